@@ -1,0 +1,49 @@
+# The everyday commands. Each installs what it needs first; CMake does the real work.
+
+JOBS ?= $(shell nproc)
+BIN := build/release/bin
+SOURCES = $(shell find include src service viewer tests bench -name '*.h' -o -name '*.cpp' -o -name '*.inl')
+CTEST := ctest --parallel $(JOBS) --output-on-failure --no-tests=error
+
+# The layers that run threads and no GL. The GL driver is not built for the thread sanitizer.
+THREADED := base content service
+
+.PHONY: build run test sanitize bench format check-format setup clean
+.NOTPARALLEL:
+
+build: build/release/build.ninja
+	cmake --build build/release -j $(JOBS)
+
+run: build/release/build.ninja
+	cmake --build build/release -j $(JOBS) --target orvex-viewer
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then $(BIN)/orvex-viewer $(ARGS); \
+	else $(BIN)/orvex-viewer --screenshot map.png $(ARGS) && \
+	    echo "There is no display, so the map was written to map.png."; fi
+
+test: build
+	$(CTEST) --test-dir build/release
+
+sanitize: build/asan/build.ninja build/tsan/build.ninja
+	cmake --build build/asan -j $(JOBS)
+	$(CTEST) --test-dir build/asan
+	cmake --build build/tsan -j $(JOBS) --target $(THREADED:%=%_tests)
+	$(CTEST) --test-dir build/tsan --label-regex '^($(subst $() ,|,$(THREADED)))$$'
+
+bench: build
+	$(BIN)/orvex-bench
+	$(BIN)/orvex-flight $(ARGS)
+
+format: setup
+	@clang-format -i $(SOURCES)
+
+check-format: setup
+	@clang-format --dry-run --Werror $(SOURCES)
+
+setup:
+	@scripts/setup.sh
+
+clean:
+	rm -rf build
+
+build/%/build.ninja: CMakePresets.json | setup
+	cmake --preset $*
