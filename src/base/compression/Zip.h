@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+
+#include "base/container/ByteArray.h"
+
+namespace orvex::base::compression {
+
+/// Inflates zlib and gzip streams, and deflates to zlib. Bad data gives an empty array.
+class Zip {
+public:
+    static constexpr int kDefaultLevel = -1;
+
+    /// Whether the array, from its very start, looks compressed. Under 30 bytes it never does.
+    static bool CheckHeader(const container::ByteArray* source);
+
+    /// Inflates from the source's cursor, which moves past what was used. The result's cursor is at
+    /// its end.
+    static std::shared_ptr<container::ByteArray> Uncompress(container::ByteArray* source);
+
+    /// Deflates from the source's cursor at a level from 0 to 9. The result's cursor is at its end.
+    static std::shared_ptr<container::ByteArray> Compress(container::ByteArray* source,
+                                                          int level = kDefaultLevel);
+
+    /// Returns the inflated body with its cursor at 0, or `source` itself if it is not compressed.
+    static std::shared_ptr<container::ByteArray> CheckAndUncompress(
+        const std::shared_ptr<container::ByteArray>& source);
+};
+
+}  // namespace orvex::base::compression

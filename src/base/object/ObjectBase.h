@@ -1,0 +1,19 @@
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "base/object/IObject.h"
+
+namespace orvex::base::object {
+
+/// Implements the root operations of interface `I` for a class that has no text form and no copy.
+template <class I>
+class ObjectBase : public I {
+public:
+    std::string toString() const override { throw std::logic_error("not implemented"); }
+    std::shared_ptr<IObject> memberwiseClone() const override { return nullptr; }
+};
+
+}  // namespace orvex::base::object
