@@ -1,0 +1,217 @@
+#include "service/Http2Connection.h"
+
+#include <algorithm>
+#include <asio/write.hpp>
+#include <cstring>
+
+namespace orvex::service {
+namespace {
+
+constexpr std::uint32_t kMaxConcurrentStreams = 128;
+constexpr std::size_t kWriteBatchSize = 64 * 1024;
+
+nghttp2_nv toField(const std::pair<std::string, std::string>& header) {
+    // The session copies both texts and writes to neither.
+    const auto bytes = [](const std::string& text) {
+        return reinterpret_cast<std::uint8_t*>(const_cast<char*>(text.data()));
+    };
+    return {bytes(header.first), bytes(header.second), header.first.size(), header.second.size(),
+            NGHTTP2_NV_FLAG_NONE};
+}
+
+void setTarget(Request& request, std::string_view target) {
+    const std::size_t mark = target.find('?');
+    request.path = target.substr(0, mark);
+    if (mark != std::string_view::npos) {
+        request.query = target.substr(mark + 1);
+    }
+}
+
+Http2Connection& connectionOf(void* self) {
+    return *static_cast<Http2Connection*>(self);
+}
+
+}  // namespace
+
+Http2Connection::Http2Connection(asio::ip::tcp::socket socket, asio::ssl::context& tls,
+                                 RequestListener onRequest)
+    : _stream(std::move(socket), tls), _onRequest(std::move(onRequest)) {}
+
+void Http2Connection::start() {
+    std::error_code ignored;
+    _stream.lowest_layer().set_option(asio::ip::tcp::no_delay(true), ignored);
+    _stream.async_handshake(asio::ssl::stream_base::server,
+                            [this, self = shared_from_this()](std::error_code error) {
+                                if (!error && _openSession()) {
+                                    _write();
+                                    _read();
+                                }
+                            });
+}
+
+void Http2Connection::close() {
+    std::error_code ignored;
+    _stream.lowest_layer().close(ignored);
+}
+
+void Http2Connection::respond(StreamId id, Response response, std::optional<std::size_t> cutAfter) {
+    Exchange* exchange = _find(id);
+    if (!exchange) {
+        return;
+    }
+
+    Headers& headers = response.headers;
+    headers.emplace(headers.begin(), ":status", std::to_string(response.status));
+    headers.emplace_back("content-length", std::to_string(response.body.size()));
+    std::vector<nghttp2_nv> fields(headers.size());
+    std::ranges::transform(headers, fields.begin(), toField);
+
+    if (exchange->request.method != "HEAD") {
+        exchange->body = std::move(response.body);
+    }
+    if (cutAfter) {
+        exchange->body.resize(std::min(*cutAfter, exchange->body.size()));
+        exchange->isCut = true;
+    }
+
+    const nghttp2_data_provider body{{.ptr = exchange}, _ReadBody};
+    nghttp2_submit_response(_session.get(), id, fields.data(), fields.size(), &body);
+    _write();
+}
+
+bool Http2Connection::_openSession() {
+    nghttp2_session_callbacks* callbacks = nullptr;
+    if (nghttp2_session_callbacks_new(&callbacks) != 0) {
+        return false;
+    }
+    nghttp2_session_callbacks_set_on_begin_headers_callback(callbacks, _OnBeginHeaders);
+    nghttp2_session_callbacks_set_on_header_callback(callbacks, _OnHeader);
+    nghttp2_session_callbacks_set_on_frame_recv_callback(callbacks, _OnFrame);
+    nghttp2_session_callbacks_set_on_stream_close_callback(callbacks, _OnStreamClose);
+
+    nghttp2_session* session = nullptr;
+    const bool opened = nghttp2_session_server_new(&session, callbacks, this) == 0;
+    nghttp2_session_callbacks_del(callbacks);
+    if (!opened) {
+        return false;
+    }
+    _session.reset(session);
+
+    const nghttp2_settings_entry limit{NGHTTP2_SETTINGS_MAX_CONCURRENT_STREAMS,
+                                       kMaxConcurrentStreams};
+    return nghttp2_submit_settings(session, NGHTTP2_FLAG_NONE, &limit, 1) == 0;
+}
+
+void Http2Connection::_read() {
+    _stream.async_read_some(asio::buffer(_input), [this, self = shared_from_this()](
+                                                      std::error_code error, std::size_t length) {
+        if (error || nghttp2_session_mem_recv(_session.get(), _input.data(), length) < 0) {
+            close();
+            return;
+        }
+        _write();
+        _read();
+    });
+}
+
+void Http2Connection::_write() {
+    if (_isWriting) {
+        return;
+    }
+
+    _output.clear();
+    while (_output.size() < kWriteBatchSize) {
+        const std::uint8_t* frames = nullptr;
+        const ssize_t length = nghttp2_session_mem_send(_session.get(), &frames);
+        if (length < 0) {
+            close();
+            return;
+        }
+        if (length == 0) {
+            break;
+        }
+        _output.append(reinterpret_cast<const char*>(frames), static_cast<std::size_t>(length));
+    }
+    if (_output.empty()) {
+        if (!nghttp2_session_want_read(_session.get())) {
+            close();
+        }
+        return;
+    }
+
+    _isWriting = true;
+    asio::async_write(_stream, asio::buffer(_output),
+                      [this, self = shared_from_this()](std::error_code error, std::size_t) {
+                          _isWriting = false;
+                          if (error) {
+                              close();
+                          } else {
+                              _write();
+                          }
+                      });
+}
+
+Http2Connection::Exchange* Http2Connection::_find(StreamId id) {
+    const auto found = _exchanges.find(id);
+    return found == _exchanges.end() ? nullptr : &found->second;
+}
+
+int Http2Connection::_OnBeginHeaders(nghttp2_session*, const nghttp2_frame* frame, void* self) {
+    if (frame->hd.type == NGHTTP2_HEADERS && frame->headers.cat == NGHTTP2_HCAT_REQUEST) {
+        connectionOf(self)._exchanges.try_emplace(frame->hd.stream_id);
+    }
+    return 0;
+}
+
+int Http2Connection::_OnHeader(nghttp2_session*, const nghttp2_frame* frame,
+                               const std::uint8_t* name, std::size_t nameLength,
+                               const std::uint8_t* value, std::size_t valueLength, std::uint8_t,
+                               void* self) {
+    Exchange* exchange = connectionOf(self)._find(frame->hd.stream_id);
+    if (!exchange) {
+        return 0;
+    }
+    const std::string_view field(reinterpret_cast<const char*>(name), nameLength);
+    const std::string_view text(reinterpret_cast<const char*>(value), valueLength);
+    if (field == ":method") {
+        exchange->request.method = text;
+    } else if (field == ":path") {
+        setTarget(exchange->request, text);
+    } else {
+        exchange->request.headers.emplace_back(field, text);
+    }
+    return 0;
+}
+
+int Http2Connection::_OnFrame(nghttp2_session*, const nghttp2_frame* frame, void* self) {
+    const bool endsRequest =
+        (frame->hd.type == NGHTTP2_HEADERS || frame->hd.type == NGHTTP2_DATA) &&
+        (frame->hd.flags & NGHTTP2_FLAG_END_STREAM);
+    Http2Connection& connection = connectionOf(self);
+    if (const Exchange* exchange = connection._find(frame->hd.stream_id); exchange && endsRequest) {
+        connection._onRequest(connection.weak_from_this(), frame->hd.stream_id, exchange->request);
+    }
+    return 0;
+}
+
+int Http2Connection::_OnStreamClose(nghttp2_session*, StreamId id, std::uint32_t, void* self) {
+    connectionOf(self)._exchanges.erase(id);
+    return 0;
+}
+
+ssize_t Http2Connection::_ReadBody(nghttp2_session*, StreamId, std::uint8_t* out, std::size_t room,
+                                   std::uint32_t* flags, nghttp2_data_source* source, void*) {
+    Exchange& exchange = *static_cast<Exchange*>(source->ptr);
+    const std::size_t length = std::min(room, exchange.body.size() - exchange.sent);
+    if (exchange.isCut && length == 0) {
+        return NGHTTP2_ERR_TEMPORAL_CALLBACK_FAILURE;  // Resets this stream only.
+    }
+    std::memcpy(out, exchange.body.data() + exchange.sent, length);
+    exchange.sent += length;
+    if (exchange.sent == exchange.body.size() && !exchange.isCut) {
+        *flags |= NGHTTP2_DATA_FLAG_EOF;
+    }
+    return static_cast<ssize_t>(length);
+}
+
+}  // namespace orvex::service

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <nghttp2/nghttp2.h>
+
+#include <array>
+#include <asio/ip/tcp.hpp>
+#include <asio/ssl.hpp>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+
+#include "service/Http2Server.h"
+
+namespace orvex::service {
+
+/// One client of an `Http2Server`: the TLS stream and the HTTP/2 session on it.
+/// Its pending reads and writes keep it alive. I/O thread only.
+class Http2Connection : public std::enable_shared_from_this<Http2Connection> {
+public:
+    using StreamId = std::int32_t;
+
+    /// Hears of every complete request; the answer comes later, through `respond`.
+    using RequestListener = std::function<void(std::weak_ptr<Http2Connection>, StreamId, Request)>;
+
+    Http2Connection(asio::ip::tcp::socket socket, asio::ssl::context& tls,
+                    RequestListener onRequest);
+
+    void start();
+    void close();
+
+    /// Sends the answer, unless the client has given the stream up. With `cutAfter`, the stream is
+    /// reset after that many bytes of the body.
+    void respond(StreamId id, Response response, std::optional<std::size_t> cutAfter);
+
+private:
+    struct Exchange {
+        Request request;
+        std::string body;
+        std::size_t sent = 0;
+        bool isCut = false;
+    };
+
+    static constexpr std::size_t kReadSize = 16 * 1024;
+
+    bool _openSession();
+    void _read();
+    void _write();
+    Exchange* _find(StreamId id);
+
+    static int _OnBeginHeaders(nghttp2_session*, const nghttp2_frame* frame, void* self);
+    static int _OnHeader(nghttp2_session*, const nghttp2_frame* frame, const std::uint8_t* name,
+                         std::size_t nameLength, const std::uint8_t* value, std::size_t valueLength,
+                         std::uint8_t flags, void* self);
+    static int _OnFrame(nghttp2_session*, const nghttp2_frame* frame, void* self);
+    static int _OnStreamClose(nghttp2_session*, StreamId id, std::uint32_t error, void* self);
+    static ssize_t _ReadBody(nghttp2_session*, StreamId id, std::uint8_t* out, std::size_t room,
+                             std::uint32_t* flags, nghttp2_data_source* source, void* self);
+
+    asio::ssl::stream<asio::ip::tcp::socket> _stream;
+    RequestListener _onRequest;
+    std::unordered_map<StreamId, Exchange> _exchanges;
+    std::unique_ptr<nghttp2_session, void (*)(nghttp2_session*)> _session{nullptr,
+                                                                          nghttp2_session_del};
+    std::array<std::uint8_t, kReadSize> _input;
+    std::string _output;
+    bool _isWriting = false;
+};
+
+}  // namespace orvex::service

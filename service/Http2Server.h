@@ -1,0 +1,109 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace orvex::service {
+
+/// Header fields in the order of the wire. Names are lower case.
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+/// One request as the client sent it. Nothing in it is percent-decoded.
+struct Request {
+    std::string method;
+    std::string path;   ///< Up to the first "?".
+    std::string query;  ///< After the first "?".
+    Headers headers;
+
+    /// The first header field with this lower-case name.
+    std::optional<std::string> header(std::string_view name) const;
+
+    /// The value of the first "name=value" pair of the query.
+    std::optional<std::string> parameter(std::string_view name) const;
+};
+
+/// A handler's answer. The server adds "content-length".
+struct Response {
+    int status = 200;
+    Headers headers = {};
+    std::string body = {};
+};
+
+/// Runs on one of the server's pool threads, several at a time. An exception answers 500.
+using Handler = std::function<Response(const Request&)>;
+
+/// What can go wrong with an answer, for trying out clients.
+struct Fault {
+    /// Holds the answer back for this long, without occupying a pool thread.
+    std::chrono::milliseconds delay{0};
+    /// Holds the answer back until `Http2Server::clearFaults`.
+    bool hold = false;
+    /// Answers with this status and an error page, in place of the handler.
+    std::optional<int> status = {};
+    /// Resets the stream after this many bytes of the body.
+    std::optional<std::size_t> cutAfter = {};
+};
+
+/// A small HTTP/2 server over TLS on the loopback interface.
+///
+/// It makes a key and a self-signed certificate for "localhost" and 127.0.0.1 when it is
+/// constructed, and serves from then until it is stopped or destroyed. The key never leaves memory.
+/// Every operation may be called from any thread, except that a handler must not stop its server.
+class Http2Server {
+public:
+    struct Options {
+        std::uint16_t port = 0;  ///< 0 takes a free port.
+        unsigned handlerThreads = 4;
+        /// Keeps every request for `requests`. A server that runs for long turns this off.
+        bool logRequests = true;
+    };
+
+    /// Throws `std::runtime_error` when the port cannot be opened.
+    explicit Http2Server(Options options);
+    Http2Server();
+    ~Http2Server();
+
+    Http2Server(const Http2Server&) = delete;
+    Http2Server& operator=(const Http2Server&) = delete;
+
+    /// Serves the paths that begin with `prefix`, replacing its earlier handler. The longest
+    /// matching prefix wins; a path without one answers 404.
+    void route(std::string prefix, Handler handler);
+
+    /// Closes the port and every connection, and waits for running handlers.
+    void stop();
+
+    std::uint16_t port() const;
+
+    /// "https://127.0.0.1:PORT", without a final slash.
+    std::string baseAddress() const;
+
+    /// The certificate that clients must trust, as PEM text.
+    const std::string& certificate() const;
+
+    /// Writes `certificate` to a file. Throws `std::runtime_error` when it cannot.
+    void writeCertificate(const std::string& path) const;
+
+    /// The requests received so far, in order of arrival, whether or not they have been answered.
+    std::vector<Request> requests() const;
+    void clearRequests();
+
+    /// Applies `fault` to later requests whose path begins with `prefix`.
+    void setFault(std::string prefix, Fault fault);
+
+    /// Removes all faults and lets held answers go.
+    void clearFaults();
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace orvex::service
