@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+
+#include "base/container/ByteArray.h"
+#include "image/ImageData.h"
+#include "image/ImageHeader.h"
+
+struct WebPDecBuffer;
+
+namespace orvex::image {
+
+/// Reads PNG, JPEG and WebP, on any thread. The image is the `count` bytes at the array's cursor,
+/// which does not move. Bad data never throws: it is logged, and gives false or the empty header.
+class ImageDecoder {
+public:
+    /// Recognises the format and reads the size and the natural pixel format. That is
+    /// `PixelFormat::None` for an image that has none, such as a 16-bit PNG.
+    static ImageHeader decodeHeader(const base::container::ByteArray& bytes, std::uint32_t count);
+
+    /// Decodes into a bitmap of the image's size, converting to the bitmap's pixel format:
+    ///  - PNG to any but `RGB565` and `RGBA4444`; in `RGBA`, transparent pixels come out white;
+    ///  - JPEG to `Gray`, `Alpha` or `RGB`;
+    ///  - WebP to `RGB` or `RGBA`.
+    static bool decode(ImageData* bitmap, const base::container::ByteArray& bytes,
+                       ImageFormat format, std::uint32_t count);
+
+    /// Each fills in the header if the data is of its format, and leaves it alone otherwise.
+    static void GetPngImageInfo(ImageHeader* header, const std::uint8_t* data, std::uint32_t count);
+    static void GetJpegImageInfo(ImageHeader* header, const std::uint8_t* data,
+                                 std::uint32_t count);
+    static void GetWebpImageInfo(ImageHeader* header, const std::uint8_t* data,
+                                 std::uint32_t count);
+};
+
+/// Copies the rows of a decoder's own output buffer into a bitmap, as far as they fit.
+void CopyWebpDecBufferToBitmap(ImageData* bitmap, const WebPDecBuffer& buffer);
+
+}  // namespace orvex::image
