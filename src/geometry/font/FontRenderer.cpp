@@ -1,0 +1,248 @@
+#include "geometry/font/FontRenderer.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "common/Log.h"
+#include "geometry/font/GlyphPainter.h"
+#include "math/Truncate.h"
+
+namespace orvex::geometry::font {
+namespace {
+
+using common::kCoreTag;
+using common::log2Error;
+using math::truncateTo;
+
+constexpr std::wstring_view kEllipseText = L"...";
+constexpr wchar_t kReplacement = L'?';
+/// Wider text is drawn all the same, but crowds the label atlas.
+constexpr int kExpectedMaxWidth = 512;
+
+/// The zero-width joiner and the variation selectors, which only modify their neighbours.
+bool isInvisible(wchar_t character) {
+    return character == L'\u200D' || (character >= L'\uFE00' && character <= L'\uFE0F');
+}
+
+GlyphKey keyOf(wchar_t character, const RenderGlyphOption& option) {
+    return {.character = character,
+            .width = truncateTo<int>(static_cast<float>(option.size) * option.aspectRatio),
+            .height = option.size,
+            .stroke = std::max(option.stroke, 0)};
+}
+
+/// Widens `rect` vertically to hold the glyph. It starts empty, so it always holds the baseline.
+void includeGlyph(base::toolkit::RectangleI& rect, const FT_GlyphPair& pair) {
+    const GlyphBitmap& bitmap = pair.outline ? *pair.outline : *pair.fill;
+    const int top = std::max(rect.y + rect.height, bitmap.top);
+    rect.y = std::min(rect.y, bitmap.top - bitmap.rows);
+    rect.height = top - rect.y;
+}
+
+void appendGlyph(TextGlyphsInfo& info, FT_GlyphPair pair, std::int64_t advance) {
+    includeGlyph(info.rect, pair);
+    info.glyphs.push_back(std::move(pair));
+    info.advances.push_back(static_cast<std::uint16_t>(advance));
+}
+
+}  // namespace
+
+void FontRenderer::setFtCacheContext(std::shared_ptr<FtCacheContext> context) {
+    _stroker = context->createStroker();
+    _cacheContext = std::move(context);
+    if (!_stroker) {
+        log2Error(kCoreTag, "failed to error initialize Stroker");
+    }
+}
+
+void FontRenderer::setEmojiRenderer(const std::shared_ptr<IFontRenderer>& renderer) {
+    if (const auto* emoji = dynamic_cast<const FontRenderer*>(renderer.get())) {
+        _emojiFace = emoji->_face;
+    }
+}
+
+bool FontRenderer::loadFontFromMemory(const std::string& name,
+                                      std::shared_ptr<base::container::ByteArray> bytes) {
+    _face = _cacheContext ? _cacheContext->lookupFaceInCache(name, std::move(bytes)) : nullptr;
+    _ellipseWidths.clear();
+    return isLoaded();
+}
+
+void FontRenderer::renderTextGlyphs(TextGlyphsInfo* info, std::wstring_view text,
+                                    const RenderGlyphOption& option) {
+    *info = {};
+    if (option.maxWidth == RenderGlyphOption::kNoLimit) {
+        _layOut(*info, text, option, 0);
+        return;
+    }
+
+    const int reserve =
+        truncateTo<int>(static_cast<double>(_ellipsisWidth(option)) + option.characterSpace);
+    if (option.maxWidth <= reserve) {
+        log2Error(kCoreTag, "max width is too short to render glyphs, %d, %d, %d, %d", option.size,
+                  option.characterSpace, option.stroke, reserve);
+        return;
+    }
+    _layOut(*info, text, option, reserve);
+    if (info->rect.width > option.maxWidth) {
+        log2Error(kCoreTag, "error occured while making ellipse glyphs, %d, %d, %d, %d",
+                  option.size, option.characterSpace, option.stroke,
+                  truncateTo<int>(option.aspectRatio));
+    }
+}
+
+void FontRenderer::_layOut(TextGlyphsInfo& info, std::wstring_view text,
+                           const RenderGlyphOption& option, int reserve) {
+    const bool isLimited = option.maxWidth != RenderGlyphOption::kNoLimit;
+    const std::int64_t cap = isLimited ? option.maxWidth : std::numeric_limits<int>::max();
+    const std::int64_t limit = std::max<std::int64_t>(cap - reserve, 1);
+
+    std::int64_t pen = 2 * std::int64_t{std::max(option.stroke, 0)};
+    std::int64_t width = 0;
+    // The glyphs that stay even if the run is cut short, and where they end. Those after them lie
+    // in the ellipsis' room, and stay only if the whole text turns out to fit.
+    std::size_t keptCount = 0;
+    std::int64_t keptPen = pen;
+
+    info.glyphs.reserve(text.size());
+    info.advances.reserve(text.size());
+    for (const wchar_t character : text) {
+        if (isInvisible(character)) {
+            continue;
+        }
+        RenderedGlyph glyph = _anyGlyph(character, option);
+        pen += glyph.advance;
+        if (!glyph.pair.fill) {
+            continue;
+        }
+        const bool isKept = pen <= limit;
+        appendGlyph(info, std::move(glyph.pair), isKept ? pen - keptPen : 0);
+        if (isKept) {
+            keptCount = info.glyphs.size();
+            keptPen = pen;
+        }
+        if (pen > cap) {
+            info.glyphs.resize(keptCount);
+            info.advances.resize(keptCount);
+            _appendEllipsis(info, option);
+            width = keptPen + reserve;
+            break;
+        }
+        width = pen;
+        pen += option.characterSpace;
+    }
+
+    info.rect.width =
+        static_cast<int>(std::clamp<std::int64_t>(width, 0, std::numeric_limits<int>::max()));
+    if (width > kExpectedMaxWidth) {
+        log2Error(kCoreTag, "result.width > 512");
+    }
+}
+
+void FontRenderer::_appendEllipsis(TextGlyphsInfo& info, const RenderGlyphOption& option) {
+    for (const wchar_t character : kEllipseText) {
+        RenderedGlyph glyph = _ownGlyph(character, option);
+        if (!glyph.pair.fill) {
+            break;
+        }
+        appendGlyph(info, std::move(glyph.pair), glyph.advance);
+    }
+}
+
+int FontRenderer::_ellipsisWidth(const RenderGlyphOption& option) {
+    const GlyphKey scale = keyOf(0, option);
+    const auto [entry, isNew] = _ellipseWidths.try_emplace(
+        {scale.height, option.characterSpace, scale.width, scale.stroke});
+    if (isNew) {
+        RenderGlyphOption unlimited = option;
+        unlimited.maxWidth = RenderGlyphOption::kNoLimit;
+        TextGlyphsInfo ellipsis;
+        _layOut(ellipsis, kEllipseText, unlimited, 0);
+        entry->second = ellipsis.rect.width;
+    }
+    return entry->second;
+}
+
+bool FontRenderer::renderCharGlyph(GlyphInfo* info, wchar_t character,
+                                   const RenderGlyphOption& option, const GlyphInfo* /*previous*/) {
+    if (isInvisible(character)) {
+        return false;
+    }
+    RenderedGlyph glyph = _ownGlyph(character, option);
+    if (!glyph.exists) {
+        // An emoji stands in this face's line too, so the limits must be those of this size.
+        _ownGlyph(kReplacement, option);
+        glyph = _anyGlyph(character, option);
+    }
+    if (!glyph.pair.fill) {
+        return false;
+    }
+
+    info->glyphs = std::move(glyph.pair);
+    const GlyphBitmap& fill = *info->glyphs.fill;
+    const GlyphBitmap& outer = info->glyphs.outline ? *info->glyphs.outline : fill;
+    const int extra = outer.rows - fill.rows;
+    info->rows = outer.rows;
+    info->left = outer.left + std::max(option.stroke, 0);
+    info->top = fill.top;
+    info->box = {0, _limits.minDescender - extra, info->left + outer.width,
+                 _limits.maxAscender - _limits.minDescender + extra};
+    if (character == L' ') {
+        // A space has no bitmap to measure: it is half an em wide.
+        const float halfEm = static_cast<float>(option.size) * option.aspectRatio * 0.5f;
+        info->box.width = truncateTo<int>(halfEm + static_cast<float>(info->box.width));
+    }
+    return true;
+}
+
+void FontRenderer::glyphToBitmap(image::ImageData* image, const base::toolkit::PointI& origin,
+                                 const TextGlyphsInfo& info,
+                                 const RenderBitmapOption& option) const {
+    paintGlyphs(*image, origin, info, option);
+}
+
+void FontRenderer::glyphToBitmapWithStroke(image::ImageData* image,
+                                           const base::toolkit::PointI& origin,
+                                           const TextGlyphsInfo& info,
+                                           const RenderBitmapOption& option) const {
+    paintOutlinedGlyphs(*image, origin, info, option);
+}
+
+std::shared_ptr<IFontRenderer> FontRenderer::copyRenderer() const {
+    auto copy = std::make_shared<FontRenderer>();
+    if (_cacheContext) {
+        copy->setFtCacheContext(_cacheContext);
+    }
+    copy->_face = _face;
+    copy->_emojiFace = _emojiFace;
+    return copy;
+}
+
+void FontRenderer::returnTextGlyphsInfo(TextGlyphsInfo* info) const {
+    info->glyphs.clear();
+}
+
+RenderedGlyph FontRenderer::_ownGlyph(wchar_t character, const RenderGlyphOption& option) {
+    if (!_face) {
+        return {};
+    }
+    RenderedGlyph glyph =
+        FtCacheContext::renderGlyph(*_face, keyOf(character, option), _stroker.get());
+    if (glyph.exists) {
+        _limits = glyph.limits;
+    }
+    return glyph;
+}
+
+RenderedGlyph FontRenderer::_anyGlyph(wchar_t character, const RenderGlyphOption& option) {
+    RenderedGlyph glyph = _ownGlyph(character, option);
+    if (!glyph.exists && _emojiFace) {
+        glyph = FtCacheContext::renderGlyph(*_emojiFace, keyOf(character, option), _stroker.get());
+    }
+    if (!glyph.exists) {
+        glyph = _ownGlyph(kReplacement, option);
+    }
+    return glyph;
+}
+
+}  // namespace orvex::geometry::font

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <map>
+#include <tuple>
+
+#include "base/object/ObjectBase.h"
+#include "geometry/font/FtCacheContext.h"
+#include "geometry/font/IFontRenderer.h"
+
+namespace orvex::geometry::font {
+
+/// Lays text out from FreeType's glyphs. Set its context, and its emoji font if it has one, before
+/// loading.
+class FontRenderer final : public base::object::ObjectBase<IFontRenderer> {
+public:
+    void setFtCacheContext(std::shared_ptr<FtCacheContext> context);
+    /// Takes the font that `renderer` has loaded as the fallback, if it is a `FontRenderer`.
+    void setEmojiRenderer(const std::shared_ptr<IFontRenderer>& renderer);
+
+    void release() override {}
+    bool isLoaded() const override { return _face != nullptr; }
+    bool loadFontFromMemory(const std::string& name,
+                            std::shared_ptr<base::container::ByteArray> bytes) override;
+    int getFaceMaxAscender() const override { return _limits.maxAscender; }
+    int getFaceMinDescender() const override { return _limits.minDescender; }
+
+    void renderTextGlyphs(TextGlyphsInfo* info, std::wstring_view text,
+                          const RenderGlyphOption& option) override;
+    bool renderCharGlyph(GlyphInfo* info, wchar_t character, const RenderGlyphOption& option,
+                         const GlyphInfo* previous) override;
+    void glyphToBitmap(image::ImageData* image, const base::toolkit::PointI& origin,
+                       const TextGlyphsInfo& info, const RenderBitmapOption& option) const override;
+    void glyphToBitmapWithStroke(image::ImageData* image, const base::toolkit::PointI& origin,
+                                 const TextGlyphsInfo& info,
+                                 const RenderBitmapOption& option) const override;
+
+    std::shared_ptr<IFontRenderer> copyRenderer() const override;
+    void returnTextGlyphsInfo(TextGlyphsInfo* info) const override;
+
+private:
+    /// From this face alone. Updates `_limits`.
+    RenderedGlyph _ownGlyph(wchar_t character, const RenderGlyphOption& option);
+    /// From this face, the emoji face, or else the replacement.
+    RenderedGlyph _anyGlyph(wchar_t character, const RenderGlyphOption& option);
+
+    /// `reserve` is the room that an ellipsis would take at the end of `option.maxWidth`.
+    void _layOut(TextGlyphsInfo& info, std::wstring_view text, const RenderGlyphOption& option,
+                 int reserve);
+    void _appendEllipsis(TextGlyphsInfo& info, const RenderGlyphOption& option);
+    int _ellipsisWidth(const RenderGlyphOption& option);
+
+    /// First, so that it outlives the stroker.
+    std::shared_ptr<FtCacheContext> _cacheContext;
+    FtCacheContext::Stroker _stroker;
+    std::shared_ptr<FaceDescriptor> _face;
+    std::shared_ptr<FaceDescriptor> _emojiFace;
+    /// By height, character space, width and stroke.
+    std::map<std::tuple<int, int, int, int>, int> _ellipseWidths;
+    FaceVerticalLimits _limits;
+};
+
+}  // namespace orvex::geometry::font

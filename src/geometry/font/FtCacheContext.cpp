@@ -1,0 +1,343 @@
+#include "geometry/font/FtCacheContext.h"
+
+#include FT_COLOR_H
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "common/Log.h"
+#include "math/Truncate.h"
+
+namespace orvex::geometry::font {
+namespace {
+
+using common::kCoreTag;
+using common::log2Debug;
+using common::log2Error;
+
+constexpr FT_UInt kMaxFaces = 128;
+/// Sizes come from style files. Beyond these a glyph would fit no texture, and cost gigabytes.
+constexpr int kMaxGlyphSize = 2048;
+constexpr int kMaxStroke = 256;
+
+/// Every text font has a full stop, and every emoji font a check mark.
+constexpr wchar_t kTextProbe = L'.';
+constexpr wchar_t kEmojiProbe = L'\u2705';
+
+/// The character map that the face has selected.
+constexpr FT_Int kSelectedCharmap = -1;
+constexpr FT_Fixed kUnitsPerPixel = 64;
+constexpr int kBytesPerColorPixel = 4;
+
+struct GlyphDeleter {
+    void operator()(FT_Glyph glyph) const { FT_Done_Glyph(glyph); }
+};
+using OwnedGlyph = std::unique_ptr<FT_GlyphRec, GlyphDeleter>;
+
+/// From 16.16 fixed point to whole pixels.
+int pixelAdvance(const FT_GlyphRec& glyph) {
+    constexpr int kBits26Dot6To16Dot16 = 10;
+    return static_cast<int>((glyph.advance.x / kUnitsPerPixel) >> kBits26Dot6To16Dot16);
+}
+
+FaceVerticalLimits verticalLimitsOf(const FT_SizeRec& size) {
+    const FT_FaceRec& face = *size.face;
+    const double scale = static_cast<double>(size.metrics.y_ppem) / face.units_per_EM;
+    return {math::truncateTo<int>(std::ceil(face.ascender * scale)),
+            math::truncateTo<int>(std::floor(face.descender * scale))};
+}
+
+FT_Error selectPalette(FT_Face face, const std::string& name) {
+    FT_Palette_Data palettes;
+    FT_Error error = FT_Palette_Data_Get(face, &palettes);
+    const bool hasPalette = !error && palettes.num_palettes > 0;
+    if (hasPalette) {
+        error = FT_Palette_Select(face, 0, nullptr);
+    }
+    if (error) {
+        log2Debug(kCoreTag, "failed to get FT_Palette_Data error: %d, font: %s", error,
+                  name.c_str());
+    }
+    // A face can do without a palette, but not with one that is broken.
+    return hasPalette ? error : FT_Err_Ok;
+}
+
+FT_Error prepareFace(FT_Face face, FaceDescriptor& descriptor) {
+    if (FT_HAS_COLOR(face)) {
+        if (const FT_Error error = selectPalette(face, descriptor.name)) {
+            return error;
+        }
+        descriptor.hasColor = true;
+    }
+    const FT_Error error = FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+    if (error) {
+        log2Debug(kCoreTag, "FT_Select_Charmap error");
+    }
+    return error;
+}
+
+std::shared_ptr<const GlyphBitmap> copyPixels(const FT_BitmapGlyphRec& glyph, int advance) {
+    const FT_Bitmap& source = glyph.bitmap;
+    const bool isColor = source.pixel_mode == FT_PIXEL_MODE_BGRA;
+    const std::size_t rowBytes = source.width * (isColor ? kBytesPerColorPixel : 1);
+    const bool isReadable =
+        (isColor || source.pixel_mode == FT_PIXEL_MODE_GRAY) && source.pitch >= 0 && source.buffer;
+    if (rowBytes * source.rows > 0 && !isReadable) {
+        return nullptr;
+    }
+
+    auto bitmap = std::make_shared<GlyphBitmap>();
+    bitmap->left = glyph.left;
+    bitmap->top = glyph.top;
+    bitmap->width = static_cast<int>(source.width);
+    bitmap->rows = static_cast<int>(source.rows);
+    bitmap->advance = advance;
+    bitmap->isColor = isColor;
+    bitmap->pixels.resize(rowBytes * source.rows);
+    for (std::size_t row = 0; row < source.rows && rowBytes > 0; ++row) {
+        std::copy_n(source.buffer + row * source.pitch, rowBytes, &bitmap->pixels[row * rowBytes]);
+    }
+    return bitmap;
+}
+
+/// Rasterises `source`, or its outline if there is a `stroker`. It works on a copy, which FreeType
+/// allows without a lock. Empty on failure.
+std::shared_ptr<const GlyphBitmap> makeGlyphBitmapCopy(FT_Glyph source, FT_Stroker stroker) {
+    FT_Glyph glyph = nullptr;
+    if (FT_Glyph_Copy(source, &glyph)) {
+        return nullptr;
+    }
+    // Both steps replace the glyph if they succeed, and leave it alone if they do not.
+    if (stroker) {
+        FT_Glyph_Stroke(&glyph, stroker, true);
+    }
+    const FT_Error error = FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, true);
+    const OwnedGlyph owner(glyph);
+    if (error) {
+        return nullptr;
+    }
+    return copyPixels(*reinterpret_cast<FT_BitmapGlyph>(glyph), pixelAdvance(*source));
+}
+
+FT_GlyphPair makeGlyphPair(FT_Glyph source, int stroke, FT_Stroker stroker) {
+    FT_GlyphPair pair;
+    pair.fill = makeGlyphBitmapCopy(source, nullptr);
+    if (!pair.fill || stroke <= 0) {
+        return pair;
+    }
+    // An emoji is a bitmap already, and has no outline to follow.
+    if (!stroker || source->format != FT_GLYPH_FORMAT_OUTLINE) {
+        pair.outline = pair.fill;
+        return pair;
+    }
+    FtCacheContext::setStroke(stroker, stroke * kUnitsPerPixel);
+    pair.outline = makeGlyphBitmapCopy(source, stroker);
+    return pair.outline ? pair : FT_GlyphPair{};
+}
+
+}  // namespace
+
+FaceDescriptor::FaceDescriptor(std::shared_ptr<FtCacheContext> context, std::string name,
+                               std::shared_ptr<const base::container::ByteArray> bytes)
+    : context(std::move(context)), name(std::move(name)), bytes(std::move(bytes)) {}
+
+FaceDescriptor::~FaceDescriptor() {
+    context->removeFaceFromCache(*this);
+}
+
+FtCacheContext::~FtCacheContext() {
+    finalize();
+}
+
+bool FtCacheContext::initialize(const FontCacheOption& option) {
+    const char* failure = nullptr;
+    if (FT_Init_FreeType(&_library)) {
+        failure = "failed to error initialize FreeType";
+    } else if (FTC_Manager_New(_library, kMaxFaces, option.maxSizes, option.maxBytes, _requestFace,
+                               this, &_manager)) {
+        failure = "failed to init FTC_Manager";
+    } else if (FTC_CMapCache_New(_manager, &_cmapCache)) {
+        failure = "failed to init FTC_CMapCache";
+    } else if (FTC_ImageCache_New(_manager, &_imageCache)) {
+        failure = "failed to init FTC_ImageCache";
+    } else {
+        return true;
+    }
+    log2Error(kCoreTag, "%s", failure);
+    finalize();
+    return false;
+}
+
+void FtCacheContext::finalize() {
+    _imageCache = nullptr;
+    _cmapCache = nullptr;
+    FTC_Manager_Done(std::exchange(_manager, nullptr));
+    FT_Done_FreeType(std::exchange(_library, nullptr));
+}
+
+void FtCacheContext::resetCacheManager() {
+    const std::lock_guard guard(_mutex);
+    FTC_Manager_Reset(_manager);
+}
+
+void FtCacheContext::setFuncFaceDelete(FaceDeleteFunction function) {
+    const std::lock_guard guard(_mutex);
+    _funcFaceDelete = std::move(function);
+}
+
+std::shared_ptr<FaceDescriptor> FtCacheContext::lookupFaceInCache(
+    const std::string& name, std::shared_ptr<const base::container::ByteArray> bytes) {
+    if (!_manager || !bytes) {
+        return nullptr;
+    }
+    std::shared_ptr<FaceDescriptor> face;
+    {
+        const std::lock_guard guard(_mutex);
+        auto& registered = _faces[name];
+        face = registered.lock();
+        if (!face) {
+            face = std::make_shared<FaceDescriptor>(shared_from_this(), name, std::move(bytes));
+            registered = face;
+        }
+    }
+    const bool usable =
+        lookupCharIndexInCache(*face, kTextProbe) || lookupCharIndexInCache(*face, kEmojiProbe);
+    return usable ? face : nullptr;
+}
+
+void FtCacheContext::removeFaceFromCache(FaceDescriptor& face) {
+    const std::lock_guard guard(_mutex);
+    FTC_Manager_RemoveFaceID(_manager, &face);
+    // The name may already belong to a successor.
+    if (const auto found = _faces.find(face.name);
+        found != _faces.end() && found->second.expired()) {
+        _faces.erase(found);
+    }
+}
+
+FT_UInt FtCacheContext::lookupCharIndexInCache(FaceDescriptor& face, wchar_t character) {
+    const std::lock_guard guard(_mutex);
+    return FTC_CMapCache_Lookup(_cmapCache, &face, kSelectedCharmap,
+                                static_cast<FT_UInt32>(character));
+}
+
+FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(FaceDescriptor& face,
+                                                               FtGlyphScaleInfo scale,
+                                                               FT_UInt index) {
+    FTC_ScalerRec scaler{.face_id = &face,
+                         .width = static_cast<FT_UInt>(scale.width),
+                         .height = static_cast<FT_UInt>(scale.height),
+                         .pixel = true,
+                         .x_res = 0,
+                         .y_res = 0};
+
+    const std::lock_guard guard(_mutex);
+    // Text is always loaded as outlines, so that it can be stroked.
+    const FT_ULong flags = face.hasColor ? FT_LOAD_COLOR | FT_LOAD_RENDER : FT_LOAD_NO_BITMAP;
+    CachedGlyph result;
+    if (FTC_ImageCache_LookupScaler(_imageCache, &scaler, flags, index, &result.glyph,
+                                    &result.node)) {
+        log2Debug(kCoreTag, "failed to FTC_ImageCache_LookupScaler index %d",
+                  static_cast<int>(index));
+        return {};
+    }
+    FT_Size size = nullptr;
+    if (const FT_Error error = FTC_Manager_LookupSize(_manager, &scaler, &size)) {
+        log2Debug(kCoreTag, "failed to get FT_Size error: %d, char index %d, font: %s, size: %d",
+                  error, static_cast<int>(index), face.name.c_str(), scale.height);
+        FTC_Node_Unref(result.node, _manager);
+        return {};
+    }
+    result.limits = verticalLimitsOf(*size);
+    return result;
+}
+
+void FtCacheContext::returnGlyphToCache(FTC_Node node) {
+    const std::lock_guard guard(_mutex);
+    FTC_Node_Unref(node, _manager);
+}
+
+RenderedGlyph FtCacheContext::renderGlyph(FaceDescriptor& face, const GlyphKey& key,
+                                          FT_Stroker stroker) {
+    const auto isSane = [](int size) { return size >= 0 && size <= kMaxGlyphSize; };
+    if (!isSane(key.width) || !isSane(key.height) || key.stroke > kMaxStroke) {
+        return {};
+    }
+    if (auto cached = face.glyphs.find(key)) {
+        return *std::move(cached);
+    }
+    // Two threads may both get here for one glyph. That is rare, and cheaper than waiting.
+    RenderedGlyph glyph = face.context->_rasterise(face, key, stroker);
+    face.glyphs.add(key, glyph);
+    return glyph;
+}
+
+RenderedGlyph FtCacheContext::_rasterise(FaceDescriptor& face, const GlyphKey& key,
+                                         FT_Stroker stroker) {
+    const FT_UInt index = lookupCharIndexInCache(face, key.character);
+    if (index == 0) {
+        return {};
+    }
+    const CachedGlyph cached = lookupGlyphInCache(face, {key.width, key.height}, index);
+    if (!cached.glyph) {
+        return {};
+    }
+    const auto giveBack = [this](FTC_Node node) { returnGlyphToCache(node); };
+    const std::unique_ptr<FTC_NodeRec_, decltype(giveBack)> loan(cached.node, giveBack);
+    return {.exists = true,
+            .advance = pixelAdvance(*cached.glyph),
+            .limits = cached.limits,
+            .pair = makeGlyphPair(cached.glyph, key.stroke, stroker)};
+}
+
+FtCacheContext::Stroker FtCacheContext::createStroker() {
+    FT_Stroker stroker = nullptr;
+    if (FT_Stroker_New(_library, &stroker)) {
+        log2Error(kCoreTag, "failed to error initialize Stroker");
+        return nullptr;
+    }
+    return Stroker(stroker);
+}
+
+void FtCacheContext::destroyStroker(FT_Stroker stroker) {
+    FT_Stroker_Done(stroker);
+}
+
+void FtCacheContext::setStroke(FT_Stroker stroker, FT_Fixed radius) {
+    FT_Stroker_Set(stroker, radius, FT_STROKER_LINECAP_BUTT, FT_STROKER_LINEJOIN_ROUND, 0);
+}
+
+// FreeType calls the two functions below from within calls that hold the lock.
+
+FT_Error FtCacheContext::_requestFace(FTC_FaceID id, FT_Library library, FT_Pointer,
+                                      FT_Face* result) {
+    auto& descriptor = *static_cast<FaceDescriptor*>(id);
+    const auto bytes = descriptor.bytes->asBytes();
+
+    FT_Face face = nullptr;
+    if (const FT_Error error =
+            FT_New_Memory_Face(library, bytes.data(), std::ssize(bytes), 0, &face)) {
+        log2Error(kCoreTag, "[FT_Error 0x%x] failed to load font from memory: %s, len[%d]", error,
+                  descriptor.name.c_str(), static_cast<int>(bytes.size()));
+        return error;
+    }
+    face->generic = {&descriptor, _onFaceClosed};
+
+    if (const FT_Error error = prepareFace(face, descriptor)) {
+        FT_Done_Face(face);
+        return error;
+    }
+    *result = face;
+    return FT_Err_Ok;
+}
+
+void FtCacheContext::_onFaceClosed(void* face) {
+    const auto& descriptor =
+        *static_cast<FaceDescriptor*>(static_cast<FT_Face>(face)->generic.data);
+    if (const auto& function = descriptor.context->_funcFaceDelete) {
+        function(descriptor.name);
+    }
+}
+
+}  // namespace orvex::geometry::font

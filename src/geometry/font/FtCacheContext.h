@@ -1,0 +1,120 @@
+#pragma once
+
+#include <ft2build.h>
+#include FT_CACHE_H
+#include FT_STROKER_H
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "base/container/ByteArray.h"
+#include "geometry/font/FontCacheOption.h"
+#include "geometry/font/GlyphCache.h"
+
+namespace orvex::geometry::font {
+
+class FtCacheContext;
+
+/// An open font. Its renderers share it, and it keeps its context alive; when the last of them
+/// goes, it leaves FreeType's caches. Its address is its face id there.
+struct FaceDescriptor {
+    FaceDescriptor(std::shared_ptr<FtCacheContext> context, std::string name,
+                   std::shared_ptr<const base::container::ByteArray> bytes);
+    ~FaceDescriptor();
+
+    const std::shared_ptr<FtCacheContext> context;
+    const std::string name;
+    /// The whole file. FreeType reads it in place, and may reopen it at any time.
+    const std::shared_ptr<const base::container::ByteArray> bytes;
+    /// Guarded by the context's lock.
+    bool hasColor = false;
+    GlyphCache glyphs;
+};
+
+/// The size of the em square, in pixels.
+struct FtGlyphScaleInfo {
+    int width = 0;
+    int height = 0;
+};
+
+/// One FreeType library with its caches of faces, sizes, character maps and glyph outlines. Held by
+/// shared ownership, and safe on any thread once initialized.
+class FtCacheContext final : public std::enable_shared_from_this<FtCacheContext> {
+public:
+    using FaceDeleteFunction = std::function<void(std::string name)>;
+
+    struct StrokerDeleter {
+        void operator()(FT_Stroker stroker) const { destroyStroker(stroker); }
+    };
+    /// For one thread at a time. It must not outlive its context.
+    using Stroker = std::unique_ptr<FT_StrokerRec_, StrokerDeleter>;
+
+    /// A glyph on loan from the cache, until `returnGlyphToCache`.
+    struct CachedGlyph {
+        FT_Glyph glyph = nullptr;
+        FTC_Node node = nullptr;
+        FaceVerticalLimits limits;  ///< At this glyph's size.
+    };
+
+    FtCacheContext() = default;
+    FtCacheContext(const FtCacheContext&) = delete;
+    FtCacheContext& operator=(const FtCacheContext&) = delete;
+    ~FtCacheContext();
+
+    /// After a failure, no face opens.
+    bool initialize(const FontCacheOption& option);
+
+    /// Frees the library, as the destructor does. No face or stroker of it may be left.
+    void finalize();
+
+    /// Empties FreeType's caches. Faces are opened again on demand.
+    void resetCacheManager();
+
+    /// Sets what runs when FreeType closes a face. It must not call the context.
+    void setFuncFaceDelete(FaceDeleteFunction function);
+
+    /// The face that is open under `name`, else a new one from `bytes`. Empty if those are no font,
+    /// or one that has neither text nor emoji.
+    std::shared_ptr<FaceDescriptor> lookupFaceInCache(
+        const std::string& name, std::shared_ptr<const base::container::ByteArray> bytes);
+
+    /// Closes a face that is being destroyed.
+    void removeFaceFromCache(FaceDescriptor& face);
+
+    /// 0 if the face lacks the character.
+    FT_UInt lookupCharIndexInCache(FaceDescriptor& face, wchar_t character);
+    /// Has no glyph on failure.
+    CachedGlyph lookupGlyphInCache(FaceDescriptor& face, FtGlyphScaleInfo scale, FT_UInt index);
+    void returnGlyphToCache(FTC_Node node);
+
+    /// The finished bitmaps of a character, from the face's cache if they were made before. The
+    /// outline is drawn with the caller's `stroker`, and no lock is held meanwhile.
+    static RenderedGlyph renderGlyph(FaceDescriptor& face, const GlyphKey& key, FT_Stroker stroker);
+
+    /// Empty on failure.
+    Stroker createStroker();
+    static void destroyStroker(FT_Stroker stroker);
+    /// `radius` is in 64ths of a pixel.
+    static void setStroke(FT_Stroker stroker, FT_Fixed radius);
+
+private:
+    RenderedGlyph _rasterise(FaceDescriptor& face, const GlyphKey& key, FT_Stroker stroker);
+
+    static FT_Error _requestFace(FTC_FaceID id, FT_Library library, FT_Pointer, FT_Face* result);
+    static void _onFaceClosed(void* face);
+
+    /// Guards all below. Colour glyphs are composed under it, so waiters sleep rather than spin.
+    std::mutex _mutex;
+    FT_Library _library = nullptr;
+    FTC_Manager _manager = nullptr;
+    FTC_ImageCache _imageCache = nullptr;
+    FTC_CMapCache _cmapCache = nullptr;
+    FaceDeleteFunction _funcFaceDelete;
+    std::unordered_map<std::string, std::weak_ptr<FaceDescriptor>> _faces;
+};
+
+}  // namespace orvex::geometry::font

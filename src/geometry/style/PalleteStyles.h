@@ -1,0 +1,93 @@
+#pragma once
+
+#include <vector>
+
+#include "geometry/style/StylesBase.h"
+
+namespace orvex::geometry::style {
+
+/// A style that is a run of columns in a palette, each three texels high: the fill colour, the
+/// outline colour, and the widths. All its texture coordinates are the centre of its first texel.
+class PalleteStyleBase : public StyleBase {
+public:
+    const math::Vector2f& getLeftTopUv() const override { return _uv; }
+    const math::Vector2f& getRightBottomUv() const override { return _uv; }
+    const math::Vector2f& getCenterUv() const override { return _uv; }
+
+protected:
+    using StyleBase::StyleBase;
+
+    math::Vector2f _uv;
+};
+
+/// One column, the same at every level. Its third texel is (body width, outline width, 0, 255).
+class PalleteStyle final : public PalleteStyleBase {
+public:
+    explicit PalleteStyle(const StyleData& data);
+
+    void build(const std::shared_ptr<image::ImageData>& image,
+               const base::toolkit::RectangleI& rect) override;
+};
+
+/// One column a level. The third texel of each is (total width, outline width, dash row, 0).
+/// It stays invisible until it has a place in a palette.
+class PalletePerLevelStyle final : public PalleteStyleBase {
+public:
+    /// `datas` holds one record for each level from 0.
+    explicit PalletePerLevelStyle(std::vector<StyleData> datas);
+
+    void build(const std::shared_ptr<image::ImageData>& image,
+               const base::toolkit::RectangleI& rect) override;
+
+    using PalleteStyleBase::getData;
+    const StyleData& getData(std::int32_t level) const override;
+    bool hasDash() const override { return _hasDash; }
+
+    /// The widest body of any level.
+    float getMaxWidth() const { return _maxWidth; }
+
+private:
+    float _maxWidth = 0.0f;
+    bool _hasDash = false;
+};
+
+/// A collection whose texels are data, and so are sampled without filtering.
+class PalleteStylesBase : public StylesBase {
+public:
+    std::shared_ptr<graphics::texture::ITexture> getTexture(
+        graphics::device::IGraphicsDevice* device) const override;
+
+protected:
+    using StylesBase::StylesBase;
+};
+
+/// A palette of single-level styles; style i is column i. The ids must run from 0 without a gap,
+/// or `build` throws `std::out_of_range`.
+class PalleteStyles final : public PalleteStylesBase {
+public:
+    explicit PalleteStyles(std::string name) : PalleteStylesBase(std::move(name)) {}
+
+private:
+    std::shared_ptr<image::ImageData> _doBuild() override;
+};
+
+/// A palette of per-level styles, and the dashes that they use.
+///
+/// Row k is dash k, row 0 being the dash that is always on. Its first texel is (period, prescaled,
+/// scale, 255); texel 1 + p describes the segment at position p: (start, length, on, 255). Below
+/// the dashes the styles lie side by side, in bands three rows high.
+class PalletePerLevelStyles final : public PalleteStylesBase {
+public:
+    PalletePerLevelStyles(std::string name, std::int32_t minLevel, std::int32_t maxLevel,
+                          std::vector<DashStyleData> dashes);
+
+private:
+    std::shared_ptr<image::ImageData> _doBuild() override;
+    void _dropOversizedDashes();
+    void _placeStyles(const std::shared_ptr<image::ImageData>& image, int bandWidth) const;
+
+    std::vector<DashStyleData> _dashes;
+    std::int32_t _levelCount;
+};
+
+}  // namespace orvex::geometry::style

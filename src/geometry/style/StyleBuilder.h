@@ -1,0 +1,54 @@
+#pragma once
+
+#include <json/forwards.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "geometry/style/ILabelStyleManager.h"
+#include "geometry/style/IStyleManager.h"
+
+namespace orvex::view {
+class IRenderView;
+}
+
+namespace orvex::geometry::builder {
+
+/// What reading a style file depends on.
+struct Option {
+    /// Multiplies the text sizes of per-level label styles.
+    float scale = 1.0f;
+    /// The display scale, which becomes the `scale` of plain label styles.
+    float labelScale = 1.0f;
+    /// The terrain's range of levels.
+    std::int32_t minLevel = 0;
+    std::int32_t maxLevel = 20;
+    /// These two are taken from the file.
+    std::int32_t version = 5;
+    std::unordered_map<std::int32_t, std::string> fontSet = {};
+};
+
+/// Turns a style file into styles.
+class StyleBuilder {
+public:
+    using StylesSets =
+        std::pair<std::shared_ptr<style::IStylesSet>, std::shared_ptr<style::ILabelStylesSet>>;
+
+    /// Reads "icon_set", "font_set" and "style_set" into two initialized, unnamed sets. Never
+    /// throws: a malformed member is logged and ends the reading, and what came before it stays.
+    static StylesSets BuildStylesSet(const Json::Value& root, Option option);
+
+    /// The same with the display scale and the levels of `view`.
+    static StylesSets BuildStylesSet(const view::IRenderView& view, const Json::Value& root,
+                                     float scale);
+
+    /// Expands `datas` to exactly one record for each level from 0 to `maxLevel`. Levels below the
+    /// first entry are hidden; with no entry at all, every level has the default record.
+    static std::shared_ptr<style::IStyle> BuildPerLevelStyle(const style::PerLevelStyleDatas& datas,
+                                                             std::int32_t maxLevel);
+};
+
+}  // namespace orvex::geometry::builder
