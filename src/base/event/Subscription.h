@@ -29,6 +29,9 @@ public:
 private:
     friend class IEventDispatcher;
 
+    Subscription(const std::shared_ptr<ListenerTables>& tables, EventType type)
+        : _tables(tables), _type(type) {}
+
     std::weak_ptr<ListenerTables> _tables;
     EventType _type = 0;
     EventListener _plain;

@@ -40,7 +40,7 @@ private:
     Phase _waitForWork();
     bool _hasQueuedCommand() const;
     void _runMostUrgent();
-    void _enter(Phase phase);
+    void _finishStopping();
 
     std::mutex _mutex;
     std::condition_variable _changed;
