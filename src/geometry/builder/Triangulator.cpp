@@ -1,0 +1,17 @@
+#include "geometry/builder/Triangulator.h"
+
+#include "geometry/builder/EarClipper.h"
+
+namespace orvex::geometry::polygon::processing {
+
+template <class T>
+void TriangulatorT<T>::ClipEars(std::vector<std::uint16_t>* indices,
+                                std::span<const math::algebra::Vector2T<T>> points,
+                                std::span<const std::uint16_t> ringSizes) {
+    thread_local detail::EarClipperT<T, std::uint16_t> clipper;
+    clipper.triangulate(*indices, points, ringSizes);
+}
+
+template class TriangulatorT<float>;
+
+}  // namespace orvex::geometry::polygon::processing
