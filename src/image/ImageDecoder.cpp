@@ -1,0 +1,352 @@
+#include "image/ImageDecoder.h"
+
+#include <png.h>
+#include <turbojpeg.h>
+#include <webp/decode.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "common/Log.h"
+#include "image/Pixel.h"
+
+namespace orvex::image {
+namespace {
+
+using base::container::ByteArray;
+using common::kCoreTag;
+using common::log2Error;
+using Bytes = std::span<const std::uint8_t>;
+
+bool holds(const ByteArray& bytes, std::uint32_t count) {
+    if (count > bytes.getAvailLength()) {
+        log2Error(kCoreTag, "an image of %u bytes overruns its data of %u", count,
+                  bytes.getAvailLength());
+        return false;
+    }
+    return true;
+}
+
+bool hasSize(const ImageData& bitmap, std::uint32_t width, std::uint32_t height) {
+    if (bitmap.getWidth() != width || bitmap.getHeight() != height) {
+        log2Error(kCoreTag, "an image of %u x %u does not match its bitmap of %u x %u", width,
+                  height, bitmap.getWidth(), bitmap.getHeight());
+        return false;
+    }
+    return true;
+}
+
+/// Passes on what an image claims, unless no bitmap could hold it.
+void report(ImageHeader* header, const ImageHeader& claimed) {
+    if (ImageData::IsAddressable(claimed.width, claimed.height, claimed.pixelFormat)) {
+        *header = claimed;
+    } else {
+        log2Error(kCoreTag, "an image of %u x %u is too large", claimed.width, claimed.height);
+    }
+}
+
+ImageFormat recognise(std::string_view data) {
+    constexpr std::size_t kShortestImage = 5;
+    constexpr std::size_t kShortestWebp = 13;
+    constexpr std::size_t kRiffFormOffset = 8;
+
+    if (data.size() < kShortestImage) {
+        return ImageFormat::None;
+    }
+    if (data.starts_with("\xFF\xD8") && data.ends_with("\xFF\xD9")) {
+        return ImageFormat::JPEG;
+    }
+    if (data.starts_with("\x89PNG")) {
+        return ImageFormat::PNG;
+    }
+    if (data.size() >= kShortestWebp && data.starts_with("RIFF") &&
+        data.substr(kRiffFormOffset).starts_with("WEBP")) {
+        return ImageFormat::WEBP;
+    }
+    return ImageFormat::None;
+}
+
+class PngReader {
+public:
+    PngReader() { image.version = PNG_IMAGE_VERSION; }
+    ~PngReader() { png_image_free(&image); }
+
+    bool begin(Bytes data) {
+        return png_image_begin_read_from_memory(&image, data.data(), data.size()) != 0;
+    }
+
+    png_image image{};
+};
+
+PixelFormat pixelFormatOfPng(png_uint_32 format) {
+    switch (format) {
+        case PNG_FORMAT_GRAY:
+            return PixelFormat::Gray;
+        case PNG_FORMAT_GA:
+            return PixelFormat::GrayAlpha;
+        case PNG_FORMAT_RGB:
+        case PNG_FORMAT_RGB_COLORMAP:
+            return PixelFormat::RGB;
+        case PNG_FORMAT_RGBA:
+        case PNG_FORMAT_RGBA_COLORMAP:
+            return PixelFormat::RGBA;
+        default:
+            log2Error(kCoreTag, "unsupport png pixel format: %d", static_cast<int>(format));
+            return PixelFormat::None;
+    }
+}
+
+std::optional<png_uint_32> pngOutputFor(PixelFormat format) {
+    switch (format) {
+        case PixelFormat::Gray:
+        case PixelFormat::Alpha:
+            return PNG_FORMAT_GRAY;
+        case PixelFormat::GrayAlpha:
+            return PNG_FORMAT_GA;
+        case PixelFormat::RGB:
+            return PNG_FORMAT_RGB;
+        case PixelFormat::RGBA:
+            return PNG_FORMAT_RGBA;
+        case PixelFormat::RGBA5551:
+            return PNG_FORMAT_LINEAR_Y;
+        default:
+            log2Error(kCoreTag, "png decoder: unsupported pixel format: %d",
+                      static_cast<int>(format));
+            return std::nullopt;
+    }
+}
+
+/// Filtering mixes the colour of invisible pixels into their neighbours, so it must be a known one.
+void whitenTransparentPixels(ImageData& bitmap) {
+    constexpr Color kTransparentWhite{0xFFFFFF00};
+    std::uint8_t* const end = bitmap.getBuffer() + bitmap.getLength();
+    for (std::uint8_t* at = bitmap.getBuffer(); at != end; at += GetPixelSize(PixelFormat::RGBA)) {
+        if (at[pixel::Alpha] == 0) {
+            pixel::storeRGBA(at, kTransparentWhite);
+        }
+    }
+}
+
+bool decodePng(ImageData& bitmap, Bytes data) {
+    PngReader reader;
+    png_image& image = reader.image;
+    if (!reader.begin(data)) {
+        log2Error(kCoreTag, "png_image_begin_read_from_memory error");
+        return false;
+    }
+    const auto output = pngOutputFor(bitmap.getPixelFormat());
+    if (!output || !hasSize(bitmap, image.width, image.height)) {
+        return false;
+    }
+    // The library drops an alpha channel by blending over whatever the buffer holds.
+    if (image.format & ~*output & PNG_FORMAT_FLAG_ALPHA) {
+        std::fill_n(bitmap.getBuffer(), bitmap.getLength(), std::uint8_t{0});
+    }
+    image.format = *output;
+    const auto componentsPerRow = static_cast<png_int_32>(
+        bitmap.getLineByteLength() / PNG_IMAGE_PIXEL_COMPONENT_SIZE(image.format));
+    if (!png_image_finish_read(&image, nullptr, bitmap.getBuffer(), componentsPerRow, nullptr)) {
+        log2Error(kCoreTag, "png_image_finish_read error");
+        return false;
+    }
+    if (bitmap.getPixelFormat() == PixelFormat::RGBA) {
+        whitenTransparentPixels(bitmap);
+    }
+    return true;
+}
+
+class JpegReader {
+public:
+    explicit JpegReader(Bytes data) : _data(data) {}
+
+    bool readHeader() {
+        int subsampling = 0;
+        // A stream of tables alone succeeds without giving a size.
+        return _handle &&
+               tjDecompressHeader3(_handle.get(), _data.data(), _data.size(), &width, &height,
+                                   &subsampling, &colorSpace) == 0 &&
+               width > 0 && height > 0;
+    }
+
+    bool readPixels(ImageData& bitmap, TJPF output) {
+        // A warning fails the image in the end anyway; stopping at once spares the rest of the
+        // work.
+        constexpr int kFlags = TJFLAG_FASTDCT | TJFLAG_STOPONWARNING;
+        return tjDecompress2(_handle.get(), _data.data(), _data.size(), bitmap.getBuffer(), width,
+                             static_cast<int>(bitmap.getLineByteLength()), height, output,
+                             kFlags) == 0;
+    }
+
+    const char* error() const { return tjGetErrorStr2(_handle.get()); }
+
+    int width = 0;
+    int height = 0;
+    int colorSpace = 0;
+
+private:
+    Bytes _data;
+    std::unique_ptr<void, int (*)(tjhandle)> _handle{tjInitDecompress(), tjDestroy};
+};
+
+PixelFormat pixelFormatOfJpeg(int colorSpace) {
+    switch (colorSpace) {
+        case TJCS_RGB:
+        case TJCS_YCbCr:
+            return PixelFormat::RGB;
+        case TJCS_GRAY:
+            return PixelFormat::Gray;
+        default:
+            log2Error(kCoreTag, "unsupport jpeg color space %d", colorSpace);
+            return PixelFormat::None;
+    }
+}
+
+std::optional<TJPF> jpegOutputFor(PixelFormat format) {
+    switch (format) {
+        case PixelFormat::Gray:
+        case PixelFormat::Alpha:
+            return TJPF_GRAY;
+        case PixelFormat::RGB:
+            return TJPF_RGB;
+        default:
+            log2Error(kCoreTag, "unsupported jpeg pixel format: %d", static_cast<int>(format));
+            return std::nullopt;
+    }
+}
+
+bool decodeJpeg(ImageData& bitmap, Bytes data) {
+    JpegReader reader(data);
+    const auto succeeded = [&reader](bool success) {
+        if (!success) {
+            log2Error(kCoreTag, "%s", reader.error());
+        }
+        return success;
+    };
+    if (!succeeded(reader.readHeader())) {
+        return false;
+    }
+    const auto output = jpegOutputFor(bitmap.getPixelFormat());
+    return output && hasSize(bitmap, reader.width, reader.height) &&
+           succeeded(reader.readPixels(bitmap, *output));
+}
+
+bool webpSucceeded(VP8StatusCode status) {
+    if (status != VP8_STATUS_OK) {
+        log2Error(kCoreTag, "webp error: %d", status);
+    }
+    return status == VP8_STATUS_OK;
+}
+
+bool decodeWebp(ImageData& bitmap, Bytes data) {
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config)) {
+        log2Error(kCoreTag, "# InitDecoderConfig Error! Library version mismatch\n");
+        return false;
+    }
+    if (!webpSucceeded(WebPGetFeatures(data.data(), data.size(), &config.input))) {
+        return false;
+    }
+    const PixelFormat format = bitmap.getPixelFormat();
+    if (format != PixelFormat::RGB && format != PixelFormat::RGBA) {
+        log2Error(kCoreTag, "webp error: unsupported pixel format: %d", static_cast<int>(format));
+        return false;
+    }
+    if (!hasSize(bitmap, config.input.width, config.input.height)) {
+        return false;
+    }
+    config.output.colorspace = format == PixelFormat::RGB ? MODE_RGB : MODE_RGBA;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA = {.rgba = bitmap.getBuffer(),
+                            .stride = static_cast<int>(bitmap.getLineByteLength()),
+                            .size = bitmap.getLength()};
+    return webpSucceeded(WebPDecode(data.data(), data.size(), &config));
+}
+
+}  // namespace
+
+ImageHeader ImageDecoder::decodeHeader(const ByteArray& bytes, std::uint32_t count) {
+    ImageHeader header;
+    if (!holds(bytes, count)) {
+        return header;
+    }
+    const std::uint8_t* data = bytes.getConstBuffer();
+    switch (recognise({reinterpret_cast<const char*>(data), count})) {
+        case ImageFormat::JPEG:
+            GetJpegImageInfo(&header, data, count);
+            break;
+        case ImageFormat::PNG:
+            GetPngImageInfo(&header, data, count);
+            break;
+        case ImageFormat::WEBP:
+            GetWebpImageInfo(&header, data, count);
+            break;
+        case ImageFormat::None:
+            log2Error(kCoreTag, "unsupported image format.");
+            break;
+    }
+    return header;
+}
+
+bool ImageDecoder::decode(ImageData* bitmap, const ByteArray& bytes, ImageFormat format,
+                          std::uint32_t count) {
+    if (!holds(bytes, count)) {
+        return false;
+    }
+    const Bytes data(bytes.getConstBuffer(), count);
+    switch (format) {
+        case ImageFormat::JPEG:
+            return decodeJpeg(*bitmap, data);
+        case ImageFormat::PNG:
+            return decodePng(*bitmap, data);
+        case ImageFormat::WEBP:
+            return decodeWebp(*bitmap, data);
+        default:
+            log2Error(kCoreTag, "unsupport image format: %d", static_cast<int>(format));
+            return false;
+    }
+}
+
+void ImageDecoder::GetPngImageInfo(ImageHeader* header, const std::uint8_t* data,
+                                   std::uint32_t count) {
+    if (PngReader reader; reader.begin({data, count})) {
+        const png_image& image = reader.image;
+        report(header,
+               {image.width, image.height, pixelFormatOfPng(image.format), ImageFormat::PNG});
+    }
+}
+
+void ImageDecoder::GetJpegImageInfo(ImageHeader* header, const std::uint8_t* data,
+                                    std::uint32_t count) {
+    JpegReader reader({data, count});
+    if (!reader.readHeader()) {
+        log2Error(kCoreTag, "invalid jpeg header, %s", reader.error());
+        return;
+    }
+    report(header,
+           {static_cast<std::uint32_t>(reader.width), static_cast<std::uint32_t>(reader.height),
+            pixelFormatOfJpeg(reader.colorSpace), ImageFormat::JPEG});
+}
+
+void ImageDecoder::GetWebpImageInfo(ImageHeader* header, const std::uint8_t* data,
+                                    std::uint32_t count) {
+    if (WebPBitstreamFeatures image; WebPGetFeatures(data, count, &image) == VP8_STATUS_OK) {
+        report(header,
+               {static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height),
+                image.has_alpha ? PixelFormat::RGBA : PixelFormat::RGB, ImageFormat::WEBP});
+    }
+}
+
+void CopyWebpDecBufferToBitmap(ImageData* bitmap, const WebPDecBuffer& buffer) {
+    const WebPRGBABuffer& rows = buffer.u.RGBA;
+    const auto rowCount = std::min<std::int64_t>(buffer.height, bitmap->getHeight());
+    const auto rowSize = std::min<std::int64_t>(rows.stride, bitmap->getLineByteLength());
+    for (std::int64_t y = 0; y < rowCount; ++y) {
+        std::copy_n(rows.rgba + y * rows.stride, rowSize, bitmap->getPixel(0, y));
+    }
+}
+
+}  // namespace orvex::image
