@@ -1,0 +1,50 @@
+#include "base/cache/CacheTable.h"
+
+#include <algorithm>
+
+namespace orvex::base::cache {
+namespace {
+
+constexpr float kEvictionRatio = 0.2f;
+
+}  // namespace
+
+CacheTable::CacheTable(std::uint32_t capacity) : _capacity(capacity) {}
+
+bool CacheTable::existItem(const std::string& key) const {
+    return _index.contains(key);
+}
+
+const std::shared_ptr<object::IObject>& CacheTable::acquireItem(const std::string& key) {
+    CacheItem& entry = *_index.at(key);
+    entry.setPriority(_counter++);
+    return entry.getItem();
+}
+
+void CacheTable::addItem(const std::string& key, std::shared_ptr<object::IObject> item) {
+    CacheItem& entry = *_items.emplace_back(std::make_unique<CacheItem>());
+    entry.setPriority(_counter++);
+    entry.setItem(std::move(item));
+    entry.setKey(key);
+    _index.try_emplace(key, &entry);
+
+    if (_items.size() == _capacity) {
+        _evict();
+    }
+}
+
+void CacheTable::reset() {
+    _index.clear();
+    _items.clear();
+}
+
+void CacheTable::_evict() {
+    std::ranges::sort(_items, std::greater{}, &CacheItem::getPriority);
+    const auto share = static_cast<std::uint32_t>(static_cast<float>(_capacity) * kEvictionRatio);
+    for (std::uint32_t left = std::max(share, 1u); left > 0; --left) {
+        _index.erase(_items.back()->getKey());
+        _items.pop_back();
+    }
+}
+
+}  // namespace orvex::base::cache

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "base/object/ObjectBase.h"
+
+namespace orvex::base::cache {
+
+/// One entry of a `CacheTable`.
+class CacheItem : public object::ObjectBase<object::IObject> {
+public:
+    void setItem(std::shared_ptr<object::IObject> item) { _item = std::move(item); }
+    const std::shared_ptr<object::IObject>& getItem() const { return _item; }
+
+    /// The stamp of the last use; higher is more recent.
+    void setPriority(std::uint32_t priority) { _priority = priority; }
+    std::uint32_t getPriority() const { return _priority; }
+
+    void setKey(std::string key) { _key = std::move(key); }
+    const std::string& getKey() const { return _key; }
+
+private:
+    std::shared_ptr<object::IObject> _item;
+    std::uint32_t _priority = 0;
+    std::string _key;
+};
+
+/// Keeps recently used objects under string keys. On reaching its capacity it drops the least
+/// recently used fifth at once, so most additions cost no sorting. It has no lock.
+class CacheTable : public object::ObjectBase<object::IObject> {
+public:
+    /// A capacity of 0 never evicts.
+    explicit CacheTable(std::uint32_t capacity);
+
+    bool existItem(const std::string& key) const;
+
+    /// Marks the entry as just used. Throws `std::out_of_range` when the key is absent.
+    const std::shared_ptr<object::IObject>& acquireItem(const std::string& key);
+
+    /// An object already under `key` stays the one that is found; the new one only takes a slot.
+    void addItem(const std::string& key, std::shared_ptr<object::IObject> item);
+
+    void reset();
+
+private:
+    void _evict();
+
+    std::uint32_t _counter = 0;
+    std::vector<std::unique_ptr<CacheItem>> _items;
+    std::unordered_map<std::string, CacheItem*> _index;
+    std::uint32_t _capacity;
+};
+
+}  // namespace orvex::base::cache

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <json/value.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/container/ByteArray.h"
+
+namespace orvex::content {
+
+/// Parses a JSON document from an untrusted source; comments are allowed. Never throws: text that
+/// is malformed or nested too deeply gives nothing, with the reason in `error` if that is given.
+///
+/// The accessors of the result (`asInt`, `operator[]`) do throw on a value of the wrong kind.
+std::optional<Json::Value> parseJson(std::string_view text, std::string* error = nullptr);
+
+/// Parses all of `bytes`, whatever their position.
+std::optional<Json::Value> parseJson(const base::container::ByteArray& bytes,
+                                     std::string* error = nullptr);
+
+}  // namespace orvex::content

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "base/io/Uri.h"
+#include "base/io/net/DownloaderInfo.h"
+#include "content/ContentType.h"
+#include "content/DiskCacheType.h"
+#include "content/TileKey.h"
+
+namespace orvex::content {
+
+/// The urgency of a download. Within one priority, downloads start in the order of their requests.
+enum class LoadingPriority : std::int32_t { High = 0, Normal = 1, Low = 2 };
+
+/// One request for content: what to load, who reads it, and how the result may be cached.
+struct LoadingOption {
+    /// Its full text keys the memory cache; its cache key, which has no host, keys the disk cache.
+    base::io::Uri uri = {};
+    ContentType contentType = {};
+    LoadingPriority priority = LoadingPriority::Normal;
+    /// For the whole transfer.
+    std::uint32_t timeoutMs = 12000;
+    TileKey tileKey = {};
+    /// The layer that asks.
+    std::string layerId = "default";
+    DiskCacheType diskCacheType = DiskCacheType::None;
+    /// Filled in by the content manager when the bytes arrive, for the reader to consult.
+    std::shared_ptr<base::io::net::DownloaderInfo> downloaderInfo = nullptr;
+    /// Whether the result is added to the memory cache. That cache is consulted either way.
+    bool memoryCache = false;
+};
+
+}  // namespace orvex::content

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+
+#include "content/ContentFwd.h"
+#include "content/LoadingOption.h"
+
+namespace orvex::content::reader {
+
+/// Turns the bytes of a request into the object that the requester wants.
+/// One reader serves every request of its content type. Engine thread only.
+class ITypeReader : public IObject {
+public:
+    /// Calls `callback` exactly once, at once or later, on the engine thread. `command` is the
+    /// request's: once it is cancelled the reader may skip its work and answer with its null data.
+    virtual void read(const std::shared_ptr<ByteArray>& bytes,
+                      const std::shared_ptr<ICommand>& command, ContentCallback callback) = 0;
+
+    /// The one object by which this reader says that the bytes were unusable. It is delivered like
+    /// any result, but is kept in neither cache.
+    virtual std::shared_ptr<IObject> getNullData() const = 0;
+
+    virtual void setCurrentURL(const std::shared_ptr<base::io::Uri>& uri) = 0;
+
+    virtual const ContentType& getContentType() const = 0;
+
+    /// The manager is not owned.
+    virtual void setContentManager(IContentManager* contentManager) = 0;
+
+    /// The priority of this reader's work on the reader workers.
+    virtual void setPriority(Priority priority) = 0;
+    virtual Priority getPriority() const = 0;
+
+    /// Names the request of the next `read`. The following request replaces it, so a reader that
+    /// answers later copies what it needs during `read`.
+    virtual void setOption(const std::shared_ptr<LoadingOption>& option) = 0;
+
+    /// Drops the reader's links and resources.
+    virtual void release() = 0;
+};
+
+}  // namespace orvex::content::reader

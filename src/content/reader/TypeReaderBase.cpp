@@ -1,0 +1,79 @@
+#include "content/reader/TypeReaderBase.h"
+
+#include "common/Log.h"
+#include "content/IContentManager.h"
+
+namespace orvex::content::reader {
+namespace {
+
+/// Runs one step of a read and says whether it got through. Bad bytes surface as exceptions.
+bool attempt(const ContentType& type, const std::function<void()>& step) {
+    try {
+        step();
+        return true;
+    } catch (const std::exception& error) {
+        common::log2Error(common::kCoreTag, "cannot read content of type %s: %s",
+                          type.getName().c_str(), error.what());
+        return false;
+    }
+}
+
+bool isCancelled(const ICommand* command) {
+    return command && command->isCancelled();
+}
+
+}  // namespace
+
+TypeReaderBase::TypeReaderBase(ContentType contentType) : _contentType(std::move(contentType)) {}
+
+void TypeReaderBase::setContentManager(IContentManager* contentManager) {
+    _contentManager = contentManager;
+}
+
+void TypeReaderBase::release() {
+    _contentManager = nullptr;
+}
+
+void TypeReaderBase::_readOnWorker(const std::shared_ptr<ICommand>& command,
+                                   ContentCallback callback, std::function<void()> decode,
+                                   Finish finish) {
+    if (!_contentManager) {
+        callback(getNullData());
+        return;
+    }
+
+    const auto decoded = std::make_shared<bool>(false);
+    _contentManager->requestProcessing(
+        [type = _contentType, command, decoded, decode = std::move(decode)] {
+            *decoded = !isCancelled(command.get()) && attempt(type, decode);
+        },
+        [self = shared_from_this(), command, decoded, finish = std::move(finish),
+         callback = std::move(callback)] {
+            callback(*decoded ? self->_finish(command.get(), finish) : self->getNullData());
+        },
+        _priority);
+}
+
+void TypeReaderBase::_readThrough(ITypeReader& inner, const std::shared_ptr<ByteArray>& bytes,
+                                  const std::shared_ptr<ICommand>& command,
+                                  ContentCallback callback, Convert convert) {
+    inner.read(bytes, command,
+               [self = shared_from_this(), command, innerNullData = inner.getNullData(),
+                convert = std::move(convert),
+                callback = std::move(callback)](const std::shared_ptr<IObject>& result) {
+                   const bool isUsable = result && result != innerNullData;
+                   callback(isUsable ? self->_finish(command.get(), [&] { return convert(result); })
+                                     : self->getNullData());
+               });
+}
+
+std::shared_ptr<IObject> TypeReaderBase::_finish(const ICommand* command,
+                                                 const Finish& finish) const {
+    std::shared_ptr<IObject> result;
+    if (_contentManager && !isCancelled(command)) {
+        attempt(_contentType, [&] { result = finish(); });
+    }
+    return result ? result : getNullData();
+}
+
+}  // namespace orvex::content::reader
