@@ -8,7 +8,7 @@ namespace orvex::service::payload {
 
 namespace {
 
-constexpr std::size_t ShortestDocument = 50;
+constexpr std::size_t kShortestDocument = 50;
 
 Json::Value toJson(const PointLabel& label) {
     return object({{"id", label.id},
@@ -31,7 +31,7 @@ std::string writeLabelDocument(const LabelCategories& categories) {
         root.append(object({{"category", name}, {"groups", array({group})}}));
     }
     std::string text = toText(root);
-    text.resize(std::max(text.size(), ShortestDocument), ' ');
+    text.resize(std::max(text.size(), kShortestDocument), ' ');
     return text;
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 enum class Chunk : std::int16_t { Mesh = 1, Entities, Material, Texture, Renderable };
 
-constexpr uint16_t TexturedLayout = 2;
+constexpr uint16_t kTexturedLayout = 2;
 
 }  // namespace
 
@@ -24,7 +24,7 @@ ModelWriter::Number ModelWriter::addMesh(const std::vector<TexturedVertex>& vert
                                          const std::vector<uint16_t>& indices) {
     _out.put<Chunk>(Chunk::Mesh);
     _out.putZeros(2);
-    _out.put<uint16_t>(TexturedLayout);
+    _out.put<uint16_t>(kTexturedLayout);
     _out.put<uint16_t>(sizeof(TexturedVertex));
     _out.putCount<uint32_t>(vertices.size() * sizeof(TexturedVertex));
     _out.putCount<uint32_t>(indices.size() * sizeof(uint16_t));

@@ -17,7 +17,7 @@ public:
     using Number = std::uint16_t;
 
     enum class Primitive : std::int16_t { Lines = 1, Triangles = 3 };
-    static constexpr Number NoMaterial = 0;
+    static constexpr Number kNoMaterial = 0;
 
     explicit ModelWriter(const Placement& placement);
 

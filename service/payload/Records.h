@@ -24,7 +24,7 @@ struct Placement {
 static_assert(sizeof(Placement) == 64);
 
 /// The texture coordinate that stands for 1. v is 0 at the image's first row.
-inline constexpr std::int16_t UvOne = 16384;
+inline constexpr std::int16_t kUvOne = 16384;
 
 struct TexturedVertex {
     std::int16_t x = 0, y = 0, z = 0, w = 0;

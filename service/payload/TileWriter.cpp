@@ -23,9 +23,9 @@ enum class TileWriter::ChunkType : uint16_t {
 
 namespace {
 
-constexpr std::size_t ShortestTile = 41;
-constexpr uint8_t TexturedVertexFormat = 2;
-constexpr uint8_t ImageTexture = 1;
+constexpr std::size_t kShortestTile = 41;
+constexpr uint8_t kTexturedVertexFormat = 2;
+constexpr uint8_t kImageTexture = 1;
 
 enum class TagKey : uint8_t { Type = 1, Id = 2, Rotation = 3, ZoneInfo = 5 };
 enum class TagType : uint8_t { Float32 = 5, Text = 11 };
@@ -104,7 +104,7 @@ TileWriter::TileWriter(const Placement& placement, Coordinates coordinates)
     : TileWriter(TileKind::RasterMesh, coordinates) {
     ByteWriter out;
     out.put<Placement>(placement);
-    out.put<uint8_t>(TexturedVertexFormat);
+    out.put<uint8_t>(kTexturedVertexFormat);
     _addChunk(ChunkType::RasterHeader, out);
 }
 
@@ -199,7 +199,7 @@ void TileWriter::addRasterMesh(std::string_view name, const RasterMesh& mesh) {
 void TileWriter::addTexture(uint8_t id, std::string_view encodedImage) {
     ByteWriter out;
     out.put<uint8_t>(id);
-    out.put<uint8_t>(ImageTexture);
+    out.put<uint8_t>(kImageTexture);
     out.putZeros(5);  // four options and a reserved byte
     out.putCount<uint32_t>(encodedImage.size());
     out.putBytes(encodedImage);
@@ -245,7 +245,7 @@ std::string TileWriter::finish() const {
     out.put<Coordinates>(_coordinates);
     out.putCount<uint16_t>(_chunkCount);
     out.putBytes(_chunks.bytes());
-    out.putZeros(ShortestTile - std::min(ShortestTile, out.bytes().size()));
+    out.putZeros(kShortestTile - std::min(kShortestTile, out.bytes().size()));
     return out.bytes();
 }
 

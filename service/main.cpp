@@ -1,0 +1,84 @@
+#include <charconv>
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+
+#include "service/MapService.h"
+#include "service/data/GeoJson.h"
+#include "service/data/SampleTown.h"
+
+namespace {
+
+namespace service = orvex::service;
+
+struct Arguments {
+    std::string data;
+    std::string certificate;
+    std::uint16_t port = 0;
+};
+
+Arguments parseArguments(int count, char** words) {
+    Arguments arguments;
+    for (int i = 1; i < count; i += 2) {
+        const std::string_view option = words[i];
+        const std::string_view value = i + 1 < count ? words[i + 1] : "";
+        bool understood = !value.empty();
+        if (option == "--data") {
+            arguments.data = value;
+        } else if (option == "--certificate") {
+            arguments.certificate = value;
+        } else {
+            const auto [end, error] = std::from_chars(value.begin(), value.end(), arguments.port);
+            understood = option == "--port" && error == std::errc() && end == value.end();
+        }
+        if (!understood) {
+            throw std::runtime_error("the options are [--data FILE] [--port N] [--certificate OUT.pem]");
+        }
+    }
+    return arguments;
+}
+
+std::vector<service::Feature> loadFeatures(const std::string& path) {
+    if (path.empty()) {
+        return service::makeSampleTown();
+    }
+    service::GeoJsonData data = service::readGeoJson(path);
+    if (data.skipped > 0) {
+        std::cerr << "orvex-map-service: skipped " << data.skipped << " bad features\n";
+    }
+    return std::move(data.features);
+}
+
+std::string bundledFonts() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path() /
+           "../share/orvex/bundle/svc/fonts";
+}
+
+}  // namespace
+
+int main(int count, char** words) try {
+    const Arguments arguments = parseArguments(count, words);
+    std::vector<service::Feature> features = loadFeatures(arguments.data);
+
+    // Blocked before any thread starts, so that only `sigwait` hears them.
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+
+    service::MapService maps(std::move(features),
+                             {.port = arguments.port, .fontDirectory = bundledFonts()});
+    if (!arguments.certificate.empty()) {
+        maps.server().writeCertificate(arguments.certificate);
+    }
+    std::cout << maps.server().baseAddress() << std::endl;
+
+    int received = 0;
+    sigwait(&stops, &received);
+    return 0;
+} catch (const std::exception& error) {
+    std::cerr << "orvex-map-service: " << error.what() << '\n';
+    return 1;
+}
