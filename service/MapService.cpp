@@ -105,7 +105,8 @@ std::optional<Tile> parseTile(std::string_view text) {
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
         text.remove_prefix(end - text.data());
         const bool isLast = &number == &numbers.back();
-        if (error != std::errc() || number < 0 || !(isLast ? text.empty() : text.starts_with('/'))) {
+        if (error != std::errc() || number < 0 ||
+            !(isLast ? text.empty() : text.starts_with('/'))) {
             return std::nullopt;
         }
         text.remove_prefix(isLast ? 0 : 1);
@@ -191,7 +192,8 @@ Response MapService::_view(const Request& request) const {
     const std::string application =
         base::toolkit::BlowFish::Decode(request.parameter("app_info").value_or(""), base::LibName);
     if (!application.starts_with("id=")) {
-        return {.status = 403, .body = "The app_info parameter is missing or can't be deciphered\n"};
+        return {.status = 403,
+                .body = "The app_info parameter is missing or can't be deciphered\n"};
     }
     const std::string root = _server.baseAddress() + _root;
     Json::Value document;

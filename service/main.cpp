@@ -33,7 +33,8 @@ Arguments parseArguments(int count, char** words) {
             understood = option == "--port" && error == std::errc() && end == value.end();
         }
         if (!understood) {
-            throw std::runtime_error("the options are [--data FILE] [--port N] [--certificate OUT.pem]");
+            throw std::runtime_error(
+                "the options are [--data FILE] [--port N] [--certificate OUT.pem]");
         }
     }
     return arguments;

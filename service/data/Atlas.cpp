@@ -36,8 +36,8 @@ void joinLines(std::vector<Feature>& features) {
             Path& path = feature.paths[0];
             const auto [first, last] =
                 lines.equal_range({feature.kind, feature.name, path.back().x, path.back().y});
-            const auto next =
-                std::find_if(first, last, [&](const auto& line) { return line.second != &feature; });
+            const auto next = std::find_if(
+                first, last, [&](const auto& line) { return line.second != &feature; });
             if (next == last) {
                 break;
             }

@@ -32,8 +32,8 @@ constexpr Name kStems[] = {
     {"온새", "Onsae"},  {"여울", "Millrace"}, {"고운", "Goun"}};
 
 /// In the order of `kPoiClasses`.
-constexpr Name kPoiWords[] = {{"회관", "Hall"},     {"역", "Station"},    {"병원", "Clinic"},
-                              {"학교", "School"},   {"미술관", "Museum"}, {"공원", "Park"},
+constexpr Name kPoiWords[] = {{"회관", "Hall"},    {"역", "Station"},    {"병원", "Clinic"},
+                              {"학교", "School"},  {"미술관", "Museum"}, {"공원", "Park"},
                               {" 카페", "Coffee"}, {"상회", "Market"}};
 constexpr std::size_t kStation = 1;
 constexpr std::size_t kPark = 5;
@@ -144,8 +144,8 @@ private:
         const Name word = kPoiWords[poiClass];
         const std::string english = std::string(stem.english) + " " + word.english;
         const bool hasLatinSign = _random() < 0.4;
-        Feature& poi =
-            _add(Kind::Poi, {{at}}, hasLatinSign ? english : std::string(stem.korean) + word.korean);
+        Feature& poi = _add(Kind::Poi, {{at}},
+                            hasLatinSign ? english : std::string(stem.korean) + word.korean);
         poi.englishName = english;
         poi.poiClass = poiClass;
     }
@@ -177,7 +177,8 @@ private:
         edge.back() = edge.front();
         const Point middle = lawn.centre();
         _add(Kind::Park, {edge});
-        _add(Kind::Water, {blob(middle, 150, 85, 0.1), blob({middle.x + 35, middle.y}, 36, 24, 0.1)});
+        _add(Kind::Water,
+             {blob(middle, 150, 85, 0.1), blob({middle.x + 35, middle.y}, 36, 24, 0.1)});
         const Path walk = blob(middle, 205, 130, 0.07);
         _add(Kind::Trail, {walk});
         for (std::size_t i = 0; i < 4; ++i) {
@@ -224,7 +225,8 @@ private:
             if (isOpen(at(along))) {
                 road.push_back(at(along));
             } else if (!road.empty()) {
-                _add(isMajor ? Kind::MajorRoad : Kind::Street, {straight(road[0], road.back())}, name);
+                _add(isMajor ? Kind::MajorRoad : Kind::Street, {straight(road[0], road.back())},
+                     name);
                 road.clear();
             }
         }
@@ -251,7 +253,8 @@ private:
             _addPoi(middle, kShopClasses[int(4 * _random())]);
         } else {
             if (chance < 0.6) {
-                _add(Kind::ServiceRoad, {straight({block.min.x, middle.y}, {block.max.x, middle.y})});
+                _add(Kind::ServiceRoad,
+                     {straight({block.min.x, middle.y}, {block.max.x, middle.y})});
             }
             _addLots(plot);
         }

@@ -24,7 +24,8 @@ void sampleRow(const std::vector<Path>& rings, double y, std::vector<double>& co
             const Point b = ring[i];
             if ((a.y <= y) != (b.y <= y)) {
                 const double x = mix(a, b, (y - a.y) / (b.y - a.y)).x;
-                crossings.emplace_back(std::clamp<double>(x, 0, coverage.size()), a.y < b.y ? 1 : -1);
+                crossings.emplace_back(std::clamp<double>(x, 0, coverage.size()),
+                                       a.y < b.y ? 1 : -1);
             }
         }
     }
@@ -33,7 +34,8 @@ void sampleRow(const std::vector<Path>& rings, double y, std::vector<double>& co
     double from = 0;
     for (const auto& [to, direction] : crossings) {
         for (int x = int(from); winding != 0 && x < to; ++x) {
-            coverage[x] += (std::min<double>(x + 1, to) - std::max<double>(x, from)) / kSamplesPerRow;
+            coverage[x] +=
+                (std::min<double>(x + 1, to) - std::max<double>(x, from)) / kSamplesPerRow;
         }
         winding += direction;
         from = to;
@@ -53,7 +55,9 @@ Path circle(Point centre, double radius) {
 }
 
 Canvas::Canvas(int width, int height, Colour background)
-    : _width(width), _height(height), _pixels(std::size_t(width) * height, channelsOf(background)) {}
+    : _width(width),
+      _height(height),
+      _pixels(std::size_t(width) * height, channelsOf(background)) {}
 
 void Canvas::fill(const std::vector<Path>& rings, Colour colour) {
     Box bounds;
@@ -80,7 +84,8 @@ void Canvas::fill(const std::vector<Path>& rings, Colour colour) {
 void Canvas::stroke(const Path& line, double width, Colour colour) {
     const double radius = width / 2;
     std::vector<Path> rings;
-    for (const Passage& passage : clipLine(line, Box{{}, {1.0 * _width, 1.0 * _height}}.grown(width))) {
+    for (const Passage& passage :
+         clipLine(line, Box{{}, {1.0 * _width, 1.0 * _height}}.grown(width))) {
         Point a = passage.points.front();
         for (Point b : passage.points) {
             rings.push_back(circle(b, radius));

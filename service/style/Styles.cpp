@@ -51,7 +51,7 @@ constexpr Themed kPlaceText{0x3A3F4AFF, 0xE2E7F0FF};
 constexpr Themed kRoof{0xEDE9E2FF, 0x364155FF};
 
 enum Dash { Solid, TrailDash, RailDash };
-enum Cap { Round = 1 };
+enum Cap { Round = 0 };
 
 /// Labels are placed from the greatest order down.
 enum LabelOrder { PoiOrder = 100, RoadNameOrder = 200, PlaceOrder = 300 };
@@ -65,8 +65,8 @@ class Document {
 public:
     /// Answers the entry of "category_list", for the caller to add to.
     Json::Value& addShapes(const char* id, int order, const Json::Value& styles) {
-        const Json::Value dashes = array({object({{"dash_array", array({7, 6})}}),
-                                          object({{"dash_array", array({20, 20})}})});
+        const Json::Value dashes = array(
+            {object({{"dash_array", array({7, 6})}}), object({{"dash_array", array({20, 20})}})});
         _root["style_set"].append(
             object({{"category_id", id},
                     {"type", "LOD_set"},
@@ -170,7 +170,8 @@ Json::Value makeBaseStyle(Theme theme) {
     Json::Value casings;
     Json::Value roads;
     roads[idOf(Kind::Trail)] = lineStyle(Kind::Trail, colourOf(Kind::Trail, theme), 0, TrailDash);
-    for (Kind kind : {Kind::Rail, Kind::ServiceRoad, Kind::Street, Kind::MajorRoad, Kind::Highway}) {
+    for (Kind kind :
+         {Kind::Rail, Kind::ServiceRoad, Kind::Street, Kind::MajorRoad, Kind::Highway}) {
         casings[idOf(kind)] = lineStyle(kind, lookOf(kind).edge.in(theme), 3);
         roads[idOf(kind)] =
             lineStyle(kind, colourOf(kind, theme), 0, kind == Kind::Rail ? RailDash : Solid);
@@ -194,7 +195,8 @@ Json::Value makeFootprintStyle(Theme theme) {
 
 Json::Value makeBuildingStyle(Theme theme) {
     Json::Value styles;
-    styles[idOf(Kind::Building)] = areaStyle(kRoof.in(theme), lookOf(Kind::Building).edge.in(theme));
+    styles[idOf(Kind::Building)] =
+        areaStyle(kRoof.in(theme), lookOf(Kind::Building).edge.in(theme));
     Document document;
     Json::Value& buildings = document.addShapes(category::kBuilding, 200, styles);
     buildings["type"] = "vector-mesh";
@@ -230,7 +232,7 @@ Json::Value makeLabelStyle(Theme theme, double scale) {
     }
     const Colour placeText = kPlaceText.in(theme);
     const Json::Value places = object({{"1", array({textStyle(0, 26, placeText, theme, scale),
-                                                   textStyle(13, 30, placeText, theme, scale)})}});
+                                                    textStyle(13, 30, placeText, theme, scale)})}});
     Document document;
     document.root()["icon_set"] = makeIconSet(scale);
     document.addLabels(category::kPoi, PoiOrder, pois)["clickable"] = true;

@@ -16,7 +16,8 @@ std::vector<Path> toPixels(const Feature& feature, const Tile& tile) {
     std::vector<Path> paths;
     for (const Path& world : feature.paths) {
         for (Point& p : paths.emplace_back(tile.local(world))) {
-            p = {(p.x + Tile::kHalfSide) * kPixelsPerUnit, (Tile::kHalfSide - p.y) * kPixelsPerUnit};
+            p = {(p.x + Tile::kHalfSide) * kPixelsPerUnit,
+                 (Tile::kHalfSide - p.y) * kPixelsPerUnit};
         }
     }
     return paths;

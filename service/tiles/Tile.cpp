@@ -50,7 +50,8 @@ std::array<Box, 2> halves(const Box& box) {
     return result;
 }
 
-void cutRings(Kind kind, const std::vector<Path>& rings, const Box& box, std::vector<Polygon>& out) {
+void cutRings(Kind kind, const std::vector<Path>& rings, const Box& box,
+              std::vector<Polygon>& out) {
     Polygon polygon{.style = static_cast<std::uint16_t>(kind)};
     std::size_t points = 0;
     for (const Path& whole : rings) {

@@ -16,7 +16,8 @@ namespace {
 
 using Features = std::vector<const Feature*>;
 
-/// Neighbouring fills overlap by this many tile units, so that rounding opens no crack between them.
+/// Neighbouring fills overlap by this many tile units, so that rounding opens no crack between
+/// them.
 constexpr double kOverlap = 4;
 
 /// A chunk counts its features in 16 bits.
@@ -82,7 +83,8 @@ std::vector<Path> splitAtCorners(const Path& path) {
 }
 
 /// Divides a road evenly into stretches for one name each, and answers the longest whose middle is
-/// in the tile. All tiles of a level divide alike, so a name is neither repeated nor lost at an edge.
+/// in the tile. All tiles of a level divide alike, so a name is neither repeated nor lost at an
+/// edge.
 Path namedStretch(const Feature& road, const Tile& tile) {
     Path best;
     for (const Path& run : splitAtCorners(simplified(road.paths[0], 8 * tile.unit()))) {
@@ -174,7 +176,8 @@ std::string makeBuildingTile(const Atlas& atlas, const Tile& tile) {
         }
         std::vector<Polygon> pieces;
         tile.cutArea(*feature, 0, pieces);
-        const auto height = static_cast<float>(feature->height * unitsPerMetre(feature->paths[0][0]));
+        const auto height =
+            static_cast<float>(feature->height * unitsPerMetre(feature->paths[0][0]));
         for (Polygon& piece : pieces) {
             buildings.push_back({.footprint = std::move(piece), .height = height});
         }
