@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "base/container/ByteArray.h"
+#include "base/object/Object.h"
+
+namespace orvex::graphics::buffer {
+
+/// A device's own name for a buffer: a GL name, or a pointer or handle of another API.
+using BufferHandle = std::uint64_t;
+
+/// What vertex and index buffers have in common: a fixed number of elements in GPU memory.
+/// Frame thread only, the last release included.
+class IBuffer : public base::object::IObject {
+public:
+    /// Copies `count` elements that begin `start` bytes into `bytes` to the same byte offset of the
+    /// buffer. A range outside either is logged and nothing is copied.
+    virtual void uploadBytes(std::span<const std::byte> bytes, std::uint32_t start,
+                             std::uint32_t count) = 0;
+
+    /// `uploadBytes` from the whole capacity of a byte array, which is left positioned at `start`.
+    void upload(base::container::ByteArray& bytes, std::uint32_t start, std::uint32_t count);
+
+    /// Fills the front of the buffer from a contiguous range with one item per element.
+    template <class Elements>
+    void uploadElements(const Elements& elements) {
+        const std::span items(elements);
+        uploadBytes(std::as_bytes(items), 0, static_cast<std::uint32_t>(items.size()));
+    }
+
+    /// Makes what was uploaded visible to the GPU.
+    virtual void makeSync() = 0;
+
+    virtual BufferHandle getBuffer() const = 0;
+    virtual std::uint32_t getByteLength() const = 0;
+
+    /// How many vertices or indices the buffer has room for.
+    virtual std::uint32_t getCount() const = 0;
+};
+
+}  // namespace orvex::graphics::buffer

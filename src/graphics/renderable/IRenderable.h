@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "base/object/Object.h"
+#include "graphics/GraphicsFwd.h"
+#include "graphics/GraphicsTypes.h"
+#include "graphics/buffer/VertexSemantic.h"
+#include "graphics/effect/EffectParameterType.h"
+#include "graphics/effect/ParameterValue.h"
+#include "math/algebra/Matrix4.h"
+#include "math/algebra/Vector4.h"
+
+namespace orvex::graphics::renderable {
+
+/// One draw call: a range of indices, a material and shader parameters of its own. Must not change
+/// while a frame draws it.
+class IRenderable : public base::object::IObject {
+public:
+    /// The range to draw, counted in indices.
+    virtual void setIndexOffset(std::uint32_t offset) = 0;
+    virtual std::uint32_t getIndexOffset() const = 0;
+
+    /// Also counts the polygons, which throws `std::runtime_error` for line loops and fans.
+    virtual void setIndexLength(std::uint32_t length) = 0;
+    virtual std::uint32_t getIndexLength() const = 0;
+
+    /// As counted at the last `setIndexLength` or `setMesh`.
+    virtual std::uint32_t getPolygonCount() const = 0;
+
+    virtual PrimitiveType getPrimitiveType() const = 0;
+    virtual void setPrimitiveType(PrimitiveType type) = 0;
+
+    /// The previous material loses its textures.
+    virtual void setMaterial(std::shared_ptr<material::IMaterial> material) = 0;
+    virtual const std::shared_ptr<material::IMaterial>& getMaterial() const = 0;
+
+    /// The mesh is not owned and must outlive the renderable's last draw.
+    virtual void setMesh(IMeshSource* mesh) = 0;
+    virtual IMeshSource* getMesh() const = 0;
+
+    virtual const std::shared_ptr<buffer::IVertexBuffer>& getVertexBuffer(buffer::VertexSemantic semantic) const = 0;
+    virtual const std::shared_ptr<buffer::IIndexBuffer>& getIndexBuffer() const = 0;
+    virtual const math::Matrix4d& getModelTransform() const = 0;
+
+    virtual void setParameter(effect::EffectParameterType type, const math::Vector4f& value) = 0;
+    virtual void setMatrix(effect::EffectParameterType type, const math::Matrix4f& matrix) = 0;
+
+    /// Zero for a vector that was never set.
+    virtual math::Vector4f getParameter(effect::EffectParameterType type) const = 0;
+
+    /// Fetches the renderable's or its material's value for a shader parameter. A texture gives its
+    /// handle, and false if that is 0. Without a value it answers false and leaves `out` alone.
+    virtual bool tryGetParameter(effect::EffectParameterType type, effect::ParameterValue& out) const = 0;
+
+    /// Removes the material's textures and the vectors; matrices, range and primitive type stay.
+    virtual void reset() = 0;
+};
+
+}  // namespace orvex::graphics::renderable
