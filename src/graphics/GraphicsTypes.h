@@ -193,7 +193,7 @@ enum class TextureLayer : std::int32_t {
     Diffuse4,
 };
 
-inline constexpr std::uint32_t TextureLayerCount = 7;
+inline constexpr std::uint32_t kTextureLayerCount = 7;
 
 }  // namespace texture
 

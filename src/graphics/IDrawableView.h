@@ -40,7 +40,7 @@ public:
     virtual const std::shared_ptr<content::asset::AssetManager>& getAssetManager() const = 0;
 
     /// The view's part of the drawing surface, in pixels from the top left.
-    virtual base::toolkit::RectangleT<int> getViewportRectangle() const = 0;
+    virtual base::toolkit::RectangleI getViewportRectangle() const = 0;
 
     virtual LenseState getLenseState() const = 0;
 
@@ -57,7 +57,8 @@ public:
     virtual Renderables getCollectedRenderables(const std::string& layerName) const = 0;
 
     /// The view's off-screen target of that number, counted from 0; empty if it has none.
-    virtual std::shared_ptr<device::IRenderTarget> getScreenRenderTarget(std::uint32_t index) const = 0;
+    virtual std::shared_ptr<device::IRenderTarget> getScreenRenderTarget(
+        std::uint32_t index) const = 0;
 
 protected:
     ~IDrawableView() = default;

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "base/container/ByteArray.h"
-#include "base/object/Object.h"
+#include "base/object/IObject.h"
 
 namespace orvex::graphics::buffer {
 

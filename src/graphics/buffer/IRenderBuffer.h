@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "base/object/Object.h"
+#include "base/object/IObject.h"
 
 namespace orvex::graphics::buffer {
 

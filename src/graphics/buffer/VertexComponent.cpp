@@ -10,8 +10,8 @@ namespace {
 
 using base::container::ByteArray;
 
-constexpr std::uint32_t MinComponents = 2;
-constexpr std::uint32_t MaxComponents = 4;
+constexpr std::uint32_t kMinComponents = 2;
+constexpr std::uint32_t kMaxComponents = 4;
 
 void ReadNothing(ByteArray&, math::Vector4d&) {}
 
@@ -31,7 +31,7 @@ template <auto ReadOne>
 VertexAttribute::Reader ReaderOf(std::uint32_t count) {
     constexpr VertexAttribute::Reader readers[] = {
         ReadComponents<ReadOne, 2>, ReadComponents<ReadOne, 3>, ReadComponents<ReadOne, 4>};
-    return readers[count - MinComponents];
+    return readers[count - kMinComponents];
 }
 
 VertexAttribute::Reader SelectReader(DataType type, std::uint32_t count) {
@@ -78,10 +78,15 @@ VertexAttribute::VertexAttribute() : reader(ReadNothing) {}
 
 VertexAttribute::VertexAttribute(VertexSemantic semantic, std::uint32_t count, std::uint32_t stride,
                                  std::uint32_t offset, DataType dataType)
-    : semantic(semantic), count(count), stride(stride), offset(offset), elementSize(0),
-      dataType(dataType), reader(ReadNothing) {
-    if (count < MinComponents || count > MaxComponents) {
-        common::log2Error(common::CoreTag, "VertexAttribute element size < 2 error");
+    : semantic(semantic),
+      count(count),
+      stride(stride),
+      offset(offset),
+      elementSize(0),
+      dataType(dataType),
+      reader(ReadNothing) {
+    if (count < kMinComponents || count > kMaxComponents) {
+        common::log2Error(common::kCoreTag, "VertexAttribute element size < 2 error");
         return;
     }
     elementSize = GetElementSize(dataType);

@@ -48,7 +48,7 @@ struct VertexAttribute {
 /// The layout of the vertices of one buffer. Immutable, so any thread may read it.
 class VertexComponent {
 public:
-    using AttributeArray = std::array<VertexAttribute, VertexSemanticCount>;
+    using AttributeArray = std::array<VertexAttribute, kVertexSemanticCount>;
 
     /// The attributes are not checked against the size. Of two with one semantic, the later counts.
     VertexComponent(std::uint32_t vertexSize, std::vector<VertexAttribute> attributes);

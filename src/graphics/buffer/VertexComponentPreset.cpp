@@ -41,7 +41,7 @@ struct CodedPreset {
 };
 
 /// Indexed by `VertexComponentPresets`.
-constexpr auto CodedPresets = std::to_array<CodedPreset>({
+constexpr auto kCodedPresets = std::to_array<CodedPreset>({
     {"P", VertexComponentPreset::GetP},
     {"N", VertexComponentPreset::GetN},
     {"C", VertexComponentPreset::GetC},
@@ -81,16 +81,17 @@ constexpr auto CodedPresets = std::to_array<CodedPreset>({
 
 }  // namespace
 
-const std::map<std::string, VertexComponentPresets, std::less<>> StringToVertexComponentPresetEnum = [] {
-    std::map<std::string, VertexComponentPresets, std::less<>> table;
-    for (std::uint32_t code = 0; code < CodedPresets.size(); ++code) {
-        table.emplace(CodedPresets[code].name, static_cast<VertexComponentPresets>(code));
-    }
-    return table;
-}();
+const std::map<std::string, VertexComponentPresets, std::less<>> StringToVertexComponentPresetEnum =
+    [] {
+        std::map<std::string, VertexComponentPresets, std::less<>> table;
+        for (std::uint32_t code = 0; code < kCodedPresets.size(); ++code) {
+            table.emplace(kCodedPresets[code].name, static_cast<VertexComponentPresets>(code));
+        }
+        return table;
+    }();
 
 const Layout& VertexComponentPreset::Get(VertexComponentPresets code) {
-    return CodedPresets.at(static_cast<std::size_t>(code)).get();
+    return kCodedPresets.at(static_cast<std::size_t>(code)).get();
 }
 
 const Layout& VertexComponentPreset::GetP() {
@@ -149,7 +150,8 @@ const Layout& VertexComponentPreset::GetP4T() {
 }
 
 const Layout& VertexComponentPreset::GetPNC() {
-    static const Layout layout = Pack({{Position, 3, Float}, {Normal, 3, Float}, {Color, 3, Float}});
+    static const Layout layout =
+        Pack({{Position, 3, Float}, {Normal, 3, Float}, {Color, 3, Float}});
     return layout;
 }
 
@@ -174,7 +176,8 @@ const Layout& VertexComponentPreset::GetPs4Nb4() {
 }
 
 const Layout& VertexComponentPreset::GetPNTC() {
-    static const Layout layout = Pack({{Position, 3, Float}, {Normal, 3, Float}, {Uv, 2, Float}, {Color, 4, Float}});
+    static const Layout layout =
+        Pack({{Position, 3, Float}, {Normal, 3, Float}, {Uv, 2, Float}, {Color, 4, Float}});
     return layout;
 }
 
@@ -204,7 +207,8 @@ const Layout& VertexComponentPreset::GetP4N4T4() {
 }
 
 const Layout& VertexComponentPreset::GetP4N4T4T4() {
-    static const Layout layout = Pack({{Position, 4, Float}, {Normal, 4, Float}, {Uv, 4, Float}, {Uv2, 4, Float}});
+    static const Layout layout =
+        Pack({{Position, 4, Float}, {Normal, 4, Float}, {Uv, 4, Float}, {Uv2, 4, Float}});
     return layout;
 }
 
@@ -229,7 +233,8 @@ const Layout& VertexComponentPreset::GetPb4Ns4LNs4() {
 }
 
 const Layout& VertexComponentPreset::GetP4N4LN4PT4() {
-    static const Layout layout = Pack({{Position, 4, Float}, {Normal, 4, Float}, {Line, 4, Float}, {Pattern, 4, Float}});
+    static const Layout layout =
+        Pack({{Position, 4, Float}, {Normal, 4, Float}, {Line, 4, Float}, {Pattern, 4, Float}});
     return layout;
 }
 
@@ -254,12 +259,20 @@ const Layout& VertexComponentPreset::GetPb2Ts2() {
 }
 
 const Layout& VertexComponentPreset::GetDFVertex() {
-    static const Layout layout = Pack({{Position, 4, Float}, {Normal, 2, Int16}, {Uv, 2, Int16}, {Line, 4, Float}, {Flag, 4, Int8}});
+    static const Layout layout = Pack({{Position, 4, Float},
+                                       {Normal, 2, Int16},
+                                       {Uv, 2, Int16},
+                                       {Line, 4, Float},
+                                       {Flag, 4, Int8}});
     return layout;
 }
 
 const Layout& VertexComponentPreset::GetDFsVertex() {
-    static const Layout layout = Pack({{Position, 4, Int16}, {Normal, 2, Int16}, {Uv, 2, Int16}, {Line, 4, Float}, {Flag, 4, Int8}});
+    static const Layout layout = Pack({{Position, 4, Int16},
+                                       {Normal, 2, Int16},
+                                       {Uv, 2, Int16},
+                                       {Line, 4, Float},
+                                       {Flag, 4, Int8}});
     return layout;
 }
 

@@ -54,9 +54,9 @@ extern const std::map<std::string, VertexComponentPresets, std::less<>>
 
 /// The predefined vertex layouts. Each is made at its first use, on any thread, and then shared.
 ///
-/// A short name lists the attributes: P position, N normal, T texture coordinate, C colour, D second
-/// texture coordinate, LN line vector, PT pattern vector. "s" means 16-bit, "b" 8-bit, neither
-/// float; a digit is the component count (otherwise 3, or 2 for T). Nothing is padded.
+/// A short name lists the attributes: P position, N normal, T texture coordinate, C colour, D
+/// second texture coordinate, LN line vector, PT pattern vector. "s" means 16-bit, "b" 8-bit,
+/// neither float; a digit is the component count (otherwise 3, or 2 for T). Nothing is padded.
 class VertexComponentPreset {
 public:
     using Layout = std::shared_ptr<VertexComponent>;

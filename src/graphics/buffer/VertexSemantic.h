@@ -28,7 +28,7 @@ enum class VertexSemantic : std::uint32_t {
     Unset,  ///< Marks a slot that a layout does not use.
 };
 
-inline constexpr std::uint32_t VertexSemanticCount = 16;
+inline constexpr std::uint32_t kVertexSemanticCount = 16;
 
 /// The names that shader sources give the attributes: "a_position" and so on.
 extern const std::map<VertexSemantic, std::string> VertexSemanticToString;

@@ -4,7 +4,8 @@
 
 namespace orvex::graphics::device {
 
-image::PixelFormat GraphicsDeviceInfo::DevicePixelFormatToImagePixelFormat(DevicePixelFormat format) {
+image::PixelFormat GraphicsDeviceInfo::DevicePixelFormatToImagePixelFormat(
+    DevicePixelFormat format) {
     switch (format) {
         case DevicePixelFormat::RGB:
             return image::PixelFormat::RGB;

@@ -61,7 +61,7 @@ struct RendererInfo {
     std::uint32_t defaultFrameBuffer = 0;  ///< OpenGL ES: the frame buffer that the host presents.
     void* nativeLayer = nullptr;           ///< Metal's layer or Vulkan's surface view. Not owned.
     void* nativeDevice = nullptr;          ///< Metal's GPU device. Not owned.
-    base::toolkit::SizeT<unsigned> viewSize{0, 0};  ///< Of the drawing surface at first, in pixels.
+    base::toolkit::SizeU viewSize{0, 0};   ///< Of the drawing surface at first, in pixels.
     std::string shaderHeader;  ///< OpenGL ES: put before every shader source, with no separator.
     bool fastMath = true;      ///< Metal: shaders may be compiled with fast math.
 };

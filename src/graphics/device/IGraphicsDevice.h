@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "base/object/Object.h"
+#include "base/object/IObject.h"
 #include "base/toolkit/Size.h"
 #include "graphics/GraphicsFwd.h"
 #include "graphics/GraphicsTypes.h"
@@ -85,8 +85,8 @@ public:
     virtual void removeCachedTexture(const std::shared_ptr<image::ImageData>& image) = 0;
 
     /// The size of the whole drawing surface, in pixels.
-    virtual base::toolkit::SizeT<unsigned> getViewSize() const = 0;
-    virtual void setViewSize(const base::toolkit::SizeT<unsigned>& size) = 0;
+    virtual base::toolkit::SizeU getViewSize() const = 0;
+    virtual void setViewSize(const base::toolkit::SizeU& size) = 0;
 
     /// A technique of this device's kind, with no render passes yet.
     virtual std::shared_ptr<effect::IEffectTechnique> createEffectTechnique() = 0;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "base/object/Object.h"
+#include "base/object/IObject.h"
 #include "graphics/GraphicsFwd.h"
 #include "graphics/device/GraphicsDeviceInfo.h"
 
@@ -22,7 +22,8 @@ public:
     virtual int getHeight() const = 0;
 
     /// Each is empty where the target has no such texture, as the screen has none.
-    virtual const std::shared_ptr<texture::ITexture>& getColorTexture(std::uint32_t index) const = 0;
+    virtual const std::shared_ptr<texture::ITexture>& getColorTexture(
+        std::uint32_t index) const = 0;
     virtual const std::shared_ptr<texture::ITexture>& getDepthTexture() const = 0;
     virtual const std::shared_ptr<texture::ITexture>& getStencilTexture() const = 0;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/object/Object.h"
+#include "base/object/IObject.h"
 #include "base/toolkit/Rectangle.h"
 #include "base/toolkit/Size.h"
 #include "graphics/GraphicsFwd.h"
@@ -49,21 +49,24 @@ struct RenderTargetAttachment {
 class IRenderingContext : public base::object::IObject {
 public:
     using Handle = std::uint32_t;
-    using Rectangle = base::toolkit::RectangleT<int>;
-    using Size = base::toolkit::SizeT<unsigned>;
+    using Rectangle = base::toolkit::RectangleI;
+    using Size = base::toolkit::SizeU;
 
     /// Called once, with the platform's context current.
     virtual void initialize() = 0;
     virtual void initializeDriverInfo() = 0;
 
     // Buffers. Offsets and lengths are in bytes.
-    virtual Handle makeBufferObject(BufferObjectType type, std::uint32_t length, BufferUsageType usage) = 0;
+    virtual Handle makeBufferObject(BufferObjectType type, std::uint32_t length,
+                                    BufferUsageType usage) = 0;
     virtual void bindBufferObject(BufferObjectType type, Handle buffer) = 0;
     virtual void deleteBufferObject(BufferObjectType type, Handle buffer) = 0;
-    virtual void updateBufferObject(Handle buffer, BufferObjectType type, const void* data, std::uint32_t offset, std::uint32_t length) = 0;
+    virtual void updateBufferObject(Handle buffer, BufferObjectType type, const void* data,
+                                    std::uint32_t offset, std::uint32_t length) = 0;
 
     /// Feeds the location of the attribute's semantic from `vertices`. Integers are not normalised.
-    virtual void enableVertexAttribute(const buffer::VertexAttribute& attribute, const buffer::IVertexBuffer& vertices) = 0;
+    virtual void enableVertexAttribute(const buffer::VertexAttribute& attribute,
+                                       const buffer::IVertexBuffer& vertices) = 0;
     virtual void disableVertexAttribute(buffer::VertexSemantic semantic) = 0;
 
     /// Makes and binds a vertex array object; 0 where the driver has none.
@@ -75,8 +78,12 @@ public:
     virtual void deleteRenderBuffer(Handle renderBuffer) = 0;
 
     /// Both leave the frame buffer bound, and throw `std::logic_error` if it is incomplete.
-    virtual Handle makeFrameBufferObject(RenderTargetType type, int width, int height, const RenderTargetDescriptor& descriptor, RenderTargetAttachment& attachment) = 0;
-    virtual Handle resizeFrameBufferObject(Handle frameBuffer, int width, int height, const RenderTargetDescriptor& descriptor, const RenderTargetAttachment& attachment) = 0;
+    virtual Handle makeFrameBufferObject(RenderTargetType type, int width, int height,
+                                         const RenderTargetDescriptor& descriptor,
+                                         RenderTargetAttachment& attachment) = 0;
+    virtual Handle resizeFrameBufferObject(Handle frameBuffer, int width, int height,
+                                           const RenderTargetDescriptor& descriptor,
+                                           const RenderTargetAttachment& attachment) = 0;
     virtual void deleteFrameBufferObject(Handle frameBuffer) = 0;
 
     virtual Handle makeProgram() = 0;
@@ -90,34 +97,49 @@ public:
     virtual void compileProgram(Handle program, Handle vertexShader, Handle fragmentShader) = 0;
 
     /// Appends the active attributes and uniforms that have names known to the engine.
-    virtual void extractProgramParameters(Handle program, std::vector<effect::ShaderVertexAttribute>& attributes, std::vector<std::shared_ptr<effect::EffectParameter>>& parameters) = 0;
+    virtual void extractProgramParameters(
+        Handle program, std::vector<effect::ShaderVertexAttribute>& attributes,
+        std::vector<std::shared_ptr<effect::EffectParameter>>& parameters) = 0;
     virtual void bindProgram(Handle program) = 0;
     virtual void deleteProgram(Handle program) = 0;
     virtual void deleteShader(Handle shader) = 0;
     virtual void detachShader(Handle program, Handle shader) = 0;
 
     // Uniforms. Each leaves `program` bound.
-    virtual void updateParameter1iv(Handle program, int location, const std::int32_t* values, int count) = 0;
-    virtual void updateParameter2iv(Handle program, int location, const std::int32_t* values, int count) = 0;
-    virtual void updateParameter3iv(Handle program, int location, const std::int32_t* values, int count) = 0;
-    virtual void updateParameter4iv(Handle program, int location, const std::int32_t* values, int count) = 0;
-    virtual void updateParameter1fv(Handle program, int location, const float* values, int count) = 0;
-    virtual void updateParameter2fv(Handle program, int location, const float* values, int count) = 0;
-    virtual void updateParameter3fv(Handle program, int location, const float* values, int count) = 0;
-    virtual void updateParameter4fv(Handle program, int location, const float* values, int count) = 0;
-    virtual void updateParameterMatrix2fv(Handle program, int location, const float* values, int count, bool transpose) = 0;
-    virtual void updateParameterMatrix3fv(Handle program, int location, const float* values, int count, bool transpose) = 0;
-    virtual void updateParameterMatrix4fv(Handle program, int location, const float* values, int count, bool transpose) = 0;
+    virtual void updateParameter1iv(Handle program, int location, const std::int32_t* values,
+                                    int count) = 0;
+    virtual void updateParameter2iv(Handle program, int location, const std::int32_t* values,
+                                    int count) = 0;
+    virtual void updateParameter3iv(Handle program, int location, const std::int32_t* values,
+                                    int count) = 0;
+    virtual void updateParameter4iv(Handle program, int location, const std::int32_t* values,
+                                    int count) = 0;
+    virtual void updateParameter1fv(Handle program, int location, const float* values,
+                                    int count) = 0;
+    virtual void updateParameter2fv(Handle program, int location, const float* values,
+                                    int count) = 0;
+    virtual void updateParameter3fv(Handle program, int location, const float* values,
+                                    int count) = 0;
+    virtual void updateParameter4fv(Handle program, int location, const float* values,
+                                    int count) = 0;
+    virtual void updateParameterMatrix2fv(Handle program, int location, const float* values,
+                                          int count, bool transpose) = 0;
+    virtual void updateParameterMatrix3fv(Handle program, int location, const float* values,
+                                          int count, bool transpose) = 0;
+    virtual void updateParameterMatrix4fv(Handle program, int location, const float* values,
+                                          int count, bool transpose) = 0;
 
     /// Only two-dimensional textures can be made. The new one is left bound to unit 0.
-    virtual Handle makeTexture(TextureTargetType target, image::PixelFormat format, int width, int height) = 0;
+    virtual Handle makeTexture(TextureTargetType target, image::PixelFormat format, int width,
+                               int height) = 0;
     virtual void bindTexture(TextureTargetType target, std::uint32_t unit, Handle texture) = 0;
 
     /// Applies to the texture that was last made or bound.
     virtual void updateTextureParameters(TextureTargetType target, const SamplerType& sampler) = 0;
 
     /// The rows of `pixels` are padded to 4 bytes, as those of a bitmap are.
-    virtual void updateTexture(Handle texture, TextureTargetType target, image::PixelFormat format, const Rectangle& area, const void* pixels, bool generateMipmaps) = 0;
+    virtual void updateTexture(Handle texture, TextureTargetType target, image::PixelFormat format,
+                               const Rectangle& area, const void* pixels, bool generateMipmaps) = 0;
     virtual void deleteTexture(Handle texture) = 0;
 
     virtual void setColorMasks(bool red, bool green, bool blue, bool alpha) = 0;
@@ -138,7 +160,9 @@ public:
     virtual void setCulling(CullFaceType faces) = 0;
 
     /// The factors (one, zero, one, zero) switch blending off.
-    virtual void setBlendFactors(BlendFactor sourceColor, BlendFactor destinationColor, BlendFactor sourceAlpha, BlendFactor destinationAlpha, BlendMode colorMode, BlendMode alphaMode) = 0;
+    virtual void setBlendFactors(BlendFactor sourceColor, BlendFactor destinationColor,
+                                 BlendFactor sourceAlpha, BlendFactor destinationAlpha,
+                                 BlendMode colorMode, BlendMode alphaMode) = 0;
     virtual void setBlendColor(const math::Vector4f& color) = 0;
     virtual void setDepthTest(CompareMode mode) = 0;
     virtual void setStencilTest(const StencilState& state) = 0;
@@ -157,7 +181,8 @@ public:
 
     /// Reads `region` (origin at the top left of `surface`) of the bound target into an RGBA image
     /// with room for it, bottom row first.
-    virtual void readPixels(const Rectangle& surface, const Rectangle& region, image::ImageData& image) = 0;
+    virtual void readPixels(const Rectangle& surface, const Rectangle& region,
+                            image::ImageData& image) = 0;
 };
 
 }  // namespace orvex::graphics::device

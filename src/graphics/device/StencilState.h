@@ -8,13 +8,13 @@ namespace orvex::graphics::device {
 
 /// The stencil test, the same for front and back faces.
 struct StencilState {
-    static constexpr std::uint32_t AllBits = 0xFFFFFFFF;
+    static constexpr std::uint32_t kAllBits = 0xFFFFFFFF;
 
     bool enabled = false;
-    std::uint32_t writeMask = AllBits;
+    std::uint32_t writeMask = kAllBits;
     CompareMode compare = CompareMode::Always;
     std::int32_t reference = 0;
-    std::uint32_t readMask = AllBits;
+    std::uint32_t readMask = kAllBits;
     StencilOperation stencilFail = StencilOperation::Keep;
     StencilOperation depthFail = StencilOperation::Keep;
     StencilOperation depthPass = StencilOperation::Keep;

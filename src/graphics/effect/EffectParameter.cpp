@@ -5,7 +5,8 @@
 
 namespace orvex::graphics::effect {
 
-EffectParameterBase::EffectParameterBase(EffectParameterType id, UniformDataType dataType, std::int32_t count)
+EffectParameterBase::EffectParameterBase(EffectParameterType id, UniformDataType dataType,
+                                         std::int32_t count)
     : _id(id), _dataType(dataType) {
     if (count != 1) {
         throw std::logic_error("shader parameter array is not supported.");
@@ -21,7 +22,7 @@ void EffectParameterBase::setDefaultValue(const void* data, std::uint32_t size) 
 
 bool EffectParameterBase::getDefaultValue(void* out, std::uint32_t& size) const {
     std::ranges::copy(_defaultValue, static_cast<std::byte*>(out));
-    size = ParameterValue::Capacity;
+    size = ParameterValue::kCapacity;
     return true;
 }
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/object/Object.h"
+#include "base/object/ObjectBase.h"
 #include "graphics/GraphicsTypes.h"
 #include "graphics/effect/EffectParameterType.h"
 #include "graphics/effect/ParameterValue.h"
@@ -56,12 +56,13 @@ private:
     bool _updated = false;
     EffectParameterType _id;
     UniformDataType _dataType;
-    std::array<std::byte, ParameterValue::Capacity> _defaultValue{};
+    std::array<std::byte, ParameterValue::kCapacity> _defaultValue{};
 };
 
 class EffectParameter final : public EffectParameterBase {
 public:
-    EffectParameter(EffectParameterType id, UniformDataType dataType, std::int32_t count, std::uint32_t handle)
+    EffectParameter(EffectParameterType id, UniformDataType dataType, std::int32_t count,
+                    std::uint32_t handle)
         : EffectParameterBase(id, dataType, count), _handle(handle) {}
 
     std::uint32_t getHandle() const override { return _handle; }
@@ -71,7 +72,7 @@ public:
     /// floats already, so that the upload can be skipped. A new program holds zeros.
     template <std::size_t Count>
     bool noteUpload(const float* values) {
-        static_assert(Count * sizeof(float) <= ParameterValue::Capacity);
+        static_assert(Count * sizeof(float) <= ParameterValue::kCapacity);
         if (std::memcmp(_uploaded.data(), values, Count * sizeof(float)) == 0) {
             return false;
         }

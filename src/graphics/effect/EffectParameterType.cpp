@@ -9,7 +9,7 @@ namespace {
 
 using enum EffectParameterType;
 
-constexpr std::pair<EffectParameterType, const char*> ParameterNames[] = {
+constexpr std::pair<EffectParameterType, const char*> kParameterNames[] = {
     {ScreenTexture, "u_screen_texture"},
     {DecalTexture, "u_decal_texture"},
     {DepthTexture, "u_depth_texture"},
@@ -84,7 +84,7 @@ constexpr std::pair<EffectParameterType, const char*> ParameterNames[] = {
 
 const std::map<EffectParameterType, std::string> EffectParameterTypeToString = [] {
     std::map<EffectParameterType, std::string> table;
-    for (const auto& [type, name] : ParameterNames) {
+    for (const auto& [type, name] : kParameterNames) {
         table.try_emplace(type, name);
     }
     return table;
@@ -92,7 +92,7 @@ const std::map<EffectParameterType, std::string> EffectParameterTypeToString = [
 
 const std::map<std::string, EffectParameterType, std::less<>> StringToEffectParameterType = [] {
     std::map<std::string, EffectParameterType, std::less<>> table;
-    for (const auto& [type, name] : ParameterNames) {
+    for (const auto& [type, name] : kParameterNames) {
         table.try_emplace(name, type);
     }
     return table;

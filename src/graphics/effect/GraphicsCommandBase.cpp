@@ -9,7 +9,9 @@
 namespace orvex::graphics::effect {
 
 GraphicsCommandBase::GraphicsCommandBase(const IDrawableView& view, std::string name)
-    : _view(view), _renderTarget(view.getGraphicsDevice()->getDefaultRenderTarget()), _name(std::move(name)) {}
+    : _view(view),
+      _renderTarget(view.getGraphicsDevice()->getDefaultRenderTarget()),
+      _name(std::move(name)) {}
 
 std::shared_ptr<base::object::IObject> GraphicsCommandBase::memberwiseClone() const {
     throw std::logic_error("not implemented.");

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "base/object/ObjectBase.h"
 #include "graphics/GraphicsFwd.h"
 #include "graphics/effect/IGraphicsCommand.h"
 

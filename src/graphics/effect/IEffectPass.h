@@ -64,9 +64,12 @@ public:
 
     /// What everything in the pass samples in a layer: a target's colour texture, or a texture.
     /// Either replaces the other.
-    virtual void setReadRenderTarget(texture::TextureLayer layer, std::shared_ptr<device::IRenderTarget> target) = 0;
-    virtual void setTexture(texture::TextureLayer layer, std::shared_ptr<texture::ITexture> texture) = 0;
-    virtual std::shared_ptr<device::IRenderTarget> getReadRenderTarget(texture::TextureLayer layer) const = 0;
+    virtual void setReadRenderTarget(texture::TextureLayer layer,
+                                     std::shared_ptr<device::IRenderTarget> target) = 0;
+    virtual void setTexture(texture::TextureLayer layer,
+                            std::shared_ptr<texture::ITexture> texture) = 0;
+    virtual std::shared_ptr<device::IRenderTarget> getReadRenderTarget(
+        texture::TextureLayer layer) const = 0;
 };
 
 }  // namespace orvex::graphics::effect

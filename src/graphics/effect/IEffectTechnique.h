@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/object/Object.h"
+#include "base/object/IObject.h"
 #include "graphics/GraphicsFwd.h"
 
 namespace orvex::graphics::effect {
@@ -21,7 +21,8 @@ public:
     virtual void setRenderer(const IDrawableView* view) = 0;
 
     virtual void addPass(std::shared_ptr<IEffectPass> pass, std::uint32_t renderPassIndex) = 0;
-    virtual void addCommand(std::shared_ptr<IGraphicsCommand> command, std::uint32_t renderPassIndex) = 0;
+    virtual void addCommand(std::shared_ptr<IGraphicsCommand> command,
+                            std::uint32_t renderPassIndex) = 0;
 
     /// Takes the operation out of every render pass and releases it.
     virtual void removePass(std::shared_ptr<IEffectPass> pass) = 0;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "base/object/Object.h"
+#include "base/object/IObject.h"
 
 namespace orvex::graphics::effect {
 

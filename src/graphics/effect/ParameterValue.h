@@ -13,8 +13,8 @@ namespace orvex::graphics::effect {
 /// The bytes of one shader parameter on their way to a device: a scalar, a vector or a matrix.
 class ParameterValue {
 public:
-    static constexpr std::uint32_t Capacity = 16 * sizeof(float);
-    using Floats = std::array<float, Capacity / sizeof(float)>;
+    static constexpr std::uint32_t kCapacity = 16 * sizeof(float);
+    using Floats = std::array<float, kCapacity / sizeof(float)>;
 
     void set(float value) { _store(&value, sizeof(value)); }
     void setHandle(std::uint32_t handle) { _store(&handle, sizeof(handle)); }
@@ -24,9 +24,9 @@ public:
         _store(components, sizeof(components));
     }
 
-    void set(const math::Matrix4f& matrix) { _store(matrix.data(), Capacity); }
+    void set(const math::Matrix4f& matrix) { _store(matrix.data(), kCapacity); }
 
-    /// Always `Capacity` bytes; those that no value has written are zero.
+    /// Always `kCapacity` bytes; those that no value has written are zero.
     const float* data() const { return _floats.data(); }
     std::uint32_t size() const { return _size; }
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/object/Object.h"
+#include "base/object/IObject.h"
 #include "graphics/GraphicsFwd.h"
 #include "graphics/GraphicsTypes.h"
 #include "graphics/SmallMap.h"
@@ -25,14 +25,17 @@ public:
     using ParameterValues = SmallMap<MaterialType, math::Vector4f>;
 
     /// Throws `std::runtime_error` if the layer has a texture already.
-    virtual void addTexture(texture::TextureLayer layer, std::shared_ptr<texture::ITexture> texture) = 0;
+    virtual void addTexture(texture::TextureLayer layer,
+                            std::shared_ptr<texture::ITexture> texture) = 0;
 
     /// Empty if the layer has none.
-    virtual const std::shared_ptr<texture::ITexture>& getTexture(texture::TextureLayer layer) const = 0;
+    virtual const std::shared_ptr<texture::ITexture>& getTexture(
+        texture::TextureLayer layer) const = 0;
     virtual void removeTexture(texture::TextureLayer layer) = 0;
 
     /// Makes `texture` the layer's texture, whether or not it had one.
-    void replaceTexture(texture::TextureLayer layer, const std::shared_ptr<texture::ITexture>& texture) {
+    void replaceTexture(texture::TextureLayer layer,
+                        const std::shared_ptr<texture::ITexture>& texture) {
         if (getTexture(layer) != texture) {
             removeTexture(layer);
             addTexture(layer, texture);

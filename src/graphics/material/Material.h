@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/object/ObjectBase.h"
 #include "graphics/material/IMaterial.h"
 
 namespace orvex::graphics::material {
@@ -8,8 +9,10 @@ class Material final : public base::object::ObjectBase<IMaterial> {
 public:
     Material();
 
-    void addTexture(texture::TextureLayer layer, std::shared_ptr<texture::ITexture> texture) override;
-    const std::shared_ptr<texture::ITexture>& getTexture(texture::TextureLayer layer) const override;
+    void addTexture(texture::TextureLayer layer,
+                    std::shared_ptr<texture::ITexture> texture) override;
+    const std::shared_ptr<texture::ITexture>& getTexture(
+        texture::TextureLayer layer) const override;
     void removeTexture(texture::TextureLayer layer) override { _textures.erase(layer); }
     void setParameter(MaterialType type, const math::Vector4f& value) override;
     math::Vector4f getParameter(MaterialType type) const override;

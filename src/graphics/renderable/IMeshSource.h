@@ -12,7 +12,8 @@ namespace orvex::graphics::renderable {
 class IMeshSource {
 public:
     /// The buffer that holds that attribute; empty if none does.
-    virtual const std::shared_ptr<buffer::IVertexBuffer>& getVertices(buffer::VertexSemantic semantic) const = 0;
+    virtual const std::shared_ptr<buffer::IVertexBuffer>& getVertices(
+        buffer::VertexSemantic semantic) const = 0;
     virtual const std::shared_ptr<buffer::IIndexBuffer>& getIndices() const = 0;
 
     /// From the mesh's units to the world.

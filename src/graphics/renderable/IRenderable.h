@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/object/Object.h"
+#include "base/object/IObject.h"
 #include "graphics/GraphicsFwd.h"
 #include "graphics/GraphicsTypes.h"
 #include "graphics/buffer/VertexSemantic.h"
@@ -40,7 +40,8 @@ public:
     virtual void setMesh(IMeshSource* mesh) = 0;
     virtual IMeshSource* getMesh() const = 0;
 
-    virtual const std::shared_ptr<buffer::IVertexBuffer>& getVertexBuffer(buffer::VertexSemantic semantic) const = 0;
+    virtual const std::shared_ptr<buffer::IVertexBuffer>& getVertexBuffer(
+        buffer::VertexSemantic semantic) const = 0;
     virtual const std::shared_ptr<buffer::IIndexBuffer>& getIndexBuffer() const = 0;
     virtual const math::Matrix4d& getModelTransform() const = 0;
 
@@ -52,7 +53,8 @@ public:
 
     /// Fetches the renderable's or its material's value for a shader parameter. A texture gives its
     /// handle, and false if that is 0. Without a value it answers false and leaves `out` alone.
-    virtual bool tryGetParameter(effect::EffectParameterType type, effect::ParameterValue& out) const = 0;
+    virtual bool tryGetParameter(effect::EffectParameterType type,
+                                 effect::ParameterValue& out) const = 0;
 
     /// Removes the material's textures and the vectors; matrices, range and primitive type stay.
     virtual void reset() = 0;

@@ -119,7 +119,8 @@ void RenderableMeshpart::setMesh(IMeshSource* mesh) {
     _countPolygons();
 }
 
-const std::shared_ptr<buffer::IVertexBuffer>& RenderableMeshpart::getVertexBuffer(buffer::VertexSemantic semantic) const {
+const std::shared_ptr<buffer::IVertexBuffer>& RenderableMeshpart::getVertexBuffer(
+    buffer::VertexSemantic semantic) const {
     static const std::shared_ptr<buffer::IVertexBuffer> none;
     return _mesh ? _mesh->getVertices(semantic) : none;
 }
@@ -137,7 +138,9 @@ const math::Matrix4d& RenderableMeshpart::getModelTransform() const {
 RenderableCustomMesh::RenderableCustomMesh(std::shared_ptr<math::Matrix4d> transform,
                                            std::shared_ptr<buffer::IVertexBuffer> vertices,
                                            std::shared_ptr<buffer::IIndexBuffer> indices)
-    : _vertices(std::move(vertices)), _indices(std::move(indices)), _transform(std::move(transform)) {
+    : _vertices(std::move(vertices)),
+      _indices(std::move(indices)),
+      _transform(std::move(transform)) {
     setIndexLength(_indices->getCount());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/object/ObjectBase.h"
 #include "graphics/SmallMap.h"
 #include "graphics/renderable/IRenderable.h"
 
@@ -45,7 +46,8 @@ class RenderableMeshpart final : public RenderableBase {
 public:
     void setMesh(IMeshSource* mesh) override;
     IMeshSource* getMesh() const override { return _mesh; }
-    const std::shared_ptr<buffer::IVertexBuffer>& getVertexBuffer(buffer::VertexSemantic semantic) const override;
+    const std::shared_ptr<buffer::IVertexBuffer>& getVertexBuffer(
+        buffer::VertexSemantic semantic) const override;
     const std::shared_ptr<buffer::IIndexBuffer>& getIndexBuffer() const override;
     const math::Matrix4d& getModelTransform() const override;
 
@@ -62,8 +64,13 @@ public:
 
     void setMesh(IMeshSource*) override {}
     IMeshSource* getMesh() const override { return nullptr; }
-    const std::shared_ptr<buffer::IVertexBuffer>& getVertexBuffer(buffer::VertexSemantic) const override { return _vertices; }
-    const std::shared_ptr<buffer::IIndexBuffer>& getIndexBuffer() const override { return _indices; }
+    const std::shared_ptr<buffer::IVertexBuffer>& getVertexBuffer(
+        buffer::VertexSemantic) const override {
+        return _vertices;
+    }
+    const std::shared_ptr<buffer::IIndexBuffer>& getIndexBuffer() const override {
+        return _indices;
+    }
     const math::Matrix4d& getModelTransform() const override { return *_transform; }
 
 private:

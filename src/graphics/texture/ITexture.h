@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/object/Object.h"
+#include "base/object/IObject.h"
 
 namespace orvex::image {
 class ImageData;
@@ -18,8 +18,8 @@ public:
     /// Replaces the content. The image must fit the texture and have its pixel format.
     virtual void upload(const std::shared_ptr<image::ImageData>& image) = 0;
 
-    /// Writes the image with its first pixel at texel (x, y). Throws `std::logic_error` for an image
-    /// of another pixel format.
+    /// Writes the image with its first pixel at texel (x, y). Throws `std::logic_error` for an
+    /// image of another pixel format.
     virtual void uploadPartially(const std::shared_ptr<image::ImageData>& image, int x, int y) = 0;
 
     /// The device's name for the texture; 0 if it has none.

@@ -1,0 +1,91 @@
+#include "platform/GLFrameBuffer.h"
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+
+#include <algorithm>
+
+#include "image/ImageData.h"
+
+namespace orvex::platform {
+
+using base::toolkit::SizeU;
+
+namespace {
+
+class ScopedBinding {
+public:
+    explicit ScopedBinding(GLuint frameBuffer) {
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &_previous);
+        glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    }
+    ScopedBinding(const ScopedBinding&) = delete;
+    ScopedBinding& operator=(const ScopedBinding&) = delete;
+    ~ScopedBinding() { glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_previous)); }
+
+private:
+    GLint _previous = 0;
+};
+
+void Allocate(GLuint renderBuffer, GLenum format, const SizeU& size) {
+    glBindRenderbuffer(GL_RENDERBUFFER, renderBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, format, static_cast<GLsizei>(size.width),
+                          static_cast<GLsizei>(size.height));
+}
+
+/// The driver ignores a size that it cannot serve and keeps the old storage, which would then pass
+/// for complete. No storage at all does not.
+SizeU ServableOrZero(const SizeU& size) {
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
+    return std::max(size.width, size.height) <= static_cast<unsigned>(largest) ? size : SizeU();
+}
+
+}  // namespace
+
+GLFrameBuffer::GLFrameBuffer() {
+    glGenFramebuffers(1, &_frameBuffer);
+    glGenRenderbuffers(1, &_color);
+    glGenRenderbuffers(1, &_depthStencil);
+}
+
+GLFrameBuffer::~GLFrameBuffer() {
+    glDeleteFramebuffers(1, &_frameBuffer);
+    glDeleteRenderbuffers(1, &_color);
+    glDeleteRenderbuffers(1, &_depthStencil);
+}
+
+bool GLFrameBuffer::resize(const SizeU& size) {
+    const ScopedBinding binding(_frameBuffer);
+    const SizeU storage = ServableOrZero(size);
+    Allocate(_color, GL_RGBA8_OES, storage);
+    Allocate(_depthStencil, GL_DEPTH24_STENCIL8_OES, storage);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depthStencil);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              _depthStencil);
+
+    _status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    const bool complete = _status == GL_FRAMEBUFFER_COMPLETE;
+    _size = complete ? size : SizeU();
+    return complete;
+}
+
+void GLFrameBuffer::readPixels(std::uint8_t* rgba) const {
+    const ScopedBinding binding(_frameBuffer);
+    glReadPixels(0, 0, static_cast<GLsizei>(_size.width), static_cast<GLsizei>(_size.height),
+                 GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+}
+
+std::shared_ptr<image::ImageData> GLFrameBuffer::snapshot() const {
+    auto picture = std::make_shared<image::ImageData>(_size, image::PixelFormat::RGBA);
+    readPixels(picture->getBuffer());
+    for (std::uint32_t y = 0; y < _size.height / 2; ++y) {
+        std::uint8_t* row = picture->getPixel(0, y);
+        std::swap_ranges(row, row + picture->getLineByteLength(),
+                         picture->getPixel(0, _size.height - 1 - y));
+    }
+    return picture;
+}
+
+}  // namespace orvex::platform
