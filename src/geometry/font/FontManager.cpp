@@ -1,0 +1,298 @@
+#include "geometry/font/FontManager.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "base/io/PercentEncoding.h"
+#include "common/Log.h"
+#include "content/IContentManager.h"
+#include "content/asset/AssetManager.h"
+#include "content/reader/ReaderFactory.h"
+#include "geometry/font/FontRenderer.h"
+#include "geometry/font/FontRendererInfo.h"
+
+namespace orvex::geometry::font {
+namespace {
+
+using base::container::ByteArray;
+using base::object::IObject;
+using content::asset::AssetManager;
+
+constexpr const char* kFontContentType = "font";
+constexpr FontCacheOption kBuiltInCacheOption{.maxFonts = 10, .maxSizes = 20, .maxBytes = 8192};
+constexpr std::uint32_t kDownloadTimeoutMs = 30000;
+constexpr std::uint32_t kDeliveryBudgetMs = 1;
+
+std::shared_ptr<FtCacheContext> makeContext(const FontCacheOption& option) {
+    auto context = std::make_shared<FtCacheContext>();
+    context->initialize(option);
+    return context;
+}
+
+/// Fonts are few and large: one download at a time, and no memory cache.
+content::ContentManagerOption contentOption(std::int32_t performanceLevel) {
+    return {.maxActiveDownloads = 1,
+            .networkThreadCount = 1,
+            .readerWorkerCount = 1,
+            .memoryCacheCapacity = 0,
+            .reserved1 = 1,
+            .reserved2 = 1,
+            .diskCacheSaveFrequency = 1,
+            .diskCacheSpec = performanceLevel};
+}
+
+/// Empty unless `object` is a byte array with something in it.
+std::shared_ptr<ByteArray> asFileBytes(const std::shared_ptr<IObject>& object) {
+    auto bytes = std::dynamic_pointer_cast<ByteArray>(object);
+    return bytes && bytes->getLength() > 0 ? bytes : nullptr;
+}
+
+std::shared_ptr<FontRendererInfo> makeRecord(const std::string& name,
+                                             std::shared_ptr<IFontRenderer> renderer) {
+    auto record = std::make_shared<FontRendererInfo>(name);
+    record->setMainRenderer(std::move(renderer));
+    return record;
+}
+
+void run(const FontCallback& callback) {
+    if (callback && *callback) {
+        (*callback)();
+    }
+}
+
+}  // namespace
+
+const std::map<std::int32_t, std::string>& FontManager::RESOURCE_MAPPING_TABLE =
+    AssetManager::RESOURCE_MAPPING_TABLE;
+
+FontManager::FontManager(FontManagerHost host, std::string baseAddress,
+                         const FontCacheOption& option)
+    : _host(std::move(host)),
+      _baseAddress(std::move(baseAddress)),
+      _option(option),
+      _loadedFonts(std::make_shared<base::cache::CacheTable>(option.maxFonts)) {}
+
+std::shared_ptr<IObject> FontManager::memberwiseClone() const {
+    const std::lock_guard guard(*_mutex);
+    auto clone = std::make_shared<FontManager>(*this);
+    clone->_emojiRenderer = nullptr;
+    clone->_cancelledCallbacks.clear();
+    return clone;
+}
+
+bool FontManager::initialize() {
+    _mainContext = makeContext(_option);
+    _builtInContext = makeContext(kBuiltInCacheOption);
+
+    _contentManager = content::factory::CreateAsyncContentManager(
+        contentOption(_host.performanceLevel), _host.assetManager);
+    _contentManager->initialize();
+    _contentManager->setExcutionTime(kDeliveryBudgetMs);
+    _fontReader = content::factory::ReaderFactory::CreateFontTypeReader(kFontContentType);
+    _contentManager->addTypeReader(_fontReader);
+
+    _loadBuiltInFonts();
+    return true;
+}
+
+void FontManager::release() {
+    if (const auto contentManager = std::exchange(_contentManager, nullptr)) {
+        contentManager->release();
+        contentManager->removeTypeReader(kFontContentType);
+        std::exchange(_fontReader, nullptr)->release();
+    }
+    _executionListeners.clear();
+
+    // A context goes with the last renderer that uses it, which a worker may still hold.
+    _emojiRenderer = nullptr;
+    _mainContext = nullptr;
+    _builtInContext = nullptr;
+
+    const std::lock_guard guard(*_mutex);
+    _builtInFonts.clear();
+    _loadedFonts->reset();
+    _cancelledCallbacks.clear();
+}
+
+std::shared_ptr<IFontRenderer> FontManager::getFont(const std::string& name) {
+    static const std::string defaultName = DEFAULT_FONT_NAME;
+    const std::thread::id thread = std::this_thread::get_id();
+
+    const std::lock_guard guard(*_mutex);
+    if (const Record font = _findLoadedFont(name); font && font->isLoaded()) {
+        return font->getFontRenderer(thread);
+    }
+    const auto fallback = _builtInFonts.find(defaultName);
+    return fallback != _builtInFonts.end() ? fallback->second->getFontRenderer(thread) : nullptr;
+}
+
+void FontManager::loadFont(const std::string& name, const FontCallback& callback) {
+    const bool isBuiltIn = name == DEFAULT_FONT_NAME || name == DEFAULT_EMOJI_FONT_NAME;
+    if (!_contentManager || isBuiltIn || _awaitKnownFont(name, callback)) {
+        return;
+    }
+    if (!_addFont(name, _contentManager->loadSyncFromDiskCache(_requestFor(name)))) {
+        _startDownload(name, callback);
+    }
+}
+
+void FontManager::loadFontFromMemory(const std::string& name,
+                                     const std::shared_ptr<ByteArray>& bytes,
+                                     const FontCallback& callback) {
+    if (!_contentManager || _awaitKnownFont(name, callback)) {
+        return;
+    }
+    // Bytes that are no font must not replace a good copy on disk.
+    if (_addFont(name, bytes)) {
+        const content::LoadingOption request = _requestFor(name);
+        _contentManager->loadSyncFromMemory(request, request.uri.cacheKey, bytes);
+    }
+}
+
+void FontManager::cancelFontCallback(const std::string& name, const FontCallback& callback) {
+    const std::lock_guard guard(*_mutex);
+    _cancelledCallbacks[name].insert(callback);
+}
+
+void FontManager::_addEngineUpdateListenerForLoadedFonts(const FontCallback& callback) {
+    const std::uint32_t request = ++_requestCount;
+    _listenToUpdates(request, [weak = weak_from_this(), request, callback] {
+        const auto self = weak.lock();
+        if (self && self->_executionListeners.erase(request) > 0) {
+            run(callback);
+        }
+    });
+}
+
+void FontManager::_loadBuiltInFonts() {
+    const auto open = [this](const char* name, std::int32_t id) {
+        const auto bytes =
+            _host.assetManager->getBinaryResource(RESOURCE_MAPPING_TABLE.at(id), false);
+        auto renderer = _openFont(_builtInContext, name, bytes);
+        if (renderer) {
+            const std::lock_guard guard(*_mutex);
+            _builtInFonts[name] = makeRecord(name, renderer);
+        }
+        return renderer;
+    };
+    // The emoji font first: every font opened after it falls back on it.
+    _emojiRenderer = open(DEFAULT_EMOJI_FONT_NAME, AssetManager::kEmojiFontId);
+    open(DEFAULT_FONT_NAME, AssetManager::kDefaultFontId);
+}
+
+std::shared_ptr<FontRenderer> FontManager::_openFont(const std::shared_ptr<FtCacheContext>& context,
+                                                     const std::string& name,
+                                                     const std::shared_ptr<IObject>& bytes) const {
+    auto file = asFileBytes(bytes);
+    if (!file) {
+        return nullptr;
+    }
+    auto renderer = std::make_shared<FontRenderer>();
+    renderer->setFtCacheContext(context);
+    renderer->setEmojiRenderer(_emojiRenderer);
+    return renderer->loadFontFromMemory(name, std::move(file)) ? renderer : nullptr;
+}
+
+bool FontManager::_addFont(const std::string& name, const std::shared_ptr<IObject>& bytes) {
+    auto renderer = _openFont(_mainContext, name, bytes);
+    if (!renderer) {
+        return false;
+    }
+    const std::lock_guard guard(*_mutex);
+    _loadedFonts->addItem(name, makeRecord(name, std::move(renderer)));
+    return true;
+}
+
+FontManager::Record FontManager::_findLoadedFont(const std::string& name) {
+    if (!_loadedFonts->existItem(name)) {
+        return nullptr;
+    }
+    return std::static_pointer_cast<FontRendererInfo>(_loadedFonts->acquireItem(name));
+}
+
+bool FontManager::_awaitKnownFont(const std::string& name, const FontCallback& callback) {
+    std::unique_lock guard(*_mutex);
+    const Record font = _findLoadedFont(name);
+    if (!font) {
+        return false;
+    }
+    if (font->loading) {
+        font->callbacks.push_back(callback);
+    } else if (!font->isLoaded()) {
+        // The download failed and is not tried again, so there is nothing to wait for.
+        guard.unlock();
+        run(callback);
+    }
+    return true;
+}
+
+content::LoadingOption FontManager::_requestFor(const std::string& name) const {
+    return {.uri = _baseAddress + "/" + base::io::PercentEncode(name) + ".otf",
+            .contentType = kFontContentType,
+            .priority = content::LoadingPriority::High,
+            .timeoutMs = kDownloadTimeoutMs,
+            .diskCacheType = content::DiskCacheType::LongTerm};
+}
+
+void FontManager::_startDownload(const std::string& name, const FontCallback& callback) {
+    std::printf("download font: %s\n", name.c_str());
+
+    const Record font = std::make_shared<FontRendererInfo>(name);
+    font->loading = true;
+    font->callbacks.push_back(callback);
+    {
+        const std::lock_guard guard(*_mutex);
+        _loadedFonts->addItem(name, font);
+    }
+
+    const std::uint32_t request = ++_requestCount;
+    _listenToUpdates(request, [contentManager = _contentManager] { contentManager->excute(); });
+    // The completion holds the record, so that its callbacks run even if it is evicted meanwhile.
+    _contentManager->load(_requestFor(name), [weak = weak_from_this(), request,
+                                              font](const std::shared_ptr<IObject>& result) {
+        if (const auto self = weak.lock()) {
+            self->_finishDownload(request, *font, result);
+        }
+    });
+}
+
+void FontManager::_finishDownload(std::uint32_t request, FontRendererInfo& font,
+                                  const std::shared_ptr<IObject>& result) {
+    _executionListeners.erase(request);
+
+    const std::string& name = font.getName();
+    auto renderer = _openFont(_mainContext, name, result);
+    if (!renderer) {
+        common::log2Error(common::kCoreTag, "font download failed[%s][%s]", _baseAddress.c_str(),
+                          name.c_str());
+    }
+
+    std::unique_lock guard(*_mutex);
+    font.setMainRenderer(std::move(renderer));
+    font.loading = false;
+    const auto callbacks = std::exchange(font.callbacks, {});
+    const auto cancelled = _cancelledCallbacks.extract(name);
+    guard.unlock();
+
+    for (const FontCallback& callback : callbacks) {
+        if (!cancelled || !cancelled.mapped().contains(callback)) {
+            run(callback);
+        }
+    }
+}
+
+void FontManager::_listenToUpdates(std::uint32_t request, std::function<void()> listener) {
+    _executionListeners[request] = std::make_shared<base::event::Subscription>(
+        _host.dispatcher->subscribe(_host.updateEvent, std::move(listener)));
+}
+
+}  // namespace orvex::geometry::font
+
+namespace orvex::geometry::factory {
+
+std::shared_ptr<font::IFontManager> FontFactory::CreateFontManager(
+    font::FontManagerHost host, std::string baseAddress, const font::FontCacheOption& option) {
+    return std::make_shared<font::FontManager>(std::move(host), std::move(baseAddress), option);
+}
+
+}  // namespace orvex::geometry::factory

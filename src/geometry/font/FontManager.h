@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "base/cache/CacheTable.h"
+#include "base/object/ObjectBase.h"
+#include "content/ContentFwd.h"
+#include "geometry/font/FontFactory.h"
+
+namespace orvex::geometry::font {
+
+class FontRenderer;
+class FontRendererInfo;
+class FtCacheContext;
+
+/// Files are read and fonts opened outside the lock, so a worker never waits for a disk.
+class FontManager final : public base::object::ObjectBase<IFontManager>,
+                          public std::enable_shared_from_this<FontManager> {
+public:
+    static constexpr const char* DEFAULT_FONT_NAME = "Noto Sans KR Medium";
+    static constexpr const char* DEFAULT_EMOJI_FONT_NAME = "TwemojiMozilla";
+    /// Where the built-in fonts lie in the bundle.
+    static const std::map<std::int32_t, std::string>& RESOURCE_MAPPING_TABLE;
+
+    FontManager(FontManagerHost host, std::string baseAddress, const FontCacheOption& option);
+
+    std::string toString() const override { return {}; }
+    /// A manager that shares this one's fonts and downloads.
+    std::shared_ptr<IObject> memberwiseClone() const override;
+
+    bool initialize() override;
+    void release() override;
+    std::shared_ptr<IFontRenderer> getFont(const std::string& name) override;
+    void loadFont(const std::string& name, const FontCallback& callback) override;
+    void loadFontFromMemory(const std::string& name,
+                            const std::shared_ptr<base::container::ByteArray>& bytes,
+                            const FontCallback& callback) override;
+    void cancelFontCallback(const std::string& name, const FontCallback& callback) override;
+
+    /// Runs `callback` once, at the next update, unless the manager is released first.
+    void _addEngineUpdateListenerForLoadedFonts(const FontCallback& callback);
+
+private:
+    using Record = std::shared_ptr<FontRendererInfo>;
+
+    void _loadBuiltInFonts();
+    /// Empty if `bytes` are no font.
+    std::shared_ptr<FontRenderer> _openFont(const std::shared_ptr<FtCacheContext>& context,
+                                            const std::string& name,
+                                            const std::shared_ptr<IObject>& bytes) const;
+    /// False if `bytes` are no font.
+    bool _addFont(const std::string& name, const std::shared_ptr<IObject>& bytes);
+
+    /// Marks the font as used. Empty if it is not among the loaded fonts. Needs the lock.
+    Record _findLoadedFont(const std::string& name);
+    /// If the name is among the loaded fonts, sees to `callback` and returns true.
+    bool _awaitKnownFont(const std::string& name, const FontCallback& callback);
+
+    content::LoadingOption _requestFor(const std::string& name) const;
+    void _startDownload(const std::string& name, const FontCallback& callback);
+    void _finishDownload(std::uint32_t request, FontRendererInfo& font,
+                         const std::shared_ptr<IObject>& result);
+    /// Runs `listener` at every update, until `request` is erased from `_executionListeners`.
+    void _listenToUpdates(std::uint32_t request, std::function<void()> listener);
+
+    const FontManagerHost _host;
+    const std::string _baseAddress;
+    const FontCacheOption _option;
+
+    // Frame thread only.
+    std::shared_ptr<content::IContentManager> _contentManager;
+    std::shared_ptr<content::reader::ITypeReader> _fontReader;
+    std::shared_ptr<FtCacheContext> _mainContext;
+    std::shared_ptr<FtCacheContext> _builtInContext;
+    std::shared_ptr<FontRenderer> _emojiRenderer;
+    std::unordered_map<std::uint32_t, std::shared_ptr<base::event::Subscription>>
+        _executionListeners;
+    std::uint32_t _requestCount = 0;
+
+    /// Guards all below, and the records. A clone shares it along with them.
+    std::shared_ptr<std::mutex> _mutex = std::make_shared<std::mutex>();
+    std::unordered_map<std::string, Record> _builtInFonts;
+    std::shared_ptr<base::cache::CacheTable> _loadedFonts;
+    std::map<std::string, std::unordered_set<FontCallback>> _cancelledCallbacks;
+};
+
+}  // namespace orvex::geometry::font
