@@ -1,0 +1,168 @@
+#include "physics/bvh/GuiBVHNode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "graphics/renderable/IRenderable.h"
+#include "math/algebra/Matrix4.h"
+#include "math/algebra/Quaternion.h"
+#include "math/intersection/Ray.h"
+#include "physics/bound/AxisAlignedBoundingBox.h"
+#include "physics/chunk/IChunk.h"
+#include "physics/pick/Collision.h"
+#include "scene/mesh/IMesh.h"
+#include "scene/node/shape/IShape.h"
+#include "view/IRenderView.h"
+
+namespace orvex::physics::bvh {
+
+namespace {
+
+using graphics::effect::EffectParameterType;
+using graphics::renderable::IRenderable;
+using math::Vector3d;
+
+/// How far from an item's origin its components may lie, in pixels.
+constexpr Vector3d kItemExtent(10000.0, 10000.0, 0.5);
+
+bool isContainChunk(const IBoundingVolume& bound, const IChunk& chunk) {
+    const IBoundingVolume& inner = *chunk.getBound();
+    return bound.getMin().x <= inner.getMin().x && bound.getMin().y <= inner.getMin().y &&
+           bound.getMax().x >= inner.getMax().x && bound.getMax().y >= inner.getMax().y;
+}
+
+bool draws(const IRenderable& renderable, const IChunk& chunk) {
+    return renderable.getIndexOffset() <= chunk.getIndexOffset() &&
+           chunk.getIndexOffset() + chunk.getIndexLength() <=
+               renderable.getIndexOffset() + renderable.getIndexLength();
+}
+
+/// Undoes the placement in pixels that the shader gives a top-level component.
+math::Matrix4d getRenderableTransform(const IRenderable& renderable) {
+    const math::Vector4f placement =
+        renderable.getParameter(EffectParameterType::PixelTranslationScale);
+    const math::Vector4f turn = renderable.getParameter(EffectParameterType::PixelRotation);
+    const math::Vector4f anchor = renderable.getParameter(EffectParameterType::PixelAnchor);
+
+    const math::Quaterniond rotation(turn.x, turn.y, turn.z, turn.w);
+    const Vector3d scale(1.0 / placement.z, 1.0 / placement.w, 1.0);
+    const Vector3d translation = (rotation * Vector3d(-placement.x, -placement.y, 0.0)) * scale -
+                                 rotation * Vector3d(anchor.x, anchor.y, 0.0);
+
+    math::Matrix4d transform;
+    math::Matrix4d::BuildTransform(transform, translation, rotation, scale);
+    return transform;
+}
+
+}  // namespace
+
+BilboardGuiBvhNode::BilboardGuiBvhNode(const view::IRenderView& view,
+                                       std::shared_ptr<IBoundingVolume> bound)
+    : BoundingVolumeHierachyBase(std::move(bound)), _view(view) {}
+
+void BilboardGuiBvhNode::build() {
+    _components.clear();
+    _leaf = true;
+    if (!_mesh) {
+        return;
+    }
+    _bound->setMin(-kItemExtent);
+    _bound->setMax(kItemExtent);
+
+    for (std::size_t root = 0; root < _rootStartIndices.size(); ++root) {
+        const bool isLast = root + 1 == _rootStartIndices.size();
+        std::size_t index = _rootStartIndices[root];
+        const std::size_t end = isLast ? _mesh->getChunkCount() : _rootStartIndices[root + 1];
+
+        const auto& chunk = _mesh->getChunks().at(index++);
+        if (!isContainChunk(*_bound, *chunk)) {
+            throw std::logic_error("chunk is not exist.");
+        }
+        // Each top-level component has a renderable, and so a placement, of its own: its chunks
+        // must not nest under those of another, however their boxes lie.
+        std::vector<Component> components{{chunk, root, {}}};
+        _doBuild(*_bound, components, root, index, end);
+        std::ranges::move(components, std::back_inserter(_components));
+    }
+    _leaf = _components.empty();
+}
+
+/// Takes chunks from `index` on for as long as they lie inside `bound`.
+void BilboardGuiBvhNode::_doBuild(const IBoundingVolume& bound, std::vector<Component>& children,
+                                  std::size_t rootIndex, std::size_t& index,
+                                  std::size_t end) const {
+    while (index < end) {
+        const auto& chunk = _mesh->getChunks().at(index);
+        if (!isContainChunk(bound, *chunk)) {
+            return;
+        }
+        bool placed = false;
+        for (Component& child : children) {
+            const IBoundingVolume& childBound = *child.chunk->getBound();
+            if (isContainChunk(childBound, *chunk)) {
+                _doBuild(childBound, child.children, rootIndex, index, end);
+                placed = true;
+            }
+        }
+        if (!placed) {
+            children.push_back({chunk, rootIndex, {}});
+            ++index;
+        }
+    }
+}
+
+bool BilboardGuiBvhNode::intersectRay(Collision* collision, const math::Rayd& ray) {
+    if (!_mesh || !_mesh->getShape()) {
+        return false;
+    }
+    const Vector3d rayPosition = _getRayPosition(ray);
+    std::vector<Collision> hits;
+    for (const Component& component : _components) {
+        _doIntersectAll(component, hits, rayPosition);
+    }
+    if (hits.empty()) {
+        return false;
+    }
+    *collision = *std::ranges::min_element(hits, {}, &Collision::distance);
+    return true;
+}
+
+/// Appends the innermost components under the touch, from `component` down.
+bool BilboardGuiBvhNode::_doIntersectAll(const Component& component, std::vector<Collision>& hits,
+                                         const Vector3d& rayPosition) const {
+    const IRenderable& renderable = *_mesh->getRenderables().at(component.rootIndex);
+    if (!draws(renderable, *component.chunk)) {
+        return false;
+    }
+    const Vector3d touch((getRenderableTransform(renderable) * rayPosition).xy(), 0.0);
+    const IBoundingVolume& bound = *component.chunk->getBound();
+    if (!bound.containPoint(touch)) {
+        return false;
+    }
+
+    bool childHit = false;
+    for (const Component& child : component.children) {
+        childHit |= _doIntersectAll(child, hits, rayPosition);
+    }
+    if (!childHit) {
+        const Vector3d offset = touch - bound.getCenter();
+        Collision& hit = hits.emplace_back();
+        hit.point = _mesh->getShape()->getAbsolutePosition();
+        hit.chunk = component.chunk;
+        hit.id = component.chunk->getId();
+        hit.distance = math::Vector2d(std::trunc(offset.x), std::trunc(offset.y)).lengthSquared();
+    }
+    return true;
+}
+
+Vector3d BilboardGuiBvhNode::_getRayPosition(const math::Rayd& ray) const {
+    const Vector3d origin = _view.project(_mesh->getShape()->getAbsolutePosition());
+    return {ray.screenPoint - origin.xy(), origin.z};
+}
+
+Vector3d GuiBVHNode::_getRayPosition(const math::Rayd& ray) const {
+    return {ray.screenPoint, 0.0};
+}
+
+}  // namespace orvex::physics::bvh

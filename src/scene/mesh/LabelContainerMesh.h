@@ -1,0 +1,53 @@
+#pragma once
+
+#include "geometry/label/LabelsContainerBase.h"
+#include "scene/mesh/Mesh.h"
+
+namespace orvex::scene::mesh {
+
+/// The labels of a vector tile, travelling among its meshes. As a mesh it is empty and stays so:
+/// the label manager draws them.
+class LabelContainerMesh final : public MeshBase, public geometry::label::LabelsContainerBase {
+public:
+    using LabelsContainerBase::LabelsContainerBase;
+
+    void extractRenderable(IShapeCollector*) const override {}
+    void updateTransform() override {}
+    bool isInFrustum(const math::Frustumd&) const override { return false; }
+
+    void setChunks(Chunks) override {}
+    const Chunks& getChunks() const override { return _None<Chunks>(); }
+    void addChunk(const std::shared_ptr<physics::IChunk>&) override {}
+    void setRenderables(Renderables) override {}
+    const Renderables& getRenderables() const override { return _None<Renderables>(); }
+    void addRenderable(const std::shared_ptr<graphics::renderable::IRenderable>&) override {}
+    void setRenderableMaxCount(int) override {}
+    void setChunkMaxCount(int) override {}
+    int getRenderableCount() const override { return 0; }
+    int getChunkCount() const override { return 0; }
+
+    const std::shared_ptr<graphics::buffer::IVertexBuffer>& getVertices(
+        graphics::buffer::VertexSemantic) const override {
+        return _None<std::shared_ptr<graphics::buffer::IVertexBuffer>>();
+    }
+    void setVertices(const std::shared_ptr<graphics::buffer::IVertexBuffer>&) override {}
+    const std::shared_ptr<graphics::buffer::IIndexBuffer>& getIndices() const override {
+        return _None<std::shared_ptr<graphics::buffer::IIndexBuffer>>();
+    }
+    void setIndices(const std::shared_ptr<graphics::buffer::IIndexBuffer>&) override {}
+    const std::shared_ptr<physics::IPhysicsModel>& getPhysicsModel() const override {
+        return _None<std::shared_ptr<physics::IPhysicsModel>>();
+    }
+    void setPhysicsModel(const std::shared_ptr<physics::IPhysicsModel>&) override {}
+
+    void reset() override { setName({}); }
+
+private:
+    template <class T>
+    static const T& _None() {
+        static const T none;
+        return none;
+    }
+};
+
+}  // namespace orvex::scene::mesh

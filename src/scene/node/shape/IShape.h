@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "scene/SceneFwd.h"
+#include "scene/node/INode.h"
+
+namespace orvex::scene::node::shape {
+
+/// What a layer holds under a key: a node that places meshes. A worker may build one; once a
+/// layer has it, it belongs to the frame thread.
+class IShape : public INode {
+public:
+    /// Gives `collector` the renderables of each mesh that it accepts, and returns whether there
+    /// was one. The caller then adds the shape itself.
+    virtual bool extractScene(IShapeCollector* collector) = 0;
+
+    virtual void setZOrder(int zOrder) = 0;
+    virtual int getZOrder() const = 0;
+    virtual const std::vector<std::shared_ptr<IMesh>>& getMeshes() const = 0;
+    virtual void addMesh(const std::shared_ptr<IMesh>& mesh) = 0;
+    virtual bool getCollisionable() const = 0;
+    virtual void setCollisionable(bool collisionable) = 0;
+    virtual void setVisible(bool visible) = 0;
+    virtual bool getVisible() const = 0;
+};
+
+}  // namespace orvex::scene::node::shape

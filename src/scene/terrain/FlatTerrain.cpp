@@ -1,0 +1,70 @@
+#include "scene/terrain/FlatTerrain.h"
+
+#include <cmath>
+
+#include "math/Scalar.h"
+#include "math/algebra/EulerAngle.h"
+#include "scene/ISceneManager.h"
+#include "scene/node/camera/ICamera.h"
+#include "scene/terrain/OrvexTileSystem.h"
+#include "scene/terrain/QtmTileSystem.h"
+#include "scene/traverser/TileTraverser.h"
+#include "view/IRenderView.h"
+
+namespace orvex::scene::terrain {
+
+namespace {
+
+/// From this tilt on, the finest tiles move down the screen, towards the ground that is nearer.
+constexpr double kSteepTilt = 45.0 * math::DegToRad;
+
+/// How far they move, in half viewport heights for each unit of the sine of the further tilt.
+constexpr double kReferenceShift = 0.1;
+
+}  // namespace
+
+FlatTerrain::FlatTerrain(std::shared_ptr<physics::IBoundingVolume> area, view::IRenderView& view)
+    : _view(view) {
+    _area = std::move(area);
+}
+
+void FlatTerrain::initialize() {
+    _traverser = hasHeight() ? std::make_shared<traverser::Tile3dTraverser>()
+                             : std::make_shared<traverser::TileTraverser>();
+    _traverser->setCamera(_view.getSceneManager()->getCamera());
+
+    if (getOption().tile_system == "orvex") {
+        _tileSystem = std::make_shared<OrvexTileSystem>(this, _view, getOption());
+    } else {
+        _tileSystem = std::make_shared<QtmTileSystem>(this, _view, getOption());
+    }
+    _tileSystem->initialize();
+    needUpdate();
+}
+
+void FlatTerrain::update() {
+    if (!_updateNeeded || !_traverser) {
+        return;
+    }
+    // Cleared first, so that a listener who moves the camera gets the next update for it.
+    _updateNeeded = false;
+    _traverser->reset();
+    _referencePosition = _findReferencePosition();
+    _tileSystem->update(_traverser);
+}
+
+math::Vector3d FlatTerrain::getTerrainCoordinate(const math::Rayd& ray) const {
+    return _IntersectGround(ray);
+}
+
+math::Vector3d FlatTerrain::_findReferencePosition() const {
+    const double tilt = _traverser->getCamera()->getEulerOrientation().pitch;
+    if (tilt < kSteepTilt) {
+        return _view.getViewCenterPosition();
+    }
+    const auto& viewport = _view.getViewport().getRectangle();
+    const double shift = kReferenceShift * std::sin(tilt - kSteepTilt);
+    return _view.getViewPosition({viewport.width * 0.5, viewport.height * 0.5 * (1.0 + shift)});
+}
+
+}  // namespace orvex::scene::terrain

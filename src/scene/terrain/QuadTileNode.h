@@ -1,0 +1,39 @@
+#pragma once
+
+#include <array>
+
+#include "scene/terrain/TileNodeBase.h"
+
+namespace orvex::scene::terrain {
+
+class QuadTileSystem;
+
+/// A tile of a map's quadtree. Its children are, by index, north-east, south-east, north-west
+/// and south-west.
+class QuadTileNode final : public TileNodeBase {
+public:
+    QuadTileNode(std::shared_ptr<physics::IBoundingVolume> bound, QuadTileSystem* system);
+
+    void update(const std::shared_ptr<ITileTraverser>& traverser) override;
+
+    /// Passes the height up the tree, as far as tiles are small enough for it to matter.
+    void updateHeight(double height) override;
+    void release() override;
+    int getChildrenCount() const override { return static_cast<int>(_children.size()); }
+    std::shared_ptr<ITileNode> getChildren(int index) const override;
+    std::shared_ptr<ITileNode> getParent() const override { return _parent.lock(); }
+
+    /// Prepares a node that is still registered for being initialized again.
+    void resetForRegisterd();
+
+private:
+    bool _shouldSplit() const;
+    void _makeChildren();
+    void _removeChildren();
+
+    std::array<std::shared_ptr<QuadTileNode>, 4> _children;
+    std::weak_ptr<ITileNode> _parent;
+    QuadTileSystem* _system;
+};
+
+}  // namespace orvex::scene::terrain

@@ -1,0 +1,38 @@
+#include "scene/traverser/ShapeCollectorTable.h"
+
+namespace orvex::scene::traverser {
+
+void ShapeCollectorTable::insert(const std::string& id,
+                                 const std::shared_ptr<IShapeCollector>& collector) {
+    Entry& entry = _entries[id];
+    if (entry.current) {
+        return;
+    }
+    if (entry.collector != collector) {
+        entry.collector = collector;
+    }
+    entry.current = true;
+    ++_size;
+}
+
+IShapeCollector* ShapeCollectorTable::find(const std::string& id) const {
+    const auto found = _entries.find(id);
+    return found != _entries.end() && found->second.current ? found->second.collector.get()
+                                                            : nullptr;
+}
+
+void ShapeCollectorTable::clear() {
+    // An entry that the last frame did not use belongs to a layer that is gone or hidden.
+    std::erase_if(_entries, [](const auto& item) { return !item.second.current; });
+    for (auto& [id, entry] : _entries) {
+        entry.current = false;
+    }
+    _size = 0;
+}
+
+void ShapeCollectorTable::release() {
+    _entries.clear();
+    _size = 0;
+}
+
+}  // namespace orvex::scene::traverser

@@ -1,0 +1,43 @@
+#include "scene/traverser/TileTraverser.h"
+
+#include <algorithm>
+
+#include "math/algebra/Vector3.h"
+#include "physics/bound/IBoundingVolume.h"
+#include "scene/node/camera/ICamera.h"
+#include "scene/terrain/ITileNode.h"
+
+namespace orvex::scene::traverser {
+
+bool TileTraverser::enterNode(const std::shared_ptr<ITileNode>& node) {
+    return node->getBound()->isInFrustum(_camera->getFrustum());
+}
+
+void TileTraverser::addNode(const std::shared_ptr<ITileNode>& node) {
+    if (_visibleNodesByKey.try_emplace(node->getKey(), node).second) {
+        _visibleNodes.push_back(node);
+    }
+}
+
+bool TileTraverser::isVisibleNode(const std::shared_ptr<ITileNode>& node) const {
+    const auto found = _visibleNodesByKey.find(node->getKey());
+    return found != _visibleNodesByKey.end() && found->second == node;
+}
+
+void TileTraverser::reset() {
+    _visibleNodes.clear();
+    _visibleNodesByKey.clear();
+    _leafNodes.clear();
+}
+
+void Tile3dTraverser::addLeafNode(const std::shared_ptr<ITileNode>& node) {
+    TileTraverser::addLeafNode(node);
+    _maxHeight = std::max(_maxHeight, static_cast<float>(node->getBound()->getMax().z));
+}
+
+void Tile3dTraverser::reset() {
+    TileTraverser::reset();
+    _maxHeight = 0.0f;
+}
+
+}  // namespace orvex::scene::traverser

@@ -1,0 +1,156 @@
+#pragma once
+
+#include <map>
+
+#include "base/event/EventDispatcherBase.h"
+#include "content/ContentManagerOption.h"
+#include "scene/traverser/ShapeCollectorTable.h"
+#include "view/IRenderView.h"
+
+namespace orvex::view {
+
+class RenderView final : public base::event::EventDispatcherBase<IRenderView> {
+public:
+    /// Only stores its arguments; `initialize` does the rest. `device` must outlive the view.
+    RenderView(std::string name, graphics::device::IGraphicsDevice* device,
+               const content::ContentManagerOption& option,
+               std::shared_ptr<geometry::font::IFontManager> fontManager,
+               std::shared_ptr<content::asset::AssetManager> assetManager);
+    ~RenderView() override;
+
+    // Life and frames.
+    void initialize() override;
+    void release() override;
+    bool isReleasing() const override { return _releasing; }
+    bool isValid() const override;
+    void updateScene() override;
+    void draw(bool first) override;
+    void clearArea(bool first) override;
+    std::uint32_t getTickMilliseconds() const override { return _tickMilliseconds; }
+    void setTickMilliseconds(std::uint32_t milliseconds) override {
+        _tickMilliseconds = milliseconds;
+    }
+    bool getNeedDrawingAtNextFrame() const override { return _needDrawing; }
+    void needDrawingAtNextFrame() override { _needDrawing = true; }
+    void setVisible(bool visible) override;
+    bool getVisible() const override { return _visible; }
+
+    // Between the screen and the world.
+    math::Vector3d project(const math::Vector3d& position) const override;
+    math::Vector2d project2d(const math::Vector3d& position) const override;
+    void unproject(math::Rayd* ray, const math::Vector2d& point) const override;
+    math::Vector3d getViewPosition(const math::Vector2d& point) const override;
+    math::Vector3d getViewCenterPosition() const override;
+    double getDistancePerPixel() const override { return _distancePerPixel; }
+    void setViewport(const base::toolkit::RectangleI& rectangle) override;
+    const Viewport& getViewport() const override { return _viewport; }
+    void setVirtualViewport(const base::toolkit::RectangleI& rectangle) override;
+    const Viewport& getVirtualViewport() const override { return _virtualViewport; }
+
+    // What the view owns.
+    const std::string& getName() const override { return _name; }
+    graphics::device::IGraphicsDevice* getGraphicsDevice() const override { return _device; }
+    const std::shared_ptr<content::asset::AssetManager>& getAssetManager() const override {
+        return _assetManager;
+    }
+    const std::shared_ptr<graphics::effect::IEffectTechnique>& getEffectTechnique() const override {
+        return _technique;
+    }
+    void setEffectTechnique(
+        const std::shared_ptr<graphics::effect::IEffectTechnique>& technique) override;
+    const std::shared_ptr<scene::ISceneManager>& getSceneManager() const override {
+        return _sceneManager;
+    }
+    void setSceneManager(const std::shared_ptr<scene::ISceneManager>& manager) override;
+    const std::shared_ptr<geometry::IGeometryManager>& getGeometryManager() const override {
+        return _geometryManager;
+    }
+    void setGeometryManager(const std::shared_ptr<geometry::IGeometryManager>& manager) override {
+        _geometryManager = manager;
+    }
+    const std::shared_ptr<content::IContentManager>& getContentManager() const override {
+        return _contentManager;
+    }
+    const std::shared_ptr<geometry::font::IFontManager>& getFontManager() const override {
+        return _fontManager;
+    }
+    const std::shared_ptr<IRenderViewTouchManager>& getRenderViewTouchManager() const override {
+        return _touchManager;
+    }
+    const std::shared_ptr<RenderTargetManager>& getRenderTargetManager() const override {
+        return _renderTargetManager;
+    }
+    scene::IShapeCollector* getShapeCollector(const std::string& name) const override;
+    scene::ShapeCollectorTable* getShapeCollectorTable() override { return &_collectors; }
+
+    // What the technique draws with.
+    base::toolkit::RectangleI getViewportRectangle() const override {
+        return _viewport.getRectangle();
+    }
+    graphics::LenseState getLenseState() const override;
+    const math::Vector3d& getReferenceCenter() const override { return _referenceCenter; }
+    const math::Matrix4d& getReferenceViewMatrix() const override { return _referenceViewMatrix; }
+    const ClearBufferElements& getClearBufferElements() const override {
+        return _clearBufferElements;
+    }
+    void setClearBufferElements(const ClearBufferElements& elements) override {
+        _clearBufferElements = elements;
+    }
+
+    /// Zero for a parameter that was never set.
+    math::Vector4f getEffectParameter(
+        graphics::effect::ViewEffectParameterType type) const override;
+    void setEffectParameter(graphics::effect::ViewEffectParameterType type,
+                            const math::Vector4f& value) override;
+    Renderables getCollectedRenderables(const std::string& layerName) const override;
+    std::shared_ptr<graphics::device::IRenderTarget> getScreenRenderTarget(
+        std::uint32_t index) const override;
+
+private:
+    scene::ICamera& _getCamera() const;
+
+    /// Null while the scene has no terrain, or the terrain is not initialized.
+    scene::ITileSystem* _findTileSystem() const;
+    float _getDisplayScale() const;
+    void _dispatch(RenderViewEventType type, std::int32_t detail = 0);
+
+    /// Listens to the scene's camera, if that is not the one listened to so far.
+    void _watchCamera();
+    void _updateViewSizeData(const base::toolkit::RectangleI& rectangle);
+    void _updateViewInfo();
+    void _updateViewLevel(const scene::ITileSystem& tileSystem, double cameraHeight);
+
+    std::string _name;
+    graphics::device::IGraphicsDevice* _device;
+    content::ContentManagerOption _contentManagerOption;
+    std::shared_ptr<geometry::font::IFontManager> _fontManager;
+    std::shared_ptr<content::asset::AssetManager> _assetManager;
+
+    std::shared_ptr<scene::ISceneManager> _sceneManager;
+    std::shared_ptr<geometry::IGeometryManager> _geometryManager;
+    std::shared_ptr<graphics::effect::IEffectTechnique> _technique;
+    std::shared_ptr<content::IContentManager> _contentManager;
+    std::shared_ptr<IRenderViewTouchManager> _touchManager;
+    std::shared_ptr<RenderTargetManager> _renderTargetManager;
+
+    scene::ShapeCollectorTable _collectors;
+    std::shared_ptr<scene::IShapeCollector> _defaultCollector;
+
+    Viewport _viewport;
+    Viewport _virtualViewport;
+    math::Vector3d _referenceCenter;
+    math::Matrix4d _referenceViewMatrix = math::Matrix4d::Identity();
+    ClearBufferElements _clearBufferElements;
+    std::map<graphics::effect::ViewEffectParameterType, math::Vector4f> _effectParameters;
+    float _distancePerPixel = 0.0f;
+    std::uint32_t _tickMilliseconds = 0;
+    bool _needDrawing = false;
+    bool _visible = true;
+    bool _releasing = false;
+
+    std::shared_ptr<scene::ICamera> _watchedCamera;
+    base::event::Subscription _cameraMoved;
+    base::event::Subscription _contentDelivered;
+};
+
+}  // namespace orvex::view
