@@ -29,12 +29,12 @@ std::string makeRasterTile(const Atlas& atlas, const Tile& tile) {
     Canvas canvas(kSide, kSide, colourOf(Kind::Ground, Theme::Day));
     const Box reach = tile.bounds().grown(kMargin * tile.unit());
     for (const Feature* feature : atlas.find(reach, tile.level())) {
-        const Colour colour = colourOf(feature->kind, Theme::Day);
-        if (isArea(feature->kind)) {
-            canvas.fill(toPixels(*feature, tile), colour);
-        } else if (isLine(feature->kind)) {
-            canvas.stroke(toPixels(*feature, tile)[0], widthOf(feature->kind, tile.level()) / 2,
-                          colour);
+        const Kind kind = feature->kind;
+        if (isArea(kind)) {
+            canvas.fill(toPixels(*feature, tile), colourOf(kind, Theme::Day));
+        } else if (isLine(kind)) {
+            canvas.stroke(toPixels(*feature, tile)[0], widthOf(kind, tile.level()) / 2,
+                          colourOf(kind, Theme::Day));
         }
     }
     return canvas.toPng();
