@@ -1,0 +1,445 @@
+#include "content/AsyncContentManager.h"
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+
+#include "base/command/Command.h"
+#include "base/compression/Zip.h"
+#include "common/Log.h"
+#include "content/ContentManagerInfo.h"
+#include "content/asset/AssetManager.h"
+#include "content/cache/DiskCache.h"
+#include "content/net/Http2DownloaderManager.h"
+#include "content/reader/ITypeReader.h"
+
+namespace orvex::content {
+namespace {
+
+using base::command::Command;
+using base::command::MakeCommand;
+
+constexpr std::uint32_t kDefaultBudgetMs = 6;
+
+/// A blocked load is woken by its answer; this only bounds the sleep for one that comes otherwise.
+constexpr std::chrono::milliseconds kLongestSleep{16};
+
+template <class T>
+T popFront(std::deque<T>& queue) {
+    T front = std::move(queue.front());
+    queue.pop_front();
+    return front;
+}
+
+std::shared_ptr<ICommand> makeCancelledCommand() {
+    return std::make_shared<Command>(base::command::CommandStatus::Cancelled);
+}
+
+/// The answer to a request whose content type has no reader.
+std::shared_ptr<IObject> makeUnreadResult() {
+    return std::make_shared<ByteArray>();
+}
+
+}  // namespace
+
+AsyncContentManager::AsyncContentManager(const ContentManagerOption& option,
+                                         std::shared_ptr<asset::AssetManager> assetManager)
+    : _option(option),
+      _assetManager(std::move(assetManager)),
+      _memoryCache(static_cast<std::uint32_t>(option.memoryCacheCapacity)) {}
+
+AsyncContentManager::~AsyncContentManager() {
+    release();
+}
+
+void AsyncContentManager::initialize() {
+    if (std::exchange(_isInitialized, true)) {
+        return;
+    }
+
+    _diskCache = std::make_shared<cache::DiskCache>(
+        _assetManager->getCacheDirectoryPath(), _assetManager->getRootPath(),
+        static_cast<DiskCacheSpec>(_option.diskCacheSpec));
+    _diskCache->setCacheSaveFrequency(_option.diskCacheSaveFrequency);
+
+    _downloader = std::make_shared<net::Http2DownloaderManager>(
+        _diskCache, _option.maxActiveDownloads, _option.networkThreadCount,
+        _assetManager->getServiceSettings().trustFile);
+    _downloader->setInvoker(&_completionExecutor);
+    _downloader->start();
+
+    ContentManagerInfo::GetInstance();
+
+    _nextWorker = 0;
+    for (std::int32_t count = std::max(_option.readerWorkerCount, 1); count > 0; --count) {
+        _readerWorkers.push_back(
+            std::make_unique<base::invoke::AsyncInvokableWorker>(/*runPendingOnStop=*/false));
+        _readerWorkers.back()->start();
+    }
+
+    common::log2Info(common::kCoreTag, "DownloadManager initialized");
+    setExcutionTime(kDefaultBudgetMs);
+}
+
+void AsyncContentManager::release() {
+    if (!std::exchange(_isInitialized, false)) {
+        return;
+    }
+
+    // The owner is being torn down, so nothing that is under way may reach it: cancel, then stop
+    // the threads that post completions, then drop what they posted.
+    for (const RequestPtr& request : _pending) {
+        request->command->cancel();
+    }
+    _downloader->release();
+    _readerWorkers.clear();
+    _completionExecutor.clear();
+    _readingQueue.clear();
+    _deliveryQueue.clear();
+
+    for (const auto& [type, reader] : std::exchange(_typeReaders, {})) {
+        reader->release();
+    }
+    _pending.clear();
+
+    _diskCache->flush();
+    _diskCache->release();
+    _memoryCache.reset();
+}
+
+std::shared_ptr<ICommand> AsyncContentManager::load(const LoadingOption& option,
+                                                    ContentCallback callback) {
+    if (!_isInitialized) {
+        return makeCancelledCommand();
+    }
+
+    const auto request = std::make_shared<Request>();
+    request->option = std::make_shared<LoadingOption>(option);
+    request->callback = std::move(callback);
+
+    if (_memoryCache.existItem(option.uri.text)) {
+        request->command = std::make_shared<base::command::ImmediatelyCommand>();
+        request->result = _memoryCache.acquireItem(option.uri.text);
+        _deliveryQueue.push_back(request);
+    } else {
+        request->command = _downloader->download(
+            request->option,
+            [this, weak = std::weak_ptr(request)](const auto& bytes, const auto& info) {
+                if (const RequestPtr pending = weak.lock()) {
+                    pending->option->downloaderInfo = info;
+                    _onDownloaded(pending, bytes);
+                }
+            });
+    }
+    _pending.insert(request);
+    return request->command;
+}
+
+std::shared_ptr<IObject> AsyncContentManager::loadSync(const LoadingOption& option) {
+    if (!_isInitialized) {
+        return nullptr;
+    }
+    if (_memoryCache.existItem(option.uri.text)) {
+        return _memoryCache.acquireItem(option.uri.text);
+    }
+
+    const auto request = std::make_shared<LoadingOption>(option);
+    const auto body = std::make_shared<std::shared_ptr<ByteArray>>();
+    _downloader->download(request, [request, body](const auto& bytes, const auto& info) {
+        request->downloaderInfo = info;
+        *body = bytes;
+    });
+    _waitUntil([&] { return *body != nullptr; });
+    if (!_isInitialized) {
+        return nullptr;
+    }
+
+    const Reading reading = _readSync(request, option.uri.text, *body);
+    _downloader->confirmDiskCache(request, reading.isUsable);
+    return reading.result;
+}
+
+std::shared_ptr<IObject> AsyncContentManager::loadSyncFromDiskCache(const LoadingOption& option) {
+    const auto reader = _findReader(option.contentType);
+    if (!reader) {
+        return makeUnreadResult();
+    }
+
+    const std::string& key = option.uri.cacheKey;
+    if (_memoryCache.existItem(key)) {
+        return _memoryCache.acquireItem(key);
+    }
+
+    // Shared with the reader, whose answer may come after this call has returned.
+    const auto result = std::make_shared<std::shared_ptr<IObject>>(reader->getNullData());
+    const auto item = _isInitialized ? _diskCache->getCache(key) : cache::DiskCacheItem();
+    if (item.hasData()) {
+        _Read(*reader, base::compression::Zip::CheckAndUncompress(item.data),
+              std::make_shared<Command>(),
+              [result](const Reading& reading) { *result = reading.result; });
+    }
+    return *result;
+}
+
+std::shared_ptr<IObject> AsyncContentManager::loadSyncFromMemory(
+    const LoadingOption& option, const std::string& key, const std::shared_ptr<ByteArray>& bytes) {
+    if (!_isInitialized) {
+        return nullptr;
+    }
+    if (_memoryCache.existItem(key)) {
+        return _memoryCache.acquireItem(key);
+    }
+
+    const bool usesDiskCache = option.diskCacheType != DiskCacheType::None;
+    if (usesDiskCache) {
+        cache::DiskCacheItem item;
+        item.ctime = item.requestTime = base::toolkit::WallTime::GetCurrentTimeT();
+        item.type = option.diskCacheType;
+        item.data = bytes;
+        _diskCache->addCache(key, std::move(item));
+    }
+
+    const Reading reading = _readSync(std::make_shared<LoadingOption>(option), key, bytes);
+    if (usesDiskCache) {
+        _diskCache->confirmCache(key, reading.isUsable);
+    }
+    return reading.result;
+}
+
+std::shared_ptr<ICommand> AsyncContentManager::requestProcessing(std::function<void()> task,
+                                                                 std::function<void()> completion,
+                                                                 Priority priority) {
+    if (!_isInitialized) {
+        return makeCancelledCommand();
+    }
+
+    // Both steps travel on to the engine thread, so that what they hold is destroyed there.
+    struct Job {
+        std::shared_ptr<ICommand> task;
+        std::function<void()> completion;
+    };
+    auto job = std::make_shared<Job>(Job{MakeCommand(std::move(task)), std::move(completion)});
+    auto command = MakeCommand([this, job = std::move(job), priority]() mutable {
+        base::invoke::RunGuarded(*job->task);
+        _completionExecutor.invoke(MakeCommand([job = std::move(job)] {
+                                       const Job finished = std::exchange(*job, {});
+                                       if (finished.completion) {
+                                           finished.completion();
+                                       }
+                                   }),
+                                   priority);
+    });
+    _readerWorkers[_nextWorker++ % _readerWorkers.size()]->invoke(command, priority);
+    return command;
+}
+
+void AsyncContentManager::excute() {
+    if (!_isInitialized) {
+        return;
+    }
+    const auto self = weak_from_this().lock();  // A callback may drop the last other owner.
+
+    _downloader->excute();
+    _timer.start();
+    _completionExecutor.excute();
+    if (_runReadingQueue() && !_deliveryQueue.empty()) {
+        _runDeliveryQueue();
+        dispatch(base::event::Event(this, ContentEventType::Delivered));
+    }
+}
+
+void AsyncContentManager::setExcutionTime(std::uint32_t milliseconds) {
+    // The completions leave a millisecond for the two queues, where there is one to leave.
+    _budgetMs = milliseconds;
+    _completionExecutor.setExcutionTime(milliseconds > 1 ? milliseconds - 1 : 1);
+}
+
+void AsyncContentManager::reset() {
+    for (const RequestPtr& request : _pending) {
+        request->command->cancel();
+    }
+    if (_isInitialized) {
+        _downloader->reset();
+    }
+}
+
+void AsyncContentManager::clearMemoryCache() {
+    _memoryCache.reset();
+}
+
+void AsyncContentManager::clearDiskCache() {
+    if (_isInitialized) {
+        _diskCache->clear();
+    }
+}
+
+void AsyncContentManager::addTypeReader(const std::shared_ptr<reader::ITypeReader>& reader) {
+    _typeReaders.try_emplace(reader->getContentType(), reader);
+    reader->setContentManager(this);
+}
+
+std::shared_ptr<reader::ITypeReader> AsyncContentManager::getTypeReader(
+    const ContentType& type) const {
+    auto reader = _findReader(type);
+    if (!reader) {
+        throw std::runtime_error("can't find a type");
+    }
+    return reader;
+}
+
+void AsyncContentManager::removeTypeReader(const ContentType& type) {
+    if (const auto found = _typeReaders.find(type); found != _typeReaders.end()) {
+        _typeReaders.erase(found);
+    }
+}
+
+std::int32_t AsyncContentManager::getDiskCacheCount() const {
+    return _isInitialized ? _diskCache->getCacheEntitiesCount(DiskCacheType::ShortTerm) : -1;
+}
+
+std::shared_ptr<reader::ITypeReader> AsyncContentManager::_findReader(
+    const ContentType& type) const {
+    const auto found = _typeReaders.find(type);
+    return found == _typeReaders.end() ? nullptr : found->second;
+}
+
+void AsyncContentManager::_Read(reader::ITypeReader& reader,
+                                const std::shared_ptr<ByteArray>& bytes,
+                                const std::shared_ptr<ICommand>& command,
+                                std::function<void(const Reading&)> onRead) {
+    // The null data is taken now, since the reader may have been released when it answers.
+    const auto nullData = reader.getNullData();
+    const auto unanswered = std::make_shared<decltype(onRead)>(std::move(onRead));
+    const auto answer = [nullData, unanswered](const std::shared_ptr<IObject>& result) {
+        if (const auto call = std::exchange(*unanswered, nullptr)) {
+            call({result, result && result != nullData});
+        }
+    };
+
+    try {
+        reader.read(bytes, command, answer);
+    } catch (const std::exception& error) {
+        common::log2Error(common::kCoreTag, "cannot read content of type %s: %s",
+                          reader.getContentType().getName().c_str(), error.what());
+        answer(nullData);
+    }
+}
+
+void AsyncContentManager::_onDownloaded(const RequestPtr& request,
+                                        std::shared_ptr<ByteArray> bytes) {
+    if (request->command->isCancelled()) {
+        _abandon(request);
+        return;
+    }
+    request->bytes = std::move(bytes);
+    request->bytes->setPosition(0);
+    _readingQueue.push_back(request);
+}
+
+void AsyncContentManager::_startReading(const RequestPtr& request) {
+    if (request->command->isCancelled()) {
+        _abandon(request);
+        return;
+    }
+
+    const auto reader = _findReader(request->option->contentType);
+    if (!reader) {
+        _abandon(request);
+        request->result = makeUnreadResult();
+        _deliver(request);
+        return;
+    }
+
+    reader->setOption(request->option);
+    _Read(*reader, std::exchange(request->bytes, nullptr), request->command,
+          [this, weak = std::weak_ptr(request)](const Reading& reading) {
+              if (const RequestPtr pending = weak.lock()) {
+                  _onRead(pending, reading);
+              }
+          });
+}
+
+void AsyncContentManager::_onRead(const RequestPtr& request, const Reading& reading) {
+    // The work is done, so even a request that was cancelled meanwhile fills the caches.
+    if (reading.isUsable && request->option->memoryCache) {
+        _memoryCache.addItem(request->option->uri.text, reading.result);
+    }
+    _downloader->confirmDiskCache(request->option, reading.isUsable);
+
+    if (!reading.result || request->command->isCancelled()) {
+        _pending.erase(request);
+        return;
+    }
+    request->result = reading.result;
+    _deliveryQueue.push_back(request);
+}
+
+void AsyncContentManager::_deliver(const RequestPtr& request) {
+    _pending.erase(request);
+    if (request->callback && !request->command->isCancelled()) {
+        request->callback(request->result);
+    }
+}
+
+void AsyncContentManager::_abandon(const RequestPtr& request) {
+    _downloader->confirmDiskCache(request->option, false);
+    _pending.erase(request);
+}
+
+bool AsyncContentManager::_runReadingQueue() {
+    while (!_readingQueue.empty()) {
+        _startReading(popFront(_readingQueue));
+        if (_isOverBudget()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void AsyncContentManager::_runDeliveryQueue() {
+    do {
+        _deliver(popFront(_deliveryQueue));
+    } while (!_deliveryQueue.empty() && !_isOverBudget());
+}
+
+bool AsyncContentManager::_isOverBudget() const {
+    return _timer.getElapsedTime() >= _budgetMs;
+}
+
+AsyncContentManager::Reading AsyncContentManager::_readSync(
+    const std::shared_ptr<LoadingOption>& option, const std::string& key,
+    const std::shared_ptr<ByteArray>& bytes) {
+    const auto reader = _findReader(option->contentType);
+    if (!reader) {
+        return {makeUnreadResult(), false};
+    }
+
+    const auto answer = std::make_shared<std::optional<Reading>>();
+    reader->setOption(option);
+    _Read(*reader, bytes, std::make_shared<Command>(),
+          [answer](const Reading& reading) { *answer = reading; });
+    _waitUntil([&] { return answer->has_value(); });
+
+    Reading reading = answer->value_or(Reading{});
+    if (reading.isUsable && option->memoryCache && !_memoryCache.existItem(key)) {
+        _memoryCache.addItem(key, reading.result);
+    }
+    return reading;
+}
+
+void AsyncContentManager::_waitUntil(const std::function<bool()>& isDone) {
+    // The downloader runs after the executor and before the sleep: the executor may have taken the
+    // command that announces the downloader's work.
+    while (_isInitialized && !isDone()) {
+        _downloader->excute();
+        _completionExecutor.waitForCommand(kLongestSleep);
+        _completionExecutor.excute();
+    }
+}
+
+std::shared_ptr<IContentManager> factory::CreateAsyncContentManager(
+    const ContentManagerOption& option, std::shared_ptr<asset::AssetManager> assetManager) {
+    return std::make_shared<AsyncContentManager>(option, std::move(assetManager));
+}
+
+}  // namespace orvex::content

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "base/cache/CacheTable.h"
+#include "base/event/EventDispatcherBase.h"
+#include "base/invoke/AsyncInvokableWorker.h"
+#include "base/toolkit/Timer.h"
+#include "content/CompletionExecutor.h"
+#include "content/IContentManager.h"
+
+namespace orvex::content {
+
+namespace cache {
+class DiskCache;
+}
+
+/// The content manager. A request goes: download, reading queue, type reader, delivery queue,
+/// callback; a hit in the memory cache starts at the delivery queue. `excute` moves requests along
+/// within its budget, and each step drops a request that it finds cancelled.
+class AsyncContentManager final : public base::event::EventDispatcherBase<IContentManager>,
+                                  public std::enable_shared_from_this<AsyncContentManager> {
+public:
+    AsyncContentManager(const ContentManagerOption& option,
+                        std::shared_ptr<asset::AssetManager> assetManager);
+    ~AsyncContentManager() override;
+
+    std::shared_ptr<ICommand> load(const LoadingOption& option, ContentCallback callback) override;
+    std::shared_ptr<IObject> loadSync(const LoadingOption& option) override;
+    std::shared_ptr<IObject> loadSyncFromDiskCache(const LoadingOption& option) override;
+    std::shared_ptr<IObject> loadSyncFromMemory(const LoadingOption& option, const std::string& key,
+                                                const std::shared_ptr<ByteArray>& bytes) override;
+    std::shared_ptr<ICommand> requestProcessing(std::function<void()> task,
+                                                std::function<void()> completion,
+                                                Priority priority) override;
+
+    void excute() override;
+    void setExcutionTime(std::uint32_t milliseconds) override;
+    void reset() override;
+    void clearMemoryCache() override;
+    void clearDiskCache() override;
+    void initialize() override;
+    void release() override;
+
+    void addTypeReader(const std::shared_ptr<reader::ITypeReader>& reader) override;
+    std::shared_ptr<reader::ITypeReader> getTypeReader(const ContentType& type) const override;
+    void removeTypeReader(const ContentType& type) override;
+
+    std::shared_ptr<IDownloaderManager> getDownloadManager() const override { return _downloader; }
+    std::int32_t getDiskCacheCount() const override;
+
+private:
+    /// An asynchronous load.
+    struct Request {
+        std::shared_ptr<LoadingOption> option;
+        ContentCallback callback;
+        std::shared_ptr<ICommand> command;
+        /// While it waits in the reading queue.
+        std::shared_ptr<ByteArray> bytes;
+        /// While it waits in the delivery queue.
+        std::shared_ptr<IObject> result;
+    };
+    using RequestPtr = std::shared_ptr<Request>;
+
+    /// What a reader made of some bytes.
+    struct Reading {
+        std::shared_ptr<IObject> result;
+        /// Whether it is neither null nor the reader's null data.
+        bool isUsable = false;
+    };
+
+    std::shared_ptr<reader::ITypeReader> _findReader(const ContentType& type) const;
+
+    /// Has the reader read, and calls `onRead` once, even if the reader throws or answers twice.
+    static void _Read(reader::ITypeReader& reader, const std::shared_ptr<ByteArray>& bytes,
+                      const std::shared_ptr<ICommand>& command,
+                      std::function<void(const Reading&)> onRead);
+
+    void _onDownloaded(const RequestPtr& request, std::shared_ptr<ByteArray> bytes);
+    void _startReading(const RequestPtr& request);
+    void _onRead(const RequestPtr& request, const Reading& reading);
+    void _deliver(const RequestPtr& request);
+    void _abandon(const RequestPtr& request);
+
+    /// Returns false when the budget ran out.
+    bool _runReadingQueue();
+    void _runDeliveryQueue();
+    bool _isOverBudget() const;
+
+    /// Reads, waits for the answer, and adds it to the memory cache under `key` if asked to.
+    Reading _readSync(const std::shared_ptr<LoadingOption>& option, const std::string& key,
+                      const std::shared_ptr<ByteArray>& bytes);
+
+    /// Keeps downloads and completions going until `isDone` or until the manager is released.
+    void _waitUntil(const std::function<bool()>& isDone);
+
+    const ContentManagerOption _option;
+    const std::shared_ptr<asset::AssetManager> _assetManager;
+    bool _isInitialized = false;
+
+    base::cache::CacheTable _memoryCache;
+    std::shared_ptr<cache::DiskCache> _diskCache;
+    CompletionExecutor _completionExecutor;
+    std::shared_ptr<IDownloaderManager> _downloader;
+
+    std::vector<std::unique_ptr<base::invoke::AsyncInvokableWorker>> _readerWorkers;
+    std::uint32_t _nextWorker = 0;
+    std::map<ContentType, std::shared_ptr<reader::ITypeReader>> _typeReaders;
+
+    /// Owns every request in flight. Other threads get only weak pointers, so a callback and what
+    /// it holds are always destroyed on the engine thread.
+    std::unordered_set<RequestPtr> _pending;
+    std::deque<RequestPtr> _readingQueue;
+    std::deque<RequestPtr> _deliveryQueue;
+
+    std::uint32_t _budgetMs = 0;
+    base::toolkit::MillisecondTimer _timer;
+};
+
+}  // namespace orvex::content

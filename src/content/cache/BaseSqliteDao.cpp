@@ -1,0 +1,129 @@
+#include "content/cache/BaseSqliteDao.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <utility>
+
+#include "base/io/file/File.h"
+#include "common/Log.h"
+#include "common/StringUtils.h"
+#include "content/cache/LogTags.h"
+
+namespace orvex::content::cache {
+namespace {
+
+using base::io::file::File;
+using common::StringUtils;
+
+constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+
+/// These take effect only while the file is empty, and switching to WAL writes its first page.
+constexpr const char* kNewFileSettings =
+    "PRAGMA auto_vacuum = incremental;"
+    "PRAGMA encoding = \"UTF-8\";";
+constexpr const char* kJournalSetting = "PRAGMA journal_mode=WAL;";
+
+bool isEmptyFile(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::file_size(path, error) == 0;
+}
+
+}  // namespace
+
+BaseSqliteDao::~BaseSqliteDao() {
+    BaseSqliteDao::_close();
+}
+
+std::string BaseSqliteDao::getDbPath() const {
+    if (_dbDirectory.empty() || _dbFileName.empty()) {
+        return {};
+    }
+    return StringUtils::StringByAppendingPathComponent(_dbDirectory, _dbFileName);
+}
+
+bool BaseSqliteDao::initializeDb() {
+    // SQLite would take an empty path for a private, temporary database.
+    return !getDbPath().empty() && File::CreateDirectory(_dbDirectory, true) &&
+           (!_useBundle || _createCopyOfDatabase(false)) && _open() && _createTable();
+}
+
+bool BaseSqliteDao::close() {
+    return _close();
+}
+
+bool BaseSqliteDao::_open() {
+    if (_isOpen()) {
+        return true;
+    }
+
+    const std::string path = getDbPath();
+    int code = sqlite3_open_v2(path.c_str(), &_connection, kOpenFlags, nullptr);
+    if (code == SQLITE_OK && isEmptyFile(path)) {
+        code = _execute(kNewFileSettings);
+    }
+    if (code == SQLITE_OK) {
+        code = _execute(kJournalSetting);
+    }
+    if (code != SQLITE_OK) {
+        _logError("Failed to open disk cache db", code);
+        sqlite3_close(std::exchange(_connection, nullptr));
+        return false;
+    }
+    common::log2Info(kSchemaTag, "DiskCache db(%s) opened.", path.c_str());
+    return true;
+}
+
+bool BaseSqliteDao::_close() {
+    if (!_isOpen()) {
+        return true;
+    }
+
+    const int code = sqlite3_close(_connection);
+    if (code == SQLITE_OK) {
+        common::log2Debug(kSqliteTag, "Db closed");
+    } else {
+        _logError(code == SQLITE_BUSY ? "DB is currently busy. It will be closed later"
+                                      : "failed to close db",
+                  code);
+        sqlite3_close_v2(_connection);  // Goes with its last statement.
+    }
+    _connection = nullptr;
+    return code == SQLITE_OK;
+}
+
+bool BaseSqliteDao::_createCopyOfDatabase(bool overwrite) {
+    const std::string path = getDbPath();
+    if (File::IsExist(path)) {
+        if (!overwrite) {
+            return true;
+        }
+        if (!File::DeleteFile(path)) {
+            return false;
+        }
+    }
+    if (_resourceDirectory.empty()) {
+        common::log2Error(kSqliteTag, "resourceDirectory is empty");
+        return false;
+    }
+    return File::CopyFile(
+        StringUtils::StringByAppendingPathComponent(_resourceDirectory, _dbFileName), path);
+}
+
+int BaseSqliteDao::_execute(const char* sql) {
+    return sqlite3_exec(_connection, sql, nullptr, nullptr, nullptr);
+}
+
+const char* BaseSqliteDao::_getMessage() const {
+    return sqlite3_errmsg(_connection);
+}
+
+void BaseSqliteDao::_logError(const char* message, int code) const {
+    common::log2Error(kSqliteTag, "%s[%d]: message='%s'.", message, code, _getMessage());
+}
+
+void BaseSqliteDao::_logErrorOnPrepareStatement(int code) const {
+    common::log2Error(kSqliteTag, "failed to prepare statement(%d). [%s]", code, _getMessage());
+}
+
+}  // namespace orvex::content::cache

@@ -1,0 +1,465 @@
+#include "content/cache/DiskCache.h"
+
+#include <future>
+#include <utility>
+
+#include "base/command/Command.h"
+#include "base/toolkit/Timer.h"
+#include "common/Log.h"
+#include "content/cache/DiskCacheDao.h"
+#include "content/cache/DiskCacheQueries.h"
+#include "content/cache/LogTags.h"
+
+namespace orvex::content::cache {
+namespace {
+
+using base::container::ByteArray;
+using common::kCoreTag;
+using common::log2Debug;
+using common::log2Error;
+using common::log2Info;
+
+constexpr const char* kDbFolder = "vectormap/cache/db/";
+constexpr const char* kDbFileName = "cache.db";
+constexpr const char* kBodiesFolder = "vectormap/cache/diskCacheFiles/";
+
+constexpr std::int32_t kShortTermLimit = 40000;
+constexpr std::int32_t kLongTermLimit = 20000;
+constexpr std::int32_t kCompactLimit = 10000;
+/// Of the limit, removed when it is exceeded.
+constexpr double kOverLimitShare = 0.2;
+
+constexpr std::uint64_t kMinimumFreeBytes = 10'000'000;
+/// Of the short-term rows, removed when space is short.
+constexpr double kLowSpaceShare = 0.3;
+
+/// Of the buffer, filled at the start; the rest is room for what this run will use.
+constexpr double kBufferFillShare = 0.8;
+
+/// The index has a column for it, but the cache is bounded by count.
+constexpr std::int64_t kUnknownSize = 0;
+
+std::size_t bufferCapacity(DiskCacheSpec size) {
+    constexpr std::size_t kLow = 2500;
+    constexpr std::size_t kMedium = 5000;
+    constexpr std::size_t kHigh = 8000;
+    return size == DiskCacheSpec::Low ? kLow : size == DiskCacheSpec::High ? kHigh : kMedium;
+}
+
+std::int32_t shareOf(double whole, double share) {
+    return static_cast<std::int32_t>(whole * share);
+}
+
+/// An array has one cursor, so the cache shares none with its callers.
+DiskCacheItem withOwnData(DiskCacheItem item) {
+    if (item.data) {
+        item.data = ByteArray::CopyOf(item.data->asBytes());
+    }
+    return item;
+}
+
+}  // namespace
+
+std::atomic<int> DiskCache::InstanceCount = 0;
+
+std::size_t DiskCache::Changes::size() const {
+    return deletions.size() + additions.size() + accessTimes.size();
+}
+
+DiskCache::DiskCache(const std::string& cacheDirectory, const std::string& rootPath,
+                     DiskCacheSpec size)
+    : _files(cacheDirectory + kBodiesFolder),
+      _buffer(bufferCapacity(size)),
+      _dao(DiskCacheDao::GetInstance()) {
+    ++InstanceCount;
+    _isInitialized = _initialize(cacheDirectory, rootPath);
+    _worker.start();
+}
+
+DiskCache::~DiskCache() {
+    release();
+    log2Info(kCoreTag, "DiskCache destroyed.");
+}
+
+DiskCacheItem DiskCache::getCache(const std::string& key) {
+    if (!_isInitialized) {
+        log2Error(kCoreTag, "DiskCache not initiallized");
+        return {};
+    }
+    if (key.empty()) {
+        return {};
+    }
+    if (auto item = _getPending(key)) {
+        return withOwnData(std::move(*item));
+    }
+    if (auto item = _getBuffer(key)) {
+        return std::move(*item);
+    }
+    return _getIndexed(key).value_or(DiskCacheItem{});
+}
+
+void DiskCache::addCache(const std::string& key, DiskCacheItem item) {
+    if (!_isInitialized) {
+        log2Debug(kCoreTag, "Add cache failed. Not initialized or closed");
+        return;
+    }
+    _post([this, key, item = withOwnData(std::move(item))] { _addCacheTemp(key, item); });
+}
+
+void DiskCache::confirmCache(const std::string& key, bool ok) {
+    _post([this, key, ok] { ok ? _saveCache(key) : _removeTemp(key); });
+}
+
+void DiskCache::updateAccessTime(const std::string& key, std::int64_t atime) {
+    if (!_isInitialized) {
+        log2Error(kCacheTag, "Update access time failed. DB not initialized");
+        return;
+    }
+    {
+        const std::lock_guard lock(_pendingMutex);
+        if (const auto found = _pending.additions.find(key); found != _pending.additions.end()) {
+            found->second.atime = atime;
+            return;
+        }
+    }
+    _post([this, key, atime] { _recordAccessTime(key, atime); });
+}
+
+void DiskCache::waitForWorker() {
+    if (_isInitialized) {
+        const auto reached = std::make_shared<std::promise<void>>();
+        const auto future = reached->get_future();
+        _post([reached] { reached->set_value(); });
+        future.wait();
+    }
+}
+
+void DiskCache::flush() {
+    if (_isInitialized) {
+        waitForWorker();
+        _executeTransaction();
+    }
+}
+
+void DiskCache::clear() {
+    _post([this] { _clearAll(); });
+}
+
+void DiskCache::release() {
+    if (!_dao) {
+        return;
+    }
+    _worker.release();
+    _isInitialized = false;
+    --InstanceCount;
+    _dao.reset();
+    log2Info(kCoreTag, "DiskCache released.");
+}
+
+std::int32_t DiskCache::getCacheEntitiesCount(DiskCacheType type) const {
+    return _isInitialized ? _dao->getCacheEntitiesCount(type) : -1;
+}
+
+void DiskCache::checkCacheValidity() {
+    if (_isInitialized) {
+        _dao->invalidateAllEntries();
+    }
+}
+
+void DiskCache::setCacheSaveFrequency(int frequency) {
+    _saveFrequency = frequency == -1 ? kDefaultSaveFrequency : frequency;
+}
+
+std::string DiskCache::getTempFilePath(const std::string& key) const {
+    return _files.getTempFilePath(key);
+}
+
+std::string DiskCache::getFilePath(const std::string& key, int slot, DiskCacheType type) const {
+    return _files.getFilePath(key, type, DiskCacheFiles::GetDir(slot, type));
+}
+
+std::string DiskCache::getFilePath(const std::string& key, DiskCacheType type,
+                                   const std::string& dir) const {
+    return _files.getFilePath(key, type, dir);
+}
+
+bool DiskCache::_initialize(const std::string& cacheDirectory, const std::string& rootPath) {
+    if (cacheDirectory.empty()) {
+        log2Error(kCoreTag, "cacheDirectory is NULL");
+        return false;
+    }
+
+    const auto indexLock = _dao->acquireLock();
+    _dao->setResourceDirectory(rootPath);
+    _dao->setUseBundle(false);
+    _dao->setDbDirectory(cacheDirectory + kDbFolder);
+    _dao->setDbFileName(kDbFileName);
+    log2Debug(kCoreTag, "cache db dir : %s", _dao->getDbDirectory().c_str());
+    log2Debug(kCoreTag, "cacheFileDir : %s", _files.getDirectory().c_str());
+    log2Debug(kCacheTag, "Slot size : %d", DiskCacheFiles::kSlotCount);
+
+    if (!_files.createFolders()) {
+        return false;
+    }
+    if (InstanceCount == 1) {
+        _files.removeAllTemp();  // What lies there is left over from an earlier run.
+    }
+    _dao->setTempDirectory(_files.getTempDirectory());
+
+    if (!_dao->initializeDb()) {
+        log2Error(kCoreTag, "Diskcache db initialize failed");
+        return false;
+    }
+    _initBuffer();
+    log2Info(kCoreTag, "DiskCache initialized");
+    return true;
+}
+
+void DiskCache::_initBuffer() {
+    base::toolkit::MillisecondTimer timer;
+    timer.start();
+    auto rows = _dao->selectFillBufferList(
+        shareOf(static_cast<double>(_buffer.getCapacity()), kBufferFillShare));
+    for (auto& [key, item] : rows) {
+        _buffer.add(key, std::move(item));
+    }
+    log2Info(kCacheTag, "Buffer initialize elapsed time : %d, buffer size : %d",
+             static_cast<int>(timer.getElapsedTime()), static_cast<int>(rows.size()));
+}
+
+void DiskCache::_post(std::function<void()> task) {
+    if (_isInitialized) {
+        _worker.invoke(base::command::MakeCommand(std::move(task)), base::invoke::Priority::Normal);
+    }
+}
+
+std::optional<DiskCacheItem> DiskCache::_getPending(const std::string& key) const {
+    const std::lock_guard lock(_pendingMutex);
+    for (const Items* items : {&_pending.additions, &_pending.accessTimes}) {
+        if (const auto found = items->find(key); found != items->end()) {
+            return found->second;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<DiskCacheItem> DiskCache::_getBuffer(const std::string& key) {
+    auto item = _buffer.find(key);
+    if (!item) {
+        return std::nullopt;
+    }
+    item->data = _files.read(key, item->type, item->dir);
+    if (!item->data) {
+        // Another instance may just have moved the body, so the row gets its own chance.
+        _buffer.remove(key);
+        return std::nullopt;
+    }
+    return item;
+}
+
+std::optional<DiskCacheItem> DiskCache::_getIndexed(const std::string& key) {
+    auto item = _dao->selectByKey(key);
+    if (!item) {
+        return std::nullopt;
+    }
+    item->data = _files.read(key, item->type, item->dir);
+    if (!item->data) {
+        const std::lock_guard lock(_pendingMutex);
+        _pending.deletions.insert(key);
+        return std::nullopt;
+    }
+    _buffer.add(key, *item);
+    return item;
+}
+
+void DiskCache::_addCacheTemp(const std::string& key, const DiskCacheItem& item) {
+    if (key.empty() || !item.hasData()) {
+        log2Debug(kCoreTag, "entity is not valid");
+        return;
+    }
+    if (_files.writeTemp(key, *item.data)) {
+        _temporary.insert_or_assign(key, item);
+    } else {
+        log2Info(kCoreTag, "File write failed");
+    }
+    _guardFreeSpace();
+}
+
+void DiskCache::_removeTemp(const std::string& key) {
+    if (_temporary.erase(key) > 0) {
+        _files.removeTemp(key);
+    }
+}
+
+void DiskCache::_saveCache(const std::string& key) {
+    if (auto entry = _temporary.extract(key)) {
+        const std::lock_guard lock(_pendingMutex);
+        _pending.accessTimes.erase(key);  // That was the time of the body being replaced.
+        _pending.additions.insert_or_assign(key, std::move(entry.mapped()));
+    }
+    _executeTransactionIfNeed();
+}
+
+void DiskCache::_recordAccessTime(const std::string& key, std::int64_t atime) {
+    DiskCacheItem item = getCache(key);
+    if (!item.hasData()) {
+        return;
+    }
+    item.atime = atime;
+    {
+        const std::lock_guard lock(_pendingMutex);
+        _pending.accessTimes.insert_or_assign(key, std::move(item));
+    }
+    _executeTransactionIfNeed();
+}
+
+void DiskCache::_clearAll() {
+    const auto indexLock = _dao->acquireLock();
+    {
+        const std::lock_guard lock(_pendingMutex);
+        _pending = {};
+    }
+    _temporary.clear();
+    _buffer.clear();
+    _files.removeAll();
+    _dao->invalidateAllEntries();
+}
+
+void DiskCache::_guardFreeSpace() {
+    const auto freeBytes = _files.getFreeSpace();
+    if (freeBytes && *freeBytes < kMinimumFreeBytes) {
+        log2Info(kCacheTag, "Free space : %lu bytes. Reduce cache size.",
+                 static_cast<unsigned long>(*freeBytes));
+        const std::int32_t rows = _dao->getCacheEntitiesCount(DiskCacheType::ShortTerm);
+        _reduceCacheData(shareOf(rows, kLowSpaceShare), DiskCacheType::ShortTerm);
+    }
+}
+
+void DiskCache::_executeTransactionIfNeed() {
+    std::unique_lock lock(_pendingMutex);
+    const bool isDue = std::cmp_greater_equal(_pending.size(), _saveFrequency.load());
+    lock.unlock();
+    if (isDue) {
+        _executeTransaction();
+    }
+}
+
+void DiskCache::_executeTransaction() {
+    const auto indexLock = _dao->acquireLock();
+    if (!_dao->beginTransaction()) {
+        return;
+    }
+
+    Changes changes;
+    {
+        const std::lock_guard lock(_pendingMutex);
+        std::swap(changes, _pending);
+    }
+    _writeDeletions(changes.deletions);
+    _writeAdditions(changes.additions);
+    _writeAccessTimes(changes.accessTimes);
+
+    if (!_dao->commitTransaction()) {
+        // No row names the new files now, so no clean-up would ever find them.
+        log2Info(kCacheTag, "Rollback transaction.");
+        for (const auto& [key, item] : changes.additions) {
+            _buffer.remove(key);
+            _files.remove(key, item.type, item.dir);
+        }
+        return;
+    }
+    _clearCacheIfExceedMaxSize(DiskCacheType::ShortTerm);
+    _clearCacheIfExceedMaxSize(DiskCacheType::LongTerm);
+}
+
+void DiskCache::_writeDeletions(const std::set<std::string>& keys) {
+    for (const std::string& key : keys) {
+        // Another instance may have stored the key again since its file was missed.
+        const auto row = _dao->selectByKey(key);
+        if (row && !_files.read(key, row->type, row->dir)) {
+            _deleteRow(key);
+        }
+    }
+}
+
+/// Leaves in `additions` those that were stored.
+void DiskCache::_writeAdditions(Items& additions) {
+    SqliteStatement insert;
+    _dao->prepareStatement(insert, query::INSERT_OR_REPLACE_QUERY);  // If not, each entry fails.
+    for (auto entry = additions.begin(); entry != additions.end();) {
+        const bool isStored = _writeAddition(insert, entry->first, entry->second);
+        entry = isStored ? std::next(entry) : additions.erase(entry);
+    }
+}
+
+bool DiskCache::_writeAddition(SqliteStatement& insert, const std::string& key,
+                               DiskCacheItem& item) {
+    // A later download of the key, which nobody has confirmed, may have replaced the file.
+    const std::lock_guard fileLock(DiskCacheFiles::FileAccessLock);
+    if (!_files.isTemp(key, *item.data)) {
+        log2Debug(kCacheTag, "Cache temp file not exist.");
+        return false;
+    }
+
+    item.dir = DiskCacheFiles::GetDir(DiskCacheFiles::NextSlot(), item.type);
+    if (!_dao->insertOrUpdate(insert, key, kUnknownSize, item)) {
+        log2Info(kCacheTag, "Insert or update cache failed.");
+        _files.removeTemp(key);
+        return false;
+    }
+    if (!_files.store(key, item.type, item.dir)) {
+        log2Debug(kCacheTag, "File move failed");
+        _files.removeTemp(key);
+        _buffer.remove(key);
+        _deleteRow(key);
+        return false;
+    }
+    _buffer.add(key, item);
+    return true;
+}
+
+void DiskCache::_writeAccessTimes(const Items& accessTimes) {
+    SqliteStatement update;
+    _dao->prepareStatement(update, query::UPDATE_ACCESS_TIME_QUERY);  // If not, each entry fails.
+    for (const auto& [key, item] : accessTimes) {
+        if (!_dao->updateAccessTime(update, key, item.atime)) {
+            log2Info(kCacheTag, "Update access time failed.");
+        }
+        if (!_buffer.updateAccessTime(key, item.atime)) {
+            _buffer.add(key, item);
+        }
+    }
+}
+
+void DiskCache::_deleteRow(const std::string& key) {
+    SqliteStatement statement;
+    if (!_dao->prepareStatement(statement, query::DELETE_BY_KEY_QUERY) ||
+        !_dao->deleteEntity(statement, key)) {
+        log2Debug(kCoreTag, "Delete no data entry failed.");
+    }
+}
+
+void DiskCache::_clearCacheIfExceedMaxSize(DiskCacheType type) {
+    const std::int32_t fullLimit =
+        type == DiskCacheType::ShortTerm ? kShortTermLimit : kLongTermLimit;
+    const std::int32_t limit = _isCompact ? kCompactLimit : fullLimit;
+    if (_dao->getCacheEntitiesCount(type) > limit) {
+        _reduceCacheData(shareOf(limit, kOverLimitShare), type);
+    }
+}
+
+void DiskCache::_reduceCacheData(std::int32_t count, DiskCacheType type) {
+    // Under the index lock no other clean-up runs, and no commit renews one of the chosen rows.
+    const auto indexLock = _dao->acquireLock();
+    const DiskCacheEntityList oldest = _dao->selectCleaningList(0, count, type);
+    if (oldest.getEntities().empty()) {
+        return;
+    }
+    log2Info(kCoreTag, "Reduce disk cache");
+    for (const auto& entity : oldest.getEntities()) {
+        _files.remove(entity->getKey(), entity->getType(), entity->getDir());
+    }
+    _dao->deleteEntities(oldest);
+}
+
+}  // namespace orvex::content::cache

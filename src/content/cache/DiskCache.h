@@ -1,0 +1,142 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "base/invoke/AsyncInvokableWorker.h"
+#include "base/object/ObjectBase.h"
+#include "content/cache/DiskCacheBuffer.h"
+#include "content/cache/DiskCacheFiles.h"
+#include "content/cache/DiskCacheItem.h"
+
+namespace orvex::content::cache {
+
+class DiskCacheDao;
+class SqliteStatement;
+
+/// Keeps downloaded bodies between runs: a file for each, and a row in an SQLite index.
+///
+/// A body is first a temporary file. Once a reader has made sense of it, it is confirmed and joins
+/// the pending changes, which are committed together in one transaction when there are enough of
+/// them. So an unusable body is never served twice, and the index is written rarely.
+///
+/// Each content manager has its own, all on the same folders and index. Writing happens on the
+/// cache's own worker. Any thread may call it, except while it is being released. A cache that
+/// cannot get at its folders or its index stores nothing and finds nothing.
+class DiskCache : public base::object::ObjectBase<base::object::IObject> {
+public:
+    static constexpr int kDefaultSaveFrequency = 40;
+
+    /// Opens the cache below `cacheDirectory`, which ends with "/".
+    DiskCache(const std::string& cacheDirectory, const std::string& rootPath, DiskCacheSpec size);
+    ~DiskCache() override;
+
+    /// Reads the entry on the calling thread. The data is the caller's own; there is none when the
+    /// key is unknown.
+    DiskCacheItem getCache(const std::string& key);
+
+    /// Keeps a copy of the item's data as a temporary entry, until `confirmCache`.
+    void addCache(const std::string& key, DiskCacheItem item);
+
+    /// Accepts or discards the key's temporary entry.
+    void confirmCache(const std::string& key, bool ok);
+
+    /// Records that the server has vouched for the entry at this time.
+    void updateAccessTime(const std::string& key, std::int64_t atime);
+
+    /// Blocks until the worker has done everything asked of it so far.
+    void waitForWorker();
+
+    /// Commits everything confirmed so far, on the calling thread.
+    void flush();
+
+    /// Removes every body and every row, in the background.
+    void clear();
+
+    /// Stops the worker and lets go of the index, for good. What has not been flushed is lost.
+    void release();
+
+    /// The committed rows of the type; -1 when the index is closed.
+    std::int32_t getCacheEntitiesCount(DiskCacheType type) const;
+
+    /// Deletes every row of the index. The files stay.
+    void checkCacheValidity();
+
+    /// The number of pending changes that starts a commit; -1 restores the default.
+    void setCacheSaveFrequency(int frequency);
+
+    /// A compact cache keeps fewer bodies.
+    void setCompactCacheStorage(bool compact) { _isCompact = compact; }
+    bool usingCompactCacheStorage() const { return _isCompact; }
+
+    std::string getTempFilePath(const std::string& key) const;
+    std::string getFilePath(const std::string& key, int slot, DiskCacheType type) const;
+    std::string getFilePath(const std::string& key, DiskCacheType type,
+                            const std::string& dir) const;
+
+private:
+    using Items = std::map<std::string, DiskCacheItem>;
+
+    /// What the next commit will write. The items hold their data, which nobody changes.
+    struct Changes {
+        std::set<std::string> deletions;
+        Items additions;
+        Items accessTimes;
+
+        std::size_t size() const;
+    };
+
+    static std::atomic<int> InstanceCount;
+
+    bool _initialize(const std::string& cacheDirectory, const std::string& rootPath);
+    void _initBuffer();
+    void _post(std::function<void()> task);
+
+    std::optional<DiskCacheItem> _getPending(const std::string& key) const;
+    std::optional<DiskCacheItem> _getBuffer(const std::string& key);
+    std::optional<DiskCacheItem> _getIndexed(const std::string& key);
+
+    // On the worker.
+    void _addCacheTemp(const std::string& key, const DiskCacheItem& item);
+    void _removeTemp(const std::string& key);
+    void _saveCache(const std::string& key);
+    void _recordAccessTime(const std::string& key, std::int64_t atime);
+    void _clearAll();
+    void _guardFreeSpace();
+    void _executeTransactionIfNeed();
+
+    void _executeTransaction();
+    void _writeDeletions(const std::set<std::string>& keys);
+    void _writeAdditions(Items& additions);
+    bool _writeAddition(SqliteStatement& insert, const std::string& key, DiskCacheItem& item);
+    void _writeAccessTimes(const Items& accessTimes);
+    void _deleteRow(const std::string& key);
+
+    void _clearCacheIfExceedMaxSize(DiskCacheType type);
+    void _reduceCacheData(std::int32_t count, DiskCacheType type);
+
+    const DiskCacheFiles _files;
+    DiskCacheBuffer _buffer;
+    std::shared_ptr<DiskCacheDao> _dao;
+    std::atomic<bool> _isInitialized = false;
+    std::atomic<bool> _isCompact = false;
+    std::atomic<int> _saveFrequency = kDefaultSaveFrequency;
+
+    /// Bodies awaiting confirmation. Worker only.
+    Items _temporary;
+
+    /// Nothing else is locked while this is held.
+    mutable std::mutex _pendingMutex;
+    Changes _pending;
+
+    base::invoke::AsyncInvokableWorker _worker{/*runPendingOnStop=*/false};
+};
+
+}  // namespace orvex::content::cache

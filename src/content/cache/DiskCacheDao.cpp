@@ -1,0 +1,351 @@
+#include "content/cache/DiskCacheDao.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+#include "base/io/file/File.h"
+#include "common/Log.h"
+#include "content/cache/DiskCacheQueries.h"
+#include "content/cache/LogTags.h"
+
+namespace orvex::content::cache {
+namespace {
+
+using common::kCoreTag;
+using common::log2Debug;
+using common::log2Error;
+using common::log2Info;
+
+constexpr std::int64_t kError = -1;
+
+std::mutex instanceMutex;
+
+std::int64_t toColumn(DiskCacheType type) {
+    return static_cast<std::int64_t>(type);
+}
+
+int runInsert(SqliteStatement& statement, const std::string& key, std::int64_t size,
+              const DiskCacheItem& item) {
+    return statement.run(key, item.dir, size, item.atime, item.ctime, toColumn(item.type),
+                         item.maxAge);
+}
+
+}  // namespace
+
+std::weak_ptr<DiskCacheDao> DiskCacheDao::_Instance;
+
+std::shared_ptr<DiskCacheDao> DiskCacheDao::GetInstance() {
+    const std::lock_guard lock(instanceMutex);
+    auto dao = _Instance.lock();
+    if (!dao) {
+        dao = std::make_shared<DiskCacheDao>();
+        _Instance = dao;
+    }
+    return dao;
+}
+
+DiskCacheDao::~DiskCacheDao() {
+    if (_isOpen()) {
+        DiskCacheDao::close();
+    }
+    if (!_tempDirectory.empty()) {
+        base::io::file::File::ClearDirectory(_tempDirectory);
+    }
+}
+
+bool DiskCacheDao::initializeDb() {
+    const auto lock = acquireLock();
+    return BaseSqliteDao::initializeDb();
+}
+
+bool DiskCacheDao::close() {
+    const auto lock = acquireLock();
+    const bool closed = _close();
+    log2Info(kCacheTag, "DiskCache db closed.");
+    return closed;
+}
+
+std::unique_lock<std::recursive_mutex> DiskCacheDao::acquireLock() {
+    return std::unique_lock(_mutex);
+}
+
+void DiskCacheDao::setTempDirectory(std::string directory) {
+    const auto lock = acquireLock();
+    _tempDirectory = std::move(directory);
+}
+
+bool DiskCacheDao::beginTransaction() {
+    if (!_isOpen()) {
+        log2Debug(kCoreTag, "Failed to begin transaction! [not opened]");
+        return false;
+    }
+    const int code = _execute(query::BEGIN_TRANSACTION);
+    if (code != SQLITE_OK) {
+        log2Debug(kCoreTag, "Failed to begin transaction! [%s//%d]", _getMessage(), code);
+    }
+    return code == SQLITE_OK;
+}
+
+bool DiskCacheDao::commitTransaction() {
+    if (_endTransaction(query::COMMIT_TRANSACTION, "commit")) {
+        return true;
+    }
+    // Some failures roll back by themselves; the others would leave the transaction open for ever.
+    if (_isOpen() && !sqlite3_get_autocommit(_getConnection())) {
+        rollbackTransaction();
+    }
+    return false;
+}
+
+bool DiskCacheDao::rollbackTransaction() {
+    return _endTransaction(query::ROLLBACK_TRANSACTION, "rollback");
+}
+
+bool DiskCacheDao::prepareStatement(SqliteStatement& statement, const char* sql) {
+    if (!_isOpen()) {
+        return false;
+    }
+    const int code = statement.prepare(_getConnection(), sql);
+    if (code != SQLITE_OK) {
+        _logErrorOnPrepareStatement(code);
+    }
+    return code == SQLITE_OK;
+}
+
+bool DiskCacheDao::insertOrUpdate(SqliteStatement& statement, const std::string& key,
+                                  std::int64_t size, const DiskCacheItem& item) {
+    return _isOpen() && _isDone(runInsert(statement, key, size, item), "Failed to insert");
+}
+
+bool DiskCacheDao::updateAccessTime(SqliteStatement& statement, const std::string& key,
+                                    std::int64_t atime) {
+    return _isOpen() && !key.empty() &&
+           _isDone(statement.run(atime, key), "failed to update access time");
+}
+
+bool DiskCacheDao::deleteEntity(SqliteStatement& statement, const std::string& key) {
+    return _isOpen() && _isDone(statement.run(key), "failed to delete");
+}
+
+template <class Parameter>
+std::int64_t DiskCacheDao::_selectInteger(const char* sql, const Parameter& parameter,
+                                          std::int64_t otherwise) {
+    const auto lock = acquireLock();
+    SqliteStatement statement;
+    if (!prepareStatement(statement, sql)) {
+        return kError;
+    }
+    switch (statement.run(parameter)) {
+        case SQLITE_ROW:
+            return statement.getInteger(0);
+        case SQLITE_DONE:
+            return otherwise;
+        default:
+            return kError;
+    }
+}
+
+std::int64_t DiskCacheDao::checkByKey(const std::string& key) {
+    return _selectInteger(query::CHECK_BY_KEY_QUERY, key, 0);
+}
+
+bool DiskCacheDao::isExist(const std::string& key) {
+    return _selectInteger(query::IS_EXIST_QUERY, key, 0) > 0;
+}
+
+std::int32_t DiskCacheDao::getCacheEntitiesCount(DiskCacheType type) {
+    return static_cast<std::int32_t>(
+        _selectInteger(query::ENTITYCOUNT_QUERY, toColumn(type), kError));
+}
+
+std::optional<DiskCacheItem> DiskCacheDao::selectByKey(const std::string& key) {
+    enum Column { Atime, Ctime, MaxAge, Type, Dir };
+
+    const auto lock = acquireLock();
+    SqliteStatement row;
+    if (!prepareStatement(row, query::SELECT_BY_KEY_QUERY) || row.run(key) != SQLITE_ROW) {
+        return std::nullopt;
+    }
+    return DiskCacheItem(row.getInteger(Ctime), row.getInteger(Atime), row.getInteger(MaxAge),
+                         static_cast<DiskCacheType>(row.getInteger(Type)), row.getText(Dir),
+                         nullptr);
+}
+
+DiskCacheEntityList DiskCacheDao::selectCleaningList(std::int32_t offset, std::int32_t count,
+                                                     DiskCacheType type) {
+    enum Column { Key, Dir, Size, Atime, Ctime, Type };
+
+    const auto lock = acquireLock();
+    DiskCacheEntityList list;
+    SqliteStatement row;
+    if (!prepareStatement(row, query::CLEANINGLIST_QUERY)) {
+        return list;
+    }
+    for (int code = row.run(toColumn(type), offset, count); code == SQLITE_ROW; code = row.step()) {
+        auto entity = std::make_shared<DiskCacheEntity>();
+        entity->setKey(row.getText(Key));
+        entity->setDir(row.getText(Dir));
+        entity->setSize(static_cast<std::uint64_t>(row.getInteger(Size)));
+        entity->setAtime(row.getInteger(Atime));
+        entity->setCtime(row.getInteger(Ctime));
+        entity->setType(static_cast<DiskCacheType>(row.getInteger(Type)));
+        list.addEntity(std::move(entity));
+    }
+    return list;
+}
+
+DiskCacheDao::KeyedItems DiskCacheDao::selectFillBufferList(std::int32_t count) {
+    enum Column { Key, Ctime, Atime, MaxAge, Dir };
+    constexpr DiskCacheType kType = DiskCacheType::ShortTerm;
+
+    const auto lock = acquireLock();
+    KeyedItems items;
+    SqliteStatement row;
+    if (!prepareStatement(row, query::FILL_BUFFER_QUERY)) {
+        return items;
+    }
+    for (int code = row.run(toColumn(kType), 0, count); code == SQLITE_ROW; code = row.step()) {
+        items.emplace_back(row.getText(Key),
+                           DiskCacheItem(row.getInteger(Ctime), row.getInteger(Atime),
+                                         row.getInteger(MaxAge), kType, row.getText(Dir), nullptr));
+    }
+    std::ranges::reverse(items);
+    return items;
+}
+
+template <class Write>
+bool DiskCacheDao::_transact(const char* sql, Write write) {
+    const auto lock = acquireLock();
+    if (!beginTransaction()) {
+        return false;
+    }
+    if (SqliteStatement statement; !prepareStatement(statement, sql) || !write(statement)) {
+        rollbackTransaction();
+        return false;
+    }
+    return commitTransaction();
+}
+
+std::int64_t DiskCacheDao::insertEntity(const std::string& key, std::int64_t size,
+                                        const DiskCacheItem& item) {
+    const auto lock = acquireLock();
+    const bool inserted = _transact(query::INSERT_QUERY, [&](SqliteStatement& statement) {
+        return _isDone(runInsert(statement, key, size, item), "failed to insert");
+    });
+    return inserted ? sqlite3_last_insert_rowid(_getConnection()) : 0;
+}
+
+bool DiskCacheDao::updateEntity(const std::string& key, std::int64_t size,
+                                const DiskCacheItem& item) {
+    return _transact(query::UPDATE_QUERY, [&](SqliteStatement& statement) {
+        return _isDone(statement.run(item.dir, size, item.atime, item.ctime, item.maxAge, key),
+                       "failed to update");
+    });
+}
+
+bool DiskCacheDao::updateEntitySize(const std::string& key, std::int64_t size) {
+    const auto lock = acquireLock();
+    SqliteStatement statement;
+    return prepareStatement(statement, query::UPDATE_SIZE_QUERY) &&
+           _isDone(statement.run(size, key), "failed to update");
+}
+
+bool DiskCacheDao::deleteEntities(const DiskCacheEntityList& entities) {
+    const auto lock = acquireLock();
+    const bool deleted = _transact(query::DELETE_BY_KEY_QUERY, [&](SqliteStatement& statement) {
+        return std::ranges::all_of(entities.getEntities(), [&](const auto& entity) {
+            return deleteEntity(statement, entity->getKey());
+        });
+    });
+    if (deleted) {
+        _execute(query::INCREMENTAL_VACUUME);
+    }
+    return deleted;
+}
+
+void DiskCacheDao::invalidateAllEntries() {
+    const auto lock = acquireLock();
+    if (!_isOpen()) {
+        return;
+    }
+    if (const int code = _execute(query::INVALIDATE_QUERY); code == SQLITE_OK) {
+        _execute(query::INCREMENTAL_VACUUME);
+    } else {
+        _logError("failed to delete", code);
+    }
+}
+
+bool DiskCacheDao::_createTable() {
+    const Schema schema = _checkSchema();
+    if (schema == Schema::Current || (schema == Schema::Outdated && _rebuildTables())) {
+        return true;
+    }
+    _close();
+    return false;
+}
+
+DiskCacheDao::Schema DiskCacheDao::_checkSchema() {
+    SqliteStatement statement;
+    if (const int code = statement.prepare(_getConnection(), query::CHECK_TABLE);
+        code != SQLITE_OK) {
+        _logError("DB check failed!", code);
+        return Schema::Unreadable;
+    }
+    if (statement.run() != SQLITE_ROW) {
+        return Schema::Outdated;
+    }
+    if (!prepareStatement(statement, query::CHECK_TABLE_SCHEME_VERSION)) {
+        return Schema::Unreadable;
+    }
+    const bool isOtherVersion =
+        statement.run() == SQLITE_ROW && statement.getInteger(0) != query::kSchemaVersion;
+    return isOtherVersion ? Schema::Outdated : Schema::Current;
+}
+
+bool DiskCacheDao::_rebuildTables() {
+    // The numbers appear in the log. 3 and 4 are the file's settings, which `_open` has made.
+    constexpr std::pair<int, const char*> kSteps[] = {
+        {0, query::BEGIN_TRANSACTION},   {1, query::DROP_VERSION_TABLE},
+        {2, query::DROP_RESPONSE_TABLE}, {5, query::CREATE_VERSION_TABLE},
+        {6, query::INSERT_VERSION},      {7, query::CREATE_RESPONSE_TABLE},
+    };
+
+    log2Info(kSchemaTag, "Table not exist. Create table.");
+    for (const auto& [number, sql] : kSteps) {
+        if (const int code = _execute(sql); code != SQLITE_OK) {
+            log2Error(kSchemaTag, "runtime creation of disk cache db failed! %d [%s//%d]", number,
+                      _getMessage(), code);
+            if (!sqlite3_get_autocommit(_getConnection())) {
+                rollbackTransaction();
+            }
+            return false;
+        }
+    }
+    if (!commitTransaction()) {
+        return false;
+    }
+    log2Info(kSchemaTag, "Table created.");
+    return true;
+}
+
+bool DiskCacheDao::_isDone(int code, const char* failure) const {
+    if (code != SQLITE_DONE) {
+        _logError(failure, code);
+    }
+    return code == SQLITE_DONE;
+}
+
+bool DiskCacheDao::_endTransaction(const char* sql, const char* verb) {
+    if (!_isOpen()) {
+        log2Error(kCoreTag, "Failed to %s transaction! [not opened]", verb);
+        return false;
+    }
+    const int code = _execute(sql);
+    if (code != SQLITE_OK) {
+        log2Error(kCoreTag, "Failed to %s transaction! [%s//%d]", verb, _getMessage(), code);
+    }
+    return code == SQLITE_OK;
+}
+
+}  // namespace orvex::content::cache

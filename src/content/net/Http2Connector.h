@@ -1,0 +1,68 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <asio/io_context.hpp>
+#include <asio/strand.hpp>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "base/concurrency/AtomicQueue.h"
+#include "base/object/ObjectBase.h"
+#include "content/net/Http2Stream.h"
+#include "content/net/IConnector.h"
+
+namespace orvex::content::net {
+
+/// Multiplexes the transfers to one host over HTTP/2, on one libcurl multi handle.
+///
+/// All libcurl work runs on a strand. While transfers run, a loop of passes keeps one network
+/// thread waiting for their sockets; whatever is posted to the strand wakes it and gets its turn
+/// between two passes. The connector must outlive the threads that run its context.
+class Http2Connector final : public base::object::ObjectBase<IConnector> {
+public:
+    Http2Connector(asio::io_context& context, std::shared_ptr<cache::DiskCache> diskCache,
+                   std::string trustFile);
+    ~Http2Connector() override;
+
+    void initialize() override;
+    std::shared_ptr<IStream> connect(RequestParam param) override;
+    void disconnect(const std::shared_ptr<IStream>& stream) override;
+    void wake() override;
+    void release() override;
+
+private:
+    struct EasyCleanup {
+        void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    };
+    struct MultiCleanup {
+        void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
+    };
+
+    CURL* _takeIdleHandle();
+
+    // On the strand.
+    void _start(const std::shared_ptr<Http2Stream>& stream, RequestParam param);
+    void _schedulePerform();
+    void _perform();
+    void _onTransferEnded(const std::shared_ptr<Http2Stream>& stream, CURLcode result);
+    bool _retryConnecting(Http2Stream& stream);
+    void _doDisconnect(const std::shared_ptr<Http2Stream>& stream);
+
+    asio::strand<asio::io_context::executor_type> _strand;
+    const std::shared_ptr<cache::DiskCache> _diskCache;
+    const std::string _trustFile;
+
+    std::unique_ptr<CURLM, MultiCleanup> _multi;
+    /// Every easy handle made so far. Engine thread only.
+    std::vector<std::unique_ptr<CURL, EasyCleanup>> _handles;
+    base::concurrency::AtomicDeque<CURL*> _idleHandles;
+
+    /// The running transfers, by easy handle. Strand only, like the flag.
+    std::unordered_map<CURL*, std::shared_ptr<Http2Stream>> _streams;
+    bool _performScheduled = false;
+};
+
+}  // namespace orvex::content::net

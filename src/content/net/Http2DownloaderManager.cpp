@@ -1,0 +1,186 @@
+#include "content/net/Http2DownloaderManager.h"
+
+#include <algorithm>
+
+#include "base/command/Command.h"
+#include "base/compression/Zip.h"
+#include "base/toolkit/Timer.h"
+#include "content/cache/DiskCache.h"
+#include "content/net/Network.h"
+
+namespace orvex::content::net {
+namespace {
+
+using base::command::Command;
+using base::command::MakeCommand;
+
+std::size_t atLeastOne(int count) {
+    return static_cast<std::size_t>(std::max(count, 1));
+}
+
+std::shared_ptr<DownloaderInfo> makeInfo(DownloaderInfo info) {
+    return std::make_shared<DownloaderInfo>(std::move(info));
+}
+
+}  // namespace
+
+Http2DownloaderManager::Http2DownloaderManager(std::shared_ptr<cache::DiskCache> diskCache,
+                                               int maxActiveDownloads, int networkThreadCount,
+                                               std::string trustFile)
+    : _diskCache(std::move(diskCache)),
+      _maxActiveDownloads(atLeastOne(maxActiveDownloads)),
+      _networkThreadCount(atLeastOne(networkThreadCount)),
+      _trustFile(std::move(trustFile)) {}
+
+Http2DownloaderManager::~Http2DownloaderManager() {
+    stop();
+}
+
+std::shared_ptr<ICommand> Http2DownloaderManager::download(
+    const std::shared_ptr<LoadingOption>& option, DownloadCompletion completion) {
+    // The command has no task, so nothing can make it pending again once it is cancelled.
+    auto command = std::make_shared<Command>();
+    if (!_network) {
+        command->cancel();
+        return command;
+    }
+
+    auto download = std::make_shared<DownloadParam>();
+    download->option = option;
+    download->cacheItem.requestTime = base::toolkit::WallTime::GetCurrentTimeT();
+    download->completion = std::move(completion);
+    download->command = command;
+
+    if (option->diskCacheType == DiskCacheType::None) {
+        _enqueue(download);
+    } else {
+        _checkDiskCache(std::move(download));
+    }
+    return command;
+}
+
+void Http2DownloaderManager::confirmDiskCache(const std::shared_ptr<LoadingOption>& option,
+                                              bool ok) {
+    if (_awaitingConfirmation.erase(option) > 0) {
+        _diskCache->confirmCache(option->uri.cacheKey, ok);
+    }
+}
+
+void Http2DownloaderManager::reset() {
+    for (const Download& download : _active) {
+        if (download->stream && download->command->isCancelled()) {
+            download->connector->disconnect(std::exchange(download->stream, nullptr));
+        }
+    }
+}
+
+void Http2DownloaderManager::excute() {
+    _settlePending();
+    reset();
+    _admitDownloads();
+}
+
+void Http2DownloaderManager::start() {
+    if (_network) {
+        return;
+    }
+    _diskCacheWorker =
+        std::make_unique<base::invoke::AsyncInvokableWorker>(/*runPendingOnStop=*/false);
+    _diskCacheWorker->start();
+    _network =
+        std::make_unique<Network>(_diskCache, _trustFile, _networkThreadCount, _maxActiveDownloads);
+}
+
+void Http2DownloaderManager::stop() {
+    // The threads go first: until then they may still post steps.
+    _diskCacheWorker.reset();
+    _network.reset();
+    clear();
+    _waiting = {};
+    _active.clear();
+}
+
+void Http2DownloaderManager::_post(std::function<void()> step) {
+    invoke(MakeCommand(std::move(step)), Priority::Normal);
+    _invoker->invoke(std::make_shared<Command>(), Priority::Normal);
+}
+
+void Http2DownloaderManager::_checkDiskCache(Download download) {
+    const std::string key = download->option->uri.cacheKey;
+    auto lookUp = [this, key, download = std::move(download)] {
+        cache::DiskCacheItem& item = download->cacheItem;
+        const std::int64_t requestTime = item.requestTime;
+        item = _diskCache->getCache(key);
+        item.requestTime = requestTime;
+
+        if (item.isFresh()) {
+            _post([this, download, body = base::compression::Zip::CheckAndUncompress(item.data)] {
+                _complete(*download, body,
+                          makeInfo({DownloaderInfo::DiskCache, "disk cache", true}));
+            });
+        } else {
+            _post([this, download] { _enqueue(download); });
+        }
+    };
+    _diskCacheWorker->invoke(MakeCommand(std::move(lookUp)), Priority::Normal);
+}
+
+void Http2DownloaderManager::_enqueue(const Download& download) {
+    _waiting.at(static_cast<std::size_t>(download->option->priority)).push_back(download);
+}
+
+void Http2DownloaderManager::_admitDownloads() {
+    for (auto& queue : _waiting) {
+        while (!queue.empty() && _active.size() < _maxActiveDownloads) {
+            const Download download = std::move(queue.front());
+            queue.pop_front();
+            _doExcuteCommand(download);
+        }
+    }
+}
+
+void Http2DownloaderManager::_doExcuteCommand(const Download& download) {
+    if (download->command->excute()) {
+        _doDownload(download);
+        return;
+    }
+    const DownloadCompletion completion = std::exchange(download->completion, nullptr);
+    completion(std::make_shared<ByteArray>(),
+               makeInfo({DownloaderInfo::None, "canceled _doExcuteCommand", false}));
+}
+
+void Http2DownloaderManager::_doDownload(const Download& download) {
+    // The stream holds this function and the download holds the stream, hence the weak pointer.
+    auto onEnd = [this, weak = std::weak_ptr(download)](const auto& bytes, const auto& info) {
+        _post([this, weak, bytes, info] { _onLoadingComplete(weak.lock(), bytes, info); });
+    };
+
+    const LoadingOption& option = *download->option;
+    download->connector = &_network->getConnector(option.uri.host);
+    download->stream =
+        download->connector->connect({option.uri, std::move(onEnd), option.diskCacheType,
+                                      std::move(download->cacheItem), option.timeoutMs});
+    _active.push_back(download);
+}
+
+void Http2DownloaderManager::_onLoadingComplete(const Download& download,
+                                                const std::shared_ptr<ByteArray>& bytes,
+                                                const std::shared_ptr<DownloaderInfo>& info) {
+    // The books are done before the completion is posted, since a reader may confirm at once.
+    std::erase(_active, download);
+    if (info->code == DownloaderInfo::Success &&
+        download->option->diskCacheType != DiskCacheType::None) {
+        _awaitingConfirmation.insert(download->option);
+    }
+    _complete(*download, bytes, info);
+}
+
+void Http2DownloaderManager::_complete(DownloadParam& download, std::shared_ptr<ByteArray> bytes,
+                                       std::shared_ptr<DownloaderInfo> info) {
+    // Taken out, so that what the completion holds is released on this thread.
+    _invoker->invoke(MakeCommand(std::bind_front(std::exchange(download.completion, nullptr),
+                                                 std::move(bytes), std::move(info))),
+                     Priority::Normal);
+}
+
+}  // namespace orvex::content::net

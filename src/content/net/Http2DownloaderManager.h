@@ -1,0 +1,98 @@
+#pragma once
+
+#include <array>
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "base/invoke/AsyncInvokableWorker.h"
+#include "base/invoke/InvokableBase.h"
+#include "content/IDownloaderManager.h"
+#include "content/cache/DiskCacheItem.h"
+
+namespace orvex::content::cache {
+class DiskCache;
+}
+
+namespace orvex::content::net {
+
+class IConnector;
+class IStream;
+class Network;
+
+/// Answers requests from the disk cache where it holds a fresh body, and otherwise over HTTP/2,
+/// a few at a time and the most urgent first.
+///
+/// A request goes: cache look-up (on a worker), queue, transfer (on a network thread), completion,
+/// confirmation. Other threads only post steps to this manager's own queue, which `excute` runs, so
+/// all tables belong to the engine thread.
+class Http2DownloaderManager final : public base::invoke::InvokableBase<IDownloaderManager> {
+public:
+    /// `trustFile` holds the certificates to trust; empty means the system's.
+    Http2DownloaderManager(std::shared_ptr<cache::DiskCache> diskCache, int maxActiveDownloads,
+                           int networkThreadCount, std::string trustFile = {});
+    ~Http2DownloaderManager() override;
+
+    /// While the manager is not started, the command comes back cancelled and nothing happens.
+    std::shared_ptr<ICommand> download(const std::shared_ptr<LoadingOption>& option,
+                                       DownloadCompletion completion) override;
+    void confirmDiskCache(const std::shared_ptr<LoadingOption>& option, bool ok) override;
+    void reset() override;
+    void setInvoker(base::invoke::IInvokable* invoker) override { _invoker = invoker; }
+
+    /// Runs the posted steps, interrupts cancelled transfers and starts waiting ones. No budget.
+    void excute() override;
+
+    void start() override;
+    /// Drops every request without completing it.
+    void stop() override;
+    void release() override { stop(); }
+
+private:
+    /// One request, from `download` to its completion.
+    struct DownloadParam {
+        std::shared_ptr<LoadingOption> option;
+        cache::DiskCacheItem cacheItem;
+        DownloadCompletion completion;
+        std::shared_ptr<ICommand> command;
+
+        /// While the transfer runs and has not been told to stop.
+        IConnector* connector = nullptr;
+        std::shared_ptr<IStream> stream;
+    };
+    using Download = std::shared_ptr<DownloadParam>;
+
+    static constexpr std::size_t kLoadingPriorityCount = 3;
+
+    /// From any thread: has `step` run in the next `excute`.
+    void _post(std::function<void()> step);
+
+    void _checkDiskCache(Download download);
+    void _enqueue(const Download& download);
+    void _admitDownloads();
+    void _doExcuteCommand(const Download& download);
+    void _doDownload(const Download& download);
+    void _onLoadingComplete(const Download& download, const std::shared_ptr<ByteArray>& bytes,
+                            const std::shared_ptr<DownloaderInfo>& info);
+    void _complete(DownloadParam& download, std::shared_ptr<ByteArray> bytes,
+                   std::shared_ptr<DownloaderInfo> info);
+
+    const std::shared_ptr<cache::DiskCache> _diskCache;
+    const std::size_t _maxActiveDownloads;
+    const std::size_t _networkThreadCount;
+    const std::string _trustFile;
+    base::invoke::IInvokable* _invoker = nullptr;
+
+    /// Indexed by `LoadingPriority`.
+    std::array<std::deque<Download>, kLoadingPriorityCount> _waiting;
+    std::vector<Download> _active;
+    std::unordered_set<std::shared_ptr<LoadingOption>> _awaitingConfirmation;
+
+    /// These two exist between `start` and `stop`.
+    std::unique_ptr<base::invoke::AsyncInvokableWorker> _diskCacheWorker;
+    std::unique_ptr<Network> _network;
+};
+
+}  // namespace orvex::content::net

@@ -1,0 +1,240 @@
+#include "content/net/Http2Stream.h"
+
+#include <array>
+#include <chrono>
+#include <utility>
+
+#include "base/compression/Zip.h"
+#include "common/Log.h"
+#include "common/StringUtils.h"
+#include "content/cache/DiskCache.h"
+#include "content/net/HttpHeaders.h"
+
+namespace orvex::content::net {
+namespace {
+
+using base::compression::Zip;
+
+/// By attempt. A lost handshake is cheaper to start again than to wait out; a slow one gets its
+/// time in the end.
+constexpr std::array<long, 4> kConnectTimeoutsMs = {500, 500, 3000, 3000};
+constexpr long kConnectionMaxAgeSeconds = 10;
+
+/// For a response that names none.
+constexpr std::int64_t kDefaultMaxAgeSeconds = 1;
+constexpr std::uint32_t kMinimumBodyLength = 30;
+
+constexpr long kFirstSuccessStatus = 200;
+constexpr long kLastSuccessStatus = 299;
+
+/// What a libcurl callback returns, in place of the byte count, to end the transfer.
+constexpr std::size_t kAbort = 0;
+
+}  // namespace
+
+Http2Stream::Http2Stream(CURL* handle, std::shared_ptr<cache::DiskCache> diskCache,
+                         std::string trustFile)
+    : _handle(handle), _diskCache(std::move(diskCache)), _trustFile(std::move(trustFile)) {}
+
+void Http2Stream::initialize() {
+    _state = State::Idle;
+}
+
+void Http2Stream::request(RequestParam param) {
+    _param = std::move(param);
+    _response = cache::DiskCacheItem(0, _param.cacheItem.requestTime, kDefaultMaxAgeSeconds,
+                                     _param.diskCacheType, {}, std::make_shared<ByteArray>());
+    _attempt = 0;
+    _hasConnected = false;
+    _bodyCount = 0;
+    _headerCount = 0;
+
+    _initSocket();
+    _setTimeouts();
+    curl_easy_setopt(_handle, CURLOPT_URL, _param.uri.text.c_str());
+    _state = State::Requesting;
+}
+
+void Http2Stream::cancel() {
+    if (_state != State::Requesting) {
+        return;
+    }
+    _state = State::Canceled;
+    if (_param.cacheItem.hasData()) {
+        _completeWithCachedCopy("download canceled");
+    } else {
+        _completeWithoutBody("download canceled");
+    }
+}
+
+void Http2Stream::done() {
+    if (_state != State::Requesting) {
+        return;
+    }
+    if (_response.data->getLength() < kMinimumBodyLength) {
+        _state = State::Done;
+        _completeWithoutBody("small size contents");
+    } else if (_isSuccessStatus()) {
+        _state = State::Done;
+        _endContent();
+    } else {
+        cancel();  // An error page is no better than no answer.
+    }
+}
+
+void Http2Stream::release() {
+    curl_easy_reset(_handle);
+    _param = {};
+    _response = {};
+    _state = State::Idle;
+}
+
+bool Http2Stream::prepareRetry() {
+    curl_off_t spentMicroseconds = 0;
+    curl_easy_getinfo(_handle, CURLINFO_TOTAL_TIME_T, &spentMicroseconds);
+    const auto spent =
+        std::chrono::ceil<std::chrono::milliseconds>(std::chrono::microseconds(spentMicroseconds));
+
+    const bool isLimited = _param.timeoutMs != 0;
+    const bool isOutOfTime = isLimited && spent.count() >= _param.timeoutMs;
+    if (isOutOfTime || _attempt + 1 == kConnectTimeoutsMs.size()) {
+        return false;
+    }
+
+    common::log2Info(common::kCoreTag, "connection time out: %i",
+                     static_cast<int>(kConnectTimeoutsMs[_attempt]));
+    ++_attempt;
+    if (isLimited) {
+        _param.timeoutMs -= static_cast<std::uint32_t>(spent.count());
+    }
+    _setTimeouts();
+    return true;
+}
+
+void Http2Stream::_initSocket() {
+    // Addresses come from downloaded documents, and libcurl would as gladly read a local file.
+    curl_easy_setopt(_handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(_handle, CURLOPT_HTTP_VERSION, long{CURL_HTTP_VERSION_2_0});
+    curl_easy_setopt(_handle, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    curl_easy_setopt(_handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(_handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!_trustFile.empty()) {
+        curl_easy_setopt(_handle, CURLOPT_CAINFO, _trustFile.c_str());
+    }
+
+    // Wait for a connection that is being made and share it, rather than open a second.
+    curl_easy_setopt(_handle, CURLOPT_PIPEWAIT, 1L);
+    curl_easy_setopt(_handle, CURLOPT_MAXAGE_CONN, kConnectionMaxAgeSeconds);
+    // The process's signal handlers are the host's.
+    curl_easy_setopt(_handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(_handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+
+    curl_easy_setopt(_handle, CURLOPT_PREREQFUNCTION, _ConnectedCallback);
+    curl_easy_setopt(_handle, CURLOPT_PREREQDATA, this);
+    curl_easy_setopt(_handle, CURLOPT_HEADERFUNCTION, _HeaderFunction);
+    curl_easy_setopt(_handle, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(_handle, CURLOPT_WRITEFUNCTION, _WriteCallback);
+    curl_easy_setopt(_handle, CURLOPT_WRITEDATA, this);
+}
+
+void Http2Stream::_setTimeouts() {
+    curl_easy_setopt(_handle, CURLOPT_TIMEOUT_MS, static_cast<long>(_param.timeoutMs));
+    curl_easy_setopt(_handle, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutsMs[_attempt]);
+}
+
+bool Http2Stream::_isSuccessStatus() const {
+    long status = 0;
+    curl_easy_getinfo(_handle, CURLINFO_RESPONSE_CODE, &status);
+    return status >= kFirstSuccessStatus && status <= kLastSuccessStatus;
+}
+
+bool Http2Stream::_readHeader(std::string_view line) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos || !_isSuccessStatus()) {
+        return true;
+    }
+
+    const std::string name = common::StringUtils::ToLowerCase(line.substr(0, colon));
+    const std::string_view value = line.substr(colon + 1);
+    if (name == "last-modified") {
+        return _readLastModified(value);
+    }
+    if (name == "cache-control") {
+        _response.maxAge = parseMaxAge(value).value_or(_response.maxAge);
+    }
+    return true;
+}
+
+bool Http2Stream::_readLastModified(std::string_view value) {
+    const cache::DiskCacheItem& cached = _param.cacheItem;
+    const auto modified = parseLastModified(value);
+    if (cached.hasData() && modified == cached.ctime) {
+        _state = State::Done;
+        _diskCache->updateAccessTime(_param.uri.cacheKey, cached.requestTime);
+        _completeWithCachedCopy("update disk cache access time");
+        return false;
+    }
+    _response.ctime = modified.value_or(cache::DiskCacheItem::kUnreadableTime);
+    return true;
+}
+
+void Http2Stream::_endContent() {
+    const std::shared_ptr<ByteArray> body = _response.data;
+    body->setPosition(0);
+    _bodyCount = body->getLength();
+    if (_param.diskCacheType != DiskCacheType::None) {
+        _diskCache->addCache(_param.uri.cacheKey, _response);
+    }
+    _complete(body, {DownloaderInfo::Success, "success", false});
+}
+
+void Http2Stream::_completeWithCachedCopy(const char* message) {
+    _statusCode = DownloaderInfo::DiskCache;
+    _complete(_param.cacheItem.data, {DownloaderInfo::StaleCopy, message, true});
+}
+
+void Http2Stream::_completeWithoutBody(const char* message) {
+    _complete(std::make_shared<ByteArray>(), {DownloaderInfo::NotFound, message, false});
+}
+
+void Http2Stream::_complete(const std::shared_ptr<ByteArray>& bytes, DownloaderInfo info) {
+    if (const auto completion = std::exchange(_param.completion, nullptr)) {
+        completion(Zip::CheckAndUncompress(bytes),
+                   std::make_shared<DownloaderInfo>(std::move(info)));
+    }
+}
+
+int Http2Stream::_ConnectedCallback(void* stream, char*, char*, int, int) {
+    static_cast<Http2Stream*>(stream)->_hasConnected = true;
+    return CURL_PREREQFUNC_OK;
+}
+
+std::size_t Http2Stream::_HeaderFunction(char* data, std::size_t size, std::size_t count,
+                                         void* stream) {
+    auto& self = *static_cast<Http2Stream*>(stream);
+    const std::size_t length = size * count;
+    try {
+        if (!self._readHeader({data, length})) {
+            return kAbort;
+        }
+    } catch (const std::exception&) {
+        return kAbort;  // Nothing may be thrown through libcurl.
+    }
+    self._headerCount += static_cast<std::uint32_t>(length);
+    return length;
+}
+
+std::size_t Http2Stream::_WriteCallback(char* data, std::size_t size, std::size_t count,
+                                        void* stream) {
+    ByteArray& body = *static_cast<Http2Stream*>(stream)->_response.data;
+    const auto length = static_cast<std::uint32_t>(size * count);
+    try {
+        body.invalidateBufferSize(length);
+        body.writeBuffer(data, length);
+    } catch (const std::exception&) {
+        return kAbort;  // The body is larger than an array or the memory can hold.
+    }
+    return length;
+}
+
+}  // namespace orvex::content::net

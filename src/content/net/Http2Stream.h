@@ -1,0 +1,84 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/object/ObjectBase.h"
+#include "content/net/IStream.h"
+
+namespace orvex::content::cache {
+class DiskCache;
+}
+
+namespace orvex::content::net {
+
+/// One GET on a libcurl easy handle. It collects the body and hands it to the disk cache; or, when
+/// the headers show that the cached copy is current, stops there and delivers that copy.
+class Http2Stream final : public base::object::ObjectBase<IStream> {
+public:
+    /// The handle stays the connector's. An empty `trustFile` means the system's certificates.
+    Http2Stream(CURL* handle, std::shared_ptr<cache::DiskCache> diskCache, std::string trustFile);
+
+    void initialize() override;
+    void request(RequestParam param) override;
+    void cancel() override;
+    void done() override;
+    void release() override;
+
+    std::int32_t getStatusCode() const override { return _statusCode; }
+    std::uint32_t getDownloadBodyCount() const override { return _bodyCount; }
+    std::uint32_t getDownloadHeaderCount() const override { return _headerCount; }
+    bool isCanceled() const override { return _state == State::Canceled; }
+
+    CURL* getHandle() const { return _handle; }
+
+    /// Whether the transfer got as far as sending its request.
+    bool hasConnected() const { return _hasConnected; }
+
+    /// After a connect time-out, arms the handle for another, more patient attempt. False when the
+    /// attempts or the request's time are used up.
+    bool prepareRetry();
+
+private:
+    enum class State { Idle, Requesting, Done, Canceled };
+
+    void _initSocket();
+    void _setTimeouts();
+    bool _isSuccessStatus() const;
+
+    /// Both return false to abort the transfer.
+    bool _readHeader(std::string_view line);
+    bool _readLastModified(std::string_view value);
+
+    void _endContent();
+    void _completeWithCachedCopy(const char* message);
+    void _completeWithoutBody(const char* message);
+    void _complete(const std::shared_ptr<ByteArray>& bytes, DownloaderInfo info);
+
+    static int _ConnectedCallback(void* stream, char*, char*, int, int);
+    static std::size_t _HeaderFunction(char* data, std::size_t size, std::size_t count,
+                                       void* stream);
+    static std::size_t _WriteCallback(char* data, std::size_t size, std::size_t count,
+                                      void* stream);
+
+    CURL* const _handle;
+    const std::shared_ptr<cache::DiskCache> _diskCache;
+    const std::string _trustFile;
+
+    State _state = State::Idle;
+    /// Its time-out is what the earlier attempts have left.
+    RequestParam _param;
+    std::size_t _attempt = 0;
+    bool _hasConnected = false;
+
+    /// The response as the disk cache would keep it.
+    cache::DiskCacheItem _response;
+    std::int32_t _statusCode = 0;
+    std::uint32_t _bodyCount = 0;
+    std::uint32_t _headerCount = 0;
+};
+
+}  // namespace orvex::content::net

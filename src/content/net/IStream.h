@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "content/IDownloaderManager.h"
+#include "content/cache/DiskCacheItem.h"
+
+namespace orvex::content::net {
+
+/// All that one transfer needs.
+struct RequestParam {
+    base::io::Uri uri;
+    /// Called once, on a network thread, when the transfer ends.
+    DownloadCompletion completion;
+    DiskCacheType diskCacheType = DiskCacheType::None;
+    /// The time of the request, and the expired copy if there is one.
+    cache::DiskCacheItem cacheItem;
+    std::uint32_t timeoutMs = 0;
+};
+
+/// One request that is answered once.
+class IDownloader : public IObject {
+public:
+    virtual void initialize() = 0;
+    virtual void request(RequestParam param) = 0;
+
+    /// Ends a running request without the server's answer.
+    virtual void cancel() = 0;
+
+    /// `DownloaderInfo::DiskCache` when the cached copy was the answer, otherwise 0.
+    virtual std::int32_t getStatusCode() const = 0;
+
+    /// The bytes received.
+    virtual std::uint32_t getDownloadBodyCount() const = 0;
+    virtual std::uint32_t getDownloadHeaderCount() const = 0;
+
+    /// Drops the request without completing it.
+    virtual void release() = 0;
+};
+
+/// One of the transfers that share a connector. Used on that connector's strand only.
+class IStream : public IDownloader {
+public:
+    /// Ends a running request with what has been received.
+    virtual void done() = 0;
+    virtual bool isCanceled() const = 0;
+};
+
+}  // namespace orvex::content::net
