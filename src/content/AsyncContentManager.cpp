@@ -428,8 +428,8 @@ AsyncContentManager::Reading AsyncContentManager::_readSync(
 }
 
 void AsyncContentManager::_waitUntil(const std::function<bool()>& isDone) {
-    // The downloader runs after the executor and before the sleep: the executor may have taken the
-    // command that announces the downloader's work.
+    // The downloader runs just before the sleep, since the executor may already have used up the
+    // command that announced its work.
     while (_isInitialized && !isDone()) {
         _downloader->excute();
         _completionExecutor.waitForCommand(kLongestSleep);

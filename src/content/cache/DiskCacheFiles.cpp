@@ -28,9 +28,12 @@ std::string toFileName(std::string key) {
     return key;
 }
 
-/// A `dir` comes out of the index, and a damaged index must not lead out of the cache.
-bool isOwnDir(const std::string& dir) {
-    return dir.find_first_not_of("0123456789") == std::string::npos;
+/// A `dir` comes out of the index, and a damaged index must lead to nothing but bodies.
+bool isOwnDir(DiskCacheType type, const std::string& dir) {
+    if (type != DiskCacheType::ShortTerm) {
+        return dir.empty();
+    }
+    return !dir.empty() && dir.find_first_not_of("0123456789") == std::string::npos;
 }
 
 /// A name that no other thread or process is writing to.
@@ -174,13 +177,13 @@ bool DiskCacheFiles::store(const std::string& key, DiskCacheType type,
 std::shared_ptr<ByteArray> DiskCacheFiles::read(const std::string& key, DiskCacheType type,
                                                 const std::string& dir) const {
     const std::lock_guard lock(FileAccessLock);
-    return isOwnDir(dir) ? readFile(getFilePath(key, type, dir)) : nullptr;
+    return isOwnDir(type, dir) ? readFile(getFilePath(key, type, dir)) : nullptr;
 }
 
 void DiskCacheFiles::remove(const std::string& key, DiskCacheType type,
                             const std::string& dir) const {
     const std::lock_guard lock(FileAccessLock);
-    if (isOwnDir(dir)) {
+    if (isOwnDir(type, dir)) {
         File::DeleteFile(getFilePath(key, type, dir));
     }
 }

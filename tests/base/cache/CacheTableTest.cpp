@@ -1,0 +1,52 @@
+#include "base/cache/CacheTable.h"
+
+#include <gtest/gtest.h>
+
+namespace orvex::base::cache {
+namespace {
+
+std::shared_ptr<object::IObject> makeObject() {
+    return std::make_shared<object::ObjectBase<object::IObject>>();
+}
+
+TEST(CacheTable, DropsTheOldestFifthOnReachingItsCapacity) {
+    const struct {
+        int capacity, added, dropped;
+    } cases[] = {{60, 59, 0}, {60, 60, 12}, {45, 45, 9}, {9, 9, 1}, {1, 3, 3}, {0, 100, 0}};
+    for (const auto& c : cases) {
+        CacheTable table(c.capacity);
+        for (int i = 0; i < c.added; ++i) {
+            table.addItem(std::to_string(i), makeObject());
+        }
+        for (int i = 0; i < c.added; ++i) {
+            EXPECT_EQ(table.existItem(std::to_string(i)), i >= c.dropped) << c.capacity << " " << i;
+        }
+    }
+}
+
+TEST(CacheTable, AcquiringAnItemSavesItFromEviction) {
+    CacheTable table(3);
+    table.addItem("a", makeObject());
+    table.addItem("b", makeObject());
+    table.acquireItem("a");
+    table.addItem("c", makeObject());
+    EXPECT_TRUE(table.existItem("a"));
+    EXPECT_FALSE(table.existItem("b"));
+
+    table.reset();
+    EXPECT_FALSE(table.existItem("a"));
+}
+
+TEST(CacheTable, KeepsTheFirstObjectUnderAKeyUntilEitherIsEvicted) {
+    CacheTable table(3);
+    const auto first = makeObject();
+    table.addItem("a", first);
+    table.addItem("a", makeObject());
+    EXPECT_EQ(table.acquireItem("a"), first);
+
+    table.addItem("b", makeObject());
+    EXPECT_FALSE(table.existItem("a"));
+}
+
+}  // namespace
+}  // namespace orvex::base::cache

@@ -1,0 +1,386 @@
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <future>
+
+#include "content/IContentManager.h"
+#include "content/reader/ReaderFactory.h"
+#include "content/reader/TypeReaderBase.h"
+#include "support/base/LogCapture.h"
+#include "support/base/ManualClock.h"
+#include "support/content/Assets.h"
+#include "support/content/Loading.h"
+
+namespace orvex::content {
+namespace {
+
+using test::loadAndWait;
+using test::pumpUntil;
+using test::textOf;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+const std::string kBody = "a body that is long enough to be taken seriously";
+
+/// Hands the bytes on by way of a reader worker, with a hook at every step.
+class ScriptedReader : public reader::TypeReaderBase {
+public:
+    ScriptedReader() : TypeReaderBase("scripted") {}
+
+    void read(const std::shared_ptr<ByteArray>& bytes, const std::shared_ptr<ICommand>& command,
+              ContentCallback callback) override {
+        codes.push_back(_getOption() ? _getOption()->downloaderInfo->code : -1);
+        if (onRead(callback)) {
+            _readOnWorker(command, std::move(callback), onDecode, [this, bytes] {
+                onFinish();
+                return bytes;
+            });
+        }
+    }
+
+    std::shared_ptr<IObject> getNullData() const override { return _nullData; }
+
+    /// Returns false if it takes over the answering.
+    std::function<bool(const ContentCallback&)> onRead = [](const auto&) { return true; };
+    std::function<void()> onDecode = [] {};
+    std::function<void()> onFinish = [] {};
+    std::vector<int> codes;
+
+private:
+    std::shared_ptr<ByteArray> _nullData = ByteArray::CopyOf("null");
+};
+
+class ContentManager : public testing::Test {
+protected:
+    ContentManager() {
+        server.serve("/", kBody, {{"cache-control", "max-age=600"}});
+        restart();
+    }
+
+    void restart() {
+        manager.reset();
+        manager = test::makeContentManager(server, {.readerWorkerCount = 2});
+        reader = std::make_shared<ScriptedReader>();
+        manager->addTypeReader(reader);
+        manager->addTypeReader(factory::ReaderFactory::CreateReaderToByteArray());
+    }
+
+    /// A request for both caches.
+    LoadingOption request(const std::string& path, const char* type = "scripted") const {
+        return {.uri = server.url(path),
+                .contentType = type,
+                .diskCacheType = DiskCacheType::ShortTerm,
+                .memoryCache = true};
+    }
+
+    std::shared_ptr<ICommand> load(const LoadingOption& option) {
+        return manager->load(option, [this, token = callbackToken](const auto& result) {
+            delivered.push_back(textOf(result));
+        });
+    }
+
+    /// Runs frames until the manager holds no callback of `load`.
+    bool drain() {
+        return pumpUntil(*manager, [&] { return callbackToken.use_count() == 1; });
+    }
+
+    /// The bodies that outlive this manager.
+    int rowsAfterRestart() {
+        restart();
+        return manager->getDiskCacheCount();
+    }
+
+    test::ManualClock clock;
+    test::LogCapture log;
+    test::TestServer server;
+    std::vector<std::string> delivered;
+    const std::shared_ptr<int> callbackToken = std::make_shared<int>();
+    std::shared_ptr<ScriptedReader> reader;
+    std::shared_ptr<IContentManager> manager;
+};
+
+TEST_F(ContentManager, ServesFromTheNetworkThenMemoryThenDisk) {
+    const auto first = loadAndWait(*manager, request("/a"));
+    EXPECT_EQ(textOf(first), kBody);
+    EXPECT_THAT(reader->codes, ElementsAre(200));
+
+    LoadingOption uncached = request("/a");
+    uncached.memoryCache = false;
+    EXPECT_EQ(loadAndWait(*manager, uncached), first);
+    EXPECT_EQ(manager->loadSync(uncached), first);
+
+    EXPECT_EQ(rowsAfterRestart(), 1);
+    EXPECT_EQ(textOf(manager->loadSync(uncached)), kBody);
+    EXPECT_EQ(textOf(loadAndWait(*manager, request("/a"))), kBody);
+    manager->clearMemoryCache();
+    loadAndWait(*manager, request("/a"));
+    EXPECT_THAT(reader->codes, ElementsAre(2, 2, 2));
+    EXPECT_EQ(server.requests().size(), 1u);
+
+    manager->clearDiskCache();
+    EXPECT_EQ(rowsAfterRestart(), 0);
+}
+
+TEST_F(ContentManager, ASynchronousReadersBodyIsKept) {
+    EXPECT_EQ(textOf(manager->loadSync(request("/sync", "byteArray"))), kBody);
+    EXPECT_EQ(textOf(loadAndWait(*manager, request("/async", "byteArray"))), kBody);
+    EXPECT_EQ(rowsAfterRestart(), 2);
+}
+
+TEST_F(ContentManager, EqualRequestsEachCallBackOnceInALaterFrame) {
+    int events = 0;
+    const auto subscription = manager->subscribe(ContentEventType::Delivered,
+                                                 [&](const base::event::Event&) { ++events; });
+    LoadingOption option = request("/a");
+    option.diskCacheType = DiskCacheType::None;
+    load(option);
+    load(option);
+    ASSERT_TRUE(drain());
+    EXPECT_EQ(server.requests().size(), 2u);
+
+    events = 0;
+    load(option);
+    EXPECT_EQ(delivered.size(), 2u);
+    manager->excute();
+    manager->excute();
+    EXPECT_THAT(delivered, ElementsAre(kBody, kBody, kBody));
+    EXPECT_EQ(events, 1);
+}
+
+TEST_F(ContentManager, UnusableBodiesAreKeptInNeitherCache) {
+    const auto fail = [] { throw std::out_of_range("buffer overflow"); };
+    const struct {
+        const char* type;
+        std::function<void()> arrange;
+        std::vector<std::string> delivered;
+        std::string synchronous;
+    } cases[] = {
+        {"scripted", [&] { reader->onDecode = fail; }, {"null"}, "null"},
+        {"scripted", [&] { reader->onFinish = fail; }, {"null"}, "null"},
+        {"scripted",
+         [&] {
+             reader->onRead = [&](const auto&) {
+                 fail();
+                 return true;
+             };
+         },
+         {"null"},
+         "null"},
+        {"scripted",
+         [&] {
+             reader->onRead = [](const auto& answer) {
+                 answer(nullptr);
+                 return false;
+             };
+         },
+         {},
+         "(no bytes)"},
+        {"nobody reads this", [] {}, {""}, ""},
+    };
+    for (const auto& c : cases) {
+        restart();
+        c.arrange();
+        delivered.clear();
+        server.clearRequests();
+
+        load(request("/a", c.type));
+        ASSERT_TRUE(drain());
+        EXPECT_EQ(delivered, c.delivered);
+        EXPECT_EQ(textOf(manager->loadSync(request("/b", c.type))), c.synchronous);
+
+        // The cache's worker takes its tasks in order, so after a body that is kept, the two before
+        // it have been dealt with.
+        const std::string temp = server.cacheDirectory() + "vectormap/cache/diskCacheFiles/temp/";
+        const std::string marker = "_marker" + std::to_string(&c - cases);
+        manager->loadSyncFromMemory(request("/", "byteArray"), marker, ByteArray::CopyOf(kBody));
+        ASSERT_TRUE(test::waitUntil([&] { return std::filesystem::exists(temp + marker); }));
+        EXPECT_FALSE(std::filesystem::exists(temp + "_a"));
+        EXPECT_FALSE(std::filesystem::exists(temp + "_b"));
+
+        manager->loadSync(request("/a", c.type));
+        EXPECT_THAT(server.requestedPaths(), ElementsAre("/a", "/b", "/a"));
+    }
+}
+
+TEST_F(ContentManager, ARequestCancelledAtAnyStageNeverCallsBack) {
+    load(request("/look-up"))->cancel();
+    ASSERT_TRUE(drain());
+
+    server.setFault("/transfer", {.hold = true});
+    load(request("/transfer"));
+    ASSERT_TRUE(pumpUntil(*manager, [&] { return !server.requests().empty(); }));
+    manager->reset();
+    ASSERT_TRUE(drain());
+
+    std::shared_ptr<ICommand> command;
+    reader->onDecode = [&] { command->cancel(); };
+    command = load(request("/decoding"));
+    ASSERT_TRUE(drain());
+
+    reader->onDecode = [] {};
+    reader->onFinish = [&] { command->cancel(); };
+    command = load(request("/finishing"));
+    ASSERT_TRUE(drain());
+
+    // That result was complete, so it is in the memory cache.
+    load(request("/finishing"))->cancel();
+    ASSERT_TRUE(drain());
+
+    EXPECT_THAT(delivered, IsEmpty());
+    EXPECT_THAT(server.requestedPaths(), ElementsAre("/transfer", "/decoding", "/finishing"));
+    EXPECT_EQ(rowsAfterRestart(), 1);
+}
+
+TEST_F(ContentManager, ReadingComesBeforeDeliveryAndBothKeepToTheBudget) {
+    using std::chrono::milliseconds;
+    reader->onRead = [&](const auto& answer) {
+        clock.advance(milliseconds(1));
+        answer(ByteArray::CopyOf(kBody));
+        return false;
+    };
+    LoadingOption option = request("/a");
+    option.diskCacheType = DiskCacheType::None;
+    manager = test::makeContentManager(server, {.maxActiveDownloads = 1});
+    manager->addTypeReader(reader);
+    manager->setExcutionTime(2);
+
+    int deliveries = 0;
+    std::vector<std::shared_ptr<ICommand>> commands;
+    for (int i = 0; i < 4; ++i) {
+        commands.push_back(manager->load(option, [&](const auto&) {
+            clock.advance(milliseconds(1));
+            ++deliveries;
+        }));
+    }
+    option.uri = server.url("/last");
+    manager->loadSync(option);  // The four now wait to be read.
+    reader->codes.clear();
+    commands[0]->cancel();
+
+    const std::pair<std::size_t, int> frames[] = {{2, 0}, {3, 1}, {3, 3}};
+    for (const auto& expected : frames) {
+        manager->excute();
+        EXPECT_EQ(std::pair(reader->codes.size(), deliveries), expected);
+    }
+}
+
+TEST_F(ContentManager, ReleaseDuringManyLoadsReachesNobody) {
+    for (const std::size_t readsBeforeRelease : {0, 1, 30}) {
+        restart();
+        for (int i = 0; i < 100; ++i) {
+            load(request("/" + std::to_string(readsBeforeRelease) + "/" + std::to_string(i)));
+        }
+        ASSERT_TRUE(
+            pumpUntil(*manager, [&] { return reader->codes.size() >= readsBeforeRelease; }));
+
+        delivered.clear();
+        reader->onFinish = [] { ADD_FAILURE() << "a reader worked on a released manager"; };
+        manager->release();
+        manager->excute();
+        EXPECT_TRUE(load(request("/late"))->isCancelled());
+        EXPECT_THAT(delivered, IsEmpty());
+        EXPECT_EQ(callbackToken.use_count(), 1);
+    }
+}
+
+TEST_F(ContentManager, ACallbackMayLoadOrDestroyTheManager) {
+    std::string nested;
+    manager->load(request("/a"), [&](const auto&) {
+        nested = textOf(manager->loadSync(request("/b")));
+        load(request("/b"));
+        manager->release();
+        manager.reset();
+    });
+    ASSERT_TRUE(test::waitUntil([&] {
+        manager->excute();
+        return !manager;
+    }));
+    EXPECT_EQ(nested, kBody);
+    EXPECT_THAT(delivered, IsEmpty());
+}
+
+TEST_F(ContentManager, BytesFromMemoryAreCachedOnlyWhenAskedAndUsable) {
+    LoadingOption option = request("/kept", "byteArray");
+    manager->loadSyncFromMemory(option, "/kept", ByteArray::CopyOf(kBody));
+    manager->loadSyncFromMemory(request("/", "no reader"), "/unread", ByteArray::CopyOf(kBody));
+    option.diskCacheType = DiskCacheType::None;
+    manager->loadSyncFromMemory(option, "/bypassed", ByteArray::CopyOf(kBody));
+
+    EXPECT_EQ(rowsAfterRestart(), 1);
+    EXPECT_EQ(textOf(manager->loadSyncFromDiskCache(option)), kBody);
+    EXPECT_EQ(manager->loadSyncFromDiskCache(request("/bypassed")), reader->getNullData());
+
+    // This reader answers too late for the call.
+    bool hasFinished = false;
+    reader->onFinish = [&] { hasFinished = true; };
+    EXPECT_EQ(manager->loadSyncFromDiskCache(request("/kept")), reader->getNullData());
+    EXPECT_TRUE(pumpUntil(*manager, [&] { return hasFinished; }));
+    EXPECT_THAT(server.requests(), IsEmpty());
+}
+
+TEST_F(ContentManager, ABrokenCacheOnlyMeansLoadingFromTheNetwork) {
+    manager->loadSync(request("/a"));
+    manager.reset();
+
+    const test::TempDirectory damaged;
+    std::filesystem::copy(server.cacheDirectory(), damaged.path(),
+                          std::filesystem::copy_options::recursive);
+    damaged.write("vectormap/cache/db/cache.db", std::string(8192, 'x'));
+    const std::string belowAFile = damaged.write("file", "x") + "/cache";
+
+    for (const std::string& directory : {damaged.path(), belowAFile, std::string()}) {
+        const auto assets = test::makeMemoryAssets();
+        server.configure(*assets);
+        assets->setCacheDirectoryPath(directory);
+        manager = factory::CreateAsyncContentManager({}, assets);
+        manager->initialize();
+        manager->addTypeReader(reader);
+        manager->clearDiskCache();
+
+        EXPECT_EQ(textOf(manager->loadSync(request("/a"))), kBody) << directory;
+        EXPECT_EQ(reader->codes.back(), 200);
+        EXPECT_EQ(manager->getDiskCacheCount(), -1);
+    }
+}
+
+TEST_F(ContentManager, ProcessingUsesTheWorkersInTurnAndCompletesOnThisThread) {
+    std::promise<void> gate;
+    const std::future<void> opened = gate.get_future();
+    std::thread::id threads[2];
+    std::vector<int> completed;
+    const auto process = [&](int id, std::function<void()> task) {
+        return manager->requestProcessing(
+            std::move(task), [&, id] { completed.push_back(id); }, Priority::Normal);
+    };
+
+    process(0, [&] {
+        threads[0] = std::this_thread::get_id();
+        opened.wait();
+    });
+    process(1, [&] { threads[1] = std::this_thread::get_id(); });
+    process(2, [] { ADD_FAILURE() << "a cancelled task ran"; })->cancel();
+    process(3, [] { throw std::runtime_error("bad bytes"); });
+    EXPECT_TRUE(pumpUntil(*manager, [&] { return completed.size() == 2; }));
+    gate.set_value();
+    process(4, [] {});
+    ASSERT_TRUE(pumpUntil(*manager, [&] { return completed.size() == 4; }));
+
+    EXPECT_THAT(completed, ElementsAre(1, 3, 0, 4));
+    EXPECT_NE(threads[0], threads[1]);
+    EXPECT_TRUE(log.contains("bad bytes"));
+}
+
+TEST_F(ContentManager, TheFirstReaderOfATypeStays) {
+    const auto second = std::make_shared<ScriptedReader>();
+    manager->addTypeReader(second);
+    EXPECT_EQ(manager->getTypeReader("scripted"), reader);
+    const LoadingOption option{.downloaderInfo = std::make_shared<base::io::net::DownloaderInfo>()};
+    EXPECT_EQ(textOf(test::readAndWait(*manager, *second, kBody, option)), kBody);
+
+    manager->removeTypeReader("scripted");
+    EXPECT_THAT([&] { manager->getTypeReader("scripted"); },
+                testing::ThrowsMessage<std::runtime_error>("can't find a type"));
+}
+
+}  // namespace
+}  // namespace orvex::content

@@ -1,0 +1,366 @@
+#include "content/cache/DiskCache.h"
+
+#include <gmock/gmock.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+
+#include "content/cache/DiskCacheDao.h"
+#include "support/base/LogCapture.h"
+#include "support/base/TempDirectory.h"
+#include "support/base/WaitUntil.h"
+#include "support/content/ChildProcess.h"
+
+namespace orvex::content::cache {
+namespace {
+
+namespace fs = std::filesystem;
+using base::container::ByteArray;
+using testing::AnyOf;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::MatchesRegex;
+
+constexpr const char* kDbPath = "vectormap/cache/db/cache.db";
+constexpr const char* kBodiesPath = "vectormap/cache/diskCacheFiles";
+
+/// The index as another program sees it.
+class Database {
+public:
+    explicit Database(const std::string& path) { sqlite3_open(path.c_str(), &_connection); }
+    ~Database() { sqlite3_close(_connection); }
+
+    /// The rows, a line each, with "|" between columns.
+    std::string run(const std::string& sql) {
+        std::string rows;
+        const auto append = [](void* out, int count, char** columns, char**) {
+            auto& text = *static_cast<std::string*>(out);
+            for (int i = 0; i < count; ++i) {
+                text += (i > 0 ? "|" : text.empty() ? "" : "\n") + std::string(columns[i]);
+            }
+            return 0;
+        };
+        EXPECT_EQ(sqlite3_exec(_connection, sql.c_str(), append, &rows, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(_connection);
+        return rows;
+    }
+
+private:
+    sqlite3* _connection = nullptr;
+};
+
+std::unique_ptr<DiskCache> openCache(const std::string& directory) {
+    return std::make_unique<DiskCache>(directory + "/", "", DiskCacheSpec::Low);
+}
+
+DiskCacheItem makeItem(std::string_view body, DiskCacheType type = DiskCacheType::ShortTerm) {
+    return {/*ctime=*/11, /*atime=*/22, /*maxAge=*/33, type, "", ByteArray::CopyOf(body)};
+}
+
+void put(DiskCache& cache, const std::string& key, std::string_view body,
+         DiskCacheType type = DiskCacheType::ShortTerm) {
+    cache.addCache(key, makeItem(body, type));
+    cache.confirmCache(key, true);
+}
+
+std::string get(DiskCache& cache, const std::string& key) {
+    const DiskCacheItem item = cache.getCache(key);
+    return item.data ? std::string(item.data->asText()) : "";
+}
+
+class DiskCacheTest : public testing::Test {
+protected:
+    void restart() {
+        cache.reset();
+        cache = openCache(directory.path());
+    }
+
+    std::string sql(const std::string& text) { return Database(directory.path(kDbPath)).run(text); }
+    std::string keys() { return sql("SELECT key FROM cache_response ORDER BY key"); }
+
+    /// Every file below the bodies folder.
+    std::vector<std::string> files() const {
+        const fs::path bodies = directory.path(kBodiesPath);
+        std::vector<std::string> found;
+        for (const auto& entry : fs::recursive_directory_iterator(bodies)) {
+            if (entry.is_regular_file()) {
+                found.push_back(fs::relative(entry, bodies));
+            }
+        }
+        std::ranges::sort(found);
+        return found;
+    }
+
+    test::LogCapture log;
+    test::TempDirectory directory;
+    std::unique_ptr<DiskCache> cache = openCache(directory.path());
+};
+
+TEST_F(DiskCacheTest, StoresBodiesAndRowsInTheAgreedLayout) {
+    put(*cache, "/v/1/2?x", "tile");
+    put(*cache, "/font.otf", "font", DiskCacheType::LongTerm);
+    cache->flush();
+    restart();
+
+    EXPECT_THAT(files(), ElementsAre(MatchesRegex("1?[0-9]/_v_1_2\\?x"), "longterm/_font.otf"));
+    EXPECT_EQ(sql("SELECT * FROM cache_response WHERE type = 1"), "/font.otf||0|22|11|1|33");
+    EXPECT_EQ(sql("SELECT * FROM cache_schema_version; PRAGMA auto_vacuum; PRAGMA journal_mode"),
+              "3\n2\nwal");
+
+    for (const auto& [key, body] : {std::pair{"/v/1/2?x", "tile"}, {"/font.otf", "font"}}) {
+        const DiskCacheItem item = cache->getCache(key);
+        ASSERT_TRUE(item.data);
+        EXPECT_EQ(item.data->asText(), body);
+        EXPECT_EQ(std::tuple(item.ctime, item.atime, item.maxAge), std::tuple(11, 22, 33));
+    }
+}
+
+TEST_F(DiskCacheTest, CommitsAtTheFortiethChange) {
+    for (int i = 1; i < 40; ++i) {
+        put(*cache, "/" + std::to_string(i), "body");
+    }
+    cache->waitForWorker();
+    EXPECT_EQ(keys(), "");
+    EXPECT_EQ(get(*cache, "/39"), "body");
+
+    put(*cache, "/40", "body");
+    cache->waitForWorker();
+    EXPECT_EQ(sql("SELECT count(*), count(DISTINCT dir) FROM cache_response"), "40|20");
+}
+
+TEST_F(DiskCacheTest, KeepsOnlyWhatIsConfirmed) {
+    cache->addCache("/rejected", makeItem("body"));
+    cache->confirmCache("/rejected", false);
+    cache->addCache("/undecided", makeItem("body"));
+    cache->confirmCache("/unknown", true);
+    cache->flush();
+    EXPECT_THAT(files(), ElementsAre("temp/_undecided"));
+    EXPECT_EQ(get(*cache, "/undecided"), "");
+
+    cache.reset();
+    EXPECT_THAT(files(), IsEmpty());
+    directory.write(std::string(kBodiesPath) + "/temp/_left_by_a_crash", "body");
+    restart();
+    EXPECT_THAT(files(), IsEmpty());
+}
+
+TEST_F(DiskCacheTest, AnUnconfirmedBodyCannotRideOnAnEarlierConfirmation) {
+    put(*cache, "/a", "good");
+    cache->addCache("/a", makeItem("evil"));
+    cache->flush();
+    EXPECT_THAT(get(*cache, "/a"), AnyOf("", "good"));
+}
+
+TEST_F(DiskCacheTest, RevalidationIsVisibleAtOnceAndDurableAfterACommit) {
+    put(*cache, "/a", "body");
+    cache->flush();
+    cache->updateAccessTime("/a", 99);
+    cache->updateAccessTime("/unknown", 99);
+    cache->waitForWorker();
+    EXPECT_EQ(cache->getCache("/a").atime, 99);
+    EXPECT_EQ(sql("SELECT atime FROM cache_response"), "22");
+
+    cache->flush();
+    EXPECT_EQ(cache->getCache("/a").atime, 99);
+    EXPECT_EQ(sql("SELECT atime FROM cache_response"), "99");
+}
+
+TEST_F(DiskCacheTest, AFailedEntryDoesNotAffectItsBatch) {
+    for (const char* key : {"/1-no-temp", "/2-good", "/3-refused", "/4-good"}) {
+        put(*cache, key, "body");
+    }
+    put(*cache, "/5-no-folder", "body", DiskCacheType::LongTerm);
+    cache->waitForWorker();
+    fs::remove(cache->getTempFilePath("/1-no-temp"));
+    fs::remove(directory.path(kBodiesPath) + "/longterm");
+    sql("CREATE TRIGGER refuse BEFORE INSERT ON cache_response WHEN NEW.key = '/3-refused' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    cache->flush();
+
+    EXPECT_EQ(keys(), "/2-good\n/4-good");
+    EXPECT_EQ(files().size(), 2u);
+    EXPECT_EQ(get(*cache, "/3-refused") + get(*cache, "/5-no-folder"), "");
+}
+
+TEST_F(DiskCacheTest, ABusyIndexOrAFailedCommitLeavesNothingBehind) {
+    {
+        Database other(directory.path(kDbPath));
+        other.run("BEGIN IMMEDIATE");
+        put(*cache, "/busy", "body");
+        cache->flush();
+    }
+
+    // A deferred constraint lets the insertion pass and fails the commit.
+    const auto dao = DiskCacheDao::GetInstance();
+    sql("CREATE TABLE parent(id PRIMARY KEY);"
+        "CREATE TABLE child(id REFERENCES parent DEFERRABLE INITIALLY DEFERRED);"
+        "CREATE TRIGGER orphan AFTER INSERT ON cache_response WHEN NEW.key = '/doomed' "
+        "BEGIN INSERT INTO child VALUES (1); END");
+    {
+        SqliteStatement enable;
+        ASSERT_TRUE(dao->prepareStatement(enable, "PRAGMA foreign_keys = ON"));
+        enable.run();
+    }
+    put(*cache, "/doomed", "body");
+    cache->flush();
+    EXPECT_TRUE(log.contains("Failed to commit transaction!"));
+    EXPECT_THAT(files(), IsEmpty());
+
+    put(*cache, "/later", "body");
+    cache->flush();
+    EXPECT_EQ(keys(), "/later");
+}
+
+TEST_F(DiskCacheTest, ARowGoesOnlyWhenItsOwnFileIsMissing) {
+    put(*cache, "/lost", "body");
+    put(*cache, "/moved", "old");
+    cache->flush();
+
+    const auto other = openCache(directory.path());
+    put(*other, "/moved", "new");
+    other->flush();
+    const DiskCacheItem lost = cache->getCache("/lost");
+    fs::remove(cache->getFilePath("/lost", lost.type, lost.dir));
+
+    EXPECT_EQ(get(*cache, "/moved"), "new");
+    EXPECT_EQ(get(*cache, "/lost"), "");
+    cache->flush();
+    EXPECT_EQ(keys(), "/moved");
+    EXPECT_EQ(files().size(), 1u);
+}
+
+TEST_F(DiskCacheTest, ClearForgetsEverythingAndCachingGoesOn) {
+    put(*cache, "/committed", "body");
+    cache->flush();
+    put(*cache, "/pending", "body");
+    cache->clear();
+    cache->waitForWorker();
+    EXPECT_EQ(get(*cache, "/committed") + get(*cache, "/pending"), "");
+    EXPECT_THAT(files(), IsEmpty());
+
+    put(*cache, "/font", "body", DiskCacheType::LongTerm);
+    put(*cache, "/tile", "body");
+    cache->flush();
+    EXPECT_EQ(keys(), "/font\n/tile");
+}
+
+TEST_F(DiskCacheTest, ExceedingTheLimitRemovesTheLeastRecentlyAccessed) {
+    const struct {
+        bool compact;
+        int limit;
+        const char* left;
+    } cases[] = {{false, 40000, "32001|8099"}, {true, 10000, "8001|2099"}};
+    for (const auto& c : cases) {
+        cache->checkCacheValidity();
+        cache->setCompactCacheStorage(c.compact);
+        put(*cache, "/oldest", "body");
+        cache->flush();
+        sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n LIMIT " +
+            std::to_string(c.limit - 1) +
+            ") INSERT INTO cache_response (key, atime) SELECT i, 99 + i FROM n");
+        cache->flush();
+        EXPECT_EQ(cache->getCacheEntitiesCount(DiskCacheType::ShortTerm), c.limit);
+
+        sql("INSERT INTO cache_response (key, atime) VALUES ('one more', 999999)");
+        cache->flush();
+        EXPECT_EQ(sql("SELECT count(*), min(atime) FROM cache_response"), c.left);
+        EXPECT_THAT(files(), IsEmpty());
+    }
+}
+
+TEST_F(DiskCacheTest, TheSchemaVersionDecidesWhatSurvivesAStart) {
+    const std::pair<const char*, int> cases[] = {
+        {"UPDATE cache_schema_version SET schema_version = 3", 1},
+        {"UPDATE cache_schema_version SET schema_version = 2", 0},
+        {"DELETE FROM cache_schema_version", 1},
+        {"DROP TABLE cache_schema_version", -1},
+    };
+    for (const auto& [change, rows] : cases) {
+        put(*cache, "/a", "body");
+        cache->flush();
+        EXPECT_THAT(sql("SELECT * FROM cache_schema_version"), AnyOf("3", ""));
+        sql(change);
+        restart();
+        EXPECT_EQ(cache->getCacheEntitiesCount(DiskCacheType::ShortTerm), rows) << change;
+    }
+}
+
+TEST_F(DiskCacheTest, ADamagedRowCannotNameAFileOutsideTheCache) {
+    directory.write("secret", "not for the map");
+    sql("INSERT INTO cache_response (key, dir) VALUES ('secret', '../../..')");
+    EXPECT_EQ(get(*cache, "secret"), "");
+}
+
+TEST_F(DiskCacheTest, TheIndexEditsSingleRows) {
+    const auto dao = DiskCacheDao::GetInstance();
+    EXPECT_GT(dao->insertEntity("a", 5, makeItem("")), 0);
+    EXPECT_EQ(dao->insertEntity("a", 6, makeItem("")), 0);
+    EXPECT_EQ(dao->checkByKey("a"), 5);
+    EXPECT_TRUE(dao->updateEntity("a", 7, {1, 2, 3, DiskCacheType::LongTerm, "4", nullptr}));
+    EXPECT_TRUE(dao->updateEntitySize("a", 8));
+    EXPECT_EQ(sql("SELECT * FROM cache_response"), "a|4|8|2|1|0|3");
+    EXPECT_TRUE(dao->isExist("a"));
+    EXPECT_FALSE(dao->isExist("b"));
+
+    dao->close();
+    EXPECT_EQ(dao->checkByKey("a"), -1);
+    EXPECT_FALSE(dao->updateEntity("a", 9, makeItem("")));
+}
+
+TEST(DiskCacheCrash, AKilledWriterLeavesOnlyWholeBodiesUnderTheirOwnKeys) {
+    constexpr int kKeys = 50;
+    const auto keyOf = [](int i) { return "/" + std::to_string(i % kKeys); };
+    const auto bodyOf = [](int i) {
+        return std::string(20000, static_cast<char>('A' + i % kKeys));
+    };
+
+    const test::LogCapture quiet;
+    if (const auto directory = test::ChildProcess::GetRole()) {
+        const auto cache = openCache(*directory);
+        cache->setCacheSaveFrequency(10);
+        for (int i = 0; i < 1'000'000; ++i) {
+            put(*cache, keyOf(i), bodyOf(i));
+            cache->waitForWorker();
+            if (i == kKeys) {
+                fs::create_directory(*directory + "/running");
+            }
+        }
+        return;
+    }
+
+    const test::TempDirectory directory;
+    for (int round = 0; round < 5; ++round) {
+        auto writer = test::ChildProcess::RerunTest(directory.path());
+        ASSERT_TRUE(test::waitUntil([&] { return fs::remove(directory.path("running")); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(round));  // Varies the moment.
+        writer.kill();
+
+        const auto cache = openCache(directory.path());
+        int found = 0;
+        for (int i = 0; i < kKeys; ++i) {
+            const std::string body = get(*cache, keyOf(i));
+            EXPECT_TRUE(body.empty() || body == bodyOf(i)) << i;
+            found += !body.empty();
+        }
+        EXPECT_GE(found, kKeys - 10);  // At most the interrupted batch is lost.
+    }
+}
+
+TEST(DiskCacheBuffer, DropsTheEntryAddedLongestAgo) {
+    DiskCacheBuffer buffer(2);
+    for (const char* key : {"a", "b", "a", "c"}) {
+        buffer.add(key, makeItem("body"));
+    }
+    EXPECT_FALSE(buffer.find("b"));
+    EXPECT_TRUE(buffer.find("c"));
+    EXPECT_FALSE(buffer.find("a").value().data);
+}
+
+TEST(DiskCacheEntity, ParsesAndPrintsResponseHeaders) {
+    DiskCacheEntity entity;
+    entity.setResponseHeaders("HTTP/2 200\r\nb:1\r\na:\tx:y\r\nb: 2\r\nempty:\r\nunended:3");
+    EXPECT_EQ(*entity.getResponseHeaderString(), "a: x:y\r\nb:  2\r\n");
+}
+
+}  // namespace
+}  // namespace orvex::content::cache

@@ -1,0 +1,369 @@
+#include "content/net/Http2DownloaderManager.h"
+
+#include <gmock/gmock.h>
+
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/write.hpp>
+
+#include "base/compression/Zip.h"
+#include "base/invoke/InvokableWorker.h"
+#include "content/cache/DiskCache.h"
+#include "service/Certificate.h"
+#include "support/base/LogCapture.h"
+#include "support/base/ManualClock.h"
+#include "support/base/WaitUntil.h"
+#include "support/content/ChildProcess.h"
+#include "support/content/TestServer.h"
+
+namespace orvex::content::net {
+namespace {
+
+using asio::ip::tcp;
+using std::chrono::seconds;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::StartsWith;
+
+const std::string kOld = "the old body, long enough to be taken seriously";
+const std::string kNew = "the new body, long enough to be taken seriously";
+const std::string kMonday = "Mon, 01 Jan 2024 10:00:00 GMT";
+const std::string kTuesday = "Tue, 02 Jan 2024 10:00:00 GMT";
+
+std::string success(const std::string& body) {
+    return "200 success: " + body;
+}
+const std::string kFailure = "404 download canceled: ";
+
+/// A downloader with its disk cache. It writes outcomes as "code message: body".
+class Client {
+public:
+    Client(const std::string& cacheDirectory, const std::string& trustFile, int maxActive = 4)
+        : cache(std::make_shared<cache::DiskCache>(cacheDirectory, "", DiskCacheSpec::Low)),
+          downloader(cache, maxActive, 1, trustFile) {
+        downloader.setInvoker(&_completions);
+        downloader.start();
+    }
+
+    /// Confirms the body from within the completion, as a synchronous reader would.
+    std::shared_ptr<ICommand> start(LoadingOption option) {
+        const auto request = std::make_shared<LoadingOption>(std::move(option));
+        return downloader.download(request, [this, request](const auto& bytes, const auto& info) {
+            EXPECT_EQ(info->fromDiskCache, info->code == 2 || info->code == 89);
+            outcomes.push_back(std::to_string(info->code) + " " + info->message + ": " +
+                               std::string(bytes->asText()));
+            downloader.confirmDiskCache(request, true);
+        });
+    }
+
+    template <class Condition>
+    bool runUntil(Condition condition) {
+        return test::waitUntil([&] {
+            downloader.excute();
+            _completions.excute();
+            return condition();
+        });
+    }
+
+    bool runUntilOutcomes(std::size_t count) {
+        return runUntil([&] { return outcomes.size() >= count; });
+    }
+
+    std::string fetch(LoadingOption option) {
+        outcomes.clear();
+        start(std::move(option));
+        EXPECT_TRUE(runUntilOutcomes(1));
+        cache->waitForWorker();
+        return outcomes.empty() ? "(no outcome)" : outcomes.front();
+    }
+
+    std::string fetch(const std::string& url) {
+        return fetch(LoadingOption{.uri = url, .diskCacheType = DiskCacheType::ShortTerm});
+    }
+
+private:
+    base::invoke::InvokableWorker _completions{false};
+
+public:
+    std::vector<std::string> outcomes;
+    std::shared_ptr<cache::DiskCache> cache;
+    Http2DownloaderManager downloader;
+};
+
+/// Passes connections on to a port, but leaves the first one unanswered.
+class SluggishRelay {
+public:
+    explicit SluggishRelay(std::uint16_t target)
+        : _target(asio::ip::address_v4::loopback(), target) {
+        _acceptor.non_blocking(true);
+    }
+
+    std::uint16_t port() const { return _acceptor.local_endpoint().port(); }
+
+    void pump() {
+        std::error_code error;
+        if (tcp::socket client = _acceptor.accept(error); !error) {
+            _links.emplace_back(std::move(client), tcp::socket(_context));
+            _links.back().second.connect(_target);
+        }
+        for (std::size_t i = 1; i < _links.size(); ++i) {
+            _copy(_links[i].first, _links[i].second);
+            _copy(_links[i].second, _links[i].first);
+        }
+    }
+
+private:
+    static void _copy(tcp::socket& from, tcp::socket& to) {
+        std::error_code ignored;
+        if (std::string bytes(from.available(ignored), '\0'); !bytes.empty()) {
+            asio::write(to, asio::buffer(bytes, from.read_some(asio::buffer(bytes), ignored)),
+                        ignored);
+        }
+    }
+
+    asio::io_context _context;
+    tcp::acceptor _acceptor{_context, {asio::ip::address_v4::loopback(), 0}};
+    tcp::endpoint _target;
+    std::vector<std::pair<tcp::socket, tcp::socket>> _links;
+};
+
+class Downloader : public testing::Test {
+protected:
+    /// Leaves `kOld` in the cache under "/a", just expired.
+    void cacheStaleCopy(const std::string& lastModified = kMonday) {
+        server.serve("/a", kOld, {{"last-modified", lastModified}});
+        ASSERT_EQ(client.fetch(server.url("/a")), success(kOld));
+        clock.advance(seconds(1));
+    }
+
+    test::ManualClock clock;
+    test::LogCapture log;
+    test::TestServer server;
+    Client client{server.cacheDirectory(), server.trustFile()};
+};
+
+TEST_F(Downloader, TrustsOnlyTheGivenCertificateUnderItsOwnNames) {
+    server.serve("/", kNew);
+    const std::string port = ":" + std::to_string(server.port());
+    EXPECT_EQ(client.fetch("https://localhost" + port + "/name"), success(kNew));
+    EXPECT_EQ(client.fetch("https://127.0.0.1" + port + "/address"), success(kNew));
+    EXPECT_EQ(client.fetch("https://other.localhost" + port + "/wrong-name"), kFailure);
+    EXPECT_EQ(Client(server.cacheDirectory(), "").fetch(server.url("/untrusted")), kFailure);
+    EXPECT_THAT(server.requestedPaths(), ElementsAre("/name", "/address"));
+}
+
+TEST_F(Downloader, ReadsNoLocalFiles) {
+    for (const std::string prefix : {"file://", "FILE://", "files://", ""}) {
+        EXPECT_EQ(client.fetch(prefix + server.trustFile()), kFailure) << prefix;
+    }
+}
+
+TEST_F(Downloader, SpeaksToNghttpd) {
+    const test::TempDirectory site;
+    const auto identity = service::Certificate::MakeForLoopback();
+    const std::string certificate = site.write("certificate.pem", identity.certificate);
+    site.write("www/tile", kNew);
+    server.stop();  // Its port is now a free one.
+    const std::string port = std::to_string(server.port());
+    test::ChildProcess nghttpd({"/usr/sbin/nghttpd", "--address=127.0.0.1", "-d", site.path("www"),
+                                port, site.write("key.pem", identity.key), certificate});
+
+    Client other(server.cacheDirectory(), certificate);
+    std::string outcome;
+    ASSERT_TRUE(test::waitUntil([&] {
+        outcome = other.fetch(server.url("/tile"));
+        return outcome != kFailure || !nghttpd.isRunning();
+    }));
+    EXPECT_EQ(outcome, success(kNew));
+}
+
+TEST_F(Downloader, FailedAnswersAreNeverCached) {
+    const service::Headers longLived = {{"cache-control", "max-age=600"}};
+    server.serve("/29", std::string(29, 'x'), longLived);
+    server.serve("/cut", std::string(100000, 'x'), longLived);
+    server.setFault("/cut", {.cutAfter = 50000});
+    server.setFault("/500", {.status = 500});
+    server.route("/throws", [](const auto&) -> service::Response { throw std::logic_error("x"); });
+    server.route("/redirect", [](const auto&) {
+        return service::Response{302, {{"location", "/30"}}, kOld};
+    });
+    server.serve("/30", std::string(30, 'x'), longLived);
+
+    EXPECT_EQ(client.fetch(server.url("/29")), "404 small size contents: ");
+    for (const char* path : {"/cut", "/500", "/throws", "/redirect", "/unrouted"}) {
+        EXPECT_EQ(client.fetch(server.url(path)), kFailure) << path;
+    }
+    EXPECT_EQ(client.fetch(server.url("/30")), success(std::string(30, 'x')));
+    client.cache->flush();
+    EXPECT_EQ(client.cache->getCacheEntitiesCount(DiskCacheType::ShortTerm), 1);
+}
+
+TEST_F(Downloader, ABodyIsFreshForItsMaxAgeOrOneSecond) {
+    server.serve("/long", kOld, {{"cache-control", "public, max-age=600"}});
+    server.serve("/plain", kOld);
+    server.serve("/never", kOld, {{"cache-control", "max-age=0"}});
+    for (const auto& [path, lifetime] : {std::pair{"/long", 600}, {"/plain", 1}, {"/never", 0}}) {
+        const std::string url = server.url(path) + "?app_info=";
+        EXPECT_EQ(client.fetch(url + "1"), success(kOld));
+        if (lifetime > 0) {
+            clock.advance(seconds(lifetime - 1));
+            EXPECT_EQ(client.fetch(url + "2"), "2 disk cache: " + kOld) << path;
+            clock.advance(seconds(1));
+        }
+        EXPECT_EQ(client.fetch(url + "3"), success(kOld)) << path;
+    }
+    EXPECT_EQ(server.requests().size(), 6u);
+}
+
+TEST_F(Downloader, ARequestWithoutACacheTypeNeitherReadsNorWritesTheCache) {
+    server.serve("/a", kOld);
+    client.fetch(server.url("/a"));
+    server.serve("/a", kNew);
+    EXPECT_EQ(client.fetch(LoadingOption{.uri = server.url("/a")}), success(kNew));
+    EXPECT_EQ(client.fetch(server.url("/a")), "2 disk cache: " + kOld);
+}
+
+TEST(DownloaderAcrossRuns, ASecondProcessIsServedFromTheDisk) {
+    if (const auto role = test::ChildProcess::GetRole()) {
+        const std::size_t space = role->find(' ');
+        EXPECT_EQ(Client(role->substr(space + 1), "").fetch(role->substr(0, space)),
+                  "2 disk cache: " + kOld);
+        return;
+    }
+
+    test::TestServer server;
+    server.serve("/a", kOld, {{"cache-control", "max-age=600"}});
+    {
+        Client client(server.cacheDirectory(), server.trustFile());
+        client.fetch(server.url("/a"));
+        client.cache->flush();
+    }
+    EXPECT_TRUE(
+        test::ChildProcess::RerunTest(server.url("/a") + " " + server.cacheDirectory()).succeeds());
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST_F(Downloader, AnUnchangedLastModifiedRenewsTheCachedCopy) {
+    cacheStaleCopy();
+    server.serve("/a", kNew, {{"last-modified", kMonday}});
+    EXPECT_EQ(client.fetch(server.url("/a")), "89 update disk cache access time: " + kOld);
+    EXPECT_EQ(client.fetch(server.url("/a")), "2 disk cache: " + kOld);
+
+    clock.advance(seconds(1));
+    server.serve("/a", kNew, {{"last-modified", kTuesday}});
+    EXPECT_EQ(client.fetch(server.url("/a")), success(kNew));
+}
+
+TEST_F(Downloader, UnreadableDatesNeverMatch) {
+    cacheStaleCopy("some time ago");
+    EXPECT_EQ(client.cache->getCache("/a").ctime, -1);
+    server.serve("/a", kNew, {{"last-modified", "some time ago"}});
+    EXPECT_EQ(client.fetch(server.url("/a")), success(kNew));
+}
+
+TEST_F(Downloader, TheStaleCopyStandsInWhenTheServerFails) {
+    cacheStaleCopy();
+    const std::string stale = "89 download canceled: " + kOld;
+
+    // The headers of an error page must not renew the copy.
+    server.route("/a", [](const auto&) {
+        return service::Response{503, {{"last-modified", kMonday}}, kNew};
+    });
+    EXPECT_EQ(client.fetch(server.url("/a")), stale);
+
+    server.setFault("/a", {.hold = true});
+    EXPECT_EQ(
+        client.fetch(LoadingOption{
+            .uri = server.url("/a"), .timeoutMs = 50, .diskCacheType = DiskCacheType::ShortTerm}),
+        stale);
+    EXPECT_TRUE(log.contains("request time out"));
+
+    server.stop();
+    EXPECT_EQ(client.fetch(server.url("/a")), stale);
+}
+
+TEST_F(Downloader, CompressedBodiesArriveInflated) {
+    std::string text;
+    for (int i = 0; i < 300000; ++i) {
+        text += std::to_string(i);
+    }
+    const std::string packed(
+        base::compression::Zip::Compress(ByteArray::CopyOf(text).get())->asText());
+    server.serve("/stored", packed);
+    server.serve("/encoded", packed, {{"content-encoding", "deflate"}});
+    server.setFault("/encoded", {.delay = std::chrono::milliseconds(5)});
+
+    for (const char* path : {"/stored", "/encoded"}) {
+        EXPECT_TRUE(client.fetch(server.url(path)) == success(text)) << path;
+        EXPECT_TRUE(client.fetch(server.url(path)) == "2 disk cache: " + text) << path;
+    }
+    EXPECT_EQ(server.requests().at(0).header("accept-encoding"), "gzip, deflate");
+}
+
+TEST_F(Downloader, TheMostUrgentRequestStartsFirst) {
+    server.serve("/", kNew);
+    Client single(server.cacheDirectory(), server.trustFile(), 1);
+    for (const char* name : {"2", "0a", "1", "0b"}) {
+        single.start({.uri = server.url("/") + name,
+                      .priority = static_cast<LoadingPriority>(name[0] - '0')});
+    }
+    ASSERT_TRUE(single.runUntilOutcomes(4));
+    EXPECT_THAT(server.requestedPaths(), ElementsAre("/0a", "/0b", "/1", "/2"));
+}
+
+TEST_F(Downloader, ACancelledTransferFreesItsSlotForTheQueue) {
+    server.serve("/", kNew);
+    server.setFault("/running", {.hold = true});
+    Client single(server.cacheDirectory(), server.trustFile(), 1);
+    const auto running = single.start({.uri = server.url("/running"), .timeoutMs = 0});
+    single.start({.uri = server.url("/queued")})->cancel();
+    single.start({.uri = server.url("/next")});
+    ASSERT_TRUE(single.runUntil([&] { return !server.requests().empty(); }));
+    EXPECT_THAT(single.outcomes, IsEmpty());
+
+    running->cancel();
+    ASSERT_TRUE(single.runUntilOutcomes(3));
+    EXPECT_THAT(single.outcomes, testing::UnorderedElementsAre(
+                                     kFailure, "0 canceled _doExcuteCommand: ", success(kNew)));
+    EXPECT_THAT(server.requestedPaths(), ElementsAre("/running", "/next"));
+}
+
+TEST_F(Downloader, ACancellationDuringTheLookUpHolds) {
+    const auto command =
+        client.start({.uri = server.url("/a"), .diskCacheType = DiskCacheType::ShortTerm});
+    command->cancel();
+    ASSERT_TRUE(client.runUntilOutcomes(1));
+    EXPECT_THAT(client.outcomes, ElementsAre(StartsWith("0 canceled")));
+    EXPECT_TRUE(command->isCancelled());
+    EXPECT_THAT(server.requests(), IsEmpty());
+}
+
+TEST_F(Downloader, AHandshakeThatStallsIsTriedAgain) {
+    server.serve("/", kNew);
+    SluggishRelay relay(server.port());
+    client.start({.uri = "https://127.0.0.1:" + std::to_string(relay.port()) + "/a"});
+    ASSERT_TRUE(client.runUntil([&] {
+        relay.pump();
+        return !client.outcomes.empty();
+    }));
+    EXPECT_THAT(client.outcomes, ElementsAre(success(kNew)));
+    EXPECT_TRUE(log.contains("connection time out: 500"));
+}
+
+TEST_F(Downloader, StoppingDropsRequestsAndTheManagerCanStartAgain) {
+    server.serve("/", kNew);
+    server.setFault("/held", {.hold = true});
+    client.start({.uri = server.url("/held")});
+    ASSERT_TRUE(client.runUntil([&] { return !server.requests().empty(); }));
+
+    client.downloader.stop();
+    client.downloader.stop();
+    EXPECT_TRUE(client.start({.uri = server.url("/stopped")})->isCancelled());
+    server.clearFaults();
+    client.downloader.start();
+    EXPECT_EQ(client.fetch(server.url("/again")), success(kNew));
+    EXPECT_EQ(client.outcomes.size(), 1u);
+}
+
+}  // namespace
+}  // namespace orvex::content::net

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "base/command/Command.h"
+#include "content/reader/ImageTypeReaderToImageData.h"
+#include "content/reader/ReaderFactory.h"
+#include "support/base/LogCapture.h"
+#include "support/content/Assets.h"
+#include "support/content/Loading.h"
+
+namespace orvex::content::reader {
+namespace {
+
+using image::PixelFormat;
+
+/// Makes the width of an image into text, by way of the image reader.
+class WidthReader : public TypeReaderBase {
+public:
+    WidthReader() : TypeReaderBase("width") {}
+
+    void setContentManager(IContentManager* manager) override {
+        TypeReaderBase::setContentManager(manager);
+        _images->setContentManager(manager);
+    }
+
+    void read(const std::shared_ptr<ByteArray>& bytes, const std::shared_ptr<ICommand>& command,
+              ContentCallback callback) override {
+        _readThrough(*_images, bytes, command, std::move(callback), [this](const auto& result) {
+            ++*conversions;
+            const unsigned width = static_cast<image::ImageData&>(*result).getWidth();
+            return width == 13 ? throw std::runtime_error("unlucky")
+                               : ByteArray::CopyOf(std::to_string(width));
+        });
+    }
+
+    std::shared_ptr<IObject> getNullData() const override { return _nullData; }
+
+    const std::shared_ptr<int> conversions = std::make_shared<int>(0);
+
+private:
+    std::shared_ptr<ITypeReader> _images =
+        std::make_shared<ImageTypeReaderToImageData>(false, "image");
+    std::shared_ptr<ByteArray> _nullData = ByteArray::CopyOf("null");
+};
+
+class TypeReaders : public testing::Test {
+protected:
+    TypeReaders() { manager->initialize(); }
+
+    std::shared_ptr<IObject> read(const std::shared_ptr<ITypeReader>& reader,
+                                  std::string_view bytes) {
+        reader->setContentManager(manager.get());
+        return test::readAndWait(*manager, *reader, bytes);
+    }
+
+    static std::string png(unsigned width, PixelFormat format = PixelFormat::RGBA) {
+        return test::makePng(width, 64, format, 0x336699FF);
+    }
+
+    std::shared_ptr<IContentManager> manager =
+        factory::CreateAsyncContentManager({}, test::makeMemoryAssets());
+};
+
+TEST_F(TypeReaders, BodiesBelowTheMinimumAreNullData) {
+    const std::pair<std::shared_ptr<ITypeReader>, std::size_t> cases[] = {
+        {factory::ReaderFactory::CreateReaderToByteArray(), 1},
+        {factory::ReaderFactory::CreateFontTypeReader("font"), 1001},
+    };
+    for (const auto& [reader, minimum] : cases) {
+        EXPECT_EQ(read(reader, std::string(minimum - 1, 'x')), reader->getNullData());
+        EXPECT_EQ(test::textOf(read(reader, std::string(minimum, 'x'))).size(), minimum);
+    }
+}
+
+TEST_F(TypeReaders, ColourImagesArePackedOnRequest) {
+    const struct {
+        bool pack;
+        PixelFormat encoded, delivered;
+    } cases[] = {
+        {false, PixelFormat::RGBA, PixelFormat::RGBA},
+        {true, PixelFormat::RGBA, PixelFormat::RGBA4444},
+        {true, PixelFormat::RGB, PixelFormat::RGB565},
+        {true, PixelFormat::Gray, PixelFormat::Gray},
+    };
+    for (const auto& c : cases) {
+        const auto bitmap = std::dynamic_pointer_cast<image::ImageData>(
+            read(std::make_shared<ImageTypeReaderToImageData>(c.pack, "image"), png(5, c.encoded)));
+        ASSERT_TRUE(bitmap);
+        EXPECT_EQ(bitmap->getWidth(), 5u);
+        EXPECT_EQ(bitmap->getPixelFormat(), c.delivered);
+    }
+}
+
+TEST_F(TypeReaders, DamagedImagesAreNullData) {
+    const auto reader = std::make_shared<ImageTypeReaderToImageData>(true, "image");
+    const std::string whole = png(64);
+    for (const std::string& bytes : {std::string(), std::string("<html>Not found</html>"),
+                                     whole.substr(0, whole.size() / 2)}) {
+        EXPECT_EQ(read(reader, bytes), reader->getNullData()) << bytes.size();
+    }
+}
+
+TEST_F(TypeReaders, AWrappingReaderAnswersEveryFailureWithItsOwnNullData) {
+    test::LogCapture log;
+    const auto reader = std::make_shared<WidthReader>();
+    EXPECT_EQ(test::textOf(read(reader, png(7))), "7");
+    EXPECT_EQ(read(reader, "no image"), reader->getNullData());
+    EXPECT_EQ(read(reader, png(13)), reader->getNullData());
+    EXPECT_EQ(log.count("unlucky"), 1u);
+}
+
+TEST_F(TypeReaders, AReadThatIsCancelledOrReleasedAnswersWithoutItsLastStep) {
+    for (const bool releases : {false, true}) {
+        auto reader = std::make_shared<WidthReader>();
+        reader->setContentManager(manager.get());
+        const auto conversions = reader->conversions;
+        const auto command = std::make_shared<base::command::Command>();
+
+        std::string answer;
+        reader->read(ByteArray::CopyOf(png(7)), command,
+                     [&](const auto& result) { answer += test::textOf(result); });
+        if (releases) {
+            reader->release();
+        } else {
+            command->cancel();
+        }
+        reader.reset();
+
+        ASSERT_TRUE(test::pumpUntil(*manager, [&] { return !answer.empty(); }));
+        EXPECT_EQ(answer, "null");
+        EXPECT_EQ(*conversions, 0);
+    }
+}
+
+}  // namespace
+}  // namespace orvex::content::reader

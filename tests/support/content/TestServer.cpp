@@ -1,0 +1,36 @@
+#include "support/content/TestServer.h"
+
+#include <cstdlib>
+
+namespace orvex::test {
+
+void exemptLoopbackFromProxy() {
+    [[maybe_unused]] static const int once = setenv("no_proxy", "localhost,127.0.0.1", 1);
+}
+
+TestServer::TestServer() {
+    exemptLoopbackFromProxy();
+    writeCertificate(trustFile());
+}
+
+void TestServer::serve(const std::string& prefix, std::string body, service::Headers headers) {
+    const service::Response response{.headers = std::move(headers), .body = std::move(body)};
+    route(prefix, [response](const service::Request&) { return response; });
+}
+
+std::vector<std::string> TestServer::requestedPaths() const {
+    std::vector<std::string> paths;
+    for (const service::Request& request : requests()) {
+        paths.push_back(request.path);
+    }
+    return paths;
+}
+
+void TestServer::configure(content::asset::AssetManager& assets) const {
+    content::ServiceSettings settings = assets.getServiceSettings();
+    settings.trustFile = trustFile();
+    assets.setServiceSettings(std::move(settings));
+    assets.setCacheDirectoryPath(cacheDirectory());
+}
+
+}  // namespace orvex::test
