@@ -1,0 +1,93 @@
+#include "graphics/gles/PassBase.h"
+
+#include <utility>
+
+#include "graphics/device/IRenderTarget.h"
+#include "graphics/gles/RenderingContextGLES2.h"
+#include "graphics/gles/TargetBinding.h"
+#include "graphics/material/IMaterial.h"
+#include "graphics/renderable/IRenderable.h"
+
+namespace orvex::graphics::effect {
+
+using renderable::IRenderable;
+using texture::TextureLayer;
+
+PassBase::PassBase(std::string name, const IDrawableView& view, std::shared_ptr<ShaderProgram> program)
+    : _view(&view), _context(GetContext(view)), _name(std::move(name)), _program(std::move(program)) {}
+
+std::int32_t PassBase::execute() {
+    if (!_context || !_program) {
+        return 0;
+    }
+    _layers.sortIfNeeded();
+    Run run(*this);
+    _doExecute(run);
+    return run.getDrawCount();
+}
+
+void PassBase::release() {
+    _textures.clear();
+    _readRenderTargets.clear();
+    _program.reset();
+    _context.reset();
+    _view = nullptr;
+}
+
+void PassBase::setReadRenderTarget(TextureLayer layer, std::shared_ptr<device::IRenderTarget> target) {
+    _textures.erase(layer);
+    _readRenderTargets.set(layer, std::move(target));
+}
+
+void PassBase::setTexture(TextureLayer layer, std::shared_ptr<texture::ITexture> texture) {
+    _readRenderTargets.erase(layer);
+    _textures.set(layer, std::move(texture));
+}
+
+std::shared_ptr<device::IRenderTarget> PassBase::getReadRenderTarget(TextureLayer layer) const {
+    const auto* target = _readRenderTargets.find(layer);
+    return target ? *target : nullptr;
+}
+
+void PassBase::_applyStates() {
+    const BlendState& blend = _states.blend;
+    _context->setDepthMask(_states.depthTest.write);
+    _context->setDepthTest(_states.depthTest.compare);
+    _context->setCulling(_states.culling);
+    _context->setBlendFactors(blend.sourceColor, blend.destinationColor, blend.sourceAlpha, blend.destinationAlpha, blend.colorMode, blend.alphaMode);
+    _context->setBlendColor(_states.blendColor);
+    _context->setStencilTest(_states.stencil);
+}
+
+void PassBase::_updateMaterial(const IRenderable& renderable) const {
+    material::IMaterial* material = renderable.getMaterial().get();
+    if (!material) {
+        return;
+    }
+    for (const auto& [layer, texture] : _textures) {
+        material->replaceTexture(layer, texture);
+    }
+    for (const auto& [layer, target] : _readRenderTargets) {
+        if (target) {
+            material->replaceTexture(layer, target->getColorTexture(0));
+        }
+    }
+}
+
+void PassBase::Run::draw(const IRenderable& renderable) {
+    if (!_binding) {
+        _pass._applyStates();
+        _binding.emplace(*_pass._context, *_pass._program, *_pass._view, _pass._name);
+    }
+    _pass._updateMaterial(renderable);
+    _binding->draw(renderable);
+    ++_drawCount;
+}
+
+void PassBase::Run::drawLayer(const std::string& layerName) {
+    for (const auto& renderable : _pass._view->getCollectedRenderables(layerName)) {
+        draw(*renderable);
+    }
+}
+
+}  // namespace orvex::graphics::effect

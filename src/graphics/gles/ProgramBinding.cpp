@@ -1,0 +1,123 @@
+#include "graphics/gles/ProgramBinding.h"
+
+#include "common/Log.h"
+#include "graphics/buffer/IIndexBuffer.h"
+#include "graphics/buffer/IVertexBuffer.h"
+#include "graphics/device/IGraphicsDevice.h"
+#include "graphics/gles/RenderingContextGLES2.h"
+#include "graphics/gles/ShaderProgram.h"
+#include "graphics/renderable/IRenderable.h"
+#include "graphics/texture/ITexture.h"
+
+namespace orvex::graphics::effect {
+
+using renderable::IRenderable;
+
+namespace {
+
+bool IsReserved(EffectParameterType type) {
+    return GetParameterSource(type) == ParameterSource::Reserved;
+}
+
+/// Where in its buffer the attribute lies; null if there is no buffer or its layout lacks it.
+const buffer::VertexAttribute* FindAttribute(const buffer::IVertexBuffer* vertices, buffer::VertexSemantic semantic) {
+    const buffer::VertexComponent* layout = vertices ? vertices->getVertexComponent().get() : nullptr;
+    if (!layout) {
+        return nullptr;
+    }
+    const buffer::VertexAttribute& attribute = layout->getVertexAttribute(semantic);
+    return attribute.isSet() ? &attribute : nullptr;
+}
+
+}  // namespace
+
+ProgramBinding::ProgramBinding(device::RenderingContextGLES2& context, ShaderProgram& program, const IDrawableView& view, const std::string& passName)
+    : _context(context), _program(program), _view(view), _device(*view.getGraphicsDevice()), _passName(passName), _reserved(view, context.getViewport()) {
+    _context.bindProgram(_program.getHandle());
+    _bindViewParameters();
+}
+
+ProgramBinding::~ProgramBinding() {
+    for (const ShaderVertexAttribute& attribute : _program.getVertexAttributes()) {
+        _context.disableVertexAttribute(attribute.semantic);
+    }
+}
+
+void ProgramBinding::draw(const IRenderable& renderable) {
+    _bindParameters(renderable);
+    _bindVertexAttributes(renderable);
+    _context.draw(renderable);
+}
+
+void ProgramBinding::_bindViewParameters() {
+    for (const auto& parameter : _program.getActiveParameters()) {
+        parameter->reset();
+        if (ParameterValue value; _tryGetViewValue(parameter->getId(), value)) {
+            _bindValue(*parameter, value);
+            parameter->updated();
+        }
+    }
+}
+
+bool ProgramBinding::_tryGetViewValue(EffectParameterType type, ParameterValue& out) const {
+    if (GetParameterSource(type) == ParameterSource::View) {
+        out.set(_view.getEffectParameter(static_cast<ViewEffectParameterType>(type)));
+        return true;
+    }
+    return _reserved.tryGetViewValue(type, out);
+}
+
+void ProgramBinding::_bindParameters(const IRenderable& renderable) {
+    const math::Matrix4d& model = renderable.getModelTransform();
+    for (const auto& parameter : _program.getActiveParameters()) {
+        if (parameter->isUpdated()) {
+            continue;
+        }
+        const EffectParameterType type = parameter->getId();
+        ParameterValue value;
+        const bool found = IsReserved(type) ? _reserved.tryGetModelValue(type, model, value) : renderable.tryGetParameter(type, value);
+        if (!found) {
+            _reportMissing(*parameter);
+        }
+        _bindValue(*parameter, value);
+    }
+}
+
+void ProgramBinding::_bindValue(EffectParameter& parameter, const ParameterValue& value) {
+    if (parameter.getDataType() == UniformDataType::Sampler2D) {
+        _bindTexture(parameter.getId(), value.getHandle());
+    } else {
+        _program.uploadParameter(parameter, value.data());
+    }
+}
+
+void ProgramBinding::_bindTexture(EffectParameterType type, std::uint32_t texture) {
+    // A sampler under any other name has no texture unit.
+    if (GetParameterSource(type) == ParameterSource::Texture) {
+        _context.bindTexture(TextureTargetType::Texture2D, static_cast<std::uint32_t>(type), texture != 0 ? texture : _device.getDefaultTexture()->getHandle());
+    }
+}
+
+void ProgramBinding::_bindVertexAttributes(const IRenderable& renderable) {
+    for (const ShaderVertexAttribute& wanted : _program.getVertexAttributes()) {
+        const buffer::IVertexBuffer* vertices = renderable.getVertexBuffer(wanted.semantic).get();
+        if (const buffer::VertexAttribute* attribute = FindAttribute(vertices, wanted.semantic)) {
+            _context.enableVertexAttribute(*attribute, *vertices);
+        } else {
+            _context.disableVertexAttribute(wanted.semantic);
+        }
+    }
+    if (const auto& indices = renderable.getIndexBuffer()) {
+        _context.bindBufferObject(BufferObjectType::ElementArrayBuffer, static_cast<std::uint32_t>(indices->getBuffer()));
+    }
+}
+
+void ProgramBinding::_reportMissing(const EffectParameter& parameter) const {
+    if (IsReserved(parameter.getId())) {
+        common::logErrorOnce("reserved param value is empty");
+    } else {
+        common::logErrorOnce(_view.getName() + " view, invalid renderable param: " + parameter.getName() + "    pass: " + _passName);
+    }
+}
+
+}  // namespace orvex::graphics::effect

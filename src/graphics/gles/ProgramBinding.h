@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+
+#include "graphics/GraphicsFwd.h"
+#include "graphics/effect/ReservedParameters.h"
+
+namespace orvex::graphics::device {
+class RenderingContextGLES2;
+}
+
+namespace orvex::graphics::effect {
+
+/// A program in use for one run of a pass. What is the same for all draws is uploaded at
+/// construction; the attribute arrays are switched off again at destruction.
+///
+/// `draw` runs for every renderable of every frame: it allocates nothing and copies no shared
+/// pointer, and the program and the context drop whatever would not change GL's state.
+class ProgramBinding {
+public:
+    ProgramBinding(device::RenderingContextGLES2& context, ShaderProgram& program, const IDrawableView& view, const std::string& passName);
+    ProgramBinding(const ProgramBinding&) = delete;
+    ProgramBinding& operator=(const ProgramBinding&) = delete;
+    ~ProgramBinding();
+
+    void draw(const renderable::IRenderable& renderable);
+
+private:
+    void _bindViewParameters();
+    bool _tryGetViewValue(EffectParameterType type, ParameterValue& out) const;
+    void _bindParameters(const renderable::IRenderable& renderable);
+    void _bindValue(EffectParameter& parameter, const ParameterValue& value);
+    void _bindTexture(EffectParameterType type, std::uint32_t texture);
+    void _bindVertexAttributes(const renderable::IRenderable& renderable);
+    void _reportMissing(const EffectParameter& parameter) const;
+
+    device::RenderingContextGLES2& _context;
+    ShaderProgram& _program;
+    const IDrawableView& _view;
+    device::IGraphicsDevice& _device;
+    const std::string& _passName;
+    const ReservedParameters _reserved;
+};
+
+}  // namespace orvex::graphics::effect

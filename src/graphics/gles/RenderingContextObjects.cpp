@@ -1,0 +1,290 @@
+// The buffers, vertex arrays, textures and frame buffers of RenderingContextGLES2.
+//
+// GL unbinds an object that is deleted and soon gives its name to another, so every deletion also
+// takes the name out of the records.
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+#include "common/Log.h"
+#include "graphics/buffer/IVertexBuffer.h"
+#include "graphics/gles/GLConstants.h"
+#include "graphics/gles/RenderingContextGLES2.h"
+
+namespace orvex::graphics::device {
+
+using Handle = IRenderingContext::Handle;
+
+namespace {
+
+bool HasSeparateStencil(const RenderTargetDescriptor& descriptor) {
+    return descriptor.hasStencil() && descriptor.depthFormat != DevicePixelFormat::Depth24Stencil8;
+}
+
+void RequireTexture2D(TextureTargetType target) {
+    if (target == TextureTargetType::Texture3D) {
+        throw std::logic_error("3d texture is not unsupported.");
+    }
+    if (target >= TextureTargetType::CubePositiveX && target <= TextureTargetType::CubeNegativeZ) {
+        throw std::logic_error("cubemap texture is not implemented.");
+    }
+    if (target != TextureTargetType::Texture2D) {
+        throw std::logic_error("unreachable code");
+    }
+}
+
+}  // namespace
+
+Handle RenderingContextGLES2::makeBufferObject(BufferObjectType type, std::uint32_t length, BufferUsageType usage) {
+    Handle buffer = 0;
+    glGenBuffers(1, &buffer);
+    _errorDetector.allocHandle(AsGL(type), buffer);
+    bindBufferObject(type, buffer);
+    glBufferData(AsGL(type), length, nullptr, AsGL(usage));
+    return buffer;
+}
+
+void RenderingContextGLES2::bindBufferObject(BufferObjectType type, Handle buffer) {
+    if (std::exchange(_boundBuffer(type), buffer) != buffer) {
+        _errorDetector.bindHandle(AsGL(type), buffer);
+        glBindBuffer(AsGL(type), buffer);
+    }
+}
+
+void RenderingContextGLES2::deleteBufferObject(BufferObjectType type, Handle buffer) {
+    glDeleteBuffers(1, &buffer);
+    _errorDetector.deallocHandle(AsGL(type), buffer);
+    if (_boundBuffer(type) == buffer) {
+        _boundBuffer(type) = kUnknown;
+    }
+    for (AttributeArray& array : _attributes) {
+        if (array.buffer == buffer) {
+            array.buffer = kUnknown;
+        }
+    }
+}
+
+void RenderingContextGLES2::updateBufferObject(Handle buffer, BufferObjectType type, const void* data, std::uint32_t offset, std::uint32_t length) {
+    bindBufferObject(type, buffer);
+    glBufferSubData(AsGL(type), offset, length, data);
+}
+
+void RenderingContextGLES2::printBufferObjectStatus(BufferObjectType type, Handle buffer) {
+    GLint size = 0;
+    GLint usage = 0;
+    bindBufferObject(type, buffer);
+    glGetBufferParameteriv(AsGL(type), GL_BUFFER_SIZE, &size);
+    glGetBufferParameteriv(AsGL(type), GL_BUFFER_USAGE, &usage);
+    common::log2Error(common::kCoreTag, "> gl_buffer: type %x handle %d, queriedSize: %d, queriedUsage %x", AsGL(type), buffer, size, usage);
+}
+
+Handle& RenderingContextGLES2::_boundBuffer(BufferObjectType type) {
+    return type == BufferObjectType::ArrayBuffer ? _arrayBuffer : _elementBuffer;
+}
+
+void RenderingContextGLES2::enableVertexAttribute(const buffer::VertexAttribute& attribute, const buffer::IVertexBuffer& vertices) {
+    const auto location = static_cast<GLuint>(attribute.semantic);
+    const auto buffer = static_cast<Handle>(vertices.getBuffer());
+    _setAttributeEnabled(location, true);
+
+    AttributeArray& array = _attributes[location];
+    if (array.buffer == buffer && array.attribute == attribute) {
+        return;
+    }
+    array.buffer = buffer;
+    array.attribute = attribute;
+    bindBufferObject(BufferObjectType::ArrayBuffer, buffer);
+    glVertexAttribPointer(location, static_cast<GLint>(attribute.count), Translate(GL_CONSTANT_DATA_TYPE, attribute.dataType), GL_FALSE,
+                          static_cast<GLsizei>(attribute.stride), reinterpret_cast<const void*>(std::uintptr_t{attribute.offset}));
+}
+
+void RenderingContextGLES2::disableVertexAttribute(buffer::VertexSemantic semantic) {
+    _setAttributeEnabled(static_cast<GLuint>(semantic), false);
+}
+
+void RenderingContextGLES2::_setAttributeEnabled(std::uint32_t location, bool enabled) {
+    if (std::exchange(_attributes.at(location).enabled, enabled) == enabled) {
+        return;
+    }
+    if (enabled) {
+        glEnableVertexAttribArray(location);
+    } else {
+        glDisableVertexAttribArray(location);
+    }
+}
+
+Handle RenderingContextGLES2::makeVertexArrayObject() {
+    Handle array = 0;
+    if (_vertexArrays.generate) {
+        _vertexArrays.generate(1, &array);
+        bindVertexArrayObject(array);
+    }
+    return array;
+}
+
+void RenderingContextGLES2::bindVertexArrayObject(Handle array) {
+    if (_vertexArrays.bind) {
+        _vertexArrays.bind(array);
+        _forgetVertexArrayState();
+    }
+}
+
+void RenderingContextGLES2::deleteVertexArrayObject(Handle array) {
+    if (_vertexArrays.destroy) {
+        _vertexArrays.destroy(1, &array);
+        _forgetVertexArrayState();
+    }
+}
+
+void RenderingContextGLES2::_forgetVertexArrayState() {
+    _attributes.fill({});
+    _elementBuffer = kUnknown;
+}
+
+Handle RenderingContextGLES2::makeTexture(TextureTargetType target, image::PixelFormat format, int width, int height) {
+    RequireTexture2D(target);
+    Handle texture = 0;
+    glGenTextures(1, &texture);
+    _errorDetector.allocHandle(GL_TEXTURE_2D, texture);
+    bindTexture(target, 0, texture);
+    const GLenum layout = Translate(PixelFormatToGLTextureFormat, format);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(layout), width, height, 0, layout, Translate(PixelFormatToGLType, format), nullptr);
+    return texture;
+}
+
+void RenderingContextGLES2::bindTexture(TextureTargetType target, std::uint32_t unit, Handle texture) {
+    if (std::exchange(_activeUnit, unit) != unit) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+    }
+    const bool recorded = target == TextureTargetType::Texture2D && unit < kTextureUnits;
+    if (recorded && std::exchange(_textures[unit], texture) == texture) {
+        return;
+    }
+    const GLenum glTarget = Translate(GL_CONSTANT_TEXTURE_TARGET, target);
+    _errorDetector.bindHandle(glTarget, texture);
+    glBindTexture(glTarget, texture);
+}
+
+void RenderingContextGLES2::updateTextureParameters(TextureTargetType target, const SamplerType& sampler) {
+    const auto set = [target](GLenum name, GLenum value) {
+        glTexParameteri(Translate(GL_CONSTANT_TEXTURE_TARGET, target), name, static_cast<GLint>(value));
+    };
+    set(GL_TEXTURE_MIN_FILTER, Translate(GL_CONSTANT_SAMPLER_FILTER, sampler.minFilter));
+    set(GL_TEXTURE_MAG_FILTER, Translate(GL_CONSTANT_SAMPLER_FILTER, sampler.magFilter));
+    set(GL_TEXTURE_WRAP_S, Translate(GL_CONSTANT_SAMPLER_WRAP, sampler.wrapS));
+    set(GL_TEXTURE_WRAP_T, Translate(GL_CONSTANT_SAMPLER_WRAP, sampler.wrapT));
+}
+
+void RenderingContextGLES2::updateTexture(Handle texture, TextureTargetType target, image::PixelFormat format, const Rectangle& area, const void* pixels, bool generateMipmaps) {
+    if (target != TextureTargetType::Texture2D) {
+        throw std::runtime_error("2D Texture이외의 텍스처 생성은 지원하지 않습니다.");
+    }
+    bindTexture(target, _activeUnit, texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, area.x, area.y, area.width, area.height, Translate(PixelFormatToGLTextureFormat, format), Translate(PixelFormatToGLType, format), pixels);
+    if (generateMipmaps) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+    }
+}
+
+void RenderingContextGLES2::deleteTexture(Handle texture) {
+    glDeleteTextures(1, &texture);
+    _errorDetector.deallocHandle(GL_TEXTURE_2D, texture);
+    std::ranges::replace(_textures, std::optional(texture), std::optional<Handle>());
+}
+
+Handle RenderingContextGLES2::makeRenderBuffer(int width, int height, DevicePixelFormat format) {
+    Handle renderBuffer = 0;
+    glGenRenderbuffers(1, &renderBuffer);
+    _errorDetector.allocHandle(GL_RENDERBUFFER, renderBuffer);
+    _allocateRenderBuffer(renderBuffer, width, height, format);
+    return renderBuffer;
+}
+
+void RenderingContextGLES2::_allocateRenderBuffer(Handle renderBuffer, int width, int height, DevicePixelFormat format) {
+    _errorDetector.bindHandle(GL_RENDERBUFFER, renderBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, AsGL(format), width, height);
+}
+
+void RenderingContextGLES2::deleteRenderBuffer(Handle renderBuffer) {
+    glDeleteRenderbuffers(1, &renderBuffer);
+    _errorDetector.deallocHandle(GL_RENDERBUFFER, renderBuffer);
+}
+
+Handle RenderingContextGLES2::makeFrameBufferObject(RenderTargetType, int width, int height, const RenderTargetDescriptor& descriptor, RenderTargetAttachment& attachment) {
+    Handle frameBuffer = 0;
+    glGenFramebuffers(1, &frameBuffer);
+    _errorDetector.allocHandle(GL_FRAMEBUFFER, frameBuffer);
+    _bindFrameBuffer(frameBuffer);
+
+    if (descriptor.hasDepth()) {
+        attachment.depthKind = RenderTargetType::RenderBuffer;
+        attachment.depth = makeRenderBuffer(width, height, descriptor.depthFormat);
+    }
+    if (descriptor.hasStencil()) {
+        attachment.stencilKind = RenderTargetType::RenderBuffer;
+        attachment.stencil = HasSeparateStencil(descriptor) ? makeRenderBuffer(width, height, descriptor.stencilFormat) : attachment.depth;
+    }
+    if (!_attach(descriptor, attachment)) {
+        deleteFrameBufferObject(frameBuffer);
+        _deleteRenderBuffers(attachment);
+        throw std::logic_error("invalid fbo");
+    }
+    return frameBuffer;
+}
+
+Handle RenderingContextGLES2::resizeFrameBufferObject(Handle frameBuffer, int width, int height, const RenderTargetDescriptor& descriptor, const RenderTargetAttachment& attachment) {
+    _bindFrameBuffer(frameBuffer);
+    if (descriptor.hasDepth()) {
+        _allocateRenderBuffer(attachment.depth, width, height, descriptor.depthFormat);
+    }
+    if (HasSeparateStencil(descriptor)) {
+        _allocateRenderBuffer(attachment.stencil, width, height, descriptor.stencilFormat);
+    }
+    if (!_attach(descriptor, attachment)) {
+        throw std::logic_error("invalid fbo");
+    }
+    return frameBuffer;
+}
+
+/// Attaches to the bound frame buffer, and says whether that is then complete.
+bool RenderingContextGLES2::_attach(const RenderTargetDescriptor& descriptor, const RenderTargetAttachment& attachment) {
+    if (descriptor.hasColor()) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, attachment.color, 0);
+    }
+    if (descriptor.hasDepth()) {
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, attachment.depth);
+    }
+    if (descriptor.hasStencil()) {
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, HasSeparateStencil(descriptor) ? attachment.stencil : attachment.depth);
+    }
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+void RenderingContextGLES2::_deleteRenderBuffers(RenderTargetAttachment& attachment) {
+    if (attachment.stencil != 0 && attachment.stencil != attachment.depth) {
+        deleteRenderBuffer(attachment.stencil);
+    }
+    if (attachment.depth != 0) {
+        deleteRenderBuffer(attachment.depth);
+    }
+    attachment = {.colorKind = attachment.colorKind, .color = attachment.color};
+}
+
+void RenderingContextGLES2::deleteFrameBufferObject(Handle frameBuffer) {
+    glDeleteFramebuffers(1, &frameBuffer);
+    _errorDetector.deallocHandle(GL_FRAMEBUFFER, frameBuffer);
+    if (_frameBuffer == frameBuffer) {
+        _frameBuffer = kUnknown;
+    }
+}
+
+void RenderingContextGLES2::_bindFrameBuffer(Handle frameBuffer) {
+    if (std::exchange(_frameBuffer, frameBuffer) != frameBuffer) {
+        _errorDetector.bindHandle(GL_FRAMEBUFFER, frameBuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    }
+}
+
+}  // namespace orvex::graphics::device
