@@ -13,7 +13,8 @@ namespace orvex::graphics::device {
 
 /// The texture that a device binds where none was given: the packaged grid, or plain white if the
 /// bundle lacks it.
-std::shared_ptr<texture::ITexture> MakeDefaultTexture(IGraphicsDevice& device, content::asset::AssetManager& assets);
+std::shared_ptr<texture::ITexture> MakeDefaultTexture(IGraphicsDevice& device,
+                                                      content::asset::AssetManager& assets);
 
 /// One texture per bitmap object. Keeps both alive until the entry is removed.
 class TextureCache {
@@ -21,7 +22,8 @@ public:
     using Image = std::shared_ptr<image::ImageData>;
 
     /// Makes and fills the texture at the first request. The reference lasts as long as the entry.
-    const std::shared_ptr<texture::ITexture>& get(IGraphicsDevice& device, const Image& image, const SamplerType& sampler, bool perFrameStaging);
+    const std::shared_ptr<texture::ITexture>& get(IGraphicsDevice& device, const Image& image,
+                                                  const SamplerType& sampler, bool perFrameStaging);
 
     void remove(const Image& image) { _textures.erase(image); }
     void clear() { _textures.clear(); }

@@ -6,7 +6,9 @@
 
 namespace orvex::graphics::factory {
 
-std::shared_ptr<device::IGraphicsDevice> CreateGraphicsDevice(const device::GraphicsDeviceInfo& info, std::shared_ptr<content::asset::AssetManager> assetManager) {
+std::shared_ptr<device::IGraphicsDevice> CreateGraphicsDevice(
+    const device::GraphicsDeviceInfo& info,
+    std::shared_ptr<content::asset::AssetManager> assetManager) {
     return std::make_shared<device::GraphicsDevice>(info, std::move(assetManager));
 }
 

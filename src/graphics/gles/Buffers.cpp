@@ -21,28 +21,38 @@ DataType RequireIndexType(DataType type) {
 
 }  // namespace
 
-BufferObject::BufferObject(std::shared_ptr<IRenderingContext> context, BufferObjectType type, std::uint32_t byteLength, BufferUsageType usage)
-    : _context(std::move(context)), _type(type), _byteLength(byteLength), _handle(_context->makeBufferObject(type, byteLength, usage)) {}
+BufferObject::BufferObject(std::shared_ptr<IRenderingContext> context, BufferObjectType type,
+                           std::uint32_t byteLength, BufferUsageType usage)
+    : _context(std::move(context)),
+      _type(type),
+      _byteLength(byteLength),
+      _handle(_context->makeBufferObject(type, byteLength, usage)) {}
 
 BufferObject::~BufferObject() {
     _context->deleteBufferObject(_type, _handle);
 }
 
-bool BufferObject::write(std::span<const std::byte> bytes, std::uint32_t start, std::uint64_t length) {
+bool BufferObject::write(std::span<const std::byte> bytes, std::uint32_t start,
+                         std::uint64_t length) {
     const std::uint64_t end = start + length;
     if (end > bytes.size() || end > _byteLength) {
         return false;
     }
-    _context->updateBufferObject(_handle, _type, bytes.data() + start, start, static_cast<std::uint32_t>(length));
+    _context->updateBufferObject(_handle, _type, bytes.data() + start, start,
+                                 static_cast<std::uint32_t>(length));
     return true;
 }
 
-VertexBuffer::VertexBuffer(std::shared_ptr<IRenderingContext> context, std::uint32_t byteLength, BufferUsageType usage)
-    : _object(std::move(context), BufferObjectType::ArrayBuffer, byteLength, usage), _usage(usage) {}
+VertexBuffer::VertexBuffer(std::shared_ptr<IRenderingContext> context, std::uint32_t byteLength,
+                           BufferUsageType usage)
+    : _object(std::move(context), BufferObjectType::ArrayBuffer, byteLength, usage),
+      _usage(usage) {}
 
-void VertexBuffer::uploadBytes(std::span<const std::byte> bytes, std::uint32_t start, std::uint32_t count) {
+void VertexBuffer::uploadBytes(std::span<const std::byte> bytes, std::uint32_t start,
+                               std::uint32_t count) {
     if (!_object.write(bytes, start, std::uint64_t{count} * _getVertexSize())) {
-        common::log2Debug(common::kCoreTag, "invalid vertex buffer upload parameter: numVertices(%d)", count);
+        common::log2Debug(common::kCoreTag,
+                          "invalid vertex buffer upload parameter: numVertices(%d)", count);
     }
 }
 
@@ -55,16 +65,21 @@ void VertexBuffer::setVertexComponent(std::shared_ptr<VertexComponent> layout) {
     _layout = std::move(layout);
 }
 
-IndexBuffer::IndexBuffer(std::shared_ptr<IRenderingContext> context, DataType type, std::uint32_t byteLength, BufferUsageType usage)
-    : _dataType(RequireIndexType(type)), _object(std::move(context), BufferObjectType::ElementArrayBuffer, byteLength, usage) {}
+IndexBuffer::IndexBuffer(std::shared_ptr<IRenderingContext> context, DataType type,
+                         std::uint32_t byteLength, BufferUsageType usage)
+    : _dataType(RequireIndexType(type)),
+      _object(std::move(context), BufferObjectType::ElementArrayBuffer, byteLength, usage) {}
 
-void IndexBuffer::uploadBytes(std::span<const std::byte> bytes, std::uint32_t start, std::uint32_t count) {
+void IndexBuffer::uploadBytes(std::span<const std::byte> bytes, std::uint32_t start,
+                              std::uint32_t count) {
     if (!_object.write(bytes, start, std::uint64_t{count} * getElementSize())) {
-        common::log2Warn(common::kCoreTag, "invalid index buffer upload parameter: numVertices(%d)", count);
+        common::log2Warn(common::kCoreTag, "invalid index buffer upload parameter: numVertices(%d)",
+                         count);
     }
 }
 
-RenderBuffer::RenderBuffer(std::shared_ptr<IRenderingContext> context, std::uint32_t handle, std::uint32_t width, std::uint32_t height)
+RenderBuffer::RenderBuffer(std::shared_ptr<IRenderingContext> context, std::uint32_t handle,
+                           std::uint32_t width, std::uint32_t height)
     : _context(std::move(context)), _handle(handle), _width(width), _height(height) {}
 
 RenderBuffer::~RenderBuffer() {

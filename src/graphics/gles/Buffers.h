@@ -16,13 +16,14 @@ namespace orvex::graphics::buffer {
 /// Owns one GL buffer of a fixed size.
 class BufferObject {
 public:
-    BufferObject(std::shared_ptr<device::IRenderingContext> context, BufferObjectType type, std::uint32_t byteLength, BufferUsageType usage);
+    BufferObject(std::shared_ptr<device::IRenderingContext> context, BufferObjectType type,
+                 std::uint32_t byteLength, BufferUsageType usage);
     BufferObject(const BufferObject&) = delete;
     BufferObject& operator=(const BufferObject&) = delete;
     ~BufferObject();
 
-    /// Copies the bytes from `start` to `start + length` to the same place in the buffer. False, with
-    /// nothing copied, if either ends before that.
+    /// Copies the bytes from `start` to `start + length` to the same place in the buffer. False,
+    /// with nothing copied, if either ends before that.
     bool write(std::span<const std::byte> bytes, std::uint32_t start, std::uint64_t length);
 
     std::uint32_t getHandle() const { return _handle; }
@@ -38,9 +39,11 @@ private:
 class VertexBuffer final : public base::object::ObjectBase<IVertexBuffer> {
 public:
     /// Holds no vertices until it has a layout.
-    VertexBuffer(std::shared_ptr<device::IRenderingContext> context, std::uint32_t byteLength, BufferUsageType usage);
+    VertexBuffer(std::shared_ptr<device::IRenderingContext> context, std::uint32_t byteLength,
+                 BufferUsageType usage);
 
-    void uploadBytes(std::span<const std::byte> bytes, std::uint32_t start, std::uint32_t count) override;
+    void uploadBytes(std::span<const std::byte> bytes, std::uint32_t start,
+                     std::uint32_t count) override;
     void makeSync() override {}
     BufferHandle getBuffer() const override { return _object.getHandle(); }
     std::uint32_t getByteLength() const override { return _object.getByteLength(); }
@@ -60,9 +63,11 @@ private:
 class IndexBuffer final : public base::object::ObjectBase<IIndexBuffer> {
 public:
     /// Throws `std::logic_error` unless the type is `DataType::UInt16`.
-    IndexBuffer(std::shared_ptr<device::IRenderingContext> context, DataType type, std::uint32_t byteLength, BufferUsageType usage);
+    IndexBuffer(std::shared_ptr<device::IRenderingContext> context, DataType type,
+                std::uint32_t byteLength, BufferUsageType usage);
 
-    void uploadBytes(std::span<const std::byte> bytes, std::uint32_t start, std::uint32_t count) override;
+    void uploadBytes(std::span<const std::byte> bytes, std::uint32_t start,
+                     std::uint32_t count) override;
     void makeSync() override {}
     BufferHandle getBuffer() const override { return _object.getHandle(); }
     std::uint32_t getByteLength() const override { return _object.getByteLength(); }
@@ -78,7 +83,8 @@ private:
 class RenderBuffer final : public base::object::ObjectBase<IRenderBuffer> {
 public:
     /// Takes over a render buffer that the context has made.
-    RenderBuffer(std::shared_ptr<device::IRenderingContext> context, std::uint32_t handle, std::uint32_t width, std::uint32_t height);
+    RenderBuffer(std::shared_ptr<device::IRenderingContext> context, std::uint32_t handle,
+                 std::uint32_t width, std::uint32_t height);
     RenderBuffer(const RenderBuffer&) = delete;
     RenderBuffer& operator=(const RenderBuffer&) = delete;
     ~RenderBuffer() override;

@@ -46,25 +46,30 @@ std::shared_ptr<IObject> ClearDepthBufferCommand::memberwiseClone() const {
     return std::make_shared<ClearDepthBufferCommand>(_view, *_values.depth);
 }
 
-ClearStencilBufferCommand::ClearStencilBufferCommand(const IDrawableView& view, std::uint32_t stencil)
+ClearStencilBufferCommand::ClearStencilBufferCommand(const IDrawableView& view,
+                                                     std::uint32_t stencil)
     : ClearCommand(view, "clear_stencil", {.stencil = stencil}) {}
 
 std::shared_ptr<IObject> ClearStencilBufferCommand::memberwiseClone() const {
     return std::make_shared<ClearStencilBufferCommand>(_view, *_values.stencil);
 }
 
-ClearDepthStencilBufferCommand::ClearDepthStencilBufferCommand(const IDrawableView& view, float depth, std::uint32_t stencil)
+ClearDepthStencilBufferCommand::ClearDepthStencilBufferCommand(const IDrawableView& view,
+                                                               float depth, std::uint32_t stencil)
     : ClearCommand(view, "clear_depth_stencil", {.depth = depth, .stencil = stencil}) {}
 
 std::shared_ptr<IObject> ClearDepthStencilBufferCommand::memberwiseClone() const {
-    return std::make_shared<ClearDepthStencilBufferCommand>(_view, *_values.depth, *_values.stencil);
+    return std::make_shared<ClearDepthStencilBufferCommand>(_view, *_values.depth,
+                                                            *_values.stencil);
 }
 
-ClearAllBufferCommand::ClearAllBufferCommand(const IDrawableView& view, image::Color color, float depth, std::uint32_t stencil)
+ClearAllBufferCommand::ClearAllBufferCommand(const IDrawableView& view, image::Color color,
+                                             float depth, std::uint32_t stencil)
     : ClearCommand(view, "clear_all_buffer", {color, depth, stencil}) {}
 
 std::shared_ptr<IObject> ClearAllBufferCommand::memberwiseClone() const {
-    return std::make_shared<ClearAllBufferCommand>(_view, *_values.color, *_values.depth, *_values.stencil);
+    return std::make_shared<ClearAllBufferCommand>(_view, *_values.color, *_values.depth,
+                                                   *_values.stencil);
 }
 
 PolygonOffsetCommand::PolygonOffsetCommand(const IDrawableView& view, float factor, float units)

@@ -51,11 +51,13 @@ public:
 
 class ClearAllBufferCommand final : public ClearCommand {
 public:
-    ClearAllBufferCommand(const IDrawableView& view, image::Color color, float depth, std::uint32_t stencil);
+    ClearAllBufferCommand(const IDrawableView& view, image::Color color, float depth,
+                          std::uint32_t stencil);
     std::shared_ptr<IObject> memberwiseClone() const override;
 };
 
-/// Offsets the depth of all polygons from here on, in later frames too, until the next such command.
+/// Offsets the depth of all polygons from here on, in later frames too, until the next such
+/// command.
 class PolygonOffsetCommand final : public GraphicsCommandBase {
 public:
     PolygonOffsetCommand(const IDrawableView& view, float factor, float units);

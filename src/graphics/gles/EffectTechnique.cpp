@@ -25,7 +25,8 @@ private:
     RenderingContextGLES2& _context;
 };
 
-bool BindTarget(RenderingContextGLES2& context, const IDrawableView& view, const RenderPass& renderPass) {
+bool BindTarget(RenderingContextGLES2& context, const IDrawableView& view,
+                const RenderPass& renderPass) {
     const std::uint32_t index = renderPass.getRenderTargetIndex();
     if (index != RenderPass::kScreen) {
         return BindOffScreenTarget(context, view, index - 1);
@@ -68,7 +69,8 @@ void EffectTechnique::renderEmpty(bool) {
     }
     const device::IGraphicsDevice& device = *_view->getGraphicsDevice();
     const auto context = GetContext(*_view);
-    const auto onScreen = std::ranges::find(_renderPasses, RenderPass::kScreen, &RenderPass::getRenderTargetIndex);
+    const auto onScreen =
+        std::ranges::find(_renderPasses, RenderPass::kScreen, &RenderPass::getRenderTargetIndex);
     if (onScreen != _renderPasses.end()) {
         context->bindRenderTarget(*device.getDefaultRenderTarget());
         context->setColorBuffer((*onScreen)->getClearBufferElements().normalizedColor);

@@ -19,7 +19,9 @@ public:
 
     /// These become the context's clear values. A render pass itself clears nothing: commands do.
     const view::ClearBufferElements& getClearBufferElements() const { return _clearValues; }
-    void setClearBufferElements(const view::ClearBufferElements& elements) { _clearValues = elements; }
+    void setClearBufferElements(const view::ClearBufferElements& elements) {
+        _clearValues = elements;
+    }
 
 private:
     std::uint32_t _renderTargetIndex = kScreen;

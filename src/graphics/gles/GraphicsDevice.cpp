@@ -21,7 +21,8 @@ namespace {
 constexpr char kDefaultVertexShader[] =
     "attribute vec3 position; uniform mat4 mvp; void main() { "
     "gl_Position = mvp * vec4( position.x, position.y, position.z, 1.0 ); }";
-constexpr char kDefaultFragmentShader[] = "void main() {gl_FragColor = vec4( 1.0, 1.0, 1.0, 1.0 ); }";
+constexpr char kDefaultFragmentShader[] =
+    "void main() {gl_FragColor = vec4( 1.0, 1.0, 1.0, 1.0 ); }";
 
 std::uint32_t ByteLength(std::uint32_t elementSize, std::uint32_t count) {
     const std::uint64_t length = std::uint64_t{elementSize} * count;
@@ -38,14 +39,16 @@ std::uint32_t FindDefaultShader(const std::map<std::string, std::uint32_t>& shad
 
 /// OpenGL ES 2.0 promises neither repeating nor mipmaps for other sizes than powers of two.
 void WarnOfTextureSize(int width, int height, const SamplerType& sampler) {
-    if (std::has_single_bit(static_cast<unsigned>(width)) && std::has_single_bit(static_cast<unsigned>(height))) {
+    if (std::has_single_bit(static_cast<unsigned>(width)) &&
+        std::has_single_bit(static_cast<unsigned>(height))) {
         return;
     }
     if (sampler.wrapS == SamplerWrapType::Repeat || sampler.wrapT == SamplerWrapType::Repeat) {
-        common::log2Warn(common::kCoreTag,
-                         "OpenGL ES 2.0 Error: %d x %d texture(image) size error. "
-                         "이미지가 검게 나올 수 있습니다. 이미지 크기를 2의 거듭제곱으로 맞춰주세요.",
-                         width, height);
+        common::log2Warn(
+            common::kCoreTag,
+            "OpenGL ES 2.0 Error: %d x %d texture(image) size error. "
+            "이미지가 검게 나올 수 있습니다. 이미지 크기를 2의 거듭제곱으로 맞춰주세요.",
+            width, height);
     } else {
         common::log2Warn(common::kCoreTag,
                          "OpenGL ES 2.0 Warning: %d x %d texture(image) size warning. "
@@ -56,7 +59,8 @@ void WarnOfTextureSize(int width, int height, const SamplerType& sampler) {
 
 }  // namespace
 
-GraphicsDevice::GraphicsDevice(const GraphicsDeviceInfo& info, std::shared_ptr<content::asset::AssetManager> assetManager)
+GraphicsDevice::GraphicsDevice(const GraphicsDeviceInfo& info,
+                               std::shared_ptr<content::asset::AssetManager> assetManager)
     : _info(info), _assetManager(std::move(assetManager)) {}
 
 GraphicsDevice::~GraphicsDevice() {
@@ -74,7 +78,9 @@ void GraphicsDevice::initialize() {
 
     _context = std::make_shared<RenderingContextGLES2>();
     _context->initialize();
-    setDefaultRenderTarget(std::make_shared<RenderTarget2D>(_info.renderer.defaultFrameBuffer, static_cast<int>(_viewSize.width), static_cast<int>(_viewSize.height)));
+    setDefaultRenderTarget(std::make_shared<RenderTarget2D>(_info.renderer.defaultFrameBuffer,
+                                                            static_cast<int>(_viewSize.width),
+                                                            static_cast<int>(_viewSize.height)));
     addVertexShader(DefaultShaderName, kDefaultVertexShader);
     addFragmentShader(DefaultShaderName, kDefaultFragmentShader);
     if (!_defaultTexture) {
@@ -94,61 +100,85 @@ void GraphicsDevice::release() {
     }
 }
 
-std::shared_ptr<buffer::IVertexBuffer> GraphicsDevice::createVertexBuffer(const std::shared_ptr<buffer::VertexComponent>& layout, BufferUsageType usage, std::uint32_t vertexCount) {
-    auto vertices = std::make_shared<buffer::VertexBuffer>(_context, ByteLength(layout->getVertexSize(), vertexCount), usage);
+std::shared_ptr<buffer::IVertexBuffer> GraphicsDevice::createVertexBuffer(
+    const std::shared_ptr<buffer::VertexComponent>& layout, BufferUsageType usage,
+    std::uint32_t vertexCount) {
+    auto vertices = std::make_shared<buffer::VertexBuffer>(
+        _context, ByteLength(layout->getVertexSize(), vertexCount), usage);
     vertices->setVertexComponent(layout);
     return vertices;
 }
 
-std::shared_ptr<buffer::IIndexBuffer> GraphicsDevice::createIndexBuffer(DataType type, BufferUsageType, std::uint32_t indexCount) {
+std::shared_ptr<buffer::IIndexBuffer> GraphicsDevice::createIndexBuffer(DataType type,
+                                                                        BufferUsageType,
+                                                                        std::uint32_t indexCount) {
     if (type != DataType::UInt16 && type != DataType::UInt8) {
         throw std::logic_error("not support");
     }
-    return std::make_shared<buffer::IndexBuffer>(_context, type, ByteLength(buffer::GetElementSize(type), indexCount), BufferUsageType::StaticDraw);
+    return std::make_shared<buffer::IndexBuffer>(
+        _context, type, ByteLength(buffer::GetElementSize(type), indexCount),
+        BufferUsageType::StaticDraw);
 }
 
-std::shared_ptr<texture::ITexture> GraphicsDevice::getRenderTargetTexture(const IDrawableView& view, std::uint32_t index) {
+std::shared_ptr<texture::ITexture> GraphicsDevice::getRenderTargetTexture(const IDrawableView& view,
+                                                                          std::uint32_t index) {
     const auto target = index == 0 ? nullptr : view.getScreenRenderTarget(index - 1);
     return target ? target->getColorTexture(0) : nullptr;
 }
 
-std::shared_ptr<texture::ITexture> GraphicsDevice::createTexture2D(int width, int height, image::PixelFormat format, const SamplerType& sampler, bool) {
+std::shared_ptr<texture::ITexture> GraphicsDevice::createTexture2D(int width, int height,
+                                                                   image::PixelFormat format,
+                                                                   const SamplerType& sampler,
+                                                                   bool) {
     auto texture = std::make_shared<texture::Texture2D>(_context, width, height, format, sampler);
     WarnOfTextureSize(width, height, sampler);
     return texture;
 }
 
-std::shared_ptr<IRenderTarget> GraphicsDevice::createRenderTarget2D(const std::shared_ptr<texture::ITexture>& colorTexture, const RenderTargetDescriptor& descriptor) {
+std::shared_ptr<IRenderTarget> GraphicsDevice::createRenderTarget2D(
+    const std::shared_ptr<texture::ITexture>& colorTexture,
+    const RenderTargetDescriptor& descriptor) {
     const std::uint32_t width = colorTexture->getWidth();
     const std::uint32_t height = colorTexture->getHeight();
-    RenderTargetAttachment attachment{.colorKind = RenderTargetType::Texture2D, .color = colorTexture->getHandle()};
-    const auto frameBuffer = _context->makeFrameBufferObject(RenderTargetType::Texture2D, static_cast<int>(width), static_cast<int>(height), descriptor, attachment);
+    RenderTargetAttachment attachment{.colorKind = RenderTargetType::Texture2D,
+                                      .color = colorTexture->getHandle()};
+    const auto frameBuffer =
+        _context->makeFrameBufferObject(RenderTargetType::Texture2D, static_cast<int>(width),
+                                        static_cast<int>(height), descriptor, attachment);
 
     const auto adopt = [&](std::uint32_t handle) {
-        return handle == 0 ? nullptr : std::make_shared<buffer::RenderBuffer>(_context, handle, width, height);
+        return handle == 0
+                   ? nullptr
+                   : std::make_shared<buffer::RenderBuffer>(_context, handle, width, height);
     };
     const auto depth = adopt(attachment.depth);
     const auto stencil = attachment.stencil == attachment.depth ? depth : adopt(attachment.stencil);
-    return std::make_shared<RenderTarget2D>(_context, frameBuffer, colorTexture, depth, stencil, descriptor);
+    return std::make_shared<RenderTarget2D>(_context, frameBuffer, colorTexture, depth, stencil,
+                                            descriptor);
 }
 
-std::shared_ptr<effect::ShaderProgram> GraphicsDevice::getShaderProgram(const std::string& vertexShaderName, const std::string& fragmentShaderName) {
+std::shared_ptr<effect::ShaderProgram> GraphicsDevice::getShaderProgram(
+    const std::string& vertexShaderName, const std::string& fragmentShaderName) {
     std::pair key(vertexShaderName, fragmentShaderName);
     auto cached = _programs.find(key);
     if (cached == _programs.end()) {
-        cached = _programs.emplace(std::move(key), _linkProgram(vertexShaderName, fragmentShaderName)).first;
+        cached =
+            _programs.emplace(std::move(key), _linkProgram(vertexShaderName, fragmentShaderName))
+                .first;
     }
     return cached->second;
 }
 
-std::shared_ptr<effect::ShaderProgram> GraphicsDevice::_linkProgram(const std::string& vertexShaderName, const std::string& fragmentShaderName) {
+std::shared_ptr<effect::ShaderProgram> GraphicsDevice::_linkProgram(
+    const std::string& vertexShaderName, const std::string& fragmentShaderName) {
     const auto vertex = _vertexShaders.find(vertexShaderName);
     const auto fragment = _fragmentShaders.find(fragmentShaderName);
     auto program = std::make_shared<effect::ShaderProgram>(_context);
     if (vertex != _vertexShaders.end() && fragment != _fragmentShaders.end()) {
         program->upload(vertex->second, fragment->second, _parameterTypes);
     } else {
-        program->upload(FindDefaultShader(_vertexShaders), FindDefaultShader(_fragmentShaders), _parameterTypes);
+        program->upload(FindDefaultShader(_vertexShaders), FindDefaultShader(_fragmentShaders),
+                        _parameterTypes);
     }
     return program;
 }
@@ -161,7 +191,8 @@ void GraphicsDevice::addFragmentShader(const std::string& name, const std::strin
     _addShader(_fragmentShaders, &RenderingContextGLES2::compileFragmentShader, name, source);
 }
 
-void GraphicsDevice::_addShader(Shaders& shaders, Compile compile, const std::string& name, const std::string& source) {
+void GraphicsDevice::_addShader(Shaders& shaders, Compile compile, const std::string& name,
+                                const std::string& source) {
     const auto [entry, isNew] = shaders.try_emplace(name, 0);
     if (!isNew) {
         return;
@@ -209,7 +240,9 @@ void GraphicsDevice::finish() {
     _context->finish();
 }
 
-const std::shared_ptr<texture::ITexture>& GraphicsDevice::getCachedTexture(const std::shared_ptr<image::ImageData>& image, const SamplerType& sampler, bool perFrameStaging) {
+const std::shared_ptr<texture::ITexture>& GraphicsDevice::getCachedTexture(
+    const std::shared_ptr<image::ImageData>& image, const SamplerType& sampler,
+    bool perFrameStaging) {
     return _textureCache.get(*this, image, sampler, perFrameStaging);
 }
 

@@ -19,28 +19,39 @@ class RenderingContextGLES2;
 /// that the engine feeds, so it draws nothing.
 inline constexpr char DefaultShaderName[] = "default";
 
-/// The OpenGL ES 2.0 device. The host's GL context must be current from `initialize` until the device
-/// and all that it made are gone.
+/// The OpenGL ES 2.0 device. The host's GL context must be current from `initialize` until the
+/// device and all that it made are gone.
 class GraphicsDevice final : public base::object::ObjectBase<IGraphicsDevice> {
 public:
-    GraphicsDevice(const GraphicsDeviceInfo& info, std::shared_ptr<content::asset::AssetManager> assetManager);
+    GraphicsDevice(const GraphicsDeviceInfo& info,
+                   std::shared_ptr<content::asset::AssetManager> assetManager);
     ~GraphicsDevice() override;
 
     void initialize() override;
     void release() override;
     const GraphicsDeviceInfo& getInfo() const override { return _info; }
 
-    std::shared_ptr<buffer::IVertexBuffer> createVertexBuffer(const std::shared_ptr<buffer::VertexComponent>& layout, BufferUsageType usage, std::uint32_t vertexCount) override;
+    std::shared_ptr<buffer::IVertexBuffer> createVertexBuffer(
+        const std::shared_ptr<buffer::VertexComponent>& layout, BufferUsageType usage,
+        std::uint32_t vertexCount) override;
 
     /// The buffer is static, whatever the usage.
-    std::shared_ptr<buffer::IIndexBuffer> createIndexBuffer(DataType type, BufferUsageType usage, std::uint32_t indexCount) override;
+    std::shared_ptr<buffer::IIndexBuffer> createIndexBuffer(DataType type, BufferUsageType usage,
+                                                            std::uint32_t indexCount) override;
 
-    std::shared_ptr<texture::ITexture> getRenderTargetTexture(const IDrawableView& view, std::uint32_t index) override;
-    std::shared_ptr<texture::ITexture> createTexture2D(int width, int height, image::PixelFormat format, const SamplerType& sampler, bool perFrameStaging = false) override;
-    std::shared_ptr<IRenderTarget> createRenderTarget2D(const std::shared_ptr<texture::ITexture>& colorTexture, const RenderTargetDescriptor& descriptor) override;
+    std::shared_ptr<texture::ITexture> getRenderTargetTexture(const IDrawableView& view,
+                                                              std::uint32_t index) override;
+    std::shared_ptr<texture::ITexture> createTexture2D(int width, int height,
+                                                       image::PixelFormat format,
+                                                       const SamplerType& sampler,
+                                                       bool perFrameStaging = false) override;
+    std::shared_ptr<IRenderTarget> createRenderTarget2D(
+        const std::shared_ptr<texture::ITexture>& colorTexture,
+        const RenderTargetDescriptor& descriptor) override;
 
     /// If either name is unknown, the program is that of the two default shaders.
-    std::shared_ptr<effect::ShaderProgram> getShaderProgram(const std::string& vertexShaderName, const std::string& fragmentShaderName) override;
+    std::shared_ptr<effect::ShaderProgram> getShaderProgram(
+        const std::string& vertexShaderName, const std::string& fragmentShaderName) override;
 
     /// A source that does not compile is logged, and its name stands for the default shader.
     void addVertexShader(const std::string& name, const std::string& source) override;
@@ -48,13 +59,19 @@ public:
 
     void drawPrimitive(const renderable::IRenderable& renderable) override;
     std::shared_ptr<IRenderingContext> getRenderingContext() const override;
-    const std::shared_ptr<texture::ITexture>& getDefaultTexture() const override { return _defaultTexture; }
-    const std::shared_ptr<IRenderTarget>& getDefaultRenderTarget() const override { return _defaultRenderTarget; }
+    const std::shared_ptr<texture::ITexture>& getDefaultTexture() const override {
+        return _defaultTexture;
+    }
+    const std::shared_ptr<IRenderTarget>& getDefaultRenderTarget() const override {
+        return _defaultRenderTarget;
+    }
     void setDefaultRenderTarget(std::shared_ptr<IRenderTarget> target);
     void flush() override;
     void finish() override;
 
-    const std::shared_ptr<texture::ITexture>& getCachedTexture(const std::shared_ptr<image::ImageData>& image, const SamplerType& sampler, bool perFrameStaging = false) override;
+    const std::shared_ptr<texture::ITexture>& getCachedTexture(
+        const std::shared_ptr<image::ImageData>& image, const SamplerType& sampler,
+        bool perFrameStaging = false) override;
     void removeCachedTexture(const std::shared_ptr<image::ImageData>& image) override;
 
     base::toolkit::SizeU getViewSize() const override { return _viewSize; }
@@ -70,9 +87,11 @@ private:
     using Shaders = std::map<std::string, std::uint32_t>;
     using Compile = std::uint32_t (RenderingContextGLES2::*)(const std::string&);
 
-    void _addShader(Shaders& shaders, Compile compile, const std::string& name, const std::string& source);
+    void _addShader(Shaders& shaders, Compile compile, const std::string& name,
+                    const std::string& source);
     void _deleteShaders(Shaders& shaders);
-    std::shared_ptr<effect::ShaderProgram> _linkProgram(const std::string& vertexShaderName, const std::string& fragmentShaderName);
+    std::shared_ptr<effect::ShaderProgram> _linkProgram(const std::string& vertexShaderName,
+                                                        const std::string& fragmentShaderName);
 
     const GraphicsDeviceInfo& _info;
     std::shared_ptr<content::asset::AssetManager> _assetManager;

@@ -10,7 +10,9 @@ namespace orvex::graphics::device {
 class GraphicsErrorDetector {
 public:
     void allocHandle(std::uint32_t kind, std::uint32_t name) { _deleted.erase(_key(kind, name)); }
-    void deallocHandle(std::uint32_t kind, std::uint32_t name) { _deleted.insert(_key(kind, name)); }
+    void deallocHandle(std::uint32_t kind, std::uint32_t name) {
+        _deleted.insert(_key(kind, name));
+    }
 
     /// A name that the detector has never seen passes.
     void bindHandle(std::uint32_t kind, std::uint32_t name) const;

@@ -13,8 +13,12 @@ namespace orvex::graphics::effect {
 using renderable::IRenderable;
 using texture::TextureLayer;
 
-PassBase::PassBase(std::string name, const IDrawableView& view, std::shared_ptr<ShaderProgram> program)
-    : _view(&view), _context(GetContext(view)), _name(std::move(name)), _program(std::move(program)) {}
+PassBase::PassBase(std::string name, const IDrawableView& view,
+                   std::shared_ptr<ShaderProgram> program)
+    : _view(&view),
+      _context(GetContext(view)),
+      _name(std::move(name)),
+      _program(std::move(program)) {}
 
 std::int32_t PassBase::execute() {
     if (!_context || !_program) {
@@ -34,7 +38,8 @@ void PassBase::release() {
     _view = nullptr;
 }
 
-void PassBase::setReadRenderTarget(TextureLayer layer, std::shared_ptr<device::IRenderTarget> target) {
+void PassBase::setReadRenderTarget(TextureLayer layer,
+                                   std::shared_ptr<device::IRenderTarget> target) {
     _textures.erase(layer);
     _readRenderTargets.set(layer, std::move(target));
 }
@@ -54,7 +59,8 @@ void PassBase::_applyStates() {
     _context->setDepthMask(_states.depthTest.write);
     _context->setDepthTest(_states.depthTest.compare);
     _context->setCulling(_states.culling);
-    _context->setBlendFactors(blend.sourceColor, blend.destinationColor, blend.sourceAlpha, blend.destinationAlpha, blend.colorMode, blend.alphaMode);
+    _context->setBlendFactors(blend.sourceColor, blend.destinationColor, blend.sourceAlpha,
+                              blend.destinationAlpha, blend.colorMode, blend.alphaMode);
     _context->setBlendColor(_states.blendColor);
     _context->setStencilTest(_states.stencil);
 }

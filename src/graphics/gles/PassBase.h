@@ -38,9 +38,11 @@ public:
     void removeLayerInfo(const std::string& layerName) final { _layers.remove(layerName); }
     const std::vector<LayerInfo>& getLayerInfos() const final { return _layers.get(); }
 
-    void setReadRenderTarget(texture::TextureLayer layer, std::shared_ptr<device::IRenderTarget> target) final;
+    void setReadRenderTarget(texture::TextureLayer layer,
+                             std::shared_ptr<device::IRenderTarget> target) final;
     void setTexture(texture::TextureLayer layer, std::shared_ptr<texture::ITexture> texture) final;
-    std::shared_ptr<device::IRenderTarget> getReadRenderTarget(texture::TextureLayer layer) const final;
+    std::shared_ptr<device::IRenderTarget> getReadRenderTarget(
+        texture::TextureLayer layer) const final;
 
 protected:
     /// One run of the pass. It is entered at the first draw, so that a pass with nothing to draw

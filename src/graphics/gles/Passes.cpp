@@ -20,7 +20,8 @@ constexpr std::uint32_t kFirstOffScreenTarget = 1;
 
 }  // namespace
 
-ScreenPass::ScreenPass(std::string name, const IDrawableView& view, std::shared_ptr<ShaderProgram> program)
+ScreenPass::ScreenPass(std::string name, const IDrawableView& view,
+                       std::shared_ptr<ShaderProgram> program)
     : PassBase(std::move(name), view, std::move(program)) {}
 
 std::shared_ptr<IObject> ScreenPass::memberwiseClone() const {
@@ -33,8 +34,11 @@ void ScreenPass::_doExecute(Run& run) {
     }
 }
 
-ScreenQuadPass::ScreenQuadPass(std::string name, const IDrawableView& view, std::shared_ptr<ShaderProgram> program, ScreenLayout layout)
-    : PassBase(std::move(name), view, std::move(program)), _layout(layout), _quad(MakeScreenQuad(*view.getGraphicsDevice(), layout)) {}
+ScreenQuadPass::ScreenQuadPass(std::string name, const IDrawableView& view,
+                               std::shared_ptr<ShaderProgram> program, ScreenLayout layout)
+    : PassBase(std::move(name), view, std::move(program)),
+      _layout(layout),
+      _quad(MakeScreenQuad(*view.getGraphicsDevice(), layout)) {}
 
 std::shared_ptr<IObject> ScreenQuadPass::memberwiseClone() const {
     return _clone<ScreenQuadPass>(_layout);
@@ -43,7 +47,9 @@ std::shared_ptr<IObject> ScreenQuadPass::memberwiseClone() const {
 void ScreenQuadPass::prepareExecute() {
     // In every frame, because a resize gives the target a new texture.
     if (_quad) {
-        _quad->getMaterial()->replaceTexture(texture::TextureLayer::Screen, _view->getGraphicsDevice()->getRenderTargetTexture(*_view, kFirstOffScreenTarget));
+        _quad->getMaterial()->replaceTexture(
+            texture::TextureLayer::Screen,
+            _view->getGraphicsDevice()->getRenderTargetTexture(*_view, kFirstOffScreenTarget));
     }
 }
 
@@ -56,7 +62,9 @@ void ScreenQuadPass::_doExecute(Run& run) {
     run.draw(*_quad);
 }
 
-RenderTargetArrayScreenPass::RenderTargetArrayScreenPass(std::string name, const IDrawableView& view, std::shared_ptr<ShaderProgram> program)
+RenderTargetArrayScreenPass::RenderTargetArrayScreenPass(std::string name,
+                                                         const IDrawableView& view,
+                                                         std::shared_ptr<ShaderProgram> program)
     : PassBase(std::move(name), view, std::move(program)) {}
 
 std::shared_ptr<IObject> RenderTargetArrayScreenPass::memberwiseClone() const {
@@ -67,7 +75,8 @@ std::shared_ptr<IObject> RenderTargetArrayScreenPass::memberwiseClone() const {
     return clone;
 }
 
-void RenderTargetArrayScreenPass::addLayer(std::uint32_t renderTargetIndex, std::vector<std::string> layerNames) {
+void RenderTargetArrayScreenPass::addLayer(std::uint32_t renderTargetIndex,
+                                           std::vector<std::string> layerNames) {
     _layersByTarget[renderTargetIndex] = std::move(layerNames);
 }
 

@@ -25,7 +25,8 @@ private:
 /// screen texture.
 class ScreenQuadPass final : public PassBase {
 public:
-    ScreenQuadPass(std::string name, const IDrawableView& view, std::shared_ptr<ShaderProgram> program, ScreenLayout layout);
+    ScreenQuadPass(std::string name, const IDrawableView& view,
+                   std::shared_ptr<ShaderProgram> program, ScreenLayout layout);
 
     std::shared_ptr<IObject> memberwiseClone() const override;
     std::int32_t getRenderableCount() const override { return 1; }
@@ -43,13 +44,16 @@ private:
 /// them stays bound.
 class RenderTargetArrayScreenPass final : public PassBase {
 public:
-    RenderTargetArrayScreenPass(std::string name, const IDrawableView& view, std::shared_ptr<ShaderProgram> program);
+    RenderTargetArrayScreenPass(std::string name, const IDrawableView& view,
+                                std::shared_ptr<ShaderProgram> program);
 
     std::shared_ptr<IObject> memberwiseClone() const override;
 
     /// Replaces the layers of that target. Targets are counted from 0.
     void addLayer(std::uint32_t renderTargetIndex, std::vector<std::string> layerNames);
-    void setClearBufferElements(const view::ClearBufferElements& elements) { _clearValues = elements; }
+    void setClearBufferElements(const view::ClearBufferElements& elements) {
+        _clearValues = elements;
+    }
 
 private:
     void _doExecute(Run& run) override;

@@ -20,8 +20,10 @@ bool IsReserved(EffectParameterType type) {
 }
 
 /// Where in its buffer the attribute lies; null if there is no buffer or its layout lacks it.
-const buffer::VertexAttribute* FindAttribute(const buffer::IVertexBuffer* vertices, buffer::VertexSemantic semantic) {
-    const buffer::VertexComponent* layout = vertices ? vertices->getVertexComponent().get() : nullptr;
+const buffer::VertexAttribute* FindAttribute(const buffer::IVertexBuffer* vertices,
+                                             buffer::VertexSemantic semantic) {
+    const buffer::VertexComponent* layout =
+        vertices ? vertices->getVertexComponent().get() : nullptr;
     if (!layout) {
         return nullptr;
     }
@@ -31,8 +33,14 @@ const buffer::VertexAttribute* FindAttribute(const buffer::IVertexBuffer* vertic
 
 }  // namespace
 
-ProgramBinding::ProgramBinding(device::RenderingContextGLES2& context, ShaderProgram& program, const IDrawableView& view, const std::string& passName)
-    : _context(context), _program(program), _view(view), _device(*view.getGraphicsDevice()), _passName(passName), _reserved(view, context.getViewport()) {
+ProgramBinding::ProgramBinding(device::RenderingContextGLES2& context, ShaderProgram& program,
+                               const IDrawableView& view, const std::string& passName)
+    : _context(context),
+      _program(program),
+      _view(view),
+      _device(*view.getGraphicsDevice()),
+      _passName(passName),
+      _reserved(view, context.getViewport()) {
     _context.bindProgram(_program.getHandle());
     _bindViewParameters();
 }
@@ -75,7 +83,8 @@ void ProgramBinding::_bindParameters(const IRenderable& renderable) {
         }
         const EffectParameterType type = parameter->getId();
         ParameterValue value;
-        const bool found = IsReserved(type) ? _reserved.tryGetModelValue(type, model, value) : renderable.tryGetParameter(type, value);
+        const bool found = IsReserved(type) ? _reserved.tryGetModelValue(type, model, value)
+                                            : renderable.tryGetParameter(type, value);
         if (!found) {
             _reportMissing(*parameter);
         }
@@ -94,7 +103,8 @@ void ProgramBinding::_bindValue(EffectParameter& parameter, const ParameterValue
 void ProgramBinding::_bindTexture(EffectParameterType type, std::uint32_t texture) {
     // A sampler under any other name has no texture unit.
     if (GetParameterSource(type) == ParameterSource::Texture) {
-        _context.bindTexture(TextureTargetType::Texture2D, static_cast<std::uint32_t>(type), texture != 0 ? texture : _device.getDefaultTexture()->getHandle());
+        _context.bindTexture(TextureTargetType::Texture2D, static_cast<std::uint32_t>(type),
+                             texture != 0 ? texture : _device.getDefaultTexture()->getHandle());
     }
 }
 
@@ -108,7 +118,8 @@ void ProgramBinding::_bindVertexAttributes(const IRenderable& renderable) {
         }
     }
     if (const auto& indices = renderable.getIndexBuffer()) {
-        _context.bindBufferObject(BufferObjectType::ElementArrayBuffer, static_cast<std::uint32_t>(indices->getBuffer()));
+        _context.bindBufferObject(BufferObjectType::ElementArrayBuffer,
+                                  static_cast<std::uint32_t>(indices->getBuffer()));
     }
 }
 
@@ -116,7 +127,8 @@ void ProgramBinding::_reportMissing(const EffectParameter& parameter) const {
     if (IsReserved(parameter.getId())) {
         common::logErrorOnce("reserved param value is empty");
     } else {
-        common::logErrorOnce(_view.getName() + " view, invalid renderable param: " + parameter.getName() + "    pass: " + _passName);
+        common::logErrorOnce(_view.getName() + " view, invalid renderable param: " +
+                             parameter.getName() + "    pass: " + _passName);
     }
 }
 

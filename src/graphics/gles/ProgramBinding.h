@@ -18,7 +18,8 @@ namespace orvex::graphics::effect {
 /// pointer, and the program and the context drop whatever would not change GL's state.
 class ProgramBinding {
 public:
-    ProgramBinding(device::RenderingContextGLES2& context, ShaderProgram& program, const IDrawableView& view, const std::string& passName);
+    ProgramBinding(device::RenderingContextGLES2& context, ShaderProgram& program,
+                   const IDrawableView& view, const std::string& passName);
     ProgramBinding(const ProgramBinding&) = delete;
     ProgramBinding& operator=(const ProgramBinding&) = delete;
     ~ProgramBinding();

@@ -18,7 +18,9 @@ std::uint32_t HandleOf(const RenderTarget2D::RenderBuffer& buffer) {
 RenderTarget2D::RenderTarget2D(std::uint32_t frameBuffer, int width, int height)
     : _frameBuffer(frameBuffer), _width(width), _height(height) {}
 
-RenderTarget2D::RenderTarget2D(std::shared_ptr<IRenderingContext> context, std::uint32_t frameBuffer, RenderBuffer color, RenderBuffer depthStencil)
+RenderTarget2D::RenderTarget2D(std::shared_ptr<IRenderingContext> context,
+                               std::uint32_t frameBuffer, RenderBuffer color,
+                               RenderBuffer depthStencil)
     : _context(std::move(context)),
       _frameBuffer(frameBuffer),
       _width(static_cast<int>(color->getWidth())),
@@ -27,7 +29,9 @@ RenderTarget2D::RenderTarget2D(std::shared_ptr<IRenderingContext> context, std::
       _depthBuffer(depthStencil),
       _stencilBuffer(std::move(depthStencil)) {}
 
-RenderTarget2D::RenderTarget2D(std::shared_ptr<IRenderingContext> context, std::uint32_t frameBuffer, Texture color, RenderBuffer depth, RenderBuffer stencil, const RenderTargetDescriptor& descriptor)
+RenderTarget2D::RenderTarget2D(std::shared_ptr<IRenderingContext> context,
+                               std::uint32_t frameBuffer, Texture color, RenderBuffer depth,
+                               RenderBuffer stencil, const RenderTargetDescriptor& descriptor)
     : _context(std::move(context)),
       _frameBuffer(frameBuffer),
       _width(static_cast<int>(color->getWidth())),
@@ -67,7 +71,8 @@ void RenderTarget2D::resizeTarget(Texture colorTexture) {
                                             .depth = HandleOf(_depthBuffer),
                                             .stencilKind = _descriptor.stencil,
                                             .stencil = HandleOf(_stencilBuffer)};
-    _frameBuffer = _context->resizeFrameBufferObject(_frameBuffer, _width, _height, _descriptor, attachment);
+    _frameBuffer =
+        _context->resizeFrameBufferObject(_frameBuffer, _width, _height, _descriptor, attachment);
 }
 
 void RenderTarget2D::release() {

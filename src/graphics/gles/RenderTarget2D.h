@@ -19,11 +19,14 @@ public:
     RenderTarget2D(std::uint32_t frameBuffer, int width, int height);
 
     /// Takes over a frame buffer that draws into render buffers.
-    RenderTarget2D(std::shared_ptr<IRenderingContext> context, std::uint32_t frameBuffer, RenderBuffer color, RenderBuffer depthStencil);
+    RenderTarget2D(std::shared_ptr<IRenderingContext> context, std::uint32_t frameBuffer,
+                   RenderBuffer color, RenderBuffer depthStencil);
 
     /// Takes over a frame buffer that draws into a texture; only this kind can be resized. `depth`
     /// and `stencil` may be empty, or one and the same.
-    RenderTarget2D(std::shared_ptr<IRenderingContext> context, std::uint32_t frameBuffer, Texture color, RenderBuffer depth, RenderBuffer stencil, const RenderTargetDescriptor& descriptor);
+    RenderTarget2D(std::shared_ptr<IRenderingContext> context, std::uint32_t frameBuffer,
+                   Texture color, RenderBuffer depth, RenderBuffer stencil,
+                   const RenderTargetDescriptor& descriptor);
 
     RenderTarget2D(const RenderTarget2D&) = delete;
     RenderTarget2D& operator=(const RenderTarget2D&) = delete;

@@ -51,12 +51,14 @@ bool IsUnset(const RectangleI& area) {
 
 /// GL counts rows from the bottom.
 RectangleI Flip(const RectangleI& area, std::int64_t surfaceHeight) {
-    return {area.x, static_cast<int>(surfaceHeight - area.y - area.height), area.width, area.height};
+    return {area.x, static_cast<int>(surfaceHeight - area.y - area.height), area.width,
+            area.height};
 }
 
 bool CanHold(const image::ImageData& image, const RectangleI& region) {
     const std::int64_t pixels = std::int64_t{region.width} * region.height;
-    return image.getPixelFormat() == image::PixelFormat::RGBA && pixels <= image.getLength() / image.getPixelSize();
+    return image.getPixelFormat() == image::PixelFormat::RGBA &&
+           pixels <= image.getLength() / image.getPixelSize();
 }
 
 }  // namespace
@@ -180,20 +182,27 @@ void RenderingContextGLES2::setCulling(CullFaceType faces) {
     }
 }
 
-void RenderingContextGLES2::setBlendFactors(BlendFactor sourceColor, BlendFactor destinationColor, BlendFactor sourceAlpha, BlendFactor destinationAlpha, BlendMode colorMode, BlendMode alphaMode) {
-    const effect::IEffectPass::BlendState blend{sourceColor, destinationColor, sourceAlpha, destinationAlpha, colorMode, alphaMode};
+void RenderingContextGLES2::setBlendFactors(BlendFactor sourceColor, BlendFactor destinationColor,
+                                            BlendFactor sourceAlpha, BlendFactor destinationAlpha,
+                                            BlendMode colorMode, BlendMode alphaMode) {
+    const effect::IEffectPass::BlendState blend{sourceColor,      destinationColor, sourceAlpha,
+                                                destinationAlpha, colorMode,        alphaMode};
     if (std::exchange(_blend, blend) != blend) {
         _applyBlendState();
     }
 }
 
 void RenderingContextGLES2::_applyBlendState() {
-    const bool replaces = _blend.sourceColor == BlendFactor::One && _blend.destinationColor == BlendFactor::Zero &&
-                          _blend.sourceAlpha == BlendFactor::One && _blend.destinationAlpha == BlendFactor::Zero;
+    const bool replaces =
+        _blend.sourceColor == BlendFactor::One && _blend.destinationColor == BlendFactor::Zero &&
+        _blend.sourceAlpha == BlendFactor::One && _blend.destinationAlpha == BlendFactor::Zero;
     if (SetCapability(GL_BLEND, !replaces)) {
-        glBlendEquationSeparate(Translate(GL_CONSTANT_BLEND_MODE, _blend.colorMode), Translate(GL_CONSTANT_BLEND_MODE, _blend.alphaMode));
-        glBlendFuncSeparate(Translate(GL_CONSTANT_BLEND_FACTOR, _blend.sourceColor), Translate(GL_CONSTANT_BLEND_FACTOR, _blend.destinationColor),
-                            Translate(GL_CONSTANT_BLEND_FACTOR, _blend.sourceAlpha), Translate(GL_CONSTANT_BLEND_FACTOR, _blend.destinationAlpha));
+        glBlendEquationSeparate(Translate(GL_CONSTANT_BLEND_MODE, _blend.colorMode),
+                                Translate(GL_CONSTANT_BLEND_MODE, _blend.alphaMode));
+        glBlendFuncSeparate(Translate(GL_CONSTANT_BLEND_FACTOR, _blend.sourceColor),
+                            Translate(GL_CONSTANT_BLEND_FACTOR, _blend.destinationColor),
+                            Translate(GL_CONSTANT_BLEND_FACTOR, _blend.sourceAlpha),
+                            Translate(GL_CONSTANT_BLEND_FACTOR, _blend.destinationAlpha));
     }
 }
 
@@ -223,9 +232,11 @@ void RenderingContextGLES2::_applyStencilTest() {
     // Also with the test off: `setStencilMask` relies on the recorded mask being GL's.
     glStencilMask(_stencil.writeMask);
     if (SetCapability(GL_STENCIL_TEST, _stencil.enabled)) {
-        glStencilOp(Translate(GL_CONSTANT_STENCIL_OPERATION, _stencil.stencilFail), Translate(GL_CONSTANT_STENCIL_OPERATION, _stencil.depthFail),
+        glStencilOp(Translate(GL_CONSTANT_STENCIL_OPERATION, _stencil.stencilFail),
+                    Translate(GL_CONSTANT_STENCIL_OPERATION, _stencil.depthFail),
                     Translate(GL_CONSTANT_STENCIL_OPERATION, _stencil.depthPass));
-        glStencilFunc(Translate(GL_CONSTANT_COMPARE_MODE, _stencil.compare), _stencil.reference, _stencil.readMask);
+        glStencilFunc(Translate(GL_CONSTANT_COMPARE_MODE, _stencil.compare), _stencil.reference,
+                      _stencil.readMask);
     }
 }
 
@@ -245,7 +256,8 @@ void RenderingContextGLES2::setViewport(const Size& surfaceSize, const Rectangle
 
 void RenderingContextGLES2::setScissor(const Size& surfaceSize, const Rectangle& area) {
     const Rectangle box = Flip(area, surfaceSize.height);
-    glViewport(0, 0, static_cast<GLsizei>(surfaceSize.width), static_cast<GLsizei>(surfaceSize.height));
+    glViewport(0, 0, static_cast<GLsizei>(surfaceSize.width),
+               static_cast<GLsizei>(surfaceSize.height));
     glEnable(GL_SCISSOR_TEST);
     glScissor(box.x, box.y, box.width, box.height);
 }
@@ -265,8 +277,10 @@ void RenderingContextGLES2::draw(const renderable::IRenderable& renderable) {
         return;
     }
     const auto byteOffset = static_cast<std::uintptr_t>(first * indices->getElementSize());
-    glDrawElements(Translate(GL_CONSTANT_PRIMITIVE_TYPE, renderable.getPrimitiveType()), static_cast<GLsizei>(count),
-                   Translate(GL_CONSTANT_DATA_TYPE, indices->getDataType()), reinterpret_cast<const void*>(byteOffset));
+    glDrawElements(Translate(GL_CONSTANT_PRIMITIVE_TYPE, renderable.getPrimitiveType()),
+                   static_cast<GLsizei>(count),
+                   Translate(GL_CONSTANT_DATA_TYPE, indices->getDataType()),
+                   reinterpret_cast<const void*>(byteOffset));
 }
 
 void RenderingContextGLES2::finish() {
@@ -277,12 +291,14 @@ void RenderingContextGLES2::flush() {
     glFlush();
 }
 
-void RenderingContextGLES2::readPixels(const Rectangle& surface, const Rectangle& region, image::ImageData& image) {
+void RenderingContextGLES2::readPixels(const Rectangle& surface, const Rectangle& region,
+                                       image::ImageData& image) {
     if (IsUnset(region)) {
         return;
     }
     if (!CanHold(image, region)) {
-        common::log2Error(common::kCoreTag, "readPixels needs an RGBA image of %d x %d", region.width, region.height);
+        common::log2Error(common::kCoreTag, "readPixels needs an RGBA image of %d x %d",
+                          region.width, region.height);
         return;
     }
     const Rectangle box = Flip(region, surface.height);
@@ -290,7 +306,8 @@ void RenderingContextGLES2::readPixels(const Rectangle& surface, const Rectangle
     timer.start();
     glPixelStorei(GL_PACK_ALIGNMENT, kRowAlignment);
     glReadPixels(box.x, box.y, box.width, box.height, GL_RGBA, GL_UNSIGNED_BYTE, image.getBuffer());
-    common::log2Info(common::kCoreTag, "readPixels : %llu", static_cast<unsigned long long>(timer.getElapsedTime()));
+    common::log2Info(common::kCoreTag, "readPixels : %llu",
+                     static_cast<unsigned long long>(timer.getElapsedTime()));
 }
 
 void RenderingContextGLES2::checkGLError() {

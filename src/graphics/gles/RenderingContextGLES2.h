@@ -22,12 +22,15 @@ public:
     void initialize() override;
     void initializeDriverInfo() override;
 
-    Handle makeBufferObject(BufferObjectType type, std::uint32_t length, BufferUsageType usage) override;
+    Handle makeBufferObject(BufferObjectType type, std::uint32_t length,
+                            BufferUsageType usage) override;
     void bindBufferObject(BufferObjectType type, Handle buffer) override;
     void deleteBufferObject(BufferObjectType type, Handle buffer) override;
-    void updateBufferObject(Handle buffer, BufferObjectType type, const void* data, std::uint32_t offset, std::uint32_t length) override;
+    void updateBufferObject(Handle buffer, BufferObjectType type, const void* data,
+                            std::uint32_t offset, std::uint32_t length) override;
 
-    void enableVertexAttribute(const buffer::VertexAttribute& attribute, const buffer::IVertexBuffer& vertices) override;
+    void enableVertexAttribute(const buffer::VertexAttribute& attribute,
+                               const buffer::IVertexBuffer& vertices) override;
     void disableVertexAttribute(buffer::VertexSemantic semantic) override;
 
     Handle makeVertexArrayObject() override;
@@ -37,8 +40,12 @@ public:
     Handle makeRenderBuffer(int width, int height, DevicePixelFormat format) override;
     void deleteRenderBuffer(Handle renderBuffer) override;
 
-    Handle makeFrameBufferObject(RenderTargetType type, int width, int height, const RenderTargetDescriptor& descriptor, RenderTargetAttachment& attachment) override;
-    Handle resizeFrameBufferObject(Handle frameBuffer, int width, int height, const RenderTargetDescriptor& descriptor, const RenderTargetAttachment& attachment) override;
+    Handle makeFrameBufferObject(RenderTargetType type, int width, int height,
+                                 const RenderTargetDescriptor& descriptor,
+                                 RenderTargetAttachment& attachment) override;
+    Handle resizeFrameBufferObject(Handle frameBuffer, int width, int height,
+                                   const RenderTargetDescriptor& descriptor,
+                                   const RenderTargetAttachment& attachment) override;
     void deleteFrameBufferObject(Handle frameBuffer) override;
 
     Handle makeProgram() override;
@@ -48,30 +55,41 @@ public:
 
     void compileProgram(Handle program, Handle vertexShader, Handle fragmentShader) override;
 
-    void extractProgramParameters(Handle program, std::vector<effect::ShaderVertexAttribute>& attributes, std::vector<std::shared_ptr<effect::EffectParameter>>& parameters) override;
+    void extractProgramParameters(
+        Handle program, std::vector<effect::ShaderVertexAttribute>& attributes,
+        std::vector<std::shared_ptr<effect::EffectParameter>>& parameters) override;
     void bindProgram(Handle program) override;
     void deleteProgram(Handle program) override;
     void deleteShader(Handle shader) override;
     void detachShader(Handle program, Handle shader) override;
 
-    void updateParameter1iv(Handle program, int location, const std::int32_t* values, int count) override;
-    void updateParameter2iv(Handle program, int location, const std::int32_t* values, int count) override;
-    void updateParameter3iv(Handle program, int location, const std::int32_t* values, int count) override;
-    void updateParameter4iv(Handle program, int location, const std::int32_t* values, int count) override;
+    void updateParameter1iv(Handle program, int location, const std::int32_t* values,
+                            int count) override;
+    void updateParameter2iv(Handle program, int location, const std::int32_t* values,
+                            int count) override;
+    void updateParameter3iv(Handle program, int location, const std::int32_t* values,
+                            int count) override;
+    void updateParameter4iv(Handle program, int location, const std::int32_t* values,
+                            int count) override;
     void updateParameter1fv(Handle program, int location, const float* values, int count) override;
     void updateParameter2fv(Handle program, int location, const float* values, int count) override;
     void updateParameter3fv(Handle program, int location, const float* values, int count) override;
     void updateParameter4fv(Handle program, int location, const float* values, int count) override;
-    void updateParameterMatrix2fv(Handle program, int location, const float* values, int count, bool transpose) override;
-    void updateParameterMatrix3fv(Handle program, int location, const float* values, int count, bool transpose) override;
-    void updateParameterMatrix4fv(Handle program, int location, const float* values, int count, bool transpose) override;
+    void updateParameterMatrix2fv(Handle program, int location, const float* values, int count,
+                                  bool transpose) override;
+    void updateParameterMatrix3fv(Handle program, int location, const float* values, int count,
+                                  bool transpose) override;
+    void updateParameterMatrix4fv(Handle program, int location, const float* values, int count,
+                                  bool transpose) override;
 
-    Handle makeTexture(TextureTargetType target, image::PixelFormat format, int width, int height) override;
+    Handle makeTexture(TextureTargetType target, image::PixelFormat format, int width,
+                       int height) override;
     void bindTexture(TextureTargetType target, std::uint32_t unit, Handle texture) override;
 
     void updateTextureParameters(TextureTargetType target, const SamplerType& sampler) override;
 
-    void updateTexture(Handle texture, TextureTargetType target, image::PixelFormat format, const Rectangle& area, const void* pixels, bool generateMipmaps) override;
+    void updateTexture(Handle texture, TextureTargetType target, image::PixelFormat format,
+                       const Rectangle& area, const void* pixels, bool generateMipmaps) override;
     void deleteTexture(Handle texture) override;
 
     void setColorMasks(bool red, bool green, bool blue, bool alpha) override;
@@ -89,7 +107,9 @@ public:
 
     void setCulling(CullFaceType faces) override;
 
-    void setBlendFactors(BlendFactor sourceColor, BlendFactor destinationColor, BlendFactor sourceAlpha, BlendFactor destinationAlpha, BlendMode colorMode, BlendMode alphaMode) override;
+    void setBlendFactors(BlendFactor sourceColor, BlendFactor destinationColor,
+                         BlendFactor sourceAlpha, BlendFactor destinationAlpha, BlendMode colorMode,
+                         BlendMode alphaMode) override;
     void setBlendColor(const math::Vector4f& color) override;
     void setDepthTest(CompareMode mode) override;
     void setStencilTest(const StencilState& state) override;
@@ -103,7 +123,8 @@ public:
     void finish() override;
     void flush() override;
 
-    void readPixels(const Rectangle& surface, const Rectangle& region, image::ImageData& image) override;
+    void readPixels(const Rectangle& surface, const Rectangle& region,
+                    image::ImageData& image) override;
 
     /// Names the frame buffer that `bindDefaultRenderTarget` binds.
     void setDefaultFrameBuffer(Handle frameBuffer) { _defaultFrameBuffer = frameBuffer; }
@@ -156,8 +177,10 @@ private:
     void _setAttributeEnabled(std::uint32_t location, bool enabled);
     Handle& _boundBuffer(BufferObjectType type);
     void _bindFrameBuffer(Handle frameBuffer);
-    void _allocateRenderBuffer(Handle renderBuffer, int width, int height, DevicePixelFormat format);
-    bool _attach(const RenderTargetDescriptor& descriptor, const RenderTargetAttachment& attachment);
+    void _allocateRenderBuffer(Handle renderBuffer, int width, int height,
+                               DevicePixelFormat format);
+    bool _attach(const RenderTargetDescriptor& descriptor,
+                 const RenderTargetAttachment& attachment);
     void _deleteRenderBuffers(RenderTargetAttachment& attachment);
 
     Handle _defaultFrameBuffer = 0;

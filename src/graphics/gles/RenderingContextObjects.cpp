@@ -36,7 +36,8 @@ void RequireTexture2D(TextureTargetType target) {
 
 }  // namespace
 
-Handle RenderingContextGLES2::makeBufferObject(BufferObjectType type, std::uint32_t length, BufferUsageType usage) {
+Handle RenderingContextGLES2::makeBufferObject(BufferObjectType type, std::uint32_t length,
+                                               BufferUsageType usage) {
     Handle buffer = 0;
     glGenBuffers(1, &buffer);
     _errorDetector.allocHandle(AsGL(type), buffer);
@@ -65,7 +66,9 @@ void RenderingContextGLES2::deleteBufferObject(BufferObjectType type, Handle buf
     }
 }
 
-void RenderingContextGLES2::updateBufferObject(Handle buffer, BufferObjectType type, const void* data, std::uint32_t offset, std::uint32_t length) {
+void RenderingContextGLES2::updateBufferObject(Handle buffer, BufferObjectType type,
+                                               const void* data, std::uint32_t offset,
+                                               std::uint32_t length) {
     bindBufferObject(type, buffer);
     glBufferSubData(AsGL(type), offset, length, data);
 }
@@ -76,14 +79,17 @@ void RenderingContextGLES2::printBufferObjectStatus(BufferObjectType type, Handl
     bindBufferObject(type, buffer);
     glGetBufferParameteriv(AsGL(type), GL_BUFFER_SIZE, &size);
     glGetBufferParameteriv(AsGL(type), GL_BUFFER_USAGE, &usage);
-    common::log2Error(common::kCoreTag, "> gl_buffer: type %x handle %d, queriedSize: %d, queriedUsage %x", AsGL(type), buffer, size, usage);
+    common::log2Error(common::kCoreTag,
+                      "> gl_buffer: type %x handle %d, queriedSize: %d, queriedUsage %x",
+                      AsGL(type), buffer, size, usage);
 }
 
 Handle& RenderingContextGLES2::_boundBuffer(BufferObjectType type) {
     return type == BufferObjectType::ArrayBuffer ? _arrayBuffer : _elementBuffer;
 }
 
-void RenderingContextGLES2::enableVertexAttribute(const buffer::VertexAttribute& attribute, const buffer::IVertexBuffer& vertices) {
+void RenderingContextGLES2::enableVertexAttribute(const buffer::VertexAttribute& attribute,
+                                                  const buffer::IVertexBuffer& vertices) {
     const auto location = static_cast<GLuint>(attribute.semantic);
     const auto buffer = static_cast<Handle>(vertices.getBuffer());
     _setAttributeEnabled(location, true);
@@ -95,8 +101,10 @@ void RenderingContextGLES2::enableVertexAttribute(const buffer::VertexAttribute&
     array.buffer = buffer;
     array.attribute = attribute;
     bindBufferObject(BufferObjectType::ArrayBuffer, buffer);
-    glVertexAttribPointer(location, static_cast<GLint>(attribute.count), Translate(GL_CONSTANT_DATA_TYPE, attribute.dataType), GL_FALSE,
-                          static_cast<GLsizei>(attribute.stride), reinterpret_cast<const void*>(std::uintptr_t{attribute.offset}));
+    glVertexAttribPointer(location, static_cast<GLint>(attribute.count),
+                          Translate(GL_CONSTANT_DATA_TYPE, attribute.dataType), GL_FALSE,
+                          static_cast<GLsizei>(attribute.stride),
+                          reinterpret_cast<const void*>(std::uintptr_t{attribute.offset}));
 }
 
 void RenderingContextGLES2::disableVertexAttribute(buffer::VertexSemantic semantic) {
@@ -142,18 +150,21 @@ void RenderingContextGLES2::_forgetVertexArrayState() {
     _elementBuffer = kUnknown;
 }
 
-Handle RenderingContextGLES2::makeTexture(TextureTargetType target, image::PixelFormat format, int width, int height) {
+Handle RenderingContextGLES2::makeTexture(TextureTargetType target, image::PixelFormat format,
+                                          int width, int height) {
     RequireTexture2D(target);
     Handle texture = 0;
     glGenTextures(1, &texture);
     _errorDetector.allocHandle(GL_TEXTURE_2D, texture);
     bindTexture(target, 0, texture);
     const GLenum layout = Translate(PixelFormatToGLTextureFormat, format);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(layout), width, height, 0, layout, Translate(PixelFormatToGLType, format), nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(layout), width, height, 0, layout,
+                 Translate(PixelFormatToGLType, format), nullptr);
     return texture;
 }
 
-void RenderingContextGLES2::bindTexture(TextureTargetType target, std::uint32_t unit, Handle texture) {
+void RenderingContextGLES2::bindTexture(TextureTargetType target, std::uint32_t unit,
+                                        Handle texture) {
     if (std::exchange(_activeUnit, unit) != unit) {
         glActiveTexture(GL_TEXTURE0 + unit);
     }
@@ -166,9 +177,11 @@ void RenderingContextGLES2::bindTexture(TextureTargetType target, std::uint32_t 
     glBindTexture(glTarget, texture);
 }
 
-void RenderingContextGLES2::updateTextureParameters(TextureTargetType target, const SamplerType& sampler) {
+void RenderingContextGLES2::updateTextureParameters(TextureTargetType target,
+                                                    const SamplerType& sampler) {
     const auto set = [target](GLenum name, GLenum value) {
-        glTexParameteri(Translate(GL_CONSTANT_TEXTURE_TARGET, target), name, static_cast<GLint>(value));
+        glTexParameteri(Translate(GL_CONSTANT_TEXTURE_TARGET, target), name,
+                        static_cast<GLint>(value));
     };
     set(GL_TEXTURE_MIN_FILTER, Translate(GL_CONSTANT_SAMPLER_FILTER, sampler.minFilter));
     set(GL_TEXTURE_MAG_FILTER, Translate(GL_CONSTANT_SAMPLER_FILTER, sampler.magFilter));
@@ -176,12 +189,16 @@ void RenderingContextGLES2::updateTextureParameters(TextureTargetType target, co
     set(GL_TEXTURE_WRAP_T, Translate(GL_CONSTANT_SAMPLER_WRAP, sampler.wrapT));
 }
 
-void RenderingContextGLES2::updateTexture(Handle texture, TextureTargetType target, image::PixelFormat format, const Rectangle& area, const void* pixels, bool generateMipmaps) {
+void RenderingContextGLES2::updateTexture(Handle texture, TextureTargetType target,
+                                          image::PixelFormat format, const Rectangle& area,
+                                          const void* pixels, bool generateMipmaps) {
     if (target != TextureTargetType::Texture2D) {
         throw std::runtime_error("2D Texture이외의 텍스처 생성은 지원하지 않습니다.");
     }
     bindTexture(target, _activeUnit, texture);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, area.x, area.y, area.width, area.height, Translate(PixelFormatToGLTextureFormat, format), Translate(PixelFormatToGLType, format), pixels);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, area.x, area.y, area.width, area.height,
+                    Translate(PixelFormatToGLTextureFormat, format),
+                    Translate(PixelFormatToGLType, format), pixels);
     if (generateMipmaps) {
         glGenerateMipmap(GL_TEXTURE_2D);
     }
@@ -201,7 +218,8 @@ Handle RenderingContextGLES2::makeRenderBuffer(int width, int height, DevicePixe
     return renderBuffer;
 }
 
-void RenderingContextGLES2::_allocateRenderBuffer(Handle renderBuffer, int width, int height, DevicePixelFormat format) {
+void RenderingContextGLES2::_allocateRenderBuffer(Handle renderBuffer, int width, int height,
+                                                  DevicePixelFormat format) {
     _errorDetector.bindHandle(GL_RENDERBUFFER, renderBuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, renderBuffer);
     glRenderbufferStorage(GL_RENDERBUFFER, AsGL(format), width, height);
@@ -212,7 +230,9 @@ void RenderingContextGLES2::deleteRenderBuffer(Handle renderBuffer) {
     _errorDetector.deallocHandle(GL_RENDERBUFFER, renderBuffer);
 }
 
-Handle RenderingContextGLES2::makeFrameBufferObject(RenderTargetType, int width, int height, const RenderTargetDescriptor& descriptor, RenderTargetAttachment& attachment) {
+Handle RenderingContextGLES2::makeFrameBufferObject(RenderTargetType, int width, int height,
+                                                    const RenderTargetDescriptor& descriptor,
+                                                    RenderTargetAttachment& attachment) {
     Handle frameBuffer = 0;
     glGenFramebuffers(1, &frameBuffer);
     _errorDetector.allocHandle(GL_FRAMEBUFFER, frameBuffer);
@@ -224,7 +244,9 @@ Handle RenderingContextGLES2::makeFrameBufferObject(RenderTargetType, int width,
     }
     if (descriptor.hasStencil()) {
         attachment.stencilKind = RenderTargetType::RenderBuffer;
-        attachment.stencil = HasSeparateStencil(descriptor) ? makeRenderBuffer(width, height, descriptor.stencilFormat) : attachment.depth;
+        attachment.stencil = HasSeparateStencil(descriptor)
+                                 ? makeRenderBuffer(width, height, descriptor.stencilFormat)
+                                 : attachment.depth;
     }
     if (!_attach(descriptor, attachment)) {
         deleteFrameBufferObject(frameBuffer);
@@ -234,7 +256,9 @@ Handle RenderingContextGLES2::makeFrameBufferObject(RenderTargetType, int width,
     return frameBuffer;
 }
 
-Handle RenderingContextGLES2::resizeFrameBufferObject(Handle frameBuffer, int width, int height, const RenderTargetDescriptor& descriptor, const RenderTargetAttachment& attachment) {
+Handle RenderingContextGLES2::resizeFrameBufferObject(Handle frameBuffer, int width, int height,
+                                                      const RenderTargetDescriptor& descriptor,
+                                                      const RenderTargetAttachment& attachment) {
     _bindFrameBuffer(frameBuffer);
     if (descriptor.hasDepth()) {
         _allocateRenderBuffer(attachment.depth, width, height, descriptor.depthFormat);
@@ -249,15 +273,20 @@ Handle RenderingContextGLES2::resizeFrameBufferObject(Handle frameBuffer, int wi
 }
 
 /// Attaches to the bound frame buffer, and says whether that is then complete.
-bool RenderingContextGLES2::_attach(const RenderTargetDescriptor& descriptor, const RenderTargetAttachment& attachment) {
+bool RenderingContextGLES2::_attach(const RenderTargetDescriptor& descriptor,
+                                    const RenderTargetAttachment& attachment) {
     if (descriptor.hasColor()) {
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, attachment.color, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                               attachment.color, 0);
     }
     if (descriptor.hasDepth()) {
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, attachment.depth);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                  attachment.depth);
     }
     if (descriptor.hasStencil()) {
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, HasSeparateStencil(descriptor) ? attachment.stencil : attachment.depth);
+        glFramebufferRenderbuffer(
+            GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+            HasSeparateStencil(descriptor) ? attachment.stencil : attachment.depth);
     }
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }

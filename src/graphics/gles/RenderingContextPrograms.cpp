@@ -33,12 +33,14 @@ struct ActiveVariable {
     template <class GetActive, class GetLocation>
     ActiveVariable(GetActive getActive, GetLocation getLocation, GLuint program, GLint index) {
         GLenum glType = GL_NONE;
-        getActive(program, static_cast<GLuint>(index), kNameCapacity, nullptr, &arraySize, &glType, name);
+        getActive(program, static_cast<GLuint>(index), kNameCapacity, nullptr, &arraySize, &glType,
+                  name);
         location = getLocation(program, name);
         if (location == -1) {
             throw std::logic_error("unreachable code");
         }
-        if (const auto known = GLTypeToUniformDataType.find(glType); known != GLTypeToUniformDataType.end()) {
+        if (const auto known = GLTypeToUniformDataType.find(glType);
+            known != GLTypeToUniformDataType.end()) {
             dataType = known->second;
         }
     }
@@ -91,18 +93,21 @@ void ExtractAttributes(GLuint program, std::vector<effect::ShaderVertexAttribute
         if (known != buffer::StringToVertexSemantic.end()) {
             attributes.push_back({known->second, attribute.dataType, attribute.location});
         } else {
-            common::log2Warn(common::kCoreTag, "not mapped shader progran[%d] attrib parameter: %s", program, attribute.name);
+            common::log2Warn(common::kCoreTag, "not mapped shader progran[%d] attrib parameter: %s",
+                             program, attribute.name);
         }
     }
 }
 
-void ExtractUniforms(GLuint program, std::vector<std::shared_ptr<effect::EffectParameter>>& parameters) {
+void ExtractUniforms(GLuint program,
+                     std::vector<std::shared_ptr<effect::EffectParameter>>& parameters) {
     const GLint count = QueryProgram(program, GL_ACTIVE_UNIFORMS);
     for (GLint index = 0; index < count; ++index) {
         const ActiveVariable uniform(glGetActiveUniform, glGetUniformLocation, program, index);
         const auto known = effect::StringToEffectParameterType.find(uniform.baseName());
         if (known != effect::StringToEffectParameterType.end()) {
-            parameters.push_back(std::make_shared<effect::EffectParameter>(known->second, uniform.dataType, uniform.arraySize, uniform.location));
+            parameters.push_back(std::make_shared<effect::EffectParameter>(
+                known->second, uniform.dataType, uniform.arraySize, uniform.location));
         }
     }
 }
@@ -121,7 +126,8 @@ Handle RenderingContextGLES2::compileFragmentShader(const std::string& source) {
     return CompileShader(GL_FRAGMENT_SHADER, source);
 }
 
-void RenderingContextGLES2::compileProgram(Handle program, Handle vertexShader, Handle fragmentShader) {
+void RenderingContextGLES2::compileProgram(Handle program, Handle vertexShader,
+                                           Handle fragmentShader) {
     for (const auto& [semantic, name] : buffer::VertexSemanticToString) {
         glBindAttribLocation(program, static_cast<GLuint>(semantic), name.c_str());
     }
@@ -140,7 +146,9 @@ bool RenderingContextGLES2::validateProgram(Handle program) {
     return QueryProgram(program, GL_VALIDATE_STATUS) != GL_FALSE;
 }
 
-void RenderingContextGLES2::extractProgramParameters(Handle program, std::vector<effect::ShaderVertexAttribute>& attributes, std::vector<std::shared_ptr<effect::EffectParameter>>& parameters) {
+void RenderingContextGLES2::extractProgramParameters(
+    Handle program, std::vector<effect::ShaderVertexAttribute>& attributes,
+    std::vector<std::shared_ptr<effect::EffectParameter>>& parameters) {
     bindProgram(program);
     ExtractAttributes(program, attributes);
     ExtractUniforms(program, parameters);
@@ -175,57 +183,71 @@ void RenderingContextGLES2::detachShader(Handle program, Handle shader) {
     }
 }
 
-void RenderingContextGLES2::updateParameter1iv(Handle program, int location, const std::int32_t* values, int count) {
+void RenderingContextGLES2::updateParameter1iv(Handle program, int location,
+                                               const std::int32_t* values, int count) {
     bindProgram(program);
     glUniform1iv(location, count, values);
 }
 
-void RenderingContextGLES2::updateParameter2iv(Handle program, int location, const std::int32_t* values, int count) {
+void RenderingContextGLES2::updateParameter2iv(Handle program, int location,
+                                               const std::int32_t* values, int count) {
     bindProgram(program);
     glUniform2iv(location, count, values);
 }
 
-void RenderingContextGLES2::updateParameter3iv(Handle program, int location, const std::int32_t* values, int count) {
+void RenderingContextGLES2::updateParameter3iv(Handle program, int location,
+                                               const std::int32_t* values, int count) {
     bindProgram(program);
     glUniform3iv(location, count, values);
 }
 
-void RenderingContextGLES2::updateParameter4iv(Handle program, int location, const std::int32_t* values, int count) {
+void RenderingContextGLES2::updateParameter4iv(Handle program, int location,
+                                               const std::int32_t* values, int count) {
     bindProgram(program);
     glUniform4iv(location, count, values);
 }
 
-void RenderingContextGLES2::updateParameter1fv(Handle program, int location, const float* values, int count) {
+void RenderingContextGLES2::updateParameter1fv(Handle program, int location, const float* values,
+                                               int count) {
     bindProgram(program);
     glUniform1fv(location, count, values);
 }
 
-void RenderingContextGLES2::updateParameter2fv(Handle program, int location, const float* values, int count) {
+void RenderingContextGLES2::updateParameter2fv(Handle program, int location, const float* values,
+                                               int count) {
     bindProgram(program);
     glUniform2fv(location, count, values);
 }
 
-void RenderingContextGLES2::updateParameter3fv(Handle program, int location, const float* values, int count) {
+void RenderingContextGLES2::updateParameter3fv(Handle program, int location, const float* values,
+                                               int count) {
     bindProgram(program);
     glUniform3fv(location, count, values);
 }
 
-void RenderingContextGLES2::updateParameter4fv(Handle program, int location, const float* values, int count) {
+void RenderingContextGLES2::updateParameter4fv(Handle program, int location, const float* values,
+                                               int count) {
     bindProgram(program);
     glUniform4fv(location, count, values);
 }
 
-void RenderingContextGLES2::updateParameterMatrix2fv(Handle program, int location, const float* values, int count, bool transpose) {
+void RenderingContextGLES2::updateParameterMatrix2fv(Handle program, int location,
+                                                     const float* values, int count,
+                                                     bool transpose) {
     bindProgram(program);
     glUniformMatrix2fv(location, count, transpose, values);
 }
 
-void RenderingContextGLES2::updateParameterMatrix3fv(Handle program, int location, const float* values, int count, bool transpose) {
+void RenderingContextGLES2::updateParameterMatrix3fv(Handle program, int location,
+                                                     const float* values, int count,
+                                                     bool transpose) {
     bindProgram(program);
     glUniformMatrix3fv(location, count, transpose, values);
 }
 
-void RenderingContextGLES2::updateParameterMatrix4fv(Handle program, int location, const float* values, int count, bool transpose) {
+void RenderingContextGLES2::updateParameterMatrix4fv(Handle program, int location,
+                                                     const float* values, int count,
+                                                     bool transpose) {
     bindProgram(program);
     glUniformMatrix4fv(location, count, transpose, values);
 }

@@ -32,7 +32,8 @@ ShaderProgram::~ShaderProgram() {
     }
 }
 
-void ShaderProgram::upload(std::uint32_t vertexShader, std::uint32_t fragmentShader, std::span<const EffectParameterType> types) {
+void ShaderProgram::upload(std::uint32_t vertexShader, std::uint32_t fragmentShader,
+                           std::span<const EffectParameterType> types) {
     _context->compileProgram(_program, vertexShader, fragmentShader);
     _vertexShader = vertexShader;
     _fragmentShader = fragmentShader;
@@ -53,7 +54,8 @@ void ShaderProgram::_recordSampler(const EffectParameter& parameter) {
     if (dataType == UniformDataType::Sampler3D || dataType == UniformDataType::SamplerCube) {
         throw std::logic_error("not implemented");
     }
-    if (dataType != UniformDataType::Sampler2D || GetParameterSource(parameter.getId()) != ParameterSource::Texture) {
+    if (dataType != UniformDataType::Sampler2D ||
+        GetParameterSource(parameter.getId()) != ParameterSource::Texture) {
         return;
     }
     const auto unit = static_cast<std::int32_t>(parameter.getId());
@@ -62,7 +64,8 @@ void ShaderProgram::_recordSampler(const EffectParameter& parameter) {
     _context->updateParameter1iv(_program, location, &unit, 1);
 }
 
-void ShaderProgram::_recordParameters(Parameters reflected, std::span<const EffectParameterType> types) {
+void ShaderProgram::_recordParameters(Parameters reflected,
+                                      std::span<const EffectParameterType> types) {
     for (auto& parameter : reflected) {
         const EffectParameterType type = parameter->getId();
         if (std::ranges::find(types, type) == types.end()) {
@@ -79,10 +82,12 @@ void ShaderProgram::release() {
     _context->detachShader(_program, std::exchange(_fragmentShader, 0));
 }
 
-const std::shared_ptr<EffectParameter>& ShaderProgram::getParameter(EffectParameterType type) const {
+const std::shared_ptr<EffectParameter>& ShaderProgram::getParameter(
+    EffectParameterType type) const {
     const auto found = std::ranges::find(_parameters, type, IdOf);
     if (found == _parameters.end()) {
-        common::log2Error(common::kCoreTag, "INVALID SHADER PARAM %s", GetParameterName(type).c_str());
+        common::log2Error(common::kCoreTag, "INVALID SHADER PARAM %s",
+                          GetParameterName(type).c_str());
         throw std::logic_error("invalid parameter type");
     }
     return *found;
@@ -111,7 +116,8 @@ void ShaderProgram::uploadParameter(EffectParameter& parameter, const float* val
     }
 }
 
-void ShaderProgram::uploadVectorParameter(EffectParameter& parameter, const math::Vector4f& vector) {
+void ShaderProgram::uploadVectorParameter(EffectParameter& parameter,
+                                          const math::Vector4f& vector) {
     if (parameter.getDataType() != UniformDataType::FloatVec4) {
         ThrowUnsupportedType();
     }
@@ -119,7 +125,8 @@ void ShaderProgram::uploadVectorParameter(EffectParameter& parameter, const math
     uploadParameter(parameter, components);
 }
 
-void ShaderProgram::uploadMatrixParameter(EffectParameter& parameter, const math::Matrix4f& matrix) {
+void ShaderProgram::uploadMatrixParameter(EffectParameter& parameter,
+                                          const math::Matrix4f& matrix) {
     if (parameter.getDataType() != UniformDataType::FloatMat4) {
         ThrowUnsupportedType();
     }

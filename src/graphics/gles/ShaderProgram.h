@@ -27,7 +27,8 @@ public:
 
     /// Links, once. Only uniforms of the given types become parameters. Throws on a link error, a
     /// uniform array or a sampler that is not two-dimensional.
-    void upload(std::uint32_t vertexShader, std::uint32_t fragmentShader, std::span<const EffectParameterType> types);
+    void upload(std::uint32_t vertexShader, std::uint32_t fragmentShader,
+                std::span<const EffectParameterType> types);
 
     /// Detaches the shaders; the program stays usable.
     void release();

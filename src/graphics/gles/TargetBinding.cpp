@@ -13,7 +13,8 @@ namespace orvex::graphics::effect {
 using device::RenderingContextGLES2;
 
 std::shared_ptr<RenderingContextGLES2> GetContext(const IDrawableView& view) {
-    return std::dynamic_pointer_cast<RenderingContextGLES2>(view.getGraphicsDevice()->getRenderingContext());
+    return std::dynamic_pointer_cast<RenderingContextGLES2>(
+        view.getGraphicsDevice()->getRenderingContext());
 }
 
 void BindScreen(RenderingContextGLES2& context, const IDrawableView& view) {
@@ -23,10 +24,12 @@ void BindScreen(RenderingContextGLES2& context, const IDrawableView& view) {
     context.setViewport(device.getViewSize(), view.getViewportRectangle());
 }
 
-bool BindOffScreenTarget(RenderingContextGLES2& context, const IDrawableView& view, std::uint32_t index) {
+bool BindOffScreenTarget(RenderingContextGLES2& context, const IDrawableView& view,
+                         std::uint32_t index) {
     const auto target = view.getScreenRenderTarget(index);
     if (!target) {
-        common::logErrorOnce(view.getName() + " view, missing screen render target: " + std::to_string(index));
+        common::logErrorOnce(view.getName() +
+                             " view, missing screen render target: " + std::to_string(index));
         return false;
     }
     const int width = target->getWidth();

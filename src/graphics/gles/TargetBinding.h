@@ -18,8 +18,9 @@ std::shared_ptr<device::RenderingContextGLES2> GetContext(const IDrawableView& v
 /// other views share the screen.
 void BindScreen(device::RenderingContextGLES2& context, const IDrawableView& view);
 
-/// Directs drawing to the whole of one of the view's off-screen targets, counted from 0. If the view
-/// has no such target, it logs that once and answers false.
-bool BindOffScreenTarget(device::RenderingContextGLES2& context, const IDrawableView& view, std::uint32_t index);
+/// Directs drawing to the whole of one of the view's off-screen targets, counted from 0. If the
+/// view has no such target, it logs that once and answers false.
+bool BindOffScreenTarget(device::RenderingContextGLES2& context, const IDrawableView& view,
+                         std::uint32_t index);
 
 }  // namespace orvex::graphics::effect

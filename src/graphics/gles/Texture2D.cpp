@@ -15,7 +15,8 @@ constexpr char kFormatMismatch[] = "pixel format is not matched.";
 
 }  // namespace
 
-Texture2D::Texture2D(std::shared_ptr<device::IRenderingContext> context, int width, int height, image::PixelFormat format, const SamplerType& sampler)
+Texture2D::Texture2D(std::shared_ptr<device::IRenderingContext> context, int width, int height,
+                     image::PixelFormat format, const SamplerType& sampler)
     : _context(std::move(context)),
       _handle(_context->makeTexture(TextureTargetType::Texture2D, format, width, height)),
       _width(static_cast<std::uint32_t>(width)),
@@ -44,13 +45,16 @@ void Texture2D::uploadPartially(const std::shared_ptr<image::ImageData>& image, 
     }
     _write(*image, x, y);
     if (_useMipmap) {
-        common::log2Debug(common::kCoreTag, "performance warning: texture %d texSubImage2d + mipmap", _handle);
+        common::log2Debug(common::kCoreTag,
+                          "performance warning: texture %d texSubImage2d + mipmap", _handle);
     }
 }
 
 void Texture2D::_write(const image::ImageData& image, int x, int y) {
-    const base::toolkit::RectangleI area(x, y, static_cast<int>(image.getWidth()), static_cast<int>(image.getHeight()));
-    _context->updateTexture(_handle, TextureTargetType::Texture2D, _format, area, image.getBuffer(), _useMipmap);
+    const base::toolkit::RectangleI area(x, y, static_cast<int>(image.getWidth()),
+                                         static_cast<int>(image.getHeight()));
+    _context->updateTexture(_handle, TextureTargetType::Texture2D, _format, area, image.getBuffer(),
+                            _useMipmap);
 }
 
 }  // namespace orvex::graphics::texture

@@ -13,7 +13,8 @@ namespace orvex::graphics::texture {
 /// Owns one GL texture of a fixed size and format.
 class Texture2D final : public base::object::ObjectBase<ITexture> {
 public:
-    Texture2D(std::shared_ptr<device::IRenderingContext> context, int width, int height, image::PixelFormat format, const SamplerType& sampler = {});
+    Texture2D(std::shared_ptr<device::IRenderingContext> context, int width, int height,
+              image::PixelFormat format, const SamplerType& sampler = {});
     Texture2D(const Texture2D&) = delete;
     Texture2D& operator=(const Texture2D&) = delete;
     ~Texture2D() override;
