@@ -1,0 +1,341 @@
+#include "geometry/style/StyleBuilder.h"
+
+#include <json/value.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "base/toolkit/Base64.h"
+#include "common/Log.h"
+#include "common/StringUtils.h"
+#include "geometry/style/Baking.h"
+#include "geometry/style/LabelStyleFactory.h"
+#include "geometry/style/StyleFactory.h"
+#include "graphics/device/IGraphicsDevice.h"
+#include "image/ImageDecoder.h"
+#include "math/Truncate.h"
+#include "scene/ISceneManager.h"
+#include "scene/terrain/ITerrain.h"
+#include "view/IRenderView.h"
+
+namespace orvex::geometry::builder {
+namespace {
+
+using common::StringUtils;
+using factory::LabelStyleFactory;
+using factory::StyleFactory;
+using image::ImageData;
+using raster::IIconManager;
+using style::LabelStyleData;
+using style::LayoutType;
+using style::StyleData;
+
+/// Every collection has its fallback here, whatever the file says about this id.
+constexpr std::uint32_t kDefaultStyleId = 0;
+/// Transparent texels around each icon, so that filtering fades its edge out.
+constexpr int kIconBorder = 1;
+
+/// Iterating over a number or a string would quietly visit nothing.
+const Json::Value& asArray(const Json::Value& value) {
+    if (!value.isArray() && !value.isNull()) {
+        throw std::invalid_argument("not an array");
+    }
+    return value;
+}
+
+image::Color asColor(const Json::Value& value) {
+    return image::Color(StringUtils::ToHexaUInt(value.asString()));
+}
+
+std::string _GetId(const Json::Value& category) {
+    return category["category_id"].asString();
+}
+
+/// Calls `read(id, style)` for each of a category's styles.
+template <typename Read>
+void forEachStyle(const Json::Value& category, Read read) {
+    const Json::Value& styles = category["styles"];
+    for (const std::string& key : styles.getMemberNames()) {
+        read(StringUtils::ToUint(key), styles[key]);
+    }
+}
+
+// Icons
+
+/// Gives an RGBA image, or nothing if the text is not one.
+std::shared_ptr<ImageData> decodeIconSheet(const std::string& base64) {
+    using image::ImageDecoder;
+    using image::PixelFormat;
+
+    const auto bytes = base::toolkit::Base64::Decode(base64);
+    if (bytes->getLength() == 0) {
+        return nullptr;
+    }
+    const image::ImageHeader header = ImageDecoder::decodeHeader(*bytes, bytes->getLength());
+    if (header.width == 0 || header.height == 0 ||
+        !ImageData::IsAddressable(header.width, header.height, PixelFormat::RGBA)) {
+        return nullptr;
+    }
+    const PixelFormat format =
+        header.pixelFormat == PixelFormat::None ? PixelFormat::RGBA : header.pixelFormat;
+    const auto sheet = std::make_shared<ImageData>(header.width, header.height, format);
+    if (!ImageDecoder::decode(sheet.get(), *bytes, header.imageFormat, bytes->getLength())) {
+        return nullptr;
+    }
+    return style::toRgba(sheet);
+}
+
+bool isInside(const ImageData::Rectangle& rect, const ImageData& sheet) {
+    const ImageData::Rectangle bounds = sheet.getBounds();
+    return rect.x >= 0 && rect.y >= 0 && rect.width > 0 && rect.height > 0 &&
+           rect.width <= bounds.width - rect.x && rect.height <= bounds.height - rect.y;
+}
+
+void readIcons(IIconManager& icons, const Json::Value& iconSet) {
+    const auto sheet = decodeIconSheet(iconSet["image"].asString());
+    if (!sheet) {
+        return;
+    }
+    const Json::Value& selector = iconSet["selector"];
+    for (const std::string& name : selector.getMemberNames()) {
+        const Json::Value& place = selector[name];
+        const ImageData::Rectangle rect(place["x"].asInt(), place["y"].asInt(),
+                                        place["width"].asInt(), place["height"].asInt());
+        if (!isInside(rect, *sheet)) {
+            common::log2Error(common::kCoreTag, "icon %s is not inside the icon sheet",
+                              name.c_str());
+            continue;
+        }
+        auto icon =
+            style::makeClearImage(rect.width + 2 * kIconBorder, rect.height + 2 * kIconBorder);
+        icon->fillBitmap(*sheet, rect, {kIconBorder, kIconBorder});
+        icons.addImage(name, std::move(icon));
+    }
+}
+
+// Label styles
+
+std::vector<LayoutType> everySide() {
+    return {LayoutType::Bottom, LayoutType::Right, LayoutType::Left, LayoutType::Top};
+}
+
+std::vector<LayoutType> perLevelLayouts(const std::string& anchor) {
+    if (anchor == "all") {
+        return everySide();
+    }
+    const LayoutType layout = GetPoiLayout(anchor);
+    const bool unknown = layout == LayoutType::Center && anchor != "center";
+    return {unknown ? LayoutType::Bottom : layout};
+}
+
+void _fillTextStyle(LabelStyleData& data, const Json::Value& text, const Option& option) {
+    const float stroke = text["stroke_size"].asFloat();
+
+    font::TextFormat format;
+    format.size = math::truncateTo<std::uint32_t>(text["size"].asFloat() * option.scale);
+    format.color = asColor(text["color"]);
+    format.stroke = math::truncateTo<std::uint32_t>(stroke * option.scale);
+    if (stroke > 0.0f) {
+        format.strokeColor = asColor(text["stroke_color"]);
+    }
+    if (const auto font = option.fontSet.find(text["font_id"].asInt());
+        font != option.fontSet.end()) {
+        format.font = font->second;
+    }
+    data.text.formats.push_back(std::move(format));
+}
+
+void _fillLabelStyleData(LabelStyleData& data, const IIconManager& icons, const Json::Value& json,
+                         const Option& option) {
+    const bool centered = json["anchor"].asString() == "center";
+    data.text.layouts = centered ? std::vector{LayoutType::Center} : everySide();
+
+    if (const Json::Value& lines = json["text"]; lines.isNull()) {
+        _fillTextStyle(data, json, option);
+    } else {
+        for (const Json::Value& line : asArray(lines)) {
+            _fillTextStyle(data, line, option);
+        }
+    }
+    if (const std::string icon = json["icon_image"].asString(); !icon.empty()) {
+        data.icon.image = icons.getImage(icon);
+    }
+    if (json["upright"].asBool()) {
+        data.orientationMethod = style::OrientationMethod::Upright;
+    }
+}
+
+void _fillPerLevelLabelStyleData(style::PerLevelLabelStyleData& entry, const IIconManager& icons,
+                                 const Json::Value& json, const Option& option) {
+    entry.level = json["level"].asInt();
+
+    LabelStyleData& data = entry.data;
+    _fillLabelStyleData(data, icons, json, option);
+    data.text.layouts = perLevelLayouts(json["anchor"].asString());
+    if (const Json::Value& origin = json["origin"]; origin.size() == 2) {
+        data.icon.origin = {origin[0].asFloat(), origin[1].asFloat()};
+    }
+    if (const Json::Value& offset = json["offset"]; offset.size() == 2) {
+        data.offset = {static_cast<float>(offset[0].asInt()),
+                       static_cast<float>(offset[1].asInt())};
+    }
+}
+
+std::shared_ptr<style::ILabelStyles> _buildLabelStyles(const IIconManager& icons,
+                                                       const Json::Value& category,
+                                                       const Option& option) {
+    auto styles = LabelStyleFactory::CreateStyles(_GetId(category));
+    styles->addStyle(kDefaultStyleId, LabelStyleFactory::CreateStyle({}));
+    forEachStyle(category, [&](std::uint32_t id, const Json::Value& json) {
+        LabelStyleData data;
+        data.scale = option.labelScale;
+        _fillLabelStyleData(data, icons, json, option);
+        styles->addStyle(id, LabelStyleFactory::CreateStyle(std::move(data)));
+    });
+    return styles;
+}
+
+std::shared_ptr<style::ILabelStyles> _buildPerLevelLabelStyles(const IIconManager& icons,
+                                                               const Json::Value& category,
+                                                               const Option& option) {
+    auto styles = LabelStyleFactory::CreateStyles(_GetId(category));
+    styles->addStyle(kDefaultStyleId,
+                     LabelStyleFactory::CreatePerLevelStyle(style::PerLevelLabelStyleDatas(1)));
+    forEachStyle(category, [&](std::uint32_t id, const Json::Value& json) {
+        style::PerLevelLabelStyleDatas entries;
+        for (const Json::Value& entry : asArray(json)) {
+            _fillPerLevelLabelStyleData(entries.emplace_back(), icons, entry, option);
+        }
+        if (!entries.empty()) {
+            styles->addStyle(id, LabelStyleFactory::CreatePerLevelStyle(std::move(entries)));
+        }
+    });
+    return styles;
+}
+
+// Line and polygon styles
+
+std::vector<style::DashStyleData> readDashes(const Json::Value& dashSet) {
+    const float scale = dashSet["scale"].asFloat();
+    std::vector<style::DashStyleData> dashes;
+    for (const Json::Value& pattern : asArray(dashSet["pattern"])) {
+        style::DashStyleData dash;
+        for (const Json::Value& length : asArray(pattern["dash_array"])) {
+            dash.dashArray.push_back(style::lowByte(length.asFloat() * scale));
+        }
+        dash.scale = style::lowByte(scale);
+        dash.prescaled = 1;
+        dash.inversion = pattern["inversion"].asBool();
+        if (!dash.dashArray.empty()) {
+            dashes.push_back(std::move(dash));
+        }
+    }
+    return dashes;
+}
+
+StyleData readStyleData(const Json::Value& json, const Option& option) {
+    StyleData data;
+    data.size = json["size"].asFloat() * option.scale;
+    data.color = asColor(json["color"]);
+    data.strokeSize = json["stroke_size"].asFloat() * option.scale;
+    if (data.strokeSize > 0.0f) {
+        data.strokeColor = asColor(json["stroke_color"]);
+    }
+    data.cap = static_cast<style::LineCap>(json["cap"].asInt());
+    data.dashId = json["dash_id"].asInt();
+    return data;
+}
+
+std::shared_ptr<style::IStyles> _buildLodPalleteStyles(const Json::Value& category,
+                                                       const Option& option) {
+    auto styles = StyleFactory::CreatePalletePerLevelStyles(
+        _GetId(category), option.minLevel, option.maxLevel, readDashes(category["dash_set"]));
+    styles->addStyle(kDefaultStyleId, StyleBuilder::BuildPerLevelStyle({}, option.maxLevel));
+    forEachStyle(category, [&](std::uint32_t id, const Json::Value& json) {
+        style::PerLevelStyleDatas entries;
+        for (const Json::Value& entry : asArray(json)) {
+            entries.push_back({entry["level"].asInt(), readStyleData(entry, option)});
+        }
+        if (!entries.empty()) {
+            // The shader blends neighbouring levels: starting one early, the style is complete by
+            // the time its own level is shown.
+            entries[0].level = std::max(entries[0].level, 1) - 1;
+            styles->addStyle(id, StyleBuilder::BuildPerLevelStyle(entries, option.maxLevel));
+        }
+    });
+    return styles;
+}
+
+/// Invisible, but with the cap and dash of `first`: a line's mesh is built once for all levels.
+StyleData hiddenBefore(const StyleData& first) {
+    StyleData hidden;
+    hidden.color = image::Color(style::kClearColor);
+    hidden.cap = first.cap;
+    hidden.dashId = first.dashId;
+    return hidden;
+}
+
+void readStyleFile(style::IStylesSet& lines, style::ILabelStylesSet& labels,
+                   const Json::Value& root, Option& option) {
+    IIconManager& icons = *labels.getIconManager();
+    readIcons(icons, root["icon_set"]);
+
+    const Json::Value& fonts = root["font_set"];
+    for (const std::string& key : fonts.getMemberNames()) {
+        option.fontSet.try_emplace(StringUtils::ToInt(key), fonts[key].asString());
+    }
+    option.version = root["version"].asInt();
+
+    Option unscaled = option;
+    unscaled.scale = 1.0f;
+    for (const Json::Value& category : asArray(root["style_set"])) {
+        const std::string type = category["type"].asString();
+        if (type == "label") {
+            labels.addStyles(_buildLabelStyles(icons, category, unscaled));
+        } else if (type == "LOD_set" && category["category_type"].asString() == "label") {
+            labels.addStyles(_buildPerLevelLabelStyles(icons, category, option));
+        } else if (type == "LOD_set") {
+            lines.addStyles(_buildLodPalleteStyles(category, unscaled));
+        }
+    }
+}
+
+}  // namespace
+
+StyleBuilder::StylesSets StyleBuilder::BuildStylesSet(const Json::Value& root, Option option) {
+    const auto lines = StyleFactory::CreateStylesSet();
+    const auto labels = LabelStyleFactory::CreateStylesSet();
+    lines->initialize();
+    labels->initialize();
+    try {
+        readStyleFile(*lines, *labels, root, option);
+    } catch (const std::exception&) {
+        common::log2Error(common::kCoreTag, "failed to parse style file");
+    }
+    return {lines, labels};
+}
+
+StyleBuilder::StylesSets StyleBuilder::BuildStylesSet(const view::IRenderView& view,
+                                                      const Json::Value& root, float scale) {
+    Option option{.scale = scale,
+                  .labelScale = view.getGraphicsDevice()->getInfo().display.displayScale};
+    if (const auto& scene = view.getSceneManager(); scene && scene->getTerrain()) {
+        option.minLevel = scene->getTerrain()->getOption().min_level;
+        option.maxLevel = scene->getTerrain()->getOption().max_level;
+    }
+    return BuildStylesSet(root, std::move(option));
+}
+
+std::shared_ptr<style::IStyle> StyleBuilder::BuildPerLevelStyle(
+    const style::PerLevelStyleDatas& datas, std::int32_t maxLevel) {
+    const std::int32_t levelCount = std::max(maxLevel, 0) + 1;
+    std::vector<StyleData> levels(levelCount,
+                                  datas.empty() ? StyleData{} : hiddenBefore(datas[0].data));
+    // Each entry claims every level from its own upwards, until a later entry takes over.
+    for (const auto& [level, data] : datas) {
+        std::fill(levels.begin() + std::clamp(level, 0, levelCount), levels.end(), data);
+    }
+    return StyleFactory::CreatePalletePerLevelStyle(std::move(levels));
+}
+
+}  // namespace orvex::geometry::builder
