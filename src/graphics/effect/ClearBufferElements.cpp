@@ -1,6 +1,6 @@
 #include "graphics/effect/ClearBufferElements.h"
 
-#include <limits>
+#include "math/Truncate.h"
 
 namespace orvex::view {
 
@@ -10,11 +10,7 @@ void ClearBufferElements::setColor(const image::Color& newColor) {
 }
 
 std::uint32_t ClearBufferElements::getStencilValue() const {
-    constexpr auto largest = std::numeric_limits<std::uint32_t>::max();
-    if (stencil >= static_cast<float>(largest)) {
-        return largest;
-    }
-    return stencil > 0.0f ? static_cast<std::uint32_t>(stencil) : 0;
+    return math::truncateTo<std::uint32_t>(stencil);
 }
 
 }  // namespace orvex::view

@@ -26,7 +26,7 @@ constexpr int kAllPixels = 64 * 64;
 class PassTest : public testing::Test, public test::Stage {
 protected:
     /// Without a bundle, the default texture is white.
-    PassTest() : Stage(64, 64, std::make_shared<content::asset::AssetManager>()) {
+    PassTest() : Stage(64, 64, test::makeMemoryAssets()) {
         device().addFragmentShader("screen", R"(
             uniform sampler2D u_screen_texture;
             varying vec2 v_uv;

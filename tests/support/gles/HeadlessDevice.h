@@ -6,7 +6,7 @@
 #include "graphics/device/IGraphicsDevice.h"
 #include "platform/GLContext.h"
 #include "platform/GLFrameBuffer.h"
-#include "support/graphics/BundleAssets.h"
+#include "support/content/Assets.h"
 #include "support/graphics/Picture.h"
 
 namespace orvex::test {
