@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+#include <webp/decode.h>
+
+#include <random>
+
+#include "image/ImageDecoder.h"
+#include "image/ImageEncoder.h"
+#include "image/PixelFormatConverter.h"
+#include "support/Paths.h"
+#include "support/base/LogCapture.h"
+#include "support/base/TempDirectory.h"
+#include "support/base/Throws.h"
+
+namespace orvex::image {
+namespace {
+
+using namespace std::string_view_literals;
+using base::container::ByteArray;
+using Bytes = std::vector<std::uint8_t>;
+using ImageFormat::JPEG, ImageFormat::PNG, ImageFormat::WEBP;
+using enum PixelFormat;
+
+/// The picture of tests/fixtures/image/make.sh. Its gray form is the green channel.
+ImageData ramp(PixelFormat format) {
+    ImageData bitmap(5, 3, format);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            const Color color(40 + 40 * x, 30 + 80 * y, 200 - 20 * x - 30 * y, 255);
+            bitmap.setColor({x, y}, color);
+            bitmap.setColor({x, y}, color.getGreen());
+        }
+    }
+    return bitmap;
+}
+
+int largestDifference(const ImageData& a, const ImageData& b, bool flipped = false) {
+    int largest = 0;
+    for (std::uint32_t y = 0; y < a.getHeight(); ++y) {
+        const std::uint8_t* other = b.getPixel(0, flipped ? a.getHeight() - 1 - y : y);
+        for (const auto* byte = a.getPixel(0, y); byte != a.getPixel(a.getWidth(), y); ++byte) {
+            largest = std::max(largest, std::abs(*byte - *other++));
+        }
+    }
+    return largest;
+}
+
+class ImageCodecTest : public testing::Test {
+protected:
+    static std::string fixture(const std::string& name) {
+        return test::readFile(test::fixturePath("image/" + name));
+    }
+
+    static ImageHeader headerOf(std::string_view data) {
+        return ImageDecoder::decodeHeader(*ByteArray::CopyOf(data), data.size());
+    }
+
+    static bool decodeInto(ImageData&& bitmap, std::string_view data, ImageFormat format) {
+        return ImageDecoder::decode(&bitmap, *ByteArray::CopyOf(data), format, data.size());
+    }
+
+    /// Decodes an image that lies in the middle of an array, as it does in a tile.
+    static ImageData decoded(std::string_view data, PixelFormat format) {
+        const auto bytes = ByteArray::CopyOf("head" + std::string(data) + "tail");
+        bytes->setPosition(4);
+        const ImageHeader header = ImageDecoder::decodeHeader(*bytes, data.size());
+        ImageData bitmap(header.width, header.height, format);
+        std::fill_n(bitmap.getBuffer(), bitmap.getLength(), 0x55);
+        EXPECT_TRUE(ImageDecoder::decode(&bitmap, *bytes, header.imageFormat, data.size()));
+        return bitmap;
+    }
+
+    test::LogCapture log;
+};
+
+TEST_F(ImageCodecTest, PicturesFromOtherToolsDecodeWithoutShear) {
+    const struct {
+        const char* name;
+        ImageFormat format;
+        PixelFormat natural, wanted;
+        int tolerance;
+    } cases[] = {
+        {"ramp.png", PNG, RGB, RGB, 0},         {"ramp.png", PNG, RGB, RGBA, 0},
+        {"ramp-palette.png", PNG, RGB, RGB, 0}, {"gray.png", PNG, Gray, Alpha, 0},
+        {"ramp.webp", WEBP, RGB, RGB, 0},       {"ramp.webp", WEBP, RGB, RGBA, 0},
+        {"ramp.jpg", JPEG, RGB, RGB, 6},        {"gray.jpg", JPEG, Gray, Gray, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(headerOf(fixture(c.name)), (ImageHeader{5, 3, c.natural, c.format}));
+        EXPECT_LE(largestDifference(decoded(fixture(c.name), c.wanted), ramp(c.wanted)),
+                  c.tolerance);
+    }
+}
+
+TEST_F(ImageCodecTest, TransparentPixelsHaveAKnownColour) {
+    const struct {
+        const char* name;
+        PixelFormat wanted;
+        Bytes pixel;
+    } cases[] = {{"alpha.png", RGBA, {255, 255, 255, 0}},
+                 {"alpha.png", RGB, {0, 0, 0}},
+                 {"alpha.webp", RGBA, {40, 190, 140, 0}}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(headerOf(fixture(c.name)).pixelFormat, RGBA);
+        const ImageData bitmap = decoded(fixture(c.name), c.wanted);
+        EXPECT_EQ(Bytes(bitmap.getPixel(0, 2), bitmap.getPixel(1, 2)), c.pixel) << c.name;
+        EXPECT_EQ(*bitmap.getPixel(1, 2), 80) << c.name;
+    }
+}
+
+TEST_F(ImageCodecTest, HeadersSayWhyTheyAreOfNoUse) {
+    std::string huge = fixture("ramp.jpg");
+    // The frame header: marker, length, precision, then the height and the width.
+    huge.replace(huge.find("\xFF\xC0") + 5, 4, "\xFF\xDC\xFF\xDC");
+    const struct {
+        std::string data;
+        ImageHeader header;
+        const char* line;
+    } cases[] = {
+        {"\x89PNG", {}, "unsupported image format."},
+        {fixture("ramp.jpg") + ' ', {}, "unsupported image format."},
+        {"\xFF\xD8junk\xFF\xD9", {}, "invalid jpeg header, "},
+        {huge, {}, "65500 x 65500 is too large"},
+        {fixture("ramp-16bit.png"), {5, 3, None, PNG}, "unsupport png pixel format: 6"},
+        {fixture("ramp-cmyk.jpg"), {5, 3, None, JPEG}, "unsupport jpeg color space"},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        EXPECT_EQ(headerOf(c.data), c.header) << c.line;
+        EXPECT_TRUE(log.contains(c.line)) << c.line;
+    }
+    EXPECT_FALSE(decodeInto({5, 3, RGB}, huge, JPEG));
+}
+
+TEST_F(ImageCodecTest, DecodeRefusesABitmapThatDoesNotSuit) {
+    const struct {
+        const char* name;
+        ImageHeader asked;
+        const char* line;
+    } cases[] = {
+        {"ramp.png", {5, 3, RGB565, PNG}, "png decoder: unsupported pixel format: 5"},
+        {"ramp.jpg", {5, 3, RGBA, JPEG}, "unsupported jpeg pixel format: 4"},
+        {"ramp.webp", {5, 3, Gray, WEBP}, "webp error: unsupported pixel format: 1"},
+        {"ramp.png", {5, 2, RGB, PNG}, "does not match"},
+        {"ramp.jpg", {4, 3, RGB, JPEG}, "does not match"},
+        {"ramp.webp", {6, 3, RGB, WEBP}, "does not match"},
+        {"ramp.jpg", {5, 3, RGB, PNG}, "png_image_begin_read_from_memory error"},
+        {"ramp.png", {5, 3, RGB, ImageFormat::None}, "unsupport image format: -1"},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        EXPECT_FALSE(decodeInto(ImageData(c.asked), fixture(c.name), c.asked.imageFormat));
+        EXPECT_TRUE(log.contains(c.line)) << c.line;
+    }
+}
+
+TEST_F(ImageCodecTest, ACountBeyondTheArrayIsRefused) {
+    const auto bytes = ByteArray::CopyOf(fixture("ramp.png"));
+    ImageData bitmap(5, 3, RGB);
+    EXPECT_EQ(ImageDecoder::decodeHeader(*bytes, bytes->getLength() + 1), ImageHeader());
+    EXPECT_FALSE(ImageDecoder::decode(&bitmap, *bytes, PNG, 4294967295));
+    EXPECT_EQ(log.count("[E][ZelCore]"), 2u);
+}
+
+TEST_F(ImageCodecTest, CutFilesFailAndDamagedOnesDoNoHarm) {
+    // A PNG's pixels are complete without its closing chunk.
+    constexpr std::size_t kDispensableTail = 12;
+    std::minstd_rand random;
+    for (const auto& [name, format] :
+         {std::pair{"ramp.png", PNG}, {"ramp.jpg", JPEG}, {"ramp.webp", WEBP}}) {
+        const std::string whole = fixture(name);
+        for (std::size_t size = 0; size < whole.size() - kDispensableTail; ++size) {
+            EXPECT_FALSE(decodeInto({5, 3, RGB}, whole.substr(0, size), format)) << name << size;
+        }
+        for (int round = 0; round < 1000; ++round) {
+            std::string damaged = whole;
+            damaged[random() % whole.size()] = static_cast<char>(random());
+            EXPECT_NO_THROW(headerOf(damaged));
+            EXPECT_NO_THROW(decodeInto({5, 3, RGB}, damaged, format));
+        }
+    }
+}
+
+TEST_F(ImageCodecTest, WebpRowsAreCopiedByBothStrides) {
+    std::uint8_t rows[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    WebPDecBuffer buffer{};
+    buffer.height = 3;
+    buffer.u.RGBA = {rows, 3, sizeof rows};
+    ImageData bitmap(1, 2, RGB);
+    CopyWebpDecBufferToBitmap(&bitmap, buffer);
+    EXPECT_EQ(Bytes(bitmap.getPixel(0, 1), bitmap.getPixel(1, 1)), (Bytes{4, 5, 6}));
+}
+
+TEST_F(ImageCodecTest, PngKeepsEveryPixelEitherWayUp) {
+    for (const PixelFormat format : {Gray, Alpha, RGB, RGBA}) {
+        for (const bool flip : {false, true}) {
+            const auto png = ImageEncoder().encode(ramp(format), PNG, flip);
+            EXPECT_EQ(png->getPosition(), png->getLength());
+            EXPECT_EQ(largestDifference(decoded(png->asText(), format), ramp(format), flip), 0);
+        }
+    }
+}
+
+TEST_F(ImageCodecTest, PngStoresTwoBytePixelsAsTheyAre) {
+    constexpr std::size_t kDepthAndTypeOffset = 24;
+    std::uint8_t pixels[] = {1, 2, 3, 4};
+    for (const auto& [format, depthAndType] :
+         {std::pair{RGB565, "\x10\0"sv}, {RGBA5551, "\x10\0"sv}, {GrayAlpha, "\x08\x04"sv}}) {
+        const auto png = ImageEncoder().encode({2, 1, format, pixels, true}, PNG, false);
+        EXPECT_EQ(png->asText().substr(kDepthAndTypeOffset, 2), depthAndType);
+    }
+}
+
+TEST_F(ImageCodecTest, JpegIsProgressiveAndFollowsItsQuality) {
+    // Without colour, because JPEG halves the chroma and would blur so steep a ramp.
+    ImageData picture(5, 3, RGB);
+    PixelFormatConverter::GrayToRGB(&picture, ramp(Gray));
+    ImageEncoder encoder;
+    const auto usual = encoder.encode(picture, JPEG, true);
+    encoder.setJpegQuality(100);
+    const auto best = encoder.encode(picture, JPEG, true);
+    EXPECT_THAT(std::string(usual->asText()), testing::HasSubstr("\xFF\xC2"));
+    EXPECT_GT(best->getLength(), usual->getLength());
+    EXPECT_LE(largestDifference(decoded(best->asText(), RGB), picture), 6);
+}
+
+TEST_F(ImageCodecTest, EncodingFailuresThrow) {
+    const ImageEncoder encoder;
+    EXPECT_THAT([&] { encoder.encode(ramp(RGB), WEBP, false); },
+                test::ThrowsText<std::logic_error>("Doesn't support image format"));
+    EXPECT_THAT(
+        [&] {
+            encoder.encode({0, 0, RGB}, PNG, false);
+        },
+        test::ThrowsText<std::logic_error>("png_create_info_struct_failed"));
+    EXPECT_THROW(encoder.encode(ramp(Gray), JPEG, false), std::logic_error);
+    EXPECT_THROW(encoder.encode({0, 0, RGB}, JPEG, false), std::logic_error);
+    EXPECT_THROW(encoder.encode({70000, 1, RGB}, JPEG, false), std::logic_error);
+}
+
+TEST_F(ImageCodecTest, FilesReplaceLongerOnes) {
+    const test::TempDirectory temp;
+    const std::string path = temp.write("picture", std::string(10000, 'x'));
+    ImageEncoder::WriteJpegFile(ramp(RGB), 90, path);
+    EXPECT_EQ(headerOf(test::readFile(path)), (ImageHeader{5, 3, RGB, JPEG}));
+
+    ImageEncoder::WritePngFile(ramp(RGB), path);
+    EXPECT_EQ(test::readFile(path), ImageEncoder().encode(ramp(RGB), PNG, true)->asText());
+}
+
+}  // namespace
+}  // namespace orvex::image
