@@ -10,23 +10,36 @@ namespace orvex::image::packer {
 using base::toolkit::RectangleI;
 using base::toolkit::SizeU;
 
+PackNode::Room PackNode::Room::Of(const RectangleI& rect) {
+    return {rect.width, rect.height, std::min(rect.width, rect.height)};
+}
+
+PackNode::Room PackNode::Room::Greatest(const Room& a, const Room& b) {
+    return {std::max(a.width, b.width), std::max(a.height, b.height),
+            std::max(a.shorterSide, b.shorterSide)};
+}
+
+bool PackNode::Room::mayHold(const SizeU& size) const {
+    return std::cmp_less_equal(size.width, width) && std::cmp_less_equal(size.height, height) &&
+           std::cmp_less_equal(std::min(size.width, size.height), shorterSide);
+}
+
 void PackNode::initialize(const RectangleI& rect) {
     _children = {};
     _rect = rect;
-    _roomWidth = rect.width;
-    _roomHeight = rect.height;
+    _room = Room::Of(rect);
     _isLeaf = true;
     _hasImage = false;
 }
 
 PackNode* PackNode::insert(const SizeU& size) {
-    if (!_mayHold(size)) {
+    if (!_room.mayHold(size)) {
         return nullptr;
     }
     if (_isLeaf) {
         if (size == SizeU(_rect.width, _rect.height)) {
             _hasImage = true;
-            _roomWidth = _roomHeight = kNoRoom;
+            _room = {};
             return this;
         }
         _split(size);
@@ -36,20 +49,14 @@ PackNode* PackNode::insert(const SizeU& size) {
     if (!holder) {
         holder = second->insert(size);
     }
-    _roomWidth = std::max(first->_roomWidth, second->_roomWidth);
-    _roomHeight = std::max(first->_roomHeight, second->_roomHeight);
+    _room = Room::Greatest(first->_room, second->_room);
     return holder;
 }
 
 void PackNode::_doremoveReference() {
     _children = {};
-    _roomWidth = _roomHeight = kNoRoom;
+    _room = {};
     _isLeaf = false;
-}
-
-bool PackNode::_mayHold(const SizeU& size) const {
-    return std::cmp_less_equal(size.width, _roomWidth) &&
-           std::cmp_less_equal(size.height, _roomHeight);
 }
 
 void PackNode::_split(const SizeU& size) {

@@ -34,19 +34,27 @@ public:
     void _doremoveReference();
 
 private:
-    /// Less than even an empty image needs.
-    static constexpr int kNoRoom = -1;
+    /// The greatest measures among the free leaves of a subtree; a search skips one that has too
+    /// little. Without the shorter side, one wide sliver and one tall one would look like room.
+    struct Room {
+        static Room Of(const base::toolkit::RectangleI& rect);
+        static Room Greatest(const Room& a, const Room& b);
+        bool mayHold(const base::toolkit::SizeU& size) const;
 
-    bool _mayHold(const base::toolkit::SizeU& size) const;
+        /// Less than even an empty image needs.
+        static constexpr int kNone = -1;
+
+        int width = kNone;
+        int height = kNone;
+        int shorterSide = kNone;
+    };
+
     void _split(const base::toolkit::SizeU& size);
 
     std::array<std::shared_ptr<PackNode>, 2> _children;
     PackerBase* _packer = nullptr;
     base::toolkit::RectangleI _rect;
-    /// The greatest width and the greatest height among the free leaves below. A search skips
-    /// every subtree that has too little room.
-    int _roomWidth = kNoRoom;
-    int _roomHeight = kNoRoom;
+    Room _room;
     bool _isLeaf = true;
     bool _hasImage = false;
 };
