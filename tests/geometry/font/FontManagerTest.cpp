@@ -1,0 +1,225 @@
+#include "geometry/font/FontManager.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <latch>
+
+#include "geometry/font/TextField.h"
+#include "support/Paths.h"
+#include "support/base/LogCapture.h"
+#include "support/base/WaitUntil.h"
+#include "support/content/ChildProcess.h"
+#include "support/content/TestServer.h"
+#include "support/image/Texels.h"
+#include "support/map/TestFonts.h"
+
+namespace orvex::geometry::font {
+namespace {
+
+using base::container::ByteArray;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+/// The smaller of the two built-in fonts stands in for every other font.
+const std::string& fontFile() {
+    static const std::string bytes =
+        test::readFile(test::bundlePath() + "/svc/fonts/TwemojiMozilla.ttf");
+    return bytes;
+}
+
+bool isAvailable(IFontManager& manager, const std::string& name) {
+    return manager.getFont(name) != manager.getFont("");
+}
+
+class FontLoading : public testing::Test {
+protected:
+    std::shared_ptr<content::asset::AssetManager> makeAssets() const {
+        auto assets = test::makeBundleAssets();
+        server.configure(*assets);
+        auto settings = assets->getServiceSettings();
+        settings.fontEndpoint = server.url("/font");
+        assets->setServiceSettings(settings);
+        return assets;
+    }
+
+    FontCallback callback(std::string name) {
+        return std::make_shared<std::function<void()>>([this, name] { calls.push_back(name); });
+    }
+
+    [[nodiscard]] bool finishDownloads() {
+        return test::waitUntil([this] {
+            fonts.update();
+            return !fonts.listensToUpdates();
+        });
+    }
+
+    test::TestServer server;
+    std::vector<std::string> calls;
+    test::TestFonts fonts{makeAssets()};
+    IFontManager& manager = *fonts.manager;
+};
+
+TEST_F(FontLoading, OneDownloadAnswersEveryCallbackThatIsNotCancelled) {
+    server.serve("/font/", fontFile());
+    const FontCallback cancelled = callback("cancelled");
+    manager.loadFont("Old Town", callback("first"));
+    manager.loadFont("Old Town", cancelled);
+    manager.loadFont("Old Town", nullptr);
+    manager.loadFont("Old Town", callback("second"));
+    manager.loadFont("Noto Sans KR Medium", callback("built in"));
+    manager.loadFont("TwemojiMozilla", callback("built in"));
+    manager.cancelFontCallback("Old Town", cancelled);
+    EXPECT_FALSE(isAvailable(manager, "Old Town"));
+
+    ASSERT_TRUE(finishDownloads());
+    manager.loadFont("Old Town", callback("loaded already"));
+    EXPECT_TRUE(isAvailable(manager, "Old Town"));
+    EXPECT_THAT(calls, ElementsAre("first", "second"));
+    EXPECT_THAT(server.requestedPaths(), ElementsAre("/font/Old%20Town.otf"));
+}
+
+TEST_F(FontLoading, AFailedDownloadIsNotRepeatedAndLeavesNobodyWaiting) {
+    server.serve("/font/Garbage", std::string(2000, 'x'));
+    for (const std::string name : {"Missing", "Garbage"}) {
+        test::LogCapture log;
+        calls.clear();
+        manager.loadFont(name, callback("waiting"));
+        ASSERT_TRUE(finishDownloads());
+        manager.loadFont(name, callback("late"));
+
+        EXPECT_THAT(calls, ElementsAre("waiting", "late"));
+        EXPECT_TRUE(log.contains("font download failed[" + server.url("/font][") + name + "]"));
+        EXPECT_FALSE(isAvailable(manager, name));
+        EXPECT_FALSE(fonts.listensToUpdates());
+    }
+    EXPECT_EQ(server.requests().size(), 2u);
+}
+
+TEST_F(FontLoading, ANameCannotChangeWhatIsRequested) {
+    manager.loadFont("../a?b#c%é", nullptr);
+    ASSERT_TRUE(finishDownloads());
+    EXPECT_THAT(server.requestedPaths(), ElementsAre("/font/..%2Fa%3Fb%23c%25%C3%A9.otf"));
+}
+
+TEST_F(FontLoading, AnotherProcessFindsFontsOnDisk) {
+    if (const auto cacheDirectory = test::ChildProcess::GetRole()) {
+        manager.release();  // A process has one cache index open at a time.
+        const auto assets = makeAssets();
+        assets->setCacheDirectoryPath(*cacheDirectory);
+        test::TestFonts later(assets);
+        for (const char* name : {"Downloaded", "From the host"}) {
+            later.manager->loadFont(name, callback(name));
+            EXPECT_TRUE(isAvailable(*later.manager, name)) << name;
+        }
+        EXPECT_THAT(calls, IsEmpty());
+        return;
+    }
+
+    server.serve("/font/", fontFile());
+    manager.loadFont("Downloaded", nullptr);
+    manager.loadFontFromMemory("From the host", ByteArray::CopyOf(fontFile()), nullptr);
+    ASSERT_TRUE(finishDownloads());
+    manager.release();
+    EXPECT_TRUE(test::ChildProcess::RerunTest(server.cacheDirectory()).succeeds());
+}
+
+TEST_F(FontLoading, TheFourthFontEvictsTheLeastRecentlyUsed) {
+    const auto bytes = ByteArray::CopyOf(fontFile());
+    manager.loadFontFromMemory("a", ByteArray::CopyOf(""), nullptr);
+    manager.loadFontFromMemory("a", ByteArray::CopyOf(std::string(2000, 'x')), nullptr);
+    EXPECT_FALSE(isAvailable(manager, "a"));
+
+    for (const char* name : {"a", "b", "c"}) {
+        manager.loadFontFromMemory(name, bytes, callback(name));
+    }
+    EXPECT_TRUE(isAvailable(manager, "a"));
+    manager.loadFontFromMemory("d", bytes, nullptr);
+    EXPECT_TRUE(isAvailable(manager, "a"));
+    EXPECT_FALSE(isAvailable(manager, "b"));
+    EXPECT_TRUE(isAvailable(manager, "c") && isAvailable(manager, "d"));
+    EXPECT_THAT(calls, IsEmpty());
+    EXPECT_THAT(server.requests(), IsEmpty());
+}
+
+TEST_F(FontLoading, FontsEvictedWhileDownloadingStillAnswerTheirCallbacks) {
+    server.serve("/font/", fontFile());
+    for (const char* name : {"a", "b", "c", "d", "e"}) {
+        manager.loadFont(name, callback(name));
+    }
+    ASSERT_TRUE(finishDownloads());
+    EXPECT_THAT(calls, testing::UnorderedElementsAre("a", "b", "c", "d", "e"));
+}
+
+TEST_F(FontLoading, ReleaseEndsDownloadsAndDeferredCallbacks) {
+    auto& concrete = static_cast<FontManager&>(manager);
+    concrete._addEngineUpdateListenerForLoadedFonts(callback("deferred"));
+    EXPECT_THAT(calls, IsEmpty());
+    fonts.update();
+    fonts.update();
+
+    concrete._addEngineUpdateListenerForLoadedFonts(callback("too late"));
+    server.setFault("/font/", {.hold = true});
+    manager.loadFont("Slow", callback("too late"));
+    manager.release();
+    manager.loadFont("Other", callback("too late"));
+    fonts.update();
+
+    EXPECT_THAT(calls, ElementsAre("deferred"));
+    EXPECT_FALSE(fonts.listensToUpdates());
+    EXPECT_EQ(manager.getFont(""), nullptr);
+}
+
+TEST_F(FontLoading, EachThreadHasItsOwnRendererAndACloneSharesThem) {
+    const auto mine = manager.getFont("");
+    std::jthread([&] { EXPECT_NE(manager.getFont(""), mine); });
+    EXPECT_EQ(manager.getFont(""), mine);
+    EXPECT_EQ(std::dynamic_pointer_cast<IFontManager>(manager.memberwiseClone())->getFont(""),
+              mine);
+}
+
+TEST_F(FontLoading, WorkersRenderAtTheirOwnSizesWhileFontsAreEvictedAndReleased) {
+    constexpr int kWorkers = 4;
+    constexpr int kFonts = 6;
+    constexpr int kRounds = 60;
+    std::latch started(kWorkers);
+    std::atomic<int> rounds = 0;
+
+    const auto work = [&](std::stop_token stop, int size) {
+        const auto renderer = manager.getFont("");
+        started.count_down();
+        for (int round = 0; !stop.stop_requested(); ++round, ++rounds) {
+            GlyphInfo glyph;
+            const wchar_t syllable = L'가' + round % 10000;
+            EXPECT_TRUE(
+                renderer->renderCharGlyph(&glyph, syllable, {.size = size, .stroke = 1}, {}));
+            EXPECT_EQ(renderer->getFaceMaxAscender(), (size * 116 + 99) / 100);
+
+            TextField field(fonts.manager);
+            field.setFont(std::to_string(round % kFonts));
+            field.setSize(size);
+            field.setText(std::wstring{L'a', static_cast<wchar_t>(L'\U0001F600' + round % 64)});
+            field.drawBitmap(test::solidImage(32, 32, 0).get(), {0, 0});
+        }
+    };
+    std::vector<std::jthread> workers;
+    for (int i = 0; i < kWorkers; ++i) {
+        workers.emplace_back(work, 11 + 3 * i);
+    }
+    started.wait();
+
+    const auto letWorkersRun = [&] {
+        const int target = rounds + 2 * kWorkers;
+        EXPECT_TRUE(test::waitUntil([&] { return rounds >= target; }));
+    };
+    const auto bytes = ByteArray::CopyOf(fontFile());
+    for (int round = 0; round < kRounds; ++round) {
+        manager.loadFontFromMemory(std::to_string(round % kFonts), bytes, nullptr);
+        letWorkersRun();
+    }
+    manager.release();
+    letWorkersRun();
+}
+
+}  // namespace
+}  // namespace orvex::geometry::font

@@ -1,0 +1,253 @@
+#include "geometry/font/FontRenderer.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "support/Paths.h"
+#include "support/base/LogCapture.h"
+#include "support/base/TempDirectory.h"
+#include "support/image/Texels.h"
+
+namespace orvex::geometry::font {
+namespace {
+
+using base::container::ByteArray;
+using base::toolkit::RectangleI;
+using image::Color;
+using image::ImageData;
+using image::PixelFormat;
+using test::solidImage;
+using test::texelAt;
+
+constexpr std::uint32_t kClear = 0xFFFFFF00;
+constexpr std::uint32_t kRed = 0xFF0000FF;
+constexpr std::uint32_t kBlue = 0x0000FFFF;
+constexpr wchar_t kRedHeart = L'\u2764';
+constexpr wchar_t kGreenApple = L'\U0001F34F';
+
+std::shared_ptr<ByteArray> bundledFont(const std::string& file) {
+    return ByteArray::CopyOf(test::readFile(test::bundlePath() + "/svc/fonts/" + file));
+}
+
+int countTexels(const ImageData& image, std::uint32_t rgba) {
+    int count = 0;
+    for (int y = 0; y < image.getBounds().height; ++y) {
+        for (int x = 0; x < image.getBounds().width; ++x) {
+            count += texelAt(image, x, y) == rgba;
+        }
+    }
+    return count;
+}
+
+class FontRendering : public testing::Test {
+protected:
+    FontRendering() {
+        context->initialize({});
+        const auto emoji = makeRenderer();
+        emoji->loadFontFromMemory("emoji", bundledFont("TwemojiMozilla.ttf"));
+        renderer = makeRenderer();
+        renderer->setEmojiRenderer(emoji);
+        renderer->loadFontFromMemory("text", bundledFont("Noto Sans KR Medium.otf"));
+    }
+
+    std::shared_ptr<FontRenderer> makeRenderer() const {
+        auto result = std::make_shared<FontRenderer>();
+        result->setFtCacheContext(context);
+        return result;
+    }
+
+    TextGlyphsInfo layOut(std::wstring_view text, RenderGlyphOption option = {.size = 20}) const {
+        TextGlyphsInfo info;
+        renderer->renderTextGlyphs(&info, text, option);
+        return info;
+    }
+
+    /// The cache hands out one bitmap for each character, so equal text has equal pointers.
+    static std::vector<const GlyphBitmap*> bitmapsOf(const TextGlyphsInfo& info) {
+        std::vector<const GlyphBitmap*> bitmaps;
+        for (const FT_GlyphPair& pair : info.glyphs) {
+            bitmaps.push_back(pair.fill.get());
+        }
+        return bitmaps;
+    }
+
+    std::shared_ptr<FtCacheContext> context = std::make_shared<FtCacheContext>();
+    std::shared_ptr<FontRenderer> renderer;
+};
+
+TEST_F(FontRendering, SpacingStretchAndOutlineWidenARun) {
+    // The font's Hangul syllables are 0.92 em wide; it reaches 1.16 em up and 0.288 em down.
+    const TextGlyphsInfo plain = layOut(L"서울역", {.size = 50});
+    EXPECT_THAT(plain.advances, testing::ElementsAre(46, 46, 46));
+    EXPECT_EQ(plain.rect.width, 138);
+    EXPECT_EQ(renderer->getFaceMaxAscender(), 58);
+    EXPECT_EQ(renderer->getFaceMinDescender(), -15);
+
+    const TextGlyphsInfo spaced = layOut(L"서울역", {.size = 50, .characterSpace = 3, .stroke = 2});
+    EXPECT_THAT(spaced.advances, testing::ElementsAre(46, 49, 49));
+    EXPECT_EQ(spaced.rect.width, 138 + 6 + 4);
+    EXPECT_EQ(spaced.rect.y, plain.rect.y - 2);
+    EXPECT_EQ(spaced.rect.height, plain.rect.height + 4);
+
+    EXPECT_EQ(layOut(L"서울역", {.size = 50, .aspectRatio = 2}).rect.width, 276);
+    EXPECT_EQ(layOut(L"").rect, RectangleI::Zero());
+}
+
+TEST_F(FontRendering, MissingCharactersComeFromTheEmojiFontOrBecomeQuestionMarks) {
+    EXPECT_TRUE(layOut({&kGreenApple, 1}).glyphs.at(0).fill->isColor);
+    EXPECT_EQ(bitmapsOf(layOut(L"a\u0E01b")), bitmapsOf(layOut(L"a?b")));
+    EXPECT_EQ(bitmapsOf(layOut(L"a\u200D\uFE0Fb")), bitmapsOf(layOut(L"ab")));
+
+    // The emoji font has no question mark to fall back on.
+    renderer = makeRenderer();
+    ASSERT_TRUE(renderer->loadFontFromMemory("emoji", bundledFont("TwemojiMozilla.ttf")));
+    EXPECT_EQ(layOut(std::wstring{L'\u0E01', kRedHeart}).glyphs.size(), 1u);
+}
+
+TEST_F(FontRendering, AWidthLimitEndsOnlyTextThatExceedsItInAnEllipsis) {
+    const auto within = [&](int maxWidth) {
+        return layOut(L"서울역광장", {.size = 50, .maxWidth = maxWidth});
+    };
+    const int ellipsis = layOut(L"...", {.size = 50}).rect.width;
+
+    const TextGlyphsInfo justFits = within(230);
+    EXPECT_EQ(justFits.rect.width, 230);
+    EXPECT_THAT(justFits.advances, testing::ElementsAre(46, 46, 46, 46, 0));
+
+    const TextGlyphsInfo cut = within(229);
+    EXPECT_EQ(bitmapsOf(cut), bitmapsOf(layOut(L"서울역광...", {.size = 50})));
+    EXPECT_EQ(cut.rect.width, 184 + ellipsis);
+
+    test::LogCapture log;
+    EXPECT_EQ(within(ellipsis).rect, RectangleI::Zero());
+    EXPECT_TRUE(log.contains("max width is too short to render glyphs, 50, 0, 0"));
+}
+
+TEST_F(FontRendering, AnyNumberOfGlyphsMayLieInTheRoomOfTheEllipsis) {
+    const std::wstring text = L"서" + std::wstring(100, L'\u0301');
+    EXPECT_EQ(layOut(text, {.size = 50, .maxWidth = 46}).glyphs.size(), text.size());
+}
+
+TEST_F(FontRendering, OutlandishSizesGiveNoGlyphs) {
+    constexpr int kHuge = std::numeric_limits<int>::max();
+    const RenderGlyphOption options[] = {
+        {.size = 60000},
+        {.size = -1},
+        {.size = 20, .aspectRatio = 1e30f},
+        {.size = 20, .stroke = kHuge},
+        {.size = 20, .characterSpace = kHuge, .maxWidth = 100},
+    };
+    for (const RenderGlyphOption& option : options) {
+        EXPECT_TRUE(layOut(L"ab", option).glyphs.empty());
+    }
+}
+
+TEST_F(FontRendering, ASingleCharacterIsBoxedByTheFacesLimits) {
+    GlyphInfo apple;
+    ASSERT_TRUE(renderer->renderCharGlyph(&apple, kGreenApple, {.size = 50}, nullptr));
+    EXPECT_EQ(apple.box.height, 58 + 15) << "also when no text has come before";
+
+    GlyphInfo plain;
+    GlyphInfo outlined;
+    ASSERT_TRUE(renderer->renderCharGlyph(&plain, L'H', {.size = 50}, &apple));
+    ASSERT_TRUE(renderer->renderCharGlyph(&outlined, L'H', {.size = 50, .stroke = 2}, &plain));
+    EXPECT_EQ(plain.box, RectangleI(0, -15, plain.left + plain.glyphs.fill->width, 73));
+    EXPECT_EQ(outlined.box, RectangleI(0, -19, plain.box.width + 4, 77));
+    EXPECT_EQ(outlined.rows, plain.rows + 4);
+    EXPECT_EQ(outlined.left, plain.left);
+    EXPECT_EQ(outlined.top, plain.top);
+
+    GlyphInfo space;
+    ASSERT_TRUE(renderer->renderCharGlyph(&space, L' ', {.size = 50}, nullptr));
+    EXPECT_EQ(space.box.width, 25);
+    EXPECT_FALSE(renderer->renderCharGlyph(&space, L'\uFE0F', {.size = 50}, nullptr));
+}
+
+TEST_F(FontRendering, AnOutlineSurroundsTheFillAndEmojiKeepTheirColours) {
+    const RenderBitmapOption paint{.color = Color(kRed), .strokeColor = Color(kBlue), .stroke = 3};
+    const TextGlyphsInfo bar = layOut(L"l", {.size = 60, .stroke = 3});
+    const auto image = solidImage(bar.rect.width, bar.rect.height, kClear);
+    renderer->glyphToBitmapWithStroke(image.get(), {0, 0}, bar, paint);
+
+    // Across the stem, leaving out the blended pixels.
+    std::string across;
+    for (int x = 0; x < bar.rect.width; ++x) {
+        const std::uint32_t texel = texelAt(*image, x, bar.rect.height / 2);
+        across += texel == kRed ? "F" : texel == kBlue ? "o" : (texel & 0xFF) == 0 ? " " : "";
+    }
+    EXPECT_THAT(across, testing::MatchesRegex(" +o{2,3}F{5,7}o{2,3} +"));
+
+    const TextGlyphsInfo apple = layOut({&kGreenApple, 1}, {.size = 60, .stroke = 3});
+    const auto picture = solidImage(apple.rect.width, apple.rect.height, kClear);
+    renderer->glyphToBitmapWithStroke(picture.get(), {0, 0}, apple, paint);
+    const Color middle(texelAt(*picture, apple.rect.width / 2, apple.rect.height * 2 / 3));
+    EXPECT_GT(middle.getGreen(), middle.getRed());
+    EXPECT_GT(middle.getRed(), middle.getBlue());
+    EXPECT_EQ(countTexels(*picture, kBlue), 0);
+}
+
+TEST_F(FontRendering, PaintingIsClippedOnEverySideInBothPixelFormats) {
+    const RenderBitmapOption paint{.color = Color(kRed), .strokeColor = Color(kBlue), .stroke = 2};
+    const TextGlyphsInfo run = layOut(L"j울\U0001F34F", {.size = 40, .stroke = 2});
+    for (const auto draw : {&FontRenderer::glyphToBitmap, &FontRenderer::glyphToBitmapWithStroke}) {
+        const auto whole = solidImage(100, 60, kClear);
+        (*renderer.*draw)(whole.get(), {0, 0}, run, paint);
+        const auto window = solidImage(70, 12, kClear);
+        (*renderer.*draw)(window.get(), {0, -15}, run, paint);
+        const auto packed = solidImage(70, 12, kClear, PixelFormat::RGBA4444);
+        (*renderer.*draw)(packed.get(), {0, -15}, run, paint);
+
+        EXPECT_GT(countTexels(*window, kRed), 50);
+        for (int y = 0; y < 12; ++y) {
+            for (int x = 0; x < 70; ++x) {
+                const std::uint32_t texel = texelAt(*window, x, y);
+                ASSERT_EQ(texel, texelAt(*whole, x, y + 15)) << x << ", " << y;
+                if (texel == kRed) {
+                    ASSERT_EQ(std::memcmp(packed->getPixel(x, y), "\x0F\xF0", 2), 0);
+                }
+            }
+        }
+
+        (*renderer.*draw)(window.get(), {-30, -15}, run, paint);
+        (*renderer.*draw)(window.get(), {INT_MAX, INT_MIN}, run, paint);
+        ImageData unsupported(8, 8, PixelFormat::RGB565);
+        EXPECT_THROW((*renderer.*draw)(&unsupported, {0, 0}, run, paint), std::logic_error);
+    }
+}
+
+TEST_F(FontRendering, BytesThatAreNoFontDoNotBlockGoodOnesButAnOpenFontDoes) {
+    test::LogCapture log;
+    const auto garbage = ByteArray::CopyOf(std::string(2000, 'x'));
+    const auto other = makeRenderer();
+    EXPECT_FALSE(other->loadFontFromMemory("other", garbage));
+    EXPECT_TRUE(log.contains("failed to load font from memory: other, len[2000]"));
+    EXPECT_TRUE(other->loadFontFromMemory("other", bundledFont("TwemojiMozilla.ttf")));
+    EXPECT_TRUE(makeRenderer()->loadFontFromMemory("other", garbage));
+}
+
+TEST_F(FontRendering, AFaceClosesWithItsLastRendererAndSurvivesACacheReset) {
+    std::vector<std::string> closed;
+    context->resetCacheManager();
+    context->setFuncFaceDelete([&](std::string name) { closed.push_back(name); });
+
+    renderer = std::static_pointer_cast<FontRenderer>(renderer->copyRenderer());
+    const TextGlyphsInfo run = layOut(L"ab");
+    EXPECT_TRUE(closed.empty());
+    renderer = nullptr;
+    EXPECT_THAT(closed, testing::ElementsAre("text"));
+    EXPECT_FALSE(run.glyphs.at(1).fill->pixels.empty());
+}
+
+TEST(GlyphCache, KeepsWhatIsUsedAndForgetsTheRest) {
+    GlyphCache cache(4096);
+    for (wchar_t character = 0; character < 1000; ++character) {
+        cache.add({character, 10, 10, 0}, {});
+        ASSERT_TRUE(cache.find({0, 10, 10, 0}));
+    }
+    EXPECT_FALSE(cache.find({1, 10, 10, 0}));
+    EXPECT_TRUE(cache.find({999, 10, 10, 0}));
+    EXPECT_FALSE(cache.find({999, 10, 10, 1}));
+}
+
+}  // namespace
+}  // namespace orvex::geometry::font

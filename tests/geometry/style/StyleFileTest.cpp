@@ -1,0 +1,220 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "base/toolkit/Base64.h"
+#include "content/Json.h"
+#include "geometry/style/StyleBuilder.h"
+#include "image/ImageEncoder.h"
+#include "support/base/LogCapture.h"
+#include "support/image/Texels.h"
+#include "support/math/Matchers.h"
+
+namespace orvex::geometry::style {
+namespace {
+
+using builder::StyleBuilder;
+using image::ImageData;
+using image::ImageFormat;
+using image::PixelFormat;
+using test::IsNear;
+using test::texelAt;
+using testing::ElementsAre;
+using enum LayoutType;
+
+constexpr const char* kParseFailure = "failed to parse style file";
+
+Json::Value json(const std::string& text) {
+    return content::parseJson(text).value();
+}
+
+StyleBuilder::StylesSets read(const Json::Value& root) {
+    return StyleBuilder::BuildStylesSet(root, {.scale = 1.5f, .labelScale = 2.0f});
+}
+
+/// An 8 x 8 sheet whose every byte is 200.
+std::string greySheet(PixelFormat pixelFormat, ImageFormat imageFormat) {
+    ImageData sheet(8, 8, pixelFormat);
+    std::fill_n(sheet.getBuffer(), sheet.getLength(), 200);
+    const auto file = image::ImageEncoder().encode(sheet, imageFormat, false);
+    const auto text = base::toolkit::Base64::Encode(file->asText());
+    return text->asText().data();
+}
+
+TEST(StyleFile, LineStylesStartOneLevelEarlyAndAreHiddenBefore) {
+    const auto [lines, labels] = read(json(R"({"style_set": [{
+        "category_id": "roads", "type": "LOD_set",
+        "dash_set": {"scale": 2.5, "pattern": [{"dash_array": []}, {"dash_array": [3, 1.5]}]},
+        "styles": {
+            "0": [{"size": 50}],
+            "1": [{"level": 5, "size": 8, "color": "#FF000080", "stroke_size": 2,
+                   "stroke_color": "112233FF", "cap": 3, "dash_id": 1},
+                  {"level": 10, "size": 9, "color": "FFFFFF", "stroke_color": "112233FF"}],
+            "2": []}}]})"));
+
+    const auto roads = lines->getStyles("roads");
+    const IStyle& road = *roads->getStyle(1);
+    for (int level = 0; level <= 20; ++level) {
+        EXPECT_EQ(road.getData(level).size, level < 4 ? 0 : level < 10 ? 8 : 9) << level;
+    }
+    EXPECT_EQ(road.getData(3).color.getAlpha(), 0);
+    EXPECT_EQ(road.getData(0).cap, LineCap::Arrow);
+    EXPECT_EQ(road.getData(0).dashId, 1);
+    EXPECT_EQ(road.getData(10).color.getRGBAColor(), 0x00FFFFFFu);
+    EXPECT_EQ(road.getData(10).strokeColor.getRGBAColor(), kClearColor);
+    EXPECT_EQ(roads->getMaxWidth(), 9) << "id 0 stays the default style";
+    EXPECT_EQ(roads->getStyle(2), roads->getStyle(0));
+
+    const ImageData& palette = *roads->getImage();
+    EXPECT_EQ(texelAt(palette, 0, 1), 0x0A0102FFu) << "7 + 3, prescaled by 2";
+    EXPECT_EQ(texelAt(palette, 21 + 4, 2), 0xFF000080u);
+    EXPECT_EQ(texelAt(palette, 21 + 4, 3), 0x112233FFu);
+    EXPECT_EQ(texelAt(palette, 21 + 4, 4), 0x0C020100u);
+}
+
+TEST(StyleFile, PlainLabelsTakeTheDisplayScaleAndPerLevelLabelsTheTextScale) {
+    const auto [lines, labels] = read(json(R"({"font_set": {"2": "Serif"}, "style_set": [
+        {"category_id": "plain", "type": "label", "styles": {
+            "1": {"anchor": "left", "upright": true, "icon_image": "unknown", "text": [
+                {"size": 12, "font_id": 2, "stroke_size": 1, "stroke_color": "112233FF"},
+                {"size": 10, "font_id": 9, "stroke_color": "112233FF"}]},
+            "2": {"anchor": "center", "size": 11, "color": "445566FF"}}},
+        {"category_id": "lod", "type": "LOD_set", "category_type": "label", "styles": {
+            "1": [{"level": 5, "size": 13, "stroke_size": 2, "origin": [0.5, 1], "offset": [3, -4]},
+                  {"level": 10, "origin": [1], "offset": [1, 2, 3]}],
+            "2": []}},
+        {"category_id": "shouting", "type": "LABEL"}]})"));
+
+    const LabelStyleData& twoLines = labels->getStyles("plain")->getStyle(1)->getData(30);
+    EXPECT_THAT(twoLines.text.layouts, ElementsAre(Bottom, Right, Left, Top));
+    EXPECT_EQ(twoLines.scale, 2);
+    EXPECT_EQ(twoLines.orientationMethod, OrientationMethod::Upright);
+    EXPECT_EQ(twoLines.icon.image->getSize(), ImageData::Size(1, 1));
+    ASSERT_EQ(twoLines.text.formats.size(), 2u);
+    EXPECT_EQ(twoLines.text.formats[0].size, 12u);
+    EXPECT_EQ(twoLines.text.formats[0].font, "Serif");
+    EXPECT_EQ(twoLines.text.formats[0].strokeColor.getRGBAColor(), 0x112233FFu);
+    EXPECT_EQ(twoLines.text.formats[1].font, "");
+    EXPECT_EQ(twoLines.text.formats[1].strokeColor.getRGBAColor(), kClearColor);
+
+    const LabelStyleData& oneLine = labels->getStyles("plain")->getStyle(2)->getData(0);
+    EXPECT_THAT(oneLine.text.layouts, ElementsAre(Center));
+    EXPECT_EQ(oneLine.text.formats.at(0).color.getRGBAColor(), 0x445566FFu);
+    EXPECT_EQ(oneLine.icon.image, nullptr);
+
+    const ILabelStyle& perLevel = *labels->getStyles("lod")->getStyle(1);
+    EXPECT_EQ(perLevel.getData(9).scale, 1);
+    EXPECT_EQ(perLevel.getData(9).text.formats.at(0).size, 19u);
+    EXPECT_EQ(perLevel.getData(9).text.formats.at(0).stroke, 3u);
+    EXPECT_THAT(perLevel.getData(9).icon.origin, IsNear(0.5, 1, 1e-6));
+    EXPECT_THAT(perLevel.getData(9).offset, IsNear(3, -4, 1e-6));
+    EXPECT_THAT(perLevel.getData(10).icon.origin, IsNear(0.5, 0.5, 1e-6));
+    EXPECT_THAT(perLevel.getData(10).offset, IsNear(0, 0, 1e-6));
+
+    EXPECT_EQ(labels->getStyles("lod")->getStyle(2)->getData(0).text.formats.at(0).size, 16u);
+    EXPECT_EQ(labels->getStyles("shouting")->getName(), "default");
+}
+
+TEST(StyleFile, PerLevelAnchorsNameOneSide) {
+    const std::pair<const char*, std::vector<LayoutType>> cases[] = {
+        {"center", {Center}}, {"all", {Bottom, Right, Left, Top}},
+        {"top", {Top}},       {"left", {Left}},
+        {"right", {Right}},   {"Top", {Bottom}},
+        {"", {Bottom}},
+    };
+    Json::Value root = json(R"({"style_set": [
+        {"category_id": "poi", "type": "LOD_set", "category_type": "label"}]})");
+    for (const auto& [anchor, layouts] : cases) {
+        root["style_set"][0]["styles"]["1"][0]["anchor"] = anchor;
+        const auto labels = read(root).second;
+        EXPECT_EQ(labels->getStyles("poi")->getStyle(1)->getData(0).text.layouts, layouts)
+            << anchor;
+    }
+}
+
+TEST(StyleFile, IconsAreRgbaWithAClearBorderWhateverTheSheet) {
+    const struct {
+        PixelFormat pixelFormat;
+        ImageFormat imageFormat;
+        std::uint32_t texel;
+    } cases[] = {
+        {PixelFormat::RGBA, ImageFormat::PNG, 0xC8C8C8C8},
+        {PixelFormat::RGB, ImageFormat::PNG, 0xC8C8C8FF},
+        {PixelFormat::Gray, ImageFormat::PNG, 0xC8C8C8FF},
+        {PixelFormat::GrayAlpha, ImageFormat::PNG, 0xC8C8C8C8},
+        {PixelFormat::RGB, ImageFormat::JPEG, 0xC8C8C8FF},
+    };
+    Json::Value root =
+        json(R"({"icon_set": {"selector": {"bus": {"x": 4, "y": 5, "width": 4, "height": 3}}}})");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.pixelFormat));
+        root["icon_set"]["image"] = greySheet(c.pixelFormat, c.imageFormat);
+        const auto icon = read(root).second->getIconManager()->getImage("bus");
+        ASSERT_EQ(icon->getSize(), ImageData::Size(6, 5));
+        ASSERT_EQ(icon->getPixelFormat(), PixelFormat::RGBA);
+        EXPECT_EQ(texelAt(*icon, 4, 3), c.texel);
+        EXPECT_EQ(texelAt(*icon, 5, 3), kClearColor);
+        EXPECT_EQ(texelAt(*icon, 1, 0), kClearColor);
+    }
+}
+
+TEST(StyleFile, OutlandishValuesCostOnlyTheirOwnMember) {
+    Json::Value root = json(R"({
+        "icon_set": {"selector": {
+            "beyond": {"x": 6, "y": 0, "width": 3, "height": 3},
+            "empty": {"x": 0, "y": 0, "width": 0, "height": 3},
+            "good": {"x": 0, "y": 0, "width": 8, "height": 8},
+            "negative": {"x": -1, "y": 0, "width": 3, "height": 3},
+            "wrapping": {"x": 2147483647, "y": 0, "width": 2147483647, "height": 3}}},
+        "style_set": [
+            {"category_id": "roads", "type": "LOD_set",
+             "dash_set": {"scale": 1, "pattern": [{"dash_array": [150, 50]}, {"dash_array": [1e30]}]},
+             "styles": {"1": [{"level": -2147483648, "size": 1e30, "stroke_size": -1e30},
+                              {"level": 2000000000}]}},
+            {"category_id": "poi", "type": "LOD_set", "category_type": "label",
+             "styles": {"1": [{"level": 3, "size": -5}, {"level": 2000000000, "size": 1e30}]}}]})");
+    root["icon_set"]["image"] = greySheet(PixelFormat::RGB, ImageFormat::PNG);
+
+    test::LogCapture log;
+    const auto [lines, labels] = read(root);
+    EXPECT_FALSE(log.contains(kParseFailure));
+    EXPECT_EQ(log.count("is not inside the icon sheet"), 4u);
+    EXPECT_EQ(labels->getIconManager()->getImage("good")->getWidth(), 10u);
+    EXPECT_EQ(labels->getIconManager()->getImage("beyond")->getWidth(), 1u);
+    EXPECT_EQ(lines->getStyles("roads")->getStyle(1)->getSize().x, 21);
+    EXPECT_EQ(labels->getStyles("poi")->getStyle(1)->getIndices(),
+              std::vector<std::uint32_t>(25, 0));
+
+    const std::string sheet = root["icon_set"]["image"].asString();
+    for (const std::string& image : {std::string("no image"), sheet.substr(0, 64)}) {
+        root["icon_set"]["image"] = image;
+        const auto withoutIcons = read(root).second;
+        EXPECT_EQ(withoutIcons->getIconManager()->getImage("good")->getWidth(), 1u);
+        EXPECT_EQ(withoutIcons->getStyles("poi")->getName(), "poi");
+    }
+}
+
+TEST(StyleFile, AValueOfTheWrongKindEndsTheReadingAndKeepsWhatCameBefore) {
+    const char* const categories[] = {
+        R"(7)",
+        R"({"type": ["label"]})",
+        R"({"type": "label", "styles": []})",
+        R"({"type": "label", "styles": {"1": {"size": "big"}}})",
+        R"({"type": "label", "styles": {"1": {"text": "hello"}}})",
+        R"({"type": "LOD_set", "styles": {"1": 5}})",
+        R"({"type": "LOD_set", "styles": {"1": [{"level": 1e20}]}})",
+        R"({"type": "LOD_set", "dash_set": {"pattern": [{"dash_array": 4}]}})",
+    };
+    for (const std::string category : categories) {
+        test::LogCapture log;
+        const auto [lines, labels] =
+            read(json(R"({"style_set": [{"category_id": "before", "type": "LOD_set"}, )" +
+                      category + R"(, {"category_id": "after", "type": "LOD_set"}]})"));
+        EXPECT_EQ(log.count(kParseFailure), 1u) << category;
+        EXPECT_EQ(lines->getStyles("before")->getName(), "before");
+        EXPECT_EQ(lines->getStyles("after")->getName(), "default");
+        EXPECT_TRUE(lines->isValid() && labels->isValid());
+    }
+}
+
+}  // namespace
+}  // namespace orvex::geometry::style
