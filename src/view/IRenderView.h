@@ -81,6 +81,7 @@ public:
     virtual scene::IShapeCollector* getShapeCollector(const std::string& name) const = 0;
     virtual scene::ShapeCollectorTable* getShapeCollectorTable() = 0;
 
+    /// The technique's off-screen targets take the place of those that the view had.
     virtual void setEffectTechnique(
         const std::shared_ptr<graphics::effect::IEffectTechnique>& technique) = 0;
     virtual const std::shared_ptr<scene::ISceneManager>& getSceneManager() const = 0;

@@ -11,6 +11,17 @@ namespace orvex::view {
 
 using graphics::device::GraphicsDeviceInfo;
 using graphics::device::IRenderTarget;
+using graphics::effect::ScreenTarget;
+using graphics::effect::ScreenTargets;
+
+namespace {
+
+/// At least 1: a frame buffer without pixels would be incomplete.
+int scaled(int length, float scale) {
+    return std::max(1, static_cast<int>(static_cast<float>(length) * scale));
+}
+
+}  // namespace
 
 RenderTargetManager::RenderTargetManager(std::string name,
                                          graphics::device::IGraphicsDevice* device)
@@ -21,10 +32,21 @@ std::shared_ptr<IRenderTarget> RenderTargetManager::createScreenRenderTarget(
     if (_targets.size() >= kMaxTargetCount) {
         return nullptr;
     }
-    auto target = _device->createRenderTarget2D(_createTexture(viewport, sampler, _scale),
-                                                _device->getInfo().renderer.renderTarget);
-    _targets.push_back({target, sampler});
-    return target;
+    return _targets.emplace_back(makeScreenTarget(viewport, sampler)).target;
+}
+
+ScreenTarget RenderTargetManager::makeScreenTarget(const IViewport& viewport, const RenderTargetSamplerInfo& sampler) {
+    return {_device->createRenderTarget2D(_createTexture(viewport, sampler, _scale), _device->getInfo().renderer.renderTarget), sampler};
+}
+
+void RenderTargetManager::replaceScreenTargets(const ScreenTargets& targets, const IViewport& viewport) {
+    _targets = targets;
+    const auto& rectangle = viewport.getRectangle();
+    for (const auto& [target, sampler] : _targets) {
+        if (target->getWidth() != scaled(rectangle.width, _scale) || target->getHeight() != scaled(rectangle.height, _scale)) {
+            target->resizeTarget(_createTexture(viewport, sampler, _scale));
+        }
+    }
 }
 
 std::shared_ptr<IRenderTarget> RenderTargetManager::getScreenRenderTarget(
@@ -58,7 +80,7 @@ void RenderTargetManager::resizeRenderTarget(const IViewport& viewport) {
 }
 
 void RenderTargetManager::release() {
-    for (const Target& entry : _targets) {
+    for (const ScreenTarget& entry : _targets) {
         entry.target->release();
     }
     _targets.clear();
@@ -68,16 +90,10 @@ std::shared_ptr<graphics::texture::ITexture> RenderTargetManager::_createTexture
     const IViewport& viewport, const RenderTargetSamplerInfo& sampler, float scale) {
     const auto& rectangle = viewport.getRectangle();
     _viewport.setRectangle(rectangle);
-
-    // A frame buffer without pixels would be incomplete.
-    const auto scaled = [scale](int length) {
-        return std::max(1, static_cast<int>(static_cast<float>(length) * scale));
-    };
     const auto format = GraphicsDeviceInfo::DevicePixelFormatToImagePixelFormat(
         _device->getInfo().renderer.renderTarget.colorFormat);
     return _device->createTexture2D(
-        scaled(rectangle.width), scaled(rectangle.height), format,
-        {sampler.minFilter, sampler.magFilter, sampler.wrapS, sampler.wrapT, false});
+        scaled(rectangle.width, scale), scaled(rectangle.height, scale), format, sampler);
 }
 
 }  // namespace orvex::view

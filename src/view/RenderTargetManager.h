@@ -3,21 +3,16 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "graphics/GraphicsFwd.h"
 #include "graphics/GraphicsTypes.h"
+#include "graphics/effect/IEffectTechnique.h"
 #include "view/Viewport.h"
 
 namespace orvex::view {
 
 /// How the texture of an off-screen target is sampled.
-struct RenderTargetSamplerInfo {
-    graphics::SamplerFilterType minFilter = graphics::SamplerFilterType::Linear;
-    graphics::SamplerFilterType magFilter = graphics::SamplerFilterType::Linear;
-    graphics::SamplerWrapType wrapS = graphics::SamplerWrapType::ClampToEdge;
-    graphics::SamplerWrapType wrapT = graphics::SamplerWrapType::ClampToEdge;
-};
+using RenderTargetSamplerInfo = graphics::SamplerType;
 
 /// A view's off-screen targets on OpenGL ES, numbered from 0 and kept at the size of its viewport.
 /// Frame thread only.
@@ -34,6 +29,13 @@ public:
     /// Adds a target under the next number. Null when there are `kMaxTargetCount` already.
     std::shared_ptr<graphics::device::IRenderTarget> createScreenRenderTarget(
         const IViewport& viewport, const RenderTargetSamplerInfo& sampler);
+
+    /// Makes a target that is not the view's yet: one for a technique that is still being built.
+    graphics::effect::ScreenTarget makeScreenTarget(const IViewport& viewport, const RenderTargetSamplerInfo& sampler);
+
+    /// Puts the targets of a new technique in the place of the present ones. They are fitted to
+    /// `viewport` if that has changed since they were made.
+    void replaceScreenTargets(const graphics::effect::ScreenTargets& targets, const IViewport& viewport);
 
     /// Null for a number that has no target.
     std::shared_ptr<graphics::device::IRenderTarget> getScreenRenderTarget(
@@ -54,17 +56,12 @@ public:
     void release();
 
 private:
-    struct Target {
-        std::shared_ptr<graphics::device::IRenderTarget> target;
-        RenderTargetSamplerInfo sampler;
-    };
-
-    std::shared_ptr<graphics::texture::ITexture> _createTexture(
+        std::shared_ptr<graphics::texture::ITexture> _createTexture(
         const IViewport& viewport, const RenderTargetSamplerInfo& sampler, float scale);
 
     graphics::device::IGraphicsDevice* _device;
     Viewport _viewport;
-    std::vector<Target> _targets;
+    graphics::effect::ScreenTargets _targets;
     float _scale = 1.0f;
     std::string _name;
 };

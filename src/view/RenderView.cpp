@@ -260,6 +260,9 @@ void RenderView::setEffectTechnique(
     const std::shared_ptr<graphics::effect::IEffectTechnique>& technique) {
     _technique = technique;
     _technique->setRenderer(this);
+    if (_renderTargetManager) {
+        _renderTargetManager->replaceScreenTargets(_technique->getScreenTargets(), _viewport);
+    }
 }
 
 void RenderView::setSceneManager(const std::shared_ptr<scene::ISceneManager>& manager) {

@@ -29,6 +29,9 @@ public:
 
     void setRenderer(const IDrawableView* view) final { _view = view; }
 
+    const ScreenTargets& getScreenTargets() const final { return _screenTargets; }
+    void addScreenTarget(ScreenTarget target) { _screenTargets.push_back(std::move(target)); }
+
     /// Both ignore an index past the last render pass.
     void addPass(std::shared_ptr<IEffectPass> pass, std::uint32_t renderPassIndex) override {
         if (renderPassIndex < _renderPasses.size()) {
@@ -82,6 +85,7 @@ public:
 
     void release() override {
         clearOperations();
+        _screenTargets.clear();
         _view = nullptr;
     }
 
@@ -100,6 +104,7 @@ protected:
     std::vector<std::shared_ptr<RenderPassType>> _renderPasses;
 
 private:
+    ScreenTargets _screenTargets;
     bool _needsSorting = false;
 };
 

@@ -7,8 +7,17 @@
 
 #include "base/object/IObject.h"
 #include "graphics/GraphicsFwd.h"
+#include "graphics/GraphicsTypes.h"
 
 namespace orvex::graphics::effect {
+
+/// An off-screen target, and how the textures that it gets at each resize are to be sampled.
+struct ScreenTarget {
+    std::shared_ptr<device::IRenderTarget> target;
+    SamplerType sampler;
+};
+
+using ScreenTargets = std::vector<ScreenTarget>;
 
 /// How a view draws a frame: render passes in order, each a target and the operations that draw
 /// into it. Owned by the view. Frame thread only; it may change only between frames.
@@ -19,6 +28,10 @@ public:
 
     /// The view is not owned.
     virtual void setRenderer(const IDrawableView* view) = 0;
+
+    /// The off-screen targets that the technique was built for. They replace those of the view when
+    /// it is installed. None on devices that keep a view's targets themselves.
+    virtual const ScreenTargets& getScreenTargets() const = 0;
 
     virtual void addPass(std::shared_ptr<IEffectPass> pass, std::uint32_t renderPassIndex) = 0;
     virtual void addCommand(std::shared_ptr<IGraphicsCommand> command,
