@@ -35,15 +35,20 @@ std::shared_ptr<IRenderTarget> RenderTargetManager::createScreenRenderTarget(
     return _targets.emplace_back(makeScreenTarget(viewport, sampler)).target;
 }
 
-ScreenTarget RenderTargetManager::makeScreenTarget(const IViewport& viewport, const RenderTargetSamplerInfo& sampler) {
-    return {_device->createRenderTarget2D(_createTexture(viewport, sampler, _scale), _device->getInfo().renderer.renderTarget), sampler};
+ScreenTarget RenderTargetManager::makeScreenTarget(const IViewport& viewport,
+                                                   const RenderTargetSamplerInfo& sampler) {
+    return {_device->createRenderTarget2D(_createTexture(viewport, sampler, _scale),
+                                          _device->getInfo().renderer.renderTarget),
+            sampler};
 }
 
-void RenderTargetManager::replaceScreenTargets(const ScreenTargets& targets, const IViewport& viewport) {
+void RenderTargetManager::replaceScreenTargets(const ScreenTargets& targets,
+                                               const IViewport& viewport) {
     _targets = targets;
     const auto& rectangle = viewport.getRectangle();
     for (const auto& [target, sampler] : _targets) {
-        if (target->getWidth() != scaled(rectangle.width, _scale) || target->getHeight() != scaled(rectangle.height, _scale)) {
+        if (target->getWidth() != scaled(rectangle.width, _scale) ||
+            target->getHeight() != scaled(rectangle.height, _scale)) {
             target->resizeTarget(_createTexture(viewport, sampler, _scale));
         }
     }
@@ -92,8 +97,8 @@ std::shared_ptr<graphics::texture::ITexture> RenderTargetManager::_createTexture
     _viewport.setRectangle(rectangle);
     const auto format = GraphicsDeviceInfo::DevicePixelFormatToImagePixelFormat(
         _device->getInfo().renderer.renderTarget.colorFormat);
-    return _device->createTexture2D(
-        scaled(rectangle.width, scale), scaled(rectangle.height, scale), format, sampler);
+    return _device->createTexture2D(scaled(rectangle.width, scale), scaled(rectangle.height, scale),
+                                    format, sampler);
 }
 
 }  // namespace orvex::view

@@ -31,11 +31,13 @@ public:
         const IViewport& viewport, const RenderTargetSamplerInfo& sampler);
 
     /// Makes a target that is not the view's yet: one for a technique that is still being built.
-    graphics::effect::ScreenTarget makeScreenTarget(const IViewport& viewport, const RenderTargetSamplerInfo& sampler);
+    graphics::effect::ScreenTarget makeScreenTarget(const IViewport& viewport,
+                                                    const RenderTargetSamplerInfo& sampler);
 
     /// Puts the targets of a new technique in the place of the present ones. They are fitted to
     /// `viewport` if that has changed since they were made.
-    void replaceScreenTargets(const graphics::effect::ScreenTargets& targets, const IViewport& viewport);
+    void replaceScreenTargets(const graphics::effect::ScreenTargets& targets,
+                              const IViewport& viewport);
 
     /// Null for a number that has no target.
     std::shared_ptr<graphics::device::IRenderTarget> getScreenRenderTarget(
@@ -56,7 +58,7 @@ public:
     void release();
 
 private:
-        std::shared_ptr<graphics::texture::ITexture> _createTexture(
+    std::shared_ptr<graphics::texture::ITexture> _createTexture(
         const IViewport& viewport, const RenderTargetSamplerInfo& sampler, float scale);
 
     graphics::device::IGraphicsDevice* _device;

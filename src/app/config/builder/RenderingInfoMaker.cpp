@@ -29,30 +29,36 @@ namespace {
 
 /// The members of "read_render_targets" that are looked at. The last two have no texture layer, so
 /// no shader can sample what they name.
-constexpr const char* kReadableLayers[] = {"decal", "screen", "diffuse", "diffuse2", "diffuse3", "diffuse4", "diffuse5", "diffuse6"};
+constexpr const char* kReadableLayers[] = {"decal",    "screen",   "diffuse",  "diffuse2",
+                                           "diffuse3", "diffuse4", "diffuse5", "diffuse6"};
 
 class GLTechniqueBuilder final : public TechniqueBuilder {
 public:
-    explicit GLTechniqueBuilder(const view::IRenderView& view) : TechniqueBuilder(*view.getAssetManager()), _view(view) {}
+    explicit GLTechniqueBuilder(const view::IRenderView& view)
+        : TechniqueBuilder(*view.getAssetManager()), _view(view) {}
 
 private:
     Technique _getTechnique() const override { return _technique; }
 
     void _addTextureTarget(std::uint32_t, const graphics::SamplerType& sampler) override {
         if (_technique->getScreenTargets().size() < view::RenderTargetManager::kMaxTargetCount) {
-            _technique->addScreenTarget(_view.getRenderTargetManager()->makeScreenTarget(_view.getViewport(), sampler));
+            _technique->addScreenTarget(
+                _view.getRenderTargetManager()->makeScreenTarget(_view.getViewport(), sampler));
         }
     }
 
-    void _addRenderPass(std::uint32_t renderTargetIndex, const view::ClearBufferElements& clearValues) override {
+    void _addRenderPass(std::uint32_t renderTargetIndex,
+                        const view::ClearBufferElements& clearValues) override {
         auto renderPass = std::make_shared<graphics::effect::RenderPass>();
         renderPass->setRenderTargetIndex(renderTargetIndex);
         renderPass->setClearBufferElements(clearValues);
         _technique->addRenderPass(std::move(renderPass));
     }
 
-    Pass _makePass(const Json::Value& entry, const std::string& operationName, std::uint32_t) override {
-        return RenderingInfoMaker::MakePass(_view, entry, operationName, _technique->getScreenTargets());
+    Pass _makePass(const Json::Value& entry, const std::string& operationName,
+                   std::uint32_t) override {
+        return RenderingInfoMaker::MakePass(_view, entry, operationName,
+                                            _technique->getScreenTargets());
     }
 
     Command _makeCommand(const Json::Value& entry, std::uint32_t) override {
@@ -64,9 +70,11 @@ private:
 };
 
 /// A shader is registered under its path without folder and extension.
-void RegisterShaders(const IDrawableView& view, const std::string& vertexShader, const std::string& fragmentShader) {
+void RegisterShaders(const IDrawableView& view, const std::string& vertexShader,
+                     const std::string& fragmentShader) {
     const auto readSource = [&](const std::string& name) {
-        return view.getAssetManager()->getStringResource(TechniqueBuilder::kEffectsFolder + name + ".glsl", true);
+        return view.getAssetManager()->getStringResource(
+            TechniqueBuilder::kEffectsFolder + name + ".glsl", true);
     };
     if (const auto source = readSource(vertexShader); !source->empty()) {
         view.getGraphicsDevice()->addVertexShader(vertexShader, *source);
@@ -76,7 +84,8 @@ void RegisterShaders(const IDrawableView& view, const std::string& vertexShader,
     }
 }
 
-void ReadLayerAssignment(graphics::effect::RenderTargetArrayScreenPass& pass, const Json::Value& assignments) {
+void ReadLayerAssignment(graphics::effect::RenderTargetArrayScreenPass& pass,
+                         const Json::Value& assignments) {
     for (const Json::Value& assignment : assignments) {
         std::vector<std::string> layerNames;
         for (const Json::Value& layerName : assignment["layer"]) {
@@ -93,10 +102,13 @@ Pass CreatePass(const IDrawableView& view, const Json::Value& entry, const std::
 
     const std::string type = entry["type"].asString();
     if (type == "screen_quad_pass") {
-        return EffectFactory::CreateScreenQuadPass(view, name, vertexShader, fragmentShader, Words::GetScreenLayout(entry["layout"].asString()));
+        return EffectFactory::CreateScreenQuadPass(
+            view, name, vertexShader, fragmentShader,
+            Words::GetScreenLayout(entry["layout"].asString()));
     }
     if (type == "render_target_array_pass") {
-        auto pass = EffectFactory::CreateRenderTargetArrayEffectPass(view, name, vertexShader, fragmentShader);
+        auto pass = EffectFactory::CreateRenderTargetArrayEffectPass(view, name, vertexShader,
+                                                                     fragmentShader);
         pass->setClearBufferElements(TechniqueBuilder::ReadClearValues(entry, entry));
         ReadLayerAssignment(*pass, entry["render_target_layer_assignment"]);
         return pass;
@@ -125,7 +137,9 @@ graphics::device::StencilState ReadStencilState(const Json::Value& stencil) {
 }
 
 IEffectPass::BlendState ReadBlendState(const Json::Value& blend) {
-    const auto factor = [&](const char* key) { return Words::GetBlendFactor(blend[key].asString()); };
+    const auto factor = [&](const char* key) {
+        return Words::GetBlendFactor(blend[key].asString());
+    };
     const bool hasAlphaFactors = !blend["source_alpha"].isNull() && !blend["dest_alpha"].isNull();
     return {.sourceColor = factor("source"),
             .destinationColor = factor("dest"),
@@ -159,38 +173,47 @@ void BindReadTargets(IEffectPass& pass, const Json::Value& numbers, const Screen
         if (number < targets.size()) {
             pass.setReadRenderTarget(Words::GetTextureLayer(layer), targets[number].target);
         } else {
-            common::log2Error(common::kCoreTag, "pass %s reads a missing screen render target: %u", pass.getName().c_str(), number);
+            common::log2Error(common::kCoreTag, "pass %s reads a missing screen render target: %u",
+                              pass.getName().c_str(), number);
         }
     }
 }
 
 }  // namespace
 
-TechniqueBuilder::Technique RenderingInfoMaker::MakeTechnique(const view::IRenderView& view, const std::string& techniqueName, ClearValueScope scope) {
-    if (view.getGraphicsDevice()->getInfo().renderer.deviceType != graphics::device::GraphicsDeviceType::OpenGLES) {
+TechniqueBuilder::Technique RenderingInfoMaker::MakeTechnique(const view::IRenderView& view,
+                                                              const std::string& techniqueName,
+                                                              ClearValueScope scope) {
+    if (view.getGraphicsDevice()->getInfo().renderer.deviceType !=
+        graphics::device::GraphicsDeviceType::OpenGLES) {
         return nullptr;
     }
     return GLTechniqueBuilder(view).build(techniqueName, scope);
 }
 
-Pass RenderingInfoMaker::MakePass(const IDrawableView& view, const Json::Value& entry, const std::string& operationName, const ScreenTargets& targets) {
+Pass RenderingInfoMaker::MakePass(const IDrawableView& view, const Json::Value& entry,
+                                  const std::string& operationName, const ScreenTargets& targets) {
     Pass pass = CreatePass(view, entry, TechniqueBuilder::ReadPassName(entry, operationName));
     ReadStates(*pass, entry);
     BindReadTargets(*pass, entry["read_render_targets"], targets);
     return pass;
 }
 
-TechniqueBuilder::Command RenderingInfoMaker::MakeGraphicsCommand(const IDrawableView& view, const Json::Value& entry) {
+TechniqueBuilder::Command RenderingInfoMaker::MakeGraphicsCommand(const IDrawableView& view,
+                                                                  const Json::Value& entry) {
     const auto color = [&] { return TechniqueBuilder::ReadColor(entry["color"]); };
     const auto depth = [&] { return entry["depth"].asFloat(); };
-    const auto stencil = [&] { return math::truncateTo<std::uint32_t>(entry["stencil"].asFloat()); };
+    const auto stencil = [&] {
+        return math::truncateTo<std::uint32_t>(entry["stencil"].asFloat());
+    };
 
     const std::string command = entry["command"].asString();
     if (command == "clear_all_buffer") {
         return EffectFactory::CreateClearAllBufferCommand(view, color(), depth(), stencil());
     }
     if (command == "clear_color_buffer") {
-        return EffectFactory::CreateClearColorBufferCommand(view, color(), entry["attachment_index"].asUInt());
+        return EffectFactory::CreateClearColorBufferCommand(view, color(),
+                                                            entry["attachment_index"].asUInt());
     }
     if (command == "clear_depth_buffer") {
         return EffectFactory::CreateClearDepthBufferCommand(view, depth());
@@ -199,7 +222,8 @@ TechniqueBuilder::Command RenderingInfoMaker::MakeGraphicsCommand(const IDrawabl
         return EffectFactory::CreateClearStencilBufferCommand(view, stencil());
     }
     if (command == "polygon_offset") {
-        return EffectFactory::CreatePolygonOffsetCommand(view, entry["offset"].asFloat(), entry["unit"].asFloat());
+        return EffectFactory::CreatePolygonOffsetCommand(view, entry["offset"].asFloat(),
+                                                         entry["unit"].asFloat());
     }
     return nullptr;
 }

@@ -26,7 +26,8 @@ void LogUnusable(const std::string& path, const char* reason) {
     common::log2Error(common::kCoreTag, "cannot use %s: %s", path.c_str(), reason);
 }
 
-std::optional<Json::Value> ReadDocument(content::asset::AssetManager& assets, const std::string& path) {
+std::optional<Json::Value> ReadDocument(content::asset::AssetManager& assets,
+                                        const std::string& path) {
     const auto text = assets.getStringResource(path, true);
     std::string error;
     auto document = content::parseJson(*text, &error);
@@ -49,7 +50,8 @@ graphics::SamplerType ReadSampler(const Json::Value& target) {
 
 }  // namespace
 
-TechniqueBuilder::Technique TechniqueBuilder::build(const std::string& techniqueName, ClearValueScope scope) {
+TechniqueBuilder::Technique TechniqueBuilder::build(const std::string& techniqueName,
+                                                    ClearValueScope scope) {
     const std::string path = kTechniquesFolder + techniqueName;
     const auto document = ReadDocument(_assets, path);
     if (!document) {
@@ -66,7 +68,8 @@ TechniqueBuilder::Technique TechniqueBuilder::build(const std::string& technique
     return _getTechnique();
 }
 
-std::string TechniqueBuilder::ReadPassName(const Json::Value& entry, const std::string& operationName) {
+std::string TechniqueBuilder::ReadPassName(const Json::Value& entry,
+                                           const std::string& operationName) {
     const std::string suffix = entry["suffix_name"].asString();
     return suffix.empty() ? operationName : operationName + "_" + suffix;
 }
@@ -75,7 +78,8 @@ image::Color TechniqueBuilder::ReadColor(const Json::Value& text) {
     return image::Color(common::StringUtils::ToHexaUInt(text.asString()));
 }
 
-view::ClearBufferElements TechniqueBuilder::ReadClearValues(const Json::Value& entry, const Json::Value& depthStencil) {
+view::ClearBufferElements TechniqueBuilder::ReadClearValues(const Json::Value& entry,
+                                                            const Json::Value& depthStencil) {
     view::ClearBufferElements values;
     values.setColor(ReadColor(entry["clear_color"]));
     values.depth = depthStencil["clear_depth"].asFloat();
@@ -95,8 +99,10 @@ void TechniqueBuilder::_readTargets(const Json::Value& targets) {
 
 void TechniqueBuilder::_readRenderPasses(const Json::Value& document, ClearValueScope scope) {
     for (const Json::Value& renderPass : document["render_pass"]) {
-        const Json::Value& depthStencil = scope == ClearValueScope::Document ? document : renderPass;
-        _addRenderPass(static_cast<std::uint32_t>(renderPass["render_target"].asInt()), ReadClearValues(renderPass, depthStencil));
+        const Json::Value& depthStencil =
+            scope == ClearValueScope::Document ? document : renderPass;
+        _addRenderPass(static_cast<std::uint32_t>(renderPass["render_target"].asInt()),
+                       ReadClearValues(renderPass, depthStencil));
         _nextZOrder = kFirstZOrder;
         for (const Json::Value& operation : renderPass["operations"]) {
             _readOperation(operation);
@@ -117,7 +123,8 @@ void TechniqueBuilder::_readEffect(const Json::Value& operation) {
     // Only a lower bound, so that operations always run in the order of the document.
     _nextZOrder = std::max(_nextZOrder, operation["z_order"].asInt());
 
-    const auto effect = ReadDocument(_assets, kEffectsFolder + operation["effect"].asString() + "/effect");
+    const auto effect =
+        ReadDocument(_assets, kEffectsFolder + operation["effect"].asString() + "/effect");
     if (!effect) {
         return;
     }

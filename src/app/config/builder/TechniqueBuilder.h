@@ -25,8 +25,8 @@ enum class ClearValueScope {
 /// Fills a technique from its packaged document and from the effect documents that it names.
 ///
 /// The shape of the documents and the numbering of z-orders are the same on every device, and are
-/// here. A subclass makes one device's targets, render passes, passes and commands. A builder is used
-/// once, on the frame thread.
+/// here. A subclass makes one device's targets, render passes, passes and commands. A builder is
+/// used once, on the frame thread.
 class TechniqueBuilder {
 public:
     using Technique = std::shared_ptr<graphics::effect::IEffectTechnique>;
@@ -51,9 +51,10 @@ public:
     /// "RRGGBBAA", with or without a "#". Transparent black if absent.
     static image::Color ReadColor(const Json::Value& text);
 
-    /// "clear_color" of `entry`, and "clear_depth" and "clear_stencil" of `depthStencil`. All that is
-    /// absent is 0, even the depth.
-    static view::ClearBufferElements ReadClearValues(const Json::Value& entry, const Json::Value& depthStencil);
+    /// "clear_color" of `entry`, and "clear_depth" and "clear_stencil" of `depthStencil`. All that
+    /// is absent is 0, even the depth.
+    static view::ClearBufferElements ReadClearValues(const Json::Value& entry,
+                                                     const Json::Value& depthStencil);
 
 protected:
     explicit TechniqueBuilder(content::asset::AssetManager& assets) : _assets(assets) {}
@@ -62,11 +63,14 @@ protected:
     virtual Technique _getTechnique() const = 0;
 
     /// `position` is that of the entry among the document's "render_targets", of whatever type.
-    virtual void _addTextureTarget(std::uint32_t position, const graphics::SamplerType& sampler) = 0;
-    virtual void _addRenderPass(std::uint32_t renderTargetIndex, const view::ClearBufferElements& clearValues) = 0;
+    virtual void _addTextureTarget(std::uint32_t position,
+                                   const graphics::SamplerType& sampler) = 0;
+    virtual void _addRenderPass(std::uint32_t renderTargetIndex,
+                                const view::ClearBufferElements& clearValues) = 0;
 
     /// Either may answer null; the entry then takes no z-order.
-    virtual Pass _makePass(const Json::Value& entry, const std::string& operationName, std::uint32_t renderPassIndex) = 0;
+    virtual Pass _makePass(const Json::Value& entry, const std::string& operationName,
+                           std::uint32_t renderPassIndex) = 0;
     virtual Command _makeCommand(const Json::Value& entry, std::uint32_t renderPassIndex) = 0;
 
 private:
