@@ -74,19 +74,19 @@ void Http2Connector::_start(const std::shared_ptr<Http2Stream>& stream, RequestP
     _streams.emplace(stream->getHandle(), stream);
     stream->request(std::move(param));
     if (curl_multi_add_handle(_multi.get(), stream->getHandle()) == CURLM_OK) {
-        _schedulePerform();
+        start_download();
     } else {
         _doDisconnect(stream);
     }
 }
 
-void Http2Connector::_schedulePerform() {
+void Http2Connector::start_download() {
     if (!std::exchange(_performScheduled, true)) {
-        asio::post(_strand, [this] { _perform(); });
+        asio::post(_strand, [this] { handle_perform_multi(); });
     }
 }
 
-void Http2Connector::_perform() {
+void Http2Connector::handle_perform_multi() {
     _performScheduled = false;
 
     int count = 0;
@@ -102,7 +102,7 @@ void Http2Connector::_perform() {
 
     if (!_streams.empty()) {
         curl_multi_poll(_multi.get(), nullptr, 0, kPollTimeoutMs, nullptr);
-        _schedulePerform();
+        start_download();
     }
 }
 

@@ -45,8 +45,10 @@ private:
 
     // On the strand.
     void _start(const std::shared_ptr<Http2Stream>& stream, RequestParam param);
-    void _schedulePerform();
-    void _perform();
+    /// Schedules a pass, unless one is scheduled.
+    void start_download();
+    /// One pass: moves the transfers on, ends the finished ones and waits for the others.
+    void handle_perform_multi();
     void _onTransferEnded(const std::shared_ptr<Http2Stream>& stream, CURLcode result);
     bool _retryConnecting(Http2Stream& stream);
     void _doDisconnect(const std::shared_ptr<Http2Stream>& stream);

@@ -68,8 +68,8 @@ void Http2DownloaderManager::confirmDiskCache(const std::shared_ptr<LoadingOptio
 
 void Http2DownloaderManager::reset() {
     for (const Download& download : _active) {
-        if (download->stream && download->command->isCancelled()) {
-            download->connector->disconnect(std::exchange(download->stream, nullptr));
+        if (download->command->isCancelled()) {
+            _cancelDownload(*download);
         }
     }
 }
@@ -113,16 +113,20 @@ void Http2DownloaderManager::_checkDiskCache(Download download) {
         item = _diskCache->getCache(key);
         item.requestTime = requestTime;
 
-        if (item.isFresh()) {
-            _post([this, download, body = base::compression::Zip::CheckAndUncompress(item.data)] {
-                _complete(*download, body,
-                          makeInfo({DownloaderInfo::DiskCache, "disk cache", true}));
-            });
-        } else {
-            _post([this, download] { _enqueue(download); });
-        }
+        const auto freshBody =
+            item.isFresh() ? base::compression::Zip::CheckAndUncompress(item.data) : nullptr;
+        _post([this, download, freshBody] { _onDiskCacheComplete(download, freshBody); });
     };
     _diskCacheWorker->invoke(MakeCommand(std::move(lookUp)), Priority::Normal);
+}
+
+void Http2DownloaderManager::_onDiskCacheComplete(const Download& download,
+    std::shared_ptr<ByteArray> freshBody) {
+    if (freshBody) {
+        _complete(*download, std::move(freshBody), makeInfo({DownloaderInfo::DiskCache, "disk cache", true}));
+    } else {
+        _enqueue(download);
+    }
 }
 
 void Http2DownloaderManager::_enqueue(const Download& download) {
@@ -161,6 +165,12 @@ void Http2DownloaderManager::_doDownload(const Download& download) {
         download->connector->connect({option.uri, std::move(onEnd), option.diskCacheType,
                                       std::move(download->cacheItem), option.timeoutMs});
     _active.push_back(download);
+}
+
+void Http2DownloaderManager::_cancelDownload(DownloadParam& download) {
+    if (const auto stream = std::exchange(download.stream, nullptr)) {
+        download.connector->disconnect(stream);
+    }
 }
 
 void Http2DownloaderManager::_onLoadingComplete(const Download& download,

@@ -70,10 +70,13 @@ private:
     void _post(std::function<void()> step);
 
     void _checkDiskCache(Download download);
+    /// `freshBody` is null when the cache has nothing that will do without the server.
+    void _onDiskCacheComplete(const Download& download, std::shared_ptr<ByteArray> freshBody);
     void _enqueue(const Download& download);
     void _admitDownloads();
     void _doExcuteCommand(const Download& download);
     void _doDownload(const Download& download);
+    void _cancelDownload(DownloadParam& download);
     void _onLoadingComplete(const Download& download, const std::shared_ptr<ByteArray>& bytes,
                             const std::shared_ptr<DownloaderInfo>& info);
     void _complete(DownloadParam& download, std::shared_ptr<ByteArray> bytes,

@@ -328,6 +328,32 @@ TEST_F(Downloader, ACancelledTransferFreesItsSlotForTheQueue) {
     EXPECT_THAT(server.requestedPaths(), ElementsAre("/running", "/next"));
 }
 
+TEST_F(Downloader, AbortedStreamsDoNotDisturbOthersOnTheirConnection) {
+    const std::string large(200000, 'x');
+    server.serve("/", large);
+    server.serve("/a", large, {{"last-modified", kMonday}, {"cache-control", "max-age=0"}});
+    client.fetch(server.url("/a"));
+    server.setFault("/cut", {.cutAfter = 100});
+    server.setFault("/cancelled", {.hold = true});
+    client.outcomes.clear();
+
+    // Beside each good transfer, one stops at its headers, one is reset and one is cancelled.
+    constexpr int kRounds = 40;
+    for (int round = 1; round <= kRounds; ++round) {
+        const std::size_t seen = server.requests().size();
+        const auto cancelled = client.start({.uri = server.url("/cancelled")});
+        ASSERT_TRUE(client.runUntil([&] { return server.requests().size() > seen; }));
+        client.start({.uri = server.url("/a"), .diskCacheType = DiskCacheType::ShortTerm});
+        client.start({.uri = server.url("/good")});
+        client.start({.uri = server.url("/cut")});
+        client.downloader.excute();
+        cancelled->cancel();
+        ASSERT_TRUE(client.runUntilOutcomes(4 * round));
+    }
+    EXPECT_EQ(std::ranges::count(client.outcomes, success(large)), kRounds);
+    EXPECT_EQ(std::ranges::count(client.outcomes, "89 update disk cache access time: " + large), kRounds);
+}
+
 TEST_F(Downloader, ACancellationDuringTheLookUpHolds) {
     const auto command =
         client.start({.uri = server.url("/a"), .diskCacheType = DiskCacheType::ShortTerm});
