@@ -21,6 +21,10 @@ if(ORVEX_SANITIZE)
                         -fno-omit-frame-pointer -D_GLIBCXX_ASSERTIONS)
     add_link_options(-fsanitize=${ORVEX_SANITIZE})
 endif()
+if(ORVEX_SANITIZE STREQUAL "thread" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # asio fences its handlers, which GCC warns of. Its locks order them too, and those are seen.
+    add_compile_options(-Wno-tsan)
+endif()
 
 find_program(CCACHE ccache)
 if(CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)

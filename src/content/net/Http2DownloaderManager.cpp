@@ -121,9 +121,10 @@ void Http2DownloaderManager::_checkDiskCache(Download download) {
 }
 
 void Http2DownloaderManager::_onDiskCacheComplete(const Download& download,
-    std::shared_ptr<ByteArray> freshBody) {
+                                                  std::shared_ptr<ByteArray> freshBody) {
     if (freshBody) {
-        _complete(*download, std::move(freshBody), makeInfo({DownloaderInfo::DiskCache, "disk cache", true}));
+        _complete(*download, std::move(freshBody),
+                  makeInfo({DownloaderInfo::DiskCache, "disk cache", true}));
     } else {
         _enqueue(download);
     }

@@ -351,7 +351,8 @@ TEST_F(Downloader, AbortedStreamsDoNotDisturbOthersOnTheirConnection) {
         ASSERT_TRUE(client.runUntilOutcomes(4 * round));
     }
     EXPECT_EQ(std::ranges::count(client.outcomes, success(large)), kRounds);
-    EXPECT_EQ(std::ranges::count(client.outcomes, "89 update disk cache access time: " + large), kRounds);
+    EXPECT_EQ(std::ranges::count(client.outcomes, "89 update disk cache access time: " + large),
+              kRounds);
 }
 
 TEST_F(Downloader, ACancellationDuringTheLookUpHolds) {
