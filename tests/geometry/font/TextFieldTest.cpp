@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+
 #include "support/base/LogCapture.h"
 #include "support/image/Texels.h"
 #include "support/map/TestFonts.h"

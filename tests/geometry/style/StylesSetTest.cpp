@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "content/Json.h"
 #include "geometry/IGeometryManager.h"
 #include "geometry/style/LabelStyleFactory.h"
