@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "geometry/label/ILabel.h"
+#include "geometry/label/LabelData.h"
+#include "geometry/label/LabelStyleResult.h"
+#include "geometry/style/LabelStyleData.h"
+
+namespace orvex::geometry::builder {
+
+/// Makes point labels, and images of text. Any thread, while the view is initialized.
+///
+/// Whatever renders text throws `std::logic_error` for a line that is not UTF-8, and builds
+/// nothing: catch it for each label. A format index past the formats means the last format.
+class PointLabelBuilder {
+public:
+    using Image = std::shared_ptr<image::ImageData>;
+    using Lines = std::vector<label::TextLine>;
+
+    PointLabelBuilder() = delete;
+
+    /// A label with its look, waiting for its entrance.
+    static std::shared_ptr<label::IPointLabel> BuildLabel(const view::IRenderView& view,
+                                                          const label::PointLabelData& data,
+                                                          const style::LabelStyleData& style);
+
+    /// A label without a look.
+    static std::shared_ptr<label::IPointLabel> MakeLabel(const view::IRenderView& view,
+                                                         const label::PointLabelData& data);
+
+    /// A look, to bind to a label. In a style without an icon, the text becomes the icon.
+    static label::PointLabelStyleResult MakeLabelStyle(const view::IRenderView& view,
+                                                       const label::IconData& icon,
+                                                       const label::PointTextData& text,
+                                                       const style::LabelStyleData& style);
+
+    /// One image for each line.
+    static std::vector<label::PointTextStyleLineResult> MakeTextImages(
+        const view::IRenderView& view, const Lines& lines, const style::LabelStyleData& style,
+        float fontScale);
+
+    /// All lines in one image, centred.
+    static Image MakeTextImage(const view::IRenderView& view, const Lines& lines,
+                               const style::LabelStyleData& style, float fontScale);
+
+    /// The lines centred over a copy of `background`, which may be null. It grows to hold them.
+    static Image MakeBadgeTextImages(const view::IRenderView& view, const Image& background,
+                                     const Lines& lines,
+                                     const std::vector<font::TextFormat>& formats, float scale);
+
+private:
+    /// One transparent pixel: the icon of a label that has nothing to show.
+    static const Image& _GetNullImage();
+};
+
+}  // namespace orvex::geometry::builder

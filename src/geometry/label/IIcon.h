@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "geometry/label/ILabelPart.h"
+
+namespace orvex::geometry::label {
+
+/// The part of a label that decides whether the label is shown: a point label's image and badges,
+/// or the glyphs of a name along a line.
+class IIcon : public ILabelPart {
+public:
+    using Badges = std::vector<std::shared_ptr<badge::IBadge>>;
+
+    /// Lays the icon out for the label's current screen position.
+    virtual void makeBound() = 0;
+
+    /// The label's anchor on the screen.
+    virtual const math::Vector2f& getScreenPosition() const = 0;
+
+    /// The anchor within the image: in pixels, and in fractions of the image's size.
+    virtual const math::Vector2f& getCenter() const = 0;
+    virtual const math::Vector2f& getOrigin() const = 0;
+    virtual void setOrigin(const math::Vector2f& origin) = 0;
+
+    /// An RGBA image, which must not change once it is set.
+    virtual const std::shared_ptr<image::ImageData>& getImage() const = 0;
+    virtual void setImage(std::shared_ptr<image::ImageData> image) = 0;
+
+    /// A decal lies flat on the map instead of facing the screen.
+    virtual void setDecal(bool decal) = 0;
+    virtual bool getDecal() const = 0;
+
+    virtual bool getDimmed() const = 0;
+
+    /// Whether the last `makeBound` found anything to draw.
+    virtual bool isVisible() const = 0;
+
+    /// Applies the icon's transform and pixel alignment to a quad of it or of one of its badges.
+    /// Returns whether the quad now starts on a whole pixel.
+    virtual bool placeQuad(LabelQuad* quad) const = 0;
+
+    /// A badge whose id the icon has already is ignored.
+    virtual void addBadge(std::shared_ptr<badge::IBadge> badge) = 0;
+    virtual void removeBadge(const std::string& id) = 0;
+    virtual void clearBadge() = 0;
+
+    /// The badges in drawing order.
+    virtual const Badges& getDecorations() const = 0;
+};
+
+}  // namespace orvex::geometry::label
