@@ -45,6 +45,11 @@ public:
 private:
     class Cell;
 
+    /// A cell is halved while a half would still be larger than this, at display scale 1.
+    static constexpr float _MinWidth = 512.0f;
+    static constexpr float _MinHeight = 256.0f;
+    static constexpr float _MinAspectRatio = 2.0f;
+
     /// Policies are known by their position in `_knownNames`.
     using PolicyId = std::uint32_t;
 

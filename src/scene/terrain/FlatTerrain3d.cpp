@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/IGeometryManager.h"
+#include "geometry/label/ILabelManager.h"
 #include "physics/chunk/ChunkTriangle.h"
 #include "physics/pick/Picker.h"
 #include "scene/layer/IVyrLayer.h"
@@ -139,6 +141,10 @@ void FlatTerrain3d::onAddContent(const layer::LayerEvent& event) {
         return;
     }
     _heightTiles.insert(*tile);
+    const auto& geometry = _view.getGeometryManager();
+    if (geometry && geometry->getLabelManager()) {
+        geometry->getLabelManager()->updateTerrainHeight(event.getKey());
+    }
 }
 
 void FlatTerrain3d::onRemoveContent(const layer::LayerEvent& event) {

@@ -39,11 +39,11 @@ void QuadTileNode::update(const std::shared_ptr<ITileTraverser>& traverser) {
     const bool wasInFrustum = std::exchange(_inFrustum, traverser->enterNode(self));
     if (_inFrustum) {
         if (!wasInFrustum) {
-            _system->addCameraInNode(self);
+            _system->addCameraInNodeIndex(getKey());
         }
         traverser->addNode(self);
     } else if (wasInFrustum) {
-        _system->addCameraOutNode(self);
+        _system->addCameraOutNodeIndex(getKey());
     }
 
     if (_shouldSplit()) {

@@ -181,7 +181,7 @@ void QuadTileSystem::removeRegistedNode(const TileKey& key, const ITileNode* nod
 
 void QuadTileSystem::_addRoot(const math::Vector2d& center, double side, const TileKey& key) {
     _roots.push_back(getNode({center, 0.0}, {side, side, 1.0}, key, 0));
-    addCreatedNode(_roots.back());
+    addCreatedNodeIndex(key);
 }
 
 double QuadTileSystem::_getClampedTileSize(std::int32_t level) const {

@@ -48,6 +48,12 @@ public:
 
     /// Forgets `key`, unless another node has taken it.
     void removeRegistedNode(const TileKey& key, const ITileNode* node);
+
+    /// Add the registered node of `key` to a list of this update.
+    void addCreatedNodeIndex(const TileKey& key) { addCreatedNode(getRegistedNode(key)); }
+    void addCameraInNodeIndex(const TileKey& key) { addCameraInNode(getRegistedNode(key)); }
+    void addCameraOutNodeIndex(const TileKey& key) { addCameraOutNode(getRegistedNode(key)); }
+
     const view::IRenderView& getView() const { return _view; }
     const TerrainOption& getOption() const { return _option; }
     virtual bool rowsGrowNorth() const = 0;

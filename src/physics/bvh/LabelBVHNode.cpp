@@ -1,0 +1,305 @@
+#include "physics/bvh/LabelBVHNode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "geometry/label/ILabel.h"
+#include "geometry/label/policy/ILabelPolicy.h"
+#include "graphics/device/GraphicsDeviceInfo.h"
+#include "graphics/device/IGraphicsDevice.h"
+#include "math/intersection/Ray.h"
+#include "physics/bound/AxisAlignedBoundingBox.h"
+#include "physics/bound/LabelBound.h"
+#include "physics/chunk/ILabelChunk.h"
+#include "physics/pick/Collision.h"
+#include "view/IRenderView.h"
+
+namespace orvex::physics::bvh {
+
+namespace {
+
+/// Labels this many pixels off the screen still claim their place, so they do not pop in.
+constexpr int kScreenMargin = 50;
+
+/// The side of a bucket at display scale 1: about a small label, so each meets only a few.
+constexpr float kBucketSize = 64.0f;
+
+/// Policies come and go with the host's layers; past this many, their names are forgotten.
+constexpr std::size_t kMaxKnownNames = 256;
+
+/// The box outside of which a chunk collides with nothing, whichever bound it is tested by.
+math::Box2f reachOf(const ILabelChunk& chunk) {
+    const math::Box2f& drawn = chunk.getLabelBound().getBound();
+    const math::Box2f& claimed = chunk.getCompetitionBound().getBound();
+    return {std::fmin(drawn.min.x, claimed.min.x), std::fmin(drawn.min.y, claimed.min.y),
+            std::fmax(drawn.max.x, claimed.max.x), std::fmax(drawn.max.y, claimed.max.y)};
+}
+
+void reportLabel(Collision& collision, const std::shared_ptr<ILabelChunk>& chunk,
+                 const std::string& policyName, const math::Rayd& ray) {
+    const geometry::label::ILabel& label = *chunk->getLabel();
+    collision.chunk = chunk;
+    collision.screenPoint = label.getPixelOffset();
+    collision.point = label.getWorldPosition();
+    collision.distance = ray.origin.distance(collision.point);
+    collision.id = label.getData().id;
+    collision.name = label.getData().layerName;
+    collision.policyName = label.getPolicy() ? label.getPolicy()->getName() : policyName;
+}
+
+}  // namespace
+
+/// The chunks that touch one rectangle of the screen, in order of registration and by bucket.
+class LabelBVHNode::Cell {
+public:
+    Cell(const math::Box2f& box, float bucketSize)
+        : _box(box),
+          _bucketsPerPixel(1.0f / bucketSize),
+          _columns(_countBuckets(box.max.x - box.min.x)),
+          _rows(_countBuckets(box.max.y - box.min.y)),
+          _buckets(_columns * _rows) {}
+
+    bool touches(const math::Box2f& box) const { return box.intersect(_box); }
+
+    bool overlapsPickArea(const math::Rayd& ray) const {
+        return _box.max.x > ray.screenAreaMin.x && ray.screenAreaMax.x > _box.min.x &&
+               _box.max.y > ray.screenAreaMin.y && ray.screenAreaMax.y > _box.min.y;
+    }
+
+    bool collides(const ILabelChunk& chunk, const math::Box2f& reach,
+                  const std::vector<char>& competes) const {
+        const auto collidesWith = [&](std::uint32_t index) {
+            const Entry& other = _entries[index];
+            return competes[other.policy] && other.chunk && other.reach.intersect(reach) &&
+                   chunk.getLabel() != other.chunk->getLabel() && chunk.compete(*other.chunk);
+        };
+        const BucketRange range = _rangeOf(reach);
+        for (int row = range.top; row <= range.bottom; ++row) {
+            for (int column = range.left; column <= range.right; ++column) {
+                if (std::ranges::any_of(_buckets[row * _columns + column], collidesWith)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    void add(const std::shared_ptr<ILabelChunk>& chunk, const math::Box2f& reach, PolicyId policy) {
+        if (policy >= _lastOfPolicy.size()) {
+            _lastOfPolicy.resize(policy + 1, kNone);
+        }
+        const auto index = static_cast<std::uint32_t>(_entries.size());
+        _entries.push_back({chunk, reach, policy, std::exchange(_lastOfPolicy[policy], index)});
+
+        const BucketRange range = _rangeOf(reach);
+        for (int row = range.top; row <= range.bottom; ++row) {
+            for (int column = range.left; column <= range.right; ++column) {
+                _buckets[row * _columns + column].push_back(index);
+            }
+        }
+    }
+
+    void removeIfLast(const ILabelChunk* chunk, PolicyId policy) {
+        if (policy >= _lastOfPolicy.size() || _lastOfPolicy[policy] == kNone) {
+            return;
+        }
+        Entry& last = _entries[_lastOfPolicy[policy]];
+        if (last.chunk.get() == chunk) {
+            last.chunk.reset();
+            _lastOfPolicy[policy] = last.previousOfPolicy;
+        }
+    }
+
+    std::shared_ptr<ILabelChunk> pick(const math::Rayd& ray, PolicyId policy) const {
+        for (const Entry& entry : _entries) {
+            if (entry.policy != policy || !entry.chunk) {
+                continue;
+            }
+            const geometry::label::ILabel* label = entry.chunk->getLabel();
+            if (label && label->getClickable() && entry.chunk->pick(ray)) {
+                return entry.chunk;
+            }
+        }
+        return nullptr;
+    }
+
+    void clear() {
+        _entries.clear();
+        _lastOfPolicy.clear();
+        for (auto& bucket : _buckets) {
+            bucket.clear();
+        }
+    }
+
+private:
+    static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
+    struct Entry {
+        std::shared_ptr<ILabelChunk> chunk;  ///< Null once withdrawn.
+        math::Box2f reach;
+        PolicyId policy;
+        std::uint32_t previousOfPolicy;
+    };
+
+    struct BucketRange {
+        int left, top, right, bottom;
+    };
+
+    int _countBuckets(float length) const {
+        return std::max(1, static_cast<int>(std::ceil(length * _bucketsPerPixel)));
+    }
+
+    /// What lies outside the cell falls into its border buckets, so no overlap is lost.
+    int _bucketAt(float offset, int count) const {
+        return static_cast<int>(
+            std::fmin(std::fmax(offset * _bucketsPerPixel, 0.0f), static_cast<float>(count - 1)));
+    }
+
+    BucketRange _rangeOf(const math::Box2f& box) const {
+        return {
+            _bucketAt(box.min.x - _box.min.x, _columns), _bucketAt(box.min.y - _box.min.y, _rows),
+            _bucketAt(box.max.x - _box.min.x, _columns), _bucketAt(box.max.y - _box.min.y, _rows)};
+    }
+
+    math::Box2f _box;
+    float _bucketsPerPixel;
+    int _columns;
+    int _rows;
+    std::vector<std::vector<std::uint32_t>> _buckets;
+    std::vector<Entry> _entries;
+    std::vector<std::uint32_t> _lastOfPolicy;
+};
+
+LabelBVHNode::LabelBVHNode(const view::IRenderView& view,
+                           const std::vector<std::string>& policyNames)
+    : BoundingVolumeHierachyBase(std::make_shared<bound::AxisAlignedBoundingBox>()),
+      _view(view),
+      _policyNames(policyNames) {
+    _leaf = false;
+}
+
+LabelBVHNode::~LabelBVHNode() = default;
+
+void LabelBVHNode::build() {
+    const float displayScale = _view.getGraphicsDevice()->getInfo().display.displayScale;
+    const auto screen = _view.getViewport().getLocalMarginedViewport(kScreenMargin);
+    const math::Vector3d min(screen.x, screen.y, -1.0);
+    const math::Vector3d max(screen.x + screen.width, screen.y + screen.height, 1.0);
+
+    // Every label mesh builds the partition when it is made, which can be in mid-frame.
+    if (displayScale == _displayScale && min == _bound->getMin() && max == _bound->getMax()) {
+        return;
+    }
+    _displayScale = displayScale;
+    _bound->fromExtremes(min, max);
+    _cells.clear();
+    _build(screen.x, screen.y, screen.width, screen.height);
+    _leaf = _cells.size() == 1;
+}
+
+void LabelBVHNode::_build(float x, float y, float width, float height) {
+    const float halfWidth = width * 0.5f;
+    const float halfHeight = height * 0.5f;
+    const bool wide = halfWidth > _MinWidth * _displayScale;
+    const bool tall = halfHeight > _MinHeight * _displayScale;
+
+    if (wide && (!tall || halfWidth > _MinAspectRatio * halfHeight)) {
+        _build(x, y, halfWidth, height);
+        _build(x + halfWidth, y, halfWidth, height);
+    } else if (tall) {
+        _build(x, y, width, halfHeight);
+        _build(x, y + halfHeight, width, halfHeight);
+    } else {
+        _cells.emplace_back(math::Box2f(x, y, x + width, y + height), kBucketSize * _displayScale);
+    }
+}
+
+bool LabelBVHNode::registChunk(const std::shared_ptr<ILabelChunk>& chunk,
+                               const std::vector<std::string>& competitorNames,
+                               const std::string& ownName) {
+    _resolveCompetitors(competitorNames);
+    const math::Box2f& drawn = chunk->getLabelBound().getBound();
+    const math::Box2f reach = reachOf(*chunk);
+    for (const Cell& cell : _cells) {
+        if (cell.touches(drawn) && cell.collides(*chunk, reach, _competes)) {
+            return false;
+        }
+    }
+
+    const PolicyId own = _internPolicy(ownName);
+    bool placed = false;
+    for (Cell& cell : _cells) {
+        if (cell.touches(drawn)) {
+            cell.add(chunk, reach, own);
+            placed = true;
+        }
+    }
+    return placed;
+}
+
+void LabelBVHNode::removeLastRegisteredChunk(const std::shared_ptr<ILabelChunk>& chunk,
+                                             const std::string& name) {
+    const PolicyId policy = _findPolicy(name);
+    for (Cell& cell : _cells) {
+        cell.removeIfLast(chunk.get(), policy);
+    }
+}
+
+void LabelBVHNode::reset() {
+    for (Cell& cell : _cells) {
+        cell.clear();
+    }
+    if (_knownNames.size() > kMaxKnownNames) {
+        _knownNames.clear();
+        _competitorNames.clear();
+        _competes.clear();
+    }
+}
+
+bool LabelBVHNode::intersectRay(Collision* collision, const math::Rayd& ray) {
+    for (const Cell& cell : _cells) {
+        if (!cell.overlapsPickArea(ray)) {
+            continue;
+        }
+        for (const std::string& name : _policyNames) {
+            if (const auto chunk = cell.pick(ray, _findPolicy(name))) {
+                reportLabel(*collision, chunk, name, ray);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::size_t LabelBVHNode::getCellCount() const {
+    return _cells.size();
+}
+
+/// An unknown name gives the id that the next new one will get, under which nothing is registered.
+LabelBVHNode::PolicyId LabelBVHNode::_findPolicy(const std::string& name) const {
+    return static_cast<PolicyId>(std::ranges::find(_knownNames, name) - _knownNames.begin());
+}
+
+LabelBVHNode::PolicyId LabelBVHNode::_internPolicy(const std::string& name) {
+    const PolicyId policy = _findPolicy(name);
+    if (policy == _knownNames.size()) {
+        _knownNames.push_back(name);
+        _competes.push_back(false);
+    }
+    return policy;
+}
+
+void LabelBVHNode::_resolveCompetitors(const std::vector<std::string>& names) {
+    if (names == _competitorNames) {
+        return;
+    }
+    _competitorNames = names;
+    std::ranges::fill(_competes, false);
+    for (const std::string& name : names) {
+        const PolicyId policy = _internPolicy(name);
+        _competes[policy] = true;
+    }
+}
+
+}  // namespace orvex::physics::bvh
