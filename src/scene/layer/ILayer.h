@@ -55,6 +55,10 @@ public:
     /// Adds what the layer would draw to `collector`, whether or not it is enabled.
     virtual void extractVisibleShape(IShapeCollector* collector) = 0;
 
+    /// Whether a shape that is collected is drawn even if the layer does not hold it. Layers that
+    /// hand their shapes' parts to others, to sub-layers or to the label manager, cannot do that.
+    virtual bool canDrawUnheldShapes() const = 0;
+
     /// The request for the content of `key`.
     virtual content::LoadingOption makeLoadingOption(const TileKey& key) const = 0;
     virtual IShapeCollector* getShapeCollector() const = 0;

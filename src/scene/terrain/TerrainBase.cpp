@@ -4,12 +4,15 @@
 
 #include "math/intersection/Intersection.h"
 #include "physics/bound/BoundingVolumeBase.h"
+#include "scene/factory/LayerFactory.h"
 #include "scene/terrain/TileSystemBase.h"
 #include "scene/traverser/TileTraverser.h"
 
 namespace orvex::scene::terrain {
 
-TerrainBase::TerrainBase() : _area(physics::bound::LargestBounds::GetLargestBound()) {}
+TerrainBase::TerrainBase()
+    : _area(physics::bound::LargestBounds::GetLargestBound()),
+      _terrainLayer(factory::LayerFactory::CreateDummyLayer("terrain")) {}
 
 void TerrainBase::setOption(const TerrainOption& option) {
     _option = option;

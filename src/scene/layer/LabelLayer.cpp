@@ -1,0 +1,117 @@
+#include "scene/layer/LabelLayer.h"
+
+#include "geometry/IGeometryManager.h"
+#include "geometry/label/ILabel.h"
+#include "geometry/label/ILabelManager.h"
+#include "scene/mesh/IMesh.h"
+#include "scene/node/shape/IShape.h"
+#include "scene/terrain/ITileSystem.h"
+#include "scene/traverser/IShapeCollector.h"
+#include "view/IRenderView.h"
+
+namespace orvex::scene::layer {
+
+namespace {
+
+using geometry::label::ILabelsContainer;
+using geometry::label::PolicyTable;
+
+ILabelsContainer* containerOf(const std::shared_ptr<IShape>& shape) {
+    return dynamic_cast<ILabelsContainer*>(shape.get());
+}
+
+void putOnGround(const ILabelsContainer& container) {
+    if (const auto& labels = container.getLabels()) {
+        for (const auto& label : labels->labels) {
+            label->updateTerrainHeight();
+        }
+    }
+}
+
+}  // namespace
+
+LabelLayer::LabelLayer(const view::IRenderView& view)
+    : _labelManager(view.getGeometryManager()->getLabelManager()) {}
+
+void LabelLayer::addShape(const TileKey& key, const std::shared_ptr<IShape>& shape) {
+    const ILabelsContainer* container = containerOf(shape);
+    Layer::addShape(key, shape);
+    if (container) {
+        putOnGround(*container);
+    }
+}
+
+void LabelLayer::removeShape(const TileKey& key) {
+    const auto tile = _contentTiles.extract(key);
+    if (!tile) {
+        return;
+    }
+    const ILabelsContainer* container = containerOf(tile.mapped());
+    const ITileSystem* tileSystem = _findTileSystem();
+    const auto labelManager = _labelManager.lock();
+    if (container && tileSystem && labelManager &&
+        tile.key().level <= tileSystem->getCurrentLevel() + 1) {
+        labelManager->exitShape(*container);
+    }
+}
+
+void LabelLayer::extractVisibleShape(ShapeCollectorTable*) {
+    _collector->reset();
+    if (getVisible()) {
+        _checkResetTime();
+    }
+}
+
+void LabelLayer::extractVisibleLables(const PolicyTable& policies) {
+    _collector->reset();
+    // The label manager knows this layer from its creation, before it has a terrain.
+    if (!getVisible() || !getTerrain()) {
+        return;
+    }
+    extractVisibleShape(_collector.get());
+    for (const auto& shape : _collector->getShapes()) {
+        if (const ILabelsContainer* container = containerOf(shape)) {
+            container->extractVisibleLables(policies);
+        }
+    }
+}
+
+void LabelLayer::updateTerrainHeight(const TileKey& key) {
+    if (const auto tile = _contentTiles.find(key); tile != _contentTiles.end()) {
+        if (ILabelsContainer* container = containerOf(tile->second)) {
+            container->updateTerrainHeight(key);
+        }
+    }
+}
+
+void LabelSubLayer::addMesh(const TileKey& key, IShape* shape, IMesh* mesh) {
+    if (auto* container = dynamic_cast<Container*>(mesh)) {
+        _containersByShape[shape].push_back(container);
+        _containersByKey[key] = container;
+        putOnGround(*container);
+    }
+}
+
+void LabelSubLayer::removeMesh(const TileKey& key, IShape* shape) {
+    _containersByShape.erase(shape);
+    _containersByKey.erase(key);
+}
+
+void LabelSubLayer::extractVisibleLables(const PolicyTable& policies) {
+    for (const auto& shape : _getChosenShapes()) {
+        if (const auto found = _containersByShape.find(shape.get());
+            found != _containersByShape.end()) {
+            for (const Container* container : found->second) {
+                container->extractVisibleLables(policies);
+            }
+        }
+    }
+}
+
+void LabelSubLayer::updateTerrainHeight(const TileKey& key) {
+    if (const auto found = _containersByKey.find(key); found != _containersByKey.end()) {
+        found->second->updateTerrainHeight(key);
+    }
+}
+
+}  // namespace orvex::scene::layer

@@ -1,0 +1,201 @@
+#include "scene/layer/Layer.h"
+
+#include "physics/bound/AxisAlignedBoundingBox.h"
+#include "scene/factory/LayerFactory.h"
+#include "scene/layer/LayerEvent.h"
+#include "scene/layer/TimeBucket.h"
+#include "scene/terrain/ITerrain.h"
+#include "scene/traverser/ShapeCollector.h"
+#include "scene/traverser/ShapeCollectorTable.h"
+
+namespace orvex::scene::layer {
+
+template <class I>
+Layer<I>::Layer() : Layer(std::make_shared<traverser::ShapeCollector>()) {}
+
+template <class I>
+Layer<I>::Layer(std::shared_ptr<IShapeCollector> collector)
+    : _collector(std::move(collector)),
+      _area(std::make_shared<physics::bound::AxisAlignedBoundingBox>()),
+      _policy(factory::LayerFactory::CreateEmptyLayerPolicy()) {
+    _policy->setLayer(this);
+}
+
+template <class I>
+void Layer<I>::unregistTerrain(const std::shared_ptr<ITerrain>&) {
+    // In this order, or the policy would go on listening to a terrain that it cannot reach.
+    setEnable(false);
+    _terrain.reset();
+}
+
+template <class I>
+void Layer<I>::addShape(const TileKey& key, const std::shared_ptr<IShape>& shape) {
+    // The arguments may refer to the very entry that is replaced.
+    ContentTiles::value_type tile(key, shape);
+    removeShape(tile.first);
+    _contentTiles.insert(std::move(tile));
+}
+
+template <class I>
+void Layer<I>::removeShape(const TileKey& key) {
+    if (const auto tile = _contentTiles.find(key); tile != _contentTiles.end()) {
+        _contentTiles.erase(tile);
+    }
+}
+
+template <class I>
+void Layer<I>::extractVisibleShape(ShapeCollectorTable* table) {
+    _collector->reset();
+    if (_enabled && _visible) {
+        _checkResetTime();
+        Layer::extractVisibleShape(_collector.get());
+    }
+    table->insert(_id, _collector);
+}
+
+template <class I>
+void Layer<I>::extractVisibleShape(IShapeCollector* collector) {
+    if (_policy) {
+        _policy->extractVisibleShape(collector);
+    }
+}
+
+template <class I>
+content::LoadingOption Layer<I>::makeLoadingOption(const TileKey& key) const {
+    const bool hasAddresses = _contentUriFunc && *_contentUriFunc;
+    return {.uri = hasAddresses ? (*_contentUriFunc)(key, _cacheKey) : base::io::Uri(),
+            .contentType = _contentOption.contentType,
+            .priority = _contentOption.priority,
+            .tileKey = key,
+            .layerId = _contentOption.cacheGroup,
+            .diskCacheType = _contentOption.diskCache,
+            .memoryCache = _contentOption.memoryCache};
+}
+
+template <class I>
+void Layer<I>::setContentUriFunc(const std::shared_ptr<terrain::TileUriFunc>& function) {
+    _contentUriFunc = function;
+    this->dispatch(base::event::Event(this, LayerEventType::ContentUriChanged));
+}
+
+template <class I>
+void Layer<I>::setResetTime(std::uint32_t milliseconds) {
+    _resetTime = milliseconds;
+    _makeCacheKey();
+    _resetTimer.start();
+}
+
+template <class I>
+void Layer<I>::reset() {
+    if (_enabled) {
+        _collector->reset();
+    }
+    if (_isPolicyRunning()) {
+        _policy->reset();
+    }
+}
+
+template <class I>
+void Layer<I>::setLayerPolicy(const std::shared_ptr<ILayerPolicy>& policy) {
+    if (_isPolicyRunning()) {
+        _policy->disable();
+    }
+    _policy = policy;
+    _policy->setLayer(this);
+    if (_isPolicyRunning()) {
+        _policy->enable();
+    }
+}
+
+template <class I>
+void Layer<I>::release() {
+    setEnable(false);
+    _contentManager.reset();
+    _terrain.reset();
+    _policy.reset();
+}
+
+template <class I>
+void Layer<I>::setArea(const std::shared_ptr<physics::IBoundingVolume>& area) {
+    _area->setMin(area->getMin());
+    _area->setMax(area->getMax());
+}
+
+template <class I>
+void Layer<I>::setEnable(bool enable) {
+    if (std::exchange(_enabled, enable) == enable || !_terrain) {
+        return;
+    }
+    if (enable) {
+        _collector->reset();
+        _doEnable();
+    } else {
+        _doDisable();
+        _collector->reset();
+    }
+    this->dispatch(
+        base::event::Event(this, enable ? LayerEventType::Enabled : LayerEventType::Disabled));
+}
+
+template <class I>
+void Layer<I>::setCheckFrustum(bool check) {
+    _collector->checkFrustum(check);
+}
+
+template <class I>
+void Layer<I>::setCamera(const std::shared_ptr<const ICamera>& camera) {
+    _collector->setCamera(camera);
+}
+
+template <class I>
+void Layer<I>::_doEnable() {
+    if (_isPolicyRunning()) {
+        _policy->enable();
+    }
+}
+
+template <class I>
+void Layer<I>::_doDisable() {
+    if (_policy) {
+        _policy->disable();
+    }
+}
+
+template <class I>
+void Layer<I>::_checkResetTime() {
+    if (_resetTime == 0 || _resetTimer.getElapsedTime() <= _nextCheck) {
+        return;
+    }
+    _resetTimer.start();
+    _makeCacheKey();
+    reset();
+}
+
+template <class I>
+void Layer<I>::_makeCacheKey() {
+    if (_resetTime == 0) {
+        _cacheKey.clear();
+        return;
+    }
+    TimeBucket bucket = findTimeBucket(base::toolkit::WallTime::GetCurrentTime(), _resetTime);
+    _cacheKey = std::move(bucket.name);
+    _nextCheck = bucket.remainingMilliseconds.value_or(_nextCheck);
+}
+
+template <class I>
+ITileSystem* Layer<I>::_findTileSystem() const {
+    return _terrain ? _terrain->getTileSystem().get() : nullptr;
+}
+
+template <class I>
+void Layer<I>::_dispatchContentEvent(LayerEventType type, TileKey key) {
+    LayerEvent event(this, type);
+    event.setKey(key);
+    this->dispatch(event);
+}
+
+template class Layer<ILayer>;
+template class Layer<IVyrLayer>;
+template class Layer<IVyrSubLayer>;
+
+}  // namespace orvex::scene::layer

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "base/event/EventDispatcherBase.h"
+#include "base/toolkit/Timer.h"
+#include "scene/layer/IVyrLayer.h"
+#include "scene/terrain/TerrainOption.h"
+
+namespace orvex::scene::layer {
+
+/// Implements `ILayer` for `I`, which is `ILayer` itself, `IVyrLayer` or `IVyrSubLayer`.
+///
+/// A new layer is hidden, disabled and collisionable, spans every level and has the empty policy.
+/// Enabling it without a terrain only sets the flag: its policy starts when it is next enabled.
+template <class I>
+class Layer : public base::event::EventDispatcherBase<I> {
+public:
+    Layer();
+
+    void registTerrain(const std::shared_ptr<ITerrain>& terrain) override { _terrain = terrain; }
+
+    /// Disables the layer and drops its terrain, whichever is passed.
+    void unregistTerrain(const std::shared_ptr<ITerrain>& terrain) override;
+
+    /// Replaces what `key` holds. The template itself announces neither additions nor removals.
+    void addShape(const TileKey& key, const std::shared_ptr<IShape>& shape) override;
+    void removeShape(const TileKey& key) override;
+
+    /// A disabled or hidden layer enters an empty collector.
+    void extractVisibleShape(ShapeCollectorTable* table) override;
+    void extractVisibleShape(IShapeCollector* collector) override;
+    bool canDrawUnheldShapes() const override { return true; }
+
+    /// The address is empty if the layer has no content URI function.
+    content::LoadingOption makeLoadingOption(const TileKey& key) const override;
+    IShapeCollector* getShapeCollector() const override { return _collector.get(); }
+
+    void setContentManager(const std::shared_ptr<content::IContentManager>& manager) override {
+        _contentManager = manager;
+    }
+    const std::shared_ptr<content::IContentManager>& getContentManager() const override {
+        return _contentManager;
+    }
+    const ContentOption& getContentOption() const override { return _contentOption; }
+    void setContentOption(const ContentOption& option) override { _contentOption = option; }
+    const std::shared_ptr<terrain::TileUriFunc>& getContentUriFunc() const override {
+        return _contentUriFunc;
+    }
+    void setContentUriFunc(const std::shared_ptr<terrain::TileUriFunc>& function) override;
+    const terrain::TileUriFuncData& getTileUriFuncData() const override { return _tileUriFuncData; }
+    void setTileUriFuncData(const terrain::TileUriFuncData& data) override {
+        _tileUriFuncData = data;
+    }
+
+    void setResetTime(std::uint32_t milliseconds) override;
+    void reset() override;
+
+    const std::shared_ptr<ITerrain>& getTerrain() const override { return _terrain; }
+    const ContentTiles& getContentTiles() const override { return _contentTiles; }
+    const ContentTiles& getPrevContentTiles() const override { return _contentTiles; }
+    void setLayerPolicy(const std::shared_ptr<ILayerPolicy>& policy) override;
+
+    /// Disables the layer and lets go of its content manager, its terrain and its policy.
+    void release() override;
+
+    const std::string& getId() const override { return _id; }
+    void setId(const std::string& id) override { _id = id; }
+    void setZOrder(int zOrder) override { _zOrder = zOrder; }
+    int getZOrder() const override { return _zOrder; }
+    int getMaxLevel() const override { return _maxLevel; }
+    void setMaxLevel(int level) override { _maxLevel = level; }
+    int getMinLevel() const override { return _minLevel; }
+    void setMinLevel(int level) override { _minLevel = level; }
+    const std::shared_ptr<physics::IBoundingVolume>& getArea() const override { return _area; }
+    void setArea(const std::shared_ptr<physics::IBoundingVolume>& area) override;
+    bool getCollisionable() const override { return _collisionable; }
+    void setCollisionable(bool collisionable) override { _collisionable = collisionable; }
+    bool getVisible() const override { return _visible; }
+    void setVisible(bool visible) override { _visible = visible; }
+    bool getEnable() const override { return _enabled; }
+    void setEnable(bool enable) override;
+    void setCheckFrustum(bool check) override;
+    const std::shared_ptr<ILayerPolicy>& getPolicy() const override { return _policy; }
+    const std::string& getCacheKey() const override { return _cacheKey; }
+    void setCamera(const std::shared_ptr<const ICamera>& camera) override;
+
+protected:
+    /// For a layer that needs its own kind of collector.
+    explicit Layer(std::shared_ptr<IShapeCollector> collector);
+
+    /// Start and stop the policy. They run only while the layer has a terrain.
+    virtual void _doEnable();
+    virtual void _doDisable();
+
+    /// Renews the cache key and resets the layer if the time bucket has run out.
+    virtual void _checkResetTime();
+    virtual void _makeCacheKey();
+
+    /// Whether the policy is meant to be loading at present.
+    virtual bool _isPolicyRunning() const { return _enabled && _terrain && _policy; }
+
+    /// Null while there is no terrain.
+    ITileSystem* _findTileSystem() const;
+    void _dispatchContentEvent(LayerEventType type, TileKey key);
+
+    const std::shared_ptr<IShapeCollector> _collector;
+    ContentTiles _contentTiles;
+
+private:
+    std::string _id;
+    int _maxLevel = TerrainOption::kDeepestLevel;
+    int _minLevel = 0;
+    int _zOrder = 0;
+    std::shared_ptr<physics::IBoundingVolume> _area;
+    std::shared_ptr<ITerrain> _terrain;
+
+    std::shared_ptr<content::IContentManager> _contentManager;
+    ContentOption _contentOption;
+    std::shared_ptr<terrain::TileUriFunc> _contentUriFunc;
+    terrain::TileUriFuncData _tileUriFuncData;
+    std::shared_ptr<ILayerPolicy> _policy;
+
+    base::toolkit::MillisecondTimer _resetTimer;
+    std::uint32_t _resetTime = 0;
+    std::uint32_t _nextCheck = 0;  // On the reset timer.
+    std::string _cacheKey;
+
+    bool _collisionable = true;
+    bool _visible = false;
+    bool _enabled = false;
+};
+
+extern template class Layer<ILayer>;
+extern template class Layer<IVyrLayer>;
+extern template class Layer<IVyrSubLayer>;
+
+/// Draws nothing and enters no collector. It holds a place among a scene's layers for the terrain
+/// or the label manager.
+class DummyLayer final : public Layer<ILayer> {
+public:
+    using Layer::extractVisibleShape;
+    void extractVisibleShape(ShapeCollectorTable*) override {}
+};
+
+}  // namespace orvex::scene::layer

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <vector>
+
+#include "scene/layer/Layer.h"
+
+namespace orvex::scene::layer {
+
+class VyrSubLayer;
+
+/// Holds vector tiles and has its policy choose the visible ones, but leaves the drawing to its
+/// sub-layers. Under its own id it enters a stand-in for the ground, so that picks can hit it.
+///
+/// A mesh goes to the sub-layer whose id is its name when its tile is added; without one it is
+/// never drawn. The layer and its sub-layers may be destroyed in any order. Visible from the start.
+class VyrLayer : public Layer<IVyrLayer> {
+public:
+    VyrLayer();
+    ~VyrLayer() override;
+
+    /// Does nothing if `key` has content already.
+    void addShape(const TileKey& key, const std::shared_ptr<IShape>& shape) override;
+    void removeShape(const TileKey& key) override;
+
+    using Layer::extractVisibleShape;
+    void extractVisibleShape(ShapeCollectorTable* table) override;
+    bool canDrawUnheldShapes() const override { return false; }
+
+    /// Applies to the present sub-layers too.
+    void setCollisionable(bool collisionable) override;
+
+    /// `subLayer` must have been made with this layer as its parent. It takes on this layer's
+    /// levels. An id that is taken keeps its sub-layer.
+    void addSubLayer(IVyrSubLayer* subLayer) override;
+
+    /// The sub-layer gets no further meshes. It keeps those that it has until their tiles go.
+    void removeSubLayer(const std::string& name) override;
+    const SubLayerTable& getSubLayerTable() const override { return _subLayers; }
+    const std::string& getLastVectorSubLayerId() const override { return _lastVectorSubLayerId; }
+
+private:
+    friend class VyrSubLayer;
+
+    void _withdrawMeshes(const TileKey& key, IShape* shape);
+    void _forget(const VyrSubLayer* child);
+
+    SubLayerTable _subLayers;
+    std::vector<VyrSubLayer*> _children;  // All that point to this layer, in the table or not.
+    std::shared_ptr<IShapeCollector> _placeholderCollector;
+    std::string _lastVectorSubLayerId;
+};
+
+}  // namespace orvex::scene::layer

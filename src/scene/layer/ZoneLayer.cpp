@@ -1,0 +1,251 @@
+#include "scene/layer/ZoneLayer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "base/io/PercentEncoding.h"
+#include "common/StringUtils.h"
+#include "math/algebra/Quaternion.h"
+#include "math/primitive/AxisAlignedBox2.h"
+#include "physics/bound/IBoundingVolume.h"
+#include "physics/chunk/IChunk.h"
+#include "scene/ISceneManager.h"
+#include "scene/layer/event/ZoneLayerEvent.h"
+#include "scene/mesh/IMesh.h"
+#include "scene/node/camera/ICamera.h"
+#include "scene/node/shape/IShape.h"
+#include "scene/terrain/ITerrain.h"
+#include "scene/terrain/ITileSystem.h"
+#include "view/IRenderView.h"
+
+namespace orvex::scene::layer {
+
+namespace {
+
+using event::ZoneLayerEvent;
+using event::ZoneLayerEventType;
+using physics::chunk::ChunkTag;
+
+constexpr math::Vector2d kUnscaled(1.0, 1.0);
+constexpr std::string_view kGroundFloor = "1F";
+
+std::string defaultDetailOf(const std::vector<std::string>& details) {
+    if (std::ranges::find(details, kGroundFloor) != details.end()) {
+        return std::string(kGroundFloor);
+    }
+    return details.empty() ? std::string() : details.front();
+}
+
+/// No encoding keeps a server from resolving these two.
+bool isDotSegment(std::string_view id) {
+    return id == "." || id == "..";
+}
+
+}  // namespace
+
+ZoneLayer::ZoneLayer(view::IRenderView& view)
+    : _view(view),
+      _zoneScales(view.getSceneManager()->getTerrain()->getOption().max_level + 1, kUnscaled) {}
+
+void ZoneLayer::addShape(const TileKey& key, const std::shared_ptr<IShape>& shape) {
+    if (_contentTiles.contains(key)) {
+        return;
+    }
+    VyrLayer::addShape(key, shape);
+    for (const auto& mesh : shape->getMeshes()) {
+        for (const auto& chunk : mesh->getChunks()) {
+            if (chunk->getTagInfo(ChunkTag::Type) == "zone") {
+                _addZonePiece(key, *shape, *chunk);
+            }
+        }
+    }
+}
+
+void ZoneLayer::removeShape(const TileKey& key) {
+    if (const auto pieces = _piecesByTile.extract(key)) {
+        for (const Zones::iterator zone : pieces.mapped()) {
+            if (--zone->second.count == 0) {
+                _zones.erase(zone);
+            }
+        }
+    }
+    VyrLayer::removeShape(key);
+}
+
+void ZoneLayer::setLastestDetailId(const std::string& zoneId, const std::string& detailId) {
+    _latestDetails[zoneId] = detailId;
+}
+
+void ZoneLayer::setZoneScale(int level, const math::Vector2d& scale) {
+    if (level >= 0 && level < std::ssize(_zoneScales)) {
+        _zoneScales[level] = scale;
+    }
+}
+
+void ZoneLayer::_doEnable() {
+    VyrLayer::_doEnable();
+    _currentZoneId.clear();
+    _currentDetailId.clear();
+    _postDraw = _view.subscribe(view::RenderViewEventType::PostDraw, this, &ZoneLayer::onPostDraw);
+}
+
+void ZoneLayer::_doDisable() {
+    if (!_currentZoneId.empty()) {
+        _dispatchRemovalEvent();
+    }
+    VyrLayer::_doDisable();
+    _postDraw.reset();
+}
+
+void ZoneLayer::onPostDraw() {
+    if (_zones.empty()) {
+        if (!_currentZoneId.empty()) {
+            _dispatchRemovalEvent();
+        }
+        return;
+    }
+    const auto& [id, zone] = *_findNearestZone();
+    if (!_isInView(zone)) {
+        _dispatchRemovalEvent();
+    } else if (id != _currentZoneId) {
+        _dispatchChangeEvent(id, zone);
+    }
+}
+
+/// Only a piece that lists the details can found a zone; any piece can add to one.
+void ZoneLayer::_addZonePiece(const TileKey& key, const IShape& shape,
+                              const physics::IChunk& chunk) {
+    auto zone = _zones.find(chunk.getId());
+    if (zone == _zones.end()) {
+        const std::string& details = chunk.getTagInfo(ChunkTag::ZoneInfo);
+        if (details.empty()) {
+            return;
+        }
+        zone = _zones.try_emplace(chunk.getId()).first;
+        common::StringUtils::Tokenize(&zone->second.details, details, "|");
+    }
+    for (const math::Vector3d& corner : {chunk.getBound()->getMin(), chunk.getBound()->getMax()}) {
+        zone->second.box.expand(corner * shape.getAbsoluteScale() + shape.getAbsolutePosition());
+    }
+    ++zone->second.count;
+    _piecesByTile[key].push_back(zone);
+}
+
+ZoneLayer::Zones::const_iterator ZoneLayer::_findNearestZone() const {
+    const ICamera& camera = *_view.getSceneManager()->getCamera();
+    const math::Vector3d ground(camera.getAbsolutePosition().xy(), 0.0);
+    return std::ranges::min_element(_zones, {}, [&](const Zones::value_type& entry) {
+        return ground.distanceSquared(entry.second.box.getCenter());
+    });
+}
+
+bool ZoneLayer::_isInView(const ZoneInfo& zone) const {
+    // Turned with the camera, the box's diagonal stays a diagonal on the screen.
+    const math::Quaterniond& turn = _view.getSceneManager()->getCamera()->getAbsoluteOrientation();
+    const math::Vector3d center = zone.box.getCenter();
+    math::Box2d onScreen;
+    for (const math::Vector3d& corner : {zone.box.min, zone.box.max}) {
+        onScreen.expand(_view.project2d(turn * (corner - center) + center));
+    }
+
+    const auto& viewport = _view.getViewport().getRectangle();
+    const math::Vector2d middle(viewport.width * 0.5, viewport.height * 0.5);
+    const int level = _findTileSystem()->getCurrentLevel();
+    const math::Vector2d reach =
+        middle * (level < std::ssize(_zoneScales) ? _zoneScales[level] : kUnscaled);
+    return onScreen.intersect(middle - reach, middle + reach);
+}
+
+void ZoneLayer::_dispatchChangeEvent(const std::string& zoneId, const ZoneInfo& zone) {
+    _currentZoneId = zoneId;
+    _currentDetailId =
+        _latestDetails.try_emplace(zoneId, defaultDetailOf(zone.details)).first->second;
+
+    ZoneLayerEvent event(this, ZoneLayerEventType::Changed);
+    event.layerId = getId();
+    event.zoneId = _currentZoneId;
+    event.detailId = _currentDetailId;
+    event.detailIds = zone.details;
+    dispatch(event);
+}
+
+void ZoneLayer::_dispatchRemovalEvent() {
+    ZoneLayerEvent event(this, ZoneLayerEventType::Removed);
+    event.layerId = getId();
+    event.zoneId = std::exchange(_currentZoneId, {});
+    event.detailId = std::exchange(_currentDetailId, {});
+    dispatch(event);
+}
+
+DetailZoneLayer::DetailZoneLayer(std::shared_ptr<ILayer> parent)
+    : _parent(std::move(parent)),
+      _zoneChanged(
+          _parent->subscribe(ZoneLayerEventType::Changed, this, &DetailZoneLayer::onCreatingZone)),
+      _zoneRemoved(_parent->subscribe(ZoneLayerEventType::Removed, this,
+                                      &DetailZoneLayer::onRemovingZone)) {}
+
+void DetailZoneLayer::setDetailZoneId(const std::string& zoneId, const std::string& detailId) {
+    if (_active && zoneId == _zoneId) {
+        _detailId = detailId;
+        _reload();
+    }
+}
+
+content::LoadingOption DetailZoneLayer::makeLoadingOption(const TileKey& key) const {
+    content::LoadingOption option = VyrLayer::makeLoadingOption(key);
+    option.uri = _makeUri(key);
+    return option;
+}
+
+bool DetailZoneLayer::_isPolicyRunning() const {
+    return _active && _hasSafeIds() && VyrLayer::_isPolicyRunning();
+}
+
+void DetailZoneLayer::onCreatingZone(const base::event::Event& event) {
+    if (const auto* zone = dynamic_cast<const ZoneLayerEvent*>(&event)) {
+        std::puts("DetailZoneLayer::onCreatingZone");
+        _zoneId = zone->zoneId;
+        _detailId = zone->detailId;
+        _active = true;
+        _reload();
+    }
+}
+
+void DetailZoneLayer::onRemovingZone(const base::event::Event& event) {
+    if (dynamic_cast<const ZoneLayerEvent*>(&event)) {
+        std::puts("DetailZoneLayer::onRemovingZone");
+        _active = false;
+        setEnable(false);
+    }
+}
+
+void DetailZoneLayer::_reload() {
+    setEnable(false);
+    setEnable(true);
+}
+
+bool DetailZoneLayer::_hasSafeIds() const {
+    return !isDotSegment(_zoneId) && !isDotSegment(_detailId);
+}
+
+base::io::Uri DetailZoneLayer::_makeUri(const TileKey& key) const {
+    const terrain::TileUriFuncData& data = getTileUriFuncData();
+    if (data.templates.empty() || !_hasSafeIds()) {
+        return terrain::placeholderTileUri();
+    }
+    // The two ids come from a tile's bytes, and must not be able to redirect the request.
+    const std::pair<std::string_view, std::string> fields[] = {
+        {"[y]", std::to_string(key.row)},
+        {"[x]", std::to_string(key.column)},
+        {"[z]", std::to_string(key.level)},
+        {"[detail]", base::io::PercentEncode(_detailId)},
+        {"[zone]", base::io::PercentEncode(_zoneId)},
+    };
+    std::string address = data.templates.front();
+    for (const auto& [placeholder, value] : fields) {
+        terrain::replacePlaceholder(address, placeholder, value, data.searchStart);
+    }
+    return base::io::Uri(address + data.suffix + getCacheKey());
+}
+
+}  // namespace orvex::scene::layer

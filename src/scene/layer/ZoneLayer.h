@@ -1,0 +1,81 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "math/algebra/Vector2.h"
+#include "math/primitive/AxisAlignedBox.h"
+#include "scene/layer/IZoneLayer.h"
+#include "scene/layer/VyrLayer.h"
+
+namespace orvex::scene::layer {
+
+/// A vector tile layer that also gathers the zones which its tiles carry. After every draw it
+/// takes the zone nearest to the camera and, if that is on screen, announces it as the current one.
+class ZoneLayer final : public VyrLayer, public IZoneLayer {
+public:
+    /// `view` must have its terrain, and outlive the layer's last draw.
+    explicit ZoneLayer(view::IRenderView& view);
+
+    void addShape(const TileKey& key, const std::shared_ptr<IShape>& shape) override;
+    void removeShape(const TileKey& key) override;
+
+    void setLastestDetailId(const std::string& zoneId, const std::string& detailId) override;
+    void setZoneScale(int level, const math::Vector2d& scale) override;
+
+private:
+    struct ZoneInfo {
+        math::Box3d box;  // Grows with every piece that is loaded, and never shrinks.
+        std::vector<std::string> details;
+        int count = 0;  // Of the loaded chunks that are a piece of it.
+    };
+    using Zones = std::map<std::string, ZoneInfo>;
+
+    void _doEnable() override;
+    void _doDisable() override;
+    void onPostDraw();
+
+    void _addZonePiece(const TileKey& key, const IShape& shape, const physics::IChunk& chunk);
+    Zones::const_iterator _findNearestZone() const;
+    bool _isInView(const ZoneInfo& zone) const;
+    void _dispatchChangeEvent(const std::string& zoneId, const ZoneInfo& zone);
+    void _dispatchRemovalEvent();
+
+    view::IRenderView& _view;
+    Zones _zones;
+    std::map<TileKey, std::vector<Zones::iterator>> _piecesByTile;
+    std::map<std::string, std::string> _latestDetails;
+    std::vector<math::Vector2d> _zoneScales;  // By level.
+    std::string _currentZoneId;
+    std::string _currentDetailId;
+    base::event::Subscription _postDraw;
+};
+
+/// Loads the tiles of the current detail of its parent's current zone, from addresses that have
+/// the placeholders "[zone]" and "[detail]" as well. Without a zone it loads nothing.
+class DetailZoneLayer final : public VyrLayer, public IDetailZoneLayer {
+public:
+    explicit DetailZoneLayer(std::shared_ptr<ILayer> parent);
+
+    void setDetailZoneId(const std::string& zoneId, const std::string& detailId) override;
+    content::LoadingOption makeLoadingOption(const TileKey& key) const override;
+
+private:
+    bool _isPolicyRunning() const override;
+    void onCreatingZone(const base::event::Event& event);
+    void onRemovingZone(const base::event::Event& event);
+
+    void _reload();
+    bool _hasSafeIds() const;
+    base::io::Uri _makeUri(const TileKey& key) const;
+
+    std::string _zoneId;
+    std::string _detailId;
+    bool _active = false;
+    std::shared_ptr<ILayer> _parent;
+    base::event::Subscription _zoneChanged;
+    base::event::Subscription _zoneRemoved;
+};
+
+}  // namespace orvex::scene::layer

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+
+#include "base/object/IObject.h"
+#include "scene/SceneFwd.h"
+#include "scene/layer/policy/animation/IShapeAnimator.h"
+
+namespace orvex::scene::layer::policy {
+
+struct LayerPolicyOption {
+    /// Brings in newly loaded tiles. A policy keeps a clone, or an empty animator for none.
+    std::shared_ptr<animation::IShapeAnimator> animator = nullptr;
+
+    /// Whether the tiles of the layer's maximum level stand in for all deeper ones.
+    bool keepMaxLevel = false;
+
+    /// Whether old tiles stay until they are replaced when zooming out, as they do when zooming in.
+    bool zoomInOut = true;
+
+    /// Whether a tile that waits to replace another is drawn meanwhile.
+    bool drawWaitingContent = false;
+};
+
+/// Decides which tiles a layer loads, holds and draws. Owned by that layer. Frame thread only.
+class ILayerPolicy : public base::object::IObject {
+public:
+    /// Requests what the camera needs now, and follows it from here on. The layer must have its
+    /// terrain and its content manager.
+    virtual void enable() = 0;
+
+    /// Cancels every request and empties the layer.
+    virtual void disable() = 0;
+
+    /// Gives `collector` the shapes to draw in this frame.
+    virtual void extractVisibleShape(IShapeCollector* collector) = 0;
+
+    /// Loads everything afresh.
+    virtual void reset() = 0;
+    virtual void setLayer(ILayer* layer) = 0;
+    virtual const LayerPolicyOption& getOption() const = 0;
+};
+
+}  // namespace orvex::scene::layer::policy

@@ -1,0 +1,87 @@
+#include "scene/layer/policy/LayerPolicyBase.h"
+
+#include "scene/factory/LayerFactory.h"
+#include "scene/node/shape/IShape.h"
+#include "scene/terrain/ITerrain.h"
+#include "scene/terrain/ITileSystem.h"
+#include "scene/traverser/IShapeCollector.h"
+
+namespace orvex::scene::layer::policy {
+
+LayerPolicyBase::LayerPolicyBase(const LayerPolicyOption& option) : _option(option) {
+    _option.animator = option.animator ? option.animator->clone()
+                                       : factory::LayerFactory::CreateEmptyShapeAnimator();
+}
+
+void LayerPolicyBase::extractVisibleShape(IShapeCollector* collector) {
+    if (!_layer->getVisible()) {
+        return;
+    }
+    for (const auto& [key, shape] : _layer->getContentTiles()) {
+        _Collect(shape, collector);
+    }
+}
+
+void LayerPolicyBase::reset() {
+    disable();
+    enable();
+}
+
+bool LayerPolicyBase::_Collect(const std::shared_ptr<IShape>& shape, IShapeCollector* collector) {
+    const bool inView = shape->extractScene(collector);
+    if (inView) {
+        collector->addShapes(shape);
+    }
+    return inView;
+}
+
+void LayerPolicyBase::_CollectAlways(const std::shared_ptr<IShape>& shape,
+                                     IShapeCollector* collector) {
+    shape->extractScene(collector);
+    collector->addShapes(shape);
+}
+
+ITileSystem& LayerPolicyBase::_getTileSystem() const {
+    return *_layer->getTerrain()->getTileSystem();
+}
+
+const ITileTraverser& LayerPolicyBase::_getTraverser() const {
+    return *_layer->getTerrain()->getTraverser();
+}
+
+int LayerPolicyBase::_getCurrentLevel() const {
+    return _getTileSystem().getCurrentLevel();
+}
+
+std::vector<TileKey> LayerPolicyBase::_copyContentKeys() const {
+    std::vector<TileKey> keys;
+    keys.reserve(_layer->getContentTiles().size());
+    for (const auto& [key, shape] : _layer->getContentTiles()) {
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+void LayerPolicyBase::_removeAllContent() {
+    for (const TileKey& key : _copyContentKeys()) {
+        _layer->removeShape(key);
+    }
+}
+
+void AutoRemoveUnvisibleContent::extractVisibleShape(IShapeCollector* collector) {
+    if (_isBelowMinLevel()) {
+        _layer->setEnable(false);
+    }
+    collector->checkFrustum(true);
+    for (const auto& [key, shape] : _layer->getContentTiles()) {
+        if (!_Collect(shape, collector)) {
+            _removalList.push_back(key);
+        }
+    }
+    for (const TileKey& key : _removalList) {
+        _layer->removeShape(key);
+    }
+    _removalList.clear();
+}
+
+}  // namespace orvex::scene::layer::policy

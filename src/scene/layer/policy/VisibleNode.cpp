@@ -1,0 +1,241 @@
+#include "scene/layer/policy/VisibleNode.h"
+
+#include "scene/layer/policy/TileFamily.h"
+#include "scene/terrain/ITileNode.h"
+#include "scene/terrain/ITileSystem.h"
+#include "scene/traverser/ITileTraverser.h"
+
+namespace orvex::scene::layer::policy {
+
+using terrain::TileSystemEventType;
+
+void VisibleNodeBase::enable() {
+    const auto listen = [this](TileSystemEventType type, void (VisibleNodeBase::*handler)()) {
+        _subscriptions.push_back(_getTileSystem().subscribe(type, this, handler));
+    };
+    _subscriptions.clear();
+    listen(TileSystemEventType::CameraIn, &VisibleNodeBase::onCameraIn);
+    listen(TileSystemEventType::CameraOut, &VisibleNodeBase::onCameraOut);
+    listen(TileSystemEventType::Removed, &VisibleNodeBase::onRemoved);
+
+    for (const auto& node : _getTraverser().getVisibleNodes()) {
+        if (_isWanted(*node)) {
+            _createVisibleNode(*node);
+        }
+    }
+}
+
+bool VisibleNodeBase::_isWanted(const ITileNode& node) const {
+    const int level = node.getLevel();
+    const bool standsForDeeper = getOption().keepMaxLevel && level == _layer->getMaxLevel();
+    return (node.isLeaf() || standsForDeeper) && level >= _layer->getMinLevel() &&
+           level <= _layer->getMaxLevel();
+}
+
+void VisibleNodeBase::onCameraIn() {
+    for (const auto& node : _getTileSystem().getCameraInNode()) {
+        if (_isFollowed(*node)) {
+            _createVisibleNode(*node);
+        }
+    }
+}
+
+void VisibleNodeBase::onCameraOut() {
+    for (const auto& node : _getTileSystem().getCameraOutNode()) {
+        if (_isFollowed(*node)) {
+            _removeVisibleNode(*node);
+        }
+    }
+}
+
+void VisibleNodeBase::onRemoved() {
+    for (const auto& node : _getTileSystem().getRemovedNode()) {
+        if (!_isFollowed(*node)) {
+            continue;
+        }
+        _removeVisibleNode(*node);
+        const auto parent = node->getParent();
+        if (parent && parent->isLeaf() && parent->isInFrustum()) {
+            _createVisibleNode(*parent);
+        }
+    }
+}
+
+bool VisibleNodeBase::_isFollowed(const ITileNode& node) const {
+    return !getOption().keepMaxLevel || node.getLevel() <= _layer->getMaxLevel();
+}
+
+void VisibleNode::disable() {
+    _subscriptions.clear();
+    _removeAllContent();
+    _loadingCommands.cancelAll();
+}
+
+void VisibleNode::_createVisibleNode(const ITileNode& node) {
+    const TileKey& key = node.getKey();
+    if (!_isWanted(node)) {
+        _removeVisibleNode(node);
+    } else if (!_loadingCommands.contains(key) && !_hasContent(key)) {
+        _loadingCommands.start(*_layer->getContentManager(), _layer->makeLoadingOption(key),
+                               [this](const auto& answer) { onLoadingComplete(answer); });
+    }
+    if (const auto parent = node.getParent()) {
+        _removeVisibleNode(*parent);
+    }
+}
+
+void VisibleNode::_removeVisibleNode(const ITileNode& node) {
+    if (node.isLeaf() && node.isInFrustum()) {
+        return;
+    }
+    if (!_loadingCommands.cancel(node.getKey()) && _hasContent(node.getKey())) {
+        _layer->removeShape(node.getKey());
+    }
+}
+
+void VisibleNode::onLoadingComplete(const TileRequests::Answer& answer) {
+    if (answer.shape) {
+        _layer->addShape(answer.key, answer.shape);
+    }
+}
+
+void KeepingVisibleNode::enable() {
+    VisibleNodeBase::enable();
+    // An update can cancel the last request before it starts the first of their replacements, so
+    // only its end tells whether the old tiles may go.
+    _subscriptions.push_back(_getTileSystem().subscribe(TileSystemEventType::Updated, this,
+                                                        &KeepingVisibleNode::_mergeTile));
+    getOption().animator->enable();
+}
+
+void KeepingVisibleNode::disable() {
+    getOption().animator->disable();
+    _subscriptions.clear();
+    for (const TileKey& key : _copyContentKeys()) {
+        _removeContent(key);
+    }
+    _loadingCommands.cancelAll();
+    _waitingShapes.clear();
+    _keptKeys.clear();
+}
+
+void KeepingVisibleNode::extractVisibleShape(IShapeCollector* collector) {
+    if (_isBelowMinLevel()) {
+        _removeKeptContent();
+        return;
+    }
+    if (getOption().drawWaitingContent && _layer->canDrawUnheldShapes()) {
+        _extractWaitingShapes(collector);
+    }
+    const ITileTraverser::NodeTable& visibleNodes = _getTraverser().getVisibleNodeKeyTable();
+    for (const auto& [key, shape] : _layer->getContentTiles()) {
+        if (visibleNodes.contains(key) || _keptKeys.contains(key)) {
+            _CollectAlways(shape, collector);
+        }
+    }
+}
+
+void KeepingVisibleNode::_createVisibleNode(const ITileNode& node) {
+    if (_isWanted(node)) {
+        _provide(node.getKey());
+    } else {
+        _removeVisibleNode(node);
+    }
+
+    const auto parent = node.getParent();
+    if (!parent) {
+        return;
+    }
+    if (node.getLevel() > _layer->getMaxLevel()) {
+        _immediatleyRemoveVisibleNode(*parent);  // Nothing is coming to replace it.
+    } else {
+        _removeVisibleNode(*parent);
+    }
+}
+
+void KeepingVisibleNode::_removeVisibleNode(const ITileNode& node) {
+    const bool isZoomedOutPast = node.getLevel() > _getCurrentLevel();
+    const bool mayStay =
+        node.isInFrustum() && !_isBelowMinLevel() && (getOption().zoomInOut || !isZoomedOutPast);
+    if (mayStay && _hasContent(node.getKey())) {
+        _keptKeys.insert(node.getKey());
+    } else {
+        _immediatleyRemoveVisibleNode(node);
+    }
+}
+
+void KeepingVisibleNode::_immediatleyRemoveVisibleNode(const ITileNode& node) {
+    _loadingCommands.cancel(node.getKey());
+    _waitingShapes.erase(node.getKey());
+    _removeContent(node.getKey());
+}
+
+void KeepingVisibleNode::_provide(const TileKey& key) {
+    _keptKeys.erase(key);
+    if (!_loadingCommands.contains(key) && !_hasContent(key) && !_waitingShapes.contains(key)) {
+        _loadingCommands.start(*_layer->getContentManager(), _layer->makeLoadingOption(key),
+                               [this](const auto& answer) { onLoadingComplete(answer); });
+    }
+}
+
+void KeepingVisibleNode::onLoadingComplete(const TileRequests::Answer& answer) {
+    if (answer.shape) {
+        _addWatingContent(answer.key, answer.shape, !answer.isFromMemoryCache);
+    }
+    _mergeTile();
+}
+
+void KeepingVisibleNode::_addWatingContent(const TileKey& key, const std::shared_ptr<IShape>& shape,
+                                           bool animate) {
+    if (_isExistFamily(key)) {
+        _waitingShapes.try_emplace(key, shape);
+        return;
+    }
+    _layer->addShape(key, shape);
+    if (animate) {
+        getOption().animator->addShape(shape);
+    }
+}
+
+/// Content whose node is gone does not count, so a merged tile appears at once under its children.
+bool KeepingVisibleNode::_isExistFamily(const TileKey& key) const {
+    return anyOfFamily(_layer->getContentTiles(), key, [this](const TileKey& member) {
+        return _getTileSystem().findNode(member) != nullptr;
+    });
+}
+
+void KeepingVisibleNode::_mergeTile() {
+    if (!_loadingCommands.empty()) {
+        return;
+    }
+    _removeKeptContent();
+    for (const auto& [key, shape] : std::exchange(_waitingShapes, {})) {
+        _layer->addShape(key, shape);
+    }
+}
+
+void KeepingVisibleNode::_removeKeptContent() {
+    for (const TileKey& key : std::exchange(_keptKeys, {})) {
+        _removeContent(key);
+    }
+}
+
+void KeepingVisibleNode::_removeContent(const TileKey& key) {
+    _keptKeys.erase(key);
+    const ContentTiles& tiles = _layer->getContentTiles();
+    if (const auto tile = tiles.find(key); tile != tiles.end()) {
+        getOption().animator->removeShape(tile->second);
+        _layer->removeShape(key);
+    }
+}
+
+/// Each passes through the layer, since it is the layer that puts a raster tile in its place.
+void KeepingVisibleNode::_extractWaitingShapes(IShapeCollector* collector) {
+    for (const auto& [key, shape] : _waitingShapes) {
+        _layer->addShape(key, shape);
+        _CollectAlways(shape, collector);
+        _layer->removeShape(key);
+    }
+}
+
+}  // namespace orvex::scene::layer::policy

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <set>
+#include <vector>
+
+#include "base/event/Subscription.h"
+#include "scene/layer/policy/LayerPolicyBase.h"
+#include "scene/layer/policy/TileRequests.h"
+
+namespace orvex::scene::layer::policy {
+
+/// Follows the tiles in view. It wants the leaves among them that are within the layer's levels
+/// and, with `keepMaxLevel`, the tiles of the maximum level in place of all below them. How old
+/// content gives way to new is left to the two policies that are built on it.
+class VisibleNodeBase : public LayerPolicyBase {
+public:
+    using LayerPolicyBase::LayerPolicyBase;
+
+    void enable() override;
+
+protected:
+    /// `node` is in view: it has just come into it, or become a leaf.
+    virtual void _createVisibleNode(const ITileNode& node) = 0;
+
+    /// `node` has left the view or the tree, or has been split.
+    virtual void _removeVisibleNode(const ITileNode& node) = 0;
+
+    bool _isWanted(const ITileNode& node) const;
+
+    TileRequests _loadingCommands;
+    std::vector<base::event::Subscription> _subscriptions;
+
+private:
+    void onCameraIn();
+    void onCameraOut();
+    void onRemoved();
+
+    /// With `keepMaxLevel`, what happens below the maximum level does not concern the layer.
+    bool _isFollowed(const ITileNode& node) const;
+};
+
+/// Drops a tile as soon as it leaves the view, splits or merges, so that the ground is bare until
+/// its replacement has loaded.
+class VisibleNode final : public VisibleNodeBase {
+public:
+    using VisibleNodeBase::VisibleNodeBase;
+
+    void disable() override;
+
+private:
+    void _createVisibleNode(const ITileNode& node) override;
+    void _removeVisibleNode(const ITileNode& node) override;
+    void onLoadingComplete(const TileRequests::Answer& answer);
+};
+
+/// Keeps replaced tiles on screen for as long as any request is in flight, and then swaps them all
+/// at once for what has arrived meanwhile. A tile that lands on bare ground is shown straight
+/// away, and is brought in by the animator.
+class KeepingVisibleNode : public VisibleNodeBase {
+public:
+    using VisibleNodeBase::VisibleNodeBase;
+
+    void enable() override;
+    void disable() override;
+    void extractVisibleShape(IShapeCollector* collector) override;
+
+private:
+    void _createVisibleNode(const ITileNode& node) override;
+    void _removeVisibleNode(const ITileNode& node) override;
+    void _immediatleyRemoveVisibleNode(const ITileNode& node);
+    void _provide(const TileKey& key);
+
+    void onLoadingComplete(const TileRequests::Answer& answer);
+    void _addWatingContent(const TileKey& key, const std::shared_ptr<IShape>& shape, bool animate);
+    bool _isExistFamily(const TileKey& key) const;
+
+    /// Makes the swap, unless a request is in flight.
+    void _mergeTile();
+    void _removeKeptContent();
+    void _removeContent(const TileKey& key);
+    void _extractWaitingShapes(IShapeCollector* collector);
+
+    ContentTiles _waitingShapes;  // To be shown at the swap.
+    std::set<TileKey> _keptKeys;  // Content to be removed at the swap.
+};
+
+/// The policy of a layer that lies on the terrain's own tiles.
+class TerrainOverlayPolicy final : public KeepingVisibleNode {
+public:
+    using KeepingVisibleNode::KeepingVisibleNode;
+};
+
+}  // namespace orvex::scene::layer::policy
