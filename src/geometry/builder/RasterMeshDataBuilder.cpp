@@ -1,0 +1,97 @@
+#include "geometry/builder/RasterMeshDataBuilder.h"
+
+#include "geometry/serialization/SearializationUtils.h"
+#include "geometry/serialization/vyr/TileShapeData.h"
+#include "graphics/buffer/VertexComponent.h"
+
+namespace orvex::geometry::builder {
+namespace {
+
+namespace vyr = serialization::vyr;
+
+using serialization::rangeFits;
+using Indices = serialization::PackedArray<std::uint16_t>;
+
+/// Every entity gets a copy of its indices, so a few bytes can ask for many. Together they may
+/// cover their mesh this many times.
+constexpr std::size_t kMaxEntityOverlap = 16;
+
+bool isDrawable(const MeshVertexData& mesh, const serialization::Layout& layout) {
+    return mesh.vertexStride == layout->getVertexSize() &&
+           serialization::indicesFit(Indices(mesh.indices->asBytes()),
+                                     mesh.vertices->getLength() / mesh.vertexStride);
+}
+
+std::shared_ptr<std::vector<math::Vector4f>> readPoints(const MeshVertexData& mesh,
+                                                        std::uint32_t vertexCount) {
+    auto points = std::make_shared<std::vector<math::Vector4f>>(vertexCount);
+    for (std::uint32_t i = 0; i < vertexCount; ++i) {
+        (*points)[i] = serialization::positionOf(mesh.vertices->asBytes(), mesh.vertexStride, i);
+    }
+    return points;
+}
+
+void addEntities(vyr::BufferSet& buffers, const MeshVertexData& mesh) {
+    if (mesh.entities.empty()) {
+        return;
+    }
+    const auto points = readPoints(mesh, buffers.vertexCount);
+    const Indices indices(mesh.indices->asBytes());
+    std::size_t indicesLeft = indices.size() * kMaxEntityOverlap;
+    for (const EntityData& source : mesh.entities) {
+        if (!rangeFits(source.indexOffset, source.indexCount, indices.size()) ||
+            source.indexCount > indicesLeft) {
+            continue;
+        }
+        indicesLeft -= source.indexCount;
+        vyr::EntityData& entity = buffers.entities.emplace_back();
+        entity.indexOffset = source.indexOffset;
+        entity.indexCount = source.indexCount;
+        entity.min = source.min;
+        entity.max = source.max;
+        entity.points = points;
+        indices.slice(source.indexOffset, source.indexCount).copyTo(&entity.indices);
+    }
+}
+
+void addRenderables(vyr::BufferSet& buffers, const MeshVertexData& mesh) {
+    for (const RenderableData& source : mesh.renderables) {
+        if (!rangeFits(source.indexOffset, source.indexCount, buffers.indexCount)) {
+            continue;
+        }
+        vyr::RenderableData& range = buffers.renderables.emplace_back();
+        range.indexOffset = source.indexOffset;
+        range.indexCount = source.indexCount;
+        for (const std::uint16_t id : source.textureIds) {
+            range.textures.push_back({.textureId = id});
+        }
+    }
+}
+
+vyr::RasterMeshData buildMesh(const MeshVertexData& mesh, const serialization::Layout& layout) {
+    vyr::RasterMeshData built{vyr::BufferSet(layout, mesh.vertices, mesh.indices), mesh.min,
+                              mesh.max};
+    addEntities(built.buffers, mesh);
+    addRenderables(built.buffers, mesh);
+    return built;
+}
+
+}  // namespace
+
+std::shared_ptr<serialization::IShapeData> RasterMeshDataBuilder::BuildRasterMeshData(
+    const RasterMeshData& data) {
+    auto shapeData = std::make_shared<vyr::RasterMeshShapeData>();
+    shapeData->tile = data.tile;
+    shapeData->textures = data.textures;
+    shapeData->labels = data.labels;
+    for (const auto& [name, meshes] : data.meshes) {
+        for (const MeshVertexData& mesh : meshes) {
+            if (isDrawable(mesh, data.vertexComponent)) {
+                shapeData->meshes[name].push_back(buildMesh(mesh, data.vertexComponent));
+            }
+        }
+    }
+    return shapeData;
+}
+
+}  // namespace orvex::geometry::builder

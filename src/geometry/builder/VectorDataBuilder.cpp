@@ -1,0 +1,209 @@
+#include "geometry/builder/VectorDataBuilder.h"
+
+#include <span>
+
+#include "geometry/builder/Batching.h"
+#include "geometry/builder/Triangulator.h"
+#include "geometry/line/processing/DfPolylineBuffering.h"
+#include "geometry/serialization/vyr/TileShapeData.h"
+#include "geometry/style/IStyle.h"
+#include "geometry/style/IStyleManager.h"
+#include "geometry/style/IStyles.h"
+#include "math/Truncate.h"
+#include "math/primitive/AxisAlignedBox2.h"
+
+namespace orvex::geometry::builder {
+namespace {
+
+using buffer::DFBufferListT;
+using buffer::DFEntity;
+using buffer::LineType;
+using serialization::vyr::BufferSet;
+using serialization::vyr::VectorData;
+
+template <typename T>
+using Stroker = line::processing::DfPolylineBufferingT<T>;
+
+/// A polygon's outline is this share of its style's width.
+constexpr float kOutlineScale = 0.5f;
+
+/// One for each thread, so that line after line is measured in the same storage.
+template <typename T>
+line::TesselatedLineT<T>& scratchLine(const style::IStyle& style, CapEnds capEnds) {
+    thread_local line::TesselatedLineT<T> line;
+    line.style = &style;
+    line.startCap = capEnds == CapEnds::Start || capEnds == CapEnds::Both;
+    line.endCap = capEnds == CapEnds::End || capEnds == CapEnds::Both;
+    return line;
+}
+
+/// The stroker's parameters for the next buffer of a list.
+template <typename T>
+typename Stroker<T>::Param strokeInto(DFBufferListT<T>& buffers, LineType lineType) {
+    return {.lineType = lineType,
+            .vertices = &buffers.pool.vertices,
+            .indices = &buffers.pool.indices};
+}
+
+template <typename T>
+void appendAsBody(DFBufferListT<T>& bodies, const buffer::DFBufferT<T>& casing) {
+    bodies.pool.append(casing);
+    for (auto& vertex : std::span(bodies.pool.vertices).last(casing.vertices.size())) {
+        vertex.flag.lineType = LineType::Body;
+    }
+}
+
+template <typename T>
+void appendFill(DFBufferListT<T>& buffers, const PolygonDataT<T>& data,
+                std::span<const std::uint16_t> triangles) {
+    buffer::DFVertexT<T> vertex;
+    vertex.uv = getPaletteUv(*data.style);
+    vertex.line.value = 1;
+    vertex.flag.lineType = LineType::Body;
+    for (const auto& point : data.points) {
+        vertex.position = {point.x, point.y, 0, 0};
+        buffers.pool.vertices.push_back(vertex);
+    }
+    buffers.pool.indices.insert(buffers.pool.indices.end(), triangles.begin(), triangles.end());
+    buffers.pool.closeItem();
+}
+
+template <typename T>
+void appendOutlines(DFBufferListT<T>& buffers, const PolygonDataT<T>& data) {
+    auto param = strokeInto(buffers, LineType::Stroke);
+    param.bodyScale *= kOutlineScale;
+    param.capScale *= kOutlineScale;
+    auto& line = scratchLine<T>(*data.style, CapEnds::Both);
+
+    const std::size_t indicesBefore = buffers.pool.indices.size();
+    for (const auto [first, count] : data.outlines) {
+        if (buffers.pool.indices.size() - indicesBefore > kMaxBatchIndices) {
+            break;  // It will be left out as it is, and runs that overlap could go on for long.
+        }
+        if (count >= 2 && std::size_t{first} + count <= data.points.size()) {
+            line.MakeTesselatedLine(&line, 0, data.scale, 0,
+                                    std::span(data.points).subspan(first, count));
+            Stroker<T>::MakeVertices(&param, line);
+        }
+    }
+    buffers.pool.closeItem();
+}
+
+template <typename T>
+DFEntity makeEntity(const PolygonDataT<T>& data, const std::vector<std::uint16_t>& triangles) {
+    DFEntity entity;
+    entity.points = std::make_shared<std::vector<math::Vector4f>>();
+    entity.points->reserve(data.points.size());
+    math::Box2f box;
+    for (const auto& point : data.points) {
+        entity.points->emplace_back(point.x, point.y, 0, 0);
+        box.expand(point);
+    }
+    entity.indices = triangles;
+    entity.properties = data.properties;
+    entity.min = {box.min, 0};
+    entity.max = {box.max, 0};
+    return entity;
+}
+
+template <typename T>
+BufferSet pack(DFBufferListT<T>& buffers, const BufferInfo& batch,
+               const serialization::Layout& layout) {
+    BufferSet packed(layout, batch.counts.vertexCount, batch.counts.indexCount);
+    std::uint32_t indexOffset = 0;
+    for (const std::size_t position : batch.buffers) {
+        const auto item = buffers[position];
+        const auto indexCount = static_cast<std::uint32_t>(item.indices.size());
+        packed.append(item);
+        if (const auto found = buffers.entities.find(position); found != buffers.entities.end()) {
+            found->second.indexOffset = indexOffset;
+            found->second.indexCount = indexCount;
+            packed.entities.push_back(ToEntityData(found->second));
+        }
+        indexOffset += indexCount;
+    }
+    return packed;
+}
+
+}  // namespace
+
+template <typename T>
+bool VectorDataBuilder<T>::FillPolyline(Buffers* strokeBuffers, Buffers* bodyBuffers,
+                                        const PolylineDataT<T>& data) {
+    if (data.points.size() < 2 || !data.style) {
+        return false;
+    }
+    auto& line = scratchLine<T>(*data.style, data.capEnds);
+    line.MakeTesselatedLine(&line, data.startDistance, data.scale, data.lineValue, data.points);
+
+    const bool hasStroke = data.style->hasStroke();
+    Buffers& buffers = hasStroke ? *strokeBuffers : *bodyBuffers;
+    auto param = strokeInto(buffers, hasStroke ? LineType::Stroke : LineType::Body);
+    Stroker<T>::MakeVertices(&param, line);
+    buffers.pool.closeItem();
+    if (hasStroke) {
+        appendAsBody(*bodyBuffers, buffers[buffers.size() - 1]);
+    }
+    return true;
+}
+
+template <typename T>
+bool VectorDataBuilder<T>::FillPolygon(Buffers* buffers, const PolygonDataT<T>& data) {
+    thread_local std::vector<std::uint16_t> triangles;
+    polygon::processing::TriangulatorT<T>::ClipEars(&triangles, data.points, data.ringSizes);
+    if (triangles.empty() || !data.style) {
+        return false;
+    }
+    if (!data.properties.empty()) {
+        buffers->entities.emplace(buffers->size(), makeEntity(data, triangles));
+    }
+    appendFill(*buffers, data, triangles);
+    if (!data.outlines.empty()) {
+        appendOutlines(*buffers, data);
+    }
+    return true;
+}
+
+template <typename T>
+std::shared_ptr<serialization::IShapeData> VectorDataBuilder<T>::BuildVectorData(
+    VectorDataT<T>* data) {
+    auto shapeData = std::make_shared<serialization::vyr::VectorShapeData>();
+    shapeData->tile = data->tile;
+    shapeData->labels = data->labels;
+
+    for (auto& [name, buffers] : data->buffers) {
+        const auto styles = data->stylesSet->getStyles(name);
+        if (!styles) {
+            continue;
+        }
+        Batcher batcher;
+        for (std::size_t i = 0; i < buffers.size(); ++i) {
+            batcher.add({buffers[i].vertices.size(), buffers[i].indices.size()});
+        }
+        std::vector<VectorData>& meshes = shapeData->meshes[name];
+        for (const BufferInfo& batch : batcher.getBatches()) {
+            meshes.push_back({styles, pack(buffers, batch, data->vertexComponent)});
+            meshes.back().buffers.addStyledRange(*styles);
+        }
+    }
+    return shapeData;
+}
+
+template class VectorDataBuilder<float>;
+
+serialization::vyr::EntityData ToEntityData(const DFEntity& entity) {
+    return {.indexOffset = static_cast<std::uint16_t>(entity.indexOffset),
+            .indexCount = static_cast<std::uint16_t>(entity.indexCount),
+            .min = entity.min,
+            .max = entity.max,
+            .points = entity.points,
+            .indices = entity.indices,
+            .tags = entity.properties};
+}
+
+std::array<std::int16_t, 2> getPaletteUv(const style::IStyle& style) {
+    const math::Vector2f uv = style.getLeftTopUv() * buffer::kDFFixedPointScale;
+    return {math::truncateTo<std::int16_t>(uv.x), math::truncateTo<std::int16_t>(uv.y)};
+}
+
+}  // namespace orvex::geometry::builder

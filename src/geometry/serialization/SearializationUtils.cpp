@@ -1,0 +1,105 @@
+#include "geometry/serialization/SearializationUtils.h"
+
+#include <algorithm>
+#include <limits>
+#include <string_view>
+
+#include "common/StringUtils.h"
+#include "content/Bitmaps.h"
+#include "math/Truncate.h"
+
+namespace orvex::geometry::serialization {
+namespace {
+
+using common::StringUtils;
+
+std::string_view takeText(ByteArray& bytes) {
+    const Bytes text = takeBytes(bytes, bytes.readUint16());
+    return {reinterpret_cast<const char*>(text.data()), text.size()};
+}
+
+/// Calls `visit` with the value in the type that it is stored in, if there is one.
+template <class Visit>
+void visitValue(ValueType type, ByteArray& bytes, Visit visit) {
+    switch (type) {
+        case ValueType::Int8:
+            return visit(bytes.readInt8());
+        case ValueType::Int16:
+            return visit(bytes.readInt16());
+        case ValueType::Int32:
+            return visit(bytes.readInt32());
+        case ValueType::Int64:
+            return visit(bytes.readInt64());
+        case ValueType::Float32:
+            return visit(bytes.readFloat32());
+        case ValueType::Float64:
+            return visit(bytes.readFloat64());
+        case ValueType::UInt8:
+            return visit(bytes.readUint8());
+        case ValueType::UInt16:
+            return visit(bytes.readUint16());
+        case ValueType::UInt32:
+            return visit(bytes.readUint32());
+        case ValueType::UInt64:
+            return visit(bytes.readUint64());
+        case ValueType::String:
+            return visit(takeText(bytes));
+    }
+}
+
+template <class To, class From>
+To convert(From value) {
+    constexpr bool fromText = std::is_same_v<From, std::string_view>;
+    constexpr bool toText = std::is_same_v<To, std::string>;
+    if constexpr (fromText && toText) {
+        return To(value);
+    } else if constexpr (fromText) {
+        return convert<To>(StringUtils::ToDouble(std::string(value)));
+    } else if constexpr (toText) {
+        return StringUtils::ToString(value);
+    } else if constexpr (std::is_integral_v<To> && std::is_floating_point_v<From>) {
+        return math::truncateTo<To>(value);
+    } else {
+        return static_cast<To>(value);
+    }
+}
+
+}  // namespace
+
+Bytes takeBytes(ByteArray& bytes, std::uint64_t count) {
+    // An end beyond 32 bits must stay beyond the array, and not wrap round into it.
+    constexpr std::uint64_t kFarthest = std::numeric_limits<std::uint32_t>::max();
+    const std::uint8_t* first = bytes.getConstBuffer();
+    bytes.setPosition(static_cast<std::uint32_t>(std::min(bytes.getPosition() + count, kFarthest)));
+    return {first, count};
+}
+
+ByteArray viewOf(Bytes bytes) {
+    return ByteArray(const_cast<std::uint8_t*>(bytes.data()),
+                     static_cast<std::uint32_t>(bytes.size()), /*external=*/true);
+}
+
+std::shared_ptr<image::ImageData> decodeTextureImage(Bytes file) {
+    const ByteArray bytes = viewOf(file);
+    const auto header = content::readImageHeader(bytes);
+    const auto bitmap = header ? content::decodeBitmap(bytes, *header) : nullptr;
+    const auto packed = bitmap ? content::packBitmap(*bitmap) : nullptr;
+    return packed ? packed : bitmap;
+}
+
+template <class T>
+T SearializationUtils::readValue(ValueType type, ByteArray& bytes) {
+    T result{};
+    visitValue(type, bytes, [&](auto value) { result = convert<T>(value); });
+    return result;
+}
+
+template float SearializationUtils::readValue<float>(ValueType, ByteArray&);
+template int SearializationUtils::readValue<int>(ValueType, ByteArray&);
+template std::string SearializationUtils::readValue<std::string>(ValueType, ByteArray&);
+
+void SearializationUtils::skipValue(ValueType type, ByteArray& bytes) {
+    visitValue(type, bytes, [](auto) {});
+}
+
+}  // namespace orvex::geometry::serialization

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "base/container/ByteArray.h"
+#include "geometry/serialization/SerializationFwd.h"
+#include "math/algebra/Vector4.h"
+
+// Ways to read a payload. Each checks a length against the bytes that are left before it allocates
+// or reads anything, and throws the byte array's "buffer overflow" if they are too few.
+
+namespace orvex::geometry::serialization {
+
+using Bytes = std::span<const std::uint8_t>;
+
+/// Steps over `count` bytes and returns them.
+Bytes takeBytes(ByteArray& bytes, std::uint64_t count);
+
+/// A cursor of its own over `bytes`, for reading only.
+ByteArray viewOf(Bytes bytes);
+
+/// Values of one type as they lie in a payload, which aligns nothing.
+template <class T>
+class PackedArray {
+public:
+    static_assert(std::is_trivially_copyable_v<T>);
+
+    /// A part of a value at the end of `bytes` is not counted.
+    explicit PackedArray(Bytes bytes) : _bytes(bytes) {}
+
+    /// Takes `count` values from the cursor.
+    PackedArray(ByteArray& bytes, std::uint64_t count)
+        : _bytes(takeBytes(bytes, count * sizeof(T))) {}
+
+    std::size_t size() const { return _bytes.size() / sizeof(T); }
+
+    T operator[](std::size_t i) const {
+        T value;
+        std::memcpy(static_cast<void*>(&value), _bytes.data() + i * sizeof(T), sizeof(T));
+        return value;
+    }
+
+    PackedArray slice(std::size_t first, std::size_t count) const {
+        return PackedArray(_bytes.subspan(first * sizeof(T), count * sizeof(T)));
+    }
+
+    /// Replaces the content of `values`.
+    void copyTo(std::vector<T>* values) const {
+        values->resize(size());
+        for (std::size_t i = 0; i < size(); ++i) {
+            (*values)[i] = (*this)[i];
+        }
+    }
+
+private:
+    Bytes _bytes;
+};
+
+/// Reads a record that has no padding, such as a vector.
+template <class T>
+T readRecord(ByteArray& bytes) {
+    return PackedArray<T>(bytes, 1)[0];
+}
+
+/// The position of a ready-made vertex. Every layout in a payload begins with four i16.
+inline math::Vector4f positionOf(Bytes vertices, std::size_t stride, std::size_t vertex) {
+    using Position = std::array<std::int16_t, 4>;
+    const auto [x, y, z, w] = PackedArray<Position>(vertices.subspan(vertex * stride))[0];
+    return math::Vector4f(x, y, z, w);
+}
+
+/// Whether every one of `indices`, a vector or a packed array, is below `vertexCount`.
+template <class Indices>
+bool indicesFit(const Indices& indices, std::size_t vertexCount) {
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        if (indices[i] >= vertexCount) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// Whether a range of a mesh's indices lies within the `total` that it has.
+constexpr bool rangeFits(std::uint32_t offset, std::uint32_t count, std::size_t total) {
+    return std::uint64_t{offset} + count <= total;
+}
+
+/// Decodes the image file inside a payload, at 16 bits a pixel if it has colours. Null if it cannot
+/// be decoded.
+std::shared_ptr<image::ImageData> decodeTextureImage(Bytes file);
+
+/// How the value of a tag is stored. Any other code has no value.
+enum class ValueType : std::uint16_t {
+    Int8 = 1,
+    Int16 = 2,
+    Int32 = 3,
+    Int64 = 4,
+    Float32 = 5,
+    Float64 = 6,
+    UInt8 = 7,
+    UInt16 = 8,
+    UInt32 = 9,
+    UInt64 = 10,
+    String = 11,
+};
+
+/// Reads the values of tags.
+struct SearializationUtils {
+    /// Converts to `T`, which is `float`, `int` or `std::string`. No value gives `T()`.
+    template <class T>
+    static T readValue(ValueType type, ByteArray& bytes);
+
+    static void skipValue(ValueType type, ByteArray& bytes);
+};
+
+}  // namespace orvex::geometry::serialization

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "geometry/serialization/SerializationFwd.h"
+#include "scene/TileKey.h"
+
+namespace orvex::geometry::factory {
+
+/// Makes importers and empty shape data.
+struct SerializationFactory {
+    using Importer = std::shared_ptr<serialization::IImporter>;
+    using ShapeData = std::shared_ptr<serialization::IShapeData>;
+
+    /// Engine thread only: it looks up the tile's place and styles, so that the import need not.
+    static Importer CreateVyrImporter(view::IRenderView& view, const scene::TileKey& tile,
+                                      const std::string& stylesSetName);
+
+    /// With `keepTextureData`, each texture keeps its image file beside the decoded image.
+    static Importer CreateQsmImporter(bool keepTextureData);
+
+    static ShapeData CreateVectorShapeData();
+    static ShapeData CreateQsmShapeData();
+};
+
+}  // namespace orvex::geometry::factory

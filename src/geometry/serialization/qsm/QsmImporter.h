@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "geometry/serialization/ImporterBase.h"
+
+namespace orvex::geometry::serialization::qsm {
+
+class QsmShapeData;
+struct VectorData;
+
+/// Imports one 3D model. A mesh that could not be drawn safely is left out, and so is a range that
+/// passes its mesh's indices.
+class QsmImporter final : public ImporterBase {
+public:
+    explicit QsmImporter(bool keepTextureData) : _keepTextureData(keepTextureData) {}
+
+private:
+    /// The model so far.
+    struct Import {
+        std::shared_ptr<QsmShapeData> model;
+        /// One for each mesh chunk. A mesh that was left out keeps its number, as a null.
+        std::vector<VectorData*> meshes = {};
+
+        VectorData* findMesh(std::uint16_t number) const;
+    };
+
+    std::shared_ptr<IShapeData> _doImport(ByteArray& bytes) override;
+
+    static void _readMesh(ByteArray& bytes, Import& import);
+    static void _readEntities(ByteArray& bytes, Import& import);
+    static void _readRenderable(ByteArray& bytes, Import& import);
+    void _readTexture(ByteArray& bytes, Import& import) const;
+
+    /// Throws `std::runtime_error` for a code that names no layout.
+    static const Layout& _getComponent(std::uint16_t code);
+
+    bool _keepTextureData;
+};
+
+}  // namespace orvex::geometry::serialization::qsm

@@ -1,0 +1,136 @@
+#include "geometry/serialization/qsm/QsmShapeData.h"
+
+#include <stdexcept>
+
+#include "geometry/serialization/MeshParts.h"
+#include "graphics/buffer/VertexComponent.h"
+#include "graphics/renderable/IRenderable.h"
+#include "graphics/texture/TextureUpload.h"
+#include "physics/IPhysicsModel.h"
+#include "physics/bound/IBoundingVolume.h"
+#include "physics/bvh/IBoundingVolumeHierachy.h"
+#include "scene/ISceneManager.h"
+#include "scene/factory/ShapeFactory.h"
+#include "scene/mesh/IMesh.h"
+#include "scene/node/shape/IShape.h"
+
+namespace orvex::geometry::serialization::qsm {
+namespace {
+
+using graphics::device::IGraphicsDevice;
+using graphics::texture::ITexture;
+using scene::factory::ShapeFactory;
+
+/// The textures of one shape. Each is uploaded when a material first asks for it.
+class MaterialTextures {
+public:
+    MaterialTextures(const QsmShapeData& model, IGraphicsDevice& device)
+        : _model(model), _device(device), _uploaded(model.getTextureLength()) {}
+
+    /// The first texture of a material that has an image; null if there is none.
+    std::shared_ptr<ITexture> find(std::uint32_t materialNumber) {
+        if (materialNumber == 0 || materialNumber > _model.getMaterialLength()) {
+            return nullptr;
+        }
+        for (const std::int32_t number : _model.getMaterial(materialNumber - 1).textureNumbers) {
+            if (number > 0 && number <= std::ssize(_uploaded) && _upload(number - 1)) {
+                return _uploaded[number - 1];
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    bool _upload(std::uint32_t index) {
+        const auto& image = _model.getTexture(index).image;
+        if (image && !_uploaded[index]) {
+            _uploaded[index] = graphics::texture::uploadTexture(_device, image);
+        }
+        return image != nullptr;
+    }
+
+    const QsmShapeData& _model;
+    IGraphicsDevice& _device;
+    std::vector<std::shared_ptr<ITexture>> _uploaded;
+};
+
+graphics::PrimitiveType toPrimitiveType(PrimitiveMode mode) {
+    switch (mode) {
+        case PrimitiveMode::Lines:
+            return graphics::PrimitiveType::Lines;
+        case PrimitiveMode::Triangles:
+            return graphics::PrimitiveType::Triangles;
+    }
+    throw std::logic_error("Not support a mode yet..");
+}
+
+void addBuffers(scene::IMesh& mesh, const VectorData& data, IGraphicsDevice& device) {
+    for (const VertexData& vertices : data.components) {
+        mesh.setVertices(
+            uploadVertices(device, vertices.component, *vertices.bytes, vertices.count));
+    }
+    const ByteArray none;
+    mesh.setIndices(uploadIndices(device, data.indices ? *data.indices : none, data.indexCount));
+}
+
+void addRenderables(scene::IMesh& mesh, const VectorData& data, MaterialTextures& textures) {
+    for (const RenderableData& range : data.renderables) {
+        auto& renderable =
+            addRenderable(mesh, toPrimitiveType(range.mode), range.indexOffset, range.indexCount);
+        renderable.setParameter(graphics::effect::EffectParameterType::DiffuseColor,
+                                math::Vector4f::UnitScale());
+        offerTexture(renderable, textures.find(range.material));
+    }
+}
+
+void addBounds(scene::IMesh& mesh, const VectorData& data, const view::IRenderView& view) {
+    for (const EntityData& entity : data.entities) {
+        addBoxChunk(mesh, entity.indexOffset, entity.indexCount, entity.min, entity.max);
+    }
+    addPhysicsModel(view, mesh);
+    if (data.entities.empty()) {
+        mesh.getPhysicsModel()->getRoot()->getBound()->fromExtremes(data.min, data.max);
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<scene::IShape> QsmShapeData::toShape(scene::ISceneManager* sceneManager,
+                                                     IGraphicsDevice* device,
+                                                     IGeometryManager*) const {
+    auto shape = ShapeFactory::CreateShape();
+    MaterialTextures textures(*this, *device);
+    for (const VectorData& data : _geometries) {
+        const auto mesh = ShapeFactory::CreateMesh();
+        shape->addMesh(mesh);
+        addBuffers(*mesh, data, *device);
+        addRenderables(*mesh, data, textures);
+        addBounds(*mesh, data, *sceneManager->getRenderView());
+    }
+    _placement.applyTo(*shape);
+    return shape;
+}
+
+void QsmShapeData::createVertices(VectorData& mesh, const Layout& layout, Bytes bytes) {
+    const std::uint32_t stride = layout->getVertexSize();
+    const auto count = static_cast<std::uint32_t>(bytes.size() / stride);
+    mesh.components.push_back({layout, ByteArray::CopyOf(bytes), count});
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const math::Vector3d position = math::ToVector3(positionOf(bytes, stride, i).xyz());
+        mesh.min.floor(position);
+        mesh.max.ceil(position);
+    }
+}
+
+void QsmShapeData::createIndices(VectorData& mesh, Bytes bytes) {
+    mesh.indices = ByteArray::CopyOf(bytes);
+    mesh.indexCount = static_cast<std::uint32_t>(bytes.size() / sizeof(std::uint16_t));
+}
+
+void QsmShapeData::_doremoveReference() {
+    _geometries.clear();
+    _materials.clear();
+    _textures.clear();
+}
+
+}  // namespace orvex::geometry::serialization::qsm

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "geometry/builder/VectorDataBuilder.h"
+#include "geometry/builder/VectorMeshDataBuilder.h"
+#include "geometry/serialization/vyr/ChunkBase.h"
+
+// The chunks whose features are built into triangles. Each begins with the name of its style
+// collection. `Stored` is the type of a coordinate in the payload: `std::int8_t`, `std::int16_t` or
+// `float`. Integers are converted without scaling.
+
+namespace orvex::geometry::serialization::vyr {
+
+///     name, u8 dimension (2), tags, u16 count
+///     for each line: u16 style, u8 `capEnds`, f64 start distance, u16 point count, points, tags
+///
+/// The casings of all the chunk's lines are drawn before the first of their bodies.
+template <class Stored>
+class PolylineChunkT final : public ChunkBase<builder::VectorDataT<float>> {
+public:
+    using ChunkBase::ChunkBase;
+    void fromByteArray(ByteArray& bytes, const style::IStylesSet& stylesSet) override;
+};
+
+///     name, u8 dimension (2), tags, u16 count
+///     for each polygon: u16 style, rings, tags
+///     rings: u8 count, u16 sizes, u8 count, (u16 first point, u16 point count) outlines, points
+///
+/// A polygon whose type tag is "zone" can be picked.
+template <class Stored>
+class PolygonChunkT final : public ChunkBase<builder::VectorDataT<float>> {
+public:
+    using ChunkBase::ChunkBase;
+    void fromByteArray(ByteArray& bytes, const style::IStylesSet& stylesSet) override;
+};
+
+///     name, u8 dimension (2), tags, u16 count
+///     for each polygon: u16 style, f32 base height, f32 height, rings, tags
+///
+/// The outlines get the walls. Without any, all the points are one outline.
+template <class Stored>
+class ExtrudedPolygonChunkT final : public ChunkBase<builder::VectorMeshDataT<float>> {
+public:
+    using ChunkBase::ChunkBase;
+    void fromByteArray(ByteArray& bytes, const style::IStylesSet& stylesSet) override;
+};
+
+///     name, u8 dimension (2 to 4), f32 height scale, 6 f32 unused, tags, u16 count
+///     for each mesh: u16 style, 6 f32 unused,
+///         u16 counts of the vertices, indices, edge vertices and edge indices,
+///         vertices, 3 i8 normals, u16 indices, edge vertices, u16 edge indices, tags
+template <class Stored>
+class PolygonMeshChunkT final : public ChunkBase<builder::VectorMeshDataT<float>> {
+public:
+    using ChunkBase::ChunkBase;
+    void fromByteArray(ByteArray& bytes, const style::IStylesSet& stylesSet) override;
+};
+
+}  // namespace orvex::geometry::serialization::vyr

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "geometry/serialization/vyr/TileRecords.h"
+#include "physics/PhysicsFwd.h"
+
+// Turns the records of a decoded tile into meshes and textures. Engine thread only.
+
+namespace orvex::geometry::serialization::vyr {
+
+/// A mesh that is coloured from a palette. `halfExtent` is half the tile's side in payload units.
+std::shared_ptr<scene::IMesh> MakeVectorMesh(const view::IRenderView& view,
+                                             const BufferSet& buffers, const std::string& name,
+                                             graphics::PrimitiveType primitiveType,
+                                             double halfExtent);
+
+std::shared_ptr<scene::IMesh> MakeRasterMesh(const view::IRenderView& view,
+                                             const RasterMeshData& data,
+                                             const GraphicsTextureTable& textures,
+                                             const std::string& name);
+
+/// Each gives the mesh a chunk for every entity, or else one that only bounds it, and then its
+/// physics model.
+void MakeVectorMeshBVH(const view::IRenderView& view, scene::IMesh& mesh, const BufferSet& buffers,
+                       double halfExtent);
+void MakeRasterMeshBVH(const view::IRenderView& view, scene::IMesh& mesh,
+                       const RasterMeshData& data);
+
+/// Copies "id", "type" and "zone_info" to where a pick looks for them.
+void FillChunkTag(physics::IChunk& chunk, const std::map<std::string, std::string>& tags);
+
+/// Uploads the entries that are images.
+GraphicsTextureTable MakeTexture(const view::IRenderView& view, const TextureTable& textures);
+
+}  // namespace orvex::geometry::serialization::vyr

@@ -1,0 +1,19 @@
+#include "graphics/texture/TextureUpload.h"
+
+#include "graphics/device/IGraphicsDevice.h"
+#include "graphics/texture/ITexture.h"
+#include "image/ImageData.h"
+
+namespace orvex::graphics::texture {
+
+std::shared_ptr<ITexture> uploadTexture(device::IGraphicsDevice& device,
+                                        const std::shared_ptr<image::ImageData>& image,
+                                        SamplerFilterType filter) {
+    auto texture = device.createTexture2D(static_cast<int>(image->getWidth()),
+                                          static_cast<int>(image->getHeight()),
+                                          image->getPixelFormat(), SamplerType::Uniform(filter));
+    texture->upload(image);
+    return texture;
+}
+
+}  // namespace orvex::graphics::texture
