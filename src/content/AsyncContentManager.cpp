@@ -174,7 +174,7 @@ std::shared_ptr<IObject> AsyncContentManager::loadSyncFromDiskCache(const Loadin
     const auto result = std::make_shared<std::shared_ptr<IObject>>(reader->getNullData());
     const auto item = _isInitialized ? _diskCache->getCache(key) : cache::DiskCacheItem();
     if (item.hasData()) {
-        _Read(*reader, base::compression::Zip::CheckAndUncompress(item.data),
+        _Read(reader, base::compression::Zip::CheckAndUncompress(item.data),
               std::make_shared<Command>(),
               [result](const Reading& reading) { *result = reading.result; });
     }
@@ -303,24 +303,29 @@ std::shared_ptr<reader::ITypeReader> AsyncContentManager::_findReader(
     return found == _typeReaders.end() ? nullptr : found->second;
 }
 
-void AsyncContentManager::_Read(reader::ITypeReader& reader,
+void AsyncContentManager::_Read(const std::shared_ptr<reader::ITypeReader>& reader,
                                 const std::shared_ptr<ByteArray>& bytes,
                                 const std::shared_ptr<ICommand>& command,
                                 std::function<void(const Reading&)> onRead) {
-    // The null data is taken now, since the reader may have been released when it answers.
-    const auto nullData = reader.getNullData();
+    // The null data is taken now, since the reader may have been released when it answers; and
+    // again then, since a tile reader makes its null data for the tile.
+    const auto nullData = reader->getNullData();
+    const auto isUsable = [nullData, weak = std::weak_ptr(reader)](const auto& result) {
+        const auto alive = weak.lock();
+        return result && result != nullData && !(alive && result == alive->getNullData());
+    };
     const auto unanswered = std::make_shared<decltype(onRead)>(std::move(onRead));
-    const auto answer = [nullData, unanswered](const std::shared_ptr<IObject>& result) {
+    const auto answer = [isUsable, unanswered](const std::shared_ptr<IObject>& result) {
         if (const auto call = std::exchange(*unanswered, nullptr)) {
-            call({result, result && result != nullData});
+            call({result, isUsable(result)});
         }
     };
 
     try {
-        reader.read(bytes, command, answer);
+        reader->read(bytes, command, answer);
     } catch (const std::exception& error) {
         common::log2Error(common::kCoreTag, "cannot read content of type %s: %s",
-                          reader.getContentType().getName().c_str(), error.what());
+                          reader->getContentType().getName().c_str(), error.what());
         answer(nullData);
     }
 }
@@ -351,7 +356,7 @@ void AsyncContentManager::_startReading(const RequestPtr& request) {
     }
 
     reader->setOption(request->option);
-    _Read(*reader, std::exchange(request->bytes, nullptr), request->command,
+    _Read(reader, std::exchange(request->bytes, nullptr), request->command,
           [this, weak = std::weak_ptr(request)](const Reading& reading) {
               if (const RequestPtr pending = weak.lock()) {
                   _onRead(pending, reading);
@@ -416,7 +421,7 @@ AsyncContentManager::Reading AsyncContentManager::_readSync(
 
     const auto answer = std::make_shared<std::optional<Reading>>();
     reader->setOption(option);
-    _Read(*reader, bytes, std::make_shared<Command>(),
+    _Read(reader, bytes, std::make_shared<Command>(),
           [answer](const Reading& reading) { *answer = reading; });
     _waitUntil([&] { return answer->has_value(); });
 

@@ -76,7 +76,8 @@ private:
     std::shared_ptr<reader::ITypeReader> _findReader(const ContentType& type) const;
 
     /// Has the reader read, and calls `onRead` once, even if the reader throws or answers twice.
-    static void _Read(reader::ITypeReader& reader, const std::shared_ptr<ByteArray>& bytes,
+    static void _Read(const std::shared_ptr<reader::ITypeReader>& reader,
+                      const std::shared_ptr<ByteArray>& bytes,
                       const std::shared_ptr<ICommand>& command,
                       std::function<void(const Reading&)> onRead);
 

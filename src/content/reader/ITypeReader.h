@@ -17,7 +17,8 @@ public:
                       const std::shared_ptr<ICommand>& command, ContentCallback callback) = 0;
 
     /// The one object by which this reader says that the bytes were unusable. It is delivered like
-    /// any result, but is kept in neither cache.
+    /// any result, but is kept in neither cache. A tile reader makes a new one for each such
+    /// answer.
     virtual std::shared_ptr<IObject> getNullData() const = 0;
 
     virtual void setCurrentURL(const std::shared_ptr<base::io::Uri>& uri) = 0;

@@ -49,22 +49,28 @@ void TypeReaderBase::_readOnWorker(const std::shared_ptr<ICommand>& command,
         },
         [self = shared_from_this(), command, decoded, finish = std::move(finish),
          callback = std::move(callback)] {
-            callback(*decoded ? self->_finish(command.get(), finish) : self->getNullData());
+            const auto result = *decoded ? self->_finish(command.get(), finish) : nullptr;
+            callback(result ? result : self->getNullData());
         },
         _priority);
 }
 
 void TypeReaderBase::_readThrough(ITypeReader& inner, const std::shared_ptr<ByteArray>& bytes,
                                   const std::shared_ptr<ICommand>& command,
-                                  ContentCallback callback, Convert convert) {
-    inner.read(bytes, command,
-               [self = shared_from_this(), command, innerNullData = inner.getNullData(),
-                convert = std::move(convert),
-                callback = std::move(callback)](const std::shared_ptr<IObject>& result) {
-                   const bool isUsable = result && result != innerNullData;
-                   callback(isUsable ? self->_finish(command.get(), [&] { return convert(result); })
-                                     : self->getNullData());
-               });
+                                  ContentCallback callback, Convert convert, Finish fallback) {
+    auto onRead = [self = shared_from_this(), command, innerNullData = inner.getNullData(),
+                   convert = std::move(convert), fallback = std::move(fallback),
+                   callback = std::move(callback)](const std::shared_ptr<IObject>& innerResult) {
+        std::shared_ptr<IObject> result;
+        if (innerResult && innerResult != innerNullData) {
+            result = self->_finish(command.get(), [&] { return convert(innerResult); });
+        }
+        if (!result && fallback) {
+            result = self->_finish(command.get(), fallback);
+        }
+        callback(result ? result : self->getNullData());
+    };
+    inner.read(bytes, command, std::move(onRead));
 }
 
 std::shared_ptr<IObject> TypeReaderBase::_finish(const ICommand* command,
@@ -73,7 +79,7 @@ std::shared_ptr<IObject> TypeReaderBase::_finish(const ICommand* command,
     if (_contentManager && !isCancelled(command)) {
         attempt(_contentType, [&] { result = finish(); });
     }
-    return result ? result : getNullData();
+    return result;
 }
 
 }  // namespace orvex::content::reader

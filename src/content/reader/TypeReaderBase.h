@@ -42,9 +42,10 @@ protected:
 
     /// Has `inner` read the bytes, then answers `callback` with what `convert` makes of its result,
     /// under the rules of `_readOnWorker`. The inner reader's null data becomes this reader's.
+    /// If there is a `fallback`, it runs under the same rules to make that null data first.
     void _readThrough(ITypeReader& inner, const std::shared_ptr<ByteArray>& bytes,
                       const std::shared_ptr<ICommand>& command, ContentCallback callback,
-                      Convert convert);
+                      Convert convert, Finish fallback = nullptr);
 
     /// Null before the reader is registered and after it is released.
     IContentManager* _getContentManager() const { return _contentManager; }
@@ -53,6 +54,7 @@ protected:
     const std::shared_ptr<LoadingOption>& _getOption() const { return _option; }
 
 private:
+    /// Null where the null data is due.
     std::shared_ptr<IObject> _finish(const ICommand* command, const Finish& finish) const;
 
     ContentType _contentType;

@@ -40,9 +40,8 @@ line::TesselatedLineT<T>& scratchLine(const style::IStyle& style, CapEnds capEnd
 /// The stroker's parameters for the next buffer of a list.
 template <typename T>
 typename Stroker<T>::Param strokeInto(DFBufferListT<T>& buffers, LineType lineType) {
-    return {.lineType = lineType,
-            .vertices = &buffers.pool.vertices,
-            .indices = &buffers.pool.indices};
+    return {
+        .lineType = lineType, .vertices = &buffers.pool.vertices, .indices = &buffers.pool.indices};
 }
 
 template <typename T>

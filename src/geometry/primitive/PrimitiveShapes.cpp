@@ -10,8 +10,7 @@
 #include "graphics/device/IGraphicsDevice.h"
 #include "graphics/material/IMaterial.h"
 #include "graphics/renderable/IRenderable.h"
-#include "graphics/texture/ITexture.h"
-#include "image/ImageData.h"
+#include "graphics/texture/TextureUpload.h"
 #include "math/Scalar.h"
 #include "physics/factory/PhysicsFactory.h"
 #include "scene/factory/ShapeFactory.h"
@@ -84,11 +83,7 @@ void addDiffuseTexture(IRenderable& renderable, view::IRenderView& view,
     if (!image) {
         return;
     }
-    auto texture = view.getGraphicsDevice()->createTexture2D(
-        static_cast<int>(image->getWidth()), static_cast<int>(image->getHeight()),
-        image->getPixelFormat(),
-        graphics::SamplerType::Uniform(graphics::SamplerFilterType::Linear));
-    texture->upload(image);
+    auto texture = graphics::texture::uploadTexture(*view.getGraphicsDevice(), image);
     renderable.getMaterial()->addTexture(graphics::texture::TextureLayer::Diffuse,
                                          std::move(texture));
 }

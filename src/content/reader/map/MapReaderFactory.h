@@ -55,6 +55,7 @@ std::shared_ptr<reader::ITypeReader> CreateImageTypeReaderToTerrainTileShape(
     const std::string& contentType, bool pack);
 
 /// Reads raster tiles, and answers a body that is too short with a square that has `overlayImage`.
+/// Its empty tiles are transparent, whatever `emptyImage` is.
 std::shared_ptr<reader::ITypeReader> CreateImageTypeReaderToOverlayTileShape(
     view::IRenderView* view, const std::shared_ptr<image::ImageData>& emptyImage,
     const std::shared_ptr<image::ImageData>& overlayImage, const std::string& contentType);

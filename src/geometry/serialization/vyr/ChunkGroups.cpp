@@ -37,7 +37,8 @@ std::shared_ptr<IShapeData> ChunkGroup::build(ByteArray& bytes) {
 }
 
 void ChunkGroup::_readChunks(ByteArray& bytes, int chunkCount) {
-    const bool hasStyles = _option.stylesSet && _option.stylesSet->isValid();
+    const bool hasStyles =
+        _option.labelStylesSet && _option.stylesSet && _option.stylesSet->isValid();
     for (int i = 0; i < chunkCount; ++i) {
         const auto type = static_cast<ChunkType>(bytes.readUint16());
         // Each body gets a cursor of its own, so it can neither shift nor overrun the next.

@@ -1,0 +1,117 @@
+#include "content/reader/map/ImageTypeReaderToTileShape.h"
+
+#include <cmath>
+
+#include "content/reader/ImageTypeReaderToImageData.h"
+#include "geometry/primitive/PrimitiveData.h"
+#include "geometry/serialization/MeshParts.h"
+#include "geometry/style/StyleData.h"
+#include "graphics/buffer/VertexComponentPreset.h"
+#include "graphics/device/IGraphicsDevice.h"
+#include "graphics/texture/TextureUpload.h"
+#include "image/ImageData.h"
+#include "scene/node/shape/IShape.h"
+#include "scene/terrain/TerrainOption.h"
+#include "view/IRenderView.h"
+
+namespace orvex::content::reader {
+namespace {
+
+using geometry::serialization::PrimitiveData;
+
+constexpr std::uint32_t kMinimumLength = 69;
+constexpr float kHalfSide = 0.5f;
+
+TileSquare makeUnitSquare(view::IRenderView& view) {
+    const auto vertices = view.getGraphicsDevice()->createVertexBuffer(
+        graphics::buffer::VertexComponentPreset::GetPT(), graphics::BufferUsageType::StaticDraw,
+        PrimitiveData::kQuadVertexCount);
+    const auto indices = TileSquare::MakeIndices(view);
+    PrimitiveData::FillXYUnitPlaneVerticeAndIndices_PT(*vertices, *indices, /*textureExtent=*/1,
+                                                       /*center=*/{}, /*outline=*/false);
+    return TileSquare(view, vertices, indices, kHalfSide);
+}
+
+std::shared_ptr<image::ImageData> makeTransparentImage() {
+    auto image = std::make_shared<image::ImageData>(2, 2, image::PixelFormat::RGBA4444);
+    image->fillColor(image::Color(geometry::style::kClearColor));
+    return image;
+}
+
+}  // namespace
+
+ImageTypeReaderToTileShape::ImageTypeReaderToTileShape(view::IRenderView* view, Image emptyImage,
+                                                       bool pack, ContentType contentType)
+    : WrappingReader(view, contentType, nullptr,
+                     std::make_shared<ImageTypeReaderToImageData>(pack, contentType)),
+      _emptyTexture(_upload(emptyImage)),
+      _emptyImage(std::move(emptyImage)),
+      _square(makeUnitSquare(*view)),
+      _rootSize(geometry::serialization::getTerrainOption(*view).root_size),
+      _pack(pack) {}
+
+void ImageTypeReaderToTileShape::read(const std::shared_ptr<ByteArray>& bytes,
+                                      const std::shared_ptr<ICommand>& command,
+                                      ContentCallback callback) {
+    const TileKey key = _getRequest().tileKey;
+    if (!_canRead(bytes, kMinimumLength)) {
+        callback(_view ? _makeMissingTile(key) : nullptr);
+        return;
+    }
+    _readInner(
+        bytes, command, std::move(callback),
+        [this, key](const auto& bitmap) {
+            return _makeTile(_upload(std::static_pointer_cast<image::ImageData>(bitmap)), key);
+        },
+        [this, key] { return _makeTile(_emptyTexture, key); });
+}
+
+std::shared_ptr<IObject> ImageTypeReaderToTileShape::memberwiseClone() const {
+    return _makeClone<ImageTypeReaderToTileShape>(_emptyImage, _pack, _getCloneType());
+}
+
+void ImageTypeReaderToTileShape::release() {
+    WrappingReader::release();
+    _square.reset();
+    _emptyTexture.reset();
+    _emptyImage.reset();
+}
+
+ImageTypeReaderToTileShape::Shape ImageTypeReaderToTileShape::_makeTile(const Texture& texture,
+                                                                        const TileKey& key) {
+    Shape shape = _makeShape(texture);
+    _square->place(*shape, key, std::ldexp(_rootSize, -key.level));
+    return shape;
+}
+
+ImageTypeReaderToTileShape::Shape ImageTypeReaderToTileShape::_makeShape(const Texture& texture) {
+    Shape shape = _square->makeShape(texture);
+    _nullData = texture == _emptyTexture ? shape : nullptr;
+    return shape;
+}
+
+ImageTypeReaderToTileShape::Texture ImageTypeReaderToTileShape::_upload(const Image& image) const {
+    return graphics::texture::uploadTexture(*_view->getGraphicsDevice(), image);
+}
+
+ImageTypeReaderToOverlayTileShape::ImageTypeReaderToOverlayTileShape(view::IRenderView* view,
+                                                                     const Image& overlayImage,
+                                                                     ContentType contentType)
+    : ImageTypeReaderToTileShape(view, makeTransparentImage(), /*pack=*/false,
+                                 std::move(contentType)),
+      _overlayTexture(_upload(overlayImage)) {}
+
+void ImageTypeReaderToOverlayTileShape::release() {
+    ImageTypeReaderToTileShape::release();
+    _overlayTexture.reset();
+}
+
+ImageTypeReaderToOverlayTileShape::Shape ImageTypeReaderToOverlayTileShape::_makeMissingTile(
+    const TileKey&) {
+    Shape shape = _makeShape(_emptyTexture);
+    geometry::serialization::offerTexture(TileSquare::GetRenderable(*shape), _overlayTexture,
+                                          graphics::texture::TextureLayer::Diffuse2);
+    return shape;
+}
+
+}  // namespace orvex::content::reader

@@ -1,0 +1,36 @@
+#include "content/reader/map/VyrTypeReaderToShape.h"
+
+#include "geometry/serialization/IImporter.h"
+#include "geometry/serialization/IShapeData.h"
+#include "geometry/serialization/SerializationFactory.h"
+#include "scene/factory/ShapeFactory.h"
+#include "scene/node/shape/IShape.h"
+
+namespace orvex::content::reader {
+
+VyrTypeReaderToShape::VyrTypeReaderToShape(view::IRenderView* view, ContentType contentType)
+    : MapReaderBase(view, std::move(contentType), scene::factory::ShapeFactory::CreateShape()) {}
+
+void VyrTypeReaderToShape::read(const std::shared_ptr<ByteArray>& bytes,
+                                const std::shared_ptr<ICommand>& command,
+                                ContentCallback callback) {
+    if (!_canRead(bytes, kMinimumLength)) {
+        callback(_nullData);
+        return;
+    }
+    const LoadingOption& request = _getRequest();
+    const auto importer = geometry::factory::SerializationFactory::CreateVyrImporter(
+        *_view, request.tileKey, request.layerId);
+    _readOnWorker(
+        command, std::move(callback), [importer, bytes] { importer->import(bytes, nullptr); },
+        [this, importer] {
+            const auto& data = importer->getShapeData();
+            return data ? toShape(*data, *_view) : nullptr;
+        });
+}
+
+std::shared_ptr<IObject> VyrTypeReaderToShape::memberwiseClone() const {
+    return _makeClone<VyrTypeReaderToShape>(_getCloneType());
+}
+
+}  // namespace orvex::content::reader

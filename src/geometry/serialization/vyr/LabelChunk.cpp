@@ -1,0 +1,149 @@
+#include "geometry/serialization/vyr/LabelChunk.h"
+
+#include <atomic>
+#include <stdexcept>
+
+#include "geometry/label/ILabelsContainer.h"
+#include "geometry/label/LabelFactory.h"
+#include "geometry/serialization/SearializationUtils.h"
+#include "geometry/serialization/TileLabels.h"
+#include "geometry/serialization/vyr/Tags.h"
+#include "geometry/style/ILabelStyleManager.h"
+
+namespace orvex::geometry::serialization::vyr {
+namespace {
+
+constexpr std::size_t kMaxDimension = 4;
+
+/// A label as the payload has it, but for its points, which are in the world already.
+struct LabelRecord {
+    std::uint16_t styleId = 0;
+    std::uint16_t score = 0;
+    std::vector<label::TextLine> lines;
+    std::vector<math::Vector4d> points;
+    LabelTag tag;
+};
+
+std::string nextLabelId() {
+    static std::atomic<std::uint32_t> counter = 0;
+    return std::to_string(counter++);
+}
+
+/// Labels without a score are ranked in the order of their arrival.
+template <class Coordinate>
+std::uint32_t nextScore() {
+    static std::atomic<std::uint32_t> counter = 0;
+    return ++counter;
+}
+
+void readLines(ByteArray& bytes, std::vector<label::TextLine>* lines) {
+    const Bytes formatIndices = takeBytes(bytes, bytes.readUint8());
+    lines->resize(formatIndices.size());
+    for (std::size_t i = 0; i < formatIndices.size(); ++i) {
+        (*lines)[i].formatIndex = formatIndices[i];
+        bytes.readUTF8((*lines)[i].text);
+    }
+}
+
+template <class Coordinate>
+void readPoints(ByteArray& bytes, std::size_t dimension, const Placement& placement,
+                std::vector<math::Vector4d>* points) {
+    const PackedArray<Coordinate> stored(bytes, bytes.readUint16() * dimension);
+    points->clear();
+    for (std::size_t first = 0; first < stored.size(); first += dimension) {
+        const auto at = [&](std::size_t axis) -> double {
+            return axis < dimension ? stored[first + axis] : 0;
+        };
+        points->emplace_back(at(0) * placement.scale.x + placement.position.x,
+                             at(1) * placement.scale.y + placement.position.y, at(2), at(3));
+    }
+}
+
+template <class Coordinate>
+void readLabel(ByteArray& bytes, std::size_t dimension, const Placement& placement,
+               LabelRecord* record) {
+    record->styleId = bytes.readUint16();
+    record->score = bytes.readUint16();
+    readLines(bytes, &record->lines);
+    readPoints<Coordinate>(bytes, dimension, placement, &record->points);
+    record->tag = {};
+    record->tag.fromByteArray(bytes);
+}
+
+template <class Coordinate>
+label::LabelData identify(const LabelRecord& record, const LabelTag& chunkTag) {
+    const LabelTag& tag = record.tag;
+    label::LabelData data;
+    data.id = tag.id.empty() || tag.id == "0" ? nextLabelId() : tag.id;
+    data.layerName = tag.idType.empty() ? chunkTag.idType : tag.idType;
+    data.score = record.score != 0 ? record.score : nextScore<Coordinate>();
+    data.dimmed = true;
+    return data;
+}
+
+void appendPointLabel(label::Labels& labels, const view::IRenderView& view,
+                      const LabelRecord& record, label::LabelData identity,
+                      const style::LabelStyleData& style) {
+    label::PointLabelData data;
+    data.position = record.points.front();
+    data.text.lines = record.lines;
+    data.data = std::move(identity);
+    const bool isTurned = record.tag.rotation != 0;
+    if (isTurned) {
+        applyTurn(data, turnOf(record.tag.rotation), style);
+    }
+    appendLabel(labels, view, data, style, /*isDecal=*/isTurned);
+}
+
+void appendLineLabel(label::Labels& labels, const view::IRenderView& view,
+                     const LabelRecord& record, label::LabelData identity,
+                     const style::LabelStyleData& style) {
+    const std::string text = record.lines.empty() ? "" : record.lines.front().text;
+    appendLabel(labels, view, {std::move(identity), text, record.points}, style);
+}
+
+template <class Coordinate>
+void _MakeLabelData(ByteArray& bytes, label::Labels& labels, const ChunkOption& option,
+                    const std::string& name, std::size_t dimension) {
+    LabelTag chunkTag;
+    chunkTag.fromByteArray(bytes);
+    const int labelCount = bytes.readUint16();
+    const auto styles = option.labelStylesSet->getStyles(name);
+
+    LabelRecord record;
+    for (int i = 0; i < labelCount && bytes.getAvailLength() > 0; ++i) {
+        readLabel<Coordinate>(bytes, dimension, option.placement, &record);
+        label::LabelData identity = identify<Coordinate>(record, chunkTag);
+        const auto& style = styles->getStyle(record.styleId)->getData(option.tile.level);
+        if (record.points.size() == 1) {
+            appendPointLabel(labels, *option.renderView, record, std::move(identity), style);
+        } else if (record.points.size() > 1) {
+            appendLineLabel(labels, *option.renderView, record, std::move(identity), style);
+        }
+    }
+}
+
+}  // namespace
+
+void LabelChunk::fromByteArray(ByteArray& bytes, const style::IStylesSet&) {
+    std::string name;
+    bytes.readUTF8(name);
+    const std::size_t dimension = bytes.readUint8();
+    const bool isPacked = bytes.readUint8() != 0;
+    if (dimension < 1 || dimension > kMaxDimension) {
+        throw std::runtime_error("labels must have one to four dimensions");
+    }
+
+    std::shared_ptr<label::Labels>& labels = _data[name];
+    if (!labels) {
+        labels = factory::LabelFactory::CreateLabels();
+    }
+    if (isPacked) {
+        _MakeLabelData<std::int16_t>(bytes, *labels, _option, name, dimension);
+    } else {
+        _MakeLabelData<float>(bytes, *labels, _option, name, dimension);
+    }
+    labels->ranges = {{name, 0, static_cast<int>(labels->labels.size())}};
+}
+
+}  // namespace orvex::geometry::serialization::vyr

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "geometry/serialization/vyr/ChunkBase.h"
+
+namespace orvex::geometry::serialization::vyr {
+
+/// The labels of any kind of payload. Unlike geometry, they are put into world coordinates.
+///
+///     name, u8 dimension (1 to 4), u8 packed, tags, u16 count
+///     for each label: u16 style, u16 score, u8 count, u8 format indices, that many texts,
+///         u16 point count, points, tags
+///
+/// A coordinate is an i16 if the chunk is packed and an f32 if not, whatever the payload's
+/// coordinate type. One point makes a point label, and more a name along a line. The name is that
+/// of the label styles and of the policy; chunks of one name add up.
+class LabelChunk final : public ChunkBase<LabelTable> {
+public:
+    using ChunkBase::ChunkBase;
+    void fromByteArray(ByteArray& bytes, const style::IStylesSet& stylesSet) override;
+};
+
+}  // namespace orvex::geometry::serialization::vyr
