@@ -1,0 +1,127 @@
+#pragma once
+
+// Events with any number of handlers. UI thread only.
+
+#include <concepts>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace orvex::maps {
+
+/// Refers to an item without keeping it alive.
+template <class T>
+using WeakObject = std::weak_ptr<T>;
+
+/// What every `add...EventHandler` takes beside its target:
+///  - a member function of the target, as in `&Host::onTap`;
+///  - a callable that takes the target and the parameter;
+///  - or a callable that takes just the parameter.
+///
+/// The target is held weakly. The handler is called only while the target exists, and the target
+/// lasts until the call returns, so a lambda may capture it by plain pointer.
+template <class Handler, class Target, class Param>
+concept EventHandler =
+    std::invocable<Handler&, Target&, const Param&> || std::invocable<Handler&, const Param&>;
+
+namespace detail {
+
+/// A handler and its target, with their types hidden.
+class OXInvocable {
+public:
+    virtual ~OXInvocable() = default;
+
+    /// `param` points to the event's parameter.
+    virtual void invoke(const void* param) = 0;
+};
+
+using EventHandlers = std::vector<std::shared_ptr<OXInvocable>>;
+
+template <class Target, class Param, class Handler>
+class OXEventHandlerWrapper final : public OXInvocable {
+public:
+    OXEventHandlerWrapper(std::weak_ptr<Target> target, Handler handler)
+        : _target(std::move(target)), _handler(std::move(handler)) {}
+
+    void invoke(const void* param) override {
+        const std::shared_ptr<Target> target = _target.lock();
+        if (!target) {
+            return;
+        }
+        const Param& value = *static_cast<const Param*>(param);
+        if constexpr (std::invocable<Handler&, Target&, const Param&>) {
+            std::invoke(_handler, *target, value);
+        } else {
+            std::invoke(_handler, value);
+        }
+    }
+
+private:
+    std::weak_ptr<Target> _target;
+    Handler _handler;
+};
+
+/// Calls the handlers as they are listed now, whatever they do to the list.
+void InvokeAll(EventHandlers snapshot, const void* param);
+
+}  // namespace detail
+
+/// Can take one handler off its event again. Letting go of it leaves the handler in place.
+class DisposableEventHandler {
+public:
+    /// Stands for no handler.
+    DisposableEventHandler() = default;
+
+    /// Removes the handler. If the event is being raised, the handler still gets that one call.
+    /// Harmless when the handler or its event has gone.
+    void dispose() const;
+
+private:
+    template <class Param>
+    friend class OXEvent;
+
+    DisposableEventHandler(std::weak_ptr<detail::EventHandlers> event,
+                           std::weak_ptr<detail::OXInvocable> entry)
+        : _event(std::move(event)), _entry(std::move(entry)) {}
+
+    std::weak_ptr<detail::EventHandlers> _event;
+    std::weak_ptr<detail::OXInvocable> _entry;
+};
+
+/// One kind of happening of a view or an item. Its owner keeps it private and offers an
+/// `add...EventHandler` for it.
+template <class Param>
+class OXEvent {
+public:
+    OXEvent() = default;
+    OXEvent(const OXEvent&) = delete;
+    OXEvent& operator=(const OXEvent&) = delete;
+
+    /// Every addition is an entry of its own, even with the same target and handler.
+    template <class Target, EventHandler<Target, Param> Handler>
+    DisposableEventHandler addHandler(const std::shared_ptr<Target>& target, Handler handler) {
+        if (!_eventHandlers) {
+            _eventHandlers = std::make_shared<detail::EventHandlers>();
+        }
+        using Wrapper = detail::OXEventHandlerWrapper<Target, Param, Handler>;
+        _eventHandlers->push_back(std::make_shared<Wrapper>(target, std::move(handler)));
+        return {_eventHandlers, _eventHandlers->back()};
+    }
+
+    /// Calls the handlers in the order of their addition. What they add or remove counts from the
+    /// next raising.
+    void raise(const Param& param) const {
+        if (_eventHandlers) {
+            detail::InvokeAll(*_eventHandlers, std::addressof(param));
+        }
+    }
+
+    void removeAllHandlers() { _eventHandlers.reset(); }
+
+private:
+    /// Made with the first handler, as most events of most items never get one.
+    std::shared_ptr<detail::EventHandlers> _eventHandlers;
+};
+
+}  // namespace orvex::maps

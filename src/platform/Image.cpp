@@ -1,0 +1,130 @@
+#include <orvex/platform/Image.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <stdexcept>
+
+#include "base/container/ByteArray.h"
+#include "image/ImageData.h"
+#include "image/ImageDecoder.h"
+#include "image/ImageEncoder.h"
+#include "image/PixelFormatConverter.h"
+
+namespace orvex::platform {
+
+using base::container::ByteArray;
+using image::ImageData;
+using image::ImageDecoder;
+using image::ImageFormat;
+using image::ImageHeader;
+using image::PixelFormat;
+
+namespace {
+
+constexpr std::size_t kLargestEncoding = std::numeric_limits<std::int32_t>::max();
+
+/// Null when the data is damaged.
+std::unique_ptr<ImageData> DecodeToRgba(const ByteArray& bytes, const ImageHeader& header) {
+    // JPEG has no alpha, and its decoder will not make one up.
+    const bool isJpeg = header.imageFormat == ImageFormat::JPEG;
+    auto bitmap = std::make_unique<ImageData>(header.width, header.height,
+                                              isJpeg ? PixelFormat::RGB : PixelFormat::RGBA);
+    if (!ImageDecoder::decode(bitmap.get(), bytes, header.imageFormat, bytes.getLength())) {
+        return nullptr;
+    }
+    if (!isJpeg) {
+        return bitmap;
+    }
+    auto rgba = std::make_unique<ImageData>(header.width, header.height, PixelFormat::RGBA);
+    image::PixelFormatConverter::RGBtoRGBA(rgba.get(), *bitmap);
+    return rgba;
+}
+
+bool IsPossibleSize(std::uint32_t width, std::uint32_t height) {
+    return width > 0 && height > 0 && ImageData::IsAddressable(width, height, PixelFormat::RGBA);
+}
+
+}  // namespace
+
+ImagePtr Image::FromFile(const std::string& path) {
+    std::error_code error;
+    const std::uintmax_t length = std::filesystem::file_size(path, error);
+    if (error || length > kLargestEncoding) {
+        return nullptr;
+    }
+    std::vector<std::uint8_t> encoded(length);
+    std::ifstream file(path, std::ios::binary);
+    file.read(reinterpret_cast<char*>(encoded.data()), static_cast<std::streamsize>(length));
+    return file ? FromData(encoded) : nullptr;
+}
+
+ImagePtr Image::FromData(Bytes encoded) {
+    if (encoded.empty() || encoded.size() > kLargestEncoding) {
+        return nullptr;
+    }
+    const auto bytes = ByteArray::CopyOf(encoded);
+    const ImageHeader header = ImageDecoder::decodeHeader(*bytes, bytes->getLength());
+    if (!IsPossibleSize(header.width, header.height)) {
+        return nullptr;
+    }
+    const auto bitmap = DecodeToRgba(*bytes, header);
+    if (!bitmap) {
+        return nullptr;
+    }
+    const bool isOwnEncoding =
+        header.imageFormat == ImageFormat::PNG && header.pixelFormat == PixelFormat::RGBA;
+    return ImagePtr(new Image(header.width, header.height,
+                              {bitmap->getBuffer(), bitmap->getBuffer() + bitmap->getLength()},
+                              isOwnEncoding ? encoded : Bytes()));
+}
+
+ImagePtr Image::FromPixels(std::uint32_t width, std::uint32_t height,
+                           std::vector<std::uint8_t> rgba) {
+    if (!IsPossibleSize(width, height) || rgba.size() != kBytesPerPixel * width * height) {
+        return nullptr;
+    }
+    return ImagePtr(new Image(width, height, std::move(rgba), {}));
+}
+
+Image::Image(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels, Bytes png)
+    : _width(width), _height(height), _pixels(std::move(pixels)), _png(png.begin(), png.end()) {}
+
+Image::Bytes Image::pngData() const {
+    std::call_once(_pngOnce, [this] {
+        if (_png.empty()) {
+            _png = _encode();
+        }
+    });
+    return _png;
+}
+
+bool Image::writePng(const std::string& path) const {
+    const Bytes png = pngData();
+    if (png.empty()) {
+        return false;
+    }
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    file.close();
+    return !file.fail();
+}
+
+const std::string& Image::assetId(const std::function<std::string(Bytes png)>& derive) const {
+    std::call_once(_assetIdOnce, [&] { _assetId = derive(pngData()); });
+    return _assetId;
+}
+
+std::vector<std::uint8_t> Image::_encode() const {
+    ImageData bitmap(_width, _height, PixelFormat::RGBA);
+    std::ranges::copy(_pixels, bitmap.getBuffer());
+    try {
+        const auto png = image::ImageEncoder().encode(bitmap, ImageFormat::PNG, false);
+        return {png->asBytes().begin(), png->asBytes().end()};
+    } catch (const std::logic_error&) {
+        return {};
+    }
+}
+
+}  // namespace orvex::platform
