@@ -18,6 +18,7 @@
 #include "scene/traverser/ShapeCollector.h"
 #include "view/RenderTargetManager.h"
 #include "view/RenderViewTouchManager.h"
+#include "view/ScreenPoint.h"
 
 namespace orvex::view {
 
@@ -34,11 +35,6 @@ constexpr double kTiltStretch = 1.5;
 
 /// The level at which the third component of "u_view_level" is 1.
 constexpr float kUnitScaleLevel = 10.0f;
-
-/// The rectangle that a touch picks, at display scale 1. People aim with the tip of the finger,
-/// above the point of contact, so most of it lies there.
-constexpr math::Vector2d kPickSize(6.0, 12.0);
-constexpr math::Vector2d kPickAnchor(0.5, 0.9);
 
 bool hasPixels(const RectangleI& rectangle) {
     return rectangle.width >= 1 && rectangle.height >= 1;
@@ -190,13 +186,7 @@ math::Vector2d RenderView::project2d(const math::Vector3d& position) const {
 }
 
 void RenderView::unproject(math::Rayd* ray, const math::Vector2d& point) const {
-    // In a viewport without pixels, every point is the middle.
-    const RectangleI& viewport = _viewport.getRectangle();
-    const math::Vector3d device = hasPixels(viewport)
-                                      ? math::Vector3d(2.0 * point.x / viewport.width - 1.0,
-                                                       1.0 - 2.0 * point.y / viewport.height, 0.0)
-                                      : math::Vector3d::Zero();
-
+    const math::Vector3d device = toDeviceCoordinates(point, _viewport.getRectangle());
     const scene::ICamera& camera = _getCamera();
     const scene::ILense& lense = *camera.getLense();
     const math::Vector3d offset = camera.unproject(device);
@@ -209,11 +199,7 @@ void RenderView::unproject(math::Rayd* ray, const math::Vector2d& point) const {
     }
     ray->updateRayProperties();
     ray->farDistance = lense.getFar();
-
-    const math::Vector2d pickSize = kPickSize * _getDisplayScale();
-    ray->screenPoint = point;
-    ray->screenAreaMin = point - pickSize * kPickAnchor;
-    ray->screenAreaMax = ray->screenAreaMin + pickSize;
+    setPickArea(*ray, point, _getDisplayScale());
 }
 
 math::Vector3d RenderView::getViewPosition(const math::Vector2d& point) const {

@@ -1,5 +1,7 @@
 #include "scene/traverser/ShapeCollectorTable.h"
 
+#include <algorithm>
+
 namespace orvex::scene::traverser {
 
 void ShapeCollectorTable::insert(const std::string& id,
@@ -19,6 +21,17 @@ IShapeCollector* ShapeCollectorTable::find(const std::string& id) const {
     const auto found = _entries.find(id);
     return found != _entries.end() && found->second.current ? found->second.collector.get()
                                                             : nullptr;
+}
+
+std::vector<std::string> ShapeCollectorTable::getSortedIds() const {
+    std::vector<std::string> ids;
+    for (const auto& [id, entry] : _entries) {
+        if (entry.current) {
+            ids.push_back(id);
+        }
+    }
+    std::ranges::sort(ids);
+    return ids;
 }
 
 void ShapeCollectorTable::clear() {

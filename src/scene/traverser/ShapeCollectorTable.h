@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "scene/SceneFwd.h"
 
@@ -19,6 +20,7 @@ public:
     /// The collector entered under `id` in this frame, or null.
     IShapeCollector* find(const std::string& id) const;
     std::size_t size() const { return _size; }
+    std::vector<std::string> getSortedIds() const;
 
     /// Empties the table for the next frame.
     void clear();

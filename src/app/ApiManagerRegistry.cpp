@@ -1,0 +1,74 @@
+#include "app/ApiManagerRegistry.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "app/IApiManager.h"
+#include "common/Log.h"
+
+namespace orvex::app::api {
+
+bool ApiManagerRegistry::add(const std::shared_ptr<IApiManager>& manager) {
+    if (_find(manager->getName())) {
+        common::log2Warn(common::kCoreTag, "같은 이름을 가진 UI 추가");
+        return false;
+    }
+    _managers.push_back(manager);
+    manager->initialize();
+    return true;
+}
+
+std::shared_ptr<IApiManager> ApiManagerRegistry::get(std::string_view name) const {
+    auto manager = _find(name);
+    if (!manager) {
+        common::log2Warn(common::kCoreTag, "UI가 없다: %s(old version or deprecated)",
+                         std::string(name).c_str());
+    }
+    return manager;
+}
+
+void ApiManagerRegistry::remove(std::string_view name) {
+    if (const auto manager = _find(name)) {
+        manager->disable();
+        manager->release();
+        std::erase(_managers, manager);
+        std::erase(_paused, manager);
+    }
+}
+
+void ApiManagerRegistry::disableAll() {
+    for (const auto& manager : Managers(_managers)) {
+        if (manager->isEnable()) {
+            manager->disable();
+            _paused.push_back(manager);
+        }
+    }
+}
+
+void ApiManagerRegistry::enableAll() {
+    for (const auto& manager : std::exchange(_paused, {})) {
+        manager->enable();
+    }
+}
+
+void ApiManagerRegistry::releaseAll() {
+    disableAll();
+    _paused.clear();
+    for (const auto& manager : Managers(_managers.rbegin(), _managers.rend())) {
+        manager->release();
+    }
+}
+
+void ApiManagerRegistry::clear() {
+    _paused.clear();
+    _managers.clear();
+}
+
+std::shared_ptr<IApiManager> ApiManagerRegistry::_find(std::string_view name) const {
+    const auto found = std::ranges::find_if(
+        _managers, [name](const auto& manager) { return manager->getName() == name; });
+    return found != _managers.end() ? *found : nullptr;
+}
+
+}  // namespace orvex::app::api

@@ -1,0 +1,61 @@
+#include "app/AppEngine.h"
+
+#include <utility>
+
+#include "graphics/device/IGraphicsDevice.h"
+#include "graphics/device/IRenderingContext.h"
+#include "graphics/factory/GraphicsFactory.h"
+
+namespace orvex::app {
+
+AppEngine::~AppEngine() {
+    stop();
+}
+
+bool AppEngine::render() {
+    if (!_preUpdate()) {
+        return false;
+    }
+    bool drewAny = false;
+    if (_isDrawingNeeded()) {
+        _preRender();
+        drewAny = _drawViews();
+        _postRender();
+    }
+    _postUpdate();
+    return drewAny;
+}
+
+void AppEngine::_doStart() {
+    _createTouchEventManager();
+    // Kept only once it works, so that no view is made on a device that failed.
+    auto device =
+        graphics::factory::CreateGraphicsDevice(getAppInfo().deviceInfo, getAssetManager());
+    device->setViewSize(getViewSize());
+    device->initialize();
+    _device = std::move(device);
+}
+
+void AppEngine::_doStop() {
+    _releaseAllView();
+    if (const auto device = std::exchange(_device, nullptr)) {
+        device->release();
+    }
+}
+
+void AppEngine::_updateViewSize() {
+    if (_device) {
+        _device->setViewSize(getViewSize());
+    }
+}
+
+bool AppEngine::_prepareView(view::IRenderView&, bool first) {
+    if (first) {
+        const auto context = _device->getRenderingContext();
+        context->bindDefaultRenderTarget();
+        context->clearBuffers(graphics::ClearMaskType::All);
+    }
+    return false;
+}
+
+}  // namespace orvex::app

@@ -1,0 +1,160 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "app/AppInfo.h"
+#include "app/IAppEngine.h"
+#include "app/IViewInfo.h"
+#include "base/event/EventDispatcherBase.h"
+#include "base/invoke/IInvokable.h"
+#include "graphics/GraphicsFwd.h"
+
+namespace orvex::app {
+
+/// The engine, but for its graphics device. A back end owns the device, follows the lifecycle in
+/// the hooks, and puts `render` together from the frame steps. Its destructor calls `stop`, so that
+/// the views go before the device.
+class AppEngineBase : public base::event::EventDispatcherBase<IAppEngine> {
+public:
+    explicit AppEngineBase(AppInfo appInfo, config::ViewInfoFactory viewInfoFactory = {});
+    ~AppEngineBase() override;
+
+    /// Frees what all engines share. For the host to call when none is left.
+    static void ReleaseSingltonInstance();
+
+    void initialize() override;
+    void start() override;
+    void resume() override;
+    void pause() override;
+    void stop() override;
+    void release() override;
+    bool isActive() const override { return !_stopped; }
+
+    std::shared_ptr<view::IRenderView> createRenderView(
+        const std::string& name, const base::toolkit::RectangleI& viewport,
+        const content::ContentManagerOption& option) override;
+    std::shared_ptr<config::IViewInfo> createViewInfo(
+        const config::ViewInfoData& data) const override;
+    std::shared_ptr<config::IViewManager> makeView(
+        view::IRenderView* view, const std::shared_ptr<config::IViewInfo>& viewInfo) override;
+    void resetRenderView(const std::string&) override {}
+    const std::shared_ptr<config::IViewManager>& getViewManager(
+        const view::IRenderView& view) const override;
+    void removeRenderView(const std::string& name) override;
+    std::shared_ptr<view::IRenderView> getRenderView(const std::string& name) const override;
+    const RenderViews& getRenderViews() const override { return _renderViews; }
+
+    void invoke(const std::shared_ptr<base::command::ICommand>& command) override;
+    void invokeInputCommand(const std::shared_ptr<base::command::ICommand>& command) override;
+    std::shared_ptr<base::command::ICommand> requestProcessing(base::command::Task task,
+                                                               base::command::Task completion,
+                                                               std::string_view name) override;
+
+    void needDrawing() override { _needDrawing = true; }
+    std::uint32_t getElapsedTimeForCurrentFrame() const override { return _elapsedMilliseconds; }
+
+    std::shared_ptr<input::touch::ITouchEventManager> getTouchEventManager(
+        const view::IRenderView* view) const override;
+    input::touch::ITouchEventReceiver* getTouchEventReceiver() const override {
+        return _touchEventReceiver.get();
+    }
+
+    const std::shared_ptr<geometry::font::IFontManager>& getFontManager() const override {
+        return _fontManager;
+    }
+    const std::shared_ptr<content::asset::AssetManager>& getAssetManager() const override {
+        return _appInfo.assetManager;
+    }
+    const AppInfo& getAppInfo() const override { return _appInfo; }
+    void setAppPlatformInterface(std::shared_ptr<IAppPlatformInterface> platform) override;
+    std::shared_ptr<IAppPlatformInterface> getAppPlatformInterface() const override {
+        return _platformInterface;
+    }
+    const base::toolkit::SizeU& getViewSize() const override { return _viewSize; }
+    void setViewSize(const base::toolkit::SizeU& size) override;
+    std::string getEngineState() const override;
+
+protected:
+    virtual std::shared_ptr<view::IRenderView> _createRenderView(
+        const std::string& name, const base::toolkit::RectangleI& viewport,
+        const content::ContentManagerOption& option);
+
+    virtual void _doInitialize() {}
+    virtual void _doRelease() {}
+
+    /// Must call `_createTouchEventManager`.
+    virtual void _doStart() = 0;
+
+    /// Must call `_releaseAllView`.
+    virtual void _doStop() = 0;
+    virtual void _doPause() {}
+    virtual void _doResume() {}
+    virtual void _updateViewSize() = 0;
+    virtual graphics::device::IGraphicsDevice* _getGraphicsDevice() const = 0;
+
+    /// Called by `_drawViews` before it draws or clears `view`; `first` holds once in a frame.
+    /// Returns whether the view is to clear the whole surface itself.
+    virtual bool _prepareView(view::IRenderView& view, bool first) = 0;
+
+    /// Measures the time, runs touches and commands and updates the scenes. If it returns false the
+    /// engine is not running and the frame is over; otherwise the frame ends with `_postUpdate`.
+    bool _preUpdate();
+    void _postUpdate();
+
+    /// A frame that draws calls these three between the two above.
+    void _preRender();
+    bool _drawViews();
+    void _postRender();
+    bool _isDrawingNeeded() const { return _needDrawing; }
+
+    void _createTouchEventManager();
+    void _releaseAllView();
+
+private:
+    void _makeWorkers();
+    void _giveAssetPaths();
+    void _makeFontManager();
+    void _measureFrame();
+    void _resetTouches();
+    void _dispatch(AppEngineEventType type);
+
+    template <class Visit>
+    void _forEachView(Visit visit);
+
+    static const std::shared_ptr<config::IViewManager> _NullViewManager;
+
+    AppInfo _appInfo;
+    config::ViewInfoFactory _viewInfoFactory;
+    base::toolkit::SizeU _viewSize;
+
+    long _engineId = 0;
+    bool _initialized = false;
+    std::atomic<bool> _stopped = true;
+    bool _paused = true;
+    bool _needDrawing = false;
+
+    /// Up to where time has been handed out as ticks.
+    std::chrono::steady_clock::time_point _frameTime;
+    std::uint32_t _elapsedMilliseconds = 0;
+
+    std::shared_ptr<geometry::font::IFontManager> _fontManager;
+    std::shared_ptr<IAppPlatformInterface> _platformInterface;
+    std::shared_ptr<input::touch::ITouchEventReceiver> _touchEventReceiver;
+
+    RenderViews _renderViews;
+    std::unordered_map<const view::IRenderView*, std::shared_ptr<input::touch::ITouchEventManager>>
+        _touchEventManagers;
+    std::map<std::string, std::shared_ptr<config::IViewManager>> _viewManagers;
+
+    std::unique_ptr<base::invoke::IInvokable> _commandWorker;
+    std::unique_ptr<base::invoke::IInvokable> _inputWorker;
+    /// Last, so that its thread has ended before anything that it uses goes.
+    std::unique_ptr<base::invoke::IInvokable> _processingWorker;
+};
+
+}  // namespace orvex::app

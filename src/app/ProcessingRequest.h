@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+
+#include "base/command/Command.h"
+#include "base/concurrency/Spinlock.h"
+#include "base/invoke/IInvokable.h"
+
+namespace orvex::app {
+
+/// A task for the processing worker that, having run, posts its completion to the frame thread.
+///
+/// The two functions capture objects of the frame thread, so they are never left for the worker to
+/// destroy: they travel on with the completion, or are dropped by whoever cancels.
+class ProcessingRequest final : public base::command::WaitingCancelCommand,
+                                public std::enable_shared_from_this<ProcessingRequest> {
+public:
+    /// `commandWorker` must outlive the worker to which the request is posted.
+    ProcessingRequest(base::command::Task task, base::command::Task completion,
+                      base::invoke::IInvokable& commandWorker);
+
+    bool cancel() override;
+
+private:
+    struct Work {
+        base::command::Task task;
+        base::command::Task completion;
+    };
+
+    void _process();
+    std::shared_ptr<Work> _takeWork();
+
+    base::invoke::IInvokable& _commandWorker;
+    base::concurrency::Spinlock _workLock;
+    std::shared_ptr<Work> _work;
+};
+
+}  // namespace orvex::app

@@ -1,0 +1,79 @@
+#include "app/api/ApiManagerBase.h"
+
+#include <utility>
+
+#include "app/IAppEngine.h"
+#include "app/IViewManager.h"
+#include "view/IRenderView.h"
+
+namespace orvex::app::api {
+
+template <class I>
+ApiManagerBase<I>::ApiManagerBase(IAppEngine* engine, view::IRenderView* renderView,
+                                  std::string_view name)
+    : _renderView(renderView), _engine(engine), _name(name) {}
+
+template <class I>
+void ApiManagerBase<I>::initialize() {
+    if (_initialized || !_renderView) {
+        return;
+    }
+    _visibilityChanged = _renderView->subscribe(view::RenderViewEventType::VisibilityChanged, this,
+                                                &ApiManagerBase::onChangedRenderViewVisible);
+    _initialized = true;
+    _doInitialize();
+}
+
+template <class I>
+void ApiManagerBase<I>::release() {
+    if (!_initialized) {
+        return;
+    }
+    ApiManagerBase::disable();
+    _initialized = false;
+    _doRelease();
+    _visibilityChanged.reset();
+    _renderView = nullptr;
+    _engine = nullptr;
+}
+
+template <class I>
+void ApiManagerBase<I>::enable() {
+    if (!std::exchange(_enabled, true)) {
+        _doEnable();
+    }
+}
+
+template <class I>
+void ApiManagerBase<I>::disable() {
+    if (_enabled) {
+        _doDisable();
+        _enabled = false;
+    }
+}
+
+template <class I>
+void ApiManagerBase<I>::onChangedRenderViewVisible(const base::event::Event& event) {
+    if (!_renderView || event.sender != _renderView) {
+        return;
+    }
+    if (_renderView->getVisible()) {
+        enable();
+    } else {
+        disable();
+    }
+}
+
+template class ApiManagerBase<IApiManager>;
+template class ApiManagerBase<ITouchEventListeningUi>;
+
+std::shared_ptr<IApiManager> FindApiManager(const IAppEngine* engine, const view::IRenderView* view,
+                                            std::string_view name) {
+    if (!engine || !view) {
+        return nullptr;
+    }
+    const auto& viewManager = engine->getViewManager(*view);
+    return viewManager ? viewManager->getApiManager(name) : nullptr;
+}
+
+}  // namespace orvex::app::api

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/api/PendingBuilds.h"
+
+namespace orvex::app::api {
+
+/// Initializes a layer's new objects on the processing thread, and enables those that the layer
+/// still holds afterwards; the others are released. A member of the layer. Frame thread only.
+class AsyncApiObjectInitializer {
+public:
+    explicit AsyncApiObjectInitializer(IAppEngine* engine) : _engine(engine) {}
+
+    /// `owner` is the layer's map from id to object, and must outlive this initializer's requests.
+    /// `completion` runs whether or not the object was still wanted. Returns a sequence number.
+    template <class Map, class T>
+    std::uint32_t initializeObject(const Map* owner, std::shared_ptr<T> object,
+                                   std::string_view name, base::command::Task completion = {}) {
+        return initializeObjects(owner, std::vector{std::move(object)}, name,
+                                 std::move(completion));
+    }
+
+    /// The same for many, in one request with one completion.
+    template <class Map, class T>
+    std::uint32_t initializeObjects(const Map* owner, std::vector<std::shared_ptr<T>> objects,
+                                    std::string_view name, base::command::Task completion = {}) {
+        const auto batch = std::make_shared<const decltype(objects)>(std::move(objects));
+        auto build = [batch] {
+            for (const auto& object : *batch) {
+                object->initialize();
+            }
+        };
+        auto finish = [owner, batch, completion = std::move(completion)] {
+            for (const auto& object : *batch) {
+                _Settle(*owner, object);
+            }
+            if (completion) {
+                completion();
+            }
+        };
+        return _builds.start(*_engine, std::move(build), std::move(finish), name);
+    }
+
+    /// No completion runs after this. Objects whose build had not begun stay uninitialized.
+    void cancelAll() { _builds.cancelAll(); }
+    bool isBuilding() const { return !_builds.empty(); }
+
+private:
+    /// The id alone does not tell: it may have been given to a new object meanwhile.
+    template <class Map, class T>
+    static void _Settle(const Map& owner, const std::shared_ptr<T>& object) {
+        const auto held = owner.find(object->getId());
+        if (held != owner.end() && held->second == object) {
+            object->enable();
+        } else {
+            object->release();
+        }
+    }
+
+    IAppEngine* _engine;
+    PendingBuilds _builds;
+};
+
+}  // namespace orvex::app::api
