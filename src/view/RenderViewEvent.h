@@ -10,9 +10,9 @@ namespace orvex::view {
 class IRenderView;
 
 enum class RenderViewEventType : std::uint32_t {
-    PreDraw = 0,       ///< Shapes and labels are collected; the technique is about to run.
-    PostDraw = 1,      ///< The technique has run.
-    SceneUpdated = 2,  ///< In every frame of a valid view, whether or not it is then drawn.
+    PreDraw = 0,          ///< Shapes and labels are collected; the technique is about to run.
+    PostDraw = 1,         ///< The technique has run.
+    SceneUpdated = 2,     ///< In every frame of a valid view, whether or not it is then drawn.
     ViewInfoChanged = 3,  ///< A configuration has been loaded and applied.
     ViewInfoFailed = 4,   ///< It could not be; the previous one stays.
     /// The event's `detail` is the tile level at the camera's height, before the change.

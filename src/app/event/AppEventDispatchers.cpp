@@ -86,8 +86,9 @@ void PickEventDispatcher::_listenTo(const std::shared_ptr<scene::ILayer>& layer)
 }
 
 MapLabelEventDispatcher::MapLabelEventDispatcher(const view::IRenderView& view) {
-    const auto& labels = view.getGeometryManager()->getLabelManager();
-    _listenTo(view.getSceneManager()->getLayer(labels->getId()));
+    if (const auto& labels = view.getGeometryManager()->getLabelManager()) {
+        _listenTo(view.getSceneManager()->getLayer(labels->getId()));
+    }
 }
 
 void MapLabelEventDispatcher::_dispatchHits(const ICollisions& hits, std::int32_t gesture) {

@@ -18,17 +18,6 @@ constexpr double kUnitsPerTile = 4096;
 constexpr double kNear = 0.1;
 constexpr double kFar = 10;
 
-std::shared_ptr<scene::ITerrain> makeTerrain(view::IRenderView& view,
-                                             const scene::TerrainOption& option) {
-    const math::Vector3d corner(kHalfWorld, kHalfWorld, 0);
-    auto terrain = option.type == "flat"
-                       ? MapTerrainFactory::CreateFlatTerrain(view, -corner, corner)
-                       : MapTerrainFactory::CreateFlat3dTerrain(view, -corner, corner);
-    terrain->setOption(option);
-    terrain->initialize();
-    return terrain;
-}
-
 math::Quaterniond about(const math::Vector3d& axis, double degrees) {
     const double half = degrees * math::DegToRad / 2;
     const math::Vector3d part = axis * std::sin(half);
@@ -48,6 +37,17 @@ scene::TerrainOption webMercatorOption() {
     option.visible_tile_resolution = 512;
     option.unvisible_tile_resolution = 2048;
     return option;
+}
+
+std::shared_ptr<scene::ITerrain> makeTerrain(view::IRenderView& view,
+                                             const scene::TerrainOption& option) {
+    const math::Vector3d corner(kHalfWorld, kHalfWorld, 0);
+    auto terrain = option.type == "flat"
+                       ? MapTerrainFactory::CreateFlatTerrain(view, -corner, corner)
+                       : MapTerrainFactory::CreateFlat3dTerrain(view, -corner, corner);
+    terrain->setOption(option);
+    terrain->initialize();
+    return terrain;
 }
 
 MapView::MapView(const Options& options)

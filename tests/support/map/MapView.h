@@ -20,6 +20,10 @@ inline constexpr double kHalfWorld = 20037508.342789244;
 /// The usual z/y/x grid, levels 0 to 21, with tiles of 512 pixels and 4096 units.
 scene::TerrainOption webMercatorOption();
 
+/// An initialized terrain over the Web Mercator square, for `view`'s scene to be given.
+std::shared_ptr<scene::ITerrain> makeTerrain(view::IRenderView& view,
+                                             const scene::TerrainOption& option);
+
 struct MapViewOptions {
     int width = 800;
     int height = 600;

@@ -58,9 +58,9 @@ bool TapGestureRecognizer::canRecognize() {
     if (!manager || !_isSingleTap()) {
         return true;
     }
-    const auto doubleTap = manager->getGestureRecognizer(
-        _requiredTouchCount == 1 ? GestureType::OneFingerDoubleTap
-                                 : GestureType::TwoFingerDoubleTap);
+    const auto doubleTap =
+        manager->getGestureRecognizer(_requiredTouchCount == 1 ? GestureType::OneFingerDoubleTap
+                                                               : GestureType::TwoFingerDoubleTap);
     return !doubleTap || !doubleTap->isRecognizing();
 }
 
@@ -94,7 +94,8 @@ void TapGestureRecognizer::_onBegan(const TouchEvent& event) {
 
 void TapGestureRecognizer::_onFurtherTouch(const TouchEvent& event) {
     _stopTimer();
-    const bool samePlace = _comparePointWithPrevTapPoints(event.getPoint().getPosition()).has_value();
+    const bool samePlace =
+        _comparePointWithPrevTapPoints(event.getPoint().getPosition()).has_value();
     if (_isSingleTap() && samePlace) {
         reset();  // It is turning into a double tap.
     } else if (_isSingleTap()) {
