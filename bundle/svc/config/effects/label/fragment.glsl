@@ -1,3 +1,4 @@
+// The atlas holds premultiplied colours, and so does the result.
 uniform sampler2D u_diffuse_texture;
 uniform vec4 u_dimmed_color;
 
@@ -5,5 +6,6 @@ varying vec4 v_paint;
 
 void main() {
     vec4 texel = texture2D(u_diffuse_texture, v_paint.xy);
-    gl_FragColor = vec4(mix(texel.rgb, u_dimmed_color.rgb, v_paint.z), texel.a * v_paint.w);
+    vec3 color = mix(texel.rgb, u_dimmed_color.rgb * texel.a, v_paint.z);
+    gl_FragColor = vec4(color, texel.a) * v_paint.w;
 }

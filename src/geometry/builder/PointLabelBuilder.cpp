@@ -1,0 +1,217 @@
+#include "geometry/builder/PointLabelBuilder.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "geometry/IGeometryManager.h"
+#include "geometry/font/TextField.h"
+#include "geometry/label/IIcon.h"
+#include "geometry/label/ILabelManager.h"
+#include "geometry/label/IText.h"
+#include "geometry/label/LabelFactory.h"
+#include "geometry/style/Baking.h"
+#include "image/ImageData.h"
+#include "math/Truncate.h"
+#include "view/IRenderView.h"
+
+namespace orvex::geometry::builder {
+
+namespace {
+
+using base::toolkit::PointI;
+using base::toolkit::SizeU;
+using font::TextFormat;
+using math::truncateTo;
+using style::makeClearImage;
+
+/// A longer line ends in an ellipsis. In pixels.
+constexpr int kMaxLineWidth = 512;
+
+constexpr style::TransitionData kNoTransition{style::TransitionType::None,
+                                              style::TransitionType::None};
+
+int centeredIn(std::uint32_t outer, std::uint32_t inner) {
+    return static_cast<int>(outer - inner) / 2;
+}
+
+PointI centeredIn(const SizeU& outer, const SizeU& inner) {
+    return {centeredIn(outer.width, inner.width), centeredIn(outer.height, inner.height)};
+}
+
+/// Lines of text, laid out and ready to be drawn. Without a format there are none.
+class LaidOutLines {
+public:
+    struct Line {
+        font::TextField field;
+        SizeU size;
+        float spacing = 1.0f;
+    };
+
+    LaidOutLines(const view::IRenderView& view, const PointLabelBuilder::Lines& lines,
+                 const std::vector<TextFormat>& formats, float scale) {
+        if (formats.empty()) {
+            return;
+        }
+        _lines.reserve(lines.size());
+        for (const label::TextLine& line : lines) {
+            const TextFormat& format =
+                formats[std::min<std::size_t>(line.formatIndex, formats.size() - 1)];
+            font::TextField field(view.getGeometryManager()->getFontManager());
+            const SizeU size = _SetupTextField(field, line, format, scale);
+            _lines.push_back({std::move(field), size, format.lineSpace});
+            _hasStroke = _hasStroke || format.stroke != 0;
+        }
+    }
+
+    std::vector<Line>& getLines() { return _lines; }
+    bool hasStroke() const { return _hasStroke; }
+
+    /// Of the lines stacked. The spacing of the last one adds nothing.
+    SizeU getSize() const {
+        SizeU total;
+        float gap = 0.0f;
+        for (const Line& line : _lines) {
+            const auto height = static_cast<float>(line.size.height);
+            total = {std::max(total.width, line.size.width),
+                     gap + (static_cast<float>(total.height) + height)};
+            gap = line.spacing * height - height;
+        }
+        return total;
+    }
+
+    /// Stacks the lines from the row `y` down, each centred across the image.
+    void drawInto(image::ImageData& image, int y) {
+        for (Line& line : _lines) {
+            line.field.drawBitmap(&image, {centeredIn(image.getWidth(), line.size.width), y},
+                                  kMaxLineWidth);
+            y = truncateTo<int>(static_cast<float>(line.size.height) * line.spacing +
+                                static_cast<float>(y));
+        }
+    }
+
+    PointLabelBuilder::Image merge() {
+        const SizeU size = getSize();
+        auto image = makeClearImage(size.width, size.height);
+        drawInto(*image, 0);
+        return image;
+    }
+
+private:
+    static SizeU _SetupTextField(font::TextField& field, const label::TextLine& line,
+                                 const TextFormat& format, float scale) {
+        field.setText(line.text);
+        field.setColor(format.color);
+        field.setSize(truncateTo<std::uint32_t>(static_cast<float>(format.size) * scale));
+        field.setStroke(format.stroke);
+        field.setStrokeColor(format.strokeColor);
+        field.setFont(format.font);
+        field.setCharacterSpace(format.characterSpace);
+        field.setAspectRatio(format.aspectRatio);
+        return field.getPixelSize(kMaxLineWidth);
+    }
+
+    std::vector<Line> _lines;
+    bool _hasStroke = false;
+};
+
+}  // namespace
+
+std::shared_ptr<label::IPointLabel> PointLabelBuilder::BuildLabel(
+    const view::IRenderView& view, const label::PointLabelData& data,
+    const style::LabelStyleData& style) {
+    auto label = MakeLabel(view, data);
+    label->bindStyleResult(MakeLabelStyle(view, data.icon, data.text, style),
+                           {.icon = true, .text = true});
+    return label;
+}
+
+std::shared_ptr<label::IPointLabel> PointLabelBuilder::MakeLabel(
+    const view::IRenderView& view, const label::PointLabelData& data) {
+    auto label = factory::LabelFactory::CreatePointLabel(view);
+    label->setPosition({data.position.x, data.position.y});
+    label->setHeight(static_cast<float>(data.position.z));
+    label->setTerrainHeight(static_cast<float>(data.position.w));
+    label->setData(data.data);
+    label->getIcon()->getTransform()->setData(data.icon.transform);
+    label->getText()->getTransform()->setData(data.text.transform);
+    return label;
+}
+
+label::PointLabelStyleResult PointLabelBuilder::MakeLabelStyle(const view::IRenderView& view,
+                                                               const label::IconData& icon,
+                                                               const label::PointTextData& text,
+                                                               const style::LabelStyleData& style) {
+    const label::ILabelManager& manager = *view.getGeometryManager()->getLabelManager();
+    const bool hasText = !text.lines.empty() && !style.text.formats.empty();
+
+    label::PointLabelStyleResult result;
+    result.padding = style.padding;
+    result.scale = style.scale;
+    result.badges = icon.badges;
+    result.iconTransition = manager.getIconTransition(
+        style.icon.image || hasText ? style.icon.transition : kNoTransition);
+    result.textTransition =
+        manager.getTextTransition(style.icon.image ? style.text.transition : kNoTransition);
+
+    if (!style.icon.image) {
+        result.iconImage = hasText ? MakeTextImage(view, text.lines, style, manager.getFontScale())
+                                   : _GetNullImage();
+        return result;
+    }
+    result.iconImage = style.icon.image;
+    result.origin = style.icon.origin;
+    if (hasText) {
+        result.textLines = MakeTextImages(view, text.lines, style, manager.getFontScale());
+        result.layouts = style.text.layouts;
+    }
+    return result;
+}
+
+std::vector<label::PointTextStyleLineResult> PointLabelBuilder::MakeTextImages(
+    const view::IRenderView& view, const Lines& lines, const style::LabelStyleData& style,
+    float fontScale) {
+    LaidOutLines text(view, lines, style.text.formats, fontScale);
+    std::vector<label::PointTextStyleLineResult> results;
+    results.reserve(lines.size());
+    for (LaidOutLines::Line& line : text.getLines()) {
+        auto image = makeClearImage(line.size.width, line.size.height);
+        line.field.drawBitmap(image.get(), {0, 0}, kMaxLineWidth);
+        results.push_back({std::move(image), line.spacing});
+    }
+    return results;
+}
+
+PointLabelBuilder::Image PointLabelBuilder::MakeTextImage(const view::IRenderView& view,
+                                                          const Lines& lines,
+                                                          const style::LabelStyleData& style,
+                                                          float fontScale) {
+    return LaidOutLines(view, lines, style.text.formats, fontScale).merge();
+}
+
+PointLabelBuilder::Image PointLabelBuilder::MakeBadgeTextImages(
+    const view::IRenderView& view, const Image& background, const Lines& lines,
+    const std::vector<TextFormat>& formats, float scale) {
+    const image::ImageData& backdrop = background ? *background : *_GetNullImage();
+    LaidOutLines text(view, lines, formats, scale);
+    const SizeU textSize = text.getSize();
+    const SizeU size(std::max(textSize.width, backdrop.getWidth()),
+                     std::max(textSize.height, backdrop.getHeight()));
+
+    auto badge = makeClearImage(size.width, size.height);
+    badge->fillBitmap(backdrop, centeredIn(size, backdrop.getSize()));
+    const PointI textOrigin = centeredIn(size, textSize);
+    if (text.hasStroke()) {
+        // An outline replaces the pixels under it, so it is drawn apart and then blended in.
+        badge->overlayBitmap(*text.merge(), textOrigin);
+    } else {
+        text.drawInto(*badge, textOrigin.y);
+    }
+    return badge;
+}
+
+const PointLabelBuilder::Image& PointLabelBuilder::_GetNullImage() {
+    static const Image nullImage = makeClearImage(1, 1);
+    return nullImage;
+}
+
+}  // namespace orvex::geometry::builder

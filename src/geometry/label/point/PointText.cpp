@@ -1,0 +1,114 @@
+#include "geometry/label/point/PointText.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "geometry/label/IIcon.h"
+#include "geometry/label/LabelQuads.h"
+#include "geometry/style/Baking.h"
+#include "image/ImageData.h"
+#include "math/Truncate.h"
+
+namespace orvex::geometry::label {
+
+using math::truncateTo;
+using math::Vector2f;
+using style::LayoutType;
+
+PointText::PointText(const view::IRenderView& view, const LabelPose& pose) : TextBase(view, pose) {
+    _layouts = {_layout};
+}
+
+void PointText::reset() {
+    TextBase::reset();
+    if (!_layouts.empty()) {
+        _layout = _layouts.front();
+    }
+}
+
+void PointText::makeBound(const IIcon& icon) {
+    const Vector2f min = _pose.screenPosition + _getCorner(icon) * _pose.viewScale;
+    _labelBound() = {min, min + ToVector2f(getSize()) * _pose.viewScale};
+}
+
+void PointText::draw(image::ImageData* atlas, const base::toolkit::PointI& at) const {
+    // Tight line spacing can make the block lower than its lines, so they are clipped to it.
+    const auto block = style::makeClearImage(getSize().width, getSize().height);
+    int y = 0;
+    for (std::size_t i = 0; i < getImages().size(); ++i) {
+        const image::ImageData& line = *getImages()[i];
+        block->fillBitmap(line, base::toolkit::PointI(_getIndent(line), y));
+        y = truncateTo<int>(static_cast<float>(line.getHeight()) * _block->lineSpacings[i] +
+                            static_cast<float>(y));
+    }
+    atlas->fillBitmap(*block, at);
+}
+
+int PointText::fillVertices(base::container::ByteArray* out, const base::toolkit::PointI& at,
+                            const Vector2f& texel) const {
+    const math::Box2f& bound = _labelBound();
+    LabelQuad quad = makeQuad(bound, makeVertexColor(_dimmed, _alpha));
+    const bool onPixelGrid = placeSprite(quad, _transform, bound.getCenter(), _pose);
+    appendSprite(*out, quad, {at, getSize(), texel}, onPixelGrid);
+    return 1;
+}
+
+std::uint32_t PointText::getCount() const {
+    return static_cast<std::uint32_t>(getImages().size());
+}
+
+void PointText::addImage(std::shared_ptr<image::ImageData> image, float lineSpacing) {
+    if (!image) {
+        return;
+    }
+    TextBlock& block = _replaceBlock();
+    float height = static_cast<float>(block.size.height) + static_cast<float>(image->getHeight());
+    if (!block.images.empty()) {
+        const auto above = static_cast<float>(block.images.back()->getHeight());
+        height += block.lineSpacings.back() * above - above;
+    }
+    block.size = {std::max(block.size.width, image->getWidth()), height};
+    block.images.push_back(std::move(image));
+    block.lineSpacings.push_back(lineSpacing);
+}
+
+void PointText::copyFrom(const PointText& other) {
+    _copyStateFrom(other);
+    _layout = other._layout;
+    _layouts = other._layouts;
+    _block = other._block;
+}
+
+Vector2f PointText::_getCorner(const IIcon& icon) const {
+    const Vector2f size = ToVector2f(getSize());
+    const Vector2f centered = size * -0.5f;
+    const Vector2f iconMin = -icon.getCenter();
+    const Vector2f iconMax =
+        icon.getImage() ? iconMin + ToVector2f(icon.getImage()->getSize()) : iconMin;
+    switch (_layout) {
+        case LayoutType::Top:
+            return {centered.x, iconMin.y - size.y};
+        case LayoutType::Bottom:
+            return {centered.x, iconMax.y};
+        case LayoutType::Left:
+            return {iconMin.x - size.x, centered.y};
+        case LayoutType::Right:
+            return {iconMax.x, centered.y};
+        default:
+            return centered;
+    }
+}
+
+int PointText::_getIndent(const image::ImageData& line) const {
+    const int slack = static_cast<int>(getSize().width - line.getWidth());
+    switch (_layout) {
+        case LayoutType::Left:
+            return slack;
+        case LayoutType::Right:
+            return 0;
+        default:
+            return slack / 2;
+    }
+}
+
+}  // namespace orvex::geometry::label

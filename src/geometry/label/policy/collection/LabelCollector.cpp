@@ -1,0 +1,91 @@
+#include "geometry/label/policy/collection/LabelCollector.h"
+
+#include <utility>
+
+#include "base/object/ObjectBase.h"
+#include "geometry/label/ILabel.h"
+#include "geometry/label/policy/ILabelPolicy.h"
+#include "geometry/label/policy/sort/LabelSorter.h"
+
+namespace orvex::geometry::label::policy::collection {
+
+namespace {
+
+class LabelCollectorBase : public base::object::ObjectBase<ILabelCollector> {
+public:
+    LabelCollectorBase(const ILabelPolicy& policy, const PolicyData& data)
+        : _policy(policy), _sorter(sort::LabelSorterFactory::CreateLabelSorter(data)) {}
+
+    void sort() final { _sorter->sort(&_labels); }
+    std::vector<ILabel*>& getLabels() final { return _labels; }
+    void clear() final { _labels.clear(); }
+
+protected:
+    bool _isShown() const { return _policy.isValid() && _policy.getVisible(); }
+
+    void _keepIfOnScreen(ILabel* label, const CollectorParam& param) {
+        label->updateScreenPosition(param.height);
+        if (label->isInViewBound(param.minimum, param.maximum)) {
+            label->updateViewScale();
+            _labels.push_back(label);
+        }
+    }
+
+private:
+    const ILabelPolicy& _policy;
+    std::vector<ILabel*> _labels;
+    std::shared_ptr<sort::ILabelSorter> _sorter;
+};
+
+/// For the labels of tiles, which are told when the terrain under them changes.
+class InternalLabelCollector final : public LabelCollectorBase {
+public:
+    using LabelCollectorBase::LabelCollectorBase;
+
+    void collect(const std::vector<ILabel*>& labels, const CollectorParam& param) override {
+        if (!_isShown()) {
+            return;
+        }
+        for (ILabel* label : labels) {
+            _keepIfOnScreen(label, param);
+        }
+    }
+};
+
+/// For the host's labels, which may have moved. After being hidden they all enter anew.
+class ExternalLabelCollector final : public LabelCollectorBase {
+public:
+    using LabelCollectorBase::LabelCollectorBase;
+
+    void collect(const std::vector<ILabel*>& labels, const CollectorParam& param) override {
+        if (_isShown() && !labels.empty()) {
+            _entranceMarked = false;
+            for (ILabel* label : labels) {
+                label->updateTerrainHeight();
+                _keepIfOnScreen(label, param);
+            }
+        } else if (!std::exchange(_entranceMarked, true)) {
+            for (ILabel* label : labels) {
+                label->setEntrance(true);
+            }
+        }
+    }
+
+private:
+    bool _entranceMarked = false;
+};
+
+}  // namespace
+
+std::shared_ptr<ILabelCollector> LabelCollectorFactory::CreateLabelCollector(
+    const ILabelPolicy& policy, const PolicyData& data) {
+    switch (data.collectionType) {
+        case CollectionType::Internal:
+            return std::make_shared<InternalLabelCollector>(policy, data);
+        case CollectionType::External:
+            return std::make_shared<ExternalLabelCollector>(policy, data);
+    }
+    return nullptr;
+}
+
+}  // namespace orvex::geometry::label::policy::collection

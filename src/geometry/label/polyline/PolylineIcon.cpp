@@ -1,0 +1,258 @@
+#include "geometry/label/polyline/PolylineIcon.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "geometry/label/LabelQuads.h"
+#include "geometry/label/polyline/GroundProjection.h"
+#include "image/ImageData.h"
+#include "scene/ISceneManager.h"
+#include "scene/node/camera/ICamera.h"
+#include "view/IRenderView.h"
+
+namespace orvex::geometry::label {
+
+namespace {
+
+using math::Vector2d;
+using math::Vector2f;
+
+/// A line is vertical above this cosine to the screen's top.
+constexpr double kVerticalCosine = 0.8;
+
+/// In a tilted view, a name stands up from the ground above this cosine to the screen's right...
+constexpr double kLevelCosine = 0.985;
+/// ...if the directions of neighbouring glyphs differ by no more than this.
+constexpr double kInLineTolerance = 0.05;
+
+math::Box2f grown(const math::Box2f& box, float margin) {
+    return {box.min - margin, box.max + margin};
+}
+
+}  // namespace
+
+double PolylineIcon::Strip::getLength() const {
+    return ToVector2f(image->getSize()).*axis - bearing;
+}
+
+void PolylineIcon::reset() {
+    LabelPartBase::reset();
+    _row.image.reset();
+    _column.image.reset();
+    _hide();
+}
+
+void PolylineIcon::makeBound() {
+    if (!_row.image || !_column.image || _points.empty()) {
+        _hide();
+        return;
+    }
+    const scene::ICamera& camera = _getCamera();
+    _pixelToWorld = _pose.scale * _view.getDistancePerPixel();
+    _vertical = _line.isStraight() &&
+                std::abs(_line.getDirection().dot(camera.getTop())) > kVerticalCosine &&
+                _fits(_column);
+    if (_vertical || _fits(_row)) {
+        _layOut(camera);
+    } else {
+        _hide();
+    }
+}
+
+void PolylineIcon::makeCompetitionBound(float) {
+    if (!_visible) {
+        return;
+    }
+    const float padding = getChunk()->getPadding() * _pose.scale;
+    const physics::bound::PolylineBound& drawn = _labelBound();
+    physics::bound::PolylineBound& claimed = _competitionBound();
+    static_cast<math::Box2f&>(claimed) = grown(drawn, padding);
+    claimed.parts.resize(drawn.parts.size());
+    std::ranges::transform(drawn.parts, claimed.parts.begin(),
+                           [padding](const math::Box2f& part) { return grown(part, padding); });
+}
+
+void PolylineIcon::draw(image::ImageData* atlas, const base::toolkit::PointI& at) const {
+    if (getImage()) {
+        atlas->fillBitmap(*getImage(), at);
+    }
+}
+
+int PolylineIcon::fillVertices(base::container::ByteArray* out, const base::toolkit::PointI& at,
+                               const Vector2f& texel) const {
+    if (!_visible) {
+        return 0;
+    }
+    const GroundProjection project = _getProjection();
+    // The dim screen covers road names whatever their record says.
+    const std::uint32_t color = makeVertexColor(true, _alpha);
+    LabelQuad quad = makeQuad(math::Box2f::Zero(), color);
+
+    for (std::size_t glyph = 0; glyph < _points.size(); ++glyph) {
+        const PolylineLabelChunkData& cell = _getStrip().cells[glyph];
+        if (_screenAligned) {
+            quad = makeQuad(_getUprightBox(cell, _points[glyph], project), color);
+        } else {
+            _layOnGround(quad, cell, _points[glyph], project);
+        }
+        const Vector2f center = ToVector2f(at) + cell.center;
+        mapTexture(quad, (center - cell.halfSize) * texel, (center + cell.halfSize) * texel);
+        appendQuad(*out, quad);
+    }
+    return static_cast<int>(_points.size());
+}
+
+const Vector2f& PolylineIcon::getOrigin() const {
+    static constexpr Vector2f kMiddle(0.5f, 0.5f);
+    return kMiddle;
+}
+
+void PolylineIcon::setImage(std::shared_ptr<image::ImageData> image) {
+    _center = image ? ToVector2f(image->getSize()) * 0.5f : Vector2f();
+    _row.image = std::move(image);
+    _vertical = false;
+}
+
+const IIcon::Badges& PolylineIcon::getDecorations() const {
+    static const Badges none;
+    return none;
+}
+
+void PolylineIcon::setVImage(std::shared_ptr<image::ImageData> image) {
+    _column.image = std::move(image);
+}
+
+void PolylineIcon::setLabelChunk(const Cells& horizontal, const Cells& vertical) {
+    _row.cells = horizontal;
+    _column.cells = vertical;
+    _points.resize(horizontal.size());
+    _visible = false;
+}
+
+void PolylineIcon::setBearings(const Vector2f& bearings) {
+    _row.bearing = bearings.x;
+    _column.bearing = bearings.y;
+}
+
+math::Vector3d PolylineIcon::makeLine(std::span<const math::Vector4d> points) {
+    _line = LabelLine(points);
+    return {_line.getMidpoint(), 0.0};
+}
+
+void PolylineIcon::copyFrom(const PolylineIcon& other) {
+    _copyStateFrom(other);
+    _center = other._center;
+    _row = other._row;
+    _column = other._column;
+    _line = other._line;
+    _points.resize(other._points.size());
+    _visible = false;
+}
+
+const scene::ICamera& PolylineIcon::_getCamera() const {
+    return *_view.getSceneManager()->getCamera();
+}
+
+GroundProjection PolylineIcon::_getProjection() const {
+    return {_getCamera().getViewProjectionTransform(), _view.getViewportRectangle()};
+}
+
+/// A strip that no atlas can hold would never be seen, and so must not push others out.
+bool PolylineIcon::_fits(const Strip& strip) const {
+    return _line.holds(strip.getLength() * _pixelToWorld) && strip.cells.size() == _points.size() &&
+           std::max(strip.image->getWidth(), strip.image->getHeight()) <= kAtlasSize;
+}
+
+void PolylineIcon::_hide() {
+    _visible = false;
+    for (physics::bound::PolylineBound* bound : {&_labelBound(), &_competitionBound()}) {
+        static_cast<math::Box2f&>(*bound) = {};
+        bound->parts.clear();
+    }
+}
+
+void PolylineIcon::_layOut(const scene::ICamera& camera) {
+    const Strip& strip = _getStrip();
+    const double offset = (_line.getLength() - strip.getLength() * _pixelToWorld) / 2;
+    LabelLine::Cursor cursor(_line);
+    cursor.moveTo(strip.cells.front().center.x * _pixelToWorld + offset);
+
+    // How well the line runs the way that the name is read: down a column, or along a row.
+    const double alignment = _vertical ? -_line.getDirection().dot(camera.getTop())
+                                       : cursor.getDirection().dot(camera.getRight());
+    _reversed = alignment < 0.0;
+    _placeGlyphs(cursor, offset);
+    _screenAligned =
+        !_vertical && camera.isTilt() && std::abs(alignment) > kLevelCosine && _areGlyphsInLine();
+    _visible = true;
+}
+
+/// The cursor only moves forwards, so a reversed name is laid down from its last glyph.
+void PolylineIcon::_placeGlyphs(LabelLine::Cursor cursor, double offset) {
+    const Strip& strip = _getStrip();
+    const double length = strip.getLength();
+    const GroundProjection project = _getProjection();
+    physics::bound::PolylineBound& bound = _labelBound();
+    bound.parts.resize(_points.size());
+    math::Box2f whole;
+
+    float pullBack = _reversed ? strip.bearing : 0.0f;
+    for (std::size_t step = 0; step < _points.size(); ++step) {
+        const std::size_t glyph = _reversed ? _points.size() - 1 - step : step;
+        const PolylineLabelChunkData& cell = strip.cells[glyph];
+        double along = 0.0;
+        if (_reversed) {
+            along = length - (cell.center.*strip.axis - pullBack);
+            pullBack -= cell.bearing.*strip.axis;
+        } else {
+            pullBack += cell.bearing.*strip.axis;
+            along = cell.center.*strip.axis - pullBack;
+        }
+
+        PointOnLine& point = _points[glyph];
+        point.position = cursor.moveTo(along * _pixelToWorld + offset);
+        point.direction = cursor.getDirection();
+        point.screen = project(point.position);
+
+        const Vector2f reach = cell.halfSize * _pose.scale;
+        bound.parts[glyph] = {point.screen - reach, point.screen + reach};
+        whole.expand(bound.parts[glyph]);
+    }
+    static_cast<math::Box2f&>(bound) = whole;
+}
+
+bool PolylineIcon::_areGlyphsInLine() const {
+    const auto bends = [](const PointOnLine& a, const PointOnLine& b) {
+        return !a.direction.equal(b.direction, kInLineTolerance);
+    };
+    return std::ranges::adjacent_find(_points, bends) == _points.end();
+}
+
+void PolylineIcon::_layOnGround(LabelQuad& quad, const PolylineLabelChunkData& cell,
+                                const PointOnLine& point, const GroundProjection& project) const {
+    // A row is read towards the glyph's right, and a column towards its bottom.
+    const Vector2d reading = point.direction * (_reversed ? -_pixelToWorld : _pixelToWorld);
+    const Vector2d across(-reading.y, reading.x);
+    const Vector2d right = (_vertical ? across : reading) * cell.halfSize.x;
+    const Vector2d up = (_vertical ? -reading : across) * cell.halfSize.y;
+
+    quad[0].position = project(point.position - right - up);
+    quad[1].position = project(point.position - right + up);
+    quad[2].position = project(point.position + right + up);
+    quad[3].position = project(point.position + right - up);
+}
+
+/// As wide as the glyph would be on the ground, and undistorted.
+math::Box2f PolylineIcon::_getUprightBox(const PolylineLabelChunkData& cell,
+                                         const PointOnLine& point,
+                                         const GroundProjection& project) const {
+    if (cell.halfSize.x <= 0.0f) {
+        return {point.screen, point.screen};
+    }
+    const Vector2d edge = point.position + point.direction * (cell.halfSize.x * _pixelToWorld);
+    const Vector2f reach = cell.halfSize * (point.screen.distance(project(edge)) / cell.halfSize.x);
+    return {point.screen - reach, point.screen + reach};
+}
+
+}  // namespace orvex::geometry::label

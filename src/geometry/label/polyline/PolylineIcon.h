@@ -1,0 +1,118 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "geometry/label/IIcon.h"
+#include "geometry/label/LabelPartBase.h"
+#include "geometry/label/LabelStyleResult.h"
+#include "geometry/label/LabelTransform.h"
+#include "geometry/label/polyline/LabelLine.h"
+#include "scene/SceneFwd.h"
+
+namespace orvex::geometry::label {
+
+class GroundProjection;
+
+/// The glyphs of a name, laid along the middle of a line: one box and one quad for each.
+///
+/// On a straight line that runs up the screen they are stacked, from the column strip; otherwise
+/// they stand side by side, from the row strip. Either way the name reads from the left or from
+/// the top. Where the line is too short it is hidden, and claims no room.
+class PolylineIcon final
+    : public LabelPartBase<IIcon, PolylineTransform, physics::chunk::PolylineLabelChunk> {
+public:
+    using Cells = std::vector<PolylineLabelChunkData>;
+
+    PolylineIcon(const view::IRenderView& view, const LabelPose& pose)
+        : LabelPartBase(view, pose), _view(view) {}
+
+    void reset() override;
+    void makeBound() override;
+    void makeCompetitionBound(float factor) override;
+    void draw(image::ImageData* atlas, const base::toolkit::PointI& at) const override;
+    int fillVertices(base::container::ByteArray* out, const base::toolkit::PointI& at,
+                     const math::Vector2f& texel) const override;
+    std::uint32_t getCount() const override { return static_cast<std::uint32_t>(_points.size()); }
+
+    const math::Vector2f& getScreenPosition() const override { return _pose.screenPosition; }
+    /// Half the size of the row strip.
+    const math::Vector2f& getCenter() const override { return _center; }
+    const math::Vector2f& getOrigin() const override;
+    void setOrigin(const math::Vector2f&) override {}
+    /// The strip that the last `makeBound` chose.
+    const std::shared_ptr<image::ImageData>& getImage() const override { return _getStrip().image; }
+    /// Sets the row strip.
+    void setImage(std::shared_ptr<image::ImageData> image) override;
+    void setDecal(bool) override {}
+    bool getDecal() const override { return false; }
+    bool getDimmed() const override { return _dimmed; }
+    bool isVisible() const override { return _visible; }
+
+    /// Glyphs are placed by their line alone, and carry no badges.
+    bool placeQuad(LabelQuad*) const override { return false; }
+    void addBadge(std::shared_ptr<badge::IBadge>) override {}
+    void removeBadge(const std::string&) override {}
+    void clearBadge() override {}
+    const Badges& getDecorations() const override;
+
+    /// Sets the column strip. Without one the name is a placeholder, and always hidden.
+    void setVImage(std::shared_ptr<image::ImageData> image);
+    void setLabelChunk(const Cells& horizontal, const Cells& vertical);
+    void setBearings(const math::Vector2f& bearings);
+
+    /// Returns the middle of the line.
+    math::Vector3d makeLine(std::span<const math::Vector4d> points);
+
+    void copyFrom(const PolylineIcon& other);
+
+private:
+    /// One rendering of the name.
+    struct Strip {
+        float math::Vector2f::*axis;  ///< Along which the glyphs follow each other.
+        std::shared_ptr<image::ImageData> image = nullptr;
+        Cells cells = {};
+        float bearing = 0.0f;  ///< The sum over the cells.
+
+        /// With the glyphs closed up, in pixels.
+        double getLength() const;
+    };
+
+    /// Where the middle of a glyph is.
+    struct PointOnLine {
+        math::Vector2d position;
+        math::Vector2d direction;
+        math::Vector2f screen;
+    };
+
+    const Strip& _getStrip() const { return _vertical ? _column : _row; }
+    const scene::ICamera& _getCamera() const;
+    GroundProjection _getProjection() const;
+
+    bool _fits(const Strip& strip) const;
+    void _hide();
+    void _layOut(const scene::ICamera& camera);
+    void _placeGlyphs(LabelLine::Cursor cursor, double offset);
+    bool _areGlyphsInLine() const;
+
+    void _layOnGround(LabelQuad& quad, const PolylineLabelChunkData& cell, const PointOnLine& point,
+                      const GroundProjection& project) const;
+    math::Box2f _getUprightBox(const PolylineLabelChunkData& cell, const PointOnLine& point,
+                               const GroundProjection& project) const;
+
+    const view::IRenderView& _view;
+    math::Vector2f _center;
+    Strip _row{&math::Vector2f::x};
+    Strip _column{&math::Vector2f::y};
+    LabelLine _line;
+
+    // The layout of this frame.
+    std::vector<PointOnLine> _points;  ///< By glyph.
+    double _pixelToWorld = 0.0;        ///< Map metres for each pixel of a strip.
+    bool _visible = false;
+    bool _vertical = false;
+    bool _reversed = false;       ///< The name runs against the direction of its line.
+    bool _screenAligned = false;  ///< The glyphs face the screen instead of lying on the map.
+};
+
+}  // namespace orvex::geometry::label

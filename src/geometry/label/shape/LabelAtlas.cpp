@@ -1,0 +1,167 @@
+#include "geometry/label/shape/LabelAtlas.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "common/Log.h"
+#include "geometry/label/LabelVertexData.h"
+#include "geometry/style/Baking.h"
+#include "graphics/device/IGraphicsDevice.h"
+#include "graphics/texture/ITexture.h"
+#include "image/ImageData.h"
+#include "image/packer/FixedPacker.h"
+
+namespace orvex::geometry::label {
+
+namespace {
+
+using base::toolkit::PointI;
+using base::toolkit::SizeU;
+
+constexpr auto kPixelFormat = image::PixelFormat::RGBA;
+
+/// A transparent pixel on either side keeps the filter away from the neighbours, unless the image
+/// spans the page and has none.
+int borderFor(std::uint32_t side) {
+    return side + 2 <= kAtlasSize ? 1 : 0;
+}
+
+void premultiply(image::ImageData& image) {
+    constexpr unsigned kOpaque = 255;
+    constexpr std::size_t kAlpha = 3;
+    std::uint8_t* const end = image.getBuffer() + image.getLength();
+    for (std::uint8_t* pixel = image.getBuffer(); pixel != end; pixel += kAlpha + 1) {
+        const unsigned alpha = pixel[kAlpha];
+        for (std::size_t channel = 0; channel < kAlpha; ++channel) {
+            pixel[channel] =
+                static_cast<std::uint8_t>((pixel[channel] * alpha + kOpaque / 2) / kOpaque);
+        }
+    }
+}
+
+}  // namespace
+
+struct LabelAtlas::Page {
+    std::uint32_t index = 0;
+    std::shared_ptr<graphics::texture::ITexture> texture;
+    image::packer::FixedPacker packer{kAtlasSize, kAtlasSize};
+    std::uint32_t packedArea = 0;
+    std::uint32_t liveArea = 0;  ///< The part of it that this frame has used.
+
+    bool isEmpty() const { return packedArea == 0; }
+    bool isUnused() const { return liveArea == 0; }
+    bool isPartlyStale() const { return liveArea < packedArea; }
+    bool isMostlyStale() const { return 2 * liveArea < packedArea; }
+
+    bool pack(Slot& slot, const SizeU& size) {
+        const base::toolkit::RectangleI& area = packer.pack(size);
+        if (area.width == 0) {
+            return false;
+        }
+        slot = {index, {area.x, area.y}};
+        packedArea += size.width * size.height;
+        return true;
+    }
+};
+
+LabelAtlas::LabelAtlas(graphics::device::IGraphicsDevice& device) : _device(device) {}
+
+LabelAtlas::~LabelAtlas() = default;
+
+void LabelAtlas::beginFrame() {
+    for (const auto& page : _pages) {
+        if ((_pressure == Pressure::PageOpened && page->isMostlyStale()) ||
+            (_pressure == Pressure::Overflowed && page->isPartlyStale())) {
+            _clear(*page);
+        }
+        page->liveArea = 0;
+    }
+    _pressure = Pressure::None;
+    ++_frame;
+}
+
+const LabelAtlas::Slot* LabelAtlas::find(const Key& key) {
+    const auto found = _entries.find(key);
+    if (found == _entries.end() || found->second.owner.expired()) {
+        return nullptr;
+    }
+    return _use(found->second);
+}
+
+const LabelAtlas::Slot* LabelAtlas::add(const Key& key, std::weak_ptr<const void> owner,
+                                        const SizeU& size, const Painter& paint) {
+    if (size.width > kAtlasSize || size.height > kAtlasSize) {
+        return nullptr;
+    }
+    const PointI border(borderFor(size.width), borderFor(size.height));
+    const SizeU framed = size + SizeU(2 * border.x, 2 * border.y);
+    Slot slot;
+    if (!_allocate(slot, framed)) {
+        _pressure = Pressure::Overflowed;
+        common::log2Error(common::kCoreTag, "limit label renderable count");
+        return nullptr;
+    }
+
+    const auto pixels = style::makeClearImage(framed.width, framed.height, kPixelFormat);
+    paint(pixels.get(), border);
+    premultiply(*pixels);
+    getTexture(slot.page)->uploadPartially(pixels, slot.at.x, slot.at.y);
+
+    slot.at += border;
+    return _use(_entries[key] = {std::move(owner), slot, framed.width * framed.height});
+}
+
+bool LabelAtlas::canMakeRoom() const {
+    return _pressure == Pressure::Overflowed && std::ranges::any_of(_pages, &Page::isPartlyStale);
+}
+
+const std::shared_ptr<graphics::texture::ITexture>& LabelAtlas::getTexture(
+    std::uint32_t page) const {
+    return _pages[page]->texture;
+}
+
+bool LabelAtlas::_allocate(Slot& slot, const SizeU& size) {
+    for (const auto& page : _pages) {
+        if (!page->isEmpty() && page->pack(slot, size)) {
+            return true;
+        }
+    }
+    _pressure = std::max(_pressure, Pressure::PageOpened);
+    Page* page = _openPage();
+    return page && page->pack(slot, size);
+}
+
+/// An empty page, or else a new one, or else one that this frame has not needed yet.
+LabelAtlas::Page* LabelAtlas::_openPage() {
+    if (const auto empty = std::ranges::find_if(_pages, &Page::isEmpty); empty != _pages.end()) {
+        return empty->get();
+    }
+    if (_pages.size() < kMaxPageCount) {
+        auto page = std::make_unique<Page>();
+        page->index = static_cast<std::uint32_t>(_pages.size());
+        page->texture = _device.createTexture2D(kAtlasSize, kAtlasSize, kPixelFormat, {},
+                                                /*perFrameStaging=*/true);
+        return _pages.emplace_back(std::move(page)).get();
+    }
+    const auto unused = std::ranges::find_if(_pages, &Page::isUnused);
+    if (unused == _pages.end()) {
+        return nullptr;
+    }
+    _clear(**unused);
+    return unused->get();
+}
+
+void LabelAtlas::_clear(Page& page) {
+    std::erase_if(_entries, [&](const auto& item) { return item.second.slot.page == page.index; });
+    page.packer.reset();
+    page.packedArea = 0;
+}
+
+const LabelAtlas::Slot* LabelAtlas::_use(Entry& entry) {
+    if (std::exchange(entry.lastFrame, _frame) != _frame) {
+        _pages[entry.slot.page]->liveArea += entry.area;
+    }
+    return &entry.slot;
+}
+
+}  // namespace orvex::geometry::label

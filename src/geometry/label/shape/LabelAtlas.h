@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "base/toolkit/Point.h"
+#include "base/toolkit/Size.h"
+#include "geometry/label/LabelFwd.h"
+#include "graphics/GraphicsFwd.h"
+
+namespace orvex::geometry::label {
+
+/// Keeps the images of labels on the GPU from frame to frame, in pages of `kAtlasSize` pixels.
+///
+/// An image is uploaded once, when it is first shown, with its colours premultiplied so that
+/// filtering does not draw a fringe around it. Nothing is evicted until the pages in use are full.
+/// Then another is opened, and the next frame empties those that are mostly stale; what is still
+/// needed of them is simply uploaded again. Frame thread only.
+class LabelAtlas {
+public:
+    static constexpr std::size_t kMaxPageCount = 23;
+
+    /// Names some pixels: an object that never changes, and one of the ways to draw it.
+    struct Key {
+        const void* content = nullptr;
+        std::uint32_t variant = 0;
+
+        bool operator==(const Key&) const = default;
+    };
+
+    struct Slot {
+        std::uint32_t page = 0;
+        base::toolkit::PointI at;
+    };
+
+    /// Copies the pixels into the image, with their top left corner at the point.
+    using Painter = std::function<void(image::ImageData*, const base::toolkit::PointI&)>;
+
+    explicit LabelAtlas(graphics::device::IGraphicsDevice& device);
+    ~LabelAtlas();
+
+    void beginFrame();
+
+    /// Where the pixels are, or null. They stay there at least until the frame has been drawn.
+    const Slot* find(const Key& key);
+
+    /// Uploads pixels that `find` did not know. `owner` holds the key's content: once that has
+    /// gone, its address may name something else. Null if the pixels are larger than a page, or
+    /// if every page is full, which is logged.
+    const Slot* add(const Key& key, std::weak_ptr<const void> owner,
+                    const base::toolkit::SizeU& size, const Painter& paint);
+
+    /// Whether this frame had to leave out something that the next one may have room for.
+    bool canMakeRoom() const;
+
+    const std::shared_ptr<graphics::texture::ITexture>& getTexture(std::uint32_t page) const;
+
+private:
+    struct Page;
+
+    struct Entry {
+        std::weak_ptr<const void> owner;
+        Slot slot;
+        std::uint32_t area = 0;
+        std::uint64_t lastFrame = 0;
+    };
+
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const noexcept {
+            return std::hash<const void*>()(key.content) + key.variant;
+        }
+    };
+
+    enum class Pressure { None, PageOpened, Overflowed };
+
+    bool _allocate(Slot& slot, const base::toolkit::SizeU& size);
+    Page* _openPage();
+    void _clear(Page& page);
+    const Slot* _use(Entry& entry);
+
+    graphics::device::IGraphicsDevice& _device;
+    std::vector<std::unique_ptr<Page>> _pages;
+    std::unordered_map<Key, Entry, KeyHash> _entries;
+    std::uint64_t _frame = 1;
+    Pressure _pressure = Pressure::None;
+};
+
+}  // namespace orvex::geometry::label

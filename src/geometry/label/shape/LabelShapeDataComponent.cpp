@@ -1,0 +1,163 @@
+#include "geometry/label/shape/LabelShapeDataComponent.h"
+
+#include "geometry/label/IIcon.h"
+#include "geometry/label/IText.h"
+#include "geometry/label/badge/IBadge.h"
+#include "geometry/primitive/PrimitiveData.h"
+#include "graphics/buffer/IVertexBuffer.h"
+#include "graphics/buffer/VertexComponentPreset.h"
+#include "graphics/device/IGraphicsDevice.h"
+#include "graphics/material/IMaterial.h"
+#include "graphics/renderable/IRenderable.h"
+#include "image/ImageData.h"
+#include "physics/factory/PhysicsFactory.h"
+#include "scene/ISceneManager.h"
+#include "scene/factory/ShapeFactory.h"
+#include "scene/mesh/IMesh.h"
+#include "scene/node/camera/ICamera.h"
+#include "scene/node/shape/IShape.h"
+#include "scene/traverser/IShapeCollector.h"
+#include "view/IRenderView.h"
+
+namespace orvex::geometry::label {
+
+namespace {
+
+using scene::factory::ShapeFactory;
+using serialization::PrimitiveData;
+
+constexpr math::Vector2f kTexel(1.0f / kAtlasSize, 1.0f / kAtlasSize);
+
+base::toolkit::SizeU sizeOf(const image::ImageData& image) {
+    return image.getSize();
+}
+
+base::toolkit::SizeU sizeOf(const TextBlock& block) {
+    return block.size;
+}
+
+}  // namespace
+
+LabelShapeDataComponent::LabelShapeDataComponent(
+    view::IRenderView* view, const std::shared_ptr<physics::IBoundingVolumeHierachy>& hierarchy,
+    const std::shared_ptr<graphics::buffer::IIndexBuffer>& indices, std::uint32_t quadCapacity)
+    : _view(view),
+      _quadCapacity(quadCapacity),
+      _shape(ShapeFactory::CreateShape()),
+      _mesh(ShapeFactory::CreateMesh()),
+      _vertexBuffer(view->getGraphicsDevice()->createVertexBuffer(
+          graphics::buffer::VertexComponentPreset::GetP4Cb4(),
+          graphics::BufferUsageType::StreamDraw, quadCapacity * PrimitiveData::kQuadVertexCount)),
+      _atlas(std::in_place, *view->getGraphicsDevice()),
+      _vertexData(quadCapacity * sizeof(LabelQuad)) {
+    const auto model = physics::factory::PhysicsFactory::CreatePhysicsModel(
+        physics::PhysicsModelType::Pixel, physics::bound::BoundType::AxisAlignedBox);
+    model->setRoot(hierarchy);
+
+    _shape->addMesh(_mesh);
+    _mesh->setIndices(indices);
+    _mesh->setVertices(_vertexBuffer);
+    _mesh->setPhysicsModel(model);
+}
+
+void LabelShapeDataComponent::reset() {
+    _atlas->beginFrame();
+    _vertexData.reset();
+    _pages.clear();
+}
+
+bool LabelShapeDataComponent::_write(const auto& item, const auto& content, std::uint32_t variant,
+                                     const auto&... extra) {
+    const LabelAtlas::Key key{content.get(), variant};
+    const LabelAtlas::Slot* slot = _atlas->find(key);
+    if (!slot) {
+        slot = _atlas->add(key, content, sizeOf(*content),
+                           [&item](auto* image, const auto& at) { item.draw(image, at); });
+    }
+    if (!slot) {
+        return false;
+    }
+    for (int quads = item.fillVertices(&_vertexData, slot->at, kTexel, extra...); quads > 0;
+         --quads) {
+        _pages.push_back(static_cast<std::uint8_t>(slot->page));
+    }
+    return true;
+}
+
+void LabelShapeDataComponent::makeIcon(const IIcon& icon) {
+    if (!icon.isVisible() || !_hasRoomFor(icon.getCount()) || !_write(icon, icon.getImage(), 0)) {
+        return;
+    }
+    for (const auto& badge : icon.getDecorations()) {
+        if (badge->getImage()) {
+            _write(*badge, badge->getImage(), 0, icon);
+        }
+    }
+}
+
+void LabelShapeDataComponent::makeText(const IText& text) {
+    // The layout aligns the lines with each other, so a single line looks the same in all.
+    const bool hasOneLook = text.getImages().size() <= 1;
+    if (_hasRoomFor(1)) {
+        _write(text, text.getBlock(),
+               hasOneLook ? 0 : static_cast<std::uint32_t>(text.getLayout()));
+    }
+}
+
+void LabelShapeDataComponent::extractVisibleShape(
+    const std::shared_ptr<scene::IShapeCollector>& collector) {
+    if (_atlas->canMakeRoom()) {
+        _view->needDrawingAtNextFrame();
+    }
+    if (_pages.empty()) {
+        return;
+    }
+    _shape->setPosition({_view->getSceneManager()->getCamera()->getAbsolutePosition().xy(), 0.0});
+    _shape->updateTransform();
+    _uploadVertices();
+
+    std::size_t index = 0;
+    for (const QuadBatcher::Batch& batch : _batcher.getBatches()) {
+        const auto& renderable = _getRenderable(index++);
+        renderable->getMaterial()->replaceTexture(graphics::texture::TextureLayer::Diffuse,
+                                                  _atlas->getTexture(batch.page));
+        renderable->setIndexOffset(batch.first * PrimitiveData::kQuadIndexCount);
+        renderable->setIndexLength(batch.count * PrimitiveData::kQuadIndexCount);
+        collector->addRenderable(renderable);
+    }
+    collector->addShapes(_shape);
+}
+
+void LabelShapeDataComponent::release() {
+    if (!_mesh) {
+        return;
+    }
+    // A collector or a pick may hold on to the shape, and must not keep the GPU's memory with it.
+    for (const auto& renderable : _mesh->getRenderables()) {
+        renderable->reset();
+    }
+    _mesh->reset();
+    _mesh.reset();
+    _shape.reset();
+    _vertexBuffer.reset();
+    _atlas.reset();
+}
+
+void LabelShapeDataComponent::_uploadVertices() {
+    const std::span written(reinterpret_cast<const LabelQuad*>(_vertexData.getBegin()),
+                            _pages.size());
+    const auto quads = _batcher.arrange(written, _pages, _view->getViewportRectangle());
+    _vertexBuffer->uploadBytes(
+        std::as_bytes(quads), 0,
+        static_cast<std::uint32_t>(quads.size()) * PrimitiveData::kQuadVertexCount);
+}
+
+const std::shared_ptr<graphics::renderable::IRenderable>& LabelShapeDataComponent::_getRenderable(
+    std::size_t index) {
+    if (index == _mesh->getRenderables().size()) {
+        _mesh->addRenderable(ShapeFactory::CreateRenderable());
+    }
+    return _mesh->getRenderables()[index];
+}
+
+}  // namespace orvex::geometry::label

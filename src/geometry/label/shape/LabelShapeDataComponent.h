@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "base/container/ByteArray.h"
+#include "base/object/ObjectBase.h"
+#include "geometry/label/shape/ILabelShapeDataComponent.h"
+#include "geometry/label/shape/LabelAtlas.h"
+#include "geometry/label/shape/QuadBatcher.h"
+#include "physics/PhysicsFwd.h"
+
+namespace orvex::geometry::label {
+
+/// One vertex buffer, which is rewritten in every frame, and the atlas that its quads show.
+class LabelShapeDataComponent final : public base::object::ObjectBase<ILabelShapeDataComponent> {
+public:
+    /// The shape is picked through `hierarchy`. `indices` draws at least `quadCapacity` quads.
+    LabelShapeDataComponent(view::IRenderView* view,
+                            const std::shared_ptr<physics::IBoundingVolumeHierachy>& hierarchy,
+                            const std::shared_ptr<graphics::buffer::IIndexBuffer>& indices,
+                            std::uint32_t quadCapacity);
+
+    void reset() override;
+    void makeIcon(const IIcon& icon) override;
+    void makeText(const IText& text) override;
+    void extractVisibleShape(const std::shared_ptr<scene::IShapeCollector>& collector) override;
+    void release() override;
+
+private:
+    /// Writes an icon, a text or a badge, whose pixels are named by `content` and `variant`.
+    /// `extra` goes to its `fillVertices`. False if the atlas has no room for it.
+    bool _write(const auto& item, const auto& content, std::uint32_t variant, const auto&... extra);
+
+    bool _hasRoomFor(std::uint32_t quads) const { return _pages.size() + quads <= _quadCapacity; }
+    void _uploadVertices();
+    const std::shared_ptr<graphics::renderable::IRenderable>& _getRenderable(std::size_t index);
+
+    view::IRenderView* _view;
+    std::uint32_t _quadCapacity;
+    std::shared_ptr<scene::IShape> _shape;
+    std::shared_ptr<scene::IMesh> _mesh;
+    std::shared_ptr<graphics::buffer::IVertexBuffer> _vertexBuffer;
+    std::optional<LabelAtlas> _atlas;
+    QuadBatcher _batcher;
+
+    base::container::ByteArray _vertexData;  ///< This frame's quads, as they were written.
+    std::vector<std::uint8_t> _pages;        ///< The atlas page of each.
+};
+
+}  // namespace orvex::geometry::label

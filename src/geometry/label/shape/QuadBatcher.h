@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "base/toolkit/Rectangle.h"
+#include "geometry/label/LabelVertexData.h"
+
+namespace orvex::geometry::label {
+
+/// Gathers quads by atlas page, so that few draw calls give the same picture.
+///
+/// In a lasting atlas, labels that follow each other lie on any page. A quad may be drawn earlier
+/// than its turn unless it would then pass under something that it overlaps; a coarse grid over the
+/// screen remembers the last batch that drew in each cell.
+class QuadBatcher {
+public:
+    /// A run of quads on one page.
+    struct Batch {
+        std::uint32_t page = 0;
+        std::uint32_t first = 0;
+        std::uint32_t count = 0;
+    };
+
+    /// `pages` has the page of each quad. Returns the quads in the order of `getBatches`; they are
+    /// either `quads` itself, or good until the next call.
+    std::span<const LabelQuad> arrange(std::span<const LabelQuad> quads,
+                                       std::span<const std::uint8_t> pages,
+                                       const base::toolkit::RectangleI& viewport);
+
+    const std::vector<Batch>& getBatches() const { return _batches; }
+
+private:
+    std::uint32_t _chooseBatch(const LabelQuad& quad, std::uint32_t page);
+
+    std::vector<Batch> _batches;
+    std::vector<std::uint32_t> _batchOfQuad;
+    std::vector<LabelQuad> _arranged;
+    std::vector<std::uint32_t> _lastBatchOfCell;
+    int _columns = 0;
+    int _rows = 0;
+};
+
+}  // namespace orvex::geometry::label
