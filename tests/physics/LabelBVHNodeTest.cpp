@@ -1,0 +1,177 @@
+#include "physics/bvh/LabelBVHNode.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "geometry/label/ILabel.h"
+#include "geometry/label/LabelFactory.h"
+#include "math/intersection/Ray.h"
+#include "physics/chunk/LabelChunk.h"
+#include "physics/pick/Collision.h"
+#include "support/map/MapView.h"
+
+namespace orvex::physics::bvh {
+
+namespace {
+
+using geometry::label::ILabel;
+using math::Box2f;
+using Names = std::vector<std::string>;
+
+class LabelPartition : public testing::Test {
+protected:
+    LabelPartition() { resize(2100, 500); }
+
+    void resize(int width, int height) {
+        _map.view().setViewport({0, 0, width, height});
+        _partition.build();
+    }
+
+    const ILabel* makeLabel(const std::string& id, bool clickable = true) {
+        const auto& label =
+            _labels.emplace_back(geometry::factory::LabelFactory::CreatePointLabel(_map.view()));
+        geometry::label::LabelData data;
+        data.id = id;
+        data.layerName = "shops";
+        data.clickable = clickable;
+        label->setData(data);
+        return label.get();
+    }
+
+    /// The chunk of a new label, which keeps `padding` pixels free around `box`.
+    template <class Chunk = chunk::PointLabelIconChunk>
+    std::shared_ptr<ILabelChunk> makeChunk(const Box2f& box, float padding = 0,
+                                           const ILabel* label = nullptr) {
+        const auto chunk = std::make_shared<Chunk>();
+        chunk->setLabel(label ? label : makeLabel(""));
+        chunk->setLabelBound(box);
+        chunk->getCompetitionBound().getBound() = {box.min - padding, box.max + padding};
+        return chunk;
+    }
+
+    bool place(const std::shared_ptr<ILabelChunk>& chunk, const std::string& own = "poi",
+               const Names& competitors = {"poi"}) {
+        return _partition.registChunk(chunk, competitors, own);
+    }
+
+    std::optional<Collision> touch(double x, double y) {
+        math::Rayd ray;
+        _map.view().unproject(&ray, {x, y});
+        Collision hit;
+        return _partition.intersectRay(&hit, ray) ? std::optional(hit) : std::nullopt;
+    }
+
+    test::MapView _map{{.width = 64, .height = 64}};
+    Names _clickable{"marker", "poi"};
+    LabelBVHNode _partition{_map.view(), _clickable};
+    std::vector<std::shared_ptr<ILabel>> _labels;
+};
+
+TEST_F(LabelPartition, HalvesTheScreenUntilCellsAreSmallEnough) {
+    EXPECT_EQ(_partition.getCellCount(), 8u);
+    resize(924, 412);
+    EXPECT_EQ(_partition.getCellCount(), 1u);
+    resize(924, 413);
+    EXPECT_EQ(_partition.getCellCount(), 2u);
+}
+
+TEST_F(LabelPartition, ChunksCollideOnlyWithOtherLabelsOfCompetingPolicies) {
+    const Box2f box(100, 100, 140, 120);
+    const auto first = makeChunk(box);
+    EXPECT_TRUE(place(first));
+    EXPECT_TRUE(place(makeChunk(box, 0, first->getLabel())));
+    EXPECT_FALSE(place(makeChunk(box)));
+    EXPECT_TRUE(place(makeChunk(box), "marker", {"marker"}));
+    EXPECT_FALSE(place(makeChunk({-90, 0, -51, 10}))) << "beyond the margin";
+
+    _partition.build();
+    EXPECT_FALSE(place(makeChunk(box))) << "building for the same viewport changes nothing";
+    _partition.reset();
+    EXPECT_TRUE(place(makeChunk(box)));
+}
+
+TEST_F(LabelPartition, IconsKeepTheirPaddingButTextMayEnterIt) {
+    EXPECT_TRUE(place(makeChunk({100, 100, 120, 120}, 150)));
+    EXPECT_FALSE(place(makeChunk({260, 100, 280, 120})));
+    EXPECT_TRUE(place(makeChunk<chunk::PointLabelTextChunk>({260, 100, 280, 120})));
+}
+
+TEST_F(LabelPartition, APointLabelFitsIntoTheBendOfARoadNameInEitherOrder) {
+    const auto road = std::make_shared<chunk::PolylineLabelChunk>();
+    road->setLabel(makeLabel("road"));
+    for (auto* bound :
+         {&road->getLabelBound().getBound(), &road->getCompetitionBound().getBound()}) {
+        *bound = {{0, 0, 200, 200}, {{0, 0, 20, 20}, {180, 180, 200, 200}}};
+    }
+    const auto inTheBend = makeChunk({120, 20, 160, 60});
+    const auto onAGlyph = makeChunk({170, 170, 190, 190});
+
+    EXPECT_TRUE(place(road) && place(inTheBend));
+    EXPECT_FALSE(place(onAGlyph));
+    _partition.reset();
+    EXPECT_TRUE(place(inTheBend) && place(road));
+}
+
+TEST_F(LabelPartition, ARefusedOrWithdrawnChunkLeavesNothingInAnyCell) {
+    // Cells meet at x = 1050.
+    const Box2f left(1000, 100, 1020, 120);
+    EXPECT_TRUE(place(makeChunk({1080, 100, 1100, 120})));
+    EXPECT_FALSE(place(makeChunk({1000, 100, 1100, 120})));
+
+    const auto earlier = makeChunk(left);
+    const auto later = makeChunk({1030, 100, 1070, 120});
+    EXPECT_TRUE(place(earlier) && place(later));
+    _partition.removeLastRegisteredChunk(earlier, "poi");
+    EXPECT_FALSE(place(makeChunk(left))) << "it was not the last";
+
+    _partition.removeLastRegisteredChunk(later, "poi");
+    _partition.removeLastRegisteredChunk(earlier, "poi");
+    EXPECT_TRUE(place(makeChunk({1000, 100, 1070, 120})));
+}
+
+TEST_F(LabelPartition, AgreesWithTestingEveryPair) {
+    resize(900, 400);  // One cell, so that every pair competes.
+    std::mt19937 random(3);
+    const auto between = [&](float low, float high) {
+        return std::uniform_real_distribution(low, high)(random);
+    };
+
+    std::vector<std::shared_ptr<ILabelChunk>> placed;
+    for (int i = 0; i < 1500; ++i) {
+        const math::Vector2f corner(between(-50, 950), between(-50, 450));
+        const Box2f box(corner, corner + math::Vector2f(between(1, 90), between(1, 20)));
+        const float padding = between(-1, 8);
+        const auto chunk =
+            i % 2 ? makeChunk(box, padding) : makeChunk<chunk::PointLabelTextChunk>(box, padding);
+
+        const bool free =
+            std::ranges::none_of(placed, [&](const auto& other) { return chunk->compete(*other); });
+        ASSERT_EQ(place(chunk), free) << i;
+        if (free) {
+            placed.push_back(chunk);
+        }
+    }
+    EXPECT_GT(placed.size(), 100u);
+}
+
+TEST_F(LabelPartition, ATouchFindsTheFirstClickableLabelInPolicyOrder) {
+    const Box2f box(100, 100, 140, 120);
+    const auto marker = makeChunk(box, 0, makeLabel("marker"));
+    place(makeChunk(box, 0, makeLabel("not offered")), "road", {});
+    place(makeChunk(box, 0, makeLabel("not clickable", false)), "poi", {});
+    place(makeChunk(box, 0, makeLabel("poi")), "poi", {});
+    place(marker, "marker", {});
+
+    EXPECT_EQ(touch(120, 110).value().id, "marker");
+    marker->reset();
+    const Collision hit = touch(120, 130).value();  // The pick rectangle reaches up.
+    EXPECT_EQ(hit.id, "poi");
+    EXPECT_EQ(hit.name, "shops");
+    EXPECT_EQ(hit.policyName, "poi");
+    EXPECT_FALSE(touch(120, 95));
+}
+
+}  // namespace
+
+}  // namespace orvex::physics::bvh
