@@ -1,0 +1,345 @@
+#include <gmock/gmock.h>
+
+#include "physics/bound/AxisAlignedBoundingBox.h"
+#include "physics/pick/Picker.h"
+#include "scene/factory/ShapeFactory.h"
+#include "scene/layer/IVyrLayer.h"
+#include "scene/layer/LayerEvent.h"
+#include "scene/layer/TimeBucket.h"
+#include "scene/mesh/IMesh.h"
+#include "scene/node/shape/IShape.h"
+#include "scene/terrain/ITileNode.h"
+#include "scene/traverser/IShapeCollector.h"
+#include "scene/traverser/ShapeCollectorTable.h"
+#include "support/base/ManualClock.h"
+#include "support/map/FedLayer.h"
+#include "support/map/PickableShapes.h"
+#include "support/math/Matchers.h"
+
+namespace orvex::scene::layer {
+
+namespace {
+
+using factory::LayerFactory;
+using factory::MapLayerFactory;
+using factory::ShapeFactory;
+using test::FedLayer;
+using test::IsNear;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+constexpr TileKey kRoot{0, 0, 0};
+
+/// A shape with one mesh, of one renderable, for each name.
+std::shared_ptr<IShape> makeTile(std::initializer_list<const char*> meshNames) {
+    auto shape = ShapeFactory::CreateShape();
+    for (const char* name : meshNames) {
+        const auto mesh = ShapeFactory::CreateMesh();
+        mesh->setName(name);
+        mesh->addRenderable(ShapeFactory::CreateRenderable());
+        shape->addMesh(mesh);
+    }
+    return shape;
+}
+
+/// Writes down the type of every event of a layer.
+struct EventLog {
+    explicit EventLog(ILayer& layer) {
+        for (int type = 1; type <= 5; ++type) {
+            listeners.push_back(layer.subscribe(type, [this, type] { types.push_back(type); }));
+        }
+    }
+
+    std::vector<int> types;
+    std::vector<base::event::Subscription> listeners;
+};
+
+class Layers : public testing::Test {
+protected:
+    std::shared_ptr<ILayer> add(std::shared_ptr<ILayer> layer) {
+        _map.scene().addLayer(layer, false);
+        return layer;
+    }
+
+    /// What the last draw found under `id`, or null.
+    IShapeCollector* collected(const std::string& id) {
+        return _map.view().getShapeCollectorTable()->find(id);
+    }
+
+    test::ManualClock _clock;
+    test::MapView _map;
+};
+
+TEST_F(Layers, ChangesOfStateAreAnnouncedOnceAndOnlyWithATerrain) {
+    const auto layer = LayerFactory::CreateLayer("plain");
+    layer->setLayerPolicy(LayerFactory::CreateVisibleNode({}));
+    const EventLog log(*layer);
+    layer->setEnable(true);
+    layer->reset();
+    layer->setEnable(false);
+    EXPECT_THAT(log.types, IsEmpty());
+
+    add(layer);
+    layer->setContentUriFunc(nullptr);
+    layer->setEnable(true);
+    layer->setEnable(true);
+    layer->release();
+    layer->release();
+    _map.draw();
+    EXPECT_THAT(log.types, ElementsAre(1, 2, 3));
+}
+
+TEST_F(Layers, AHiddenLayerGoesOnLoadingButEntersAnEmptyCollector) {
+    FedLayer tiles(_map, LayerFactory::CreateLayer("plain"), LayerFactory::CreateVisibleNode({}));
+    tiles->setVisible(false);
+    _map.draw();
+    tiles.deliverAll();
+    _map.draw();
+    EXPECT_EQ(collected("plain")->getShapeCount(), 0u);
+
+    tiles->setVisible(true);
+    _map.draw();
+    EXPECT_EQ(collected("plain")->getShapeCount(), 1u);
+}
+
+TEST_F(Layers, APolicyStopsWhenItIsReplacedOrLosesItsTerrain) {
+    FedLayer tiles(_map, LayerFactory::CreateLayer("plain"), LayerFactory::CreateVisibleNode({}));
+    _map.draw();
+    tiles.deliverAll();
+    tiles->setLayerPolicy(LayerFactory::CreateKeepingVisibleNode({}));
+    EXPECT_THAT(tiles.held(), IsEmpty());
+    EXPECT_THAT(tiles.pending(), ElementsAre(kRoot));
+
+    tiles->unregistTerrain(nullptr);
+    _map.lookAtLevel({}, 3);
+    _map.draw();
+    EXPECT_FALSE(tiles->getEnable());
+    EXPECT_THAT(tiles.pending(), IsEmpty());
+}
+
+TEST_F(Layers, TheAreaIsACopy) {
+    const auto layer = LayerFactory::CreateLayer("plain");
+    const auto box = std::make_shared<physics::bound::AxisAlignedBoundingBox>();
+    box->fromExtremes({1, 2, 3}, {4, 5, 6});
+    layer->setArea(box);
+    box->reset();
+    EXPECT_THAT(layer->getArea()->getCenter(), IsNear(2.5, 3.5, 4.5, 1e-9));
+}
+
+TEST(TimeBucket, IsNamedAndTimedByThePeriod) {
+    const struct {
+        const char* time;
+        std::uint32_t period;
+        const char* name;
+        std::optional<std::uint32_t> remaining;
+    } cases[] = {
+        {"Tue Mar  5 14:37:20 2024\n", 600000, "_Mar5_14:30", 161200},
+        {"Tue Mar  5 14:37:45 2024\n", 30000, "_Mar5_14:37:30", 15060},
+        {"Tue Mar  5 14:37:07 2024\n", 500, "_Mar5_14:37:07", 500},
+        {"Tue Mar  5 09:15:00 2024\n", 7200000, "_Mar5_08", 2714400},
+        {"Tue Mar  5 00:05:00 2024\n", 3600000, "_Mar5_00", 3307200},
+        {"Tue Mar  5 10:30:00 2024\n", 14400000, "_Mar5_8", 5428800},
+        {"Wed Dec 25 12:00:00 2024\n", 86400000, "_Dec25_", 43372800},
+        {"Wed Dec 25 00:00:01 2024\n", 0xFFFFFFFF, "_Dec25_", 0xFFFFFFFF},
+        {"Wed Dec 25", 1000, "_unknown", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const TimeBucket bucket = findTimeBucket(c.time, c.period);
+        EXPECT_EQ(bucket.name, c.name);
+        EXPECT_EQ(bucket.remainingMilliseconds, c.remaining) << c.name;
+    }
+}
+
+TEST_F(Layers, TilesAreRequestedAnewWhenTheirTimeBucketEnds) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    _clock.advance(std::chrono::seconds(20));
+    const auto layer = LayerFactory::CreateVyrLayer("traffic");
+    layer->setContentOption({"reader", content::LoadingPriority::Low, "group",
+                             content::DiskCacheType::ShortTerm, true});
+    layer->setContentUriFunc(_map.tileSystem().getTileUriFunc(
+        std::make_shared<terrain::TileUriFuncData>(
+            terrain::TileUriFuncData{{"https://t/[z]"}, 0, "?v=1"})));
+    layer->setResetTime(60000);
+    FedLayer tiles(_map, layer, LayerFactory::CreateVisibleNode({}));
+    const auto& requests = tiles.content().requests();
+    _map.draw();
+    tiles.deliverAll();
+
+    _clock.advance(std::chrono::seconds(40));
+    _map.draw();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].uri.text, "https://t/0?v=1_Jan1_00:00");
+    EXPECT_EQ(requests[0].contentType.getName(), "reader");
+    EXPECT_EQ(requests[0].layerId, "group");
+    EXPECT_EQ(requests[0].diskCacheType, content::DiskCacheType::ShortTerm);
+
+    _clock.advance(std::chrono::milliseconds(121));
+    _map.draw();
+    _map.draw();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].uri.text, "https://t/0?v=1_Jan1_00:01");
+
+    layer->setResetTime(0);
+    EXPECT_EQ(layer->getCacheKey(), "");
+}
+
+TEST_F(Layers, AnOrderedLayerDrawsByZOrderAndThenByAge) {
+    const auto layer = add(LayerFactory::CreateOrderedLayer("ordered"));
+    add(LayerFactory::CreateDummyLayer("dummy"))->setEnable(true);
+    layer->setEnable(true);
+    const auto place = [&](int key, int zOrder) {
+        auto shape = makeTile({"mesh"});
+        shape->setZOrder(zOrder);
+        layer->addShape({0, 0, key}, shape);
+        return shape;
+    };
+    const auto draw = [&] {
+        _map.draw();
+        const auto shapes = collected("ordered")->getShapes();
+        return std::vector(shapes.begin(), shapes.end());
+    };
+
+    const auto older = place(9, 2);
+    const auto low = place(8, 1);
+    const auto newer = place(7, 2);
+    EXPECT_THAT(draw(), ElementsAre(low, older, newer));
+
+    const auto replacement = place(8, 3);
+    layer->addShape({0, 0, 6}, older);
+    layer->removeShape({0, 0, 9});
+    EXPECT_THAT(draw(), ElementsAre(newer, older, replacement));
+
+    layer->setEnable(false);
+    EXPECT_THAT(draw(), IsEmpty());
+    layer->setEnable(true);
+    EXPECT_THAT(draw(), IsEmpty());
+    EXPECT_EQ(collected("dummy"), nullptr);
+}
+
+TEST_F(Layers, ARasterTileIsStretchedOverItsTile) {
+    const auto layer = add(MapLayerFactory::CreateWtmTerrain2dLayer("raster"));
+    const auto first = makeTile({});
+    layer->addShape({3, 4, 4}, first);
+    layer->addShape({3, 4, 4}, makeTile({}));
+    layer->addShape({24, 0, 0}, nullptr);
+
+    const double side = test::kHalfWorld / 4;
+    EXPECT_EQ(layer->getContentTiles().at({3, 4, 4}), first);
+    EXPECT_THAT(first->getAbsoluteModelTransform() * math::Vector3d(0.5, 0.5, 1),
+                IsNear(side, 0, 1, 1e-6));
+    EXPECT_NEAR(layer->getContentTiles().at({24, 0, 0})->getAbsoluteScale().x, 2.388657, 1e-6);
+}
+
+TEST_F(Layers, AModelLayerAnnouncesItsTilesAndRaisesTheirBounds) {
+    _map.draw();
+    const auto layer = add(MapLayerFactory::CreateQsmLayer("models"));
+    const EventLog log(*layer);
+    layer->removeShape(kRoot);
+    layer->addShape(kRoot, makeTile({"without a physics model"}));
+    layer->addShape(kRoot, test::makePickableShape({test::makeSquareChunk("roof", 1, 80)}));
+    layer->addShape({9, 0, 0}, nullptr);
+
+    EXPECT_THAT(log.types, ElementsAre(4, 5, 4, 4));
+    EXPECT_EQ(_map.tileSystem().findNode(kRoot)->getBound()->getMax().z, 80);
+}
+
+class VectorLayer : public Layers {
+protected:
+    VectorLayer() { _vyr->setEnable(true); }
+
+    std::uint32_t drawAndCount(const std::string& id) {
+        _map.draw();
+        return _map.view().getShapeCollector(id)->getRenderableCount();
+    }
+
+    std::shared_ptr<IVyrLayer> _vyr =
+        std::dynamic_pointer_cast<IVyrLayer>(add(LayerFactory::CreateVyrLayer("vyr")));
+    std::shared_ptr<ILayer> _roads = add(LayerFactory::CreateSubLayer(_vyr.get(), "roads"));
+    std::shared_ptr<ILayer> _parks = add(LayerFactory::CreateSubLayer(_vyr.get(), "parks"));
+};
+
+TEST_F(VectorLayer, EachMeshIsDrawnByTheSubLayerOfItsName) {
+    const auto tile = makeTile({"roads", "water"});
+    _vyr->addShape(kRoot, tile);
+    _map.draw();
+
+    EXPECT_THAT(collected("roads")->getRenderables().front(),
+                tile->getMeshes().front()->getRenderables().front());
+    EXPECT_EQ(collected("roads")->getRenderableCount(), 1u);
+    EXPECT_EQ(collected("parks")->getRenderableCount(), 0u);
+    EXPECT_EQ(collected("parks")->getShapeCount(), 1u);
+    EXPECT_EQ(collected("water"), nullptr);
+    EXPECT_EQ(_vyr->getLastVectorSubLayerId(), "parks");
+    EXPECT_EQ(LayerFactory::CreateSubLayer(_roads.get(), "nested"), nullptr);
+}
+
+TEST_F(VectorLayer, ASecondShapeUnderAKeyIsIgnored) {
+    const EventLog log(*_vyr);
+    _vyr->addShape(kRoot, makeTile({"roads"}));
+    const auto second = makeTile({"roads", "roads"});
+    _vyr->addShape(kRoot, second);
+    EXPECT_EQ(drawAndCount("roads"), 1u);
+
+    _vyr->removeShape(kRoot);
+    _vyr->removeShape(kRoot);
+    EXPECT_THAT(log.types, ElementsAre(4, 5));
+    _vyr->addShape(kRoot, second);
+    EXPECT_EQ(drawAndCount("roads"), 2u);
+}
+
+TEST_F(VectorLayer, SubLayersFollowTheirParent) {
+    _vyr->addShape(kRoot, makeTile({"roads"}));
+    _vyr->setCollisionable(false);
+    EXPECT_FALSE(_roads->getCollisionable());
+
+    _vyr->setMinLevel(1);
+    EXPECT_EQ(drawAndCount("roads"), 0u);
+    _vyr->setMinLevel(0);
+    EXPECT_EQ(drawAndCount("roads"), 1u);
+    _vyr->setVisible(false);
+    EXPECT_EQ(drawAndCount("roads"), 0u);
+}
+
+TEST_F(VectorLayer, ARemovedSubLayerKeepsItsMeshesOnlyUntilTheirTileGoes) {
+    const auto tile = makeTile({"roads"});
+    _vyr->addShape(kRoot, tile);
+    _vyr->removeSubLayer("roads");
+    EXPECT_EQ(drawAndCount("roads"), 1u);
+
+    _vyr->removeShape(kRoot);
+    _vyr->addShape(kRoot, tile);
+    EXPECT_EQ(drawAndCount("roads"), 0u);
+}
+
+TEST_F(VectorLayer, ParentAndSubLayersMayGoInAnyOrder) {
+    _map.scene().removeLayer(std::exchange(_parks, nullptr));
+    EXPECT_FALSE(_vyr->getSubLayerTable().contains("parks"));
+    _vyr->addShape(kRoot, makeTile({"roads", "parks"}));
+
+    _map.scene().removeLayer(std::exchange(_vyr, nullptr));
+    EXPECT_EQ(drawAndCount("roads"), 0u);
+}
+
+TEST_F(VectorLayer, APickOnItHitsTheGround) {
+    _map.lookAtLevel({1000, 2000}, 10);
+    _map.draw();
+    physics::pick::NearestPicker picker(_map.view());
+    const auto& hits = picker.pickScreenPoint({400, 300}, std::string("vyr"), 0);
+    ASSERT_EQ(hits->getCollisionCount(), 1u);
+    EXPECT_THAT(hits->getCollision(0)->point, IsNear(1000, 2000, 0, 1e-3));
+}
+
+TEST_F(VectorLayer, ReliefRaisesTheNearestTileInTheTree) {
+    _map.draw();
+    add(LayerFactory::CreateSubRasterMeshLayer(_vyr.get(), "relief"));
+    const auto hill = test::makePickableShape({test::makeSquareChunk("hill", 1, 500)});
+    hill->getMeshes().front()->setName("relief");
+    _vyr->addShape({5, 3, 3}, hill);
+    _vyr->addShape({5, 3, 4}, makeTile({"relief"}));
+    EXPECT_EQ(_map.tileSystem().findNode(kRoot)->getBound()->getMax().z, 500);
+}
+
+}  // namespace
+
+}  // namespace orvex::scene::layer

@@ -1,0 +1,169 @@
+#include <gmock/gmock.h>
+
+#include "scene/layer/IZoneLayer.h"
+#include "scene/layer/event/ZoneLayerEvent.h"
+#include "scene/node/shape/IShape.h"
+#include "support/map/FedLayer.h"
+#include "support/map/PickableShapes.h"
+
+namespace orvex::scene::layer {
+
+namespace {
+
+using event::ZoneLayerEvent;
+using event::ZoneLayerEventType;
+using factory::LayerFactory;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::Not;
+using testing::StartsWith;
+
+constexpr int kLevel = 15;
+
+/// At that level the view reaches about 717 to the east and the west.
+constexpr double kJustOffScreen = 1000;
+
+class Zones : public testing::Test {
+protected:
+    Zones() {
+        _details->setTileUriFuncData({{"https://t/[zone]/[detail]/[z]/[x]/[y]"}, 0, ".vyr"});
+        for (const auto type : {ZoneLayerEventType::Changed, ZoneLayerEventType::Removed}) {
+            _listeners.push_back(_zones->subscribe(type, this, &Zones::onEvent));
+        }
+        _map.lookAtLevel({}, kLevel);
+        _map.draw();
+    }
+
+    /// Adds a tile with one piece of a zone, 20 wide, at `x` on the equator.
+    void addPiece(int tile, const std::string& id, const std::string& details, double x = 0) {
+        const auto chunk = test::makeSquareChunk(id, 1, 0);
+        chunk->setTagInfo(physics::chunk::ChunkTag::Type, "zone");
+        chunk->setTagInfo(physics::chunk::ChunkTag::ZoneInfo, details);
+        const auto shape = test::makePickableShape({chunk, test::makeSquareChunk("road", 1, 0)});
+        shape->setPosition({x, 0, 0});
+        shape->setScale({10, 10, 1});
+        _zones->addShape({0, 0, tile}, shape);
+    }
+
+    void removePiece(int tile) { _zones->removeShape({0, 0, tile}); }
+
+    /// The events since the last call, such as "+mall 1F" for a change and "-mall 1F" for a removal.
+    std::vector<std::string> draw() {
+        _map.draw();
+        return std::exchange(_events, {});
+    }
+
+    void onEvent(const base::event::Event& event) {
+        if (const auto* zone = dynamic_cast<const ZoneLayerEvent*>(&event)) {
+            const bool changed = event.is(ZoneLayerEventType::Changed);
+            _events.push_back((changed ? "+" : "-") + zone->zoneId + " " + zone->detailId);
+            _lastEvent = *zone;
+        }
+    }
+
+    IZoneLayer& zones() { return dynamic_cast<IZoneLayer&>(*_zones.layer()); }
+    IDetailZoneLayer& details() { return dynamic_cast<IDetailZoneLayer&>(*_details.layer()); }
+    std::string lastAddress() { return _details.content().requests().back().uri.text; }
+
+    test::MapView _map;
+    test::FedLayer _zones{_map, LayerFactory::CreateZoneLayer(_map.view(), "zones"), nullptr};
+    test::FedLayer _details{_map, LayerFactory::CreateDetailZoneLayer(_zones.layer(), "floors"),
+                            LayerFactory::CreateKeepingVisibleNode({})};
+    std::vector<std::string> _events;
+    ZoneLayerEvent _lastEvent;
+    std::vector<base::event::Subscription> _listeners;
+};
+
+TEST_F(Zones, EnteringAZoneIsAnnouncedOnceAndLoadsItsDetail) {
+    _details->reset();
+    EXPECT_THAT(_details.pending(), IsEmpty());
+
+    addPiece(0, "mall", "B1|1F|2F");
+    EXPECT_THAT(draw(), ElementsAre("+mall 1F"));
+    EXPECT_THAT(draw(), IsEmpty());
+    EXPECT_EQ(_lastEvent.layerId, "zones");
+    EXPECT_THAT(_lastEvent.detailIds, ElementsAre("B1", "1F", "2F"));
+    EXPECT_THAT(lastAddress(), StartsWith("https://t/mall/1F/15/"));
+    EXPECT_EQ(_details->makeLoadingOption({15, 3, 7}).uri.text, "https://t/mall/1F/15/7/3.vyr");
+
+    _zones->setContentUriFunc(nullptr);  // Announced under the number of a removal.
+    EXPECT_THAT(_details.pending(), Not(IsEmpty()));
+    _zones->setEnable(false);
+    EXPECT_THAT(draw(), ElementsAre("-mall 1F"));
+    EXPECT_THAT(_details.pending(), IsEmpty());
+}
+
+TEST_F(Zones, TheHostChoosesTheDetailAndTheChoiceIsRemembered) {
+    addPiece(0, "mall", "B2|B1");
+    EXPECT_THAT(draw(), ElementsAre("+mall B2"));
+    _details.deliverAll();
+
+    details().setDetailZoneId("station", "B1");
+    EXPECT_THAT(_details.pending(), IsEmpty());
+    zones().setLastestDetailId("mall", "B1");
+    details().setDetailZoneId("mall", "B1");
+    EXPECT_THAT(_details.held(), IsEmpty());
+    EXPECT_THAT(lastAddress(), StartsWith("https://t/mall/B1/"));
+
+    removePiece(0);
+    draw();
+    addPiece(0, "mall", "B2|B1");
+    EXPECT_THAT(draw(), ElementsAre("+mall B1"));
+}
+
+TEST_F(Zones, TheNearestWinsAndOfEqualsTheFirstById) {
+    addPiece(0, "b", "1F", 100);
+    addPiece(1, "a", "1F", -100);
+    EXPECT_THAT(draw(), ElementsAre("+a 1F"));
+    _map.lookAtLevel({1, 0}, kLevel);
+    EXPECT_THAT(draw(), ElementsAre("+b 1F"));
+}
+
+TEST_F(Zones, AZoneLastsAsLongAsATileThatCountedForIt) {
+    addPiece(0, "mall", "");
+    EXPECT_THAT(draw(), IsEmpty());
+    addPiece(1, "mall", "1F");
+    addPiece(1, "mall", "1F");
+    addPiece(2, "mall", "");
+    EXPECT_THAT(draw(), ElementsAre("+mall 1F"));
+
+    removePiece(0);
+    removePiece(1);
+    EXPECT_THAT(draw(), IsEmpty());
+    removePiece(2);
+    EXPECT_THAT(draw(), ElementsAre("-mall 1F"));
+    EXPECT_THAT(draw(), IsEmpty());
+}
+
+TEST_F(Zones, AZoneOffScreenCountsOnlyWithinTheScaledViewWhereverTheViewportLies) {
+    _map.view().setViewport({500, 500, 800, 600});
+    addPiece(0, "mall", "1F", kJustOffScreen);
+    zones().setZoneScale(-1, {2, 2});
+    zones().setZoneScale(22, {2, 2});
+    zones().setZoneScale(kLevel + 1, {2, 2});
+    EXPECT_THAT(draw(), ElementsAre("- "));
+    EXPECT_THAT(draw(), ElementsAre("- "));
+
+    zones().setZoneScale(kLevel, {2, 1});
+    EXPECT_THAT(draw(), ElementsAre("+mall 1F"));
+    zones().setZoneScale(kLevel, {1, 2});
+    EXPECT_THAT(draw(), ElementsAre("-mall 1F"));
+}
+
+TEST_F(Zones, IdsFromATileCannotRedirectTheRequest) {
+    addPiece(0, "..", "1F");
+    draw();
+    removePiece(0);
+    addPiece(0, "mall", ".");
+    draw();
+    EXPECT_THAT(_details.content().requests(), IsEmpty());
+
+    removePiece(0);
+    addPiece(0, "../a?b#c", "[zone] %");
+    draw();
+    EXPECT_THAT(lastAddress(), StartsWith("https://t/..%2Fa%3Fb%23c/%5Bzone%5D%20%25/15/"));
+}
+
+}  // namespace
+
+}  // namespace orvex::scene::layer

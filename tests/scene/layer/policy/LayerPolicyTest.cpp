@@ -1,0 +1,386 @@
+#include <gmock/gmock.h>
+
+#include <random>
+
+#include "base/container/ByteArray.h"
+#include "content/reader/TypeReaderBase.h"
+#include "scene/factory/ShapeFactory.h"
+#include "scene/layer/policy/TileFamily.h"
+#include "scene/node/shape/IShape.h"
+#include "scene/terrain/ITileNode.h"
+#include "scene/traverser/ITileTraverser.h"
+#include "support/content/Loading.h"
+#include "support/map/FedLayer.h"
+#include "support/map/PickableShapes.h"
+
+namespace orvex::scene::layer::policy {
+
+namespace {
+
+using content::LoadingPriority;
+using factory::LayerFactory;
+using test::FedLayer;
+using test::TileKeys;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::Not;
+
+/// Over the middle of the parent, a small view sees only it at its level, and all four children at
+/// the next.
+constexpr TileKey kParent{12, 1586, 3492};
+const TileKeys kChildren{{13, 3172, 6984}, {13, 3172, 6985}, {13, 3173, 6984}, {13, 3173, 6985}};
+constexpr TileKey kLastChild{13, 3173, 6985};
+
+TileKeys withParent(TileKeys keys) {
+    keys.insert(kParent);
+    return keys;
+}
+
+class Policy : public testing::Test {
+protected:
+    FedLayer add(const std::shared_ptr<ILayerPolicy>& policy, int minLevel = 0, int maxLevel = 21,
+                 std::shared_ptr<ILayer> layer = LayerFactory::CreateLayer("tiles")) {
+        layer->setMinLevel(minLevel);
+        layer->setMaxLevel(maxLevel);
+        layer->setContentOption({.priority = LoadingPriority::High, .memoryCache = true});
+        return {_map, layer, policy};
+    }
+
+    void goTo(int level) {
+        _map.lookAtLevel(_map.tileSystem().getTileCenter(kParent).xy(), level);
+        _map.draw();
+    }
+
+    void loadAt(FedLayer& tiles, int level) {
+        goTo(level);
+        tiles.deliverAll();
+        _map.draw();
+    }
+
+    void deliverAllBut(FedLayer& tiles, const TileKey& slow) {
+        for (const TileKey& key : tiles.pending()) {
+            if (key != slow) {
+                tiles.deliver(key);
+            }
+        }
+        _map.draw();
+    }
+
+    test::MapView _map{{.width = 400, .height = 300}};
+};
+
+struct Maker {
+    const char* name;
+    std::shared_ptr<ILayerPolicy> (*make)(const LayerPolicyOption&);
+};
+
+constexpr Maker kVisible{"Visible", LayerFactory::CreateVisibleNode};
+constexpr Maker kKeeping{"Keeping", LayerFactory::CreateKeepingVisibleNode};
+constexpr Maker kLeaf{"Leaf", LayerFactory::CreateTreeLeafNode};
+constexpr Maker kAdjacent{"Adjacent", [](const LayerPolicyOption& option) {
+                              return LayerFactory::CreateVisibleAndAdjacentNode(option, 0);
+                          }};
+
+struct SomePolicy : Policy, testing::WithParamInterface<Maker> {};
+struct LoadingPolicy : SomePolicy {};
+struct CoveringPolicy : SomePolicy {};
+struct MaxLevelPolicy : SomePolicy {};
+
+const auto kByName = [](const auto& info) { return info.param.name; };
+INSTANTIATE_TEST_SUITE_P(All, LoadingPolicy, testing::Values(kVisible, kKeeping, kLeaf, kAdjacent),
+                         kByName);
+INSTANTIATE_TEST_SUITE_P(All, CoveringPolicy, testing::Values(kKeeping, kLeaf, kAdjacent), kByName);
+INSTANTIATE_TEST_SUITE_P(All, MaxLevelPolicy, testing::Values(kVisible, kKeeping, kAdjacent),
+                         kByName);
+
+TEST_P(LoadingPolicy, AStillCameraRequestsNothingNotEvenAFailedTile) {
+    goTo(13);
+    FedLayer tiles = add(GetParam().make({}));
+    deliverAllBut(tiles, kLastChild);
+    tiles.fail(kLastChild);
+    const std::size_t requestCount = tiles.content().requests().size();
+
+    _map.draw();
+    goTo(13);
+    EXPECT_EQ(tiles.content().requests().size(), requestCount);
+    EXPECT_EQ(tiles.drawn().size(), 3u);
+}
+
+TEST_P(LoadingPolicy, DisablingCancelsAndEmptiesAndResettingStartsAnew) {
+    FedLayer tiles = add(GetParam().make({}));
+    loadAt(tiles, 12);
+    goTo(13);
+    deliverAllBut(tiles, kLastChild);
+
+    tiles->reset();
+    EXPECT_THAT(tiles.held(), IsEmpty());
+    EXPECT_THAT(tiles.pending(), testing::IsSupersetOf(kChildren));
+
+    deliverAllBut(tiles, kLastChild);
+    tiles->setEnable(false);
+    goTo(14);
+    EXPECT_THAT(tiles.pending(), IsEmpty());
+    EXPECT_THAT(tiles.held(), IsEmpty());
+}
+
+TEST_P(LoadingPolicy, ALayerThatIsDroppedWhileLoadingIsNeverCalledBack) {
+    std::optional<FedLayer> tiles = add(GetParam().make({}));
+    const auto content = std::static_pointer_cast<test::HandFedContent>((*tiles)->getContentManager());
+    goTo(12);
+    _map.scene().removeLayer("tiles");
+    tiles.reset();
+
+    goTo(13);
+    EXPECT_THAT(content->pending(), IsEmpty());
+}
+
+TEST_P(CoveringPolicy, TheParentStaysUntilTheLastChildHasAnswered) {
+    for (const bool fails : {false, true}) {
+        FedLayer tiles = add(GetParam().make({}));
+        loadAt(tiles, 12);
+        goTo(13);
+        EXPECT_THAT(tiles.drawn(), ElementsAre(kParent));
+        deliverAllBut(tiles, kLastChild);
+        EXPECT_THAT(tiles.drawn(), Contains(kParent));
+
+        TileKeys expected = kChildren;
+        if (fails) {
+            tiles.fail(kLastChild);
+            expected.erase(kLastChild);
+        } else {
+            tiles.deliver(kLastChild);
+        }
+        _map.draw();
+        EXPECT_EQ(tiles.drawn(), expected);
+        EXPECT_THAT(tiles.held(), Not(Contains(kParent)));
+    }
+}
+
+TEST_P(CoveringPolicy, TheChildrenStayUntilTheParentArrives) {
+    FedLayer tiles = add(GetParam().make({}));
+    loadAt(tiles, 13);
+    goTo(12);
+    deliverAllBut(tiles, kParent);
+    _map.draw();
+    EXPECT_EQ(tiles.drawn(), kChildren);
+
+    tiles.deliver(kParent);
+    _map.draw();
+    EXPECT_THAT(tiles.drawn(), ElementsAre(kParent));
+    EXPECT_THAT(tiles.held(), Not(Contains(kLastChild)));
+}
+
+TEST_P(CoveringPolicy, ChangingOnesMindWhileTilesLoadKeepsWhatIsThere) {
+    FedLayer tiles = add(GetParam().make({}));
+    loadAt(tiles, 13);
+    for (const int level : {12, 13, 12, 10, 12, 15, 13}) {
+        goTo(level);
+        EXPECT_THAT(tiles.drawn(), testing::IsSupersetOf(kChildren)) << level;
+    }
+    EXPECT_THAT(tiles.pending(), Not(Contains(kLastChild)));
+}
+
+TEST_P(CoveringPolicy, NothingIsDrawnAboveTheMinimumLevel) {
+    FedLayer tiles = add(GetParam().make({}), 13);
+    loadAt(tiles, 13);
+    loadAt(tiles, 12);
+    EXPECT_THAT(tiles.drawn(), IsEmpty());
+    loadAt(tiles, 13);
+    EXPECT_EQ(tiles.drawn(), kChildren);
+}
+
+TEST_P(MaxLevelPolicy, TheLastLevelStandsForAllDeeperOnesHoweverTheCameraGetsThere) {
+    const std::vector<int> routes[] = {{12, 13, 14, 17}, {12, 17}, {8, 17}, {17}};
+    for (const auto& route : routes) {
+        goTo(route.front());
+        FedLayer tiles = add(GetParam().make({.keepMaxLevel = true}), 0, 12);
+        for (const int level : route) {
+            loadAt(tiles, level);
+        }
+        EXPECT_THAT(tiles.drawn(), ElementsAre(kParent)) << testing::PrintToString(route);
+        for (const auto& request : tiles.content().requests()) {
+            EXPECT_LE(request.tileKey.level, 12);
+        }
+    }
+}
+
+TEST_F(Policy, SomeLetOldTilesGoAtOnce) {
+    const struct {
+        const char* why;
+        std::shared_ptr<ILayerPolicy> policy;
+        int maxLevel, from, to;
+    } cases[] = {
+        {"split", kVisible.make({}), 21, 12, 13},
+        {"merged", kVisible.make({}), 21, 13, 12},
+        {"kept for zooming in only", kKeeping.make({.zoomInOut = false}), 21, 13, 12},
+        {"just past the last level", kKeeping.make({}), 12, 12, 13},
+        {"far past the last level", kKeeping.make({}), 14, 12, 17},
+    };
+    for (const auto& c : cases) {
+        FedLayer tiles = add(c.policy, 0, c.maxLevel);
+        loadAt(tiles, c.from);
+        ASSERT_THAT(tiles.held(), Not(IsEmpty())) << c.why;
+        goTo(c.to);
+        EXPECT_THAT(tiles.held(), IsEmpty()) << c.why;
+    }
+}
+
+TEST_F(Policy, WaitingTilesAreDrawnOnRequestButNeverHeld) {
+    const LayerPolicyOption drawWaiting{.drawWaitingContent = true};
+    FedLayer plain = add(kKeeping.make({}));
+    FedLayer eager = add(kKeeping.make(drawWaiting));
+    FedLayer leaves = add(kLeaf.make({}));
+    FedLayer vector = add(kKeeping.make(drawWaiting), 0, 21, LayerFactory::CreateVyrLayer("v"));
+    for (FedLayer* tiles : {&plain, &eager, &leaves, &vector}) {
+        loadAt(*tiles, 12);
+    }
+    int announcements = 0;
+    const auto added = vector->subscribe(LayerEventType::ContentAdded, [&] { ++announcements; });
+
+    goTo(13);
+    for (FedLayer* tiles : {&plain, &eager, &leaves, &vector}) {
+        tiles->deliver(kLastChild);
+        _map.draw();
+        EXPECT_THAT(tiles->held(), Not(Contains(kLastChild)));
+    }
+    EXPECT_THAT(plain.drawn(), ElementsAre(kParent));
+    EXPECT_EQ(eager.drawn(), withParent({kLastChild}));
+    EXPECT_EQ(leaves.drawn(), withParent({kLastChild}));
+    EXPECT_EQ(announcements, 0);
+}
+
+TEST_F(Policy, TilesOutOfViewAreLoadedLastAndSkipTheMemoryCache) {
+    _map.lookAtLevel({14135126.0, 4518366.0}, 13);
+    FedLayer leaves = add(kLeaf.make({}));
+    FedLayer adjacent = add(LayerFactory::CreateVisibleAndAdjacentNode({}, 3));
+    _map.draw();
+
+    for (const FedLayer* tiles : {&leaves, &adjacent}) {
+        std::set<LoadingPriority> seen;
+        for (const auto& request : tiles->content().requests()) {
+            const auto& node = _map.tileSystem().findNode(request.tileKey);
+            const LoadingPriority beside =
+                tiles == &leaves ? LoadingPriority::High : LoadingPriority::Normal;
+            EXPECT_EQ(request.priority, node->isInFrustum()      ? LoadingPriority::High
+                                        : node->getLevel() == 13 ? beside
+                                                                 : LoadingPriority::Low);
+            EXPECT_EQ(request.memoryCache, request.priority != LoadingPriority::Low);
+            seen.insert(request.priority);
+        }
+        EXPECT_EQ(seen.size(), tiles == &leaves ? 2u : 3u);
+    }
+    EXPECT_TRUE(std::ranges::is_sorted(leaves.content().requests(), {},
+                                       &content::LoadingOption::priority));
+    EXPECT_EQ(leaves.pending().size(), _map.terrain().getTraverser()->getLeafNodes().size());
+    EXPECT_EQ(adjacent.pending().begin()->level, 10);
+}
+
+TEST_F(Policy, AdjacentTilesAreDrawnCoarseFirst) {
+    FedLayer tiles = add(kAdjacent.make({}));
+    loadAt(tiles, 12);
+    goTo(13);
+    tiles.deliver(kLastChild);
+    _map.draw();
+    EXPECT_THAT(tiles.drawingOrder(), ElementsAre(kParent, kLastChild));
+}
+
+TEST_F(Policy, AutoRemovalKeepsOnlyWhatIsInViewAndGivesUpAboveItsLevel) {
+    goTo(12);
+    FedLayer shapes = add(LayerFactory::CreateAutoRemoveUnvisibleContent({}), 12);
+    const auto near = test::makePickableShape({test::makeSquareChunk("near", 10, 0)});
+    near->setPosition(_map.tileSystem().getTileCenter(kParent));
+    near->updateTransform();
+    shapes->addShape(kParent, near);
+    shapes->addShape({}, test::makePickableShape({test::makeSquareChunk("far", 10, 0)}));
+
+    _map.draw();
+    EXPECT_THAT(shapes.held(), ElementsAre(kParent));
+    goTo(11);
+    EXPECT_FALSE(shapes->getEnable());
+}
+
+TEST_F(Policy, ATerrainOverlayKeepsItsOwnPolicy) {
+    FedLayer tiles =
+        add(kVisible.make({}), 0, 21, factory::MapLayerFactory::CreateTerrainOverlayLayer("o"));
+    loadAt(tiles, 13);
+    goTo(12);
+    EXPECT_EQ(tiles.drawn(), kChildren);
+}
+
+/// Makes a square of any bytes.
+class SquareReader final : public content::reader::TypeReaderBase {
+public:
+    SquareReader() : TypeReaderBase("square") {}
+
+    void read(const std::shared_ptr<content::ByteArray>&, const std::shared_ptr<content::ICommand>&,
+              content::ContentCallback callback) override {
+        callback(test::makePickableShape({test::makeSquareChunk("square", 1, 0)}));
+    }
+    std::shared_ptr<content::IObject> getNullData() const override { return nullptr; }
+};
+
+TEST_F(Policy, ADownloadedTileIsAnimatedButNotOneFromTheMemoryCache) {
+    test::TestServer server;
+    server.serve("/", "tile");
+    const auto manager = test::makeContentManager(server);
+    manager->addTypeReader(std::make_shared<SquareReader>());
+
+    const auto layer = LayerFactory::CreateLayer("tiles");
+    layer->setContentManager(manager);
+    layer->setContentOption({.contentType = "square", .memoryCache = true});
+    layer->setContentUriFunc(_map.tileSystem().getTileUriFunc(
+        std::make_shared<terrain::TileUriFuncData>(terrain::TileUriFuncData{
+            {server.url("/[z]/[x]/[y]")}, 0, ""})));
+    layer->setLayerPolicy(kKeeping.make({.animator = LayerFactory::CreateShapeAnimator(
+                                             _map.view(), {animation::ShapeAnimatorType::ScaleUp,
+                                                           /*duration=*/100})}));
+    _map.scene().addLayer(layer, false);
+    goTo(12);
+
+    const auto loadScale = [&] {
+        layer->setEnable(true);
+        EXPECT_TRUE(test::pumpUntil(*manager, [&] { return !layer->getContentTiles().empty(); }));
+        return layer->getContentTiles().at(kParent)->getAbsoluteScale().z;
+    };
+    EXPECT_EQ(loadScale(), 0.01);
+    _map.frame(50);
+    EXPECT_GT(loadScale(), 0.5);
+    layer->setEnable(false);
+    EXPECT_EQ(loadScale(), 1.0);
+    layer->release();
+}
+
+TEST(TileFamily, AgreesWithAComparisonOfEveryPair) {
+    std::mt19937 random(7);
+    const auto anyKey = [&] {
+        const auto level = static_cast<int>(random() % 6);
+        const auto index = [&] { return static_cast<int>(random() % (2u << level)) - (1 << level); };
+        return TileKey{level, index(), index()};
+    };
+    const auto overlap = [](double a, int levelA, double b, int levelB) {
+        return std::ldexp(a, -levelA) < std::ldexp(b + 1, -levelB) &&
+               std::ldexp(b, -levelB) < std::ldexp(a + 1, -levelA);
+    };
+
+    constexpr int kFarOut = std::numeric_limits<int>::max();
+    std::map<TileKey, int> tiles{{{3, kFarOut, kFarOut}, 0}, {{30, 0, -1}, 0}};
+    for (int i = 0; i < 600; ++i) {
+        tiles[anyKey()];
+    }
+    for (int i = 0; i < 300; ++i) {
+        const TileKey key = anyKey();
+        std::vector<TileKey> family;
+        for (const auto& [other, unused] : tiles) {
+            if (overlap(key.row, key.level, other.row, other.level) &&
+                overlap(key.column, key.level, other.column, other.level)) {
+                family.push_back(other);
+            }
+        }
+        ASSERT_EQ(findFamily(tiles, key), family) << testing::PrintToString(key);
+    }
+}
+
+}  // namespace
+
+}  // namespace orvex::scene::layer::policy

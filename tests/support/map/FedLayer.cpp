@@ -1,0 +1,83 @@
+#include "support/map/FedLayer.h"
+
+#include <algorithm>
+
+#include "base/container/ByteArray.h"
+#include "scene/mesh/IMesh.h"
+#include "scene/node/shape/IShape.h"
+#include "scene/traverser/IShapeCollector.h"
+#include "support/map/PickableShapes.h"
+
+namespace orvex::test {
+
+using scene::TileKey;
+
+FedLayer::FedLayer(MapView& map, std::shared_ptr<scene::ILayer> layer,
+                   const std::shared_ptr<scene::ILayerPolicy>& policy)
+    : _map(map), _layer(std::move(layer)) {
+    _layer->setContentManager(_content);
+    if (policy) {
+        _layer->setLayerPolicy(policy);
+    }
+    map.scene().addLayer(_layer, false);
+    _layer->setVisible(true);
+    _layer->setEnable(true);
+}
+
+std::shared_ptr<scene::IShape> FedLayer::deliver(const TileKey& key) {
+    const double side = _map.tileSystem().getTileInfoPerLevel(key.level)->tileSize;
+    const auto shape = makePickableShape({makeSquareChunk("tile", 0.5f, 0)});
+    shape->getMeshes().front()->setName("ground");
+    shape->setPosition(_map.tileSystem().getTileCenter(key));
+    shape->setScale({side, side, 1});
+    shape->updateTransform();
+
+    _delivered[shape] = key;
+    _content->answer(key, shape);
+    return shape;
+}
+
+void FedLayer::deliverAll() {
+    for (const TileKey& key : pending()) {
+        deliver(key);
+    }
+}
+
+void FedLayer::fail(const TileKey& key) {
+    _content->answer(key, std::make_shared<base::container::ByteArray>());
+}
+
+TileKeys FedLayer::pending() const {
+    const std::vector<TileKey> keys = _content->pending();
+    return {keys.begin(), keys.end()};
+}
+
+TileKeys FedLayer::held() const {
+    TileKeys keys;
+    for (const auto& [key, shape] : _layer->getContentTiles()) {
+        keys.insert(key);
+    }
+    return keys;
+}
+
+TileKeys FedLayer::drawn() const {
+    const std::vector<TileKey> keys = drawingOrder();
+    return {keys.begin(), keys.end()};
+}
+
+std::vector<TileKey> FedLayer::drawingOrder() const {
+    std::vector<TileKey> keys;
+    for (const auto& shape : _layer->getShapeCollector()->getShapes()) {
+        if (const auto found = _delivered.find(shape); found != _delivered.end()) {
+            keys.push_back(found->second);
+        }
+    }
+    return keys;
+}
+
+std::size_t FedLayer::countLivingShapes() const {
+    return std::ranges::count_if(_delivered,
+                                 [](const auto& entry) { return !entry.first.expired(); });
+}
+
+}  // namespace orvex::test
