@@ -157,8 +157,8 @@ TEST_F(Layers, TilesAreRequestedAnewWhenTheirTimeBucketEnds) {
     const auto layer = LayerFactory::CreateVyrLayer("traffic");
     layer->setContentOption({"reader", content::LoadingPriority::Low, "group",
                              content::DiskCacheType::ShortTerm, true});
-    layer->setContentUriFunc(_map.tileSystem().getTileUriFunc(
-        std::make_shared<terrain::TileUriFuncData>(
+    layer->setContentUriFunc(
+        _map.tileSystem().getTileUriFunc(std::make_shared<terrain::TileUriFuncData>(
             terrain::TileUriFuncData{{"https://t/[z]"}, 0, "?v=1"})));
     layer->setResetTime(60000);
     FedLayer tiles(_map, layer, LayerFactory::CreateVisibleNode({}));

@@ -47,7 +47,8 @@ protected:
 
     void removePiece(int tile) { _zones->removeShape({0, 0, tile}); }
 
-    /// The events since the last call, such as "+mall 1F" for a change and "-mall 1F" for a removal.
+    /// The events since the last call, such as "+mall 1F" for a change and "-mall 1F" for a
+    /// removal.
     std::vector<std::string> draw() {
         _map.draw();
         return std::exchange(_events, {});

@@ -104,25 +104,16 @@ void LeafNode::_schedule(const Node& node) {
 
 void LeafNode::_createContent(const ITileNode& node, LoadingPriority priority) {
     const TileKey& key = node.getKey();
+    _heldKeys.erase(key);
     if (node.isLeaf()) {
-        for (const TileKey& below : findDescendants(_layer->getContentTiles(), key)) {
-            _heldKeys.insert(below);
-        }
+        _holdContentBelow(key);
     }
-    if (_hasContent(key)) {
-        _heldKeys.erase(key);
-        if (node.isLeaf()) {
-            _show(key, nullptr);
-        }
-        return;
-    }
-    if (_requests.contains(key)) {
+    if (_hasContent(key) || _requests.contains(key) || _isWaiting(key)) {
         return;
     }
 
-    std::optional<TileKey> holder;
-    if (const Node holdingNode = _findHoldingNodeForCreating(node)) {
-        holder = holdingNode->getKey();
+    const std::optional<TileKey> holder = _findHoldingNodeForCreating(node);
+    if (holder) {
         _heldKeys.erase(*holder);
     }
     content::LoadingOption option = _layer->makeLoadingOption(key);
@@ -134,12 +125,30 @@ void LeafNode::_createContent(const ITileNode& node, LoadingPriority priority) {
                     [this, holder](const auto& answer) { _onLoadingComplete(answer, holder); });
 }
 
-LeafNode::Node LeafNode::_findHoldingNodeForCreating(const ITileNode& node) const {
-    Node ancestor = node.getParent();
-    while (ancestor && !_hasContent(ancestor->getKey())) {
-        ancestor = ancestor->getParent();
+/// A leaf that has content already needs nothing below it.
+void LeafNode::_holdContentBelow(const TileKey& leaf) {
+    for (const TileKey& below : findDescendants(_layer->getContentTiles(), leaf)) {
+        if (_hasContent(leaf)) {
+            _removeContent(below);
+        } else {
+            _heldKeys.insert(below);
+        }
     }
-    return ancestor;
+}
+
+std::optional<TileKey> LeafNode::_findHoldingNodeForCreating(const ITileNode& node) const {
+    for (Node ancestor = node.getParent(); ancestor; ancestor = ancestor->getParent()) {
+        if (_hasContent(ancestor->getKey())) {
+            return ancestor->getKey();
+        }
+    }
+    return std::nullopt;
+}
+
+bool LeafNode::_isWaiting(const TileKey& key) const {
+    return anyOfFamily(_holdingChildShapes, key, [&](const TileKey& holder) {
+        return _holdingChildShapes.at(holder).contains(key);
+    });
 }
 
 void LeafNode::_onLoadingComplete(const TileRequests::Answer& answer,

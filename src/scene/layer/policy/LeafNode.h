@@ -36,7 +36,9 @@ private:
     /// Provides for `node` at once if it is urgent, or else after all that are.
     void _schedule(const Node& node);
     void _createContent(const ITileNode& node, content::LoadingPriority priority);
-    Node _findHoldingNodeForCreating(const ITileNode& node) const;
+    void _holdContentBelow(const TileKey& leaf);
+    std::optional<TileKey> _findHoldingNodeForCreating(const ITileNode& node) const;
+    bool _isWaiting(const TileKey& key) const;
 
     void _onLoadingComplete(const TileRequests::Answer& answer,
                             const std::optional<TileKey>& holder);

@@ -126,7 +126,8 @@ TEST_P(LoadingPolicy, DisablingCancelsAndEmptiesAndResettingStartsAnew) {
 
 TEST_P(LoadingPolicy, ALayerThatIsDroppedWhileLoadingIsNeverCalledBack) {
     std::optional<FedLayer> tiles = add(GetParam().make({}));
-    const auto content = std::static_pointer_cast<test::HandFedContent>((*tiles)->getContentManager());
+    const auto content =
+        std::static_pointer_cast<test::HandFedContent>((*tiles)->getContentManager());
     goTo(12);
     _map.scene().removeLayer("tiles");
     tiles.reset();
@@ -270,8 +271,8 @@ TEST_F(Policy, TilesOutOfViewAreLoadedLastAndSkipTheMemoryCache) {
         }
         EXPECT_EQ(seen.size(), tiles == &leaves ? 2u : 3u);
     }
-    EXPECT_TRUE(std::ranges::is_sorted(leaves.content().requests(), {},
-                                       &content::LoadingOption::priority));
+    EXPECT_TRUE(
+        std::ranges::is_sorted(leaves.content().requests(), {}, &content::LoadingOption::priority));
     EXPECT_EQ(leaves.pending().size(), _map.terrain().getTraverser()->getLeafNodes().size());
     EXPECT_EQ(adjacent.pending().begin()->level, 10);
 }
@@ -329,9 +330,9 @@ TEST_F(Policy, ADownloadedTileIsAnimatedButNotOneFromTheMemoryCache) {
     const auto layer = LayerFactory::CreateLayer("tiles");
     layer->setContentManager(manager);
     layer->setContentOption({.contentType = "square", .memoryCache = true});
-    layer->setContentUriFunc(_map.tileSystem().getTileUriFunc(
-        std::make_shared<terrain::TileUriFuncData>(terrain::TileUriFuncData{
-            {server.url("/[z]/[x]/[y]")}, 0, ""})));
+    layer->setContentUriFunc(
+        _map.tileSystem().getTileUriFunc(std::make_shared<terrain::TileUriFuncData>(
+            terrain::TileUriFuncData{{server.url("/[z]/[x]/[y]")}, 0, ""})));
     layer->setLayerPolicy(kKeeping.make({.animator = LayerFactory::CreateShapeAnimator(
                                              _map.view(), {animation::ShapeAnimatorType::ScaleUp,
                                                            /*duration=*/100})}));
@@ -355,7 +356,9 @@ TEST(TileFamily, AgreesWithAComparisonOfEveryPair) {
     std::mt19937 random(7);
     const auto anyKey = [&] {
         const auto level = static_cast<int>(random() % 6);
-        const auto index = [&] { return static_cast<int>(random() % (2u << level)) - (1 << level); };
+        const auto index = [&] {
+            return static_cast<int>(random() % (2u << level)) - (1 << level);
+        };
         return TileKey{level, index(), index()};
     };
     const auto overlap = [](double a, int levelA, double b, int levelB) {

@@ -1,0 +1,164 @@
+#include <gmock/gmock.h>
+
+#include "geometry/IGeometryManager.h"
+#include "geometry/label/ILabel.h"
+#include "geometry/label/ILabelLayer.h"
+#include "geometry/label/ILabelManager.h"
+#include "geometry/label/LabelFactory.h"
+#include "geometry/label/LabelsContainerBase.h"
+#include "geometry/label/policy/ILabelPolicy.h"
+#include "scene/factory/ShapeFactory.h"
+#include "scene/mesh/LabelContainerMesh.h"
+#include "scene/node/shape/Shape.h"
+#include "scene/traverser/ShapeCollectorTable.h"
+#include "support/map/FedLayer.h"
+
+namespace orvex::scene::layer {
+
+namespace {
+
+using factory::LayerFactory;
+using geometry::factory::LabelFactory;
+using geometry::label::PolicyTable;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+constexpr TileKey kRoot{0, 0, 0};
+
+/// A tile of labels that writes down what it is asked.
+class SpyTile final : public node::shape::DummyShape, public geometry::label::LabelsContainerBase {
+public:
+    SpyTile() : LabelsContainerBase(nullptr) {}
+
+    void extractVisibleLables(const PolicyTable&) const override { _calls.push_back("visible"); }
+    void extractExitLables(const PolicyTable&) const override { _calls.push_back("exit"); }
+    void updateTerrainHeight(const TileKey&) override { _calls.push_back("height"); }
+
+    std::vector<std::string> takeCalls() { return std::exchange(_calls, {}); }
+
+private:
+    mutable std::vector<std::string> _calls;
+};
+
+class LabelLayers : public testing::Test {
+protected:
+    LabelLayers() {
+        geometry::label::policy::PolicyData data;
+        data.name = "places";
+        labels().addPolicy(LabelFactory::CreatePolicy(&_map.view(), data));
+    }
+
+    geometry::label::ILabelManager& labels() {
+        return *_map.view().getGeometryManager()->getLabelManager();
+    }
+
+    /// One label, whose terrain height is stale.
+    std::shared_ptr<geometry::label::Labels> makeFloatingLabel() {
+        auto made = LabelFactory::CreateLabels();
+        made->labels.push_back(LabelFactory::CreatePointLabel(_map.view()));
+        made->labels.front()->setTerrainHeight(50);
+        return made;
+    }
+
+    test::MapView _map;
+};
+
+TEST_F(LabelLayers, OnlyTilesOnShowOfferTheirLabels) {
+    const auto layer = LayerFactory::CreateLabelLayer(_map.view(), "names");
+    layer->setLayerPolicy(LayerFactory::CreateKeepingVisibleNode({.drawWaitingContent = true}));
+    _map.draw();  // It is known to the label manager, but has no terrain yet.
+
+    test::FedLayer tiles(_map, layer, nullptr);
+    const auto parent = std::make_shared<SpyTile>();
+    tiles.content().answer(kRoot, parent);
+    _map.draw();
+    labels().updateTerrainHeight(kRoot);
+    labels().updateTerrainHeight({1, 0, 0});
+    EXPECT_THAT(parent->takeCalls(), ElementsAre("visible", "height"));
+    EXPECT_EQ(_map.view().getShapeCollectorTable()->find("names"), nullptr);
+
+    layer->setVisible(false);
+    _map.lookAtLevel({}, 1);
+    _map.draw();
+    EXPECT_THAT(parent->takeCalls(), IsEmpty());
+
+    layer->setVisible(true);
+    const auto child = std::make_shared<SpyTile>();
+    tiles.content().answer({1, 0, 0}, child);
+    _map.draw();
+    EXPECT_THAT(child->takeCalls(), IsEmpty());
+    tiles.deliverAll();
+    _map.draw();
+    EXPECT_THAT(parent->takeCalls(), ElementsAre("visible", "exit"));
+    EXPECT_THAT(child->takeCalls(), ElementsAre("visible"));
+
+    layer->release();
+    _map.draw();
+    EXPECT_THAT(child->takeCalls(), ElementsAre("exit"));
+}
+
+TEST_F(LabelLayers, LabelsFadeOutUnlessTheyAreFarBelowTheCamera) {
+    test::FedLayer tiles(_map, LayerFactory::CreateLabelLayer(_map.view(), "names"), nullptr);
+    _map.lookAtLevel({}, 5);
+    _map.draw();
+    for (const auto& [level, exits] : {std::pair{2, 1u}, {6, 1u}, {7, 0u}}) {
+        const auto tile = std::make_shared<SpyTile>();
+        tiles->addShape({level, 0, 0}, tile);
+        tiles->addShape({level, 0, 0}, factory::ShapeFactory::CreateShape());
+        EXPECT_EQ(tile->takeCalls().size(), exits) << level;
+    }
+}
+
+TEST_F(LabelLayers, ASubLayerOffersTheContainersOfTheTilesThatItsParentChose) {
+    test::FedLayer tiles(_map, LayerFactory::CreateVyrLayer("vyr"),
+                         LayerFactory::CreateVisibleNode({}));
+    const auto subLayer =
+        LayerFactory::CreateSubLabelLayer(_map.view(), tiles.layer().get(), "poi");
+    _map.scene().addLayer(subLayer, false);
+    _map.draw();
+
+    const auto tile = factory::ShapeFactory::CreateShape();
+    const auto ground = factory::ShapeFactory::CreateMesh();
+    ground->setName("poi");
+    tile->addMesh(ground);
+    for (const char* name : {"poi", "poi", "other"}) {
+        const auto container = makeFloatingLabel();
+        container->ranges.push_back({"places", 0, 1});
+        const auto mesh = std::make_shared<mesh::LabelContainerMesh>(container);
+        mesh->setName(name);
+        tile->addMesh(mesh);
+    }
+    const auto labelOf = [&](int mesh) -> geometry::label::ILabel& {
+        return *dynamic_cast<mesh::LabelContainerMesh&>(*tile->getMeshes()[mesh])
+                    .getLabels()
+                    ->labels.front();
+    };
+    const auto countOffered = [&] {
+        dynamic_cast<geometry::label::ILabelLayer&>(*subLayer).extractVisibleLables(
+            labels().getPolicyTable());
+        unsigned count = 0;
+        for (const int mesh : {1, 2, 3}) {
+            count += labelOf(mesh).getPolicy() != nullptr;
+            labelOf(mesh).setPolicy(nullptr);
+        }
+        labels().getPolicy("places")->reset();
+        return count;
+    };
+
+    tiles.content().answer(kRoot, tile);
+    EXPECT_EQ(labelOf(1).getTerrainHeight(), 0);
+    EXPECT_EQ(labelOf(3).getTerrainHeight(), 50);
+    EXPECT_EQ(countOffered(), 0u);
+
+    ShapeCollectorTable table;
+    _map.scene().extractScene(&table);
+    EXPECT_EQ(countOffered(), 2u);
+    EXPECT_EQ(table.find("poi"), nullptr);
+
+    tiles->removeShape(kRoot);
+    EXPECT_EQ(countOffered(), 0u);
+}
+
+}  // namespace
+
+}  // namespace orvex::scene::layer
