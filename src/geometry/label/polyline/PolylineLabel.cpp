@@ -1,5 +1,7 @@
 #include "geometry/label/polyline/PolylineLabel.h"
 
+#include <atomic>
+
 namespace orvex::geometry::label {
 
 void PolylineLabel::updateScreenPosition(const HeightParam& height) {
@@ -39,6 +41,11 @@ void PolylineLabel::makeLine(std::span<const math::Vector4d> points) {
     _pose.worldPosition = _icon.makeLine(points);
     _position = _pose.worldPosition.xy();
     _height = _terrainHeight = 0.0f;
+}
+
+std::int64_t PolylineLabel::_GetAutoRank() {
+    static std::atomic<std::int64_t> rank = 0;
+    return ++rank;
 }
 
 }  // namespace orvex::geometry::label

@@ -28,6 +28,9 @@ public:
     /// Sets the line, and puts the label in the middle of it.
     void makeLine(std::span<const math::Vector4d> points);
 
+    /// The next number of a sequence that the whole process shares, from 1 on. Any thread.
+    static std::int64_t _GetAutoRank();
+
 private:
     float _padding = 0.0f;
     /// Made at the first exit: most labels never play one.

@@ -168,6 +168,8 @@ public:
 
     bool update(ILabel* label, float factor) const override {
         ILabelPart& part = Part::Of(label);
+        // When the other part starts its exit, the stand-in is copied anew and loses the choice.
+        _BorrowTransform(part, part);
         const float step = factor * _speed;
         _SetScaleAndAlpha(part, std::max(_GetScale(part) - step, kSmallest),
                           std::max(part.getAlpha() - step, kSmallest));

@@ -1,0 +1,209 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "geometry/builder/PointLabelBuilder.h"
+#include "geometry/builder/PolylineLabelBuilder.h"
+#include "support/image/Texels.h"
+#include "support/map/LabelStage.h"
+#include "support/map/TestFonts.h"
+
+namespace orvex::geometry::builder {
+namespace {
+
+using base::toolkit::SizeU;
+using label::policy::CompetitionType;
+using style::LayoutType;
+using test::boxOfColor;
+using test::isShown;
+using test::Picture;
+using test::solidImage;
+using Lines = PointLabelBuilder::Lines;
+
+constexpr std::uint32_t kRed = 0xFF0000FF;
+constexpr std::uint32_t kGreen = 0x00FF00FF;
+constexpr std::uint32_t kBlue = 0x0000FFFF;
+
+font::TextFormat makeFormat(std::uint32_t size, std::uint32_t color, std::uint32_t stroke = 0) {
+    font::TextFormat format;
+    format.size = size;
+    format.color = image::Color(color);
+    format.stroke = stroke;
+    format.strokeColor = image::Color(kBlue);
+    return format;
+}
+
+/// Large green text for the first format, and small red text for the second.
+style::LabelStyleData makeStyle(std::shared_ptr<image::ImageData> icon = nullptr) {
+    style::LabelStyleData style;
+    style.icon.image = std::move(icon);
+    style.text.formats = {makeFormat(40, kGreen), makeFormat(24, kRed)};
+    style.text.layouts = {LayoutType::Right};
+    return style;
+}
+
+class LabelBuilder : public testing::Test {
+protected:
+    LabelBuilder() { stage.addPolicy({.name = "p", .competitionType = CompetitionType::Same}); }
+
+    std::shared_ptr<label::ILabel> addPoint(const math::Vector2d& at, const Lines& lines,
+                                            const style::LabelStyleData& style) {
+        label::PointLabelData data;
+        data.position = {stage.ground(at).x, stage.ground(at).y, 0, 0};
+        data.text.lines = lines;
+        return stage.labels("p").emplace_back(PointLabelBuilder::BuildLabel(view, data, style));
+    }
+
+    /// On a level line through the middle of the view, far longer than the view is wide.
+    std::shared_ptr<label::ILabel> addRoad(const std::string& name,
+                                           const style::LabelStyleData& style) {
+        const auto [x, y] = std::pair(stage.kCity.x, stage.kCity.y);
+        return stage.labels("p").emplace_back(PolylineLabelBuilder::BuildLabel(
+            view, {{}, name, {{x - 1e5, y, 0, 0}, {x + 1e5, y, 0, 0}}}, style));
+    }
+
+    label::PolylineLabelStyleResult makeStrips(const std::string& name,
+                                               const style::LabelStyleData& style) {
+        return PolylineLabelBuilder::MakeLabelStyle(view, {name}, style);
+    }
+
+    test::TestFonts fonts;
+    test::LabelStage stage{{.width = 400, .height = 300, .fontManager = fonts.manager}};
+    view::IRenderView& view = stage.view();
+};
+
+TEST_F(LabelBuilder, TextStandsBesideAnIconOrBecomesIt) {
+    const auto icon = solidImage(20, 20, kBlue);
+    const auto withIcon = addPoint({100, 60}, {{"Hill", 0}}, makeStyle(icon));
+    const auto textOnly = addPoint({200, 200}, {{"HHH", 1}}, makeStyle());
+    stage.settle();
+    const Picture picture = stage.gl().picture();
+    EXPECT_EQ(withIcon->getIcon()->getImage(), icon);
+    EXPECT_NEAR(boxOfColor(picture, kGreen).min.x, 115, 3);
+    EXPECT_NEAR(boxOfColor(picture, kRed).getCenter().x, 200, 2);
+    EXPECT_TRUE(textOnly->getText()->getImages().empty());
+
+    style::LabelStyleData bare = makeStyle(icon);
+    bare.text.formats.clear();
+    EXPECT_TRUE(addPoint({}, {{"Hill", 0}}, bare)->getText()->getImages().empty());
+    EXPECT_EQ(addPoint({}, {}, makeStyle())->getIcon()->getImage()->getSize(), SizeU(1, 1));
+}
+
+TEST_F(LabelBuilder, LinesAreStackedCentredWithTheirSpacing) {
+    style::LabelStyleData style = makeStyle();
+    style.text.formats[0].lineSpace = 1.5f;
+    style.text.formats[1].lineSpace = 3.0f;
+    const Lines lines = {{"HHHH", 0}, {"H", 7}};
+    const auto apart = PointLabelBuilder::MakeTextImages(view, lines, style, 1);
+    const auto merged = PointLabelBuilder::MakeTextImage(view, lines, style, 1);
+    const SizeU first = apart[0].image->getSize();
+    const SizeU second = apart[1].image->getSize();
+    EXPECT_EQ(merged->getSize(), SizeU(first.width, first.height * 3 / 2 + second.height));
+    EXPECT_EQ(boxOfColor(Picture(merged), kRed).min,
+              boxOfColor(Picture(apart[1].image), kRed).min +
+                  math::Vector2f((first.width - second.width) / 2, first.height * 3 / 2));
+
+    const auto doubled = PointLabelBuilder::MakeTextImage(view, {lines[0]}, style, 2);
+    EXPECT_NEAR(doubled->getWidth(), 2 * first.width, 6);
+    EXPECT_LE(
+        PointLabelBuilder::MakeTextImage(view, {{std::string(300, 'W'), 0}}, style, 1)->getWidth(),
+        512u);
+}
+
+TEST_F(LabelBuilder, BadgeTextIsCentredOverItsBackground) {
+    const auto background = solidImage(60, 60, kGreen);
+    for (const std::uint32_t stroke : {0, 2}) {
+        const std::vector formats = {makeFormat(24, kRed, stroke)};
+        const Picture small(
+            PointLabelBuilder::MakeBadgeTextImages(view, background, {{"H", 3}}, formats, 1));
+        EXPECT_EQ(small.width(), 60);
+        EXPECT_NEAR(boxOfColor(small, kRed).getCenter().x, 30, 2);
+        EXPECT_NEAR(boxOfColor(small, kRed).getCenter().y, 30, 4);
+        EXPECT_EQ(small.count(0xFFFFFF00), 0) << "the text punches no hole";
+
+        const Picture wide(PointLabelBuilder::MakeBadgeTextImages(view, background,
+                                                                  {{"HHHHHHHH", 0}}, formats, 1));
+        EXPECT_EQ(boxOfColor(wide, kGreen).min.x, (wide.width() - 60) / 2);
+    }
+    EXPECT_EQ(Picture(background).count(kGreen), 3600);
+    EXPECT_EQ(PointLabelBuilder::MakeBadgeTextImages(view, nullptr, {{"H", 0}}, {}, 1)->getSize(),
+              SizeU(1, 1));
+}
+
+TEST_F(LabelBuilder, EachCellOfBothStripsHoldsItsGlyphWhole) {
+    style::LabelStyleData style = makeStyle(solidImage(18, 12, kRed));
+    style.text.formats = {makeFormat(24, kGreen, 2)};
+    const auto strips = makeStrips("A-1 세종로", style);
+    ASSERT_EQ(strips.hChunks.size(), 8u);
+    ASSERT_EQ(strips.vChunks.size(), 8u);
+
+    const auto cut = [](const image::ImageData& strip, const label::PolylineLabelChunkData& cell) {
+        const math::Vector2f corner = cell.center - cell.halfSize;
+        const auto piece = solidImage(cell.halfSize.x * 2, cell.halfSize.y * 2, 0);
+        piece->fillBitmap(strip, base::toolkit::PointI(-corner.x, -corner.y));
+        return Picture(piece);
+    };
+    int ink = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        const Picture inRow = cut(*strips.image, strips.hChunks[i]);
+        const Picture inColumn = cut(*strips.vImage, strips.vChunks[i]);
+        EXPECT_EQ(inRow.count(kGreen), inColumn.count(kGreen)) << i;
+        EXPECT_EQ(inRow.count(kRed), i == 0 ? 18 * 12 : 0) << i;
+        EXPECT_EQ(inColumn.count(kRed), i == 0 ? 18 * 12 : 0) << i;
+        ink += inRow.count(kGreen);
+    }
+    EXPECT_EQ(ink, Picture(strips.image).count(kGreen));
+
+    const math::Box2f hyphen = boxOfColor(cut(*strips.vImage, strips.vChunks[2]), kGreen);
+    EXPECT_GT(hyphen.max.y - hyphen.min.y, 2 * (hyphen.max.x - hyphen.min.x));
+    EXPECT_EQ(makeStrips("", style).image->getSize(), SizeU(22, 16));
+}
+
+TEST_F(LabelBuilder, ANameThatCannotBeShownCostsOnlyItself) {
+    const auto rival = addPoint({200, 150}, {}, makeStyle(solidImage(10, 10, kBlue)));
+    rival->setScore(-1);
+    addRoad("", makeStyle());
+    addRoad("No formats", {});
+    addRoad(std::string(300, 'W'), makeStyle());
+    addRoad(std::string(60000, 'W'), makeStyle());
+    EXPECT_THROW(addRoad("\xC3\x28", makeStyle()), std::logic_error);
+    EXPECT_THROW(addPoint({}, {{"\xFF", 0}}, makeStyle()), std::logic_error);
+    stage.settle();
+    EXPECT_EQ(stage.gl().picture().count(stage.kBlack), 400 * 300 - 100);
+    EXPECT_EQ(std::ranges::count_if(stage.labels("p"), isShown), 1);
+
+    addRoad("Main Street", makeStyle());
+    EXPECT_NEAR(boxOfColor(stage.snapshot(), kGreen).getCenter().x, 200, 4);
+    EXPECT_FALSE(isShown(rival));
+}
+
+TEST_F(LabelBuilder, WorkersBuildWhileFramesAreDrawn) {
+    const style::LabelStyleData style = makeStyle(solidImage(10, 10, kBlue));
+    const auto build = [&] {
+        label::PointLabelData data;
+        data.text.lines = {{"Cafe", 0}};
+        PointLabelBuilder::BuildLabel(view, data, style);
+        return makeStrips("Main Street", style).image;
+    };
+    addPoint({100, 100}, {{"Hill", 0}}, style);
+    auto first = std::async(std::launch::async, build);
+    auto second = std::async(std::launch::async, build);
+    stage.settle();
+    EXPECT_EQ(Picture(first.get()).countDifferences(Picture(second.get())), 0);
+}
+
+TEST(LabelBuilderWithoutFonts, IconsAreStillShown) {
+    test::LabelStage stage;
+    const style::LabelStyleData withIcon = makeStyle(solidImage(10, 10, kBlue));
+    EXPECT_EQ(PolylineLabelBuilder::MakeLabelStyle(stage.view(), {"A"}, withIcon).hChunks.size(),
+              1u);
+    EXPECT_EQ(PolylineLabelBuilder::MakeLabelStyle(stage.view(), {"A"}, makeStyle()).vImage,
+              nullptr);
+    EXPECT_EQ(
+        PointLabelBuilder::MakeLabelStyle(stage.view(), {}, {{{"A", 0}}, {}}, withIcon).iconImage,
+        withIcon.icon.image);
+}
+
+}  // namespace
+}  // namespace orvex::geometry::builder

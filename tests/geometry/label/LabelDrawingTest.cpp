@@ -1,0 +1,173 @@
+#include <deque>
+#include <optional>
+#include <random>
+
+#include "LabelTest.h"
+#include "geometry/label/shape/LabelAtlas.h"
+#include "support/base/LogCapture.h"
+
+namespace orvex::geometry::label {
+namespace {
+
+using test::IsColor;
+
+constexpr char kLimitMessage[] = "[E][ZelCore] limit label renderable count";
+
+std::uint32_t colorOf(int index) {
+    return 0x010000FF + (static_cast<std::uint32_t>(index) << 8);
+}
+
+class LabelDrawing : public LabelTest {
+protected:
+    LabelDrawing() { addPolicy({.name = "p"}); }
+
+    /// A square of `pixels` on the screen, which takes `texels` of an atlas.
+    PointLabel addShrunk(const math::Vector2d& at, int texels, int pixels, std::uint32_t color) {
+        auto look = makeLook({.icon = {texels, texels}, .iconColor = color});
+        look.scale = static_cast<float>(pixels) / texels;
+        return add("p", {.at = at}, look);
+    }
+
+    /// Labels that take a page each, in a row.
+    void addPageFillers(int count, int firstColor) {
+        for (int i = 0; i < count; ++i) {
+            addShrunk({10.0 + 12 * i, 280}, 600, 10, colorOf(firstColor + i));
+        }
+    }
+
+    int countPageFillers(int count, int firstColor) {
+        const test::Picture picture = gl().picture();
+        int found = 0;
+        for (int i = 0; i < count; ++i) {
+            found += picture.at(10 + 12 * i, 280).getRGBAColor() == colorOf(firstColor + i);
+        }
+        return found;
+    }
+};
+
+TEST_F(LabelDrawing, MoreQuadsThanABufferAndThreeAtlasesAreDrawnWhole) {
+    addPageFillers(3, 0);
+    const auto dot = makeLook({.icon = {2, 2}});
+    for (const int total : {8192, 8193}) {
+        for (int i = static_cast<int>(labels("p").size()); i < total; ++i) {
+            add("p", {.at = math::Vector2d(2 + 3 * (i % 128), 2 + 3 * (i / 128))}, dot);
+        }
+        EXPECT_EQ(snapshot().count(kRed), 4 * (total - 3));
+        EXPECT_EQ(countPageFillers(3, 0), 3);
+    }
+}
+
+TEST_F(LabelDrawing, EqualIconsArePackedOnce) {
+    auto look = makeLook({.icon = {600, 600}});
+    look.scale = 0.01f;
+    for (int i = 0; i < 100; ++i) {
+        add("p", {.at = math::Vector2d(10 + 10 * (i % 10), 10 + 10 * (i / 10))}, look);
+    }
+    EXPECT_EQ(snapshot().count(kRed), 100 * 36);
+    EXPECT_EQ(countBatches(), 1u);
+}
+
+TEST_F(LabelDrawing, AnOversizeImageCostsOnlyItself) {
+    const test::LogCapture log;
+    add("p", {.at = {200, 100}, .icon = {1025, 10}, .iconColor = kGreen});
+    add("p", {.at = {200, 200}, .icon = {1024, 10}});
+    EXPECT_EQ(snapshot().count(kGreen), 0);
+    EXPECT_EQ(gl().picture().count(kRed), 4000);
+    EXPECT_EQ(countBatches(), 1u);
+    EXPECT_FALSE(log.contains(kLimitMessage));
+}
+
+TEST_F(LabelDrawing, FullAtlasesDropTheRestAndRecover) {
+    const test::LogCapture log;
+    addPageFillers(25, 0);
+    EXPECT_EQ(settle(), 1);
+    EXPECT_EQ(countPageFillers(25, 0), 23);
+    EXPECT_EQ(log.count(kLimitMessage), 2u);
+
+    // A small label beside each large one keeps its page in use after the large one has gone.
+    for (int i = 0; i < 23; ++i) {
+        addShrunk({10.0 + 12 * i, 100}, 400, 10, kRed);
+    }
+    draw();
+    labels("p").erase(labels("p").begin(), labels("p").begin() + 25);
+    Labels small = std::exchange(labels("p"), {});
+    addPageFillers(20, 100);
+    labels("p").insert(labels("p").end(), small.begin(), small.end());
+    EXPECT_LE(settle(), 2);
+    EXPECT_EQ(countPageFillers(20, 100), 20);
+    EXPECT_EQ(gl().picture().count(kRed), 2300);
+}
+
+TEST_F(LabelDrawing, ANewImageAtAnOldAddressIsNotMistakenForTheOldOne) {
+    std::optional<image::ImageData> storage;
+    for (const std::uint32_t color : {kRed, kGreen}) {
+        labels("p").clear();
+        storage.emplace(20, 20, image::PixelFormat::RGBA).fillColor(image::Color(color));
+        auto look = makeLook({});
+        look.iconImage = {&*storage, [](image::ImageData*) {}};
+        add("p", {.at = {100, 100}}, look);
+        EXPECT_EQ(snapshot().count(color), 400);
+    }
+}
+
+/// Labels come and go over several pages, and lie on top of each other.
+TEST_F(LabelDrawing, ChurnKeepsThePictureRightInFewDrawCalls) {
+    std::mt19937 random(3);
+    std::deque<std::pair<base::toolkit::PointI, std::uint32_t>> squares;
+    for (int step = 0; step < 40; ++step) {
+        while (squares.size() < 60) {
+            const base::toolkit::PointI at(20 + random() % 360, 20 + random() % 260);
+            const std::uint32_t color = colorOf(random() % 0xFFFF);
+            const auto index = static_cast<int>(random() % (squares.size() + 1));
+            const auto label = addShrunk(ToVector2(at), 150 + random() % 50, 30, color);
+            labels("p").pop_back();
+            labels("p").insert(labels("p").begin() + index, label);
+            squares.insert(squares.begin() + index, {at, color});
+        }
+
+        const test::Picture picture = snapshot();
+        for (const auto& [at, color] : squares) {
+            const auto top = std::ranges::find_if(squares, [&](const auto& square) {
+                const auto [x, y] = at - square.first;
+                return x >= -15 && x < 15 && y >= -15 && y < 15;
+            });
+            ASSERT_THAT(picture.at(at.x, at.y), IsColor(top->second, 0)) << step;
+        }
+        EXPECT_LT(countBatches(), 24u);
+
+        for (int i = 0; i < 10; ++i) {
+            const auto index = static_cast<int>(random() % squares.size());
+            squares.erase(squares.begin() + index);
+            labels("p").erase(labels("p").begin() + index);
+        }
+    }
+}
+
+TEST(LabelAtlas, UploadsOnceAndReusesItsPagesAsLabelsPass) {
+    test::HeadlessDevice gl;
+    LabelAtlas atlas(gl.device());
+    std::deque<std::shared_ptr<int>> onScreen;
+    int uploads = 0;
+    std::uint32_t lastPage = 0;
+    constexpr int kFrames = 1000;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        onScreen.push_back(std::make_shared<int>());
+        if (onScreen.size() > 100) {
+            onScreen.pop_front();
+        }
+        atlas.beginFrame();
+        for (const auto& content : onScreen) {
+            const LabelAtlas::Slot* slot = atlas.find({content.get()});
+            if (!slot) {
+                slot = atlas.add({content.get()}, content, {200, 40}, [&](auto...) { ++uploads; });
+            }
+            ASSERT_NE(slot, nullptr);
+            lastPage = std::max(lastPage, slot->page);
+        }
+    }
+    EXPECT_LT(uploads, 2 * kFrames);
+    EXPECT_LE(lastPage, 2u);
+}
+
+}  // namespace
+}  // namespace orvex::geometry::label
