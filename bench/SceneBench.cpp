@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "geometry/label/ILabel.h"
 #include "geometry/label/LabelFactory.h"
 #include "physics/bvh/LabelBVHNode.h"
 #include "physics/chunk/LabelChunk.h"
