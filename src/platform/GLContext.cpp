@@ -1,36 +1,17 @@
 #include "platform/GLContext.h"
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 
 #include "common/Log.h"
+#include "platform/Egl.h"
 
 namespace orvex::platform {
+
+using egl::GetDisplay;
 
 namespace {
 
 constexpr EGLint kClientVersion = 2;
-
-bool Initialize(EGLDisplay display) {
-    return display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr);
-}
-
-EGLDisplay OpenDisplay() {
-    EGLDisplay display =
-        eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (Initialize(display)) {
-        return display;
-    }
-    display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
-    return Initialize(display) ? display : EGL_NO_DISPLAY;
-}
-
-/// Never terminated: EGL does not count the users of a display, and the host may be one of them.
-EGLDisplay GetDisplay() {
-    static const EGLDisplay display = OpenDisplay();
-    return display;
-}
 
 EGLContext CreateContext(EGLDisplay display, EGLContext shareGroup) {
     constexpr EGLint wanted[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_SURFACE_TYPE,
@@ -47,9 +28,21 @@ EGLContext CreateContext(EGLDisplay display, EGLContext shareGroup) {
 
 }  // namespace
 
+GLContext::Restorer::Restorer()
+    : _display(eglGetCurrentDisplay()),
+      _drawSurface(eglGetCurrentSurface(EGL_DRAW)),
+      _readSurface(eglGetCurrentSurface(EGL_READ)),
+      _context(eglGetCurrentContext()) {}
+
+GLContext::Restorer::~Restorer() {
+    if (_context != EGL_NO_CONTEXT && _context != eglGetCurrentContext()) {
+        eglMakeCurrent(_display, _drawSurface, _readSurface, _context);
+    }
+}
+
 std::unique_ptr<GLContext> GLContext::Create(const GLContext* shareGroup) {
     EGLContext context =
-        CreateContext(GetDisplay(), shareGroup ? shareGroup->_context : EGL_NO_CONTEXT);
+        CreateContext(GetDisplay(), shareGroup ? shareGroup->_context : egl::GetAdoptedContext());
     if (context == EGL_NO_CONTEXT) {
         common::log2Error(common::kCoreTag, "cannot create an OpenGL ES context: EGL error %x",
                           eglGetError());

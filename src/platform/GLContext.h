@@ -11,6 +11,35 @@ class GLContext {
 public:
     using Procedure = void (*)();
 
+    /// As it goes, puts back the context that was current when it was made, if one was.
+    class Restorer {
+    public:
+        Restorer();
+        Restorer(const Restorer&) = delete;
+        Restorer& operator=(const Restorer&) = delete;
+        ~Restorer();
+
+    private:
+        void* _display;
+        void* _drawSurface;
+        void* _readSurface;
+        void* _context;
+    };
+
+    /// Makes a context current for a while. One map may be called from inside another's frame,
+    /// which must find its own context again afterwards.
+    class Scope {
+    public:
+        explicit Scope(const GLContext* context) : _isCurrent(context && context->makeCurrent()) {}
+
+        /// False for a null context, and for one that could not be made current.
+        explicit operator bool() const { return _isCurrent; }
+
+    private:
+        Restorer _restorer;
+        bool _isCurrent;
+    };
+
     /// Null, with the reason logged, where the system has no OpenGL ES. With `shareGroup`, the new
     /// context shares buffers, textures and programs with that one. It is not made current.
     static std::unique_ptr<GLContext> Create(const GLContext* shareGroup = nullptr);

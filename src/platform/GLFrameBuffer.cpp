@@ -4,28 +4,18 @@
 #include <GLES2/gl2ext.h>
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 
 #include "image/ImageData.h"
+#include "platform/GLBindings.h"
+#include "platform/GLContext.h"
 
 namespace orvex::platform {
 
 using base::toolkit::SizeU;
 
 namespace {
-
-class ScopedBinding {
-public:
-    explicit ScopedBinding(GLuint frameBuffer) {
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &_previous);
-        glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
-    }
-    ScopedBinding(const ScopedBinding&) = delete;
-    ScopedBinding& operator=(const ScopedBinding&) = delete;
-    ~ScopedBinding() { glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_previous)); }
-
-private:
-    GLint _previous = 0;
-};
 
 void Allocate(GLuint renderBuffer, GLenum format, const SizeU& size) {
     glBindRenderbuffer(GL_RENDERBUFFER, renderBuffer);
@@ -39,6 +29,17 @@ SizeU ServableOrZero(const SizeU& size) {
     GLint largest = 0;
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
     return std::max(size.width, size.height) <= static_cast<unsigned>(largest) ? size : SizeU();
+}
+
+/// Null where the driver lacks the extension.
+PFNGLDISCARDFRAMEBUFFEREXTPROC FindDiscard() {
+    const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (!extensions || std::string_view(extensions).find("GL_EXT_discard_framebuffer") ==
+                           std::string_view::npos) {
+        return nullptr;
+    }
+    return reinterpret_cast<PFNGLDISCARDFRAMEBUFFEREXTPROC>(
+        GLContext::GetProcedure("glDiscardFramebufferEXT"));
 }
 
 }  // namespace
@@ -56,7 +57,7 @@ GLFrameBuffer::~GLFrameBuffer() {
 }
 
 bool GLFrameBuffer::resize(const SizeU& size) {
-    const ScopedBinding binding(_frameBuffer);
+    const ScopedFrameBuffer binding(_frameBuffer);
     const SizeU storage = ServableOrZero(size);
     Allocate(_color, GL_RGBA8_OES, storage);
     Allocate(_depthStencil, GL_DEPTH24_STENCIL8_OES, storage);
@@ -71,8 +72,17 @@ bool GLFrameBuffer::resize(const SizeU& size) {
     return complete;
 }
 
+void GLFrameBuffer::discardDepthStencil() const {
+    constexpr GLenum attachments[] = {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
+    static const PFNGLDISCARDFRAMEBUFFEREXTPROC discard = FindDiscard();
+    if (discard) {
+        const ScopedFrameBuffer binding(_frameBuffer);
+        discard(GL_FRAMEBUFFER, std::size(attachments), attachments);
+    }
+}
+
 void GLFrameBuffer::readPixels(std::uint8_t* rgba) const {
-    const ScopedBinding binding(_frameBuffer);
+    const ScopedFrameBuffer binding(_frameBuffer);
     glReadPixels(0, 0, static_cast<GLsizei>(_size.width), static_cast<GLsizei>(_size.height),
                  GL_RGBA, GL_UNSIGNED_BYTE, rgba);
 }

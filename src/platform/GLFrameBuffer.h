@@ -35,6 +35,9 @@ public:
     /// What the driver said of the surface at the last `resize`, for a log line.
     std::uint32_t getStatus() const { return _status; }
 
+    /// Tells the driver that the frame's depth and stencil need not be kept.
+    void discardDepthStencil() const;
+
     /// Waits for drawing to end and copies the pixels to `rgba`, bottom row first. There must be
     /// room for 4 bytes a pixel.
     void readPixels(std::uint8_t* rgba) const;

@@ -1,0 +1,259 @@
+#pragma once
+
+#include <orvex/maps/Camera.h>
+#include <orvex/maps/Event.h>
+#include <orvex/maps/EventParams.h>
+#include <orvex/maps/OrvexMapEventDelegate.h>
+#include <orvex/maps/ViewBase.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvex::bridge {
+class MapCameraManagerProtocol;
+class MapGlobalAttributeManagerProtocol;
+class MapMultitouchNavigationManagerProtocol;
+class MapSystemLayerManagerProtocol;
+class MapViewInfoManagerProtocol;
+}  // namespace orvex::bridge
+
+namespace orvex::maps {
+
+/// One map. Get it from `OXController::getView<OrvexMap>`.
+///
+/// UI thread only, and changes take effect in a later frame: see `ViewBase`. Angles are in radians,
+/// heights in Web Mercator metres, and places on the screen in points.
+class OrvexMap final : public ViewBase {
+public:
+    /// For the framework's own use. The map must be owned by a `std::shared_ptr`.
+    OrvexMap(std::string viewName, const Rect& viewRect,
+             const std::shared_ptr<bridge::EngineInterfaceProtocol>& engineInterface);
+    ~OrvexMap() override;
+
+    // Moving the camera. Callbacks run in the order of the requests that carried them.
+
+    /// Jumps, and stops any animation.
+    void moveCamera(const CameraUpdate& cameraUpdate, CameraCallback callback = {});
+
+    /// Moves smoothly.
+    void animateCamera(const CameraUpdate& cameraUpdate, const CameraAnimationOptions& options = {},
+                       CameraCallback callback = {});
+
+    /// Turns smoothly until north is up and the camera looks straight down.
+    void resetCameraOrientation(const CameraAnimationOptions& options = {},
+                                CameraCallback callback = {});
+
+    /// Whether an animation with `autoElevation` turns to north while it is high up.
+    void setBackToNorthDuringAutoElevation(bool enable);
+
+    /// While it is off, animations to another place jump. It is on at first.
+    bool cameraAnimationEnabled() const { return _cameraAnimation; }
+    void setCameraAnimationEnabled(bool enabled);
+
+    // Where the camera is.
+
+    /// Higher levels are closer; each halves the height.
+    std::int64_t zoomLevel() const;
+
+    /// The levels that the map has.
+    std::int64_t minLevel() const;
+    std::int64_t maxLevel() const;
+
+    /// The lowest level that the camera can go to.
+    std::int64_t cameraMinLevel() const;
+
+    /// The height half-way between a level and the next. The level is brought into range first.
+    double heightAtLevel(std::int64_t level) const;
+
+    double cameraHeight() const;
+
+    /// From 0 to 2 pi.
+    double rotationAngle() const;
+
+    /// 0 is straight down.
+    double tiltAngle() const;
+
+    /// The place under a point, counted from the map's top left corner and cut to whole points.
+    /// Outside the map it equals `MapPoint()`.
+    MapPoint getPosition(const Point& point) const;
+
+    /// Whether the points, turned by `rotationAngle` and with their extent multiplied by `weight`,
+    /// fit into `viewRect` at that level. Without a rectangle, the map's own is meant.
+    bool canShow(const std::vector<MapPoint>& mapPoints, std::int64_t level,
+                 const std::optional<Rect>& viewRect = std::nullopt, double rotationAngle = 0,
+                 float weight = 1) const;
+
+    // The view.
+
+    /// The edges that the host covers. The camera's target is at the centre of what is left.
+    const EdgeInsets& margins() const { return _insets; }
+    void setMargins(const EdgeInsets& insets);
+    void resetMargins();
+
+    void setViewport(const Rect& rect) override;
+
+    /// Whether the map is shown.
+    bool isEnabled() const;
+    void setIsEnabled(bool enabled);
+
+    /// Whether the fingers that are down began on this map.
+    bool isFocused() const;
+
+    /// Loads every layer again.
+    void refresh();
+
+    /// Changes to another of the service's configurations. The delegate hears how that went.
+    void changeViewInfo(const std::string& appName, const std::string& viewInfoName);
+
+    // What the map shows of its own.
+
+    /// Shows or hides the POIs that come with the map.
+    void setPoiEnabled(bool enabled);
+
+    /// Whether they answer taps, as they do at first.
+    bool poiClickable() const { return _poiClickable; }
+    void setPoiClickable(bool clickable);
+
+    /// How large they are.
+    PoiScaleType poiScale() const { return _poiScale; }
+    void setPoiScale(PoiScaleType scale);
+
+    /// The codes of the languages that labels come in, in ascending order.
+    std::vector<std::string> getSupportedLanguages() const;
+
+    /// Any other language changes nothing.
+    void setLanguage(const std::string& language);
+    void setLanguage(const LanguageCode& language);
+
+    /// The factor on the height of buildings, kept between 0.01 and 1.
+    float buildingScale() const;
+    void setBuildingScale(float scale);
+
+    /// Overlays are named by the map's configuration.
+    void showOverlay(const std::string& overlay);
+    void hideOverlay(const std::string& overlay);
+
+    // Gestures.
+
+    /// Makes a zoom or a turn pivot about the map's centre, wherever the fingers are.
+    void lockReferencePoint(GestureType forGesture);
+    void unlockReferencePoint(GestureType forGesture);
+
+    // Events. `EventHandler` says what a handler may be, and `OrvexMapEventDelegate` when each is
+    // called. A handler stays until its token is disposed of.
+
+    /// Held weakly.
+    std::shared_ptr<OrvexMapEventDelegate> eventDelegate() const { return _delegate.lock(); }
+    void setEventDelegate(const std::shared_ptr<OrvexMapEventDelegate>& delegate);
+
+    template <class Target, EventHandler<Target, ViewInteractionEventParam> Handler>
+    DisposableEventHandler addMapTappedEventHandler(const std::shared_ptr<Target>& target,
+                                                    Handler handler) {
+        return _viewTappedEvent.addHandler(target, std::move(handler));
+    }
+
+    template <class Target, EventHandler<Target, TerrainInteractionEventParam> Handler>
+    DisposableEventHandler addTerrainTappedEventHandler(const std::shared_ptr<Target>& target,
+                                                        Handler handler) {
+        return _terrainTappedEvent.addHandler(target, std::move(handler));
+    }
+
+    template <class Target, EventHandler<Target, TerrainInteractionEventParam> Handler>
+    DisposableEventHandler addTerrainLongPressedEventHandler(const std::shared_ptr<Target>& target,
+                                                             Handler handler) {
+        return _terrainLongPressedEvent.addHandler(target, std::move(handler));
+    }
+
+    template <class Target, EventHandler<Target, PoisInteractionEventParam> Handler>
+    DisposableEventHandler addPoisTappedEventHandler(const std::shared_ptr<Target>& target,
+                                                     Handler handler) {
+        return _poiTappedEvent.addHandler(target, std::move(handler));
+    }
+
+    template <class Target, EventHandler<Target, CameraActionEventParam> Handler>
+    DisposableEventHandler addCameraWillMovedEventHandler(const std::shared_ptr<Target>& target,
+                                                          Handler handler) {
+        return _moveStartEvent.addHandler(target, std::move(handler));
+    }
+
+    template <class Target, EventHandler<Target, CameraActionEventParam> Handler>
+    DisposableEventHandler addCameraStoppedEventHandler(const std::shared_ptr<Target>& target,
+                                                        Handler handler) {
+        return _moveEndEvent.addHandler(target, std::move(handler));
+    }
+
+    template <class Target, EventHandler<Target, FocusChangedEventParam> Handler>
+    DisposableEventHandler addFocusChangedEventHandler(const std::shared_ptr<Target>& target,
+                                                       Handler handler) {
+        return _focusChangeEvent.addHandler(target, std::move(handler));
+    }
+
+    template <class Target, EventHandler<Target, std::shared_ptr<OrvexMap>> Handler>
+    DisposableEventHandler addViewResizedEventHandler(const std::shared_ptr<Target>& target,
+                                                      Handler handler) {
+        return _viewResizedEvent.addHandler(target, std::move(handler));
+    }
+
+    template <class Target, EventHandler<Target, std::shared_ptr<OrvexMap>> Handler>
+    DisposableEventHandler addMarginUpdatedEventHandler(const std::shared_ptr<Target>& target,
+                                                        Handler handler) {
+        return _marginUpdatedEvent.addHandler(target, std::move(handler));
+    }
+
+    template <class Target, EventHandler<Target, std::shared_ptr<OrvexMap>> Handler>
+    DisposableEventHandler addCompassTappedEventHandler(const std::shared_ptr<Target>& target,
+                                                        Handler handler) {
+        return _compassTappedEvent.addHandler(target, std::move(handler));
+    }
+
+private:
+    void onViewClicked(ClickType type, const Point& point) override;
+    void onTerrainClicked(ClickType type, const MapPoint& position) override;
+    void onLabelItem(const std::string& labelID, const std::string& layerID, ClickType type,
+                     const MapPoint& position) override;
+    void onMoveStarted(MoveBy by) override;
+    void onMoveEnded(MoveBy by) override;
+    void onCameraCallback(bool finished) override;
+    void onFocusChanged(bool focused, const MapPoint& point) override;
+    void onGuiClicked(const std::string& guiName, const std::string& componentName) override;
+    void onViewResized() override;
+    void onMarginUpdated() override;
+    void onViewInfoChanged() override;
+    void onViewInfoChangeFailure() override;
+
+    std::shared_ptr<OrvexMap> _self();
+
+    /// Calls a method of the delegate, if there is one, with this map and the arguments.
+    template <class Method, class... Arguments>
+    void _tellDelegate(Method method, const Arguments&... arguments);
+
+    std::weak_ptr<OrvexMapEventDelegate> _delegate;
+
+    // The last values set here. They are not read back from the engine.
+    PoiScaleType _poiScale = PoiScaleType::Regular;
+    bool _cameraAnimation = true;
+    bool _poiClickable = true;
+    EdgeInsets _insets;
+
+    const std::shared_ptr<bridge::MapCameraManagerProtocol> _cameraManager;
+    const std::shared_ptr<bridge::MapMultitouchNavigationManagerProtocol> _touchManager;
+    const std::shared_ptr<bridge::MapGlobalAttributeManagerProtocol> _attrManager;
+    const std::shared_ptr<bridge::MapViewInfoManagerProtocol> _viewInfoManager;
+    const std::shared_ptr<bridge::MapSystemLayerManagerProtocol> _mapLayerManager;
+
+    OXEvent<ViewInteractionEventParam> _viewTappedEvent;
+    OXEvent<TerrainInteractionEventParam> _terrainTappedEvent;
+    OXEvent<TerrainInteractionEventParam> _terrainLongPressedEvent;
+    OXEvent<PoisInteractionEventParam> _poiTappedEvent;
+    OXEvent<std::shared_ptr<OrvexMap>> _compassTappedEvent;
+    OXEvent<CameraActionEventParam> _moveStartEvent;
+    OXEvent<CameraActionEventParam> _moveEndEvent;
+    OXEvent<FocusChangedEventParam> _focusChangeEvent;
+    OXEvent<std::shared_ptr<OrvexMap>> _viewResizedEvent;
+    OXEvent<std::shared_ptr<OrvexMap>> _marginUpdatedEvent;
+};
+
+}  // namespace orvex::maps

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <orvex/maps/NativeEventDelegate.h>
+#include <orvex/maps/Types.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace orvex::bridge {
+class EngineInterfaceProtocol;
+}
+
+namespace orvex::maps {
+
+/// Hears that the engine has taken a view's new rectangle.
+class OnViewResized {
+public:
+    virtual ~OnViewResized() = default;
+    virtual void onViewResized() = 0;
+};
+
+/// What maps and panoramas have in common. Views are made by `OXController::addView`.
+///
+/// UI thread only. A change is passed to the engine and takes effect in a later frame, so a getter
+/// that asks the engine still gives the old value until then. Once the engine has been stopped,
+/// whatever needs it throws `OXInitializeException`.
+class ViewBase : public std::enable_shared_from_this<ViewBase>,
+                 public bridge::NativeEventDelegate,
+                 public bridge::ViewChangeDelegate,
+                 private OnViewResized {
+public:
+    /// Runs when a camera move has ended, or has been stopped by a later one.
+    using CameraCallback = std::function<void()>;
+
+    ViewBase(const ViewBase&) = delete;
+    ViewBase& operator=(const ViewBase&) = delete;
+    ~ViewBase() override;
+
+    /// The name that it was added under.
+    const std::string& viewName() const { return _viewName; }
+
+    MapType mapType() const { return _mapType; }
+
+    /// Where the view lies in its container, in points.
+    const Rect& viewRect() const { return _viewRect; }
+
+    /// Moves and resizes the view; each side is kept at 1 point or more. A view does not follow its
+    /// container by itself: call this from `MapControllerDelegate::containerDidResized`.
+    void setViewRect(const Rect& rect);
+
+    /// Tells the engine of a rectangle, in points, and leaves `viewRect` as it is.
+    virtual void setViewport(const Rect& rect) = 0;
+
+    /// Lets one kind of gesture move the camera, as all do at first, or not.
+    void setGestureEnable(GestureType type, bool enable);
+
+    /// The controller calls this before it removes the view.
+    virtual void clear() {}
+
+    /// For the framework's own use.
+    const std::shared_ptr<bridge::EngineInterfaceProtocol>& engineInterface() const {
+        return _engineInterface;
+    }
+
+protected:
+    ViewBase(MapType type, std::string viewName, const Rect& viewRect,
+             std::shared_ptr<bridge::EngineInterfaceProtocol> engineInterface);
+
+    /// Queues the callback of a request that is about to be sent, and says whether there is one.
+    bool _awaitCamera(CameraCallback callback);
+
+    /// Runs the oldest waiting callback, if there is one.
+    void _finishCamera();
+
+private:
+    void resizeCallback() final { onViewResized(); }
+
+    Rect _viewRect;
+    const std::string _viewName;
+    const MapType _mapType;
+    const std::shared_ptr<bridge::EngineInterfaceProtocol> _engineInterface;
+    std::deque<CameraCallback> _cameraCallbacks;
+};
+
+}  // namespace orvex::maps

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvex::platform {
+
+/// Valid only during the call that it is passed to.
+struct Notification {
+    std::string_view name;
+    /// Who posted it, for comparison only. May be null.
+    const void* sender = nullptr;
+};
+
+/// Carries named announcements to whoever observes them, at once and in the order in which the
+/// observers were added. UI thread only.
+class NotificationCenter {
+    struct Observer;
+
+public:
+    using Callback = std::function<void(const Notification&)>;
+
+    /// Observes for as long as it lives. It may be ended or destroyed during a delivery.
+    class Observation {
+    public:
+        Observation() = default;
+        Observation(Observation&&) = default;
+        Observation& operator=(Observation&&) = default;
+
+        void remove() { _observer.reset(); }
+        explicit operator bool() const { return _observer != nullptr; }
+
+    private:
+        friend class NotificationCenter;
+        explicit Observation(std::shared_ptr<Observer> observer) : _observer(std::move(observer)) {}
+
+        std::shared_ptr<Observer> _observer;
+    };
+
+    /// The centre that the framework posts to.
+    static NotificationCenter& Default();
+
+    /// Observes one name from one sender, or from all if `sender` is null.
+    [[nodiscard]] Observation addObserver(std::string_view name, const void* sender,
+                                          Callback callback);
+
+    void post(std::string_view name, const void* sender) const;
+
+private:
+    std::vector<std::weak_ptr<Observer>> _observers;
+};
+
+}  // namespace orvex::platform

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <orvex/platform/Touch.h>
+#include <orvex/platform/View.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orvex::platform {
+
+struct WindowOptions {
+    std::string title = "Orvex Maps";
+
+    /// In pixels.
+    unsigned width = 1024;
+    unsigned height = 768;
+
+    /// Pixels per point. 0 takes what suits the screen.
+    double scale = 0;
+
+    /// Shows nothing and needs no display. Maps are drawn all the same, for `snapshot`.
+    bool offscreen = false;
+};
+
+/// The outermost view: a resizable window of the desktop, served by the thread's `RunLoop`. It
+/// fills in `Screen::Main`. Open the first window before any engine is initialised. UI thread only.
+///
+/// Its views get fingers as they are, and the mouse as fingers: a drag is one finger, the wheel a
+/// pinch, and a right drag a turn (sideways) or a tilt (up and down).
+class Window : public View {
+public:
+    /// Whether a window that is not `offscreen` has anywhere to appear.
+    static bool IsDisplayAvailable();
+
+    /// Throws `std::runtime_error`, with the reason, if the window cannot be opened.
+    explicit Window(const WindowOptions& options = {});
+    ~Window() override;
+
+    /// Adds a subview that fills the window, whatever its size.
+    void addFillingSubview(std::shared_ptr<View> view);
+
+    /// In pixels. The desktop may choose another size.
+    void resize(unsigned width, unsigned height);
+
+    /// Is called when the user asks to close the window, which stays open until it is destroyed.
+    /// The handler may do that; no other callback of the window's views may. At first the handler
+    /// stops the run loop.
+    void setCloseHandler(std::function<void()> handler);
+
+    /// Plays fingers as if they were on the screen.
+    void sendTouches(TouchPhase phase, const std::vector<Contact>& contacts);
+
+    /// Plays a step of a trackpad scroll. It goes to the view at `location` as it begins.
+    void sendScroll(const Point& location, const ScrollGesture& gesture);
+
+private:
+    struct Parts;
+
+    void _takePixelSize(unsigned width, unsigned height);
+    void _takeInput();
+    void _showLayers();
+
+    std::unique_ptr<Parts> _parts;
+};
+
+}  // namespace orvex::platform

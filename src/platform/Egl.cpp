@@ -1,0 +1,55 @@
+#include "platform/Egl.h"
+
+#include <EGL/eglext.h>
+
+namespace orvex::platform::egl {
+
+namespace {
+
+/// Settled by whoever comes first. The display is never terminated: EGL does not count the users
+/// of a display, and the host may be one of them.
+struct Connection {
+    EGLDisplay display;
+    EGLContext adopted;
+};
+
+bool Initialize(EGLDisplay display) {
+    return display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr);
+}
+
+Connection ConnectWithoutWindows() {
+    EGLDisplay display =
+        eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (Initialize(display)) {
+        return {display, EGL_NO_CONTEXT};
+    }
+    display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+    return {Initialize(display) ? display : EGL_NO_DISPLAY, EGL_NO_CONTEXT};
+}
+
+Connection ConnectToCurrent() {
+    return {eglGetCurrentDisplay(), eglGetCurrentContext()};
+}
+
+/// Only the first call connects.
+const Connection& GetConnection(Connection (*connect)()) {
+    static const Connection connection = connect();
+    return connection;
+}
+
+}  // namespace
+
+EGLDisplay GetDisplay() {
+    return GetConnection(ConnectWithoutWindows).display;
+}
+
+EGLContext GetAdoptedContext() {
+    return GetConnection(ConnectWithoutWindows).adopted;
+}
+
+bool AdoptCurrentContext() {
+    EGLContext current = eglGetCurrentContext();
+    return current != EGL_NO_CONTEXT && GetConnection(ConnectToCurrent).adopted == current;
+}
+
+}  // namespace orvex::platform::egl

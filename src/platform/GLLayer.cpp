@@ -1,0 +1,112 @@
+#include "platform/GLLayer.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "platform/Egl.h"
+#include "platform/GLBindings.h"
+#include "platform/GLContext.h"
+#include "platform/GLFrameBuffer.h"
+
+namespace orvex::platform {
+
+namespace {
+
+constexpr std::size_t kAlphaOffset = 3;
+
+GLuint MakeTexture() {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    const ScopedTexture binding(texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return texture;
+}
+
+/// Bottom row first.
+std::vector<std::uint8_t> ReadTexture(GLuint texture, const base::toolkit::SizeU& size) {
+    std::vector<std::uint8_t> rgba(Image::kBytesPerPixel * size.width * size.height);
+    GLuint frameBuffer = 0;
+    glGenFramebuffers(1, &frameBuffer);
+    {
+        const ScopedFrameBuffer binding(frameBuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        glReadPixels(0, 0, static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height),
+                     GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    }
+    glDeleteFramebuffers(1, &frameBuffer);
+    return rgba;
+}
+
+void FlipRows(std::vector<std::uint8_t>& rgba, const base::toolkit::SizeU& size) {
+    const std::size_t rowLength = Image::kBytesPerPixel * size.width;
+    for (std::size_t y = 0; y < size.height / 2; ++y) {
+        std::uint8_t* row = &rgba[y * rowLength];
+        std::swap_ranges(row, row + rowLength, &rgba[(size.height - 1 - y) * rowLength]);
+    }
+}
+
+void MakeOpaque(std::vector<std::uint8_t>& rgba) {
+    for (std::size_t i = kAlphaOffset; i < rgba.size(); i += Image::kBytesPerPixel) {
+        rgba[i] = std::numeric_limits<std::uint8_t>::max();
+    }
+}
+
+}  // namespace
+
+GLLayer::~GLLayer() {
+    _replaceFence(EGL_NO_SYNC);
+    if (const GLContext::Scope current(_context.get()); current) {
+        glDeleteTextures(1, &_texture);
+    }
+}
+
+void GLLayer::present(const std::shared_ptr<GLContext>& context, const GLFrameBuffer& frameBuffer) {
+    if (!_context) {
+        _context = context;
+        _texture = MakeTexture();
+    }
+    const ScopedFrameBuffer source(frameBuffer.getHandle());
+    const ScopedTexture target(_texture);
+    const auto width = static_cast<GLsizei>(frameBuffer.getSize().width);
+    const auto height = static_cast<GLsizei>(frameBuffer.getSize().height);
+    if (std::exchange(_size, frameBuffer.getSize()) != frameBuffer.getSize()) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
+    }
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+    _replaceFence(eglCreateSync(egl::GetDisplay(), EGL_SYNC_FENCE, nullptr));
+    glFlush();
+    _didPresent();
+}
+
+void GLLayer::bindPicture() const {
+    if (_fence != EGL_NO_SYNC) {
+        eglWaitSync(egl::GetDisplay(), _fence, 0);
+    }
+    glBindTexture(GL_TEXTURE_2D, _texture);
+}
+
+ImagePtr GLLayer::snapshot() const {
+    const GLContext::Scope current(_context.get());
+    if (!current) {
+        return nullptr;
+    }
+    std::vector<std::uint8_t> rgba = ReadTexture(_texture, _size);
+    FlipRows(rgba, _size);
+    MakeOpaque(rgba);
+    return Image::FromPixels(_size.width, _size.height, std::move(rgba));
+}
+
+void GLLayer::_replaceFence(void* fence) {
+    if (EGLSync previous = std::exchange(_fence, fence)) {
+        eglDestroySync(egl::GetDisplay(), previous);
+    }
+}
+
+}  // namespace orvex::platform

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <orvex/platform/Layer.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "base/toolkit/Size.h"
+
+namespace orvex::platform {
+
+class GLContext;
+class GLFrameBuffer;
+
+/// A layer that is drawn with OpenGL ES. Its picture is a texture, which a window can show.
+class GLLayer final : public Layer {
+public:
+    ~GLLayer() override;
+
+    /// Takes a copy of the frame buffer's colours, without their leaving the GPU. The context is
+    /// current, and is the same at every call. Its bindings stay as they are.
+    void present(const std::shared_ptr<GLContext>& context, const GLFrameBuffer& frameBuffer);
+
+    /// Binds the picture in the current context, which is of the same share group, and has the GPU
+    /// finish it before it is read.
+    void bindPicture() const;
+
+    ImagePtr snapshot() const override;
+
+private:
+    void _replaceFence(void* fence);
+
+    std::shared_ptr<GLContext> _context;
+    std::uint32_t _texture = 0;
+    base::toolkit::SizeU _size;
+    void* _fence = nullptr;
+};
+
+}  // namespace orvex::platform

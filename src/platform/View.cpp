@@ -1,0 +1,156 @@
+#include <orvex/platform/View.h>
+
+#include <orvex/platform/Screen.h>
+
+#include <algorithm>
+#include <ranges>
+#include <utility>
+
+#include "image/ImageData.h"
+#include "math/Truncate.h"
+
+namespace orvex::platform {
+
+using image::ImageData;
+using image::PixelFormat;
+using math::truncateTo;
+
+namespace {
+
+void Paint(ImageData& canvas, const Image& picture, const Point& pixel) {
+    ImageData source(picture.width(), picture.height(), PixelFormat::RGBA);
+    std::ranges::copy(picture.pixels(), source.getBuffer());
+    canvas.fillBitmap(source, ImageData::Point(truncateTo<int>(pixel.x), truncateTo<int>(pixel.y)));
+}
+
+}  // namespace
+
+View::~View() {
+    for (const auto& subview : _subviews) {
+        subview->_superview = nullptr;
+    }
+}
+
+void View::setFrame(const Rect& frame) {
+    const Size before = std::exchange(_frame, frame).size();
+    if (before == frame.size()) {
+        return;
+    }
+    setNeedsLayout();
+    for (const auto& subview : _subviews) {
+        // By way of the margin, so that a subview that fills this one goes on filling it exactly.
+        Rect resized = subview->_frame;
+        if (subview->_autoresizing.flexibleWidth) {
+            resized.width = std::max(frame.width - (before.width - resized.width), 0.0);
+        }
+        if (subview->_autoresizing.flexibleHeight) {
+            resized.height = std::max(frame.height - (before.height - resized.height), 0.0);
+        }
+        subview->setFrame(resized);
+    }
+}
+
+Point View::originInWindow() const {
+    return _superview ? _superview->originInWindow() + _frame.origin() : Point();
+}
+
+void View::addSubview(std::shared_ptr<View> view) {
+    insertSubview(std::move(view), _subviews.size());
+}
+
+void View::insertSubview(std::shared_ptr<View> view, std::size_t index) {
+    if (!view) {
+        return;
+    }
+    view->removeFromSuperview();
+    view->_superview = this;
+    const auto place = static_cast<std::ptrdiff_t>(std::min(index, _subviews.size()));
+    _subviews.insert(_subviews.begin() + place, std::move(view));
+}
+
+void View::removeFromSuperview() {
+    if (View* superview = std::exchange(_superview, nullptr)) {
+        const std::shared_ptr<View> self = shared_from_this();
+        std::erase(superview->_subviews, self);
+    }
+}
+
+void View::setNeedsLayout() {
+    _pendingLayout = RunLoop::Current().after({}, [this] { _layOut(); });
+}
+
+void View::layoutIfNeeded() {
+    // Taken first, since a layout pass may run the host's code, which may do anything to the tree.
+    const std::vector subviews = _subviews;
+    if (_pendingLayout) {
+        _layOut();
+    }
+    for (const auto& subview : subviews) {
+        subview->layoutIfNeeded();
+    }
+}
+
+std::shared_ptr<View> View::hitTest(const Point& point) const {
+    for (const auto& subview : _subviews | std::views::reverse) {
+        if (subview->_frame.contains(point)) {
+            const auto inner = subview->hitTest(point - subview->_frame.origin());
+            return inner ? inner : subview;
+        }
+    }
+    return nullptr;
+}
+
+void View::setScrollRecognizer(ScrollRecognizer recognizer) {
+    _scrollRecognizer = std::move(recognizer);
+}
+
+std::vector<PlacedLayer> View::placedLayers() const {
+    std::vector<PlacedLayer> layers;
+    _collectLayers({}, layers);
+    return layers;
+}
+
+std::optional<Layer::TimePoint> View::lastPresentTime() const {
+    std::optional<Layer::TimePoint> latest;
+    for (const PlacedLayer& placed : placedLayers()) {
+        latest = std::max(latest, placed.layer->lastPresentTime());
+    }
+    return latest;
+}
+
+ImagePtr View::snapshot() const {
+    const double scale = Screen::Main().scale;
+    const auto width = truncateTo<std::uint32_t>(_frame.width * scale);
+    const auto height = truncateTo<std::uint32_t>(_frame.height * scale);
+    const std::vector<PlacedLayer> layers = placedLayers();
+    if (layers.empty() || !ImageData::IsAddressable(width, height, PixelFormat::RGBA)) {
+        return nullptr;
+    }
+    ImageData canvas(width, height, PixelFormat::RGBA);
+    canvas.fillColor(image::Color(0.0F, 0.0F, 0.0F, 1.0F));
+    for (const PlacedLayer& placed : layers) {
+        if (const ImagePtr picture = placed.layer->snapshot()) {
+            Paint(canvas, *picture, placed.frame.origin() * scale);
+        }
+    }
+    return Image::FromPixels(width, height,
+                             {canvas.getBuffer(), canvas.getBuffer() + canvas.getLength()});
+}
+
+void View::_layOut() {
+    const std::shared_ptr<View> keepAlive = weak_from_this().lock();
+    _pendingLayout.reset();
+    layoutSubviews();
+}
+
+void View::_collectLayers(const Point& origin, std::vector<PlacedLayer>& layers) const {
+    if (const Layer* own = layer(); own && own->presentCount() > 0) {
+        layers.push_back(
+            {own, own->presentCount(), {origin.x, origin.y, _frame.width, _frame.height}});
+    }
+    for (const auto& subview : _subviews) {
+        subview->_collectLayers(origin + subview->_frame.origin(), layers);
+    }
+}
+
+}  // namespace orvex::platform

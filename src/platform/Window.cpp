@@ -1,0 +1,131 @@
+#include <orvex/platform/Window.h>
+
+#include <orvex/platform/Screen.h>
+
+#include <cmath>
+#include <limits>
+
+#include "platform/MouseTouches.h"
+#include "platform/NativeWindow.h"
+#include "platform/TouchRouter.h"
+
+namespace orvex::platform {
+
+namespace {
+
+/// Sizes are cut to whole pixels on their way back, so rounding must not leave this one short.
+double ToPoints(unsigned pixels, double scale) {
+    const double points = pixels / scale;
+    return points * scale < pixels ? std::nextafter(points, std::numeric_limits<double>::max())
+                                   : points;
+}
+
+}  // namespace
+
+struct Window::Parts {
+    explicit Parts(const Window& window) : router(window), mouse(window, router) {}
+
+    TouchRouter router;
+    MouseTouches mouse;
+    std::function<void()> closeHandler = [] { RunLoop::Current().stop(); };
+
+    /// None of these for an offscreen window.
+    std::optional<NativeWindow> native;
+    std::vector<RunLoop::Schedule> schedules;
+
+    /// What the desktop shows; nothing while that has to be drawn afresh.
+    std::optional<std::vector<PlacedLayer>> shown;
+};
+
+bool Window::IsDisplayAvailable() {
+    return NativeWindow::IsDisplayAvailable();
+}
+
+Window::Window(const WindowOptions& options) : _parts(std::make_unique<Parts>(*this)) {
+    // The engine keeps the scale in single precision, and must arrive at the same pixels.
+    const double scale = static_cast<float>(options.scale);
+    Screen& screen = Screen::Main();
+    if (options.offscreen) {
+        if (scale > 0) {
+            screen.scale = scale;
+            screen.pixelsPerInch = Screen::kPointsPerInch * scale;
+        }
+        _takePixelSize(options.width, options.height);
+        return;
+    }
+
+    const NativeWindow& native =
+        _parts->native.emplace(options.title, base::toolkit::SizeU(options.width, options.height),
+                               _parts->router, _parts->mouse);
+    screen = native.describeScreen(scale);
+    screen.scale = static_cast<float>(screen.scale);
+    _takePixelSize(native.getPixelSize().width, native.getPixelSize().height);
+
+    RunLoop& loop = RunLoop::Current();
+    _parts->schedules.push_back(loop.beforeEachTurn([this] { _takeInput(); }));
+    _parts->schedules.push_back(loop.afterEachTurn([this] { _showLayers(); }));
+    // Keeps turns coming, and so input, while no map is rendering.
+    _parts->schedules.push_back(loop.displayLink(0, [] {}));
+}
+
+Window::~Window() = default;
+
+void Window::addFillingSubview(std::shared_ptr<View> view) {
+    if (view) {
+        view->setFrame(bounds());
+        view->setAutoresizing({.flexibleWidth = true, .flexibleHeight = true});
+        addSubview(std::move(view));
+    }
+}
+
+void Window::resize(unsigned width, unsigned height) {
+    if (_parts->native) {
+        _parts->native->setPixelSize({width, height});
+    } else {
+        _takePixelSize(width, height);
+    }
+}
+
+void Window::setCloseHandler(std::function<void()> handler) {
+    _parts->closeHandler = std::move(handler);
+}
+
+void Window::sendTouches(TouchPhase phase, const std::vector<Contact>& contacts) {
+    _parts->router.send(phase, contacts);
+}
+
+void Window::sendScroll(const Point& location, const ScrollGesture& gesture) {
+    _parts->router.scroll(location, gesture);
+}
+
+void Window::_takePixelSize(unsigned width, unsigned height) {
+    const double scale = Screen::Main().scale;
+    setFrame({0, 0, ToPoints(width, scale), ToPoints(height, scale)});
+}
+
+void Window::_takeInput() {
+    const NativeWindow::Changes changes = _parts->native->pumpEvents();
+    _parts->mouse.update();
+    if (changes.resized) {
+        const base::toolkit::SizeU pixels = _parts->native->getPixelSize();
+        _takePixelSize(pixels.width, pixels.height);
+    }
+    if (changes.resized || changes.exposed) {
+        _parts->shown.reset();
+    }
+    if (changes.closeRequested && _parts->closeHandler) {
+        // A copy, and the last thing done here: it may destroy the window.
+        const std::function<void()> handler = _parts->closeHandler;
+        handler();
+    }
+}
+
+void Window::_showLayers() {
+    std::vector<PlacedLayer> layers = placedLayers();
+    if (layers != _parts->shown) {
+        _parts->native->show(layers);
+        _parts->shown = std::move(layers);
+    }
+}
+
+}  // namespace orvex::platform

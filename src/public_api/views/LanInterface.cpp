@@ -1,0 +1,11 @@
+#include "public_api/views/LanInterface.h"
+
+namespace orvex::maps {
+
+std::shared_ptr<OrvexMap> LanInterface::createMapviewWithName(
+    const std::string& viewName, const Rect& rect,
+    const std::shared_ptr<bridge::EngineInterfaceProtocol>& engineInterface) {
+    return std::make_shared<OrvexMap>(viewName, rect, engineInterface);
+}
+
+}  // namespace orvex::maps

@@ -1,0 +1,205 @@
+#include <orvex/maps/OrvexMap.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "math/Truncate.h"
+#include "public_api/values/protocols/MapCameraManagerProtocol.h"
+#include "public_api/values/protocols/MapGlobalAttributeManagerProtocol.h"
+#include "public_api/values/protocols/MapMultitouchNavigationManagerProtocol.h"
+#include "public_api/values/protocols/MapSystemLayerManagerProtocol.h"
+#include "public_api/values/protocols/MapViewInfoManagerProtocol.h"
+
+namespace orvex::maps {
+
+namespace {
+
+constexpr std::size_t kPointsOfAnArea = 2;
+constexpr float kFullBuildingScale = 1;
+
+/// The far edges are outside, but all four corners are inside.
+bool IsInside(const Size& size, const Point& point) {
+    const bool isCorner =
+        (point.x == 0 || point.x == size.width) && (point.y == 0 || point.y == size.height);
+    return isCorner || Rect{0, 0, size.width, size.height}.contains(point);
+}
+
+}  // namespace
+
+OrvexMap::OrvexMap(std::string viewName, const Rect& viewRect,
+                   const std::shared_ptr<bridge::EngineInterfaceProtocol>& engineInterface)
+    : ViewBase(MapType::Map, std::move(viewName), viewRect, engineInterface),
+      _cameraManager(engineInterface->fetch<bridge::MapCameraManagerProtocol>()),
+      _touchManager(engineInterface->fetch<bridge::MapMultitouchNavigationManagerProtocol>()),
+      _attrManager(engineInterface->fetch<bridge::MapGlobalAttributeManagerProtocol>()),
+      _viewInfoManager(engineInterface->fetch<bridge::MapViewInfoManagerProtocol>()),
+      _mapLayerManager(engineInterface->fetch<bridge::MapSystemLayerManagerProtocol>()) {}
+
+OrvexMap::~OrvexMap() = default;
+
+void OrvexMap::moveCamera(const CameraUpdate& cameraUpdate, CameraCallback callback) {
+    const bool hasCallback = _awaitCamera(std::move(callback));
+    _cameraManager->moveCameraWithCameraUpdate(cameraUpdate, viewName(), hasCallback);
+}
+
+void OrvexMap::animateCamera(const CameraUpdate& cameraUpdate,
+                             const CameraAnimationOptions& options, CameraCallback callback) {
+    const bool hasCallback = _awaitCamera(std::move(callback));
+    _cameraManager->animateCameraWithCameraUpdate(cameraUpdate, options, viewName(), hasCallback);
+}
+
+void OrvexMap::resetCameraOrientation(const CameraAnimationOptions& options,
+                                      CameraCallback callback) {
+    animateCamera(CameraUpdate::make(0.0, 0.0, *this), options, std::move(callback));
+}
+
+void OrvexMap::setBackToNorthDuringAutoElevation(bool enable) {
+    _cameraManager->enableBackToNorthDuringAutoElevationAnimation(enable, viewName());
+}
+
+void OrvexMap::setCameraAnimationEnabled(bool enabled) {
+    if (std::exchange(_cameraAnimation, enabled) != enabled) {
+        _cameraManager->setAnimationEnabled(enabled, viewName());
+    }
+}
+
+std::int64_t OrvexMap::zoomLevel() const {
+    return _cameraManager->getZoomLevelofMapView(viewName());
+}
+
+std::int64_t OrvexMap::minLevel() const {
+    return _viewInfoManager->getMinLevel(viewName());
+}
+
+std::int64_t OrvexMap::maxLevel() const {
+    return _viewInfoManager->getMaxLevel(viewName());
+}
+
+std::int64_t OrvexMap::cameraMinLevel() const {
+    return _viewInfoManager->getCameraMinLevel(viewName());
+}
+
+double OrvexMap::heightAtLevel(std::int64_t level) const {
+    return _cameraManager->getHeightAtLevel(level, /*middle=*/true, viewName());
+}
+
+double OrvexMap::cameraHeight() const {
+    return _cameraManager->getCameraPosition(viewName()).z;
+}
+
+double OrvexMap::rotationAngle() const {
+    return _cameraManager->getRotationAngle(viewName());
+}
+
+double OrvexMap::tiltAngle() const {
+    return _cameraManager->getTiltAngle(viewName());
+}
+
+MapPoint OrvexMap::getPosition(const Point& point) const {
+    if (!IsInside(viewRect().size(), point)) {
+        return {};
+    }
+    return _cameraManager->getMapPoint(viewName(), math::truncateTo<std::int32_t>(point.x),
+                                       math::truncateTo<std::int32_t>(point.y));
+}
+
+bool OrvexMap::canShow(const std::vector<MapPoint>& mapPoints, std::int64_t level,
+                       const std::optional<Rect>& viewRect, double rotationAngle,
+                       float weight) const {
+    return mapPoints.size() < kPointsOfAnArea ||
+           _cameraManager->canShowArea(AreaRect(mapPoints), viewRect.value_or(this->viewRect()),
+                                       level, rotationAngle, weight, viewName());
+}
+
+void OrvexMap::setMargins(const EdgeInsets& insets) {
+    _insets = insets;
+    _viewInfoManager->setVirtualViewport(_insets, weak_from_this(), viewName());
+}
+
+void OrvexMap::resetMargins() {
+    setMargins({});
+}
+
+void OrvexMap::setViewport(const Rect& rect) {
+    _viewInfoManager->setViewport(viewName(), rect, weak_from_this());
+}
+
+bool OrvexMap::isEnabled() const {
+    return _viewInfoManager->isVisible(viewName());
+}
+
+void OrvexMap::setIsEnabled(bool enabled) {
+    _viewInfoManager->setVisible(enabled, viewName());
+}
+
+bool OrvexMap::isFocused() const {
+    return _viewInfoManager->isFocused(viewName());
+}
+
+void OrvexMap::refresh() {
+    _viewInfoManager->forceRefresh(viewName());
+}
+
+void OrvexMap::changeViewInfo(const std::string& appName, const std::string& viewInfoName) {
+    _viewInfoManager->changeViewInfoWithAppName(appName, viewInfoName, viewName(), /*dev=*/false);
+}
+
+void OrvexMap::setPoiEnabled(bool enabled) {
+    if (enabled) {
+        _mapLayerManager->showTileLabelLayers(viewName());
+    } else {
+        _mapLayerManager->hideTileLabelLayers(viewName());
+    }
+}
+
+void OrvexMap::setPoiClickable(bool clickable) {
+    _poiClickable = clickable;
+    _mapLayerManager->setLabelLayersClickable(clickable, viewName());
+}
+
+void OrvexMap::setPoiScale(PoiScaleType scale) {
+    _poiScale = scale;
+    _mapLayerManager->setLabelScale(scale, viewName());
+}
+
+std::vector<std::string> OrvexMap::getSupportedLanguages() const {
+    return _mapLayerManager->getSupportedLanguages(viewName());
+}
+
+void OrvexMap::setLanguage(const std::string& language) {
+    _mapLayerManager->setLabelLanguage(language, viewName());
+}
+
+void OrvexMap::setLanguage(const LanguageCode& language) {
+    setLanguage(language.identifier());
+}
+
+float OrvexMap::buildingScale() const {
+    return _attrManager->getBuildingScale(viewName());
+}
+
+void OrvexMap::setBuildingScale(float scale) {
+    _attrManager->setBuildingScale(std::min(scale, kFullBuildingScale), viewName());
+}
+
+void OrvexMap::showOverlay(const std::string& overlay) {
+    _viewInfoManager->showOverlay(overlay, viewName());
+}
+
+void OrvexMap::hideOverlay(const std::string& overlay) {
+    _viewInfoManager->hideOverlay(overlay, viewName());
+}
+
+void OrvexMap::lockReferencePoint(GestureType forGesture) {
+    _touchManager->enableFixedCenterPoint(forGesture, viewName());
+}
+
+void OrvexMap::unlockReferencePoint(GestureType forGesture) {
+    _touchManager->disableFixedCenterPoint(forGesture, viewName());
+}
+
+void OrvexMap::setEventDelegate(const std::shared_ptr<OrvexMapEventDelegate>& delegate) {
+    _delegate = delegate;
+}
+
+}  // namespace orvex::maps

@@ -1,0 +1,64 @@
+#include <orvex/maps/ViewBase.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "public_api/values/protocols/GestureSwitchProtocol.h"
+
+namespace orvex::maps {
+
+using bridge::GestureSwitchProtocol;
+
+namespace {
+
+/// In points.
+constexpr double kShortestSide = 1;
+
+}  // namespace
+
+ViewBase::ViewBase(MapType type, std::string viewName, const Rect& viewRect,
+                   std::shared_ptr<bridge::EngineInterfaceProtocol> engineInterface)
+    : _viewRect(viewRect),
+      _viewName(std::move(viewName)),
+      _mapType(type),
+      _engineInterface(std::move(engineInterface)) {}
+
+ViewBase::~ViewBase() = default;
+
+void ViewBase::setViewRect(const Rect& rect) {
+    if (rect == _viewRect) {
+        return;
+    }
+    _viewRect = {rect.x, rect.y, std::max(rect.width, kShortestSide),
+                 std::max(rect.height, kShortestSide)};
+    setViewport(_viewRect);
+}
+
+void ViewBase::setGestureEnable(GestureType type, bool enable) {
+    const std::string_view protocol = _mapType == MapType::Map
+                                          ? GestureSwitchProtocol::kMapName
+                                          : GestureSwitchProtocol::kPanoramaName;
+    if (const auto manager = _engineInterface->fetch<GestureSwitchProtocol>(protocol)) {
+        manager->setGestureEnable(enable, type, _viewName);
+    }
+}
+
+bool ViewBase::_awaitCamera(CameraCallback callback) {
+    if (!callback) {
+        return false;
+    }
+    _cameraCallbacks.push_back(std::move(callback));
+    return true;
+}
+
+void ViewBase::_finishCamera() {
+    if (_cameraCallbacks.empty()) {
+        return;
+    }
+    // Off the queue first, as it may well ask for the next move.
+    const CameraCallback callback = std::move(_cameraCallbacks.front());
+    _cameraCallbacks.pop_front();
+    callback();
+}
+
+}  // namespace orvex::maps
