@@ -53,7 +53,7 @@ std::vector<service::Feature> loadFeatures(const std::string& path) {
 
 std::string bundledFonts() {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path() /
-           "../share/orvex/bundle/svc/fonts";
+           "../share/orvex/bundle/assets/svc/fonts";
 }
 
 }  // namespace

@@ -34,8 +34,8 @@ SizeU ServableOrZero(const SizeU& size) {
 /// Null where the driver lacks the extension.
 PFNGLDISCARDFRAMEBUFFEREXTPROC FindDiscard() {
     const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (!extensions || std::string_view(extensions).find("GL_EXT_discard_framebuffer") ==
-                           std::string_view::npos) {
+    if (!extensions ||
+        std::string_view(extensions).find("GL_EXT_discard_framebuffer") == std::string_view::npos) {
         return nullptr;
     }
     return reinterpret_cast<PFNGLDISCARDFRAMEBUFFEREXTPROC>(

@@ -12,9 +12,11 @@ class TouchRouter;
 
 enum class MouseButton { Left, Right };
 
-/// Plays the mouse as fingers, so that views need to know only touches. One thing happens at a time:
+/// Plays the mouse as fingers, so that views need to know only touches. One thing happens at a
+/// time:
 ///  - a left drag is one finger;
-///  - a right drag is two fingers that turn if it starts sideways, and tilt if it starts up or down;
+///  - a right drag is two fingers that turn if it starts sideways, and tilt if it starts up or
+///  down;
 ///  - the wheel is a pinch at the pointer;
 ///  - a wheel that starts sideways can only be a trackpad, and is a scroll.
 ///

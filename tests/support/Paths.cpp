@@ -7,7 +7,7 @@ std::string fixturePath(const std::string& name) {
 }
 
 std::string bundlePath() {
-    return ORVEX_BINARY_DIR "/share/orvex/bundle";
+    return ORVEX_BINARY_DIR "/share/orvex/bundle/assets";
 }
 
 std::string programPath(const std::string& name) {

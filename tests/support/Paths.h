@@ -7,7 +7,7 @@ namespace orvex::test {
 /// A data file below tests/fixtures/.
 std::string fixturePath(const std::string& name);
 
-/// The built resource bundle, which holds "svc/". No trailing slash.
+/// The assets of the built resource bundle: the folder that holds "svc/". No trailing slash.
 std::string bundlePath();
 
 /// A built program, such as "orvex-viewer".

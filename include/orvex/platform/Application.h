@@ -9,7 +9,8 @@ namespace orvex::platform {
 
 /// A program or a library together with its resources, or just a folder of resources.
 struct Bundle {
-    /// The framework's own: its resources are in "../share/orvex" from the file that holds its code.
+    /// The framework's own: its resources are in "../share/orvex" from the file that holds its
+    /// code.
     static const Bundle& Framework();
 
     /// The folder at that path, if there is one.
