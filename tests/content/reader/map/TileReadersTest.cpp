@@ -1,0 +1,390 @@
+#include "base/command/Command.h"
+#include "content/reader/map/MapReaderFactory.h"
+#include "geometry/label/IIcon.h"
+#include "geometry/label/ILabel.h"
+#include "geometry/label/ILabelsContainer.h"
+#include "graphics/material/IMaterial.h"
+#include "graphics/renderable/IRenderable.h"
+#include "image/ImageEncoder.h"
+#include "physics/chunk/IChunk.h"
+#include "scene/factory/LayerFactory.h"
+#include "scene/layer/IVyrLayer.h"
+#include "support/base/LogCapture.h"
+#include "support/content/Loading.h"
+#include "support/image/Texels.h"
+#include "support/readers/Payloads.h"
+#include "support/readers/ReadingView.h"
+
+namespace orvex::content {
+namespace {
+
+using namespace testing;
+using namespace orvex::test;
+using namespace factory;
+using scene::factory::LayerFactory;
+using service::payload::ModelWriter;
+using Reader = ReadingView::Reader;
+
+constexpr TileKey kTile = ReadingView::kTile;
+
+const geometry::label::Labels& labelsOf(const scene::IMesh& mesh) {
+    return *dynamic_cast<const geometry::label::ILabelsContainer&>(mesh).getLabels();
+}
+
+class TileReaders : public Test {
+protected:
+    TileReaders() {
+        layer->setMaxLevel(20);
+        map.scene().addLayer(layer, false);
+    }
+
+    Reader vectorReader(std::uint32_t emptyColor = kGreen, const std::string& type = "vector") {
+        return map.add(MapReaderFactory::CreateVyrTypeReaderToShape(
+            &map.view(), layer, "tiles", type, image::Color(emptyColor)));
+    }
+
+    Reader rasterReader() {
+        return map.add(MapReaderFactory::CreateImageTypeReaderToTerrainTileShape(
+            &map.view(), solidImage(1, 1, kGreen), "raster", true));
+    }
+
+    Reader modelReader() {
+        return map.add(ReaderFactory::CreateQsmTypeReaderToShape(&map.view(), "models"));
+    }
+
+    Reader buildingReader() {
+        return map.add(MapReaderFactory::CreateQsbTypeReaderToShape(
+            &map.view(), solidImage(1, 1, kGreen), "buildings"));
+    }
+
+    LoadingOption requestFor(const std::string& path, const std::string& contentType) const {
+        return {.uri = base::io::Uri(server.url(path)),
+                .contentType = contentType,
+                .tileKey = kTile,
+                .layerId = kLayerId,
+                .diskCacheType = DiskCacheType::ShortTerm,
+                .memoryCache = true};
+    }
+
+    /// In the units of the tile, about a point of it.
+    service::payload::Placement placementAt(double x, double y) const {
+        const math::Vector3d place = map.toWorld(x, y);
+        const double unit = map.toWorld(x + 1, y).x - place.x;
+        return {{place.x, place.y, 0}, {unit, unit, 1}};
+    }
+
+    /// The quartered PNG, upright, with its corners `reach` from (x, y).
+    void expectQuarters(const Picture& picture, double x, double y, double reach) const {
+        const double inside = reach - 2;
+        EXPECT_THAT(map.colorAt(picture, x - inside, y + inside), IsColor(kRed));
+        EXPECT_THAT(map.colorAt(picture, x + inside, y + inside), IsColor(kGreen));
+        EXPECT_THAT(map.colorAt(picture, x - inside, y - inside), IsColor(kBlue));
+        EXPECT_THAT(map.colorAt(picture, x + inside, y - inside), IsColor(kBlack));
+        EXPECT_THAT(map.colorAt(picture, x + reach + 2, y), IsColor(kWhite));
+        EXPECT_THAT(map.colorAt(picture, x, y - reach - 2), IsColor(kWhite));
+    }
+
+    std::shared_ptr<asset::AssetManager> servedAssets() const {
+        auto assets = makeBundleAssets();
+        server.configure(*assets);
+        return assets;
+    }
+
+    TestServer server;
+    ReadingView map{{.assets = servedAssets()}};
+    std::shared_ptr<scene::ILayer> layer = LayerFactory::CreateVyrLayer(kLayerId);
+};
+
+TEST_F(TileReaders, AServedVectorTileIsDrawnWithItsCasingsBelowItsBodies) {
+    vectorReader();
+    server.serve("/tile", makeVectorSample());
+    const auto shape = std::dynamic_pointer_cast<scene::IShape>(
+        loadAndWait(map.content(), requestFor("/tile", "tiles")));
+    ASSERT_THAT(meshNamesOf(*shape), ElementsAre("shapes", "names"));
+    EXPECT_EQ(labelsOf(*shape->getMeshes()[1]).labels.size(), 2u);
+
+    // A unit is 1.28 pixels, so a casing lies 9.4 units from the middle of its road.
+    const Picture picture = map.show({shape}, "vector");
+    EXPECT_THAT(map.colorAt(picture, -70, 30), IsColor(kRed));
+    EXPECT_THAT(map.colorAt(picture, -50, 50), IsColor(kWhite)) << "in the hole";
+    EXPECT_THAT(map.colorAt(picture, 40, -50), IsColor(kBlue));
+    EXPECT_THAT(map.colorAt(picture, 40, -59.4), IsColor(kBlack));
+    EXPECT_THAT(map.colorAt(picture, 40, -63), IsColor(kWhite));
+    EXPECT_THAT(map.colorAt(picture, 9.4, -50), IsColor(kBlue)) << "where the roads cross";
+    EXPECT_THAT(map.colorAt(picture, 0, -59.4), IsColor(kBlue));
+    EXPECT_THAT(map.gl().takeGLErrors(), IsEmpty());
+}
+
+TEST_F(TileReaders, OnlyZonesArePicked) {
+    const auto shape = map.read(*vectorReader(), makeVectorSample());
+    const scene::IMesh& mesh = *shape->getMeshes().at(0);
+    const auto hit = map.pick(mesh, 30, 70);
+    ASSERT_TRUE(hit.chunk);
+    EXPECT_EQ(hit.id, "z1");
+    EXPECT_EQ(hit.chunk->getTagInfo(physics::chunk::ChunkTag::Type), "zone");
+    EXPECT_EQ(hit.chunk->getTagInfo(physics::chunk::ChunkTag::ZoneInfo), "1F|2F");
+    EXPECT_FALSE(map.pick(mesh, -70, 30).chunk);
+}
+
+TEST_F(TileReaders, BuildingsShowTheirRoofsAndOuterWalls) {
+    const auto shape = map.read(*vectorReader(), makeBuildingSample());
+    ASSERT_THAT(meshNamesOf(*shape), ElementsAre("shapes", "shapes_outline", "names"));
+
+    map.lookAt(map.toWorld(0, 0).xy(), 1500, /*tilt=*/45);
+    const Picture picture = map.show({shape}, "building");
+    EXPECT_THAT(map.colorAt(picture, -20, -40, 200), IsColor(kRed));
+    EXPECT_THAT(map.colorAt(picture, 35, 35, 5), IsColor(kGreen));
+    EXPECT_THAT(map.colorAt(picture, -20, -60, 60), IsColor(0xD8'00'00'FF, 24)) << "in the shade";
+}
+
+TEST_F(TileReaders, AMissingVectorTileShowsTheEmptyColourOverExactlyThatTile) {
+    const auto pass = map.addPass("vector", "vector/vertex", "vector/fragment");
+    const auto reader = vectorReader();
+    layer->setLayerPolicy(LayerFactory::CreateEmptyLayerPolicy());
+    layer->setEnable(true);
+
+    const auto shape = map.read(*reader, std::string(40, 'x'));
+    EXPECT_EQ(reader->getNullData(), shape);
+    layer->addShape(kTile, shape);
+    map.draw();
+    const Picture picture = map.gl().picture();
+    EXPECT_EQ(picture.count(kGreen), 256 * 256);
+    EXPECT_THAT(picture.at(128, 128), IsColor(kGreen));
+    EXPECT_TRUE(map.pick(*shape->getMeshes().at(0), 99, -98).chunk);
+
+    // A body that cannot be read ends the same way, on the same sub-layer.
+    const auto beside = map.read(*reader, std::string(41, 'x'), {15, kTile.row, kTile.column + 1});
+    EXPECT_NEAR(beside->getAbsolutePosition().x, map.toWorld(200, 0).x, 1e-6);
+    const auto& subLayers = dynamic_cast<scene::layer::IVyrLayer&>(*layer).getSubLayerTable();
+    ASSERT_THAT(subLayers, ElementsAre(Key(StartsWith("VyrTypeReaderToTileShape_"))));
+    const std::string name = subLayers.begin()->first;
+    EXPECT_THAT(pass->getLayerInfos(), ElementsAre(FieldsAre(name, 100)));
+
+    reader->release();
+    EXPECT_THAT(subLayers, IsEmpty());
+    EXPECT_THAT(pass->getLayerInfos(), IsEmpty());
+    EXPECT_EQ(map.scene().getLayer(name), nullptr);
+}
+
+TEST_F(TileReaders, OtherLayersLeaveAMissingTileBlank) {
+    const Reader readers[] = {
+        vectorReader(0xFFFFFF00), vectorReader(kGreen, "building"),
+        map.add(MapReaderFactory::CreateVyrTypeReaderToShape(
+            &map.view(), LayerFactory::CreateLayer("x"), "x", "vector", image::Color(kGreen))),
+        map.add(ReaderFactory::CreateVyrTypeReaderToShape(&map.view(), "plain"))};
+    for (const Reader& reader : readers) {
+        const auto nullData = reader->getNullData();
+        const auto shape = map.read(*reader, "");
+        EXPECT_EQ(shape, nullData);
+        EXPECT_THAT(shape->getMeshes(), IsEmpty());
+        EXPECT_NE(map.read(*reader, tilePayload(10, 2, {}) + std::string(33, '\0')), nullData);
+    }
+}
+
+TEST_F(TileReaders, UnusableBodiesAreKeptInNeitherCache) {
+    const Reader readers[] = {vectorReader(), rasterReader(), modelReader(),
+                              map.add(ReaderFactory::CreatePoiTypeReaderToShape(&map.view()))};
+    server.serve("/", std::string(200, 'x'), {{"cache-control", "max-age=3600"}});
+    for (const Reader& reader : readers) {
+        const std::string& type = reader->getContentType().getName();
+        for (int i = 0; i < 2; ++i) {
+            const auto result = loadAndWait(map.content(), requestFor("/" + type, type));
+            EXPECT_EQ(result, reader->getNullData()) << type;
+        }
+        EXPECT_THAT(server.requestedPaths(), Contains("/" + type).Times(2));
+    }
+}
+
+TEST_F(TileReaders, ARasterTileCoversItsTileUpright) {
+    const auto reader = rasterReader();
+    for (const std::string& body : {std::string(68, 'x'), makeQuarteredPng().substr(0, 80)}) {
+        const auto empty = map.read(*reader, body);
+        EXPECT_EQ(reader->getNullData(), empty);
+        EXPECT_EQ(map.show({empty}, "raster").count(kGreen), 256 * 256);
+    }
+
+    const auto shape = map.read(*reader, makeQuarteredPng());
+    EXPECT_EQ(reader->getNullData(), nullptr);
+    expectQuarters(map.show({shape}, "raster"), 0, 0, 100);
+    EXPECT_TRUE(map.pick(*shape->getMeshes().at(0), -99, 98).chunk);
+    EXPECT_DOUBLE_EQ(map.read(*reader, "", {24, 0, 0})->getAbsoluteScale().x,
+                     2 * kHalfWorld / 16777216);
+}
+
+TEST_F(TileReaders, AnImageThatClaimsGigabytesIsRefused) {
+    const auto pixel = solidImage(1, 1, kRed, image::PixelFormat::RGB);
+    std::string jpeg(
+        image::ImageEncoder().encode(*pixel, image::ImageFormat::JPEG, false)->asText());
+    jpeg.replace(jpeg.find(fromListing("08 0001 0001")), 5, fromListing("08 7530 7530"));
+    LogCapture log;
+    const auto reader = rasterReader();
+    const auto shape = map.read(*reader, jpeg);
+    EXPECT_EQ(shape, reader->getNullData());
+    EXPECT_TRUE(log.contains("30000 x 30000 is too large"));
+}
+
+TEST_F(TileReaders, OnlyAMissingOverlayTileHasTheOverlay) {
+    const auto reader = map.add(MapReaderFactory::CreateImageTypeReaderToOverlayTileShape(
+        &map.view(), solidImage(1, 1, kGreen), solidImage(3, 3, kRed), "overlay"));
+    const auto overlayOf = [&](const std::string& body) {
+        const auto shape = map.read(*reader, body);
+        const auto& material = shape->getMeshes().at(0)->getRenderables().at(0)->getMaterial();
+        return material->getTexture(graphics::texture::TextureLayer::Diffuse2);
+    };
+    EXPECT_EQ(overlayOf("")->getWidth(), 3u);
+    EXPECT_EQ(overlayOf(makeQuarteredPng()), nullptr);
+    EXPECT_EQ(map.show({map.read(*reader, std::string(69, 'x'))}, "raster").count(kWhite),
+              512 * 512);
+}
+
+TEST_F(TileReaders, AnImageBecomesATextureAndAnythingElseTheDefaultOne) {
+    const auto reader = map.add(ReaderFactory::CreateImageTypeReaderToTexture2d(&map.view(), true));
+    EXPECT_EQ(reader->getContentType(), "imageTexture2d");
+    const auto read = [&](const std::string& body) {
+        return std::dynamic_pointer_cast<graphics::texture::ITexture>(
+            readAndWait(map.content(), *reader, body));
+    };
+    EXPECT_EQ(read(makePng(5, 3, image::PixelFormat::RGB, kRed))->getWidth(), 5u);
+    for (const std::string& body : {std::string("x"), makeQuarteredPng().substr(0, 80)}) {
+        EXPECT_EQ(read(body), map.gl().device().getDefaultTexture());
+    }
+}
+
+TEST_F(TileReaders, RasterMeshesAndModelsStandWhereTheySay) {
+    const auto ground = map.read(*vectorReader(), makeRasterMeshSample(placementAt(40, -30)));
+    expectQuarters(map.show({ground}, "textured_mesh"), 40, -30, 50);
+    EXPECT_TRUE(map.pick(*ground->getMeshes().at(0), 85, -70).chunk);
+
+    const auto model = map.read(*modelReader(), makeModelSample(placementAt(-20, 60)));
+    expectQuarters(map.show({model}, "textured_mesh"), -20, 60, 50);
+}
+
+TEST_F(TileReaders, BuildingModelsShareOneTextureAndAreDrawnWithoutEntities) {
+    ModelWriter writer(placementAt(0, 0));
+    const auto plain = writer.addMesh(squareVertices(), squareIndices());
+    for (const int count : {3, 6, 0}) {
+        writer.addRenderable(plain, ModelWriter::kNoMaterial, 0, count);
+    }
+    writer.addMesh(squareVertices(), squareIndices());
+
+    const auto reader = buildingReader();
+    const auto first = map.read(*reader, writer.finish());
+    const auto second = map.read(*reader, writer.finish());
+    EXPECT_EQ(map.show({first}, "textured_mesh").count(kGreen), 128 * 128);
+    EXPECT_EQ(diffuseOf(*first->getMeshes()[0], 0), diffuseOf(*second->getMeshes()[0], 1));
+    EXPECT_EQ(diffuseOf(*first->getMeshes()[0], 2), nullptr);
+
+    const auto textured = map.read(*reader, makeModelSample({}));
+    EXPECT_EQ(diffuseOf(*textured->getMeshes().at(0), 0)->getWidth(), 32u);
+}
+
+TEST_F(TileReaders, EachModelReaderHasItsShortestBody) {
+    for (const auto& [reader, shortest] :
+         {std::pair{modelReader(), 101}, {buildingReader(), 100}}) {
+        // Chunks of no kind and, for an odd length, an entity with one byte of data.
+        const auto modelOf = [](std::size_t length) {
+            const std::string end = fromListing(
+                length % 2 ? "0200 0000 0000 0100" + std::string(56, '0') + "0100 00" : "");
+            return "qsmx" + std::string(length - 4 - end.size(), '\0') + end;
+        };
+        EXPECT_EQ(map.read(*reader, modelOf(shortest - 1)), reader->getNullData());
+        EXPECT_NE(map.read(*reader, modelOf(shortest)), reader->getNullData());
+    }
+}
+
+TEST_F(TileReaders, AFailureOnEitherThreadCostsOneLineAndOneTile) {
+    ModelWriter writer({});
+    writer.addRenderable(writer.addMesh(squareVertices(), squareIndices()), 0, 0, 3,
+                         static_cast<ModelWriter::Primitive>(2));
+    const auto models = modelReader();
+    const auto tiles = vectorReader();
+    LogCapture log;
+
+    EXPECT_EQ(map.read(*models, writer.finish()), models->getNullData());
+    const auto shape = map.read(*tiles, makeVectorSample().substr(0, 100));
+    EXPECT_EQ(shape, tiles->getNullData());
+    EXPECT_THAT(log.lines(),
+                ElementsAre(EndsWith("Not support a mode yet.."), EndsWith("buffer overflow")));
+}
+
+TEST_F(TileReaders, ACancelledOrOrphanedReadAnswersOnceAndMakesNothing) {
+    const std::string document = R"([{"category": "names"}])" + std::string(50, ' ');
+    for (const bool cancel : {true, false}) {
+        const std::pair<Reader, std::string> cases[] = {
+            {vectorReader(), makeVectorSample()},
+            {rasterReader(), makeQuarteredPng()},
+            {modelReader(), makeModelSample({})},
+            {buildingReader(), makeModelSample({})},
+            {map.add(ReaderFactory::CreatePoiTypeReaderToShape(&map.view())), document},
+            {map.add(ReaderFactory::CreateImageTypeReaderToTexture2d(&map.view(), false)),
+             makeQuarteredPng()}};
+        for (const auto& [reader, body] : cases) {
+            const auto command = std::make_shared<base::command::Command>();
+            const auto nullData = reader->getNullData();
+            std::vector<std::shared_ptr<IObject>> answers;
+            reader->read(ByteArray::CopyOf(body), command,
+                         [&](const auto& result) { answers.push_back(result); });
+            if (cancel) {
+                command->cancel();
+            } else {
+                reader->release();
+                EXPECT_EQ(readAndWait(map.content(), *reader, body), nullptr);
+            }
+            ASSERT_TRUE(pumpUntil(map.content(), [&] { return !answers.empty(); }));
+            EXPECT_THAT(answers, ElementsAre(cancel ? nullData : nullptr));
+        }
+    }
+    EXPECT_THAT(dynamic_cast<scene::layer::IVyrLayer&>(*layer).getSubLayerTable(), IsEmpty());
+}
+
+TEST_F(TileReaders, AReadOutlivesTheLastOwnerOfItsReader) {
+    std::shared_ptr<IObject> answer;
+    modelReader()->read(ByteArray::CopyOf(makeModelSample({})), nullptr,
+                        [&](const auto& result) { answer = result; });
+    map.content().removeTypeReader("models");
+    ASSERT_TRUE(pumpUntil(map.content(), [&] { return answer != nullptr; }));
+    EXPECT_EQ(dynamic_cast<scene::IShape&>(*answer).getMeshes().size(), 1u);
+}
+
+TEST_F(TileReaders, AClonesTypeEndsInExAndItCanRead) {
+    const std::pair<Reader, std::string> cases[] = {
+        {vectorReader(), makeVectorSample()},
+        {map.add(ReaderFactory::CreateVyrTypeReaderToShape(&map.view(), "a")), makeVectorSample()},
+        {rasterReader(), makeQuarteredPng()},
+        {modelReader(), makeModelSample({})}};
+    for (const auto& [reader, body] : cases) {
+        const auto clone =
+            std::dynamic_pointer_cast<reader::ITypeReader>(reader->memberwiseClone());
+        EXPECT_EQ(clone->getContentType(), reader->getContentType().getName() + " ex");
+        const auto shape = map.read(*clone, body);
+        EXPECT_NE(shape, clone->getNullData());
+    }
+    EXPECT_EQ(buildingReader()->memberwiseClone(), nullptr);
+}
+
+TEST_F(TileReaders, TheGridHasTwoEdgesAndTheKeyOfEachTile) {
+    const auto reader = map.add(MapReaderFactory::CreateFlatTileGridTypeReaderToShape(
+        &map.view(), "map_grid", "lines", "names"));
+    // "lines" is not in the set, so the edges get the default style: a cased, pale yellow line.
+    const auto shape = map.read(*reader, "");
+    ASSERT_THAT(meshNamesOf(*shape), ElementsAre("lines", "names"));
+    const Picture picture = map.show({shape}, "vector");
+    EXPECT_THAT(map.colorAt(picture, -100, -90), Not(IsColor(kWhite)));
+    EXPECT_THAT(map.colorAt(picture, 90, 100), Not(IsColor(kWhite)));
+    EXPECT_THAT(map.colorAt(picture, 100, 0), IsColor(kWhite));
+    EXPECT_THAT(map.colorAt(picture, 0, -100), IsColor(kWhite));
+
+    const auto labelOf = [&](const ReadingView::Shape& tile) {
+        return labelsOf(*tile->getMeshes().at(1)).labels.at(0);
+    };
+    const auto widthOf = [&](const TileKey& key) {
+        return labelOf(map.read(*reader, "", key))->getIcon()->getImage()->getWidth();
+    };
+    EXPECT_EQ(labelOf(shape)->getPosition(), map.toWorld(0, 0).xy());
+    EXPECT_EQ(std::stoi(labelOf(map.read(*reader, "any"))->getData().id),
+              std::stoi(labelOf(shape)->getData().id) + 1);
+    EXPECT_GT(widthOf(kTile), 2 * widthOf({1, 0, 0})) << "the text is the key";
+}
+
+}  // namespace
+}  // namespace orvex::content

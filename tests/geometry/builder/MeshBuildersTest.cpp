@@ -1,0 +1,304 @@
+#include "geometry/builder/Batching.h"
+#include "geometry/builder/VectorMeshDataBuilder.h"
+#include "geometry/serialization/vyr/TileShapeData.h"
+#include "geometry/style/StyleFactory.h"
+#include "support/base/LogCapture.h"
+#include "support/readers/Payloads.h"
+
+namespace orvex::geometry::builder {
+namespace {
+
+using namespace testing;
+using namespace orvex::test;
+using namespace serialization::vyr;
+using buffer::LineType;
+using factory::StyleFactory;
+using FlatBuilder = VectorDataBuilder<float>;
+using SolidBuilder = VectorMeshDataBuilder<float>;
+using Indices = std::vector<std::uint16_t>;
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+template <class T>
+std::vector<T> toVector(std::span<const T> items) {
+    return {items.begin(), items.end()};
+}
+
+/// A palette of 2 x 4 texels: a plain style at (0.25, 0.125), and a cased one at (0.75, 0.125).
+class MeshBuilders : public Test {
+protected:
+    MeshBuilders() {
+        style::StyleData look;
+        look.size = 4;
+        plain = StyleFactory::CreatePalleteStyle(look);
+        look.strokeSize = 1;
+        look.strokeColor = image::Color(0x000000FFu);
+        cased = StyleFactory::CreatePalleteStyle(look);
+
+        const auto styles = StyleFactory::CreatePalleteStyles("a");
+        styles->addStyle(0, plain);
+        styles->addStyle(1, cased);
+        flat.stylesSet = solid.stylesSet = StyleFactory::CreateStylesSet();
+        flat.stylesSet->initialize();
+        flat.stylesSet->addStyles(styles);
+    }
+
+    PolygonDataT<float> squareWithHole() const {
+        PolygonDataT<float> polygon;
+        polygon.points = {{0, 0}, {9, 0}, {9, 8}, {0, 8}, {3, 3}, {3, 6}, {6, 6}, {6, 3}};
+        polygon.ringSizes = {4, 4};
+        polygon.style = cased;
+        return polygon;
+    }
+
+    ExtrudedPolygonDataT<float> block(std::vector<math::Vector2f> ring) const {
+        ExtrudedPolygonDataT<float> polygon;
+        polygon.points = std::move(ring);
+        polygon.ringSizes = {static_cast<std::uint16_t>(polygon.points.size())};
+        polygon.outlines = {{0, polygon.ringSizes[0]}};
+        polygon.style = plain;
+        return polygon;
+    }
+
+    ExtrudedPolygonDataT<float> unitBlock() const {
+        return block({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}});
+    }
+
+    /// All its indices name its last vertex.
+    PolygonMeshDataT<float> mesh(const BufferCounts& counts) const {
+        PolygonMeshDataT<float> data;
+        data.vertices.resize(counts.vertexCount);
+        data.normals.resize(counts.vertexCount);
+        data.indices.assign(counts.indexCount, counts.vertexCount - 1);
+        data.edgeVertices.resize(counts.edgeVertexCount);
+        data.edgeIndices.assign(counts.edgeIndexCount, counts.edgeVertexCount - 1);
+        data.style = plain;
+        return data;
+    }
+
+    std::vector<VectorData> buildFlat() {
+        return static_cast<VectorShapeData&>(*FlatBuilder::BuildVectorData(&flat)).meshes.at("a");
+    }
+
+    std::vector<VectorMeshData> buildSolids() {
+        return static_cast<VectorMeshShapeData&>(*SolidBuilder::BuildVectorMeshData(solid))
+            .meshes.at("a");
+    }
+
+    std::shared_ptr<style::IStyle> plain;
+    std::shared_ptr<style::IStyle> cased;
+    VectorDataT<float> flat;
+    VectorMeshDataT<float> solid;
+    FlatBuilder::Buffers& flats = flat.buffers["a"];
+    SolidBuilder::Buffers& solids = solid.buffers["a"];
+};
+
+TEST_F(MeshBuilders, ACasedLineIsStrokedOnceForEachPass) {
+    FlatBuilder::Buffers bodies;
+    PolylineDataT<float> line{{{0, 0}}, cased, 0.5f, 2, CapEnds::None, 100};
+    EXPECT_FALSE(FlatBuilder::FillPolyline(&flats, &bodies, line));
+
+    line.points.push_back({3, 4});
+    ASSERT_TRUE(FlatBuilder::FillPolyline(&flats, &bodies, line));
+    line.style = plain;
+    ASSERT_TRUE(FlatBuilder::FillPolyline(&flats, &bodies, line));
+
+    ASSERT_EQ(flats.size(), 1u);
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_EQ(toVector(bodies[0].indices), toVector(flats[0].indices));
+    EXPECT_EQ(toVector(bodies[1].indices), toVector(flats[0].indices));
+    for (const auto& vertex : flats.pool.vertices) {
+        EXPECT_EQ(vertex.flag.lineType, LineType::Stroke);
+    }
+    for (const auto& vertex : bodies.pool.vertices) {
+        EXPECT_EQ(vertex.flag.lineType, LineType::Body);
+        EXPECT_EQ(vertex.line.value, 0.5f);
+    }
+    EXPECT_EQ(bodies[0].vertices.front().line.distance, 100);
+    EXPECT_EQ(bodies[0].vertices.back().line.distance, 110);
+}
+
+TEST_F(MeshBuilders, OnlyTrueEndsGetCaps) {
+    const struct {
+        int code;
+        bool start, end;
+    } cases[] = {{0, 0, 0}, {1, 1, 0}, {2, 0, 1}, {3, 1, 1}, {7, 0, 0}};
+    for (const auto& c : cases) {
+        FlatBuilder::Buffers bodies;
+        FlatBuilder::FillPolyline(&flats, &bodies,
+                                  {{{0, 0}, {9, 0}}, plain, 0, 1, static_cast<CapEnds>(c.code)});
+        EXPECT_EQ(bodies[0].vertices.front().flag.xDir == buffer::XDir::Beyond, c.start) << c.code;
+        EXPECT_EQ(bodies[0].vertices.back().flag.xDir == buffer::XDir::Beyond, c.end) << c.code;
+    }
+}
+
+TEST_F(MeshBuilders, APolygonGivesItsFillAndOneBufferForAllOutlines) {
+    auto polygon = squareWithHole();
+    polygon.outlines = {
+        {0, 2}, {7, 2}, {65535, 3}, {3, 1}, {4, 2}};  // Two of these can be stroked.
+    ASSERT_TRUE(FlatBuilder::FillPolygon(&flats, polygon));
+
+    ASSERT_EQ(flats.size(), 2u);
+    EXPECT_EQ(flats[0].vertices.size(), 8u);
+    EXPECT_EQ(flats[0].indices.size(), 8u * 3);
+    EXPECT_THAT(flats[0].vertices[2].position, ElementsAre(9, 8, 0, 0));
+    EXPECT_THAT(flats[0].vertices[2].uv, ElementsAre(12288, 2048));
+    EXPECT_THAT(flats.entities, IsEmpty());
+
+    // Each run has a pair of vertices at both points, and another beyond them.
+    ASSERT_EQ(flats[1].vertices.size(), 16u);
+    EXPECT_EQ(std::ranges::max(flats[1].indices), 15);
+    EXPECT_EQ(flats[1].vertices[2].line.scale, 0.5f);
+    EXPECT_EQ(flats[1].vertices[2].flag.lineType, LineType::Stroke);
+}
+
+TEST_F(MeshBuilders, APolygonWithoutTrianglesBuildsNothingAtAll) {
+    auto polygon = squareWithHole();
+    polygon.outlines = {{0, 4}};
+    polygon.points[1].x = kNaN;
+    EXPECT_FALSE(FlatBuilder::FillPolygon(&flats, polygon));
+
+    polygon.ringSizes = {4, 5};
+    EXPECT_THROW(FlatBuilder::FillPolygon(&flats, polygon), std::out_of_range);
+    EXPECT_EQ(flats.size(), 0u);
+    EXPECT_THAT(flats.pool.vertices, IsEmpty());
+}
+
+TEST_F(MeshBuilders, PackingMovesIndicesAndPlacesEntities) {
+    auto polygon = squareWithHole();
+    FlatBuilder::FillPolygon(&flats, polygon);
+    polygon.properties = {{"id", "7"}};
+    FlatBuilder::Buffers later;
+    FlatBuilder::FillPolygon(&later, polygon);
+    flats.append(std::move(later));
+
+    const BufferSet packed = buildFlat().at(0).buffers;
+    const Indices indices = elementsOf<std::uint16_t>(*packed.indices);
+    ASSERT_EQ(indices.size(), 48u);
+    for (int i = 0; i < 24; ++i) {
+        EXPECT_EQ(indices[24 + i], indices[i] + 8);
+    }
+    ASSERT_EQ(packed.entities.size(), 1u);
+    const serialization::vyr::EntityData& entity = packed.entities[0];
+    EXPECT_EQ(entity.indexOffset, 24);
+    EXPECT_EQ(entity.indexCount, 24);
+    EXPECT_EQ(entity.indices, Indices(indices.begin(), indices.begin() + 24));
+    EXPECT_EQ(entity.max, math::Vector3f(9, 8, 0));
+    EXPECT_EQ(packed.renderables.at(0).indexCount, 48);
+    EXPECT_EQ(packed.renderables[0].parameters.at(0).value, math::Vector4f(0.5f, 0.25f, 0, 1));
+}
+
+TEST_F(MeshBuilders, FlatBatchesStayWithinTheirLimits) {
+    const struct {
+        std::vector<BufferCounts> items;
+        std::vector<std::uint32_t> batchIndices;
+    } cases[] = {
+        {{{3, 20000}, {3, 20000}, {3, 20000}}, {40000, 20000}},
+        {{{3, 48000}}, {48000}},
+        {{{3, 3}, {3, 48001}, {0, 0}, {3, 6}, {3, 50000}}, {9}},
+        {{{40000, 3}, {25534, 3}, {1, 3}}, {6, 3}},
+        {{{65535, 3}}, {}},
+    };
+    LogCapture log;
+    for (const auto& c : cases) {
+        flats = {};
+        for (const BufferCounts& item : c.items) {
+            flats.pool.vertices.resize(flats.pool.vertices.size() + item.vertexCount);
+            flats.pool.indices.resize(flats.pool.indices.size() + item.indexCount);
+            flats.pool.closeItem();
+        }
+        std::vector<std::uint32_t> batchIndices;
+        for (const VectorData& batch : buildFlat()) {
+            batchIndices.push_back(batch.buffers.indexCount);
+            EXPECT_EQ(batch.buffers.vertices->getLength(), batch.buffers.vertexCount * 44);
+        }
+        EXPECT_EQ(batchIndices, c.batchIndices);
+    }
+    EXPECT_EQ(log.count("48000 indices"), 1u);
+}
+
+TEST_F(MeshBuilders, AClosedSquareExtrudesToARoofAndFourWalls) {
+    auto polygon = unitBlock();
+    polygon.baseHeight = 2;
+    polygon.height = 5;
+    ASSERT_TRUE(SolidBuilder::FillExtrudedPolygon(&solids, polygon));
+
+    const auto [faces, edges] = solids[0];
+    ASSERT_EQ(faces.vertices.size(), 21u);
+    ASSERT_EQ(faces.indices.size(), 30u);
+    EXPECT_EQ(faces.vertices[2].position, math::Vector4f(1, 1, 7, 0));
+    EXPECT_THAT(faces.vertices[2].normal, ElementsAre(0, 0, 127, 0));
+
+    // The south wall, whose normal points north.
+    EXPECT_THAT(toVector(faces.indices.subspan(6, 6)), ElementsAre(5, 7, 6, 6, 7, 8));
+    EXPECT_EQ(faces.vertices[5].position, math::Vector4f(0, 0, 2, 0));
+    EXPECT_EQ(faces.vertices[8].position, math::Vector4f(1, 0, 7, 0));
+    EXPECT_THAT(faces.vertices[5].normal, ElementsAre(0, 127, 0, 0));
+    EXPECT_THAT(faces.vertices[5].uv, ElementsAre(4096, 2048));
+
+    EXPECT_THAT(toVector(edges.indices),
+                ElementsAre(0, 1, 1, 2, 2, 3, 3, 4, 1, 5, 2, 6, 3, 7, 4, 8));
+    EXPECT_EQ(edges.vertices[5].position, math::Vector4f(1, 0, 2, 0));
+}
+
+TEST_F(MeshBuilders, GentleBendsAndBadRunsGetNoEdges) {
+    auto polygon = block({{0, 0}, {10, 0}, {20, 5}, {20, 20}});
+    polygon.outlines = {{0, 3}, {2, 3}, {3, 0}, {65535, 65535}};
+    ASSERT_TRUE(SolidBuilder::FillExtrudedPolygon(&solids, polygon));
+    EXPECT_THAT(toVector(solids[0].edges.indices), ElementsAre(0, 1, 1, 2));
+}
+
+TEST_F(MeshBuilders, SolidsThatCannotBeDrawnAreLeftOut) {
+    auto noHeight = unitBlock();
+    noHeight.height = kNaN;
+    auto tooManyWalls = block(std::vector<math::Vector2f>(40));
+    tooManyWalls.points[1] = {1, 0};
+    tooManyWalls.points[2] = {1, 1};
+    tooManyWalls.outlines.assign(255, {0, 40});
+    for (const auto& polygon : {noHeight, tooManyWalls, block({{0, 0}, {1, 1}}), block({})}) {
+        EXPECT_FALSE(SolidBuilder::FillExtrudedPolygon(&solids, polygon));
+    }
+
+    auto badIndex = mesh({3, 3});
+    badIndex.indices[1] = 3;
+    auto badEdge = mesh({3, 3, 2, 2});
+    badEdge.edgeIndices[1] = 2;
+    for (const auto& data : {badIndex, badEdge, mesh({3, 0})}) {
+        EXPECT_FALSE(SolidBuilder::FillPolygonMesh(&solids, data));
+    }
+    EXPECT_THAT(solids.faces.vertices, IsEmpty());
+}
+
+TEST_F(MeshBuilders, MergedSolidsCountOnlyWhatIsWritten) {
+    // Edge vertices without indices, then incomplete primitives, then a sound mesh.
+    for (const BufferCounts& counts : {BufferCounts{3, 3, 5, 0}, {4, 5, 2, 3}, {3, 3, 3, 2}}) {
+        ASSERT_TRUE(SolidBuilder::FillPolygonMesh(&solids, mesh(counts)));
+    }
+    const VectorMeshData batch = buildSolids().at(0);
+    EXPECT_THAT(elementsOf<std::uint16_t>(*batch.buffers.indices),
+                ElementsAre(2, 2, 2, 6, 6, 6, 9, 9, 9));
+    EXPECT_THAT(elementsOf<std::uint16_t>(*batch.edgeBuffers.indices), ElementsAre(1, 1, 4, 4));
+    EXPECT_EQ(batch.edgeBuffers.vertexCount, 5u);
+    EXPECT_EQ(batch.edgeBuffers.renderables.at(0).indexCount, 4);
+}
+
+TEST_F(MeshBuilders, EveryCountOfASolidCanEndABatch) {
+    const struct {
+        BufferCounts item;
+        std::size_t batchesForThree;
+    } cases[] = {{{3, 15999}, 1},
+                 {{3, 30000}, 3},
+                 {{30000, 3}, 2},
+                 {{3, 3, 30000, 2}, 2},
+                 {{3, 3, 2, 30000}, 2}};
+    for (const auto& c : cases) {
+        solids = {};
+        for (int i = 0; i < 3; ++i) {
+            SolidBuilder::FillPolygonMesh(&solids, mesh(c.item));
+        }
+        EXPECT_EQ(buildSolids().size(), c.batchesForThree);
+    }
+}
+
+}  // namespace
+}  // namespace orvex::geometry::builder

@@ -1,0 +1,397 @@
+#include "geometry/IGeometryManager.h"
+#include "geometry/buffer/DFVertex.h"
+#include "geometry/buffer/VectorMeshBuffer.h"
+#include "geometry/label/IIcon.h"
+#include "geometry/label/ILabel.h"
+#include "geometry/label/ILabelsContainer.h"
+#include "geometry/serialization/IImporter.h"
+#include "geometry/serialization/SerializationFactory.h"
+#include "geometry/serialization/vyr/Tags.h"
+#include "geometry/serialization/vyr/TileShapeData.h"
+#include "geometry/style/IStyleManager.h"
+#include "graphics/buffer/IIndexBuffer.h"
+#include "graphics/buffer/IVertexBuffer.h"
+#include "image/ImageData.h"
+#include "physics/bound/IBoundingVolume.h"
+#include "physics/chunk/IChunk.h"
+#include "support/base/LogCapture.h"
+#include "support/math/Matchers.h"
+#include "support/readers/Payloads.h"
+#include "support/readers/ReadingView.h"
+
+// The listings in this file are written by hand, so that the importer and the service's writer
+// cannot agree on a mistake.
+
+namespace orvex::geometry::serialization::vyr {
+namespace {
+
+using namespace testing;
+using namespace orvex::test;
+using service::payload::Coordinates;
+
+const std::string kZeroVector(24, '0');
+
+std::string chunk(std::uint16_t type, const std::string& listing) {
+    return tileChunk(type, fromListing(listing));
+}
+
+/// A triangle of i16 coordinates.
+const std::string kTriangle =
+    chunk(2040, "0600'shapes' 02 00 0100  0100 01 0300 00 0000 0000 0a00 0000 0000 0a00 00");
+
+/// At (100, 2, 0), scaled by (2, 2, 1) and turned by half a turn.
+const std::string kRasterPlacement =
+    "0000000000005940 0000000000000040 0000000000000000 "
+    "0000000000000040 0000000000000040 000000000000f03f "
+    "00000000 00000000 0000803f 00000000";
+const std::string kRasterHeader = chunk(2001, kRasterPlacement + "02");
+
+class Importing : public Test {
+protected:
+    template <class Data>
+    std::shared_ptr<Data> import(const std::string& payload) {
+        auto data = std::dynamic_pointer_cast<Data>(map.import(payload));
+        if (!data) {
+            throw std::logic_error("the payload gave another kind of data");
+        }
+        return data;
+    }
+
+    std::shared_ptr<label::Labels> importLabels(int coordinateType, const std::string& listing) {
+        return import <VectorShapeData>(tilePayload(10, coordinateType, {chunk(2050, listing)}))
+            ->labels.at("names");
+    }
+
+    std::shared_ptr<RasterMeshShapeData> importRaster(const service::payload::RasterMesh& mesh) {
+        service::payload::TileWriter tile(service::payload::Placement{});
+        tile.addRasterMesh("m", mesh);
+        return import <RasterMeshShapeData>(tile.finish());
+    }
+
+    ReadingView map{{.size = 64}};
+    LogCapture log;
+};
+
+TEST(Tags, ValuesConvertToWhatIsAskedFor) {
+    const struct {
+        int type;
+        const char* listing;
+        float real;
+        int integer;
+        const char* text;
+    } cases[] = {
+        {1, "fe", -2, -2, "-2"},
+        {2, "feff", -2, -2, "-2"},
+        {3, "feffffff", -2, -2, "-2"},
+        {4, "0500000001000000", 4294967296.0f, 5, "4294967301"},
+        {5, "000020c0", -2.5f, -2, "-2.5"},
+        {5, "0000807f", INFINITY, INT32_MAX, "inf"},
+        {6, "0000000000000440", 2.5f, 2, "2.5"},
+        {7, "fe", 254, 254, "254"},
+        {8, "feff", 65534, 65534, "65534"},
+        {9, "00000080", 2147483648.0f, INT32_MIN, "2147483648"},
+        {10, "0000000000000080", 9223372036854775808.0f, 0, "9223372036854775808"},
+        {11, "0400'12.5'", 12.5f, 12, "12.5"},
+        {12, "", 0, 0, ""},
+    };
+    for (const auto& c : cases) {
+        const std::string value = fromListing(c.listing);
+        const auto bytes = ByteArray::CopyOf(value + value + value + value + "!");
+        const auto type = static_cast<ValueType>(c.type);
+        EXPECT_EQ(SearializationUtils::readValue<float>(type, *bytes), c.real) << c.type;
+        EXPECT_EQ(SearializationUtils::readValue<int>(type, *bytes), c.integer) << c.type;
+        EXPECT_EQ(SearializationUtils::readValue<std::string>(type, *bytes), c.text) << c.type;
+        SearializationUtils::skipValue(type, *bytes);
+        EXPECT_EQ(bytes->getAvailLength(), 1u) << c.type;
+    }
+}
+
+TEST(Tags, TheLastEntryOfAKeyCountsAndUnknownKeysArePassedOver) {
+    const auto bytes =
+        ByteArray::CopyOf(fromListing("05 020b0100'a' 09050000c07f 040c 020707 050b0100'z'"));
+    VectorTag tag;
+    tag.fromByteArray(*bytes);
+    EXPECT_THAT(tag, FieldsAre("", "7", 0, "z"));
+    EXPECT_EQ(bytes->getAvailLength(), 0u);
+}
+
+TEST_F(Importing, LinesAndZonesAreReadAndPlaced) {
+    const auto data = import <VectorShapeData>(
+        fromListing("'VY' 00 0a 00 01 0200"
+                    "da07 21000000  0600'shapes' 02 00 0100"
+                    "    0300 00 0000000000005940 0200 f600 0a00 01 040703"
+                    "f807 32000000  0300'lot' 02 00 0100"
+                    "    0000 01 0300 00 0000 0a00 000a 03 010b0400'zone' 02022a00 050b0200'1F'"
+                    "    'bytes left'"
+                    "'and padding'"));
+
+    const double unit = 40075016.685578488 / 32768 / 200;
+    EXPECT_THAT(data->getScale(), IsNear(unit, unit, 1, 1e-9));
+    EXPECT_THAT(data->getPosition(), IsNear(14134735.2705, 4517122.6235, 0, 1e-3));
+    EXPECT_EQ(data->tile, ReadingView::kTile);
+
+    const auto line =
+        elementsOf<buffer::DFVertexT<float>>(*data->meshes.at("shapes").at(0).buffers.vertices);
+    ASSERT_EQ(line.size(), 4u);
+    EXPECT_THAT(line[0].position, ElementsAre(-10, 0, 0, 0));
+    EXPECT_EQ(line[0].line.value, 3);
+    EXPECT_NEAR(line[3].line.distance, 100 + 20 * unit, 1e-3);
+
+    EXPECT_THAT(data->meshes.at("lot").at(0).buffers.entities.at(0).tags,
+                ElementsAre(Pair("id", "42"), Pair("type", "zone"), Pair("zone_info", "1F")));
+    EXPECT_THAT(log.lines(), IsEmpty());
+}
+
+TEST_F(Importing, SolidsAreRead) {
+    const auto data = import <VectorMeshShapeData>(tilePayload(
+        20, 1,
+        {chunk(2210, "0100'b' 02 00 0100  0100 00000040 00002041 01 0300 00 0000 0a00 000a 00"),
+         chunk(2220, "0100'm' 04 0000003f" + kZeroVector + kZeroVector + "00 0100  0100" +
+                         kZeroVector + kZeroVector +
+                         "0300 0300 0200 0200  01020408 05000000 00050000  7f0000 008100 00007f"
+                         "0000 0100 0200  00000000 01010202  0100 0000  00")}));
+
+    using Vertex = buffer::VectorMeshVertexT<float>;
+    const auto block = elementsOf<Vertex>(*data->meshes.at("b").at(0).buffers.vertices);
+    ASSERT_EQ(block.size(), 3u + 2 * 4);  // Without ranges, the open ring gets two walls.
+    EXPECT_EQ(block[1].position, math::Vector4f(10, 0, 12, 0));
+    EXPECT_EQ(block[3].position, math::Vector4f(0, 0, 2, 0));
+
+    const VectorMeshData& mesh = data->meshes.at("m").at(0);
+    const auto vertices = elementsOf<Vertex>(*mesh.buffers.vertices);
+    EXPECT_EQ(vertices.at(0).position, math::Vector4f(1, 2, 2, 4));
+    EXPECT_THAT(vertices.at(1).normal, ElementsAre(0, -127, 0, 0));
+    EXPECT_EQ(
+        elementsOf<buffer::VectorMeshEdgeVertexT<float>>(*mesh.edgeBuffers.vertices).at(1).position,
+        math::Vector4f(1, 1, 1, 1));
+    EXPECT_THAT(elementsOf<std::uint16_t>(*mesh.edgeBuffers.indices), ElementsAre(1, 0));
+
+    EXPECT_THAT(meshNamesOf(*toShape(*data, map.view())),
+                ElementsAre("b", "b_outline", "m", "m_outline"));
+}
+
+TEST_F(Importing, AllCoordinateTypesGiveTheSameGeometry) {
+    const auto geometryOf = [&](Coordinates coordinates) {
+        const auto flat = import <VectorShapeData>(makeVectorSample(coordinates));
+        const auto solid = import <VectorMeshShapeData>(makeBuildingSample(coordinates));
+        const VectorMeshData& solids = solid->meshes.at("shapes").at(0);
+        std::string bytes;
+        for (const BufferSet& buffers :
+             {flat->meshes.at("shapes").at(0).buffers, solids.buffers, solids.edgeBuffers}) {
+            (bytes += buffers.vertices->asText()) += buffers.indices->asText();
+        }
+        return std::pair(bytes, flat->labels.at("names")->labels.at(0)->getPosition());
+    };
+    EXPECT_TRUE(geometryOf(Coordinates::Int8) == geometryOf(Coordinates::Float32));
+    EXPECT_TRUE(geometryOf(Coordinates::Int16) == geometryOf(Coordinates::Float32));
+}
+
+TEST_F(Importing, LabelsTakeTheirPlaceIdentityAndTurn) {
+    const auto labels = importLabels(
+        5,
+        "0500'names' 03 01 01 010b0300'poi' 0900"  // Packed, and it claims nine labels.
+        "0200 0700 01 01 0100'A' 0100 f6ff 1400 0500  03 020b0100'a' 010b0300'bus' 030500008743"
+        "0100 0000 01 00 0100'B' 0100 0000 0000 0000  01 020b0100'0'"
+        "0100 0000 01 00 0100'C' 0200 0000 0000 0000 5000 0000 0000  00"
+        "0100 0100 01 00 0100'D' 0000  00"
+        "0100 0100 01 00 0100 ff 0100 0000 0000 0000  00");
+
+    ASSERT_EQ(labels->labels.size(), 3u);
+    EXPECT_THAT(labels->ranges, ElementsAre(FieldsAre("names", 0, 3)));
+
+    label::ILabel& turned = *labels->labels[0];
+    EXPECT_THAT(turned.getPosition(), IsNear(map.toWorld(-10, 20).xy()));
+    EXPECT_EQ(turned.getHeight(), 5);
+    EXPECT_EQ(turned.getData().id, "a");
+    EXPECT_EQ(turned.getData().layerName, "bus");
+    EXPECT_EQ(turned.getData().score, 7);
+    EXPECT_TRUE(turned.getData().dimmed);
+    EXPECT_TRUE(turned.getIcon()->getDecal());
+    const label::TransformData& transform = turned.getIcon()->getTransformData();
+    EXPECT_THAT(transform.info,
+                FieldsAre(label::TransformType::R, label::OrientationMethod::Upright));
+    EXPECT_THAT(transform.rotation * math::Vector2f(1, 0), IsNear(0, 1, 1e-6));
+
+    const label::LabelData& point = labels->labels[1]->getData();
+    const label::LabelData& line = labels->labels[2]->getData();
+    EXPECT_FALSE(labels->labels[1]->getIcon()->getDecal());
+    EXPECT_TRUE(std::dynamic_pointer_cast<label::IPolylineLabel>(labels->labels[2]));
+    EXPECT_EQ(point.layerName, "poi");
+    EXPECT_EQ(std::stoi(line.id), std::stoi(point.id) + 1);
+    EXPECT_GT(point.score, 0);
+    EXPECT_EQ(line.score, point.score + 1);
+}
+
+TEST_F(Importing, LabelChunksOfOneNameAddUpAndUseTheRasterHeadersPlace) {
+    const std::string labels = chunk(2050,
+                                     "0500'names' 02 00 00 0200"
+                                     "0100 0100 00 0100 00002041 0000803f 00"
+                                     "0100 0100 00 0100 0000c07f 0000803f 00");  // NaN
+    const auto set =
+        import <RasterMeshShapeData>(tilePayload(30, 2, {kRasterHeader, labels, labels}))
+            ->labels.at("names");
+    EXPECT_THAT(set->ranges, ElementsAre(FieldsAre("names", 0, 2)));
+    EXPECT_THAT(set->labels.at(1)->getPosition(), IsNear(120, 4, 1e-9));
+}
+
+TEST_F(Importing, RasterMeshesAndTexturesAreRead) {
+    const std::string png = makeQuarteredPng();
+    const auto texture = [](const std::string& head, const std::string& file) {
+        return tileChunk(2110, fromListing(head) + tileChunk(0, file).substr(2));
+    };
+    // The header declares no length at all.
+    const std::string header = fromListing("d107 00000000" + kRasterPlacement + "02");
+    const std::string mesh = chunk(
+        2100, "0100'm' 0c 0300 0600" + kZeroVector +
+                  "00002041 00002041 00000040"
+                  "0000 0000 0000 0000 0000 0000  0a00 0000 0000 0000 0040 0000"
+                  "f6ff 0a00 0200 0100 0000 0040  0000 0100 0200 0200 0100 0000  00"
+                  "0100  0300 0300" +
+                  kZeroVector + kZeroVector +
+                  "00"
+                  "0100  09 0000 0600 01 07 00000000 00000000 00000000 0000803f 04 03 02 01 05");
+    for (const int coordinateType : {2, 5}) {
+        const auto data = import <RasterMeshShapeData>(tilePayload(
+            30, coordinateType,
+            {header, mesh, texture("01 02 00000000 00", "replaced"),
+             texture("01 01 01020304 00", png), texture("02 02 00000000 00", png),
+             texture("03 01 00000000 00", "not an image"),
+             texture("05 01 00000000 00", makePng(2, 2, image::PixelFormat::Gray, 0))}));
+
+        EXPECT_EQ(data->getPosition(), math::Vector3d(100, 2, 0));
+        EXPECT_EQ(data->getScale(), math::Vector3d(2, 2, 1));
+        EXPECT_EQ(data->getOrientation(), math::Quaterniond(0, 0, 1, 0));
+        const RasterMeshData& read = data->meshes.at("m").at(0);
+        EXPECT_EQ(read.max, math::Vector3f(10, 10, 2));
+        EXPECT_THAT(read.buffers.entities.at(0).indices, ElementsAre(2, 1, 0));
+        EXPECT_EQ(read.buffers.entities[0].points->at(2), math::Vector4f(-10, 10, 2, 1));
+        EXPECT_THAT(data->textures.at(1).options, ElementsAre(1, 2, 3, 4));
+        EXPECT_EQ(data->textures.at(1).image->getPixelFormat(), image::PixelFormat::RGBA4444);
+        EXPECT_EQ(data->textures.at(5).image->getPixelFormat(), image::PixelFormat::Gray);
+
+        // Texture 3 has no image and 2 is of another kind, so 1 is the first, and 5 comes too late.
+        const auto shape = toShape(*data, map.view());
+        const scene::IMesh& made = *shape->getMeshes().at(0);
+        EXPECT_EQ(diffuseOf(made, 0)->getWidth(), 32u);
+        EXPECT_EQ(made.getVertices(graphics::buffer::VertexSemantic::Position)->getCount(), 4u);
+        EXPECT_EQ(made.getIndices()->getCount(), 8u);
+    }
+}
+
+TEST_F(Importing, UnsafeRasterMeshesAndRangesAreLeftOut) {
+    EXPECT_THAT(importRaster({squareVertices(), {0, 1, 4}, {}, {}})->meshes, IsEmpty());
+    const std::string wrongStride = chunk(2100, "0100'm' 08 0300 0000" + kZeroVector + kZeroVector +
+                                                    kZeroVector + kZeroVector + "00 0000 0000");
+    EXPECT_THAT(
+        import <RasterMeshShapeData>(tilePayload(30, 2, {kRasterHeader, wrongStride}))->meshes,
+        IsEmpty());
+
+    const auto data = importRaster({squareVertices(),
+                                    squareIndices(),
+                                    {{4, 3}, {65535, 2}, {3, 3}},
+                                    {{0, 7, {}}, {65535, 3, {}}, {3, 3, {}}}});
+    const BufferSet& buffers = data->meshes.at("m").at(0).buffers;
+    EXPECT_THAT(buffers.entities, ElementsAre(Field(&EntityData::indexOffset, 3)));
+    EXPECT_THAT(buffers.renderables, ElementsAre(Field(&RenderableData::indexOffset, 3)));
+
+    const std::vector<service::payload::Entity> copies(1000, {0, 6});
+    const auto flood = importRaster({squareVertices(), squareIndices(), copies, {}});
+    EXPECT_EQ(flood->meshes.at("m").at(0).buffers.entities.size(), 16u);
+}
+
+TEST_F(Importing, ForeignBytesGiveNothingAndUnknownFormsGiveEmptyData) {
+    for (const char* listing : {"'VX' 00 0a 00 02 0000", "'VY' 00", "'VY' 00 0a"}) {
+        EXPECT_EQ(map.import(fromListing(listing)), nullptr) << listing;
+    }
+    for (const auto& [kind, coordinateType] : {std::pair{40, 2}, {10, 3}, {20, 0}, {30, 1}}) {
+        const auto data = import <VectorShapeData>(tilePayload(kind, coordinateType, {kTriangle}));
+        EXPECT_THAT(data->meshes, IsEmpty());
+        EXPECT_EQ(data->getScale(), math::Vector3d());
+    }
+    for (const std::string& first : {kTriangle, chunk(2001, kRasterPlacement + "03")}) {
+        const auto data = import <RasterMeshShapeData>(tilePayload(30, 2, {first, "cut"}));
+        EXPECT_EQ(data->getScale(), math::Vector3d());
+    }
+    EXPECT_THAT(log.lines(), IsEmpty());
+}
+
+TEST_F(Importing, AChunkOfAnotherKindIsLoggedAndPassedOver) {
+    const auto data = import <VectorShapeData>(tilePayload(10, 2, {chunk(2100, "ff"), kTriangle}));
+    EXPECT_EQ(data->meshes.at("shapes").size(), 1u);
+    map.import(tilePayload(20, 2, {kTriangle}));
+    map.import(tilePayload(30, 2, {kRasterHeader, kTriangle}));
+    EXPECT_THAT(log.lines(),
+                ElementsAre("[E][ZelCore] layer, vyr chunk error. L:15, R:12690, C:27941",
+                            "[E][ZelCore] Not supported", "[E][ZelCore] Not supported"));
+}
+
+TEST_F(Importing, RecordsWithoutPointsAreSkipped) {
+    const auto data = import <VectorShapeData>(
+        tilePayload(10, 2,
+                    {chunk(2010, "0600'shapes' 02 00 0100  0100 00 0000000000000000 0000 00"),
+                     chunk(2040, "0600'shapes' 02 00 0100  0100 00 01 0000 0400 00"), kTriangle}));
+    EXPECT_EQ(data->meshes.at("shapes").at(0).buffers.indexCount, 3u);
+}
+
+TEST_F(Importing, MalformedPayloadsAreRejected) {
+    const std::string meshOfNoDimension = "0000 00 0000803f" + kZeroVector + kZeroVector +
+                                          "00 0100 0100" + kZeroVector + kZeroVector +
+                                          "0100 0000 0000 0000 000000 00";
+    const struct {
+        std::string payload;
+        const char* error;
+    } cases[] = {
+        {"VY", "buffer overflow"},
+        {tilePayload(10, 2, {chunk(2010, "0000 03 00 0000")}), "two dimensions"},
+        {tilePayload(20, 2, {chunk(2210, "0000 01 00 0000")}), "two dimensions"},
+        {tilePayload(10, 2, {chunk(2040, "0000 02 00 0100 0100 02 ffff 0100 00 00")}), "16 bits"},
+        {tilePayload(10, 2, {chunk(2050, "0000 05 00 00 0000")}), "one to four"},
+        {tilePayload(10, 2, {chunk(2050, "0000 00 01 00 0000")}), "one to four"},
+        {tilePayload(20, 2, {chunk(2220, meshOfNoDimension)}), "without coordinates"},
+        // A body that would run into the next, and lengths that would wrap or allocate.
+        {tilePayload(10, 2, {chunk(2040, "0000 02 00 0100"), kTriangle}), "buffer overflow"},
+        {tilePayload(10, 2, {fromListing("0000 faffffff"), kTriangle}), "buffer overflow"},
+        {tilePayload(30, 2, {kRasterHeader, chunk(2110, "01 01 00000000 00 ffffffff 89'PNG'")}),
+         "buffer overflow"},
+        {tilePayload(30, 2, {}) + kRasterHeader, "raster header"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_THAT([&] { map.import(c.payload); },
+                    ThrowsMessage<std::exception>(HasSubstr(c.error)));
+    }
+}
+
+TEST_F(Importing, AnImportNeedsNeitherTheTerrainNorTheStyleManager) {
+    const auto importer =
+        factory::SerializationFactory::CreateVyrImporter(map.view(), ReadingView::kTile, kLayerId);
+    const math::Vector3d center = map.toWorld(0, 0);
+    const auto& styleManager = map.view().getGeometryManager()->getStyleManager();
+    const auto styles = styleManager->getStylesSet(kLayerId);
+    styleManager->removeStylesSet(kLayerId);
+    map.scene().removeAllLayer();
+
+    const auto run = [&] {
+        importer->import(ByteArray::CopyOf(tilePayload(10, 2, {kTriangle})), nullptr);
+        return std::static_pointer_cast<VectorShapeData>(importer->getShapeData());
+    };
+    EXPECT_EQ(run()->meshes.at("shapes").at(0).styles, styles->getStyles("shapes"));
+
+    styles->release(&map.gl().device());
+    EXPECT_THAT(run()->meshes, IsEmpty());
+    EXPECT_EQ(run()->getPosition(), center);
+}
+
+TEST_F(Importing, AMeshWithoutEntitiesIsBoundedByItsTile) {
+    const auto data = import <VectorShapeData>(tilePayload(10, 2, {kTriangle}));
+    const auto boundOf = [&] {
+        return toShape(*data, map.view())->getMeshes().at(0)->getChunks().at(0)->getBound();
+    };
+    EXPECT_THAT(boundOf()->getMin(), IsNear(-100, -100, 0, 1e-9));
+    EXPECT_THAT(boundOf()->getMax(), IsNear(100, 100, 1, 1e-9));
+
+    data->setScale({});  // As the data of a host's shape is.
+    EXPECT_THAT(boundOf()->getMax().x, AllOf(Gt(1e30), Lt(1e300)));
+}
+
+}  // namespace
+}  // namespace orvex::geometry::serialization::vyr
