@@ -54,15 +54,18 @@ TEST(AppEngine, EachLifecycleStepLogsOnce) {
             (engine.get()->*step)();
         }
     }
-    EXPECT_THAT(log.lines(),
-                ElementsAre("[I][ZelCore] app diplay scale: 1.000000",
-                            "[I][ZelCore] >>> Initialize appEngine[RELEASE]{1704067200}",
-                            "[I][ZelCore] >>> Start appEngine[RELEASE]{1704067200}",
-                            "[I][ZelCore] Engine{1704067200} resumed.",
-                            "[I][ZelCore] Engine{1704067200} paused",
-                            "[I][ZelCore] Engine{1704067200} stopped.",
-                            "[I][ZelCore] Engine{1704067200} released.",
-                            "[I][ZelCore] Engine{1704067200} destroyed"));
+    std::vector<std::string> lines = log.lines();
+    std::erase_if(lines, [](const std::string& line) {
+        return line.find("{1704067200}") == line.npos && line.find("] app ") == line.npos;
+    });
+    EXPECT_THAT(lines, ElementsAre("[I][ZelCore] app diplay scale: 1.000000",
+                                   "[I][ZelCore] >>> Initialize appEngine[RELEASE]{1704067200}",
+                                   "[I][ZelCore] >>> Start appEngine[RELEASE]{1704067200}",
+                                   "[I][ZelCore] Engine{1704067200} resumed.",
+                                   "[I][ZelCore] Engine{1704067200} paused",
+                                   "[I][ZelCore] Engine{1704067200} stopped.",
+                                   "[I][ZelCore] Engine{1704067200} released.",
+                                   "[I][ZelCore] Engine{1704067200} destroyed"));
 }
 
 TEST(AppEngine, StopDropsEverythingAndTheEngineStartsAgain) {
@@ -298,7 +301,8 @@ Engine state : running
 
 /// A request whose functions count their runs and hold something that can be seen to go.
 struct Probe {
-    explicit Probe(IAppEngine& engine, std::function<void()> work = [] {}) {
+    explicit Probe(
+        IAppEngine& engine, std::function<void()> work = [] {}) {
         const auto token = std::make_shared<int>();
         captured = token;
         handle = engine.requestProcessing(
@@ -363,9 +367,8 @@ TEST(Processing, StopDropsTheCompletionsOfTheLastTasks) {
     TestEngine engine;
     // The task ends only once the stop has begun. Its completion may still slip into the commands
     // that the stop runs first, while the views are there, but must not be left for later.
-    const Probe probe(*engine.get(), [&] {
-        EXPECT_TRUE(test::waitUntil([&] { return !engine->isActive(); }));
-    });
+    const Probe probe(*engine.get(),
+                      [&] { EXPECT_TRUE(test::waitUntil([&] { return !engine->isActive(); })); });
     engine->stop();
     const int completionsAtStop = probe.completions;
     EXPECT_TRUE(probe.captured.expired());

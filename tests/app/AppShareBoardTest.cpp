@@ -38,20 +38,20 @@ protected:
 };
 
 TEST_F(ShareBoard, FollowsTheCameraAndTheViewportWithoutAFrame) {
-    EXPECT_THAT(board.getCameraPosition(), IsNear(0, 0, test::kBareCameraHeight));
+    EXPECT_THAT(board.getCameraPosition(), IsNear(0, 0, test::kBareCameraHeight, 1e-3));
     const std::uint32_t level = board.getLevel();
     moveCamera({10, 20, test::kBareCameraHeight * 4});
-    EXPECT_THAT(board.getCameraPosition(), IsNear(10, 20, test::kBareCameraHeight * 4));
+    EXPECT_THAT(board.getCameraPosition(), IsNear(10, 20, test::kBareCameraHeight * 4, 1e-3));
     EXPECT_EQ(board.getLevel(), level - 2);
 
     view->setViewport({0, 0, 400, 300});
     EXPECT_EQ(board.getLevel(), level - 3);
-    EXPECT_THAT(rayThrough({200, 150}).direction, IsNear(0, 0, -1));
+    EXPECT_THAT(rayThrough({200, 150}).direction, IsNear(0, 0, -1, 1e-3));
 
     // The camera is updated in the middle of a rebuild.
     camera().setPosition({1, 2, 3});
     engine->makeView(view.get(), test::makeBareViewInfo());
-    EXPECT_THAT(board.getCameraPosition(), IsNear(1, 2, 3));
+    EXPECT_THAT(board.getCameraPosition(), IsNear(1, 2, 3, 1e-3));
 }
 
 TEST_F(ShareBoard, PerspectiveRaysFanOutFromTheCamera) {
@@ -59,18 +59,18 @@ TEST_F(ShareBoard, PerspectiveRaysFanOutFromTheCamera) {
     camera().setOrientation({0, 0, std::sqrt(0.5), std::sqrt(0.5)});
     moveCamera({5, 6, 100});
     const math::Rayd ray = rayThrough({800, 300});
-    EXPECT_THAT(ray.origin, IsNear(5, 6, 100));
-    EXPECT_THAT(ray.direction, IsNear(0, 0.5, -std::sqrt(0.75)));
-    EXPECT_THAT(ray.screenAreaMin, IsNear(794, 278.4));
-    EXPECT_THAT(ray.screenAreaMax, IsNear(806, 302.4));
+    EXPECT_THAT(ray.origin, IsNear(5, 6, 100, 1e-3));
+    EXPECT_THAT(ray.direction, IsNear(0, 0.5, -std::sqrt(0.75), 1e-3));
+    EXPECT_THAT(ray.screenAreaMin, IsNear(794, 278.4, 1e-3));
+    EXPECT_THAT(ray.screenAreaMax, IsNear(806, 302.4, 1e-3));
 }
 
 TEST_F(ShareBoard, OrthogonalRaysAreParallel) {
     camera().setLense(scene::factory::CameraFactory::CreateOrthogonalLense(camera()));
     moveCamera({0, 0, 300});
     const math::Rayd ray = rayThrough({0, 0});
-    EXPECT_THAT(ray.origin, IsNear(-200, 150, 300));
-    EXPECT_THAT(ray.direction, IsNear(0, 0, -1));
+    EXPECT_THAT(ray.origin, IsNear(-200, 150, 300, 1e-3));
+    EXPECT_THAT(ray.direction, IsNear(0, 0, -1, 1e-3));
 }
 
 TEST_F(ShareBoard, AnotherThreadNeverSeesHalfAMove) {
@@ -89,7 +89,7 @@ TEST_F(ShareBoard, AnotherThreadNeverSeesHalfAMove) {
 TEST_F(ShareBoard, OutlivesItsView) {
     engine->stop();
     view.reset();
-    EXPECT_THAT(rayThrough({400, 300}).origin, IsNear(0, 0, test::kBareCameraHeight));
+    EXPECT_THAT(rayThrough({400, 300}).origin, IsNear(0, 0, test::kBareCameraHeight, 1e-3));
 }
 
 }  // namespace

@@ -86,9 +86,8 @@ void PickEventDispatcher::_listenTo(const std::shared_ptr<scene::ILayer>& layer)
 }
 
 MapLabelEventDispatcher::MapLabelEventDispatcher(const view::IRenderView& view) {
-    if (const auto& labels = view.getGeometryManager()->getLabelManager()) {
-        _listenTo(view.getSceneManager()->getLayer(labels->getId()));
-    }
+    const auto& labels = view.getGeometryManager()->getLabelManager();
+    _listenTo(view.getSceneManager()->getLayer(labels->getId()));
 }
 
 void MapLabelEventDispatcher::_dispatchHits(const ICollisions& hits, std::int32_t gesture) {

@@ -205,7 +205,10 @@ TEST_F(ApiModel, TheFrameOfACompletionIsDrawn) {
     engine.frame();
     const auto item = layer->add("a");
     bool drawn = false;
-    ASSERT_TRUE(test::waitUntil([&] { drawn = engine.frame(); return item->isEnable(); }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        drawn = engine.frame();
+        return item->isEnable();
+    }));
     EXPECT_TRUE(drawn);
 }
 
@@ -235,8 +238,10 @@ TEST_F(ApiModel, ADisabledInitializerKeepsOnlyTheLatestComponent) {
     initializer.initialize();
     const auto first = makeItem();
     const auto second = makeItem();
-    initializer.initializeComponent(first, [&] { journal += "first"; }, "change");
-    initializer.initializeComponent(second, [&] { journal += "second"; }, "change");
+    initializer.initializeComponent(
+        first, [&] { journal += "first"; }, "change");
+    initializer.initializeComponent(
+        second, [&] { journal += "second"; }, "change");
     engine.finishProcessing();
     EXPECT_EQ(second->hooks, "");
 
@@ -258,7 +263,8 @@ TEST_F(ApiModel, ReleasingOrDestroyingAnInitializerCancelsItsBuilds) {
         const auto component = makeItem();
         {
             const auto gate = blockProcessing();
-            initializer->initializeComponent(component, [&] { journal += "done"; }, "change");
+            initializer->initializeComponent(
+                component, [&] { journal += "done"; }, "change");
             released ? initializer->release() : initializer.reset();
         }
         engine.finishProcessing();

@@ -144,7 +144,7 @@ TEST_F(AppEvents, ATerrainPickIsOneEventWithAllItsHits) {
     EXPECT_EQ(click.detail, kLongTap);
     EXPECT_EQ(click.getCount(), 2u);
     EXPECT_EQ(click.getId(0), "terrain");
-    EXPECT_THAT(click.getImpactPosition(0), IsNear(1, 2, 0));
+    EXPECT_THAT(click.getImpactPosition(0), IsNear(1, 2, 0, 1e-3));
     EXPECT_EQ(click.getId(1), "chunk");
     EXPECT_EQ(click.getName(1), "Town hall");
 
@@ -152,7 +152,7 @@ TEST_F(AppEvents, ATerrainPickIsOneEventWithAllItsHits) {
     EXPECT_EQ(click.getCount(), 0u);
     EXPECT_THROW(click.getImpactPosition(0), std::out_of_range);
     EXPECT_EQ(click.getLayerName(), "ground");
-    EXPECT_THAT(click.getScreenPoint(), IsNear(7, 8));
+    EXPECT_THAT(click.getScreenPoint(), IsNear(7, 8, 1e-3));
 }
 
 TEST_F(AppEvents, TerrainClicksMoveOnToTheTerrainOfANewConfiguration) {
@@ -179,8 +179,8 @@ TEST_F(AppEvents, ALabelPickNamesItsPolicyAndGroup) {
     EXPECT_EQ(click.getGroupId(1), "group");
     EXPECT_EQ(click.getType(1), "policy");
     EXPECT_EQ(click.getName(1), "Town hall");
-    EXPECT_THAT(click.getPixelOffset(1), IsNear(3, 4));
-    EXPECT_THAT(click.getPosition(1), IsNear(5, 6, 7));
+    EXPECT_THAT(click.getPixelOffset(1), IsNear(3, 4, 1e-3));
+    EXPECT_THAT(click.getPosition(1), IsNear(5, 6, 7, 1e-3));
 }
 
 TEST_F(AppEvents, ZonesAreReportedFromTheCurrentSetOfLayers) {

@@ -172,6 +172,8 @@ void TouchEventManager::initLongTapAndDrag(const Vector2f& start) {
     _info.dragStart = start;
     _info.dragDelta = Vector2f::Zero();
     _info.dragTime.restart(now());
+    // Or a touch that never became a drag would count as news for differing from the last one.
+    _reportedDrag.delta = Vector2f::Zero();
 }
 
 void TouchEventManager::addLongTapAndDrag(const Vector2f& step) {

@@ -71,17 +71,17 @@ protected:
     }
 
     void down(TouchId id, Vector2f point) {
- engine.touchDown(id, point);
- engine.frame();
-}
+        engine.touchDown(id, point);
+        engine.frame();
+    }
     void move(TouchId id, Vector2f point) {
- engine.touchMove({{id, point}});
- engine.frame();
-}
+        engine.touchMove({{id, point}});
+        engine.frame();
+    }
     void up(TouchId id, Vector2f point) {
- engine.touchUp(id, point);
- engine.frame();
-}
+        engine.touchUp(id, point);
+        engine.frame();
+    }
 
     void expectAPlainDragToPan() {
         settle();
@@ -98,8 +98,8 @@ protected:
     std::shared_ptr<GestureRecognizerManager> recognizers =
         std::make_shared<GestureRecognizerManager>(touches);
     std::shared_ptr<test::TouchListener> listener = std::make_shared<test::TouchListener>();
-    base::event::Subscription timers = engine->subscribe(AppEngineEventType::InputUpdate,
-                                                         [this] { recognizers->updateTimer(); });
+    base::event::Subscription timers =
+        engine->subscribe(AppEngineEventType::InputUpdate, [this] { recognizers->updateTimer(); });
     base::event::Subscription reader =
         engine->subscribe(AppEngineEventType::Update, [this] { read(); });
 
@@ -185,10 +185,11 @@ TEST_F(Gestures, AHoldIsALongTapAndDraggingOnGivesDragDeltas) {
     }
     EXPECT_THAT(seen, testing::Contains(LongTapAndDrag));
     EXPECT_EQ(info.dragStart, mm(0));
-    EXPECT_THAT(info.dragDelta, IsNear(30, 10));
+    EXPECT_THAT(info.dragDelta, IsNear(30, 10, 1e-3));
 
     engine->getTouchEventReceiver()->resetAll();
     EXPECT_FALSE(touches->isProcessing(LongTapAndDrag));
+    expectAPlainDragToPan();
 }
 
 TEST_F(Gestures, AHoldThatWandersOrGetsCompanyIsNoLongTap) {
@@ -210,12 +211,12 @@ TEST_F(Gestures, SmallMovesAddUpToAPan) {
     move(1, mm(0.6f));
     EXPECT_TRUE(touches->isStarted(Pan));
     move(1, mm(0.65f));
-    EXPECT_THAT(info.panDelta, IsNear(6, 0));
+    EXPECT_THAT(info.panDelta, IsNear(6, 0, 1e-3));
     move(1, mm(2));
     up(1, mm(2));
     EXPECT_TRUE(touches->isFinished(Pan));
     EXPECT_EQ(info.panStart, mm(0));
-    EXPECT_THAT(info.panDelta, IsNear(20, 0));
+    EXPECT_THAT(info.panDelta, IsNear(20, 0, 1e-3));
     EXPECT_NEAR(info.getPanDeltaSumTime(), 64, 1e-3);
     EXPECT_NEAR(recognizers->getGestureInfo().distance, 20, 1e-3);
     EXPECT_THAT(settle(), ElementsAre(Pan));
@@ -229,7 +230,7 @@ TEST_F(Gestures, APanOfTwoFingersEndsWithAThird) {
     engine.touchMove({{1, mm(0, 2)}, {2, mm(20, 4)}});
     down(3, mm(10));
     EXPECT_TRUE(touches->isFinished(Pan));
-    EXPECT_THAT(info.panDelta, IsNear(0, 30));
+    EXPECT_THAT(info.panDelta, IsNear(0, 30, 1e-3));
     EXPECT_THAT(settle(), ElementsAre(Pan));
 }
 
@@ -298,7 +299,7 @@ TEST_F(Gestures, TheFingerThatStaysAfterAPinchDoesNotPanFor200Ms) {
     EXPECT_THAT(seen, ElementsAre(Zoom));
     move(1, mm(-21));
     EXPECT_THAT(seen, ElementsAre(Zoom, Pan));
-    EXPECT_THAT(info.panDelta, IsNear(-10, 0));
+    EXPECT_THAT(info.panDelta, IsNear(-10, 0, 1e-3));
 }
 
 TEST_F(Gestures, TheFirstFingerAndTheCentreAreTracked) {
@@ -355,12 +356,20 @@ TEST_F(Gestures, AFingerThatWasDownAtAResetIsIgnored) {
 
 TEST_F(Gestures, ATapHandlerMayDoAnythingToTheEngine) {
     const std::function<void()> deeds[] = {
-        [this] { engine.addBareView("inset", {{0, 0, 9, 9}}); },
-        [this] { engine->pause(); engine->resume(); },
+        [this] {
+            engine.addBareView("inset", {{0, 0, 9, 9}});
+        },
+        [this] {
+            engine->pause();
+            engine->resume();
+        },
     };
     std::function<void()> deed;
     int calls = 0;
-    const auto onTap = view->subscribe(view::RenderViewEventType::Tap, [&] { ++calls; deed(); });
+    const auto onTap = view->subscribe(view::RenderViewEventType::Tap, [&] {
+        ++calls;
+        deed();
+    });
     for (const auto& next : deeds) {
         deed = next;
         calls = 0;

@@ -23,7 +23,8 @@ protected:
     std::shared_ptr<test::TouchListener> listen(const std::string& viewName,
                                                 const std::string& label, bool consumes = false) {
         auto listener = listeners.emplace_back(std::make_shared<test::TouchListener>());
-        listener->onTouch = [=, this](TouchEventPhase phase, TouchId id, const TouchPoints& points) {
+        listener->onTouch = [=, this](TouchEventPhase phase, TouchId id,
+                                      const TouchPoints& points) {
             constexpr const char* kPhases[] = {"began", "moved", "ended", "cancelled"};
             std::ostringstream line;
             line << label << ' ' << kPhases[static_cast<int>(phase)] << ' ' << id << ':';
@@ -63,13 +64,13 @@ TEST_F(TouchRouting, ATouchStaysWithTheViewOnWhichItCameDown) {
     receiver.pointMoved(9, 100, 100, 0);
     receiver.moveEventOccured();
     receiver.moveEventOccured();
-    EXPECT_THAT(receiver.getTouchPoint(1), test::IsNear(-300, 60));
+    EXPECT_THAT(receiver.getTouchPoint(1), test::IsNear(-300, 60, 1e-3));
     send(Cancelled, 1, 100, 60);
     send(Ended, 2, 480, 90);
-    EXPECT_THAT(heard, ElementsAre("right began 1: 1=50,60", "right began 2: 1=50,60 2=70,80",
-                                   "right moved -1: 1=-300,60 2=80,80",
-                                   "right cancelled 1: 1=-300,60 2=80,80",
-                                   "right ended 2: 2=80,90"));
+    EXPECT_THAT(heard,
+                ElementsAre("right began 1: 1=50,60", "right began 2: 1=50,60 2=70,80",
+                            "right moved -1: 1=-300,60 2=80,80",
+                            "right cancelled 1: 1=-300,60 2=80,80", "right ended 2: 2=80,90"));
     EXPECT_EQ(receiver.getTouchPoint(1), kNoPosition);
 }
 
@@ -154,12 +155,11 @@ TEST_F(TouchRouting, TheFingerCountDoesNotDrift) {
 }
 
 TEST_F(TouchRouting, AFocusHandlerMayStopTheEngine) {
-    const auto stop =
-        left->subscribe(view::RenderViewEventType::FocusChanged, [this] {
-            if (!isFocused(left)) {
-                engine->stop();
-            }
-        });
+    const auto stop = left->subscribe(view::RenderViewEventType::FocusChanged, [this] {
+        if (!isFocused(left)) {
+            engine->stop();
+        }
+    });
     engine.tap({5, 5});
     EXPECT_FALSE(engine->isActive());
 }
