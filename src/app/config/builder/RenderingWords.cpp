@@ -1,24 +1,8 @@
 #include "app/config/builder/RenderingWords.h"
 
-#include <initializer_list>
-#include <utility>
+#include "app/config/builder/Words.h"
 
 namespace orvex::app::config::builder {
-
-namespace {
-
-template <class Value>
-Value LookUp(std::string_view word, Value otherwise,
-             std::initializer_list<std::pair<std::string_view, Value>> table) {
-    for (const auto& [known, value] : table) {
-        if (known == word) {
-            return value;
-        }
-    }
-    return otherwise;
-}
-
-}  // namespace
 
 graphics::SamplerFilterType RenderingWords::GetSamplerFilterType(std::string_view word) {
     using enum graphics::SamplerFilterType;

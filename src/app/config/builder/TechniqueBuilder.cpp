@@ -7,10 +7,10 @@
 #include <limits>
 #include <optional>
 
+#include "app/config/builder/Documents.h"
 #include "app/config/builder/RenderingWords.h"
 #include "common/Log.h"
 #include "common/StringUtils.h"
-#include "content/Json.h"
 #include "content/asset/AssetManager.h"
 #include "graphics/effect/IEffectPass.h"
 #include "graphics/effect/IEffectTechnique.h"
@@ -21,21 +21,6 @@ namespace {
 
 /// The z-order with which every render pass begins.
 constexpr std::int32_t kFirstZOrder = 10;
-
-void LogUnusable(const std::string& path, const char* reason) {
-    common::log2Error(common::kCoreTag, "cannot use %s: %s", path.c_str(), reason);
-}
-
-std::optional<Json::Value> ReadDocument(content::asset::AssetManager& assets,
-                                        const std::string& path) {
-    const auto text = assets.getStringResource(path, true);
-    std::string error;
-    auto document = content::parseJson(*text, &error);
-    if (!document) {
-        LogUnusable(path, text->empty() ? "it is missing or empty" : error.c_str());
-    }
-    return document;
-}
 
 bool HasType(const Json::Value& entry, const char* type) {
     return entry["type"].asString() == type;

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/api/ApiManagerBase.h"
+#include "base/concurrency/Spinlock.h"
+#include "base/container/ByteArray.h"
+
+namespace orvex::image {
+class ImageData;
+}
+
+namespace orvex::app::api {
+
+/// The images and fonts that the host gives to a view. Images stay until the view goes, and may be
+/// added and looked up on any thread.
+class ExternalResourceManager final : public NamedApiManager<ExternalResourceManager> {
+public:
+    using Image = std::shared_ptr<image::ImageData>;
+    using Bytes = std::shared_ptr<base::container::ByteArray>;
+
+    static constexpr std::string_view _Name = "external_resource_manager";
+    using NamedApiManager::NamedApiManager;
+
+    /// Shares `image`. False if the name is taken.
+    bool addImage(const std::string& name, const Image& image);
+
+    /// The same from an image file's bytes. False too if they can't be decoded.
+    bool addImage(const std::string& name, const Bytes& encoded);
+
+    bool hasImage(const std::string& name) const;
+
+    /// For an unknown name, always the same transparent pixel. Null after `release`.
+    Image getImage(const std::string& name) const;
+
+    /// Both only pass the request on to the font manager, and return true.
+    bool loadFont(const std::string& name);
+    bool loadFontFromMemory(const std::string& name, const Bytes& bytes);
+
+private:
+    void _doInitialize() override;
+    void _doRelease() override;
+
+    mutable base::concurrency::Spinlock _lock;
+    Image _placeholder;
+    std::map<std::string, Image> _images;
+};
+
+}  // namespace orvex::app::api

@@ -1,0 +1,45 @@
+#include "app/config/ManagerFactory.h"
+
+#include "app/api/ExternalResourceManager.h"
+#include "app/api/ObjectSelectionManager.h"
+#include "app/api/map/LayerOnOffAtTiltingManager.h"
+#include "app/api/map/MapGlobalAttributeManager.h"
+#include "app/api/map/MapSystemLayerManager.h"
+#include "app/api/map/MapViewInfoManager.h"
+#include "app/api/map/MapZoneManager.h"
+
+namespace orvex::app::factory {
+
+Manager CreateExternalResourceManager(IAppEngine* engine, view::IRenderView* view) {
+    return std::make_shared<api::ExternalResourceManager>(engine, view);
+}
+
+Manager CreateMapViewInfoManager(IAppEngine* engine, view::IRenderView* view) {
+    return std::make_shared<api::MapViewInfoManager>(engine, view);
+}
+
+Manager CreateMapGlobalAttributeManager(IAppEngine* engine, view::IRenderView* view) {
+    return std::make_shared<api::MapGlobalAttributeManager>(engine, view);
+}
+
+Manager CreateMapLayerManager(IAppEngine* engine, view::IRenderView* view) {
+    return std::make_shared<api::MapSystemLayerManager>(engine, view);
+}
+
+Manager CreateMapObjectSelectionManager(IAppEngine* engine, view::IRenderView* view) {
+    return std::make_shared<api::MapObjectSelectionManager>(engine, view);
+}
+
+Manager CreateObjectSelectionManager(IAppEngine* engine, view::IRenderView* view) {
+    return std::make_shared<api::ObjectSelectionManager>(engine, view);
+}
+
+Manager CreateLayerOnOffAtTiltingManager(IAppEngine* engine, view::IRenderView* view) {
+    return std::make_shared<api::LayerOnOffAtTiltingManager>(engine, view);
+}
+
+Manager CreateMapZoneManager(IAppEngine* engine, view::IRenderView* view) {
+    return std::make_shared<api::MapZoneManager>(engine, view);
+}
+
+}  // namespace orvex::app::factory

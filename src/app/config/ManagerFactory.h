@@ -1,0 +1,21 @@
+#pragma once
+
+#include <memory>
+
+#include "app/AppFwd.h"
+
+/// Each makes one of a view's API managers, which is neither initialized nor enabled.
+namespace orvex::app::factory {
+
+using Manager = std::shared_ptr<api::IApiManager>;
+
+Manager CreateExternalResourceManager(IAppEngine* engine, view::IRenderView* view);
+Manager CreateMapViewInfoManager(IAppEngine* engine, view::IRenderView* view);
+Manager CreateMapGlobalAttributeManager(IAppEngine* engine, view::IRenderView* view);
+Manager CreateMapLayerManager(IAppEngine* engine, view::IRenderView* view);
+Manager CreateMapObjectSelectionManager(IAppEngine* engine, view::IRenderView* view);
+Manager CreateObjectSelectionManager(IAppEngine* engine, view::IRenderView* view);
+Manager CreateLayerOnOffAtTiltingManager(IAppEngine* engine, view::IRenderView* view);
+Manager CreateMapZoneManager(IAppEngine* engine, view::IRenderView* view);
+
+}  // namespace orvex::app::factory

@@ -1,0 +1,390 @@
+#include "app/config/MapConfig.h"
+
+#include <json/value.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "app/AppInfo.h"
+#include "app/IAppEngine.h"
+#include "app/api/map/MapSystemLayerManager.h"
+#include "app/config/AppliedStyle.h"
+#include "app/config/builder/Documents.h"
+#include "app/config/builder/LabelInfoMaker.h"
+#include "app/config/builder/SceneInfoMaker.h"
+#include "app/config/reader/JsonTypeReaderToStyleResult.h"
+#include "app/config/uri/TileUri.h"
+#include "base/command/ICommand.h"
+#include "common/Log.h"
+#include "content/IContentManager.h"
+#include "geometry/IGeometryManager.h"
+#include "geometry/label/ILabelManager.h"
+#include "geometry/label/LabelFactory.h"
+#include "geometry/label/policy/ILabelPolicy.h"
+#include "graphics/effect/IEffectPass.h"
+#include "graphics/effect/IEffectTechnique.h"
+#include "scene/ISceneManager.h"
+#include "scene/layer/ILayer.h"
+#include "scene/layer/IZoneLayer.h"
+#include "scene/terrain/ITerrain.h"
+#include "scene/terrain/ITileSystem.h"
+#include "view/IRenderView.h"
+
+namespace orvex::app::config {
+
+using builder::CategoryType;
+using builder::CategroryData;
+using builder::MapSceneInfoMaker;
+using builder::SceneInfoMaker;
+using builder::StyleResult;
+using common::kCoreTag;
+using content::DiskCacheType;
+
+namespace {
+
+constexpr std::uint32_t kStyleTimeoutMilliseconds = 5000;
+constexpr int kLabelOrder = 100;
+
+/// The one shape layer whose requests say who asks.
+constexpr std::string_view kIdentifiedLayer = "ctt";
+
+/// Shows the layer, and has it load its tiles anew with the style that it now has.
+void Restart(scene::ILayer& layer) {
+    layer.setVisible(true);
+    layer.setEnable(false);
+    layer.setEnable(true);
+}
+
+}  // namespace
+
+/// One layer of the view document, and what has been made for it.
+struct MapConfigBase::Entry {
+    struct SceneLayer {
+        std::shared_ptr<scene::ILayer> layer;
+        Reader reader;  ///< Null for a layer without content.
+    };
+
+    LayerData data;
+    std::shared_ptr<uri::ITileUri> tileUri;
+    /// One for each element of the layer document. They share the id, which names the last.
+    std::vector<SceneLayer> sceneLayers;
+    std::string passName;
+
+    std::shared_ptr<base::command::ICommand> styleLoad;
+    std::optional<AppliedStyle> style;
+};
+
+MapConfigBase::MapConfigBase(IAppEngine* engine, view::IRenderView* view,
+                             const ViewControlData& control, std::string styleKey,
+                             std::string passSuffix)
+    : ConfigBase(engine, view),
+      _styleKey(std::move(styleKey)),
+      _passSuffix(std::move(passSuffix)),
+      _clickable(control.clickable) {}
+
+MapConfigBase::~MapConfigBase() = default;
+
+void MapConfigBase::changeStyle(const std::string& key) {
+    if (getStyleKeys().contains(key)) {
+        _styleKey = key;
+        _reload();
+    }
+}
+
+void MapConfigBase::changeLabelScale(const std::string& suffix) {
+    _labelScale = suffix;
+    _reload();
+}
+
+std::set<std::string> MapConfigBase::getStyleKeys() const {
+    std::set<std::string> keys;
+    for (const Entry& entry : _entries) {
+        for (const auto& [key, address] : entry.data.styles) {
+            if (!entry.data.isLabel) {
+                keys.insert(key);
+            }
+        }
+    }
+    return keys;
+}
+
+void MapConfigBase::setLabelLanguage(const std::string& language) {
+    for (const Entry& entry : _entries) {
+        if (auto* labels = dynamic_cast<uri::LabelTileUri*>(entry.tileUri.get())) {
+            labels->setLanguage(language);
+        }
+    }
+}
+
+void MapConfigBase::_doInitialize(const ConfigData& data) {
+    _styleReader = _register(content::factory::MapReaderFactory::CreateJsonTypeReaderToStyleResult(
+        _view, "styleReader", _engine->getAppInfo().systemInfo.deviceType));
+    for (const LayerData& layer : data.layers) {
+        Entry& entry = _entries.emplace_back();
+        entry.data = layer;
+        _makeTileUri(entry);
+        _makeLayers(entry);
+    }
+    _addLabelPasses();
+}
+
+void MapConfigBase::_doRelease() {
+    for (Entry& entry : _entries) {
+        _releaseLayers(entry);
+    }
+    _entries.clear();
+    _zoneGroups.clear();
+    _view->getContentManager()->removeTypeReader(_styleReader->getContentType());
+    _styleReader->release();
+}
+
+void MapConfigBase::_doEnable() {
+    for (Entry& entry : _entries) {
+        entry.styleLoad = _view->getContentManager()->load(
+            {.uri = _getUri(entry.data),
+             .contentType = _styleReader->getContentType(),
+             .timeoutMs = kStyleTimeoutMilliseconds,
+             .diskCacheType = DiskCacheType::LongTerm},
+            [this, &entry](const auto& result) { _onStyleLoaded(entry, result); });
+    }
+}
+
+void MapConfigBase::_doDisable() {
+    for (const auto& [name, policy] : std::exchange(_labelPolicies, {})) {
+        _view->getGeometryManager()->getLabelManager()->removePolicy(name);
+    }
+    for (Entry& entry : _entries) {
+        if (const auto load = std::exchange(entry.styleLoad, nullptr)) {
+            load->cancel();
+        }
+        for (const auto& [layer, reader] : entry.sceneLayers) {
+            layer->setVisible(false);
+            layer->setEnable(false);
+        }
+        entry.style.reset();
+    }
+}
+
+void MapConfigBase::_makeTileUri(Entry& entry) const {
+    if (entry.data.isLabel) {
+        entry.tileUri = std::make_shared<uri::LabelTileUri>();
+    } else {
+        entry.tileUri = std::make_shared<uri::TileUri>();
+    }
+    if (entry.data.isLabel || entry.data.id == kIdentifiedLayer) {
+        entry.tileUri->setAppInfo(getAppInfo());
+    }
+    entry.tileUri->setData(entry.data.tile);
+}
+
+void MapConfigBase::_makeLayers(Entry& entry) {
+    const std::string path = "svc/config/layers/" + entry.data.contentKey;
+    try {
+        for (const Json::Value& layerInfo :
+             builder::ReadDocument(*_view->getAssetManager(), path).value_or(Json::Value())) {
+            _makeLayerInfo(entry, layerInfo);
+        }
+    } catch (const Json::Exception& error) {
+        builder::LogUnusable(path, error.what());
+    }
+}
+
+void MapConfigBase::_makeLayerInfo(Entry& entry, const Json::Value& layerInfo) {
+    const LayerData& data = entry.data;
+    const auto layer = MapSceneInfoMaker::MakeLayer(*_view, data, layerInfo);
+    entry.sceneLayers.push_back({layer});
+    entry.sceneLayers.back().reader = _makeContent(data, layer, layerInfo);
+
+    scene::ISceneManager& scene = *_view->getSceneManager();
+    scene.addLayer(layer, false);
+    if (data.terrain && !data.isLabel) {
+        scene.getTerrain()->setTerrainLayer(layer);
+    }
+
+    const auto& addresses = entry.tileUri->getTileUriFuncData();
+    layer->setContentUriFunc(scene.getTerrain()->getTileSystem()->getTileUriFunc(addresses));
+    layer->setTileUriFuncData(*addresses);
+
+    const std::string suffix = layerInfo["suffix_name"].asString();
+    entry.passName = suffix.empty() ? data.type : data.type + "_" + suffix;
+}
+
+MapConfigBase::Reader MapConfigBase::_makeContent(const LayerData& data,
+                                                  const std::shared_ptr<scene::ILayer>& layer,
+                                                  const Json::Value& layerInfo) {
+    const Json::Value& content = layerInfo["content"];
+    if (content.isNull()) {
+        return nullptr;
+    }
+    const std::string readerName = content["reader"].asString();
+    const Reader reader = MapSceneInfoMaker::MakeReader(_view, readerName, data, layer);
+    if (!reader) {
+        common::log2Error(kCoreTag, "the layer %s names the unknown reader \"%s\"", data.id.c_str(),
+                          readerName.c_str());
+        return nullptr;
+    }
+    layer->setContentOption(
+        {.contentType = reader->getContentType(),
+         .priority = SceneInfoMaker::GetLoadingPriority(content["priority"].asString()),
+         .cacheGroup = data.id,
+         .diskCache =
+             content["disk_cache"].asBool() ? DiskCacheType::ShortTerm : DiskCacheType::None,
+         .memoryCache = content["memory_cache"].asBool()});
+    layer->setMinLevel(data.minLevel);
+    layer->setMaxLevel(data.maxLevel);
+    layer->setLayerPolicy(SceneInfoMaker::MakeLayerPolicy(
+        *_view, layerInfo["policy"], _engine->getAppInfo().systemInfo.deviceType, true));
+    _noteZoneLayer(data, layer);
+    return _register(reader);
+}
+
+void MapConfigBase::_noteZoneLayer(const LayerData& data,
+                                   const std::shared_ptr<scene::ILayer>& layer) {
+    if (data.contentKey == kZoneKey) {
+        _zoneGroups[data.id].zoneLayer = std::dynamic_pointer_cast<scene::layer::IZoneLayer>(layer);
+    } else if (data.contentKey == kDetailZoneKey && _zoneGroups.contains(data.relatedLayer)) {
+        _zoneGroups[data.relatedLayer].detailZoneLayer =
+            std::dynamic_pointer_cast<scene::layer::IDetailZoneLayer>(layer);
+    }
+}
+
+void MapConfigBase::_addLabelPasses() const {
+    const std::string labels = _view->getGeometryManager()->getLabelManager()->getId();
+    for (const auto& [passName, layerId] :
+         {std::pair("label", labels), std::pair("label_bg", labels + "_bg")}) {
+        for (const auto& pass : _view->getEffectTechnique()->getPasses(passName)) {
+            pass->removeLayerInfo(layerId);
+            pass->addLayerInfo({layerId, kLabelOrder});
+        }
+    }
+}
+
+/// Returns the reader that will really serve: an earlier one of the same content type stays.
+MapConfigBase::Reader MapConfigBase::_register(const Reader& reader) const {
+    _view->getContentManager()->addTypeReader(reader);
+    return _view->getContentManager()->getTypeReader(reader->getContentType());
+}
+
+void MapConfigBase::_releaseLayers(Entry& entry) {
+    scene::ISceneManager& scene = *_view->getSceneManager();
+    if (entry.data.isLabel) {
+        _view->getGeometryManager()->getLabelManager()->removeLabelLayer(entry.data.id);
+    }
+    for (const auto& made : entry.sceneLayers) {
+        scene.removeLayer(made.layer);
+        // All label layers of a view share one reader.
+        const auto isReadByIt = [&made](const auto& other) {
+            return other.second->getContentOption().contentType == made.reader->getContentType();
+        };
+        if (made.reader && std::ranges::none_of(scene.getLayers(), isReadByIt)) {
+            _view->getContentManager()->removeTypeReader(made.reader->getContentType());
+            made.reader->release();
+        }
+        made.layer->release();
+    }
+}
+
+std::string MapConfigBase::_getUri(const LayerData& data) const {
+    for (const std::string& key : {_styleKey, std::string("default")}) {
+        if (const auto found = data.styles.find(key); found != data.styles.end()) {
+            return data.isLabel ? uri::InsertBeforeExtension(found->second, _labelScale)
+                                : found->second;
+        }
+    }
+    return "nullAddress";
+}
+
+void MapConfigBase::_reload() {
+    if (isEnable()) {
+        disable();
+        enable();
+    }
+}
+
+void MapConfigBase::_onStyleLoaded(Entry& entry, const std::shared_ptr<IObject>& result) {
+    entry.styleLoad.reset();
+    if (entry.sceneLayers.empty()) {
+        return;
+    }
+    const auto style = StyleResult::ToStyleResult(result);
+    if (!style || style == _styleReader->getNullData()) {
+        common::log2Error(kCoreTag, "the layer %s stays hidden: its style could not be loaded",
+                          entry.data.id.c_str());
+        return;
+    }
+    const auto& layer = entry.sceneLayers.back().layer;
+    if (layer->getEnable()) {
+        // The host has switched it on early, and what it has loaded since has no style.
+        _view->getContentManager()->clearMemoryCache();
+    }
+    entry.style.emplace(_engine, _view, layer, style);
+    if (entry.data.isLabel) {
+        onLoadingCompleteLabelStyle(entry, *style);
+    } else {
+        onLoadingCompleteShapeStyle(entry, *style);
+    }
+    _engine->needDrawing();
+}
+
+void MapConfigBase::onLoadingCompleteShapeStyle(Entry& entry, const StyleResult& style) {
+    const auto& layer = entry.sceneLayers.back().layer;
+    AppliedStyle& applied = *entry.style;
+    if (entry.passName == "raster" || entry.passName == "raster-normal") {
+        applied.addPictureLayer(entry.passName);
+        Restart(*layer);
+        applied.addTiltRules();
+        return;
+    }
+
+    applied.addStylesAndFonts();
+    for (const CategroryData& category : style.categories) {
+        if (category.type != CategoryType::Label) {
+            const bool isSolid = category.type == CategoryType::VectorMesh;
+            applied.addShapeCategory(category, entry.passName + (isSolid ? "" : _passSuffix));
+        } else if (applied.addLabelSubLayer(category)) {
+            _addLabelPolicy(category);
+        }
+    }
+    // The terrain looks for its heights among the sub-layers, which exist only now.
+    if (const auto& terrain = _view->getSceneManager()->getTerrain();
+        terrain->getTerrainLayer() == layer) {
+        terrain->setTerrainLayer(layer);
+    }
+    Restart(*layer);
+    _doUpdateAfterLoadingStyleFile();
+    applied.addTiltRules();
+    common::log2Debug(kCoreTag, "Finish onLoadingCompleteShapeStyle");
+}
+
+void MapConfigBase::onLoadingCompleteLabelStyle(Entry& entry, const StyleResult& style) {
+    entry.style->addStylesAndFonts();
+    for (const CategroryData& category : style.categories) {
+        if (category.type == CategoryType::Label) {
+            _addLabelPolicy(category);
+        }
+    }
+    scene::ILayer& layer = *entry.sceneLayers.back().layer;
+    Restart(layer);
+    layer.setZOrder(kLabelOrder);
+    // Only now, so that the rules find the policies and hold from the first frame.
+    entry.style->addTiltRules();
+    if (const auto systemLayers = api::MapSystemLayerManager::Get(_engine, _view)) {
+        systemLayers->updateSystemLabelLayerStates();
+    }
+    common::log2Debug(kCoreTag, "Finish onLoadingCompleteLabelStyle");
+}
+
+void MapConfigBase::_addLabelPolicy(const CategroryData& category) {
+    const auto policy = geometry::factory::LabelFactory::CreatePolicy(
+        _view,
+        {.name = category.id,
+         .competitionType = builder::LabelInfoMaker::GetPoiCompetitionType(category.competition),
+         .collectionType = geometry::label::policy::CollectionType::Internal,
+         .zOrder = category.zOrder,
+         .clickable = category.clickable && _clickable,
+         .background = category.groupLevel == CategroryData::kBackgroundGroup});
+    _view->getGeometryManager()->getLabelManager()->addPolicy(policy);
+    _labelPolicies[category.id] = policy;
+}
+
+}  // namespace orvex::app::config

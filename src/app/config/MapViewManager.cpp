@@ -1,0 +1,277 @@
+#include "app/config/MapViewManager.h"
+
+#include <set>
+#include <utility>
+
+#include "app/AppInfo.h"
+#include "app/IApiManager.h"
+#include "app/IAppEngine.h"
+#include "app/api/map/LayerOnOffAtTiltingManager.h"
+#include "app/config/ManagerFactory.h"
+#include "app/config/MapConfig.h"
+#include "app/config/ViewInfo.h"
+#include "app/config/builder/SceneInfoMaker.h"
+#include "app/config/reader/JsonTypeReaderToViewResult.h"
+#include "app/event/AppEventManager.h"
+#include "common/Log.h"
+#include "content/IContentManager.h"
+#include "graphics/effect/IEffectTechnique.h"
+#include "scene/ISceneManager.h"
+#include "scene/node/camera/ICamera.h"
+#include "scene/terrain/ITerrain.h"
+#include "view/IRenderView.h"
+#include "view/RenderViewEvent.h"
+
+namespace orvex::app::config {
+
+using event::AppEventCategory;
+using view::RenderViewEventType;
+
+namespace {
+
+/// The camera then sees, along the view's longer side, two thirds of its own height.
+constexpr float kFieldOfView = 0.6435011f;
+
+}  // namespace
+
+void MapViewManager::initialize() {
+    _bareStage = {_view->getSceneManager()->getTerrain(), _view->getEffectTechnique()};
+
+    _viewReader = content::factory::MapReaderFactory::CreateJsonTypeReaderToViewResult(
+        _view, "ViewManager_" + _view->getName());
+    _view->getContentManager()->addTypeReader(_viewReader);
+
+    _appEventManager = std::make_shared<event::MapAppEventManager>(_engine, _view);
+    for (AppEventCategory category :
+         {AppEventCategory::Camera, AppEventCategory::CameraTransform, AppEventCategory::RenderView,
+          AppEventCategory::MapLabel, AppEventCategory::Shape, AppEventCategory::Gui}) {
+        _appEventManager->addEventCategory(category);
+    }
+    _buildInteration();
+}
+
+void MapViewManager::release() {
+    if (!_appEventManager) {
+        return;
+    }
+    _apiManagers.releaseAll();
+    _view->getSceneManager()->disableAllLayer();
+    _view->getContentManager()->release();
+    _removeViewInfo();
+    std::exchange(_appEventManager, nullptr)->release();
+
+    const Stage bare = std::exchange(_bareStage, {});
+    bare.technique->release();
+    bare.terrain->release();
+    _apiManagers.clear();
+}
+
+void MapViewManager::createView(const std::shared_ptr<IViewInfo>& viewInfo) {
+    const auto result = _loadViewResult(*viewInfo);
+    if (result || !_baseConfig) {
+        _viewData = viewInfo->getViewInfoData();
+        _styleKey = _viewData.viewInfoName;
+    }
+    if (result) {
+        _rebuild(*result);
+    }
+    // The host hears of the outcome here, so nothing may follow.
+    _built = result != nullptr;
+    _view->dispatch(base::event::Event(_view, _built ? RenderViewEventType::ViewInfoChanged
+                                                     : RenderViewEventType::ViewInfoFailed));
+}
+
+std::shared_ptr<IConfig> MapViewManager::getConfig() const {
+    return _baseConfig;
+}
+
+std::shared_ptr<IConfig> MapViewManager::getOverlayConfig(const std::string& name) const {
+    const auto found = _overlayConfigs.find(name);
+    return found != _overlayConfigs.end() ? found->second : nullptr;
+}
+
+void MapViewManager::addApiManager(const std::shared_ptr<api::IApiManager>& manager) {
+    _apiManagers.add(manager);
+}
+
+std::shared_ptr<api::IApiManager> MapViewManager::getApiManager(std::string_view name) const {
+    return _apiManagers.get(name);
+}
+
+void MapViewManager::removeApiManager(std::string_view name) {
+    _apiManagers.remove(name);
+}
+
+void MapViewManager::changeStyle(const std::string& key) {
+    if (std::exchange(_styleKey, key) != key) {
+        _view->getContentManager()->clearMemoryCache();
+        for (const Config& config : _getConfigs()) {
+            config->changeStyle(key);
+        }
+    }
+}
+
+void MapViewManager::changeLabelScale(const std::string& suffix) {
+    if (std::exchange(_labelScale, suffix) != suffix) {
+        _view->getContentManager()->clearMemoryCache();
+        for (const Config& config : _getConfigs()) {
+            config->changeLabelScale(suffix);
+        }
+    }
+}
+
+// A manager may rely on those before it.
+void MapViewManager::_buildInteration() {
+    _addAndEnable(factory::CreateExternalResourceManager(_engine, _view));
+    _addAndEnable(factory::CreateMapViewInfoManager(_engine, _view));
+    _addAndEnable(factory::CreateMapGlobalAttributeManager(_engine, _view));
+    _addAndEnable(factory::CreateMapLayerManager(_engine, _view));
+    _addAndEnable(factory::CreateMapObjectSelectionManager(_engine, _view));
+    _addAndEnable(factory::CreateLayerOnOffAtTiltingManager(_engine, _view));
+    _addAndEnable(factory::CreateMapZoneManager(_engine, _view));
+}
+
+void MapViewManager::_addAndEnable(const std::shared_ptr<api::IApiManager>& manager) {
+    addApiManager(manager);
+    manager->enable();
+}
+
+std::shared_ptr<builder::ViewResult> MapViewManager::_loadViewResult(
+    const IViewInfo& viewInfo) const {
+    const content::LoadingOption request{
+        .uri = viewInfo.getUri(),
+        .contentType = _viewReader->getContentType(),
+        .priority = content::LoadingPriority::High,
+        .timeoutMs = static_cast<std::uint32_t>(viewInfo.getViewInfoData().timeoutMilliseconds),
+        .diskCacheType = content::DiskCacheType::LongTerm};
+    if (request.uri.text.empty()) {
+        return nullptr;
+    }
+    const auto result = ViewResult::ToViewResult(_view->getContentManager()->loadSync(request));
+    return result != _viewReader->getNullData() ? result : nullptr;
+}
+
+void MapViewManager::_rebuild(const ViewResult& result) {
+    _viewControlData = {result.languages, result.clickable, result.displayLogo};
+    _apiManagers.disableAll();
+    _appEventManager->removeEventCategory(AppEventCategory::MapTerrain);
+    _removeViewInfo();
+
+    // A cached tile has the styles of the configuration that it was read for.
+    _view->getContentManager()->reset();
+    _view->getContentManager()->clearMemoryCache();
+
+    _makeViewInfo(result);
+    if (result.clickable) {
+        _appEventManager->addEventCategory(AppEventCategory::MapTerrain);
+    }
+    _engine->needDrawing();
+    _view->updateScene();
+    _apiManagers.enableAll();
+}
+
+void MapViewManager::_makeViewInfo(const ViewResult& result) {
+    _configuredStage = {result.terrain, result.technique};
+    _view->getSceneManager()->setTerrain(result.terrain);
+    _makeCamera();
+    result.terrain->initialize();
+    _view->setEffectTechnique(result.technique);
+
+    _makeConfigs(result);
+    const auto& camera = _view->getSceneManager()->getCamera();
+    camera->updateTransform();
+    _baseConfig->enable();
+
+    _connectZones();
+    _appEventManager->applyEventListener();
+}
+
+void MapViewManager::_makeCamera() const {
+    builder::SceneInfoMaker::FillCameraOption(*_view, {.fov = kFieldOfView});
+}
+
+void MapViewManager::_makeConfigs(const ViewResult& result) {
+    const std::string appInfo =
+        MakeAppInfoItem(_engine->getAppInfo(), "&view=" + _viewData.viewKind);
+    std::set<std::string> styleKeys;
+    const auto prepare = [&](Config config, const ConfigData& data) {
+        config->changeLabelScale(_labelScale);
+        config->setAppInfo(appInfo);
+        config->initialize(data);
+        styleKeys.merge(config->getStyleKeys());
+        return config;
+    };
+
+    _baseConfig =
+        prepare(std::make_shared<BaseMapConfig>(_engine, _view, _viewControlData, _styleKey),
+                result.baseConfig);
+    for (const ConfigData& overlay : result.overlayConfigs) {
+        if (_overlayConfigs.contains(overlay.name)) {
+            common::log2Error(common::kCoreTag, "a second overlay is named %s",
+                              overlay.name.c_str());
+            continue;
+        }
+        _overlayConfigs[overlay.name] =
+            prepare(std::make_shared<OverlayMapConfig>(_engine, _view, _viewControlData, _styleKey),
+                    overlay);
+        _overlayIds.push_back(overlay.name);
+    }
+    _styleKeys.assign(styleKeys.begin(), styleKeys.end());
+}
+
+// Only the overlays' zones reach the host.
+void MapViewManager::_connectZones() {
+    ZoneGroups groups;
+    std::set<std::string> layerIds;
+    for (const std::string& id : _overlayIds) {
+        for (const auto& [layerId, group] : _overlayConfigs.at(id)->getZoneGroups()) {
+            groups.emplace(layerId, group);
+            layerIds.insert(layerId);
+        }
+    }
+    static_cast<event::MapAppEventManager&>(*_appEventManager).setZoneLayers(std::move(layerIds));
+    if (groups.empty()) {
+        return;
+    }
+    if (const auto zones = api::MapZoneManager::Get(_engine, _view)) {
+        zones->setZoneGroups(std::move(groups));
+    }
+    _appEventManager->addEventCategory(AppEventCategory::MapZone);
+}
+
+void MapViewManager::_removeViewInfo() {
+    if (const auto zones = api::MapZoneManager::Get(_engine, _view)) {
+        zones->setZoneGroups({});
+    }
+    for (const auto& [name, overlay] : std::exchange(_overlayConfigs, {})) {
+        overlay->release();
+    }
+    _overlayIds.clear();
+    if (const Config base = std::exchange(_baseConfig, nullptr)) {
+        base->release();
+    }
+    if (const auto tilting = api::LayerOnOffAtTiltingManager::Get(_engine, _view)) {
+        tilting->clearAll();
+    }
+
+    if (const Stage configured = std::exchange(_configuredStage, {}); configured.terrain) {
+        _view->setEffectTechnique(_bareStage.technique);
+        configured.technique->release();
+        _view->getSceneManager()->setTerrain(_bareStage.terrain);
+        configured.terrain->release();
+    }
+    _appEventManager->unapplyEventListener();
+}
+
+std::vector<MapViewManager::Config> MapViewManager::_getConfigs() const {
+    std::vector<Config> configs;
+    if (_baseConfig) {
+        configs.push_back(_baseConfig);
+    }
+    for (const auto& [name, overlay] : _overlayConfigs) {
+        configs.push_back(overlay);
+    }
+    return configs;
+}
+
+}  // namespace orvex::app::config

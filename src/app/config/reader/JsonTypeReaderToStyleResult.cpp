@@ -1,0 +1,126 @@
+#include "app/config/reader/JsonTypeReaderToStyleResult.h"
+
+#include <json/value.h>
+
+#include <algorithm>
+#include <tuple>
+
+#include "app/config/builder/Documents.h"
+#include "app/config/builder/Words.h"
+#include "base/container/ByteArray.h"
+#include "geometry/IGeometryManager.h"
+#include "geometry/style/ILabelStyleManager.h"
+#include "geometry/style/IStyleManager.h"
+#include "geometry/style/LabelStyleFactory.h"
+#include "geometry/style/StyleBuilder.h"
+#include "geometry/style/StyleFactory.h"
+#include "view/IRenderView.h"
+
+namespace orvex::content::reader {
+
+namespace builder = app::config::builder;
+using builder::CategoryType;
+using builder::CategroryData;
+using builder::LookUp;
+using builder::VisibleOnTilt;
+
+namespace {
+
+CategroryData ReadCategory(const Json::Value& entry) {
+    return {.id = entry["id"].asString(),
+            .type = LookUp(entry["type"].asString(), CategoryType::Flat,
+                           {{"label", CategoryType::Label},
+                            {"vector-mesh", CategoryType::VectorMesh},
+                            {"raster-mesh", CategoryType::RasterMesh},
+                            {"raster-normal", CategoryType::RasterNormal},
+                            {"raster", CategoryType::Raster}}),
+            .groupLevel = LookUp(entry["group"].asString(), 1,
+                                 {{"L0", 0}, {"L1", 1}, {"L2", 2}, {"L3", 3}, {"L4", 4}}),
+            .competition = entry["competition"].asString(),
+            .semantics = entry["semantics"].asString(),
+            .name = entry["name"].asString(),
+            .zOrder = entry["z_order"].asInt(),
+            .visibleOnTilt = LookUp(entry["visible_on_tilt"].asString(), VisibleOnTilt::Always,
+                                    {{"top-view-only", VisibleOnTilt::TopViewOnly},
+                                     {"tilt-only", VisibleOnTilt::TiltOnly}}),
+            .clickable = entry["clickable"].asBool()};
+}
+
+template <class Value>
+bool AllHave(const std::vector<CategroryData>& categories, Value CategroryData::*field,
+             Value value) {
+    return std::ranges::all_of(categories, [&](const auto& each) { return each.*field == value; });
+}
+
+VisibleOnTilt Summarize(const std::vector<CategroryData>& categories) {
+    for (VisibleOnTilt rule : {VisibleOnTilt::TopViewOnly, VisibleOnTilt::TiltOnly}) {
+        if (AllHave(categories, &CategroryData::visibleOnTilt, rule)) {
+            return rule;
+        }
+    }
+    return VisibleOnTilt::Always;
+}
+
+}  // namespace
+
+JsonTypeReaderToStyleResult::JsonTypeReaderToStyleResult(view::IRenderView* view,
+                                                         const std::string& contentType,
+                                                         app::DeviceType deviceType)
+    : TypeReaderBase(contentType), _view(view), _deviceType(deviceType) {
+    _nullData->stylesSet = geometry::factory::StyleFactory::CreateStylesSet();
+    _nullData->stylesSet->initialize();
+    _nullData->labelStylesSet = geometry::factory::LabelStyleFactory::CreateStylesSet();
+    _nullData->labelStylesSet->initialize();
+}
+
+void JsonTypeReaderToStyleResult::read(const std::shared_ptr<ByteArray>& bytes,
+                                       const std::shared_ptr<ICommand>&, ContentCallback callback) {
+    std::shared_ptr<StyleResult> result = _nullData;
+    if (bytes->getLength() >= builder::kShortestDocument) {
+        try {
+            result = _makeStyleResult(*bytes);
+        } catch (const std::exception& error) {
+            builder::LogUnusable("a style document", error.what());
+        }
+    }
+    callback(result);
+}
+
+std::shared_ptr<builder::StyleResult> JsonTypeReaderToStyleResult::_makeStyleResult(
+    const ByteArray& bytes) const {
+    const Json::Value root = builder::ParseDocument(bytes);
+    auto result = std::make_shared<StyleResult>();
+
+    const Json::Value& fonts = root["font_set"];
+    for (const std::string& id : fonts.getMemberNames()) {
+        result->fonts.push_back(fonts[id].asString());
+        if (_deviceType == app::DeviceType::Watch) {
+            break;
+        }
+    }
+
+    for (const Json::Value& entry : root["category_list"]) {
+        result->categories.push_back(ReadCategory(entry));
+    }
+    result->visibleOnTilt = Summarize(result->categories);
+
+    // A document of labels alone was fetched at the right scale already.
+    const float scale =
+        AllHave(result->categories, &CategroryData::type, CategoryType::Label)
+            ? 1.0f
+            : _view->getGeometryManager()->getLabelStyleManager()->getExtraStyleScale();
+    std::tie(result->stylesSet, result->labelStylesSet) =
+        geometry::builder::StyleBuilder::BuildStylesSet(*_view, root, scale);
+    return result;
+}
+
+}  // namespace orvex::content::reader
+
+namespace orvex::content::factory::MapReaderFactory {
+
+std::shared_ptr<reader::ITypeReader> CreateJsonTypeReaderToStyleResult(
+    view::IRenderView* view, const std::string& contentType, app::DeviceType deviceType) {
+    return std::make_shared<reader::JsonTypeReaderToStyleResult>(view, contentType, deviceType);
+}
+
+}  // namespace orvex::content::factory::MapReaderFactory

@@ -1,0 +1,130 @@
+#include "app/config/reader/JsonTypeReaderToViewResult.h"
+
+#include <json/value.h>
+
+#include <stdexcept>
+
+#include "app/config/builder/Documents.h"
+#include "app/config/builder/RenderingInfoMaker.h"
+#include "app/config/builder/SceneInfoMaker.h"
+#include "base/container/ByteArray.h"
+#include "graphics/device/IGraphicsDevice.h"
+#include "scene/terrain/ITerrain.h"
+#include "scene/terrain/TerrainOption.h"
+#include "view/IRenderView.h"
+
+namespace orvex::content::reader {
+
+namespace builder = app::config::builder;
+using app::config::ConfigData;
+
+namespace {
+
+/// Tiles outside the camera's view may be this many times as coarse.
+constexpr double kUnvisibleCoarseness = 4.0;
+
+void Require(bool condition, const char* otherwise) {
+    if (!condition) {
+        throw std::runtime_error(otherwise);
+    }
+}
+
+bool ReadFlag(const Json::Value& flag, bool otherwise) {
+    return flag.isNull() ? otherwise : flag.asBool();
+}
+
+}  // namespace
+
+JsonTypeReaderToViewResultBase::JsonTypeReaderToViewResultBase(view::IRenderView* view,
+                                                               const std::string& contentType)
+    : TypeReaderBase(contentType), _view(view) {}
+
+void JsonTypeReaderToViewResultBase::read(const std::shared_ptr<ByteArray>& bytes,
+                                          const std::shared_ptr<ICommand>&,
+                                          ContentCallback callback) {
+    std::shared_ptr<ViewResult> result = _nullData;
+    if (_view && bytes->getLength() >= builder::kShortestDocument) {
+        try {
+            result = _makeViewResult(*bytes);
+        } catch (const std::exception& error) {
+            builder::LogUnusable("the view document", error.what());
+        }
+    }
+    callback(result);
+}
+
+void JsonTypeReaderToViewResultBase::release() {
+    TypeReaderBase::release();
+    _view = nullptr;
+    _nullData.reset();
+}
+
+std::shared_ptr<builder::ViewResult> JsonTypeReaderToViewResultBase::_makeViewResult(
+    const ByteArray& bytes) {
+    const Json::Value root = builder::ParseDocument(bytes);
+    auto result = std::make_shared<ViewResult>();
+    result->displayLogo = ReadFlag(root["display_logo"], result->displayLogo);
+    result->clickable = ReadFlag(root["clickable"], result->clickable);
+
+    for (const Json::Value& language : root["languages"]) {
+        result->languages.insert(language.asString());
+    }
+    if (result->languages.empty()) {
+        result->languages.insert("ko");
+    }
+
+    result->baseConfig = ConfigData::MakeConfigData(root["maps"]["basemap"]);
+    Require(!result->baseConfig.layers.empty(), "its base map has no layers");
+    for (const Json::Value& overlay : root["maps"]["overlays"]) {
+        result->overlayConfigs.push_back(ConfigData::MakeConfigData(overlay));
+    }
+
+    // The technique comes last, so that a bad document costs no shaders and no render targets.
+    result->terrain = _makeTerrainSysytem(root["terrain"]);
+    result->technique = _makeTechnique(root["technique"].asString());
+    Require(result->technique != nullptr, "it names no usable technique");
+    return result;
+}
+
+std::shared_ptr<scene::ITerrain> JsonTypeReaderToViewResultBase::_makeTerrainSysytem(
+    const Json::Value& entry) const {
+    const auto document = builder::ReadDocument(
+        *_view->getAssetManager(), "svc/config/terrains/" + entry["system"].asString());
+    Require(document.has_value(), "it names no usable terrain");
+    auto terrain = builder::MapSceneInfoMaker::MakeTerrainSysytem(*_view, *document);
+
+    scene::TerrainOption option = terrain->getOption();
+    if (const Json::Value& resolution = entry["tile_resolution"]; !resolution.isNull()) {
+        const float displayScale = _view->getGraphicsDevice()->getInfo().display.displayScale;
+        option.visible_tile_resolution = static_cast<float>(resolution.asInt()) * displayScale;
+        option.unvisible_tile_resolution = option.visible_tile_resolution * kUnvisibleCoarseness;
+    }
+    if (const Json::Value& level = entry["max_level"]; !level.isNull()) {
+        option.max_level = level.asInt();
+    }
+
+    Require(option.root_size > 0, "its terrain has no size");
+    Require(option.visible_tile_resolution > 0 && option.unvisible_tile_resolution > 0,
+            "its tile resolution is not positive");
+    Require(option.max_level >= option.min_level &&
+                option.max_level <= scene::TerrainOption::kDeepestLevel,
+            "its maximum level is out of range");
+    terrain->setOption(option);
+    return terrain;
+}
+
+JsonTypeReaderToViewResult::Technique JsonTypeReaderToViewResult::_makeTechnique(
+    const std::string& name) {
+    return builder::RenderingInfoMaker::MakeTechnique(*_view, name);
+}
+
+}  // namespace orvex::content::reader
+
+namespace orvex::content::factory::MapReaderFactory {
+
+std::shared_ptr<reader::ITypeReader> CreateJsonTypeReaderToViewResult(
+    view::IRenderView* view, const std::string& contentType) {
+    return std::make_shared<reader::JsonTypeReaderToViewResult>(view, contentType);
+}
+
+}  // namespace orvex::content::factory::MapReaderFactory

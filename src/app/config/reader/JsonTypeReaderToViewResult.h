@@ -1,0 +1,58 @@
+#pragma once
+
+#include <json/forwards.h>
+
+#include <memory>
+#include <string>
+
+#include "app/config/builder/ViewResult.h"
+#include "content/reader/TypeReaderBase.h"
+
+namespace orvex::content::reader {
+
+/// Reads a view document, at once and on the frame thread. A document that can't make a whole view
+/// is logged and answered with the null data. Each kind of device derives its own reader.
+class JsonTypeReaderToViewResultBase : public TypeReaderBase {
+public:
+    JsonTypeReaderToViewResultBase(view::IRenderView* view, const std::string& contentType);
+
+    void read(const std::shared_ptr<ByteArray>& bytes, const std::shared_ptr<ICommand>& command,
+              ContentCallback callback) override;
+    std::shared_ptr<IObject> getNullData() const override { return _nullData; }
+    void release() override;
+
+protected:
+    using Technique = std::shared_ptr<graphics::effect::IEffectTechnique>;
+
+    /// Null if there is no such technique.
+    virtual Technique _makeTechnique(const std::string& name) = 0;
+
+    view::IRenderView* _view;
+
+private:
+    using ViewResult = app::config::builder::ViewResult;
+
+    /// These throw with the reason why the document is unusable.
+    std::shared_ptr<ViewResult> _makeViewResult(const ByteArray& bytes);
+    std::shared_ptr<scene::ITerrain> _makeTerrainSysytem(const Json::Value& entry) const;
+
+    std::shared_ptr<ViewResult> _nullData = std::make_shared<ViewResult>();
+};
+
+/// For the OpenGL ES device.
+class JsonTypeReaderToViewResult final : public JsonTypeReaderToViewResultBase {
+public:
+    using JsonTypeReaderToViewResultBase::JsonTypeReaderToViewResultBase;
+
+private:
+    Technique _makeTechnique(const std::string& name) override;
+};
+
+}  // namespace orvex::content::reader
+
+namespace orvex::content::factory::MapReaderFactory {
+
+std::shared_ptr<reader::ITypeReader> CreateJsonTypeReaderToViewResult(
+    view::IRenderView* view, const std::string& contentType);
+
+}  // namespace orvex::content::factory::MapReaderFactory
