@@ -32,8 +32,8 @@ constexpr std::size_t kMaxKnownNames = 256;
 math::Box2f reachOf(const ILabelChunk& chunk) {
     const math::Box2f& drawn = chunk.getLabelBound().getBound();
     const math::Box2f& claimed = chunk.getCompetitionBound().getBound();
-    return {std::fmin(drawn.min.x, claimed.min.x), std::fmin(drawn.min.y, claimed.min.y),
-            std::fmax(drawn.max.x, claimed.max.x), std::fmax(drawn.max.y, claimed.max.y)};
+    return {math::Vector2f(drawn.min).floor(claimed.min),
+            math::Vector2f(drawn.max).ceil(claimed.max)};
 }
 
 void reportLabel(Collision& collision, const std::shared_ptr<ILabelChunk>& chunk,
@@ -60,7 +60,11 @@ public:
           _rows(_countBuckets(box.max.y - box.min.y)),
           _buckets(_columns * _rows) {}
 
-    bool touches(const math::Box2f& box) const { return box.intersect(_box); }
+    /// Asked of every cell for every candidate, so the four tests share one branch.
+    bool touches(const math::Box2f& box) const {
+        return (box.max.x >= _box.min.x) & (box.max.y >= _box.min.y) & (_box.max.x >= box.min.x) &
+               (_box.max.y >= box.min.y);
+    }
 
     bool overlapsPickArea(const math::Rayd& ray) const {
         return _box.max.x > ray.screenAreaMin.x && ray.screenAreaMax.x > _box.min.x &&
@@ -152,8 +156,9 @@ private:
 
     /// What lies outside the cell falls into its border buckets, so no overlap is lost.
     int _bucketAt(float offset, int count) const {
-        return static_cast<int>(
-            std::fmin(std::fmax(offset * _bucketsPerPixel, 0.0f), static_cast<float>(count - 1)));
+        const float bucket = offset * _bucketsPerPixel;
+        return bucket > 0.0f ? static_cast<int>(std::min(bucket, static_cast<float>(count - 1)))
+                             : 0;
     }
 
     BucketRange _rangeOf(const math::Box2f& box) const {
@@ -221,21 +226,22 @@ bool LabelBVHNode::registChunk(const std::shared_ptr<ILabelChunk>& chunk,
     _resolveCompetitors(competitorNames);
     const math::Box2f& drawn = chunk->getLabelBound().getBound();
     const math::Box2f reach = reachOf(*chunk);
-    for (const Cell& cell : _cells) {
-        if (cell.touches(drawn) && cell.collides(*chunk, reach, _competes)) {
+    _touched.clear();
+    for (Cell& cell : _cells) {
+        if (!cell.touches(drawn)) {
+            continue;
+        }
+        if (cell.collides(*chunk, reach, _competes)) {
             return false;
         }
+        _touched.push_back(&cell);
     }
 
     const PolicyId own = _internPolicy(ownName);
-    bool placed = false;
-    for (Cell& cell : _cells) {
-        if (cell.touches(drawn)) {
-            cell.add(chunk, reach, own);
-            placed = true;
-        }
+    for (Cell* cell : _touched) {
+        cell->add(chunk, reach, own);
     }
-    return placed;
+    return !_touched.empty();
 }
 
 void LabelBVHNode::removeLastRegisteredChunk(const std::shared_ptr<ILabelChunk>& chunk,

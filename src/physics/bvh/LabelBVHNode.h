@@ -62,6 +62,7 @@ private:
     const std::vector<std::string>& _policyNames;
     float _displayScale = 0.0f;
     std::vector<Cell> _cells;
+    std::vector<Cell*> _touched;  // By the chunk that is being registered.
 
     std::vector<std::string> _knownNames;
     std::vector<std::string> _competitorNames;  // As last resolved into `_competes`.
