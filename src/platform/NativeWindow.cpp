@@ -139,9 +139,12 @@ Uint32 WindowIdOf(const SDL_Event& event) {
     }
 }
 
-/// In steps of a half, and rather too small than too large.
+/// In steps of a half, and rather too small than too large. Screens give their size in whole
+/// millimetres, so a density may fall a little short of the step that it is meant to reach.
 double ScaleForDensity(double pixelsPerInch) {
-    return std::max(std::floor(pixelsPerInch / Screen::kPointsPerInch * 2) / 2, 1.0);
+    constexpr double kAllowance = 1.03;
+    const double exact = pixelsPerInch * kAllowance / Screen::kPointsPerInch;
+    return std::max(std::floor(exact * 2) / 2, 1.0);
 }
 
 }  // namespace

@@ -17,6 +17,13 @@ using math::truncateTo;
 
 namespace {
 
+/// The new length of a flexible side, which keeps its margins. In a superview of no size it has
+/// none.
+double Follow(double length, double outerBefore, double outerNow) {
+    const double margins = outerBefore > 0 ? outerBefore - length : 0;
+    return std::max(outerNow - margins, 0.0);
+}
+
 void Paint(ImageData& canvas, const Image& picture, const Point& pixel) {
     ImageData source(picture.width(), picture.height(), PixelFormat::RGBA);
     std::ranges::copy(picture.pixels(), source.getBuffer());
@@ -38,13 +45,12 @@ void View::setFrame(const Rect& frame) {
     }
     setNeedsLayout();
     for (const auto& subview : _subviews) {
-        // By way of the margin, so that a subview that fills this one goes on filling it exactly.
         Rect resized = subview->_frame;
         if (subview->_autoresizing.flexibleWidth) {
-            resized.width = std::max(frame.width - (before.width - resized.width), 0.0);
+            resized.width = Follow(resized.width, before.width, frame.width);
         }
         if (subview->_autoresizing.flexibleHeight) {
-            resized.height = std::max(frame.height - (before.height - resized.height), 0.0);
+            resized.height = Follow(resized.height, before.height, frame.height);
         }
         subview->setFrame(resized);
     }

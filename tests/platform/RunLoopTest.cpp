@@ -1,0 +1,99 @@
+#include <orvex/platform/RunLoop.h>
+
+#include <gmock/gmock.h>
+#include <orvex/platform/NotificationCenter.h>
+
+#include "support/base/ManualClock.h"
+
+namespace orvex::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ElementsAre;
+
+TEST(RunLoop, ATurnTakesInputThenTimersThenFramesThenOutput) {
+    const test::ManualClock clock;
+    RunLoop& loop = RunLoop::Current();
+    std::string order;
+    RunLoop::Schedule timer;
+    const auto output = loop.afterEachTurn([&] { order += 'o'; });
+    const auto link = loop.displayLink(60, [&] { order += 'd'; });
+    const auto input = loop.beforeEachTurn([&] {
+        order += 'i';
+        timer = loop.after({}, [&] { order += 't'; });
+    });
+    loop.tick();
+    EXPECT_EQ(order, "itdo");
+}
+
+TEST(RunLoop, TimersWaitForTheirTimeAndDoNotCatchUp) {
+    test::ManualClock clock;
+    RunLoop& loop = RunLoop::Current();
+    std::string fired;
+    const auto once = loop.after(30ms, [&] { fired += 'a'; });
+    const auto repeating = loop.every(20ms, [&] { fired += 'e'; });
+    for (const auto step : {19ms, 1ms, 10ms, 10ms, 200ms, 0ms}) {
+        clock.advance(step);
+        loop.tick();
+        fired += '|';
+    }
+    EXPECT_EQ(fired, "|e|a|e|e||");
+}
+
+TEST(RunLoop, ALinkMayInvalidateItselfAndOthersInsideATick) {
+    RunLoop& loop = RunLoop::Current();
+    RunLoop::Schedule first;
+    RunLoop::Schedule second;
+    std::vector<std::string> calls;
+    first = loop.displayLink(0, [&, name = std::string("a name that lives on the heap")] {
+        first.invalidate();
+        second.invalidate();
+        calls.push_back(name);
+    });
+    second = loop.displayLink(0, [&] { calls.emplace_back("second"); });
+    loop.tick();
+    loop.tick();
+    EXPECT_THAT(calls, ElementsAre("a name that lives on the heap"));
+}
+
+TEST(RunLoop, SleepsBetweenFramesAndEndsWhenToldOrIdle) {
+    RunLoop& loop = RunLoop::Current();
+    int frames = 0;
+    int turns = 0;
+    const auto observer = loop.afterEachTurn([&] { ++turns; });
+    auto link = loop.displayLink(1000, [&] {
+        if (++frames == 4) {
+            loop.stop();
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    loop.run();
+    EXPECT_EQ(turns, 4);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 49ms) << "the screen shows 60 a second";
+
+    EXPECT_TRUE(loop.runUntil([&] { return frames == 6; }));
+    link.invalidate();
+    EXPECT_FALSE(loop.runUntil([] { return false; }));
+}
+
+TEST(NotificationCenter, FiltersByNameAndSenderAndSurvivesChangesDuringDelivery) {
+    NotificationCenter center;
+    const int sender = 0;
+    std::string heard;
+    NotificationCenter::Observation late;
+    auto own = center.addObserver("a", &sender, [&](auto&) {
+        heard += 'o';
+        late.remove();
+    });
+    const auto any = center.addObserver("a", nullptr, [&](auto&) { heard += 'n'; });
+    late = center.addObserver("a", nullptr, [&](auto&) { heard += 'l'; });
+
+    center.post("b", &sender);
+    center.post("a", nullptr);
+    EXPECT_EQ(heard, "nl");
+    center.post("a", &sender);
+    EXPECT_EQ(heard, "nlon");
+}
+
+}  // namespace
+}  // namespace orvex::platform

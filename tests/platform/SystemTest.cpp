@@ -1,0 +1,142 @@
+#include <gmock/gmock.h>
+#include <orvex/platform/Application.h>
+#include <orvex/platform/Color.h>
+#include <orvex/platform/Image.h>
+
+#include "common/Log.h"
+#include "image/Color.h"
+#include "platform/Backup.h"
+#include "platform/Md5.h"
+#include "platform/UserDefaults.h"
+#include "support/Paths.h"
+#include "support/base/RunTool.h"
+#include "support/platform/IsolatedApplication.h"
+#include "support/platform/Pixels.h"
+
+namespace orvex::platform {
+namespace {
+
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+
+TEST(Application, FoldersFollowTheXdgRules) {
+    test::IsolatedApplication isolated;
+    Application& application = Application::Shared();
+    application.setMainBundle({.identifier = "org.example.app"});
+    isolated.setEnvironment("HOME", "/home/ada");
+    isolated.setEnvironment("XDG_CACHE_HOME", "/var/cache");
+    isolated.setEnvironment("XDG_CONFIG_HOME", "relative");
+    isolated.setEnvironment("XDG_DATA_HOME", nullptr);
+
+    EXPECT_EQ(application.cacheDirectory(), "/var/cache/org.example.app");
+    EXPECT_EQ(application.preferencesDirectory(), "/home/ada/.config/org.example.app");
+    EXPECT_EQ(application.documentDirectory(), "/home/ada/.local/share/org.example.app");
+    application.setCacheDirectory("/elsewhere");
+    EXPECT_EQ(application.cacheDirectory(), "/elsewhere");
+}
+
+TEST(Application, FindsResourcesBesideItsProgram) {
+    EXPECT_EQ(Application::Shared().mainBundle().identifier, "platform_tests");
+    EXPECT_EQ(Application::Shared().mainBundle().path + "/bundle/assets", test::bundlePath());
+    EXPECT_EQ(Bundle::Framework().path + "/bundle/assets", test::bundlePath());
+}
+
+TEST(Application, HandsTheLogToTheHost) {
+    std::vector<std::pair<bool, std::string>> lines;
+    Application::Shared().setLogHandler(
+        [&](bool isProblem, std::string_view line) { lines.emplace_back(isProblem, line); });
+    common::log2Info("T", "fine");
+    common::log2Warn("T", "not fine");
+    Application::Shared().setLogHandler({});
+    EXPECT_THAT(lines,
+                ElementsAre(std::pair(false, "[I][T] fine"), std::pair(true, "[W][T] not fine")));
+}
+
+TEST(Version, ComparesByComponents) {
+    EXPECT_EQ(Version::Parse("13.4"), (Version{13, 4}));
+    EXPECT_GT(Version::Parse("13.10"), (Version{13, 4}));
+    EXPECT_LT(Version::Parse("13.3.9"), (Version{13, 4}));
+    EXPECT_EQ(Version::Parse("6.1.0-18-amd64"), (Version{6, 1, 0}));
+    EXPECT_EQ(Version::Parse("7."), Version{7});
+    EXPECT_EQ(Version::Parse("beta"), Version());
+}
+
+TEST(UserDefaults, KeepAnyTextAndShrugOffDamage) {
+    const test::IsolatedApplication isolated;
+    const std::string awkward = "two \"lines\"\nand a \\";
+    UserDefaults defaults = UserDefaults::Standard();
+    EXPECT_EQ(defaults.value("key"), std::nullopt);
+    defaults.setValue("key", awkward);
+    defaults.setValue("empty", "");
+    ASSERT_TRUE(defaults.synchronize());
+    EXPECT_EQ(UserDefaults::Standard().value("key"), awkward);
+    EXPECT_EQ(UserDefaults::Standard().value("empty"), "");
+
+    const UserDefaults damaged(isolated.home().write("damaged", "\"a\" \"1\"\n\"b\" \"cut sho"));
+    EXPECT_EQ(damaged.value("a"), "1");
+    EXPECT_EQ(damaged.value("b"), std::nullopt);
+    EXPECT_FALSE(UserDefaults(isolated.home().path("damaged/below")).synchronize());
+}
+
+TEST(Backup, TarPassesOverAnExcludedDirectory) {
+    const test::TempDirectory directory;
+    directory.write("cache/tile", "x");
+    directory.write("kept", "x");
+    EXPECT_FALSE(ExcludeFromBackup(directory.path("cache")));
+    EXPECT_EQ(test::runTool("tar -cC " + directory.path() + " --exclude-caches-all . | tar -t"),
+              "./\n./kept\n");
+    EXPECT_EQ(ExcludeFromBackup(directory.path("missing")), std::errc::no_such_file_or_directory);
+}
+
+TEST(Md5, AgreesWithRfc1321) {
+    EXPECT_EQ(Md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(Md5Hex("a"), "0cc175b9c0f1b6a831c399e269772661");
+}
+
+TEST(Color, EveryHexChannelSurvivesTheEnginesTruncation) {
+    for (std::uint32_t value = 0; value <= 0xFF; ++value) {
+        const Color color = Color::Hex(value << 16 | 0x1234);
+        const image::Color packed(float(color.red), float(color.green), float(color.blue), 1.0F);
+        EXPECT_EQ(packed.getRGBAColor(), value << 24 | 0x1234FF);
+    }
+}
+
+TEST(Image, EveryFormatBecomesRgbaAndSurvivesItsPng) {
+    for (const char* name : {"alpha.png", "alpha.webp", "gray.jpg", "gray.png", "ramp-16bit.png",
+                             "ramp-palette.png", "ramp.jpg", "ramp.png", "ramp.webp"}) {
+        const ImagePtr image = Image::FromFile(test::fixturePath(std::string("image/") + name));
+        ASSERT_TRUE(image) << name;
+        const ImagePtr again = Image::FromData(image->pngData());
+        ASSERT_TRUE(again) << name;
+        EXPECT_EQ(again->width(), image->width()) << name;
+        EXPECT_EQ(test::pixelAt(*again, 1, 1), test::pixelAt(*image, 1, 1)) << name;
+    }
+}
+
+TEST(Image, IsWrittenTopRowFirstAndNamedOnce) {
+    const std::vector<std::uint8_t> pixels{1, 2, 3, 255, 4, 5, 6, 128};
+    const ImagePtr image = Image::FromPixels(1, 2, pixels);
+    const test::TempDirectory directory;
+    ASSERT_TRUE(image->writePng(directory.path("a.png")));
+    EXPECT_THAT(Image::FromFile(directory.path("a.png"))->pixels(), ElementsAreArray(pixels));
+    EXPECT_FALSE(image->writePng(directory.path("missing/a.png")));
+    EXPECT_FALSE(image->writePng("/dev/full"));
+
+    EXPECT_EQ(image->assetId([](Image::Bytes png) { return std::string(1, char(png[1])); }), "P");
+    EXPECT_EQ(image->assetId([](Image::Bytes) { return "again"; }), "P");
+}
+
+TEST(Image, BadInputGivesNoImage) {
+    const test::TempDirectory directory;
+    const std::string png = test::readFile(test::fixturePath("image/ramp.png"));
+    EXPECT_FALSE(Image::FromFile(directory.path("missing")));
+    EXPECT_FALSE(Image::FromFile(directory.path()));
+    EXPECT_FALSE(Image::FromFile(directory.write("empty", "")));
+    EXPECT_FALSE(Image::FromFile(directory.write("text", "not an image at all")));
+    EXPECT_FALSE(Image::FromFile(directory.write("cut", png.substr(0, png.size() / 2 + 10))));
+    EXPECT_FALSE(Image::FromPixels(2, 2, {0, 0, 0, 0}));
+    EXPECT_FALSE(Image::FromPixels(0, 0, {}));
+}
+
+}  // namespace
+}  // namespace orvex::platform

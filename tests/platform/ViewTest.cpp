@@ -1,0 +1,138 @@
+#include <orvex/platform/View.h>
+
+#include <gmock/gmock.h>
+#include <orvex/platform/Window.h>
+
+#include "platform/TestViews.h"
+#include "support/base/ManualClock.h"
+#include "support/platform/IsolatedApplication.h"
+#include "support/platform/Pixels.h"
+
+namespace orvex::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using enum TouchPhase;
+using test::FlagView;
+using test::RecordingView;
+using testing::ElementsAre;
+
+class ViewTest : public testing::Test {
+protected:
+    template <class Kind = RecordingView>
+    std::shared_ptr<Kind> add(const Rect& frame) {
+        auto view = std::make_shared<Kind>(frame);
+        window.addSubview(view);
+        return view;
+    }
+
+    test::ManualClock clock;
+    test::IsolatedApplication application;
+    Window window{{.width = 400, .height = 200, .scale = 2, .offscreen = true}};
+};
+
+TEST_F(ViewTest, ResizesFlexibleSubviewsAtOnceAndLaysThemOutOnceLater) {
+    const auto fixed = add({10, 10, 50, 50});
+    const auto wide = add({10, 10, 180, 50});
+    wide->setAutoresizing({.flexibleWidth = true});
+    window.resize(500, 300);
+    window.resize(600, 400);
+    EXPECT_EQ(fixed->frame(), (Rect{10, 10, 50, 50}));
+    EXPECT_EQ(wide->frame(), (Rect{10, 10, 280, 50}));
+    EXPECT_EQ(wide->layoutCount, 0);
+
+    RunLoop::Current().tick();
+    wide->setFrame({0, 0, 280, 50});
+    RunLoop::Current().tick();
+    EXPECT_EQ(wide->layoutCount, 1);
+    EXPECT_EQ(fixed->layoutCount, 0);
+
+    fixed->setFrame({0, 0, 5, 5});
+    window.layoutIfNeeded();
+    RunLoop::Current().tick();
+    EXPECT_EQ(fixed->layoutCount, 1);
+}
+
+TEST_F(ViewTest, AWindowLosesNoPixelToItsScale) {
+    for (const double scale : {1.1, 1.5, 2.625, 3.0}) {
+        Window scaled({.scale = scale, .offscreen = true});
+        const auto view = std::make_shared<View>();
+        scaled.addFillingSubview(view);
+        for (unsigned pixels = 1; pixels < 2000; ++pixels) {
+            scaled.resize(pixels, 10);
+            ASSERT_EQ(unsigned(view->bounds().width * Screen::Main().scale), pixels) << scale;
+        }
+    }
+}
+
+TEST_F(ViewTest, ATouchStaysOneObjectAndWithTheViewThatItBeganOn) {
+    const auto left = add({0, 0, 100, 100});
+    const auto right = add({100, 10, 100, 90});
+    window.sendTouches(Began, {{7, {20, 30}}, {8, {120, 30}}});
+    clock.advance(250ms);
+    window.sendTouches(Moved, {{7, {150, 50}}, {99, {1, 1}}});
+
+    ASSERT_THAT(left->phases(), ElementsAre(Began, Moved));
+    EXPECT_EQ(left->calls[0].touches, left->calls[1].touches);
+    EXPECT_THAT(left->calls[1].points, ElementsAre(Point{150, 50}));
+    EXPECT_DOUBLE_EQ(left->calls[1].touches[0]->timestamp, 3600.25);
+    ASSERT_THAT(right->phases(), ElementsAre(Began));
+    EXPECT_THAT(right->calls[0].points, ElementsAre(Point{20, 20}));
+    EXPECT_EQ(right->calls[0].touches[0]->phase, Stationary);
+
+    window.sendTouches(Ended, {{7, {150, 50}}});
+    window.sendTouches(Ended, {{7, {150, 50}}});
+    window.sendTouches(Cancelled, {{8, {120, 30}}});
+    EXPECT_THAT(left->phases(), ElementsAre(Began, Moved, Ended));
+    EXPECT_EQ(left->calls.back().fingersOnWindow, 2);
+    EXPECT_EQ(right->calls.back().phase, Cancelled);
+    EXPECT_EQ(right->calls.back().fingersOnWindow, 1);
+}
+
+TEST_F(ViewTest, TheFrontViewTakesOneFingerUnlessItWantsMoreAndMayGoMeanwhile) {
+    const auto back = add({0, 0, 200, 100});
+    auto front = add({0, 0, 100, 100});
+    front->setMultipleTouchEnabled(false);
+    window.sendTouches(Began, {{1, {10, 10}}, {2, {20, 20}}});
+    EXPECT_THAT(front->calls.at(0).points, ElementsAre(Point{10, 10}));
+
+    front->removeFromSuperview();
+    front.reset();
+    window.sendTouches(Ended, {{1, {10, 10}}});
+    EXPECT_TRUE(back->calls.empty());
+}
+
+TEST_F(ViewTest, AScreenshotShowsEachLayersLastPictureInItsPlace) {
+    const auto view = add<FlagView>({150, 20, 100, 40});
+    EXPECT_FALSE(window.snapshot());
+    EXPECT_FALSE(window.lastPresentTime());
+
+    view->present(10, 10);
+    clock.advance(1s);
+    view->present(200, 80);
+    EXPECT_EQ(window.lastPresentTime(), clock.steadyNow());
+
+    GLContext::ClearCurrent();
+    const ImagePtr picture = window.snapshot();
+    ASSERT_EQ(picture->width(), 400);
+    ASSERT_EQ(picture->height(), 200);
+    EXPECT_EQ(test::pixelAt(*picture, 299, 40), 0x000000FF);
+    EXPECT_EQ(test::pixelAt(*picture, 300, 40), FlagView::kRed);
+    EXPECT_EQ(test::pixelAt(*picture, 399, 119), FlagView::kBlue);
+    EXPECT_EQ(test::pixelAt(*picture, 399, 120), 0x000000FF);
+}
+
+TEST(GLContextScope, GivesTheOuterContextBack) {
+    const auto outer = GLContext::Create();
+    const auto inner = GLContext::Create();
+    ASSERT_TRUE(outer->makeCurrent());
+    {
+        const GLContext::Scope scope(inner.get());
+        EXPECT_TRUE(scope && inner->isCurrent());
+    }
+    EXPECT_TRUE(outer->isCurrent());
+    EXPECT_FALSE(GLContext::Scope(nullptr));
+}
+
+}  // namespace
+}  // namespace orvex::platform

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <gmock/gmock.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "public_api/values/protocols/MapCameraManagerProtocol.h"
+#include "public_api/values/protocols/MapGlobalAttributeManagerProtocol.h"
+#include "public_api/values/protocols/MapMultitouchNavigationManagerProtocol.h"
+#include "public_api/values/protocols/MapSystemLayerManagerProtocol.h"
+#include "public_api/values/protocols/MapViewInfoManagerProtocol.h"
+
+// The public API knows the bridge only by its protocols, so these stand in for the whole engine.
+
+namespace orvex::test {
+
+using Name = const std::string&;
+using WeakView = std::weak_ptr<bridge::ViewChangeDelegate>;
+
+struct MockCameraManager : bridge::MapCameraManagerProtocol {
+    MOCK_METHOD(void, moveCameraWithCameraUpdate, (const maps::CameraUpdate&, Name, bool));
+    MOCK_METHOD(void, animateCameraWithCameraUpdate,
+                (const maps::CameraUpdate&, const maps::CameraAnimationOptions&, Name, bool));
+    MOCK_METHOD(void, resetOrientation, (Name, bool));
+    MOCK_METHOD(void, enableBackToNorthDuringAutoElevationAnimation, (bool, Name));
+    MOCK_METHOD(void, setAnimationEnabled, (bool, Name));
+    MOCK_METHOD(bridge::Vector3, getCameraPosition, (Name));
+    MOCK_METHOD(bridge::EulerAngle, getCameraOrientation, (Name));
+    MOCK_METHOD(double, getRotationAngle, (Name));
+    MOCK_METHOD(double, getTiltAngle, (Name));
+    MOCK_METHOD(bool, canShowArea,
+                (const maps::AreaRect&, const maps::Rect&, std::int64_t, double, float, Name));
+    MOCK_METHOD(double, getHeightAtLevel, (std::int64_t, bool, Name));
+    MOCK_METHOD(std::int64_t, getZoomLevelofMapView, (Name));
+    MOCK_METHOD(bridge::Vector3, getTargetPoint, (Name));
+    MOCK_METHOD(maps::MapPoint, getMapPoint, (Name, std::int64_t, std::int64_t));
+};
+
+struct MockNavigationManager : bridge::MapMultitouchNavigationManagerProtocol {
+    MOCK_METHOD(void, setGestureEnable, (bool, maps::GestureType, Name));
+    MOCK_METHOD(void, enableFixedCenterPoint, (maps::GestureType, Name));
+    MOCK_METHOD(void, disableFixedCenterPoint, (maps::GestureType, Name));
+};
+
+struct MockAttributeManager : bridge::MapGlobalAttributeManagerProtocol {
+    MOCK_METHOD(void, setBuildingScale, (float, Name));
+    MOCK_METHOD(float, getBuildingScale, (Name));
+};
+
+struct MockViewInfoManager : bridge::MapViewInfoManagerProtocol {
+    MOCK_METHOD(std::optional<std::string>, getViewInfoName, (Name));
+    MOCK_METHOD(void, changeViewInfoWithAppName, (Name, Name, Name, bool));
+    MOCK_METHOD(void, setVisible, (bool, Name));
+    MOCK_METHOD(bool, isVisible, (Name));
+    MOCK_METHOD(bool, isFocused, (Name));
+    MOCK_METHOD(void, forceRefresh, (Name));
+    MOCK_METHOD(void, setViewport, (Name, const maps::Rect&, WeakView));
+    MOCK_METHOD(void, setVirtualViewport, (const maps::EdgeInsets&, WeakView, Name));
+    MOCK_METHOD(base::toolkit::RectangleI, getViewport, (Name));
+    MOCK_METHOD(base::toolkit::RectangleI, getVirtualViewport, (Name));
+    MOCK_METHOD(math::Vector2d, getVirtualViewportCenter, (Name));
+    MOCK_METHOD(void, showOverlay, (Name, Name));
+    MOCK_METHOD(void, hideOverlay, (Name, Name));
+    MOCK_METHOD(std::int64_t, getMinLevel, (Name));
+    MOCK_METHOD(std::int64_t, getMaxLevel, (Name));
+    MOCK_METHOD(std::int64_t, getCameraMinLevel, (Name));
+    MOCK_METHOD(void, setShowTileGrid, (bool, Name));
+};
+
+struct MockSystemLayerManager : bridge::MapSystemLayerManagerProtocol {
+    MOCK_METHOD(void, showTileLabelLayers, (Name));
+    MOCK_METHOD(void, hideTileLabelLayers, (Name));
+    MOCK_METHOD(void, setLabelLayersClickable, (bool, Name));
+    MOCK_METHOD(std::vector<std::string>, getSupportedLanguages, (Name));
+    MOCK_METHOD(void, setLabelLanguage, (Name, Name));
+    MOCK_METHOD(void, setLabelScale, (maps::PoiScaleType, Name));
+};
+
+/// Any message that a test does not expect fails it.
+class MockBridge : public bridge::EngineInterfaceProtocol {
+    std::map<std::string_view, std::shared_ptr<bridge::ManagerProtocol>> _managers;
+
+public:
+    std::shared_ptr<bridge::ManagerProtocol> getManagerProtocol(std::string_view name) override {
+        return _managers.at(name);
+    }
+
+    /// Registers a further manager under its protocol's name.
+    template <class Mock>
+    Mock& add() {
+        const auto mock = std::make_shared<testing::StrictMock<Mock>>();
+        _managers[Mock::kName] = mock;
+        return *mock;
+    }
+
+    MockCameraManager& camera = add<MockCameraManager>();
+    MockNavigationManager& navigation = add<MockNavigationManager>();
+    MockAttributeManager& attributes = add<MockAttributeManager>();
+    MockViewInfoManager& viewInfo = add<MockViewInfoManager>();
+    MockSystemLayerManager& systemLayers = add<MockSystemLayerManager>();
+};
+
+}  // namespace orvex::test
