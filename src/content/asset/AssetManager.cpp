@@ -1,12 +1,9 @@
 #include "content/asset/AssetManager.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "base/io/Uri.h"
 #include "common/Log.h"
-#include "common/StringUtils.h"
 #include "content/Bitmaps.h"
+#include "content/asset/AssetName.h"
 
 namespace orvex::content::asset {
 namespace {
@@ -21,16 +18,6 @@ std::shared_ptr<AssetManager> instance;
 
 bool isExternal(const std::string& name) {
     return name.find(AssetManager::API_RESOURCE_PREFIX) != std::string::npos;
-}
-
-bool staysInsideBundle(const std::string& name) {
-    // The system would end the path at a zero byte, and so might see a ".." that is none here.
-    if (name.starts_with('/') || name.starts_with('\\') || name.find('\0') != std::string::npos) {
-        return false;
-    }
-    std::vector<std::string> components;
-    common::StringUtils::Tokenize(&components, name, "/\\");
-    return std::ranges::find(components, "..") == components.end();
 }
 
 std::string withEndSlash(std::string path) {

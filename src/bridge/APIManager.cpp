@@ -1,0 +1,27 @@
+#include "bridge/APIManager.h"
+
+namespace orvex::bridge {
+
+void APIManager::checkInitialized() const {
+    if (_appModule) {
+        _appModule->checkInitialized();
+    }
+}
+
+std::shared_ptr<app::IAppEngine> APIManager::getEngine() const {
+    return _appModule ? _appModule->engine() : nullptr;
+}
+
+void APIManager::_postToView(const std::string& viewName, MapAppModule::ViewTask task) const {
+    checkInitialized();
+    if (_appModule) {
+        _appModule->post(viewName, std::move(task));
+    }
+}
+
+std::optional<HostedView> APIManager::_findView(const std::string& viewName) const {
+    checkInitialized();
+    return _appModule ? _appModule->findView(viewName) : std::nullopt;
+}
+
+}  // namespace orvex::bridge

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <concepts>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "bridge/MapAppModule.h"
+
+namespace orvex::bridge {
+
+/// The base of the bridge managers, each of which implements one protocol for all the views of an
+/// engine. An operation converts its arguments, and then is one call of `_post` or `_query`:
+///
+///     _post<api::MapViewInfoManager>(viewName, &api::MapViewInfoManager::setVisible, visible);
+///     return _query<api::MapViewInfoManager>(viewName, &api::MapViewInfoManager::isVisible);
+///
+/// In place of a method, both take a lambda of `(Manager&)` or of `(Manager&, const HostedView&)`.
+/// Both throw `OXInitializeException` once the engine has been stopped. UI thread only.
+class APIManager {
+public:
+    explicit APIManager(std::shared_ptr<MapAppModule> appModule)
+        : _appModule(std::move(appModule)) {}
+
+    /// Does nothing without a module.
+    void checkInitialized() const;
+
+    /// Null without a module.
+    std::shared_ptr<app::IAppEngine> getEngine() const;
+    const std::shared_ptr<MapAppModule>& getAppModule() const { return _appModule; }
+
+protected:
+    /// Has `operation` called on the view's `Manager` in a later frame, with copies of the
+    /// arguments. It is not called if the view or its manager is missing then.
+    template <class Manager, class Operation, class... Arguments>
+    void _post(const std::string& viewName, Operation operation, Arguments... arguments) const {
+        _postToView(viewName, [operation = std::move(operation),
+                               ... arguments = std::move(arguments)](const HostedView& view) {
+            if (const auto manager = view.find<Manager>()) {
+                _Call(operation, *manager, view, arguments...);
+            }
+        });
+    }
+
+    /// Calls `operation` on the view's `Manager` now. Nothing if the view or its manager is
+    /// missing.
+    template <class Manager, class Operation, class... Arguments>
+    auto _tryQuery(const std::string& viewName, Operation operation,
+                   const Arguments&... arguments) const {
+        using Result = decltype(_Call(operation, std::declval<Manager&>(),
+                                      std::declval<const HostedView&>(), arguments...));
+        if (const auto view = _findView(viewName)) {
+            if (const auto manager = view->template find<Manager>()) {
+                return std::optional<Result>(_Call(operation, *manager, *view, arguments...));
+            }
+        }
+        return std::optional<Result>();
+    }
+
+    /// The same, with zero in place of nothing.
+    template <class Manager, class Operation, class... Arguments>
+    auto _query(const std::string& viewName, Operation operation,
+                const Arguments&... arguments) const {
+        auto result = _tryQuery<Manager>(viewName, operation, arguments...);
+        return std::move(result).value_or(typename decltype(result)::value_type());
+    }
+
+private:
+    template <class Operation, class Manager, class... Arguments>
+    static auto _Call(const Operation& operation, Manager& manager, const HostedView& view,
+                      const Arguments&... arguments) {
+        if constexpr (std::invocable<const Operation&, Manager&, const Arguments&...>) {
+            return std::invoke(operation, manager, arguments...);
+        } else {
+            return std::invoke(operation, manager, view, arguments...);
+        }
+    }
+
+    void _postToView(const std::string& viewName, MapAppModule::ViewTask task) const;
+    std::optional<HostedView> _findView(const std::string& viewName) const;
+
+    const std::shared_ptr<MapAppModule> _appModule;
+};
+
+}  // namespace orvex::bridge

@@ -1,0 +1,77 @@
+#include "bridge/ImageConversion.h"
+
+#include <stdexcept>
+
+#include "common/Log.h"
+#include "content/Bitmaps.h"
+#include "content/asset/AssetManager.h"
+#include "image/PixelFormatConverter.h"
+
+namespace orvex::bridge {
+
+using common::kApiTag;
+using common::log2Error;
+using image::PixelFormat;
+
+namespace {
+
+/// The formats in which the engine takes a host's image, or null.
+ImageDataPtr ToDrawableFormat(const ImageDataPtr& bitmap) {
+    switch (bitmap->getPixelFormat()) {
+        case PixelFormat::RGB565:
+        case PixelFormat::RGBA4444:
+        case PixelFormat::RGBA5551:
+            return nullptr;
+        case PixelFormat::GrayAlpha: {
+            auto rgba = std::make_shared<image::ImageData>(bitmap->getSize(), PixelFormat::RGBA);
+            image::PixelFormatConverter::GrayAlphaToRGBA(rgba.get(), *bitmap);
+            return rgba;
+        }
+        default:
+            return bitmap;
+    }
+}
+
+ImageDataPtr Decode(platform::Image::Bytes encoded) {
+    const auto bytes = base::container::ByteArray::CopyOf(encoded);
+    const auto header = content::readImageHeader(*bytes);
+    const auto bitmap = header ? content::decodeBitmap(*bytes, *header) : nullptr;
+    return bitmap ? ToDrawableFormat(bitmap) : nullptr;
+}
+
+}  // namespace
+
+ImageDataPtr convertBitmapObjectToImageData(const platform::ImagePtr& image, bool pack) {
+    if (!image) {
+        return nullptr;
+    }
+    if (image->pngData().empty()) {
+        log2Error(kApiTag, "Getting data from UIImage reference failed");
+        return nullptr;
+    }
+    return convertNSDataToImageData(image->pngData(), pack);
+}
+
+ImageDataPtr convertNSDataToImageData(platform::Image::Bytes encoded, bool pack) {
+    if (encoded.empty()) {
+        log2Error(kApiTag, "Data is nil");
+        return nullptr;
+    }
+    const ImageDataPtr bitmap = Decode(encoded);
+    const bool packs = bitmap && pack && GetPackablePixelFormat(bitmap->getPixelFormat());
+    return packs ? convertImageFormat(bitmap) : bitmap;
+}
+
+bool GetPackablePixelFormat(PixelFormat format) {
+    if (image::GetPixelSize(format) == 0) {
+        throw std::logic_error("unsupported pixel format");
+    }
+    return content::asset::GetPackablePixelFormat(format);
+}
+
+ImageDataPtr convertImageFormat(const ImageDataPtr& bitmap) {
+    const ImageDataPtr packed = bitmap ? content::packBitmap(*bitmap) : nullptr;
+    return packed ? packed : bitmap;
+}
+
+}  // namespace orvex::bridge
