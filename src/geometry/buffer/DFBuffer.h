@@ -41,16 +41,10 @@ struct DFBufferListT {
 
     /// Puts the buffers of `other` after these.
     void append(DFBufferListT&& other) {
-        if (size() == 0) {
-            *this = std::move(other);
-            return;
-        }
         for (auto& [buffer, entity] : other.entities) {
             entities.emplace(size() + buffer, std::move(entity));
         }
-        for (std::size_t buffer = 0; buffer < other.size(); ++buffer) {
-            pool.append(other[buffer]);
-        }
+        pool.append(std::move(other.pool));
     }
 };
 

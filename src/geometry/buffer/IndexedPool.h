@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace orvex::geometry::buffer {
@@ -14,41 +16,73 @@ struct IndexedSpan {
     std::span<const std::uint16_t> indices;
 };
 
-/// The geometry of many items, end to end in two arrays, so that an item costs no allocation.
-/// A builder appends an item to `vertices` and `indices`, then calls `closeItem`.
+/// The geometry of many items, end to end in a few pages. An item costs no allocation, and a large
+/// pool is never copied, neither to grow nor to join another.
 template <class Vertex>
 class IndexedPool {
 public:
-    std::vector<Vertex> vertices;
-    std::vector<std::uint16_t> indices;
+    struct Page {
+        std::vector<Vertex> vertices;
+        std::vector<std::uint16_t> indices;
+    };
 
-    /// Makes an item of all that was appended since the previous one, which may be nothing.
-    void closeItem() { _ends.push_back({vertices.size(), indices.size()}); }
-
-    std::size_t size() const { return _ends.size(); }
-
-    /// Valid until the pool grows.
-    IndexedSpan<Vertex> operator[](std::size_t item) const {
-        const End begin = item == 0 ? End{} : _ends[item - 1];
-        const End end = _ends[item];
-        return {{vertices.data() + begin.vertex, end.vertex - begin.vertex},
-                {indices.data() + begin.index, end.index - begin.index}};
+    /// The page to whose end a builder appends the next item, before it calls `closeItem`.
+    Page& openItem() {
+        if (_pages.empty()) {
+            _pages.emplace_back();
+        } else if (_pages.back().vertices.size() >= kFullPage) {
+            Page next;
+            next.vertices.reserve(kFullPage + kFullPage / 4);
+            next.indices.reserve(2 * kFullPage);
+            _pages.push_back(std::move(next));
+        }
+        Page& page = _pages.back();
+        _items.push_back({_pages.size() - 1, page.vertices.size(), page.indices.size()});
+        return page;
     }
 
-    /// Adds a copy of an item of another pool.
-    void append(const IndexedSpan<Vertex>& item) {
-        vertices.insert(vertices.end(), item.vertices.begin(), item.vertices.end());
-        indices.insert(indices.end(), item.indices.begin(), item.indices.end());
-        closeItem();
+    /// Makes an item of all that was appended since `openItem`, which may be nothing.
+    void closeItem() {
+        Item& item = _items.back();
+        item.vertexCount = _pages.back().vertices.size() - item.firstVertex;
+        item.indexCount = _pages.back().indices.size() - item.firstIndex;
+    }
+
+    std::size_t size() const { return _items.size(); }
+
+    /// Valid until the pool changes.
+    IndexedSpan<Vertex> operator[](std::size_t position) const {
+        const Item& item = _items[position];
+        const Page& page = _pages[item.page];
+        return {{page.vertices.data() + item.firstVertex, item.vertexCount},
+                {page.indices.data() + item.firstIndex, item.indexCount}};
+    }
+
+    /// Puts the items of `other` after these.
+    void append(IndexedPool&& other) {
+        for (Item item : other._items) {
+            item.page += _pages.size();
+            _items.push_back(item);
+        }
+        _pages.insert(_pages.end(), std::make_move_iterator(other._pages.begin()),
+                      std::make_move_iterator(other._pages.end()));
+        other = {};
     }
 
 private:
-    struct End {
-        std::size_t vertex = 0;
-        std::size_t index = 0;
+    /// A page with so many vertices takes no further item.
+    static constexpr std::size_t kFullPage = 2048;
+
+    struct Item {
+        std::size_t page = 0;
+        std::size_t firstVertex = 0;
+        std::size_t firstIndex = 0;
+        std::size_t vertexCount = 0;
+        std::size_t indexCount = 0;
     };
 
-    std::vector<End> _ends;
+    std::vector<Page> _pages;
+    std::vector<Item> _items;
 };
 
 }  // namespace orvex::geometry::buffer

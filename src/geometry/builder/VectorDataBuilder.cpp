@@ -37,19 +37,21 @@ line::TesselatedLineT<T>& scratchLine(const style::IStyle& style, CapEnds capEnd
     return line;
 }
 
-/// The stroker's parameters for the next buffer of a list.
+/// Opens the next buffer of a list, and returns the stroker's parameters for it.
 template <typename T>
 typename Stroker<T>::Param strokeInto(DFBufferListT<T>& buffers, LineType lineType) {
-    return {
-        .lineType = lineType, .vertices = &buffers.pool.vertices, .indices = &buffers.pool.indices};
+    auto& page = buffers.pool.openItem();
+    return {.lineType = lineType, .vertices = &page.vertices, .indices = &page.indices};
 }
 
 template <typename T>
 void appendAsBody(DFBufferListT<T>& bodies, const buffer::DFBufferT<T>& casing) {
-    bodies.pool.append(casing);
-    for (auto& vertex : std::span(bodies.pool.vertices).last(casing.vertices.size())) {
-        vertex.flag.lineType = LineType::Body;
+    auto& page = bodies.pool.openItem();
+    for (const auto& vertex : casing.vertices) {
+        page.vertices.emplace_back(vertex).flag.lineType = LineType::Body;
     }
+    page.indices.insert(page.indices.end(), casing.indices.begin(), casing.indices.end());
+    bodies.pool.closeItem();
 }
 
 template <typename T>
@@ -59,11 +61,13 @@ void appendFill(DFBufferListT<T>& buffers, const PolygonDataT<T>& data,
     vertex.uv = getPaletteUv(*data.style);
     vertex.line.value = 1;
     vertex.flag.lineType = LineType::Body;
+
+    auto& page = buffers.pool.openItem();
     for (const auto& point : data.points) {
         vertex.position = {point.x, point.y, 0, 0};
-        buffers.pool.vertices.push_back(vertex);
+        page.vertices.push_back(vertex);
     }
-    buffers.pool.indices.insert(buffers.pool.indices.end(), triangles.begin(), triangles.end());
+    page.indices.insert(page.indices.end(), triangles.begin(), triangles.end());
     buffers.pool.closeItem();
 }
 
@@ -74,9 +78,9 @@ void appendOutlines(DFBufferListT<T>& buffers, const PolygonDataT<T>& data) {
     param.capScale *= kOutlineScale;
     auto& line = scratchLine<T>(*data.style, CapEnds::Both);
 
-    const std::size_t indicesBefore = buffers.pool.indices.size();
+    const std::size_t indicesBefore = param.indices->size();
     for (const auto [first, count] : data.outlines) {
-        if (buffers.pool.indices.size() - indicesBefore > kMaxBatchIndices) {
+        if (param.indices->size() - indicesBefore > kMaxBatchIndices) {
             break;  // It will be left out as it is, and runs that overlap could go on for long.
         }
         if (count >= 2 && std::size_t{first} + count <= data.points.size()) {

@@ -42,14 +42,14 @@ void appendPrimitives(std::vector<std::uint16_t>& target, std::span<const std::u
     target.insert(target.end(), whole.begin(), whole.end());
 }
 
-/// Appends one extruded polygon to the open item of a list. Face vertex i and edge vertex i are
+/// Appends one extruded polygon to a list, whose item it opens. Face vertex i and edge vertex i are
 /// both the roof's corner above point i.
 template <typename T>
 class Extruder {
 public:
     Extruder(VectorMeshBufferListT<T>& buffers, const ExtrudedPolygonDataT<T>& data)
-        : _faces(buffers.faces),
-          _edges(buffers.edges),
+        : _faces(buffers.faces.openItem()),
+          _edges(buffers.edges.openItem()),
           _points(data.points),
           _firstFaceVertex(_faces.vertices.size()),
           _firstEdgeVertex(_edges.vertices.size()),
@@ -121,8 +121,8 @@ private:
         _edges.vertices.push_back({_at(point, _foot), _uv});
     }
 
-    buffer::IndexedPool<buffer::VectorMeshVertexT<T>>& _faces;
-    buffer::IndexedPool<buffer::VectorMeshEdgeVertexT<T>>& _edges;
+    typename buffer::IndexedPool<buffer::VectorMeshVertexT<T>>::Page& _faces;
+    typename buffer::IndexedPool<buffer::VectorMeshEdgeVertexT<T>>::Page& _edges;
     std::span<const Vector2> _points;
     std::size_t _firstFaceVertex;
     std::size_t _firstEdgeVertex;
@@ -209,17 +209,19 @@ bool VectorMeshDataBuilder<T>::FillPolygonMesh(Buffers* buffers, const PolygonMe
         return false;
     }
 
+    auto& faces = buffers->faces.openItem();
+    auto& edges = buffers->edges.openItem();
     const auto uv = getPaletteUv(*data.style);
     for (std::size_t i = 0; i < data.vertices.size(); ++i) {
         const auto [x, y, z] = data.normals[i];
-        buffers->faces.vertices.push_back({data.vertices[i], uv, {x, y, z, 0}});
+        faces.vertices.push_back({data.vertices[i], uv, {x, y, z, 0}});
     }
-    appendPrimitives(buffers->faces.indices, data.indices, kIndicesPerTriangle);
+    appendPrimitives(faces.indices, data.indices, kIndicesPerTriangle);
     if (hasEdges) {
         for (const auto& position : data.edgeVertices) {
-            buffers->edges.vertices.push_back({position, uv});
+            edges.vertices.push_back({position, uv});
         }
-        appendPrimitives(buffers->edges.indices, data.edgeIndices, kIndicesPerLine);
+        appendPrimitives(edges.indices, data.edgeIndices, kIndicesPerLine);
     }
     buffers->closeItem();
     return true;

@@ -107,13 +107,14 @@ TEST_F(MeshBuilders, ACasedLineIsStrokedOnceForEachPass) {
     ASSERT_EQ(bodies.size(), 2u);
     EXPECT_EQ(toVector(bodies[0].indices), toVector(flats[0].indices));
     EXPECT_EQ(toVector(bodies[1].indices), toVector(flats[0].indices));
-    for (const auto& vertex : flats.pool.vertices) {
+    for (const auto& vertex : flats[0].vertices) {
         EXPECT_EQ(vertex.flag.lineType, LineType::Stroke);
     }
-    for (const auto& vertex : bodies.pool.vertices) {
+    for (const auto& vertex : bodies[0].vertices) {
         EXPECT_EQ(vertex.flag.lineType, LineType::Body);
         EXPECT_EQ(vertex.line.value, 0.5f);
     }
+    EXPECT_EQ(bodies[1].vertices.front().flag.lineType, LineType::Body);
     EXPECT_EQ(bodies[0].vertices.front().line.distance, 100);
     EXPECT_EQ(bodies[0].vertices.back().line.distance, 110);
 }
@@ -161,7 +162,6 @@ TEST_F(MeshBuilders, APolygonWithoutTrianglesBuildsNothingAtAll) {
     polygon.ringSizes = {4, 5};
     EXPECT_THROW(FlatBuilder::FillPolygon(&flats, polygon), std::out_of_range);
     EXPECT_EQ(flats.size(), 0u);
-    EXPECT_THAT(flats.pool.vertices, IsEmpty());
 }
 
 TEST_F(MeshBuilders, PackingMovesIndicesAndPlacesEntities) {
@@ -188,6 +188,25 @@ TEST_F(MeshBuilders, PackingMovesIndicesAndPlacesEntities) {
     EXPECT_EQ(packed.renderables[0].parameters.at(0).value, math::Vector4f(0.5f, 0.25f, 0, 1));
 }
 
+TEST_F(MeshBuilders, ThousandsOfLinesKeepTheirOrderAndTheirOwnVertices) {
+    constexpr int kLines = 1500;
+    FlatBuilder::Buffers bodies;
+    for (float y = 0; y < kLines; ++y) {
+        FlatBuilder::FillPolyline(&flats, &bodies, {{{0, y}, {9, y}}, cased});
+    }
+    flats.append(std::move(bodies));
+
+    const BufferSet packed = buildFlat().at(0).buffers;
+    const auto vertices = elementsOf<buffer::DFVertexT<float>>(*packed.vertices);
+    const Indices indices = elementsOf<std::uint16_t>(*packed.indices);
+    ASSERT_EQ(indices.size(), 2u * kLines * 6);
+    for (int i = 0; i < std::ssize(indices); ++i) {
+        const auto& vertex = vertices.at(indices[i]);
+        ASSERT_EQ(vertex.position[1], i / 6 % kLines);
+        ASSERT_EQ(vertex.flag.lineType, i / 6 < kLines ? LineType::Stroke : LineType::Body);
+    }
+}
+
 TEST_F(MeshBuilders, FlatBatchesStayWithinTheirLimits) {
     const struct {
         std::vector<BufferCounts> items;
@@ -203,8 +222,9 @@ TEST_F(MeshBuilders, FlatBatchesStayWithinTheirLimits) {
     for (const auto& c : cases) {
         flats = {};
         for (const BufferCounts& item : c.items) {
-            flats.pool.vertices.resize(flats.pool.vertices.size() + item.vertexCount);
-            flats.pool.indices.resize(flats.pool.indices.size() + item.indexCount);
+            auto& page = flats.pool.openItem();
+            page.vertices.resize(page.vertices.size() + item.vertexCount);
+            page.indices.resize(page.indices.size() + item.indexCount);
             flats.pool.closeItem();
         }
         std::vector<std::uint32_t> batchIndices;
@@ -266,7 +286,7 @@ TEST_F(MeshBuilders, SolidsThatCannotBeDrawnAreLeftOut) {
     for (const auto& data : {badIndex, badEdge, mesh({3, 0})}) {
         EXPECT_FALSE(SolidBuilder::FillPolygonMesh(&solids, data));
     }
-    EXPECT_THAT(solids.faces.vertices, IsEmpty());
+    EXPECT_EQ(solids.size(), 0u);
 }
 
 TEST_F(MeshBuilders, MergedSolidsCountOnlyWhatIsWritten) {
