@@ -7,7 +7,7 @@
 namespace orvex::panorama {
 namespace {
 
-constexpr double DegreesPerTurn = 360;
+constexpr double kDegreesPerTurn = 360;
 
 float wrap(double angle, double turn) {
     if (!std::isfinite(angle)) {
@@ -23,7 +23,7 @@ float wrap(double angle, double turn) {
 }  // namespace
 
 float AbsDegree(float degrees) {
-    return wrap(degrees, DegreesPerTurn);
+    return wrap(degrees, kDegreesPerTurn);
 }
 
 float AbsRadian(float radians) {

@@ -6,20 +6,20 @@ namespace orvex::math::coords {
 namespace {
 
 // The ellipsoid.
-constexpr double InverseFlattening = 298.257223563;
+constexpr double kInverseFlattening = 298.257223563;
 constexpr double a = EARTH_RADIUS;
-constexpr double b = a * (InverseFlattening - 1) / InverseFlattening;
-constexpr double EccentricitySquared = (a * a - b * b) / (a * a);
-constexpr double SecondEccentricitySquared = (a * a - b * b) / (b * b);
-constexpr double MeridianRadiusAtEquator = a * (1 - EccentricitySquared);
+constexpr double b = a * (kInverseFlattening - 1) / kInverseFlattening;
+constexpr double kEccentricitySquared = (a * a - b * b) / (a * a);
+constexpr double kSecondEccentricitySquared = (a * a - b * b) / (b * b);
+constexpr double kMeridianRadiusAtEquator = a * (1 - kEccentricitySquared);
 
 // The grid: the latitude and the longitude of its origin, and the coordinates given to that.
 constexpr double base1 = 38 * DegToRad;
 constexpr double base2 = 127 * DegToRad;
-constexpr double FalseEasting = 200000;
-constexpr double FalseNorthing = 500000;
+constexpr double kFalseEasting = 200000;
+constexpr double kFalseNorthing = 500000;
 
-constexpr int FootpointIterations = 5;
+constexpr int kFootpointIterations = 5;
 
 /// `c0 + c1 x + c2 x^2 + ...`
 template <class... Higher>
@@ -46,11 +46,11 @@ double meridianArc(double latitude) {
 /// The ellipsoid at one latitude, in the terms of the Transverse Mercator series.
 struct Parallel {
     explicit Parallel(double latitude) : sine(std::sin(latitude)), cosine(std::cos(latitude)) {
-        const double w = std::sqrt(1 - EccentricitySquared * sine * sine);
+        const double w = std::sqrt(1 - kEccentricitySquared * sine * sine);
         tangent = sine / cosine;
-        etaSquared = SecondEccentricitySquared * cosine * cosine;
+        etaSquared = kSecondEccentricitySquared * cosine * cosine;
         primeVerticalRadius = a / w;
-        meridianRadius = MeridianRadiusAtEquator / (w * w * w);
+        meridianRadius = kMeridianRadiusAtEquator / (w * w * w);
     }
 
     double sine;
@@ -63,8 +63,8 @@ struct Parallel {
 
 /// The latitude at which the meridian has the length `arc`, by Newton's method.
 double footpointLatitude(double arc) {
-    double latitude = arc / MeridianRadiusAtEquator;
-    for (int i = 0; i < FootpointIterations; ++i) {
+    double latitude = arc / kMeridianRadiusAtEquator;
+    for (int i = 0; i < kFootpointIterations; ++i) {
         latitude += (arc - meridianArc(latitude)) / Parallel(latitude).meridianRadius;
     }
     return latitude;
@@ -100,12 +100,12 @@ Vector2d GeoCoords2::to5181() const {
     const double u = (longitude - base2) * at.cosine;
     const double east = u * polynomial(u * u, 1, e3 / 6, e5 / 120, e7 / 5040);
     const double north = at.tangent * polynomial(u * u, 0, 0.5, n4 / 24, n6 / 720, n8 / 40320);
-    const double northOnMeridian = meridianArc(latitude) - meridianArc(base1) + FalseNorthing;
-    return Vector2d(FalseEasting, northOnMeridian) + Vector2d(east, north) * at.primeVerticalRadius;
+    const double northOnMeridian = meridianArc(latitude) - meridianArc(base1) + kFalseNorthing;
+    return Vector2d(kFalseEasting, northOnMeridian) + Vector2d(east, north) * at.primeVerticalRadius;
 }
 
 void GeoCoords2::from5181(const Vector2d& point) {
-    const double footpoint = footpointLatitude(meridianArc(base1) + (point.y - FalseNorthing));
+    const double footpoint = footpointLatitude(meridianArc(base1) + (point.y - kFalseNorthing));
     const Parallel at(footpoint);
     const double t = at.tangent * at.tangent;
     const double e = at.etaSquared;
@@ -118,7 +118,7 @@ void GeoCoords2::from5181(const Vector2d& point) {
     const double g5 = polynomial(e, polynomial(t, 5, 28, 24), 6 + 8 * t, -3 + 4 * t, -4 + 24 * t);
     const double g7 = polynomial(t, 61, 662, 1320, 720);
 
-    const double u = (point.x - FalseEasting) / at.primeVerticalRadius;
+    const double u = (point.x - kFalseEasting) / at.primeVerticalRadius;
     const double south = at.tangent * polynomial(u * u, 0, 0.5, -l4 / 24, l6 / 720, -l8 / 40320);
     const double east = u * polynomial(u * u, 1, -g3 / 6, g5 / 120, -g7 / 5040);
     latitude = footpoint - south * at.primeVerticalRadius / at.meridianRadius;

@@ -9,12 +9,12 @@ namespace orvex::math::interpolation {
 
 namespace {
 
-constexpr std::int32_t LongestRow = 20;
+constexpr std::int32_t kLongestRow = 20;
 
 /// The parameters of rows 1 to 20, in thousandths. Row n divides the curve into n + 1 steps; its
 /// roundings follow no rule, and the shape of every round join depends on them.
 // clang-format off
-constexpr std::int16_t Thousandths[] = {
+constexpr std::int16_t kThousandths[] = {
     500,
     334, 667,
     250, 500, 750,
@@ -43,12 +43,12 @@ constexpr std::size_t rowStart(std::size_t row) {
     return (row * row - row) / 2;
 }
 
-static_assert(std::size(Thousandths) == rowStart(LongestRow + 1));
+static_assert(std::size(kThousandths) == rowStart(kLongestRow + 1));
 
 template <class Weights>
 constexpr auto makeTable() {
-    std::array<Weights, std::size(Thousandths)> table;
-    std::ranges::transform(Thousandths, table.begin(),
+    std::array<Weights, std::size(kThousandths)> table;
+    std::ranges::transform(kThousandths, table.begin(),
                            [](int thousandths) { return Weights::C(thousandths / 1000.0); });
     return table;
 }
@@ -74,7 +74,7 @@ auto BezierCoefficients2T<T, F>::GetCoefficients(std::int32_t count)
     if (count < 0) {
         throw std::out_of_range("negative sample count");
     }
-    const std::size_t row = std::min(count, LongestRow);
+    const std::size_t row = std::min(count, kLongestRow);
     return std::span(table).subspan(rowStart(row), row);
 }
 

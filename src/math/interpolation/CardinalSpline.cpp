@@ -9,7 +9,7 @@ namespace orvex::math::interpolation {
 
 namespace {
 
-constexpr std::size_t LeastPointCount = 4;
+constexpr std::size_t kLeastPointCount = 4;
 
 template <class T>
 algebra::Vector2T<T> tangentAlong(const algebra::Vector2T<T>& chord, T tension) {
@@ -25,7 +25,7 @@ algebra::Vector3T<T> tangentAlong(const algebra::Vector3T<T>& chord, T tension) 
 
 template <class T, class Point>
 void CardinalSplineT<T, Point>::build() {
-    if (points.size() < LeastPointCount) {
+    if (points.size() < kLeastPointCount) {
         throw std::logic_error("need four points or more..");
     }
     const std::size_t last = points.size() - 1;

@@ -8,11 +8,11 @@ namespace orvex::math::interpolation {
 
 namespace {
 
-constexpr std::size_t PointNodeCount = 1;
-constexpr std::size_t LineNodeCount = 2;
+constexpr std::size_t kPointNodeCount = 1;
+constexpr std::size_t kLineNodeCount = 2;
 
 /// Keeps the first sample of a curve off its start, so that it has a direction.
-constexpr double LeastFraction = 0.001;
+constexpr double kLeastFraction = 0.001;
 
 }  // namespace
 
@@ -21,7 +21,7 @@ void LinkT<T, F>::build() {
     const Node& first = *nodes.at(0);
     location.position = first.position;
     _face(first.direction);
-    if (nodes.size() == LineNodeCount) {
+    if (nodes.size() == kLineNodeCount) {
         // Where a path turns back, the corner's own direction is still the incoming one.
         _faceAlong(nodes.back()->position - first.position);
     }
@@ -30,9 +30,9 @@ void LinkT<T, F>::build() {
 template <class T, class F>
 auto LinkT<T, F>::getLocation(T distance) -> const Node& {
     switch (nodes.size()) {
-        case PointNodeCount:
+        case kPointNodeCount:
             return getLocationFromPoint(distance);
-        case LineNodeCount:
+        case kLineNodeCount:
             return getLocationFromLine(distance);
         default:
             return getLocationFromCurve(distance);
@@ -68,7 +68,7 @@ template <class T, class F>
 T LinkT<T, F>::_fractionAt(T distance) const {
     const T fraction = distance / length;
     // The NaN of a link without length counts as its end.
-    return fraction < 1 ? std::max(fraction, static_cast<T>(LeastFraction)) : 1;
+    return fraction < 1 ? std::max(fraction, static_cast<T>(kLeastFraction)) : 1;
 }
 
 template <class T, class F>

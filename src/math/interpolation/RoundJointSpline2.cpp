@@ -7,7 +7,7 @@ namespace orvex::math::interpolation {
 namespace {
 
 /// A joint whose cosine is beyond this, either way, is straight or turns back: it gets no curve.
-constexpr double SharpestCosine = 0.99999;
+constexpr double kSharpestCosine = 0.99999;
 
 template <class T>
 std::vector<algebra::Vector2T<T>> flatten(const std::vector<algebra::Vector3T<T>>& points) {
@@ -149,7 +149,7 @@ void RoundJointSpline2T<T, F>::_makeLinks() {
     _links.reserve(_nodes.size());
     for (std::size_t i = 1; i + 1 < _nodes.size();) {
         const T cosine = _nodes[i].direction.dot(_nodes[i + 1].direction);
-        const bool turns = std::abs(cosine) <= static_cast<T>(SharpestCosine);
+        const bool turns = std::abs(cosine) <= static_cast<T>(kSharpestCosine);
         const std::size_t lastNode = turns ? i + 1 : i;
         _addLink(i - 1, lastNode);
         i = lastNode + 1;

@@ -55,8 +55,8 @@ public:
 private:
     using Link = LinkT<T, F>;
 
-    static constexpr T DefaultJumpThreshold = 150;
-    static constexpr T DefaultPositionThreshold = 1;
+    static constexpr T kDefaultJumpThreshold = 150;
+    static constexpr T kDefaultPositionThreshold = 1;
 
     std::vector<Vector2> _dropClosePoints(const std::vector<Vector2>& points) const;
     void _resetAll();
@@ -74,8 +74,8 @@ private:
     T _passedLength = 0;
     T _totalLength = 0;
     bool _underWay = false;
-    T _jumpThreshold = DefaultJumpThreshold;
-    T _positionThreshold = DefaultPositionThreshold;
+    T _jumpThreshold = kDefaultJumpThreshold;
+    T _positionThreshold = kDefaultPositionThreshold;
 };
 
 }  // namespace orvex::math::interpolation

@@ -19,7 +19,7 @@ using primitive::PlaneSide;
 enum Axis { X, Y, Z, AxisCount };
 
 template <class T>
-constexpr T MachineEpsilon = std::numeric_limits<T>::epsilon();
+constexpr T kMachineEpsilon = std::numeric_limits<T>::epsilon();
 
 template <class T>
 bool hit(T* out, T t) {
@@ -86,7 +86,7 @@ bool isInTriangle(const Vector2T<T>& point, const Vector2T<T>& b, const Vector2T
     const T area = signedArea * winding;
     const T alpha = point.cross(c) * winding;
     const T beta = b.cross(point) * winding;
-    const T slack = MachineEpsilon<T> * area;
+    const T slack = kMachineEpsilon<T> * area;
     return alpha >= -slack && beta >= -slack && alpha + beta <= area + slack;
 }
 
@@ -119,7 +119,7 @@ bool reachesInto(const primitive::FrustumT<T>& frustum, const Volume&... volume)
 template <class T, class F>
 bool IntersectionT<T, F>::Intersect(T* t, const Ray& ray, const Plane& plane) {
     const T approach = plane.normal.dot(ray.direction);
-    if (std::abs(approach) < MachineEpsilon<T>) {
+    if (std::abs(approach) < kMachineEpsilon<T>) {
         return miss(t);
     }
     return hit(t, (plane.d - plane.normal.dot(ray.origin)) / approach);
@@ -191,8 +191,8 @@ bool IntersectionT<T, F>::Intersect(T* t, const Ray& ray, const Vector3& a, cons
                                     const Vector3& c, const Vector3& normal, bool negativeSide,
                                     bool positiveSide) {
     const T approach = normal.dot(ray.direction);
-    const bool facesAllowedSide = (negativeSide && approach > MachineEpsilon<T>) ||
-                                  (positiveSide && approach < -MachineEpsilon<T>);
+    const bool facesAllowedSide = (negativeSide && approach > kMachineEpsilon<T>) ||
+                                  (positiveSide && approach < -kMachineEpsilon<T>);
     if (!facesAllowedSide) {
         return miss(t);
     }
@@ -250,7 +250,7 @@ bool IntersectionT<T, F>::Intersect(Vector3* point, Vector3* direction, const Pl
     const T qq = q.normal.lengthSquared();
     const T pq = p.normal.dot(q.normal);
     const T determinant = pp * qq - pq * pq;
-    if (std::abs(determinant) <= MachineEpsilon<T>) {
+    if (std::abs(determinant) <= kMachineEpsilon<T>) {
         return false;
     }
     const T scale = 1 / determinant;
@@ -349,7 +349,7 @@ bool IntersectionT<T, F>::IntersectLineAndLine(Vector2* point, const Vector2& p1
     const Vector2 first = p1 - p2;
     const Vector2 second = p3 - p4;
     const T determinant = first.cross(second);
-    if (std::abs(determinant) < MachineEpsilon<T>) {
+    if (std::abs(determinant) < kMachineEpsilon<T>) {
         return false;
     }
     *point = (second * p1.cross(p2) - first * p3.cross(p4)) / determinant;
