@@ -109,9 +109,11 @@ TEST_F(ImageCodecTest, TransparentPixelsHaveAKnownColour) {
 }
 
 TEST_F(ImageCodecTest, HeadersSayWhyTheyAreOfNoUse) {
-    std::string huge = fixture("ramp.jpg");
-    // The frame header: marker, length, precision, then the height and the width.
-    huge.replace(huge.find("\xFF\xC0") + 5, 4, "\xFF\xDC\xFF\xDC");
+    const auto enlarged = [](std::string jpeg) {
+        // The frame header: marker, length, precision, then the height and the width.
+        return jpeg.replace(jpeg.find("\xFF\xC0") + 5, 4, "\xFF\xDC\xFF\xDC");
+    };
+    const std::string huge = enlarged(fixture("ramp.jpg"));
     const struct {
         std::string data;
         ImageHeader header;
@@ -121,6 +123,7 @@ TEST_F(ImageCodecTest, HeadersSayWhyTheyAreOfNoUse) {
         {fixture("ramp.jpg") + ' ', {}, "unsupported image format."},
         {"\xFF\xD8junk\xFF\xD9", {}, "invalid jpeg header, "},
         {huge, {}, "65500 x 65500 is too large"},
+        {enlarged(fixture("gray.jpg")), {}, "65500 x 65500 is too large"},
         {fixture("ramp-16bit.png"), {5, 3, None, PNG}, "unsupport png pixel format: 6"},
         {fixture("ramp-cmyk.jpg"), {5, 3, None, JPEG}, "unsupport jpeg color space"},
     };
@@ -164,12 +167,13 @@ TEST_F(ImageCodecTest, ACountBeyondTheArrayIsRefused) {
 
 TEST_F(ImageCodecTest, CutFilesFailAndDamagedOnesDoNoHarm) {
     // A PNG's pixels are complete without its closing chunk.
-    constexpr std::size_t kDispensableTail = 12;
+    constexpr std::size_t kClosingChunkSize = 12;
     std::minstd_rand random;
     for (const auto& [name, format] :
          {std::pair{"ramp.png", PNG}, {"ramp.jpg", JPEG}, {"ramp.webp", WEBP}}) {
         const std::string whole = fixture(name);
-        for (std::size_t size = 0; size < whole.size() - kDispensableTail; ++size) {
+        const std::size_t needed = whole.size() - (format == PNG ? kClosingChunkSize : 0);
+        for (std::size_t size = 0; size < needed; ++size) {
             EXPECT_FALSE(decodeInto({5, 3, RGB}, whole.substr(0, size), format)) << name << size;
         }
         for (int round = 0; round < 1000; ++round) {

@@ -1,5 +1,7 @@
 #include "base/io/PercentEncoding.h"
 
+#include "base/toolkit/Hex.h"
+
 namespace orvex::base::io {
 namespace {
 
@@ -11,15 +13,15 @@ bool isUnreserved(char c) {
 }  // namespace
 
 std::string PercentEncode(std::string_view text) {
-    constexpr std::string_view kDigits = "0123456789ABCDEF";
     std::string result;
     result.reserve(text.size());
     for (const char c : text) {
         if (isUnreserved(c)) {
             result += c;
         } else {
-            const auto byte = static_cast<unsigned char>(c);
-            result += {'%', kDigits[byte / kDigits.size()], kDigits[byte % kDigits.size()]};
+            char escape[] = "%XX";
+            toolkit::Char2Hex(static_cast<std::uint8_t>(c), escape + 1);
+            result += escape;
         }
     }
     return result;

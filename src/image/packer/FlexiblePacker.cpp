@@ -1,10 +1,10 @@
 #include "image/packer/FlexiblePacker.h"
 
-#include <bit>
 #include <cstddef>
 #include <stdexcept>
 
 #include "image/packer/PackNode.h"
+#include "math/Scalar.h"
 
 namespace orvex::image::packer {
 
@@ -41,7 +41,7 @@ unsigned int FlexiblePacker::_getPowerNumber(unsigned int value) {
     if (value > kLargestSide) {
         throw std::length_error("the atlas is too large");
     }
-    return value == 0 ? 2 : std::bit_ceil(value);
+    return math::getPowerNumber(value);
 }
 
 SizeU FlexiblePacker::_grownFor(const SizeU& padded) const {

@@ -101,7 +101,8 @@ Vector2d GeoCoords2::to5181() const {
     const double east = u * polynomial(u * u, 1, e3 / 6, e5 / 120, e7 / 5040);
     const double north = at.tangent * polynomial(u * u, 0, 0.5, n4 / 24, n6 / 720, n8 / 40320);
     const double northOnMeridian = meridianArc(latitude) - meridianArc(base1) + kFalseNorthing;
-    return Vector2d(kFalseEasting, northOnMeridian) + Vector2d(east, north) * at.primeVerticalRadius;
+    return Vector2d(kFalseEasting, northOnMeridian) +
+           Vector2d(east, north) * at.primeVerticalRadius;
 }
 
 void GeoCoords2::from5181(const Vector2d& point) {

@@ -102,6 +102,12 @@ TEST_F(FileTest, CopyReplacesTheDestinationOrSaysWhatFailed) {
                                                   testing::HasSubstr("read from source")));
 }
 
+TEST_F(FileTest, ACopyOntoItselfKeepsTheFile) {
+    const std::string path = temp.write("file", "content");
+    EXPECT_TRUE(File::CopyFile(path, temp.path("./file")));
+    EXPECT_EQ(test::readFile(path), "content");
+}
+
 TEST_F(FileTest, CreatesDirectoriesButTakesNoFileForOne) {
     EXPECT_FALSE(File::CreateDirectory(temp.path("a/b"), false));
     EXPECT_TRUE(File::CreateDirectory(temp.path("a/b/c"), true));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/io/PercentEncoding.h"
+
 namespace orvex::base::io {
 namespace {
 
@@ -41,6 +43,12 @@ TEST(Uri, CompletesSlashesAndSchemesOnce) {
         Uri::CheckScheme(text);
         EXPECT_EQ(text, withScheme);
     }
+}
+
+TEST(PercentEncode, LeavesOnlyUnreservedBytes) {
+    EXPECT_EQ(PercentEncode("aZ9-._~"), "aZ9-._~");
+    EXPECT_EQ(PercentEncode("../a b?c&d=%"), "..%2Fa%20b%3Fc%26d%3D%25");
+    EXPECT_EQ(PercentEncode({"\0\xEA\xB0\x80", 4}), "%00%EA%B0%80");
 }
 
 }  // namespace

@@ -73,6 +73,12 @@ bool isDirectory(const std::string& path) {
     return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+bool isSameFile(const std::string& a, const std::string& b) {
+    struct stat first, second;
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
+           S_ISREG(first.st_mode) && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 bool copyStream(std::FILE* source, Stream destination) {
     char chunk[kCopyChunkSize];
     bool isWritten = true;
@@ -215,6 +221,10 @@ bool File::CopyFile(const std::string& source, const std::string& destination) {
         log2Error(kCoreTag, "copyFile failed to open source file. errno=%d : '%s'", errno,
                   source.c_str());
         return false;
+    }
+    // It is its own copy already, and opening it as the destination would empty it.
+    if (isSameFile(source, destination)) {
+        return true;
     }
     Stream output(std::fopen(destination.c_str(), "w+be"));
     if (!output) {
