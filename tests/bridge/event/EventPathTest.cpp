@@ -1,0 +1,182 @@
+#include <orvex/platform/Screen.h>
+
+#include "app/event/AppEventDispatchers.h"
+#include "bridge/event/AppPlatformInterfaceIos.h"
+#include "bridge/event/EventMediator.h"
+#include "bridge/event/NativeConnector.h"
+#include "image/ImageData.h"
+#include "support/content/Assets.h"
+#include "support/engine/TestEngine.h"
+#include "support/platform/IsolatedApplication.h"
+#include "view/IRenderViewTouchManager.h"
+
+namespace orvex::test {
+namespace {
+
+namespace event = app::event;
+using Category = event::AppEventCategory;
+using maps::ClickType;
+using maps::MapPoint;
+using testing::ElementsAre;
+using Text = const std::string&;
+using Texts = const std::vector<std::string>&;
+
+/// 127 E, 37.5 N, by cs2cs.
+const math::Vector3d kPlace{14137575.3307, 4509031.3931, 0};
+
+MATCHER(IsThePlace, "") {
+    return std::abs(arg.wgsCoord().longitude - 127) < 1e-7 &&
+           std::abs(arg.wgsCoord().latitude - 37.5) < 1e-7;
+}
+
+struct MockView : bridge::NativeEventDelegate {
+    MOCK_METHOD(void, onLabelItem, (Text, Text, ClickType, const MapPoint&));
+    MOCK_METHOD(void, onTerrainClicked, (ClickType, const MapPoint&));
+    MOCK_METHOD(void, onViewClicked, (ClickType, const maps::Point&));
+    MOCK_METHOD(void, onGuiClicked, (Text, Text));
+    MOCK_METHOD(void, onGui, (Text, Text, maps::AnimationState));
+    MOCK_METHOD(void, onGuiMoveEvent, (Text, const MapPoint&));
+    MOCK_METHOD(void, onMoveStarted, (maps::MoveBy));
+    MOCK_METHOD(void, onCameraCallback, (bool));
+    MOCK_METHOD(void, onWayscapeRequestResultReceived, (Text, const MapPoint&, Texts, Texts));
+    MOCK_METHOD(void, onNoResult, ());
+    MOCK_METHOD(void, onRequestFailed, ());
+    MOCK_METHOD(void, onInvalidRequest, ());
+};
+
+/// From the engine's dispatchers, through mediator, platform interface and connector, to a view.
+class EventPath : public testing::Test {
+protected:
+    EventPath() {
+        engine->getViewManager(*renderView)
+            ->getAppEventManager()
+            ->addEventCategory(Category::MapObject);
+        mediator.emplace(engine.get(), "map");
+        connector->setDelegate(view, "map");
+        engine->setAppPlatformInterface(std::make_shared<app::AppPlatformInterfaceIos>(connector));
+    }
+
+    void dispatch(Category category, const base::event::Event& event) {
+        event::FindEventDispatcher(*engine.get(), *renderView, category)->dispatch(event);
+    }
+
+    void finishCameraMove() {
+        dispatch(Category::Camera, event::CameraApplicationEvent(
+                                       nullptr, event::CameraApplicationEventType::Callback));
+    }
+
+    IsolatedApplication application;
+    TestEngine engine;
+    std::shared_ptr<view::IRenderView> renderView = engine.addBareView();
+    std::shared_ptr<bridge::NativeConnector> connector =
+        std::make_shared<bridge::NativeConnector>();
+    std::shared_ptr<MockView> view = std::make_shared<testing::StrictMock<MockView>>();
+    std::optional<app::EventMediator> mediator;
+    testing::InSequence inOrder;
+};
+
+TEST_F(EventPath, ALabelClickNamesTheNearestLabelAndHowItWasTapped) {
+    const std::pair<int, ClickType> cases[] = {{0, ClickType::Tap},   {1, ClickType::DoubleTap},
+                                               {2, ClickType::Other}, {4, ClickType::LongPress},
+                                               {7, ClickType::Other}, {-1, ClickType::Other}};
+    for (const auto& [gesture, click] : cases) {
+        event::MapLabelAppEvent hits(nullptr, event::MapPickEventType::Clicked, gesture);
+        for (const std::string which : {"near", "far"}) {
+            hits.addId(which);
+            hits.addType(which + " layer");
+            hits.addPosition(kPlace);
+        }
+        EXPECT_CALL(*view, onLabelItem("near", "near layer", click, IsThePlace()));
+        dispatch(Category::MapLabel, hits);
+    }
+}
+
+TEST_F(EventPath, OfMapObjectsOnlyTheTerrainIsReported) {
+    EXPECT_CALL(*view, onTerrainClicked(ClickType::Tap, IsThePlace()));
+    for (const char* layer : {"terrain", "buildings"}) {
+        event::MapObjectAppEvent hits(nullptr, event::MapPickEventType::Clicked);
+        hits.setLayerName(layer);
+        hits.addId("1");
+        hits.addImpactPosition(kPlace);
+        dispatch(Category::MapObject, hits);
+    }
+}
+
+TEST_F(EventPath, ACameraMoveTellsItsGesture) {
+    const int moveByOfGesture[] = {9, 0, 1, 9, 9, 2, 3, 4, 5, 6, 7, 8, 9};
+    for (int gesture = 0; const int moveBy : moveByOfGesture) {
+        EXPECT_CALL(*view, onMoveStarted(static_cast<maps::MoveBy>(moveBy)));
+        dispatch(Category::Camera,
+                 event::CameraApplicationEvent(
+                     nullptr, event::CameraApplicationEventType::MoveStarted, gesture++));
+    }
+}
+
+TEST_F(EventPath, ATapIsCutToWholePixelsAndThenMadePoints) {
+    platform::Screen::Main().scale = 3;
+    EXPECT_CALL(*view, onViewClicked(ClickType::Tap, maps::Point{301.0 / 3, 33}));
+    renderView->getRenderViewTouchManager()->sendTapEvent({301.7f, 99.2f});
+}
+
+TEST_F(EventPath, OfGuiEventsClicksAndAnimationsAreReported) {
+    using enum maps::AnimationState;
+    EXPECT_CALL(*view, onGuiClicked("panel", "button"));
+    for (const auto state : {Started, Stopped, Paused, Resumed}) {
+        EXPECT_CALL(*view, onGui("panel", "button", state));
+    }
+    for (int type = 0; type <= 8; ++type) {
+        event::GuiApplicationEvent gui(nullptr, type);
+        gui.setGui(nullptr, "panel");
+        gui.setGuiComponentId("button");
+        dispatch(Category::Gui, gui);
+    }
+}
+
+TEST_F(EventPath, EachOutcomeOfAPanoramaRequestHasItsMessage) {
+    const auto panoramas = std::make_shared<event::PanoramaEventDispatcher>();
+    mediator->setPanoramaEventDispatcher(nullptr);
+    mediator->setPanoramaEventDispatcher(panoramas);
+    EXPECT_CALL(*view, onWayscapeRequestResultReceived("7", IsThePlace(), ElementsAre("May"),
+                                                       ElementsAre("High Street")));
+    EXPECT_CALL(*view, onRequestFailed());
+    EXPECT_CALL(*view, onNoResult());
+    EXPECT_CALL(*view, onRequestFailed());
+    EXPECT_CALL(*view, onInvalidRequest());
+    for (int outcome = 0; outcome <= 6; ++outcome) {
+        event::PanoramaEvent result(nullptr, event::PanoramaEventType::RequestResult, outcome);
+        result.setPanoramaId("7");
+        result.setPosition(kPlace);
+        result.setMenus({"May"});
+        result.setAddressList({"High Street"});
+        panoramas->dispatch(result);
+
+        result.setSpotType(static_cast<panorama::PanoramaType>(1));
+        panoramas->dispatch(result);
+    }
+}
+
+TEST_F(EventPath, AnEventEndsWhereALinkIsMissing) {
+    EXPECT_CALL(*view, onCameraCallback(true));
+    finishCameraMove();
+
+    mediator.reset();
+    finishCameraMove();
+    mediator.emplace(engine.get(), "map");
+    view.reset();
+    finishCameraMove();
+    connector.reset();
+    finishCameraMove();
+    engine->setAppPlatformInterface(nullptr);
+    finishCameraMove();
+}
+
+TEST_F(EventPath, TheEngineGetsTheHostsBitmapsByPath) {
+    const std::string path =
+        application.home().write("icon.png", makePng(3, 2, image::PixelFormat::RGBA, 0x112233FF));
+    const auto host = engine->getAppPlatformInterface();
+    EXPECT_EQ(host->getBitmapResource(path, true)->getPixelFormat(), image::PixelFormat::RGBA4444);
+    EXPECT_EQ(host->getBitmapResource(path + ".missing", false), nullptr);
+}
+
+}  // namespace
+}  // namespace orvex::test
