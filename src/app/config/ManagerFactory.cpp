@@ -1,12 +1,18 @@
 #include "app/config/ManagerFactory.h"
 
+#include "app/IAppEngine.h"
 #include "app/api/ExternalResourceManager.h"
+#include "app/api/GesturesManager.h"
 #include "app/api/ObjectSelectionManager.h"
+#include "app/api/TouchInteractionManager.h"
 #include "app/api/map/LayerOnOffAtTiltingManager.h"
+#include "app/api/map/MapCameraManager.h"
 #include "app/api/map/MapGlobalAttributeManager.h"
+#include "app/api/map/MapMultitouchNavigationManager.h"
 #include "app/api/map/MapSystemLayerManager.h"
 #include "app/api/map/MapViewInfoManager.h"
 #include "app/api/map/MapZoneManager.h"
+#include "app/input/touch/TouchEventManager.h"
 
 namespace orvex::app::factory {
 
@@ -24,6 +30,25 @@ Manager CreateMapGlobalAttributeManager(IAppEngine* engine, view::IRenderView* v
 
 Manager CreateMapLayerManager(IAppEngine* engine, view::IRenderView* view) {
     return std::make_shared<api::MapSystemLayerManager>(engine, view);
+}
+
+Manager CreateTouchInteractionManager(IAppEngine* engine, view::IRenderView* view) {
+    return std::make_shared<api::TouchInteractionManager>(engine, view);
+}
+
+Manager CreateGesturesManager(IAppEngine* engine, view::IRenderView* view) {
+    return std::make_shared<api::GesturesManager>(
+        engine, view,
+        std::dynamic_pointer_cast<input::touch::TouchEventManager>(
+            engine->getTouchEventManager(view)));
+}
+
+Manager CreateMapMultitouchNavigationManager(IAppEngine* engine, view::IRenderView* view) {
+    return std::make_shared<api::MapMultitouchNavigationManager>(engine, view);
+}
+
+Manager CreateMapCameraManager(IAppEngine* engine, view::IRenderView* view) {
+    return std::make_shared<api::MapCameraManager>(engine, view, /*stopOnGesture=*/true);
 }
 
 Manager CreateMapObjectSelectionManager(IAppEngine* engine, view::IRenderView* view) {

@@ -13,6 +13,10 @@ Manager CreateExternalResourceManager(IAppEngine* engine, view::IRenderView* vie
 Manager CreateMapViewInfoManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateMapGlobalAttributeManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateMapLayerManager(IAppEngine* engine, view::IRenderView* view);
+Manager CreateTouchInteractionManager(IAppEngine* engine, view::IRenderView* view);
+Manager CreateGesturesManager(IAppEngine* engine, view::IRenderView* view);
+Manager CreateMapMultitouchNavigationManager(IAppEngine* engine, view::IRenderView* view);
+Manager CreateMapCameraManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateMapObjectSelectionManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateObjectSelectionManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateLayerOnOffAtTiltingManager(IAppEngine* engine, view::IRenderView* view);

@@ -6,13 +6,16 @@
 #include "app/AppInfo.h"
 #include "app/IApiManager.h"
 #include "app/IAppEngine.h"
+#include "app/api/animation/ConstraintorFunc.h"
 #include "app/api/map/LayerOnOffAtTiltingManager.h"
+#include "app/api/map/MapMultitouchNavigationManager.h"
 #include "app/config/ManagerFactory.h"
 #include "app/config/MapConfig.h"
 #include "app/config/ViewInfo.h"
 #include "app/config/builder/SceneInfoMaker.h"
 #include "app/config/reader/JsonTypeReaderToViewResult.h"
 #include "app/event/AppEventManager.h"
+#include "app/input/touch/ITouchEventReceiver.h"
 #include "common/Log.h"
 #include "content/IContentManager.h"
 #include "graphics/effect/IEffectTechnique.h"
@@ -126,7 +129,14 @@ void MapViewManager::_buildInteration() {
     _addAndEnable(factory::CreateMapViewInfoManager(_engine, _view));
     _addAndEnable(factory::CreateMapGlobalAttributeManager(_engine, _view));
     _addAndEnable(factory::CreateMapLayerManager(_engine, _view));
+    _addAndEnable(factory::CreateTouchInteractionManager(_engine, _view));
+    _addAndEnable(factory::CreateGesturesManager(_engine, _view));
+    _addAndEnable(factory::CreateMapMultitouchNavigationManager(_engine, _view));
+    if (_engine->getAppInfo().systemInfo.deviceType == DeviceType::Watch) {
+        api::MapMultitouchNavigationManager::Get(_engine, _view)->disableGesture(GestureType::Tilt);
+    }
     _addAndEnable(factory::CreateMapObjectSelectionManager(_engine, _view));
+    _addAndEnable(factory::CreateMapCameraManager(_engine, _view));
     _addAndEnable(factory::CreateLayerOnOffAtTiltingManager(_engine, _view));
     _addAndEnable(factory::CreateMapZoneManager(_engine, _view));
 }
@@ -134,6 +144,9 @@ void MapViewManager::_buildInteration() {
 void MapViewManager::_addAndEnable(const std::shared_ptr<api::IApiManager>& manager) {
     addApiManager(manager);
     manager->enable();
+    if (const auto ui = std::dynamic_pointer_cast<api::ITouchEventListeningUi>(manager)) {
+        _engine->getTouchEventReceiver()->addListeningUi(_view->getName(), ui);
+    }
 }
 
 std::shared_ptr<builder::ViewResult> MapViewManager::_loadViewResult(
@@ -179,6 +192,7 @@ void MapViewManager::_makeViewInfo(const ViewResult& result) {
 
     _makeConfigs(result);
     const auto& camera = _view->getSceneManager()->getCamera();
+    api::animation::ConstraintorFunc::ConstraintCameraNearFar(_view, camera);
     camera->updateTransform();
     _baseConfig->enable();
 
