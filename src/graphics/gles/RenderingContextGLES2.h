@@ -126,8 +126,9 @@ public:
     void readPixels(const Rectangle& surface, const Rectangle& region,
                     image::ImageData& image) override;
 
-    /// Names the frame buffer that `bindDefaultRenderTarget` binds.
-    void setDefaultFrameBuffer(Handle frameBuffer) { _defaultFrameBuffer = frameBuffer; }
+    /// Names the frame buffer that `bindDefaultRenderTarget` binds. The host has made it, perhaps
+    /// under a name that is in the records from an earlier one.
+    void setDefaultFrameBuffer(Handle frameBuffer);
 
     /// Sets all three of the values that `clearBuffers` writes.
     void setClearValues(const view::ClearBufferElements& values);

@@ -309,6 +309,12 @@ void RenderingContextGLES2::deleteFrameBufferObject(Handle frameBuffer) {
     }
 }
 
+void RenderingContextGLES2::setDefaultFrameBuffer(Handle frameBuffer) {
+    _defaultFrameBuffer = frameBuffer;
+    _frameBuffer = kUnknown;
+    _errorDetector.allocHandle(GL_FRAMEBUFFER, frameBuffer);
+}
+
 void RenderingContextGLES2::_bindFrameBuffer(Handle frameBuffer) {
     if (std::exchange(_frameBuffer, frameBuffer) != frameBuffer) {
         _errorDetector.bindHandle(GL_FRAMEBUFFER, frameBuffer);

@@ -8,12 +8,18 @@ namespace orvex::graphics::texture {
 
 std::shared_ptr<ITexture> uploadTexture(device::IGraphicsDevice& device,
                                         const std::shared_ptr<image::ImageData>& image,
-                                        SamplerFilterType filter) {
+                                        const SamplerType& sampler, bool perFrameStaging) {
     auto texture = device.createTexture2D(static_cast<int>(image->getWidth()),
                                           static_cast<int>(image->getHeight()),
-                                          image->getPixelFormat(), SamplerType::Uniform(filter));
+                                          image->getPixelFormat(), sampler, perFrameStaging);
     texture->upload(image);
     return texture;
+}
+
+std::shared_ptr<ITexture> uploadTexture(device::IGraphicsDevice& device,
+                                        const std::shared_ptr<image::ImageData>& image,
+                                        SamplerFilterType filter) {
+    return uploadTexture(device, image, SamplerType::Uniform(filter));
 }
 
 }  // namespace orvex::graphics::texture

@@ -282,26 +282,53 @@ TEST_F(GraphicsDeviceTest, TargetResizesAndFreesItsRenderBuffers) {
     EXPECT_TRUE(glIsFramebuffer(info().renderer.defaultFrameBuffer));
 }
 
-TEST_F(GraphicsDeviceTest, SeparateStencilBufferIsResizedWithItsTarget) {
-    const auto texture = makeTargetTexture();
+TEST_F(GraphicsDeviceTest, SeparateStencilBufferIsResizedAndFreedWithItsTarget) {
     auto descriptor = RenderTargetDescriptor::ColorDepthStencil();
     descriptor.depthFormat = DevicePixelFormat::DepthComponent16;
     descriptor.stencilFormat = DevicePixelFormat::StencilIndex8;
+    const auto makeBuffer = [&](DevicePixelFormat format) {
+        return std::make_shared<buffer::RenderBuffer>(
+            device().getRenderingContext(), context().makeRenderBuffer(4, 4, format), 4, 4);
+    };
+
+    // Put together by hand, since many drivers will not draw with separate depth and stencil.
     GLuint frameBuffer = 0;
     glGenFramebuffers(1, &frameBuffer);
-    const RenderTargetAttachment attachment{
-        .color = texture->getHandle(),
-        .depth = context().makeRenderBuffer(4, 4, descriptor.depthFormat),
-        .stencil = context().makeRenderBuffer(4, 4, descriptor.stencilFormat)};
+    RenderTarget2D target(device().getRenderingContext(), frameBuffer,
+                          device().createTexture2D(4, 4, PixelFormat::RGBA, {}),
+                          makeBuffer(descriptor.depthFormat), makeBuffer(descriptor.stencilFormat),
+                          descriptor);
+    const GLuint stencil = target.getStencilRenderBuffer()->getHandle();
     try {
-        context().resizeFrameBufferObject(frameBuffer, 64, 64, descriptor, attachment);
+        target.resizeTarget(makeTargetTexture());
     } catch (const std::logic_error&) {
-        // Many drivers will not draw with separate depth and stencil buffers, whatever their size.
+        // Such a driver finds the frame buffer incomplete at any size.
     }
     GLint height = 0;
-    glBindRenderbuffer(GL_RENDERBUFFER, attachment.stencil);
+    glBindRenderbuffer(GL_RENDERBUFFER, stencil);
     glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &height);
     EXPECT_EQ(height, 64);
+
+    target.release();
+    EXPECT_FALSE(glIsRenderbuffer(stencil));
+}
+
+TEST_F(GraphicsDeviceTest, AHostsNewScreenMayBearAnOldName) {
+    const auto boundAsScreen = [&](GLuint name) {
+        context().setDefaultFrameBuffer(name);
+        context().bindDefaultRenderTarget();
+        GLint bound = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        return static_cast<GLuint>(bound);
+    };
+    const auto target = addTarget();
+    const GLuint name = target->getHandle();
+    target->release();
+    EXPECT_EQ(boundAsScreen(name), name);
+    EXPECT_FALSE(log.contains("invalid handle binding"));
+
+    glDeleteFramebuffers(1, &name);
+    EXPECT_EQ(boundAsScreen(name), name);
 }
 
 TEST_F(GraphicsDeviceTest, IncompleteTargetLeavesNothingBehind) {
