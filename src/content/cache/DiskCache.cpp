@@ -29,7 +29,6 @@ constexpr std::int32_t kCompactLimit = 10000;
 /// Of the limit, removed when it is exceeded.
 constexpr double kOverLimitShare = 0.2;
 
-constexpr std::uint64_t kMinimumFreeBytes = 10'000'000;
 /// Of the short-term rows, removed when space is short.
 constexpr double kLowSpaceShare = 0.3;
 
@@ -327,7 +326,7 @@ void DiskCache::_clearAll() {
 
 void DiskCache::_guardFreeSpace() {
     const auto freeBytes = _files.getFreeSpace();
-    if (freeBytes && *freeBytes < kMinimumFreeBytes) {
+    if (freeBytes && *freeBytes < _minimumFreeBytes) {
         log2Info(kCacheTag, "Free space : %lu bytes. Reduce cache size.",
                  static_cast<unsigned long>(*freeBytes));
         const std::int32_t rows = _dao->getCacheEntitiesCount(DiskCacheType::ShortTerm);

@@ -33,6 +33,7 @@ class SqliteStatement;
 class DiskCache : public base::object::ObjectBase<base::object::IObject> {
 public:
     static constexpr int kDefaultSaveFrequency = 40;
+    static constexpr std::uint64_t kDefaultMinimumFreeBytes = 10'000'000;
 
     /// Opens the cache below `cacheDirectory`, which ends with "/".
     DiskCache(const std::string& cacheDirectory, const std::string& rootPath, DiskCacheSpec size);
@@ -71,6 +72,9 @@ public:
 
     /// The number of pending changes that starts a commit; -1 restores the default.
     void setCacheSaveFrequency(int frequency);
+
+    /// While the volume has less room than this, each new body pushes old short-term ones out.
+    void setMinimumFreeSpace(std::uint64_t bytes) { _minimumFreeBytes = bytes; }
 
     /// A compact cache keeps fewer bodies.
     void setCompactCacheStorage(bool compact) { _isCompact = compact; }
@@ -128,6 +132,7 @@ private:
     std::atomic<bool> _isInitialized = false;
     std::atomic<bool> _isCompact = false;
     std::atomic<int> _saveFrequency = kDefaultSaveFrequency;
+    std::atomic<std::uint64_t> _minimumFreeBytes = kDefaultMinimumFreeBytes;
 
     /// Bodies awaiting confirmation. Worker only.
     Items _temporary;

@@ -307,6 +307,30 @@ TEST_F(DiskCacheTest, TheIndexEditsSingleRows) {
     EXPECT_FALSE(dao->updateEntity("a", 9, makeItem("")));
 }
 
+TEST_F(DiskCacheTest, AnIndexCanStartAsACopyOfAPackagedOne) {
+    put(*cache, "/packaged", "body");
+    cache->flush();
+    cache.reset();
+
+    const test::TempDirectory home;
+    DiskCacheDao dao;
+    dao.setUseBundle(true);
+    dao.setDbDirectory(home.path("db"));
+    dao.setDbFileName("cache.db");
+    EXPECT_FALSE(dao.initializeDb());
+    EXPECT_TRUE(log.contains("resourceDirectory is empty"));
+
+    dao.setResourceDirectory(fs::path(directory.path(kDbPath)).parent_path());
+    ASSERT_TRUE(dao.initializeDb());
+    EXPECT_TRUE(dao.isExist("/packaged"));
+
+    // Only a missing index is replaced.
+    dao.invalidateAllEntries();
+    dao.close();
+    ASSERT_TRUE(dao.initializeDb());
+    EXPECT_FALSE(dao.isExist("/packaged"));
+}
+
 TEST(DiskCacheCrash, AKilledWriterLeavesOnlyWholeBodiesUnderTheirOwnKeys) {
     constexpr int kKeys = 50;
     const auto keyOf = [](int i) { return "/" + std::to_string(i % kKeys); };

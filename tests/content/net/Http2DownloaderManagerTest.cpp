@@ -1,10 +1,15 @@
 #include "content/net/Http2DownloaderManager.h"
 
 #include <gmock/gmock.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
 #include <asio/write.hpp>
+#include <csignal>
+#include <filesystem>
 
 #include "base/compression/Zip.h"
 #include "base/invoke/InvokableWorker.h"
@@ -19,6 +24,7 @@
 namespace orvex::content::net {
 namespace {
 
+namespace fs = std::filesystem;
 using asio::ip::tcp;
 using std::chrono::seconds;
 using testing::ElementsAre;
@@ -127,6 +133,53 @@ private:
     std::vector<std::pair<tcp::socket, tcp::socket>> _links;
 };
 
+/// File permissions do not bind the superuser, so that one is somebody else while this lives.
+class OrdinaryUser {
+public:
+    OrdinaryUser() { EXPECT_TRUE(_original != 0 || seteuid(kNobody) == 0); }
+
+    ~OrdinaryUser() {
+        EXPECT_EQ(seteuid(_original), 0);
+        prctl(PR_SET_DUMPABLE, 1);  // The change cleared it, and the leak checker needs it.
+    }
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    const uid_t _original = geteuid();
+};
+
+/// While this lives, writing a file fails beyond that many bytes, as it does on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &_original);
+        const rlimit limit{bytes, _original.rlim_max};
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &_original);
+        std::signal(SIGXFSZ, _handler);
+    }
+
+private:
+    const sighandler_t _handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit _original{};
+};
+
+void setWritable(const fs::path& root, bool writable) {
+    const auto change = writable ? fs::perm_options::add : fs::perm_options::remove;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        fs::permissions(entry, fs::perms::owner_write, change);
+    }
+}
+
+int countFiles(const fs::path& root) {
+    return static_cast<int>(
+        std::ranges::count_if(fs::recursive_directory_iterator(root),
+                              [](const auto& entry) { return entry.is_regular_file(); }));
+}
+
 class Downloader : public testing::Test {
 protected:
     /// Leaves `kOld` in the cache under "/a", just expired.
@@ -134,6 +187,10 @@ protected:
         server.serve("/a", kOld, {{"last-modified", lastModified}});
         ASSERT_EQ(client.fetch(server.url("/a")), success(kOld));
         clock.advance(seconds(1));
+    }
+
+    int countBodies() const {
+        return countFiles(server.cacheDirectory() + "vectormap/cache/diskCacheFiles");
     }
 
     test::ManualClock clock;
@@ -241,6 +298,69 @@ TEST(DownloaderAcrossRuns, ASecondProcessIsServedFromTheDisk) {
     EXPECT_TRUE(
         test::ChildProcess::RerunTest(server.url("/a") + " " + server.cacheDirectory()).succeeds());
     EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST(DownloaderAcrossRuns, ACacheThatMayNotBeWrittenNeverHidesTheServersAnswer) {
+    const OrdinaryUser user;
+    test::ManualClock clock;
+    const test::LogCapture quiet;
+    test::TestServer server;
+    const auto runOnce = [&](const char* path) {
+        Client client(server.cacheDirectory(), server.trustFile());
+        const std::string outcome = client.fetch(server.url(path));
+        client.cache->flush();
+        return outcome;
+    };
+    server.serve("/", kOld);
+    EXPECT_EQ(runOnce("/known"), success(kOld));
+    clock.advance(seconds(1));
+    server.serve("/", kNew, {{"cache-control", "max-age=600"}});
+
+    setWritable(server.cacheDirectory(), false);
+    for (const char* path : {"/known", "/known", "/unknown", "/unknown"}) {
+        EXPECT_EQ(runOnce(path), success(kNew)) << path;
+    }
+
+    setWritable(server.cacheDirectory(), true);
+    EXPECT_EQ(runOnce("/known"), success(kNew));
+    EXPECT_EQ(runOnce("/known"), "2 disk cache: " + kNew);
+}
+
+TEST_F(Downloader, ABodyThatDoesNotFitOnTheDiskIsDeliveredButNotKept) {
+    const std::string large(2'000'000, 'x');
+    server.serve("/large", large, {{"cache-control", "max-age=600"}});
+    {
+        const FileSizeLimit limit(large.size() / 2);
+        EXPECT_TRUE(client.fetch(server.url("/large")) == success(large));
+        client.cache->flush();
+    }
+    EXPECT_TRUE(log.contains("File write failed"));
+    EXPECT_EQ(countBodies(), 0);
+    EXPECT_TRUE(client.fetch(server.url("/large")) == success(large));
+}
+
+TEST_F(Downloader, ShortOfSpaceADownloadPushesOutTheOldestThreeTenthsOfTheTiles) {
+    server.serve("/", kOld, {{"cache-control", "max-age=600"}});
+    const auto tile = [&](int index) { return server.url("/" + std::to_string(index)); };
+    client.fetch(
+        LoadingOption{.uri = server.url("/font"), .diskCacheType = DiskCacheType::LongTerm});
+    for (int i = 0; i < 10; ++i) {
+        clock.advance(seconds(1));
+        client.fetch(tile(i));
+    }
+    client.cache->flush();
+
+    client.cache->setMinimumFreeSpace(std::numeric_limits<std::uint64_t>::max());
+    EXPECT_EQ(client.fetch(tile(10)), success(kOld));
+    client.cache->flush();
+    EXPECT_TRUE(log.contains("bytes. Reduce cache size."));
+    EXPECT_EQ(client.cache->getCacheEntitiesCount(DiskCacheType::ShortTerm), 8);
+    EXPECT_EQ(countBodies(), 9);
+
+    for (const std::string& kept : {server.url("/font"), tile(3), tile(10)}) {
+        EXPECT_EQ(client.fetch(kept), "2 disk cache: " + kOld) << kept;
+    }
+    EXPECT_EQ(client.fetch(tile(2)), success(kOld));
 }
 
 TEST_F(Downloader, AnUnchangedLastModifiedRenewsTheCachedCopy) {
@@ -365,15 +485,17 @@ TEST_F(Downloader, ACancellationDuringTheLookUpHolds) {
     EXPECT_THAT(server.requests(), IsEmpty());
 }
 
-TEST_F(Downloader, AHandshakeThatStallsIsTriedAgain) {
+TEST_F(Downloader, AHandshakeThatStallsIsTriedAgainForAllWhoWaitOnIt) {
     server.serve("/", kNew);
     SluggishRelay relay(server.port());
-    client.start({.uri = "https://127.0.0.1:" + std::to_string(relay.port()) + "/a"});
+    for (const char* path : {"/a", "/b", "/c"}) {
+        client.start({.uri = "https://127.0.0.1:" + std::to_string(relay.port()) + path});
+    }
     ASSERT_TRUE(client.runUntil([&] {
         relay.pump();
-        return !client.outcomes.empty();
+        return client.outcomes.size() == 3;
     }));
-    EXPECT_THAT(client.outcomes, ElementsAre(success(kNew)));
+    EXPECT_THAT(client.outcomes, testing::Each(success(kNew)));
     EXPECT_TRUE(log.contains("connection time out: 500"));
 }
 
