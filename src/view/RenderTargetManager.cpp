@@ -35,6 +35,10 @@ std::shared_ptr<IRenderTarget> RenderTargetManager::createScreenRenderTarget(
     return _targets.emplace_back(makeScreenTarget(viewport, sampler)).target;
 }
 
+std::shared_ptr<IRenderTarget> RenderTargetManager::createDefaultScreenRenderTarget() {
+    return _targets.emplace_back(ScreenTarget{_device->getDefaultRenderTarget(), {}}).target;
+}
+
 ScreenTarget RenderTargetManager::makeScreenTarget(const IViewport& viewport,
                                                    const RenderTargetSamplerInfo& sampler) {
     return {_device->createRenderTarget2D(_createTexture(viewport, sampler, _scale),
@@ -78,7 +82,9 @@ void RenderTargetManager::resizeRenderTarget(const IViewport& viewport) {
     const auto surface = _device->getViewSize();
     _device->getRenderingContext()->setViewport(surface, viewport.getRectangle());
     for (const auto& [target, sampler] : _targets) {
-        target->resizeTarget(_createTexture(viewport, sampler, target->getRenderTargetScale()));
+        if (!_isDefault(*target)) {
+            target->resizeTarget(_createTexture(viewport, sampler, target->getRenderTargetScale()));
+        }
     }
     _device->getDefaultRenderTarget()->setSize(static_cast<int>(surface.width),
                                                static_cast<int>(surface.height));
@@ -86,9 +92,16 @@ void RenderTargetManager::resizeRenderTarget(const IViewport& viewport) {
 
 void RenderTargetManager::release() {
     for (const ScreenTarget& entry : _targets) {
-        entry.target->release();
+        if (!_isDefault(*entry.target)) {
+            entry.target->release();
+        }
     }
     _targets.clear();
+}
+
+bool RenderTargetManager::_isDefault(const IRenderTarget& target) const {
+    const auto& screen = _device->getDefaultRenderTarget();
+    return screen && screen->getHandle() == target.getHandle();
 }
 
 std::shared_ptr<graphics::texture::ITexture> RenderTargetManager::_createTexture(

@@ -30,6 +30,10 @@ public:
     std::shared_ptr<graphics::device::IRenderTarget> createScreenRenderTarget(
         const IViewport& viewport, const RenderTargetSamplerInfo& sampler);
 
+    /// Gives the device's own target, the screen, the next number. It stays the device's: it is
+    /// neither scaled nor freed with the others.
+    std::shared_ptr<graphics::device::IRenderTarget> createDefaultScreenRenderTarget();
+
     /// Makes a target that is not the view's yet: one for a technique that is still being built.
     graphics::effect::ScreenTarget makeScreenTarget(const IViewport& viewport,
                                                     const RenderTargetSamplerInfo& sampler);
@@ -58,6 +62,7 @@ public:
     void release();
 
 private:
+    bool _isDefault(const graphics::device::IRenderTarget& target) const;
     std::shared_ptr<graphics::texture::ITexture> _createTexture(
         const IViewport& viewport, const RenderTargetSamplerInfo& sampler, float scale);
 

@@ -269,6 +269,20 @@ TEST(RenderTargetManager, TargetsFollowTheViewportAtTheirOwnScale) {
     EXPECT_EQ(map.view().getScreenRenderTarget(2), nullptr);
 }
 
+TEST(RenderTargetManager, TheScreenTakesANumberButStaysTheDevices) {
+    MapView map({.width = 64, .height = 64});
+    RenderTargetManager& targets = *map.view().getRenderTargetManager();
+    const auto screen = targets.createDefaultScreenRenderTarget();
+    const auto offScreen = targets.createScreenRenderTarget(map.view().getViewport(), {});
+    EXPECT_EQ(screen, map.view().getGraphicsDevice()->getDefaultRenderTarget());
+    EXPECT_EQ(targets.getScreenRenderTarget(1), offScreen);
+
+    map.view().setViewport({0, 0, 32, 32});
+    EXPECT_EQ(offScreen->getWidth(), 32);
+    EXPECT_EQ(screen->getWidth(), 64);
+    EXPECT_FALSE(screen->getColorTexture(0));
+}
+
 TEST(RenderTargetManager, HoldsTwentyFiveTargetsUntilReleased) {
     MapView map({.width = 16, .height = 16});
     RenderTargetManager& targets = *map.view().getRenderTargetManager();

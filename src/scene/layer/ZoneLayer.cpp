@@ -115,6 +115,12 @@ void ZoneLayer::onPostDraw() {
 /// Only a piece that lists the details can found a zone; any piece can add to one.
 void ZoneLayer::_addZonePiece(const TileKey& key, const IShape& shape,
                               const physics::IChunk& chunk) {
+    // The inverted corners of a piece without vertices would stretch its zone over all space.
+    const physics::IBoundingVolume& bound = *chunk.getBound();
+    if (!(bound.getMin().x <= bound.getMax().x)) {
+        return;
+    }
+
     auto zone = _zones.find(chunk.getId());
     if (zone == _zones.end()) {
         const std::string& details = chunk.getTagInfo(ChunkTag::ZoneInfo);
@@ -124,7 +130,7 @@ void ZoneLayer::_addZonePiece(const TileKey& key, const IShape& shape,
         zone = _zones.try_emplace(chunk.getId()).first;
         common::StringUtils::Tokenize(&zone->second.details, details, "|");
     }
-    for (const math::Vector3d& corner : {chunk.getBound()->getMin(), chunk.getBound()->getMax()}) {
+    for (const math::Vector3d& corner : {bound.getMin(), bound.getMax()}) {
         zone->second.box.expand(corner * shape.getAbsoluteScale() + shape.getAbsolutePosition());
     }
     ++zone->second.count;
@@ -157,6 +163,7 @@ bool ZoneLayer::_isInView(const ZoneInfo& zone) const {
 }
 
 void ZoneLayer::_dispatchChangeEvent(const std::string& zoneId, const ZoneInfo& zone) {
+    _view.needDrawingAtNextFrame();  // The frame that has just been drawn shows the previous zone.
     _currentZoneId = zoneId;
     _currentDetailId =
         _latestDetails.try_emplace(zoneId, defaultDetailOf(zone.details)).first->second;
@@ -170,6 +177,9 @@ void ZoneLayer::_dispatchChangeEvent(const std::string& zoneId, const ZoneInfo& 
 }
 
 void ZoneLayer::_dispatchRemovalEvent() {
+    if (!_currentZoneId.empty()) {
+        _view.needDrawingAtNextFrame();  // Its detail is still on the screen.
+    }
     ZoneLayerEvent event(this, ZoneLayerEventType::Removed);
     event.layerId = getId();
     event.zoneId = std::exchange(_currentZoneId, {});

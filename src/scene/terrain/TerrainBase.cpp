@@ -10,6 +10,19 @@
 
 namespace orvex::scene::terrain {
 
+namespace {
+
+/// The number of tiles grows with the inverse square of their size on screen, and a server names
+/// that size: at a few pixels, one update would make millions of nodes and requests.
+constexpr double kMinTileResolution = 32.0;
+
+/// A document that omits a resolution gives 0.
+double usableResolution(double given, double fallback) {
+    return given > 0.0 ? std::max(given, kMinTileResolution) : fallback;
+}
+
+}  // namespace
+
 TerrainBase::TerrainBase()
     : _area(physics::bound::LargestBounds::GetLargestBound()),
       _terrainLayer(factory::LayerFactory::CreateDummyLayer("terrain")) {}
@@ -19,14 +32,11 @@ void TerrainBase::setOption(const TerrainOption& option) {
     _option.max_level = std::clamp(option.max_level, 0, TerrainOption::kDeepestLevel);
     _option.min_level = std::clamp(option.min_level, 0, _option.max_level);
 
-    // A document that omits a resolution gives 0, at which every tile would always be split.
     const TerrainOption defaults;
-    for (const auto resolution :
-         {&TerrainOption::visible_tile_resolution, &TerrainOption::unvisible_tile_resolution}) {
-        if (!(_option.*resolution > 0.0)) {
-            _option.*resolution = defaults.*resolution;
-        }
-    }
+    _option.visible_tile_resolution =
+        usableResolution(option.visible_tile_resolution, defaults.visible_tile_resolution);
+    _option.unvisible_tile_resolution =
+        usableResolution(option.unvisible_tile_resolution, defaults.unvisible_tile_resolution);
     _option.resolution_ratio = _option.visible_tile_resolution / _option.unvisible_tile_resolution;
 }
 

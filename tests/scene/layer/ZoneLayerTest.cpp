@@ -112,6 +112,25 @@ TEST_F(Zones, TheHostChoosesTheDetailAndTheChoiceIsRemembered) {
     EXPECT_THAT(draw(), ElementsAre("+mall B1"));
 }
 
+TEST_F(Zones, LeavingAZoneAsksForOneFrameWithoutItsDetail) {
+    addPiece(0, "mall", "1F");
+    draw();
+    _map.lookAtLevel({kJustOffScreen, 0}, kLevel);
+    EXPECT_THAT(draw(), ElementsAre("-mall 1F"));
+    EXPECT_TRUE(_map.view().getNeedDrawingAtNextFrame());
+    draw();
+    EXPECT_FALSE(_map.view().getNeedDrawingAtNextFrame());
+}
+
+TEST_F(Zones, APieceWithoutVerticesHidesNoOtherZone) {
+    const auto empty = test::makeChunk("damaged", {}, {});
+    empty->setTagInfo(physics::chunk::ChunkTag::Type, "zone");
+    empty->setTagInfo(physics::chunk::ChunkTag::ZoneInfo, "1F");
+    _zones->addShape({0, 0, 0}, test::makePickableShape({empty}));
+    addPiece(1, "mall", "1F", 100);
+    EXPECT_THAT(draw(), ElementsAre("+mall 1F"));
+}
+
 TEST_F(Zones, TheNearestWinsAndOfEqualsTheFirstById) {
     addPiece(0, "b", "1F", 100);
     addPiece(1, "a", "1F", -100);

@@ -262,6 +262,21 @@ TEST(Terrain, MakesAnUnsoundOptionSound) {
     }
 }
 
+TEST(Terrain, TilesOfOnePixelDoNotFloodTheTree) {
+    MapView map({.width = 256, .height = 256});
+    TerrainOption option = map.terrain().getOption();
+    option.visible_tile_resolution = 1;
+    option.unvisible_tile_resolution = 1;
+    const auto terrain = factory::MapTerrainFactory::CreateFlatTerrain(map.view(), {}, {});
+    terrain->setOption(option);
+    terrain->initialize();
+    map.scene().setTerrain(terrain);
+
+    map.lookAtLevel(kSeoul, 10);
+    map.frame();
+    EXPECT_LT(terrain->getTraverser()->getLeafNodes().size(), 2000u);
+}
+
 TEST(Terrain, ASteepTiltMovesTheReferencePointTowardsTheCamera) {
     MapView map;
     map.lookAt(kSeoul, 1000, 40);

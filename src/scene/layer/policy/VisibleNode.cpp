@@ -1,8 +1,13 @@
 #include "scene/layer/policy/VisibleNode.h"
 
+#include "graphics/renderable/IRenderable.h"
 #include "scene/layer/policy/TileFamily.h"
+#include "scene/mesh/IMesh.h"
+#include "scene/node/shape/IShape.h"
+#include "scene/terrain/ITerrain.h"
 #include "scene/terrain/ITileNode.h"
 #include "scene/terrain/ITileSystem.h"
+#include "scene/traverser/IShapeCollector.h"
 #include "scene/traverser/ITileTraverser.h"
 
 namespace orvex::scene::layer::policy {
@@ -127,12 +132,15 @@ void KeepingVisibleNode::extractVisibleShape(IShapeCollector* collector) {
     if (getOption().drawWaitingContent && _layer->canDrawUnheldShapes()) {
         _extractWaitingShapes(collector);
     }
-    const ITileTraverser::NodeTable& visibleNodes = _getTraverser().getVisibleNodeKeyTable();
     for (const auto& [key, shape] : _layer->getContentTiles()) {
-        if (visibleNodes.contains(key) || _keptKeys.contains(key)) {
+        if (_isShown(key)) {
             _CollectAlways(shape, collector);
         }
     }
+}
+
+bool KeepingVisibleNode::_isShown(const TileKey& key) const {
+    return _getTraverser().getVisibleNodeKeyTable().contains(key) || _keptKeys.contains(key);
 }
 
 void KeepingVisibleNode::_createVisibleNode(const ITileNode& node) {
@@ -235,6 +243,31 @@ void KeepingVisibleNode::_extractWaitingShapes(IShapeCollector* collector) {
         _layer->addShape(key, shape);
         _CollectAlways(shape, collector);
         _layer->removeShape(key);
+    }
+}
+
+void TerrainOverlayPolicy::extractVisibleShape(const std::shared_ptr<IShapeCollector>& collector) {
+    if (_isBelowMinLevel()) {
+        _removeKeptContent();
+        return;
+    }
+    const auto& ground = _layer->getTerrain()->getTerrainLayer();
+    if (!ground) {
+        return;
+    }
+    for (const auto& [key, shape] : _layer->getContentTiles()) {
+        if (!_isShown(key) || !ground->getContentTiles().contains(key) ||
+            shape->getMeshes().empty()) {
+            continue;
+        }
+        IMesh& mesh = *shape->getMeshes().front();
+        if (!mesh.getRenderables().empty()) {
+            const auto& renderable = mesh.getRenderables().front();
+            renderable->setMesh(&mesh);
+            renderable->setIndexOffset(0);
+            renderable->setIndexLength(renderable->getIndexLength());  // Counts its polygons anew.
+            collector->addRenderable(renderable);
+        }
     }
 }
 

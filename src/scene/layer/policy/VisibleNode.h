@@ -64,6 +64,11 @@ public:
     void disable() override;
     void extractVisibleShape(IShapeCollector* collector) override;
 
+protected:
+    /// Whether the content of `key` is on show: its tile is in view, or it is kept for the swap.
+    bool _isShown(const TileKey& key) const;
+    void _removeKeptContent();
+
 private:
     void _createVisibleNode(const ITileNode& node) override;
     void _removeVisibleNode(const ITileNode& node) override;
@@ -76,7 +81,6 @@ private:
 
     /// Makes the swap, unless a request is in flight.
     void _mergeTile();
-    void _removeKeptContent();
     void _removeContent(const TileKey& key);
     void _extractWaitingShapes(IShapeCollector* collector);
 
@@ -87,7 +91,12 @@ private:
 /// The policy of a layer that lies on the terrain's own tiles.
 class TerrainOverlayPolicy final : public KeepingVisibleNode {
 public:
+    using KeepingVisibleNode::extractVisibleShape;
     using KeepingVisibleNode::KeepingVisibleNode;
+
+    /// Collects only what has ground under it: of each tile on show that the terrain layer holds
+    /// too, the first renderable, drawn from its first index and without a frustum test.
+    void extractVisibleShape(const std::shared_ptr<IShapeCollector>& collector);
 };
 
 }  // namespace orvex::scene::layer::policy

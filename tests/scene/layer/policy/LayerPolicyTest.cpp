@@ -6,9 +6,12 @@
 #include "content/reader/TypeReaderBase.h"
 #include "scene/factory/ShapeFactory.h"
 #include "scene/layer/policy/TileFamily.h"
+#include "scene/layer/policy/VisibleNode.h"
+#include "scene/mesh/IMesh.h"
 #include "scene/node/shape/IShape.h"
 #include "scene/terrain/ITileNode.h"
 #include "scene/traverser/ITileTraverser.h"
+#include "scene/traverser/ShapeCollector.h"
 #include "support/content/Loading.h"
 #include "support/map/FedLayer.h"
 #include "support/map/PickableShapes.h"
@@ -307,6 +310,20 @@ TEST_F(Policy, ATerrainOverlayKeepsItsOwnPolicy) {
     loadAt(tiles, 13);
     goTo(12);
     EXPECT_EQ(tiles.drawn(), kChildren);
+}
+
+TEST_F(Policy, ATerrainOverlayCanBeLimitedToTheTilesOfTheGround) {
+    FedLayer tiles =
+        add(kVisible.make({}), 0, 21, factory::MapLayerFactory::CreateTerrainOverlayLayer("o"));
+    loadAt(tiles, 13);
+    const TileKey grounded = *kChildren.begin();
+    _map.terrain().getTerrainLayer()->addShape(grounded, test::makePickableShape({}));
+
+    const auto collector = std::make_shared<traverser::ShapeCollector>();
+    dynamic_cast<TerrainOverlayPolicy&>(*tiles->getPolicy()).extractVisibleShape(collector);
+    ASSERT_EQ(collector->getRenderableCount(), 1u);
+    EXPECT_EQ(collector->getRenderables()[0],
+              tiles->getContentTiles().at(grounded)->getMeshes()[0]->getRenderables()[0]);
 }
 
 /// Makes a square of any bytes.

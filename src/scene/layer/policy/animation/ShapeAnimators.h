@@ -20,6 +20,9 @@ public:
     const ShapeAnimatorOption& getOption() const override { return _option; }
     std::shared_ptr<IShapeAnimator> clone() const override;
 
+    void animate() {}
+    void setDuration(std::uint32_t) {}
+
 private:
     ShapeAnimatorOption _option;
 };
