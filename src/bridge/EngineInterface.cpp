@@ -8,7 +8,9 @@
 #include "base/command/Command.h"
 #include "bridge/MapAppModule.h"
 #include "bridge/event/NativeConnector.h"
+#include "bridge/managers/MapCameraManager.h"
 #include "bridge/managers/MapGlobalAttributeManager.h"
+#include "bridge/managers/MapMultitouchNavigationManager.h"
 #include "bridge/managers/MapSystemLayerManager.h"
 #include "bridge/managers/MapViewInfoManager.h"
 #include "common/Log.h"
@@ -39,8 +41,8 @@ constexpr ManagerClass ClassOf() {
 }
 
 constexpr ManagerClass kManagerClasses[] = {
-    ClassOf<MapViewInfoManager>(),
-    ClassOf<MapGlobalAttributeManager>(),
+    ClassOf<MapCameraManager>(),      ClassOf<MapMultitouchNavigationManager>(),
+    ClassOf<MapViewInfoManager>(),    ClassOf<MapGlobalAttributeManager>(),
     ClassOf<MapSystemLayerManager>(),
 };
 

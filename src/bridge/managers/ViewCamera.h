@@ -1,0 +1,77 @@
+#pragma once
+
+#include <orvex/maps/Camera.h>
+#include <orvex/maps/Types.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "bridge/HostedView.h"
+#include "math/Fwd.h"
+
+namespace orvex::app {
+class AppShareBoard;
+namespace api {
+class MapCameraManager;
+class MapViewInfoManager;
+}  // namespace api
+}  // namespace orvex::app
+
+namespace orvex::bridge {
+
+/// The camera of one map in the host's terms, for the length of one task or query.
+///
+/// Positions are Web Mercator metres with the height as z. An orientation has the tilt as its pitch
+/// and the rotation as its roll.
+class ViewCamera {
+public:
+    /// Nothing unless the view is a map that the host has been given.
+    static std::optional<ViewCamera> Get(const HostedView& view);
+
+    /// With `callback`, the view gets a camera callback when the move has ended.
+    void move(const maps::CameraUpdate& update, bool callback) const;
+    void animate(const maps::CameraUpdate& update, const maps::CameraAnimationOptions& options,
+                 bool callback) const;
+
+    math::Vector3d position() const;
+    math::EulerAngled orientation() const;
+    std::int64_t zoomLevel() const;
+
+    /// The ground at the centre of the virtual viewport, with the camera's height as z.
+    math::Vector3d targetPoint() const;
+
+    /// The ground under a point of the view, in points.
+    maps::MapPoint mapPoint(float x, float y) const;
+
+    /// The ground under a pixel. Above the horizon, that is the ground behind the camera.
+    math::Vector3d unproject(const math::Vector2d& pixel) const;
+
+    /// Of the nearest level that the view has. With `middle`, half-way to the next level.
+    double heightAtLevel(std::int64_t level, bool middle) const;
+
+    bool canShowArea(const maps::AreaRect& area, const maps::Rect& viewRect, std::int64_t level,
+                     double rotationAngle, float weight) const;
+
+    /// Where an update would put the camera if it were made now.
+    maps::CameraPosition getCameraPosition(const maps::CameraUpdate& update) const;
+    maps::CameraPosition calculateCameraPositionWithArea(const maps::AreaRect& area,
+                                                         std::int64_t levelLimit) const;
+    maps::CameraPosition calculateCameraPositionWithTransform(
+        const maps::CameraTransform& transform) const;
+
+private:
+    explicit ViewCamera(const HostedView& view);
+
+    /// The height from which the area, seen by a camera turned so, fills that many pixels but for
+    /// the factor `margin`.
+    double _fitHeight(const maps::AreaRect& area, const math::Matrix3d& cameraRotation,
+                      const maps::Size& pixels, double margin) const;
+
+    HostedView _view;
+    std::shared_ptr<app::AppShareBoard> _shareBoard;
+    std::shared_ptr<app::api::MapCameraManager> _camera;
+    std::shared_ptr<app::api::MapViewInfoManager> _viewInfo;
+};
+
+}  // namespace orvex::bridge
