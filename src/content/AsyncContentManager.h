@@ -53,6 +53,9 @@ public:
     std::shared_ptr<IDownloaderManager> getDownloadManager() const override { return _downloader; }
     std::int32_t getDiskCacheCount() const override;
 
+    /// Whether every load has been delivered or dropped.
+    bool isIdle() const { return _pending.empty(); }
+
 private:
     /// An asynchronous load.
     struct Request {

@@ -13,6 +13,11 @@
 #include "support/base/WaitUntil.h"
 #include "support/platform/IsolatedApplication.h"
 
+/// The message bus's library leaks when SDL asks it for a bus that is not there.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1";
+}
+
 namespace orvex::platform {
 namespace {
 

@@ -1,0 +1,60 @@
+#pragma once
+
+/// Orvex Maps. This is the only header that a host needs.
+///
+///     using namespace orvex::maps;
+///
+///     struct Host : MapControllerDelegate {
+///         std::shared_ptr<OXViewContainer> container = std::make_shared<OXViewContainer>();
+///         OXController controller{container};
+///
+///         void addViews() override {
+///             controller.addView(MapviewInfo("main", "orvexmap", "map", MapPoint(127, 37.5), 15));
+///         }
+///         void containerDidResized(const Size& size) override {
+///             controller.resizeSubView(controller.getView("main"), {0, 0, size.width, size.height});
+///         }
+///     };
+///
+///     int main() {
+///         orvex::platform::Window window;
+///         const auto host = std::make_shared<Host>();
+///         window.addFillingSubview(host->container);
+///         host->controller.setDelegate(host);
+///         host->controller.setServiceSettings({.viewPrefix = "https://example.com/v1/view/ZELv2/"});
+///         host->controller.initEngine();
+///         host->controller.startEngine();
+///         host->controller.startRendering();
+///         orvex::platform::RunLoop::Current().run();
+///     }
+///
+/// The thread that runs the loop is the UI thread. Every call is made on it, unless its description
+/// says otherwise, and every callback comes on it.
+
+#include <orvex/maps/APIResources.h>
+#include <orvex/maps/Camera.h>
+#include <orvex/maps/CoordConverter.h>
+#include <orvex/maps/Coordinates.h>
+#include <orvex/maps/Event.h>
+#include <orvex/maps/EventParams.h>
+#include <orvex/maps/Exceptions.h>
+#include <orvex/maps/Logger.h>
+#include <orvex/maps/Notifications.h>
+#include <orvex/maps/OXController.h>
+#include <orvex/maps/OXViewContainer.h>
+#include <orvex/maps/OrvexMap.h>
+#include <orvex/maps/OrvexMapEventDelegate.h>
+#include <orvex/maps/ServiceSettings.h>
+#include <orvex/maps/Types.h>
+#include <orvex/maps/ViewBase.h>
+#include <orvex/maps/ViewInfo.h>
+#include <orvex/platform/Application.h>
+#include <orvex/platform/Color.h>
+#include <orvex/platform/Geometry.h>
+#include <orvex/platform/Image.h>
+#include <orvex/platform/NotificationCenter.h>
+#include <orvex/platform/RunLoop.h>
+#include <orvex/platform/Screen.h>
+#include <orvex/platform/Touch.h>
+#include <orvex/platform/View.h>
+#include <orvex/platform/Window.h>

@@ -1,0 +1,180 @@
+#include "bridge/host/EngineConnection.h"
+
+#include <orvex/platform/Screen.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "app/IAppEngine.h"
+#include "app/api/map/MapCameraManager.h"
+#include "app/api/map/MapViewInfoManager.h"
+#include "bridge/event/AppPlatformInterfaceIos.h"
+#include "bridge/EngineInterface.h"
+#include "bridge/MapAppModule.h"
+#include "bridge/event/NativeConnector.h"
+#include "common/Log.h"
+#include "math/Truncate.h"
+#include "public_api/values/OXCoordConverter.h"
+#include "public_api/views/LanInterface.h"
+#include "view/IRenderView.h"
+
+namespace orvex::bridge {
+
+using base::toolkit::RectangleI;
+using common::kApiTag;
+using maps::ViewBase;
+using math::truncateTo;
+
+namespace {
+
+/// In metres. It serves only until the configuration says how high the levels are.
+constexpr double kProvisionalHeight = 1500.76;
+
+RectangleI ToViewport(const maps::Size& points) {
+    const double scale = platform::Screen::Main().scale;
+    return {0, 0, truncateTo<int>(points.width * scale), truncateTo<int>(points.height * scale)};
+}
+
+maps::Rect ToPoints(const RectangleI& pixels) {
+    const double scale = platform::Screen::Main().scale;
+    return {pixels.x / scale, pixels.y / scale, pixels.width / scale, pixels.height / scale};
+}
+
+}  // namespace
+
+struct EngineConnection::Request {
+    explicit Request(const maps::ViewInfo& viewInfo) : info(viewInfo) {
+        if (const auto* map = dynamic_cast<const maps::MapviewInfo*>(&viewInfo)) {
+            position = {OXCoordConverter::to3857(map->defaultPosition()), kProvisionalHeight};
+            level = map->defaultLevel();
+        }
+    }
+
+    maps::ViewInfo info;
+    math::Vector3d position{0, 0, 0};
+    std::int64_t level = 0;
+    bool hasBeenReady = false;
+};
+
+EngineConnection::EngineConnection(std::shared_ptr<app::IAppEngine> engine)
+    : _engine(std::move(engine)),
+      _appModule(std::make_shared<MapAppModule>(_engine)),
+      _engineInterface(std::make_shared<EngineInterface>()),
+      _connector(std::make_shared<NativeConnector>()) {
+    _engineInterface->setAppModule(_appModule);
+    _engine->setAppPlatformInterface(std::make_shared<app::AppPlatformInterfaceIos>(_connector));
+    _appModule->onControllerInitialized();
+}
+
+EngineConnection::~EngineConnection() = default;
+
+bool EngineConnection::CanCreate(maps::ViewInfoType type) {
+    return type == maps::ViewInfoType::Map;
+}
+
+bool EngineConnection::add(const maps::ViewInfo& viewInfo, const maps::Size& viewSize) {
+    const auto request = std::make_shared<Request>(viewInfo);
+    const std::string& viewName = request->info.viewName();
+    _engineInterface->finishPendingRemoval(viewName);
+
+    // The listeners stay with the view, and hear of every later change of its configuration too.
+    const auto listener = [&](auto handler) {
+        return std::make_shared<base::event::EventDelegate>(
+            [owner = weak_from_this(), request, handler](const base::event::Event&) {
+                if (const auto connection = owner.lock()) {
+                    std::invoke(handler, *connection, *request);
+                }
+            });
+    };
+    app::api::ViewData data;
+    data.name = viewName;
+    data.viewport = ToViewport(viewSize);
+    data.cameraPosition = request->position;
+    data.viewInfoChanged = listener(&EngineConnection::_onReady);
+    data.viewInfoFailed = listener(&EngineConnection::_onFailed);
+    data.viewType = viewInfo.viewInfoName();
+    data.appName = viewInfo.appName();
+    app::api::MapViewInfoManager::CreateMapView(_engine.get(), data);
+
+    return request->hasBeenReady && _addViewBase(viewName);
+}
+
+void EngineConnection::remove(const std::string& viewName) {
+    _engineInterface->removeRenderView(viewName, _connector);
+    _subViews.erase(viewName);
+}
+
+std::shared_ptr<ViewBase> EngineConnection::find(const std::string& viewName) const {
+    const auto found = _subViews.find(viewName);
+    return found == _subViews.end() ? nullptr : found->second;
+}
+
+std::vector<std::shared_ptr<ViewBase>> EngineConnection::all() const {
+    std::vector<std::shared_ptr<ViewBase>> views;
+    for (const auto& [name, view] : _subViews) {
+        views.push_back(view);
+    }
+    return views;
+}
+
+void EngineConnection::dispose() {
+    // The container can be stopped without its controller, which then has not said this.
+    _appModule->onControllerDestroyed();
+    _appModule->dispose();
+    _engine->setAppPlatformInterface(nullptr);
+}
+
+void EngineConnection::_onReady(Request& request) {
+    request.hasBeenReady = true;
+    const std::string& viewName = request.info.viewName();
+    if (const auto view = find(viewName)) {
+        // The new configuration has new layers to listen to.
+        _appModule->removeEventMediator(viewName);
+        _appModule->addEventMediator(viewName);
+        view->onViewInfoChanged();
+    } else {
+        common::log2Info(kApiTag, "Initialize Map");
+        _initializeMap(request);
+    }
+}
+
+void EngineConnection::_onFailed(const Request& request) const {
+    if (const auto view = find(request.info.viewName())) {
+        view->onViewInfoChangeFailure();
+    } else {
+        common::log2Info(kApiTag, "Failed to create RenderView(%s) viewInfo(%s)",
+                         request.info.viewName().c_str(), request.info.viewInfoName().c_str());
+    }
+}
+
+void EngineConnection::_initializeMap(const Request& request) const {
+    const auto view = _engine->getRenderView(request.info.viewName());
+    const auto viewInfo = app::api::MapViewInfoManager::Get(_engine.get(), view.get());
+    const auto camera = app::api::MapCameraManager::Get(_engine.get(), view.get());
+    if (!viewInfo || !camera) {
+        return;
+    }
+    viewInfo->setVisible(request.info.enabledInitially());
+
+    const std::int64_t atLeastMin = std::max<std::int64_t>(request.level, viewInfo->getMinLevel());
+    const auto level = static_cast<int>(std::min<std::int64_t>(atLeastMin, viewInfo->getMaxLevel()));
+    const double height =
+        (camera->getCameraHeightPerLevel(level) + camera->getCameraHeightPerLevel(level + 1)) / 2;
+    camera->jumpAt(math::Vector3d(request.position.xy(), height), /*notify=*/false);
+}
+
+bool EngineConnection::_addViewBase(const std::string& viewName) {
+    const auto renderView = _engine->getRenderView(viewName);
+    if (!renderView) {
+        return false;
+    }
+    _appModule->addEventMediator(viewName);
+    const std::shared_ptr<ViewBase> view = maps::LanInterface::createMapviewWithName(
+        viewName, ToPoints(renderView->getViewport().getRectangle()), _engineInterface);
+    _subViews[viewName] = view;
+    _appModule->addAppShareBoard(viewName);
+    _connector->setDelegate(view, viewName);
+    return true;
+}
+
+}  // namespace orvex::bridge

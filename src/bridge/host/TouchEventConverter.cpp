@@ -1,0 +1,144 @@
+#include "bridge/host/TouchEventConverter.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "app/AppInfo.h"
+#include "app/IAppEngine.h"
+#include "app/input/touch/ITouchEventReceiver.h"
+#include "base/command/Command.h"
+#include "common/Log.h"
+
+namespace orvex::app::input::touch::ios {
+
+using common::kApiTag;
+using platform::TouchPhase;
+
+namespace {
+
+/// The place that the log names for a touch in the wrong phase. Tools match it, so it is fixed.
+constexpr char kReportedFile[] = "touch/TouchEventConverter";
+constexpr char kReportedFunction[] = "_dispatchMoveEvent";
+constexpr int kReportedLine = 97;
+
+/// The engine owns the worker that runs the task, and so outlives it.
+template <class Task>
+void PostToReceiver(IAppEngine& engine, Task task) {
+    engine.invokeInputCommand(base::command::MakeCommand([&engine, task = std::move(task)] {
+        if (ITouchEventReceiver* receiver = engine.getTouchEventReceiver()) {
+            task(*receiver);
+        }
+    }));
+}
+
+void Report(ITouchEventReceiver& receiver, const TouchedPoint& touched) {
+    const auto id = static_cast<TouchId>(touched.pointID);
+    const auto x = static_cast<float>(touched.point.x);
+    const auto y = static_cast<float>(touched.point.y);
+    if (touched.type == TouchEventPhase::Moved) {
+        receiver.pointMoved(id, x, y, touched.timestamp);
+    } else {
+        receiver.eventOccured(touched.type, id, x, y, touched.timestamp);
+    }
+}
+
+}  // namespace
+
+TouchEventConverter::TouchEventConverter(const platform::View& view,
+                                         std::shared_ptr<IAppEngine> engine)
+    : _view(view), _engine(std::move(engine)) {}
+
+TouchEventConverter::~TouchEventConverter() {
+    common::log2Debug(kApiTag, "TouchEventConverter dealloc");
+}
+
+void TouchEventConverter::dispatchConvertEvent(const platform::Touches& touches,
+                                               const platform::Touches& allTouches,
+                                               TouchEventPhase phase) {
+    _dropStaleFingers(allTouches);
+    if (phase == TouchEventPhase::Moved) {
+        _dispatchMoveEvent(touches);
+    } else if (phase == TouchEventPhase::Began || isLift(phase)) {
+        _dispatchOtherEvent(touches, phase);
+    }
+}
+
+void TouchEventConverter::dispatchPanRecognizerEvent(const platform::Point& point,
+                                                     std::uint32_t& pointID,
+                                                     TouchEventPhase phase) {
+    if (phase == TouchEventPhase::Began) {
+        pointID = _nextPointID++;
+    }
+    _post({{phase, pointID, _toPixels(point), platform::Touch::Now()}}, phase);
+}
+
+/// A finger that has lifted without our hearing of it would stay down in the engine for good.
+void TouchEventConverter::_dropStaleFingers(const platform::Touches& allTouches) {
+    const auto isStale = [&](const Finger& finger) {
+        const TouchPhase phase = finger.touch->phase;
+        return (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) &&
+               std::ranges::find(allTouches, finger.touch) == allTouches.end();
+    };
+    if (std::erase_if(_fingers, isStale) > 0) {
+        PostToReceiver(*_engine, [](ITouchEventReceiver& receiver) { receiver.resetAll(); });
+    }
+}
+
+void TouchEventConverter::_dispatchOtherEvent(const platform::Touches& touches,
+                                              TouchEventPhase phase) {
+    try {
+        Batch batch;
+        for (const auto& touch : touches) {
+            auto finger = std::ranges::find(_fingers, touch, &Finger::touch);
+            if (finger == _fingers.end()) {
+                finger = _fingers.insert(finger, {touch, _nextPointID++});
+            }
+            batch.push_back(_convert(*finger, phase));
+            if (isLift(phase)) {
+                _fingers.erase(finger);
+            }
+        }
+        _post(std::move(batch), phase);
+    } catch (const std::exception&) {
+        common::log2Error(kApiTag, ">>> INVALID TOUCH EVENT");
+    }
+}
+
+void TouchEventConverter::_dispatchMoveEvent(const platform::Touches& touches) {
+    Batch batch;
+    for (const auto& touch : touches) {
+        if (touch->phase != TouchPhase::Moved) {
+            common::log2Info(kApiTag, "unreachable code %s %s %d", kReportedFile, kReportedFunction,
+                             kReportedLine);
+        } else if (const auto finger = std::ranges::find(_fingers, touch, &Finger::touch);
+                   finger != _fingers.end()) {
+            batch.push_back(_convert(*finger, TouchEventPhase::Moved));
+        }
+    }
+    _post(std::move(batch), TouchEventPhase::Moved);
+}
+
+TouchedPoint TouchEventConverter::_convert(const Finger& finger, TouchEventPhase phase) const {
+    return {phase, finger.pointID, _toPixels(finger.touch->locationInView(_view)),
+            finger.touch->timestamp};
+}
+
+platform::Point TouchEventConverter::_toPixels(const platform::Point& point) const {
+    return point * _engine->getAppInfo().deviceInfo.display.screenScale;
+}
+
+void TouchEventConverter::_post(Batch batch, TouchEventPhase phase) const {
+    PostToReceiver(*_engine, [batch = std::move(batch), phase](ITouchEventReceiver& receiver) {
+        for (const TouchedPoint& touched : batch) {
+            Report(receiver, touched);
+        }
+        if (phase == TouchEventPhase::Moved) {
+            receiver.moveEventOccured();
+        } else if (phase == TouchEventPhase::Cancelled) {
+            receiver.resetAll();
+        }
+    });
+}
+
+}  // namespace orvex::app::input::touch::ios

@@ -1,0 +1,260 @@
+#include <gmock/gmock.h>
+#include <orvex/maps.h>
+
+#include "app/IAppEngine.h"
+#include "bridge/host/GLMapContainer.h"
+#include "support/base/LogCapture.h"
+#include "support/host/TestHost.h"
+#include "view/IRenderView.h"
+
+namespace orvex::maps {
+namespace {
+
+using enum AddViewResult;
+using testing::ElementsAre;
+
+constexpr Size kSize{320, 240};
+
+class ControllerTest : public testing::Test {
+protected:
+    std::size_t engineViewCount() const {
+        return host.container->getEngine()->getRenderViews().size();
+    }
+
+    test::TestApplication application;
+    test::TestHost host{application};
+    OXController& controller = host.controller;
+    std::vector<std::string>& heard = host.delegate->heard;
+    test::LogCapture log;
+};
+
+TEST_F(ControllerTest, WaitsForASizeAndIsStartedOnlyAfterTheHostHasAddedItsViews) {
+    EXPECT_EQ(controller.getStateDescMessage(), "RenderMode : GL\nEngine has not created.");
+    controller.initEngine();
+    application.window.resize(320, 0);
+    EXPECT_FALSE(controller.startEngine());
+
+    application.window.resize(320, 240);
+    host.delegate->onAddViews = [&] {
+        EXPECT_TRUE(controller.isInitialized());
+        EXPECT_FALSE(controller.engineStarted());
+        EXPECT_EQ(controller.addView(application.town()), Ready);
+    };
+    EXPECT_TRUE(controller.startEngine());
+    EXPECT_TRUE(controller.engineStarted());
+    EXPECT_EQ(controller.getView("main")->viewRect(), (Rect{0, 0, 320, 240}));
+}
+
+TEST_F(ControllerTest, AddingRecordsANameOnlyOnceTheEngineHasBeenAskedForIt) {
+    EXPECT_EQ(controller.addView(application.town(), kSize), NotReady);
+    host.start();
+    const ViewInfo unknownKind("orvexmap", "main", ViewInfoType(7), "map", true, false);
+    EXPECT_EQ(controller.addView(unknownKind, kSize), NotReady);
+    EXPECT_EQ(engineViewCount(), 0);
+    EXPECT_THROW(controller.resizeSubView(nullptr, {}), OXInitializeException);
+
+    EXPECT_EQ(controller.addView(application.town(), kSize), Ready);
+    EXPECT_EQ(controller.addView(application.town(), kSize), Duplicate);
+    EXPECT_EQ(log.count("Warning! - Already exist"), 1);
+}
+
+TEST_F(ControllerTest, AViewThatFailedKeepsItsNameUntilItIsRemoved) {
+    host.start();
+    const MapviewInfo unknown("main", "orvexmap", "nonesuch", std::nullopt, 15);
+    EXPECT_EQ(controller.addView(unknown, kSize), NotReady);
+    EXPECT_EQ(log.count("Failed to create RenderView(main) viewInfo(nonesuch)"), 1);
+    EXPECT_FALSE(controller.getView("main"));
+    application.frame();
+    EXPECT_EQ(controller.addView(application.town(), kSize), Duplicate);
+
+    controller.removeView("main");
+    EXPECT_EQ(controller.addView(application.town(), kSize), Ready);
+
+    application.service.server().stop();
+    controller.clearDiskCache();
+    EXPECT_EQ(controller.addView(unknown), NotReady);
+}
+
+TEST_F(ControllerTest, AMapStartsWhereItsInfoSaysAtALevelThatItHas) {
+    host.start();
+    const MapPoint place(127, 37.5);
+    for (const std::int64_t level : {15L, -3L, 1L << 40}) {
+        const std::string name = std::to_string(level);
+        controller.addView(MapviewInfo(name, "orvexmap", "map", place, level, level == 15), kSize);
+        application.frame();
+        const auto map = controller.getView<OrvexMap>(name);
+        EXPECT_EQ(map->isEnabled(), level == 15);
+        if (level >= 15) {
+            EXPECT_NEAR(map->cameraHeight() / map->heightAtLevel(level), 1, 1e-6) << level;
+            EXPECT_NEAR(map->getPosition({160, 120}).wgsCoord().latitude, 37.5, 1e-6) << level;
+        }
+    }
+    EXPECT_EQ(controller.getView<OrvexMap>("15")->zoomLevel(), 15);
+}
+
+TEST_F(ControllerTest, AResizeBeforeAnyViewIsReportedOnceAfterTheNextAddViews) {
+    host.start();
+    application.window.resize(200, 100);
+    application.frame();
+    for (int run = 0; run < 2; ++run) {
+        controller.stopEngine();
+        controller.startEngine();
+    }
+    EXPECT_THAT(heard, ElementsAre("addViews", "addViews", "resized 200x100", "addViews"));
+
+    controller.addView(application.town());
+    application.window.resize(300, 100);
+    application.frame();
+    EXPECT_EQ(heard.back(), "resized 300x100");
+
+    const auto map = controller.getView("main");
+    controller.resizeSubView(map, {10, 20, 0, 50});
+    application.frame();
+    EXPECT_EQ(map->viewRect(), (Rect{10, 20, 1, 50}));
+    EXPECT_EQ(host.container->getEngine()->getRenderView("main")->getViewport().getRectangle(),
+              base::toolkit::RectangleI(10, 20, 1, 50));
+}
+
+TEST_F(ControllerTest, AChangeOfConfigurationIsReportedAndTapsStillArrive) {
+    struct Listener : OrvexMapEventDelegate {
+        void onViewInfoChangedWithOrvexMap(OrvexMap&, const std::string& name) override {
+            heard.push_back("now " + name);
+        }
+        void onViewInfoChangeFailureWithOrvexMap(OrvexMap&, const std::string& name) override {
+            heard.push_back("not " + name);
+        }
+        void orvexMapDidTappedWithOrvexMap(OrvexMap&, const Point&) override {
+            heard.emplace_back("tap");
+        }
+        std::vector<std::string> heard;
+    };
+    const auto map = host.startWithTown();
+    const auto listener = std::make_shared<Listener>();
+    map->setEventDelegate(listener);
+    for (const char* name : {"nonesuch", "raster"}) {
+        map->changeViewInfo("orvexmap", name);
+        application.runFor(std::chrono::milliseconds(64));
+        application.tap({100, 100});
+    }
+    EXPECT_THAT(listener->heard, ElementsAre("not nonesuch", "tap", "now raster", "tap"));
+}
+
+TEST_F(ControllerTest, StoppingWithAMoveQueuedDestroysEveryViewAndAllowsARestart) {
+    const auto map = host.startWithTown();
+    controller.addView(application.town("second"));
+    application.frame();
+    bool calledBack = false;
+    map->moveCamera(CameraUpdate::make(12, *map), [&] { calledBack = true; });
+    controller.stopEngine();
+
+    EXPECT_THAT(heard, ElementsAre("addViews", "destroyed main", "destroyed second"));
+    EXPECT_EQ(engineViewCount(), 0);
+    EXPECT_FALSE(calledBack || controller.isInitialized() || controller.getView("main"));
+    EXPECT_THROW(map->refresh(), OXInitializeException);
+    controller.removeView("main");
+    controller.clearDiskCache();
+
+    const auto again = host.startWithTown();
+    application.frame();
+    EXPECT_EQ(again->zoomLevel(), 16);
+    EXPECT_THROW(map->zoomLevel(), OXInitializeException) << "it belongs to the former run";
+}
+
+TEST_F(ControllerTest, ANameThatIsRemovedAndAddedWithinAFrameIsANewView) {
+    const std::weak_ptr<OrvexMap> first = host.startWithTown();
+    application.frame();
+    controller.removeView(first.lock()->viewName());
+    EXPECT_TRUE(first.expired());
+    EXPECT_EQ(heard.back(), "destroyed main");
+    ASSERT_EQ(controller.addView(application.town("main", 13), kSize), Ready);
+    application.frame();
+    application.frame();
+    EXPECT_EQ(engineViewCount(), 1);
+    EXPECT_EQ(controller.getView<OrvexMap>("main")->zoomLevel(), 13);
+}
+
+TEST(Controller, ATapHandlerMayDoAnythingToTheMapThatWasTapped) {
+    using Host = std::unique_ptr<test::TestHost>;
+    const std::function<void(Host&)> deeds[] = {
+        [](Host& host) { host->controller.removeView("main"); },
+        [](Host& host) {
+            host->controller.removeView("main");
+            host->controller.addView(host->application.town(), kSize);
+        },
+        [](Host& host) { host->controller.stopRendering(); },
+        [](Host& host) { host->controller.stopEngine(); },
+        [](Host& host) { host.reset(); },
+    };
+    test::TestApplication application;
+    const auto target = std::make_shared<int>();
+    for (const auto& deed : deeds) {
+        for (const bool onTerrain : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "deed " << &deed - deeds << ", " << onTerrain);
+            Host host = std::make_unique<test::TestHost>(application);
+            int taps = 0;
+            const auto handler = [&](const auto&) {
+                ++taps;
+                deed(host);
+            };
+            if (const auto map = host->startWithTown(); onTerrain) {
+                map->setPoiClickable(false);
+                map->addTerrainTappedEventHandler(target, handler);
+            } else {
+                map->addMapTappedEventHandler(target, handler);
+            }
+            application.frame();
+            application.tap({100, 100});
+            application.frame();
+            EXPECT_EQ(taps, 1);
+        }
+    }
+}
+
+TEST(Controller, ItsEndStopsTheEngineOnlyIfThatWasGivenAView) {
+    test::TestApplication application;
+    const auto container = std::make_shared<OXViewContainer>(Rect{0, 0, 64, 64});
+    container->setServiceSettings(application.settings());
+    for (const bool withView : {true, false}) {
+        {
+            OXController controller(container);
+            controller.initEngine();
+            controller.startEngine();
+            controller.startRendering();
+            if (withView) {
+                controller.addView(application.town());
+            }
+        }
+        application.frame();
+        EXPECT_EQ(container->engineStarted(), !withView);
+        EXPECT_EQ(container->rendering(), !withView);
+    }
+}
+
+TEST(Controller, AsksForTheScreensOwnRateOnlyOfAFastScreen) {
+    test::TestApplication application;
+    for (const auto& [screenRate, enable, expected] :
+         {std::tuple(60, true, 60), {120, false, 60}, {120, true, 0}}) {
+        platform::Screen::Main().maximumFramesPerSecond = screenRate;
+        test::TestHost host(application);
+        host.controller.enableProMotionSupport(enable);
+        EXPECT_EQ(dynamic_cast<bridge::MapContainer&>(*host.container->renderView())
+                      .preferredFramesPerSecond(),
+                  expected);
+    }
+}
+
+TEST(Controller, WithoutItsBundleItAddsNoView) {
+    test::TestApplication application;
+    const auto container = std::make_shared<OXViewContainer>();
+    container->setRenderView(std::make_shared<bridge::GLMapContainer>(Rect{0, 0, 9, 9}, "", false));
+    OXController controller(container);
+    controller.setServiceSettings(application.settings());
+    controller.initEngine();
+    controller.startEngine();
+    controller.startRendering();
+    EXPECT_EQ(controller.addView(application.town()), NotReady);
+    application.frame();
+}
+
+}  // namespace
+}  // namespace orvex::maps

@@ -1,0 +1,133 @@
+#include "support/host/TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/IAppEngine.h"
+#include "content/AsyncContentManager.h"
+#include "support/base/WaitUntil.h"
+#include "support/content/TestServer.h"
+#include "view/IRenderView.h"
+
+namespace orvex::test {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+bool isLoading(const maps::OXViewContainer& container) {
+    return std::ranges::any_of(container.getEngine()->getRenderViews(), [](const auto& view) {
+        return !dynamic_cast<content::AsyncContentManager&>(*view->getContentManager()).isIdle();
+    });
+}
+
+std::uint64_t presentCount(const maps::OXViewContainer& container) {
+    return container.renderView()->layer()->presentCount();
+}
+
+}  // namespace
+
+TestApplication::TestApplication(unsigned width, unsigned height, double scale)
+    : window({.width = width, .height = height, .scale = scale, .offscreen = true}) {
+    exemptLoopbackFromProxy();
+}
+
+void TestApplication::frame(std::chrono::milliseconds time) {
+    clock.advance(time);
+    platform::RunLoop::Current().tick();
+}
+
+void TestApplication::runFor(std::chrono::milliseconds time) {
+    for (; time > 0ms; time -= kFrame) {
+        frame(std::min(time, kFrame));
+    }
+}
+
+bool TestApplication::runUntil(const std::function<bool()>& condition) {
+    return waitUntil([&] {
+        frame();
+        return condition();
+    });
+}
+
+void TestApplication::settle(const maps::OXViewContainer& container) {
+    int quietFrames = 0;
+    EXPECT_TRUE(waitUntil([&] {
+        // Time stands still while anything loads, so that nothing expires on a slow machine.
+        const std::uint64_t before = presentCount(container);
+        frame(isLoading(container) ? 0ms : 100ms);
+        const bool isQuiet = presentCount(container) == before && !isLoading(container);
+        quietFrames = isQuiet ? quietFrames + 1 : 0;
+        return quietFrames >= 2;
+    })) << "the map never came to rest";
+}
+
+void TestApplication::tap(const maps::Point& point) {
+    for (const auto phase : {platform::TouchPhase::Began, platform::TouchPhase::Ended}) {
+        window.sendTouches(phase, {{1, point}});
+        frame();
+    }
+    frame(500ms);
+    frame();
+}
+
+maps::ServiceSettings TestApplication::settings() {
+    const std::string address = service.server().baseAddress();
+    return {.viewPrefix = service::MapService::ViewPrefix(address),
+            .fontEndpoint = service::MapService::FontEndpoint(address),
+            .trustFile = isolated.home().write("trust.pem", service.server().certificate())};
+}
+
+maps::MapviewInfo TestApplication::town(const std::string& viewName, int level) const {
+    const auto [longitude, latitude] = service.centre();
+    return {viewName, "orvexmap", "map", maps::MapPoint(longitude, latitude), level};
+}
+
+void TestHost::Delegate::addViews() {
+    heard.emplace_back("addViews");
+    if (onAddViews) {
+        onAddViews();
+    }
+}
+
+void TestHost::Delegate::containerDidResized(const maps::Size& size) {
+    heard.push_back("resized " + std::to_string(int(size.width)) + "x" +
+                    std::to_string(int(size.height)));
+}
+
+void TestHost::Delegate::viewWillDestroyed(maps::ViewBase& view) {
+    heard.push_back("destroyed " + view.viewName());
+}
+
+TestHost::TestHost(TestApplication& application, std::optional<maps::Rect> frame)
+    : application(application),
+      container(std::make_shared<maps::OXViewContainer>(frame.value_or(maps::Rect()))),
+      controller(container) {
+    if (frame) {
+        application.window.addSubview(container);
+    } else {
+        application.window.addFillingSubview(container);
+    }
+    controller.setDelegate(delegate);
+    controller.setServiceSettings(application.settings());
+}
+
+TestHost::~TestHost() {
+    container->removeFromSuperview();
+}
+
+void TestHost::start() {
+    controller.initEngine();
+    EXPECT_TRUE(controller.startEngine());
+    controller.startRendering();
+}
+
+std::shared_ptr<maps::OrvexMap> TestHost::startWithTown() {
+    start();
+    EXPECT_EQ(controller.addView(application.town(), container->bounds().size()),
+              maps::AddViewResult::Ready);
+    return controller.getView<maps::OrvexMap>("main");
+}
+
+}  // namespace orvex::test

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <orvex/maps.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "service/MapService.h"
+#include "support/base/ManualClock.h"
+#include "support/platform/IsolatedApplication.h"
+
+namespace orvex::test {
+
+/// An application in an offscreen window, with the local map service and a clock that only its
+/// frames move. Declare it before anything that holds a part of it.
+class TestApplication {
+public:
+    static constexpr std::chrono::milliseconds kFrame{16};
+
+    /// In pixels.
+    explicit TestApplication(unsigned width = 320, unsigned height = 240, double scale = 1);
+
+    /// Moves the clock on, and takes one turn of the run loop.
+    void frame(std::chrono::milliseconds time = kFrame);
+    void runFor(std::chrono::milliseconds time);
+
+    /// Runs frames until `condition` holds. Returns false if it never did.
+    [[nodiscard]] bool runUntil(const std::function<bool()>& condition);
+
+    /// Runs frames until the container's views load nothing and draw nothing.
+    void settle(const maps::OXViewContainer& container);
+
+    /// A single tap at a point of the window, and the wait until it is known to be single.
+    void tap(const maps::Point& point);
+
+    /// Settings that lead to the local service.
+    maps::ServiceSettings settings();
+
+    /// A view of the middle of the sample town.
+    maps::MapviewInfo town(const std::string& viewName = "main", int level = 16) const;
+
+    ManualClock clock;
+    IsolatedApplication isolated;
+    service::MapService service;
+    platform::Window window;
+};
+
+/// A container, its controller, and a delegate that writes down what it is told.
+class TestHost {
+public:
+    struct Delegate : maps::MapControllerDelegate {
+        void addViews() override;
+        void containerDidResized(const maps::Size& size) override;
+        void viewWillDestroyed(maps::ViewBase& view) override;
+
+        std::function<void()> onAddViews;
+        /// Such as "addViews", "resized 320x240" and "destroyed main".
+        std::vector<std::string> heard;
+    };
+
+    /// Without a frame, the container fills the window.
+    explicit TestHost(TestApplication& application, std::optional<maps::Rect> frame = std::nullopt);
+    ~TestHost();
+
+    /// Initialises and starts the engine, and starts the frames.
+    void start();
+
+    /// The same, and adds the town under the name "main", filling the container.
+    std::shared_ptr<maps::OrvexMap> startWithTown();
+
+    TestApplication& application;
+    std::shared_ptr<Delegate> delegate = std::make_shared<Delegate>();
+    std::shared_ptr<maps::OXViewContainer> container;
+    maps::OXController controller;
+};
+
+}  // namespace orvex::test
