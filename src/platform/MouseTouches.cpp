@@ -29,6 +29,8 @@ constexpr double kSpan = 12;
 /// is enough for either to be told from the other.
 constexpr double kTwistSlop = 3;
 constexpr double kTurnPerMillimetre = 0.035;
+/// Tilting fingers go further than the mouse, or it would have to cross the whole screen.
+constexpr double kTiltGain = 3;
 
 /// Two notches double the distance.
 constexpr double kZoomPerNotch = std::numbers::ln2 / 2;
@@ -226,7 +228,7 @@ MouseTouches::Pair MouseTouches::_pairAround(const Point& center, const Point& t
 MouseTouches::Pair MouseTouches::_pairFor(const Twist& twist, const Point& dragged) {
     const double radius = kSpan / 2 * PointsPerMillimetre();
     if (twist.kind == Twist::Kind::Tilt) {
-        return _pairAround(twist.center + Point{0, dragged.y}, {radius, 0});
+        return _pairAround(twist.center + Point{0, dragged.y * kTiltGain}, {radius, 0});
     }
     // One above the other, so that they start off sideways, which is nothing like a tilt. The lower
     // one goes the way of the drag.

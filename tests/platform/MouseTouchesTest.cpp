@@ -148,8 +148,8 @@ TEST_F(MouseTouchesTest, ARightDragKeepsToTheTurnOrTheTiltThatItBeganAs) {
     turns(1);
     mouse.release(MouseButton::Right, {390, 100});
     EXPECT_EQ(calls.back().phase, Ended);
-    EXPECT_EQ(calls.back().points.at(0) - calls.front().points.at(0), (Point{0, -50}));
-    EXPECT_EQ(calls.back().points.at(1) - calls.front().points.at(1), (Point{0, -50}));
+    EXPECT_EQ(calls.back().points.at(0) - calls.front().points.at(0), (Point{0, -150}));
+    EXPECT_EQ(calls.back().points.at(1) - calls.front().points.at(1), (Point{0, -150}));
 }
 
 TEST_F(MouseTouchesTest, ASidewaysWheelScrollsUntilItPauses) {

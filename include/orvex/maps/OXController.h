@@ -71,7 +71,8 @@ public:
     /// if there is nothing to draw into.
     bool startEngine();
 
-    /// Destroys every view. Those that the host still holds throw `OXInitializeException` when used.
+    /// Destroys every view. Those that the host still holds throw `OXInitializeException` when
+    /// used.
     void stopEngine();
 
     /// Has the thread's run loop drive frames. Changes to views take effect only in frames.

@@ -26,7 +26,8 @@ public:
     virtual void startRendering() = 0;
     virtual void stopRendering() = 0;
 
-    /// Counts from the next `startRendering`. It is 60 at first; 0 is the most that the screen shows.
+    /// Counts from the next `startRendering`. It is 60 at first; 0 is the most that the screen
+    /// shows.
     virtual void setPreferredFPS(std::int64_t framesPerSecond) = 0;
 };
 

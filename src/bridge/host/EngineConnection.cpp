@@ -8,9 +8,9 @@
 #include "app/IAppEngine.h"
 #include "app/api/map/MapCameraManager.h"
 #include "app/api/map/MapViewInfoManager.h"
-#include "bridge/event/AppPlatformInterfaceIos.h"
 #include "bridge/EngineInterface.h"
 #include "bridge/MapAppModule.h"
+#include "bridge/event/AppPlatformInterfaceIos.h"
 #include "bridge/event/NativeConnector.h"
 #include "common/Log.h"
 #include "math/Truncate.h"
@@ -157,7 +157,8 @@ void EngineConnection::_initializeMap(const Request& request) const {
     viewInfo->setVisible(request.info.enabledInitially());
 
     const std::int64_t atLeastMin = std::max<std::int64_t>(request.level, viewInfo->getMinLevel());
-    const auto level = static_cast<int>(std::min<std::int64_t>(atLeastMin, viewInfo->getMaxLevel()));
+    const auto level =
+        static_cast<int>(std::min<std::int64_t>(atLeastMin, viewInfo->getMaxLevel()));
     const double height =
         (camera->getCameraHeightPerLevel(level) + camera->getCameraHeightPerLevel(level + 1)) / 2;
     camera->jumpAt(math::Vector3d(request.position.xy(), height), /*notify=*/false);

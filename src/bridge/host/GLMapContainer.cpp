@@ -129,8 +129,8 @@ void GLMapContainer::_resetState() {
     _othersStarting.remove();
     _isActive = _bufferCreated = _safetyPause = _preResized = false;
     _animationFrameInterval = 1;
-    _displayLinkSupported =
-        platform::Version::Parse(platform::Device::Current().systemVersion) >= kFirstWithDisplayLink;
+    _displayLinkSupported = platform::Version::Parse(platform::Device::Current().systemVersion) >=
+                            kFirstWithDisplayLink;
 }
 
 app::AppInfo GLMapContainer::_describeApplication() const {

@@ -154,7 +154,8 @@ void MapContainer::_clearConfigCache(const std::string& cacheDirectory) const {
         _logInfo("Not first run.");
     } else {
         std::error_code error;
-        const auto removed = std::filesystem::remove_all(cacheDirectory + kConfigCacheFolder, error);
+        const auto removed =
+            std::filesystem::remove_all(cacheDirectory + kConfigCacheFolder, error);
         _logInfo(!error && removed > 0 ? "Clear config caches" : "Clear config caches failed");
     }
     defaults.setValue(kVersionOfLastRunKey, version);

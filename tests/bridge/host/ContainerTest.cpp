@@ -25,9 +25,9 @@ using testing::IsEmpty;
 class Notifications {
 public:
     Notifications() {
-        for (const std::string name : {"Started", "CreateConfigs", "Stopped", "RenderingStarted",
-                                       "RenderingStopped", "StopDrawingOthers", "WillDestroy",
-                                       "DidDestroy", "ViewResized"}) {
+        for (const std::string name :
+             {"Started", "CreateConfigs", "Stopped", "RenderingStarted", "RenderingStopped",
+              "StopDrawingOthers", "WillDestroy", "DidDestroy", "ViewResized"}) {
             _observations.push_back(platform::NotificationCenter::Default().addObserver(
                 (name == "ViewResized" ? "Zel" : "ZelEngine") + name, nullptr,
                 [this, name](auto&) { _heard.push_back(name); }));

@@ -204,7 +204,7 @@ TEST_F(MouseOnAMapTest, TheWheelZoomsAboutThePointer) {
 TEST_F(MouseOnAMapTest, ARightDragOnlyTurnsOrOnlyTilts) {
     drag(MouseButton::Right, {160, 200}, {8, -120});
     EXPECT_THAT(causes, ElementsAre(MoveBy::Tilt));
-    EXPECT_NEAR(map->tiltAngle(), 0.3, 0.05);
+    EXPECT_NEAR(map->tiltAngle(), 0.45, 0.05);
 
     causes.clear();
     drag(MouseButton::Right, {160, 120}, {-100, 8});
@@ -212,11 +212,11 @@ TEST_F(MouseOnAMapTest, ARightDragOnlyTurnsOrOnlyTilts) {
     EXPECT_NEAR(std::abs(std::remainder(map->rotationAngle(), 2 * std::numbers::pi)), 0.93, 0.1);
 }
 
-TEST_F(MouseOnAMapTest, ADragTakesTheGroundAlong) {
+TEST_F(MouseOnAMapTest, ADragTakesTheGroundAlongAndDoesNotThrowItAfterARest) {
     const MapPoint grabbed = map->getPosition({100, 100});
     drag(MouseButton::Left, {100, 100}, {80, 50});
     EXPECT_THAT(causes, ElementsAre(MoveBy::Pan));
-    EXPECT_LT(miss(grabbed, {180, 150}), 15);
+    EXPECT_LT(miss(grabbed, {180, 150}), 2);
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ void SmoothPanCameraController::_initCenterPosition() {
 void SmoothPanCameraController::_doUpdate() {
     const input::touch::EventInfo& info = _getEventInfo();
     const math::Vector2d point = _centerPoint + ToScreenPoint(info.panDelta);
+    _noteReading(point != _currentPoint);
     if (point == _currentPoint) {
         _finishGlide();
         return;
@@ -67,7 +68,8 @@ void SmoothPanCameraController::_doUpdate() {
 }
 
 bool SmoothPanCameraController::_doStartAccelation() {
-    if (std::max(_speed, _previousSpeed) <= _pixelsPerMillimetre * kFlingThreshold) {
+    if (_hasComeToRest() ||
+        std::max(_speed, _previousSpeed) <= _pixelsPerMillimetre * kFlingThreshold) {
         return false;
     }
     const double acceleration = (_speed - _previousSpeed) / _stepMilliseconds;

@@ -102,6 +102,7 @@ void SmoothRotationCameraController::_initCenterPosition() {
 void SmoothRotationCameraController::_doUpdate() {
     const EventInfo& info = _getEventInfo();
     _setCenterPoint(ToScreenPoint(info.rotationStartCenter));
+    _noteReading(info.rotation != _turn.angle);
     double halfStep = 0.0;
     if (std::exchange(_firstUpdatePending, false) || info.rotation != _turn.angle) {
         _turn.read(info);
@@ -113,7 +114,7 @@ void SmoothRotationCameraController::_doUpdate() {
 bool SmoothRotationCameraController::_doStartAccelation() {
     const double speed =
         (_turn.step + _turn.previousStep * rotation::kPreviousStepWeight) / _turn.stepDuration;
-    if (_turn.getLargestStep() <= rotation::kFlingStep || speed == 0.0) {
+    if (_hasComeToRest() || _turn.getLargestStep() <= rotation::kFlingStep || speed == 0.0) {
         return false;
     }
     const double growth = std::abs(_turn.step) - std::abs(_turn.previousStep);

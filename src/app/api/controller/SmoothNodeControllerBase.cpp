@@ -17,6 +17,9 @@ constexpr double kMillimetresPerInch = 25.4;
 /// Two frames.
 constexpr std::uint32_t kGlideMilliseconds = 32;
 
+/// A hand that has been still for so long throws nothing.
+constexpr std::uint64_t kRestMilliseconds = 80;
+
 }  // namespace
 
 SmoothNodeControllerBase::SmoothNodeControllerBase(IAppEngine* engine,
@@ -94,6 +97,15 @@ void SmoothNodeControllerBase::onStopAnimation() {
 void SmoothNodeControllerBase::_glideHalfWay() {
     _animator.setTimeOffset(kGlideMilliseconds / 2);
     _animator.resetTime();
+}
+
+void SmoothNodeControllerBase::_noteReading(bool isNew) {
+    _restingMilliseconds =
+        isNew ? 0 : _restingMilliseconds + _engine->getElapsedTimeForCurrentFrame();
+}
+
+bool SmoothNodeControllerBase::_hasComeToRest() const {
+    return _restingMilliseconds >= kRestMilliseconds;
 }
 
 void SmoothNodeControllerBase::_finishGlide() {
