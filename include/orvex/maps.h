@@ -12,8 +12,8 @@
 ///             controller.addView(MapviewInfo("main", "orvexmap", "map", MapPoint(127, 37.5), 15));
 ///         }
 ///         void containerDidResized(const Size& size) override {
-///             controller.resizeSubView(controller.getView("main"), {0, 0, size.width,
-///             size.height});
+///             const Rect whole{0, 0, size.width, size.height};
+///             controller.resizeSubView(controller.getView("main"), whole);
 ///         }
 ///     };
 ///
@@ -22,8 +22,8 @@
 ///         const auto host = std::make_shared<Host>();
 ///         window.addFillingSubview(host->container);
 ///         host->controller.setDelegate(host);
-///         host->controller.setServiceSettings({.viewPrefix =
-///         "https://example.com/v1/view/ZELv2/"}); host->controller.initEngine();
+///         host->controller.setServiceSettings({.viewPrefix = "https://a.example/v1/view/ZELv2/"});
+///         host->controller.initEngine();
 ///         host->controller.startEngine();
 ///         host->controller.startRendering();
 ///         orvex::platform::RunLoop::Current().run();

@@ -36,7 +36,7 @@ constexpr double kTiltGain = 3;
 constexpr double kZoomPerNotch = std::numbers::ln2 / 2;
 /// Moves a fresh pair by well over a millimetre, which no recogniser takes for a tap.
 constexpr double kLeastFirstZoom = 0.125;
-constexpr double kLargestZoomStep = 0.5;
+constexpr double kLargestZoomStep = 0.2;
 constexpr double kNegligibleZoom = 0.002;
 /// The zoom that is still owed falls to 1/e in this many seconds.
 constexpr double kZoomEasingTime = 0.06;
