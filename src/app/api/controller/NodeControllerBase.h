@@ -96,6 +96,9 @@ protected:
 
     /// Puts the camera there, fits its planes and updates its transform.
     void _placeCamera(const math::Vector3d& position);
+    void _correctPosition(const math::Vector3d& position) {
+        _placeCamera(getCorrectedPosition(position));
+    }
 
     GestureType _gestureType;
     std::shared_ptr<input::touch::ITouchEventManager> _touchEventManager;

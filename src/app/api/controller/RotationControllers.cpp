@@ -226,7 +226,7 @@ void TiltCameraController::_doTilt(double amount) {
     _cameraAngle.pitch += amount * tilt::kPitchPerUnit;
     _cameraAngle = animation::ConstraintorFunc::ConstraintTilt(_engine, _renderView, _cameraAngle);
     _applyCameraAngle();
-    _placeCamera(getCorrectedPosition(_camera->getAbsolutePosition()));
+    _correctPosition(_camera->getAbsolutePosition());
 }
 
 }  // namespace orvex::app::api::controller
