@@ -101,6 +101,20 @@ Path namedStretch(const Feature& road, const Tile& tile) {
     return tile.local(best);
 }
 
+/// The engine stacks a name's letters upright along a straight line that runs up the screen. That
+/// suits Hangul but no alphabet, so the line of any other name gets a hook too small to see.
+void keepUnstacked(TileLabel& label) {
+    const auto startsSyllable = [](unsigned char byte) { return byte >= 0xE3 && byte <= 0xED; };
+    const auto isLatin = [](unsigned char byte) { return (byte | 0x20) >= 'a' && (byte | 0x20) <= 'z'; };
+    const std::string& name = label.lines[0];
+    if (std::ranges::any_of(name, isLatin) || std::ranges::none_of(name, startsSyllable)) {
+        const Point end = label.points.back();
+        const Point before = label.points[label.points.size() - 2];
+        const bool runsAcross = std::abs(end.x - before.x) > std::abs(end.y - before.y);
+        label.points.push_back(runsAcross ? Point{end.x, end.y + 1} : Point{end.x + 1, end.y});
+    }
+}
+
 std::vector<TileLabel> roadNames(const Features& features, const Tile& tile) {
     std::map<std::string_view, TileLabel> byName;
     for (const Feature* road : features) {
@@ -121,7 +135,7 @@ std::vector<TileLabel> roadNames(const Features& features, const Tile& tile) {
     }
     std::vector<TileLabel> labels;
     for (auto& [name, label] : byName) {
-        labels.push_back(std::move(label));
+        keepUnstacked(labels.emplace_back(std::move(label)));
     }
     return labels;
 }

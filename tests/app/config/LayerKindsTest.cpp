@@ -1,0 +1,266 @@
+// Every kind of layer that a view document can name, drawn with the bundle's own shaders.
+
+#include <gmock/gmock.h>
+
+#include "app/api/map/MapZoneManager.h"
+#include "app/event/IAppEventManager.h"
+#include "app/event/MapAppEvents.h"
+#include "scene/layer/ILayer.h"
+#include "service/Json.h"
+#include "service/payload/ModelWriter.h"
+#include "support/base/LogCapture.h"
+#include "support/config/TownView.h"
+
+namespace orvex::app::config {
+namespace {
+
+using namespace service::payload;
+using service::array;
+using service::object;
+using service::Tile;
+using service::toText;
+using test::IsColor;
+using test::Picture;
+
+constexpr std::uint32_t kBackground = 0xF2EFE9FF;
+constexpr std::uint32_t kRed = 0xFF0000FF;
+constexpr std::uint32_t kBlue = 0x0000FFFF;
+constexpr int kWidth = 480;
+constexpr int kHeight = 360;
+
+const service::Point kCentre{test::townCentre().x, test::townCentre().y};
+
+std::string png(std::uint32_t colour) {
+    return test::makePng(16, 16, image::PixelFormat::RGBA, colour);
+}
+
+/// A style with the one category `id`, whose style 1 is `look` at every level.
+Json::Value styleOf(const char* id, const char* type, const Json::Value& look = {}) {
+    const Json::Value dashes = array({object({{"dash_array", array({20, 20})}})});
+    return object(
+        {{"category_list", array({object({{"id", id}, {"type", type}})})},
+         {"style_set", array({object({{"category_id", id},
+                                      {"type", "LOD_set"},
+                                      {"dash_set", object({{"scale", 1}, {"pattern", dashes}})},
+                                      {"styles", object({{"1", array({look})}})}})})}});
+}
+
+/// Answers with `make` for the tile that holds the town's centre, which it gets in tile units.
+std::function<std::string(const Tile&)> atCentre(std::function<std::string(const Tile&, Point)> make) {
+    return [make](const Tile& tile) {
+        return tile.bounds().contains(kCentre) ? make(tile, tile.local({kCentre})[0]) : "";
+    };
+}
+
+Polygon squareAround(Point p, double h) {
+    return {.rings = {{{p.x - h, p.y - h}, {p.x + h, p.y - h}, {p.x + h, p.y + h}, {p.x - h, p.y + h}}}};
+}
+
+const Placement kAtCentre{.position = {kCentre.x, kCentre.y, 0}};
+const std::vector<TexturedVertex> kQuad{{-50, -50, 5, 0, 0, kUvOne},
+                                        {50, -50, 5, 0, kUvOne, kUvOne},
+                                        {50, 50, 5, 0, kUvOne, 0},
+                                        {-50, 50, 5, 0, 0, 0}};
+const std::vector<std::uint16_t> kQuadIndices{0, 1, 2, 0, 2, 3};
+
+std::string model(bool textured) {
+    ModelWriter writer(kAtCentre);
+    const auto mesh = writer.addMesh(kQuad, kQuadIndices);
+    writer.addEntities(mesh, {{0, 6, {-50, -50, 0}, {50, 50, 5}}});
+    writer.addRenderable(
+        mesh, textured ? writer.addMaterial({writer.addTexture(png(kRed))}) : ModelWriter::kNoMaterial,
+        0, 6);
+    return writer.finish();
+}
+
+class LayerKinds : public testing::Test {
+protected:
+    void make(float screenScale = 1, test::AssetFiles overrides = {}) {
+        town.emplace(test::TownViewOptions{.screenScale = screenScale,
+                                           .features = {{service::Kind::Poi, {{kCentre}}}},
+                                           .bundleOverrides = std::move(overrides)});
+    }
+
+    Json::Value layer(const std::string& id, const char* type, const Json::Value& style,
+                      std::function<std::string(const Tile&)> tiles) {
+        town->serve("/" + id + ".json", toText(style));
+        town->serveTiles("/" + id + "/", std::move(tiles));
+        const Json::Value address = object({{"key", "default"}, {"url", town->url("/" + id + ".json")}});
+        return object({{"id", id},
+                       {"type", type},
+                       {"maxLevel", 20},
+                       {"tile", town->url("/" + id + "/[z]/[y]/[x]")},
+                       {"styles", array({address})}});
+    }
+
+    Picture show(const Json::Value& layers, const Json::Value& overlayLayers = {}) {
+        const Json::Value overlay = object({{"name", "extra"}, {"layers", overlayLayers}});
+        town->serveView("custom",
+                        toText(object({{"terrain", object({{"system", "world"}})},
+                                       {"technique", "map"},
+                                       {"maps", object({{"basemap", object({{"layers", layers}})},
+                                                        {"overlays", array({overlay})}})}})));
+        town->open("custom");
+        town->manager()->showOverlayMap("extra");
+        return town->settle();
+    }
+
+    /// A line through the town's centre, from west to east, that ends there if `ends`.
+    Json::Value lineLayer(const Json::Value& look, bool ends = false) {
+        return layer("lines", "vector", styleOf("line", "", look), [ends](const Tile& tile) {
+            std::vector<Polyline> lines;
+            tile.cutLine({service::Kind::Ground,
+                          {{{kCentre.x - 9000, kCentre.y}, {kCentre.x + (ends ? 0 : 9000), kCentre.y}}}},
+                         lines);
+            TileWriter writer(TileKind::Vector);
+            writer.addPolylines("line", lines);
+            return writer.finish();
+        });
+    }
+
+    /// How many pixels' worth of black a column has.
+    static double inkIn(const Picture& picture, int x) {
+        double ink = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            ink += 1 - picture.at(x, y).getRed() / double(kBackground >> 24);
+        }
+        return ink;
+    }
+
+    test::LogCapture log;
+    std::optional<test::TownView> town;
+};
+
+TEST_F(LayerKinds, ALineIsAsWideAsItsStyleTimesTheDisplayScaleAtEveryLevel) {
+    for (float screenScale : {1.0f, 2.0f, 3.0f}) {
+        make(screenScale);
+        show(array({lineLayer(object({{"size", 8}, {"color", "000000FF"}, {"stroke_size", 2},
+                                      {"stroke_color", "000000FF"}}))}));
+        for (int level : {12, 16, 20}) {
+            town->lookAt(level);
+            EXPECT_NEAR(inkIn(town->settle(), 230), 12 * screenScale / 2, 0.2)
+                << screenScale << ", level " << level;
+        }
+    }
+}
+
+TEST_F(LayerKinds, DashesLeaveHalfOfALineOutAndARoundCapAddsAHalfDisc) {
+    const auto inkBetween = [](const Picture& picture, int from, int to) {
+        double ink = 0;
+        for (int x = from; x < to; ++x) {
+            ink += inkIn(picture, x);
+        }
+        return ink;
+    };
+    make(2);
+    const Picture dashed =
+        show(array({lineLayer(object({{"size", 10}, {"color", "000000FF"}, {"dash_id", 1}}))}));
+    EXPECT_NEAR(inkBetween(dashed, 0, kWidth), kWidth * 10 / 2, 200);
+
+    make(2);
+    const Picture capped = show(array({lineLayer(object({{"size", 40}, {"color", "000000FF"}}), true)}));
+    EXPECT_NEAR(inkBetween(capped, kWidth / 2, kWidth), 3.14159 * 20 * 20 / 2, 15);
+}
+
+TEST_F(LayerKinds, ANormalMapShadesThePicturesBelowIt) {
+    make();
+    const auto noisy = [](std::uint32_t colour) {
+        return [colour](const Tile&) { return test::makePng(256, 256, image::PixelFormat::RGBA, colour); };
+    };
+    const Picture picture =
+        show(array({layer("photo", "raster", styleOf("a", "raster"), noisy(kRed)),
+                    layer("slopes", "raster-normal", styleOf("b", "raster-normal"), noisy(0xFF8080FF))}));
+    // Facing east, away from the sun: 0.5 × (0.5 + 0.707) of the light goes.
+    EXPECT_EQ(picture.count(0x650000FF, 2), kWidth * kHeight);
+}
+
+TEST_F(LayerKinds, MeshesAndModelsStandAtTheirPlaceWithTheirTextures) {
+    TileWriter mesh(kAtCentre);
+    mesh.addTexture(0, png(kRed));
+    mesh.addRasterMesh("solid", {.vertices = kQuad, .indices = kQuadIndices, .ranges = {{0, 6, {0}}}});
+    const struct {
+        const char* type;
+        std::string body;
+        std::uint32_t colour;
+    } cases[] = {{"raster-mesh", mesh.finish(), kRed},
+                 {"model", model(true), kRed},
+                 {"model-building", model(false), 0xE6E2DAFF}};
+    for (const auto& c : cases) {
+        make();
+        const Picture picture = show(array({layer("things", c.type, styleOf("solid", c.type),
+                                                  atCentre([body = c.body](auto&&...) { return body; }))}));
+        EXPECT_THAT(picture.at(kWidth / 2, kHeight / 2), IsColor(c.colour, 2)) << c.type;
+        EXPECT_THAT(picture.at(kWidth / 2 + 40, kHeight / 2), IsColor(kBackground)) << c.type;
+    }
+    EXPECT_FALSE(log.contains("[E]"));
+}
+
+TEST_F(LayerKinds, AZoneInViewIsReportedAndShowsTheDetailThatTheHostChooses) {
+    make();
+    const auto square = [](const char* category, double half, std::string zoneId = {}) {
+        return atCentre([=](const Tile&, Point centre) {
+            Polygon polygon = squareAround(centre, half);
+            polygon.zoneId = zoneId;
+            polygon.zoneDetails = "B1|1F|2F";
+            TileWriter writer(TileKind::Vector);
+            writer.addPolygons(category, {polygon});
+            return writer.finish();
+        });
+    };
+    const Json::Value zones = layer("zones", "zone", styleOf("hall", "", object({{"color", "FF0000FF"}})),
+                                    square("hall", 1000, "mall"));
+    Json::Value floorStyle = styleOf("floor", "", object({{"color", "0000FFFF"}}));
+    floorStyle["category_list"][0]["z_order"] = 1;
+    Json::Value floors = layer("floors", "detail-zone", floorStyle, nullptr);
+    floors["relatedLayer"] = "zones";
+    floors["tile"] = town->url("/floors/[zone]/[detail]/[z]/[y]/[x]");
+    town->serveTiles("/floors/mall/1F/", square("floor", 200));
+    town->serveTiles("/floors/mall/2F/", square("floor", 400));
+
+    const Picture first = show(array({lineLayer({})}), array({zones, floors}));
+    EXPECT_GT(first.count(kRed), 5000);
+    ASSERT_GT(first.count(kBlue), 200);
+
+    town->manager<api::MapZoneManager>()->setDetailZone("zones", "mall", "2F");
+    EXPECT_NEAR(town->settle().count(kBlue), first.count(kBlue) * 4, 150);
+
+    std::string left;
+    const auto removal =
+        event::FindEventDispatcher(*town->engine.get(), *town->view, event::AppEventCategory::MapZone)
+            ->subscribe<event::MapZoneAppEvent>(event::MapZoneEventType::Removed,
+                                                [&](const event::MapZoneAppEvent& e) { left += e.zoneId; });
+    town->lookAt(16, 0, {20000, 0});
+    town->settle();
+    EXPECT_EQ(left, "mall");
+}
+
+TEST_F(LayerKinds, ABrokenLayerCostsOnlyItself) {
+    make(1, {{"svc/config/layers/unread", R"([{"type": "vyr", "content": {"reader": "tea leaves"}}])"},
+             {"svc/config/layers/plain", R"([{"type": "plain"}])"},
+             {"svc/config/layers/twisted", R"([{"type": "vyr", "min_level": []}])"}});
+    const auto nothing = [](const Tile&) { return std::string(); };
+    Json::Value unstyled = layer("unstyled", "vector", {}, nothing);
+    town->serve("/unstyled.json", "<html>This is an error page, and not a style.</html>");
+    Json::Value nameless = layer("nameless", "label", {}, nothing);
+    nameless.removeMember("styles");
+
+    const Picture picture = show(
+        array({unstyled, nameless, layer("a", "unread", styleOf("a1", ""), nothing),
+               layer("b", "plain", styleOf("b1", "label"), nothing),
+               layer("c", "twisted", styleOf("c1", ""), nothing),
+               layer("d", "../terrains/world", styleOf("d1", ""), nothing),
+               layer("e", "vector", object({{"category_list", array({array({1})})}, {"padding", std::string(40, ' ')}}), nothing),
+               lineLayer(object({{"size", 8}, {"color", "000000FF"}}))}));
+
+    EXPECT_NEAR(inkIn(picture, 100), 4, 0.2);
+    for (const char* id : {"unstyled", "nameless", "e"}) {
+        EXPECT_FALSE(town->scene().getLayer(id)->getVisible()) << id;
+    }
+    for (const char* complaint : {"unknown reader", "can't hold the label category b1",
+                                  "svc/config/layers/twisted", "unstyled stays hidden"}) {
+        EXPECT_TRUE(log.contains(complaint)) << complaint;
+    }
+}
+
+}  // namespace
+}  // namespace orvex::app::config

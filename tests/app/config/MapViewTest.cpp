@@ -1,0 +1,347 @@
+#include <gmock/gmock.h>
+
+#include "app/IViewManager.h"
+#include "app/api/ExternalResourceManager.h"
+#include "app/api/dev/MapTileGridManager.h"
+#include "app/api/map/MapGlobalAttributeManager.h"
+#include "app/api/map/MapSystemLayerManager.h"
+#include "app/event/IAppEventManager.h"
+#include "app/event/MapAppEvents.h"
+#include "content/asset/AssetManager.h"
+#include "image/ImageData.h"
+#include "scene/layer/ILayer.h"
+#include "service/style/Styles.h"
+#include "support/base/LogCapture.h"
+#include "support/config/TownView.h"
+
+namespace orvex::app::config {
+namespace {
+
+using namespace std::chrono_literals;
+using api::MapSystemLayerManager;
+using service::Kind;
+using service::Theme;
+using test::IsColor;
+using test::Picture;
+using test::TownView;
+using testing::ElementsAre;
+
+constexpr auto kChanged = view::RenderViewEventType::ViewInfoChanged;
+constexpr auto kFailed = view::RenderViewEventType::ViewInfoFailed;
+constexpr std::uint32_t kTransitBlue = 0x2F6FDEFF;
+constexpr std::uint32_t kHospitalRed = 0xD9596AFF;
+
+std::uint32_t day(Kind kind) {
+    return service::colourOf(kind, Theme::Day);
+}
+
+service::Path nearCentre(service::Path offsets) {
+    for (service::Point& point : offsets) {
+        point = {point.x + test::townCentre().x, point.y + test::townCentre().y};
+    }
+    return offsets;
+}
+
+/// A lake in the west, a hospital in the middle, and a railway to the south.
+test::TownViewOptions village() {
+    return {.features = {{Kind::Water, {nearCentre({{-900, -90}, {-200, -90}, {-200, 900}, {-900, 900}, {-900, -90}})}},
+                         {Kind::Rail, {nearCentre({{-2000, -200}, {2000, -200}})}},
+                         {.kind = Kind::Poi,
+                          .paths = {nearCentre({{0, 0}})},
+                          .name = "병원",
+                          .englishName = "Infirmary",
+                          .poiClass = 2}}};
+}
+
+image::Color colourAt(const TownView& town, const Picture& picture, const math::Vector2d& offset) {
+    const math::Vector2d point = town.project(offset);
+    return picture.at(int(point.x), int(point.y));
+}
+
+TEST(MapView, DrawsTheTownAndRaisesItsBuildingsWhenTilted) {
+    const test::LogCapture log;
+    TownView town({.width = 800, .height = 600});
+    town.open();
+    const Picture flat = town.settle();
+
+    EXPECT_THAT(town.outcomes, ElementsAre(kChanged));
+    for (Kind kind : {Kind::Water, Kind::Park, Kind::Building, Kind::Street, Kind::MajorRoad}) {
+        EXPECT_GT(flat.count(day(kind)), 1000) << int(kind);
+    }
+    EXPECT_GT(flat.count(0x5A5853FF, 24), 100) << "road names";
+    EXPECT_GT(flat.count(0xD07C30FF, 4), 100) << "the icons of cafes";
+    EXPECT_EQ(town.countRequests("/tiles/buildings/"), 0);
+
+    town.lookAt(17, 45);
+    EXPECT_GT(town.settle().count(0xEDE9E2FF), 5000) << "roofs";
+    EXPECT_FALSE(town.scene().getLayer("footprints")->getEnable());
+    EXPECT_EQ(test::HeadlessSurface::takeGLErrors(), "");
+    EXPECT_THAT(log.lines(), testing::Each(testing::Not(testing::StartsWith("[E]"))));
+}
+
+TEST(MapView, ALakeHasNoSeamsWhereTilesMeet) {
+    const auto lake = nearCentre({{-9e3, -9e3}, {9e3, -9e3}, {9e3, 9e3}, {-9e3, 9e3}, {-9e3, -9e3}});
+    TownView town({.features = {{Kind::Water, {lake}}}});
+    town.open();
+    for (const auto& [level, tilt] : {std::pair(14, 0), {16, 40}, {18, 50}, {20, 0}}) {
+        town.lookAt(level, tilt);
+        EXPECT_EQ(town.settle().count(day(Kind::Water)), 480 * 360) << level;
+    }
+}
+
+TEST(MapView, ReplacingTheStyleRecoloursIt) {
+    TownView town(village());
+    town.open();
+    EXPECT_THAT(colourAt(town, town.settle(), {-300, 0}), IsColor(day(Kind::Water)));
+
+    town.manager()->changeMapStyle("no such style");
+    town.manager()->changeMapStyle("night");
+    const Picture night = town.settle();
+    EXPECT_THAT(colourAt(town, night, {-300, 0}), IsColor(colourOf(Kind::Water, Theme::Night)));
+    EXPECT_THAT(colourAt(town, night, {200, 200}), IsColor(colourOf(Kind::Ground, Theme::Night)));
+    EXPECT_THAT(town.engine->getViewManager(*town.view)->getAvailableStyleIds(),
+                ElementsAre("default", "night"));
+}
+
+TEST(MapView, AnOverlayShowsAndHidesAndOutlastsAChangeOfViewInfo) {
+    TownView town(village());
+    town.open();
+    EXPECT_EQ(town.settle().count(kTransitBlue), 0);
+    town.manager()->showOverlayMap("transit");
+    EXPECT_GT(town.settle().count(kTransitBlue), 1000);
+
+    town.manager()->changeViewInfo({.viewType = "raster"});
+    const Picture raster = town.settle();
+    EXPECT_GT(raster.count(kTransitBlue), 1000);
+    EXPECT_THAT(colourAt(town, raster, {-300, 100}), IsColor(day(Kind::Water), 17));
+    EXPECT_THAT(colourAt(town, raster, {-300, -150}), IsColor(day(Kind::Ground), 17));
+
+    town.manager()->hideOverlayMap("transit");
+    town.lookAt(16, 30);
+    EXPECT_EQ(town.settle().count(kTransitBlue), 0);
+}
+
+TEST(MapView, TheHostChoosesTheLanguageScaleAndVisibilityOfLabels) {
+    TownView town(village());
+    town.open();
+    const auto labels = town.manager<MapSystemLayerManager>();
+    const Picture korean = town.settle();
+    ASSERT_GT(korean.count(kHospitalRed, 4), 50);
+
+    labels->setLabelLanguage("en");
+    EXPECT_GT(town.settle().countDifferences(korean), 50);
+    EXPECT_GT(town.countRequests("?&h=false&language=en&app_info="), 0);
+
+    labels->setLabelScale(static_cast<MapSystemLayerManager::LabelScale>(-1));
+    labels->setLabelScale(MapSystemLayerManager::LabelScale::Large);
+    EXPECT_GT(town.settle().count(kHospitalRed, 4), korean.count(kHospitalRed, 4) * 1.3);
+    EXPECT_EQ(town.countRequests("default@2.5x.json"), 1);
+
+    labels->setVisibleLabelLayers(false);
+    town.manager()->changeMapStyle("night");
+    EXPECT_EQ(town.settle().count(kHospitalRed, 4), 0);
+}
+
+TEST(MapView, ATapReportsTheLabelUnderItOrElseTheTerrain) {
+    TownView town(village());
+    town.open();
+    town.settle();
+    std::vector<std::string> heard;
+    const auto listen = [&](event::AppEventCategory category, const char* name) {
+        return event::FindEventDispatcher(*town.engine.get(), *town.view, category)
+            ->subscribe(event::MapPickEventType::Clicked, [&heard, name] { heard.push_back(name); });
+    };
+    const auto labels = listen(event::AppEventCategory::MapLabel, "label");
+    const auto terrain = listen(event::AppEventCategory::MapTerrain, "terrain");
+    const auto tap = [&](float x, float y) {
+        town.engine.tap({x, y});
+        town.engine.runFor(600ms);
+    };
+
+    tap(240, 180);
+    tap(340, 100);
+    town.manager<MapSystemLayerManager>()->setClickableLabelLayers(false);
+    tap(240, 180);
+    town.manager<MapSystemLayerManager>()->setClickableLabelLayers(true);
+    tap(240, 180);
+    EXPECT_THAT(heard, ElementsAre("label", "terrain", "terrain", "label"));
+}
+
+TEST(MapView, AnUnusableViewDocumentLeavesTheMapAsItWas) {
+    const auto document = [](const std::string& terrain, const std::string& technique = "map",
+                             const std::string& layer = R"({"id": "a", "type": "vector"})") {
+        return R"({"terrain": {)" + terrain + R"(}, "technique": ")" + technique +
+               R"(", "maps": {"basemap": {"layers": [)" + layer + "]}}}";
+    };
+    const std::string world = R"("system": "world")";
+    const std::string cases[] = {
+        "",
+        "<html>This is an error page, and not a view document.</html>",
+        "[1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16]",
+        document(R"("system": "moon")"),
+        document(R"("system": "../terrains/world")"),
+        document(world + R"(, "max_level": 25)"),
+        document(world + R"(, "max_level": -1)"),
+        document(world + R"(, "tile_resolution": 0)"),
+        document(world, "../techniques/map"),
+        document(world, "map", ""),
+        document(world, "map", R"({"id": "a", "maxLevel": "deep"})"),
+    };
+    TownView town(village());
+    town.open();
+    const Picture before = town.settle();
+    for (const std::string& text : cases) {
+        town.outcomes.clear();
+        town.serveView("broken", text);
+        town.manager()->changeViewInfo({.viewType = "broken"});
+        town.engine->needDrawing();
+        EXPECT_EQ(town.settle().countDifferences(before), 0) << text;
+        EXPECT_THAT(town.outcomes, ElementsAre(kFailed)) << text;
+    }
+
+    town.serveView("broken", document(world));
+    town.manager()->changeViewInfo({.viewType = "broken"});
+    town.settle();
+    EXPECT_EQ(town.outcomes.back(), kChanged);
+}
+
+TEST(MapView, WithoutAServiceItFailsAndCanStillBeUsedAndAskedAgain) {
+    const test::LogCapture log;
+    TownView town(village());
+    const auto assets = town.engine->getAssetManager();
+    const content::ServiceSettings settings = assets->getServiceSettings();
+    assets->setServiceSettings({.trustFile = settings.trustFile});
+    town.open();
+    EXPECT_TRUE(log.contains("no viewPrefix"));
+
+    town.manager()->changeMapStyle("night");
+    town.manager<MapSystemLayerManager>()->setLabelScale(MapSystemLayerManager::LabelScale::Small);
+    town.manager<MapSystemLayerManager>()->setLabelLanguage("en");
+    town.engine.tap({10, 10});
+    town.settle();
+
+    assets->setServiceSettings(settings);
+    town.manager()->changeViewInfo({});
+    town.settle();
+    town.server().stop();
+    town.manager()->changeViewInfo({.viewType = "raster"});
+    town.settle();
+    EXPECT_THAT(town.outcomes, ElementsAre(kFailed, kChanged, kFailed));
+    EXPECT_EQ(town.countRequests("default@1.5x.json"), 1);
+}
+
+TEST(MapView, ChangesOfViewInfoWhileTilesLoadLeaveNothingBehind) {
+    TownView town(village());
+    town.open();
+    town.manager()->showOverlayMap("transit");
+    const Picture before = town.settle();
+    const std::size_t layers = town.scene().getLayers().size();
+
+    for (int change = 1; change <= 30; ++change) {
+        town.lookAt(14 + change % 5, change % 3 * 20, {change * 400.0, 0});
+        town.manager()->changeViewInfo({.viewType = change % 2 ? "raster" : "map"});
+        const int requested = town.countRequests("/tiles/");
+        town.engine.frame();
+        if (change % 3 != 0) {
+            EXPECT_TRUE(town.engine.runUntil([&] { return town.countRequests("/tiles/") > requested; }, 0ms));
+        }
+    }
+    town.lookAt(16);
+    EXPECT_EQ(town.settle().countDifferences(before), 0);
+    EXPECT_EQ(town.scene().getLayers().size(), layers);
+    EXPECT_THAT(town.outcomes, testing::AllOf(testing::SizeIs(31), testing::Each(kChanged)));
+}
+
+TEST(MapView, ReleasesItsManagersLastFirst) {
+    struct Witness final : api::ApiManagerBase<> {
+        Witness(TownView& town, const char* name, std::string& order)
+            : ApiManagerBase(town.engine.get(), town.view.get(), name), order(order) {}
+        void _doRelease() override { order += getName(); }
+        std::string& order;
+    };
+    std::string order;
+    TownView town(village());
+    town.open();
+    for (const char* name : {"a", "b", "c"}) {
+        town.manager()->addApiManager(std::make_shared<Witness>(town, name, order));
+    }
+    town.engine->removeRenderView("town");
+    EXPECT_EQ(order, "cba");
+}
+
+TEST(MapView, MarginsStayWhenTheViewportChanges) {
+    TownView town(village());
+    town.open();
+    town.manager()->setVirtualViewport({10.7f, 0, 20.2f, 0});
+    town.manager()->setViewport({5, 5, 300, 200});
+    EXPECT_EQ(town.manager()->getVirtualViewport(), base::toolkit::RectangleI(10, 20, 290, 180));
+    EXPECT_EQ(town.manager()->getVirtualViewportCenter(), math::Vector2d(155, 110));
+}
+
+TEST(MapView, TheHeightScaleFlattensBuildings) {
+    TownView town({.features = {{.kind = Kind::Building,
+                                 .paths = {nearCentre({{0, 0}, {60, 0}, {60, 60}, {0, 60}, {0, 0}})},
+                                 .height = 100}}});
+    town.open();
+    town.lookAt(17, 45);
+    const int tall = 480 * 360 - town.settle().count(day(Kind::Ground));
+    town.manager<api::MapGlobalAttributeManager>()->setMapHeightScale(0.01f);
+    EXPECT_LT(480 * 360 - town.settle().count(day(Kind::Ground)), tall / 2);
+}
+
+TEST(MapView, TheTileGridShowsOnRequest) {
+    constexpr std::uint32_t red = 0xFF0000FF;
+    test::TownViewOptions options = village();
+    options.screenScale = 2;
+    options.width = options.height = 1100;
+    TownView town(options);
+    town.open();
+    const auto grid = town.engine.addManager<api::dev::MapTileGridManager>(*town.view);
+    EXPECT_EQ(town.settle().count(red, 8), 0);
+    grid->showGrid();
+    EXPECT_GT(town.settle().count(red, 8), 1500);
+
+    town.manager()->changeViewInfo({.viewType = "raster"});
+    EXPECT_GT(town.settle().count(red, 8), 1500);
+    grid->hideGrid();
+    EXPECT_EQ(town.settle().count(red, 8), 0);
+}
+
+TEST(ExternalResources, KeepTheFirstImageOfANameAndNoDamagedOne) {
+    test::TestEngine engine;
+    const auto resources = engine.addManager<api::ExternalResourceManager>(*engine.addBareView());
+    const std::string png = test::makePng(40, 30, image::PixelFormat::RGBA, 0x112233FF);
+    const auto bytesOf = [](std::string_view text) { return base::container::ByteArray::CopyOf(text); };
+
+    EXPECT_FALSE(resources->addImage("a", bytesOf(png.substr(0, png.size() - 30))));
+    EXPECT_EQ(Picture(resources->getImage("a")).at(0, 0).getAlpha(), 0);
+    EXPECT_TRUE(resources->addImage("a", bytesOf(png)));
+    EXPECT_FALSE(resources->addImage("a", resources->getImage("missing")));
+    EXPECT_EQ(resources->getImage("a")->getWidth(), 40u);
+}
+
+TEST(PerformanceOption, FollowsThePlatformAndTheLevel) {
+    const struct {
+        OsType os;
+        DeviceType device;
+        int level;
+        std::array<int, 5> expected;
+    } cases[] = {
+        {OsType::Ios, DeviceType::Default, 2, {8, 2, 2, 60, 2}},
+        {OsType::Ios, DeviceType::Watch, 5, {6, 1, 2, 30, 0}},
+        {OsType::Android, DeviceType::Default, 1, {8, 1, 2, 60, 1}},
+        {OsType::Android, DeviceType::Watch, 2, {4, 1, 1, 30, 1}},
+        {OsType::Windows, DeviceType::Default, 2, {4, 1, 1, 64, 1}},
+    };
+    for (const auto& c : cases) {
+        const auto o = api::MapViewInfoManager::GetPerformanceOption(
+            {.performanceLevel = PerformanceLevel(c.level),
+             .systemInfo = {.osType = c.os, .deviceType = c.device}});
+        EXPECT_EQ((std::array{o.maxActiveDownloads, o.networkThreadCount, o.readerWorkerCount,
+                              o.memoryCacheCapacity, o.diskCacheSpec}),
+                  c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace orvex::app::config
