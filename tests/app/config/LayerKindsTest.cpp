@@ -180,14 +180,15 @@ TEST_F(LayerKinds, MeshesAndModelsStandAtTheirPlaceWithTheirTextures) {
     mesh.addRasterMesh("solid", {.vertices = kQuad, .indices = kQuadIndices, .ranges = {{0, 6, {0}}}});
     const struct {
         const char* type;
+        const char* category;
         std::string body;
         std::uint32_t colour;
-    } cases[] = {{"raster-mesh", mesh.finish(), kRed},
-                 {"model", model(true), kRed},
-                 {"model-building", model(false), 0xE6E2DAFF}};
+    } cases[] = {{"raster-mesh", "solid", mesh.finish(), kRed},
+                 {"model", "things", model(true), kRed},
+                 {"model-building", "things", model(false), 0xE6E2DAFF}};
     for (const auto& c : cases) {
         make();
-        const Picture picture = show(array({layer("things", c.type, styleOf("solid", c.type),
+        const Picture picture = show(array({layer("things", c.type, styleOf(c.category, c.type),
                                                   atCentre([body = c.body](auto&&...) { return body; }))}));
         EXPECT_THAT(picture.at(kWidth / 2, kHeight / 2), IsColor(c.colour, 2)) << c.type;
         EXPECT_THAT(picture.at(kWidth / 2 + 40, kHeight / 2), IsColor(kBackground)) << c.type;
@@ -254,7 +255,7 @@ TEST_F(LayerKinds, ABrokenLayerCostsOnlyItself) {
 
     EXPECT_NEAR(inkIn(picture, 100), 4, 0.2);
     for (const char* id : {"unstyled", "nameless", "e"}) {
-        EXPECT_FALSE(town->scene().getLayer(id)->getVisible()) << id;
+        EXPECT_FALSE(town->scene().getLayer(id)->getEnable()) << id;
     }
     for (const char* complaint : {"unknown reader", "can't hold the label category b1",
                                   "svc/config/layers/twisted", "unstyled stays hidden"}) {
