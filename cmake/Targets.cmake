@@ -38,6 +38,7 @@ function(orvex_library name)
         set(sources ${PROJECT_BINARY_DIR}/orvex_pch.cpp)
     endif()
     add_library(orvex_${name} STATIC ${sources})
+    set_property(GLOBAL APPEND PROPERTY ORVEX_LAYERS orvex_${name})
     set_target_properties(orvex_${name} PROPERTIES
         ORVEX_FOLDERS "${ARG_FOLDERS}" ORVEX_EXCEPT "${ARG_EXCEPT}" ORVEX_ABOVE "${ARG_ABOVE}")
     list(TRANSFORM ARG_ABOVE PREPEND orvex_)

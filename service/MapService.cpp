@@ -1,10 +1,12 @@
 #include "service/MapService.h"
 
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 
 #include "base/LibName.h"
+#include "base/io/PercentEncoding.h"
 #include "base/toolkit/BlowFish.h"
 #include "service/Hash.h"
 #include "service/Json.h"
@@ -118,6 +120,15 @@ std::optional<Tile> parseTile(std::string_view text) {
     return Tile(level, row, column);
 }
 
+class CountedIn {
+public:
+    explicit CountedIn(std::atomic<int>& count) : _count(count) { ++_count; }
+    ~CountedIn() { --_count; }
+
+private:
+    std::atomic<int>& _count;
+};
+
 Response cacheable(std::string body) {
     // What a path holds never changes, so any date will do.
     return {.headers = {{"cache-control", "max-age=604800"},
@@ -209,14 +220,16 @@ Response MapService::_view(const Request& request) const {
 }
 
 Response MapService::_font(const Request& request) const {
-    // Only the last segment is used, so no request leaves the directory.
-    const std::string name = request.path.substr(request.path.rfind('/'));
-    std::ifstream file;
-    if (!_fontDirectory.empty() && name.ends_with(".otf")) {
-        file.open(_fontDirectory + name, std::ios::binary);
+    // The request only chooses among the directory's files, so it can't name any other.
+    std::error_code none;
+    for (const auto& entry : std::filesystem::directory_iterator(_fontDirectory, none)) {
+        const std::string name = base::io::PercentEncode(entry.path().filename().string());
+        if (name.ends_with(".otf") && request.path == kFontPath + ("/" + name)) {
+            std::ifstream file(entry.path(), std::ios::binary);
+            return cacheable({std::istreambuf_iterator<char>(file), {}});
+        }
     }
-    return file.is_open() ? cacheable({std::istreambuf_iterator<char>(file), {}})
-                          : notFound(request);
+    return notFound(request);
 }
 
 Response MapService::_kept(const std::string& key, const std::function<std::string()>& make) {
@@ -225,6 +238,7 @@ Response MapService::_kept(const std::string& key, const std::function<std::stri
         return cacheable(known->second);
     }
     lock.unlock();
+    const CountedIn making(_making);
     std::string body = make();
     lock.lock();
     _bodies.emplace(key, body);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -35,6 +36,9 @@ public:
     /// The middle of the data.
     LonLat centre() const { return toLonLat(_atlas.centre()); }
 
+    /// Whether a tile or a style is being made at this moment.
+    bool isBusy() const { return _making > 0; }
+
     /// For its address and certificate, and for tests to add routes and faults.
     Http2Server& server() { return _server; }
 
@@ -53,6 +57,7 @@ private:
     /// because clients cache by path alone.
     const std::string _root;
 
+    std::atomic<int> _making = 0;
     std::mutex _bodiesMutex;
     std::unordered_map<std::string, std::string> _bodies;
 

@@ -6,7 +6,6 @@
 
 #include "service/MapService.h"
 #include "service/data/GeoJson.h"
-#include "service/data/SampleTown.h"
 
 namespace {
 
@@ -40,17 +39,6 @@ Arguments parseArguments(int count, char** words) {
     return arguments;
 }
 
-std::vector<service::Feature> loadFeatures(const std::string& path) {
-    if (path.empty()) {
-        return service::makeSampleTown();
-    }
-    service::GeoJsonData data = service::readGeoJson(path);
-    if (data.skipped > 0) {
-        std::cerr << "orvex-map-service: skipped " << data.skipped << " bad features\n";
-    }
-    return std::move(data.features);
-}
-
 std::string bundledFonts() {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path() /
            "../share/orvex/bundle/assets/svc/fonts";
@@ -60,7 +48,7 @@ std::string bundledFonts() {
 
 int main(int count, char** words) try {
     const Arguments arguments = parseArguments(count, words);
-    std::vector<service::Feature> features = loadFeatures(arguments.data);
+    std::vector<service::Feature> features = service::loadFeatures(arguments.data);
 
     // Blocked before any thread starts, so that only `sigwait` hears them.
     sigset_t stops;

@@ -5,9 +5,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <stdexcept>
+
+#include "service/data/SampleTown.h"
 
 namespace orvex::service {
 
@@ -158,6 +161,17 @@ GeoJsonData readGeoJson(const std::string& path) {
     } catch (const std::runtime_error& error) {
         throw std::runtime_error(path + ": " + error.what());
     }
+}
+
+std::vector<Feature> loadFeatures(const std::string& path) {
+    if (path.empty()) {
+        return makeSampleTown();
+    }
+    GeoJsonData data = readGeoJson(path);
+    if (data.skipped > 0) {
+        std::cerr << path << ": skipped " << data.skipped << " bad features\n";
+    }
+    return std::move(data.features);
 }
 
 }  // namespace orvex::service

@@ -20,4 +20,8 @@ GeoJsonData parseGeoJson(std::string_view text);
 /// The same from a file, plain or gzip.
 GeoJsonData readGeoJson(const std::string& path);
 
+/// For a program's "--data": the file's features, or the sample town for an empty path. It says on
+/// standard error how many it skipped.
+std::vector<Feature> loadFeatures(const std::string& path);
+
 }  // namespace orvex::service

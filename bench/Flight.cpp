@@ -1,0 +1,250 @@
+// orvex-flight [--data FILE] [--at LON,LAT]
+//
+// Flies a tilted map round a circle through the public API, with no display, and prints what that
+// costs. With GALLIUM_NOOP=1 Mesa draws nothing, which leaves the engine's own share.
+
+#include <GLES2/gl2.h>
+#include <orvex/maps.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <numeric>
+
+#include "service/MapService.h"
+#include "service/data/SampleTown.h"
+
+namespace {
+
+using namespace orvex::maps;
+using namespace std::chrono_literals;
+using orvex::platform::RunLoop;
+using Clock = std::chrono::steady_clock;
+using Milliseconds = std::chrono::duration<double, std::milli>;
+namespace fs = std::filesystem;
+
+constexpr unsigned kWidth = 1280;
+constexpr unsigned kHeight = 720;
+constexpr double kTilt = std::numbers::pi / 4;
+constexpr double kMetresPerPixel = 2.4;
+constexpr double kRadius = 600;
+constexpr int kFrames = 600;
+constexpr int kLaps = 10;
+constexpr int kFramesOfLaterLaps = 100;
+
+/// Along the view's longer side, the camera sees two thirds of its distance.
+const double kCameraHeight = kMetresPerPixel * kWidth * 1.5 * std::cos(kTilt);
+
+struct Plan {
+    std::string data;
+    GeoCoordinate at{orvex::service::kTownCentre.longitude, orvex::service::kTownCentre.latitude};
+};
+
+Plan parse(int count, char** words) {
+    Plan plan;
+    for (int i = 1; i < count; i += 2) {
+        const std::string_view name = words[i];
+        const char* value = i + 1 < count ? words[i + 1] : "";
+        if (name == "--data" && *value) {
+            plan.data = value;
+        } else if (name != "--at" ||
+                   std::sscanf(value, "%lf,%lf", &plan.at.longitude, &plan.at.latitude) != 2) {
+            throw std::runtime_error("the options are [--data FILE] [--at LON,LAT]");
+        }
+    }
+    return plan;
+}
+
+/// Starts the service, which ends with this process, and returns its address.
+std::string startService(const std::string& data, const fs::path& certificate) {
+    const std::string program = fs::read_symlink("/proc/self/exe").replace_filename("orvex-map-service");
+    int ends[2];
+    if (pipe(ends) != 0) {
+        throw std::runtime_error("can't make a pipe");
+    }
+    if (fork() == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        dup2(ends[1], STDOUT_FILENO);
+        execl(program.c_str(), program.c_str(), "--certificate", certificate.c_str(),
+              data.empty() ? nullptr : "--data", data.c_str(), nullptr);
+        _exit(1);
+    }
+    close(ends[1]);
+    std::string address;
+    for (char c; read(ends[0], &c, 1) == 1 && c != '\n';) {
+        address += c;
+    }
+    if (address.empty()) {
+        throw std::runtime_error("the map service did not start");
+    }
+    return address;
+}
+
+/// A line of the kernel's account of this process, such as "VmRSS:".
+double megabytes(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with(key)) {
+            return std::stod(line.substr(key.size())) / 1024;
+        }
+    }
+    return 0;
+}
+
+class Flight : public MapControllerDelegate {
+public:
+    explicit Flight(GeoCoordinate at) : _centre(MapCoordConverter::fromWGS84ToOrvex(at)) {
+        _window.addFillingSubview(_container);
+    }
+
+    OXController& controller() { return _controller; }
+
+    /// Returns the time from `initEngine` to the last frame of the settled map.
+    Milliseconds load() {
+        const Clock::time_point start = Clock::now();
+        _controller.initEngine();
+        _controller.startEngine();
+        if (!_map) {
+            throw std::runtime_error("the map could not be made");
+        }
+        _controller.startRendering();
+        return settle() - start;
+    }
+
+    Clock::time_point settle() {
+        const Clock::time_point start = Clock::now();
+        const auto last = [&] { return std::max(start, _window.lastPresentTime().value_or(start)); };
+        RunLoop::Current().runUntil([&] { return Clock::now() - last() > 1s; });
+        return last();
+    }
+
+    /// Returns the milliseconds of each frame.
+    std::vector<double> lap(int frames) {
+        std::vector<double> times;
+        for (int frame = 1; frame <= frames; ++frame) {
+            const Clock::time_point start = Clock::now();
+            _moveTo(double(frame) / frames);
+            RunLoop::Current().tick();
+            glFinish();
+            times.push_back(Milliseconds(Clock::now() - start).count());
+        }
+        return times;
+    }
+
+    double metresPerPixel() const {
+        const auto xAt = [this](double x) {
+            return MapCoordConverter::fromWGS84ToOrvex(_map->getPosition({x, kHeight / 2}).wgsCoord()).x;
+        };
+        return (xAt(kWidth / 2 + 10) - xAt(kWidth / 2 - 10)) / 20;
+    }
+
+    void reportRest() {
+        const auto presented = _window.lastPresentTime();
+        const std::clock_t cpu = std::clock();
+        const Clock::time_point start = Clock::now();
+        RunLoop::Current().runUntil([&] { return Clock::now() - start > 3s; });
+        const double busy = 1000.0 * double(std::clock() - cpu) / CLOCKS_PER_SEC;
+        std::printf("still map: %s, %.2f %% of one core\n",
+                    _window.lastPresentTime() == presented ? "no frames drawn" : "STILL DRAWING",
+                    100 * busy / Milliseconds(Clock::now() - start).count());
+    }
+
+private:
+    void addViews() override {
+        if (_controller.addView(MapviewInfo("flight", "orvexmap", "map", _pointAt(0), 16)) ==
+            AddViewResult::Ready) {
+            _map = _controller.getView<OrvexMap>("flight");
+            _moveTo(0);
+        }
+    }
+
+    MapPoint _pointAt(double turns) const {
+        const double angle = 2 * std::numbers::pi * turns;
+        return MapPoint(MapCoordConverter::fromOrvexToWGS84(
+            {_centre.x + kRadius * std::cos(angle), _centre.y + kRadius * std::sin(angle)}));
+    }
+
+    void _moveTo(double turns) {
+        _map->moveCamera(CameraUpdate::make(CameraPosition(_pointAt(turns), kCameraHeight, 0, kTilt)));
+    }
+
+    const CartesianCoordinate _centre;
+    orvex::platform::Window _window{{.width = kWidth, .height = kHeight, .scale = 1, .offscreen = true}};
+    const std::shared_ptr<OXViewContainer> _container = std::make_shared<OXViewContainer>();
+    OXController _controller{_container};
+    std::shared_ptr<OrvexMap> _map;
+};
+
+std::shared_ptr<Flight> prepare(const Plan& plan, const ServiceSettings& settings, const fs::path& cache) {
+    orvex::platform::Application::Shared().setCacheDirectory(cache);
+    auto flight = std::make_shared<Flight>(plan.at);
+    flight->controller().setDelegate(flight);
+    flight->controller().setServiceSettings(settings);
+    return flight;
+}
+
+/// Has the service cut every tile of the course, from a process whose memory and cache don't count.
+void rehearse(const Plan& plan, const ServiceSettings& settings, const fs::path& cache) {
+    const pid_t child = fork();
+    if (child == 0) {
+        const auto flight = prepare(plan, settings, cache);
+        flight->load();
+        flight->lap(kFramesOfLaterLaps);
+        flight->settle();
+        _exit(0);
+    }
+    waitpid(child, nullptr, 0);
+}
+
+void measure(const Plan& plan, const ServiceSettings& settings, const fs::path& cache) {
+    const auto flight = prepare(plan, settings, cache);
+    const Milliseconds loading = flight->load();
+    std::vector<double> times = flight->lap(kFrames);
+    std::ranges::sort(times);
+    std::printf("ms per frame: %.3f\n", std::accumulate(times.begin(), times.end(), 0.0) / kFrames);
+    std::printf("99th-percentile frame: %.3f ms\n", times[kFrames * 99 / 100]);
+    std::printf("initEngine to a complete map: %.0f ms\n", loading.count());
+    std::printf("metres per pixel at the centre: %.2f\n", flight->metresPerPixel());
+
+    std::printf("resident MB after each lap: %.0f", megabytes("VmRSS:"));
+    for (int lap = 1; lap < kLaps; ++lap) {
+        flight->lap(kFramesOfLaterLaps);
+        std::printf(" %.0f", megabytes("VmRSS:"));
+    }
+    std::printf("\npeak resident memory: %.0f MB\n", megabytes("VmHWM:"));
+    flight->settle();
+    flight->reportRest();
+}
+
+}  // namespace
+
+int main(int count, char** words) try {
+    const Plan plan = parse(count, words);
+    std::string scratch = fs::temp_directory_path() / "orvex-flight-XXXXXX";
+    if (!mkdtemp(scratch.data())) {
+        throw std::runtime_error("can't make " + scratch);
+    }
+    setenv("no_proxy", "127.0.0.1", true);
+    orvex::platform::Application::Shared().setLogHandler([](bool, std::string_view) {});
+
+    const std::string trustFile = scratch + "/trust.pem";
+    const ServiceSettings settings{
+        .viewPrefix = orvex::service::MapService::ViewPrefix(startService(plan.data, trustFile)),
+        .trustFile = trustFile};
+    rehearse(plan, settings, scratch + "/rehearsal");
+    measure(plan, settings, scratch + "/cache");
+    fs::remove_all(scratch);
+    return 0;
+} catch (const std::exception& error) {
+    std::fprintf(stderr, "orvex-flight: %s\n", error.what());
+    return 1;
+}

@@ -1,0 +1,159 @@
+// The sample host: one map that fills a window.
+
+#include <orvex/maps.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <numbers>
+
+#include "Options.h"
+#include "service/MapService.h"
+#include "service/data/GeoJson.h"
+
+namespace {
+
+using namespace orvex::maps;
+using namespace std::chrono_literals;
+using orvex::platform::Application;
+using orvex::platform::RunLoop;
+using orvex::platform::Window;
+using orvex::service::MapService;
+using viewer::Options;
+
+/// Owns the engine, and adds the map when the engine asks for its views.
+class Host : public MapControllerDelegate, public std::enable_shared_from_this<Host> {
+public:
+    Host(Window& window, Options options) : _options(std::move(options)) {
+        window.addFillingSubview(_container);
+    }
+
+    void start(const ServiceSettings& settings) {
+        _controller.setDelegate(shared_from_this());
+        _controller.setServiceSettings(settings);
+        _controller.initEngine();
+        _controller.startEngine();
+        if (!_map) {
+            throw std::runtime_error("no map: " + settings.viewPrefix +
+                                     " can't be reached, and nothing is cached");
+        }
+        _controller.startRendering();
+    }
+
+private:
+    void addViews() override {
+        const MapviewInfo info("main", "orvexmap", "map", _options.at, _options.level);
+        if (_controller.addView(info) != AddViewResult::Ready) {
+            return;
+        }
+        _map = _controller.getView<OrvexMap>("main");
+        _map->addCameraStoppedEventHandler(shared_from_this(), &Host::_printCamera);
+        _map->moveCamera(CameraUpdate::make(info.defaultPosition(), _options.level,
+                                            _options.rotation, _options.tilt, *_map));
+    }
+
+    void containerDidResized(const Size& size) override {
+        if (_map) {
+            _controller.resizeSubView(_map, {0, 0, size.width, size.height});
+        }
+    }
+
+    /// Prints the options that would open the map where it now is.
+    void _printCamera(const CameraActionEventParam&) {
+        constexpr double degrees = 180 / std::numbers::pi;
+        const GeoCoordinate at = CameraUpdate::make(*_map).cameraPosition()->targetPoint().wgsCoord();
+        std::printf("--at %.6f,%.6f --level %d --tilt %.0f --rotation %.0f\n", at.longitude,
+                    at.latitude, int(_map->zoomLevel()), _map->tiltAngle() * degrees,
+                    _map->rotationAngle() * degrees);
+        std::fflush(stdout);
+    }
+
+    const Options _options;
+    const std::shared_ptr<OXViewContainer> _container = std::make_shared<OXViewContainer>();
+    OXController _controller{_container};
+    std::shared_ptr<OrvexMap> _map;
+};
+
+/// The map service in this process, and the file by which the framework trusts it.
+class LocalService : public MapService {
+public:
+    LocalService(const std::string& data, const std::string& bundle)
+        : MapService(orvex::service::loadFeatures(data), {.fontDirectory = bundle + "/assets/svc/fonts"}) {
+        close(mkstemp(trustFile.data()));
+        server().writeCertificate(trustFile);
+    }
+    ~LocalService() { std::remove(trustFile.c_str()); }
+
+    std::string trustFile = std::filesystem::temp_directory_path() / "orvex-trust-XXXXXX";
+};
+
+/// Keeps requests to this machine away from any proxy that the environment names.
+void exemptLoopback() {
+    const char* others = std::getenv("no_proxy") ? std::getenv("no_proxy") : std::getenv("NO_PROXY");
+    setenv("no_proxy", (std::string("127.0.0.1,localhost,") + (others ? others : "")).c_str(), true);
+}
+
+/// A map draws only when it has changed, so it has settled once it has not drawn for a moment.
+void saveWhenSettled(const Window& window, const MapService* local, const std::string& path) {
+    using Clock = std::chrono::steady_clock;
+    const auto moment = local ? 600ms : 2000ms;
+    Clock::time_point active = Clock::now();
+    RunLoop::Current().runUntil([&] {
+        active = local && local->isBusy() ? Clock::now()
+                                          : std::max(active, window.lastPresentTime().value_or(active));
+        return Clock::now() - active > moment;
+    });
+    if (const auto picture = window.snapshot(); !picture || !picture->writePng(path)) {
+        throw std::runtime_error("can't write " + path);
+    }
+}
+
+void show(Options options) {
+    const auto bundle = APIResources::resourceBundle();
+    if (!bundle) {
+        throw std::runtime_error("the resource bundle is missing from ../share/orvex/bundle");
+    }
+    if (!options.trust.empty() && !std::filesystem::exists(options.trust)) {
+        throw std::runtime_error(options.trust + ": No such file or directory");
+    }
+    exemptLoopback();
+    Application::Shared().setCacheDirectory(options.cache);
+
+    std::optional<LocalService> local;
+    if (options.service.empty()) {
+        local.emplace(options.data, bundle->path);
+        options.service = local->server().baseAddress();
+        options.trust = local->trustFile;
+        options.at = options.at.value_or(MapPoint(local->centre().longitude, local->centre().latitude));
+    }
+
+    Window window(options.window);
+    const auto host = std::make_shared<Host>(window, options);
+    host->start({.viewPrefix = MapService::ViewPrefix(options.service),
+                 .fontEndpoint = MapService::FontEndpoint(options.service),
+                 .trustFile = options.trust});
+    if (options.screenshot.empty()) {
+        RunLoop::Current().run();
+    } else {
+        saveWhenSettled(window, local ? &*local : nullptr, options.screenshot);
+    }
+}
+
+}  // namespace
+
+int main(int count, char** words) try {
+    const Options options = Options::Parse(count, words);
+    if (options.help) {
+        std::fputs(Options::kUsage, stdout);
+        return 0;
+    }
+    // The framework's log is for developers, who get it on standard output with DEBUG_CONSOLE=1.
+    Application::Shared().setLogHandler([](bool, std::string_view) {});
+    show(options);
+    return 0;
+} catch (const std::exception& error) {
+    std::fprintf(stderr, "orvex-viewer: %s\n", error.what());
+    return 1;
+}
