@@ -34,11 +34,11 @@ const Look& lookOf(Kind kind) {
         {Kind::Water, {{0xA8D1EBFF, 0x122C47FF}, {0xA8D1EBFF, 0x122C47FF}}},
         {Kind::Building, {{0xE0DBD2FF, 0x2C3545FF}, {0xCFC8BCFF, 0x3A4559FF}}},
         {Kind::River, {{0xA8D1EBFF, 0x122C47FF}, {}, 10, 1.35}},
-        {Kind::Trail, {{0xB5AC9BFF, 0x566074FF}, {}, 2, 1.25}},
-        {Kind::Rail, {{0xFFFFFFFF, 0x232B38FF}, {0xA3A6AEFF, 0x667087FF}, 3, 1.2}},
+        {Kind::Trail, {{0xBFB7A8FF, 0x566074FF}, {}, 2, 1.25}},
+        {Kind::Rail, {{0xFFFFFFFF, 0x232B38FF}, {0xA9ACB4FF, 0x667087FF}, 4, 1.35}},
         {Kind::ServiceRoad, {{0xFFFFFFFF, 0x343E50FF}, {0xDAD5CBFF, 0x181D27FF}, 4, 1.6}},
-        {Kind::Street, {{0xFFFFFFFF, 0x3C475CFF}, {0xD3CDC2FF, 0x161B24FF}, 11, 1.6}},
-        {Kind::MajorRoad, {{0xFDF0C0FF, 0x5A6279FF}, {0xE0CB8CFF, 0x141820FF}, 18, 1.48}},
+        {Kind::Street, {{0xFFFFFFFF, 0x3C475CFF}, {0xD3CDC2FF, 0x161B24FF}, 12, 1.55}},
+        {Kind::MajorRoad, {{0xFDEDB3FF, 0x5A6279FF}, {0xDDC27AFF, 0x141820FF}, 18, 1.48}},
         {Kind::Highway, {{0xFBCE8CFF, 0x8C7650FF}, {0xE0A458FF, 0x141820FF}, 22, 1.42}},
     };
     return looks.at(kind);
@@ -106,11 +106,14 @@ Json::Value areaStyles(std::initializer_list<Kind> kinds, Theme theme) {
     return styles;
 }
 
-Json::Value lineStyle(Kind kind, Colour colour, double extraWidth, Dash dash = Solid) {
+/// A casing adds to the width: little while the line is thin, so that it does not drown it.
+Json::Value lineStyle(Kind kind, Colour colour, bool isCasing = false, Dash dash = Solid) {
     Json::Value levels;
     for (int level = firstLevel(kind); level <= kDeepestLevel; ++level) {
+        const double width = std::round(widthOf(kind, level));
+        const double casing = isCasing ? std::clamp(std::floor(width / 2), 1.0, 4.0) : 0;
         levels.append(object({{"level", level},
-                              {"size", std::round(widthOf(kind, level) + extraWidth)},
+                              {"size", width + casing},
                               {"color", toHex(colour)},
                               {"cap", Round},
                               {"dash_id", dash}}));
@@ -154,7 +157,7 @@ Colour colourOf(Kind kind, Theme theme) {
 
 double widthOf(Kind kind, int level) {
     const Look& look = lookOf(kind);
-    return std::max(2.0, look.width * std::pow(look.growth, level - 16));
+    return std::max(1.0, look.width * std::pow(look.growth, level - 16));
 }
 
 std::string toHex(Colour colour) {
@@ -165,16 +168,16 @@ std::string toHex(Colour colour) {
 
 Json::Value makeBaseStyle(Theme theme) {
     Json::Value nature = areaStyles({Kind::Park, Kind::Water}, theme);
-    nature[idOf(Kind::River)] = lineStyle(Kind::River, colourOf(Kind::River, theme), 0);
+    nature[idOf(Kind::River)] = lineStyle(Kind::River, colourOf(Kind::River, theme));
 
     Json::Value casings;
     Json::Value roads;
-    roads[idOf(Kind::Trail)] = lineStyle(Kind::Trail, colourOf(Kind::Trail, theme), 0, TrailDash);
+    roads[idOf(Kind::Trail)] = lineStyle(Kind::Trail, colourOf(Kind::Trail, theme), false, TrailDash);
     for (Kind kind :
          {Kind::Rail, Kind::ServiceRoad, Kind::Street, Kind::MajorRoad, Kind::Highway}) {
-        casings[idOf(kind)] = lineStyle(kind, lookOf(kind).edge.in(theme), 3);
+        casings[idOf(kind)] = lineStyle(kind, lookOf(kind).edge.in(theme), true);
         roads[idOf(kind)] =
-            lineStyle(kind, colourOf(kind, theme), 0, kind == Kind::Rail ? RailDash : Solid);
+            lineStyle(kind, colourOf(kind, theme), false, kind == Kind::Rail ? RailDash : Solid);
     }
 
     Document document;
