@@ -66,7 +66,8 @@ Plan parse(int count, char** words) {
 
 /// Starts the service, which ends with this process, and returns its address.
 std::string startService(const std::string& data, const fs::path& certificate) {
-    const std::string program = fs::read_symlink("/proc/self/exe").replace_filename("orvex-map-service");
+    const std::string program =
+        fs::read_symlink("/proc/self/exe").replace_filename("orvex-map-service");
     int ends[2];
     if (pipe(ends) != 0) {
         throw std::runtime_error("can't make a pipe");
@@ -122,7 +123,9 @@ public:
 
     Clock::time_point settle() {
         const Clock::time_point start = Clock::now();
-        const auto last = [&] { return std::max(start, _window.lastPresentTime().value_or(start)); };
+        const auto last = [&] {
+            return std::max(start, _window.lastPresentTime().value_or(start));
+        };
         RunLoop::Current().runUntil([&] { return Clock::now() - last() > 1s; });
         return last();
     }
@@ -142,7 +145,9 @@ public:
 
     double metresPerPixel() const {
         const auto xAt = [this](double x) {
-            return MapCoordConverter::fromWGS84ToOrvex(_map->getPosition({x, kHeight / 2}).wgsCoord()).x;
+            return MapCoordConverter::fromWGS84ToOrvex(
+                       _map->getPosition({x, kHeight / 2}).wgsCoord())
+                .x;
         };
         return (xAt(kWidth / 2 + 10) - xAt(kWidth / 2 - 10)) / 20;
     }
@@ -174,17 +179,20 @@ private:
     }
 
     void _moveTo(double turns) {
-        _map->moveCamera(CameraUpdate::make(CameraPosition(_pointAt(turns), kCameraHeight, 0, kTilt)));
+        _map->moveCamera(
+            CameraUpdate::make(CameraPosition(_pointAt(turns), kCameraHeight, 0, kTilt)));
     }
 
     const CartesianCoordinate _centre;
-    orvex::platform::Window _window{{.width = kWidth, .height = kHeight, .scale = 1, .offscreen = true}};
+    orvex::platform::Window _window{
+        {.width = kWidth, .height = kHeight, .scale = 1, .offscreen = true}};
     const std::shared_ptr<OXViewContainer> _container = std::make_shared<OXViewContainer>();
     OXController _controller{_container};
     std::shared_ptr<OrvexMap> _map;
 };
 
-std::shared_ptr<Flight> prepare(const Plan& plan, const ServiceSettings& settings, const fs::path& cache) {
+std::shared_ptr<Flight> prepare(const Plan& plan, const ServiceSettings& settings,
+                                const fs::path& cache) {
     orvex::platform::Application::Shared().setCacheDirectory(cache);
     auto flight = std::make_shared<Flight>(plan.at);
     flight->controller().setDelegate(flight);

@@ -45,7 +45,8 @@ public:
 private:
     void addViews() override {
         const MapviewInfo info("main", "orvexmap", "map", _options.at, _options.level);
-        if (_controller.addView(info) != AddViewResult::Ready) {
+        if (_controller.addView(info, {_container->bounds().width, _container->bounds().height}) !=
+            AddViewResult::Ready) {
             return;
         }
         _map = _controller.getView<OrvexMap>("main");
@@ -63,7 +64,8 @@ private:
     /// Prints the options that would open the map where it now is.
     void _printCamera(const CameraActionEventParam&) {
         constexpr double degrees = 180 / std::numbers::pi;
-        const GeoCoordinate at = CameraUpdate::make(*_map).cameraPosition()->targetPoint().wgsCoord();
+        const GeoCoordinate at =
+            CameraUpdate::make(*_map).cameraPosition()->targetPoint().wgsCoord();
         std::printf("--at %.6f,%.6f --level %d --tilt %.0f --rotation %.0f\n", at.longitude,
                     at.latitude, int(_map->zoomLevel()), _map->tiltAngle() * degrees,
                     _map->rotationAngle() * degrees);
@@ -80,7 +82,8 @@ private:
 class LocalService : public MapService {
 public:
     LocalService(const std::string& data, const std::string& bundle)
-        : MapService(orvex::service::loadFeatures(data), {.fontDirectory = bundle + "/assets/svc/fonts"}) {
+        : MapService(orvex::service::loadFeatures(data),
+                     {.fontDirectory = bundle + "/assets/svc/fonts"}) {
         close(mkstemp(trustFile.data()));
         server().writeCertificate(trustFile);
     }
@@ -91,8 +94,10 @@ public:
 
 /// Keeps requests to this machine away from any proxy that the environment names.
 void exemptLoopback() {
-    const char* others = std::getenv("no_proxy") ? std::getenv("no_proxy") : std::getenv("NO_PROXY");
-    setenv("no_proxy", (std::string("127.0.0.1,localhost,") + (others ? others : "")).c_str(), true);
+    const char* others =
+        std::getenv("no_proxy") ? std::getenv("no_proxy") : std::getenv("NO_PROXY");
+    setenv("no_proxy", (std::string("127.0.0.1,localhost,") + (others ? others : "")).c_str(),
+           true);
 }
 
 /// A map draws only when it has changed, so it has settled once it has not drawn for a moment.
@@ -101,8 +106,9 @@ void saveWhenSettled(const Window& window, const MapService* local, const std::s
     const auto moment = local ? 600ms : 2000ms;
     Clock::time_point active = Clock::now();
     RunLoop::Current().runUntil([&] {
-        active = local && local->isBusy() ? Clock::now()
-                                          : std::max(active, window.lastPresentTime().value_or(active));
+        active = local && local->isBusy()
+                     ? Clock::now()
+                     : std::max(active, window.lastPresentTime().value_or(active));
         return Clock::now() - active > moment;
     });
     if (const auto picture = window.snapshot(); !picture || !picture->writePng(path)) {
@@ -126,7 +132,8 @@ void show(Options options) {
         local.emplace(options.data, bundle->path);
         options.service = local->server().baseAddress();
         options.trust = local->trustFile;
-        options.at = options.at.value_or(MapPoint(local->centre().longitude, local->centre().latitude));
+        options.at =
+            options.at.value_or(MapPoint(local->centre().longitude, local->centre().latitude));
     }
 
     Window window(options.window);

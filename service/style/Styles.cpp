@@ -172,7 +172,8 @@ Json::Value makeBaseStyle(Theme theme) {
 
     Json::Value casings;
     Json::Value roads;
-    roads[idOf(Kind::Trail)] = lineStyle(Kind::Trail, colourOf(Kind::Trail, theme), false, TrailDash);
+    roads[idOf(Kind::Trail)] =
+        lineStyle(Kind::Trail, colourOf(Kind::Trail, theme), false, TrailDash);
     for (Kind kind :
          {Kind::Rail, Kind::ServiceRoad, Kind::Street, Kind::MajorRoad, Kind::Highway}) {
         casings[idOf(kind)] = lineStyle(kind, lookOf(kind).edge.in(theme), true);

@@ -105,7 +105,9 @@ Path namedStretch(const Feature& road, const Tile& tile) {
 /// suits Hangul but no alphabet, so the line of any other name gets a hook too small to see.
 void keepUnstacked(TileLabel& label) {
     const auto startsSyllable = [](unsigned char byte) { return byte >= 0xE3 && byte <= 0xED; };
-    const auto isLatin = [](unsigned char byte) { return (byte | 0x20) >= 'a' && (byte | 0x20) <= 'z'; };
+    const auto isLatin = [](unsigned char byte) {
+        return (byte | 0x20) >= 'a' && (byte | 0x20) <= 'z';
+    };
     const std::string& name = label.lines[0];
     if (std::ranges::any_of(name, isLatin) || std::ranges::none_of(name, startsSyllable)) {
         const Point end = label.points.back();

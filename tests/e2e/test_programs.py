@@ -80,7 +80,7 @@ class Window(ProgramTest):
 
         def wait_for_camera(condition, what):
             def check():
-                lines = output.read_text().split("\n")[:-1]
+                lines = re.findall("--at.*\n", output.read_text())
                 return lines and condition(Camera(*map(float, re.findall(r"-?[\d.]+", lines[-1]))))
             wait_for(check, what)
 

@@ -46,14 +46,16 @@ Json::Value styleOf(const char* id, const char* type, const Json::Value& look = 
 }
 
 /// Answers with `make` for the tile that holds the town's centre, which it gets in tile units.
-std::function<std::string(const Tile&)> atCentre(std::function<std::string(const Tile&, Point)> make) {
+std::function<std::string(const Tile&)> atCentre(
+    std::function<std::string(const Tile&, Point)> make) {
     return [make](const Tile& tile) {
         return tile.bounds().contains(kCentre) ? make(tile, tile.local({kCentre})[0]) : "";
     };
 }
 
 Polygon squareAround(Point p, double h) {
-    return {.rings = {{{p.x - h, p.y - h}, {p.x + h, p.y - h}, {p.x + h, p.y + h}, {p.x - h, p.y + h}}}};
+    return {.rings = {
+                {{p.x - h, p.y - h}, {p.x + h, p.y - h}, {p.x + h, p.y + h}, {p.x - h, p.y + h}}}};
 }
 
 const Placement kAtCentre{.position = {kCentre.x, kCentre.y, 0}};
@@ -68,8 +70,9 @@ std::string model(bool textured) {
     const auto mesh = writer.addMesh(kQuad, kQuadIndices);
     writer.addEntities(mesh, {{0, 6, {-50, -50, 0}, {50, 50, 5}}});
     writer.addRenderable(
-        mesh, textured ? writer.addMaterial({writer.addTexture(png(kRed))}) : ModelWriter::kNoMaterial,
-        0, 6);
+        mesh,
+        textured ? writer.addMaterial({writer.addTexture(png(kRed))}) : ModelWriter::kNoMaterial, 0,
+        6);
     return writer.finish();
 }
 
@@ -85,7 +88,8 @@ protected:
                       std::function<std::string(const Tile&)> tiles) {
         town->serve("/" + id + ".json", toText(style));
         town->serveTiles("/" + id + "/", std::move(tiles));
-        const Json::Value address = object({{"key", "default"}, {"url", town->url("/" + id + ".json")}});
+        const Json::Value address =
+            object({{"key", "default"}, {"url", town->url("/" + id + ".json")}});
         return object({{"id", id},
                        {"type", type},
                        {"maxLevel", 20},
@@ -109,9 +113,10 @@ protected:
     Json::Value lineLayer(const Json::Value& look, bool ends = false) {
         return layer("lines", "vector", styleOf("line", "", look), [ends](const Tile& tile) {
             std::vector<Polyline> lines;
-            tile.cutLine({service::Kind::Ground,
-                          {{{kCentre.x - 9000, kCentre.y}, {kCentre.x + (ends ? 0 : 9000), kCentre.y}}}},
-                         lines);
+            tile.cutLine(
+                {service::Kind::Ground,
+                 {{{kCentre.x - 9000, kCentre.y}, {kCentre.x + (ends ? 0 : 9000), kCentre.y}}}},
+                lines);
             TileWriter writer(TileKind::Vector);
             writer.addPolylines("line", lines);
             return writer.finish();
@@ -134,7 +139,9 @@ protected:
 TEST_F(LayerKinds, ALineIsAsWideAsItsStyleTimesTheDisplayScaleAtEveryLevel) {
     for (float screenScale : {1.0f, 2.0f, 3.0f}) {
         make(screenScale);
-        show(array({lineLayer(object({{"size", 8}, {"color", "000000FF"}, {"stroke_size", 2},
+        show(array({lineLayer(object({{"size", 8},
+                                      {"color", "000000FF"},
+                                      {"stroke_size", 2},
                                       {"stroke_color", "000000FF"}}))}));
         for (int level : {12, 16, 20}) {
             town->lookAt(level);
@@ -158,18 +165,21 @@ TEST_F(LayerKinds, DashesLeaveHalfOfALineOutAndARoundCapAddsAHalfDisc) {
     EXPECT_NEAR(inkBetween(dashed, 0, kWidth), kWidth * 10 / 2, 200);
 
     make(2);
-    const Picture capped = show(array({lineLayer(object({{"size", 40}, {"color", "000000FF"}}), true)}));
+    const Picture capped =
+        show(array({lineLayer(object({{"size", 40}, {"color", "000000FF"}}), true)}));
     EXPECT_NEAR(inkBetween(capped, kWidth / 2, kWidth), 3.14159 * 20 * 20 / 2, 15);
 }
 
 TEST_F(LayerKinds, ANormalMapShadesThePicturesBelowIt) {
     make();
     const auto noisy = [](std::uint32_t colour) {
-        return [colour](const Tile&) { return test::makePng(256, 256, image::PixelFormat::RGBA, colour); };
+        return [colour](const Tile&) {
+            return test::makePng(256, 256, image::PixelFormat::RGBA, colour);
+        };
     };
-    const Picture picture =
-        show(array({layer("photo", "raster", styleOf("a", "raster"), noisy(kRed)),
-                    layer("slopes", "raster-normal", styleOf("b", "raster-normal"), noisy(0xFF8080FF))}));
+    const Picture picture = show(array(
+        {layer("photo", "raster", styleOf("a", "raster"), noisy(kRed)),
+         layer("slopes", "raster-normal", styleOf("b", "raster-normal"), noisy(0xFF8080FF))}));
     // Facing east, away from the sun: 0.5 × (0.5 + 0.707) of the light goes.
     EXPECT_EQ(picture.count(0x650000FF, 2), kWidth * kHeight);
 }
@@ -177,7 +187,8 @@ TEST_F(LayerKinds, ANormalMapShadesThePicturesBelowIt) {
 TEST_F(LayerKinds, MeshesAndModelsStandAtTheirPlaceWithTheirTextures) {
     TileWriter mesh(kAtCentre);
     mesh.addTexture(0, png(kRed));
-    mesh.addRasterMesh("solid", {.vertices = kQuad, .indices = kQuadIndices, .ranges = {{0, 6, {0}}}});
+    mesh.addRasterMesh("solid",
+                       {.vertices = kQuad, .indices = kQuadIndices, .ranges = {{0, 6, {0}}}});
     const struct {
         const char* type;
         const char* category;
@@ -188,8 +199,9 @@ TEST_F(LayerKinds, MeshesAndModelsStandAtTheirPlaceWithTheirTextures) {
                  {"model-building", "things", model(false), 0xE6E2DAFF}};
     for (const auto& c : cases) {
         make();
-        const Picture picture = show(array({layer("things", c.type, styleOf(c.category, c.type),
-                                                  atCentre([body = c.body](auto&&...) { return body; }))}));
+        const Picture picture =
+            show(array({layer("things", c.type, styleOf(c.category, c.type),
+                              atCentre([body = c.body](auto&&...) { return body; }))}));
         EXPECT_THAT(picture.at(kWidth / 2, kHeight / 2), IsColor(c.colour, 2)) << c.type;
         EXPECT_THAT(picture.at(kWidth / 2 + 40, kHeight / 2), IsColor(kBackground)) << c.type;
     }
@@ -208,8 +220,9 @@ TEST_F(LayerKinds, AZoneInViewIsReportedAndShowsTheDetailThatTheHostChooses) {
             return writer.finish();
         });
     };
-    const Json::Value zones = layer("zones", "zone", styleOf("hall", "", object({{"color", "FF0000FF"}})),
-                                    square("hall", 1000, "mall"));
+    const Json::Value zones =
+        layer("zones", "zone", styleOf("hall", "", object({{"color", "FF0000FF"}})),
+              square("hall", 1000, "mall"));
     Json::Value floorStyle = styleOf("floor", "", object({{"color", "0000FFFF"}}));
     floorStyle["category_list"][0]["z_order"] = 1;
     Json::Value floors = layer("floors", "detail-zone", floorStyle, nullptr);
@@ -226,32 +239,36 @@ TEST_F(LayerKinds, AZoneInViewIsReportedAndShowsTheDetailThatTheHostChooses) {
     EXPECT_NEAR(town->settle().count(kBlue), first.count(kBlue) * 4, 150);
 
     std::string left;
-    const auto removal =
-        event::FindEventDispatcher(*town->engine.get(), *town->view, event::AppEventCategory::MapZone)
-            ->subscribe<event::MapZoneAppEvent>(event::MapZoneEventType::Removed,
-                                                [&](const event::MapZoneAppEvent& e) { left += e.zoneId; });
+    const auto removal = event::FindEventDispatcher(*town->engine.get(), *town->view,
+                                                    event::AppEventCategory::MapZone)
+                             ->subscribe<event::MapZoneAppEvent>(
+                                 event::MapZoneEventType::Removed,
+                                 [&](const event::MapZoneAppEvent& e) { left += e.zoneId; });
     town->lookAt(16, 0, {20000, 0});
     town->settle();
     EXPECT_EQ(left, "mall");
 }
 
 TEST_F(LayerKinds, ABrokenLayerCostsOnlyItself) {
-    make(1, {{"svc/config/layers/unread", R"([{"type": "vyr", "content": {"reader": "tea leaves"}}])"},
-             {"svc/config/layers/plain", R"([{"type": "plain"}])"},
-             {"svc/config/layers/twisted", R"([{"type": "vyr", "min_level": []}])"}});
+    make(1,
+         {{"svc/config/layers/unread", R"([{"type": "vyr", "content": {"reader": "tea leaves"}}])"},
+          {"svc/config/layers/plain", R"([{"type": "plain"}])"},
+          {"svc/config/layers/twisted", R"([{"type": "vyr", "min_level": []}])"}});
     const auto nothing = [](const Tile&) { return std::string(); };
     Json::Value unstyled = layer("unstyled", "vector", {}, nothing);
     town->serve("/unstyled.json", "<html>This is an error page, and not a style.</html>");
     Json::Value nameless = layer("nameless", "label", {}, nothing);
     nameless.removeMember("styles");
 
-    const Picture picture = show(
-        array({unstyled, nameless, layer("a", "unread", styleOf("a1", ""), nothing),
-               layer("b", "plain", styleOf("b1", "label"), nothing),
-               layer("c", "twisted", styleOf("c1", ""), nothing),
-               layer("d", "../terrains/world", styleOf("d1", ""), nothing),
-               layer("e", "vector", object({{"category_list", array({array({1})})}, {"padding", std::string(40, ' ')}}), nothing),
-               lineLayer(object({{"size", 8}, {"color", "000000FF"}}))}));
+    const Picture picture = show(array(
+        {unstyled, nameless, layer("a", "unread", styleOf("a1", ""), nothing),
+         layer("b", "plain", styleOf("b1", "label"), nothing),
+         layer("c", "twisted", styleOf("c1", ""), nothing),
+         layer("d", "../terrains/world", styleOf("d1", ""), nothing),
+         layer("e", "vector",
+               object({{"category_list", array({array({1})})}, {"padding", std::string(40, ' ')}}),
+               nothing),
+         lineLayer(object({{"size", 8}, {"color", "000000FF"}}))}));
 
     EXPECT_NEAR(inkIn(picture, 100), 4, 0.2);
     for (const char* id : {"unstyled", "nameless", "e"}) {

@@ -44,13 +44,15 @@ service::Path nearCentre(service::Path offsets) {
 
 /// A lake in the west, a hospital in the middle, and a railway to the south.
 test::TownViewOptions village() {
-    return {.features = {{Kind::Water, {nearCentre({{-900, -90}, {-200, -90}, {-200, 900}, {-900, 900}, {-900, -90}})}},
-                         {Kind::Rail, {nearCentre({{-2000, -200}, {2000, -200}})}},
-                         {.kind = Kind::Poi,
-                          .paths = {nearCentre({{0, 0}})},
-                          .name = "병원",
-                          .englishName = "Infirmary",
-                          .poiClass = 2}}};
+    return {.features = {
+                {Kind::Water,
+                 {nearCentre({{-900, -90}, {-200, -90}, {-200, 900}, {-900, 900}, {-900, -90}})}},
+                {Kind::Rail, {nearCentre({{-2000, -200}, {2000, -200}})}},
+                {.kind = Kind::Poi,
+                 .paths = {nearCentre({{0, 0}})},
+                 .name = "병원",
+                 .englishName = "Infirmary",
+                 .poiClass = 2}}};
 }
 
 image::Color colourAt(const TownView& town, const Picture& picture, const math::Vector2d& offset) {
@@ -80,7 +82,8 @@ TEST(MapView, DrawsTheTownAndRaisesItsBuildingsWhenTilted) {
 }
 
 TEST(MapView, ALakeHasNoSeamsWhereTilesMeet) {
-    const auto lake = nearCentre({{-9e3, -9e3}, {9e3, -9e3}, {9e3, 9e3}, {-9e3, 9e3}, {-9e3, -9e3}});
+    const auto lake =
+        nearCentre({{-9e3, -9e3}, {9e3, -9e3}, {9e3, 9e3}, {-9e3, 9e3}, {-9e3, -9e3}});
     TownView town({.features = {{Kind::Water, {lake}}}});
     town.open();
     for (const auto& [level, tilt] : {std::pair(14, 0), {16, 40}, {18, 50}, {20, 0}}) {
@@ -149,7 +152,8 @@ TEST(MapView, ATapReportsTheLabelUnderItOrElseTheTerrain) {
     std::vector<std::string> heard;
     const auto listen = [&](event::AppEventCategory category, const char* name) {
         return event::FindEventDispatcher(*town.engine.get(), *town.view, category)
-            ->subscribe(event::MapPickEventType::Clicked, [&heard, name] { heard.push_back(name); });
+            ->subscribe(event::MapPickEventType::Clicked,
+                        [&heard, name] { heard.push_back(name); });
     };
     const auto labels = listen(event::AppEventCategory::MapLabel, "label");
     const auto terrain = listen(event::AppEventCategory::MapTerrain, "terrain");
@@ -243,7 +247,8 @@ TEST(MapView, ChangesOfViewInfoWhileTilesLoadLeaveNothingBehind) {
         const int requested = town.countRequests("/tiles/");
         town.engine.frame();
         if (change % 3 != 0) {
-            EXPECT_TRUE(town.engine.runUntil([&] { return town.countRequests("/tiles/") > requested; }, 0ms));
+            EXPECT_TRUE(town.engine.runUntil(
+                [&] { return town.countRequests("/tiles/") > requested; }, 0ms));
         }
     }
     town.lookAt(16);
@@ -279,9 +284,10 @@ TEST(MapView, MarginsStayWhenTheViewportChanges) {
 }
 
 TEST(MapView, TheHeightScaleFlattensBuildings) {
-    TownView town({.features = {{.kind = Kind::Building,
-                                 .paths = {nearCentre({{0, 0}, {60, 0}, {60, 60}, {0, 60}, {0, 0}})},
-                                 .height = 100}}});
+    TownView town(
+        {.features = {{.kind = Kind::Building,
+                       .paths = {nearCentre({{0, 0}, {60, 0}, {60, 60}, {0, 60}, {0, 0}})},
+                       .height = 100}}});
     town.open();
     town.lookAt(17, 45);
     const int tall = 480 * 360 - town.settle().count(day(Kind::Ground));
@@ -311,7 +317,9 @@ TEST(ExternalResources, KeepTheFirstImageOfANameAndNoDamagedOne) {
     test::TestEngine engine;
     const auto resources = engine.addManager<api::ExternalResourceManager>(*engine.addBareView());
     const std::string png = test::makePng(40, 30, image::PixelFormat::RGBA, 0x112233FF);
-    const auto bytesOf = [](std::string_view text) { return base::container::ByteArray::CopyOf(text); };
+    const auto bytesOf = [](std::string_view text) {
+        return base::container::ByteArray::CopyOf(text);
+    };
 
     EXPECT_FALSE(resources->addImage("a", bytesOf(png.substr(0, png.size() - 30))));
     EXPECT_EQ(Picture(resources->getImage("a")).at(0, 0).getAlpha(), 0);

@@ -74,7 +74,8 @@ Picture TownView::settle() {
     int quietFrames = 0;
     EXPECT_TRUE(waitUntil([&] {
         // Time stands still while anything loads, so that nothing expires on a slow machine.
-        const bool drew = engine.frame(content.isIdle() ? kSettlingFrame : std::chrono::milliseconds(0));
+        const bool drew =
+            engine.frame(content.isIdle() ? kSettlingFrame : std::chrono::milliseconds(0));
         quietFrames = !drew && content.isIdle() ? quietFrames + 1 : 0;
         return quietFrames >= 2;
     })) << "the map never came to rest";
@@ -99,7 +100,8 @@ void TownView::serveTiles(const std::string& prefix,
                           std::function<std::string(const service::Tile&)> make) {
     server().route(prefix, [prefix, make = std::move(make)](const service::Request& request) {
         int level = 0, row = 0, column = 0;
-        if (std::sscanf(request.path.c_str() + prefix.size(), "%d/%d/%d", &level, &row, &column) != 3) {
+        if (std::sscanf(request.path.c_str() + prefix.size(), "%d/%d/%d", &level, &row, &column) !=
+            3) {
             return service::Response{.status = 404};
         }
         return service::Response{.body = make(service::Tile(level, row, column))};

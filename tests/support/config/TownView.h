@@ -47,7 +47,8 @@ public:
     /// Makes the service answer a view type with this document. `url` gives addresses for it.
     void serveView(const std::string& viewType, const std::string& document);
     void serve(const std::string& prefix, std::string body);
-    void serveTiles(const std::string& prefix, std::function<std::string(const service::Tile&)> make);
+    void serveTiles(const std::string& prefix,
+                    std::function<std::string(const service::Tile&)> make);
     std::string url(const std::string& path) { return server().baseAddress() + path; }
 
     /// How many requests so far have `text` in their path or query.
