@@ -76,6 +76,7 @@ std::shared_ptr<IObject> FontManager::memberwiseClone() const {
     const std::lock_guard guard(*_mutex);
     auto clone = std::make_shared<FontManager>(*this);
     clone->_emojiRenderer = nullptr;
+    clone->_downloadCounts.clear();
     clone->_cancelledCallbacks.clear();
     return clone;
 }
@@ -102,6 +103,7 @@ void FontManager::release() {
         std::exchange(_fontReader, nullptr)->release();
     }
     _executionListeners.clear();
+    _downloadCounts.clear();
 
     // A context goes with the last renderer that uses it, which a worker may still hold.
     _emojiRenderer = nullptr;
@@ -151,7 +153,10 @@ void FontManager::loadFontFromMemory(const std::string& name,
 
 void FontManager::cancelFontCallback(const std::string& name, const FontCallback& callback) {
     const std::lock_guard guard(*_mutex);
-    _cancelledCallbacks[name].insert(callback);
+    auto& cancelled = _cancelledCallbacks[name];
+    // A loaded font has no download to clear these away. One that nobody else holds cannot run.
+    std::erase_if(cancelled, [](const FontCallback& old) { return old.use_count() == 1; });
+    cancelled.insert(callback);
 }
 
 void FontManager::_addEngineUpdateListenerForLoadedFonts(const FontCallback& callback) {
@@ -245,6 +250,7 @@ void FontManager::_startDownload(const std::string& name, const FontCallback& ca
         _loadedFonts->addItem(name, font);
     }
 
+    ++_downloadCounts[name];
     const std::uint32_t request = ++_requestCount;
     _listenToUpdates(request, [contentManager = _contentManager] { contentManager->excute(); });
     // The completion holds the record, so that its callbacks run even if it is evicted meanwhile.
@@ -260,7 +266,7 @@ void FontManager::_finishDownload(std::uint32_t request, FontRendererInfo& font,
                                   const std::shared_ptr<IObject>& result) {
     _executionListeners.erase(request);
 
-    const std::string& name = font.getName();
+    const std::string name = font.getName();
     auto renderer = _openFont(_mainContext, name, result);
     if (!renderer) {
         common::log2Error(common::kCoreTag, "font download failed[%s][%s]", _baseAddress.c_str(),
@@ -271,14 +277,28 @@ void FontManager::_finishDownload(std::uint32_t request, FontRendererInfo& font,
     font.setMainRenderer(std::move(renderer));
     font.loading = false;
     const auto callbacks = std::exchange(font.callbacks, {});
-    const auto cancelled = _cancelledCallbacks.extract(name);
     guard.unlock();
 
+    // Any of them may cancel a later one, or release the manager.
     for (const FontCallback& callback : callbacks) {
-        if (!cancelled || !cancelled.mapped().contains(callback)) {
+        if (!_isCancelled(name, callback)) {
             run(callback);
         }
+        if (!_contentManager) {
+            return;
+        }
     }
+    if (--_downloadCounts[name] == 0) {
+        _downloadCounts.erase(name);
+        guard.lock();
+        _cancelledCallbacks.erase(name);
+    }
+}
+
+bool FontManager::_isCancelled(const std::string& name, const FontCallback& callback) const {
+    const std::lock_guard guard(*_mutex);
+    const auto cancelled = _cancelledCallbacks.find(name);
+    return cancelled != _cancelledCallbacks.end() && cancelled->second.contains(callback);
 }
 
 void FontManager::_listenToUpdates(std::uint32_t request, std::function<void()> listener) {

@@ -66,6 +66,8 @@ private:
     void _startDownload(const std::string& name, const FontCallback& callback);
     void _finishDownload(std::uint32_t request, FontRendererInfo& font,
                          const std::shared_ptr<IObject>& result);
+    bool _isCancelled(const std::string& name, const FontCallback& callback) const;
+
     /// Runs `listener` at every update, until `request` is erased from `_executionListeners`.
     void _listenToUpdates(std::uint32_t request, std::function<void()> listener);
 
@@ -82,6 +84,8 @@ private:
     std::unordered_map<std::uint32_t, std::shared_ptr<base::event::Subscription>>
         _executionListeners;
     std::uint32_t _requestCount = 0;
+    /// By font. One that is evicted while it downloads, and asked for again, has several.
+    std::map<std::string, int> _downloadCounts;
 
     /// Guards all below, and the records. A clone shares it along with them.
     std::shared_ptr<std::mutex> _mutex = std::make_shared<std::mutex>();

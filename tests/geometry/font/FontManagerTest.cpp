@@ -153,6 +153,39 @@ TEST_F(FontLoading, FontsEvictedWhileDownloadingStillAnswerTheirCallbacks) {
     EXPECT_THAT(calls, testing::UnorderedElementsAre("a", "b", "c", "d", "e"));
 }
 
+TEST_F(FontLoading, ACancelledCallbackStaysSilentThroughEveryDownloadOfItsFont) {
+    // The first download of "a" is evicted, so that asking again starts a second one.
+    for (const char* name : {"a", "b", "c", "d"}) {
+        manager.loadFont(name, nullptr);
+    }
+    const FontCallback cancelled = callback("cancelled");
+    manager.loadFont("a", cancelled);
+    manager.loadFont("a", callback("kept"));
+    manager.cancelFontCallback("a", cancelled);
+    ASSERT_TRUE(finishDownloads());
+    EXPECT_THAT(calls, ElementsAre("kept"));
+}
+
+TEST_F(FontLoading, ACallbackMayCancelTheNextOneOrReleaseTheManager) {
+    const FontCallback cancelled = callback("cancelled");
+    manager.loadFont("a", std::make_shared<std::function<void()>>(
+                              [&] { manager.cancelFontCallback("a", cancelled); }));
+    manager.loadFont("a", cancelled);
+    manager.loadFont("a", callback("kept"));
+    manager.loadFont("a", std::make_shared<std::function<void()>>([&] { manager.release(); }));
+    manager.loadFont("a", callback("too late"));
+    ASSERT_TRUE(finishDownloads());
+    EXPECT_THAT(calls, ElementsAre("kept"));
+}
+
+TEST_F(FontLoading, CancellationsOfLoadedFontsDoNotPileUp) {
+    FontCallback first = callback("first");
+    const std::weak_ptr watched = first;
+    manager.cancelFontCallback("a", std::exchange(first, nullptr));
+    manager.cancelFontCallback("a", callback("second"));
+    EXPECT_TRUE(watched.expired());
+}
+
 TEST_F(FontLoading, ReleaseEndsDownloadsAndDeferredCallbacks) {
     auto& concrete = static_cast<FontManager&>(manager);
     concrete._addEngineUpdateListenerForLoadedFonts(callback("deferred"));
