@@ -47,6 +47,9 @@ void StylesSet::release(graphics::device::IGraphicsDevice* device) {
     for (const auto& [name, styles] : _collections.takeAll()) {
         styles->removeTexture(device);
     }
+    if (const auto fallback = _collections.getFallback()) {
+        fallback->removeTexture(device);
+    }
 }
 
 }  // namespace orvex::geometry::style

@@ -62,9 +62,12 @@ TEST(StyleManager, AViewGivesStylesTheirLevelsAndScaleAndTakesTheirTexturesBack)
     manager.addStylesSet(lines);
     const std::weak_ptr texture = roads->getTexture(map.view().getGraphicsDevice());
     EXPECT_EQ(roads->getTexture(map.view().getGraphicsDevice()), texture.lock());
+    const std::weak_ptr fallbackTexture =
+        lines->getStyles("unknown")->getTexture(map.view().getGraphicsDevice());
 
     manager.clear();
     EXPECT_TRUE(texture.expired());
+    EXPECT_TRUE(fallbackTexture.expired());
     EXPECT_FALSE(lines->isValid());
     EXPECT_EQ(manager.getStylesSet("base")->getName(), "default");
 }
