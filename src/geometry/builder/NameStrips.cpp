@@ -54,6 +54,11 @@ PolylineLabelChunkData makeCell(const RectangleI& area, const Vector2f& bearing)
             bearing};
 }
 
+/// A glyph that takes no room has none to give back to its neighbour.
+float bearingOf(const GlyphInfo& glyph, int pixels) {
+    return glyph.box.width > 0 ? static_cast<float>(pixels) : 0.0f;
+}
+
 /// Measures the two strips, and then paints them. The column is copied from the row.
 class StripPainter {
 public:
@@ -82,6 +87,10 @@ public:
                 continue;
             }
             glyph.code = character;
+            // An accent may end left of the pen. It is drawn there, and takes no room.
+            if (glyph.box.width <= 0) {
+                glyph.box.width = glyph.rows = 0;
+            }
             _makeRoomFor(glyph);
             _glyphs.push_back(std::move(glyph));
             if (!fitsAtlas()) {
@@ -147,7 +156,7 @@ private:
             _renderer->glyphToBitmap(_result.image.get(), at, run, _paint);
         }
 
-        const auto bearing = static_cast<float>(glyph.left + _paint.stroke);
+        const float bearing = bearingOf(glyph, glyph.left + _paint.stroke);
         _result.hChunks.push_back(makeCell({at.x, 0, box.width, _rowHeight()}, {bearing, 0.0f}));
         _result.bearings.x += bearing;
         _cursor.x += box.width;
@@ -174,7 +183,7 @@ private:
             _result.vImage->fillBitmap(*_result.image, from, to);
         }
 
-        const auto bearing = static_cast<float>(_paint.stroke);
+        const float bearing = bearingOf(glyph, _paint.stroke);
         _result.vChunks.push_back(makeCell({0, to.y, _columnWidth(), height}, {0.0f, bearing}));
         _result.bearings.y += bearing;
         _cursor.y += height;

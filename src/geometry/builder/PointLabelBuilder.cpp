@@ -9,6 +9,7 @@
 #include "geometry/label/ILabelManager.h"
 #include "geometry/label/IText.h"
 #include "geometry/label/LabelFactory.h"
+#include "geometry/label/LabelVertexData.h"
 #include "geometry/style/Baking.h"
 #include "image/ImageData.h"
 #include "math/Truncate.h"
@@ -63,7 +64,7 @@ public:
         }
     }
 
-    std::vector<Line>& getLines() { return _lines; }
+    bool isEmpty() const { return _lines.empty(); }
     bool hasStroke() const { return _hasStroke; }
 
     /// Of the lines stacked. The spacing of the last one adds nothing.
@@ -94,6 +95,17 @@ public:
         auto image = makeClearImage(size.width, size.height);
         drawInto(*image, 0);
         return image;
+    }
+
+    std::vector<label::PointTextStyleLineResult> drawApart() {
+        std::vector<label::PointTextStyleLineResult> results;
+        results.reserve(_lines.size());
+        for (Line& line : _lines) {
+            auto image = makeClearImage(line.size.width, line.size.height);
+            line.field.drawBitmap(image.get(), {0, 0}, kMaxLineWidth);
+            results.push_back({std::move(image), line.spacing});
+        }
+        return results;
     }
 
 private:
@@ -142,7 +154,9 @@ label::PointLabelStyleResult PointLabelBuilder::MakeLabelStyle(const view::IRend
                                                                const label::PointTextData& text,
                                                                const style::LabelStyleData& style) {
     const label::ILabelManager& manager = *view.getGeometryManager()->getLabelManager();
-    const bool hasText = !text.lines.empty() && !style.text.formats.empty();
+    LaidOutLines lines(view, text.lines, style.text.formats, manager.getFontScale());
+    // Text that no atlas can hold would cost megabytes and push other labels out, all unseen.
+    const bool hasText = !lines.isEmpty() && lines.getSize().height <= label::kAtlasSize;
 
     label::PointLabelStyleResult result;
     result.padding = style.padding;
@@ -154,14 +168,13 @@ label::PointLabelStyleResult PointLabelBuilder::MakeLabelStyle(const view::IRend
         manager.getTextTransition(style.icon.image ? style.text.transition : kNoTransition);
 
     if (!style.icon.image) {
-        result.iconImage = hasText ? MakeTextImage(view, text.lines, style, manager.getFontScale())
-                                   : _GetNullImage();
+        result.iconImage = hasText ? lines.merge() : _GetNullImage();
         return result;
     }
     result.iconImage = style.icon.image;
     result.origin = style.icon.origin;
     if (hasText) {
-        result.textLines = MakeTextImages(view, text.lines, style, manager.getFontScale());
+        result.textLines = lines.drawApart();
         result.layouts = style.text.layouts;
     }
     return result;
@@ -170,15 +183,7 @@ label::PointLabelStyleResult PointLabelBuilder::MakeLabelStyle(const view::IRend
 std::vector<label::PointTextStyleLineResult> PointLabelBuilder::MakeTextImages(
     const view::IRenderView& view, const Lines& lines, const style::LabelStyleData& style,
     float fontScale) {
-    LaidOutLines text(view, lines, style.text.formats, fontScale);
-    std::vector<label::PointTextStyleLineResult> results;
-    results.reserve(lines.size());
-    for (LaidOutLines::Line& line : text.getLines()) {
-        auto image = makeClearImage(line.size.width, line.size.height);
-        line.field.drawBitmap(image.get(), {0, 0}, kMaxLineWidth);
-        results.push_back({std::move(image), line.spacing});
-    }
-    return results;
+    return LaidOutLines(view, lines, style.text.formats, fontScale).drawApart();
 }
 
 PointLabelBuilder::Image PointLabelBuilder::MakeTextImage(const view::IRenderView& view,

@@ -30,7 +30,8 @@ public:
     static std::shared_ptr<label::IPointLabel> MakeLabel(const view::IRenderView& view,
                                                          const label::PointLabelData& data);
 
-    /// A look, to bind to a label. In a style without an icon, the text becomes the icon.
+    /// A look, to bind to a label. In a style without an icon, the text becomes the icon. Text
+    /// that is taller than an atlas is left out.
     static label::PointLabelStyleResult MakeLabelStyle(const view::IRenderView& view,
                                                        const label::IconData& icon,
                                                        const label::PointTextData& text,

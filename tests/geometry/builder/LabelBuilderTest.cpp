@@ -178,6 +178,32 @@ TEST_F(LabelBuilder, ANameThatCannotBeShownCostsOnlyItself) {
     EXPECT_FALSE(isShown(rival));
 }
 
+TEST_F(LabelBuilder, TextTallerThanAnAtlasIsLeftOutAndBlocksNobody) {
+    const Lines tower(255, {"HHHH", 0});
+    const auto icon = solidImage(10, 10, kBlue);
+    const auto withIcon = addPoint({100, 150}, tower, makeStyle(icon));
+    addPoint({300, 100}, tower, makeStyle());
+    addPoint({150, 200}, {}, makeStyle(icon))->setScore(-1);
+    addPoint({300, 200}, {}, makeStyle(icon))->setScore(-1);
+    stage.settle();
+    EXPECT_EQ(stage.gl().picture().count(kBlue), 300);
+    EXPECT_TRUE(withIcon->getText()->getImages().empty());
+}
+
+TEST_F(LabelBuilder, AccentsThatReachBackTakeNoRoomFromAName) {
+    style::LabelStyleData style;
+    style.text.formats = {makeFormat(40, kGreen, 1)};
+    std::string name = "Cafe";
+    const auto plain = makeStrips(name, style);
+    for (int i = 0; i < 100; ++i) {
+        name += "\u302A";  // A tone mark, which lies wholly behind the pen.
+    }
+    const auto accented = makeStrips(name, style);
+    ASSERT_EQ(accented.hChunks.size(), 104u);
+    EXPECT_EQ(accented.image->getSize(), plain.image->getSize());
+    EXPECT_EQ(accented.bearings, plain.bearings);
+}
+
 TEST_F(LabelBuilder, WorkersBuildWhileFramesAreDrawn) {
     const style::LabelStyleData style = makeStyle(solidImage(10, 10, kBlue));
     const auto build = [&] {

@@ -69,9 +69,10 @@ TEST_F(LabelDrawing, EqualIconsArePackedOnce) {
 
 TEST_F(LabelDrawing, AnOversizeImageCostsOnlyItself) {
     const test::LogCapture log;
-    add("p", {.at = {200, 100}, .icon = {1025, 10}, .iconColor = kGreen});
+    const auto oversize = add("p", {.at = {200, 100}, .icon = {1025, 10}, .iconColor = kGreen});
     add("p", {.at = {200, 200}, .icon = {1024, 10}});
     EXPECT_EQ(snapshot().count(kGreen), 0);
+    EXPECT_FALSE(test::isShown(oversize)) << "it claims no room";
     EXPECT_EQ(gl().picture().count(kRed), 4000);
     EXPECT_EQ(countBatches(), 1u);
     EXPECT_FALSE(log.contains(kLimitMessage));

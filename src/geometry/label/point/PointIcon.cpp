@@ -79,6 +79,10 @@ void PointIcon::setImage(std::shared_ptr<image::ImageData> image) {
     setOrigin(_origin);
 }
 
+bool PointIcon::isVisible() const {
+    return _image && std::max(_size.x, _size.y) <= kAtlasSize;
+}
+
 bool PointIcon::placeQuad(LabelQuad* quad) const {
     if (_decal) {
         // A decal glides between pixels, and its badges must not step against it.

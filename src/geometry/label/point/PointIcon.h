@@ -31,7 +31,7 @@ public:
     void setDecal(bool decal) override { _decal = decal; }
     bool getDecal() const override { return _decal; }
     bool getDimmed() const override { return _dimmed; }
-    bool isVisible() const override { return _image != nullptr; }
+    bool isVisible() const override;
     bool placeQuad(LabelQuad* quad) const override;
 
     void addBadge(std::shared_ptr<badge::IBadge> badge) override;

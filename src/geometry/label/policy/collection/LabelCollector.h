@@ -22,6 +22,9 @@ struct CollectorParam {
 class ILabelCollector : public base::object::IObject {
 public:
     virtual void collect(const std::vector<ILabel*>& labels, const CollectorParam& param) = 0;
+    /// Collectors start afresh in every frame, so none has anything to forget.
+    virtual void invalidate() {}
+
     virtual void sort() = 0;
     virtual std::vector<ILabel*>& getLabels() = 0;
     virtual void clear() = 0;

@@ -125,7 +125,7 @@ void LabelDeployerCompetition::_doDeployingIcons(const std::vector<ILabel*>& lab
 bool LabelDeployerCompetition::_doDeployingIcon(ILabel* label) {
     IIcon& icon = *label->getIcon();
     icon.makeBound();
-    if (!_claim(icon)) {
+    if (!icon.isVisible() || !_claim(icon)) {
         _policy.addExitLabel(label);
         return false;
     }
