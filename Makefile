@@ -5,8 +5,9 @@ BIN := build/release/bin
 SOURCES = $(shell find include src service viewer tests bench -name '*.h' -o -name '*.cpp' -o -name '*.inl')
 CTEST := ctest --parallel $(JOBS) --output-on-failure --no-tests=error
 
-# The layers that run threads and no GL. The GL driver is not built for the thread sanitizer.
-THREADED := base content service
+# What runs threads and no GL. The GL driver is not built for the thread sanitizer.
+THREADED_LAYERS := base content service
+THREADED_MAP_TESTS := ^(FontLoading|TextFields|StyleManagers)
 
 .PHONY: build run test sanitize bench format check-format setup clean
 .NOTPARALLEL:
@@ -26,8 +27,9 @@ test: build
 sanitize: build/asan/build.ninja build/tsan/build.ninja
 	cmake --build build/asan -j $(JOBS)
 	$(CTEST) --test-dir build/asan
-	cmake --build build/tsan -j $(JOBS) --target $(THREADED:%=%_tests)
-	$(CTEST) --test-dir build/tsan --label-regex '^($(subst $() ,|,$(THREADED)))$$'
+	cmake --build build/tsan -j $(JOBS) --target $(THREADED_LAYERS:%=%_tests) map_tests
+	$(CTEST) --test-dir build/tsan --label-regex '^($(subst $() ,|,$(THREADED_LAYERS)))$$'
+	$(CTEST) --test-dir build/tsan --tests-regex '$(THREADED_MAP_TESTS)'
 
 bench: build
 	$(BIN)/orvex-bench

@@ -3,7 +3,6 @@
 // Flies a tilted map round a circle through the public API, with no display, and prints what that
 // costs. With GALLIUM_NOOP=1 Mesa draws nothing, which leaves the engine's own share.
 
-#include <GLES2/gl2.h>
 #include <orvex/maps.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -20,6 +19,7 @@
 #include <numbers>
 #include <numeric>
 
+#include "platform/GLLayer.h"
 #include "service/MapService.h"
 #include "service/data/SampleTown.h"
 
@@ -132,12 +132,14 @@ public:
 
     /// Returns the milliseconds of each frame.
     std::vector<double> lap(int frames) {
+        const auto& layer =
+            dynamic_cast<const orvex::platform::GLLayer&>(*_container->renderView()->layer());
         std::vector<double> times;
         for (int frame = 1; frame <= frames; ++frame) {
             const Clock::time_point start = Clock::now();
             _moveTo(double(frame) / frames);
             RunLoop::Current().tick();
-            glFinish();
+            layer.waitForPicture();
             times.push_back(Milliseconds(Clock::now() - start).count());
         }
         return times;

@@ -48,7 +48,7 @@ constexpr Themed kHalo{0xFFFFFFFF, 0x161B24FF};
 constexpr Themed kRoadText{0x5A5853FF, 0xB4BCCCFF};
 constexpr Themed kWaterText{0x3F7BA6FF, 0x6FA3D0FF};
 constexpr Themed kPlaceText{0x3A3F4AFF, 0xE2E7F0FF};
-constexpr Themed kRoof{0xEDE9E2FF, 0x364155FF};
+constexpr Themed kRoof{0xF7F4EEFF, 0x364155FF};
 
 enum Dash { Solid, TrailDash, RailDash };
 enum Cap { Round = 0 };
@@ -186,6 +186,7 @@ Json::Value makeBaseStyle(Theme theme) {
     document.addShapes(category::kNature, 120, nature);
     document.addShapes(category::kCasing, 140, casings);
     document.addShapes(category::kRoad, 150, roads);
+    document.addShapes(category::kMainRoad, 160, roads);
     document.addLabels(category::kRoadName, RoadNameOrder, roadNameStyles(theme));
     return document.root();
 }

@@ -14,6 +14,7 @@ inline constexpr const char* kLand = "land";
 inline constexpr const char* kNature = "nature";
 inline constexpr const char* kCasing = "road_casing";
 inline constexpr const char* kRoad = "road";
+inline constexpr const char* kMainRoad = "main_road";
 inline constexpr const char* kRoadName = "road_name";
 inline constexpr const char* kFootprint = "building_footprint";
 inline constexpr const char* kBuilding = "building_body";

@@ -162,11 +162,13 @@ std::string makeBaseTile(const Atlas& atlas, const Tile& tile) {
           cutAreas(features, tile, Kind::Park, Kind::Water));
     write(writer, &TileWriter::addPolylines, category::kNature,
           cutLines(features, tile, Kind::River, Kind::River));
-    // Casings are a category of their own, so that no tile's casings cover its neighbour's roads.
+    // Lines reach over a tile's edge, and only categories keep their order from tile to tile.
     write(writer, &TileWriter::addPolylines, category::kCasing,
           cutLines(features, tile, Kind::Rail, Kind::Highway));
     write(writer, &TileWriter::addPolylines, category::kRoad,
-          cutLines(features, tile, Kind::Trail, Kind::Highway));
+          cutLines(features, tile, Kind::Trail, Kind::Street));
+    write(writer, &TileWriter::addPolylines, category::kMainRoad,
+          cutLines(features, tile, Kind::MajorRoad, Kind::Highway));
     write(writer, &TileWriter::addLabels, category::kRoadName, roadNames(features, tile));
     return writer.finish();
 }

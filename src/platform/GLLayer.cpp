@@ -92,6 +92,12 @@ void GLLayer::bindPicture() const {
     glBindTexture(GL_TEXTURE_2D, _texture);
 }
 
+void GLLayer::waitForPicture() const {
+    if (_fence != EGL_NO_SYNC) {
+        eglClientWaitSync(egl::GetDisplay(), _fence, 0, EGL_FOREVER);
+    }
+}
+
 ImagePtr GLLayer::snapshot() const {
     const GLContext::Scope current(_context.get());
     if (!current) {

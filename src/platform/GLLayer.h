@@ -25,6 +25,9 @@ public:
     /// finish it before it is read.
     void bindPicture() const;
 
+    /// Blocks until the GPU has finished the last picture.
+    void waitForPicture() const;
+
     ImagePtr snapshot() const override;
 
 private:

@@ -59,6 +59,9 @@ class ProgramTest(unittest.TestCase):
         desktop = Desktop(self.folder)
         self.addCleanup(desktop.close)
         self.environment |= desktop.environment
+        # SDL opens D-Bus with a window, and that library never frees its globals.
+        (self.folder / "leaks").write_text("leak:libdbus-1\n")
+        self.environment["LSAN_OPTIONS"] = f"suppressions={self.folder}/leaks"
         return desktop
 
     def write_area(self, name, kind, *others):

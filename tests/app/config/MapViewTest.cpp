@@ -75,7 +75,7 @@ TEST(MapView, DrawsTheTownAndRaisesItsBuildingsWhenTilted) {
     EXPECT_EQ(town.countRequests("/tiles/buildings/"), 0);
 
     town.lookAt(17, 45);
-    EXPECT_GT(town.settle().count(0xEDE9E2FF), 5000) << "roofs";
+    EXPECT_GT(town.settle().count(0xF7F4EEFF), 5000) << "roofs";
     EXPECT_FALSE(town.scene().getLayer("footprints")->getEnable());
     EXPECT_EQ(test::HeadlessSurface::takeGLErrors(), "");
     EXPECT_THAT(log.lines(), testing::Each(testing::Not(testing::StartsWith("[E]"))));
@@ -255,6 +255,28 @@ TEST(MapView, ChangesOfViewInfoWhileTilesLoadLeaveNothingBehind) {
     EXPECT_EQ(town.settle().countDifferences(before), 0);
     EXPECT_EQ(town.scene().getLayers().size(), layers);
     EXPECT_THAT(town.outcomes, testing::AllOf(testing::SizeIs(31), testing::Each(kChanged)));
+}
+
+TEST(MapView, KeepsWhatItHasAndKeepsMovingWhenTheServiceFails) {
+    const std::function<void(service::Http2Server&)> failures[] = {
+        [](auto& server) { server.setFault("/", {.status = 500}); },
+        [](auto& server) { server.setFault("/", {.cutAfter = 35}); },
+        [](auto& server) { server.stop(); },
+    };
+    for (const auto& fail : failures) {
+        TownView town(village());
+        town.open();
+        const Picture before = town.settle();
+
+        fail(town.server());
+        town.lookAt(16, 0, {-1100, 0});
+        const Picture away = town.settle();
+        EXPECT_THAT(colourAt(town, away, {-750, 0}), IsColor(day(Kind::Water)));
+        EXPECT_GT(away.countDifferences(before), 1000);
+
+        town.lookAt(16);
+        EXPECT_EQ(town.settle().countDifferences(before), 0);
+    }
 }
 
 TEST(MapView, ReleasesItsManagersLastFirst) {

@@ -20,7 +20,7 @@ void main() {
     // Roofs have the style's colour. Walls are darker away from the sun and towards the ground.
     vec3 normal = a_normal.xyz / 127.0;
     float atFoot = step(a_position.z, 0.0);
-    float shade = (1.0 - abs(normal.z)) * (0.13 - 0.07 * dot(normal.xy, awayFromSun) + 0.06 * atFoot);
+    float shade = (1.0 - abs(normal.z)) * (0.15 - 0.07 * dot(normal.xy, awayFromSun) + 0.06 * atFoot);
 
     vec2 uv = a_uv / 16384.0 + vec2(max(u_view_level.x, 0.0) * u_palette_info.x, 0.0);
     v_color = texture2D(u_diffuse_texture, uv) * vec4(1.0 - shade * shadowTint, 1.0) * u_diffuse_color;
