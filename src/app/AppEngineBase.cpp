@@ -413,6 +413,10 @@ std::shared_ptr<IRenderView> AppEngineBase::getRenderView(const std::string& nam
 }
 
 void AppEngineBase::_releaseAllView() {
+    // The host hears nothing of this. Whatever its handlers asked of a stopping engine would throw,
+    // and leave the views half released.
+    _platformInterface.reset();
+
     // The tables stay filled meanwhile: what is being released still looks its neighbours up.
     for (const auto& [name, manager] : decltype(_viewManagers)(_viewManagers)) {
         manager->release();
@@ -424,7 +428,6 @@ void AppEngineBase::_releaseAllView() {
     _touchEventReceiver.reset();
     _viewManagers.clear();
     _renderViews.clear();
-    _platformInterface.reset();
 }
 
 std::shared_ptr<input::touch::ITouchEventManager> AppEngineBase::getTouchEventManager(

@@ -55,8 +55,10 @@ std::shared_ptr<ManagerProtocol> MakeManager(std::string_view protocolName,
 }
 
 void RemoveView(MapAppModule& appModule, const std::string& viewName, NativeConnector* connector) {
-    appModule.engine()->removeRenderView(viewName);
+    // The mediator goes first. Releasing a view cuts its animations short, and a handler that heard
+    // of it could stop the engine, or add the name again, in the middle of that.
     appModule.removeEventMediator(viewName);
+    appModule.engine()->removeRenderView(viewName);
     appModule.removeAppShareBoard(viewName);
     if (connector) {
         connector->removeDelegateForView(viewName);

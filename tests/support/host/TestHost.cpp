@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "app/IAppEngine.h"
 #include "content/AsyncContentManager.h"
+#include "support/Paths.h"
 #include "support/base/WaitUntil.h"
 #include "support/content/TestServer.h"
 #include "view/IRenderView.h"
@@ -28,8 +30,9 @@ std::uint64_t presentCount(const maps::OXViewContainer& container) {
 
 }  // namespace
 
-TestApplication::TestApplication(unsigned width, unsigned height, double scale)
-    : window({.width = width, .height = height, .scale = scale, .offscreen = true}) {
+TestApplication::TestApplication(unsigned width, unsigned height, double scale, std::vector<service::Feature> features)
+    : service(std::move(features), {.fontDirectory = bundlePath() + "/svc/fonts", .logRequests = true}),
+ window({.width = width, .height = height, .scale = scale, .offscreen = true}) {
     exemptLoopbackFromProxy();
 }
 

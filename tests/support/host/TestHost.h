@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "service/MapService.h"
+#include "service/data/SampleTown.h"
 #include "support/base/ManualClock.h"
 #include "support/platform/IsolatedApplication.h"
 
@@ -22,7 +23,7 @@ public:
     static constexpr std::chrono::milliseconds kFrame{16};
 
     /// In pixels.
-    explicit TestApplication(unsigned width = 320, unsigned height = 240, double scale = 1);
+    explicit TestApplication(unsigned width = 320, unsigned height = 240, double scale = 1, std::vector<service::Feature> features = service::makeSampleTown());
 
     /// Moves the clock on, and takes one turn of the run loop.
     void frame(std::chrono::milliseconds time = kFrame);
@@ -71,6 +72,9 @@ public:
 
     /// The same, and adds the town under the name "main", filling the container.
     std::shared_ptr<maps::OrvexMap> startWithTown();
+
+    /// Runs frames until this host's views load nothing and draw nothing.
+    void settle() { application.settle(*container); }
 
     TestApplication& application;
     std::shared_ptr<Delegate> delegate = std::make_shared<Delegate>();

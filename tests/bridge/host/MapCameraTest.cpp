@@ -1,0 +1,229 @@
+#include <limits>
+#include <numbers>
+
+#include "support/host/Lakeside.h"
+
+namespace orvex::test {
+namespace {
+
+using maps::AreaRect;
+using maps::CameraTransform;
+using maps::CameraUpdate;
+using maps::MapPoint;
+using maps::MoveBy;
+using std::numbers::pi;
+using testing::ElementsAre;
+using namespace std::chrono_literals;
+
+class MapCamera : public testing::Test {
+protected:
+    MapCamera() {
+        host.start();
+        map = addMap(host, kCafe, 12);
+    }
+
+    void moveNow(const CameraUpdate& update) {
+        map->moveCamera(update);
+        world.frame();
+    }
+
+    /// The area of the ground that lies under a rectangle of a map with north up.
+    AreaRect areaUnder(const maps::Rect& rect) const {
+        return {map->getPosition({rect.x, rect.y + rect.height}),
+                map->getPosition({rect.x + rect.width, rect.y})};
+    }
+
+    Lakeside world{{400, 300}, 2};
+    TestHost host{world};
+    std::shared_ptr<maps::OrvexMap> map;
+};
+
+double widthOf(const AreaRect& area) {
+    return area.northEast().wgsCoord().longitude - area.southWest().wgsCoord().longitude;
+}
+
+double heightOf(const AreaRect& area) {
+    return area.northEast().wgsCoord().latitude - area.southWest().wgsCoord().latitude;
+}
+
+TEST_F(MapCamera, AMoveTakesEffectInTheNextFrameAndCallsBackOnce) {
+    const auto target = std::make_shared<int>();
+    std::vector<MoveBy> moves;
+    const auto record = [&](const maps::CameraActionEventParam& move) { moves.push_back(move.by); };
+    map->addCameraWillMovedEventHandler(target, record);
+    map->addCameraStoppedEventHandler(target, record);
+
+    int callbacks = 0;
+    map->moveCamera(CameraUpdate::make(MapPoint(127.0, 37.5), 15, *map), [&] { ++callbacks; });
+    EXPECT_EQ(map->zoomLevel(), 12);
+
+    host.settle();
+    EXPECT_EQ(map->zoomLevel(), 15);
+    EXPECT_THAT(centreOf(*map), IsAt({127.0, 37.5}));
+    EXPECT_EQ(callbacks, 1);
+    EXPECT_THAT(moves, ElementsAre(MoveBy::NoGesture, MoveBy::NoGesture));
+    EXPECT_EQ(world.colorAt({200, 150}), kLakeColor);
+}
+
+TEST_F(MapCamera, ReadsBackTheAnglesThatItWasGiven) {
+    moveNow(CameraUpdate::make(kLake, 16, -pi / 2, 0.5, *map));
+    EXPECT_NEAR(map->rotationAngle(), 3 * pi / 2, 1e-9);
+    EXPECT_NEAR(map->tiltAngle(), 0.5, 1e-9);
+    EXPECT_THAT(centreOf(*map), IsAt(kLake));
+
+    // What the factories fill in is what the camera has, so this changes nothing.
+    moveNow(CameraUpdate::make(*map));
+    EXPECT_NEAR(map->rotationAngle(), 3 * pi / 2, 1e-9);
+    EXPECT_THAT(centreOf(*map), IsAt(kLake));
+
+    map->resetCameraOrientation({.durationInMillis = 100});
+    world.runFor(200ms);
+    EXPECT_EQ(map->rotationAngle(), 0);
+    EXPECT_EQ(map->tiltAngle(), 0);
+    EXPECT_THAT(centreOf(*map), IsAt(kLake));
+}
+
+TEST_F(MapCamera, ConsecutiveAnimationsCallBackInOrderEachAtItsOwnGoal) {
+    std::vector<std::pair<int, MapPoint>> arrivals;
+    for (int leg = 1; const MapPoint& goal : {kLake, kPark, kCafe}) {
+        map->animateCamera(goTo(goal, *map), {.consecutive = true, .durationInMillis = 100},
+                           [&, leg = leg++] { arrivals.emplace_back(leg, centreOf(*map)); });
+    }
+    world.runFor(50ms);
+    EXPECT_TRUE(arrivals.empty());
+
+    world.runFor(500ms);
+    EXPECT_THAT(arrivals, ElementsAre(testing::Pair(1, IsAt(kLake)), testing::Pair(2, IsAt(kPark)),
+                                      testing::Pair(3, IsAt(kCafe))));
+}
+
+TEST_F(MapCamera, WithAnimationOffAMoveJumpsButATurnStillTakesItsTime) {
+    map->setCameraAnimationEnabled(false);
+    map->animateCamera(goTo(kLake, *map), {.durationInMillis = 1000});
+    world.frame();
+    EXPECT_THAT(centreOf(*map), IsAt(kLake));
+
+    // Of an orientation's update an animation takes only the angles.
+    map->animateCamera(CameraUpdate({kPark, 100, 1, 0}, /*orientationOnly=*/true), {.durationInMillis = 100});
+    world.runFor(50ms);
+    EXPECT_LT(map->rotationAngle(), 0.9);
+    world.runFor(100ms);
+    EXPECT_NEAR(map->rotationAngle(), 1, 1e-6);
+    EXPECT_THAT(centreOf(*map), IsAt(kLake));
+}
+
+TEST_F(MapCamera, MarginsAreReportedAndMoveTheTargetToTheMiddleOfWhatIsLeft) {
+    const auto updates = std::make_shared<int>();
+    map->addMarginUpdatedEventHandler(updates, [&](const auto&) { ++*updates; });
+    map->setMargins({.top = 100, .left = 40, .bottom = 20, .right = 0});
+    moveNow(goTo(kLake, *map));
+    EXPECT_EQ(*updates, 1);
+    EXPECT_THAT(map->getPosition({220, 190}), IsAt(kLake));
+}
+
+TEST_F(MapCamera, ARelativeMoveLandsInOnePlaceAnimatedOrNot) {
+    const CameraUpdate change = CameraUpdate::make(CameraTransform({0.01, 0.02}, 100, 0.25, 0.125));
+    for (const bool animated : {false, true}) {
+        moveNow(CameraUpdate::make(kLake, 15, 0.5, 0.25, *map));
+        const double height = map->cameraHeight();
+        animated ? map->animateCamera(change, {.durationInMillis = 100}) : map->moveCamera(change);
+        world.runFor(200ms);
+
+        EXPECT_THAT(centreOf(*map), IsAt({127.01, 37.52})) << animated;
+        EXPECT_NEAR(map->cameraHeight(), height + 100, 1e-3) << animated;
+        EXPECT_NEAR(map->rotationAngle(), 0.75, 1e-6) << animated;
+        EXPECT_NEAR(map->tiltAngle(), 0.375, 1e-6) << animated;
+    }
+}
+
+TEST_F(MapCamera, AnAreaIsShownWholeBetweenTheMarginsWithATenthToSpare) {
+    const AreaRect wide({126.9, 37.49}, {127.1, 37.51});
+    const AreaRect tall({126.99, 37.4}, {127.01, 37.6});
+
+    moveNow(CameraUpdate::make(wide));
+    AreaRect shown = areaUnder({0, 0, 400, 300});
+    EXPECT_EQ(AreaRect::unionOf(shown, wide), shown);
+    EXPECT_NEAR(widthOf(shown), 0.22, 1e-4);
+
+    map->setMargins({.top = 100, .left = 40, .bottom = 20});
+    moveNow(CameraUpdate::make(tall));
+    shown = areaUnder({40, 100, 359, 180});
+    EXPECT_EQ(AreaRect::unionOf(shown, tall), shown);
+    EXPECT_NEAR(heightOf(shown), 0.22, 1e-3);
+
+    // After a quarter turn the area's height lies along the screen's width.
+    map->resetMargins();
+    moveNow(CameraUpdate::make(kLake, 12, pi / 2, 0, *map));
+    moveNow(CameraUpdate::make(tall));
+    EXPECT_NEAR(heightOf(AreaRect(std::vector{map->getPosition({0, 0}), map->getPosition({400, 300})})), 0.22, 1e-3);
+}
+
+TEST_F(MapCamera, AnAreaComesNoCloserThanItsLevelLimit) {
+    moveNow(CameraUpdate::make(AreaRect(kLake, kLake), 14));
+    EXPECT_NEAR(map->cameraHeight(), map->heightAtLevel(14), 1e-6);
+    EXPECT_EQ(map->zoomLevel(), 14);
+}
+
+TEST_F(MapCamera, MarginsThatLeaveNothingAreLeftOutOfTheFit) {
+    const CameraUpdate update = CameraUpdate::make(AreaRect(kLake, kPark));
+    moveNow(update);
+    const double height = map->cameraHeight();
+    for (const double margin : {200.0, 300.0}) {
+        map->setMargins({.left = margin, .right = margin});
+        moveNow(update);
+        EXPECT_NEAR(map->cameraHeight(), height, 1e-3) << margin;
+    }
+}
+
+TEST_F(MapCamera, CanShowAgreesWithWhatIsOnTheScreen) {
+    moveNow(goTo(kLake, *map));
+    const AreaRect area = areaUnder({10, 100, 380, 100});
+    const std::vector corners{area.southWest(), area.northEast()};
+
+    EXPECT_TRUE(map->canShow(corners, 15));
+    EXPECT_FALSE(map->canShow(corners, 16));
+    EXPECT_FALSE(map->canShow(corners, 15, maps::Rect{0, 0, 370, 300}));
+    EXPECT_FALSE(map->canShow(corners, 15, std::nullopt, pi / 2));
+    EXPECT_FALSE(map->canShow(corners, 15, std::nullopt, 0, 1.1f));
+    EXPECT_FALSE(map->canShow(corners, map->minLevel() - 1));
+}
+
+TEST_F(MapCamera, RecoversFromAGoalThatIsNoPlace) {
+    constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+    const CameraUpdate nonsense[] = {
+        CameraUpdate::make(maps::CameraPosition({kNan, kNan}, kNan, kNan, kNan)),
+        CameraUpdate::make(maps::CameraPosition({127, 100}, -1, 0, 0)),
+        CameraUpdate::make(maps::CameraPosition({1e300, 90}, 1e300, 1e300, 1e300)),
+        CameraUpdate::make(AreaRect(std::vector<MapPoint>())),
+    };
+    for (const CameraUpdate& update : nonsense) {
+        int callbacks = 0;
+        map->moveCamera(update, [&] { ++callbacks; });
+        map->animateCamera(update, {.durationInMillis = 30}, [&] { ++callbacks; });
+        world.runFor(100ms);
+        EXPECT_EQ(callbacks, 2);
+
+        moveNow(goTo(kLake, *map));
+        EXPECT_THAT(centreOf(*map), IsAt(kLake));
+    }
+}
+
+TEST_F(MapCamera, ADragPansUnlessThatIsSwitchedOff) {
+    const auto target = std::make_shared<int>();
+    std::vector<MoveBy> moves;
+    map->addCameraStoppedEventHandler(target, [&](const maps::CameraActionEventParam& move) { moves.push_back(move.by); });
+
+    map->setGestureEnable(maps::GestureType::Pan, false);
+    map->setGestureEnable(static_cast<maps::GestureType>(18), false);
+    map->setGestureEnable(static_cast<maps::GestureType>(-1), false);
+    world.drag({300, 150}, {100, 150});
+    EXPECT_THAT(centreOf(*map), IsAt(kCafe));
+
+    map->setGestureEnable(maps::GestureType::Pan, true);
+    world.drag({300, 150}, {100, 150});
+    EXPECT_GT(centreOf(*map).wgsCoord().longitude, kCafe.wgsCoord().longitude + 0.001);
+    EXPECT_THAT(moves, ElementsAre(MoveBy::Pan));
+}
+
+}  // namespace
+}  // namespace orvex::test
