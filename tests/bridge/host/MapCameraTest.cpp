@@ -104,7 +104,8 @@ TEST_F(MapCamera, WithAnimationOffAMoveJumpsButATurnStillTakesItsTime) {
     EXPECT_THAT(centreOf(*map), IsAt(kLake));
 
     // Of an orientation's update an animation takes only the angles.
-    map->animateCamera(CameraUpdate({kPark, 100, 1, 0}, /*orientationOnly=*/true), {.durationInMillis = 100});
+    map->animateCamera(CameraUpdate({kPark, 100, 1, 0}, /*orientationOnly=*/true),
+                       {.durationInMillis = 100});
     world.runFor(50ms);
     EXPECT_LT(map->rotationAngle(), 0.9);
     world.runFor(100ms);
@@ -155,7 +156,9 @@ TEST_F(MapCamera, AnAreaIsShownWholeBetweenTheMarginsWithATenthToSpare) {
     map->resetMargins();
     moveNow(CameraUpdate::make(kLake, 12, pi / 2, 0, *map));
     moveNow(CameraUpdate::make(tall));
-    EXPECT_NEAR(heightOf(AreaRect(std::vector{map->getPosition({0, 0}), map->getPosition({400, 300})})), 0.22, 1e-3);
+    EXPECT_NEAR(
+        heightOf(AreaRect(std::vector{map->getPosition({0, 0}), map->getPosition({400, 300})})),
+        0.22, 1e-3);
 }
 
 TEST_F(MapCamera, AnAreaComesNoCloserThanItsLevelLimit) {
@@ -211,7 +214,8 @@ TEST_F(MapCamera, RecoversFromAGoalThatIsNoPlace) {
 TEST_F(MapCamera, ADragPansUnlessThatIsSwitchedOff) {
     const auto target = std::make_shared<int>();
     std::vector<MoveBy> moves;
-    map->addCameraStoppedEventHandler(target, [&](const maps::CameraActionEventParam& move) { moves.push_back(move.by); });
+    map->addCameraStoppedEventHandler(
+        target, [&](const maps::CameraActionEventParam& move) { moves.push_back(move.by); });
 
     map->setGestureEnable(maps::GestureType::Pan, false);
     map->setGestureEnable(static_cast<maps::GestureType>(18), false);

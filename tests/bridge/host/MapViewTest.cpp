@@ -84,7 +84,9 @@ TEST_F(HostedMap, ATapReachesTheLivingHandlersAndThenTheDelegate) {
     const auto map = addMap(host, kLake);
     auto doomed = std::make_shared<int>();
     const auto note = [&](const char* text) {
-        return [this, text](const maps::ViewInteractionEventParam&) { diary->entries.push_back(text); };
+        return [this, text](const maps::ViewInteractionEventParam&) {
+            diary->entries.push_back(text);
+        };
     };
     map->setEventDelegate(diary);
     map->addMapTappedEventHandler(diary, note("first"));
@@ -103,8 +105,10 @@ TEST_F(HostedMap, TapsAndPressesOnTheGroundTellWhereAlsoAfterANewConfiguration) 
     std::vector<bool> focus;
     using Hit = maps::TerrainInteractionEventParam;
     map->addTerrainTappedEventHandler(diary, [&](const Hit& hit) { taps.push_back(hit.position); });
-    map->addTerrainLongPressedEventHandler(diary, [&](const Hit& hit) { presses.push_back(hit.position); });
-    map->addFocusChangedEventHandler(diary, [&](const maps::FocusChangedEventParam& change) { focus.push_back(change.focus); });
+    map->addTerrainLongPressedEventHandler(
+        diary, [&](const Hit& hit) { presses.push_back(hit.position); });
+    map->addFocusChangedEventHandler(
+        diary, [&](const maps::FocusChangedEventParam& change) { focus.push_back(change.focus); });
 
     host.settle();
     world.tap({100, 50});
@@ -123,9 +127,10 @@ TEST_F(HostedMap, ChangingTheViewInfoReportsSuccessOrFailure) {
 
     map->changeViewInfo("orvexmap", "raster");
     host.settle();
-    EXPECT_TRUE(std::ranges::any_of(world.service.server().requests(), [](const service::Request& request) {
-        return request.path.find("/tiles/pictures/") != std::string::npos;
-    }));
+    EXPECT_TRUE(
+        std::ranges::any_of(world.service.server().requests(), [](const service::Request& request) {
+            return request.path.find("/tiles/pictures/") != std::string::npos;
+        }));
     const std::uint32_t water = world.colorAt({200, 150});
 
     map->changeViewInfo("orvexmap", "nonsense");
@@ -160,7 +165,8 @@ TEST_F(HostedMap, ItsOwnPoisCanBeHiddenEnlargedAndTranslated) {
 TEST_F(HostedMap, ItsOwnPoisAnswerTapsWhileTheyAreClickable) {
     const auto map = addMap(host, kCafe, 16);
     std::vector<MapPoint> tapped;
-    map->addPoisTappedEventHandler(diary, [&](const maps::PoisInteractionEventParam& poi) { tapped.push_back(poi.position); });
+    map->addPoisTappedEventHandler(
+        diary, [&](const maps::PoisInteractionEventParam& poi) { tapped.push_back(poi.position); });
     host.settle();
     world.tap({200, 148});
     EXPECT_THAT(tapped, ElementsAre(IsAt(kCafe, 1e-5)));
@@ -174,8 +180,10 @@ TEST_F(HostedMap, ItsOwnPoisAnswerTapsWhileTheyAreClickable) {
 
 TEST_F(HostedMap, TheBuildingScaleStaysInItsRange) {
     const auto map = addMap(host, kLake);
-    const std::pair<float, float> cases[] = {
-        {0.5f, 0.5f}, {0.0f, 0.01f}, {3.0f, 1.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.01f}};
+    const std::pair<float, float> cases[] = {{0.5f, 0.5f},
+                                             {0.0f, 0.01f},
+                                             {3.0f, 1.0f},
+                                             {std::numeric_limits<float>::quiet_NaN(), 0.01f}};
     for (const auto& [given, kept] : cases) {
         map->setBuildingScale(given);
         world.frame();
@@ -195,7 +203,8 @@ TEST_F(HostedMap, TwoViewsShowDifferentPlacesSideBySide) {
 
     std::vector<maps::Point> taps;
     left->setEventDelegate(diary);
-    right->addMapTappedEventHandler(diary, [&](const maps::ViewInteractionEventParam& tap) { taps.push_back(tap.point); });
+    right->addMapTappedEventHandler(
+        diary, [&](const maps::ViewInteractionEventParam& tap) { taps.push_back(tap.point); });
     world.tap({250, 40});
     EXPECT_THAT(taps, ElementsAre(maps::Point{50, 40}));
     EXPECT_THAT(diary->entries, IsEmpty());
@@ -224,7 +233,8 @@ TEST(HostedMapOnADenseScreen, HasThreePixelsToThePoint) {
     // The point comes back from the engine's whole pixels, here (30, 61).
     const auto target = std::make_shared<int>();
     std::vector<maps::Point> taps;
-    map->addMapTappedEventHandler(target, [&](const maps::ViewInteractionEventParam& tap) { taps.push_back(tap.point); });
+    map->addMapTappedEventHandler(
+        target, [&](const maps::ViewInteractionEventParam& tap) { taps.push_back(tap.point); });
     world.tap({10, 20});
     world.tap({10.2, 20.5});
     EXPECT_THAT(taps, ElementsAre(maps::Point{10, 20}, maps::Point{10, 61.0 / 3}));

@@ -18,9 +18,10 @@ void awaitTilesInFlight(Lakeside& world) {
     world.service.server().clearRequests();
     ASSERT_TRUE(waitUntil([&] {
         world.frame(0ms);
-        return std::ranges::any_of(world.service.server().requests(), [](const service::Request& request) {
-            return request.path.find("/tiles/") != std::string::npos;
-        });
+        return std::ranges::any_of(world.service.server().requests(),
+                                   [](const service::Request& request) {
+                                       return request.path.find("/tiles/") != std::string::npos;
+                                   });
     }));
 }
 
@@ -87,7 +88,8 @@ TEST_F(Teardown, ANameCanBeRemovedAndAddedAgainWithinAFrame) {
 }
 
 TEST_F(Teardown, ARemovedMapIsSilentAnswersZeroAndIgnoresChanges) {
-    map->animateCamera(goTo(kPark, *map), {.durationInMillis = 1000}, [] { ADD_FAILURE() << "called back"; });
+    map->animateCamera(goTo(kPark, *map), {.durationInMillis = 1000},
+                       [] { ADD_FAILURE() << "called back"; });
     world.frame();
     controller().removeView("map");
     map->setMargins({.top = 10});
@@ -240,7 +242,8 @@ TEST_P(TeardownInHandler, LeavesAHostThatCanShowAMap) {
 std::string nameOf(const testing::TestParamInfo<TeardownInHandler::ParamType>& info) {
     const char* happenings[] = {"Tap",       "TerrainTap",   "Focus",  "DragStart",     "DragEnd",
                                 "JumpStart", "AnimationEnd", "Resize", "ViewInfoChange"};
-    const char* deeds[] = {"RemoveView", "ReplaceView", "StopEngine", "RestartEngine", "DestroyHost"};
+    const char* deeds[] = {"RemoveView", "ReplaceView", "StopEngine", "RestartEngine",
+                           "DestroyHost"};
     const auto [happening, deed] = info.param;
     return std::string(deeds[int(deed)]) + "On" + happenings[int(happening)];
 }
@@ -249,7 +252,8 @@ INSTANTIATE_TEST_SUITE_P(
     Each, TeardownInHandler,
     testing::Combine(testing::Values(Happening::Tap, Happening::TerrainTap, Happening::Focus,
                                      Happening::DragStart, Happening::DragEnd, Happening::JumpStart,
-                                     Happening::AnimationEnd, Happening::Resize, Happening::ViewInfoChange),
+                                     Happening::AnimationEnd, Happening::Resize,
+                                     Happening::ViewInfoChange),
                      testing::Values(Deed::RemoveView, Deed::ReplaceView, Deed::StopEngine,
                                      Deed::RestartEngine, Deed::DestroyHost)),
     nameOf);

@@ -69,12 +69,13 @@ void Lakeside::_touch(TouchPhase phase, const maps::Point& point) {
     frame();
 }
 
-maps::MapviewInfo mapInfo(const std::string& name, const maps::MapPoint& place, std::int64_t level) {
+maps::MapviewInfo mapInfo(const std::string& name, const maps::MapPoint& place,
+                          std::int64_t level) {
     return {name, "orvexmap", "map", place, level};
 }
 
-std::shared_ptr<maps::OrvexMap> addMap(TestHost& host, const maps::MapPoint& place, std::int64_t level,
-                                       const std::string& name) {
+std::shared_ptr<maps::OrvexMap> addMap(TestHost& host, const maps::MapPoint& place,
+                                       std::int64_t level, const std::string& name) {
     EXPECT_EQ(host.controller.addView(mapInfo(name, place, level), host.container->bounds().size()),
               maps::AddViewResult::Ready);
     return host.controller.getView<maps::OrvexMap>(name);
@@ -95,8 +96,9 @@ testing::Matcher<maps::MapPoint> IsAt(const maps::MapPoint& place, double degree
     const auto [longitude, latitude] = place.wgsCoord();
     return testing::Property(
         &maps::MapPoint::wgsCoord,
-        testing::AllOf(Field("longitude", &GeoCoordinate::longitude, DoubleNear(longitude, degrees)),
-                       Field("latitude", &GeoCoordinate::latitude, DoubleNear(latitude, degrees))));
+        testing::AllOf(
+            Field("longitude", &GeoCoordinate::longitude, DoubleNear(longitude, degrees)),
+            Field("latitude", &GeoCoordinate::latitude, DoubleNear(latitude, degrees))));
 }
 
 }  // namespace orvex::test

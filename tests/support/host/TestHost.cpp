@@ -30,9 +30,11 @@ std::uint64_t presentCount(const maps::OXViewContainer& container) {
 
 }  // namespace
 
-TestApplication::TestApplication(unsigned width, unsigned height, double scale, std::vector<service::Feature> features)
-    : service(std::move(features), {.fontDirectory = bundlePath() + "/svc/fonts", .logRequests = true}),
- window({.width = width, .height = height, .scale = scale, .offscreen = true}) {
+TestApplication::TestApplication(unsigned width, unsigned height, double scale,
+                                 std::vector<service::Feature> features)
+    : service(std::move(features),
+              {.fontDirectory = bundlePath() + "/svc/fonts", .logRequests = true}),
+      window({.width = width, .height = height, .scale = scale, .offscreen = true}) {
     exemptLoopbackFromProxy();
 }
 

@@ -23,7 +23,8 @@ public:
     static constexpr std::chrono::milliseconds kFrame{16};
 
     /// In pixels.
-    explicit TestApplication(unsigned width = 320, unsigned height = 240, double scale = 1, std::vector<service::Feature> features = service::makeSampleTown());
+    explicit TestApplication(unsigned width = 320, unsigned height = 240, double scale = 1,
+                             std::vector<service::Feature> features = service::makeSampleTown());
 
     /// Moves the clock on, and takes one turn of the run loop.
     void frame(std::chrono::milliseconds time = kFrame);
