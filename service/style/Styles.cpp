@@ -136,8 +136,12 @@ Json::Value roadNameStyles(Theme theme) {
                       Kind::MajorRoad, Kind::Highway}) {
         const Colour colour = (kind == Kind::River ? kWaterText : kRoadText).in(theme);
         const double size = kind >= Kind::MajorRoad ? 24 : 22;
-        styles[idOf(kind)] =
-            array({textStyle(0, size, colour, theme), textStyle(17, size + 2, colour, theme)});
+        for (const auto& [level, growth] : {std::pair(0, 0), std::pair(17, 2)}) {
+            Json::Value& style =
+                styles[idOf(kind)].append(textStyle(level, size + growth, colour, theme));
+            // A name is drawn letter by letter, and a wider halo would bite into the one before.
+            style["stroke_size"] = 3;
+        }
     }
     return styles;
 }

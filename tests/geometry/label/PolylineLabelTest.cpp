@@ -102,6 +102,13 @@ TEST_F(RoadNames, FollowABendAndLeaveItsInsideFree) {
     EXPECT_THAT(label->getPosition(), IsNear(ground({195, 100}), 1e-3));
 }
 
+TEST_F(RoadNames, ABendAtTheirStartDoesNotTurnThemUpsideDown) {
+    addName({{104, 60}, {100, 150}, {220, 150}});
+    const test::Picture picture = snapshot();
+    EXPECT_THAT(picture.at(139, 154), IsColor(kBlue));
+    EXPECT_THAT(picture.at(129, 144), IsColor(kWhite));
+}
+
 TEST_F(RoadNames, HideOnAShortLineAndClaimNoRoomThere) {
     const auto label = addName({{169.5, 150}, {230.5, 150}});
     const auto rival = add("p", {.at = {200, 150}, .score = -1, .icon = {4, 4}});

@@ -176,11 +176,17 @@ void PolylineIcon::_layOut(const scene::ICamera& camera) {
     const Strip& strip = _getStrip();
     const double offset = (_line.getLength() - strip.getLength() * _pixelToWorld) / 2;
     LabelLine::Cursor cursor(_line);
-    cursor.moveTo(strip.cells.front().center.x * _pixelToWorld + offset);
+    const math::Vector2d first =
+        cursor.moveTo(strip.cells.front().center.x * _pixelToWorld + offset);
 
-    // How well the line runs the way that the name is read: down a column, or along a row.
-    const double alignment = _vertical ? -_line.getDirection().dot(camera.getTop())
-                                       : cursor.getDirection().dot(camera.getRight());
+    // How well the line runs the way that the name is read: down a column, or along a row. A row
+    // goes by both its ends, or a bend near its start would turn the rest upside down.
+    const math::Vector2d chord =
+        LabelLine::Cursor(cursor).moveTo(_line.getLength() - offset) - first;
+    const double span = chord.length();
+    const math::Vector2d heading = span > 0.0 ? chord / span : cursor.getDirection();
+    const double alignment =
+        _vertical ? -_line.getDirection().dot(camera.getTop()) : heading.dot(camera.getRight());
     _reversed = alignment < 0.0;
     _placeGlyphs(cursor, offset);
     _screenAligned =
