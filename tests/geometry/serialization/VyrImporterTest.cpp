@@ -222,6 +222,50 @@ TEST_F(Importing, LabelsTakeTheirPlaceIdentityAndTurn) {
     EXPECT_EQ(line.score, point.score + 1);
 }
 
+TEST_F(Importing, AFaultyNameCostsAtMostItsOwnLabel) {
+    const auto labelOf = [](const std::string& style, const std::string& lines,
+                            const std::string& points, const std::string& id) {
+        return style + "0100" + lines + points + "01 020b0100'" + id + "'";
+    };
+    const std::string point = "0100 0000 0000";
+    const std::string line = "0200 0000 0000 5000 0000";
+    const struct {
+        const char* name;
+        const char* lines;
+        bool isKept;
+    } cases[] = {
+        {"a byte that starts no character", "01 00 0200'A'ff", false},
+        {"a character that is cut short", "01 00 0200 ea b0", false},
+        {"an empty name", "01 00 0000", true},
+        {"an empty name among others", "03 000100 0000 0100'A' 0000", true},
+        {"no name", "00", true},
+        {"a format that the style lacks", "01 ff 0100'A'", true},
+    };
+    for (const auto& c : cases) {
+        for (const char* style : {"0100", "0200"}) {  // Without an icon, and with one.
+            for (const std::string& points : {point, line}) {
+                SCOPED_TRACE(std::string(c.name) + ", style " + style + ", points " + points);
+                const std::string names = "0500'names' 02 01 00 0300" +
+                                          labelOf(style, "01 00 0100'A'", points, "a") +
+                                          labelOf(style, c.lines, points, "x") +
+                                          labelOf(style, "01 00 0100'B'", points, "b");
+                const auto data =
+                    import <VectorShapeData>(tilePayload(10, 2, {chunk(2050, names), kTriangle}));
+
+                const label::Labels& labels = *data->labels.at("names");
+                std::string ids;
+                for (const auto& label : labels.labels) {
+                    ids += label->getData().id;
+                }
+                EXPECT_EQ(ids, c.isKept ? "axb" : "ab");
+                EXPECT_THAT(labels.ranges, ElementsAre(FieldsAre("names", 0, ids.size())));
+                EXPECT_THAT(meshNamesOf(*toShape(*data, map.view())),
+                            ElementsAre("shapes", "names"));
+            }
+        }
+    }
+}
+
 TEST_F(Importing, LabelChunksOfOneNameAddUpAndUseTheRasterHeadersPlace) {
     const std::string labels = chunk(2050,
                                      "0500'names' 02 00 00 0200"
