@@ -1,6 +1,7 @@
 #include "geometry/builder/EarClipper.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -12,8 +13,8 @@
 namespace orvex::geometry::polygon::processing::detail {
 namespace {
 
-constexpr std::size_t LeastHashedPointCount = 81;
-constexpr double CurveResolution = 32767;
+constexpr std::size_t kLeastHashedPointCount = 81;
+constexpr double kCurveResolution = 32767;
 
 /// Moves each of the low 16 bits to twice its position.
 constexpr std::uint32_t spreadBits(std::uint32_t bits) {
@@ -151,11 +152,12 @@ RingNode<T>* findHoleBridge(const RingNode<T>& hole, RingNode<T>* outer) {
 }
 
 template <class T>
-bool crossesRing(RingNode<T>& a, const RingNode<T>& b) {
+bool crossesRing(RingNode<T>& a, const RingNode<T>& b, WorkLimit& limit) {
     const auto isEnd = [&](const RingNode<T>& node) {
         return node.index == a.index || node.index == b.index;
     };
     return a.find([&](const RingNode<T>& edge) {
+        limit.spend();
         return !isEnd(edge) && !isEnd(*edge.next) &&
                segmentsCross(edge.point, edge.next->point, a.point, b.point);
     });
@@ -177,9 +179,10 @@ bool encloses(RingNode<T>& ring, const math::algebra::Vector2T<T>& point) {
 }
 
 template <class T>
-bool isDiagonal(RingNode<T>& a, const RingNode<T>& b) {
+bool isDiagonal(RingNode<T>& a, const RingNode<T>& b, WorkLimit& limit) {
+    limit.spend();
     return b.index != a.index && b.index != a.next->index && b.index != a.prev->index &&
-           faceEachOther(a, b) && !crossesRing(a, b) && encloses(a, (a.point + b.point) / 2);
+           faceEachOther(a, b) && !crossesRing(a, b, limit) && encloses(a, (a.point + b.point) / 2);
 }
 
 }  // namespace
@@ -203,17 +206,18 @@ void EarClipperT<T, Index>::triangulate(std::vector<Index>& indices, std::span<c
     // Every hole brings two more corners, and every corner about one triangle.
     indices.reserve(3 * (pointCount + 2 * (ringSizes.size() - 1)));
     _indices = &indices;
+    _limit = WorkLimit(points, ringSizes);
     _nodes.reset();
 
     Node* outer = _linkRing(points.first(ringSizes.front()), 0, Winding::CounterClockwise);
     outer = _eliminateHoles(outer, points, ringSizes);
-    _hashing = points.size() >= LeastHashedPointCount;
+    _hashing = points.size() >= kLeastHashedPointCount;
     if (_hashing) {
         _fitCurve(outer);
     }
 
     _pendingRings.assign(1, outer);
-    while (!_pendingRings.empty()) {
+    while (!_pendingRings.empty() && !_limit.isReached()) {
         Node* ring = _pendingRings.back();
         _pendingRings.pop_back();
         _cutRing(ring);
@@ -314,7 +318,10 @@ void EarClipperT<T, Index>::_cutRing(Node* ring) {
 template <class T, class Index>
 auto EarClipperT<T, Index>::_cutEars(Node* ring) -> Node* {
     while (ring->prev != ring->next) {
-        Node* ear = ring->find([this](const Node& node) { return _isEar(node); });
+        Node* ear = ring->find([this](Node& node) { return _limit.isReached() || _isEar(node); });
+        if (_limit.isReached()) {
+            break;
+        }
         if (!ear) {
             return ring;
         }
@@ -328,7 +335,8 @@ auto EarClipperT<T, Index>::_cutEars(Node* ring) -> Node* {
 }
 
 template <class T, class Index>
-bool EarClipperT<T, Index>::_isEar(const Node& ear) const {
+bool EarClipperT<T, Index>::_isEar(Node& ear) {
+    _limit.spend();
     if (!(cornerArea(ear) < 0)) {
         return false;
     }
@@ -336,6 +344,7 @@ bool EarClipperT<T, Index>::_isEar(const Node& ear) const {
     const Point b = ear.point;
     const Point c = ear.next->point;
     const auto intrudes = [&](const Node* node) {
+        _limit.spend();
         return node != ear.prev && node != ear.next && cornerArea(*node) >= 0 &&
                isInTriangle(a, b, c, node->point);
     };
@@ -350,15 +359,23 @@ bool EarClipperT<T, Index>::_isEar(const Node& ear) const {
     }
 
     // On the curve, everything in a box lies between the box's least and greatest corner.
+    const std::uint32_t firstZ = _zOrder(Point(a).floor(b).floor(c));
     const std::uint32_t lastZ = _zOrder(Point(a).ceil(b).ceil(c));
+
+    // A winding shape loses few ears in a round, so most corners fail as they did the last time.
+    if (const Node* known = ear.intruder;
+        known && known->isLinked() && known->z >= firstZ && known->z <= lastZ && intrudes(known)) {
+        return false;
+    }
     for (const Node* node = ear.nextZ; node && node->z <= lastZ; node = node->nextZ) {
         if (intrudes(node)) {
+            ear.intruder = node;
             return false;
         }
     }
-    const std::uint32_t firstZ = _zOrder(Point(a).floor(b).floor(c));
     for (const Node* node = ear.prevZ; node && node->z >= firstZ; node = node->prevZ) {
         if (intrudes(node)) {
+            ear.intruder = node;
             return false;
         }
     }
@@ -387,9 +404,9 @@ auto EarClipperT<T, Index>::_cutLoops(Node* ring) -> Node* {
 template <class T, class Index>
 void EarClipperT<T, Index>::_splitRing(Node* ring) {
     Node* end = nullptr;
-    Node* start = ring->find([&end](Node& from) {
-        for (end = from.next->next; end != from.prev; end = end->next) {
-            if (isDiagonal(from, *end)) {
+    Node* start = ring->find([&](Node& from) {
+        for (end = from.next->next; end != from.prev && !_limit.isReached(); end = end->next) {
+            if (isDiagonal(from, *end, _limit)) {
                 return true;
             }
         }
@@ -423,9 +440,11 @@ void EarClipperT<T, Index>::_sortAlongCurve(Node* ring) {
     _sorted.clear();
     ring->forEach([this](Node& node) {
         node.z = _zOrder(node.point);
+        node.intruder = nullptr;  // After a split, it may belong to the other half.
         _sorted.push_back(&node);
     });
     std::ranges::sort(_sorted, {}, &Node::z);
+    _limit.spend(_sorted.size() * std::bit_width(_sorted.size()));
     for (std::size_t i = 0; i < _sorted.size(); ++i) {
         _sorted[i]->prevZ = i > 0 ? _sorted[i - 1] : nullptr;
         _sorted[i]->nextZ = i + 1 < _sorted.size() ? _sorted[i + 1] : nullptr;
@@ -435,11 +454,12 @@ void EarClipperT<T, Index>::_sortAlongCurve(Node* ring) {
 template <class T, class Index>
 std::uint32_t EarClipperT<T, Index>::_zOrder(const Point& point) const {
     const auto cell = [this](double coordinate, double origin) {
-        return static_cast<std::uint32_t>(CurveResolution * (coordinate - origin) *
+        return static_cast<std::uint32_t>(kCurveResolution * (coordinate - origin) *
                                           _inverseCurveSize);
     };
-    return spreadBits(cell(point.x, _curveOrigin.x)) | spreadBits(cell(point.y, _curveOrigin.y))
-                                                           << 1;
+    const std::uint32_t column = cell(point.x, _curveOrigin.x);
+    const std::uint32_t row = cell(point.y, _curveOrigin.y);
+    return spreadBits(column) | spreadBits(row) << 1;
 }
 
 template class EarClipperT<float, std::uint16_t>;

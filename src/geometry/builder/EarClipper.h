@@ -7,6 +7,7 @@
 
 #include "geometry/builder/ObjectPool.h"
 #include "geometry/builder/RingNode.h"
+#include "geometry/builder/WorkLimit.h"
 
 namespace orvex::geometry::polygon::processing::detail {
 
@@ -37,9 +38,9 @@ private:
 
     void _cutRing(Node* ring);
 
-    /// Returns a node of what is left when no ear is, or null when the ring is used up.
+    /// Returns a node of what is left when no ear is, or null when the ring is used up or given up.
     Node* _cutEars(Node* ring);
-    bool _isEar(const Node& ear) const;
+    bool _isEar(Node& ear);
 
     /// Cuts off the small loops where an edge crosses the next but one.
     Node* _cutLoops(Node* ring);
@@ -53,6 +54,7 @@ private:
     std::uint32_t _zOrder(const Point& point) const;
 
     std::vector<Index>* _indices = nullptr;
+    WorkLimit _limit;
 
     /// Whether the ring is large enough to look for nearby corners along the z-order curve.
     bool _hashing = false;

@@ -15,10 +15,10 @@ class ObjectPool {
 
 public:
     Object* create() {
-        if (_count == _blocks.size() * BlockSize) {
+        if (_count == _blocks.size() * kBlockSize) {
             _blocks.push_back(std::make_unique<Block>());
         }
-        Object& slot = (*_blocks[_count / BlockSize])[_count % BlockSize];
+        Object& slot = (*_blocks[_count / kBlockSize])[_count % kBlockSize];
         ++_count;
         return std::construct_at(&slot);
     }
@@ -27,8 +27,8 @@ public:
     void reset() { _count = 0; }
 
 private:
-    static constexpr std::size_t BlockSize = 512;
-    using Block = std::array<Object, BlockSize>;
+    static constexpr std::size_t kBlockSize = 512;
+    using Block = std::array<Object, kBlockSize>;
 
     std::vector<std::unique_ptr<Block>> _blocks;
     std::size_t _count = 0;

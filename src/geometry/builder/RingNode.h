@@ -31,6 +31,9 @@ struct RingNode {
     RingNode* prevZ = nullptr;
     RingNode* nextZ = nullptr;
 
+    /// The corner that last kept this one from being an ear. It may have left the ring since.
+    const RingNode* intruder = nullptr;
+
     RingNode() = default;
     RingNode(const RingNode&) = delete;
     RingNode& operator=(const RingNode&) = delete;

@@ -16,9 +16,9 @@ public:
     /// Replaces `indices` by triangles over `points`, counter-clockwise when y points up.
     ///
     /// `points` holds the outer ring and then the holes, each wound either way. A ring that crosses
-    /// itself gives as many triangles as can be found. A coordinate that is not finite, or more
-    /// points than 16 bits can address, gives none. Throws `std::out_of_range` when `ringSizes`
-    /// adds up to more points than there are.
+    /// itself gives the triangles that can be found with work in proportion to its points. A
+    /// coordinate that is not finite, or more points than 16 bits can address, gives none. Throws
+    /// `std::out_of_range` when `ringSizes` adds up to more points than there are.
     static void ClipEars(std::vector<std::uint16_t>* indices,
                          std::span<const math::algebra::Vector2T<T>> points,
                          std::span<const std::uint16_t> ringSizes);

@@ -69,6 +69,17 @@ Ring star(std::mt19937& random, Vector2f center, int inner, int outer, int corne
     return ring;
 }
 
+/// A band that winds outwards in square turns. Only its two ends ever have ears.
+Ring spiral(int corners) {
+    const Vector2f diagonals[] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+    Ring ring(2 * corners);
+    for (int i = 0; i < corners; ++i) {
+        ring[i] = diagonals[i % 4] * (i + 12.0f);
+        ring[ring.size() - 1 - i] = diagonals[i % 4] * (i + 10.0f);
+    }
+    return ring;
+}
+
 TEST(Triangulator, CutsFromTheLastPointOn) {
     EXPECT_THAT(Polygon({Square}).triangulate(), ElementsAre(2, 3, 0, 0, 1, 2));
 }
@@ -157,6 +168,32 @@ TEST(Triangulator, TangledRingsEndWithValidIndices) {
         ASSERT_LE(indices.size(), 3 * (polygon.points.size() + 2 * rings.size()));
         ASSERT_THAT(indices, testing::Each(testing::Lt(polygon.points.size())));
     }
+}
+
+TEST(Triangulator, GivesUpOnACostlyPolygonOnlyIfItsEdgesCrossOrOverlap) {
+    const Ring band = spiral(1500);
+    const double area = areaOf(band);
+    // These holes lie beside the band, and so change nothing but the verdict.
+    const Ring sound = {{-9000, 0}, {-8000, 0}, {-8000, 9}};
+    const Ring touching = {{-8500, 0}, {-8400, -9}, {-8600, -9}};
+    const Ring crossing = {{-8500, 1}, {-8400, -9}, {-8600, -9}};
+    const Ring overlapping = {{-8500, 0}, {-8400, 0}, {-8600, -9}};
+    const auto coveredWith = [&](const Ring& hole) {
+        const Polygon polygon({band, sound, hole});
+        return coveredArea(polygon, polygon.triangulate());
+    };
+    EXPECT_EQ(coveredWith(touching), area);
+    EXPECT_LT(coveredWith(crossing), area);
+    EXPECT_LT(coveredWith(overlapping), area);
+}
+
+TEST(Triangulator, AFewSlipsInALargeRingCostLittleOfIt) {
+    std::mt19937 random(3);
+    Ring ring = star(random, {}, 3990, 4000, 4000);
+    for (std::size_t i = 0; i < ring.size(); i += 400) {
+        std::swap(ring[i], ring[i + 3]);
+    }
+    EXPECT_GT(Polygon({ring}).triangulate().size(), 3u * 3900);
 }
 
 }  // namespace
