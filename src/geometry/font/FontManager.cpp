@@ -103,6 +103,7 @@ void FontManager::release() {
         std::exchange(_fontReader, nullptr)->release();
     }
     _executionListeners.clear();
+    _deliveries.clear();
     _downloadCounts.clear();
 
     // A context goes with the last renderer that uses it, which a worker may still hold.
@@ -223,6 +224,9 @@ bool FontManager::_awaitKnownFont(const std::string& name, const FontCallback& c
     }
     if (font->loading) {
         font->callbacks.push_back(callback);
+        guard.unlock();
+        // An engine that has been stopped since the download began has dropped its listeners.
+        _deliverWhileLoading(font);
     } else if (!font->isLoaded()) {
         // The download failed and is not tried again, so there is nothing to wait for.
         guard.unlock();
@@ -251,20 +255,22 @@ void FontManager::_startDownload(const std::string& name, const FontCallback& ca
     }
 
     ++_downloadCounts[name];
-    const std::uint32_t request = ++_requestCount;
-    _listenToUpdates(request, [contentManager = _contentManager] { contentManager->excute(); });
+    _deliverWhileLoading(font);
     // The completion holds the record, so that its callbacks run even if it is evicted meanwhile.
-    _contentManager->load(_requestFor(name), [weak = weak_from_this(), request,
-                                              font](const std::shared_ptr<IObject>& result) {
+    _contentManager->load(_requestFor(name), [weak = weak_from_this(), font](const std::shared_ptr<IObject>& result) {
         if (const auto self = weak.lock()) {
-            self->_finishDownload(request, *font, result);
+            self->_finishDownload(*font, result);
         }
     });
 }
 
-void FontManager::_finishDownload(std::uint32_t request, FontRendererInfo& font,
-                                  const std::shared_ptr<IObject>& result) {
-    _executionListeners.erase(request);
+void FontManager::_deliverWhileLoading(const Record& font) {
+    _deliveries[font.get()] = std::make_shared<base::event::Subscription>(_host.dispatcher->subscribe(
+        _host.updateEvent, [contentManager = _contentManager] { contentManager->excute(); }));
+}
+
+void FontManager::_finishDownload(FontRendererInfo& font, const std::shared_ptr<IObject>& result) {
+    _deliveries.erase(&font);
 
     const std::string name = font.getName();
     auto renderer = _openFont(_mainContext, name, result);

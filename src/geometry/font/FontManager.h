@@ -64,8 +64,9 @@ private:
 
     content::LoadingOption _requestFor(const std::string& name) const;
     void _startDownload(const std::string& name, const FontCallback& callback);
-    void _finishDownload(std::uint32_t request, FontRendererInfo& font,
-                         const std::shared_ptr<IObject>& result);
+    /// Has every update deliver the finished downloads, until that of `font` is among them.
+    void _deliverWhileLoading(const Record& font);
+    void _finishDownload(FontRendererInfo& font, const std::shared_ptr<IObject>& result);
     bool _isCancelled(const std::string& name, const FontCallback& callback) const;
 
     /// Runs `listener` at every update, until `request` is erased from `_executionListeners`.
@@ -84,6 +85,7 @@ private:
     std::unordered_map<std::uint32_t, std::shared_ptr<base::event::Subscription>>
         _executionListeners;
     std::uint32_t _requestCount = 0;
+    std::map<const FontRendererInfo*, std::shared_ptr<base::event::Subscription>> _deliveries;
     /// By font. One that is evicted while it downloads, and asked for again, has several.
     std::map<std::string, int> _downloadCounts;
 
