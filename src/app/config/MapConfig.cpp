@@ -44,6 +44,7 @@ namespace {
 
 constexpr std::uint32_t kStyleTimeoutMilliseconds = 5000;
 constexpr int kLabelOrder = 100;
+constexpr const char* kBackgroundSuffix = "_bg";
 
 /// The one shape layer whose requests say who asks.
 constexpr std::string_view kIdentifiedLayer = "ctt";
@@ -53,6 +54,16 @@ void Restart(scene::ILayer& layer) {
     layer.setVisible(true);
     layer.setEnable(false);
     layer.setEnable(true);
+}
+
+/// A document's layer would displace the view's own of that id for good. Logs such a clash.
+bool IsReservedId(const view::IRenderView& view, const std::string& id) {
+    const std::string labels = view.getGeometryManager()->getLabelManager()->getId();
+    const bool reserved = id == labels || id == labels + kBackgroundSuffix;
+    if (reserved) {
+        common::log2Error(kCoreTag, "the layer id %s is the view's own", id.c_str());
+    }
+    return reserved;
 }
 
 }  // namespace
@@ -120,6 +131,9 @@ void MapConfigBase::_doInitialize(const ConfigData& data) {
     _styleReader = _register(content::factory::MapReaderFactory::CreateJsonTypeReaderToStyleResult(
         _view, "styleReader", _engine->getAppInfo().systemInfo.deviceType));
     for (const LayerData& layer : data.layers) {
+        if (IsReservedId(*_view, layer.id)) {
+            continue;
+        }
         Entry& entry = _entries.emplace_back();
         entry.data = layer;
         _makeTileUri(entry);
@@ -251,7 +265,7 @@ void MapConfigBase::_noteZoneLayer(const LayerData& data,
 void MapConfigBase::_addLabelPasses() const {
     const std::string labels = _view->getGeometryManager()->getLabelManager()->getId();
     for (const auto& [passName, layerId] :
-         {std::pair("label", labels), std::pair("label_bg", labels + "_bg")}) {
+         {std::pair("label", labels), std::pair("label_bg", labels + kBackgroundSuffix)}) {
         for (const auto& pass : _view->getEffectTechnique()->getPasses(passName)) {
             pass->removeLayerInfo(layerId);
             pass->addLayerInfo({layerId, kLabelOrder});
@@ -338,6 +352,9 @@ void MapConfigBase::onLoadingCompleteShapeStyle(Entry& entry, const StyleResult&
 
     applied.addStylesAndFonts();
     for (const CategroryData& category : style.categories) {
+        if (IsReservedId(*_view, category.id)) {
+            continue;
+        }
         if (category.type != CategoryType::Label) {
             const bool isSolid = category.type == CategoryType::VectorMesh;
             applied.addShapeCategory(category, entry.passName + (isSolid ? "" : _passSuffix));
@@ -353,6 +370,9 @@ void MapConfigBase::onLoadingCompleteShapeStyle(Entry& entry, const StyleResult&
     Restart(*layer);
     _doUpdateAfterLoadingStyleFile();
     applied.addTiltRules();
+    if (const auto systemLayers = api::MapSystemLayerManager::Get(_engine, _view)) {
+        systemLayers->updateLabelPolicies();
+    }
     common::log2Debug(kCoreTag, "Finish onLoadingCompleteShapeStyle");
 }
 

@@ -257,16 +257,18 @@ void FontManager::_startDownload(const std::string& name, const FontCallback& ca
     ++_downloadCounts[name];
     _deliverWhileLoading(font);
     // The completion holds the record, so that its callbacks run even if it is evicted meanwhile.
-    _contentManager->load(_requestFor(name), [weak = weak_from_this(), font](const std::shared_ptr<IObject>& result) {
-        if (const auto self = weak.lock()) {
-            self->_finishDownload(*font, result);
-        }
-    });
+    _contentManager->load(_requestFor(name),
+                          [weak = weak_from_this(), font](const std::shared_ptr<IObject>& result) {
+                              if (const auto self = weak.lock()) {
+                                  self->_finishDownload(*font, result);
+                              }
+                          });
 }
 
 void FontManager::_deliverWhileLoading(const Record& font) {
-    _deliveries[font.get()] = std::make_shared<base::event::Subscription>(_host.dispatcher->subscribe(
-        _host.updateEvent, [contentManager = _contentManager] { contentManager->excute(); }));
+    _deliveries[font.get()] =
+        std::make_shared<base::event::Subscription>(_host.dispatcher->subscribe(
+            _host.updateEvent, [contentManager = _contentManager] { contentManager->excute(); }));
 }
 
 void FontManager::_finishDownload(FontRendererInfo& font, const std::shared_ptr<IObject>& result) {

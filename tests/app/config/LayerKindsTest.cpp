@@ -2,12 +2,18 @@
 
 #include <gmock/gmock.h>
 
+#include "app/api/map/MapSystemLayerManager.h"
 #include "app/api/map/MapZoneManager.h"
 #include "app/event/IAppEventManager.h"
 #include "app/event/MapAppEvents.h"
+#include "geometry/IGeometryManager.h"
+#include "geometry/font/IFontManager.h"
+#include "geometry/label/ILabelManager.h"
+#include "geometry/label/policy/ILabelPolicy.h"
 #include "scene/layer/ILayer.h"
 #include "service/Json.h"
 #include "service/payload/ModelWriter.h"
+#include "support/Paths.h"
 #include "support/base/LogCapture.h"
 #include "support/config/TownView.h"
 
@@ -247,6 +253,132 @@ TEST_F(LayerKinds, AZoneInViewIsReportedAndShowsTheDetailThatTheHostChooses) {
     town->lookAt(16, 0, {20000, 0});
     town->settle();
     EXPECT_EQ(left, "mall");
+}
+
+TEST_F(LayerKinds, TilesAreSpreadOverFourServers) {
+    make(2);
+    Json::Value lines = lineLayer(object({{"size", 8}, {"color", "000000FF"}}));
+    lines["tile"] = town->url("/s|4|/[z]/[y]/[x]");
+    TileWriter writer(TileKind::Vector);
+    writer.addPolygons("line", {squareAround({0, 0}, 1000)});
+    for (const std::string server : {"1", "2", "3", "4"}) {
+        town->serveTiles("/s" + server + "/",
+                         [tile = writer.finish()](const Tile&) { return tile; });
+    }
+    show(array({lines}));
+    for (double east : {-1200, -600, 600, 1200}) {
+        town->lookAt(16, 0, {east, 0});
+        town->settle();
+    }
+
+    for (const char* server : {"/s1/16/", "/s2/16/", "/s3/16/", "/s4/16/"}) {
+        EXPECT_GT(town->countRequests(server), 0) << server;
+    }
+    for (const char* leftOver : {"[", "%5B", "|", "%7C"}) {
+        EXPECT_EQ(town->countRequests(leftOver), 0) << leftOver;
+    }
+}
+
+TEST_F(LayerKinds, AStylesFontIsDownloadedOnceWhateverBecomesOfItsView) {
+    const std::function<void()> interruptions[] = {
+        [] {}, [this] { town->engine->removeRenderView("town"); },
+        [this] {
+            town->engine->stop();
+            town->engine->start();
+        }};
+    for (const auto& interrupt : interruptions) {
+        make();
+        const std::string path = "/mapstyle/z/font/Display.otf";
+        town->serve(path,
+                    test::readFile(test::bundlePath() + "/svc/fonts/Noto Sans KR Medium.otf"));
+        town->server().setFault(path, {.hold = true});
+        Json::Value style = styleOf("names", "label");
+        style["font_set"] = object({{"1", "Display"}});
+        const Json::Value layers = array({layer("a", "label", style, [](auto&) { return ""; })});
+        town->serve("/a@2x.json", toText(style));
+        const auto& fonts = town->engine->getFontManager();
+        const auto hasFont = [&] { return fonts->getFont("Display") != fonts->getFont("other"); };
+
+        show(layers);
+        EXPECT_FALSE(hasFont());
+        interrupt();
+        if (town->view->isReleasing()) {
+            show(layers);
+        }
+        int drawn = 0;
+        const auto drawing =
+            town->engine->subscribe(AppEngineEventType::PreRender, [&] { ++drawn; });
+        town->server().clearFaults();
+
+        ASSERT_TRUE(town->engine.runUntil(hasFont, std::chrono::milliseconds(0)));
+        EXPECT_EQ(drawn, 1) << "the frame in which it arrives";
+        EXPECT_EQ(town->countRequests(path), 1);
+    }
+}
+
+TEST_F(LayerKinds, LabelsInVectorTilesStayUnclickableWhenTheirStyleComesLast) {
+    make();
+    Json::Value style = styleOf("roads", "label");
+    style["category_list"][0]["clickable"] = true;
+    show(array({layer("a", "vector", style, [](auto&) { return ""; })}));
+    const auto labels = town->manager<api::MapSystemLayerManager>();
+    const auto isClickable = [this] {
+        const auto& manager = town->view->getGeometryManager()->getLabelManager();
+        return manager->getPolicy("roads")->getPolicyData().clickable;
+    };
+
+    labels->setClickableLabelLayers(false);
+    labels->setLabelScale(api::MapSystemLayerManager::LabelScale::Large);
+    town->settle();
+    EXPECT_FALSE(isClickable());
+    labels->setClickableLabelLayers(true);
+    EXPECT_TRUE(isClickable());
+}
+
+TEST_F(LayerKinds, ADocumentWithClashingNamesOrWildLevelsDoesNotHarmTheNext) {
+    const auto squares = [](const char* category) {
+        return [category](const Tile&) {
+            TileWriter writer(TileKind::Vector);
+            writer.addPolygons(category, {squareAround({0, 0}, 1000)});
+            return writer.finish();
+        };
+    };
+    make();
+    town->open();
+    const Picture expected = town->settle();
+    const std::size_t layerCount = town->scene().getLayers().size();
+
+    const struct {
+        const char *id, *layerType, *category, *categoryType;
+    } cases[] = {{"a", "vector", "a", ""},
+                 {"a", "vector", "c", "label"},
+                 {"a", "label", "a", "label"},
+                 {"a", "raster", "c", "raster"},
+                 {"a", "vector", "label_manager", ""},
+                 {"a", "vector", "label_manager", "label"},
+                 {"label_manager", "vector", "c", ""},
+                 {"label", "vector", "c", ""},
+                 {"styleReader", "vector", "c", ""},
+                 {"ViewManager_town", "vector", "c", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << " " << c.layerType << " " << c.category);
+        make();
+        Json::Value style = styleOf(c.category, c.categoryType, object({{"color", "FF0000FF"}}));
+        style["category_list"].append(Json::Value(style["category_list"][0]));
+        Json::Value twin = layer(c.id, c.layerType, style, squares(c.category));
+        town->serve(std::string("/") + c.id + "@2x.json", toText(style));
+        twin["minLevel"] = std::numeric_limits<int>::min();
+        twin["maxLevel"] = std::numeric_limits<int>::max();
+        show(array({twin, twin}), array({twin}));
+        town->manager()->hideOverlayMap("extra");
+        town->lookAt(17, 30);
+        town->settle();
+
+        town->manager()->changeViewInfo({});
+        town->lookAt(16);
+        EXPECT_EQ(town->settle().countDifferences(expected), 0);
+        EXPECT_EQ(town->scene().getLayers().size(), layerCount);
+    }
 }
 
 TEST_F(LayerKinds, ABrokenLayerCostsOnlyItself) {

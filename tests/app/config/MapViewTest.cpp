@@ -2,6 +2,7 @@
 
 #include "app/IViewManager.h"
 #include "app/api/ExternalResourceManager.h"
+#include "app/api/ObjectSelectionManager.h"
 #include "app/api/dev/MapTileGridManager.h"
 #include "app/api/map/MapGlobalAttributeManager.h"
 #include "app/api/map/MapSystemLayerManager.h"
@@ -9,6 +10,7 @@
 #include "app/event/MapAppEvents.h"
 #include "content/asset/AssetManager.h"
 #include "image/ImageData.h"
+#include "physics/pick/IPicker.h"
 #include "scene/layer/ILayer.h"
 #include "service/style/Styles.h"
 #include "support/base/LogCapture.h"
@@ -111,7 +113,13 @@ TEST(MapView, AnOverlayShowsAndHidesAndOutlastsAChangeOfViewInfo) {
     town.open();
     EXPECT_EQ(town.settle().count(kTransitBlue), 0);
     town.manager()->showOverlayMap("transit");
-    EXPECT_GT(town.settle().count(kTransitBlue), 1000);
+    const Picture shown = town.settle();
+    EXPECT_GT(shown.count(kTransitBlue), 1000);
+
+    town.manager()->hideOverlayMap("transit");
+    EXPECT_EQ(town.settle().count(kTransitBlue), 0);
+    town.manager()->showOverlayMap("transit");
+    EXPECT_EQ(town.settle().countDifferences(shown), 0) << "tiles kept from its first showing";
 
     town.manager()->changeViewInfo({.viewType = "raster"});
     const Picture raster = town.settle();
@@ -169,6 +177,136 @@ TEST(MapView, ATapReportsTheLabelUnderItOrElseTheTerrain) {
     town.manager<MapSystemLayerManager>()->setClickableLabelLayers(true);
     tap(240, 180);
     EXPECT_THAT(heard, ElementsAre("label", "terrain", "terrain", "label"));
+}
+
+/// Writes down the picks on some layers, as "layer/gesture".
+struct PickLog {
+    PickLog(const TownView& town, std::initializer_list<std::string> layerIds) {
+        for (const std::string& id : layerIds) {
+            subscriptions.push_back(town.scene().getLayer(id)->subscribe(
+                physics::pick::PickEventType::Pick,
+                [this, id](const base::event::Event& pick, const auto&) {
+                    picks.push_back(id + "/" + std::to_string(pick.detail));
+                }));
+        }
+    }
+
+    std::vector<std::string> take() { return std::exchange(picks, {}); }
+
+    std::vector<std::string> picks;
+    std::vector<base::event::Subscription> subscriptions;
+};
+
+/// Rests a finger on the hospital, and waits until that has been recognized.
+void press(TownView& town, std::chrono::milliseconds time) {
+    town.engine.touchDown(1, {240, 180});
+    town.engine.runFor(time);
+    town.engine.touchUp(1, {240, 180});
+    town.engine.runFor(600ms);
+}
+
+TEST(Selection, AMapTriesItsTargetsByPriorityAndOnlyForTheGesturesInItsOrder) {
+    using Target = api::MapObjectSelectionManager::SelectionTarget;
+    TownView town(village());
+    town.open();
+    town.settle();
+    const auto selection = town.manager<api::MapObjectSelectionManager>();
+    PickLog log(town, {"label_manager", "base"});
+
+    press(town, 50ms);
+    press(town, 600ms);
+    EXPECT_THAT(log.take(), ElementsAre("label_manager/0", "base/4"));
+
+    for (const Target& target :
+         {Target{Target::Kind::Terrain, "", 9001}, Target{Target::Kind::Layer, "missing", 9002},
+          Target{Target::Kind(3), "label_manager", 9003}}) {
+        selection->addSelectionTarget(GestureType::OneFingerSingleTap, target);
+    }
+    selection->setGestureOrders({GestureType::OneFingerSingleTap});
+    press(town, 50ms);
+    press(town, 600ms);
+    EXPECT_THAT(log.take(), ElementsAre("base/0"));
+
+    selection->clear();
+    press(town, 50ms);
+    EXPECT_THAT(log.take(), ElementsAre());
+}
+
+TEST(Selection, APanoramasPicksItsListOfLayersWhileItIsEnabled) {
+    TownView town(village());
+    town.open();
+    town.settle();
+    town.manager()->removeApiManager(api::MapObjectSelectionManager::GetName());
+    const auto selection = town.engine.addManager<api::ObjectSelectionManager>(*town.view);
+    PickLog log(town, {"label_manager", "base"});
+
+    selection->setGestureAndLayers(GestureType::OneFingerSingleTap, {"label_manager"});
+    selection->setGestureAndLayers(GestureType::OneFingerSingleTap, {"missing", "base"});
+    selection->setGestureAndLayers(GestureType::LongTap, {"base"});
+    selection->setGestureOrder({GestureType::OneFingerSingleTap});
+    press(town, 50ms);
+    press(town, 600ms);
+    EXPECT_THAT(log.take(), ElementsAre("base/0"));
+
+    selection->disable();
+    press(town, 50ms);
+    EXPECT_THAT(log.take(), ElementsAre());
+}
+
+TEST(MapView, TheHostMayRemoveItOrStopTheEngineOnHearingAnOutcome) {
+    const std::function<void(IAppEngine&)> deeds[] = {
+        [](IAppEngine& engine) { engine.removeRenderView("town"); },
+        [](IAppEngine& engine) { engine.stop(); }};
+    for (const auto& deed : deeds) {
+        for (const auto& [viewType, outcome] : {std::pair("raster", kChanged), {"none", kFailed}}) {
+            TownView town(village());
+            const auto arm = [&] {
+                town.onOutcome = [&] {
+                    town.view.reset();
+                    deed(*town.engine.get());
+                };
+            };
+            const auto restart = [&] {
+                town.engine.frame();
+                EXPECT_TRUE(town.engine->getRenderViews().empty());
+                town.onOutcome = nullptr;
+                town.engine->start();
+                town.open();
+                EXPECT_THAT(colourAt(town, town.settle(), {-300, 0}), IsColor(day(Kind::Water)));
+            };
+
+            arm();
+            town.open(viewType);
+            restart();
+
+            arm();
+            town.manager()->changeViewInfo({.viewType = viewType});
+            town.manager()->changeMapStyle("night");
+            restart();
+            EXPECT_THAT(town.outcomes, ElementsAre(outcome, kChanged, outcome, kChanged));
+        }
+    }
+}
+
+TEST(MapView, OnlyTheLastChangeOfViewInfoInAFrameIsMadeAndNoneToWhatIsShown) {
+    TownView town(village());
+    town.open();
+    town.manager()->changeViewInfo({.viewType = "map", .viewInfoName = "night"});
+    town.engine.frame();
+    town.manager()->changeViewInfo({.viewType = "none"});
+    town.manager()->changeViewInfo({.viewType = "raster"});
+    town.settle();
+    EXPECT_THAT(town.outcomes, ElementsAre(kChanged, kChanged));
+    EXPECT_EQ(town.countRequests("/orvexmap/none"), 0);
+}
+
+TEST(MapView, MovingAPassRedrawsInTheNewOrder) {
+    TownView town(village());
+    town.open();
+    const Picture before = town.settle();
+    town.manager()->setEffectZOrder("label", 0);
+    EXPECT_GT(before.count(kHospitalRed, 4), 50);
+    EXPECT_EQ(town.settle().count(kHospitalRed, 4), 0);
 }
 
 TEST(MapView, AnUnusableViewDocumentLeavesTheMapAsItWas) {

@@ -50,9 +50,12 @@ void TownView::open(const std::string& viewType) {
     data.viewInfoChanged = data.viewInfoFailed =
         std::make_shared<base::event::EventDelegate>([this](const base::event::Event& event) {
             outcomes.push_back(static_cast<view::RenderViewEventType>(event.type));
+            if (onOutcome) {
+                onOutcome();
+            }
         });
     view = app::api::MapViewInfoManager::CreateMapView(engine.get(), data);
-    if (outcomes.back() == view::RenderViewEventType::ViewInfoChanged) {
+    if (outcomes.back() == view::RenderViewEventType::ViewInfoChanged && !view->isReleasing()) {
         lookAt(16);
     }
 }

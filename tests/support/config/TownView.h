@@ -71,6 +71,8 @@ private:
 public:
     /// `ViewInfoChanged` and `ViewInfoFailed`, as they came.
     std::vector<view::RenderViewEventType> outcomes;
+    /// Called inside each of those events.
+    std::function<void()> onOutcome;
     TestEngine engine;
     std::shared_ptr<view::IRenderView> view;
 };

@@ -77,6 +77,10 @@ void MapSystemLayerManager::updateSystemLabelLayerStates() {
     if (_language != kDefaultLanguage) {
         setLabelLanguage(_language);
     }
+    updateLabelPolicies();
+}
+
+void MapSystemLayerManager::updateLabelPolicies() {
     if (!_labelsClickable) {
         // Rebuilds the list from the policies that there are now.
         _enableClickableLabels();

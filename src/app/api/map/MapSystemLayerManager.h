@@ -35,6 +35,9 @@ public:
     /// For a configuration to call whenever one of its label styles has arrived.
     void updateSystemLabelLayerStates();
 
+    /// The same for a shape style, which can bring label policies too.
+    void updateLabelPolicies();
+
 private:
     void _enableClickableLabels();
     void _disableClickableLabels();

@@ -1,0 +1,92 @@
+#include <gmock/gmock.h>
+
+#include "app/config/builder/SceneInfoMaker.h"
+#include "app/config/reader/JsonTypeReaderToStyleResult.h"
+#include "app/config/reader/JsonTypeReaderToViewResult.h"
+#include "base/container/ByteArray.h"
+#include "scene/ISceneManager.h"
+#include "scene/node/camera/ICamera.h"
+#include "scene/node/camera/lense/ILense.h"
+#include "scene/terrain/ITerrain.h"
+#include "scene/terrain/TerrainOption.h"
+#include "support/engine/TestEngine.h"
+
+namespace orvex::app::config::builder {
+namespace {
+
+using testing::ElementsAre;
+
+template <class Result>
+std::shared_ptr<Result> read(content::reader::ITypeReader&& reader, const std::string& text) {
+    std::shared_ptr<Result> result;
+    reader.read(base::container::ByteArray::CopyOf(text), nullptr,
+                [&](const auto& object) { result = std::dynamic_pointer_cast<Result>(object); });
+    return result != reader.getNullData() ? result : nullptr;
+}
+
+TEST(ViewDocument, GivesLayersTheirKeysAndTheTerrainItsResolution) {
+    test::TestEngine engine({.screenScale = 3});
+    const auto view = engine.addBareView();
+    const auto result =
+        read<ViewResult>(content::reader::JsonTypeReaderToViewResult(view.get(), "view"), R"({
+        "terrain": {"system": "world", "tile_resolution": 256, "max_level": 18},
+        "technique": "map", "languages": [], "clickable": false,
+        "maps": {"basemap": {"layers": [
+            {"type": "raster", "terrain": true, "emptyColor": "ff000080", "styles": [
+                {"key": "day", "url": "https://first/"}, {"key": "day", "url": "http://second/"}]},
+            {"type": "zone"}]}}})");
+    ASSERT_TRUE(result);
+
+    const scene::TerrainOption& terrain = result->terrain->getOption();
+    EXPECT_EQ(terrain.visible_tile_resolution, 384);
+    EXPECT_EQ(terrain.unvisible_tile_resolution, 1536);
+    EXPECT_EQ(terrain.max_level, 18);
+    EXPECT_THAT(result->languages, ElementsAre("ko"));
+    EXPECT_FALSE(result->clickable);
+
+    const LayerData& ground = result->baseConfig.layers.at(0);
+    EXPECT_EQ(ground.contentKey, "terrain_raster");
+    EXPECT_EQ(ground.emptyColor, image::Color(0xFF000080u));
+    EXPECT_EQ(ground.styles.at("day"), "https://second/");
+    EXPECT_EQ(result->baseConfig.layers.at(1).contentKey, "zone");
+    EXPECT_EQ(result->baseConfig.layers.at(1).type, "vector");
+}
+
+TEST(StyleDocument, ListsItsFontsByKeyAndSumsUpItsTiltRules) {
+    test::TestEngine engine;
+    const auto view = engine.addBareView();
+    const auto style = [&](const std::string& text, DeviceType device = DeviceType::Default) {
+        return read<StyleResult>(
+            content::reader::JsonTypeReaderToStyleResult(view.get(), "style", device), text);
+    };
+
+    const std::string fonts = R"({"font_set": {"2": "B", "1": "A"}})";
+    EXPECT_THAT(style(fonts)->fonts, ElementsAre("A", "B"));
+    EXPECT_THAT(style(fonts, DeviceType::Watch)->fonts, ElementsAre("A"));
+
+    const std::string tilted = R"({"visible_on_tilt": "tilt-only"})";
+    const std::string flat = R"({"visible_on_tilt": "top-view-only"})";
+    for (const auto& [categories, summary] : {std::pair(tilted, VisibleOnTilt::TiltOnly),
+                                              {tilted + "," + flat, VisibleOnTilt::Always},
+                                              {"", VisibleOnTilt::TopViewOnly}}) {
+        EXPECT_EQ(style(R"({"category_list": [)" + categories + "]}")->visibleOnTilt, summary);
+    }
+
+    for (const char* unusable : {"{}", "<html>Not found</html>", R"({"font_set": ["A"]})"}) {
+        EXPECT_FALSE(style(unusable)) << unusable;
+    }
+}
+
+TEST(CameraLens, FitsTheViewportEvenAnEmptyOne) {
+    test::TestEngine engine;
+    const auto view = engine.addBareView();
+    for (const auto& [width, height, ratio] :
+         {std::tuple(1080, 1920, 0.5625), {1920, 1080, 0.5625}, {0, 0, 1.0}}) {
+        view->setViewport({0, 0, width, height});
+        SceneInfoMaker::FillCameraOption(*view, {.fov = 0.5f});
+        EXPECT_EQ(view->getSceneManager()->getCamera()->getLense()->getAspectRatio(), ratio);
+    }
+}
+
+}  // namespace
+}  // namespace orvex::app::config::builder
