@@ -94,6 +94,10 @@ void NavigationManagerBase::_setController(GestureType type) {
     }
 }
 
+bool NavigationManagerBase::_isDriving() const {
+    return _currentController && _currentController->isEnable();
+}
+
 NavigationManagerBase::Controller NavigationManagerBase::_dropController() {
     const Controller controller = std::exchange(_currentController, nullptr);
     if (controller) {

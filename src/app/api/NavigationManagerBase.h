@@ -64,6 +64,9 @@ protected:
     /// Hands a gesture that has begun to its controller. One that is displaced sends no end event.
     void _setController(GestureType type);
 
+    /// Whether there is a current controller that still follows its gesture.
+    bool _isDriving() const;
+
     /// Takes the camera from the current controller, and returns that; null if there was none.
     Controller _dropController();
 

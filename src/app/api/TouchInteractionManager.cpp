@@ -89,6 +89,11 @@ void TouchInteractionManager::_doInitialize() {
     _picker->setFireEvent(false);
 }
 
+void TouchInteractionManager::_doRelease() {
+    _presses.clear();
+    _picker.reset();
+}
+
 bool TouchInteractionManager::_onBegan(TouchId id, const Vector2d& point, bool isOnlyFinger) {
     _presses.erase(id);
     _setSelectionPaused(false);

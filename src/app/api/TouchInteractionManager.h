@@ -60,7 +60,7 @@ private:
     };
 
     void _doInitialize() override;
-    void _doRelease() override { _picker.reset(); }
+    void _doRelease() override;
     void _doDisable() override { resetTouchEvents(); }
 
     /// Each returns whether the touch is consumed.

@@ -77,7 +77,8 @@ void TransformAnimatorBase::_doUpdate() {
     if (++_keyIndex < _keys.size()) {
         _advanceKey();
         if (getElapsedTime() < _currentKey->getDuration()) {
-            if (getElapsedTime() > 0) {
+            // A passive animator cannot count on a next frame to begin the key.
+            if (getElapsedTime() > 0 || !_engine) {
                 _applyKey();
             }
             return;

@@ -21,6 +21,9 @@ namespace {
 
 constexpr double kNominalFrameMilliseconds = 16.67;
 
+/// A hand that has been still for so long throws nothing.
+constexpr std::uint64_t kRestMilliseconds = 80;
+
 }  // namespace
 
 NodeControllerBase::NodeControllerBase(IAppEngine* engine, view::IRenderView* renderView,
@@ -41,6 +44,7 @@ void NodeControllerBase::_doEnable() {
     _camera = _renderView->getSceneManager()->getCamera();
     _updateCameraAngle();
     _firstUpdatePending = true;
+    _restingMilliseconds = 0;
     _timer.start();
     _engine->needDrawing();
     _initCenterPosition();
@@ -92,6 +96,15 @@ void NodeControllerBase::onAccelationUpdate() {
     if (!isBusy()) {
         stop();
     }
+}
+
+void NodeControllerBase::_noteReading(bool isNew) {
+    _restingMilliseconds =
+        isNew ? 0 : _restingMilliseconds + _engine->getElapsedTimeForCurrentFrame();
+}
+
+bool NodeControllerBase::_hasComeToRest() const {
+    return _restingMilliseconds >= kRestMilliseconds;
 }
 
 void NodeControllerBase::_setInertia(double begin, double milliseconds,

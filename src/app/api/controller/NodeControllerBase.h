@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -68,6 +69,11 @@ protected:
     virtual void _setCenterPoint(const math::Vector2d& point);
     void _setPivot(const math::Vector2d& point);
 
+    /// A finger at rest sends nothing, so its last speed may be long past when it lifts. Say in
+    /// each frame of the gesture whether there was a new reading.
+    void _noteReading(bool isNew);
+    bool _hasComeToRest() const;
+
     /// The inertia's value is to fall from `begin` to 0.
     void _setInertia(double begin, double milliseconds, InterpolationMethod method);
 
@@ -116,6 +122,7 @@ private:
     bool _usingFixedCenterPoint = false;
     math::interpolation::InterpolatorT<double> _inertia;
     double _lastInertiaTime = 0.0;
+    std::uint64_t _restingMilliseconds = 0;
     animation::TransformUpdater _updater;
     base::event::Subscription _gestureUpdate;
     base::event::Subscription _inertiaUpdate;

@@ -6,7 +6,9 @@
 #include "app/api/animation/ConstraintorFunc.h"
 #include "app/api/animation/NodeConstraintor.h"
 #include "app/api/controller/CameraOrientation.h"
+#include "math/intersection/Ray.h"
 #include "scene/node/camera/ICamera.h"
+#include "view/IRenderView.h"
 
 namespace orvex::app::api::controller {
 
@@ -26,6 +28,17 @@ constexpr double kLongestCoast = 700.0;
 
 /// The share of the camera's last speed with which the coast begins.
 constexpr double kCoastSpeedShare = 0.75;
+
+/// The sine of 5 degrees. No ground is drawn closer to the horizon.
+constexpr double kLeastDescent = 0.0872;
+
+/// A drag may leave a tilted view at the top and reach the horizon, where the ground has no end,
+/// and then the sky, whose rays meet the ground behind the camera.
+bool IsOverGround(const view::IRenderView& view, const math::Vector2d& point) {
+    math::Rayd ray;
+    view.unproject(&ray, point);
+    return ray.direction.z < -kLeastDescent;
+}
 
 }  // namespace
 
@@ -52,8 +65,9 @@ void SmoothPanCameraController::_initCenterPosition() {
 void SmoothPanCameraController::_doUpdate() {
     const input::touch::EventInfo& info = _getEventInfo();
     const math::Vector2d point = _centerPoint + ToScreenPoint(info.panDelta);
-    _noteReading(point != _currentPoint);
-    if (point == _currentPoint) {
+    const bool isNew = point != _currentPoint && IsOverGround(*_renderView, point);
+    _noteReading(isNew);
+    if (!isNew) {
         _finishGlide();
         return;
     }

@@ -1,5 +1,6 @@
 #include "app/api/controller/SmoothNodeControllerBase.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "graphics/device/GraphicsDeviceInfo.h"
@@ -16,9 +17,6 @@ constexpr double kMillimetresPerInch = 25.4;
 
 /// Two frames.
 constexpr std::uint32_t kGlideMilliseconds = 32;
-
-/// A hand that has been still for so long throws nothing.
-constexpr std::uint64_t kRestMilliseconds = 80;
 
 }  // namespace
 
@@ -97,15 +95,6 @@ void SmoothNodeControllerBase::onStopAnimation() {
 void SmoothNodeControllerBase::_glideHalfWay() {
     _animator.setTimeOffset(kGlideMilliseconds / 2);
     _animator.resetTime();
-}
-
-void SmoothNodeControllerBase::_noteReading(bool isNew) {
-    _restingMilliseconds =
-        isNew ? 0 : _restingMilliseconds + _engine->getElapsedTimeForCurrentFrame();
-}
-
-bool SmoothNodeControllerBase::_hasComeToRest() const {
-    return _restingMilliseconds >= kRestMilliseconds;
 }
 
 void SmoothNodeControllerBase::_finishGlide() {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -39,11 +38,6 @@ protected:
     /// Aims the glide, from where the camera is, and plays it if it is not playing.
     void _startAnimation(const math::Vector3d& position, const math::Quaterniond& orientation);
 
-    /// A finger at rest sends nothing, so its last speed may be long past when it lifts. Say in
-    /// each frame of the gesture whether there was a new reading.
-    void _noteReading(bool isNew);
-    bool _hasComeToRest() const;
-
     double _pixelsPerMillimetre = 1.0;
     animation::PassiveTransformAnimator _animator;
 
@@ -51,7 +45,6 @@ protected:
     const std::shared_ptr<animation::KeyTransform> _key;
 
 private:
-    std::uint64_t _restingMilliseconds = 0;
     bool _stopPending = false;
     bool _endEventSent = false;
     base::event::Subscription _animationStopped;

@@ -132,7 +132,9 @@ void ZoomCameraController::_initCenterPosition() {
 
 void ZoomCameraController::_doUpdate() {
     const EventInfo& info = _getEventInfo();
-    if (info.zoomDistance == _lastDistance || info.zoomTime.last <= _lastStamp) {
+    const bool isNew = info.zoomDistance != _lastDistance && info.zoomTime.last > _lastStamp;
+    _noteReading(isNew);
+    if (!isNew) {
         _placeCamera(_target);
         return;
     }
@@ -145,7 +147,7 @@ void ZoomCameraController::_doUpdate() {
 }
 
 bool ZoomCameraController::_doStartAccelation() {
-    if (std::abs(_lastDistanceChange) <= drag::kFlingChange || _step == 0.0) {
+    if (_hasComeToRest() || std::abs(_lastDistanceChange) <= drag::kFlingChange || _step == 0.0) {
         return false;
     }
     const drag::Coast& coast = _step > 0 ? drag::kForwardCoast : drag::kBackwardCoast;

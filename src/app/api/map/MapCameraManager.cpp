@@ -89,9 +89,13 @@ void MapCameraManager::_doInitialize() {
     _animator->addConstraintor(
         std::make_shared<animation::CameraNearFarConstraintor>(_engine, _renderView));
     _animator->setNode(_getCamera());
+    _viewportChanged = _renderView->subscribe(view::RenderViewEventType::ViewportChanged, this,
+                                              &MapCameraManager::_refitPlanes);
 }
 
 void MapCameraManager::_doRelease() {
+    _viewportChanged.reset();
+
     // A listener may have answered the last end event with another move.
     _animationEnded.reset();
     _cameraBegan.reset();
@@ -290,6 +294,12 @@ void MapCameraManager::onEndAnimation() {
     if (notify) {
         _dispatch(CameraApplicationEventType::Callback);
     }
+}
+
+// The position is left alone: a size that a window only passes through must not move the map.
+void MapCameraManager::_refitPlanes() {
+    ConstraintorFunc::ConstraintCameraNearFar(_renderView, _getCamera());
+    _getCamera()->updateTransform();
 }
 
 void MapCameraManager::_request(const Move& move, bool consecutive) {

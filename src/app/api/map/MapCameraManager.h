@@ -112,6 +112,9 @@ private:
     void _doRelease() override;
     void _doDisable() override { stop(); }
 
+    /// A tilted view that has become taller for its width sees farther.
+    void _refitPlanes();
+
     void _request(const Move& move, bool consecutive);
 
     /// Ends what is running, and announces a new move. Returns whether the view is still there.
@@ -150,6 +153,7 @@ private:
     bool _animationEnabled = true;
     bool _started = false;
 
+    base::event::Subscription _viewportChanged;
     base::event::Subscription _cameraBegan;
     base::event::Subscription _animationEnded;
 };

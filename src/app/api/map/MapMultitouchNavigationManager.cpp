@@ -109,6 +109,7 @@ void MapMultitouchNavigationManager::_forgetRestartedGestures() {
     _previous.zoom &= info.zoomTime.start == _zoomStart;
     _previous.rotate &= info.rotateTime.start == _rotateStart;
     _previous.tilt &= info.tiltTime.start == _tiltStart;
+    _previous.pan &= info.panTime.start == std::exchange(_panStart, info.panTime.start);
 }
 
 void MapMultitouchNavigationManager::_zoomByTap() {
@@ -121,8 +122,12 @@ void MapMultitouchNavigationManager::_zoomByTap() {
 }
 
 void MapMultitouchNavigationManager::_releaseGesture() {
+    const bool wasDriving = _isDriving();
     if (const Controller controller = _dropController()) {
-        _coast(controller);
+        // A gesture that was cut off, as by hiding the view, has no throw to carry on.
+        if (wasDriving) {
+            _coast(controller);
+        }
         if (!controller->isBusy()) {
             controller->stop();
         }

@@ -46,7 +46,7 @@ private:
 
     Gestures _readGestures() const;
 
-    /// Two fingers can end a gesture and begin the next of its kind between two frames.
+    /// Fingers can end a gesture and begin the next of its kind between two frames.
     void _forgetRestartedGestures();
     void _zoomByTap();
     void _releaseGesture();
@@ -58,6 +58,9 @@ private:
     std::chrono::nanoseconds _zoomStart{};
     std::chrono::nanoseconds _rotateStart{};
     std::chrono::nanoseconds _tiltStart{};
+
+    /// When the pan of the previous frame began, by the host's stamps.
+    std::chrono::duration<double, std::milli> _panStart{};
 };
 
 }  // namespace orvex::app::api

@@ -53,6 +53,19 @@ TEST_F(CameraMoves, AfterAJumpToFullTiltTheGroundReachesTheTopEdge) {
     EXPECT_LT(view->project(groundAt({0, 0})).z, 1.0);
 }
 
+TEST_F(CameraMoves, AResizedViewStillReachesTheTopEdgeAndStaysWhereItIs) {
+    view->setViewport({0, 0, 800, 200});
+    moves->jumpAt(angles(54, 0), false);
+    const Vector3d before = eye();
+    takeEvents();
+
+    view->setViewport({0, 0, 0, 0});
+    view->setViewport({0, 0, 300, 600});
+    EXPECT_LT(view->project(groundAt({0, 0})).z, 1.0);
+    EXPECT_EQ(eye(), before);
+    EXPECT_THAT(takeEvents(), IsEmpty());
+}
+
 TEST_F(CameraMoves, AJumpBeyondTheLimitsLandsOnThemAndStays) {
     for (const double tilt : {0, 45}) {
         for (const Vector3d& position :

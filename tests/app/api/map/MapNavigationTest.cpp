@@ -96,6 +96,18 @@ TEST_F(Navigation, TheGroundStaysUnderADraggingFinger) {
     EXPECT_THAT(groundAt({602, 103}), IsNear(ground, 1e-3));
 }
 
+TEST_F(Navigation, ADragIntoTheSkyLeavesTheMapWhereItWas) {
+    moves->jumpAt(angles(54, 0), false);
+    const Vector3d ground = groundAt(kCenter);
+    engine.touchDown(0, kCenter);
+    // The horizon lies 872 pixels above the centre.
+    for (const float y : {-100, -570, -900}) {
+        moveFingers({{0, {400, y}}});
+        engine.frame();
+        EXPECT_THAT(groundAt({400, -100}), IsNear(ground, 1e-3)) << y;
+    }
+}
+
 TEST_F(Navigation, AFlingCoastsAndEndsOnce) {
     fling();
     const double x = eye().x;
@@ -104,6 +116,53 @@ TEST_F(Navigation, AFlingCoastsAndEndsOnce) {
     EXPECT_NEAR(eye().y, 0, 1e-6);
     expectRest();
     EXPECT_THAT(takeEvents(), ElementsAre("begin 5", "end 5"));
+}
+
+TEST_F(Navigation, AFastGestureCoastsOnlyIfTheHandDoesNotRestBeforeLifting) {
+    using Fingers = std::map<int, Point>;
+    const auto down = [](float step) { return Fingers{{0, kAside + Point(0, 20 * step)}}; };
+    const auto turning = [](float step) {
+        const Point half = Point(150, 0).rotate(0.1f * step);
+        return Fingers{{0, kAside - half}, {1, kAside + half}};
+    };
+    const std::pair<GestureType, std::function<Fingers(float)>> gestures[] = {
+        {Pan, down}, {TapAndPan, down}, {Rotate, turning}};
+    for (const auto& [type, fingersAt] : gestures) {
+        for (const auto rest : {64ms, 80ms}) {
+            if (type == TapAndPan) {
+                engine.tap(kAside);
+            }
+            for (const auto& [id, point] : fingersAt(0)) {
+                engine.touchDown(id, point);
+            }
+            for (const float step : {1, 2, 3, 4}) {
+                moveFingers(fingersAt(step));
+            }
+            engine.runFor(rest);
+            for (const auto& [id, point] : fingersAt(4)) {
+                engine.touchUp(id, point);
+            }
+            // The lift of two fingers counts as one more frame of their gesture.
+            engine.frame(0ms);
+            engine.frame(0ms);
+            EXPECT_EQ(navigation->getGestureController(type)->isBusy(), rest < 80ms)
+                << static_cast<int>(type) << " after " << rest.count();
+            engine.runFor(1s);
+        }
+    }
+}
+
+TEST_F(Navigation, ASecondDragWithinOneFrameDoesNotUndoTheFirst) {
+    engine.touchDown(0, {100, 300});
+    moveFingers({{0, {600, 300}}});
+    engine.frame();
+    const Vector3d ground = groundAt(kAside);
+
+    engine.touchUp(0, {600, 300});
+    engine.touchDown(0, kAside);
+    moveFingers({{0, kCenter}});
+    engine.frame();
+    EXPECT_THAT(groundAt(kCenter), IsNear(ground, 1e-3));
 }
 
 TEST_F(Navigation, ATouchOrARequestedMoveStopsTheCoast) {
@@ -212,13 +271,17 @@ TEST_F(Navigation, ATapAndADragDownZoomInAboutTheCentre) {
     moveFingers({{0, kAside + Point(0, 20)}});
     const Vector3d center = target();
     moveFingers({{0, kAside + Point(0, 30)}});
-    expectRest();
+    engine.frame();
     // 45 units of the gesture, times 3, times the 5/6 m that a pixel covers.
     EXPECT_THAT(eye(), IsNear(center.x, center.y, 1000 - 112.5, 1e-3));
+    expectRest();
 
-    engine.touchUp(0, kAside + Point(0, 30));
+    moveFingers({{0, kAside + Point(0, 40)}});
     engine.frame();
-    EXPECT_LT(eye().z, 850);
+    const double height = eye().z;
+    engine.touchUp(0, kAside + Point(0, 40));
+    engine.frame();
+    EXPECT_LT(eye().z, height - 30);
     EXPECT_LE(millisecondsToEnd(), 200);
     expectRest();
     EXPECT_THAT(takeEvents(), ElementsAre("begin 11", "end 11"));
@@ -352,9 +415,9 @@ TEST_F(Navigation, ADisabledGestureMovesNothing) {
     }
 }
 
-TEST_F(Navigation, HidingTheViewLetsGoOfTheFinger) {
+TEST_F(Navigation, HidingTheViewLetsGoOfTheFingerWithoutAThrow) {
     engine.touchDown(0, kAside);
-    for (const float right : {20, 22, 24}) {
+    for (const float right : {20, 50, 80}) {
         moveFingers({{0, kAside + Point(right, 0)}});
     }
     view->setVisible(false);
