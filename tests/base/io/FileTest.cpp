@@ -135,7 +135,7 @@ TEST_F(FileTest, ClearingSparesHiddenFilesAndWhatLinksPointTo) {
     const std::string hidden = temp.write("cache/held/.hidden", "x");
     std::string deep = "cache/";
     while (deep.size() < 2500) {
-        deep += std::string(200, 'd') + '/';
+        deep.append(200, 'd').push_back('/');
     }
     temp.write(deep + "file", "x");
     fs::create_directory_symlink(temp.path("outside"), temp.path("cache/link"));
