@@ -1,6 +1,6 @@
 #pragma once
 
-// Requests to move the camera. These are plain values, and nothing in them is checked.
+// Requests to move the camera. These are plain values, for any thread; nothing is checked.
 //
 // A height is in Web Mercator metres above the map. Rotation is about the vertical axis, and tilt
 // is away from looking straight down; both are in radians.
@@ -17,6 +17,7 @@ class OrvexMap;
 /// Where the camera is and how it is turned.
 class CameraPosition {
 public:
+    /// `height` is in metres; `rotation` and `tilt` are in radians.
     CameraPosition(const MapPoint& target, double height, double rotation, double tilt)
         : _targetPoint(target), _height(height), _rotation(rotation), _tilt(tilt) {}
 
@@ -24,8 +25,11 @@ public:
 
     /// The point that the camera looks at.
     const MapPoint& targetPoint() const { return _targetPoint; }
+    /// In Web Mercator metres above the map.
     double height() const { return _height; }
+    /// In radians; 0 has north up.
     double rotation() const { return _rotation; }
+    /// In radians; 0 looks straight down.
     double tilt() const { return _tilt; }
 
 private:
@@ -49,6 +53,7 @@ public:
     /// No change.
     CameraTransform() = default;
 
+    /// In degrees, metres, radians and radians.
     CameraTransform(CameraTransformDelta deltaPos, double deltaHeight, double deltaRotation,
                     double deltaTilt)
         : _deltaPos(deltaPos),
@@ -77,6 +82,7 @@ private:
     double _deltaTilt = 0;
 };
 
+/// What a `CameraUpdate` asks for.
 enum class CameraUpdateType : std::int64_t {
     Position = 0,     ///< Go to `cameraPosition`.
     Orientation = 1,  ///< The same, but an animation only turns and tilts.
@@ -90,8 +96,10 @@ enum class CameraUpdateType : std::int64_t {
 /// call, and so belong on the UI thread. A zoom level is brought into the map's range.
 class CameraUpdate {
 public:
+    /// Lets an area be shown from as close as it fits.
     static constexpr std::int64_t kNoLevelLimit = -1;
 
+    /// One for each `CameraUpdateType`; `make` is the usual way to them.
     CameraUpdate(const CameraPosition& position, bool orientationOnly);
     explicit CameraUpdate(const CameraTransform& transform);
     CameraUpdate(const AreaRect& area, std::int64_t levelLimit);
@@ -115,14 +123,14 @@ public:
     /// Zooms.
     static CameraUpdate make(std::int64_t zoomLevel, const OrvexMap& mapView);
 
-    /// Turns and tilts.
+    /// Turns and tilts, to angles in radians.
     static CameraUpdate make(double rotation, double tilt, const OrvexMap& mapView);
 
     /// Looks at a point and zooms.
     static CameraUpdate make(const MapPoint& target, std::int64_t zoomLevel,
                              const OrvexMap& mapView);
 
-    /// Looks at a point, zooms, turns and tilts.
+    /// Looks at a point, zooms, turns and tilts, to angles in radians.
     static CameraUpdate make(const MapPoint& target, std::int64_t zoomLevel, double rotation,
                              double tilt, const OrvexMap& mapView);
 
@@ -146,6 +154,7 @@ private:
     std::int64_t _levelLimit = kNoLevelLimit;
 };
 
+/// How `OrvexMap::animateCamera` gets to its goal.
 struct CameraAnimationOptions {
     /// On a long move, first rise until both ends are in view, then descend.
     bool autoElevation = false;

@@ -36,6 +36,7 @@ public:
 
     bool operator==(const MapPoint&) const = default;
 
+    /// In degrees.
     GeoCoordinate wgsCoord() const { return _coordinate.value_or(GeoCoordinate()); }
     void setWgsCoord(const GeoCoordinate& coordinate) { _coordinate = coordinate; }
 
@@ -64,9 +65,11 @@ public:
     /// Half-way between the corners, in degrees.
     MapPoint center() const;
 
+    /// The corner of the least longitude and latitude.
     const MapPoint& southWest() const { return _southWest; }
     void setSouthWest(const MapPoint& corner) { _southWest = corner; }
 
+    /// The corner of the greatest.
     const MapPoint& northEast() const { return _northEast; }
     void setNorthEast(const MapPoint& corner) { _northEast = corner; }
 

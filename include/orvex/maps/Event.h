@@ -117,6 +117,7 @@ public:
         }
     }
 
+    /// Their tokens stay harmless.
     void removeAllHandlers() { _eventHandlers.reset(); }
 
 private:

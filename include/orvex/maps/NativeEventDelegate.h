@@ -1,7 +1,7 @@
 #pragma once
 
 // How the engine's side reaches a public view. Views implement these; a host has no use for them.
-// Every call comes on the UI thread, inside a frame.
+// Every call comes on the UI thread.
 
 #include <orvex/maps/Coordinates.h>
 #include <orvex/maps/Types.h>
@@ -44,6 +44,9 @@ public:
     virtual void onRequestFailed() {}
     virtual void onInvalidRequest() {}
     virtual void onPanoramaUpdated(const std::string& /*panoID*/) {}
+
+    /// Nothing more will be heard: the view has been removed, or its engine stopped.
+    virtual void onDisconnected() {}
 };
 
 /// Hears the outcome of changes that the view itself asked for.

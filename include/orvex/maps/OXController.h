@@ -30,10 +30,12 @@ public:
     /// The container has a new size, in points. Views keep their rectangles until they are resized.
     virtual void containerDidResized(const maps::Size& /*size*/) {}
 
-    /// A view is about to go, by `removeView` or with its engine.
+    /// A view is about to go, by `removeView` or with its engine. `getView` still finds it, but in
+    /// the second case the engine has stopped already. The controller must outlast this call.
     virtual void viewWillDestroyed(maps::ViewBase& /*view*/) {}
 };
 
+/// What came of adding a view.
 enum class AddViewResult : std::int64_t {
     Duplicate = 0,  ///< The name is taken, and nothing was done.
     NotReady = 1,   ///< There is no view. The log says why.
@@ -77,9 +79,14 @@ public:
 
     /// Has the thread's run loop drive frames. Changes to views take effect only in frames.
     void startRendering();
+
+    /// Stops the frames and keeps the views. The last picture stays.
     void stopRendering();
 
+    /// Whether `startEngine` has completed, and `stopEngine` has not.
     bool engineStarted() const;
+
+    /// Whether frames are being driven.
     bool rendering() const;
 
     /// Whether views can be added and used. Unlike `engineStarted`, it is true within `addViews`.
@@ -172,6 +179,8 @@ private:
 
     /// Null while the engine is stopped.
     std::shared_ptr<EngineConnection> _connection;
+    /// The last run, for as long as the delegate is being told of the end of its views.
+    std::weak_ptr<EngineConnection> _closingConnection;
     /// The names that are taken.
     std::vector<maps::ViewInfo> _mapConfigArray;
     /// The running engine has been asked for a view, whatever came of that.

@@ -42,6 +42,7 @@ public:
     virtual void touchesCancelled(const platform::Touches&) {}
 };
 
+/// The graphics interface that a container draws with.
 enum class RenderMode : std::uint64_t {
     OpenGLES = 0,
     Metal = 1,
@@ -68,6 +69,7 @@ public:
     void stopRendering() override;
     void setPreferredFPS(std::int64_t framesPerSecond) override;
 
+    /// Whether `startEngine` has completed, and `stopEngine` has not.
     bool engineStarted() const;
 
     /// Whether frames are being driven.

@@ -46,7 +46,8 @@ public:
     void resetCameraOrientation(const CameraAnimationOptions& options = {},
                                 CameraCallback callback = {});
 
-    /// Whether an animation with `autoElevation` turns to north while it is high up.
+    /// Whether an animation with `autoElevation` turns to north while it is high up. It still ends
+    /// with the angles that were asked for.
     void setBackToNorthDuringAutoElevation(bool enable);
 
     /// While it is off, animations to another place jump. It is on at first.
@@ -65,34 +66,36 @@ public:
     /// The lowest level that the camera can go to.
     std::int64_t cameraMinLevel() const;
 
-    /// The height half-way between a level and the next. The level is brought into range first.
+    /// In metres, half-way between a level and the next. The level is brought into range first.
     double heightAtLevel(std::int64_t level) const;
 
+    /// In Web Mercator metres above the map.
     double cameraHeight() const;
 
-    /// From 0 to 2 pi.
+    /// In radians, from 0 to 2 pi; 0 has north up.
     double rotationAngle() const;
 
-    /// 0 is straight down.
+    /// In radians; 0 is straight down.
     double tiltAngle() const;
 
     /// The place under a point, counted from the map's top left corner and cut to whole points.
     /// Outside the map it equals `MapPoint()`.
     MapPoint getPosition(const Point& point) const;
 
-    /// Whether the points, turned by `rotationAngle` and with their extent multiplied by `weight`,
-    /// fit into `viewRect` at that level. Without a rectangle, the map's own is meant.
+    /// Whether the points, turned by `rotationAngle` (radians) and with their extent multiplied by
+    /// `weight`, fit into `viewRect` (points) at that level. Without one, the map's own is meant.
     bool canShow(const std::vector<MapPoint>& mapPoints, std::int64_t level,
                  const std::optional<Rect>& viewRect = std::nullopt, double rotationAngle = 0,
                  float weight = 1) const;
 
     // The view.
 
-    /// The edges that the host covers. The camera's target is at the centre of what is left.
+    /// The edges that the host covers, in points. The camera's target is the centre of the rest.
     const EdgeInsets& margins() const { return _insets; }
     void setMargins(const EdgeInsets& insets);
     void resetMargins();
 
+    /// In points. `setViewRect` is the usual way to this.
     void setViewport(const Rect& rect) override;
 
     /// Whether the map is shown.
@@ -132,7 +135,7 @@ public:
     float buildingScale() const;
     void setBuildingScale(float scale);
 
-    /// Overlays are named by the map's configuration.
+    /// Overlays are named by the map's configuration. The choice outlasts `changeViewInfo`.
     void showOverlay(const std::string& overlay);
     void hideOverlay(const std::string& overlay);
 
@@ -142,67 +145,77 @@ public:
     void lockReferencePoint(GestureType forGesture);
     void unlockReferencePoint(GestureType forGesture);
 
-    // Events. `EventHandler` says what a handler may be, and `OrvexMapEventDelegate` when each is
-    // called. A handler stays until its token is disposed of.
+    // Events. `EventHandler` says what a handler may be. Handlers are called inside a frame, before
+    // the delegate, and stay until their token is disposed of.
 
     /// Held weakly.
     std::shared_ptr<OrvexMapEventDelegate> eventDelegate() const { return _delegate.lock(); }
     void setEventDelegate(const std::shared_ptr<OrvexMapEventDelegate>& delegate);
 
+    /// A single tap anywhere on the map.
     template <class Target, EventHandler<Target, ViewInteractionEventParam> Handler>
     DisposableEventHandler addMapTappedEventHandler(const std::shared_ptr<Target>& target,
                                                     Handler handler) {
         return _viewTappedEvent.addHandler(target, std::move(handler));
     }
 
+    /// A single or double tap on the ground.
     template <class Target, EventHandler<Target, TerrainInteractionEventParam> Handler>
     DisposableEventHandler addTerrainTappedEventHandler(const std::shared_ptr<Target>& target,
                                                         Handler handler) {
         return _terrainTappedEvent.addHandler(target, std::move(handler));
     }
 
+    /// A long press on the ground.
     template <class Target, EventHandler<Target, TerrainInteractionEventParam> Handler>
     DisposableEventHandler addTerrainLongPressedEventHandler(const std::shared_ptr<Target>& target,
                                                              Handler handler) {
         return _terrainLongPressedEvent.addHandler(target, std::move(handler));
     }
 
+    /// A single or double tap on any POI.
     template <class Target, EventHandler<Target, PoisInteractionEventParam> Handler>
     DisposableEventHandler addPoisTappedEventHandler(const std::shared_ptr<Target>& target,
                                                      Handler handler) {
         return _poiTappedEvent.addHandler(target, std::move(handler));
     }
 
+    /// The camera starts to move.
     template <class Target, EventHandler<Target, CameraActionEventParam> Handler>
     DisposableEventHandler addCameraWillMovedEventHandler(const std::shared_ptr<Target>& target,
                                                           Handler handler) {
         return _moveStartEvent.addHandler(target, std::move(handler));
     }
 
+    /// The camera has come to rest.
     template <class Target, EventHandler<Target, CameraActionEventParam> Handler>
     DisposableEventHandler addCameraStoppedEventHandler(const std::shared_ptr<Target>& target,
                                                         Handler handler) {
         return _moveEndEvent.addHandler(target, std::move(handler));
     }
 
+    /// The first finger came down on the map, or the last one lifted.
     template <class Target, EventHandler<Target, FocusChangedEventParam> Handler>
     DisposableEventHandler addFocusChangedEventHandler(const std::shared_ptr<Target>& target,
                                                        Handler handler) {
         return _focusChangeEvent.addHandler(target, std::move(handler));
     }
 
+    /// A new `viewRect` has taken effect.
     template <class Target, EventHandler<Target, std::shared_ptr<OrvexMap>> Handler>
     DisposableEventHandler addViewResizedEventHandler(const std::shared_ptr<Target>& target,
                                                       Handler handler) {
         return _viewResizedEvent.addHandler(target, std::move(handler));
     }
 
+    /// New `margins` have taken effect.
     template <class Target, EventHandler<Target, std::shared_ptr<OrvexMap>> Handler>
     DisposableEventHandler addMarginUpdatedEventHandler(const std::shared_ptr<Target>& target,
                                                         Handler handler) {
         return _marginUpdatedEvent.addHandler(target, std::move(handler));
     }
 
+    /// A tap on the compass.
     template <class Target, EventHandler<Target, std::shared_ptr<OrvexMap>> Handler>
     DisposableEventHandler addCompassTappedEventHandler(const std::shared_ptr<Target>& target,
                                                         Handler handler) {

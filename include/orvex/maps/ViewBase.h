@@ -31,7 +31,8 @@ class ViewBase : public std::enable_shared_from_this<ViewBase>,
                  public bridge::ViewChangeDelegate,
                  private OnViewResized {
 public:
-    /// Runs when a camera move has ended, or has been stopped by a later one.
+    /// Runs when a camera move has ended, or has been stopped by a later one. If the view or its
+    /// engine goes first, it is released without being run.
     using CameraCallback = std::function<void()>;
 
     ViewBase(const ViewBase&) = delete;
@@ -41,6 +42,7 @@ public:
     /// The name that it was added under.
     const std::string& viewName() const { return _viewName; }
 
+    /// Whether it is a map or a panorama.
     MapType mapType() const { return _mapType; }
 
     /// Where the view lies in its container, in points.
@@ -76,6 +78,7 @@ protected:
 
 private:
     void resizeCallback() final { onViewResized(); }
+    void onDisconnected() override;
 
     Rect _viewRect;
     const std::string _viewName;

@@ -8,13 +8,14 @@
 
 namespace orvex::maps {
 
+/// The kind of view that a `ViewInfo` describes.
 enum class ViewInfoType : std::int64_t {
     Map = 0,
     Wayscape = 1,
 };
 
-/// Describes a view to `OXController::addView`. A plain value; make a `MapviewInfo` or a
-/// `WayscapeInfo`.
+/// Describes a view to `OXController::addView`. A plain value, for any thread; make a `MapviewInfo`
+/// or a `WayscapeInfo`.
 class ViewInfo {
 public:
     /// `dev` marks a view that is under development. It is kept and has no effect.
@@ -58,6 +59,7 @@ public:
                 const std::optional<MapPoint>& defaultPosition, std::int64_t defaultLevel,
                 bool enabled = true, bool dev = false, bool dummy = false);
 
+    /// The place that the map starts on.
     const MapPoint& defaultPosition() const { return _defaultPosition; }
 
     /// The map starts at the nearest zoom level that it has.
@@ -71,6 +73,7 @@ private:
 /// Describes a street-level panorama view.
 class WayscapeInfo : public ViewInfo {
 public:
+    /// Its application is always "wayscape".
     WayscapeInfo(std::string viewName, std::string viewInfoName, bool enabled = true,
                  bool dev = false);
 };

@@ -25,6 +25,7 @@ struct Bundle {
     std::string version = "0";
 };
 
+/// Whether the user has the application in front of them. The host keeps it up to date.
 enum class ApplicationState {
     Active,
     Inactive,
@@ -38,6 +39,7 @@ public:
     /// Is told whether a line is a warning or an error, and the line without its line feed.
     using LogHandler = std::function<void(bool isProblem, std::string_view line)>;
 
+    /// The process's one application.
     static Application& Shared();
 
     /// Maps are drawn only while it is `Active`, as it is at first.

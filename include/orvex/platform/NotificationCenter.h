@@ -47,6 +47,7 @@ public:
     [[nodiscard]] Observation addObserver(std::string_view name, const void* sender,
                                           Callback callback);
 
+    /// Calls the observers before it returns. `sender` may be null.
     void post(std::string_view name, const void* sender) const;
 
 private:

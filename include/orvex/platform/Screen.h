@@ -17,7 +17,7 @@ struct Screen {
     /// Gestures are measured in millimetres, by this figure. 0 means unknown.
     double pixelsPerInch = kPointsPerInch;
 
-    /// The refresh rate.
+    /// The refresh rate, in hertz.
     int maximumFramesPerSecond = 60;
 };
 

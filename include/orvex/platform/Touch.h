@@ -10,6 +10,7 @@ namespace orvex::platform {
 
 class View;
 
+/// What a finger has just done.
 enum class TouchPhase {
     Began,
     Moved,
@@ -30,7 +31,7 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
     /// In points from the window's top left corner.
     Point location;
-    /// When it last changed.
+    /// When it last changed, in seconds of `Now`.
     double timestamp = 0;
 };
 

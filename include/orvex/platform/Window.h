@@ -10,6 +10,7 @@
 
 namespace orvex::platform {
 
+/// How a `Window` opens.
 struct WindowOptions {
     std::string title = "Orvex Maps";
 

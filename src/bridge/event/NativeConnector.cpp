@@ -34,6 +34,9 @@ void NativeConnector::_send(const std::string& viewName, Message message,
 }
 
 NativeConnector::~NativeConnector() {
+    while (!_delegates.empty()) {
+        removeDelegateForView(std::string(_delegates.begin()->first));
+    }
     common::log2Debug(common::kApiTag, "NativeConnector dealloc");
 }
 
@@ -42,7 +45,11 @@ void NativeConnector::setDelegate(std::weak_ptr<View> view, const std::string& v
 }
 
 void NativeConnector::removeDelegateForView(const std::string& viewName) {
+    const auto view = getDelegate(viewName);
     _delegates.erase(viewName);
+    if (view) {
+        view->onDisconnected();
+    }
 }
 
 std::shared_ptr<View> NativeConnector::getDelegate(const std::string& viewName) const {

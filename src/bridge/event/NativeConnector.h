@@ -22,6 +22,8 @@ public:
 
     /// Replaces an earlier entry of that name.
     void setDelegate(std::weak_ptr<NativeEventDelegate> view, const std::string& viewName);
+
+    /// Tells the view so, as the connector's end does.
     void removeDelegateForView(const std::string& viewName);
     std::shared_ptr<NativeEventDelegate> getDelegate(const std::string& viewName) const;
 

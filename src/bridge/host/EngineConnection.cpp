@@ -2,7 +2,7 @@
 
 #include <orvex/platform/Screen.h>
 
-#include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "app/IAppEngine.h"
@@ -12,6 +12,7 @@
 #include "bridge/MapAppModule.h"
 #include "bridge/event/AppPlatformInterfaceIos.h"
 #include "bridge/event/NativeConnector.h"
+#include "bridge/managers/ViewCamera.h"
 #include "common/Log.h"
 #include "math/Truncate.h"
 #include "public_api/values/OXCoordConverter.h"
@@ -75,6 +76,7 @@ bool EngineConnection::CanCreate(maps::ViewInfoType type) {
 bool EngineConnection::add(const maps::ViewInfo& viewInfo, const maps::Size& viewSize) {
     const auto request = std::make_shared<Request>(viewInfo);
     const std::string& viewName = request->info.viewName();
+    _removeIfLeaving(viewName);
     _engineInterface->finishPendingRemoval(viewName);
 
     // The listeners stay with the view, and hear of every later change of its configuration too.
@@ -99,9 +101,17 @@ bool EngineConnection::add(const maps::ViewInfo& viewInfo, const maps::Size& vie
     return request->hasBeenReady && _addViewBase(viewName);
 }
 
-void EngineConnection::remove(const std::string& viewName) {
-    _engineInterface->removeRenderView(viewName, _connector);
-    _subViews.erase(viewName);
+void EngineConnection::remove(const std::string& viewName, const std::function<void()>& farewell) {
+    _leaving.insert(viewName);
+    farewell();
+    _removeIfLeaving(viewName);
+}
+
+void EngineConnection::_removeIfLeaving(const std::string& viewName) {
+    if (_leaving.erase(viewName) > 0 && _appModule->isInitialized()) {
+        _engineInterface->removeRenderView(viewName, _connector);
+        _subViews.erase(viewName);
+    }
 }
 
 std::shared_ptr<ViewBase> EngineConnection::find(const std::string& viewName) const {
@@ -156,11 +166,7 @@ void EngineConnection::_initializeMap(const Request& request) const {
     }
     viewInfo->setVisible(request.info.enabledInitially());
 
-    const std::int64_t atLeastMin = std::max<std::int64_t>(request.level, viewInfo->getMinLevel());
-    const auto level =
-        static_cast<int>(std::min<std::int64_t>(atLeastMin, viewInfo->getMaxLevel()));
-    const double height =
-        (camera->getCameraHeightPerLevel(level) + camera->getCameraHeightPerLevel(level + 1)) / 2;
+    const double height = HeightAtLevel(*viewInfo, *camera, request.level, /*middle=*/true);
     camera->jumpAt(math::Vector3d(request.position.xy(), height), /*notify=*/false);
 }
 

@@ -3,8 +3,10 @@
 #include <orvex/maps/ViewBase.h>
 #include <orvex/maps/ViewInfo.h>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,8 +40,9 @@ public:
     /// object. It blocks while the configuration loads.
     bool add(const maps::ViewInfo& viewInfo, const maps::Size& viewSize);
 
-    /// The public object goes at once, and the engine's view with the next frame.
-    void remove(const std::string& viewName);
+    /// The public object goes after `farewell`, and the engine's view with the next frame.
+    /// `farewell` may stop the engine, or add another view of that name.
+    void remove(const std::string& viewName, const std::function<void()>& farewell);
 
     std::shared_ptr<maps::ViewBase> find(const std::string& viewName) const;
     std::vector<std::shared_ptr<maps::ViewBase>> all() const;
@@ -55,12 +58,15 @@ private:
     void _onFailed(const Request& request) const;
     void _initializeMap(const Request& request) const;
     bool _addViewBase(const std::string& viewName);
+    void _removeIfLeaving(const std::string& viewName);
 
     const std::shared_ptr<app::IAppEngine> _engine;
     const std::shared_ptr<MapAppModule> _appModule;
     const std::shared_ptr<EngineInterface> _engineInterface;
     const std::shared_ptr<NativeConnector> _connector;
     std::map<std::string, std::shared_ptr<maps::ViewBase>> _subViews;
+    /// The views whose farewell is running.
+    std::set<std::string> _leaving;
 };
 
 }  // namespace orvex::bridge

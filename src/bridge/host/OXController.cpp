@@ -156,11 +156,14 @@ void OXController::_reportSize() const {
 void OXController::_dispose() {
     _hasCreatedView = false;
     // Taken out first, so that whatever the delegate calls finds a stopped controller.
-    if (const auto connection = std::exchange(_connection, nullptr)) {
+    const auto connection = std::exchange(_connection, nullptr);
+    if (connection) {
+        _closingConnection = connection;
         connection->dispose();
         for (const auto& view : connection->all()) {
             _announceDestruction(view);
         }
+        _closingConnection.reset();
     }
     _mapConfigArray.clear();
 }
@@ -201,16 +204,21 @@ AddViewResult OXController::addViewInfo(const ViewInfo& viewInfo, const maps::Si
 void OXController::removeView(const std::string& viewName) {
     // A copy, since the caller's may be the view's own.
     const std::string name = viewName;
-    if (_connection) {
-        _connection->appModule().checkInitialized();
+    const std::shared_ptr<EngineConnection> connection = _connection;
+    if (connection) {
+        connection->appModule().checkInitialized();
     }
-    if (const auto recorded = std::ranges::find(_mapConfigArray, name, &ViewInfo::viewName);
-        recorded != _mapConfigArray.end()) {
-        _mapConfigArray.erase(recorded);
-        _announceDestruction(_findView(name));
+    const auto record = std::ranges::find(_mapConfigArray, name, &ViewInfo::viewName);
+    const bool wasRecorded = record != _mapConfigArray.end();
+    if (wasRecorded) {
+        _mapConfigArray.erase(record);
     }
-    if (_connection) {
-        _connection->remove(name);
+    if (connection) {
+        connection->remove(name, [&] {
+            if (wasRecorded) {
+                _announceDestruction(connection->find(name));
+            }
+        });
     }
 }
 
@@ -235,7 +243,8 @@ void OXController::_initCheck() const {
 }
 
 std::shared_ptr<ViewBase> OXController::_findView(const std::string& viewName) const {
-    return _connection ? _connection->find(viewName) : nullptr;
+    const auto connection = _connection ? _connection : _closingConnection.lock();
+    return connection ? connection->find(viewName) : nullptr;
 }
 
 void OXController::_announceDestruction(const std::shared_ptr<ViewBase>& view) const {

@@ -17,7 +17,7 @@ using platform::TouchPhase;
 
 namespace {
 
-/// The place that the log names for a touch in the wrong phase. Tools match it, so it is fixed.
+/// The place that the log names for a touch in the wrong phase. It is part of the message.
 constexpr char kReportedFile[] = "touch/TouchEventConverter";
 constexpr char kReportedFunction[] = "_dispatchMoveEvent";
 constexpr int kReportedLine = 97;

@@ -58,6 +58,14 @@ maps::Size FreePixels(const RectangleI& viewport, const RectangleI& virtualViewp
 
 }  // namespace
 
+double HeightAtLevel(const app::api::MapViewInfoManager& viewInfo,
+                     const app::api::MapCameraManager& camera, std::int64_t level, bool middle) {
+    const auto nearest = static_cast<int>(std::min<std::int64_t>(
+        std::max<std::int64_t>(level, viewInfo.getMinLevel()), viewInfo.getMaxLevel()));
+    const double height = camera.getCameraHeightPerLevel(nearest);
+    return middle ? std::midpoint(height, camera.getCameraHeightPerLevel(nearest + 1)) : height;
+}
+
 ViewCamera::ViewCamera(const HostedView& view)
     : _view(view),
       _shareBoard(view.appModule.getAppShareBoard(view.renderView->getName())),
@@ -135,10 +143,7 @@ Vector3d ViewCamera::unproject(const Vector2d& pixel) const {
 }
 
 double ViewCamera::heightAtLevel(std::int64_t level, bool middle) const {
-    const auto nearest = static_cast<int>(std::min<std::int64_t>(
-        std::max<std::int64_t>(level, _viewInfo->getMinLevel()), _viewInfo->getMaxLevel()));
-    const double height = _camera->getCameraHeightPerLevel(nearest);
-    return middle ? std::midpoint(height, _camera->getCameraHeightPerLevel(nearest + 1)) : height;
+    return HeightAtLevel(*_viewInfo, *_camera, level, middle);
 }
 
 bool ViewCamera::canShowArea(const maps::AreaRect& area, const maps::Rect& viewRect,

@@ -20,6 +20,11 @@ class MapViewInfoManager;
 
 namespace orvex::bridge {
 
+/// The camera's height, in metres, at the nearest level that a map has. With `middle`, half-way to
+/// the next level.
+double HeightAtLevel(const app::api::MapViewInfoManager& viewInfo,
+                     const app::api::MapCameraManager& camera, std::int64_t level, bool middle);
+
 /// The camera of one map in the host's terms, for the length of one task or query.
 ///
 /// Positions are Web Mercator metres with the height as z. An orientation has the tilt as its pitch
@@ -47,7 +52,7 @@ public:
     /// The ground under a pixel. Above the horizon, that is the ground behind the camera.
     math::Vector3d unproject(const math::Vector2d& pixel) const;
 
-    /// Of the nearest level that the view has. With `middle`, half-way to the next level.
+    /// See `HeightAtLevel`.
     double heightAtLevel(std::int64_t level, bool middle) const;
 
     bool canShowArea(const maps::AreaRect& area, const maps::Rect& viewRect, std::int64_t level,

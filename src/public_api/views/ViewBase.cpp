@@ -51,6 +51,11 @@ bool ViewBase::_awaitCamera(CameraCallback callback) {
     return true;
 }
 
+void ViewBase::onDisconnected() {
+    // A waiting callback may well hold this view, and would keep it for ever.
+    std::deque<CameraCallback>().swap(_cameraCallbacks);
+}
+
 void ViewBase::_finishCamera() {
     if (_cameraCallbacks.empty()) {
         return;

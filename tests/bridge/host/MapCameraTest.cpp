@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <numbers>
 
@@ -25,6 +27,25 @@ protected:
     void moveNow(const CameraUpdate& update) {
         map->moveCamera(update);
         world.frame();
+    }
+
+    /// Two fingers about a point spread by `factor` and turn by `radians`, and lift from rest.
+    void twist(const maps::Point& centre, double factor, double radians) {
+        constexpr int kSteps = 20;
+        const auto send = [&](platform::TouchPhase phase, double part) {
+            const maps::Point arm =
+                maps::Point{std::sin(radians * part), std::cos(radians * part)} *
+                (30 * std::pow(factor, part));
+            world.window.sendTouches(phase, {{1, centre - arm}, {2, centre + arm}});
+            world.frame();
+        };
+        send(platform::TouchPhase::Began, 0);
+        for (int step = 1; step <= kSteps; ++step) {
+            send(platform::TouchPhase::Moved, double(step) / kSteps);
+        }
+        world.runFor(200ms);
+        send(platform::TouchPhase::Ended, 1);
+        world.runFor(500ms);
     }
 
     /// The area of the ground that lies under a rectangle of a map with north up.
@@ -75,12 +96,88 @@ TEST_F(MapCamera, ReadsBackTheAnglesThatItWasGiven) {
     moveNow(CameraUpdate::make(*map));
     EXPECT_NEAR(map->rotationAngle(), 3 * pi / 2, 1e-9);
     EXPECT_THAT(centreOf(*map), IsAt(kLake));
+}
 
-    map->resetCameraOrientation({.durationInMillis = 100});
+TEST_F(MapCamera, AnAngleOfZeroNeverReadsAsAWholeTurn) {
+    for (double angle = 0.05; angle < 1; angle += 0.1) {
+        moveNow(CameraUpdate::make(kLake, 16, 6 * angle, angle, *map));
+        map->animateCamera(CameraUpdate::make(6 * angle, 0.0, *map), {.durationInMillis = 20});
+        world.runFor(50ms);
+        EXPECT_NEAR(map->tiltAngle(), 0, 1e-9) << angle;
+
+        moveNow(CameraUpdate::make(CameraTransform({}, 0, -6 * angle, angle)));
+        EXPECT_NEAR(map->rotationAngle(), 0, 1e-9) << angle;
+    }
+}
+
+TEST_F(MapCamera, ResettingTheOrientationTurnsTheShortWayAboutTheTargetAndCallsBack) {
+    moveNow(CameraUpdate::make(kLake, 16, -1.0, 0.5, *map));
+    const double height = map->cameraHeight();
+    int callbacks = 0;
+    map->resetCameraOrientation({.durationInMillis = 200}, [&] { ++callbacks; });
+
+    world.runFor(100ms);
+    EXPECT_GT(map->rotationAngle(), 2 * pi - 0.99);
+    EXPECT_GT(map->tiltAngle(), 0.01);
+    EXPECT_THAT(centreOf(*map), IsAt(kLake));
+    EXPECT_EQ(callbacks, 0);
+
     world.runFor(200ms);
     EXPECT_EQ(map->rotationAngle(), 0);
     EXPECT_EQ(map->tiltAngle(), 0);
     EXPECT_THAT(centreOf(*map), IsAt(kLake));
+    EXPECT_NEAR(map->cameraHeight(), height, 1e-3);
+    EXPECT_EQ(callbacks, 1);
+}
+
+TEST_F(MapCamera, ALongFlightFacesNorthAtItsTopOnlyIfAskedTo) {
+    for (const bool backToNorth : {true, false}) {
+        moveNow(CameraUpdate::make(kLake, 17, 1.0, 0, *map));
+        map->setBackToNorthDuringAutoElevation(backToNorth);
+        map->animateCamera(CameraUpdate::make(kPark, *map),
+                           {.autoElevation = true, .durationInMillis = 400});
+
+        std::pair<double, double> heightAndRotation;
+        for (int frame = 0; frame < 40; ++frame) {
+            world.frame();
+            heightAndRotation =
+                std::max(heightAndRotation, {map->cameraHeight(), map->rotationAngle()});
+        }
+        EXPECT_GT(heightAndRotation.first, map->heightAtLevel(14)) << backToNorth;
+        EXPECT_NEAR(heightAndRotation.second, backToNorth ? 0 : 1, 0.01);
+        EXPECT_NEAR(map->rotationAngle(), 1, 1e-6) << backToNorth;
+        EXPECT_THAT(centreOf(*map), IsAt(kPark)) << backToNorth;
+    }
+}
+
+TEST_F(MapCamera, AGesturePivotsAboutTheFingersUnlessItsReferencePointIsLocked) {
+    constexpr maps::Point kFingers{100, 100};
+    const std::pair<maps::GestureType, std::function<void()>> gestures[] = {
+        {maps::GestureType::Zoom, [&] { twist(kFingers, 2, 0); }},
+        {maps::GestureType::Rotate, [&] { twist(kFingers, 1, 1); }},
+        {maps::GestureType::OneFingerDoubleTap, [&] {
+             using enum platform::TouchPhase;
+             for (const auto phase : {Began, Ended, Began, Ended}) {
+                 world.window.sendTouches(phase, {{1, kFingers}});
+                 world.frame();
+             }
+             world.runFor(1000ms);
+         }}};
+    for (const auto& [type, perform] : gestures) {
+        for (const bool locked : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "gesture " << int(type) << ", locked " << locked);
+            locked ? map->lockReferencePoint(type) : map->unlockReferencePoint(type);
+            moveNow(goTo(kLake, *map));
+            const maps::Point pivot = locked ? maps::Point{200, 150} : kFingers;
+            const maps::Point other = locked ? kFingers : maps::Point{200, 150};
+            const MapPoint underPivot = map->getPosition(pivot);
+            const MapPoint underOther = map->getPosition(other);
+
+            perform();
+            EXPECT_THAT(map->getPosition(pivot), IsAt(underPivot, 2e-5));
+            EXPECT_THAT(map->getPosition(other), testing::Not(IsAt(underOther, 2e-4)));
+        }
+    }
 }
 
 TEST_F(MapCamera, ConsecutiveAnimationsCallBackInOrderEachAtItsOwnGoal) {

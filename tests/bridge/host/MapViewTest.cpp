@@ -216,6 +216,33 @@ TEST_F(HostedMap, TwoViewsShowDifferentPlacesSideBySide) {
     EXPECT_NE(world.colorAt({300, 150}), kParkColor);
 }
 
+TEST(HostedMapWithARailway, ShowsItsOverlayOnRequestWhateverTheConfiguration) {
+    constexpr std::uint32_t kTransitBlue = 0x2F6FDEFF;
+    service::Feature railway;
+    railway.kind = service::Kind::Rail;
+    railway.paths = {{service::toWorld({126.9, 37.5}), service::toWorld({127.1, 37.5})}};
+    TestApplication world(320, 240, 2, {railway});
+    TestHost host(world);
+    host.start();
+    const auto map = addMap(host, {127.0, 37.5});
+    const auto isShown = [&] {
+        host.settle();
+        return pixelAt(*world.window.snapshot(), 160, 120) == kTransitBlue;
+    };
+
+    map->showOverlay("nonsense");
+    EXPECT_FALSE(isShown());
+    map->showOverlay("transit");
+    EXPECT_TRUE(isShown());
+    map->changeViewInfo("orvexmap", "raster");
+    EXPECT_TRUE(isShown());
+    map->hideOverlay("transit");
+    EXPECT_FALSE(isShown());
+    map->showOverlay("transit");
+    map->refresh();
+    EXPECT_TRUE(isShown());
+}
+
 TEST(HostedMapOnADenseScreen, HasThreePixelsToThePoint) {
     Lakeside world({375, 667}, 3);
     TestHost host(world);

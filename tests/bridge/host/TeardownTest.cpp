@@ -107,6 +107,31 @@ TEST_F(Teardown, ARemovedMapIsSilentAnswersZeroAndIgnoresChanges) {
     EXPECT_TRUE(map->getSupportedLanguages().empty());
 }
 
+TEST_F(Teardown, ACallbackThatWillNeverRunDoesNotKeepItsMap) {
+    for (const bool stops : {false, true}) {
+        const std::weak_ptr<OrvexMap> weak = map;
+        map->animateCamera(goTo(kPark, *map), {.durationInMillis = 1000}, [held = map] {});
+        map.reset();
+        world.frame();
+        stops ? controller().stopEngine() : controller().removeView("map");
+        world.frame();
+        EXPECT_TRUE(weak.expired()) << stops;
+        map = stops ? nullptr : addMap(*host, kLake);
+    }
+}
+
+TEST_F(Teardown, TheDelegateStillFindsAViewThatIsAboutToGo) {
+    int found = 0;
+    host->delegate->onViewWillDestroyed = [&](maps::ViewBase& view) {
+        found += controller().getView(view.viewName()).get() == &view;
+    };
+    addMap(*host, kPark, 15, "other");
+    controller().removeView("other");
+    controller().stopEngine();
+    EXPECT_EQ(found, 2);
+    EXPECT_EQ(controller().getView("map"), nullptr);
+}
+
 TEST_F(Teardown, AMapMayOutliveItsContainer) {
     host.reset();
     world.frame();
@@ -148,6 +173,7 @@ enum class Happening {
     AnimationEnd,
     Resize,
     ViewInfoChange,
+    Removal,
 };
 
 class TeardownInHandler : public Teardown,
@@ -211,6 +237,15 @@ protected:
             case Happening::ViewInfoChange:
                 map->setEventDelegate(listener);
                 return map->changeViewInfo("orvexmap", "raster");
+            case Happening::Removal:
+                host->delegate->onViewWillDestroyed = handler;
+                return controller().removeView("map");
+        }
+    }
+
+    ~TeardownInHandler() override {
+        if (host) {
+            host->delegate->onViewWillDestroyed = nullptr;
         }
     }
 
@@ -233,15 +268,17 @@ TEST_P(TeardownInHandler, LeavesAHostThatCanShowAMap) {
         host.emplace(world);
     }
     host->start();
-    if (!controller().getView("map")) {
+    if (deed != Deed::ReplaceView && deed != Deed::RestartEngine) {
         ASSERT_TRUE(addMap(*host, kPark));
     }
+    ASSERT_TRUE(controller().getView("map"));
+    EXPECT_EQ(controller().getView<OrvexMap>("map")->zoomLevel(), 15);
     expectToShow(kParkColor);
 }
 
 std::string nameOf(const testing::TestParamInfo<TeardownInHandler::ParamType>& info) {
-    const char* happenings[] = {"Tap",       "TerrainTap",   "Focus",  "DragStart",     "DragEnd",
-                                "JumpStart", "AnimationEnd", "Resize", "ViewInfoChange"};
+    const char* happenings[] = {"Tap",       "TerrainTap",   "Focus",  "DragStart",      "DragEnd",
+                                "JumpStart", "AnimationEnd", "Resize", "ViewInfoChange", "Removal"};
     const char* deeds[] = {"RemoveView", "ReplaceView", "StopEngine", "RestartEngine",
                            "DestroyHost"};
     const auto [happening, deed] = info.param;
@@ -257,6 +294,13 @@ INSTANTIATE_TEST_SUITE_P(
                      testing::Values(Deed::RemoveView, Deed::ReplaceView, Deed::StopEngine,
                                      Deed::RestartEngine, Deed::DestroyHost)),
     nameOf);
+
+// A controller is not destroyed from inside one of its own calls.
+INSTANTIATE_TEST_SUITE_P(Farewell, TeardownInHandler,
+                         testing::Combine(testing::Values(Happening::Removal),
+                                          testing::Values(Deed::RemoveView, Deed::ReplaceView,
+                                                          Deed::StopEngine, Deed::RestartEngine)),
+                         nameOf);
 
 TEST(TeardownRounds, FiftyHostsLeaveNothingBehind) {
     Lakeside world({160, 120});

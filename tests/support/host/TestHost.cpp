@@ -103,6 +103,9 @@ void TestHost::Delegate::containerDidResized(const maps::Size& size) {
 
 void TestHost::Delegate::viewWillDestroyed(maps::ViewBase& view) {
     heard.push_back("destroyed " + view.viewName());
+    if (onViewWillDestroyed) {
+        onViewWillDestroyed(view);
+    }
 }
 
 TestHost::TestHost(TestApplication& application, std::optional<maps::Rect> frame)

@@ -60,6 +60,7 @@ public:
         void viewWillDestroyed(maps::ViewBase& view) override;
 
         std::function<void()> onAddViews;
+        std::function<void(maps::ViewBase&)> onViewWillDestroyed;
         /// Such as "addViews", "resized 320x240" and "destroyed main".
         std::vector<std::string> heard;
     };
