@@ -202,7 +202,7 @@ TEST(Controller, ATapHandlerMayDoAnythingToTheMapThatWasTapped) {
             } else {
                 map->addMapTappedEventHandler(target, handler);
             }
-            application.frame();
+            application.settle(*host->container);  // only loaded ground answers a tap
             application.tap({100, 100});
             application.frame();
             EXPECT_EQ(taps, 1);
