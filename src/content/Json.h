@@ -11,7 +11,8 @@
 namespace orvex::content {
 
 /// Parses a JSON document from an untrusted source; comments are allowed. Never throws: text that
-/// is malformed or nested too deeply gives nothing, with the reason in `error` if that is given.
+/// is malformed, is nested too deeply or has millions of values gives nothing, with the reason in
+/// `error` if that is given.
 ///
 /// The accessors of the result (`asInt`, `operator[]`) do throw on a value of the wrong kind.
 std::optional<Json::Value> parseJson(std::string_view text, std::string* error = nullptr);

@@ -3,6 +3,7 @@
 #include <orvex/platform/Screen.h>
 
 #include <algorithm>
+#include <cmath>
 #include <ranges>
 #include <utility>
 
@@ -18,9 +19,9 @@ using math::truncateTo;
 namespace {
 
 /// The new length of a flexible side, which keeps its margins. In a superview of no size it has
-/// none.
+/// none, nor in an endless one: its margins would be no number, and would stay so.
 double Follow(double length, double outerBefore, double outerNow) {
-    const double margins = outerBefore > 0 ? outerBefore - length : 0;
+    const double margins = outerBefore > 0 && std::isfinite(outerBefore) ? outerBefore - length : 0;
     return std::max(outerNow - margins, 0.0);
 }
 

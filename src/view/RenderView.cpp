@@ -40,6 +40,16 @@ bool hasPixels(const RectangleI& rectangle) {
     return rectangle.width >= 1 && rectangle.height >= 1;
 }
 
+/// No device draws into a larger viewport, and the tiles that cover one would fill the memory.
+RectangleI limitToDrawable(const RectangleI& rectangle) {
+    constexpr int kLongestSide = 16384;
+    constexpr int kFarthestOrigin = 1 << 24;
+    return {std::clamp(rectangle.x, -kFarthestOrigin, kFarthestOrigin),
+            std::clamp(rectangle.y, -kFarthestOrigin, kFarthestOrigin),
+            std::clamp(rectangle.width, -kLongestSide, kLongestSide),
+            std::clamp(rectangle.height, -kLongestSide, kLongestSide)};
+}
+
 /// Releases `owned`, if there is one, while its owner can still be asked for it; then drops it.
 template <class T>
 void releaseAndDrop(std::shared_ptr<T>& owned) {
@@ -217,7 +227,8 @@ math::Vector3d RenderView::getViewCenterPosition() const {
     return getViewPosition({viewport.width * 0.5, viewport.height * 0.5});
 }
 
-void RenderView::setViewport(const RectangleI& rectangle) {
+void RenderView::setViewport(const RectangleI& wanted) {
+    const RectangleI rectangle = limitToDrawable(wanted);
     if (rectangle == _viewport.getRectangle()) {
         return;
     }

@@ -21,5 +21,14 @@ TEST(ParseJson, GivesNothingAndAReasonForBadText) {
     }
 }
 
+TEST(ParseJson, RefusesADocumentWhoseValuesWouldFillTheMemory) {
+    std::string zeros = "[";
+    for (int i = 0; i < 2'500'000; ++i) {
+        zeros += "0,";
+    }
+    EXPECT_FALSE(parseJson(zeros + "0]"));
+    EXPECT_TRUE(parseJson('"' + std::string(zeros.size(), 'x') + '"')) << "length is no fault";
+}
+
 }  // namespace
 }  // namespace orvex::content

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <orvex/platform/Window.h>
 
+#include <cmath>
+
 #include "platform/TestViews.h"
 #include "support/base/ManualClock.h"
 #include "support/platform/IsolatedApplication.h"
@@ -51,6 +53,18 @@ TEST_F(ViewTest, ResizesFlexibleSubviewsAtOnceAndLaysThemOutOnceLater) {
     window.layoutIfNeeded();
     RunLoop::Current().tick();
     EXPECT_EQ(fixed->layoutCount, 1);
+}
+
+TEST_F(ViewTest, AFlexibleSubviewRecoversFromASizeThatIsNotFinite) {
+    const auto outer = add({0, 0, 100, 50});
+    const auto inner = std::make_shared<View>(outer->bounds());
+    inner->setAutoresizing({.flexibleWidth = true});
+    outer->addSubview(inner);
+    for (const double width : {HUGE_VAL, -HUGE_VAL, std::nan("")}) {
+        outer->setFrame({0, 0, width, 50});
+        outer->setFrame({0, 0, 80, 50});
+        EXPECT_EQ(inner->frame().width, 80) << width;
+    }
 }
 
 TEST_F(ViewTest, AWindowLosesNoPixelToItsScale) {

@@ -16,7 +16,7 @@ using container::ByteArray;
 
 constexpr std::uint32_t kShortestCompressedBody = 30;
 constexpr std::uint32_t kChunkSize = 16 * 1024;
-constexpr std::uint64_t kMaxOutputSize = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint64_t kDeflationLimit = std::numeric_limits<std::uint32_t>::max();
 /// Added to the window's size, it makes the inflater take both zlib and gzip headers.
 constexpr int kDetectHeader = 32;
 
@@ -34,11 +34,12 @@ public:
     using Step = int (*)(z_stream*, int flush);
     using End = int (*)(z_stream*);
 
-    Pump(Step step, End end, double expectedSize)
+    Pump(Step step, End end, double expectedSize, std::uint64_t limit)
         : _step(step),
           _end(end),
+          _limit(limit),
           _firstCapacity(std::clamp<std::uint64_t>(static_cast<std::uint64_t>(expectedSize),
-                                                   kChunkSize, kMaxOutputSize)) {}
+                                                   kChunkSize, limit)) {}
     ~Pump() { _end(&_stream); }
 
     z_stream* stream() { return &_stream; }
@@ -64,20 +65,22 @@ public:
     }
 
 private:
-    /// Doubles a full output.
+    /// Doubles a full output, up to the limit.
     bool _makeRoom() {
         const std::uint32_t length = _output->getLength();
+        if (length >= _limit) {
+            return false;
+        }
         if (length < _output->getCapacity()) {
             return true;
         }
-        const std::uint64_t extra =
-            std::min(length > 0 ? length : _firstCapacity, kMaxOutputSize - length);
+        const std::uint64_t extra = std::min(length > 0 ? length : _firstCapacity, _limit - length);
         try {
             _output->invalidateBufferSize(static_cast<std::uint32_t>(extra));
         } catch (const std::bad_alloc&) {
             return false;
         }
-        return extra > 0;
+        return true;
     }
 
     int _stepOnce(int flush) {
@@ -92,6 +95,7 @@ private:
     z_stream _stream{};
     Step _step;
     End _end;
+    std::uint64_t _limit;
     std::uint64_t _firstCapacity;
     std::shared_ptr<ByteArray> _output = std::make_shared<ByteArray>();
 };
@@ -107,7 +111,7 @@ bool Zip::CheckHeader(const ByteArray* source) {
 }
 
 std::shared_ptr<ByteArray> Zip::Uncompress(ByteArray* source) {
-    Pump pump(inflate, inflateEnd, kInflationGuess * source->getAvailLength());
+    Pump pump(inflate, inflateEnd, kInflationGuess * source->getAvailLength(), kInflationLimit);
     int status = inflateInit2(pump.stream(), MAX_WBITS + kDetectHeader);
     if (status == Z_OK) {
         status = pump.run(*source, source->getAvailLength(), Z_SYNC_FLUSH);
@@ -116,7 +120,7 @@ std::shared_ptr<ByteArray> Zip::Uncompress(ByteArray* source) {
 }
 
 std::shared_ptr<ByteArray> Zip::Compress(ByteArray* source, int level) {
-    Pump pump(deflate, deflateEnd, kDeflationGuess * source->getAvailLength());
+    Pump pump(deflate, deflateEnd, kDeflationGuess * source->getAvailLength(), kDeflationLimit);
     int status = deflateInit(pump.stream(), level);
     while (status == Z_OK || status == Z_BUF_ERROR) {
         const std::uint32_t count = std::min(source->getAvailLength(), kChunkSize);

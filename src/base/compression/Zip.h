@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "base/container/ByteArray.h"
@@ -10,6 +11,10 @@ namespace orvex::base::compression {
 class Zip {
 public:
     static constexpr int kDefaultLevel = -1;
+
+    /// A stream that would inflate to this size is bad data. A kilobyte can stand for a megabyte,
+    /// so without a limit a small body could take all memory.
+    static constexpr std::uint32_t kInflationLimit = 64 * 1024 * 1024;
 
     /// Whether the array, from its very start, looks compressed. Under 30 bytes it never does.
     static bool CheckHeader(const container::ByteArray* source);

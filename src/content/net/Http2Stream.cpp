@@ -23,6 +23,8 @@ constexpr long kConnectionMaxAgeSeconds = 10;
 /// For a response that names none.
 constexpr std::int64_t kDefaultMaxAgeSeconds = 1;
 constexpr std::uint32_t kMinimumBodyLength = 30;
+/// libcurl inflates a content encoding on its own, so its output needs the same limit as ours.
+constexpr std::uint32_t kBodyLengthLimit = Zip::kInflationLimit;
 
 constexpr long kFirstSuccessStatus = 200;
 constexpr long kLastSuccessStatus = 299;
@@ -228,11 +230,14 @@ std::size_t Http2Stream::_WriteCallback(char* data, std::size_t size, std::size_
                                         void* stream) {
     ByteArray& body = *static_cast<Http2Stream*>(stream)->_response.data;
     const auto length = static_cast<std::uint32_t>(size * count);
+    if (length >= kBodyLengthLimit - body.getLength()) {
+        return kAbort;
+    }
     try {
         body.invalidateBufferSize(length);
         body.writeBuffer(data, length);
     } catch (const std::exception&) {
-        return kAbort;  // The body is larger than an array or the memory can hold.
+        return kAbort;  // The body is larger than the memory can hold.
     }
     return length;
 }

@@ -3,7 +3,9 @@
 #include <limits>
 #include <numbers>
 
+#include "app/IAppEngine.h"
 #include "support/host/Lakeside.h"
+#include "view/IRenderView.h"
 
 namespace orvex::test {
 namespace {
@@ -217,6 +219,22 @@ TEST_F(MapCamera, MarginsAreReportedAndMoveTheTargetToTheMiddleOfWhatIsLeft) {
     moveNow(goTo(kLake, *map));
     EXPECT_EQ(*updates, 1);
     EXPECT_THAT(map->getPosition({220, 190}), IsAt(kLake));
+}
+
+TEST_F(MapCamera, AnEndlessViewportIsCutToOneThatCanBeDrawn) {
+    const maps::Rect usual = map->viewRect();
+    map->setMargins({.left = -50});
+    for (const double width : {HUGE_VAL, -1e10}) {
+        map->setViewRect({0, 0, width, 50});
+        world.runFor(50ms);
+        const auto& view = host.container->getEngine()->getRenderViews().front();
+        EXPECT_LE(std::abs(view->getViewport().getRectangle().width), 16384) << width;
+    }
+    map->setViewRect(usual);
+    map->resetMargins();
+    moveNow(goTo(kPark, *map));
+    host.settle();
+    EXPECT_EQ(world.colorAt(usual.center()), kParkColor);
 }
 
 TEST_F(MapCamera, ARelativeMoveLandsInOnePlaceAnimatedOrNot) {

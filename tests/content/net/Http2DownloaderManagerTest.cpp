@@ -420,6 +420,19 @@ TEST_F(Downloader, CompressedBodiesArriveInflated) {
     EXPECT_EQ(server.requests().at(0).header("accept-encoding"), "gzip, deflate");
 }
 
+TEST_F(Downloader, ASmallBodyCannotInflateWithoutBound) {
+    using base::compression::Zip;
+    const std::string bomb(
+        Zip::Compress(ByteArray::CopyOf(std::string(Zip::kInflationLimit + 1, ' ')).get())
+            ->asText());
+    server.serve("/stored", bomb);
+    server.serve("/encoded", bomb, {{"content-encoding", "deflate"}});
+
+    // As with any stream that cannot be inflated, the reader gets no bytes.
+    EXPECT_TRUE(client.fetch(server.url("/stored")) == success(""));
+    EXPECT_TRUE(client.fetch(server.url("/encoded")) == kFailure);
+}
+
 TEST_F(Downloader, TheMostUrgentRequestStartsFirst) {
     server.serve("/", kNew);
     Client single(server.cacheDirectory(), server.trustFile(), 1);
