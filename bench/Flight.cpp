@@ -18,9 +18,12 @@
 #include <fstream>
 #include <numbers>
 #include <numeric>
+#include <optional>
 
 #include "platform/GLLayer.h"
 #include "service/MapService.h"
+#include "service/data/Atlas.h"
+#include "service/data/GeoJson.h"
 #include "service/data/SampleTown.h"
 
 namespace {
@@ -46,7 +49,8 @@ const double kCameraHeight = kMetresPerPixel * kWidth * 1.5 * std::cos(kTilt);
 
 struct Plan {
     std::string data;
-    GeoCoordinate at{orvex::service::kTownCentre.longitude, orvex::service::kTownCentre.latitude};
+    /// Without it, the flight circles the middle of the data, where the viewer opens.
+    std::optional<GeoCoordinate> at;
 };
 
 Plan parse(int count, char** words) {
@@ -56,12 +60,43 @@ Plan parse(int count, char** words) {
         const char* value = i + 1 < count ? words[i + 1] : "";
         if (name == "--data" && *value) {
             plan.data = value;
-        } else if (name != "--at" ||
-                   std::sscanf(value, "%lf,%lf", &plan.at.longitude, &plan.at.latitude) != 2) {
+        } else if (GeoCoordinate at; name == "--at" && std::sscanf(value, "%lf,%lf", &at.longitude,
+                                                                   &at.latitude) == 2) {
+            plan.at = at;
+        } else {
             throw std::runtime_error("the options are [--data FILE] [--at LON,LAT]");
         }
     }
     return plan;
+}
+
+/// The middle of the data, found by a process of its own, so that the features that it reads
+/// count against neither the time nor the memory of the flight.
+GeoCoordinate centreOf(const std::string& data) {
+    if (data.empty()) {
+        return {orvex::service::kTownCentre.longitude, orvex::service::kTownCentre.latitude};
+    }
+    int ends[2];
+    if (pipe(ends) != 0) {
+        throw std::runtime_error("can't make a pipe");
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        const orvex::service::LonLat centre = orvex::service::toLonLat(
+            orvex::service::Atlas(orvex::service::loadFeatures(data)).centre());
+        const GeoCoordinate at{centre.longitude, centre.latitude};
+        _exit(write(ends[1], &at, sizeof at) == sizeof at ? 0 : 1);
+    }
+    close(ends[1]);
+    GeoCoordinate at;
+    const bool read = ::read(ends[0], &at, sizeof at) == sizeof at;
+    close(ends[0]);
+    waitpid(child, nullptr, 0);
+    if (!read) {
+        throw std::runtime_error("can't read " + data);
+    }
+    return at;
 }
 
 /// Starts the service, which ends with this process, and returns its address.
@@ -103,7 +138,7 @@ double megabytes(const std::string& key) {
 
 class Flight : public MapControllerDelegate {
 public:
-    explicit Flight(GeoCoordinate at) : _centre(MapCoordConverter::fromWGS84ToOrvex(at)) {
+    explicit Flight(const GeoCoordinate& at) : _centre(MapCoordConverter::fromWGS84ToOrvex(at)) {
         _window.addFillingSubview(_container);
     }
 
@@ -196,7 +231,7 @@ private:
 std::shared_ptr<Flight> prepare(const Plan& plan, const ServiceSettings& settings,
                                 const fs::path& cache) {
     orvex::platform::Application::Shared().setCacheDirectory(cache);
-    auto flight = std::make_shared<Flight>(plan.at);
+    auto flight = std::make_shared<Flight>(*plan.at);
     flight->controller().setDelegate(flight);
     flight->controller().setServiceSettings(settings);
     return flight;
@@ -238,7 +273,10 @@ void measure(const Plan& plan, const ServiceSettings& settings, const fs::path& 
 }  // namespace
 
 int main(int count, char** words) try {
-    const Plan plan = parse(count, words);
+    Plan plan = parse(count, words);
+    if (!plan.at) {
+        plan.at = centreOf(plan.data);
+    }
     std::string scratch = fs::temp_directory_path() / "orvex-flight-XXXXXX";
     if (!mkdtemp(scratch.data())) {
         throw std::runtime_error("can't make " + scratch);
