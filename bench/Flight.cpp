@@ -13,6 +13,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -76,26 +77,41 @@ GeoCoordinate centreOf(const std::string& data) {
     if (data.empty()) {
         return {orvex::service::kTownCentre.longitude, orvex::service::kTownCentre.latitude};
     }
+    constexpr char kPlace = 'P';
+    constexpr char kReason = 'R';
     int ends[2];
     if (pipe(ends) != 0) {
         throw std::runtime_error("can't make a pipe");
     }
     const pid_t child = fork();
     if (child == 0) {
+        // Either the place or, when the data can't be read, the reason.
         close(ends[0]);
-        const orvex::service::LonLat centre = orvex::service::toLonLat(
-            orvex::service::Atlas(orvex::service::loadFeatures(data)).centre());
-        const GeoCoordinate at{centre.longitude, centre.latitude};
-        _exit(write(ends[1], &at, sizeof at) == sizeof at ? 0 : 1);
+        std::string answer;
+        try {
+            const orvex::service::LonLat centre = orvex::service::toLonLat(
+                orvex::service::Atlas(orvex::service::loadFeatures(data)).centre());
+            const GeoCoordinate at{centre.longitude, centre.latitude};
+            answer.assign(1, kPlace).append(reinterpret_cast<const char*>(&at), sizeof at);
+        } catch (const std::exception& error) {
+            answer.assign(1, kReason).append(error.what());
+        }
+        _exit(write(ends[1], answer.data(), answer.size()) == ssize_t(answer.size()) ? 0 : 1);
     }
     close(ends[1]);
-    GeoCoordinate at;
-    const bool read = ::read(ends[0], &at, sizeof at) == sizeof at;
+    std::string answer;
+    char buffer[256];
+    for (ssize_t count; (count = read(ends[0], buffer, sizeof buffer)) > 0;) {
+        answer.append(buffer, std::size_t(count));
+    }
     close(ends[0]);
     waitpid(child, nullptr, 0);
-    if (!read) {
-        throw std::runtime_error("can't read " + data);
+    if (answer.size() != 1 + sizeof(GeoCoordinate) || answer[0] != kPlace) {
+        throw std::runtime_error(answer.starts_with(kReason) ? answer.substr(1)
+                                                             : "can't read " + data);
     }
+    GeoCoordinate at;
+    std::memcpy(&at, answer.data() + 1, sizeof at);
     return at;
 }
 
