@@ -381,6 +381,32 @@ TEST_F(LayerKinds, ADocumentWithClashingNamesOrWildLevelsDoesNotHarmTheNext) {
     }
 }
 
+TEST_F(LayerKinds, AHiddenOverlayStaysHiddenWhenTheCameraTilts) {
+    make();
+    Json::Value style = styleOf("roofs", "", object({{"color", "FF0000FF"}}));
+    style["category_list"][0]["visible_on_tilt"] = "tilt-only";
+    const Json::Value roofs =
+        layer("roofs_layer", "vector", style, atCentre([](const Tile&, Point centre) {
+                  TileWriter writer(TileKind::Vector);
+                  writer.addPolygons("roofs", {squareAround(centre, 1000)});
+                  return writer.finish();
+              }));
+    const auto redAt = [this](double tilt) {
+        town->lookAt(16, 0);
+        town->settle();
+        town->lookAt(16, tilt);
+        return town->settle().count(kRed);
+    };
+
+    EXPECT_EQ(show(array({lineLayer({})}), array({roofs})).count(kRed), 0) << "flat";
+    EXPECT_GT(redAt(50), 1000);
+    town->manager()->hideOverlayMap("extra");
+    EXPECT_EQ(redAt(50), 0);
+    EXPECT_FALSE(town->scene().getLayer("roofs_layer")->getVisible());
+    town->manager()->showOverlayMap("extra");
+    EXPECT_GT(redAt(50), 1000);
+}
+
 TEST_F(LayerKinds, ABrokenLayerCostsOnlyItself) {
     make(1,
          {{"svc/config/layers/unread", R"([{"type": "vyr", "content": {"reader": "tea leaves"}}])"},
