@@ -253,6 +253,12 @@ TEST_F(LayerKinds, AZoneInViewIsReportedAndShowsTheDetailThatTheHostChooses) {
     town->lookAt(16, 0, {20000, 0});
     town->settle();
     EXPECT_EQ(left, "mall");
+
+    // A configuration without zones leaves the manager none of the old ones.
+    const std::weak_ptr<scene::ILayer> oldZones = town->scene().getLayer("zones");
+    town->manager()->changeViewInfo({});
+    town->settle();
+    EXPECT_TRUE(oldZones.expired());
 }
 
 TEST_F(LayerKinds, TilesAreSpreadOverFourServers) {
