@@ -140,10 +140,15 @@ TEST(MapView, TheHostChoosesTheLanguageScaleAndVisibilityOfLabels) {
     ASSERT_GT(korean.count(kHospitalRed, 4), 50);
 
     labels->setLabelLanguage("en");
-    EXPECT_GT(town.settle().countDifferences(korean), 50);
+    const Picture english = town.settle();
+    EXPECT_GT(english.countDifferences(korean), 50);
     EXPECT_GT(town.countRequests("?&h=false&language=en&app_info="), 0);
 
-    labels->setLabelScale(static_cast<MapSystemLayerManager::LabelScale>(-1));
+    for (int unnamed : {-1, 4}) {
+        labels->setLabelScale(static_cast<MapSystemLayerManager::LabelScale>(unnamed));
+        EXPECT_EQ(town.settle().countDifferences(english), 0) << unnamed;
+    }
+    EXPECT_EQ(town.countRequests("default@1.5x.json") + town.countRequests("default@3x.json"), 0);
     labels->setLabelScale(MapSystemLayerManager::LabelScale::Large);
     EXPECT_GT(town.settle().count(kHospitalRed, 4), korean.count(kHospitalRed, 4) * 1.3);
     EXPECT_EQ(town.countRequests("default@2.5x.json"), 1);
