@@ -13,14 +13,18 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <numeric>
+#include <optional>
 
 #include "platform/GLLayer.h"
 #include "service/MapService.h"
+#include "service/data/Atlas.h"
+#include "service/data/GeoJson.h"
 #include "service/data/SampleTown.h"
 
 namespace {
@@ -46,7 +50,8 @@ const double kCameraHeight = kMetresPerPixel * kWidth * 1.5 * std::cos(kTilt);
 
 struct Plan {
     std::string data;
-    GeoCoordinate at{orvex::service::kTownCentre.longitude, orvex::service::kTownCentre.latitude};
+    /// Without it, the flight circles the middle of the data, where the viewer opens.
+    std::optional<GeoCoordinate> at;
 };
 
 Plan parse(int count, char** words) {
@@ -56,12 +61,58 @@ Plan parse(int count, char** words) {
         const char* value = i + 1 < count ? words[i + 1] : "";
         if (name == "--data" && *value) {
             plan.data = value;
-        } else if (name != "--at" ||
-                   std::sscanf(value, "%lf,%lf", &plan.at.longitude, &plan.at.latitude) != 2) {
+        } else if (GeoCoordinate at; name == "--at" && std::sscanf(value, "%lf,%lf", &at.longitude,
+                                                                   &at.latitude) == 2) {
+            plan.at = at;
+        } else {
             throw std::runtime_error("the options are [--data FILE] [--at LON,LAT]");
         }
     }
     return plan;
+}
+
+/// The middle of the data, found by a process of its own, so that the features that it reads
+/// count against neither the time nor the memory of the flight.
+GeoCoordinate centreOf(const std::string& data) {
+    if (data.empty()) {
+        return {orvex::service::kTownCentre.longitude, orvex::service::kTownCentre.latitude};
+    }
+    constexpr char kPlace = 'P';
+    constexpr char kReason = 'R';
+    int ends[2];
+    if (pipe(ends) != 0) {
+        throw std::runtime_error("can't make a pipe");
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        // Either the place or, when the data can't be read, the reason.
+        close(ends[0]);
+        std::string answer;
+        try {
+            const orvex::service::LonLat centre = orvex::service::toLonLat(
+                orvex::service::Atlas(orvex::service::loadFeatures(data)).centre());
+            const GeoCoordinate at{centre.longitude, centre.latitude};
+            answer.assign(1, kPlace).append(reinterpret_cast<const char*>(&at), sizeof at);
+        } catch (const std::exception& error) {
+            answer.assign(1, kReason).append(error.what());
+        }
+        _exit(write(ends[1], answer.data(), answer.size()) == ssize_t(answer.size()) ? 0 : 1);
+    }
+    close(ends[1]);
+    std::string answer;
+    char buffer[256];
+    for (ssize_t count; (count = read(ends[0], buffer, sizeof buffer)) > 0;) {
+        answer.append(buffer, std::size_t(count));
+    }
+    close(ends[0]);
+    waitpid(child, nullptr, 0);
+    if (answer.size() != 1 + sizeof(GeoCoordinate) || answer[0] != kPlace) {
+        throw std::runtime_error(answer.starts_with(kReason) ? answer.substr(1)
+                                                             : "can't read " + data);
+    }
+    GeoCoordinate at;
+    std::memcpy(&at, answer.data() + 1, sizeof at);
+    return at;
 }
 
 /// Starts the service, which ends with this process, and returns its address.
@@ -103,7 +154,7 @@ double megabytes(const std::string& key) {
 
 class Flight : public MapControllerDelegate {
 public:
-    explicit Flight(GeoCoordinate at) : _centre(MapCoordConverter::fromWGS84ToOrvex(at)) {
+    explicit Flight(const GeoCoordinate& at) : _centre(MapCoordConverter::fromWGS84ToOrvex(at)) {
         _window.addFillingSubview(_container);
     }
 
@@ -196,7 +247,7 @@ private:
 std::shared_ptr<Flight> prepare(const Plan& plan, const ServiceSettings& settings,
                                 const fs::path& cache) {
     orvex::platform::Application::Shared().setCacheDirectory(cache);
-    auto flight = std::make_shared<Flight>(plan.at);
+    auto flight = std::make_shared<Flight>(*plan.at);
     flight->controller().setDelegate(flight);
     flight->controller().setServiceSettings(settings);
     return flight;
@@ -238,7 +289,10 @@ void measure(const Plan& plan, const ServiceSettings& settings, const fs::path& 
 }  // namespace
 
 int main(int count, char** words) try {
-    const Plan plan = parse(count, words);
+    Plan plan = parse(count, words);
+    if (!plan.at) {
+        plan.at = centreOf(plan.data);
+    }
     std::string scratch = fs::temp_directory_path() / "orvex-flight-XXXXXX";
     if (!mkdtemp(scratch.data())) {
         throw std::runtime_error("can't make " + scratch);

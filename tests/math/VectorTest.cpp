@@ -1,5 +1,7 @@
+#include <locale>
 #include <stdexcept>
 
+#include "math/algebra/Matrix3.h"
 #include "math/algebra/Vector.h"
 #include "support/math/Matchers.h"
 
@@ -77,6 +79,24 @@ TEST(Vector, Text) {
     EXPECT_EQ(Vector2d(0.1234567, -2).toString(), "(0.123457,-2)");
     EXPECT_EQ(Vector2c(65, 66).toString(), "(A,B)");
     EXPECT_EQ(Vector4d(1, 2, 3, 4).toString(), "(1,2, 3, 4)");
+}
+
+/// How a host might write numbers: a decimal comma and groups of three.
+class CommaNumbers : public std::numpunct<char> {
+protected:
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+TEST(Vector, TextIgnoresTheHostsLocale) {
+    const std::locale previous =
+        std::locale::global(std::locale(std::locale::classic(), new CommaNumbers));
+    const std::string vector = Vector3d(1234.5, -2, 1e6).toString();
+    const std::string matrix = Matrix3d(1234.5, 0, 0, 0, 1, 0, 0, 0, 1).toString();
+    std::locale::global(previous);
+    EXPECT_EQ(vector, "(1234.5, -2, 1e+06)");
+    EXPECT_EQ(matrix, "[( 1234.5,0,0)(0,1,0)(0,0,1 )]");
 }
 
 TEST(Scalar, PowerNumber) {

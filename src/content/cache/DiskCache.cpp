@@ -1,5 +1,6 @@
 #include "content/cache/DiskCache.h"
 
+#include <exception>
 #include <future>
 #include <utility>
 
@@ -373,10 +374,14 @@ void DiskCache::_executeTransaction() {
 
 void DiskCache::_writeDeletions(const std::set<std::string>& keys) {
     for (const std::string& key : keys) {
-        // Another instance may have stored the key again since its file was missed.
-        const auto row = _dao->selectByKey(key);
-        if (row && !_files.read(key, row->type, row->dir)) {
-            _deleteRow(key);
+        try {
+            // Another instance may have stored the key again since its file was missed.
+            const auto row = _dao->selectByKey(key);
+            if (row && !_files.read(key, row->type, row->dir)) {
+                _deleteRow(key);
+            }
+        } catch (const std::exception&) {
+            log2Info(kCoreTag, "No Data entry cleanup failed");
         }
     }
 }
@@ -386,7 +391,14 @@ void DiskCache::_writeAdditions(Items& additions) {
     SqliteStatement insert;
     _dao->prepareStatement(insert, query::INSERT_OR_REPLACE_QUERY);  // If not, each entry fails.
     for (auto entry = additions.begin(); entry != additions.end();) {
-        const bool isStored = _writeAddition(insert, entry->first, entry->second);
+        bool isStored = false;
+        try {
+            isStored = _writeAddition(insert, entry->first, entry->second);
+        } catch (const std::exception&) {
+            // Whatever threw, the entry must not outlive the batch half-written.
+            log2Info(kCacheTag, "Cache confirm failed");
+            _discardAddition(entry->first, entry->second);
+        }
         entry = isStored ? std::next(entry) : additions.erase(entry);
     }
 }
@@ -415,6 +427,18 @@ bool DiskCache::_writeAddition(SqliteStatement& insert, const std::string& key,
     }
     _buffer.add(key, item);
     return true;
+}
+
+void DiskCache::_discardAddition(const std::string& key, const DiskCacheItem& item) {
+    try {
+        const std::lock_guard fileLock(DiskCacheFiles::FileAccessLock);
+        _files.removeTemp(key);
+        _files.remove(key, item.type, item.dir);
+        _buffer.remove(key);
+        _deleteRow(key);
+    } catch (const std::exception&) {
+        // What is left names a missing file at worst, which a later look-up heals.
+    }
 }
 
 void DiskCache::_writeAccessTimes(const Items& accessTimes) {

@@ -120,6 +120,9 @@ private:
     void _writeDeletions(const std::set<std::string>& keys);
     void _writeAdditions(Items& additions);
     bool _writeAddition(SqliteStatement& insert, const std::string& key, DiskCacheItem& item);
+    /// Removes all that a failed addition may have left: temporary file, body, row and buffer
+    /// entry.
+    void _discardAddition(const std::string& key, const DiskCacheItem& item);
     void _writeAccessTimes(const Items& accessTimes);
     void _deleteRow(const std::string& key);
 

@@ -1,9 +1,9 @@
 #include "math/algebra/SquareMatrix.h"
 
 #include <algorithm>
-#include <sstream>
 #include <utility>
 
+#include "math/Text.h"
 #include "math/algebra/Matrix3.h"
 #include "math/algebra/Matrix4.h"
 
@@ -54,7 +54,7 @@ std::int32_t SquareMatrix<Matrix, T, N>::getHashCode() const {
 
 template <class Matrix, class T, int N>
 std::string SquareMatrix<Matrix, T, N>::toString() const {
-    std::ostringstream text;
+    detail::TextStream text;
     for (int row = 0; row < N; ++row) {
         text << (row == 0 ? "[( " : ")(") << (*this)(row, 0);
         for (int column = 1; column < N; ++column) {

@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include "app/AppInfo.h"
 #include "app/api/map/MapCameraManager.h"
@@ -32,6 +32,28 @@ TEST(CameraWiring, AMapViewFollowsRequestsAndGesturesButAWatchDoesNotTilt) {
         engine.dragTwo({300, 500}, {300, 200}, {500, 500}, {500, 200});
         EXPECT_EQ(camera.isTilt(), device != DeviceType::Watch);
     }
+}
+
+TEST(CameraWiring, ANewMapStartsAtLeastTenMetresUpAndTellsOnlyTheListenersThatItHas) {
+    test::TestEngine engine({.viewInfoFactory = app::factory::CreateViewInfo});
+    std::vector<std::string> heard;
+    const auto note = [&heard](const char* what) {
+        return std::make_shared<base::event::EventDelegate>(
+            [&heard, what](const base::event::Event&) { heard.push_back(what); });
+    };
+    api::ViewData data;
+    data.viewport = {0, 0, 800, 600};
+    data.cameraPosition = {1000.0, -2000.0, 3.0};
+    for (const char* name : {"quiet", "heard"}) {
+        data.name = name;
+        const auto view = api::MapViewInfoManager::CreateMapView(engine.get(), data);
+        EXPECT_EQ(view->getSceneManager()->getCamera()->getAbsolutePosition(),
+                  math::Vector3d(1000.0, -2000.0, 10.0));
+        // There is no service to ask, so the configuration fails.
+        data.viewInfoChanged = note("changed");
+        data.viewInfoFailed = note("failed");
+    }
+    EXPECT_THAT(heard, testing::ElementsAre("failed"));
 }
 
 }  // namespace

@@ -486,6 +486,11 @@ TEST(ExternalResources, KeepTheFirstImageOfANameAndNoDamagedOne) {
     EXPECT_TRUE(resources->addImage("a", bytesOf(png)));
     EXPECT_FALSE(resources->addImage("a", resources->getImage("missing")));
     EXPECT_EQ(resources->getImage("a")->getWidth(), 40u);
+    EXPECT_EQ(resources->getImage("missing"), resources->getImage("other")) << "one placeholder";
+
+    resources->release();
+    EXPECT_FALSE(resources->hasImage("a"));
+    EXPECT_EQ(resources->getImage("a"), nullptr);
 }
 
 TEST(PerformanceOption, FollowsThePlatformAndTheLevel) {

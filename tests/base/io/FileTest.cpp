@@ -140,10 +140,12 @@ TEST_F(FileTest, ClearingSparesHiddenFilesAndWhatLinksPointTo) {
     temp.write(deep + "file", "x");
     fs::create_directory_symlink(temp.path("outside"), temp.path("cache/link"));
     fs::create_directory_symlink(temp.path("outside"), temp.path("link"));
+    fs::create_symlink(temp.path("nowhere"), temp.path("cache/held/broken"));
 
     File::ClearDirectory(temp.path("cache/"));
     const std::vector<fs::path> left(fs::recursive_directory_iterator(temp.path("cache")), {});
-    EXPECT_THAT(left, testing::ElementsAre(temp.path("cache/held"), hidden));
+    EXPECT_THAT(left, testing::UnorderedElementsAre(temp.path("cache/held"), hidden,
+                                                    temp.path("cache/held/broken")));
 
     File::RemoveDirectory(temp.path("link/"));
     EXPECT_FALSE(fs::is_symlink(temp.path("link")));

@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 
 #include "support/base/LogCapture.h"
+#include "support/base/WaitUntil.h"
 #include "support/host/Lakeside.h"
 #include "support/platform/Pixels.h"
 
@@ -47,6 +49,22 @@ protected:
         return count;
     }
 
+    /// Whether the disk cache keeps no body, only its index.
+    bool cacheHoldsNoBody() const {
+        namespace fs = std::filesystem;
+        const fs::path cache = world.isolated.home().path("cache");
+        std::error_code error;
+        for (fs::recursive_directory_iterator entry(cache, error), end; entry != end;
+             entry.increment(error)) {
+            const auto& path = entry->path();
+            if (entry->is_regular_file() && path.parent_path().filename() != "db" &&
+                path.filename() != "CACHEDIR.TAG") {
+                return false;
+            }
+        }
+        return true;
+    }
+
     Lakeside world;
     TestHost host{world};
     const std::shared_ptr<Diary> diary = std::make_shared<Diary>();
@@ -76,7 +94,9 @@ TEST_F(HostedMap, WithTheServiceDownAViewComesFromTheCacheUntilThatIsCleared) {
     host.settle();
     EXPECT_EQ(world.colorAt({200, 150}), kLakeColor);
 
+    // The cache empties itself on a worker of its own.
     host.controller.clearDiskCache();
+    ASSERT_TRUE(waitUntil([this] { return cacheHoldsNoBody(); }));
     EXPECT_EQ(host.controller.addView(mapInfo("other"), {400, 300}), AddViewResult::NotReady);
 }
 

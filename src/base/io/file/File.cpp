@@ -100,6 +100,16 @@ bool copyStream(std::FILE* source, Stream destination) {
 
 void removeEntry(int parent, const char* name);
 
+/// Whether the entry, or what it links to, opens for reading. Without waiting: it may be a pipe.
+bool isReadable(int parent, const char* name) {
+    const int file = openat(parent, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file < 0) {
+        return false;
+    }
+    ::close(file);
+    return true;
+}
+
 /// Deletes what an open directory holds, and closes it. Walking by descriptor sets no limit to the
 /// length of a path, and leaves no moment in which a directory could be swapped for a link.
 void clearAndClose(int directory) {
@@ -120,7 +130,9 @@ void removeEntry(int parent, const char* name) {
     if (directory >= 0) {
         clearAndClose(directory);
         unlinkat(parent, name, AT_REMOVEDIR);
-    } else {
+    } else if (isReadable(parent, name)) {
+        // A link goes, and never what it points to. What can't be read, a broken link among them,
+        // stays.
         unlinkat(parent, name, 0);
     }
 }

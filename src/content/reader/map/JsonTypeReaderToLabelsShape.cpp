@@ -99,7 +99,8 @@ math::Quaterniond readTransform(const Json::Value& transform, const LabelStyleDa
                                 PointLabelData* data) {
     const math::Quaterniond turn = serialization::turnOf(transform["rotation"].asDouble());
     serialization::applyTurn(*data, turn, style);
-    if (const Json::Value& move = transform["translate"]; move.isArray() && move.size() == 2) {
+    if (const Json::Value& move = transform["translate"];
+        move.isArray() && move.size() == 2 && move[0].isNumeric() && move[1].isNumeric()) {
         moveBy(data, turn * math::Vector2d(move[0].asDouble(), move[1].asDouble()));
     }
     return turn;

@@ -9,6 +9,12 @@
 
 // These tests earn their keep under the sanitizers.
 
+/// Whatever its lengths claim, no payload here may make a reader ask for this much at once. The
+/// address sanitizer ends the program with a report on the first request beyond it.
+extern "C" const char* __asan_default_options() {
+    return "max_allocation_size_mb=256";
+}
+
 namespace orvex::content {
 namespace {
 

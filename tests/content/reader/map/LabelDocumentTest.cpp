@@ -78,10 +78,12 @@ TEST_F(LabelDocument, ATransformTurnsTheLabelItsMoveAndItsStylesOffset) {
     const auto labels = readGroup(R"(
         {"sid": "2"},
         {"sid": "2", "transform": {"rotation": 270, "translate": [5, 2]}},
-        {"sid": "2", "transform": {"translate": [5, 2, 1]}})");
+        {"sid": "2", "transform": {"translate": [5, 2, 1]}},
+        {"sid": "2", "transform": {"translate": ["5", 2]}})");
     EXPECT_THAT(labels.at(0)->getPosition(), IsNear(offset, 0, 1e-3));
     EXPECT_THAT(labels.at(1)->getPosition(), IsNear(2, -5 - offset, 1e-3));
     EXPECT_THAT(labels.at(2)->getPosition(), IsNear(offset, 0, 1e-3));
+    EXPECT_THAT(labels.at(3)->getPosition(), IsNear(offset, 0, 1e-3)) << "moved by numbers only";
 
     EXPECT_TRUE(labels[2]->getIcon()->getDecal());
     const TransformData& transform = labels[1]->getText()->getTransformData();
