@@ -182,6 +182,43 @@ TEST(MapView, ATapReportsTheLabelUnderItOrElseTheTerrain) {
     town.manager<MapSystemLayerManager>()->setClickableLabelLayers(true);
     tap(240, 180);
     EXPECT_THAT(heard, ElementsAre("label", "terrain", "terrain", "label"));
+
+    // The same map, from a document that says that it can't be tapped.
+    const std::vector<service::Request> requests = town.server().requests();
+    const auto styles = std::ranges::find_if(requests, [](const service::Request& request) {
+        return request.path.ends_with("/styles/base/default.json");
+    });
+    ASSERT_NE(styles, requests.end());
+    const std::string root = town.url(styles->path.substr(0, styles->path.find("/styles/")));
+    const auto layer = [&root](const std::string& id, const std::string& type,
+                               const std::string& style) {
+        return R"({"id": ")" + id + R"(", "type": ")" + type + R"(", "maxLevel": 18, "tile": ")" +
+               root + "/tiles/" + id + R"(/[z]/[y]/[x]", "styles": [{"key": "default", "url": ")" +
+               root + "/styles/" + id + "/" + style + R"("}])";
+    };
+    town.serveView("unclickable",
+                   R"({"terrain": {"system": "world"}, "technique": "map", "clickable": false,
+                       "maps": {"basemap": {"name": "base", "layers": [)" +
+                       layer("base", "vector", "default.json") + R"(, "terrain": true}, )" +
+                       layer("landcover_label", "label", "default.json") + "}]}}}");
+    const auto terrainEvents = [&] {
+        return event::FindEventDispatcher(*town.engine.get(), *town.view,
+                                          event::AppEventCategory::MapTerrain);
+    };
+    heard.clear();
+    town.manager()->changeViewInfo({.viewType = "unclickable"});
+    town.settle();
+    EXPECT_EQ(terrainEvents(), nullptr);
+    tap(240, 180);
+    EXPECT_THAT(heard, ElementsAre());
+
+    town.manager()->changeViewInfo({});
+    town.settle();
+    ASSERT_NE(terrainEvents(), nullptr);
+    const auto again = listen(event::AppEventCategory::MapTerrain, "terrain");
+    tap(240, 180);
+    tap(340, 100);
+    EXPECT_THAT(heard, ElementsAre("label", "terrain"));
 }
 
 /// Writes down the picks on some layers, as "layer/gesture".
