@@ -153,6 +153,12 @@ TEST(MapView, TheHostChoosesTheLanguageScaleAndVisibilityOfLabels) {
     EXPECT_GT(town.settle().count(kHospitalRed, 4), korean.count(kHospitalRed, 4) * 1.3);
     EXPECT_EQ(town.countRequests("default@2.5x.json"), 1);
 
+    town.manager()->changeViewInfo({.viewType = "raster"});
+    town.settle();
+    const auto& addressOf = *town.scene().getLayer("landcover_label")->getContentUriFunc();
+    EXPECT_THAT(addressOf({16, 0, 0}, "").text, testing::HasSubstr("&language=en&"))
+        << "the labels of the next configuration";
+
     labels->setVisibleLabelLayers(false);
     town.manager()->changeMapStyle("night");
     EXPECT_EQ(town.settle().count(kHospitalRed, 4), 0);
