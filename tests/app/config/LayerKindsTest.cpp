@@ -27,6 +27,7 @@ using service::Tile;
 using service::toText;
 using test::IsColor;
 using test::Picture;
+using testing::ElementsAre;
 
 constexpr std::uint32_t kBackground = 0xF2EFE9FF;
 constexpr std::uint32_t kRed = 0xFF0000FF;
@@ -326,19 +327,39 @@ TEST_F(LayerKinds, LabelsInVectorTilesStayUnclickableWhenTheirStyleComesLast) {
     make();
     Json::Value style = styleOf("roads", "label");
     style["category_list"][0]["clickable"] = true;
+    style["category_list"].append(object({{"id", "fences"}, {"type", "label"}}));
     show(array({layer("a", "vector", style, [](auto&) { return ""; })}));
     const auto labels = town->manager<api::MapSystemLayerManager>();
-    const auto isClickable = [this] {
+    const auto isClickable = [this](const char* category) {
         const auto& manager = town->view->getGeometryManager()->getLabelManager();
-        return manager->getPolicy("roads")->getPolicyData().clickable;
+        return manager->getPolicy(category)->getPolicyData().clickable;
     };
 
     labels->setClickableLabelLayers(false);
     labels->setLabelScale(api::MapSystemLayerManager::LabelScale::Large);
     town->settle();
-    EXPECT_FALSE(isClickable());
+    EXPECT_FALSE(isClickable("roads"));
     labels->setClickableLabelLayers(true);
-    EXPECT_TRUE(isClickable());
+    EXPECT_TRUE(isClickable("roads"));
+    EXPECT_FALSE(isClickable("fences")) << "it never was";
+}
+
+TEST_F(LayerKinds, OfTheShapeLayersOnlyCttSaysWhoAsks) {
+    make();
+    const auto nothing = [](const Tile&) { return std::string(); };
+    show(array({layer("ctt", "vector", styleOf("c1", ""), nothing),
+                layer("cttx", "vector", styleOf("c2", ""), nothing)}));
+    const auto identified = [this](const std::string& prefix) {
+        std::map<bool, int> counts;
+        for (const service::Request& request : town->server().requests()) {
+            if (request.path.starts_with(prefix)) {
+                ++counts[request.query.find("app_info=") != std::string::npos];
+            }
+        }
+        return counts;
+    };
+    EXPECT_THAT(identified("/ctt/"), ElementsAre(testing::Pair(true, testing::Gt(0))));
+    EXPECT_THAT(identified("/cttx/"), ElementsAre(testing::Pair(false, testing::Gt(0))));
 }
 
 TEST_F(LayerKinds, ADocumentWithClashingNamesOrWildLevelsDoesNotHarmTheNext) {
