@@ -10,6 +10,8 @@
 #include "geometry/font/IFontManager.h"
 #include "geometry/label/ILabelManager.h"
 #include "geometry/label/policy/ILabelPolicy.h"
+#include "graphics/effect/IEffectPass.h"
+#include "graphics/effect/IEffectTechnique.h"
 #include "scene/layer/ILayer.h"
 #include "service/Json.h"
 #include "service/payload/ModelWriter.h"
@@ -189,6 +191,35 @@ TEST_F(LayerKinds, ANormalMapShadesThePicturesBelowIt) {
          layer("slopes", "raster-normal", styleOf("b", "raster-normal"), noisy(0xFF8080FF))}));
     // Facing east, away from the sun: 0.5 × (0.5 + 0.707) of the light goes.
     EXPECT_EQ(picture.count(0x650000FF, 2), kWidth * kHeight);
+}
+
+TEST_F(LayerKinds, PicturesStackAndAnOverlaysMeshesHaveTheirOwnPass) {
+    make();
+    TileWriter mesh(kAtCentre);
+    mesh.addTexture(0, png(kRed));
+    mesh.addRasterMesh("solid",
+                       {.vertices = kQuad, .indices = kQuadIndices, .ranges = {{0, 6, {0}}}});
+    const auto picture = [](const Tile&) { return png(kBlue); };
+    show(array({layer("photo", "raster", styleOf("a", "raster"), picture),
+                layer("map", "raster", styleOf("b", "raster"), picture)}),
+         array({layer("things", "raster-mesh", styleOf("solid", "raster-mesh"),
+                      atCentre([body = mesh.finish()](auto&&...) { return body; }))}));
+
+    const auto drawnBy = [this](const char* passName) {
+        std::map<std::string, int> orders;
+        for (const auto& pass : town->view->getEffectTechnique()->getPasses(passName)) {
+            for (const auto& info : pass->getLayerInfos()) {
+                orders[info.name] = info.order;
+            }
+        }
+        return orders;
+    };
+    const auto pictures = drawnBy("raster");
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_EQ(std::abs(pictures.at("photo") - pictures.at("map")), 10);
+    EXPECT_EQ(std::min(pictures.at("photo"), pictures.at("map")), 100);
+    EXPECT_THAT(drawnBy("raster-mesh_overlay"), ElementsAre(testing::Pair("solid", 0)));
+    EXPECT_THAT(drawnBy("raster-mesh"), ElementsAre());
 }
 
 TEST_F(LayerKinds, MeshesAndModelsStandAtTheirPlaceWithTheirTextures) {

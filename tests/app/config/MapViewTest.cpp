@@ -106,6 +106,9 @@ TEST(MapView, ReplacingTheStyleRecoloursIt) {
     EXPECT_THAT(colourAt(town, night, {200, 200}), IsColor(colourOf(Kind::Ground, Theme::Night)));
     EXPECT_THAT(town.engine->getViewManager(*town.view)->getAvailableStyleIds(),
                 ElementsAre("default", "night"));
+
+    town.manager()->changeMapStyle("no such style");
+    EXPECT_EQ(town.settle().countDifferences(night), 0) << "a style that no layer offers";
 }
 
 TEST(MapView, AnOverlayShowsAndHidesAndOutlastsAChangeOfViewInfo) {
