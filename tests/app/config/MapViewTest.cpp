@@ -165,6 +165,10 @@ TEST(MapView, TheHostChoosesTheLanguageScaleAndVisibilityOfLabels) {
     labels->setVisibleLabelLayers(false);
     town.manager()->changeMapStyle("night");
     EXPECT_EQ(town.settle().count(kHospitalRed, 4), 0);
+    const int labelTiles = town.countRequests("/tiles/landcover_label/");
+    town.lookAt(16, 0, {5000, 0});
+    town.settle();
+    EXPECT_EQ(town.countRequests("/tiles/landcover_label/"), labelTiles) << "hidden ones load none";
 }
 
 TEST(MapView, ATapReportsTheLabelUnderItOrElseTheTerrain) {
@@ -408,6 +412,7 @@ TEST(MapView, WithoutAServiceItFailsAndCanStillBeUsedAndAskedAgain) {
     EXPECT_TRUE(log.contains("no viewPrefix"));
 
     town.manager()->changeMapStyle("night");
+    town.manager()->showOverlayMap("transit");
     town.manager<MapSystemLayerManager>()->setLabelScale(MapSystemLayerManager::LabelScale::Small);
     town.manager<MapSystemLayerManager>()->setLabelLanguage("en");
     town.engine.tap({10, 10});
@@ -415,7 +420,7 @@ TEST(MapView, WithoutAServiceItFailsAndCanStillBeUsedAndAskedAgain) {
 
     assets->setServiceSettings(settings);
     town.manager()->changeViewInfo({});
-    town.settle();
+    EXPECT_GT(town.settle().count(kTransitBlue), 1000) << "the overlay asked for before";
     town.server().stop();
     town.manager()->changeViewInfo({.viewType = "raster"});
     town.settle();
