@@ -49,6 +49,23 @@ TEST(TileUri, TheSuffixContinuesTheTemplatesQuery) {
     }
 }
 
+TEST(TileUri, OnlyAnAddressWithoutAnySecurePartIsMadeSecure) {
+    const struct {
+        const char *address, *expected;
+        std::uint32_t placeholderStart;
+    } cases[] = {
+        {"http://h/[z]?next=http://g", "https://h/[z]?next=https://g", 10},
+        {"http://h/[z]?next=https://g", "http://h/[z]?next=https://g", 9},
+        {"https://h/x", "https://h/x", 0xFFFFFFFF},
+        {"", "", 0xFFFFFFFF},
+    };
+    for (const auto& c : cases) {
+        const UriData data = UriData::MakeUriData(c.address);
+        EXPECT_EQ(data.uri, c.expected) << c.address;
+        EXPECT_EQ(data.placeholderStart, c.placeholderStart) << c.address;
+    }
+}
+
 TEST(LabelScale, GoesBeforeTheFilesExtensionAndNowhereElse) {
     const std::pair<const char*, const char*> cases[] = {
         {"https://a.test/s/label.json", "https://a.test/s/label@2x.json"},

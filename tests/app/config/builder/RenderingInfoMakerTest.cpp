@@ -260,6 +260,7 @@ TEST_F(EffectEntry, StatesDecideWhatAQuadLeavesOnTheScreen) {
         {R"("stencil": {"compare": "never"})", 0x40404080},
         {R"("blend": {"source": "zero", "dest": "one"})", 0x808080FF},
         {R"("blend": {"source": "zero", "dest": "one", "source_alpha": "one"})", 0x808080FF},
+        {R"("blend": {"source": "zero", "dest": "one", "dest_alpha": "zero"})", 0x808080FF},
         {R"("blend": {"source": "zero", "dest": "one",
                       "source_alpha": "one", "dest_alpha": "zero"})",
          0x80808080},
