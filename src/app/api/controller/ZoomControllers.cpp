@@ -127,7 +127,7 @@ void ZoomCameraController::_initCenterPosition() {
     _lastDistance = info.zoomDistance;
     _lastDistanceChange = 0.0;
     _lastStamp = info.zoomTime.last;
-    _target = _camera->getAbsolutePosition();
+    _target = _placed = _camera->getAbsolutePosition();
 }
 
 void ZoomCameraController::_doUpdate() {
@@ -135,7 +135,12 @@ void ZoomCameraController::_doUpdate() {
     const bool isNew = info.zoomDistance != _lastDistance && info.zoomTime.last > _lastStamp;
     _noteReading(isNew);
     if (!isNew) {
-        _placeCamera(_target);
+        // A camera that somebody else has moved meanwhile, as by a jump, is theirs until the
+        // finger moves again.
+        if (_camera->getAbsolutePosition() != _placed) {
+            _target = _camera->getAbsolutePosition();
+        }
+        _place(_target);
         return;
     }
     _lastStamp = info.zoomTime.last;
@@ -143,7 +148,9 @@ void ZoomCameraController::_doUpdate() {
     _lastDistance = info.zoomDistance;
     _step = _lastDistanceChange * _renderView->getDistancePerPixel() * drag::kGain;
     _target = _getTarget(_step);
-    _placeCamera((_target + _camera->getAbsolutePosition()) / 2);
+
+    // The limits at the height between are not those of either end.
+    _place(getCorrectedPosition((_target + _camera->getAbsolutePosition()) / 2));
 }
 
 bool ZoomCameraController::_doStartAccelation() {
@@ -161,7 +168,12 @@ bool ZoomCameraController::_doStartAccelation() {
 }
 
 void ZoomCameraController::_doUpdateAccelation(const InertiaStep& step) {
-    _placeCamera(_getTarget(step.value));
+    _place(_getTarget(step.value));
+}
+
+void ZoomCameraController::_place(const math::Vector3d& position) {
+    _placeCamera(position);
+    _placed = _camera->getAbsolutePosition();
 }
 
 math::Vector3d ZoomCameraController::_getTarget(double step) const {

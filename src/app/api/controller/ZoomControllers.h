@@ -49,12 +49,16 @@ private:
 
     math::Vector3d _getTarget(double step) const;
 
+    /// Puts the camera there, and notes where this controller left it.
+    void _place(const math::Vector3d& position);
+
     double _startDistance = 0.0;
     double _lastDistance = 0.0;
     double _lastDistanceChange = 0.0;
     std::chrono::nanoseconds _lastStamp{};
     double _step = 0.0;      ///< Of the last reading, in world units.
     math::Vector3d _target;  ///< A reading goes half the way there, and the next frame the rest.
+    math::Vector3d _placed;  ///< Where the camera was put last.
 };
 
 /// One level in at a double tap, one out at a two-finger tap. It is never enabled: the whole zoom

@@ -287,6 +287,39 @@ TEST_F(Navigation, ATapAndADragDownZoomInAboutTheCentre) {
     EXPECT_THAT(takeEvents(), ElementsAre("begin 11", "end 11"));
 }
 
+TEST_F(Navigation, ATapAndADragUpZoomOutWithinTheLimits) {
+    // From the west edge to where the ground seen is wider than the world. Half way between a
+    // reading's two ends, the limits are those of neither.
+    moves->jumpAt({-1e9, 0, 3e7}, angles(0, 0), false);
+    engine.tap(kCenter);
+    engine.touchDown(0, kCenter);
+    for (int step = 1; step <= 8; ++step) {
+        moveFingers({{0, kCenter - Point(0, 30.0f * static_cast<float>(step))}});
+        ASSERT_THAT(animation::ConstraintorFunc::ConstraintMinMaxPosition(view.get(), eye()),
+                    IsNear(eye(), 1e-3))
+            << step;
+    }
+    EXPECT_GT(eye().z, 6e7);
+}
+
+TEST_F(Navigation, AOneFingerZoomAtRestGivesWayToARequestedJump) {
+    engine.tap(kCenter);
+    engine.touchDown(0, kCenter);
+    for (const float down : {10, 20, 30}) {
+        moveFingers({{0, kCenter + Point(0, down)}});
+    }
+    ASSERT_TRUE(navigation->getGestureController(TapAndPan)->isEnable());
+    moves->jumpAt({5e6, 5e6, 3000}, angles(54, 0), false);
+    const Vector3d landed = eye();
+    engine.runFor(100ms);
+    EXPECT_EQ(eye(), landed);
+
+    // The finger takes the camera back once it moves.
+    moveFingers({{0, kCenter + Point(0, 40)}});
+    engine.frame();
+    EXPECT_LT(eye().z, landed.z);
+}
+
 TEST_F(Navigation, ARotationPivotsUnderTheFingersAndCoasts) {
     moves->jumpAt({14e6, 4.5e6, 1000}, angles(30, 0), false);
     takeEvents();
