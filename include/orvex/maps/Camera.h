@@ -63,15 +63,19 @@ public:
 
     bool operator==(const CameraTransform&) const = default;
 
+    /// The shift of the target, in degrees of longitude and of latitude.
     CameraTransformDelta deltaPos() const { return _deltaPos; }
     void setDeltaPos(CameraTransformDelta degrees) { _deltaPos = degrees; }
 
+    /// In Web Mercator metres; more is higher.
     double deltaHeight() const { return _deltaHeight; }
     void setDeltaHeight(double metres) { _deltaHeight = metres; }
 
+    /// In radians, in the sense in which `CameraPosition::rotation` grows.
     double deltaRotation() const { return _deltaRotation; }
     void setDeltaRotation(double radians) { _deltaRotation = radians; }
 
+    /// In radians; more leans further from looking straight down.
     double deltaTilt() const { return _deltaTilt; }
     void setDeltaTilt(double radians) { _deltaTilt = radians; }
 
@@ -139,8 +143,11 @@ public:
     /// Says which one of the next three is present.
     CameraUpdateType type() const { return _type; }
 
+    /// Present for `Position` and `Orientation`.
     const std::optional<CameraPosition>& cameraPosition() const { return _cameraPosition; }
+    /// Present for `Transform`.
     const std::optional<CameraTransform>& cameraTransform() const { return _cameraTransform; }
+    /// Present for `Area`.
     const std::optional<AreaRect>& area() const { return _area; }
 
     /// `kNoLevelLimit` for anything but an area.

@@ -11,6 +11,9 @@ class OXCoordConverterProtocol {
 public:
     virtual ~OXCoordConverterProtocol() = default;
 
+    // Each takes one coordinate and gives it in the other system, in the units that
+    // `MapCoordConverter` lists.
+
     virtual CartesianCoordinate fromWGS84ToWTM(GeoCoordinate wgs) const = 0;
     virtual CartesianCoordinate fromWGS84ToWNubra(GeoCoordinate wgs) const = 0;
     virtual CartesianCoordinate fromWGS84ToOrvex(GeoCoordinate wgs) const = 0;

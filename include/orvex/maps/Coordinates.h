@@ -32,6 +32,7 @@ public:
     /// In degrees.
     MapPoint(double longitude, double latitude) : _coordinate({longitude, latitude}) {}
 
+    /// In degrees.
     explicit MapPoint(const GeoCoordinate& coordinate) : _coordinate(coordinate) {}
 
     bool operator==(const MapPoint&) const = default;
@@ -51,6 +52,7 @@ private:
 /// are the wrong way round, and the 180th meridian gets no special treatment.
 class AreaRect {
 public:
+    /// Keeps copies of the two corners.
     AreaRect(const MapPoint& southWest, const MapPoint& northEast)
         : _southWest(southWest), _northEast(northEast) {}
 
@@ -83,6 +85,9 @@ private:
 ///  - WTM: the Transverse Mercator grid EPSG:5181, in metres.
 ///  - WNubra: WTM times 2.5.
 ///  - Orvex: Web Mercator, EPSG:3857, in metres. It is the plane in which maps are drawn.
+///
+/// Each function converts one coordinate with the converter that `CoordConverter` has registered at
+/// the time of the call, and needs nothing else. Any thread.
 class MapCoordConverter {
 public:
     static CartesianCoordinate fromWGS84ToWTM(GeoCoordinate wgs);

@@ -10,6 +10,7 @@ class OXLoggerProtocol {
 public:
     virtual ~OXLoggerProtocol() = default;
 
+    // One message each, at the level that the name says. The public API itself only warns.
     virtual void logDebug(std::string_view message) const = 0;
     virtual void logInfo(std::string_view message) const = 0;
     virtual void logWarn(std::string_view message) const = 0;

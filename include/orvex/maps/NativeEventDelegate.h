@@ -11,17 +11,21 @@
 
 namespace orvex::bridge {
 
-/// Hears of what happens in a view.
+/// Hears of what happens in a view. Positions are in degrees; a click type tells a tap from a
+/// double tap, a long press and anything else.
 class NativeEventDelegate {
 public:
     virtual ~NativeEventDelegate() = default;
 
+    /// A label was clicked. The ids are the engine's, so the application's own begin with "api_".
     virtual void onLabelItem(const std::string& /*labelID*/, const std::string& /*layerID*/,
                              maps::ClickType, const maps::MapPoint& /*position*/) {}
+    /// The ground was clicked.
     virtual void onTerrainClicked(maps::ClickType, const maps::MapPoint& /*position*/) {}
     /// The point is in points from the view's top left corner.
     virtual void onViewClicked(maps::ClickType, const maps::Point& /*point*/) {}
 
+    /// A component of a GUI item was clicked, its animation changed state, or the item moved.
     virtual void onGuiClicked(const std::string& /*guiName*/,
                               const std::string& /*componentName*/) {}
     virtual void onGui(const std::string& /*guiName*/, const std::string& /*componentName*/,
@@ -29,13 +33,16 @@ public:
     virtual void onGuiMoveEvent(const std::string& /*guiName*/,
                                 const maps::MapPoint& /*position*/) {}
 
+    /// The first finger came down on the view, or the last one lifted.
     virtual void onFocusChanged(bool /*focused*/, const maps::MapPoint& /*point*/) {}
 
+    /// The camera starts to move, or comes to rest, and why.
     virtual void onMoveStarted(maps::MoveBy) {}
     virtual void onMoveEnded(maps::MoveBy) {}
     /// Comes once for each camera request that asked for it, in the order of the requests.
     virtual void onCameraCallback(bool /*finished*/) {}
 
+    /// The outcomes of a panorama request: a panorama, none there, a failure, a request refused.
     virtual void onWayscapeRequestResultReceived(const std::string& /*panoID*/,
                                                  const maps::MapPoint& /*position*/,
                                                  const std::vector<std::string>& /*prevItems*/,
@@ -43,6 +50,7 @@ public:
     virtual void onNoResult() {}
     virtual void onRequestFailed() {}
     virtual void onInvalidRequest() {}
+    /// A panorama view shows another panorama.
     virtual void onPanoramaUpdated(const std::string& /*panoID*/) {}
 
     /// Nothing more will be heard: the view has been removed, or its engine stopped.
@@ -59,6 +67,7 @@ public:
     /// The engine has taken the new margins.
     virtual void onMarginUpdated() {}
 
+    /// The configuration that the view asked for is in place, or could not be loaded.
     virtual void onViewInfoChanged() {}
     virtual void onViewInfoChangeFailure() {}
 };

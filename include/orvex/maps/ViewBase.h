@@ -18,6 +18,8 @@ namespace orvex::maps {
 class OnViewResized {
 public:
     virtual ~OnViewResized() = default;
+
+    /// On the UI thread, inside the frame in which the engine took the rectangle.
     virtual void onViewResized() = 0;
 };
 

@@ -38,7 +38,10 @@ public:
     /// Whether the view is visible as soon as it exists.
     bool enabledInitially() const { return _initialShow; }
 
+    /// A map or a street-level panorama; `MapviewInfo` and `WayscapeInfo` set it.
     ViewInfoType viewInfoType() const { return _viewInfoType; }
+
+    /// As given to the constructor.
     bool dev() const { return _dev; }
 
 private:

@@ -176,6 +176,7 @@ TEST_F(EventPath, TheEngineGetsTheHostsBitmapsByPath) {
     const auto host = engine->getAppPlatformInterface();
     EXPECT_EQ(host->getBitmapResource(path, true)->getPixelFormat(), image::PixelFormat::RGBA4444);
     EXPECT_EQ(host->getBitmapResource(path + ".missing", false), nullptr);
+    EXPECT_EQ(host->getBitmapResource(std::int32_t{1}, true), nullptr);
 }
 
 }  // namespace

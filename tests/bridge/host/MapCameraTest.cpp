@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "app/IAppEngine.h"
+#include "public_api/values/protocols/MapCameraManagerProtocol.h"
 #include "support/host/Lakeside.h"
 #include "view/IRenderView.h"
 
@@ -291,6 +292,41 @@ TEST_F(MapCamera, MarginsThatLeaveNothingAreLeftOutOfTheFit) {
         moveNow(update);
         EXPECT_NEAR(map->cameraHeight(), height, 1e-3) << margin;
     }
+}
+
+TEST_F(MapCamera, ALevelsHeightIsHalfWayToTheNextAndComesFromTheMapsRange) {
+    // Each level halves the height, so half-way to the next is three quarters of a level's own.
+    const auto camera = map->engineInterface()->fetch<bridge::MapCameraManagerProtocol>();
+    const std::int64_t least = map->minLevel();
+    const std::int64_t most = map->maxLevel();
+    ASSERT_LT(least, most);
+    for (std::int64_t level = least; level <= most; ++level) {
+        const double own = camera->getHeightAtLevel(level, /*middle=*/false, "map");
+        EXPECT_NEAR(map->heightAtLevel(level) / own, 0.75, 1e-12) << level;
+        if (level > least) {
+            EXPECT_NEAR(camera->getHeightAtLevel(level - 1, false, "map") / own, 2, 1e-12);
+        }
+    }
+    EXPECT_EQ(map->heightAtLevel(least - 3), map->heightAtLevel(least));
+    EXPECT_EQ(map->heightAtLevel(most + 3), map->heightAtLevel(most));
+}
+
+TEST_F(MapCamera, APointAboveTheHorizonFindsTheGroundBehindTheCamera) {
+    moveNow(CameraUpdate::make(kLake, 15, 0, 0.5, *map));
+    const double tilt = map->tiltAngle();
+    const double height = map->cameraHeight();
+    ASSERT_GT(tilt, 0.1);
+
+    // Far enough up that the ray points along the camera's own up, away from the ground.
+    const auto camera = map->engineInterface()->fetch<bridge::MapCameraManagerProtocol>();
+    const MapPoint sky = camera->getMapPoint("map", 200, -1000000);
+
+    // The camera stands height * tan(tilt) south of its target; going back along its up, the ray
+    // meets the ground a further height * cot(tilt) to the south.
+    const auto target = maps::MapCoordConverter::fromWGS84ToOrvex(kLake.wgsCoord());
+    const auto ground = maps::MapCoordConverter::fromWGS84ToOrvex(sky.wgsCoord());
+    EXPECT_NEAR(ground.x, target.x, 1e-3 * height);
+    EXPECT_NEAR(target.y - ground.y, height * (std::tan(tilt) + 1 / std::tan(tilt)), 1e-2 * height);
 }
 
 TEST_F(MapCamera, CanShowAgreesWithWhatIsOnTheScreen) {
