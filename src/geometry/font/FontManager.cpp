@@ -142,11 +142,13 @@ void FontManager::loadFont(const std::string& name, const FontCallback& callback
 void FontManager::loadFontFromMemory(const std::string& name,
                                      const std::shared_ptr<ByteArray>& bytes,
                                      const FontCallback& callback) {
-    if (!_contentManager || _awaitKnownFont(name, callback)) {
+    if (!_contentManager) {
         return;
     }
     // Bytes that are no font must not replace a good copy on disk.
-    if (_addFont(name, bytes)) {
+    const bool isAdded = _repairFailedFont(name, bytes) ||
+                         (!_awaitKnownFont(name, callback) && _addFont(name, bytes));
+    if (isAdded) {
         const content::LoadingOption request = _requestFor(name);
         _contentManager->loadSyncFromMemory(request, request.uri.cacheKey, bytes);
     }
@@ -233,6 +235,30 @@ bool FontManager::_awaitKnownFont(const std::string& name, const FontCallback& c
         run(callback);
     }
     return true;
+}
+
+bool FontManager::_repairFailedFont(const std::string& name,
+                                    const std::shared_ptr<IObject>& bytes) {
+    const auto hasFailed = [this, &name] {
+        const Record font = _findLoadedFont(name);
+        return font && !font->loading && !font->isLoaded() ? font : nullptr;
+    };
+    {
+        const std::lock_guard guard(*_mutex);
+        if (!hasFailed()) {
+            return false;
+        }
+    }
+    auto renderer = _openFont(_mainContext, name, bytes);
+    if (!renderer) {
+        return false;
+    }
+    const std::lock_guard guard(*_mutex);
+    const Record font = hasFailed();
+    if (font) {
+        font->setMainRenderer(std::move(renderer));
+    }
+    return font != nullptr;
 }
 
 content::LoadingOption FontManager::_requestFor(const std::string& name) const {

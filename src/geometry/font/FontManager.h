@@ -61,6 +61,9 @@ private:
     Record _findLoadedFont(const std::string& name);
     /// If the name is among the loaded fonts, sees to `callback` and returns true.
     bool _awaitKnownFont(const std::string& name, const FontCallback& callback);
+    /// Gives a font whose download failed the renderer of `bytes`. False if there is no such font,
+    /// or if `bytes` are no font.
+    bool _repairFailedFont(const std::string& name, const std::shared_ptr<IObject>& bytes);
 
     content::LoadingOption _requestFor(const std::string& name) const;
     void _startDownload(const std::string& name, const FontCallback& callback);

@@ -29,7 +29,8 @@ public:
     virtual void loadFont(const std::string& name, const FontCallback& callback) = 0;
 
     /// Makes the font available from its file's bytes, and keeps those in the disk cache. For a
-    /// name that is already known the bytes are ignored, and this is `loadFont`.
+    /// name that is already known the bytes are ignored, and this is `loadFont`; but a font whose
+    /// download has failed takes them.
     virtual void loadFontFromMemory(const std::string& name,
                                     const std::shared_ptr<base::container::ByteArray>& bytes,
                                     const FontCallback& callback) = 0;

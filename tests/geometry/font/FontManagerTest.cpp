@@ -98,6 +98,20 @@ TEST_F(FontLoading, AFailedDownloadIsNotRepeatedAndLeavesNobodyWaiting) {
     EXPECT_EQ(server.requests().size(), 2u);
 }
 
+TEST_F(FontLoading, TheHostMayStillGiveAFontWhoseDownloadFailed) {
+    manager.loadFont("Missing", nullptr);
+    ASSERT_TRUE(finishDownloads());
+    manager.loadFontFromMemory("Missing", ByteArray::CopyOf(std::string(2000, 'x')),
+                               callback("no font"));
+    EXPECT_FALSE(isAvailable(manager, "Missing"));
+
+    manager.loadFontFromMemory("Missing", ByteArray::CopyOf(fontFile()), callback("font"));
+    EXPECT_TRUE(isAvailable(manager, "Missing"));
+    manager.loadFont("Missing", callback("loaded"));
+    EXPECT_THAT(calls, ElementsAre("no font"));
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
 TEST_F(FontLoading, ANameCannotChangeWhatIsRequested) {
     manager.loadFont("../a?b#c%é", nullptr);
     ASSERT_TRUE(finishDownloads());

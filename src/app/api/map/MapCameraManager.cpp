@@ -260,18 +260,19 @@ void MapCameraManager::start() {
 // Everything is put to rest before anybody hears, so that a listener can begin the next move.
 void MapCameraManager::stop() {
     const auto self = shared_from_this();
-    const bool wasStarted = std::exchange(_started, false);
-    const auto callbacks = std::ranges::count_if(_moves, &Move::notify);
+    _endOwed |= std::exchange(_started, false);
+    _callbacksOwed += std::ranges::count_if(_moves, &Move::notify);
     _moves.clear();
     _cameraBegan.reset();
     _animationEnded.reset();
     _animator->stop();
     _animator->clearKeyTransform();
 
-    for (std::ptrdiff_t i = 0; i < callbacks; ++i) {
+    while (_callbacksOwed > 0) {
+        --_callbacksOwed;
         _dispatch(CameraApplicationEventType::Callback);
     }
-    if (wasStarted) {
+    if (std::exchange(_endOwed, false)) {
         _dispatch(CameraApplicationEventType::MoveEnded);
     }
 }
@@ -304,10 +305,14 @@ void MapCameraManager::_refitPlanes() {
 
 void MapCameraManager::_request(const Move& move, bool consecutive) {
     const auto self = shared_from_this();
-    if (!(consecutive && _started) && !_begin()) {
-        return;
+    if (!(consecutive && _started)) {
+        stop();
+        // A listener that heard the last move end may have begun another. This one then waits
+        // for it, within the same begin and end.
+        if (!_started && !_announce()) {
+            return;
+        }
     }
-    // This also waits for a move that a listener has slipped in.
     _moves.push_back(move);
     if (_moves.size() == 1) {
         _prepare(move);
@@ -317,6 +322,10 @@ void MapCameraManager::_request(const Move& move, bool consecutive) {
 
 bool MapCameraManager::_begin() {
     stop();
+    return _announce();
+}
+
+bool MapCameraManager::_announce() {
     _dispatch(CameraApplicationEventType::MoveStarted);
     return _renderView != nullptr;
 }

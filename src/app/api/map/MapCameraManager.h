@@ -119,6 +119,7 @@ private:
 
     /// Ends what is running, and announces a new move. Returns whether the view is still there.
     bool _begin();
+    bool _announce();
 
     /// The absolute move that a relative one comes to from where the camera is now.
     Move _resolve(Move move) const;
@@ -152,6 +153,11 @@ private:
     bool _backToNorthAtViaPoint = false;
     bool _animationEnabled = true;
     bool _started = false;
+
+    /// What `stop` has still to tell. A listener that begins the next move stops again, and so
+    /// tells the rest before the new move is announced.
+    std::ptrdiff_t _callbacksOwed = 0;
+    bool _endOwed = false;
 
     base::event::Subscription _viewportChanged;
     base::event::Subscription _cameraBegan;

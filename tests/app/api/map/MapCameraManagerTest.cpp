@@ -210,6 +210,30 @@ TEST_F(CameraMoves, AListenerMayBeginTheNextMove) {
     EXPECT_EQ(legs, 4);
 }
 
+TEST_F(CameraMoves, AMoveBegunInACallbackIsAnnouncedAfterTheEndOfTheLast) {
+    bool again = true;
+    const auto listener = cameraEvents->subscribe(CameraApplicationEventType::Callback, [&] {
+        if (std::exchange(again, false)) {
+            moveTo(200, 100);
+        }
+    });
+    moveTo(100, 100);
+    engine.runFor(400ms);
+    EXPECT_THAT(takeEvents(), ElementsAre("begin", "callback", "end", "begin", "callback", "end"));
+    EXPECT_NEAR(eye().x, 200, 1e-6);
+
+    // Cut short, with a move waiting: the request that cut them waits for the listener's move.
+    again = true;
+    moveTo(100, 100);
+    moveTo(150, 100, true);
+    engine.frame(50ms);
+    moveTo(300, 100);
+    engine.runFor(400ms);
+    EXPECT_THAT(takeEvents(), ElementsAre("begin", "callback", "callback", "end", "begin",
+                                          "callback", "callback", "end"));
+    EXPECT_NEAR(eye().x, 300, 1e-6);
+}
+
 class RemovalInACameraEvent : public CameraMoves, public testing::WithParamInterface<int> {};
 
 TEST_P(RemovalInACameraEvent, IsSafe) {
