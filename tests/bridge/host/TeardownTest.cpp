@@ -107,6 +107,28 @@ TEST_F(Teardown, ARemovedMapIsSilentAnswersZeroAndIgnoresChanges) {
     EXPECT_TRUE(map->getSupportedLanguages().empty());
 }
 
+TEST_F(Teardown, AHandlerMayRemoveTheMapWhileANewStyleStopsItsMove) {
+    // Taking on a style stops a running move, whose end the host hears mid-way.
+    for (const bool stops : {false, true}) {
+        map->animateCamera(goTo(kPark, *map), {.durationInMillis = 5000});
+        world.runFor(50ms);
+        int ends = 0;
+        map->addCameraStoppedEventHandler(map, [&, stops](const auto&) {
+            ++ends;
+            stops ? controller().stopEngine() : controller().removeView("map");
+        });
+        map->changeViewInfo("orvexmap", "raster");
+        world.runFor(100ms);
+        EXPECT_EQ(ends, 1) << stops;
+        EXPECT_EQ(controller().getView("map"), nullptr) << stops;
+
+        host->start();
+        map = addMap(*host, kPark);
+        ASSERT_TRUE(map);
+        expectToShow(kParkColor);
+    }
+}
+
 TEST_F(Teardown, ACallbackThatWillNeverRunDoesNotKeepItsMap) {
     for (const bool stops : {false, true}) {
         const std::weak_ptr<OrvexMap> weak = map;
