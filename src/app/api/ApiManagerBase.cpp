@@ -46,9 +46,9 @@ void ApiManagerBase<I>::enable() {
 
 template <class I>
 void ApiManagerBase<I>::disable() {
-    if (_enabled) {
+    // Whoever hears that a camera move has ended may release this manager before it returns.
+    if (std::exchange(_enabled, false)) {
         _doDisable();
-        _enabled = false;
     }
 }
 

@@ -78,6 +78,9 @@ void MapViewManager::createView(const std::shared_ptr<IViewInfo>& viewInfo) {
     if (result) {
         _rebuild(*result);
     }
+    if (!_appEventManager) {
+        return;  // Released by a listener that heard of the old configuration's end.
+    }
     // The host hears of the outcome here, so nothing may follow.
     _built = result != nullptr;
     _view->dispatch(base::event::Event(_view, _built ? RenderViewEventType::ViewInfoChanged
@@ -166,7 +169,11 @@ std::shared_ptr<builder::ViewResult> MapViewManager::_loadViewResult(
 
 void MapViewManager::_rebuild(const ViewResult& result) {
     _viewControlData = {result.languages, result.clickable, result.displayLogo};
+    // Disabling ends a running camera move, and whoever hears of that may remove the view.
     _apiManagers.disableAll();
+    if (!_appEventManager) {
+        return;
+    }
     _appEventManager->removeEventCategory(AppEventCategory::MapTerrain);
     _removeViewInfo();
 

@@ -135,17 +135,18 @@ void EngineConnection::dispose() {
 }
 
 void EngineConnection::_onReady(Request& request) {
-    request.hasBeenReady = true;
+    const bool wasReady = std::exchange(request.hasBeenReady, true);
     const std::string& viewName = request.info.viewName();
     if (const auto view = find(viewName)) {
         // The new configuration has new layers to listen to.
         _appModule->removeEventMediator(viewName);
         _appModule->addEventMediator(viewName);
         view->onViewInfoChanged();
-    } else {
+    } else if (!wasReady) {
         common::log2Info(kApiTag, "Initialize Map");
         _initializeMap(request);
     }
+    // Otherwise the host removed the view while its new configuration was being made.
 }
 
 void EngineConnection::_onFailed(const Request& request) const {

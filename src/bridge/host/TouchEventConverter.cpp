@@ -129,14 +129,25 @@ platform::Point TouchEventConverter::_toPixels(const platform::Point& point) con
 }
 
 void TouchEventConverter::_post(Batch batch, TouchEventPhase phase) const {
-    PostToReceiver(*_engine, [batch = std::move(batch), phase](ITouchEventReceiver& receiver) {
+    IAppEngine& engine = *_engine;
+    PostToReceiver(engine, [&engine, batch = std::move(batch), phase](ITouchEventReceiver&) {
+        // Each finger is told to the receiver that the engine has at that moment: a listener that
+        // hears of one finger may stop the engine, and its receiver goes with it.
         for (const TouchedPoint& touched : batch) {
-            Report(receiver, touched);
+            ITouchEventReceiver* receiver = engine.getTouchEventReceiver();
+            if (!receiver) {
+                return;
+            }
+            Report(*receiver, touched);
+        }
+        ITouchEventReceiver* receiver = engine.getTouchEventReceiver();
+        if (!receiver) {
+            return;
         }
         if (phase == TouchEventPhase::Moved) {
-            receiver.moveEventOccured();
+            receiver->moveEventOccured();
         } else if (phase == TouchEventPhase::Cancelled) {
-            receiver.resetAll();
+            receiver->resetAll();
         }
     });
 }

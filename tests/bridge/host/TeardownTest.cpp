@@ -107,6 +107,67 @@ TEST_F(Teardown, ARemovedMapIsSilentAnswersZeroAndIgnoresChanges) {
     EXPECT_TRUE(map->getSupportedLanguages().empty());
 }
 
+TEST_F(Teardown, AHandlerMayRemoveTheMapWhileANewStyleStopsItsMove) {
+    // Taking on a style stops a running move, whose end the host hears mid-way.
+    for (const bool stops : {false, true}) {
+        map->animateCamera(goTo(kPark, *map), {.durationInMillis = 5000});
+        world.runFor(50ms);
+        int ends = 0;
+        map->addCameraStoppedEventHandler(map, [&, stops](const auto&) {
+            ++ends;
+            stops ? controller().stopEngine() : controller().removeView("map");
+        });
+        map->changeViewInfo("orvexmap", "raster");
+        world.runFor(100ms);
+        EXPECT_EQ(ends, 1) << stops;
+        EXPECT_EQ(controller().getView("map"), nullptr) << stops;
+
+        host->start();
+        map = addMap(*host, kPark);
+        ASSERT_TRUE(map);
+        expectToShow(kParkColor);
+    }
+}
+
+TEST_F(Teardown, AHandlerMayStopTheEngineAtTheFirstOfTwoFingers) {
+    // The first finger to come down moves the focus, and the host hears of that before the
+    // engine has seen the second.
+    int heard = 0;
+    map->addFocusChangedEventHandler(map, [&](const auto&) {
+        ++heard;
+        controller().stopEngine();
+    });
+    world.window.sendTouches(platform::TouchPhase::Began, {{1, {150, 150}}, {2, {250, 150}}});
+    world.frame();
+    world.window.sendTouches(platform::TouchPhase::Ended, {{1, {150, 150}}, {2, {250, 150}}});
+    world.frame();
+    EXPECT_EQ(heard, 1);
+    EXPECT_FALSE(controller().engineStarted());
+
+    host->start();
+    ASSERT_TRUE(addMap(*host, kPark));
+    expectToShow(kParkColor);
+}
+
+TEST_F(Teardown, AHandlerMayLetTheEngineGoWhenHidingTheMapStopsItsMove) {
+    for (const bool destroys : {false, true}) {
+        map->animateCamera(goTo(kPark, *map), {.durationInMillis = 5000},
+                           [&, destroys] { destroys ? host.reset() : controller().stopEngine(); });
+        world.runFor(50ms);
+        map->setIsEnabled(false);
+        world.frame();
+        EXPECT_THROW(map->zoomLevel(), maps::OXInitializeException) << destroys;
+
+        if (!host) {
+            host.emplace(world);
+        }
+        host->start();
+        map = addMap(*host, kPark);
+        ASSERT_TRUE(map);
+        expectToShow(kParkColor);
+    }
+}
+
 TEST_F(Teardown, ACallbackThatWillNeverRunDoesNotKeepItsMap) {
     for (const bool stops : {false, true}) {
         const std::weak_ptr<OrvexMap> weak = map;
