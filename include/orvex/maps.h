@@ -46,6 +46,9 @@
 #include <orvex/maps/OrvexMap.h>
 #include <orvex/maps/OrvexMapEventDelegate.h>
 #include <orvex/maps/ServiceSettings.h>
+#include <orvex/maps/ShapeGeometry.h>
+#include <orvex/maps/ShapeOptions.h>
+#include <orvex/maps/ShapeStyles.h>
 #include <orvex/maps/Types.h>
 #include <orvex/maps/ViewBase.h>
 #include <orvex/maps/ViewInfo.h>
