@@ -17,7 +17,8 @@ namespace detail {
 
 template <class Polygons>
 bool AnyPolygonIsWhole(const Polygons& polygons) {
-    return std::ranges::any_of(polygons, [](const auto& p) { return p.exteriorRing().size() >= 3; });
+    return std::ranges::any_of(polygons,
+                               [](const auto& p) { return p.exteriorRing().size() >= 3; });
 }
 
 template <class Polylines>

@@ -21,5 +21,7 @@ Manager CreateMapObjectSelectionManager(IAppEngine* engine, view::IRenderView* v
 Manager CreateObjectSelectionManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateLayerOnOffAtTiltingManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateMapZoneManager(IAppEngine* engine, view::IRenderView* view);
+Manager CreateMapVectorManager(IAppEngine* engine, view::IRenderView* view);
+Manager CreateMapDimScreenManager(IAppEngine* engine, view::IRenderView* view);
 
 }  // namespace orvex::app::factory

@@ -32,16 +32,14 @@ public:
                                        const std::string& viewName) = 0;
     virtual void changeMapPolygonStyle(const std::string& styleSetID,
                                        const std::vector<maps::MapPolygon>& data,
-                                       const std::string& shapeID,
-                                       const std::string& viewName) = 0;
+                                       const std::string& shapeID, const std::string& viewName) = 0;
     virtual void changePolygonStyle(const std::string& styleSetID,
                                     const std::vector<maps::Polygon>& data,
                                     const std::string& shapeID, const std::string& viewName) = 0;
 
     virtual void createMapPolygonShapes(const std::vector<std::string>& shapeIDs,
                                         const std::vector<maps::MapPolygonShapeOptions>& options,
-                                        ShapeCompletion callback,
-                                        const std::string& viewName) = 0;
+                                        ShapeCompletion callback, const std::string& viewName) = 0;
     virtual void createPolygonShapes(const std::vector<std::string>& shapeIDs,
                                      const std::vector<maps::PolygonShapeOptions>& options,
                                      ShapeCompletion callback, const std::string& viewName) = 0;
@@ -61,8 +59,7 @@ public:
                                      const std::string& viewName) = 0;
     virtual maps::MapPoint getShapePosition(const std::string& shapeID,
                                             const std::string& viewName) = 0;
-    virtual double getShapeOrientation(const std::string& shapeID,
-                                       const std::string& viewName) = 0;
+    virtual double getShapeOrientation(const std::string& shapeID, const std::string& viewName) = 0;
 };
 
 }  // namespace orvex::bridge

@@ -116,8 +116,7 @@ public:
                                             const std::string& viewName) = 0;
     /// From -pi to pi.
     virtual double getShapeOrientation(const std::string& shapeID, std::int64_t shapeType,
-                                       const std::string& layerID,
-                                       const std::string& viewName) = 0;
+                                       const std::string& layerID, const std::string& viewName) = 0;
 };
 
 }  // namespace orvex::bridge
