@@ -6,10 +6,7 @@
 #include <vector>
 
 #include "app/api/route/RouteData.h"
-
-namespace orvex::scene::layer {
-class ILayer;
-}
+#include "scene/SceneFwd.h"
 
 namespace orvex::app::api::route {
 
