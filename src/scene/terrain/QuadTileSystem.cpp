@@ -188,7 +188,7 @@ double QuadTileSystem::_getClampedTileSize(std::int32_t level) const {
     return _levels[std::clamp(level, _option.min_level, _option.max_level)].tileSize;
 }
 
-std::int32_t QuadTileSystem::_ToIndex(double tiles) {
+std::int32_t QuadTileSystem::_toIndex(double tiles) {
     constexpr double kLimit = 1 << 30;
     return std::isnan(tiles)
                ? 0

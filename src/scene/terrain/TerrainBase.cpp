@@ -44,7 +44,7 @@ double TerrainBase::getMaxHeight() const {
     return _traverser ? _traverser->getMaxHeight() : 0.0;
 }
 
-math::Vector3d TerrainBase::_IntersectGround(const math::Rayd& ray) {
+math::Vector3d TerrainBase::_intersectGround(const math::Rayd& ray) {
     double t = 0.0;
     math::Intersectiond::Intersect(&t, ray, math::Planed::ZUpPlane());
     return ray.origin + ray.direction * t;
