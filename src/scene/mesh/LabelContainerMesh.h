@@ -1,13 +1,13 @@
 #pragma once
 
-#include "geometry/label/LabelsContainerBase.h"
+#include "scene/LabelsContainerBase.h"
 #include "scene/mesh/Mesh.h"
 
 namespace orvex::scene::mesh {
 
 /// The labels of a vector tile, travelling among its meshes. As a mesh it is empty and stays so:
 /// the label manager draws them.
-class LabelContainerMesh final : public MeshBase, public geometry::label::LabelsContainerBase {
+class LabelContainerMesh final : public MeshBase, public scene::LabelsContainerBase {
 public:
     using LabelsContainerBase::LabelsContainerBase;
 

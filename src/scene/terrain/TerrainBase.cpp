@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "math/intersection/Intersection.h"
-#include "physics/bound/BoundingVolumeBase.h"
+#include "physics/factory/BoundFactory.h"
 #include "scene/factory/LayerFactory.h"
 #include "scene/terrain/TileSystemBase.h"
 #include "scene/traverser/TileTraverser.h"
@@ -24,7 +24,8 @@ double usableResolution(double given, double fallback) {
 }  // namespace
 
 TerrainBase::TerrainBase()
-    : _area(physics::bound::LargestBounds::GetLargestBound()),
+    : _area(
+          physics::factory::BoundFactory::CreateBoundingVolume(physics::bound::BoundType::Largest)),
       _terrainLayer(factory::LayerFactory::CreateDummyLayer("terrain")) {}
 
 void TerrainBase::setOption(const TerrainOption& option) {

@@ -8,7 +8,7 @@
 #include "geometry/label/ILabel.h"
 #include "geometry/label/IText.h"
 #include "geometry/label/policy/ILabelPolicy.h"
-#include "physics/bvh/LabelBVHNode.h"
+#include "physics/bvh/ILabelBVHNode.h"
 #include "scene/ISceneManager.h"
 #include "scene/node/camera/ICamera.h"
 #include "view/IRenderView.h"
