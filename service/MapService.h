@@ -42,6 +42,10 @@ public:
     /// The street-level panoramas, beside the middle of the data.
     const Panoramas& panoramas() const { return _panoramas; }
 
+    /// Where the panoramas' records, searches and pictures are: the folder of `info/`, `search/`
+    /// and `images/`, without a final slash.
+    std::string panoramaAddress() const { return _server.baseAddress() + _panoramaRoot; }
+
     /// Whether a tile or a style is being made at this moment.
     bool isBusy() const { return _making > 0; }
 
