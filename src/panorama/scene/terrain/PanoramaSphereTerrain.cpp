@@ -73,7 +73,7 @@ void PanoramaSphereTerrain::release() {
 }
 
 math::Vector3d PanoramaSphereTerrain::getTerrainCoordinate(const math::Rayd& ray) const {
-    return _IntersectGround(ray);
+    return _intersectGround(ray);
 }
 
 void PanoramaSphereTerrain::correctTreePosition() {
