@@ -143,6 +143,7 @@ void MapViewManager::_buildInteration() {
     _addAndEnable(factory::CreateLayerOnOffAtTiltingManager(_engine, _view));
     _addAndEnable(factory::CreateMapVectorManager(_engine, _view));
     _addAndEnable(factory::CreateMapDimScreenManager(_engine, _view));
+    _addAndEnable(factory::CreateMapRouteManager(_engine, _view));
     _addAndEnable(factory::CreateMapZoneManager(_engine, _view));
 }
 
