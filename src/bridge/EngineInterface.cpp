@@ -12,6 +12,7 @@
 #include "bridge/managers/MapDimScreenManager.h"
 #include "bridge/managers/MapGlobalAttributeManager.h"
 #include "bridge/managers/MapMultitouchNavigationManager.h"
+#include "bridge/managers/MapRouteManager.h"
 #include "bridge/managers/MapSystemLayerManager.h"
 #include "bridge/managers/MapVectorShapeManager.h"
 #include "bridge/managers/MapViewInfoManager.h"
@@ -45,8 +46,8 @@ constexpr ManagerClass ClassOf() {
 constexpr ManagerClass kManagerClasses[] = {
     ClassOf<MapCameraManager>(),      ClassOf<MapMultitouchNavigationManager>(),
     ClassOf<MapViewInfoManager>(),    ClassOf<MapGlobalAttributeManager>(),
-    ClassOf<MapSystemLayerManager>(), ClassOf<MapVectorShapeManager>(),
-    ClassOf<MapDimScreenManager>(),
+    ClassOf<MapSystemLayerManager>(), ClassOf<MapRouteManager>(),
+    ClassOf<MapVectorShapeManager>(), ClassOf<MapDimScreenManager>(),
 };
 
 /// Null for an unknown protocol.

@@ -5,6 +5,7 @@
 #include <orvex/maps/Event.h>
 #include <orvex/maps/EventParams.h>
 #include <orvex/maps/OrvexMapEventDelegate.h>
+#include <orvex/maps/Route.h>
 #include <orvex/maps/ShapeLayer.h>
 #include <orvex/maps/ViewBase.h>
 
@@ -112,6 +113,11 @@ public:
 
     /// Changes to another of the service's configurations. The delegate hears how that went.
     void changeViewInfo(const std::string& appName, const std::string& viewInfoName);
+
+    // What the application adds.
+
+    /// The map's route layers, and the style sets of their routes.
+    const std::shared_ptr<RouteManager>& getRouteManager();
 
     // What the map shows of its own.
 
@@ -271,6 +277,8 @@ private:
     const std::shared_ptr<bridge::MapGlobalAttributeManagerProtocol> _attrManager;
     const std::shared_ptr<bridge::MapViewInfoManagerProtocol> _viewInfoManager;
     const std::shared_ptr<bridge::MapSystemLayerManagerProtocol> _mapLayerManager;
+    /// Made on first use, since it refers back to the map.
+    std::shared_ptr<RouteManager> _routeManager;
 
     const std::shared_ptr<DimScreen> _dimScreen;
     const std::shared_ptr<ShapeManager> _shapeManager;

@@ -7,6 +7,7 @@
 #include "public_api/values/protocols/MapCameraManagerProtocol.h"
 #include "public_api/values/protocols/MapGlobalAttributeManagerProtocol.h"
 #include "public_api/values/protocols/MapMultitouchNavigationManagerProtocol.h"
+#include "public_api/values/protocols/MapRouteManagerProtocol.h"
 #include "public_api/values/protocols/MapSystemLayerManagerProtocol.h"
 #include "public_api/values/protocols/MapViewInfoManagerProtocol.h"
 
@@ -47,6 +48,17 @@ OrvexMap::~OrvexMap() {
     // Nothing is told to the engine: the view goes with the map.
     _dimScreen->dispose();
     _shapeManager->dispose();
+    if (_routeManager) {
+        _routeManager->dispose();
+    }
+}
+
+const std::shared_ptr<RouteManager>& OrvexMap::getRouteManager() {
+    if (!_routeManager) {
+        _routeManager = std::make_shared<RouteManager>(
+            _self(), engineInterface()->fetch<bridge::MapRouteManagerProtocol>());
+    }
+    return _routeManager;
 }
 
 void OrvexMap::moveCamera(const CameraUpdate& cameraUpdate, CameraCallback callback) {
