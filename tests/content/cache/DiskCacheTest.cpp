@@ -102,10 +102,13 @@ TEST_F(DiskCacheTest, StoresBodiesAndRowsInTheAgreedLayout) {
     cache->flush();
     restart();
 
-    EXPECT_THAT(files(), ElementsAre(MatchesRegex("1?[0-9]/_v_1_2\\?x"), "longterm/_font.otf"));
-    EXPECT_EQ(sql("SELECT * FROM cache_response WHERE type = 1"), "/font.otf||0|22|11|1|33");
+    // The CRC-32 of "tile" is 768fa904, and of "font" d09408d2.
+    EXPECT_THAT(files(), ElementsAre(MatchesRegex("1?[0-9]/_v_1_2\\?x\\.768fa904"),
+                                     "longterm/_font.otf.d09408d2"));
+    EXPECT_EQ(sql("SELECT * FROM cache_response WHERE type = 1"),
+              "/font.otf||4|22|11|1|33|3499362514");
     EXPECT_EQ(sql("SELECT * FROM cache_schema_version; PRAGMA auto_vacuum; PRAGMA journal_mode"),
-              "3\n2\nwal");
+              "4\n2\nwal");
 
     for (const auto& [key, body] : {std::pair{"/v/1/2?x", "tile"}, {"/font.otf", "font"}}) {
         const DiskCacheItem item = cache->getCache(key);
@@ -220,7 +223,7 @@ TEST_F(DiskCacheTest, ARowGoesOnlyWhenItsOwnFileIsMissing) {
     put(*other, "/moved", "new");
     other->flush();
     const DiskCacheItem lost = cache->getCache("/lost");
-    fs::remove(cache->getFilePath("/lost", lost.type, lost.dir));
+    fs::remove(cache->getFilePath("/lost", lost.type, lost.dir, lost.checksum));
 
     EXPECT_EQ(get(*cache, "/moved"), "new");
     EXPECT_EQ(get(*cache, "/lost"), "");
@@ -270,15 +273,15 @@ TEST_F(DiskCacheTest, ExceedingTheLimitRemovesTheLeastRecentlyAccessed) {
 
 TEST_F(DiskCacheTest, TheSchemaVersionDecidesWhatSurvivesAStart) {
     const std::pair<const char*, int> cases[] = {
-        {"UPDATE cache_schema_version SET schema_version = 3", 1},
-        {"UPDATE cache_schema_version SET schema_version = 2", 0},
+        {"UPDATE cache_schema_version SET schema_version = 4", 1},
+        {"UPDATE cache_schema_version SET schema_version = 3", 0},
         {"DELETE FROM cache_schema_version", 1},
         {"DROP TABLE cache_schema_version", -1},
     };
     for (const auto& [change, rows] : cases) {
         put(*cache, "/a", "body");
         cache->flush();
-        EXPECT_THAT(sql("SELECT * FROM cache_schema_version"), AnyOf("3", ""));
+        EXPECT_THAT(sql("SELECT * FROM cache_schema_version"), AnyOf("4", ""));
         sql(change);
         restart();
         EXPECT_EQ(cache->getCacheEntitiesCount(DiskCacheType::ShortTerm), rows) << change;
@@ -298,7 +301,7 @@ TEST_F(DiskCacheTest, TheIndexEditsSingleRows) {
     EXPECT_EQ(dao->checkByKey("a"), 5);
     EXPECT_TRUE(dao->updateEntity("a", 7, {1, 2, 3, DiskCacheType::LongTerm, "4", nullptr}));
     EXPECT_TRUE(dao->updateEntitySize("a", 8));
-    EXPECT_EQ(sql("SELECT * FROM cache_response"), "a|4|8|2|1|0|3");
+    EXPECT_EQ(sql("SELECT * FROM cache_response"), "a|4|8|2|1|0|3|0");
     EXPECT_TRUE(dao->isExist("a"));
     EXPECT_FALSE(dao->isExist("b"));
 
