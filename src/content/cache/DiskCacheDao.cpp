@@ -377,16 +377,19 @@ bool DiskCacheDao::_rebuildTables() {
 }
 
 bool DiskCacheDao::_passesQuickCheck() {
-    SqliteStatement statement;
-    if (!prepareStatement(statement, query::QUICK_CHECK)) {
-        return false;
+    int code = SQLITE_ERROR;
+    std::string first;
+    if (SqliteStatement statement; prepareStatement(statement, query::QUICK_CHECK)) {
+        code = _observe(statement.run());
+        first = code == SQLITE_ROW ? statement.getText(0) : "";
     }
-    // One row "ok" when all is well; otherwise a row for each fault, or a failed step.
-    const int code = _observe(statement.run());
-    if (code == SQLITE_ROW && statement.getText(0) == "ok") {
+    // One row "ok" when all is well, otherwise a row for each fault.
+    if (code == SQLITE_ROW && first == "ok") {
         return true;
     }
-    _observe(SQLITE_CORRUPT);
+    if (code == SQLITE_ROW) {
+        _observe(SQLITE_CORRUPT);
+    }
     _close();
     return false;
 }

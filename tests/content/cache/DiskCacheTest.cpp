@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "content/cache/DiskCacheDao.h"
 #include "support/base/LogCapture.h"
@@ -332,6 +334,181 @@ TEST_F(DiskCacheTest, AnIndexCanStartAsACopyOfAPackagedOne) {
     dao.close();
     ASSERT_TRUE(dao.initializeDb());
     EXPECT_FALSE(dao.isExist("/packaged"));
+}
+
+TEST_F(DiskCacheTest, AReplacedBodyStaysUntilItsReplacementIsCommitted) {
+    put(*cache, "/tile", "old");
+    put(*cache, "/font", "old", DiskCacheType::LongTerm);
+    cache->flush();
+
+    // A deferred constraint lets the insertions pass and fails the commit.
+    sql("CREATE TABLE parent(id PRIMARY KEY);"
+        "CREATE TABLE child(id REFERENCES parent DEFERRABLE INITIALLY DEFERRED);"
+        "CREATE TRIGGER orphan AFTER INSERT ON cache_response BEGIN INSERT INTO child VALUES (1); "
+        "END");
+    {
+        SqliteStatement enable;
+        ASSERT_TRUE(DiskCacheDao::GetInstance()->prepareStatement(enable, "PRAGMA foreign_keys = ON"));
+        enable.run();
+    }
+    put(*cache, "/tile", "new");
+    put(*cache, "/font", "new", DiskCacheType::LongTerm);
+    cache->flush();
+    EXPECT_EQ(get(*cache, "/tile") + get(*cache, "/font"), "oldold");
+    EXPECT_EQ(files().size(), 2u);
+
+    sql("DROP TRIGGER orphan");
+    put(*cache, "/tile", "new");
+    put(*cache, "/font", "new", DiskCacheType::LongTerm);
+    cache->flush();
+    restart();
+    EXPECT_EQ(get(*cache, "/tile") + get(*cache, "/font"), "newnew");
+    EXPECT_EQ(files().size(), 2u);
+}
+
+TEST_F(DiskCacheTest, ABodyThatIsNotTheOneStoredIsDroppedWithItsRow) {
+    const std::string body(1000, 'b');
+    const struct {
+        const char* key;
+        std::function<void(const std::string& path)> damage;
+    } cases[] = {
+        {"/cut", [](const auto& path) { fs::resize_file(path, fs::file_size(path) / 2); }},
+        {"/changed",
+         [](const auto& path) {
+             std::string bytes = test::readFile(path);
+             bytes.replace(400, 16, 16, 'x');
+             std::ofstream(path, std::ios::binary) << bytes;
+         }},
+        {"/longer", [](const auto& path) { std::ofstream(path, std::ios::app) << "more"; }},
+    };
+    for (const auto& c : cases) {
+        put(*cache, c.key, body);
+    }
+    cache->flush();
+    for (const auto& c : cases) {
+        const DiskCacheItem item = cache->getCache(c.key);
+        c.damage(cache->getFilePath(c.key, item.type, item.dir, item.checksum));
+    }
+
+    for (const auto& c : cases) {
+        EXPECT_EQ(get(*cache, c.key), "") << c.key;
+    }
+    cache->flush();
+    EXPECT_EQ(keys(), "");
+    EXPECT_THAT(files(), IsEmpty());
+}
+
+TEST_F(DiskCacheTest, KeysThatOnlyDifferBySlashAndUnderscoreKeepTheirOwnBodies) {
+    const std::pair<const char*, const char*> bodies[] = {
+        {"/c/15/1/b?s=0", "slashes"}, {"/c/15_1/b?s=0", "underscore"}, {"/c/15%5F1/b?s=0", "percent"}};
+    for (const auto& [key, body] : bodies) {
+        put(*cache, key, body);
+        put(*cache, key, body, DiskCacheType::LongTerm);
+    }
+    cache->flush();
+    restart();
+    for (const auto& [key, body] : bodies) {
+        EXPECT_EQ(get(*cache, key), body) << key;
+    }
+    EXPECT_EQ(files().size(), 3u);
+}
+
+TEST_F(DiskCacheTest, FilesThatNoRowNamesAreSweptAwayAtTheStart) {
+    put(*cache, "/kept", "body");
+    put(*cache, "/font", "body", DiskCacheType::LongTerm);
+    cache->flush();
+    const std::vector<std::string> kept = files();
+    cache.reset();
+
+    // The CRC-32 of "body" is 6d2d5b21.
+    const std::string bodies = std::string(kBodiesPath) + "/";
+    for (const char* stray : {"3/_kept.00000000", "4/_kept.6d2d5b21", "longterm/_kept.6d2d5b21",
+                              "5/_gone.6d2d5b21", "6/not a body", "longterm/_font.00000001"}) {
+        directory.write(bodies + stray, "body");
+    }
+    for (const auto& name : kept) {
+        fs::copy_file(directory.path(bodies + name),
+                      directory.path(bodies + "1" + name.substr(name.find('/'))),
+                      fs::copy_options::skip_existing);
+    }
+    restart();
+    EXPECT_TRUE(test::waitUntil([&] {
+        cache->waitForWorker();
+        return files() == kept;
+    }));
+    EXPECT_EQ(get(*cache, "/kept") + get(*cache, "/font"), "bodybody");
+}
+
+TEST_F(DiskCacheTest, ADamagedIndexIsMadeAnewAtTheNextStart) {
+    const struct {
+        const char* damage;
+        std::function<void(const std::string& path)> apply;
+    } cases[] = {
+        {"cut to half", [](const auto& path) { fs::resize_file(path, fs::file_size(path) / 2); }},
+        {"cut inside a used page",
+         [](const auto& path) { fs::resize_file(path, fs::file_size(path) - 4096 - 1000); }},
+        {"a page of rows overwritten",
+         [](const auto& path) {
+             std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+             file.seekp(4096 * 3);
+             file << std::string(4096, '\x5a');
+         }},
+        {"garbage",
+         [](const auto& path) { std::ofstream(path, std::ios::binary) << std::string(30000, 'x'); }},
+    };
+    for (const auto& c : cases) {
+        cache->clear();
+        for (int i = 0; i < 100; ++i) {
+            put(*cache, "/old/" + std::to_string(i), std::string(100, 'o') + std::to_string(i));
+        }
+        cache->flush();
+        cache.reset();  // The last connection to go writes everything into the file itself.
+        ASSERT_FALSE(fs::exists(directory.path(kDbPath) + "-wal"));
+        c.apply(directory.path(kDbPath));
+
+        log.clear();
+        restart();
+        const auto errors = std::ranges::count_if(
+            log.lines(), [](const std::string& line) { return line.starts_with("[E]"); });
+        EXPECT_EQ(errors, 1) << c.damage << testing::PrintToString(log.lines());
+        EXPECT_EQ(get(*cache, "/old/1"), "") << c.damage;
+        EXPECT_THAT(files(), IsEmpty()) << c.damage;
+
+        put(*cache, "/new", "body");
+        cache->flush();
+        restart();
+        EXPECT_EQ(get(*cache, "/new"), "body") << c.damage;
+    }
+}
+
+TEST_F(DiskCacheTest, AnIndexFoundDamagedWhileInUseIsMadeAnewOnce) {
+    for (int i = 0; i < 200; ++i) {
+        put(*cache, "/old/" + std::to_string(i), "body");
+    }
+    cache->flush();
+    sql("PRAGMA wal_checkpoint(TRUNCATE)");
+    const int root = std::stoi(sql("SELECT rootpage FROM sqlite_master WHERE type = 'index'"));
+    {
+        std::fstream file(directory.path(kDbPath), std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(4096 * (root - 1));
+        file << std::string(4096, '\x5a');
+    }
+    // A change by another connection makes this one read the file again.
+    sql("UPDATE cache_schema_version SET schema_version = 5;"
+        "UPDATE cache_schema_version SET schema_version = 4");
+
+    log.clear();
+    for (const char* key : {"/unknown", "/other"}) {
+        EXPECT_EQ(get(*cache, key), "");
+    }
+    EXPECT_EQ(log.count("[E]"), 1u) << testing::PrintToString(log.lines());
+    EXPECT_EQ(get(*cache, "/old/1"), "");
+    EXPECT_THAT(files(), IsEmpty());
+
+    put(*cache, "/new", "body");
+    cache->flush();
+    EXPECT_EQ(get(*cache, "/new"), "body");
+    EXPECT_EQ(keys(), "/new");
 }
 
 TEST(DiskCacheCrash, AKilledWriterLeavesOnlyWholeBodiesUnderTheirOwnKeys) {
