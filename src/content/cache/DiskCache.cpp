@@ -425,8 +425,8 @@ void DiskCache::_writeAdditions(Items& additions, Commit& commit) {
     }
 }
 
-bool DiskCache::_writeAddition(SqliteStatement& insert, const std::string& key,
-                               DiskCacheItem& item, Commit& commit) {
+bool DiskCache::_writeAddition(SqliteStatement& insert, const std::string& key, DiskCacheItem& item,
+                               Commit& commit) {
     // A later download of the key, which nobody has confirmed, may have replaced the file.
     const std::lock_guard fileLock(DiskCacheFiles::FileAccessLock);
     if (!_files.isTemp(key, *item.data)) {

@@ -143,20 +143,27 @@ bool DiskCacheDao::prepareStatement(SqliteStatement& statement, const char* sql)
 
 bool DiskCacheDao::insertOrUpdate(SqliteStatement& statement, const std::string& key,
                                   std::int64_t size, const DiskCacheItem& item) {
-    return _isOpen() && _isDone(_observe(statement.run(key, item.dir, size, item.atime, item.ctime,
-                                                       toColumn(item.type), item.maxAge,
-                                                       std::int64_t{item.checksum})),
-                                "Failed to insert");
+    return _isInTransaction() &&
+           _isDone(_observe(statement.run(key, item.dir, size, item.atime, item.ctime,
+                                          toColumn(item.type), item.maxAge,
+                                          std::int64_t{item.checksum})),
+                   "Failed to insert");
 }
 
 bool DiskCacheDao::updateAccessTime(SqliteStatement& statement, const std::string& key,
                                     std::int64_t atime) {
-    return _isOpen() && !key.empty() &&
+    return _isInTransaction() && !key.empty() &&
            _isDone(_observe(statement.run(atime, key)), "failed to update access time");
 }
 
 bool DiskCacheDao::deleteEntity(SqliteStatement& statement, const std::string& key) {
-    return _isOpen() && _isDone(_observe(statement.run(key)), "failed to delete");
+    return _isInTransaction() && _isDone(_observe(statement.run(key)), "failed to delete");
+}
+
+bool DiskCacheDao::_isInTransaction() const {
+    // SQLite ends a transaction by itself on some failures, such as a full disk. What followed
+    // would then be committed one statement at a time, before the files that it names are in place.
+    return _isOpen() && sqlite3_get_autocommit(_getConnection()) == 0;
 }
 
 template <class Parameter>

@@ -54,8 +54,8 @@ public:
 
     bool prepareStatement(SqliteStatement& statement, const char* sql);
 
-    /// These three take the prepared statement of their name, so that a batch can reuse it. The
-    /// insertion also writes the item's checksum.
+    /// These three take the prepared statement of their name, so that a batch can reuse it, and
+    /// run only inside a transaction. The insertion also writes the item's checksum.
     bool insertOrUpdate(SqliteStatement& statement, const std::string& key, std::int64_t size,
                         const DiskCacheItem& item);
     bool updateAccessTime(SqliteStatement& statement, const std::string& key, std::int64_t atime);
@@ -102,6 +102,7 @@ private:
 
     /// Whether a write ended with `SQLITE_DONE`; logs `failure` otherwise.
     bool _isDone(int code, const char* failure) const;
+    bool _isInTransaction() const;
     bool _endTransaction(const char* sql, const char* verb);
 
     /// Prepares `sql` in a transaction of its own and commits if `write` says so.

@@ -155,8 +155,7 @@ std::optional<std::string> DiskCacheFiles::GetKey(std::string_view fileName) {
     }
     const std::size_t dot = fileName.size() - kChecksumSuffixLength;
     const std::string_view digits = fileName.substr(dot + 1);
-    if (fileName[dot] != '.' ||
-        digits.find_first_not_of(kHexDigits) != std::string_view::npos) {
+    if (fileName[dot] != '.' || digits.find_first_not_of(kHexDigits) != std::string_view::npos) {
         return std::nullopt;
     }
     return fromFileName(fileName.substr(0, dot));
