@@ -30,7 +30,7 @@ public:
     std::uint64_t getSize() const { return _size; }
     void setSize(std::uint64_t size) { _size = size; }
 
-    /// The CRC-32 of the stored body.
+    /// The checksum of the stored body.
     std::uint32_t getChecksum() const { return _checksum; }
     void setChecksum(std::uint32_t checksum) { _checksum = checksum; }
 

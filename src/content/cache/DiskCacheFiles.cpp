@@ -1,11 +1,17 @@
 #include "content/cache/DiskCacheFiles.h"
 
 #include <unistd.h>
-#include <zlib.h>
+
+#if defined(__x86_64__)
+#include <nmmintrin.h>
+#endif
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "base/io/file/File.h"
@@ -28,6 +34,95 @@ constexpr std::size_t kChecksumSuffixLength = kChecksumDigits + 1;
 constexpr char kHexDigits[] = "0123456789abcdef";
 
 int slot = 0;  // Guarded by `FileAccessLock`.
+
+/// The checksum of a body: CRC-32C over three interleaved runs of 8-byte words, which a processor
+/// with CRC instructions computes side by side, at about three times the speed of one run; bytes
+/// past the last whole triple continue the first run. Below 24 bytes it is plain CRC-32C.
+struct Crc32cRuns {
+    static constexpr std::uint32_t kPolynomial = 0x82f63b78;  // Reflected.
+    static constexpr std::size_t kStride = 24;
+
+    static std::uint32_t Compute(const std::uint8_t* bytes, std::size_t size) {
+#if defined(__x86_64__)
+        static const bool hasInstruction = __builtin_cpu_supports("sse4.2");
+        return hasInstruction ? _computeWithInstruction(bytes, size) : _compute(bytes, size);
+#else
+        return _compute(bytes, size);
+#endif
+    }
+
+private:
+    static std::uint32_t _combine(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+        // Rotated, so that equal runs do not cancel out. Untouched runs, all ones, cancel out.
+        return ~(a ^ std::rotl(b, 11) ^ std::rotl(c, 22));
+    }
+
+    static std::uint64_t _word(const std::uint8_t* bytes) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes, sizeof(word));
+        return word;
+    }
+
+    static const std::array<std::uint32_t, 256>& _table() {
+        static const auto table = [] {
+            std::array<std::uint32_t, 256> entries{};
+            for (std::uint32_t i = 0; i < entries.size(); ++i) {
+                std::uint32_t value = i;
+                for (int bit = 0; bit < 8; ++bit) {
+                    value = (value >> 1) ^ (value & 1 ? kPolynomial : 0);
+                }
+                entries[i] = value;
+            }
+            return entries;
+        }();
+        return table;
+    }
+
+    static std::uint32_t _byte(std::uint32_t crc, std::uint8_t byte) {
+        return (crc >> 8) ^ _table()[(crc ^ byte) & 0xff];
+    }
+
+    static std::uint32_t _eight(std::uint32_t crc, const std::uint8_t* bytes) {
+        for (int i = 0; i < 8; ++i) {
+            crc = _byte(crc, bytes[i]);
+        }
+        return crc;
+    }
+
+    static std::uint32_t _compute(const std::uint8_t* bytes, std::size_t size) {
+        std::uint32_t runs[3] = {~0u, ~0u, ~0u};
+        const std::size_t whole = size / kStride * kStride;
+        for (std::size_t i = 0; i < whole; i += kStride) {
+            for (int run = 0; run < 3; ++run) {
+                runs[run] = _eight(runs[run], bytes + i + 8 * run);
+            }
+        }
+        for (std::size_t i = whole; i < size; ++i) {
+            runs[0] = _byte(runs[0], bytes[i]);
+        }
+        return _combine(runs[0], runs[1], runs[2]);
+    }
+
+#if defined(__x86_64__)
+    [[gnu::target("sse4.2")]] static std::uint32_t _computeWithInstruction(
+        const std::uint8_t* bytes, std::size_t size) {
+        std::uint64_t a = ~0u;
+        std::uint64_t b = ~0u;
+        std::uint64_t c = ~0u;
+        const std::size_t whole = size / kStride * kStride;
+        for (std::size_t i = 0; i < whole; i += kStride) {
+            a = _mm_crc32_u64(a, _word(bytes + i));
+            b = _mm_crc32_u64(b, _word(bytes + i + 8));
+            c = _mm_crc32_u64(c, _word(bytes + i + 16));
+        }
+        auto first = static_cast<std::uint32_t>(a);
+        for (std::size_t i = whole; i < size; ++i) {
+            first = _mm_crc32_u8(first, bytes[i]);
+        }
+        return _combine(first, static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(c));
+    }
+#endif
+};
 
 /// "/" becomes "_". So that no two keys share a name, "_" and "%" are escaped first.
 std::string toFileName(std::string_view key) {
@@ -146,7 +241,7 @@ std::string DiskCacheFiles::GetDir(int slot, DiskCacheType type) {
 
 std::uint32_t DiskCacheFiles::Checksum(const ByteArray& data) {
     const auto bytes = data.asBytes();
-    return static_cast<std::uint32_t>(crc32_z(crc32_z(0, nullptr, 0), bytes.data(), bytes.size()));
+    return Crc32cRuns::Compute(bytes.data(), bytes.size());
 }
 
 std::optional<std::string> DiskCacheFiles::GetKey(std::string_view fileName) {

@@ -42,7 +42,7 @@ public:
     /// The `dir` of a body of this type in this slot.
     static std::string GetDir(int slot, DiskCacheType type);
 
-    /// The CRC-32 of the bytes.
+    /// What tells these bytes apart from a cut or changed copy: a CRC-32C.
     static std::uint32_t Checksum(const ByteArray& data);
 
     /// The key whose stored body bears this file name; nothing for a name that no key gives.

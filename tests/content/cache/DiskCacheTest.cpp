@@ -113,11 +113,11 @@ TEST_F(DiskCacheTest, StoresBodiesAndRowsInTheAgreedLayout) {
     cache->flush();
     restart();
 
-    // The CRC-32 of "tile" is 768fa904, and of "font" d09408d2.
-    EXPECT_THAT(files(), ElementsAre(MatchesRegex("1?[0-9]/_v_1_2\\?x\\.768fa904"),
-                                     "longterm/_font.otf.d09408d2"));
+    // The CRC-32C of "tile" is 1aa6570f, and of "font" 58644726.
+    EXPECT_THAT(files(), ElementsAre(MatchesRegex("1?[0-9]/_v_1_2\\?x\\.1aa6570f"),
+                                     "longterm/_font.otf.58644726"));
     EXPECT_EQ(sql("SELECT * FROM cache_response WHERE type = 1"),
-              "/font.otf||4|22|11|1|33|3499362514");
+              "/font.otf||4|22|11|1|33|1482966822");
     EXPECT_EQ(sql("SELECT * FROM cache_schema_version; PRAGMA auto_vacuum; PRAGMA journal_mode"),
               "4\n2\nwal");
 
@@ -431,10 +431,10 @@ TEST_F(DiskCacheTest, FilesThatNoRowNamesAreSweptAwayAtTheStart) {
     const std::vector<std::string> kept = files();
     cache.reset();
 
-    // The CRC-32 of "body" is 6d2d5b21.
+    // The CRC-32C of "body" is 263fc950.
     const std::string bodies = std::string(kBodiesPath) + "/";
-    for (const char* stray : {"3/_kept.00000000", "4/_kept.6d2d5b21", "longterm/_kept.6d2d5b21",
-                              "5/_gone.6d2d5b21", "6/not a body", "longterm/_font.00000001"}) {
+    for (const char* stray : {"3/_kept.00000000", "4/_kept.263fc950", "longterm/_kept.263fc950",
+                              "5/_gone.263fc950", "6/not a body", "longterm/_font.00000001"}) {
         directory.write(bodies + stray, "body");
     }
     for (const auto& name : kept) {
@@ -826,6 +826,16 @@ TEST(DiskCacheFull, ADiskFullToTheLastByteLosesNothingCommitted) {
     if (fs::exists(directory.path("unmountable"))) {
         GTEST_SKIP() << "No small volume can be mounted here.";
     }
+}
+
+TEST(DiskCacheFiles, TheChecksumIsCrc32cOverThreeInterleavedRuns) {
+    std::string bytes(1001, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>(i * 7);
+    }
+    // The published check value of CRC-32C, and the runs worked out by a separate script.
+    EXPECT_EQ(DiskCacheFiles::Checksum(*ByteArray::CopyOf("123456789")), 0xe3069283u);
+    EXPECT_EQ(DiskCacheFiles::Checksum(*ByteArray::CopyOf(bytes)), 0xb16a80a7u);
 }
 
 TEST(DiskCacheBuffer, DropsTheEntryAddedLongestAgo) {
