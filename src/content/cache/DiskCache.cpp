@@ -442,7 +442,11 @@ bool DiskCache::_writeAddition(SqliteStatement& insert, const std::string& key, 
     const auto old = _dao->selectByKey(key);
     const std::string oldPath = old ? _files.getFilePath(key, *old) : std::string();
 
-    if (!_files.store(key, item)) {
+    if (path == oldPath && _files.holds(path, *item.data)) {
+        // Renaming over it would gain nothing, and some file systems write a replaced file out at
+        // once.
+        _files.removeTemp(key);
+    } else if (!_files.store(key, item)) {
         log2Debug(kCacheTag, "File move failed");
         _files.removeTemp(key);
         return false;

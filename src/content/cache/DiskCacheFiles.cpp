@@ -327,8 +327,12 @@ bool DiskCacheFiles::writeTemp(const std::string& key, const ByteArray& data) co
 }
 
 bool DiskCacheFiles::isTemp(const std::string& key, const ByteArray& data) const {
+    return holds(getTempFilePath(key), data);
+}
+
+bool DiskCacheFiles::holds(const std::string& path, const ByteArray& data) const {
     const std::lock_guard lock(FileAccessLock);
-    const auto stored = readFile(getTempFilePath(key));
+    const auto stored = readFile(path);
     return stored && stored->asText() == data.asText();
 }
 

@@ -73,6 +73,8 @@ public:
     bool writeTemp(const std::string& key, const ByteArray& data) const;
     /// Whether the key's temporary file holds exactly `data`.
     bool isTemp(const std::string& key, const ByteArray& data) const;
+    /// Whether the file holds exactly `data`.
+    bool holds(const std::string& path, const ByteArray& data) const;
     void removeTemp(const std::string& key) const;
 
     /// Moves the key's temporary file to the place of the body that the item describes.
