@@ -36,6 +36,11 @@ constexpr double kOverLimitShare = 0.2;
 /// Of the short-term rows, removed when space is short.
 constexpr double kLowSpaceShare = 0.3;
 
+/// A clean-up sweeps the folders for files that no row names, unless a sweep ended this many
+/// seconds ago. Such files come only from a process that stopped half-way, which the sweep at the
+/// start deals with, so this is a backstop that need not run often.
+constexpr std::int64_t kSweepInterval = 600;
+
 /// Of the buffer, filled at the start; the rest is room for what this run will use.
 constexpr double kBufferFillShare = 0.8;
 
@@ -544,7 +549,8 @@ void DiskCache::_reduceCacheData(std::int32_t count, DiskCacheType type) {
             _files.remove(entity->getKey(), item);
         }
     }
-    if (!_isSweeping.exchange(true)) {
+    const std::int64_t now = base::toolkit::WallTime::GetCurrentTimeT();
+    if (now - _lastSweepEnd >= kSweepInterval && !_isSweeping.exchange(true)) {
         _post([this] { _sweep(0); });
     }
 }
@@ -568,6 +574,7 @@ void DiskCache::_sweep(int folder) {
     if (folder + 1 < DiskCacheFiles::kBodyFolderCount) {
         _post([this, folder] { _sweep(folder + 1); });
     } else {
+        _lastSweepEnd = base::toolkit::WallTime::GetCurrentTimeT();
         _isSweeping = false;
     }
 }

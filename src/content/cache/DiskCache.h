@@ -173,6 +173,8 @@ private:
 
     /// Whether a sweep is under way.
     std::atomic<bool> _isSweeping = false;
+    /// Seconds since the epoch.
+    std::atomic<std::int64_t> _lastSweepEnd = 0;
 
     base::invoke::AsyncInvokableWorker _worker{/*runPendingOnStop=*/false};
 };

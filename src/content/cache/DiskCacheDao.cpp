@@ -428,7 +428,7 @@ bool DiskCacheDao::_endTransaction(const char* sql, const char* verb) {
         return false;
     }
     const int code = _execute(sql);
-    if (code != SQLITE_OK) {
+    if (code != SQLITE_OK && !_isDamaged()) {
         log2Error(kCoreTag, "Failed to %s transaction! [%s//%d]", verb, _getMessage(), code);
     }
     return code == SQLITE_OK;

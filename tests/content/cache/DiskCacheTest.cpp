@@ -14,10 +14,12 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <random>
 
 #include "content/cache/DiskCacheDao.h"
 #include "support/base/LogCapture.h"
+#include "support/base/ManualClock.h"
 #include "support/base/TempDirectory.h"
 #include "support/base/WaitUntil.h"
 #include "support/content/ChildProcess.h"
@@ -448,6 +450,25 @@ TEST_F(DiskCacheTest, FilesThatNoRowNamesAreSweptAwayAtTheStart) {
         return files() == kept;
     }));
     EXPECT_EQ(get(*cache, "/kept") + get(*cache, "/font"), "bodybody");
+
+    // So does a clean-up, once the last sweep is some minutes past.
+    test::ManualClock clock;
+    clock.setWallTime(std::time(nullptr) + 601);
+    for (const char* key : {"/a", "/b", "/c"}) {
+        put(*cache, key, "body");
+    }
+    cache->flush();
+    const std::string stray = directory.write(bodies + "2/_stray.263fc950", "body");
+    cache->setMinimumFreeSpace(std::numeric_limits<std::uint64_t>::max());
+    put(*cache, "/d", "body");
+    EXPECT_TRUE(test::waitUntil([&] {
+        cache->waitForWorker();
+        return !fs::exists(stray);
+    }));
+    cache->flush();
+    EXPECT_EQ(files().size(),
+              static_cast<std::size_t>(cache->getCacheEntitiesCount(DiskCacheType::ShortTerm) +
+                                       cache->getCacheEntitiesCount(DiskCacheType::LongTerm)));
 }
 
 TEST_F(DiskCacheTest, ADamagedIndexIsMadeAnewAtTheNextStart) {
