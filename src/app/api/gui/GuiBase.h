@@ -7,19 +7,20 @@
 
 #include "app/AppFwd.h"
 #include "app/api/gui/IGui.h"
+#include "base/container/ByteArray.h"
 #include "base/event/EventDispatcherBase.h"
-#include "base/io/ByteArray.h"
 #include "image/packer/PackExecutor.h"
+#include "physics/PhysicsFwd.h"
 #include "scene/TileKey.h"
 
+namespace orvex::image {
+class ImageData;
+}
 namespace orvex::graphics::renderable {
 class IRenderable;
 }
 namespace orvex::graphics::texture {
 class ITexture;
-}
-namespace orvex::physics {
-class IBoundingVolumeHierachy;
 }
 
 namespace orvex::app::api::gui {
@@ -154,6 +155,7 @@ protected:
 
     IAppEngine* _engine;
     view::IRenderView* _renderView;
+    std::shared_ptr<scene::IShape> _shape;
 
 private:
     void _makePanel();
@@ -169,14 +171,13 @@ private:
     std::shared_ptr<graphics::texture::ITexture> _atlasTexture;
     std::vector<Component> _rootComponents;
     scene::TileKey _shapeKey;
-    std::shared_ptr<scene::IShape> _shape;
     scene::ILayer* _layer = nullptr;
     std::string _name;
     std::shared_ptr<base::event::EventDelegate> _resizeListener;
     std::shared_ptr<base::event::EventDelegate> _virtualResizeListener;
     int _zOrder = 0;
     ViewTransform _viewTransform;
-    std::shared_ptr<base::io::ByteArray> _vertexData;
+    std::shared_ptr<base::container::ByteArray> _vertexData;
     bool _shown = false;
     bool _initialized = false;
     bool _clickable = false;

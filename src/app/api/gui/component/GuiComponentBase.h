@@ -10,8 +10,8 @@
 #include "app/api/gui/LayoutInfo.h"
 #include "app/api/gui/component/IGuiComponent.h"
 #include "app/event/ApplicationEvents.h"
+#include "base/container/ByteArray.h"
 #include "base/event/EventDispatcherBase.h"
-#include "base/io/ByteArray.h"
 #include "base/toolkit/Margin.h"
 #include "base/toolkit/Point.h"
 #include "base/toolkit/Rectangle.h"
@@ -121,7 +121,8 @@ public:
     virtual std::uint32_t drawBitmapResource(const Image& atlas,
                                              const std::vector<base::toolkit::RectangleI>& rects,
                                              std::uint32_t index);
-    virtual void updateVertexData(int index, const std::shared_ptr<base::io::ByteArray>& vertices,
+    virtual void updateVertexData(int index,
+                                  const std::shared_ptr<base::container::ByteArray>& vertices,
                                   const Chunks& chunks, std::uint32_t& chunkCursor,
                                   std::uint32_t& quadCursor);
 
@@ -174,6 +175,7 @@ public:
     }
     const Image& getBitmap() const { return _bitmap; }
     physics::IChunk* getChunk() const { return _chunk; }
+    const Vector2& getChildrenStartPoint() const { return _childrenStartPoint; }
 
 protected:
     using Margin = base::toolkit::MarginF;
@@ -186,10 +188,12 @@ protected:
     virtual void _doHide() = 0;
 
     /// Writes the widget's own quads, and sets where its children begin.
-    virtual void _doUpdatingVertex(const std::shared_ptr<base::io::ByteArray>& vertices) = 0;
+    virtual void _doUpdatingVertex(const std::shared_ptr<base::container::ByteArray>& vertices) = 0;
 
     /// The picture that the draw pass copies while the widget is disabled.
     virtual Image _getDisableImage() { return _bitmap; }
+    /// The picture that the draw pass copies while the widget is enabled.
+    virtual Image _getEnabledImage() { return _bitmap; }
     virtual void _calculateOrigin();
 
     /// Makes the picture and the size again.
@@ -205,8 +209,11 @@ protected:
     void _updateTexture(const image::ImageData& image);
 
     /// Widens the picking boxes of the ancestors that have one.
-    void _updateBbox(const physics::IBoundingVolume& bound);
+    void _updateBbox(const std::shared_ptr<physics::IBoundingVolume>& bound);
     void _updateChunk(const Vector2& min, const Vector2& max);
+
+    /// Of the whole subtree: a hidden widget takes no touches.
+    void _forgetChunks();
 
     /// Makes `child` a child of this widget, with this widget's root.
     void _attach(GuiComponentBase& child);
@@ -242,6 +249,8 @@ protected:
     std::vector<Vector2> _rowSizes;
     std::vector<Vector2> _columnSizes;
     Image _bitmap;
+    /// What the last draw pass or texture update put in the atlas room.
+    Image _drawnPicture;
     base::toolkit::RectangleI _atlasRect{0, 0, 0, 0};
     GuiComponentBase* _parent = nullptr;
     LayoutInfo _originInfo;

@@ -4,8 +4,8 @@
 
 namespace orvex::app::api::gui::component {
 
-/// A widget of a GUI panel. It raises `GuiApplicationEvent`s of `GuiApplicationEventType`, each with
-/// the widget as its sender. Frame thread only.
+/// A widget of a GUI panel. It raises `GuiApplicationEvent`s of `GuiApplicationEventType`, each
+/// with the widget as its sender. Frame thread only.
 class IGuiComponent : public base::event::IEventDispatcher {};
 
 }  // namespace orvex::app::api::gui::component
