@@ -39,6 +39,7 @@
 #include <orvex/maps/Event.h>
 #include <orvex/maps/EventParams.h>
 #include <orvex/maps/Exceptions.h>
+#include <orvex/maps/Layer.h>
 #include <orvex/maps/Logger.h>
 #include <orvex/maps/Notifications.h>
 #include <orvex/maps/OXController.h>
