@@ -46,6 +46,7 @@
 #include <orvex/maps/OXViewContainer.h>
 #include <orvex/maps/OrvexMap.h>
 #include <orvex/maps/OrvexMapEventDelegate.h>
+#include <orvex/maps/Route.h>
 #include <orvex/maps/ServiceSettings.h>
 #include <orvex/maps/Types.h>
 #include <orvex/maps/ViewBase.h>
