@@ -21,6 +21,9 @@ Manager CreateMapObjectSelectionManager(IAppEngine* engine, view::IRenderView* v
 Manager CreateMapGuiManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateObjectSelectionManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateLayerOnOffAtTiltingManager(IAppEngine* engine, view::IRenderView* view);
+Manager CreateMapRouteManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateMapZoneManager(IAppEngine* engine, view::IRenderView* view);
+Manager CreateMapVectorManager(IAppEngine* engine, view::IRenderView* view);
+Manager CreateMapDimScreenManager(IAppEngine* engine, view::IRenderView* view);
 
 }  // namespace orvex::app::factory
