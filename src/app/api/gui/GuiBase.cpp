@@ -347,6 +347,12 @@ void GuiBase::_updateComponent() {
         _quadCapacity = quadCount;
     }
 
+    if (!_vertexData) {
+        // Nothing has had a quad yet.
+        mesh.setChunkMaxCount(0);
+        _updateBVH({});
+        return;
+    }
     _vertexData->setPosition(0);
     const auto& chunks = mesh.getChunks();
     std::uint32_t chunkCursor = 0;
