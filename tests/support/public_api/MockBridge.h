@@ -9,6 +9,7 @@
 #include "public_api/values/protocols/MapCameraManagerProtocol.h"
 #include "public_api/values/protocols/MapGlobalAttributeManagerProtocol.h"
 #include "public_api/values/protocols/MapMultitouchNavigationManagerProtocol.h"
+#include "public_api/values/protocols/MapRouteManagerProtocol.h"
 #include "public_api/values/protocols/MapSystemLayerManagerProtocol.h"
 #include "public_api/values/protocols/MapViewInfoManagerProtocol.h"
 
@@ -78,6 +79,27 @@ struct MockSystemLayerManager : bridge::MapSystemLayerManagerProtocol {
     MOCK_METHOD(void, setLabelScale, (maps::PoiScaleType, Name));
 };
 
+struct MockRouteManager : bridge::MapRouteManagerProtocol {
+    using Ids = const std::vector<std::string>&;
+    using Segments = const std::vector<maps::RouteSegment>&;
+    MOCK_METHOD(void, createRouteLayer, (Name, std::int32_t, Name));
+    MOCK_METHOD(void, removeRouteLayer, (Name, Name));
+    MOCK_METHOD(void, setLayerVisible, (bool, Name, Name));
+    MOCK_METHOD(bool, getLayerVisible, (Name, Name));
+    MOCK_METHOD(void, createRouteStyleSet,
+                (const std::vector<maps::RouteStyle>&, const std::vector<maps::RoutePattern>&, Name,
+                 Name));
+    MOCK_METHOD(void, changeRouteStyle, (Name, Segments, Name, Name, Name));
+    MOCK_METHOD(void, createRoute, (Name, Name, std::int32_t, Segments, Name, Callback, Name));
+    MOCK_METHOD(void, removeRoutes, (Ids, Name, Callback, Name));
+    MOCK_METHOD(void, clearAllRoutes, (Name, Name));
+    MOCK_METHOD(void, showRoutes, (Ids, Name, Name));
+    MOCK_METHOD(void, hideRoutes, (Ids, Name, Name));
+    MOCK_METHOD(bool, getRouteIsShow, (Name, Name, Name));
+    MOCK_METHOD(void, setRouteZOrder, (Name, std::int32_t, Name, Name));
+    MOCK_METHOD(std::int32_t, getRouteZOrder, (Name, Name, Name));
+};
+
 /// Any message that a test does not expect fails it.
 class MockBridge : public bridge::EngineInterfaceProtocol {
     std::map<std::string_view, std::shared_ptr<bridge::ManagerProtocol>> _managers;
@@ -100,6 +122,7 @@ public:
     MockAttributeManager& attributes = add<MockAttributeManager>();
     MockViewInfoManager& viewInfo = add<MockViewInfoManager>();
     MockSystemLayerManager& systemLayers = add<MockSystemLayerManager>();
+    MockRouteManager& routes = add<MockRouteManager>();
 };
 
 }  // namespace orvex::test
