@@ -5,16 +5,21 @@
 
 #include "geometry/line/LineInfo.h"
 #include "geometry/line/bound/PolylineBoundNode.h"
+#include "geometry/line/clip/PolylineViewportClipper.h"
 #include "geometry/line/collection/VisiblePolylineCollector.h"
 #include "geometry/line/lod/LodPolyline.h"
 #include "geometry/line/processing/PolylineSimplifier.h"
+#include "geometry/line/renderable/PatternToP3T2.h"
 #include "geometry/line/renderable/PolylineToSDF.h"
 #include "geometry/line/tesselation/PolylineQuadRoundTesselator.h"
 #include "geometry/style/IStyles.h"
 #include "geometry/style/StyleBuilder.h"
 #include "geometry/style/StyleFactory.h"
+#include "image/ImageData.h"
 #include "scene/node/camera/ICamera.h"
+#include "scene/terrain/ITileSystem.h"
 #include "support/map/MapView.h"
+#include "view/Viewport.h"
 
 namespace orvex::geometry::line {
 namespace {
@@ -30,9 +35,10 @@ using Range = std::pair<std::int32_t, std::int32_t>;
 std::shared_ptr<style::IStyles> Palette(float width, std::vector<float> strokes = {0}) {
     auto palette = StyleFactory::CreatePalletePerLevelStyles("route", 0, 24, {});
     for (std::size_t i = 0; i < strokes.size(); ++i) {
-        palette->addStyle(static_cast<std::uint32_t>(i),
-                          builder::StyleBuilder::BuildPerLevelStyle(
-                              {{.level = 0, .data = {.size = width, .strokeSize = strokes[i]}}}, 24));
+        palette->addStyle(
+            static_cast<std::uint32_t>(i),
+            builder::StyleBuilder::BuildPerLevelStyle(
+                {{.level = 0, .data = {.size = width, .strokeSize = strokes[i]}}}, 24));
     }
     palette->build();
     return palette;
@@ -47,7 +53,7 @@ TEST(PolylineSimplifier, DropsATwoPointRunOnlyWhenItIsNoLongerThanHalfTheToleran
         std::vector<Vector2d> output{{-1, -1}};
         const std::vector<Vector2d> run{{0, 0}, {c.length, 0}};
         EXPECT_EQ(processing::PolylineSimplifier::SimplifyByChords(&output, run.begin(), run.end(),
-                                                                  10.0, 0.25),
+                                                                   10.0, 0.25),
                   c.kept)
             << c.length;
         EXPECT_EQ(output.size(), c.kept ? 3u : 1u) << "what was there stays";
@@ -61,7 +67,7 @@ TEST(PolylineSimplifier, KeepsTheCornersOfARunAndItsEnds) {
     }
     std::vector<Vector2d> output;
     ASSERT_TRUE(processing::PolylineSimplifier::SimplifyByChords(&output, run.begin(), run.end(),
-                                                                2.0, 0.25));
+                                                                 2.0, 0.25));
     EXPECT_THAT(output, ElementsAre(Vector2d(0, 0), Vector2d(50, 0), Vector2d(100, 50)));
 }
 
@@ -120,7 +126,8 @@ TEST(RouteTesselation, RoundsARightAngleWithEightPointsAndSplitsAtAUTurn) {
     tesselation::PolylineQuadRoundTesselator tesselator;
     const math::Vector3d camera(1000, 2000, 500);
 
-    ASSERT_TRUE(tesselator.tesselate(camera, {piece({{1000, 2000}, {1100, 2000}, {1100, 2100}})}, 1));
+    ASSERT_TRUE(
+        tesselator.tesselate(camera, {piece({{1000, 2000}, {1100, 2000}, {1100, 2100}})}, 1));
     ASSERT_EQ(tesselator.getLineCount(), 1u);
     const auto& turned = tesselator.getLines()[0];
     // The start, the arc from 1.5 half widths before the corner to as far after it, the end.
@@ -130,7 +137,8 @@ TEST(RouteTesselation, RoundsARightAngleWithEightPointsAndSplitsAtAUTurn) {
     EXPECT_TRUE(turned.startCap);
     EXPECT_TRUE(turned.endCap);
 
-    ASSERT_TRUE(tesselator.tesselate(camera, {piece({{1000, 2000}, {1100, 2000}, {1000, 2001}})}, 1));
+    ASSERT_TRUE(
+        tesselator.tesselate(camera, {piece({{1000, 2000}, {1100, 2000}, {1000, 2001}})}, 1));
     ASSERT_EQ(tesselator.getLineCount(), 2u);
     const auto& out = tesselator.getLines()[0];
     const auto& back = tesselator.getLines()[1];
@@ -167,9 +175,8 @@ TEST(RouteStroking, PutsEveryOutlineBeforeEveryBody) {
     maker.makeVertices(lines, 2);
     const auto& vertices = maker.getVertices();
     ASSERT_FALSE(vertices.empty());
-    const auto firstBody = std::ranges::find_if(vertices, [](const auto& v) {
-        return v.flag.lineType == buffer::LineType::Body;
-    });
+    const auto firstBody = std::ranges::find_if(
+        vertices, [](const auto& v) { return v.flag.lineType == buffer::LineType::Body; });
     ASSERT_NE(firstBody, vertices.begin()) << "the first line has an outline";
     EXPECT_TRUE(std::all_of(firstBody, vertices.end(), [](const auto& v) {
         return v.flag.lineType == buffer::LineType::Body;
@@ -246,6 +253,194 @@ TEST_F(RouteLevels, AreCollectedAsTwoRunsWhereTheRouteLeavesTheViewAndComesBack)
     map.draw();
     EXPECT_FALSE(collector.collect(levels.getLodData(level), route, map.view()));
     EXPECT_EQ(collector.getCollectedDataCount(), 0u);
+}
+
+/// A route style whose pattern is an image of 4 x 8 pixels, 8 along the line, with a symbol.
+struct PatternedStyle {
+    explicit PatternedStyle(bool pinStart = false, bool pinEnd = false) {
+        pattern = StyleFactory::CreatePattern(
+            {.pattern = std::make_shared<image::ImageData>(4, 8, image::PixelFormat::RGBA),
+             .distance = 8,
+             .symbol = std::make_shared<image::ImageData>(6, 12, image::PixelFormat::RGBA),
+             .pinStart = pinStart,
+             .pinEnd = pinEnd});
+        pattern->makeImage();
+        atlas = StyleFactory::CreateAtlasImageStyles("route_p", image::PixelFormat::RGBA);
+        atlas->addStyle(10000, pattern);
+        atlas->build();
+        palette = StyleFactory::CreatePalletePerLevelStyles("route", 0, 24, {});
+        palette->addStyle(0, builder::StyleBuilder::BuildPerLevelStyle(
+                                 {{.level = 0, .data = {.size = 10, .pattern = pattern}}}, 24));
+        palette->build();
+    }
+
+    std::shared_ptr<style::pattern::IPattern> pattern;
+    std::shared_ptr<style::IStyles> atlas;
+    std::shared_ptr<style::IStyles> palette;
+};
+
+class RoutePatterns : public RouteLevels {
+protected:
+    static constexpr int kLevel = 16;
+
+    /// A straight line east from the camera's target, `periods` patterns long.
+    std::vector<TesselatedLineT<float>> line(double periods, const math::Vector2d& target = {}) {
+        const double unitsPerPixel = map.tileSystem().getTileInfoPerLevel(kLevel)->unitsPerPixel;
+        // Display scale 1: the image's 8 pixels and a gap of 8, at the level's scale.
+        const auto length = static_cast<float>(periods * 16 * unitsPerPixel);
+        std::vector<TesselatedLineT<float>> lines(1);
+        lines[0].style = style.palette->getStyle(0).get();
+        const math::Vector2d origin = camera() - target;
+        const std::vector<math::Vector2f> points{
+            {static_cast<float>(-origin.x), static_cast<float>(-origin.y)},
+            {static_cast<float>(-origin.x) + length, static_cast<float>(-origin.y)}};
+        TesselatedLineT<float>::MakeTesselatedLine(&lines[0], 0, 1, 0, points);
+        // A route line measures each segment from its start.
+        lines[0].points[1].distance = length;
+        return lines;
+    }
+
+    math::Vector2d camera() const { return map.camera().getAbsolutePosition().xy(); }
+
+    /// Where each quad's front edge is, from the camera, in the order in which they were made.
+    std::vector<math::Vector2f> fronts(renderable::PatternToP3T2& maker) {
+        std::vector<math::Vector2f> result;
+        const auto& vertices = maker.getVertices();
+        for (std::size_t i = 0; i + 3 < vertices.size(); i += 4) {
+            result.push_back((vertices[i + 2].position.xy() + vertices[i + 3].position.xy()) *
+                             0.5f);
+        }
+        return result;
+    }
+
+    void build(renderable::PatternToP3T2& maker, const std::vector<TesselatedLineT<float>>& lines) {
+        maker.setCameraPosition({camera().x, camera().y, 0});
+        maker.makeVertices(lines, 1, 0);
+    }
+
+    PatternedStyle style;
+};
+
+TEST_F(RoutePatterns, PutTheSymbolOnTheMiddlePatternOfARun) {
+    map.lookAtLevel({}, kLevel);
+    map.draw();
+    renderable::PatternToP3T2 maker(&map.view());
+    build(maker, line(5.5));
+    const auto placed = fronts(maker);
+    // Five patterns, then the symbol, centred on the third.
+    ASSERT_EQ(placed.size(), 6u);
+    const auto& vertices = maker.getVertices();
+    const auto centre = [&](std::size_t quad) {
+        math::Vector2f sum;
+        for (std::size_t i = 0; i < 4; ++i) {
+            sum += vertices[quad * 4 + i].position.xy();
+        }
+        return sum * 0.25f;
+    };
+    EXPECT_LT(centre(5).distance(centre(2)), 1e-3f);
+    // The symbol is 12 pixels along the line, twice the pattern's 8 less its own width of 6.
+    const float patternLength = vertices[2].position.x - vertices[0].position.x;
+    const float symbolLength = vertices[22].position.x - vertices[20].position.x;
+    EXPECT_NEAR(symbolLength / patternLength, 12.0f / 8.0f, 1e-3f);
+    EXPECT_EQ(maker.getIndexCount(), 36u);
+    EXPECT_EQ(maker.getIndexCountWithin(8), 12u);
+}
+
+TEST_F(RoutePatterns, KeepTheirPlacesWhileZoomingWithinALevel) {
+    const double low = map.tileSystem().getTileInfoPerLevel(kLevel)->height * 0.55;
+    const double high = map.tileSystem().getTileInfoPerLevel(kLevel)->height * 0.95;
+    renderable::PatternToP3T2 maker(&map.view());
+    map.lookAt({}, low);
+    map.draw();
+    ASSERT_EQ(map.tileSystem().getCurrentLevel(), kLevel);
+    build(maker, line(5.5));
+    const auto near = fronts(maker);
+    map.lookAt({}, high);
+    map.draw();
+    ASSERT_EQ(map.tileSystem().getCurrentLevel(), kLevel);
+    build(maker, line(5.5));
+    const auto far = fronts(maker);
+    ASSERT_EQ(near.size(), far.size());
+    // The patterns, not the symbol after them, which is as large as the view makes it.
+    for (std::size_t i = 0; i + 1 < near.size(); ++i) {
+        EXPECT_LT(near[i].distance(far[i]), 1e-3f) << i;
+    }
+}
+
+TEST_F(RoutePatterns, AreThereAtOnceAfterAJump) {
+    map.lookAtLevel({}, kLevel);
+    map.draw();
+    // No frame is drawn at the new place before the patterns are made for it.
+    const math::Vector2d far(3e6, 1e6);
+    map.lookAtLevel(far, kLevel);
+    renderable::PatternToP3T2 maker(&map.view());
+    build(maker, line(5.5, far));
+    EXPECT_EQ(fronts(maker).size(), 6u);
+}
+
+TEST_F(RoutePatterns, CentreOnBothEndsOfAShortPinnedLine) {
+    map.lookAtLevel({}, kLevel);
+    map.draw();
+    style = PatternedStyle(true, true);
+    renderable::PatternToP3T2 maker(&map.view());
+    const auto lines = line(3.2);
+    build(maker, lines);
+    const auto placed = fronts(maker);
+    ASSERT_GE(placed.size(), 3u);
+    const auto& points = lines[0].points;
+    const float half =
+        (maker.getVertices()[2].position.x - maker.getVertices()[0].position.x) * 0.5f;
+    EXPECT_NEAR(placed.front().x, points.front().position.x + half, 1e-3f);
+    // The end quad has the line's own direction and ends at its end.
+    EXPECT_NEAR(placed[placed.size() - 2].x, points.back().position.x, 1e-3f);
+    EXPECT_NEAR(placed[placed.size() - 2].y, points.back().position.y, 1e-3f);
+}
+
+TEST_F(RoutePatterns, PinTheEndOfATwoPointLineLikeThatOfALongerOne) {
+    map.lookAtLevel({}, kLevel);
+    map.draw();
+    style = PatternedStyle(false, true);
+    renderable::PatternToP3T2 maker(&map.view());
+    const auto lines = line(3.2);
+    build(maker, lines);
+    const auto placed = fronts(maker);
+    // Patterns along the line, the end's own, then the symbol.
+    ASSERT_EQ(placed.size(), 5u);
+    const auto& end = lines[0].points.back().position;
+    EXPECT_LT(placed[3].distance(end), 1e-3f);
+    const auto& vertices = maker.getVertices();
+    EXPECT_GT(vertices[14].position.x - vertices[12].position.x, 0.1f) << "the end quad has length";
+}
+
+TEST_F(RouteLevels, ClipASegmentAcrossTheViewToTwoBorderPointsInItsOwnDirection) {
+    map.lookAtLevel({}, 16);
+    map.draw();
+    const auto& viewport = map.view().getViewport().getRectangle();
+    const auto width = static_cast<double>(viewport.width);
+    const auto height = static_cast<double>(viewport.height);
+    const clip::IPolylineClipper::Corners corners{
+        {{0, 0}, {width, 0}, {width, height}, {0, height}}};
+    for (const double sense : {1.0, -1.0}) {
+        std::vector<PolylineData> lines{{{{-1e5 * sense, 10}, {1e5 * sense, 10}}, {}, nullptr, 1}};
+        clip::PolylineViewportClipper clipper;
+        ASSERT_TRUE(clipper.clip(map.view(), lines, 1, viewport, corners));
+        ASSERT_EQ(clipper.getClippedDataCount(), 1u);
+        const auto& run = clipper.getClippedData()[0];
+        ASSERT_EQ(run.points.size(), 2u);
+        EXPECT_GT((run.points[1].x - run.points[0].x) * sense, 0) << sense;
+        const math::Vector2d start = map.view().project2d({run.points[0], 0});
+        const math::Vector2d end = map.view().project2d({run.points[1], 0});
+        EXPECT_NEAR(sense > 0 ? start.x : end.x, 0.0, 0.5);
+        EXPECT_NEAR(sense > 0 ? end.x : start.x, width, 0.5);
+    }
+    // A line that stays inside is copied, one that stays outside gives nothing.
+    std::vector<PolylineData> lines{{{{-10, 0}, {10, 0}, {10, 10}}, {}, nullptr, 1},
+                                    {{{1e6, 1e6}, {1e6 + 10, 1e6}}, {}, nullptr, 1}};
+    clip::PolylineViewportClipper clipper;
+    ASSERT_TRUE(clipper.clip(map.view(), lines, 2, viewport, corners));
+    ASSERT_EQ(clipper.getClippedDataCount(), 1u);
+    EXPECT_EQ(clipper.getClippedData()[0].points.size(), 3u);
+    EXPECT_EQ(clipper.getClippedData()[0].heights.size(), 3u);
 }
 
 }  // namespace
