@@ -370,6 +370,12 @@ TEST_F(DiskCacheTest, AReplacedBodyStaysUntilItsReplacementIsCommitted) {
     EXPECT_EQ(get(*cache, "/tile") + get(*cache, "/font"), "oldold");
     EXPECT_EQ(files().size(), 2u);
 
+    // A long-term body that comes again, byte for byte, has the name that it had.
+    put(*cache, "/font", "old", DiskCacheType::LongTerm);
+    cache->flush();
+    EXPECT_EQ(get(*cache, "/font"), "old");
+    EXPECT_EQ(files().size(), 2u);
+
     sql("DROP TRIGGER orphan");
     put(*cache, "/tile", "new");
     put(*cache, "/font", "new", DiskCacheType::LongTerm);
