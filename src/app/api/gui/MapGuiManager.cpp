@@ -68,10 +68,9 @@ void MapGuiManager::_doDisable() {
 }
 
 void MapGuiManager::_doRelease() {
-    for (const std::shared_ptr<IApiObject> layer :
-         {std::static_pointer_cast<IApiObject>(_spriteLayer),
-          std::static_pointer_cast<IApiObject>(_infoWindowLayer),
-          std::static_pointer_cast<IApiObject>(_systemGuiLayer)}) {
+    for (IApiObject* layer : {static_cast<IApiObject*>(_spriteLayer.get()),
+                              static_cast<IApiObject*>(_infoWindowLayer.get()),
+                              static_cast<IApiObject*>(_systemGuiLayer.get())}) {
         layer->release();
     }
     _spriteLayer.reset();
