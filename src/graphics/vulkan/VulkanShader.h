@@ -8,10 +8,6 @@
 
 struct TBuiltInResource;
 
-namespace glslang {
-enum EShLanguage : int;
-}
-
 namespace orvex::graphics::effect {
 
 /// Compiling GLSL to SPIR-V, and shader modules. `Initialize` once before the first compilation.

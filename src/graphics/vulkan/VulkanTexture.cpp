@@ -7,6 +7,7 @@
 #include "graphics/vulkan/VulkanDevice.h"
 #include "graphics/vulkan/VulkanDrawingManager.h"
 #include "graphics/vulkan/VulkanGraphicsDevice.h"
+#include "graphics/vulkan/VulkanResourceManager.h"
 #include "image/ImageData.h"
 #include "image/PixelFormatConverter.h"
 
@@ -321,6 +322,10 @@ void VulkanTexture2D::_copyImageToBuffer(const image::ImageData& image, std::int
         submit.commandBufferCount = 1;
         submit.pCommandBuffers = &commandBuffer;
         resources->submitCommandBuffer(commandBuffer, submit);
+        // No frame's fence covers a copy made outside frames, so it is waited for here.
+        _graphicsDevice->getDevice()->getGraphicsQueue()->waitIdle();
+        resources->immediateDeleteBuffer(staging, stagingMemory);
+        return;
     }
     // The bytes stay until the frame that reads them has finished.
     resources->delayedDeleteBuffer(staging, stagingMemory, CurrentIndex(*_graphicsDevice));
