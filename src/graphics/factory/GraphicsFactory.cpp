@@ -24,9 +24,8 @@ std::shared_ptr<device::IGraphicsDevice> CreateGraphicsDevice(
     std::shared_ptr<content::asset::AssetManager> assetManager) {
 #ifdef ORVEX_WITH_VULKAN
     if (info.renderer.deviceType == device::GraphicsDeviceType::Vulkan) {
-        return std::make_shared<VulkanGraphicsDevice>(layerIds, instanceExtensionNames,
-                                                      deviceExtensionNames, info,
-                                                      std::move(assetManager));
+        return std::make_shared<VulkanGraphicsDevice>(
+            layerIds, instanceExtensionNames, deviceExtensionNames, info, std::move(assetManager));
     }
 #endif
     return std::make_shared<device::GraphicsDevice>(info, std::move(assetManager));

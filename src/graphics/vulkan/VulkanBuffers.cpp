@@ -13,7 +13,9 @@ namespace orvex::graphics {
 template <class I>
 BufferBase<I>::BufferBase(VulkanGraphicsDevice* device, std::uint32_t byteLength,
                           VkBufferUsageFlags usage, bool stream)
-    : _graphicsDevice(device), _device(device->getDevice()), _byteLength(byteLength),
+    : _graphicsDevice(device),
+      _device(device->getDevice()),
+      _byteLength(byteLength),
       _stream(stream) {
     const std::uint32_t graphicsFamily = _device->getGraphicsQueueFamilyIndex();
     const std::uint32_t transferFamily = _device->getTransferQueueFamilyIndex();
@@ -69,8 +71,8 @@ BufferBase<I>::~BufferBase() {
         if (!drawing) {
             resources->immediateDeleteBuffer(_copies[i].buffer, _copies[i].allocation);
         } else {
-            const std::uint32_t frame = _stream ? static_cast<std::uint32_t>(i)
-                                                : drawing->getCurrentSwapchainIndex();
+            const std::uint32_t frame =
+                _stream ? static_cast<std::uint32_t>(i) : drawing->getCurrentSwapchainIndex();
             resources->delayedDeleteBuffer(_copies[i].buffer, _copies[i].allocation, frame);
         }
     }
@@ -189,8 +191,7 @@ VulkanStreamVertexBuffer::VulkanStreamVertexBuffer(VulkanGraphicsDevice* device,
                                                    std::uint32_t byteLength)
     : BufferBase(device, byteLength, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, true) {}
 
-void VulkanStreamVertexBuffer::setVertexComponent(
-    std::shared_ptr<buffer::VertexComponent> layout) {
+void VulkanStreamVertexBuffer::setVertexComponent(std::shared_ptr<buffer::VertexComponent> layout) {
     _layout = std::move(layout);
     _elementSize = std::max<std::uint32_t>(_layout->getVertexSize(), 1);
     _lastCount = _byteLength / _elementSize;

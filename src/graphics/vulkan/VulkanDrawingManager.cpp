@@ -164,8 +164,8 @@ VkResult VulkanDrawingManager::submitCommandBuffer() {
 }
 
 VkResult VulkanDrawingManager::swap() {
-    return _swapChain->present(_device->getDevice()->getGraphicsQueue()->getQueue(),
-                               _currentIndex, _renderFinished);
+    return _swapChain->present(_device->getDevice()->getGraphicsQueue()->getQueue(), _currentIndex,
+                               _renderFinished);
 }
 
 VkResult VulkanDrawingManager::waitForIdle() {
@@ -202,8 +202,8 @@ void VulkanDrawingManager::createTextureRenderTarget(const IDrawableView* view,
         _createInfos[view].push_back(info);
     }
     const SamplerType sampler{info.minFilter, info.magFilter, info.wrapS, info.wrapT, false};
-    const VkSampler vkSampler = _device->findOrCreateSampler(info.minFilter, info.magFilter,
-                                                             info.wrapS, info.wrapT, false);
+    const VkSampler vkSampler =
+        _device->findOrCreateSampler(info.minFilter, info.magFilter, info.wrapS, info.wrapT, false);
 
     std::shared_ptr<VulkanImage> depthImage = _createDepthImage(info.size);
     if (!depthImage) {
@@ -252,10 +252,9 @@ void VulkanDrawingManager::createTextureRenderTarget(const IDrawableView* view,
     _renderTargetCounts[view][0] = getSwapChainImageCount();
     _renderTargetCounts[view][info.index] = static_cast<std::uint32_t>(std::max(info.count, 0));
     for (std::int32_t i = 0; i < info.count; ++i) {
-        auto colorTexture = std::static_pointer_cast<VulkanTexture2D>(
-            _device->createTexture2D(static_cast<int>(info.size.width),
-                                     static_cast<int>(info.size.height), image::PixelFormat::None,
-                                     sampler));
+        auto colorTexture = std::static_pointer_cast<VulkanTexture2D>(_device->createTexture2D(
+            static_cast<int>(info.size.width), static_cast<int>(info.size.height),
+            image::PixelFormat::None, sampler));
         std::shared_ptr<VulkanImage> colorImage =
             _device->createImage(imageInfo, viewInfo, allocation);
         if (!colorImage) {
@@ -266,8 +265,8 @@ void VulkanDrawingManager::createTextureRenderTarget(const IDrawableView* view,
     }
 }
 
-void VulkanDrawingManager::createAdditionalRenderTargets(const IDrawableView* view,
-                                                         const base::toolkit::RectangleI& rectangle) {
+void VulkanDrawingManager::createAdditionalRenderTargets(
+    const IDrawableView* view, const base::toolkit::RectangleI& rectangle) {
     for (RenderTargetCreateInfo info : _createInfos.at(view)) {
         info.size = {static_cast<std::uint32_t>(std::max(rectangle.width, 1)),
                      static_cast<std::uint32_t>(std::max(rectangle.height, 1))};
@@ -341,8 +340,9 @@ void VulkanDrawingManager::_createDefaultRenderTarget() {
         view.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
         VkImageView imageView = VK_NULL_HANDLE;
         vkCreateImageView(_device->getDevice()->getDevice(), &view, nullptr, &imageView);
-        auto color = std::make_shared<VulkanImage>(_device, image, imageView, VmaAllocation{},
-                                                   format, VkExtent3D{extent.width, extent.height, 1});
+        auto color =
+            std::make_shared<VulkanImage>(_device, image, imageView, VmaAllocation{}, format,
+                                          VkExtent3D{extent.width, extent.height, 1});
         _defaultRenderTargets.push_back(std::make_shared<VulkanRenderTarget>(color, depth));
     }
 }
@@ -402,9 +402,8 @@ void VulkanDrawingManager::_createRenderTarget(const IDrawableView* view, std::u
     if (lists.size() <= index) {
         lists.resize(index + 1);
     }
-    lists[index].push_back(
-        std::make_shared<VulkanRenderTarget>(std::move(colorTexture), std::move(depthTexture),
-                                             false));
+    lists[index].push_back(std::make_shared<VulkanRenderTarget>(std::move(colorTexture),
+                                                                std::move(depthTexture), false));
 }
 
 }  // namespace orvex::graphics

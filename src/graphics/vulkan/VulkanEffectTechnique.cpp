@@ -23,8 +23,8 @@ VkRect2D Intersect(const VkRect2D& a, const VkRect2D& b) {
     const std::int64_t top = std::max<std::int64_t>(a.offset.y, b.offset.y);
     const std::int64_t right = std::min<std::int64_t>(std::int64_t{a.offset.x} + a.extent.width,
                                                       std::int64_t{b.offset.x} + b.extent.width);
-    const std::int64_t bottom = std::min<std::int64_t>(
-        std::int64_t{a.offset.y} + a.extent.height, std::int64_t{b.offset.y} + b.extent.height);
+    const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{a.offset.y} + a.extent.height,
+                                                       std::int64_t{b.offset.y} + b.extent.height);
     if (right <= left || bottom <= top) {
         return {{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top)}, {0, 0}};
     }
@@ -60,10 +60,10 @@ void VulkanEffectTechnique::addClearCommand(const IDrawableView& view) {
         if (renderPass->getRenderTargetIndex() != 0) {
             continue;
         }
-        const VkClearColorValue& color = renderPass->getClearValues()[0].color;
+        const VkClearColorValue color = renderPass->getClearValues()[0].color;
         _clearCommand = std::make_shared<VulkanClearColorBufferCommand>(
-            view, 0, image::Color(color.float32[0], color.float32[1], color.float32[2],
-                                  color.float32[3]));
+            view, 0,
+            image::Color(color.float32[0], color.float32[1], color.float32[2], color.float32[3]));
         return;
     }
 }
@@ -122,20 +122,18 @@ const std::shared_ptr<VulkanRenderPass>& VulkanEffectTechnique::getRenderPass(
 std::uint32_t VulkanEffectTechnique::_framebufferIndex(const VulkanRenderPass& renderPass,
                                                        std::uint32_t image) const {
     const VulkanDrawingManager* drawing = _device->getDrawingManager();
-    return drawing->getRenderTargetCount(_view, renderPass.getRenderTargetIndex()) == 1 ? 0
-                                                                                       : image;
+    return drawing->getRenderTargetCount(_view, renderPass.getRenderTargetIndex()) == 1 ? 0 : image;
 }
 
-VkRect2D VulkanEffectTechnique::RenderArea(std::uint32_t width, std::uint32_t height, int x,
-                                           int y, int areaWidth, int areaHeight,
-                                           VkExtent2D framebuffer) {
+VkRect2D VulkanEffectTechnique::RenderArea(std::uint32_t width, std::uint32_t height, int x, int y,
+                                           int areaWidth, int areaHeight, VkExtent2D framebuffer) {
     const auto clamp = [](int value, std::uint32_t limit) {
         return static_cast<std::uint32_t>(
             std::clamp<std::int64_t>(value, 0, static_cast<std::int64_t>(limit)));
     };
-    const VkRect2D area{{static_cast<std::int32_t>(clamp(x, width)),
-                         static_cast<std::int32_t>(clamp(y, height))},
-                        {clamp(areaWidth, width), clamp(areaHeight, height)}};
+    const VkRect2D area{
+        {static_cast<std::int32_t>(clamp(x, width)), static_cast<std::int32_t>(clamp(y, height))},
+        {clamp(areaWidth, width), clamp(areaHeight, height)}};
     return Intersect(area, {{0, 0}, framebuffer});
 }
 
@@ -204,7 +202,8 @@ void VulkanEffectTechnique::render(bool) {
                 const auto& pipeline = renderPass->getPipeline(subpass);
                 vkCmdBindPipeline(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS,
                                   pipeline->getPipeline());
-                for (const auto& [set, descriptor] : pipeline->getFrameConstDescriptorSetMap(image)) {
+                for (const auto& [set, descriptor] :
+                     pipeline->getFrameConstDescriptorSetMap(image)) {
                     vkCmdBindDescriptorSets(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS,
                                             pipeline->getPipelineLayout(), set, 1, &descriptor, 0,
                                             nullptr);
@@ -224,8 +223,8 @@ void VulkanEffectTechnique::render(bool) {
             ++subpass;
         }
         // A render pass ends only in its last subpass.
-        for (std::size_t next = std::max<std::size_t>(subpass, 1); next < renderPass->getSubpassCount();
-             ++next) {
+        for (std::size_t next = std::max<std::size_t>(subpass, 1);
+             next < renderPass->getSubpassCount(); ++next) {
             vkCmdNextSubpass(commandBuffer, VK_SUBPASS_CONTENTS_INLINE);
         }
         vkCmdEndRenderPass(commandBuffer);
@@ -303,8 +302,8 @@ std::int32_t VulkanClearCommandBase::execute() {
                           {static_cast<std::uint32_t>(std::max(viewport.width, 0)),
                            static_cast<std::uint32_t>(std::max(viewport.height, 0))}};
     // A clear may not leave the frame buffer of the render pass it is recorded in.
-    const auto* technique = dynamic_cast<const VulkanEffectTechnique*>(
-        _view.getEffectTechnique().get());
+    const auto* technique =
+        dynamic_cast<const VulkanEffectTechnique*>(_view.getEffectTechnique().get());
     _rect.rect = technique ? Intersect(wanted, technique->getCurrentFramebufferRect()) : wanted;
     if (_rect.rect.extent.width == 0 || _rect.rect.extent.height == 0) {
         return 0;
@@ -316,11 +315,11 @@ std::int32_t VulkanClearCommandBase::execute() {
 VulkanClearColorBufferCommand::VulkanClearColorBufferCommand(const IDrawableView& view,
                                                              std::uint32_t attachment,
                                                              image::Color color)
-    : VulkanClearCommandBase(view, "clear_color",
-                             {VK_IMAGE_ASPECT_COLOR_BIT,
-                              attachment,
-                              {.color = {{color.getNRed(), color.getNGreen(), color.getNBlue(),
-                                          color.getNAlpha()}}}}),
+    : VulkanClearCommandBase(
+          view, "clear_color",
+          {VK_IMAGE_ASPECT_COLOR_BIT,
+           attachment,
+           {.color = {{color.getNRed(), color.getNGreen(), color.getNBlue(), color.getNAlpha()}}}}),
       _attachment(attachment),
       _color(color) {}
 
@@ -328,8 +327,7 @@ std::shared_ptr<base::object::IObject> VulkanClearColorBufferCommand::memberwise
     return std::make_shared<VulkanClearColorBufferCommand>(_view, _attachment, _color);
 }
 
-VulkanClearDepthBufferCommand::VulkanClearDepthBufferCommand(const IDrawableView& view,
-                                                             float depth)
+VulkanClearDepthBufferCommand::VulkanClearDepthBufferCommand(const IDrawableView& view, float depth)
     : VulkanClearCommandBase(view, "clear_depth",
                              {VK_IMAGE_ASPECT_DEPTH_BIT, 0, {.depthStencil = {depth, 0}}}),
       _depth(depth) {}
@@ -362,8 +360,8 @@ std::shared_ptr<base::object::IObject> VulkanClearDepthStencilBufferCommand::mem
     return std::make_shared<VulkanClearDepthStencilBufferCommand>(_view, _depth, _stencil);
 }
 
-VulkanPolygonOffsetCommand::VulkanPolygonOffsetCommand(const IDrawableView& view,
-                                                       float slopeFactor, float constantFactor,
+VulkanPolygonOffsetCommand::VulkanPolygonOffsetCommand(const IDrawableView& view, float slopeFactor,
+                                                       float constantFactor,
                                                        std::uint32_t renderPassIndex,
                                                        std::uint32_t pipelineIndex)
     : GraphicsCommandBase(view, "polygon_offset"),

@@ -88,8 +88,7 @@ public:
     std::int32_t execute() override;
 
 protected:
-    VulkanClearCommandBase(const IDrawableView& view, std::string name,
-                           VkClearAttachment clear);
+    VulkanClearCommandBase(const IDrawableView& view, std::string name, VkClearAttachment clear);
 
     VulkanGraphicsDevice* _device;
     VkClearAttachment _clear;

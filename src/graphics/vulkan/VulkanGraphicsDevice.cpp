@@ -176,8 +176,10 @@ std::shared_ptr<texture::ITexture> VulkanGraphicsDevice::getRenderTargetTexture(
     return targets.at(position)->getColorTexture(0);
 }
 
-std::shared_ptr<texture::ITexture> VulkanGraphicsDevice::createTexture2D(
-    int, int, image::PixelFormat, const SamplerType& sampler, bool perFrameStaging) {
+std::shared_ptr<texture::ITexture> VulkanGraphicsDevice::createTexture2D(int, int,
+                                                                         image::PixelFormat,
+                                                                         const SamplerType& sampler,
+                                                                         bool perFrameStaging) {
     auto texture = std::make_shared<VulkanTexture2D>(this, perFrameStaging);
     texture->setRgbOptimalTileSupported(_rgbOptimalTileSupported);
     texture->setUseMipmap(sampler.useMipmap);
@@ -251,9 +253,9 @@ VkResult VulkanGraphicsDevice::prepareResource() {
     if (!_device || !_device->getGraphicsQueue()) {
         return VK_ERROR_INITIALIZATION_FAILED;
     }
-    const VkCommandPool pool =
-        createCommandPool(*_device->getGraphicsQueue(), VK_COMMAND_POOL_CREATE_TRANSIENT_BIT |
-                                                            VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT);
+    const VkCommandPool pool = createCommandPool(
+        *_device->getGraphicsQueue(),
+        VK_COMMAND_POOL_CREATE_TRANSIENT_BIT | VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT);
     if (pool == VK_NULL_HANDLE) {
         return VK_ERROR_INITIALIZATION_FAILED;
     }
@@ -322,8 +324,7 @@ std::shared_ptr<VulkanImage> VulkanGraphicsDevice::createImage(
     const VmaAllocationCreateInfo& allocationInfo) {
     VkImage image = VK_NULL_HANDLE;
     VmaAllocation allocation = VK_NULL_HANDLE;
-    if (_resourceManager->createImage(imageInfo, allocationInfo, image, allocation) !=
-        VK_SUCCESS) {
+    if (_resourceManager->createImage(imageInfo, allocationInfo, image, allocation) != VK_SUCCESS) {
         common::log2Error(common::kCoreTag, "A Vulkan image of %ux%u could not be made.",
                           imageInfo.extent.width, imageInfo.extent.height);
         return nullptr;

@@ -107,7 +107,8 @@ public:
     VkSurfaceKHR getSurface() const { return _surface; }
     const void* getNativeSurface() const { return _nativeSurface; }
 
-    VkCommandPool createCommandPool(const VulkanCommandQueue& queue, VkCommandPoolCreateFlags flags);
+    VkCommandPool createCommandPool(const VulkanCommandQueue& queue,
+                                    VkCommandPoolCreateFlags flags);
     std::shared_ptr<VulkanImage> createImage(const VkImageCreateInfo& imageInfo,
                                              VkImageViewCreateInfo viewInfo,
                                              const VmaAllocationCreateInfo& allocationInfo);

@@ -64,11 +64,11 @@ bool VulkanInstance::areLayersSupported(std::vector<const char*>& layerNames) {
     }
     std::vector<const char*> unsupported;
     for (const char* name : layerNames) {
-        const bool found = std::any_of(
-            _layerPropertyList.begin(), _layerPropertyList.end(),
-            [name](const LayerProperties& layer) {
-                return std::strcmp(layer.properties.layerName, name) == 0;
-            });
+        const bool found =
+            std::any_of(_layerPropertyList.begin(), _layerPropertyList.end(),
+                        [name](const LayerProperties& layer) {
+                            return std::strcmp(layer.properties.layerName, name) == 0;
+                        });
         if (found) {
             std::cout << "Layer supported: " << name << std::endl;
         } else {
@@ -101,10 +101,10 @@ VkResult VulkanInstance::createInstance(const std::vector<const char*>& layerNam
 
     VkInstanceCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO;
-    info.pNext = _debugReportCreateInfo.sType ==
-                         VK_STRUCTURE_TYPE_DEBUG_REPORT_CALLBACK_CREATE_INFO_EXT
-                     ? &_debugReportCreateInfo
-                     : nullptr;
+    info.pNext =
+        _debugReportCreateInfo.sType == VK_STRUCTURE_TYPE_DEBUG_REPORT_CALLBACK_CREATE_INFO_EXT
+            ? &_debugReportCreateInfo
+            : nullptr;
     info.pApplicationInfo = &application;
     info.enabledLayerCount = static_cast<std::uint32_t>(_layerNames.size());
     info.ppEnabledLayerNames = _layerNames.empty() ? nullptr : _layerNames.data();
@@ -146,9 +146,9 @@ VkResult VulkanInstance::createDebugReportCallback() {
 
     _debugReportCreateInfo.sType = VK_STRUCTURE_TYPE_DEBUG_REPORT_CALLBACK_CREATE_INFO_EXT;
     _debugReportCreateInfo.pNext = nullptr;
-    _debugReportCreateInfo.flags =
-        VK_DEBUG_REPORT_WARNING_BIT_EXT | VK_DEBUG_REPORT_PERFORMANCE_WARNING_BIT_EXT |
-        VK_DEBUG_REPORT_ERROR_BIT_EXT | VK_DEBUG_REPORT_DEBUG_BIT_EXT;
+    _debugReportCreateInfo.flags = VK_DEBUG_REPORT_WARNING_BIT_EXT |
+                                   VK_DEBUG_REPORT_PERFORMANCE_WARNING_BIT_EXT |
+                                   VK_DEBUG_REPORT_ERROR_BIT_EXT | VK_DEBUG_REPORT_DEBUG_BIT_EXT;
     _debugReportCreateInfo.pfnCallback = debugFunction;
     _debugReportCreateInfo.pUserData = nullptr;
     const VkResult result = _dbgCreateDebugReportCallback(_instance, &_debugReportCreateInfo,
@@ -167,9 +167,8 @@ void VulkanInstance::destroyDebugReportCallback() {
 }
 
 VKAPI_ATTR VkBool32 VKAPI_CALL VulkanInstance::debugFunction(VkDebugReportFlagsEXT flags,
-                                                             VkDebugReportObjectTypeEXT,
-                                                             uint64_t, size_t,
-                                                             int32_t messageCode,
+                                                             VkDebugReportObjectTypeEXT, uint64_t,
+                                                             size_t, int32_t messageCode,
                                                              const char* layerPrefix,
                                                              const char* message, void*) {
     const char* prefix;

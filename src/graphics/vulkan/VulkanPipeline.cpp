@@ -5,13 +5,13 @@
 
 #include "common/Log.h"
 #include "graphics/IDrawableView.h"
+#include "graphics/effect/ClearBufferElements.h"
 #include "graphics/effect/IEffectPass.h"
 #include "graphics/vulkan/VulkanDevice.h"
 #include "graphics/vulkan/VulkanDrawingManager.h"
 #include "graphics/vulkan/VulkanGraphicsDevice.h"
 #include "graphics/vulkan/VulkanShader.h"
 #include "graphics/vulkan/VulkanTexture.h"
-#include "graphics/effect/ClearBufferElements.h"
 
 namespace orvex::graphics::effect {
 
@@ -69,8 +69,9 @@ void VulkanPipeline::_createDescriptorPool() {
     for (const auto& [set, bindings] : _setLayoutTable) {
         for (const VkDescriptorSetLayoutBinding& binding : bindings) {
             if (binding.descriptorType == VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE) {
-                _poolSizes.push_back({binding.descriptorType,
-                                      binding.descriptorCount * _frameCount * kTextureSetsPerFrame});
+                _poolSizes.push_back(
+                    {binding.descriptorType,
+                     binding.descriptorCount * _frameCount * kTextureSetsPerFrame});
                 ++imageBindings;
             } else {
                 _poolSizes.push_back({binding.descriptorType, _frameCount});
@@ -179,8 +180,8 @@ void VulkanPipeline::_buildSpecialization(VkShaderStageFlagBits stage,
     for (std::size_t i = 0; i < constants.size(); ++i) {
         if (constants[i].type == SpecializationConstantType::MaxTextureDescriptors &&
             constants[i].size == sizeof(std::uint32_t)) {
-            specialization.data->setLength(std::max(specialization.data->getLength(),
-                                                    specialization.entries[i].offset));
+            specialization.data->setLength(
+                std::max(specialization.data->getLength(), specialization.entries[i].offset));
             specialization.data->setPosition(specialization.entries[i].offset);
             specialization.data->writeUint32(_resources->getMaxTextureDescriptors());
         }
@@ -228,8 +229,8 @@ VkPipelineDepthStencilStateCreateInfo VulkanPipeline::getDefaultDepthStencilInfo
     info.depthCompareOp = VK_COMPARE_OP_NEVER;
     info.depthBoundsTestEnable = VK_FALSE;
     info.stencilTestEnable = VK_FALSE;
-    info.back = {VK_STENCIL_OP_KEEP, VK_STENCIL_OP_KEEP, VK_STENCIL_OP_KEEP,
-                 VK_COMPARE_OP_ALWAYS, 0, 0, 0};
+    info.back = {
+        VK_STENCIL_OP_KEEP, VK_STENCIL_OP_KEEP, VK_STENCIL_OP_KEEP, VK_COMPARE_OP_ALWAYS, 0, 0, 0};
     info.front = info.back;
     info.minDepthBounds = 0.0f;
     info.maxDepthBounds = 0.0f;
@@ -503,9 +504,8 @@ const VulkanRenderPass::Passes& VulkanRenderPass::getPasses(const std::string& n
 }
 
 void VulkanRenderPass::sortOperations() {
-    std::sort(_operations.begin(), _operations.end(), [](const auto& a, const auto& b) {
-        return a->getZOrder() < b->getZOrder();
-    });
+    std::sort(_operations.begin(), _operations.end(),
+              [](const auto& a, const auto& b) { return a->getZOrder() < b->getZOrder(); });
 }
 
 void VulkanRenderPass::createFrameBuffers() {

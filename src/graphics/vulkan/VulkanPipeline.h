@@ -39,7 +39,8 @@ inline constexpr std::uint32_t kTextureSetsPerFrame = 30;
 class VulkanPipeline {
 public:
     /// Where a recognised member of a uniform block lives.
-    using UniformBlockInfo = std::vector<std::tuple<EffectParameterType, std::uint32_t, std::uint32_t>>;
+    using UniformBlockInfo =
+        std::vector<std::tuple<EffectParameterType, std::uint32_t, std::uint32_t>>;
     using SetMap = std::map<std::uint32_t, VkDescriptorSet>;
     using SetList = std::vector<VkDescriptorSet>;
     using TextureSetMap = std::map<std::uint32_t, std::vector<VkDescriptorSet>>;

@@ -101,8 +101,7 @@ VkResult VulkanResourceManager::createImage(const VkImageCreateInfo& imageInfo,
 }
 
 void VulkanResourceManager::delayedDeleteImage(VkImage image, VkImageView view,
-                                               VmaAllocation allocation,
-                                               std::uint32_t frameIndex) {
+                                               VmaAllocation allocation, std::uint32_t frameIndex) {
     _deferredImages.push_back({image, view, allocation, frameIndex});
 }
 
@@ -144,8 +143,8 @@ void VulkanResourceManager::autoReleaseResources(std::uint32_t frameIndex) {
 
 VkResult VulkanResourceManager::allocCommandBuffer(VkCommandBuffer* commandBuffer) {
     std::lock_guard guard(_lock);
-    const VkResult result = CommandBufferUtil::AllocCommandBuffer(_device, _commandPool,
-                                                                  commandBuffer);
+    const VkResult result =
+        CommandBufferUtil::AllocCommandBuffer(_device, _commandPool, commandBuffer);
     if (result == VK_SUCCESS) {
         _commandBuffers.push_back({0, *commandBuffer});
     }
@@ -200,8 +199,8 @@ bool VulkanResourceManager::defragmentation() {
     VmaBudget budgets[VK_MAX_MEMORY_HEAPS]{};
     vmaGetHeapBudgets(_allocator, budgets);
     for (std::uint32_t heap = 0; heap < _memoryHeapCount; ++heap) {
-        common::log2Debug(common::kCoreTag, "Heap[%d] block size before defragmentation: %u",
-                          heap, static_cast<unsigned>(budgets[heap].statistics.blockBytes));
+        common::log2Debug(common::kCoreTag, "Heap[%d] block size before defragmentation: %u", heap,
+                          static_cast<unsigned>(budgets[heap].statistics.blockBytes));
     }
 
     std::vector<VkBuffer> buffers;

@@ -90,7 +90,9 @@ public:
 
     VmaAllocator getAllocator() const { return _allocator; }
     std::size_t getRegisteredBufferCount() const { return _defragRegister.size(); }
-    std::size_t getDeferredCount() const { return _deferredBuffers.size() + _deferredImages.size(); }
+    std::size_t getDeferredCount() const {
+        return _deferredBuffers.size() + _deferredImages.size();
+    }
     std::size_t getCommandBufferCount() const { return _commandBuffers.size(); }
 
 private:

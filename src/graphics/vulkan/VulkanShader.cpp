@@ -179,8 +179,7 @@ VkResult VulkanShaderUtil::BuildShaderModuleWithGLSL(VkDevice device, VkShaderSt
 }
 
 VkResult VulkanShaderUtil::BuildShaderModuleWithSPV(VkDevice device, const std::uint32_t* words,
-                                                    std::size_t codeSize,
-                                                    VkShaderModule& module) {
+                                                    std::size_t codeSize, VkShaderModule& module) {
     if (!words || codeSize == 0) {
         return VK_ERROR_INVALID_SHADER_NV;
     }

@@ -231,9 +231,9 @@ void VulkanShaderResourceManager::_extractLayoutBindings(const spirv_cross::Comp
     }
 }
 
-void VulkanShaderResourceManager::_addLayoutBinding(VkShaderStageFlagBits stage,
-                                                    std::uint32_t set, std::uint32_t binding,
-                                                    VkDescriptorType type, std::uint32_t count) {
+void VulkanShaderResourceManager::_addLayoutBinding(VkShaderStageFlagBits stage, std::uint32_t set,
+                                                    std::uint32_t binding, VkDescriptorType type,
+                                                    std::uint32_t count) {
     const VkDescriptorSetLayoutBinding entry{binding, type, count,
                                              static_cast<VkShaderStageFlags>(stage), nullptr};
     const auto found = _setLayouts.find(set);
@@ -257,7 +257,8 @@ void VulkanShaderResourceManager::_addLayoutBinding(VkShaderStageFlagBits stage,
 void VulkanShaderResourceManager::_extractPushConstants(const spirv_cross::Compiler& compiler,
                                                         VkShaderStageFlagBits stage) {
     std::vector<PushConstantStructureInfo> list;
-    for (const spirv_cross::Resource& block : compiler.get_shader_resources().push_constant_buffers) {
+    for (const spirv_cross::Resource& block :
+         compiler.get_shader_resources().push_constant_buffers) {
         for (const spirv_cross::BufferRange& range : compiler.get_active_buffer_ranges(block.id)) {
             const EffectParameterType* parameter =
                 ParameterOf(compiler.get_member_name(block.base_type_id, range.index));
@@ -267,9 +268,8 @@ void VulkanShaderResourceManager::_extractPushConstants(const spirv_cross::Compi
             }
         }
     }
-    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
-        return a.offset < b.offset;
-    });
+    std::sort(list.begin(), list.end(),
+              [](const auto& a, const auto& b) { return a.offset < b.offset; });
     _pushConstants[stage] = std::move(list);
 }
 
@@ -311,8 +311,8 @@ const std::vector<PushConstantStructureInfo>& VulkanShaderResourceManager::getPu
     return _pushConstants.at(stage);
 }
 
-std::vector<SpecializationConstantInfo>
-VulkanShaderResourceManager::getSpecializationConstantInfos(VkShaderStageFlagBits stage) const {
+std::vector<SpecializationConstantInfo> VulkanShaderResourceManager::getSpecializationConstantInfos(
+    VkShaderStageFlagBits stage) const {
     if (stage == VK_SHADER_STAGE_VERTEX_BIT) {
         return _vertexSpecializationConstants;
     }

@@ -44,7 +44,7 @@ struct VulkanUniformBlockStructureInfo {
     std::uint32_t size = 0;
     std::uint32_t set = 0;
     std::uint32_t binding = 0;
-    std::uint32_t dynamic = 0;  ///< 1 for a dynamic uniform buffer.
+    std::uint32_t dynamic = 0;                             ///< 1 for a dynamic uniform buffer.
     std::map<EffectParameterType, std::uint32_t> members;  ///< Byte offsets.
 };
 
@@ -90,8 +90,7 @@ public:
     }
     SetLayoutTable getDescriptorSetToLayoutBindingsTable() const { return _setLayouts; }
     UniformBlockTable getUniformBlockStructureInfo() const { return _uniformBlocks; }
-    const std::map<texture::TextureLayer, TextureBindingInfo>& getTextureLayerBindingTable()
-        const {
+    const std::map<texture::TextureLayer, TextureBindingInfo>& getTextureLayerBindingTable() const {
         return _textureLayers;
     }
     std::map<SamplerLayer, std::pair<std::uint32_t, std::uint32_t>> getSamplerLayerBindingTable()
@@ -119,10 +118,8 @@ private:
     void _extractVertexAttributes(const spirv_cross::Compiler& compiler);
     void _extractSpecializationConstants(const spirv_cross::Compiler& compiler,
                                          VkShaderStageFlagBits stage);
-    void _extractLayoutBindings(const spirv_cross::Compiler& compiler,
-                                VkShaderStageFlagBits stage);
-    void _extractPushConstants(const spirv_cross::Compiler& compiler,
-                               VkShaderStageFlagBits stage);
+    void _extractLayoutBindings(const spirv_cross::Compiler& compiler, VkShaderStageFlagBits stage);
+    void _extractPushConstants(const spirv_cross::Compiler& compiler, VkShaderStageFlagBits stage);
     void _addLayoutBinding(VkShaderStageFlagBits stage, std::uint32_t set, std::uint32_t binding,
                            VkDescriptorType type, std::uint32_t count);
 

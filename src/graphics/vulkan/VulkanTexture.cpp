@@ -58,17 +58,25 @@ std::shared_ptr<image::ImageData> Widened(const image::ImageData& source) {
 
 VulkanImage::VulkanImage(VulkanGraphicsDevice* device, VkImage image, VkImageView view,
                          VmaAllocation allocation, VkFormat format, VkExtent3D extent)
-    : _device(device), _image(image), _view(view), _extent(extent), _format(format),
+    : _device(device),
+      _image(image),
+      _view(view),
+      _extent(extent),
+      _format(format),
       _allocation(allocation) {}
 
 VulkanImage::VulkanImage(VulkanGraphicsDevice* device, VkImage image, VkImageView view,
                          VkDeviceMemory memory, VkFormat format, VkExtent3D extent, bool)
-    : _device(device), _image(image), _view(view), _extent(extent), _format(format),
+    : _device(device),
+      _image(image),
+      _view(view),
+      _extent(extent),
+      _format(format),
       _memory(memory) {}
 
 VulkanImage::~VulkanImage() {
-    const VkDevice device = _device->getDevice() ? _device->getDevice()->getDevice()
-                                                 : VK_NULL_HANDLE;
+    const VkDevice device =
+        _device->getDevice() ? _device->getDevice()->getDevice() : VK_NULL_HANDLE;
     if (device == VK_NULL_HANDLE) {
         return;
     }
@@ -217,8 +225,8 @@ void VulkanTexture2D::uploadPartially(const std::shared_ptr<image::ImageData>& s
 
 void VulkanTexture2D::_createImage() {
     VkFormatProperties properties{};
-    vkGetPhysicalDeviceFormatProperties(_graphicsDevice->getDevice()->getPhysicalDevice(),
-                                        _format, &properties);
+    vkGetPhysicalDeviceFormatProperties(_graphicsDevice->getDevice()->getPhysicalDevice(), _format,
+                                        &properties);
     VkImageCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
     info.imageType = VK_IMAGE_TYPE_2D;
@@ -308,11 +316,10 @@ void VulkanTexture2D::_copyImageToBuffer(const image::ImageData& image, std::int
     region.imageExtent = {image.getWidth(), image.getHeight(), 1};
     vkCmdCopyBufferToImage(commandBuffer, staging, _image->getImage(),
                            VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
-    _graphicsDevice->setImageLayout(commandBuffer, _image->getImage(), VK_IMAGE_ASPECT_COLOR_BIT,
-                                    VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
-                                    VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, range,
-                                    VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT,
-                                    VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT);
+    _graphicsDevice->setImageLayout(
+        commandBuffer, _image->getImage(), VK_IMAGE_ASPECT_COLOR_BIT,
+        VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, range,
+        VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT);
     _image->setLayout(VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
 
     if (oneTime) {

@@ -65,9 +65,8 @@ VulkanTestPass::VulkanTestPass(VulkanGraphicsDevice& device, VulkanRenderPass& r
             allocation.requiredFlags =
                 VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
             UniformBuffer buffer;
-            if (_device.getResourceManager()->createBuffer(info, allocation, buffer.buffer,
-                                                          buffer.allocation, nullptr, 0) !=
-                VK_SUCCESS) {
+            if (_device.getResourceManager()->createBuffer(
+                    info, allocation, buffer.buffer, buffer.allocation, nullptr, 0) != VK_SUCCESS) {
                 throw std::runtime_error("no uniform buffer");
             }
             buffer.info = {buffer.buffer, 0, block.size};
@@ -86,11 +85,11 @@ void VulkanTestPass::release() {
         for (auto* list : {&frame.frameConst, &frame.dynamic}) {
             for (const UniformBuffer& buffer : *list) {
                 if (resources) {
-                    resources->delayedDeleteBuffer(buffer.buffer, buffer.allocation,
-                                                   _device.getDrawingManager()
-                                                       ? _device.getDrawingManager()
-                                                             ->getCurrentSwapchainIndex()
-                                                       : 0);
+                    resources->delayedDeleteBuffer(
+                        buffer.buffer, buffer.allocation,
+                        _device.getDrawingManager()
+                            ? _device.getDrawingManager()->getCurrentSwapchainIndex()
+                            : 0);
                 }
             }
             list->clear();
@@ -100,8 +99,7 @@ void VulkanTestPass::release() {
     _mesh.reset();
 }
 
-void VulkanTestPass::_write(const UniformBuffer& buffer, std::uint32_t set,
-                            std::uint32_t binding) {
+void VulkanTestPass::_write(const UniformBuffer& buffer, std::uint32_t set, std::uint32_t binding) {
     const auto& pipeline = _renderPass.getPipeline(_pipelineIndex);
     const auto resources = pipeline->getShaderResourceManager();
     const auto blocks = resources->getUniformBlockStructureInfo();
@@ -128,8 +126,8 @@ void VulkanTestPass::prepareExecute() {
     std::size_t dynamic = 0;
     for (const auto& [place, block] : blocks) {
         const auto [set, binding] = place;
-        UniformBuffer& buffer = block.dynamic ? frame.dynamic.at(dynamic++)
-                                              : frame.frameConst.at(frameConst++);
+        UniformBuffer& buffer =
+            block.dynamic ? frame.dynamic.at(dynamic++) : frame.frameConst.at(frameConst++);
         _write(buffer, set, binding);
         const VkDescriptorSet descriptor =
             block.dynamic ? pipeline->getDynamicDescriptorSetMap(index).at(set)
@@ -147,7 +145,7 @@ void VulkanTestPass::prepareExecute() {
     std::uint32_t binding = 0;
     std::uint32_t count = 0;
     if (pipeline->getShaderResourceManager()->getTextureBindingInfo(texture::TextureLayer::Diffuse,
-                                                                     set, binding, count)) {
+                                                                    set, binding, count)) {
         frame.image = {VK_NULL_HANDLE, texture->getImageView(),
                        VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
         _renderPass.writeDescriptorSet(pipeline->getTextureDescriptorSetMap(index).at(set).front(),
@@ -230,7 +228,8 @@ VulkanHarness::VulkanHarness(int width, int height) : _window(width, height) {
         std::make_shared<VulkanFragmentShader>(vkDevice, std::string(kQuadFragmentShader));
     auto reflection = std::make_shared<VulkanShaderResourceManager>(*_device->getDevice());
     reflection->loadFromSpirv(vertex->getSpirVCode(), fragment->getSpirVCode());
-    auto pipeline = std::make_shared<VulkanPipeline>(vkDevice, images, reflection, vertex, fragment);
+    auto pipeline =
+        std::make_shared<VulkanPipeline>(vkDevice, images, reflection, vertex, fragment);
     VkPipelineColorBlendAttachmentState blend{};
     blend.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT |
                            VK_COLOR_COMPONENT_B_BIT | VK_COLOR_COMPONENT_A_BIT;
@@ -254,8 +253,7 @@ VulkanHarness::VulkanHarness(int width, int height) : _window(width, height) {
     _renderPass->addAttachment(colour);
     _renderPass->addAttachment(depth);
     const VkAttachmentReference colourReference{0, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL};
-    const VkAttachmentReference depthReference{1,
-                                               VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL};
+    const VkAttachmentReference depthReference{1, VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL};
     VkSubpassDescription subpass{};
     subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
     subpass.colorAttachmentCount = 1;
@@ -265,13 +263,13 @@ VulkanHarness::VulkanHarness(int width, int height) : _window(width, height) {
     VkSubpassDependency dependency{};
     dependency.srcSubpass = VK_SUBPASS_EXTERNAL;
     dependency.dstSubpass = 0;
-    dependency.srcStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT |
-                              VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT;
-    dependency.dstStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT |
-                              VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT;
+    dependency.srcStageMask =
+        VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT | VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT;
+    dependency.dstStageMask =
+        VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT | VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT;
     dependency.srcAccessMask = VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT;
-    dependency.dstAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT |
-                               VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT;
+    dependency.dstAccessMask =
+        VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT;
     _renderPass->addSubpassDependency(dependency);
     _renderPass->addPipeline(pipeline);
     if (_renderPass->createRenderPass() != VK_SUCCESS ||
@@ -310,8 +308,7 @@ void VulkanHarness::setClearColor(float red, float green, float blue) {
     _renderPass->setClearBufferValues(_view->clear());
 }
 
-std::shared_ptr<TexturedMesh> VulkanHarness::makeQuad(
-    std::shared_ptr<texture::ITexture> texture) {
+std::shared_ptr<TexturedMesh> VulkanHarness::makeQuad(std::shared_ptr<texture::ITexture> texture) {
     // v = 0, the image's first row, at the top.
     struct Vertex {
         float x, y, z, u, v;

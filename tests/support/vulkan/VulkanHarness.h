@@ -31,8 +31,7 @@ public:
 
     const std::string& getName() const override { return _name; }
     graphics::device::IGraphicsDevice* getGraphicsDevice() const override { return _device; }
-    const std::shared_ptr<graphics::effect::IEffectTechnique>& getEffectTechnique()
-        const override {
+    const std::shared_ptr<graphics::effect::IEffectTechnique>& getEffectTechnique() const override {
         return _technique;
     }
     const std::shared_ptr<content::asset::AssetManager>& getAssetManager() const override {

@@ -42,8 +42,8 @@ private:
             const int devnull = ::open("/dev/null", O_RDWR);
             ::dup2(devnull, 1);
             ::dup2(devnull, 2);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-noreset", "-nolisten",
-                     "tcp", static_cast<char*>(nullptr));
+            ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-noreset",
+                     "-nolisten", "tcp", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(pipe[1]);
@@ -93,9 +93,8 @@ void XWindow::resize(int width, int height) {
                                     static_cast<std::uint32_t>(height)};
     xcb_configure_window(_surface.connection, _surface.window,
                          XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
-    std::free(xcb_get_geometry_reply(_surface.connection,
-                                     xcb_get_geometry(_surface.connection, _surface.window),
-                                     nullptr));
+    std::free(xcb_get_geometry_reply(
+        _surface.connection, xcb_get_geometry(_surface.connection, _surface.window), nullptr));
     _width = width;
     _height = height;
 }
@@ -104,8 +103,7 @@ Picture XWindow::picture() const {
     xcb_get_image_reply_t* reply = xcb_get_image_reply(
         _surface.connection,
         xcb_get_image(_surface.connection, XCB_IMAGE_FORMAT_Z_PIXMAP, _surface.window, 0, 0,
-                      static_cast<std::uint16_t>(_width), static_cast<std::uint16_t>(_height),
-                      ~0u),
+                      static_cast<std::uint16_t>(_width), static_cast<std::uint16_t>(_height), ~0u),
         nullptr);
     if (!reply) {
         throw std::runtime_error("the window could not be read");
