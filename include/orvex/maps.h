@@ -39,12 +39,14 @@
 #include <orvex/maps/Event.h>
 #include <orvex/maps/EventParams.h>
 #include <orvex/maps/Exceptions.h>
+#include <orvex/maps/Layer.h>
 #include <orvex/maps/Logger.h>
 #include <orvex/maps/Notifications.h>
 #include <orvex/maps/OXController.h>
 #include <orvex/maps/OXViewContainer.h>
 #include <orvex/maps/OrvexMap.h>
 #include <orvex/maps/OrvexMapEventDelegate.h>
+#include <orvex/maps/Route.h>
 #include <orvex/maps/ServiceSettings.h>
 #include <orvex/maps/Types.h>
 #include <orvex/maps/ViewBase.h>

@@ -11,6 +11,7 @@
 #include "bridge/managers/MapCameraManager.h"
 #include "bridge/managers/MapGlobalAttributeManager.h"
 #include "bridge/managers/MapMultitouchNavigationManager.h"
+#include "bridge/managers/MapRouteManager.h"
 #include "bridge/managers/MapSystemLayerManager.h"
 #include "bridge/managers/MapViewInfoManager.h"
 #include "common/Log.h"
@@ -43,7 +44,7 @@ constexpr ManagerClass ClassOf() {
 constexpr ManagerClass kManagerClasses[] = {
     ClassOf<MapCameraManager>(),      ClassOf<MapMultitouchNavigationManager>(),
     ClassOf<MapViewInfoManager>(),    ClassOf<MapGlobalAttributeManager>(),
-    ClassOf<MapSystemLayerManager>(),
+    ClassOf<MapSystemLayerManager>(), ClassOf<MapRouteManager>(),
 };
 
 /// Null for an unknown protocol.

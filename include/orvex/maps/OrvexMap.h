@@ -4,6 +4,7 @@
 #include <orvex/maps/Event.h>
 #include <orvex/maps/EventParams.h>
 #include <orvex/maps/OrvexMapEventDelegate.h>
+#include <orvex/maps/Route.h>
 #include <orvex/maps/ViewBase.h>
 
 #include <cstdint>
@@ -110,6 +111,11 @@ public:
 
     /// Changes to another of the service's configurations. The delegate hears how that went.
     void changeViewInfo(const std::string& appName, const std::string& viewInfoName);
+
+    // What the application adds.
+
+    /// The map's route layers, and the style sets of their routes.
+    const std::shared_ptr<RouteManager>& getRouteManager();
 
     // What the map shows of its own.
 
@@ -256,6 +262,8 @@ private:
     const std::shared_ptr<bridge::MapGlobalAttributeManagerProtocol> _attrManager;
     const std::shared_ptr<bridge::MapViewInfoManagerProtocol> _viewInfoManager;
     const std::shared_ptr<bridge::MapSystemLayerManagerProtocol> _mapLayerManager;
+    /// Made on first use, since it refers back to the map.
+    std::shared_ptr<RouteManager> _routeManager;
 
     OXEvent<ViewInteractionEventParam> _viewTappedEvent;
     OXEvent<TerrainInteractionEventParam> _terrainTappedEvent;

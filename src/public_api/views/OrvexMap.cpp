@@ -7,6 +7,7 @@
 #include "public_api/values/protocols/MapCameraManagerProtocol.h"
 #include "public_api/values/protocols/MapGlobalAttributeManagerProtocol.h"
 #include "public_api/values/protocols/MapMultitouchNavigationManagerProtocol.h"
+#include "public_api/values/protocols/MapRouteManagerProtocol.h"
 #include "public_api/values/protocols/MapSystemLayerManagerProtocol.h"
 #include "public_api/values/protocols/MapViewInfoManagerProtocol.h"
 
@@ -35,7 +36,19 @@ OrvexMap::OrvexMap(std::string viewName, const Rect& viewRect,
       _viewInfoManager(engineInterface->fetch<bridge::MapViewInfoManagerProtocol>()),
       _mapLayerManager(engineInterface->fetch<bridge::MapSystemLayerManagerProtocol>()) {}
 
-OrvexMap::~OrvexMap() = default;
+OrvexMap::~OrvexMap() {
+    if (_routeManager) {
+        _routeManager->dispose();
+    }
+}
+
+const std::shared_ptr<RouteManager>& OrvexMap::getRouteManager() {
+    if (!_routeManager) {
+        _routeManager = std::make_shared<RouteManager>(
+            _self(), engineInterface()->fetch<bridge::MapRouteManagerProtocol>());
+    }
+    return _routeManager;
+}
 
 void OrvexMap::moveCamera(const CameraUpdate& cameraUpdate, CameraCallback callback) {
     const bool hasCallback = _awaitCamera(std::move(callback));
