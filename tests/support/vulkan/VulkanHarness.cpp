@@ -1,5 +1,7 @@
 #include "support/vulkan/VulkanHarness.h"
 
+#include <dlfcn.h>
+
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
@@ -12,7 +14,29 @@
 #include "graphics/vulkan/VulkanSwapChain.h"
 #include "support/content/Assets.h"
 
+// The drivers and the layers keep a few blocks for the life of the process. They
+// stay loaded, so that the leak checker can name them, and only their blocks are forgiven.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libvulkan_\nleak:libVkLayer_\nleak:libLLVM\n";
+}
+
 namespace orvex::test {
+
+namespace {
+
+bool KeepDriversLoaded() {
+    for (const char* library :
+         {"libvulkan_lvp.so", "libvulkan_intel.so", "libvulkan_intel_hasvk.so",
+          "libvulkan_radeon.so", "libVkLayer_khronos_validation.so",
+          "libVkLayer_MESA_device_select.so"}) {
+        dlopen(library, RTLD_NOW | RTLD_NODELETE);
+    }
+    return true;
+}
+
+[[maybe_unused]] const bool kDriversLoaded = KeepDriversLoaded();
+
+}  // namespace
 
 using namespace graphics;
 using namespace graphics::effect;
