@@ -8,6 +8,7 @@
 #include "app/api/map/LayerOnOffAtTiltingManager.h"
 #include "app/api/map/MapCameraManager.h"
 #include "app/api/map/MapGlobalAttributeManager.h"
+#include "app/api/map/MapLabelManager.h"
 #include "app/api/map/MapMultitouchNavigationManager.h"
 #include "app/api/map/MapSystemLayerManager.h"
 #include "app/api/map/MapViewInfoManager.h"
@@ -65,6 +66,10 @@ Manager CreateLayerOnOffAtTiltingManager(IAppEngine* engine, view::IRenderView* 
 
 Manager CreateMapZoneManager(IAppEngine* engine, view::IRenderView* view) {
     return std::make_shared<api::MapZoneManager>(engine, view);
+}
+
+Manager CreateMapLabelManager(IAppEngine* engine, view::IRenderView* view) {
+    return std::make_shared<api::MapLabelManager>(engine, view);
 }
 
 }  // namespace orvex::app::factory

@@ -21,5 +21,6 @@ Manager CreateMapObjectSelectionManager(IAppEngine* engine, view::IRenderView* v
 Manager CreateObjectSelectionManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateLayerOnOffAtTiltingManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateMapZoneManager(IAppEngine* engine, view::IRenderView* view);
+Manager CreateMapLabelManager(IAppEngine* engine, view::IRenderView* view);
 
 }  // namespace orvex::app::factory

@@ -142,6 +142,7 @@ void MapViewManager::_buildInteration() {
     _addAndEnable(factory::CreateMapCameraManager(_engine, _view));
     _addAndEnable(factory::CreateLayerOnOffAtTiltingManager(_engine, _view));
     _addAndEnable(factory::CreateMapZoneManager(_engine, _view));
+    _addAndEnable(factory::CreateMapLabelManager(_engine, _view));
 }
 
 void MapViewManager::_addAndEnable(const std::shared_ptr<api::IApiManager>& manager) {

@@ -54,6 +54,10 @@ public:
 
     /// The layer's id; empty once the layer is gone.
     virtual const std::string& getGroupId() const = 0;
+
+    /// Whether this stands for a label that the layer lacks, or is released: it takes every call,
+    /// changes nothing and answers zero.
+    virtual bool isPlaceholder() const = 0;
 };
 
 }  // namespace orvex::app::api::label

@@ -26,8 +26,8 @@ class IPointLabelStyle;
 
 /// One line of a label's text.
 struct TextLineData {
-    std::string text;              ///< UTF-8.
-    std::int32_t styleIndex = 0;   ///< Into the style's line styles.
+    std::string text;             ///< UTF-8.
+    std::int32_t styleIndex = 0;  ///< Into the style's line styles.
 
     geometry::label::TextLine toGeometryData() const;
 };

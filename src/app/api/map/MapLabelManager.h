@@ -20,6 +20,7 @@ namespace orvex::app::api {
 namespace label {
 class ILabelGroup;
 class LabelGroup;
+class LabelRetirement;
 namespace style {
 class IPointLabelStyle;
 }
@@ -50,7 +51,7 @@ public:
     /// An id in use keeps its style, which is answered.
     std::shared_ptr<label::style::IPointLabelStyle> addStyle(
         const label::style::PointLabelStyleDatas& data);
-    /// For an unknown id, a small yellow square with dark grey text.
+    /// For an unknown id, a tiny clear icon with dark grey text.
     std::shared_ptr<label::style::IPointLabelStyle> getStyle(const std::string& id) const;
     /// Labels that have the style keep it.
     void removeStyle(const std::string& id);
@@ -74,6 +75,7 @@ private:
     std::shared_ptr<label::style::IPointLabelStyle> _defaultStyle;
     /// Of layers of every kind, which share one space of ids.
     std::set<std::string> _groupIds;
+    std::shared_ptr<label::LabelRetirement> _retirement;
 };
 
 }  // namespace orvex::app::api
