@@ -10,6 +10,7 @@
 #include "bridge/event/NativeConnector.h"
 #include "bridge/managers/MapCameraManager.h"
 #include "bridge/managers/MapGlobalAttributeManager.h"
+#include "bridge/managers/MapLabelManager.h"
 #include "bridge/managers/MapMultitouchNavigationManager.h"
 #include "bridge/managers/MapSystemLayerManager.h"
 #include "bridge/managers/MapViewInfoManager.h"
@@ -43,7 +44,7 @@ constexpr ManagerClass ClassOf() {
 constexpr ManagerClass kManagerClasses[] = {
     ClassOf<MapCameraManager>(),      ClassOf<MapMultitouchNavigationManager>(),
     ClassOf<MapViewInfoManager>(),    ClassOf<MapGlobalAttributeManager>(),
-    ClassOf<MapSystemLayerManager>(),
+    ClassOf<MapSystemLayerManager>(), ClassOf<MapLabelManager>(),
 };
 
 /// Null for an unknown protocol.

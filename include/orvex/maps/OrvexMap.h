@@ -3,6 +3,7 @@
 #include <orvex/maps/Camera.h>
 #include <orvex/maps/Event.h>
 #include <orvex/maps/EventParams.h>
+#include <orvex/maps/LabelManager.h>
 #include <orvex/maps/OrvexMapEventDelegate.h>
 #include <orvex/maps/ViewBase.h>
 
@@ -111,6 +112,11 @@ public:
     /// Changes to another of the service's configurations. The delegate hears how that went.
     void changeViewInfo(const std::string& appName, const std::string& viewInfoName);
 
+    // What the application adds.
+
+    /// The map's label layers, and the styles of their POIs.
+    const std::shared_ptr<LabelManager>& getLabelManager();
+
     // What the map shows of its own.
 
     /// Shows or hides the POIs that come with the map.
@@ -173,7 +179,8 @@ public:
         return _terrainLongPressedEvent.addHandler(target, std::move(handler));
     }
 
-    /// A single or double tap on any POI.
+    /// A single or double tap on any POI. An application's POI then hears it too, before the
+    /// delegate.
     template <class Target, EventHandler<Target, PoisInteractionEventParam> Handler>
     DisposableEventHandler addPoisTappedEventHandler(const std::shared_ptr<Target>& target,
                                                      Handler handler) {
@@ -256,6 +263,8 @@ private:
     const std::shared_ptr<bridge::MapGlobalAttributeManagerProtocol> _attrManager;
     const std::shared_ptr<bridge::MapViewInfoManagerProtocol> _viewInfoManager;
     const std::shared_ptr<bridge::MapSystemLayerManagerProtocol> _mapLayerManager;
+    /// Made on first use, since it refers back to the map.
+    std::shared_ptr<LabelManager> _labelManager;
 
     OXEvent<ViewInteractionEventParam> _viewTappedEvent;
     OXEvent<TerrainInteractionEventParam> _terrainTappedEvent;

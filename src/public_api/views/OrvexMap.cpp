@@ -35,7 +35,19 @@ OrvexMap::OrvexMap(std::string viewName, const Rect& viewRect,
       _viewInfoManager(engineInterface->fetch<bridge::MapViewInfoManagerProtocol>()),
       _mapLayerManager(engineInterface->fetch<bridge::MapSystemLayerManagerProtocol>()) {}
 
-OrvexMap::~OrvexMap() = default;
+OrvexMap::~OrvexMap() {
+    if (_labelManager) {
+        _labelManager->dispose();
+    }
+}
+
+const std::shared_ptr<LabelManager>& OrvexMap::getLabelManager() {
+    if (!_labelManager) {
+        _labelManager = std::make_shared<LabelManager>(
+            std::static_pointer_cast<OrvexMap>(shared_from_this()), engineInterface());
+    }
+    return _labelManager;
+}
 
 void OrvexMap::moveCamera(const CameraUpdate& cameraUpdate, CameraCallback callback) {
     const bool hasCallback = _awaitCamera(std::move(callback));
