@@ -8,6 +8,7 @@
 #include "base/LibName.h"
 #include "base/io/PercentEncoding.h"
 #include "base/toolkit/BlowFish.h"
+#include "math/coords/GeoCoords2.h"
 #include "service/Hash.h"
 #include "service/Json.h"
 #include "service/data/SampleTown.h"
@@ -100,6 +101,62 @@ Json::Value viewDocument(std::initializer_list<Layer> layers, const std::string&
                    {"maps", object({{"basemap", base}, {"overlays", array({overlay})}})}});
 }
 
+constexpr const char* kPanoramaView = "/orvex_wayscape";
+constexpr int kDefaultSearchRange = 100;
+constexpr int kExtendedSearchRange = 400;
+
+/// Where the panoramas stand: at the middle of the data, to the metre.
+GridPoint panoramaOrigin(const Atlas& atlas) {
+    const LonLat centre = toLonLat(atlas.centre());
+    math::coords::GeoCoords2 place(centre.longitude * math::DegToRad,
+                                   centre.latitude * math::DegToRad);
+    const math::Vector2d grid = place.to5181();
+    return {std::round(grid.x), std::round(grid.y)};
+}
+
+/// The three addresses that a panorama view asks, below `root`, and the layers of its sphere: the
+/// whole picture alone, then its tiles.
+Json::Value panoramaViewDocument(const std::string& root) {
+    const std::string pictures = root + "/images/";
+    const auto layer = [&](const char* name, const char* document, int minLevel, int maxLevel) {
+        return object({{"name", name},
+                       {"tile", pictures},
+                       {"layer", document},
+                       {"effect", "panorama"},
+                       {"min_level", minLevel},
+                       {"max_level", maxLevel}});
+    };
+    const auto uri = [](const char* type, const std::string& address) {
+        return object({{"type", type}, {"uri", address}});
+    };
+    return object({{"terrain", object({{"system", "panorama"}})},
+                   {"technique", "panorama"},
+                   {"default_search_range", kDefaultSearchRange},
+                   {"extended_search_range", kExtendedSearchRange},
+                   {"request_uris",
+                    array({uri("wayscape_info", root + "/info/"),
+                           uri("wayscape_search", root + "/search/"), uri("depthmap", pictures)})},
+                   {"panorama",
+                    object({{"basepanorama",
+                             object({{"name", "basepanorama"},
+                                     {"layers", array({layer("preview", "pano_preview", 0, 0),
+                                                       layer("tile", "pano_tile", 1, 2)})}})}})}});
+}
+
+/// A whole number of the query, or nothing when it is missing or is no number.
+std::optional<int> integerParameter(const Request& request, std::string_view name) {
+    const std::optional<std::string> text = request.parameter(name);
+    int value = 0;
+    if (!text) {
+        return std::nullopt;
+    }
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (error != std::errc() || end != text->data() + text->size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 /// Reads "level/row/column".
 std::optional<Tile> parseTile(std::string_view text) {
     std::array<int, 3> numbers{};
@@ -146,11 +203,15 @@ MapService::MapService(std::vector<Feature> features, Options options)
     : _atlas(std::move(features)),
       _fontDirectory(std::move(options.fontDirectory)),
       _root(rootFor(_atlas)),
+      _panoramas(panoramaOrigin(_atlas)),
+      _pictures(_panoramas, options.panoramaTileSide),
+      _panoramaRoot(_root + "/wayscape/" + std::to_string(options.panoramaTileSide)),
       _server({.port = options.port, .logRequests = options.logRequests}) {
     _server.route(kViewPath, [this](const Request& request) { return _view(request); });
     _server.route(kFontPath, [this](const Request& request) { return _font(request); });
     _routeStyles();
     _routeTiles();
+    _routePanoramas();
 }
 
 MapService::MapService() : MapService(makeSampleTown(), {.logRequests = true}) {}
@@ -199,6 +260,35 @@ void MapService::_routeTiles() {
     route(kLabels);
 }
 
+void MapService::_routePanoramas() {
+    const std::string info = _panoramaRoot + "/info/";
+    _server.route(info, [this, info](const Request& request) {
+        const std::string id = request.path.substr(info.size());
+        return Response{.body = toText(_panoramas.info(id))};
+    });
+    const std::string search = _panoramaRoot + "/search/";
+    _server.route(search, [this](const Request& request) {
+        const auto x = integerParameter(request, "PX");
+        const auto y = integerParameter(request, "PY");
+        const auto radius = integerParameter(request, "RAD");
+        const auto pageSize = integerParameter(request, "PAGE_SIZE");
+        if (!x || !y || !radius || !pageSize) {
+            return Response{.status = 400,
+                            .body = "A search needs the whole numbers PX, PY, RAD and PAGE_SIZE\n"};
+        }
+        return Response{
+            .body = toText(_panoramas.search({double(*x), double(*y)}, *radius, *pageSize))};
+    });
+    const std::string pictures = _panoramaRoot + "/images/";
+    _server.route(pictures, [this, pictures](const Request& request) {
+        const std::string path = request.path.substr(pictures.size());
+        if (!_pictures.knows(path)) {
+            return notFound(request);
+        }
+        return _kept(request.path, [&] { return _pictures.make(path).value_or(""); });
+    });
+}
+
 Response MapService::_view(const Request& request) const {
     const std::string application =
         base::toolkit::BlowFish::Decode(request.parameter("app_info").value_or(""), base::LibName);
@@ -212,6 +302,8 @@ Response MapService::_view(const Request& request) const {
         document = viewDocument({kBase, kFootprints, kBuildings, kLabels}, root);
     } else if (request.path.ends_with("/raster")) {
         document = viewDocument({kPictures, kLabels}, root);
+    } else if (request.path.ends_with(kPanoramaView)) {
+        document = panoramaViewDocument(_server.baseAddress() + _panoramaRoot);
     } else {
         return notFound(request);
     }

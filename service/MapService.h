@@ -10,6 +10,8 @@
 
 #include "service/Http2Server.h"
 #include "service/data/Atlas.h"
+#include "service/panorama/PanoramaPictures.h"
+#include "service/panorama/Panoramas.h"
 
 namespace orvex::service {
 
@@ -18,9 +20,10 @@ namespace orvex::service {
 class MapService {
 public:
     struct Options {
-        std::uint16_t port = 0;     ///< 0 takes a free port.
-        std::string fontDirectory;  ///< Its ".otf" files are offered for download.
-        bool logRequests = false;   ///< For `server().requests()`.
+        std::uint16_t port = 0;      ///< 0 takes a free port.
+        std::string fontDirectory;   ///< Its ".otf" files are offered for download.
+        bool logRequests = false;    ///< For `server().requests()`.
+        int panoramaTileSide = 512;  ///< Pixels; the whole panorama picture is twice as wide.
     };
 
     /// Throws `std::runtime_error` when the port cannot be opened.
@@ -36,6 +39,13 @@ public:
     /// The middle of the data.
     LonLat centre() const { return toLonLat(_atlas.centre()); }
 
+    /// The street-level panoramas, beside the middle of the data.
+    const Panoramas& panoramas() const { return _panoramas; }
+
+    /// Where the panoramas' records, searches and pictures are: the folder of `info/`, `search/`
+    /// and `images/`, without a final slash.
+    std::string panoramaAddress() const { return _server.baseAddress() + _panoramaRoot; }
+
     /// Whether a tile or a style is being made at this moment.
     bool isBusy() const { return _making > 0; }
 
@@ -45,6 +55,7 @@ public:
 private:
     void _routeStyles();
     void _routeTiles();
+    void _routePanoramas();
     Response _view(const Request& request) const;
     Response _font(const Request& request) const;
 
@@ -56,6 +67,10 @@ private:
     /// Begins the path of all that clients may cache. It changes with the data and the styles,
     /// because clients cache by path alone.
     const std::string _root;
+    const Panoramas _panoramas;
+    const PanoramaPictures _pictures;
+    /// The panoramas' own part of `_root`: their pictures change with their size.
+    const std::string _panoramaRoot;
 
     std::atomic<int> _making = 0;
     std::mutex _bodiesMutex;

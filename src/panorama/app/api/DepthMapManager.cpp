@@ -1,0 +1,151 @@
+#include "panorama/app/api/DepthMapManager.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/command/ICommand.h"
+#include "common/Log.h"
+#include "content/IContentManager.h"
+#include "content/reader/ImageTypeReaderToImageData.h"
+#include "graphics/device/IGraphicsDevice.h"
+#include "graphics/texture/ITexture.h"
+#include "image/ImageData.h"
+#include "view/IRenderView.h"
+
+namespace orvex::app::api {
+
+namespace {
+
+using content::data::DepthMap;
+
+constexpr const char* kImageContentType = "image";
+/// The depth rows of the usual map, without its header row.
+constexpr std::uint32_t kTextureWidth = 512;
+constexpr std::uint32_t kTextureHeight = 255;
+
+base::io::Uri placeholderDepthMapUri() {
+    return base::io::Uri("https://panoramas.invalid/0/0/0.png");
+}
+
+}  // namespace
+
+DepthMapManager::~DepthMapManager() {
+    _depthMaps.clear();
+}
+
+void DepthMapManager::setUri(std::shared_ptr<scene::terrain::TileUriFuncData> data) {
+    _uriFunc = [data = std::move(data)](const std::string& imagePath, int n) {
+        if (!data || data->templates.empty()) {
+            return placeholderDepthMapUri();
+        }
+        const auto count = static_cast<long>(data->templates.size());
+        const std::string& base = data->templates[static_cast<std::size_t>(std::labs(n % count))];
+        const std::string path = imagePath.starts_with('/') ? imagePath.substr(1) : imagePath;
+        return base::io::Uri(base + path + "_W.png");
+    };
+}
+
+void DepthMapManager::downloadDepthMap(const std::string& imagePath, const std::string& panoId) {
+    if (!_uriFunc) {
+        common::log2Info(common::kCoreTag, "Depthmap uri not set.");
+        return;
+    }
+    if (!_renderView || !_imageReader || imagePath.empty()) {
+        return;
+    }
+    cancelDownload();
+    const content::LoadingOption option{.uri = _uriFunc(imagePath, 0),
+                                        .contentType = _imageReader->getContentType(),
+                                        .priority = content::LoadingPriority::High,
+                                        .diskCacheType = content::DiskCacheType::None,
+                                        .memoryCache = true};
+    _currentDownload =
+        _renderView->getContentManager()->load(option, onDepthMapDecodingComplete(panoId));
+}
+
+content::ContentCallback DepthMapManager::onDepthMapDecodingComplete(const std::string& panoId) {
+    return [this, panoId](const std::shared_ptr<content::IObject>& object) {
+        _currentDownload.reset();
+        const auto image = std::dynamic_pointer_cast<image::ImageData>(object);
+        if (!image) {
+            common::log2Error(common::kCoreTag, "invalid casting: depth map.");
+            return;
+        }
+        addDepthMap(image, panoId);
+    };
+}
+
+void DepthMapManager::addDepthMap(const std::shared_ptr<image::ImageData>& image,
+                                  const std::string& panoId) {
+    _depthMaps.clear();
+    auto map = std::make_shared<DepthMap>();
+    map->initialize(image, panoId);
+    if (map->isValid()) {
+        _uploadDepthRows(*map);
+    }
+    _depthMaps.emplace(panoId, std::move(map));
+}
+
+void DepthMapManager::_uploadDepthRows(DepthMap& map) const {
+    const image::ImageData& image = *map.getImage();
+    // Only a map of the usual width has rows that the texture can take whole.
+    if (!_renderView || image.getWidth() != kTextureWidth || image.getHeight() < kTextureHeight) {
+        return;
+    }
+    graphics::device::IGraphicsDevice* device = _renderView->getGraphicsDevice();
+    if (!device) {
+        return;
+    }
+    auto rows =
+        std::make_shared<image::ImageData>(kTextureWidth, kTextureHeight, image.getPixelFormat());
+    std::memcpy(rows->getBuffer(), image.getBuffer(),
+                std::min(rows->getLength(), image.getLength()));
+    const graphics::SamplerType nearest{.minFilter = graphics::SamplerFilterType::Nearest,
+                                        .magFilter = graphics::SamplerFilterType::Nearest};
+    auto texture =
+        device->createTexture2D(kTextureWidth, kTextureHeight, rows->getPixelFormat(), nearest);
+    if (texture) {
+        texture->upload(rows);
+        map.setDepthTexture(std::move(texture));
+    }
+}
+
+std::shared_ptr<DepthMap> DepthMapManager::getDepthMap(const std::string& panoId) const {
+    const auto found = _depthMaps.find(panoId);
+    return found == _depthMaps.end() ? nullptr : found->second;
+}
+
+void DepthMapManager::removeDepthMap(const std::string& panoId) {
+    _depthMaps.erase(panoId);
+}
+
+bool DepthMapManager::hasDepthmap(const std::string& panoId) const {
+    const auto map = getDepthMap(panoId);
+    return map && map->isValid();
+}
+
+void DepthMapManager::cancelDownload() {
+    if (_currentDownload) {
+        _currentDownload->cancel();
+        _currentDownload.reset();
+    }
+}
+
+void DepthMapManager::_doInitialize() {
+    _imageReader =
+        std::make_shared<content::reader::ImageTypeReaderToImageData>(false, kImageContentType);
+    if (_renderView && _renderView->getContentManager()) {
+        _renderView->getContentManager()->addTypeReader(_imageReader);
+    }
+}
+
+void DepthMapManager::_doRelease() {
+    cancelDownload();
+    if (_renderView && _renderView->getContentManager() && _imageReader) {
+        _renderView->getContentManager()->removeTypeReader(_imageReader->getContentType());
+    }
+    _imageReader.reset();
+}
+
+}  // namespace orvex::app::api

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "app/api/ApiManagerBase.h"
+#include "content/ContentFwd.h"
+#include "panorama/content/data/DepthMap.h"
+#include "scene/terrain/TileUriFuncData.h"
+
+namespace orvex::content::reader {
+class ITypeReader;
+}
+
+namespace orvex::app::api {
+
+/// Downloads the depth map of the panorama that a panorama view moves to, and keeps it, with its
+/// depth rows as a texture, until the next one arrives. Frame thread only.
+class DepthMapManager final : public NamedApiManager<DepthMapManager> {
+public:
+    static constexpr std::string_view _Name = "depthmap_manager";
+    using NamedApiManager::NamedApiManager;
+    ~DepthMapManager() override;
+
+    /// The address templates of depth-map images: the view configuration's "depthmap" address.
+    /// The first one serves, followed by the image path and "_W.png".
+    void setUri(std::shared_ptr<scene::terrain::TileUriFuncData> data);
+
+    /// Starts the download of a panorama's depth map, cancelling one that is still running.
+    void downloadDepthMap(const std::string& imagePath, const std::string& panoId);
+
+    /// What a download hands to the content manager.
+    content::ContentCallback onDepthMapDecodingComplete(const std::string& panoId);
+
+    /// Replaces whatever was kept with the map of this image.
+    void addDepthMap(const std::shared_ptr<image::ImageData>& image, const std::string& panoId);
+
+    /// Null for a panorama whose map is not kept.
+    std::shared_ptr<content::data::DepthMap> getDepthMap(const std::string& panoId) const;
+    void removeDepthMap(const std::string& panoId);
+    bool hasDepthmap(const std::string& panoId) const;
+
+    void cancelDownload();
+
+private:
+    void _doInitialize() override;
+    void _doRelease() override;
+    void _uploadDepthRows(content::data::DepthMap& map) const;
+
+    std::unordered_map<std::string, std::shared_ptr<content::data::DepthMap>> _depthMaps;
+    std::shared_ptr<content::ICommand> _currentDownload;
+    std::shared_ptr<content::reader::ITypeReader> _imageReader;
+    std::function<base::io::Uri(const std::string&, int)> _uriFunc;
+};
+
+}  // namespace orvex::app::api

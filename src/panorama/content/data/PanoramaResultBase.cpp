@@ -1,0 +1,81 @@
+#include "panorama/content/data/PanoramaResultBase.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "math/coords/GeoCoords2.h"
+
+namespace orvex::content::data {
+
+math::Vector3d PanoramaResultBase::photoXYto3857(double x, double y) {
+    math::coords::GeoCoords2 place;
+    place.from5181(math::Vector2d(x, y));
+    const math::Vector2d world = place.to3857();
+    return {world.x, world.y, 0};
+}
+
+namespace json {
+
+namespace {
+
+const Json::Value kNull;
+const Json::Value kEmptyArray(Json::arrayValue);
+
+/// A member that is there and is not null.
+const Json::Value* present(const Json::Value& object, const char* key) {
+    if (!object.isObject()) {
+        return nullptr;
+    }
+    const Json::Value* member = object.find(key, key + std::char_traits<char>::length(key));
+    return member && !member->isNull() ? member : nullptr;
+}
+
+}  // namespace
+
+bool readText(const Json::Value& object, const char* key, std::string& text) {
+    const Json::Value* member = present(object, key);
+    if (!member || !(member->isString() || member->isNumeric() || member->isBool())) {
+        return false;
+    }
+    text = member->asString();
+    return true;
+}
+
+bool readNumber(const Json::Value& object, const char* key, double& number) {
+    std::string text;
+    if (!readText(object, key, text)) {
+        return false;
+    }
+    const double value = std::strtod(text.c_str(), nullptr);
+    number = std::isfinite(value) ? value : 0;
+    return true;
+}
+
+const Json::Value& arrayMember(const Json::Value& object, const char* key) {
+    const Json::Value* member = present(object, key);
+    return member && member->isArray() ? *member : kEmptyArray;
+}
+
+const Json::Value& objectMember(const Json::Value& object, const char* key) {
+    const Json::Value* member = present(object, key);
+    return member && member->isObject() ? *member : kNull;
+}
+
+std::string displayDate(const std::string& date) {
+    constexpr const char* kSeparators = " -.";
+    std::vector<std::string> tokens;
+    for (std::size_t start = date.find_first_not_of(kSeparators); start != std::string::npos;) {
+        const std::size_t end = date.find_first_of(kSeparators, start);
+        tokens.push_back(date.substr(start, end - start));
+        start = date.find_first_not_of(kSeparators, end);
+        if (tokens.size() == 2) {
+            break;
+        }
+    }
+    return tokens.size() < 2 ? date : tokens[0] + "." + tokens[1];
+}
+
+}  // namespace json
+
+}  // namespace orvex::content::data

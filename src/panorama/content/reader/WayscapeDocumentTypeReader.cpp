@@ -1,0 +1,112 @@
+#include "panorama/content/reader/WayscapeDocumentTypeReader.h"
+
+#include "content/Json.h"
+
+namespace orvex::content::reader {
+
+namespace {
+
+using data::PanoramaResultBase;
+
+constexpr std::uint32_t kMinimumLength = 2;
+
+template <class Record>
+std::shared_ptr<Record> recordWithCode(std::int32_t code) {
+    auto record = std::make_shared<Record>();
+    record->setErrorCode(code);
+    return record;
+}
+
+}  // namespace
+
+WayscapeReaderBase::WayscapeReaderBase(view::IRenderView* renderView, ContentType contentType,
+                                       std::shared_ptr<PanoramaResultBase> nullData,
+                                       std::shared_ptr<PanoramaResultBase> emptyData)
+    : TypeReaderBase(std::move(contentType)),
+      _renderView(renderView),
+      _nullData(std::move(nullData)),
+      _emptyData(std::move(emptyData)) {}
+
+void WayscapeReaderBase::read(const std::shared_ptr<ByteArray>& bytes,
+                              const std::shared_ptr<ICommand>&, ContentCallback callback) {
+    callback(_read(bytes.get()));
+}
+
+std::shared_ptr<IObject> WayscapeReaderBase::_read(const ByteArray* bytes) {
+    if (!bytes || bytes->getLength() < kMinimumLength) {
+        return _answer(WayscapeReadCode::NoData, _nullData);
+    }
+    const std::optional<Json::Value> document = parseJson(*bytes);
+    if (!document || !document->isObject()) {
+        // Both readers answer bad text with their null record, which no cache must take for an
+        // answer that the service has no panorama here.
+        return _answer(WayscapeReadCode::InvalidJson, _nullData);
+    }
+    const Json::Value& streetView = data::json::objectMember(*document, "street_view");
+    std::string count;
+    if (streetView.isNull() || !data::json::readText(streetView, "cnt", count) || count == "0") {
+        return _answer(WayscapeReadCode::NoPanorama, _emptyData);
+    }
+    std::shared_ptr<PanoramaResultBase> record = _makeRecord(streetView);
+    if (!record) {
+        return _answer(WayscapeReadCode::NoPanorama, _emptyData);
+    }
+    record->setErrorCode(PanoramaResultBase::kRead);
+    return _answer(WayscapeReadCode::Read, std::move(record));
+}
+
+std::shared_ptr<IObject> WayscapeReaderBase::_answer(WayscapeReadCode code,
+                                                     std::shared_ptr<IObject> record) {
+    _resultCode = code;
+    return record;
+}
+
+void WayscapeReaderBase::release() {
+    TypeReaderBase::release();
+    _nullData.reset();
+    _renderView = nullptr;
+}
+
+WayscapeDocumentTypeReader::WayscapeDocumentTypeReader(view::IRenderView* renderView)
+    : WayscapeReaderBase(renderView, kContentType,
+                         recordWithCode<data::WayscapeResult>(PanoramaResultBase::kNoData),
+                         recordWithCode<data::WayscapeResult>(PanoramaResultBase::kNoPanorama)) {}
+
+std::shared_ptr<PanoramaResultBase> WayscapeDocumentTypeReader::_makeRecord(
+    const Json::Value& streetView) const {
+    const Json::Value& street = data::json::objectMember(streetView, "street");
+    if (street.isNull()) {
+        return nullptr;
+    }
+    auto result = std::make_shared<data::WayscapeResult>();
+    result->updateWithJsonValue(street);
+    // A record without a usable id can be neither shown nor asked for again.
+    const std::string& id = result->getPanoId();
+    if (id.empty() || id == scene::panorama::INVALID_PANOID) {
+        return nullptr;
+    }
+    return result;
+}
+
+WayscapeRangeSearchDocumentTypeReader::WayscapeRangeSearchDocumentTypeReader(
+    view::IRenderView* renderView)
+    : WayscapeReaderBase(
+          renderView, kContentType,
+          recordWithCode<data::WayscapeRangeSearchResult>(PanoramaResultBase::kNoData),
+          recordWithCode<data::WayscapeRangeSearchResult>(PanoramaResultBase::kNoPanorama)) {}
+
+std::shared_ptr<PanoramaResultBase> WayscapeRangeSearchDocumentTypeReader::_makeRecord(
+    const Json::Value& streetView) const {
+    data::WayscapeRangeSearchResult listed;
+    listed.updateWithJsonValue(streetView);
+    // A panorama without a usable id would only lead to another search.
+    auto result = std::make_shared<data::WayscapeRangeSearchResult>();
+    for (const auto& found : listed.getResults()) {
+        if (!found->getPanoId().empty() && found->getPanoId() != scene::panorama::INVALID_PANOID) {
+            result->addResult(found);
+        }
+    }
+    return result;
+}
+
+}  // namespace orvex::content::reader
