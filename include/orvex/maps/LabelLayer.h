@@ -29,7 +29,8 @@ public:
     /// Runs in a later frame, once the POI is built; with none if it has gone by then.
     using PoiCallback = std::function<void(const std::shared_ptr<Poi>&)>;
     /// Runs once for the whole batch, with those of its POIs that still exist; none if none does.
-    using PoisCallback = std::function<void(const std::optional<std::vector<std::shared_ptr<Poi>>>&)>;
+    using PoisCallback =
+        std::function<void(const std::optional<std::vector<std::shared_ptr<Poi>>>&)>;
     using RemovalCallback = std::function<void()>;
 
     /// For the framework's own use: the label manager makes layers.

@@ -38,7 +38,7 @@ struct TextStyle {
     Color fontColor = Color::Black();
     std::uint64_t strokeThickness = 0;  ///< The outline's width; 0 for none.
     Color strokeColor = Color::Clear();
-    std::string font;  ///< Empty for the framework's font.
+    std::string font;            ///< Empty for the framework's font.
     std::int64_t charSpace = 0;  ///< Added after each character.
     float lineSpace = 1.0f;      ///< Times a line's height, at least 1.
     float aspectRatio = 1.0f;    ///< The glyphs' width over their height.
@@ -85,7 +85,7 @@ struct PoiIconStyle {
 struct PerLevelPoiStyle {
     PoiIconStyle iconStyle;
     std::optional<PoiTextStyle> textStyle;  ///< None shows no text.
-    float padding = 0;  ///< Room kept free around the POI, in pixels.
+    float padding = 0;                      ///< Room kept free around the POI, in pixels.
     std::int64_t level = 0;
 };
 

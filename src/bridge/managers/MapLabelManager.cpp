@@ -33,9 +33,8 @@ enum class OtherTypes { AreNothing, AreLabelLayers };
 std::shared_ptr<label::ILabelGroup> GroupOf(const Labels& labels, const std::string& layerID,
                                             std::int64_t layerType,
                                             OtherTypes others = OtherTypes::AreNothing) {
-    const bool labelLayer =
-        layerType == MapLabelManagerProtocol::kLabelLayer ||
-        (others == OtherTypes::AreLabelLayers && layerType != 1);
+    const bool labelLayer = layerType == MapLabelManagerProtocol::kLabelLayer ||
+                            (others == OtherTypes::AreLabelLayers && layerType != 1);
     return labelLayer ? labels.getGroup(layerID) : nullptr;
 }
 
@@ -311,8 +310,8 @@ void MapLabelManager::createPoi(const std::string& poiID, const maps::PoiOptions
                                 Completion completion) {
     checkInitialized();
     auto data = createLabelData(options, poiID, OXCoordConverter::to3857(position));
-    _post<Labels>(viewName, [data = std::move(data), styleID = options.styleID, layerID,
-                             layerType, completion = std::move(completion)](Labels& labels) {
+    _post<Labels>(viewName, [data = std::move(data), styleID = options.styleID, layerID, layerType,
+                             completion = std::move(completion)](Labels& labels) {
         if (const auto group = GroupOf(labels, layerID, layerType)) {
             auto record = data;
             record.style = labels.getStyle(styleID);
@@ -333,7 +332,8 @@ void MapLabelManager::createPois(const std::vector<std::string>& poiIDs,
     std::vector<label::PointLabelData> datas;
     datas.reserve(positions.size());
     for (std::size_t i = 0; i < positions.size(); ++i) {
-        datas.push_back(createLabelData(options, poiIDs[i], OXCoordConverter::to3857(positions[i])));
+        datas.push_back(
+            createLabelData(options, poiIDs[i], OXCoordConverter::to3857(positions[i])));
     }
     // Held so that the command, which runs once, can hand the records on without copying them.
     auto batch = std::make_shared<std::vector<label::PointLabelData>>(std::move(datas));
@@ -421,9 +421,9 @@ void MapLabelManager::removePoi(const std::string& poiID, const std::string& lay
     });
 }
 
-void MapLabelManager::removePois(const std::vector<std::string>& poiIDs,
-                                 const std::string& layerID, std::int64_t layerType,
-                                 const std::string& viewName, Completion completion) {
+void MapLabelManager::removePois(const std::vector<std::string>& poiIDs, const std::string& layerID,
+                                 std::int64_t layerType, const std::string& viewName,
+                                 Completion completion) {
     _post<Labels>(viewName, [=, completion = std::move(completion)](Labels& labels) {
         if (const auto group = GroupOf(labels, layerID, layerType)) {
             group->removeLabels(poiIDs, completion);
@@ -443,8 +443,7 @@ void MapLabelManager::setPoiPixelOffset(const maps::Point& offset, const std::st
     });
 }
 
-maps::Point MapLabelManager::getPoiPixelOffset(const std::string& poiID,
-                                               const std::string& layerID,
+maps::Point MapLabelManager::getPoiPixelOffset(const std::string& poiID, const std::string& layerID,
                                                const std::string& viewName) {
     return _query<Labels>(viewName, [&](Labels& labels) {
         const auto poi = HeldPoi(labels, layerID, kLabelLayer, poiID);
@@ -492,15 +491,16 @@ bool MapLabelManager::getPoiClickable(const std::string& poiID, const std::strin
 std::optional<maps::MapPoint> MapLabelManager::getPoiPosition(const std::string& poiID,
                                                               const std::string& layerID,
                                                               const std::string& viewName) {
-    return _tryQuery<Labels>(viewName, [&](Labels& labels) -> std::optional<maps::MapPoint> {
-               const auto poi = HeldPoi(labels, layerID, kLabelLayer, poiID);
-               if (!poi) {
-                   return std::nullopt;
-               }
-               const math::Vector3d& at = poi->getPosition();
-               const math::Vector2d wgs = OXCoordConverter::to4326(at.x, at.y);
-               return maps::MapPoint(wgs.x, wgs.y);
-           })
+    return _tryQuery<Labels>(viewName,
+                             [&](Labels& labels) -> std::optional<maps::MapPoint> {
+                                 const auto poi = HeldPoi(labels, layerID, kLabelLayer, poiID);
+                                 if (!poi) {
+                                     return std::nullopt;
+                                 }
+                                 const math::Vector3d& at = poi->getPosition();
+                                 const math::Vector2d wgs = OXCoordConverter::to4326(at.x, at.y);
+                                 return maps::MapPoint(wgs.x, wgs.y);
+                             })
         .value_or(std::nullopt);
 }
 
@@ -522,9 +522,9 @@ bool MapLabelManager::getPoiIsShow(const std::string& poiID, const std::string& 
 
 // Badges.
 
-void MapLabelManager::addBadges(const std::vector<maps::PoiBadge>& badges,
-                                const std::string& poiID, const std::string& layerID,
-                                std::int64_t layerType, const std::string& viewName) {
+void MapLabelManager::addBadges(const std::vector<maps::PoiBadge>& badges, const std::string& poiID,
+                                const std::string& layerID, std::int64_t layerType,
+                                const std::string& viewName) {
     _post<Labels>(viewName, [=](Labels& labels, const HostedView& view) {
         const auto poi = PoiOf(labels, layerID, layerType, poiID);
         if (!poi) {
@@ -536,9 +536,9 @@ void MapLabelManager::addBadges(const std::vector<maps::PoiBadge>& badges,
     });
 }
 
-void MapLabelManager::showBadges(const std::vector<std::string>& badgeIDs,
-                                 const std::string& poiID, const std::string& layerID,
-                                 std::int64_t layerType, const std::string& viewName) {
+void MapLabelManager::showBadges(const std::vector<std::string>& badgeIDs, const std::string& poiID,
+                                 const std::string& layerID, std::int64_t layerType,
+                                 const std::string& viewName) {
     _post<Labels>(viewName, [=](Labels& labels) {
         if (const auto poi = PoiOf(labels, layerID, layerType, poiID)) {
             for (const std::string& id : badgeIDs) {
@@ -548,9 +548,9 @@ void MapLabelManager::showBadges(const std::vector<std::string>& badgeIDs,
     });
 }
 
-void MapLabelManager::hideBadges(const std::vector<std::string>& badgeIDs,
-                                 const std::string& poiID, const std::string& layerID,
-                                 std::int64_t layerType, const std::string& viewName) {
+void MapLabelManager::hideBadges(const std::vector<std::string>& badgeIDs, const std::string& poiID,
+                                 const std::string& layerID, std::int64_t layerType,
+                                 const std::string& viewName) {
     _post<Labels>(viewName, [=](Labels& labels) {
         if (const auto poi = PoiOf(labels, layerID, layerType, poiID)) {
             for (const std::string& id : badgeIDs) {

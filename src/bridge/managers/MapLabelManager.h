@@ -45,9 +45,8 @@ public:
                         std::int64_t layerType, const std::string& styleID, bool transition,
                         const std::string& viewName) override;
     void changePoiText(const std::vector<maps::PoiText>& texts, const std::string& styleID,
-                       const std::string& poiID, const std::string& layerID,
-                       std::int64_t layerType, bool transition,
-                       const std::string& viewName) override;
+                       const std::string& poiID, const std::string& layerID, std::int64_t layerType,
+                       bool transition, const std::string& viewName) override;
 
     void createPoi(const std::string& poiID, const maps::PoiOptions& options,
                    const maps::MapPoint& position, const std::string& layerID,
@@ -90,8 +89,8 @@ public:
                                                  const std::string& viewName) override;
     double getPoiOrientation(const std::string& poiID, const std::string& layerID,
                              const std::string& viewName) override;
-    bool getPoiIsShow(const std::string& poiID, const std::string& layerID,
-                      std::int64_t layerType, const std::string& viewName) override;
+    bool getPoiIsShow(const std::string& poiID, const std::string& layerID, std::int64_t layerType,
+                      const std::string& viewName) override;
 
     void addBadges(const std::vector<maps::PoiBadge>& badges, const std::string& poiID,
                    const std::string& layerID, std::int64_t layerType,

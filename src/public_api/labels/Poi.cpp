@@ -176,8 +176,7 @@ void Poi::hideBadges(const std::vector<std::string>& badgeIDs) {
 
 void Poi::showStyleBadge(const std::string& badgeID) {
     if (const auto bridge = _bridge()) {
-        bridge->manager->showStyleBadges(_itemID, _layerID, kLayerType, badgeID,
-                                         bridge->viewName);
+        bridge->manager->showStyleBadges(_itemID, _layerID, kLayerType, badgeID, bridge->viewName);
     }
 }
 
@@ -189,8 +188,7 @@ void Poi::showAllStyleBadges() {
 
 void Poi::hideStyleBadge(const std::string& badgeID) {
     if (const auto bridge = _bridge()) {
-        bridge->manager->hideStyleBadges(_itemID, _layerID, kLayerType, badgeID,
-                                         bridge->viewName);
+        bridge->manager->hideStyleBadges(_itemID, _layerID, kLayerType, badgeID, bridge->viewName);
     }
 }
 

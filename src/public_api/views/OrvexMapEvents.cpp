@@ -59,7 +59,8 @@ void OrvexMap::onLabelItem(const std::string& labelID, const std::string& layerI
     }
     const auto layer = _labelManager ? _labelManager->getLabelLayer(layerID) : nullptr;
     // The prefix is the map's own; an application's POI may have an id that begins with it.
-    const bool prefixed = labelID.starts_with(kApiLabelPrefix) && !(layer && layer->getPoi(labelID));
+    const bool prefixed =
+        labelID.starts_with(kApiLabelPrefix) && !(layer && layer->getPoi(labelID));
     const PoisInteractionEventParam tap{
         _self(), labelID.substr(prefixed ? kApiLabelPrefix.size() : 0), layerID, position};
     // Held across the handlers, which may remove the layer or its POI.

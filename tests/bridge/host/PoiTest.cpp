@@ -83,8 +83,8 @@ protected:
 
 TEST_F(HostedPois, APoiAppearsWhenShownAnswersTapsAndFadesWhenHidden) {
     int built = 0;
-    const auto poi = layer->addPoi(shop("corner"), kPark,
-                                   [&](const std::shared_ptr<Poi>& made) { built += made != nullptr; });
+    const auto poi = layer->addPoi(
+        shop("corner"), kPark, [&](const std::shared_ptr<Poi>& made) { built += made != nullptr; });
     EXPECT_EQ(countRed(), 0) << "a POI starts hidden";
     EXPECT_EQ(built, 1);
     poi->show();
@@ -115,10 +115,11 @@ TEST_F(HostedPois, ASecondPoiOfOneIdIsRefusedAtOnce) {
     const auto first = layer->addPoi(shop("a"), kPark);
     int calls = 0;
     std::shared_ptr<Poi> given = first;
-    EXPECT_EQ(layer->addPoi(shop("a"), kLake, [&](const std::shared_ptr<Poi>& poi) {
-        ++calls;
-        given = poi;
-    }),
+    EXPECT_EQ(layer->addPoi(shop("a"), kLake,
+                            [&](const std::shared_ptr<Poi>& poi) {
+                                ++calls;
+                                given = poi;
+                            }),
               nullptr);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(given, nullptr);

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <utility>
 
+#include "app/AppInfo.h"
+#include "app/IAppEngine.h"
 #include "app/api/CameraEvents.h"
 #include "app/api/animation/ConstraintorFunc.h"
 #include "app/api/animation/KeyTransform.h"
 #include "app/api/animation/NodeConstraintor.h"
 #include "app/api/animation/TransformAnimator.h"
-#include "app/AppInfo.h"
-#include "app/IAppEngine.h"
 #include "app/api/controller/CameraOrientation.h"
 #include "app/api/label/IPointLabel.h"
 #include "app/api/label/style/IPointLabelStyle.h"

@@ -63,8 +63,8 @@ public:
     virtual void removePoiStyle(const std::string& styleID, const std::string& viewName) = 0;
     /// Also shows every badge of the new style.
     virtual void changePoiStyle(const std::string& poiID, const std::string& layerID,
-                                std::int64_t layerType, const std::string& styleID,
-                                bool transition, const std::string& viewName) = 0;
+                                std::int64_t layerType, const std::string& styleID, bool transition,
+                                const std::string& viewName) = 0;
     virtual void changePoiText(const std::vector<maps::PoiText>& texts, const std::string& styleID,
                                const std::string& poiID, const std::string& layerID,
                                std::int64_t layerType, bool transition,
@@ -79,8 +79,7 @@ public:
                            Completion completion = {}) = 0;
     /// One POI for each position, with the id of the same index; too few ids make none. One
     /// completion, once all are built.
-    virtual void createPois(const std::vector<std::string>& poiIDs,
-                            const maps::PoiOptions& options,
+    virtual void createPois(const std::vector<std::string>& poiIDs, const maps::PoiOptions& options,
                             const std::vector<maps::MapPoint>& positions,
                             const std::string& layerID, std::int64_t layerType,
                             const std::string& viewName, Completion completion = {}) = 0;
