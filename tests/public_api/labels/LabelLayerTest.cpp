@@ -222,3 +222,39 @@ TEST_F(PoiBadges, AMoveToShowAPoiAsksForACallbackOnlyWithOne) {
 
 }  // namespace
 }  // namespace orvex::maps
+
+namespace orvex::maps {
+namespace {
+
+TEST_F(LabelLayers, ATapReachesTheMapsHandlersThenThePoisThenTheDelegate) {
+    struct Listener : OrvexMapEventDelegate {
+        void poiDidTappedWithOrvexMap(OrvexMap&, const std::string& layer, const std::string& poi,
+                                      const MapPoint&) override {
+            heard.push_back("delegate " + layer + "/" + poi);
+        }
+        std::vector<std::string> heard;
+    };
+    const auto listener = std::make_shared<Listener>();
+    map->setEventDelegate(listener);
+    EXPECT_CALL(labels, createPoi(_, _, _, _, _, _, _)).Times(2);
+    const auto prefixed = layer->addPoi(named("api_7"), here);
+    const auto plain = layer->addPoi(named("7"), here);
+    map->addPoisTappedEventHandler(listener, [&](const PoisInteractionEventParam& tap) {
+        listener->heard.push_back("map " + tap.poiID);
+    });
+    for (const auto& poi : {prefixed, plain}) {
+        poi->addPoiTappedEventHandler(listener, [&, id = poi->itemID()](const auto& tap) {
+            listener->heard.push_back("poi " + id + (tap.poiItem ? "" : " without item"));
+        });
+    }
+    bridge::NativeEventDelegate& native = *map;
+    native.onLabelItem("api_7", "L", ClickType::Tap, here);
+    EXPECT_THAT(listener->heard, ElementsAre("map api_7", "poi api_7", "delegate L/api_7"));
+    listener->heard.clear();
+    layer->removeAllItems();
+    native.onLabelItem("api_7", "L", ClickType::Tap, here);
+    EXPECT_THAT(listener->heard, ElementsAre("map 7", "delegate L/7"));
+}
+
+}  // namespace
+}  // namespace orvex::maps
