@@ -79,6 +79,7 @@ TEST_F(BridgedLabels, ABatchWithTooFewIdsOrAnUnknownLayerTypeMakesNothing) {
                       [&] { ++calls; });
     bridge.createPoi("c", {}, here, "L", 2, "map", [&] { ++calls; });
     bridge.removePoi("c", "L", 2, "map", [&] { ++calls; });
+    engine.frame();
     engine.finishProcessing();
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(labels->getGroup("L")->getLabel("a")->isPlaceholder());
@@ -100,6 +101,7 @@ TEST_F(BridgedLabels, APoiArrivesWithItsOptionsAndIsReadBack) {
     bridge.createPoi("p", options, {0, 0}, "L", 0, "map", [&] { ++built; });
     bridge.setPoiPixelOffset({10.5, -3.25}, "p", "L", "map");
     EXPECT_EQ(bridge.getPoiRank("p", "L", 0, "map"), 0) << "the engine has no POI yet";
+    engine.frame();
     engine.finishProcessing();
     EXPECT_EQ(built, 1);
 
