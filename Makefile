@@ -9,7 +9,7 @@ CTEST := ctest --parallel $(JOBS) --output-on-failure --no-tests=error
 THREADED_LAYERS := base content service
 THREADED_MAP_TESTS := ^(FontLoading|TextFields|StyleManagers)
 
-.PHONY: build run test sanitize bench format check-format setup clean
+.PHONY: build run test sanitize bench format check-format check-layers setup clean
 .NOTPARALLEL:
 
 build: build/release/build.ninja
@@ -40,6 +40,9 @@ format: setup
 
 check-format: setup
 	@clang-format --dry-run --Werror $(SOURCES)
+
+check-layers:
+	@scripts/check-layers.py
 
 setup:
 	@scripts/setup.sh

@@ -74,7 +74,7 @@ void Http2Connection::respond(StreamId id, Response response, std::optional<std:
         exchange->isCut = true;
     }
 
-    const nghttp2_data_provider body{{.ptr = exchange}, _ReadBody};
+    const nghttp2_data_provider body{{.ptr = exchange}, _readBody};
     nghttp2_submit_response(_session.get(), id, fields.data(), fields.size(), &body);
     _write();
 }
@@ -84,10 +84,10 @@ bool Http2Connection::_openSession() {
     if (nghttp2_session_callbacks_new(&callbacks) != 0) {
         return false;
     }
-    nghttp2_session_callbacks_set_on_begin_headers_callback(callbacks, _OnBeginHeaders);
-    nghttp2_session_callbacks_set_on_header_callback(callbacks, _OnHeader);
-    nghttp2_session_callbacks_set_on_frame_recv_callback(callbacks, _OnFrame);
-    nghttp2_session_callbacks_set_on_stream_close_callback(callbacks, _OnStreamClose);
+    nghttp2_session_callbacks_set_on_begin_headers_callback(callbacks, _onBeginHeaders);
+    nghttp2_session_callbacks_set_on_header_callback(callbacks, _onHeader);
+    nghttp2_session_callbacks_set_on_frame_recv_callback(callbacks, _onFrame);
+    nghttp2_session_callbacks_set_on_stream_close_callback(callbacks, _onStreamClose);
 
     nghttp2_session* session = nullptr;
     const bool opened = nghttp2_session_server_new(&session, callbacks, this) == 0;
@@ -156,14 +156,14 @@ Http2Connection::Exchange* Http2Connection::_find(StreamId id) {
     return found == _exchanges.end() ? nullptr : &found->second;
 }
 
-int Http2Connection::_OnBeginHeaders(nghttp2_session*, const nghttp2_frame* frame, void* self) {
+int Http2Connection::_onBeginHeaders(nghttp2_session*, const nghttp2_frame* frame, void* self) {
     if (frame->hd.type == NGHTTP2_HEADERS && frame->headers.cat == NGHTTP2_HCAT_REQUEST) {
         connectionOf(self)._exchanges.try_emplace(frame->hd.stream_id);
     }
     return 0;
 }
 
-int Http2Connection::_OnHeader(nghttp2_session*, const nghttp2_frame* frame,
+int Http2Connection::_onHeader(nghttp2_session*, const nghttp2_frame* frame,
                                const std::uint8_t* name, std::size_t nameLength,
                                const std::uint8_t* value, std::size_t valueLength, std::uint8_t,
                                void* self) {
@@ -183,7 +183,7 @@ int Http2Connection::_OnHeader(nghttp2_session*, const nghttp2_frame* frame,
     return 0;
 }
 
-int Http2Connection::_OnFrame(nghttp2_session*, const nghttp2_frame* frame, void* self) {
+int Http2Connection::_onFrame(nghttp2_session*, const nghttp2_frame* frame, void* self) {
     const bool endsRequest =
         (frame->hd.type == NGHTTP2_HEADERS || frame->hd.type == NGHTTP2_DATA) &&
         (frame->hd.flags & NGHTTP2_FLAG_END_STREAM);
@@ -194,12 +194,12 @@ int Http2Connection::_OnFrame(nghttp2_session*, const nghttp2_frame* frame, void
     return 0;
 }
 
-int Http2Connection::_OnStreamClose(nghttp2_session*, StreamId id, std::uint32_t, void* self) {
+int Http2Connection::_onStreamClose(nghttp2_session*, StreamId id, std::uint32_t, void* self) {
     connectionOf(self)._exchanges.erase(id);
     return 0;
 }
 
-ssize_t Http2Connection::_ReadBody(nghttp2_session*, StreamId, std::uint8_t* out, std::size_t room,
+ssize_t Http2Connection::_readBody(nghttp2_session*, StreamId, std::uint8_t* out, std::size_t room,
                                    std::uint32_t* flags, nghttp2_data_source* source, void*) {
     Exchange& exchange = *static_cast<Exchange*>(source->ptr);
     const std::size_t length = std::min(room, exchange.body.size() - exchange.sent);

@@ -47,13 +47,13 @@ private:
     void _write();
     Exchange* _find(StreamId id);
 
-    static int _OnBeginHeaders(nghttp2_session*, const nghttp2_frame* frame, void* self);
-    static int _OnHeader(nghttp2_session*, const nghttp2_frame* frame, const std::uint8_t* name,
+    static int _onBeginHeaders(nghttp2_session*, const nghttp2_frame* frame, void* self);
+    static int _onHeader(nghttp2_session*, const nghttp2_frame* frame, const std::uint8_t* name,
                          std::size_t nameLength, const std::uint8_t* value, std::size_t valueLength,
                          std::uint8_t flags, void* self);
-    static int _OnFrame(nghttp2_session*, const nghttp2_frame* frame, void* self);
-    static int _OnStreamClose(nghttp2_session*, StreamId id, std::uint32_t error, void* self);
-    static ssize_t _ReadBody(nghttp2_session*, StreamId id, std::uint8_t* out, std::size_t room,
+    static int _onFrame(nghttp2_session*, const nghttp2_frame* frame, void* self);
+    static int _onStreamClose(nghttp2_session*, StreamId id, std::uint32_t error, void* self);
+    static ssize_t _readBody(nghttp2_session*, StreamId id, std::uint8_t* out, std::size_t room,
                              std::uint32_t* flags, nghttp2_data_source* source, void* self);
 
     asio::ssl::stream<asio::ip::tcp::socket> _stream;

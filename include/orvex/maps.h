@@ -44,6 +44,7 @@
 #include <orvex/maps/LabelManager.h>
 #include <orvex/maps/LabelOptions.h>
 #include <orvex/maps/LabelStyles.h>
+#include <orvex/maps/Layer.h>
 #include <orvex/maps/Logger.h>
 #include <orvex/maps/Notifications.h>
 #include <orvex/maps/OXController.h>

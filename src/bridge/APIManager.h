@@ -40,7 +40,7 @@ protected:
         _postToView(viewName, [operation = std::move(operation),
                                ... arguments = std::move(arguments)](const HostedView& view) {
             if (const auto manager = view.find<Manager>()) {
-                _Call(operation, *manager, view, arguments...);
+                _call(operation, *manager, view, arguments...);
             }
         });
     }
@@ -50,11 +50,11 @@ protected:
     template <class Manager, class Operation, class... Arguments>
     auto _tryQuery(const std::string& viewName, Operation operation,
                    const Arguments&... arguments) const {
-        using Result = decltype(_Call(operation, std::declval<Manager&>(),
+        using Result = decltype(_call(operation, std::declval<Manager&>(),
                                       std::declval<const HostedView&>(), arguments...));
         if (const auto view = _findView(viewName)) {
             if (const auto manager = view->template find<Manager>()) {
-                return std::optional<Result>(_Call(operation, *manager, *view, arguments...));
+                return std::optional<Result>(_call(operation, *manager, *view, arguments...));
             }
         }
         return std::optional<Result>();
@@ -70,7 +70,7 @@ protected:
 
 private:
     template <class Operation, class Manager, class... Arguments>
-    static auto _Call(const Operation& operation, Manager& manager, const HostedView& view,
+    static auto _call(const Operation& operation, Manager& manager, const HostedView& view,
                       const Arguments&... arguments) {
         if constexpr (std::invocable<const Operation&, Manager&, const Arguments&...>) {
             return std::invoke(operation, manager, arguments...);

@@ -174,7 +174,7 @@ std::shared_ptr<IObject> AsyncContentManager::loadSyncFromDiskCache(const Loadin
     const auto result = std::make_shared<std::shared_ptr<IObject>>(reader->getNullData());
     const auto item = _isInitialized ? _diskCache->getCache(key) : cache::DiskCacheItem();
     if (item.hasData()) {
-        _Read(reader, base::compression::Zip::CheckAndUncompress(item.data),
+        _read(reader, base::compression::Zip::CheckAndUncompress(item.data),
               std::make_shared<Command>(),
               [result](const Reading& reading) { *result = reading.result; });
     }
@@ -303,7 +303,7 @@ std::shared_ptr<reader::ITypeReader> AsyncContentManager::_findReader(
     return found == _typeReaders.end() ? nullptr : found->second;
 }
 
-void AsyncContentManager::_Read(const std::shared_ptr<reader::ITypeReader>& reader,
+void AsyncContentManager::_read(const std::shared_ptr<reader::ITypeReader>& reader,
                                 const std::shared_ptr<ByteArray>& bytes,
                                 const std::shared_ptr<ICommand>& command,
                                 std::function<void(const Reading&)> onRead) {
@@ -356,7 +356,7 @@ void AsyncContentManager::_startReading(const RequestPtr& request) {
     }
 
     reader->setOption(request->option);
-    _Read(reader, std::exchange(request->bytes, nullptr), request->command,
+    _read(reader, std::exchange(request->bytes, nullptr), request->command,
           [this, weak = std::weak_ptr(request)](const Reading& reading) {
               if (const RequestPtr pending = weak.lock()) {
                   _onRead(pending, reading);
@@ -421,7 +421,7 @@ AsyncContentManager::Reading AsyncContentManager::_readSync(
 
     const auto answer = std::make_shared<std::optional<Reading>>();
     reader->setOption(option);
-    _Read(reader, bytes, std::make_shared<Command>(),
+    _read(reader, bytes, std::make_shared<Command>(),
           [answer](const Reading& reading) { *answer = reading; });
     _waitUntil([&] { return answer->has_value(); });
 

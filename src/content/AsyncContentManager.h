@@ -79,7 +79,7 @@ private:
     std::shared_ptr<reader::ITypeReader> _findReader(const ContentType& type) const;
 
     /// Has the reader read, and calls `onRead` once, even if the reader throws or answers twice.
-    static void _Read(const std::shared_ptr<reader::ITypeReader>& reader,
+    static void _read(const std::shared_ptr<reader::ITypeReader>& reader,
                       const std::shared_ptr<ByteArray>& bytes,
                       const std::shared_ptr<ICommand>& command,
                       std::function<void(const Reading&)> onRead);

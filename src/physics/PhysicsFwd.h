@@ -5,6 +5,7 @@
 namespace orvex::physics {
 
 class IPhysicsModel;
+class IPickView;
 
 namespace bound {
 class IBoundingVolume;
@@ -13,7 +14,7 @@ class ILabelBound;
 
 namespace bvh {
 class IBoundingVolumeHierachy;
-class LabelBVHNode;
+class ILabelBVHNode;
 }  // namespace bvh
 
 namespace chunk {
@@ -30,6 +31,7 @@ class IPicker;
 using bound::IBoundingVolume;
 using bound::ILabelBound;
 using bvh::IBoundingVolumeHierachy;
+using bvh::ILabelBVHNode;
 using chunk::IChunk;
 using chunk::ILabelChunk;
 using pick::Collision;

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "base/event/IEventDispatcher.h"
-#include "graphics/IDrawableView.h"
 #include "math/Fwd.h"
+#include "physics/IPickView.h"
 #include "scene/SceneFwd.h"
 #include "view/RenderViewEvent.h"
 #include "view/Viewport.h"
@@ -30,8 +30,9 @@ class RenderTargetManager;
 /// manager and the technique that draws it all. Owned by the engine. Frame thread only.
 ///
 /// Screen points are pixels from the top left corner of the view's own viewport, y down. The
-/// name, device, technique, asset manager and shader parameters are read through `IDrawableView`.
-class IRenderView : public base::event::IEventDispatcher, public graphics::IDrawableView {
+/// name, device, technique, asset manager and shader parameters are read through `IDrawableView`,
+/// and the projection, viewport, scene and collectors that picking needs through `IPickView`.
+class IRenderView : public base::event::IEventDispatcher, public physics::IPickView {
 public:
     /// Makes everything that the view owns. The scene starts with a camera and a bare terrain.
     virtual void initialize() = 0;
@@ -54,12 +55,8 @@ public:
     /// Instead of `draw`, for a view that is not valid: only clears its area.
     virtual void clearArea(bool first) = 0;
 
-    /// From the world to the screen. z is the depth, from -1 at the near plane to 1 at the far.
-    virtual math::Vector3d project(const math::Vector3d& position) const = 0;
+    /// `project`, without the depth.
     virtual math::Vector2d project2d(const math::Vector3d& position) const = 0;
-
-    /// Makes the pick ray through a screen point, with the small rectangle that a finger covers.
-    virtual void unproject(math::Rayd* ray, const math::Vector2d& point) const = 0;
 
     /// The ground under a screen point, and under the middle of the viewport.
     virtual math::Vector3d getViewPosition(const math::Vector2d& point) const = 0;
@@ -71,20 +68,16 @@ public:
     /// Fits the lens and the tile levels to the new size, and resets the virtual viewport to all
     /// of it. An empty rectangle is stored and announced, but leaves lens and levels as they are.
     virtual void setViewport(const base::toolkit::RectangleI& rectangle) = 0;
-    virtual const Viewport& getViewport() const = 0;
 
     /// The part of the viewport that the host's margins leave free, in the view's own pixels.
     virtual void setVirtualViewport(const base::toolkit::RectangleI& rectangle) = 0;
     virtual const Viewport& getVirtualViewport() const = 0;
 
-    /// What the layer of that id collected for the last `draw`; an empty collector if nothing.
-    virtual scene::IShapeCollector* getShapeCollector(const std::string& name) const = 0;
     virtual scene::ShapeCollectorTable* getShapeCollectorTable() = 0;
 
     /// The technique's off-screen targets take the place of those that the view had.
     virtual void setEffectTechnique(
         const std::shared_ptr<graphics::effect::IEffectTechnique>& technique) = 0;
-    virtual const std::shared_ptr<scene::ISceneManager>& getSceneManager() const = 0;
     virtual void setSceneManager(const std::shared_ptr<scene::ISceneManager>& manager) = 0;
     virtual const std::shared_ptr<geometry::IGeometryManager>& getGeometryManager() const = 0;
     virtual void setGeometryManager(const std::shared_ptr<geometry::IGeometryManager>& manager) = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <orvex/maps/Label.h>
+#include <orvex/maps/Layer.h>
 #include <orvex/maps/LabelLayer.h>
 #include <orvex/maps/LabelOptions.h>
 #include <orvex/maps/LabelStyles.h>

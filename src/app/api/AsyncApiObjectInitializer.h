@@ -37,7 +37,7 @@ public:
         };
         auto finish = [owner, batch, completion = std::move(completion)] {
             for (const auto& object : *batch) {
-                _Settle(*owner, object);
+                _settle(*owner, object);
             }
             if (completion) {
                 completion();
@@ -53,7 +53,7 @@ public:
 private:
     /// The id alone does not tell: it may have been given to a new object meanwhile.
     template <class Map, class T>
-    static void _Settle(const Map& owner, const std::shared_ptr<T>& object) {
+    static void _settle(const Map& owner, const std::shared_ptr<T>& object) {
         const auto held = owner.find(object->getId());
         if (held != owner.end() && held->second == object) {
             object->enable();

@@ -13,6 +13,7 @@
 #include "app/api/map/MapSystemLayerManager.h"
 #include "app/api/map/MapViewInfoManager.h"
 #include "app/api/map/MapZoneManager.h"
+#include "app/api/route/MapRouteManager.h"
 #include "app/input/touch/TouchEventManager.h"
 
 namespace orvex::app::factory {
@@ -62,6 +63,10 @@ Manager CreateObjectSelectionManager(IAppEngine* engine, view::IRenderView* view
 
 Manager CreateLayerOnOffAtTiltingManager(IAppEngine* engine, view::IRenderView* view) {
     return std::make_shared<api::LayerOnOffAtTiltingManager>(engine, view);
+}
+
+Manager CreateMapRouteManager(IAppEngine* engine, view::IRenderView* view) {
+    return std::make_shared<api::MapRouteManager>(engine, view);
 }
 
 Manager CreateMapZoneManager(IAppEngine* engine, view::IRenderView* view) {

@@ -20,6 +20,7 @@ Manager CreateMapCameraManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateMapObjectSelectionManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateObjectSelectionManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateLayerOnOffAtTiltingManager(IAppEngine* engine, view::IRenderView* view);
+Manager CreateMapRouteManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateMapZoneManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateMapLabelManager(IAppEngine* engine, view::IRenderView* view);
 

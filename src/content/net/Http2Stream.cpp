@@ -131,7 +131,7 @@ void Http2Stream::_initSocket() {
     curl_easy_setopt(_handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(_handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
 
-    curl_easy_setopt(_handle, CURLOPT_PREREQFUNCTION, _ConnectedCallback);
+    curl_easy_setopt(_handle, CURLOPT_PREREQFUNCTION, _connectedCallback);
     curl_easy_setopt(_handle, CURLOPT_PREREQDATA, this);
     curl_easy_setopt(_handle, CURLOPT_HEADERFUNCTION, _HeaderFunction);
     curl_easy_setopt(_handle, CURLOPT_HEADERDATA, this);
@@ -206,7 +206,7 @@ void Http2Stream::_complete(const std::shared_ptr<ByteArray>& bytes, DownloaderI
     }
 }
 
-int Http2Stream::_ConnectedCallback(void* stream, char*, char*, int, int) {
+int Http2Stream::_connectedCallback(void* stream, char*, char*, int, int) {
     static_cast<Http2Stream*>(stream)->_hasConnected = true;
     return CURL_PREREQFUNC_OK;
 }

@@ -58,7 +58,7 @@ private:
     void _completeWithoutBody(const char* message);
     void _complete(const std::shared_ptr<ByteArray>& bytes, DownloaderInfo info);
 
-    static int _ConnectedCallback(void* stream, char*, char*, int, int);
+    static int _connectedCallback(void* stream, char*, char*, int, int);
     static std::size_t _HeaderFunction(char* data, std::size_t size, std::size_t count,
                                        void* stream);
     static std::size_t _WriteCallback(char* data, std::size_t size, std::size_t count,

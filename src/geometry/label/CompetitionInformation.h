@@ -15,7 +15,7 @@ struct CompetitionInformation {
     /// The policies placed so far whose labels can be picked.
     std::vector<std::string> clickableNames;
     /// Who has claimed which part of the screen.
-    std::shared_ptr<physics::bvh::LabelBVHNode> hierarchy;
+    std::shared_ptr<physics::ILabelBVHNode> hierarchy;
 };
 
 }  // namespace orvex::geometry::label

@@ -14,7 +14,8 @@
 #include "geometry/primitive/PrimitiveData.h"
 #include "graphics/buffer/IIndexBuffer.h"
 #include "graphics/device/IGraphicsDevice.h"
-#include "physics/bvh/LabelBVHNode.h"
+#include "physics/bvh/ILabelBVHNode.h"
+#include "physics/factory/PhysicsFactory.h"
 #include "scene/ISceneManager.h"
 #include "scene/factory/LayerFactory.h"
 #include "scene/layer/ILayer.h"
@@ -87,7 +88,7 @@ void LabelManager::initialize() {
     _makeIndexBuffer();
     _makeAnimators();
     _competition.hierarchy =
-        std::make_shared<physics::bvh::LabelBVHNode>(*_view, _competition.clickableNames);
+        physics::factory::PhysicsFactory::CreateLabelBVH(*_view, _competition.clickableNames);
 }
 
 void LabelManager::release() {

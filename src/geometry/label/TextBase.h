@@ -37,7 +37,7 @@ public:
     bool getShow() const final { return _show; }
     void setShow(bool show) final { _show = show; }
 
-    void clearImages() { _block = _EmptyBlock(); }
+    void clearImages() { _block = _emptyBlock(); }
 
 protected:
     /// Swaps the block for a copy, which the caller may change before anybody else sees it.
@@ -47,12 +47,12 @@ protected:
         return *block;
     }
 
-    std::shared_ptr<const TextBlock> _block = _EmptyBlock();
+    std::shared_ptr<const TextBlock> _block = _emptyBlock();
     style::LayoutType _layout = style::LayoutType::Bottom;
     std::vector<style::LayoutType> _layouts;
 
 private:
-    static const std::shared_ptr<const TextBlock>& _EmptyBlock() {
+    static const std::shared_ptr<const TextBlock>& _emptyBlock() {
         static const auto empty = std::make_shared<const TextBlock>();
         return empty;
     }

@@ -7,7 +7,10 @@
 
 namespace orvex::physics::bvh {
 
-class BoundingVolumeHierachyBase : public base::object::ObjectBase<IBoundingVolumeHierachy> {
+/// What every hierarchy keeps: its bound, its mesh and whether it is a leaf. `I` is the interface
+/// that it implements, `IBoundingVolumeHierachy` or one that extends it.
+template <class I = IBoundingVolumeHierachy>
+class BoundingVolumeHierachyBase : public base::object::ObjectBase<I> {
 public:
     explicit BoundingVolumeHierachyBase(std::shared_ptr<IBoundingVolume> bound)
         : _bound(std::move(bound)) {}

@@ -5,7 +5,7 @@
 namespace orvex::physics::bvh {
 
 /// One node over all chunks of a mesh: tests each chunk's bound, then its triangles.
-class DefaultBVHNode final : public BoundingVolumeHierachyBase {
+class DefaultBVHNode final : public BoundingVolumeHierachyBase<> {
 public:
     using BoundingVolumeHierachyBase::BoundingVolumeHierachyBase;
 

@@ -8,12 +8,12 @@
 #include "math/algebra/Matrix4.h"
 #include "math/algebra/Quaternion.h"
 #include "math/intersection/Ray.h"
+#include "physics/IPickView.h"
 #include "physics/bound/AxisAlignedBoundingBox.h"
 #include "physics/chunk/IChunk.h"
 #include "physics/pick/Collision.h"
 #include "scene/mesh/IMesh.h"
 #include "scene/node/shape/IShape.h"
-#include "view/IRenderView.h"
 
 namespace orvex::physics::bvh {
 
@@ -57,7 +57,7 @@ math::Matrix4d getRenderableTransform(const IRenderable& renderable) {
 
 }  // namespace
 
-BilboardGuiBvhNode::BilboardGuiBvhNode(const view::IRenderView& view,
+BilboardGuiBvhNode::BilboardGuiBvhNode(const IPickView& view,
                                        std::shared_ptr<IBoundingVolume> bound)
     : BoundingVolumeHierachyBase(std::move(bound)), _view(view) {}
 

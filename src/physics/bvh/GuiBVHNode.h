@@ -12,9 +12,9 @@ namespace orvex::physics::bvh {
 /// The item's mesh has one chunk for each component, in tree order, and one renderable for each
 /// top-level component. The hierarchy nests the chunks by their boxes, so that the innermost
 /// component wins.
-class BilboardGuiBvhNode : public BoundingVolumeHierachyBase {
+class BilboardGuiBvhNode : public BoundingVolumeHierachyBase<> {
 public:
-    BilboardGuiBvhNode(const view::IRenderView& view, std::shared_ptr<IBoundingVolume> bound);
+    BilboardGuiBvhNode(const IPickView& view, std::shared_ptr<IBoundingVolume> bound);
 
     /// The index of the first chunk of each top-level component, ascending. Set it before `build`.
     void setRootStartIndex(std::vector<int> indices) { _rootStartIndices = std::move(indices); }
@@ -42,7 +42,7 @@ private:
     bool _doIntersectAll(const Component& component, std::vector<Collision>& hits,
                          const math::Vector3d& rayPosition) const;
 
-    const view::IRenderView& _view;
+    const IPickView& _view;
     std::vector<int> _rootStartIndices;
     std::vector<Component> _components;
 };

@@ -9,11 +9,12 @@
 #include "graphics/device/GraphicsDeviceInfo.h"
 #include "graphics/device/IGraphicsDevice.h"
 #include "math/intersection/Ray.h"
+#include "physics/IPickView.h"
 #include "physics/bound/AxisAlignedBoundingBox.h"
 #include "physics/bound/LabelBound.h"
 #include "physics/chunk/ILabelChunk.h"
 #include "physics/pick/Collision.h"
-#include "view/IRenderView.h"
+#include "view/Viewport.h"
 
 namespace orvex::physics::bvh {
 
@@ -176,8 +177,7 @@ private:
     std::vector<std::uint32_t> _lastOfPolicy;
 };
 
-LabelBVHNode::LabelBVHNode(const view::IRenderView& view,
-                           const std::vector<std::string>& policyNames)
+LabelBVHNode::LabelBVHNode(const IPickView& view, const std::vector<std::string>& policyNames)
     : BoundingVolumeHierachyBase(std::make_shared<bound::AxisAlignedBoundingBox>()),
       _view(view),
       _policyNames(policyNames) {

@@ -4,38 +4,32 @@
 #include <vector>
 
 #include "physics/bvh/BoundingVolumeHierachyBase.h"
+#include "physics/bvh/ILabelBVHNode.h"
 
 namespace orvex::physics::bvh {
 
-/// The screen as label placement sees it: which chunk of which policy lies where, in this frame.
-/// Placement asks it whether a spot is free, and a touch asks it which label is there.
+/// The screen as label placement sees it (see `ILabelBVHNode`).
 ///
 /// The screen is halved into cells of at most 1024 x 512 pixels at display scale 1; only chunks
 /// that share a cell compete. Inside a cell, a grid of small buckets keeps each test local.
 /// Owned by the label manager. Frame thread only.
-class LabelBVHNode final : public BoundingVolumeHierachyBase {
+class LabelBVHNode final : public BoundingVolumeHierachyBase<ILabelBVHNode> {
 public:
     /// `policyNames` are the policies whose labels can be picked, in order of precedence. The
     /// list is read at each pick, and must outlive this object.
-    LabelBVHNode(const view::IRenderView& view, const std::vector<std::string>& policyNames);
+    LabelBVHNode(const IPickView& view, const std::vector<std::string>& policyNames);
     ~LabelBVHNode() override;
 
     /// Divides the viewport, with a margin around it, into cells. If the viewport has changed,
     /// what was registered is withdrawn.
     void build() override;
 
-    /// Registers `chunk` under `ownName`, unless it is off the screen or collides with a chunk
-    /// of another label under one of `competitorNames`. Its bounds must then stay as they are
-    /// until it is removed or the partition is reset.
     bool registChunk(const std::shared_ptr<ILabelChunk>& chunk,
-                     const std::vector<std::string>& competitorNames, const std::string& ownName);
-
-    /// Withdraws `chunk` wherever it is the last one registered under `name`.
+                     const std::vector<std::string>& competitorNames,
+                     const std::string& ownName) override;
     void removeLastRegisteredChunk(const std::shared_ptr<ILabelChunk>& chunk,
-                                   const std::string& name);
-
-    /// Withdraws every chunk.
-    void reset();
+                                   const std::string& name) override;
+    void reset() override;
 
     /// Reports the first clickable label that meets the ray's pick rectangle.
     bool intersectRay(Collision* collision, const math::Rayd& ray) override;
@@ -58,7 +52,7 @@ private:
     PolicyId _internPolicy(const std::string& name);
     void _resolveCompetitors(const std::vector<std::string>& names);
 
-    const view::IRenderView& _view;
+    const IPickView& _view;
     const std::vector<std::string>& _policyNames;
     float _displayScale = 0.0f;
     std::vector<Cell> _cells;

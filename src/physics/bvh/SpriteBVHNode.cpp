@@ -26,7 +26,7 @@ bool covers(const math::Vector3d& anchor, const math::Vector4f& box, const math:
 
 }  // namespace
 
-SpriteBVHNode::SpriteBVHNode(const view::IRenderView&)
+SpriteBVHNode::SpriteBVHNode(const IPickView&)
     : BoundingVolumeHierachyBase(bound::LargestBounds::GetLargestBound()) {}
 
 bool SpriteBVHNode::intersectRay(Collision* collision, const math::Rayd& ray) {

@@ -6,9 +6,9 @@ namespace orvex::physics::bvh {
 
 /// Hits screen rectangles. A chunk's first vertex is the sprite's anchor, relative to the shape;
 /// its second is the box (left, bottom, right, top) around the anchor, in pixels with y up.
-class SpriteBVHNode : public BoundingVolumeHierachyBase {
+class SpriteBVHNode : public BoundingVolumeHierachyBase<> {
 public:
-    explicit SpriteBVHNode(const view::IRenderView& view);
+    explicit SpriteBVHNode(const IPickView& view);
 
     void build() override {}
 

@@ -25,7 +25,7 @@ public:
 
     const std::string& getTagInfo(std::uint32_t key) const override {
         const auto tag = std::ranges::find(_tags, key, &Tag::first);
-        return tag != _tags.end() ? tag->second : _EmptyText();
+        return tag != _tags.end() ? tag->second : _emptyText();
     }
 
     void setTagInfo(std::uint32_t key, const std::string& text) override {
@@ -40,7 +40,7 @@ public:
 protected:
     using Tag = std::pair<std::uint32_t, std::string>;
 
-    static const std::string& _EmptyText() {
+    static const std::string& _emptyText() {
         static const std::string empty;
         return empty;
     }

@@ -12,11 +12,11 @@ const std::shared_ptr<IBoundingVolume>& LabelChunkBase::getBound() const {
 }
 
 const std::string& LabelChunkBase::getName() const {
-    return _label ? _label->getData().name : _EmptyText();
+    return _label ? _label->getData().name : _emptyText();
 }
 
 const std::string& LabelChunkBase::getId() const {
-    return _label ? _label->getData().id : _EmptyText();
+    return _label ? _label->getData().id : _emptyText();
 }
 
 bool LabelChunkBase::compete(const math::Vector3d& min, const math::Vector3d& max) const {

@@ -4,8 +4,10 @@
 
 #include "physics/PhysicsModel.h"
 #include "physics/bvh/DefaultBVHNode.h"
+#include "physics/bvh/LabelBVHNode.h"
 #include "physics/bvh/SpriteBVHNode.h"
 #include "physics/factory/BoundFactory.h"
+#include "physics/pick/Picker.h"
 
 namespace orvex::physics::factory {
 
@@ -31,7 +33,11 @@ std::shared_ptr<IPhysicsModel> PhysicsFactory::CreatePixelModel(BoundType boundT
     return std::make_shared<PixelPhysicsModel>(BoundFactory::CreateBoundingVolume(boundType));
 }
 
-std::shared_ptr<IBoundingVolumeHierachy> PhysicsFactory::CreateBVH(const view::IRenderView& view,
+std::shared_ptr<IPhysicsModel> PhysicsFactory::CreateXYPlaneModel() {
+    return std::make_shared<XYPlanePhysicsModel>();
+}
+
+std::shared_ptr<IBoundingVolumeHierachy> PhysicsFactory::CreateBVH(const IPickView& view,
                                                                    BVHType type,
                                                                    BoundType boundType) {
     switch (type) {
@@ -52,18 +58,26 @@ std::shared_ptr<IBoundingVolumeHierachy> PhysicsFactory::CreateDefaultBVH(BoundT
 }
 
 std::shared_ptr<IBoundingVolumeHierachy> PhysicsFactory::CreateBilboardSpriteBVH(
-    const view::IRenderView& view) {
+    const IPickView& view) {
     return std::make_shared<bvh::BilboardSpriteBVHNode>(view);
 }
 
-std::shared_ptr<IBoundingVolumeHierachy> PhysicsFactory::CreateSpriteBVH(
-    const view::IRenderView& view) {
+std::shared_ptr<IBoundingVolumeHierachy> PhysicsFactory::CreateSpriteBVH(const IPickView& view) {
     return std::make_shared<bvh::SpriteBVHNode>(view);
 }
 
 std::shared_ptr<IBoundingVolumeHierachy> PhysicsFactory::CreateBilboardPoiBVH(
-    const view::IRenderView& view) {
+    const IPickView& view) {
     return CreateSpriteBVH(view);
+}
+
+std::shared_ptr<ILabelBVHNode> PhysicsFactory::CreateLabelBVH(
+    const IPickView& view, const std::vector<std::string>& policyNames) {
+    return std::make_shared<bvh::LabelBVHNode>(view, policyNames);
+}
+
+std::shared_ptr<IPicker> PhysicsFactory::CreateNearestPicker(const IPickView& view) {
+    return std::make_shared<pick::NearestPicker>(view);
 }
 
 }  // namespace orvex::physics::factory

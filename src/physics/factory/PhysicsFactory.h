@@ -3,6 +3,7 @@
 #include "physics/IPhysicsModel.h"
 #include "physics/bound/IBoundingVolume.h"
 #include "physics/bvh/IBoundingVolumeHierachy.h"
+#include "physics/bvh/ILabelBVHNode.h"
 
 namespace orvex::physics::factory {
 
@@ -12,16 +13,24 @@ struct PhysicsFactory {
                                                              bound::BoundType boundType);
     static std::shared_ptr<IPhysicsModel> CreateTrianglesModel(bound::BoundType boundType);
     static std::shared_ptr<IPhysicsModel> CreatePixelModel(bound::BoundType boundType);
+    /// Hits the ground plane z = 0, up to the ray's far distance, and reports it as "terrain".
+    static std::shared_ptr<IPhysicsModel> CreateXYPlaneModel();
 
-    static std::shared_ptr<IBoundingVolumeHierachy> CreateBVH(const view::IRenderView& view,
+    static std::shared_ptr<IBoundingVolumeHierachy> CreateBVH(const IPickView& view,
                                                               bvh::BVHType type,
                                                               bound::BoundType boundType);
     static std::shared_ptr<IBoundingVolumeHierachy> CreateDefaultBVH(bound::BoundType boundType);
-    static std::shared_ptr<IBoundingVolumeHierachy> CreateBilboardSpriteBVH(
-        const view::IRenderView& view);
-    static std::shared_ptr<IBoundingVolumeHierachy> CreateSpriteBVH(const view::IRenderView& view);
-    static std::shared_ptr<IBoundingVolumeHierachy> CreateBilboardPoiBVH(
-        const view::IRenderView& view);
+    static std::shared_ptr<IBoundingVolumeHierachy> CreateBilboardSpriteBVH(const IPickView& view);
+    static std::shared_ptr<IBoundingVolumeHierachy> CreateSpriteBVH(const IPickView& view);
+    static std::shared_ptr<IBoundingVolumeHierachy> CreateBilboardPoiBVH(const IPickView& view);
+
+    /// The screen of a view's label placement. `policyNames` are read at each pick, and must
+    /// outlive it.
+    static std::shared_ptr<ILabelBVHNode> CreateLabelBVH(
+        const IPickView& view, const std::vector<std::string>& policyNames);
+
+    /// A picker that keeps only the nearest hit.
+    static std::shared_ptr<IPicker> CreateNearestPicker(const IPickView& view);
 };
 
 }  // namespace orvex::physics::factory

@@ -4,12 +4,12 @@
 
 #include "graphics/renderable/IRenderable.h"
 #include "physics/IPhysicsModel.h"
+#include "physics/IPickView.h"
 #include "physics/pick/Collisions.h"
 #include "scene/ISceneManager.h"
 #include "scene/layer/ILayer.h"
 #include "scene/mesh/IMesh.h"
 #include "scene/traverser/IShapeCollector.h"
-#include "view/IRenderView.h"
 
 namespace orvex::physics::pick {
 
@@ -22,7 +22,7 @@ IPhysicsModel* modelOf(const graphics::renderable::IRenderable& renderable) {
 
 }  // namespace
 
-PickerBase::PickerBase(const view::IRenderView& view, std::uint32_t capacity)
+PickerBase::PickerBase(const IPickView& view, std::uint32_t capacity)
     : _view(view), _collisions(std::make_shared<Collisions>(capacity)) {}
 
 const std::shared_ptr<ICollisions>& PickerBase::pickScreenPoint(const math::Vector2d& point,

@@ -29,7 +29,7 @@ public:
                                                 std::int32_t code) override;
 
 protected:
-    PickerBase(const view::IRenderView& view, std::uint32_t capacity);
+    PickerBase(const IPickView& view, std::uint32_t capacity);
 
     virtual void _doPickRay(const math::Rayd& ray, std::span<const std::string> layerIds) = 0;
 
@@ -47,7 +47,7 @@ private:
     void _fireEvents(std::int32_t code);
     void _updateRay(const math::Vector2d& point);
 
-    const view::IRenderView& _view;
+    const IPickView& _view;
     bool _fireEvent = true;
     std::shared_ptr<ICollisions> _collisions;
     math::Rayd _ray;
@@ -57,7 +57,7 @@ private:
 /// Reports the nearest hit over all layers; without layer comparison, that of the first layer hit.
 class NearestPicker final : public PickerBase {
 public:
-    explicit NearestPicker(const view::IRenderView& view) : PickerBase(view, 1) {}
+    explicit NearestPicker(const IPickView& view) : PickerBase(view, 1) {}
 
 private:
     void _doPickRay(const math::Rayd& ray, std::span<const std::string> layerIds) override;
@@ -66,7 +66,7 @@ private:
 /// Reports the nearest hit of the first layer that has any.
 class NearestAndLayerOrderPicker final : public PickerBase {
 public:
-    explicit NearestAndLayerOrderPicker(const view::IRenderView& view) : PickerBase(view, 1) {}
+    explicit NearestAndLayerOrderPicker(const IPickView& view) : PickerBase(view, 1) {}
 
 private:
     void _doPickRay(const math::Rayd& ray, std::span<const std::string> layerIds) override;

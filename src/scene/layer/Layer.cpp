@@ -1,6 +1,6 @@
 #include "scene/layer/Layer.h"
 
-#include "physics/bound/AxisAlignedBoundingBox.h"
+#include "physics/factory/BoundFactory.h"
 #include "scene/factory/LayerFactory.h"
 #include "scene/layer/LayerEvent.h"
 #include "scene/layer/TimeBucket.h"
@@ -16,7 +16,8 @@ Layer<I>::Layer() : Layer(std::make_shared<traverser::ShapeCollector>()) {}
 template <class I>
 Layer<I>::Layer(std::shared_ptr<IShapeCollector> collector)
     : _collector(std::move(collector)),
-      _area(std::make_shared<physics::bound::AxisAlignedBoundingBox>()),
+      _area(physics::factory::BoundFactory::CreateBoundingVolume(
+          physics::bound::BoundType::AxisAlignedBox)),
       _policy(factory::LayerFactory::CreateEmptyLayerPolicy()) {
     _policy->setLayer(this);
 }

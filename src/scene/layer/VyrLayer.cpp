@@ -1,6 +1,6 @@
 #include "scene/layer/VyrLayer.h"
 
-#include "physics/PhysicsModel.h"
+#include "physics/factory/PhysicsFactory.h"
 #include "scene/factory/ShapeFactory.h"
 #include "scene/layer/VyrSubLayer.h"
 #include "scene/mesh/IMesh.h"
@@ -18,7 +18,7 @@ std::shared_ptr<IShapeCollector> makePlaceholderCollector() {
     const auto mesh = ShapeFactory::CreateMesh();
     mesh->addRenderable(ShapeFactory::CreateRenderable());
     mesh->addChunk(ShapeFactory::CreateChunk(physics::bound::BoundType::Largest));
-    mesh->setPhysicsModel(std::make_shared<physics::XYPlanePhysicsModel>());
+    mesh->setPhysicsModel(physics::factory::PhysicsFactory::CreateXYPlaneModel());
     const auto shape = ShapeFactory::CreateShape();
     shape->addMesh(mesh);
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "geometry/label/LabelsContainerBase.h"
+#include "scene/LabelsContainerBase.h"
 #include "scene/mesh/Mesh.h"
 
 namespace orvex::scene::mesh {
 
 /// The labels of a vector tile, travelling among its meshes. As a mesh it is empty and stays so:
 /// the label manager draws them.
-class LabelContainerMesh final : public MeshBase, public geometry::label::LabelsContainerBase {
+class LabelContainerMesh final : public MeshBase, public scene::LabelsContainerBase {
 public:
     using LabelsContainerBase::LabelsContainerBase;
 
@@ -16,10 +16,10 @@ public:
     bool isInFrustum(const math::Frustumd&) const override { return false; }
 
     void setChunks(Chunks) override {}
-    const Chunks& getChunks() const override { return _None<Chunks>(); }
+    const Chunks& getChunks() const override { return _none<Chunks>(); }
     void addChunk(const std::shared_ptr<physics::IChunk>&) override {}
     void setRenderables(Renderables) override {}
-    const Renderables& getRenderables() const override { return _None<Renderables>(); }
+    const Renderables& getRenderables() const override { return _none<Renderables>(); }
     void addRenderable(const std::shared_ptr<graphics::renderable::IRenderable>&) override {}
     void setRenderableMaxCount(int) override {}
     void setChunkMaxCount(int) override {}
@@ -28,15 +28,15 @@ public:
 
     const std::shared_ptr<graphics::buffer::IVertexBuffer>& getVertices(
         graphics::buffer::VertexSemantic) const override {
-        return _None<std::shared_ptr<graphics::buffer::IVertexBuffer>>();
+        return _none<std::shared_ptr<graphics::buffer::IVertexBuffer>>();
     }
     void setVertices(const std::shared_ptr<graphics::buffer::IVertexBuffer>&) override {}
     const std::shared_ptr<graphics::buffer::IIndexBuffer>& getIndices() const override {
-        return _None<std::shared_ptr<graphics::buffer::IIndexBuffer>>();
+        return _none<std::shared_ptr<graphics::buffer::IIndexBuffer>>();
     }
     void setIndices(const std::shared_ptr<graphics::buffer::IIndexBuffer>&) override {}
     const std::shared_ptr<physics::IPhysicsModel>& getPhysicsModel() const override {
-        return _None<std::shared_ptr<physics::IPhysicsModel>>();
+        return _none<std::shared_ptr<physics::IPhysicsModel>>();
     }
     void setPhysicsModel(const std::shared_ptr<physics::IPhysicsModel>&) override {}
 
@@ -44,7 +44,7 @@ public:
 
 private:
     template <class T>
-    static const T& _None() {
+    static const T& _none() {
         static const T none;
         return none;
     }

@@ -54,7 +54,7 @@ void FlatTerrain::update() {
 }
 
 math::Vector3d FlatTerrain::getTerrainCoordinate(const math::Rayd& ray) const {
-    return _IntersectGround(ray);
+    return _intersectGround(ray);
 }
 
 math::Vector3d FlatTerrain::_findReferencePosition() const {

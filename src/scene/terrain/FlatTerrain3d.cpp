@@ -6,7 +6,10 @@
 #include "geometry/IGeometryManager.h"
 #include "geometry/label/ILabelManager.h"
 #include "physics/chunk/ChunkTriangle.h"
-#include "physics/pick/Picker.h"
+#include "physics/factory/PhysicsFactory.h"
+#include "physics/pick/Collision.h"
+#include "physics/pick/ICollisions.h"
+#include "physics/pick/IPicker.h"
 #include "scene/layer/IVyrLayer.h"
 #include "scene/layer/LayerEvent.h"
 #include "scene/mesh/IMesh.h"
@@ -81,7 +84,7 @@ const std::string& pickNameOf(const ILayer& layer) {
 FlatTerrain3d::FlatTerrain3d(std::shared_ptr<physics::IBoundingVolume> area,
                              view::IRenderView& view)
     : FlatTerrain(std::move(area), view),
-      _picker(std::make_shared<physics::pick::NearestPicker>(view)) {
+      _picker(physics::factory::PhysicsFactory::CreateNearestPicker(view)) {
     _picker->setFireEvent(false);
 }
 

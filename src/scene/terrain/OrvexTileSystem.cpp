@@ -13,13 +13,13 @@ std::string OrvexTileSystem::toString(const TileKey& key) const {
 
 std::int32_t OrvexTileSystem::getRow(std::int32_t level, double y) const {
     const TerrainOption& option = getOption();
-    return _ToIndex(getTileInfoPerLevel(level)->tileCount *
+    return _toIndex(getTileInfoPerLevel(level)->tileCount *
                     (1.0 - (y + option.origin.y) / option.root_size));
 }
 
 std::int32_t OrvexTileSystem::getColumn(std::int32_t level, double x) const {
     const TerrainOption& option = getOption();
-    return _ToIndex((x + option.origin.x) / option.root_size *
+    return _toIndex((x + option.origin.x) / option.root_size *
                     getTileInfoPerLevel(level)->tileCount);
 }
 

@@ -28,11 +28,11 @@ std::string QtmTileSystem::toString(const TileKey& key) const {
 }
 
 std::int32_t QtmTileSystem::getRow(std::int32_t level, double y) const {
-    return _ToIndex((y - getOption().origin.y) / getTileInfoPerLevel(level)->tileSize);
+    return _toIndex((y - getOption().origin.y) / getTileInfoPerLevel(level)->tileSize);
 }
 
 std::int32_t QtmTileSystem::getColumn(std::int32_t level, double x) const {
-    return _ToIndex((x - getOption().origin.x) / getTileInfoPerLevel(level)->tileSize);
+    return _toIndex((x - getOption().origin.x) / getTileInfoPerLevel(level)->tileSize);
 }
 
 math::Vector3d QtmTileSystem::getTileCenter(const TileKey& key) const {

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "physics/bound/AxisAlignedBoundingBox.h"
+#include "math/primitive/AxisAlignedBox.h"
+#include "physics/factory/BoundFactory.h"
 #include "scene/ISceneManager.h"
 #include "scene/node/camera/ICamera.h"
 #include "scene/node/camera/lense/ILense.h"
@@ -164,8 +165,9 @@ std::shared_ptr<QuadTileNode> QuadTileSystem::getNode(const math::Vector3d& posi
     if (node) {
         node->resetForRegisterd();
     } else {
-        node = std::make_shared<QuadTileNode>(
-            std::make_shared<physics::bound::AxisAlignedBoundingBox>(), this);
+        node = std::make_shared<QuadTileNode>(physics::factory::BoundFactory::CreateBoundingVolume(
+                                                  physics::bound::BoundType::AxisAlignedBox),
+                                              this);
         entry = node;
     }
     node->initialize(position, size, key.level, key.row, key.column, childIndex);
@@ -188,7 +190,7 @@ double QuadTileSystem::_getClampedTileSize(std::int32_t level) const {
     return _levels[std::clamp(level, _option.min_level, _option.max_level)].tileSize;
 }
 
-std::int32_t QuadTileSystem::_ToIndex(double tiles) {
+std::int32_t QuadTileSystem::_toIndex(double tiles) {
     constexpr double kLimit = 1 << 30;
     return std::isnan(tiles)
                ? 0

@@ -71,7 +71,7 @@ protected:
     double _getClampedTileSize(std::int32_t level) const;
 
     /// The row or column at a position that is measured in tiles, however far out it is.
-    static std::int32_t _ToIndex(double tiles);
+    static std::int32_t _toIndex(double tiles);
 
 private:
     void _makeLevelTable();

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "math/intersection/Intersection.h"
-#include "physics/bound/BoundingVolumeBase.h"
+#include "physics/factory/BoundFactory.h"
 #include "scene/factory/LayerFactory.h"
 #include "scene/terrain/TileSystemBase.h"
 #include "scene/traverser/TileTraverser.h"
@@ -24,7 +24,8 @@ double usableResolution(double given, double fallback) {
 }  // namespace
 
 TerrainBase::TerrainBase()
-    : _area(physics::bound::LargestBounds::GetLargestBound()),
+    : _area(
+          physics::factory::BoundFactory::CreateBoundingVolume(physics::bound::BoundType::Largest)),
       _terrainLayer(factory::LayerFactory::CreateDummyLayer("terrain")) {}
 
 void TerrainBase::setOption(const TerrainOption& option) {
@@ -44,7 +45,7 @@ double TerrainBase::getMaxHeight() const {
     return _traverser ? _traverser->getMaxHeight() : 0.0;
 }
 
-math::Vector3d TerrainBase::_IntersectGround(const math::Rayd& ray) {
+math::Vector3d TerrainBase::_intersectGround(const math::Rayd& ray) {
     double t = 0.0;
     math::Intersectiond::Intersect(&t, ray, math::Planed::ZUpPlane());
     return ray.origin + ray.direction * t;

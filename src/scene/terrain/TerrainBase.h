@@ -31,7 +31,7 @@ public:
 
 protected:
     /// Where `ray` meets the plane z = 0; its origin if it runs parallel.
-    static math::Vector3d _IntersectGround(const math::Rayd& ray);
+    static math::Vector3d _intersectGround(const math::Rayd& ray);
 
     /// Lets go of the terrain layer and the traverser, and releases the tile system.
     void _releaseTiles();

@@ -2,7 +2,7 @@
 
 #include "LabelTest.h"
 #include "geometry/label/LabelFactory.h"
-#include "geometry/label/LabelsContainerBase.h"
+#include "scene/LabelsContainerBase.h"
 
 namespace orvex::geometry::label {
 namespace {
@@ -266,7 +266,7 @@ TEST_F(Tapping, NothingOutlivesADroppedTileOrPolicy) {
     auto tile = factory::LabelFactory::CreateLabels();
     *tile = {{labels("p").front()}, {{"p", 0, 1}}};
     labels("p") = {kept};
-    manager().exitShape(LabelsContainerBase(std::move(tile)));
+    manager().exitShape(scene::LabelsContainerBase(std::move(tile)));
     EXPECT_EQ(tap({100, 100}), "");
     policy.setVisible(false);
     EXPECT_THAT(snapshot().at(100, 115), test::IsColor(0x0000F5FF)) << "its stand-in plays on";

@@ -5,8 +5,8 @@
 #include "geometry/label/ILabelLayer.h"
 #include "geometry/label/ILabelManager.h"
 #include "geometry/label/LabelFactory.h"
-#include "geometry/label/LabelsContainerBase.h"
 #include "geometry/label/policy/ILabelPolicy.h"
+#include "scene/LabelsContainerBase.h"
 #include "scene/factory/ShapeFactory.h"
 #include "scene/mesh/LabelContainerMesh.h"
 #include "scene/node/shape/Shape.h"
@@ -26,7 +26,7 @@ using testing::IsEmpty;
 constexpr TileKey kRoot{0, 0, 0};
 
 /// A tile of labels that writes down what it is asked.
-class SpyTile final : public node::shape::DummyShape, public geometry::label::LabelsContainerBase {
+class SpyTile final : public node::shape::DummyShape, public LabelsContainerBase {
 public:
     SpyTile() : LabelsContainerBase(nullptr) {}
 

@@ -12,12 +12,12 @@ constexpr double kToleranceMm = 2.3;
 
 LongTapGestureRecognizer::LongTapGestureRecognizer(
     const std::shared_ptr<GestureRecognizerManager>& manager, TapType kind, float ppi)
-    : TapGestureRecognizerBase(manager, ppi, _Describe(kind), kToleranceMm) {
+    : TapGestureRecognizerBase(manager, ppi, _describe(kind), kToleranceMm) {
     _exclusiveGestures[TouchEventPhase::Timer] = {GestureType::OneFingerSingleTap,
                                                   GestureType::OneFingerDoubleTap};
 }
 
-LongTapGestureRecognizer::Description LongTapGestureRecognizer::_Describe(TapType kind) {
+LongTapGestureRecognizer::Description LongTapGestureRecognizer::_describe(TapType kind) {
     const bool isLongTap = kind == TapType::LongTap;
     return {.name = "LongTapGestureRecognizer",
             .type = isLongTap ? GestureType::LongTap : GestureType::None,

@@ -18,7 +18,7 @@ public:
     void updateTimer() override;
 
 private:
-    static Description _Describe(TapType kind);
+    static Description _describe(TapType kind);
 
     void _onBegan(const TouchEvent& event);
     void _onMoved(const TouchEvent& event);

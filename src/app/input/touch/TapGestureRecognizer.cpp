@@ -30,12 +30,12 @@ std::map<TouchEventPhase, std::vector<GestureType>> exclusionsOf(TapType kind) {
 
 TapGestureRecognizer::TapGestureRecognizer(const std::shared_ptr<GestureRecognizerManager>& manager,
                                            TapType kind, float ppi, bool reportAtOnce)
-    : TapGestureRecognizerBase(manager, ppi, _Describe(kind), kToleranceMm),
+    : TapGestureRecognizerBase(manager, ppi, _describe(kind), kToleranceMm),
       _reportAtOnce(reportAtOnce) {
     _exclusiveGestures = exclusionsOf(kind);
 }
 
-TapGestureRecognizer::Description TapGestureRecognizer::_Describe(TapType kind) {
+TapGestureRecognizer::Description TapGestureRecognizer::_describe(TapType kind) {
     switch (kind) {
         case TapType::OneFingerSingleTap:
             return {"oneFingerSingleTap", GestureType::OneFingerSingleTap, 1, 1};

@@ -19,7 +19,7 @@ public:
     void updateTimer() override;
 
 private:
-    static Description _Describe(TapType kind);
+    static Description _describe(TapType kind);
 
     bool _isSingleTap() const { return _requiredTapCount == 1; }
 

@@ -13,9 +13,9 @@ class GroundProjection {
 public:
     GroundProjection(const math::Matrix4d& viewProjection,
                      const base::toolkit::RectangleI& viewport)
-        : _w(_GroundRow(viewProjection, 3)),
-          _x((_w + _GroundRow(viewProjection, 0)) * (viewport.width * 0.5)),
-          _y((_w - _GroundRow(viewProjection, 1)) * (viewport.height * 0.5)) {}
+        : _w(_groundRow(viewProjection, 3)),
+          _x((_w + _groundRow(viewProjection, 0)) * (viewport.width * 0.5)),
+          _y((_w - _groundRow(viewProjection, 1)) * (viewport.height * 0.5)) {}
 
     math::Vector2f operator()(const math::Vector2d& ground) const {
         const math::Vector3d point(ground, 1.0);
@@ -23,7 +23,7 @@ public:
     }
 
 private:
-    static math::Vector3d _GroundRow(const math::Matrix4d& matrix, int row) {
+    static math::Vector3d _groundRow(const math::Matrix4d& matrix, int row) {
         return {matrix(row, 0), matrix(row, 1), matrix(row, 3)};
     }
 

@@ -101,14 +101,14 @@ protected:
 
     static constexpr float kSmallest = 0.3f;
 
-    static float _GetScale(const ILabelPart& part) { return part.getTransformData().scale.x; }
+    static float _getScale(const ILabelPart& part) { return part.getTransformData().scale.x; }
 
-    static void _SetScaleAndAlpha(ILabelPart& part, float scale, float alpha) {
+    static void _setScaleAndAlpha(ILabelPart& part, float scale, float alpha) {
         part.getTransform()->setScale({scale, scale});
         part.setAlpha(alpha);
     }
 
-    static void _BorrowTransform(ILabelPart& target, const ILabelPart& source) {
+    static void _borrowTransform(ILabelPart& target, const ILabelPart& source) {
         target.getTransform()->selectTransform(
             {TransformType::S, source.getTransformData().info.orientation});
     }
@@ -120,13 +120,13 @@ public:
     ScaleUpAnimator() : ScaleAnimatorBase(kSpeed) {}
 
     bool needAnimation(const ILabel& label) const override {
-        return _GetScale(Part::Of(label)) < 1.0f;
+        return _getScale(Part::Of(label)) < 1.0f;
     }
 
     void initializeLabel(ILabel* target, const ILabel& source) const override {
         Part::SetEntered(target, false);
-        _BorrowTransform(Part::Of(target), Part::Of(source));
-        _SetScaleAndAlpha(Part::Of(target), kSmallest, kSmallest);
+        _borrowTransform(Part::Of(target), Part::Of(source));
+        _setScaleAndAlpha(Part::Of(target), kSmallest, kSmallest);
     }
 
     bool update(ILabel* label, float factor) const override {
@@ -135,7 +135,7 @@ public:
         }
         ILabelPart& part = Part::Of(label);
         const float step = factor * _speed;
-        _SetScaleAndAlpha(part, std::min(_GetScale(part) + step, 1.0f),
+        _setScaleAndAlpha(part, std::min(_getScale(part) + step, 1.0f),
                           std::min(part.getAlpha() + step, 1.0f));
         if (needAnimation(*label)) {
             return true;
@@ -155,13 +155,13 @@ public:
     ScaleDownAnimator() : ScaleAnimatorBase(kSpeed) {}
 
     bool needAnimation(const ILabel& label) const override {
-        return _GetScale(Part::Of(label)) > kGone;
+        return _getScale(Part::Of(label)) > kGone;
     }
 
     void initializeLabel(ILabel* target, const ILabel& source) const override {
         ILabelPart& part = Part::Of(target);
         const ILabelPart& leaving = Part::Of(source);
-        _BorrowTransform(part, leaving);
+        _borrowTransform(part, leaving);
         part.getTransform()->setScale(leaving.getTransformData().scale);
         part.setAlpha(leaving.getAlpha());
     }
@@ -169,9 +169,9 @@ public:
     bool update(ILabel* label, float factor) const override {
         ILabelPart& part = Part::Of(label);
         // When the other part starts its exit, the stand-in is copied anew and loses the choice.
-        _BorrowTransform(part, part);
+        _borrowTransform(part, part);
         const float step = factor * _speed;
-        _SetScaleAndAlpha(part, std::max(_GetScale(part) - step, kSmallest),
+        _setScaleAndAlpha(part, std::max(_getScale(part) - step, kSmallest),
                           std::max(part.getAlpha() - step, kSmallest));
         return needAnimation(*label);
     }

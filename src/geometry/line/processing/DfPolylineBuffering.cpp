@@ -57,16 +57,16 @@ void DfPolylineBufferingT<T>::MakeVertices(Param* param, const Line& line) {
     param->dashType = line.style->hasDash() ? DashType::Dashed : DashType::Solid;
     param->paletteUv = line.style->getCenterUv() * buffer::kDFFixedPointScale;
 
-    _Reserve(param, line);
+    _reserve(param, line);
     if (param->dashType == DashType::Dashed) {
-        _MakeDashedLine(param, line);
+        _makeDashedLine(param, line);
     } else {
-        _MakeSolidLine(param, line);
+        _makeSolidLine(param, line);
     }
 }
 
 template <typename T>
-void DfPolylineBufferingT<T>::_Reserve(Param* param, const Line& line) {
+void DfPolylineBufferingT<T>::_reserve(Param* param, const Line& line) {
     const auto& points = line.points;
     std::size_t corners = 0;
     for (std::size_t i = 1; i + 1 < points.size(); ++i) {
@@ -80,7 +80,7 @@ void DfPolylineBufferingT<T>::_Reserve(Param* param, const Line& line) {
 }
 
 template <typename T>
-void DfPolylineBufferingT<T>::_MakeSolidLine(Param* param, const Line& line) {
+void DfPolylineBufferingT<T>::_makeSolidLine(Param* param, const Line& line) {
     _MakeStartVertex(param, line);
     for (std::size_t i = 1; i + 1 < line.points.size(); ++i) {
         const Point& point = line.points[i];
@@ -91,11 +91,11 @@ void DfPolylineBufferingT<T>::_MakeSolidLine(Param* param, const Line& line) {
         }
         _FillVerticesAndIndices(param, next, next.direction, CapType::Round);
     }
-    _MakeEndVertex(param, line);
+    _makeEndVertex(param, line);
 }
 
 template <typename T>
-void DfPolylineBufferingT<T>::_MakeDashedLine(Param* param, const Line& line) {
+void DfPolylineBufferingT<T>::_makeDashedLine(Param* param, const Line& line) {
     const Point& first = line.points[0];
     _FillVertices(param, first, first.direction, CapType::Round);
     _FillVerticesAndIndices(param, line.points[1], first.direction, CapType::Round);
@@ -103,13 +103,13 @@ void DfPolylineBufferingT<T>::_MakeDashedLine(Param* param, const Line& line) {
         const Point& point = line.points[i];
         const Point& next = line.points[i + 1];
         if (isCorner(point, next)) {
-            _EndStrip(param);
+            _endStrip(param);
             _MakeDashJointCap(param, point, -next.direction);
             _FillVerticesAndIndices(param, point, next.direction, CapType::Round);
         }
         _FillVerticesAndIndices(param, next, next.direction, CapType::Round);
     }
-    _EndStrip(param);
+    _endStrip(param);
 }
 
 template <typename T>
@@ -119,7 +119,7 @@ void DfPolylineBufferingT<T>::_MakeStartVertex(Param* param, const Line& line) {
     const LineCap cap = line.style->getData().cap;
     if (line.startCap && cap != LineCap::None) {
         const CapType capType = cap == LineCap::Round ? CapType::Round : CapType::Square;
-        _FillCorners(param, first, -direction, rightOf(direction), param->capScale, capType);
+        _fillCorners(param, first, -direction, rightOf(direction), param->capScale, capType);
         _FillVerticesAndIndices(param, first, direction, capType);
     } else {
         _FillVertices(param, first, direction, CapType::Round);
@@ -128,7 +128,7 @@ void DfPolylineBufferingT<T>::_MakeStartVertex(Param* param, const Line& line) {
 }
 
 template <typename T>
-void DfPolylineBufferingT<T>::_MakeEndVertex(Param* param, const Line& line) {
+void DfPolylineBufferingT<T>::_makeEndVertex(Param* param, const Line& line) {
     const Point& last = line.points.back();
     switch (line.endCap ? line.style->getData().cap : LineCap::None) {
         case LineCap::Round:
@@ -144,7 +144,7 @@ void DfPolylineBufferingT<T>::_MakeEndVertex(Param* param, const Line& line) {
             _MakeEndArrowCapVertex(param, line, CapType::Round);
             break;
         default:
-            _EndStrip(param);
+            _endStrip(param);
             break;
     }
 }
@@ -153,12 +153,12 @@ template <typename T>
 void DfPolylineBufferingT<T>::_MakeEndSquareCapVertex(Param* param, const Line& line) {
     // A quad of its own, so that the cap type is not interpolated along the last segment.
     const Point& last = line.points.back();
-    _EndStrip(param);
+    _endStrip(param);
     _FillVertices(param, last, last.direction, CapType::Square);
-    _FillCorners(param, last, last.direction, rightOf(last.direction), param->capScale,
+    _fillCorners(param, last, last.direction, rightOf(last.direction), param->capScale,
                  CapType::Square);
-    _JoinPairs(param);
-    _EndStrip(param);
+    _joinPairs(param);
+    _endStrip(param);
 }
 
 template <typename T>
@@ -199,9 +199,9 @@ void DfPolylineBufferingT<T>::_MakeEndArrowCapVertex(Param* param, const Line& l
         {diagonal(1, -2), shoulder, YDir::Left, XDir::Beyond, kSquare},
     };
 
-    _EndStrip(param);
+    _endStrip(param);
     for (const auto& v : vertices) {
-        _FillVertex(param, last, v.extrusion, v.scale, v.across, v.along, v.capType);
+        _fillVertex(param, last, v.extrusion, v.scale, v.across, v.along, v.capType);
     }
     appendIndices(*param->indices, param->baseIndex, {0, 2, 1, 1, 3, 4, 1, 4, 5});  // left half
     appendIndices(*param->indices, param->baseIndex, {2, 7, 6, 4, 3, 6, 4, 6, 5});  // right half
@@ -212,43 +212,43 @@ void DfPolylineBufferingT<T>::_MakeEndArrowCapVertex(Param* param, const Line& l
 template <typename T>
 void DfPolylineBufferingT<T>::_MakeJointCap(Param* param, const Point& point,
                                             const Vector2& direction) {
-    _FillCorners(param, point, direction, rightOf(direction), param->capScale, CapType::Round);
-    _JoinPairs(param);
-    _EndStrip(param);
+    _fillCorners(param, point, direction, rightOf(direction), param->capScale, CapType::Round);
+    _joinPairs(param);
+    _endStrip(param);
 }
 
 template <typename T>
 void DfPolylineBufferingT<T>::_MakeDashJointCap(Param* param, const Point& point,
                                                 const Vector2& backwards) {
-    _FillCorners(param, point, backwards, -rightOf(backwards), param->bodyScale, CapType::Round);
+    _fillCorners(param, point, backwards, -rightOf(backwards), param->bodyScale, CapType::Round);
 }
 
 template <typename T>
 void DfPolylineBufferingT<T>::_FillVertices(Param* param, const Point& point,
                                             const Vector2& direction, CapType capType) {
     const Vector2 right = rightOf(direction);
-    _FillVertex(param, point, right, param->bodyScale, YDir::Right, XDir::AtPoint, capType);
-    _FillVertex(param, point, -right, param->bodyScale, YDir::Left, XDir::AtPoint, capType);
+    _fillVertex(param, point, right, param->bodyScale, YDir::Right, XDir::AtPoint, capType);
+    _fillVertex(param, point, -right, param->bodyScale, YDir::Left, XDir::AtPoint, capType);
 }
 
 template <typename T>
 void DfPolylineBufferingT<T>::_FillVerticesAndIndices(Param* param, const Point& point,
                                                       const Vector2& direction, CapType capType) {
     _FillVertices(param, point, direction, capType);
-    _JoinPairs(param);
+    _joinPairs(param);
 }
 
 template <typename T>
-void DfPolylineBufferingT<T>::_FillCorners(Param* param, const Point& point, const Vector2& towards,
+void DfPolylineBufferingT<T>::_fillCorners(Param* param, const Point& point, const Vector2& towards,
                                            const Vector2& right, T scale, CapType capType) {
-    _FillVertex(param, point, (towards + right).normalizedCopy(), scale, YDir::Right, XDir::Beyond,
+    _fillVertex(param, point, (towards + right).normalizedCopy(), scale, YDir::Right, XDir::Beyond,
                 capType);
-    _FillVertex(param, point, (towards - right).normalizedCopy(), scale, YDir::Left, XDir::Beyond,
+    _fillVertex(param, point, (towards - right).normalizedCopy(), scale, YDir::Left, XDir::Beyond,
                 capType);
 }
 
 template <typename T>
-void DfPolylineBufferingT<T>::_FillVertex(Param* param, const Point& point,
+void DfPolylineBufferingT<T>::_fillVertex(Param* param, const Point& point,
                                           const Vector2& extrusion, T scale, YDir across,
                                           XDir along, CapType capType) {
     param->vertices->emplace_back(point.position, point.distance, point.value, param->paletteUv,
@@ -257,13 +257,13 @@ void DfPolylineBufferingT<T>::_FillVertex(Param* param, const Point& point,
 }
 
 template <typename T>
-void DfPolylineBufferingT<T>::_JoinPairs(Param* param) {
+void DfPolylineBufferingT<T>::_joinPairs(Param* param) {
     appendIndices(*param->indices, param->baseIndex, {0, 3, 1, 0, 2, 3});
     param->baseIndex += kVerticesPerPair;
 }
 
 template <typename T>
-void DfPolylineBufferingT<T>::_EndStrip(Param* param) {
+void DfPolylineBufferingT<T>::_endStrip(Param* param) {
     param->baseIndex += kVerticesPerPair;
 }
 

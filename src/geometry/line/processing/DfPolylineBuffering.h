@@ -41,11 +41,11 @@ private:
 
     // While a line is being stroked, `baseIndex` is the first vertex of the latest pair.
 
-    static void _Reserve(Param* param, const Line& line);
-    static void _MakeSolidLine(Param* param, const Line& line);
-    static void _MakeDashedLine(Param* param, const Line& line);
+    static void _reserve(Param* param, const Line& line);
+    static void _makeSolidLine(Param* param, const Line& line);
+    static void _makeDashedLine(Param* param, const Line& line);
     static void _MakeStartVertex(Param* param, const Line& line);
-    static void _MakeEndVertex(Param* param, const Line& line);
+    static void _makeEndVertex(Param* param, const Line& line);
     static void _MakeEndSquareCapVertex(Param* param, const Line& line);
     static void _MakeEndArrowCapVertex(Param* param, const Line& line, CapType arrowType);
     /// Extends the strip by a rounded half width, and ends it.
@@ -60,13 +60,13 @@ private:
     static void _FillVerticesAndIndices(Param* param, const Point& point, const Vector2& direction,
                                         CapType capType);
     /// Appends the pair that lies diagonally from the point: `towards` plus and minus `right`.
-    static void _FillCorners(Param* param, const Point& point, const Vector2& towards,
+    static void _fillCorners(Param* param, const Point& point, const Vector2& towards,
                              const Vector2& right, T scale, CapType capType);
-    static void _FillVertex(Param* param, const Point& point, const Vector2& extrusion, T scale,
+    static void _fillVertex(Param* param, const Point& point, const Vector2& extrusion, T scale,
                             buffer::YDir across, buffer::XDir along, CapType capType);
     /// Joins the latest pair to the one just appended.
-    static void _JoinPairs(Param* param);
-    static void _EndStrip(Param* param);
+    static void _joinPairs(Param* param);
+    static void _endStrip(Param* param);
 };
 
 extern template class DfPolylineBufferingT<float>;

@@ -18,7 +18,7 @@ void LayerPolicyBase::extractVisibleShape(IShapeCollector* collector) {
         return;
     }
     for (const auto& [key, shape] : _layer->getContentTiles()) {
-        _Collect(shape, collector);
+        _collect(shape, collector);
     }
 }
 
@@ -27,7 +27,7 @@ void LayerPolicyBase::reset() {
     enable();
 }
 
-bool LayerPolicyBase::_Collect(const std::shared_ptr<IShape>& shape, IShapeCollector* collector) {
+bool LayerPolicyBase::_collect(const std::shared_ptr<IShape>& shape, IShapeCollector* collector) {
     const bool inView = shape->extractScene(collector);
     if (inView) {
         collector->addShapes(shape);
@@ -35,7 +35,7 @@ bool LayerPolicyBase::_Collect(const std::shared_ptr<IShape>& shape, IShapeColle
     return inView;
 }
 
-void LayerPolicyBase::_CollectAlways(const std::shared_ptr<IShape>& shape,
+void LayerPolicyBase::_collectAlways(const std::shared_ptr<IShape>& shape,
                                      IShapeCollector* collector) {
     shape->extractScene(collector);
     collector->addShapes(shape);
@@ -74,7 +74,7 @@ void AutoRemoveUnvisibleContent::extractVisibleShape(IShapeCollector* collector)
     }
     collector->checkFrustum(true);
     for (const auto& [key, shape] : _layer->getContentTiles()) {
-        if (!_Collect(shape, collector)) {
+        if (!_collect(shape, collector)) {
             _removalList.push_back(key);
         }
     }

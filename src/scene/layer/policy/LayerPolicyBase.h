@@ -23,10 +23,10 @@ public:
 
 protected:
     /// Lets `shape` add its renderables, and records it if it did. Returns whether it did.
-    static bool _Collect(const std::shared_ptr<IShape>& shape, IShapeCollector* collector);
+    static bool _collect(const std::shared_ptr<IShape>& shape, IShapeCollector* collector);
 
     /// Records `shape` even if it adds no renderable, since its labels may still be in view.
-    static void _CollectAlways(const std::shared_ptr<IShape>& shape, IShapeCollector* collector);
+    static void _collectAlways(const std::shared_ptr<IShape>& shape, IShapeCollector* collector);
 
     ITileSystem& _getTileSystem() const;
     const ITileTraverser& _getTraverser() const;

@@ -202,7 +202,7 @@ void LeafNode::_extractWaitingShapes(IShapeCollector* collector) const {
     for (const auto& [holder, children] : _holdingChildShapes) {
         for (const auto& [key, shape] : children) {
             if (shape) {
-                _Collect(shape, collector);
+                _collect(shape, collector);
             }
         }
     }
@@ -214,10 +214,10 @@ void LeafNode::_extractContent(IShapeCollector* collector) {
     for (const auto& [key, shape] : _layer->getContentTiles()) {
         if (visibleNodes.contains(key)) {
             collector->checkFrustum(false);
-            _CollectAlways(shape, collector);
+            _collectAlways(shape, collector);
         } else if (_heldKeys.contains(key)) {
             collector->checkFrustum(true);
-            if (!_Collect(shape, collector)) {
+            if (!_collect(shape, collector)) {
                 _scratchKeys.push_back(key);
             }
         }

@@ -47,7 +47,7 @@ void VisibleAndAdjacentNode::extractVisibleShape(IShapeCollector* collector) {
     const auto draw = [&](std::predicate<const TileKey&> auto isInPass) {
         for (const auto& [key, shape] : _layer->getContentTiles()) {
             if (isInPass(key) && !_isExpired(key)) {
-                _Collect(shape, collector);
+                _collect(shape, collector);
             }
         }
     };

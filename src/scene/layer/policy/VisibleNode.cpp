@@ -134,7 +134,7 @@ void KeepingVisibleNode::extractVisibleShape(IShapeCollector* collector) {
     }
     for (const auto& [key, shape] : _layer->getContentTiles()) {
         if (_isShown(key)) {
-            _CollectAlways(shape, collector);
+            _collectAlways(shape, collector);
         }
     }
 }
@@ -241,7 +241,7 @@ void KeepingVisibleNode::_removeContent(const TileKey& key) {
 void KeepingVisibleNode::_extractWaitingShapes(IShapeCollector* collector) {
     for (const auto& [key, shape] : _waitingShapes) {
         _layer->addShape(key, shape);
-        _CollectAlways(shape, collector);
+        _collectAlways(shape, collector);
         _layer->removeShape(key);
     }
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "geometry/label/LabelsContainerBase.h"
+#include "scene/LabelsContainerBase.h"
 #include "scene/node/shape/Shape.h"
 
 namespace orvex::scene::node::shape {
 
 /// A tile that holds nothing but labels.
-class LabelsContainerShape final : public DummyShape, public geometry::label::LabelsContainerBase {
+class LabelsContainerShape final : public DummyShape, public scene::LabelsContainerBase {
 public:
     using LabelsContainerBase::LabelsContainerBase;
 

@@ -8,7 +8,7 @@
 #include "geometry/label/ILabel.h"
 #include "geometry/label/IText.h"
 #include "geometry/label/policy/ILabelPolicy.h"
-#include "physics/bvh/LabelBVHNode.h"
+#include "physics/bvh/ILabelBVHNode.h"
 #include "scene/ISceneManager.h"
 #include "scene/node/camera/ICamera.h"
 #include "view/IRenderView.h"
@@ -29,7 +29,7 @@ bool wasTextShown(const ILabel& label) {
 LabelDeployerCompetition::LabelDeployerCompetition(ILabelPolicy& policy, const PolicyData& data)
     : _policy(policy),
       _name(data.name),
-      _rule(_GetRule(data.competitionType)),
+      _rule(_getRule(data.competitionType)),
       _unit(data.competitionUnit) {}
 
 void LabelDeployerCompetition::deploy(const std::vector<ILabel*>& labels, view::IRenderView* view,
@@ -62,7 +62,7 @@ void LabelDeployerCompetition::clear() {
     _texts.clear();
 }
 
-LabelDeployerCompetition::Rule LabelDeployerCompetition::_GetRule(CompetitionType type) {
+LabelDeployerCompetition::Rule LabelDeployerCompetition::_getRule(CompetitionType type) {
     switch (type) {
         case CompetitionType::None:
             return {};

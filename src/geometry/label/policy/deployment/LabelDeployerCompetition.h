@@ -33,7 +33,7 @@ private:
         bool lower = false;
     };
 
-    static Rule _GetRule(CompetitionType type);
+    static Rule _getRule(CompetitionType type);
 
     void _chooseCompetitors();
     void _doDeployingIconWithText(const std::vector<ILabel*>& labels);

@@ -1,4 +1,4 @@
-#include "geometry/label/LabelsContainerBase.h"
+#include "scene/LabelsContainerBase.h"
 
 #include <algorithm>
 #include <span>
@@ -6,7 +6,12 @@
 #include "geometry/label/ILabel.h"
 #include "geometry/label/policy/ILabelPolicy.h"
 
-namespace orvex::geometry::label {
+namespace orvex::scene {
+
+using geometry::label::ILabel;
+using geometry::label::Labels;
+using geometry::label::PolicyTable;
+namespace policy = geometry::label::policy;
 
 namespace {
 
@@ -47,7 +52,7 @@ void LabelsContainerBase::extractExitLables(const PolicyTable& policies) const {
     });
 }
 
-void LabelsContainerBase::updateTerrainHeight(const scene::TileKey& key) {
+void LabelsContainerBase::updateTerrainHeight(const TileKey& key) {
     if (!_labels) {
         return;
     }
@@ -56,4 +61,4 @@ void LabelsContainerBase::updateTerrainHeight(const scene::TileKey& key) {
     }
 }
 
-}  // namespace orvex::geometry::label
+}  // namespace orvex::scene
