@@ -2,8 +2,8 @@
 
 #include <orvex/maps/Coordinates.h>
 #include <orvex/maps/Label.h>
-#include <orvex/maps/Layer.h>
 #include <orvex/maps/LabelOptions.h>
+#include <orvex/maps/Layer.h>
 #include <orvex/maps/Poi.h>
 
 #include <cstdint>

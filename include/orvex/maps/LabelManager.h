@@ -1,10 +1,10 @@
 #pragma once
 
 #include <orvex/maps/Label.h>
-#include <orvex/maps/Layer.h>
 #include <orvex/maps/LabelLayer.h>
 #include <orvex/maps/LabelOptions.h>
 #include <orvex/maps/LabelStyles.h>
+#include <orvex/maps/Layer.h>
 
 #include <memory>
 #include <string>
