@@ -52,6 +52,7 @@
 #include <orvex/maps/OrvexMap.h>
 #include <orvex/maps/OrvexMapEventDelegate.h>
 #include <orvex/maps/Poi.h>
+#include <orvex/maps/Route.h>
 #include <orvex/maps/ServiceSettings.h>
 #include <orvex/maps/Types.h>
 #include <orvex/maps/ViewBase.h>

@@ -12,6 +12,7 @@
 #include "bridge/managers/MapGlobalAttributeManager.h"
 #include "bridge/managers/MapLabelManager.h"
 #include "bridge/managers/MapMultitouchNavigationManager.h"
+#include "bridge/managers/MapRouteManager.h"
 #include "bridge/managers/MapSystemLayerManager.h"
 #include "bridge/managers/MapViewInfoManager.h"
 #include "common/Log.h"
@@ -45,6 +46,7 @@ constexpr ManagerClass kManagerClasses[] = {
     ClassOf<MapCameraManager>(),      ClassOf<MapMultitouchNavigationManager>(),
     ClassOf<MapViewInfoManager>(),    ClassOf<MapGlobalAttributeManager>(),
     ClassOf<MapSystemLayerManager>(), ClassOf<MapLabelManager>(),
+    ClassOf<MapRouteManager>(),
 };
 
 /// Null for an unknown protocol.

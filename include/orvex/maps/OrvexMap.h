@@ -5,6 +5,7 @@
 #include <orvex/maps/EventParams.h>
 #include <orvex/maps/LabelManager.h>
 #include <orvex/maps/OrvexMapEventDelegate.h>
+#include <orvex/maps/Route.h>
 #include <orvex/maps/ViewBase.h>
 
 #include <cstdint>
@@ -116,6 +117,9 @@ public:
 
     /// The map's label layers, and the styles of their POIs.
     const std::shared_ptr<LabelManager>& getLabelManager();
+
+    /// The map's route layers, and the style sets of their routes.
+    const std::shared_ptr<RouteManager>& getRouteManager();
 
     // What the map shows of its own.
 
@@ -263,8 +267,9 @@ private:
     const std::shared_ptr<bridge::MapGlobalAttributeManagerProtocol> _attrManager;
     const std::shared_ptr<bridge::MapViewInfoManagerProtocol> _viewInfoManager;
     const std::shared_ptr<bridge::MapSystemLayerManagerProtocol> _mapLayerManager;
-    /// Made on first use, since it refers back to the map.
+    /// Made on first use, since they refer back to the map.
     std::shared_ptr<LabelManager> _labelManager;
+    std::shared_ptr<RouteManager> _routeManager;
 
     OXEvent<ViewInteractionEventParam> _viewTappedEvent;
     OXEvent<TerrainInteractionEventParam> _terrainTappedEvent;

@@ -7,6 +7,7 @@
 #include "public_api/values/protocols/MapCameraManagerProtocol.h"
 #include "public_api/values/protocols/MapGlobalAttributeManagerProtocol.h"
 #include "public_api/values/protocols/MapMultitouchNavigationManagerProtocol.h"
+#include "public_api/values/protocols/MapRouteManagerProtocol.h"
 #include "public_api/values/protocols/MapSystemLayerManagerProtocol.h"
 #include "public_api/values/protocols/MapViewInfoManagerProtocol.h"
 
@@ -39,14 +40,24 @@ OrvexMap::~OrvexMap() {
     if (_labelManager) {
         _labelManager->dispose();
     }
+    if (_routeManager) {
+        _routeManager->dispose();
+    }
 }
 
 const std::shared_ptr<LabelManager>& OrvexMap::getLabelManager() {
     if (!_labelManager) {
-        _labelManager = std::make_shared<LabelManager>(
-            std::static_pointer_cast<OrvexMap>(shared_from_this()), engineInterface());
+        _labelManager = std::make_shared<LabelManager>(_self(), engineInterface());
     }
     return _labelManager;
+}
+
+const std::shared_ptr<RouteManager>& OrvexMap::getRouteManager() {
+    if (!_routeManager) {
+        _routeManager = std::make_shared<RouteManager>(
+            _self(), engineInterface()->fetch<bridge::MapRouteManagerProtocol>());
+    }
+    return _routeManager;
 }
 
 void OrvexMap::moveCamera(const CameraUpdate& cameraUpdate, CameraCallback callback) {
