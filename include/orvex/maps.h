@@ -36,6 +36,7 @@
 #include <orvex/maps/Camera.h>
 #include <orvex/maps/CoordConverter.h>
 #include <orvex/maps/Coordinates.h>
+#include <orvex/maps/DimScreen.h>
 #include <orvex/maps/Event.h>
 #include <orvex/maps/EventParams.h>
 #include <orvex/maps/Exceptions.h>
@@ -54,6 +55,11 @@
 #include <orvex/maps/Poi.h>
 #include <orvex/maps/Route.h>
 #include <orvex/maps/ServiceSettings.h>
+#include <orvex/maps/ShapeGeometry.h>
+#include <orvex/maps/ShapeLayer.h>
+#include <orvex/maps/ShapeOptions.h>
+#include <orvex/maps/ShapeStyles.h>
+#include <orvex/maps/Shapes.h>
 #include <orvex/maps/Types.h>
 #include <orvex/maps/ViewBase.h>
 #include <orvex/maps/ViewInfo.h>

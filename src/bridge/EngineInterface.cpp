@@ -9,11 +9,13 @@
 #include "bridge/MapAppModule.h"
 #include "bridge/event/NativeConnector.h"
 #include "bridge/managers/MapCameraManager.h"
+#include "bridge/managers/MapDimScreenManager.h"
 #include "bridge/managers/MapGlobalAttributeManager.h"
 #include "bridge/managers/MapLabelManager.h"
 #include "bridge/managers/MapMultitouchNavigationManager.h"
 #include "bridge/managers/MapRouteManager.h"
 #include "bridge/managers/MapSystemLayerManager.h"
+#include "bridge/managers/MapVectorShapeManager.h"
 #include "bridge/managers/MapViewInfoManager.h"
 #include "common/Log.h"
 #include "content/IContentManager.h"
@@ -46,7 +48,8 @@ constexpr ManagerClass kManagerClasses[] = {
     ClassOf<MapCameraManager>(),      ClassOf<MapMultitouchNavigationManager>(),
     ClassOf<MapViewInfoManager>(),    ClassOf<MapGlobalAttributeManager>(),
     ClassOf<MapSystemLayerManager>(), ClassOf<MapLabelManager>(),
-    ClassOf<MapRouteManager>(),
+    ClassOf<MapRouteManager>(),       ClassOf<MapVectorShapeManager>(),
+    ClassOf<MapDimScreenManager>(),
 };
 
 /// Null for an unknown protocol.

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <orvex/maps/Camera.h>
+#include <orvex/maps/DimScreen.h>
 #include <orvex/maps/Event.h>
 #include <orvex/maps/EventParams.h>
 #include <orvex/maps/LabelManager.h>
 #include <orvex/maps/OrvexMapEventDelegate.h>
 #include <orvex/maps/Route.h>
+#include <orvex/maps/ShapeLayer.h>
 #include <orvex/maps/ViewBase.h>
 
 #include <cstdint>
@@ -155,6 +157,14 @@ public:
     void lockReferencePoint(GestureType forGesture);
     void unlockReferencePoint(GestureType forGesture);
 
+    // What the host draws on the map.
+
+    /// The map's layers of polygons and polylines, and their style sets.
+    const std::shared_ptr<ShapeManager>& getShapeManager() const { return _shapeManager; }
+
+    /// The colour that the map can be dimmed with, and its highlights.
+    const std::shared_ptr<DimScreen>& dimScreen() const { return _dimScreen; }
+
     // Events. `EventHandler` says what a handler may be. Handlers are called inside a frame, before
     // the delegate, and stay until their token is disposed of.
 
@@ -234,6 +244,11 @@ public:
     }
 
 private:
+    friend class LanInterface;
+
+    /// Lets the parts that refer back to the map do so, once it is owned.
+    void _attach();
+
     void onViewClicked(ClickType type, const Point& point) override;
     void onTerrainClicked(ClickType type, const MapPoint& position) override;
     void onLabelItem(const std::string& labelID, const std::string& layerID, ClickType type,
@@ -270,6 +285,9 @@ private:
     /// Made on first use, since they refer back to the map.
     std::shared_ptr<LabelManager> _labelManager;
     std::shared_ptr<RouteManager> _routeManager;
+
+    const std::shared_ptr<DimScreen> _dimScreen;
+    const std::shared_ptr<ShapeManager> _shapeManager;
 
     OXEvent<ViewInteractionEventParam> _viewTappedEvent;
     OXEvent<TerrainInteractionEventParam> _terrainTappedEvent;

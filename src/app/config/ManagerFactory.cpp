@@ -14,6 +14,8 @@
 #include "app/api/map/MapViewInfoManager.h"
 #include "app/api/map/MapZoneManager.h"
 #include "app/api/route/MapRouteManager.h"
+#include "app/api/shape/DimScreen.h"
+#include "app/api/shape/MapVectorManager.h"
 #include "app/input/touch/TouchEventManager.h"
 
 namespace orvex::app::factory {
@@ -75,6 +77,14 @@ Manager CreateMapZoneManager(IAppEngine* engine, view::IRenderView* view) {
 
 Manager CreateMapLabelManager(IAppEngine* engine, view::IRenderView* view) {
     return std::make_shared<api::MapLabelManager>(engine, view);
+}
+
+Manager CreateMapVectorManager(IAppEngine* engine, view::IRenderView* view) {
+    return std::make_shared<api::MapVectorManager>(engine, view);
+}
+
+Manager CreateMapDimScreenManager(IAppEngine* engine, view::IRenderView* view) {
+    return std::make_shared<api::MapDimScreenManager>(engine, view);
 }
 
 }  // namespace orvex::app::factory

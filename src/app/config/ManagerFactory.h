@@ -23,5 +23,7 @@ Manager CreateLayerOnOffAtTiltingManager(IAppEngine* engine, view::IRenderView* 
 Manager CreateMapRouteManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateMapZoneManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateMapLabelManager(IAppEngine* engine, view::IRenderView* view);
+Manager CreateMapVectorManager(IAppEngine* engine, view::IRenderView* view);
+Manager CreateMapDimScreenManager(IAppEngine* engine, view::IRenderView* view);
 
 }  // namespace orvex::app::factory

@@ -34,9 +34,20 @@ OrvexMap::OrvexMap(std::string viewName, const Rect& viewRect,
       _touchManager(engineInterface->fetch<bridge::MapMultitouchNavigationManagerProtocol>()),
       _attrManager(engineInterface->fetch<bridge::MapGlobalAttributeManagerProtocol>()),
       _viewInfoManager(engineInterface->fetch<bridge::MapViewInfoManagerProtocol>()),
-      _mapLayerManager(engineInterface->fetch<bridge::MapSystemLayerManagerProtocol>()) {}
+      _mapLayerManager(engineInterface->fetch<bridge::MapSystemLayerManagerProtocol>()),
+      _dimScreen(std::make_shared<DimScreen>(engineInterface)),
+      _shapeManager(std::make_shared<ShapeManager>(engineInterface)) {}
+
+void OrvexMap::_attach() {
+    const auto self = _self();
+    _shapeManager->setView(self);
+    _dimScreen->setMap(self);
+}
 
 OrvexMap::~OrvexMap() {
+    // Nothing is told to the engine: the view goes with the map.
+    _dimScreen->dispose();
+    _shapeManager->dispose();
     if (_labelManager) {
         _labelManager->dispose();
     }
