@@ -12,6 +12,8 @@
 #include "graphics/texture/ITexture.h"
 #include "image/ImageData.h"
 #include "math/Scalar.h"
+#include "math/algebra/Matrix4.h"
+#include "math/algebra/Quaternion.h"
 #include "math/algebra/Vector3.h"
 #include "physics/bound/IBoundingVolume.h"
 #include "physics/factory/BoundFactory.h"
@@ -89,6 +91,27 @@ void writeStrip(std::uint32_t base, int pairs, std::vector<std::uint16_t>& out) 
 }
 
 }  // namespace
+
+math::Quaterniond northRotation(double north) {
+    return {0, 0, std::sin(north / 2), std::cos(north / 2)};
+}
+
+void placeBox(physics::bound::IBoundingVolume& box, const math::Vector3d& centre, double north) {
+    math::Matrix4d place;
+    math::Matrix4d::BuildTransform(place, centre, northRotation(north), math::Vector3d(1, 1, 1));
+    const math::Vector3d low = box.getMin();
+    const math::Vector3d high = box.getMax();
+    math::Vector3d min = math::Vector3d::Largest();
+    math::Vector3d max = math::Vector3d::Smallest();
+    for (int corner = 0; corner < 8; ++corner) {
+        const math::Vector3d p =
+            place * math::Vector3d(corner & 1 ? high.x : low.x, corner & 2 ? high.y : low.y,
+                                   corner & 4 ? high.z : low.z);
+        min = math::Vector3d(std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z));
+        max = math::Vector3d(std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z));
+    }
+    box.fromExtremes(min, max);
+}
 
 PanoramaSphere::PanoramaSphere(view::IRenderView& renderView) : _renderView(renderView) {
     _initLDSphereVerticesData();

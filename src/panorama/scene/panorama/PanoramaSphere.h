@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "math/Fwd.h"
 #include "panorama/content/data/DepthMap.h"
 
 namespace orvex::view {
@@ -25,6 +26,13 @@ namespace orvex::scene::panorama {
 /// The radius, in world units, at which the sphere's tiles are bounded. Its meshes are a unit
 /// sphere, which the shader scales to this.
 inline constexpr float SPHERE_RADIUS = 16.0f;
+
+/// The turn about +z by `north` radians, which is how a panorama's north is applied.
+math::Quaterniond northRotation(double north);
+
+/// Turns `box` about +z by `north` radians and moves it by `centre`, fitting it again around its
+/// eight corners, which a turn moves out of the two that the volume keeps.
+void placeBox(physics::bound::IBoundingVolume& box, const math::Vector3d& centre, double north);
 
 /// All the geometry that a panorama is painted on: a coarse whole sphere for the preview, the tiles
 /// of levels 1 (4 x 8) and 2 (8 x 16) with their bounds, the north angle of each panorama, and a

@@ -26,28 +26,6 @@ constexpr double kLevelFovs[] = {90 * math::DegToRad, 50 * math::DegToRad, 30 * 
 constexpr const char* kNoPanorama = "0";
 const math::Vector3d kUnitScale(1, 1, 1);
 
-/// Turns `box` by `matrix` and fits it again around its eight corners, which a rotation moves out
-/// of the two that the volume keeps.
-void transformBox(physics::bound::IBoundingVolume& box, const math::Matrix4d& matrix) {
-    const math::Vector3d low = box.getMin();
-    const math::Vector3d high = box.getMax();
-    math::Vector3d min = math::Vector3d::Largest();
-    math::Vector3d max = math::Vector3d::Smallest();
-    for (int corner = 0; corner < 8; ++corner) {
-        const math::Vector3d p =
-            matrix * math::Vector3d(corner & 1 ? high.x : low.x, corner & 2 ? high.y : low.y,
-                                    corner & 4 ? high.z : low.z);
-        min = math::Vector3d(std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z));
-        max = math::Vector3d(std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z));
-    }
-    box.fromExtremes(min, max);
-}
-
-/// A turn about +z.
-math::Quaterniond aboutZ(double angle) {
-    return {0, 0, std::sin(angle / 2), std::cos(angle / 2)};
-}
-
 }  // namespace
 
 PanoramaSphereTileSystem::PanoramaSphereTileSystem(ITerrain* terrain, view::IRenderView& view,
@@ -186,9 +164,7 @@ std::shared_ptr<PanoramaSphereTileNode> PanoramaSphereTileSystem::getNode(const 
                      physics::bound::BoundType::Largest);
     const double north = sphere ? sphere->getNorthAngle(_current->getPanoId()) : 0.0;
     if (key.level == 1 || key.level == 2) {
-        math::Matrix4d place;
-        math::Matrix4d::BuildTransform(place, _centre, aboutZ(north), kUnitScale);
-        transformBox(*bound, place);
+        panorama::placeBox(*bound, _centre, north);
     }
     std::shared_ptr<PanoramaSphereTileNode> node = getRegisteredNode(key);
     if (!node) {
