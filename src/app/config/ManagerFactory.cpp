@@ -5,6 +5,7 @@
 #include "app/api/GesturesManager.h"
 #include "app/api/ObjectSelectionManager.h"
 #include "app/api/TouchInteractionManager.h"
+#include "app/api/gui/MapGuiManager.h"
 #include "app/api/map/LayerOnOffAtTiltingManager.h"
 #include "app/api/map/MapCameraManager.h"
 #include "app/api/map/MapGlobalAttributeManager.h"
@@ -56,6 +57,10 @@ Manager CreateMapCameraManager(IAppEngine* engine, view::IRenderView* view) {
 
 Manager CreateMapObjectSelectionManager(IAppEngine* engine, view::IRenderView* view) {
     return std::make_shared<api::MapObjectSelectionManager>(engine, view);
+}
+
+Manager CreateMapGuiManager(IAppEngine* engine, view::IRenderView* view) {
+    return std::make_shared<api::MapGuiManager>(engine, view);
 }
 
 Manager CreateObjectSelectionManager(IAppEngine* engine, view::IRenderView* view) {
