@@ -213,15 +213,16 @@ public:
     Milliseconds addRoute(int points) {
         const auto& routes = _map->getRouteManager();
         std::vector<std::uint8_t> arrow(8 * 12 * 4, 0xFF);
-        RouteStyleSet set("flight", {RouteStyle{{PerLevelRouteStyle{.width = 14,
-                                                                     .color = {0.1, 0.4, 0.9, 1},
-                                                                     .strokeWidth = 2,
-                                                                     .strokeColor = {0, 0, 0.3, 1},
-                                                                     .patternIndex = 0}}},
-                                     RouteStyle{{PerLevelRouteStyle{.width = 14,
-                                                                     .color = {0.9, 0.3, 0.1, 1},
-                                                                     .strokeWidth = 2,
-                                                                     .strokeColor = {0.3, 0, 0, 1}}}}});
+        RouteStyleSet set("flight",
+                          {RouteStyle{{PerLevelRouteStyle{.width = 14,
+                                                          .color = {0.1, 0.4, 0.9, 1},
+                                                          .strokeWidth = 2,
+                                                          .strokeColor = {0, 0, 0.3, 1},
+                                                          .patternIndex = 0}}},
+                           RouteStyle{{PerLevelRouteStyle{.width = 14,
+                                                          .color = {0.9, 0.3, 0.1, 1},
+                                                          .strokeWidth = 2,
+                                                          .strokeColor = {0.3, 0, 0, 1}}}}});
         set.addPattern({.pattern = orvex::platform::Image::FromPixels(8, 12, std::move(arrow)),
                         .distance = 24});
         routes->addRouteStyleSet(set);
@@ -231,7 +232,8 @@ public:
         for (int segment = 0; segment < kRouteSegments; ++segment) {
             RouteSegment part{.styleIndex = static_cast<std::uint64_t>(segment % 2)};
             // Each segment starts where the one before ended.
-            for (int i = segment * perSegment - (segment > 0); i < (segment + 1) * perSegment; ++i) {
+            for (int i = segment * perSegment - (segment > 0); i < (segment + 1) * perSegment;
+                 ++i) {
                 const double turns = double(i) / points;
                 const double waver = 15 * std::sin(i * 0.05);
                 part.points.push_back(_pointAt(turns, kRadius + waver));
@@ -240,7 +242,8 @@ public:
         }
         const Clock::time_point start = Clock::now();
         bool built = false;
-        layer->addRoute(options, [&](const std::shared_ptr<Route>& route) { built = route != nullptr; });
+        layer->addRoute(options,
+                        [&](const std::shared_ptr<Route>& route) { built = route != nullptr; });
         RunLoop::Current().runUntil([&] { return built; });
         return Clock::now() - start;
     }
