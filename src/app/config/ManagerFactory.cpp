@@ -9,6 +9,7 @@
 #include "app/api/map/LayerOnOffAtTiltingManager.h"
 #include "app/api/map/MapCameraManager.h"
 #include "app/api/map/MapGlobalAttributeManager.h"
+#include "app/api/map/MapLabelManager.h"
 #include "app/api/map/MapMultitouchNavigationManager.h"
 #include "app/api/map/MapSystemLayerManager.h"
 #include "app/api/map/MapViewInfoManager.h"
@@ -77,6 +78,10 @@ Manager CreateMapRouteManager(IAppEngine* engine, view::IRenderView* view) {
 
 Manager CreateMapZoneManager(IAppEngine* engine, view::IRenderView* view) {
     return std::make_shared<api::MapZoneManager>(engine, view);
+}
+
+Manager CreateMapLabelManager(IAppEngine* engine, view::IRenderView* view) {
+    return std::make_shared<api::MapLabelManager>(engine, view);
 }
 
 Manager CreateMapVectorManager(IAppEngine* engine, view::IRenderView* view) {

@@ -23,6 +23,7 @@ Manager CreateObjectSelectionManager(IAppEngine* engine, view::IRenderView* view
 Manager CreateLayerOnOffAtTiltingManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateMapRouteManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateMapZoneManager(IAppEngine* engine, view::IRenderView* view);
+Manager CreateMapLabelManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateMapVectorManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateMapDimScreenManager(IAppEngine* engine, view::IRenderView* view);
 
