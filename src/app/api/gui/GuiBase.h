@@ -218,7 +218,8 @@ protected:
 /// `v` turned by the conjugate of the unit quaternion `q`.
 math::Vector3f rotate_vector(const math::Vector4f& q, const math::Vector3f& v);
 
-/// Where the sprite shader puts the panel pixel `p` for these three parameters.
+/// Where the sprite shader puts the panel pixel `p` for these three parameters: `p` turned by the
+/// conjugate of `rotation` and scaled, then translated, then moved by the anchor.
 math::Vector2f getBilboardGuiPosition(const math::Vector2f& p, const math::Vector4f& rotation,
                                       const math::Vector4f& translationScale,
                                       const math::Vector4f& anchor);
