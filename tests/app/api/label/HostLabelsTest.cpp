@@ -129,7 +129,9 @@ TEST_F(HostLabels, ALabelStartsHiddenAndIsPlacedFromItsStylesFirstLevel) {
     atLevel(8);
     ASSERT_TRUE(offered(label));
     EXPECT_EQ(placed(label)->getIcon()->getImage()->getSize().width, 20u);
-    atLevel(13);
+    atLevel(11);
+    EXPECT_EQ(placed(label)->getIcon()->getImage()->getSize().width, 20u);
+    atLevel(12);
     EXPECT_EQ(placed(label)->getIcon()->getImage()->getSize().width, 30u);
 }
 
