@@ -208,10 +208,16 @@ TEST_F(MapGui, InfoWindowStaysOnItsPointAtOneSize) {
     const struct {
         double tilt;
         math::Vector2d offset;
-    } poses[] = {{0, {0, 0}}, {0, {150, -80}}, {40, {0, 100}}};
+        double turn;
+    } poses[] = {{0, {0, 0}, 0}, {0, {150, -80}, 0}, {40, {0, 100}, 0}, {0, {60, 40}, 1.2}};
     for (const auto& pose : poses) {
         town.lookAt(16, pose.tilt, pose.offset);
+        if (pose.turn != 0) {
+            town.manager<api::MapCameraManager>()->jumpAt(math::EulerAngled(0, 0, pose.turn),
+                                                          false);
+        }
         const test::Picture picture = town.settle();
+        EXPECT_NEAR(heading(), pose.turn, 1e-6);
         const math::Vector2d at = town.project({0, 0});
         const int x = static_cast<int>(at.x);
         const int y = static_cast<int>(at.y);

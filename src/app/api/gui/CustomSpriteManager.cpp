@@ -146,9 +146,14 @@ void CustomInfoWindowManager::onClick(const base::event::Event& event) {
 }
 
 void CustomInfoWindowManager::preDraw() {
+    if (_infoWindows.empty()) {
+        return;
+    }
+    const math::Matrix4d projectionView =
+        gui::BillboardSpriteGuiBase::GetProjectionView(*_renderView);
     for (const auto& [id, window] : _infoWindows) {
         if (window.visible) {
-            window.panel->updateSpriteTransform();
+            window.panel->updateSpriteTransform(projectionView);
         }
     }
 }

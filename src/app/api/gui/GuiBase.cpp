@@ -538,14 +538,21 @@ std::shared_ptr<physics::IBoundingVolumeHierachy> BillboardSpriteGuiBase::_creat
         *_renderView, std::make_shared<physics::bound::AxisAlignedBoundingBox>());
 }
 
+math::Matrix4d BillboardSpriteGuiBase::GetProjectionView(const view::IRenderView& renderView) {
+    const auto& camera = renderView.getSceneManager()->getCamera();
+    return camera->getLense()->getProjectionTransform() * renderView.getReferenceViewMatrix();
+}
+
 void BillboardSpriteGuiBase::updateSpriteTransform() {
+    if (_shape) {
+        updateSpriteTransform(GetProjectionView(*_renderView));
+    }
+}
+
+void BillboardSpriteGuiBase::updateSpriteTransform(const math::Matrix4d& projectionView) {
     if (!_shape) {
         return;
     }
-    const auto& camera = _renderView->getSceneManager()->getCamera();
-    // Projection times view is the same for every renderable of the frame.
-    const math::Matrix4d projectionView =
-        camera->getLense()->getProjectionTransform() * _renderView->getReferenceViewMatrix();
     const math::Vector3d& centre = _renderView->getReferenceCenter();
     const scene::IMesh& mesh = _getMesh();
     const auto& renderables = mesh.getRenderables();

@@ -211,6 +211,13 @@ public:
 
     void updateSpriteTransform() override;
 
+    /// With the camera's projection times the reference view, which the owners of many billboards
+    /// compute once a frame for all of them.
+    void updateSpriteTransform(const math::Matrix4d& projectionView);
+
+    /// The camera's projection times the view's reference view matrix.
+    static math::Matrix4d GetProjectionView(const view::IRenderView& renderView);
+
 protected:
     std::shared_ptr<physics::IBoundingVolumeHierachy> _createBVH() override;
 };

@@ -101,8 +101,12 @@ void InfoWindowLayer::clearAllInfoWindows() {
 }
 
 void InfoWindowLayer::onPreDraw() {
+    if (_infoWindows.empty()) {
+        return;
+    }
+    const math::Matrix4d projectionView = BillboardSpriteGuiBase::GetProjectionView(*_renderView);
     for (const auto& [id, window] : _infoWindows) {
-        window->updateSpriteTransform();
+        window->updateSpriteTransform(projectionView);
     }
 }
 

@@ -174,9 +174,9 @@ void InfoWindow::setPositionFromAnimator(const math::Vector3d& position) {
     }
 }
 
-void InfoWindow::updateSpriteTransform() {
+void InfoWindow::updateSpriteTransform(const math::Matrix4d& projectionView) {
     if (_panel && _panel->isShow()) {
-        _panel->updateSpriteTransform();
+        _panel->updateSpriteTransform(projectionView);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "app/api/ApiObjectBase.h"
 #include "app/api/gui/GuiBase.h"
 #include "app/api/gui/builder/GuiComponentData.h"
+#include "math/algebra/Matrix4.h"
 #include "math/algebra/Vector3.h"
 
 namespace orvex::app::api::gui {
@@ -125,8 +126,8 @@ public:
     /// For animators: places the window without ending a glide.
     void setPositionFromAnimator(const math::Vector3d& position);
 
-    /// When the window is shown.
-    void updateSpriteTransform();
+    /// When the window is shown. `projectionView` is that of the frame.
+    void updateSpriteTransform(const math::Matrix4d& projectionView);
 
     std::shared_ptr<scene::IShape> getShape() const;
 
