@@ -187,6 +187,9 @@ TEST(VulkanDevice, RenderAreasStayInsideTheViewAndTheFrameBuffer) {
 TEST(VulkanDevice, TechniqueKeepsOperationsInZOrderAndCommandsClone) {
     VulkanHarness harness(32, 32);
     VulkanEffectTechnique& technique = harness.technique();
+    // Outside a frame there is nothing to record into.
+    technique.render(true);
+    technique.renderEmpty(true);
     auto clear = std::make_shared<VulkanClearColorBufferCommand>(harness.view(), 0,
                                                                  image::Color(0xFF0000FFu));
     clear->setZOrder(-1);
