@@ -208,7 +208,8 @@ TEST_F(MapGui, AViewDocumentThatAsksForTheLogoShowsIt) {
                        "maps": {"basemap": {"name": "base", "layers": [{"id": "base",
                        "type": "vector", "maxLevel": 18, "terrain": true, "tile": ")" +
                        root + R"(/tiles/base/[z]/[y]/[x]", "styles": [{"key": "default",
-                       "url": ")" + root + R"(/styles/base/default.json"}]}]}}})");
+                       "url": ")" +
+                       root + R"(/styles/base/default.json"}]}]}}})");
     town.manager()->changeViewInfo({.viewType = "branded"});
     const test::Picture picture = town.settle();
 
