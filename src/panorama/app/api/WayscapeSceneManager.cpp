@@ -453,11 +453,13 @@ void WayscapeSceneManager::_onPreUpdate() {
     }
     auto* terrain = _terrain();
     auto* preview = findLayer<scene::layer::PanoramaSpherePreviewLayer>(_renderView, kPreviewLayer);
-    if (!terrain || !preview) {
+    if (!terrain) {
         return;
     }
+    // Without a preview layer there is nothing to wait for.
     const std::int64_t elapsed = std::max<std::int64_t>(_transitionTimer.getElapsedTime(), 1);
-    if (elapsed < kTransitionLimitMs && preview->getShapes(terrain->getPanoramaId()).empty()) {
+    if (preview && elapsed < kTransitionLimitMs &&
+        preview->getShapes(terrain->getPanoramaId()).empty()) {
         _engine->needDrawing();
         return;
     }

@@ -214,6 +214,19 @@ TEST(WayscapeScene, WithoutItsPreviewAMoveEndsAfterSixSeconds) {
     stage.service.server().clearFaults();
 }
 
+TEST(WayscapeScene, AViewWithoutAPreviewLayerStillEndsItsMoves) {
+    test::PanoramaStage stage({.withPreview = false});
+    stage.scenes->requestWayscape("101", stage.placeOf("101"), {});
+    stage.settle();
+    EXPECT_THAT(stage.events, ElementsAre(std::pair(0, 0), std::pair(2, 0), std::pair(2, 4)));
+    // The next request is accepted, so the first move did end.
+    stage.events.clear();
+    stage.scenes->requestWayscape("102", stage.placeOf("102"), {});
+    stage.settle();
+    EXPECT_THAT(stage.events, ElementsAre(std::pair(0, 0), std::pair(2, 0), std::pair(2, 4)));
+    EXPECT_EQ(stage.terrain->getPanoramaId(), "102");
+}
+
 TEST(WayscapeScene, BadAnswersAreReportedAsSuch) {
     const struct {
         std::string body;
