@@ -214,6 +214,27 @@ TEST(WayscapeScene, WithoutItsPreviewAMoveEndsAfterSixSeconds) {
     stage.service.server().clearFaults();
 }
 
+TEST(WayscapeScene, APreviewThatNeverCameLeavesNoOlderPreviewBehind) {
+    test::PanoramaStage stage;
+    stage.scenes->requestWayscape("101", stage.placeOf("101"), {});
+    stage.settle();
+    ASSERT_FALSE(stage.preview->getShapes("101").empty());
+    stage.service.server().setFault(
+        stage.service.panoramaAddress().substr(stage.service.server().baseAddress().size()) +
+            "/images/2021/07/P103.jpg",
+        {.hold = true});
+    stage.scenes->requestWayscape("103", stage.placeOf("103"), {});
+    ASSERT_TRUE(stage.engine.runUntil([&] { return stage.events.size() >= 5; }));
+    stage.engine.runFor(std::chrono::milliseconds(6200));
+    ASSERT_EQ(stage.events.size(), 6u);
+    stage.service.server().clearFaults();
+    stage.scenes->requestWayscape("102", stage.placeOf("102"), {});
+    stage.settle();
+    ASSERT_EQ(stage.terrain->getPanoramaId(), "102");
+    EXPECT_FALSE(stage.preview->getShapes("102").empty());
+    EXPECT_TRUE(stage.preview->getShapes("101").empty()) << "two panoramas back";
+}
+
 TEST(WayscapeScene, AViewWithoutAPreviewLayerStillEndsItsMoves) {
     test::PanoramaStage stage({.withPreview = false});
     stage.scenes->requestWayscape("101", stage.placeOf("101"), {});
