@@ -106,8 +106,11 @@ TEST_F(HostedPois, APoiAppearsWhenShownAnswersTapsAndFadesWhenHidden) {
     poi->hide();
     world.frame();
     world.frame();
-    const int fading = countRed();
-    EXPECT_EQ(fading, 0);
+    const std::uint32_t fading = world.colorAt({200, 150});
+    EXPECT_NE(fading, kRed);
+    EXPECT_NE(fading, kParkColor) << "it fades";
+    EXPECT_EQ(countRed(), 0);
+    EXPECT_EQ(world.colorAt({200, 150}), kParkColor);
     EXPECT_FALSE(poi->isShow());
 }
 

@@ -129,7 +129,9 @@ TEST_F(HostLabels, ALabelStartsHiddenAndIsPlacedFromItsStylesFirstLevel) {
     atLevel(8);
     ASSERT_TRUE(offered(label));
     EXPECT_EQ(placed(label)->getIcon()->getImage()->getSize().width, 20u);
-    atLevel(13);
+    atLevel(11);
+    EXPECT_EQ(placed(label)->getIcon()->getImage()->getSize().width, 20u);
+    atLevel(12);
     EXPECT_EQ(placed(label)->getIcon()->getImage()->getSize().width, 30u);
 }
 
@@ -157,6 +159,43 @@ TEST_F(HostLabels, AChangeOfTextAndOneOfStyleInOneFrameBothHoldAndKeepWhatWasSet
         std::static_pointer_cast<PointLabel>(label)->getComponents()->getBadgeTable();
     ASSERT_EQ(badges.size(), 1u);
     EXPECT_TRUE(badges.begin()->second->isShow()) << "asked while the change was under way";
+}
+
+TEST_F(HostLabels, ALabelWhoseBuildFailedDrawsNothingUntilAChangeRebuildsIt) {
+    const auto style = addStyle("s", {entry(0, 8)});
+    const auto label = group->addLabel(poi("bad", style, {"\xFF\xFE"}), {});
+    label->show();
+    engine.finishProcessing();
+    EXPECT_TRUE(label->isEnable());
+    EXPECT_EQ(placed(label), nullptr);
+    label->setScore(4);
+    label->showAllStyleBadge();
+    engine.frame();
+
+    label->changeTextAndStyle({{{"good"}}}, style, false);
+    engine.finishProcessing();
+    engine.frame();
+    ASSERT_NE(placed(label), nullptr);
+    EXPECT_EQ(placed(label)->getData().score, 4);
+    EXPECT_TRUE(offered(label));
+}
+
+TEST_F(HostLabels, ABadgeAskedForBeforeTheFirstBuildHoldsThroughAChangeBegunMeanwhile) {
+    auto starred = entry(0, 8);
+    starred.unit.icon.badges.push_back({.id = "star", .image = square(4, 4)});
+    const auto first = addStyle("first", {starred});
+    starred.unit.icon.symbol = square(16, 16);
+    const auto second = addStyle("second", {starred});
+    const auto label = group->addLabel(poi("p", first), {});
+    label->showStyleBadge("star");
+    label->changeStyle(second, false);
+    engine.finishProcessing();
+    engine.finishProcessing();
+
+    const auto& components = std::static_pointer_cast<PointLabel>(label)->getComponents();
+    EXPECT_EQ(components->getLabel()->getIcon()->getImage()->getSize().width, 16u);
+    ASSERT_EQ(components->getBadgeTable().size(), 1u);
+    EXPECT_TRUE(components->getBadgeTable().at("star")->isShow());
 }
 
 TEST_F(HostLabels, ABadgeSitsOnItsOffsetOfTheIconByItsCentre) {
