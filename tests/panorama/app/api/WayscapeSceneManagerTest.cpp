@@ -6,6 +6,7 @@
 
 #include "app/event/IAppEventManager.h"
 #include "app/event/PanoramaEvent.h"
+#include "math/Angle.h"
 #include "math/algebra/Quaternion.h"
 #include "panorama/app/api/DepthMapManager.h"
 #include "panorama/content/data/WayscapeResult.h"
@@ -274,6 +275,23 @@ TEST(WayscapeScene, BadAnswersAreReportedAsSuch) {
         stage.settle();
         EXPECT_EQ(stage.events, c.events) << c.body;
     }
+}
+
+TEST(WayscapeScene, AHugeAngleIsReducedToAFullTurn) {
+    test::PanoramaStage stage;
+    const std::string info =
+        stage.service.panoramaAddress().substr(stage.service.server().baseAddress().size()) +
+        "/info/";
+    stage.service.server().route(info, [](const service::Request&) {
+        return service::Response{.body = R"({"street_view": {"cnt": 1, "street":
+            {"id": "101", "angle": 3.3e100, "img_path": "/2021/07/P101"}}})"};
+    });
+    stage.scenes->requestWayscape("101", stage.placeOf("101"), {});
+    stage.settle();
+    ASSERT_EQ(stage.terrain->getPanoramaId(), "101");
+    const double rest = std::fmod(3.3e100, 360.0);
+    const float expected = panorama::AbsRadian(static_cast<float>(-rest * kPi / 180));
+    EXPECT_NEAR(stage.terrain->getPanoramaSphere()->getNorthAngle("101"), expected, 1e-5);
 }
 
 TEST(WayscapeScene, ASearchReportsItsListAsItsPayload) {
