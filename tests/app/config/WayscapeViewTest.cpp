@@ -6,6 +6,7 @@
 
 #include "app/IAppEngine.h"
 #include "app/IViewManager.h"
+#include "app/api/gui/GuiLayers.h"
 #include "app/config/builder/ViewResult.h"
 #include "app/config/reader/JsonTypeReaderToPanoramaViewResult.h"
 #include "base/container/ByteArray.h"
@@ -14,8 +15,12 @@
 #include "panorama/app/api/DepthMapManager.h"
 #include "panorama/app/api/PanoramaViewInfoManager.h"
 #include "panorama/app/api/WayscapeSceneManager.h"
+#include "panorama/scene/shape/WayscapeArrowShape.h"
 #include "panorama/scene/terrain/PanoramaSphereTerrain.h"
 #include "scene/ISceneManager.h"
+#include "scene/factory/LayerFactory.h"
+#include "scene/layer/ILayer.h"
+#include "scene/node/camera/ICamera.h"
 #include "service/panorama/PanoramaPictures.h"
 #include "support/base/WaitUntil.h"
 #include "support/config/TownView.h"
@@ -104,6 +109,39 @@ TEST_F(WayscapeView, ShowsTheStreetThatTheCameraIsTurnedTo) {
         EXPECT_NEAR(centre.getBlue(), service::PanoramaPictures::BlueOfLevel(1), 8) << id;
     }
     EXPECT_EQ(town.countRequests("_HD1"), 0) << "not at a field of view of 70 degrees";
+}
+
+TEST_F(WayscapeView, DrawsAnArrowInTheShapePassOverTheSphere) {
+    const auto scenes = WayscapeSceneManager::Get(town.engine.get(), view.get());
+    scenes->requestWayscape(
+        "101", placeOf("101"),
+        {.lookAtType = WayscapeLookAt::PanTilt, .pan = 0, .tilt = float(kPi / 6)});
+    const test::Picture before = settle();
+
+    const auto layer = scene::factory::LayerFactory::CreateOrderedLayer("arrows");
+    view->getSceneManager()->addLayer(layer, false);
+    layer->setEnable(true);
+    api::EnableLayer(view.get(), layer.get(), "shape");
+    const auto arrow = std::make_shared<scene::node::shape::WayscapeArrowShape>(view.get(), 0, 0);
+    layer->addShape({0, 0, 0}, arrow);
+    view->getSceneManager()->getCamera()->updateTransform();
+    const test::Picture with = settle();
+    // The arrow is small and far: its changes lie in the middle column of the view.
+    int changed = 0;
+    int outside = 0;
+    for (int y = 0; y < with.height(); ++y) {
+        for (int x = 0; x < with.width(); ++x) {
+            const bool differs = with.at(x, y) != before.at(x, y);
+            changed += differs;
+            outside += differs && std::abs(x - with.width() / 2) > 12;
+        }
+    }
+    EXPECT_GT(changed, 10);
+    EXPECT_EQ(outside, 0);
+
+    arrow->setPressed(true);
+    const test::Picture pressed = settle();
+    EXPECT_GT(pressed.countDifferences(with), 0) << "the pressed icon differs";
 }
 
 TEST_F(WayscapeView, RemovingTheViewWithLoadsInFlightIsClean) {
