@@ -39,6 +39,21 @@ TEST_F(HostLabels, LayersShareOneSpaceOfIdsAndAnUnknownIdFindsALayerThatIsNeverP
     EXPECT_EQ(log.count("already exists"), 1u);
 }
 
+TEST_F(HostLabels, ALayerWithRulesThatPlacementLacksShowsNothingAndBreaksNothing) {
+    const auto odd = labels->addGroup({.id = "odd", .competitionType = 99});
+    EXPECT_EQ(log.count("fail to initialize odd"), 1u);
+    const auto label = odd->addLabel(poi("p", addStyle("s", {entry(0, 8)})), {});
+    label->show();
+    engine.finishProcessing();
+    engine.frame();
+    EXPECT_FALSE(odd->isVisible());
+    EXPECT_FALSE(offered(label));
+    label->hide();
+    odd->setZOrder(2);
+    labels->removeGroup("odd");
+    engine.frame();
+}
+
 TEST_F(HostLabels, AStyleFollowsItsLevelsInTheirOrderAndAnEmptyOneMakesNoLook) {
     const auto plain = addStyle("plain", {entry(0, 8)});
     const auto levels = addStyle("levels", {entry(12, 30), entry(5, 20)});
@@ -136,17 +151,18 @@ TEST_F(HostLabels, ALabelStartsHiddenAndIsPlacedFromItsStylesFirstLevel) {
 }
 
 TEST_F(HostLabels, AChangeOfTextAndOneOfStyleInOneFrameBothHoldAndKeepWhatWasSet) {
-    const auto first = addStyle("first", {entry(0, 8)});
-    auto second = entry(0, 16);
-    second.unit.icon.badges.push_back({.id = "star", .image = square(4, 4)});
+    auto look = entry(0, 8);
+    look.unit.icon.badges.push_back({.id = "star", .image = square(4, 4)});
+    const auto first = addStyle("first", {look});
+    look.unit.icon.symbol = square(16, 16);
     const auto label = group->addLabel(poi("p", first, {"old"}), {});
     label->setScale({2.0f, 2.0f});
     label->setAlpha(0.5f);
     engine.finishProcessing();
+    label->showStyleBadge("star");
 
     label->changeTextAndStyle({{{"new"}}}, first, false);
-    label->changeStyle(addStyle("second", {second}), false);
-    label->showAllStyleBadge();
+    label->changeStyle(addStyle("second", {look}), false);
     engine.finishProcessing();
 
     EXPECT_EQ(label->getLabelData().texts.lines.at(0).text, "new");
@@ -158,7 +174,7 @@ TEST_F(HostLabels, AChangeOfTextAndOneOfStyleInOneFrameBothHoldAndKeepWhatWasSet
     const auto& badges =
         std::static_pointer_cast<PointLabel>(label)->getComponents()->getBadgeTable();
     ASSERT_EQ(badges.size(), 1u);
-    EXPECT_TRUE(badges.begin()->second->isShow()) << "asked while the change was under way";
+    EXPECT_TRUE(badges.begin()->second->isShow()) << "shown before the changes";
 }
 
 TEST_F(HostLabels, ALabelWhoseBuildFailedDrawsNothingUntilAChangeRebuildsIt) {
