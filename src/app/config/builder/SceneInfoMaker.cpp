@@ -7,6 +7,7 @@
 
 #include "app/config/ConfigData.h"
 #include "app/config/builder/Words.h"
+#include "base/DocumentNames.h"
 #include "content/asset/AssetManager.h"
 #include "content/reader/map/MapReaderFactory.h"
 #include "graphics/device/IGraphicsDevice.h"
@@ -25,6 +26,7 @@
 
 namespace orvex::app::config::builder {
 
+namespace names = base::names;
 using scene::factory::CameraFactory;
 using scene::factory::LayerFactory;
 
@@ -170,11 +172,11 @@ std::shared_ptr<scene::ILayer> MapSceneInfoMaker::MakeLayer(view::IRenderView& v
                                                             const Json::Value& layerInfo) {
     const std::string type = layerInfo["type"].asString();
     std::shared_ptr<scene::ILayer> layer;
-    if (type == "vyr") {
+    if (type == names::kVyrLayerType) {
         layer = MakeVyrLayer(view, data);
-    } else if (type == "label") {
+    } else if (type == names::kLabelLayerType) {
         layer = LayerFactory::CreateLabelLayer(view, data.id);
-    } else if (type == "wtm_terrain") {
+    } else if (type == names::kWtmTerrainLayerType) {
         layer = scene::factory::MapLayerFactory::CreateWtmTerrain2dLayer(data.id);
     } else {
         layer = LayerFactory::CreateLayer(data.id);
@@ -190,26 +192,26 @@ std::shared_ptr<content::reader::ITypeReader> MapSceneInfoMaker::MakeReader(
     namespace MapReaderFactory = content::factory::MapReaderFactory;
     using image::PixelFormat;
 
-    if (name == "json_to_poi_shape") {
+    if (name == names::kPoiReader) {
         return ReaderFactory::CreatePoiTypeReaderToShape(view, data.id);
     }
-    if (name == "qsb_to_shape") {
+    if (name == names::kQsbReader) {
         const auto image =
-            view->getAssetManager()->getImageDataResource("svc/images/building.png", false);
+            view->getAssetManager()->getImageDataResource(names::kBuildingImage, false);
         return MapReaderFactory::CreateQsbTypeReaderToShape(view, image, data.id);
     }
-    if (name == "qsm_to_shape" || name == "qst_to_shape") {
+    if (name == names::kQsmReader || name == names::kQstReader) {
         return ReaderFactory::CreateQsmTypeReaderToShape(view, data.id);
     }
-    if (name == "vyr_to_shape") {
+    if (name == names::kVyrReader) {
         return MapReaderFactory::CreateVyrTypeReaderToShape(view, layer, data.id, data.type,
                                                             data.emptyColor);
     }
-    if (name == "image_to_wtm_2d_terrain_shape") {
+    if (name == names::kImageTerrainReader) {
         return MapReaderFactory::CreateImageTypeReaderToTerrainTileShape(
             view, MakeOnePixel(PixelFormat::Gray, data.emptyColor), data.id, true);
     }
-    if (name == "normal_map_to_wtm_2d_terrain_shape") {
+    if (name == names::kNormalMapTerrainReader) {
         return MapReaderFactory::CreateImageTypeReaderToTerrainTileShape(
             view, MakeOnePixel(PixelFormat::RGBA, data.emptyColor), data.id, false);
     }
