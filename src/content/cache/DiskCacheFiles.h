@@ -25,7 +25,8 @@ public:
 
     static constexpr int kSlotCount = 20;
 
-    /// Every operation takes this lock, which all disk caches share since they share the folders.
+    /// Every operation takes this lock, which all disk caches share since they share the folders:
+    /// it is against the workers of the other views' caches.
     /// It comes after the index lock.
     static std::recursive_mutex FileAccessLock;
 

@@ -31,7 +31,7 @@ enum class ChunkType : std::uint16_t {
     PolygonMesh = 2220,
 };
 
-/// What an import knows besides its bytes. It is gathered on the engine thread, which may change
+/// What an import knows besides its bytes. It is gathered on the frame thread, which may change
 /// the terrain and the styles while the import runs.
 struct ChunkOption {
     Placement placement;
