@@ -9,9 +9,12 @@
 #include "bridge/MapAppModule.h"
 #include "bridge/event/NativeConnector.h"
 #include "bridge/managers/MapCameraManager.h"
+#include "bridge/managers/MapDimScreenManager.h"
 #include "bridge/managers/MapGlobalAttributeManager.h"
 #include "bridge/managers/MapMultitouchNavigationManager.h"
+#include "bridge/managers/MapRouteManager.h"
 #include "bridge/managers/MapSystemLayerManager.h"
+#include "bridge/managers/MapVectorShapeManager.h"
 #include "bridge/managers/MapViewInfoManager.h"
 #include "common/Log.h"
 #include "content/IContentManager.h"
@@ -43,7 +46,8 @@ constexpr ManagerClass ClassOf() {
 constexpr ManagerClass kManagerClasses[] = {
     ClassOf<MapCameraManager>(),      ClassOf<MapMultitouchNavigationManager>(),
     ClassOf<MapViewInfoManager>(),    ClassOf<MapGlobalAttributeManager>(),
-    ClassOf<MapSystemLayerManager>(),
+    ClassOf<MapSystemLayerManager>(), ClassOf<MapRouteManager>(),
+    ClassOf<MapVectorShapeManager>(), ClassOf<MapDimScreenManager>(),
 };
 
 /// Null for an unknown protocol.

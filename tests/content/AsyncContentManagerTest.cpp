@@ -191,7 +191,7 @@ TEST_F(ContentManager, UnusableBodiesAreKeptInNeitherCache) {
         // The cache's worker takes its tasks in order, so after a body that is kept, the two before
         // it have been dealt with.
         const std::string temp = server.cacheDirectory() + "vectormap/cache/diskCacheFiles/temp/";
-        const std::string marker = "_marker" + std::to_string(&c - cases);
+        const std::string marker = "marker" + std::to_string(&c - cases);
         manager->loadSyncFromMemory(request("/", "byteArray"), marker, ByteArray::CopyOf(kBody));
         ASSERT_TRUE(test::waitUntil([&] { return std::filesystem::exists(temp + marker); }));
         EXPECT_FALSE(std::filesystem::exists(temp + "_a"));
@@ -328,7 +328,9 @@ TEST_F(ContentManager, ABrokenCacheOnlyMeansLoadingFromTheNetwork) {
     damaged.write("vectormap/cache/db/cache.db", std::string(8192, 'x'));
     const std::string belowAFile = damaged.write("file", "x") + "/cache";
 
-    for (const std::string& directory : {damaged.path(), belowAFile, std::string()}) {
+    // A damaged index is made anew; a cache that has no folder stays off.
+    const std::pair<std::string, int> cases[] = {{damaged.path(), 0}, {belowAFile, -1}, {"", -1}};
+    for (const auto& [directory, count] : cases) {
         const auto assets = test::makeMemoryAssets();
         server.configure(*assets);
         assets->setCacheDirectoryPath(directory);
@@ -339,7 +341,7 @@ TEST_F(ContentManager, ABrokenCacheOnlyMeansLoadingFromTheNetwork) {
 
         EXPECT_EQ(textOf(manager->loadSync(request("/a"))), kBody) << directory;
         EXPECT_EQ(reader->codes.back(), 200);
-        EXPECT_EQ(manager->getDiskCacheCount(), -1);
+        EXPECT_EQ(manager->getDiskCacheCount(), count) << directory;
     }
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <orvex/maps/Camera.h>
+#include <orvex/maps/DimScreen.h>
 #include <orvex/maps/Event.h>
 #include <orvex/maps/EventParams.h>
 #include <orvex/maps/OrvexMapEventDelegate.h>
+#include <orvex/maps/Route.h>
+#include <orvex/maps/ShapeLayer.h>
 #include <orvex/maps/ViewBase.h>
 
 #include <cstdint>
@@ -111,6 +114,11 @@ public:
     /// Changes to another of the service's configurations. The delegate hears how that went.
     void changeViewInfo(const std::string& appName, const std::string& viewInfoName);
 
+    // What the application adds.
+
+    /// The map's route layers, and the style sets of their routes.
+    const std::shared_ptr<RouteManager>& getRouteManager();
+
     // What the map shows of its own.
 
     /// Shows or hides the POIs that come with the map.
@@ -144,6 +152,14 @@ public:
     /// Makes a zoom or a turn pivot about the map's centre, wherever the fingers are.
     void lockReferencePoint(GestureType forGesture);
     void unlockReferencePoint(GestureType forGesture);
+
+    // What the host draws on the map.
+
+    /// The map's layers of polygons and polylines, and their style sets.
+    const std::shared_ptr<ShapeManager>& getShapeManager() const { return _shapeManager; }
+
+    /// The colour that the map can be dimmed with, and its highlights.
+    const std::shared_ptr<DimScreen>& dimScreen() const { return _dimScreen; }
 
     // Events. `EventHandler` says what a handler may be. Handlers are called inside a frame, before
     // the delegate, and stay until their token is disposed of.
@@ -223,6 +239,11 @@ public:
     }
 
 private:
+    friend class LanInterface;
+
+    /// Lets the parts that refer back to the map do so, once it is owned.
+    void _attach();
+
     void onViewClicked(ClickType type, const Point& point) override;
     void onTerrainClicked(ClickType type, const MapPoint& position) override;
     void onLabelItem(const std::string& labelID, const std::string& layerID, ClickType type,
@@ -256,6 +277,11 @@ private:
     const std::shared_ptr<bridge::MapGlobalAttributeManagerProtocol> _attrManager;
     const std::shared_ptr<bridge::MapViewInfoManagerProtocol> _viewInfoManager;
     const std::shared_ptr<bridge::MapSystemLayerManagerProtocol> _mapLayerManager;
+    /// Made on first use, since it refers back to the map.
+    std::shared_ptr<RouteManager> _routeManager;
+
+    const std::shared_ptr<DimScreen> _dimScreen;
+    const std::shared_ptr<ShapeManager> _shapeManager;
 
     OXEvent<ViewInteractionEventParam> _viewTappedEvent;
     OXEvent<TerrainInteractionEventParam> _terrainTappedEvent;

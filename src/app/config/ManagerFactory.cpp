@@ -12,6 +12,9 @@
 #include "app/api/map/MapSystemLayerManager.h"
 #include "app/api/map/MapViewInfoManager.h"
 #include "app/api/map/MapZoneManager.h"
+#include "app/api/route/MapRouteManager.h"
+#include "app/api/shape/DimScreen.h"
+#include "app/api/shape/MapVectorManager.h"
 #include "app/input/touch/TouchEventManager.h"
 
 namespace orvex::app::factory {
@@ -63,8 +66,20 @@ Manager CreateLayerOnOffAtTiltingManager(IAppEngine* engine, view::IRenderView* 
     return std::make_shared<api::LayerOnOffAtTiltingManager>(engine, view);
 }
 
+Manager CreateMapRouteManager(IAppEngine* engine, view::IRenderView* view) {
+    return std::make_shared<api::MapRouteManager>(engine, view);
+}
+
 Manager CreateMapZoneManager(IAppEngine* engine, view::IRenderView* view) {
     return std::make_shared<api::MapZoneManager>(engine, view);
+}
+
+Manager CreateMapVectorManager(IAppEngine* engine, view::IRenderView* view) {
+    return std::make_shared<api::MapVectorManager>(engine, view);
+}
+
+Manager CreateMapDimScreenManager(IAppEngine* engine, view::IRenderView* view) {
+    return std::make_shared<api::MapDimScreenManager>(engine, view);
 }
 
 }  // namespace orvex::app::factory

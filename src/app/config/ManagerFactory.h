@@ -20,6 +20,9 @@ Manager CreateMapCameraManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateMapObjectSelectionManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateObjectSelectionManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateLayerOnOffAtTiltingManager(IAppEngine* engine, view::IRenderView* view);
+Manager CreateMapRouteManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateMapZoneManager(IAppEngine* engine, view::IRenderView* view);
+Manager CreateMapVectorManager(IAppEngine* engine, view::IRenderView* view);
+Manager CreateMapDimScreenManager(IAppEngine* engine, view::IRenderView* view);
 
 }  // namespace orvex::app::factory

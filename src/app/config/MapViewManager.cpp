@@ -141,6 +141,9 @@ void MapViewManager::_buildInteration() {
     _addAndEnable(factory::CreateMapObjectSelectionManager(_engine, _view));
     _addAndEnable(factory::CreateMapCameraManager(_engine, _view));
     _addAndEnable(factory::CreateLayerOnOffAtTiltingManager(_engine, _view));
+    _addAndEnable(factory::CreateMapVectorManager(_engine, _view));
+    _addAndEnable(factory::CreateMapDimScreenManager(_engine, _view));
+    _addAndEnable(factory::CreateMapRouteManager(_engine, _view));
     _addAndEnable(factory::CreateMapZoneManager(_engine, _view));
 }
 

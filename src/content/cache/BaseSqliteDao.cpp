@@ -24,6 +24,11 @@ constexpr const char* kNewFileSettings =
     "PRAGMA encoding = \"UTF-8\";";
 constexpr const char* kJournalSetting = "PRAGMA journal_mode=WAL;";
 
+bool isDamage(int code) {
+    const int primary = code & 0xff;  // The extended codes keep the primary one in their low byte.
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
 bool isEmptyFile(const std::string& path) {
     std::error_code error;
     return std::filesystem::file_size(path, error) == 0;
@@ -58,7 +63,7 @@ bool BaseSqliteDao::_open() {
     }
 
     const std::string path = getDbPath();
-    int code = sqlite3_open_v2(path.c_str(), &_connection, kOpenFlags, nullptr);
+    int code = _observe(sqlite3_open_v2(path.c_str(), &_connection, kOpenFlags, nullptr));
     if (code == SQLITE_OK && isEmptyFile(path)) {
         code = _execute(kNewFileSettings);
     }
@@ -111,7 +116,14 @@ bool BaseSqliteDao::_createCopyOfDatabase(bool overwrite) {
 }
 
 int BaseSqliteDao::_execute(const char* sql) {
-    return sqlite3_exec(_connection, sql, nullptr, nullptr, nullptr);
+    return _observe(sqlite3_exec(_connection, sql, nullptr, nullptr, nullptr));
+}
+
+int BaseSqliteDao::_observe(int code) {
+    if (isDamage(code) && _damageCode == 0) {
+        _damageCode = code;
+    }
+    return code;
 }
 
 const char* BaseSqliteDao::_getMessage() const {
@@ -119,10 +131,16 @@ const char* BaseSqliteDao::_getMessage() const {
 }
 
 void BaseSqliteDao::_logError(const char* message, int code) const {
+    if (isDamage(code)) {
+        return;
+    }
     common::log2Error(kSqliteTag, "%s[%d]: message='%s'.", message, code, _getMessage());
 }
 
 void BaseSqliteDao::_logErrorOnPrepareStatement(int code) const {
+    if (isDamage(code)) {
+        return;
+    }
     common::log2Error(kSqliteTag, "failed to prepare statement(%d). [%s]", code, _getMessage());
 }
 

@@ -45,7 +45,14 @@ protected:
     /// Runs statements that take no parameters, and returns SQLite's result code.
     int _execute(const char* sql);
 
-    /// What SQLite says of the last failure.
+    /// Passes a result code through, and remembers it when it says that the file is damaged.
+    int _observe(int code);
+    bool _isDamaged() const { return _damageCode != 0; }
+    int _getDamageCode() const { return _damageCode; }
+    void _forgetDamage() { _damageCode = 0; }
+
+    /// What SQLite says of the last failure. Failures that say the file is damaged are not logged
+    /// here: whoever mends the file says so once.
     const char* _getMessage() const;
     void _logError(const char* message, int code) const;
     void _logErrorOnPrepareStatement(int code) const;
@@ -56,6 +63,7 @@ private:
     std::string _dbFileName;
     std::string _resourceDirectory;
     sqlite3* _connection = nullptr;
+    int _damageCode = 0;
 };
 
 }  // namespace orvex::content::cache

@@ -1,5 +1,8 @@
 #include "content/cache/DiskCache.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <exception>
 #include <future>
 #include <utility>
@@ -33,11 +36,13 @@ constexpr double kOverLimitShare = 0.2;
 /// Of the short-term rows, removed when space is short.
 constexpr double kLowSpaceShare = 0.3;
 
+/// A clean-up sweeps the folders for files that no row names, unless a sweep ended this many
+/// seconds ago. Such files come only from a process that stopped half-way, which the sweep at the
+/// start deals with, so this is a backstop that need not run often.
+constexpr std::int64_t kSweepInterval = 600;
+
 /// Of the buffer, filled at the start; the rest is room for what this run will use.
 constexpr double kBufferFillShare = 0.8;
-
-/// The index has a column for it, but the cache is bounded by count.
-constexpr std::int64_t kUnknownSize = 0;
 
 std::size_t bufferCapacity(DiskCacheSpec size) {
     constexpr std::size_t kLow = 2500;
@@ -74,6 +79,11 @@ DiskCache::DiskCache(const std::string& cacheDirectory, const std::string& rootP
     ++InstanceCount;
     _isInitialized = _initialize(cacheDirectory, rootPath);
     _worker.start();
+    if (_isInitialized && InstanceCount == 1) {
+        // A process that was killed may have left bodies that no row names.
+        _isSweeping = true;
+        _post([this] { _sweep(0); });
+    }
 }
 
 DiskCache::~DiskCache() {
@@ -174,13 +184,18 @@ std::string DiskCache::getTempFilePath(const std::string& key) const {
     return _files.getTempFilePath(key);
 }
 
-std::string DiskCache::getFilePath(const std::string& key, int slot, DiskCacheType type) const {
-    return _files.getFilePath(key, type, DiskCacheFiles::GetDir(slot, type));
+std::string DiskCache::getFilePath(const std::string& key, int slot, DiskCacheType type,
+                                   std::uint32_t checksum) const {
+    return getFilePath(key, type, DiskCacheFiles::GetDir(slot, type), checksum);
 }
 
 std::string DiskCache::getFilePath(const std::string& key, DiskCacheType type,
-                                   const std::string& dir) const {
-    return _files.getFilePath(key, type, dir);
+                                   const std::string& dir, std::uint32_t checksum) const {
+    DiskCacheItem item;
+    item.type = type;
+    item.dir = dir;
+    item.checksum = checksum;
+    return _files.getFilePath(key, item);
 }
 
 bool DiskCache::_initialize(const std::string& cacheDirectory, const std::string& rootPath) {
@@ -209,6 +224,9 @@ bool DiskCache::_initialize(const std::string& cacheDirectory, const std::string
     if (!_dao->initializeDb()) {
         log2Error(kCoreTag, "Diskcache db initialize failed");
         return false;
+    }
+    if (_dao->takeMadeAnew()) {
+        _files.removeStored();  // No row names them any more.
     }
     _initBuffer();
     log2Info(kCoreTag, "DiskCache initialized");
@@ -248,7 +266,7 @@ std::optional<DiskCacheItem> DiskCache::_getBuffer(const std::string& key) {
     if (!item) {
         return std::nullopt;
     }
-    item->data = _files.read(key, item->type, item->dir);
+    item->data = _files.read(key, *item);
     if (!item->data) {
         // Another instance may just have moved the body, so the row gets its own chance.
         _buffer.remove(key);
@@ -260,10 +278,12 @@ std::optional<DiskCacheItem> DiskCache::_getBuffer(const std::string& key) {
 std::optional<DiskCacheItem> DiskCache::_getIndexed(const std::string& key) {
     auto item = _dao->selectByKey(key);
     if (!item) {
+        _healIfDamaged();
         return std::nullopt;
     }
-    item->data = _files.read(key, item->type, item->dir);
+    item->data = _files.read(key, *item);
     if (!item->data) {
+        // Missing, cut or changed: the row goes, and the key is fetched again.
         const std::lock_guard lock(_pendingMutex);
         _pending.deletions.insert(key);
         return std::nullopt;
@@ -332,6 +352,7 @@ void DiskCache::_guardFreeSpace() {
                  static_cast<unsigned long>(*freeBytes));
         const std::int32_t rows = _dao->getCacheEntitiesCount(DiskCacheType::ShortTerm);
         _reduceCacheData(shareOf(rows, kLowSpaceShare), DiskCacheType::ShortTerm);
+        _healIfDamaged();
     }
 }
 
@@ -347,6 +368,7 @@ void DiskCache::_executeTransactionIfNeed() {
 void DiskCache::_executeTransaction() {
     const auto indexLock = _dao->acquireLock();
     if (!_dao->beginTransaction()) {
+        _healIfDamaged();
         return;
     }
 
@@ -355,30 +377,34 @@ void DiskCache::_executeTransaction() {
         const std::lock_guard lock(_pendingMutex);
         std::swap(changes, _pending);
     }
-    _writeDeletions(changes.deletions);
-    _writeAdditions(changes.additions);
-    _writeAccessTimes(changes.accessTimes);
+    Commit commit;
+    // So that recording what has been written cannot throw once it has been written.
+    const std::size_t entries = changes.deletions.size() + changes.additions.size();
+    commit.newFiles.reserve(entries);
+    commit.oldFiles.reserve(entries);
+    commit.stored.reserve(entries);
+    commit.deleted.reserve(entries);
 
-    if (!_dao->commitTransaction()) {
-        // No row names the new files now, so no clean-up would ever find them.
-        log2Info(kCacheTag, "Rollback transaction.");
-        for (const auto& [key, item] : changes.additions) {
-            _buffer.remove(key);
-            _files.remove(key, item.type, item.dir);
-        }
-        return;
+    _writeDeletions(changes.deletions, commit);
+    _writeAdditions(changes.additions, commit);
+    _writeAccessTimes(changes.accessTimes);
+    const bool holds = _dao->commitTransaction();
+    _finishCommit(commit, holds);
+    if (holds) {
+        _clearCacheIfExceedMaxSize(DiskCacheType::ShortTerm);
+        _clearCacheIfExceedMaxSize(DiskCacheType::LongTerm);
     }
-    _clearCacheIfExceedMaxSize(DiskCacheType::ShortTerm);
-    _clearCacheIfExceedMaxSize(DiskCacheType::LongTerm);
+    _healIfDamaged();
 }
 
-void DiskCache::_writeDeletions(const std::set<std::string>& keys) {
+void DiskCache::_writeDeletions(const std::set<std::string>& keys, Commit& commit) {
     for (const std::string& key : keys) {
         try {
             // Another instance may have stored the key again since its file was missed.
             const auto row = _dao->selectByKey(key);
-            if (row && !_files.read(key, row->type, row->dir)) {
-                _deleteRow(key);
+            if (row && !_files.read(key, *row) && _deleteRow(key)) {
+                commit.oldFiles.push_back(_files.getFilePath(key, *row));
+                commit.deleted.push_back(key);
             }
         } catch (const std::exception&) {
             log2Info(kCoreTag, "No Data entry cleanup failed");
@@ -387,24 +413,25 @@ void DiskCache::_writeDeletions(const std::set<std::string>& keys) {
 }
 
 /// Leaves in `additions` those that were stored.
-void DiskCache::_writeAdditions(Items& additions) {
+void DiskCache::_writeAdditions(Items& additions, Commit& commit) {
     SqliteStatement insert;
     _dao->prepareStatement(insert, query::INSERT_OR_REPLACE_QUERY);  // If not, each entry fails.
     for (auto entry = additions.begin(); entry != additions.end();) {
         bool isStored = false;
         try {
-            isStored = _writeAddition(insert, entry->first, entry->second);
+            isStored = _writeAddition(insert, entry->first, entry->second, commit);
         } catch (const std::exception&) {
-            // Whatever threw, the entry must not outlive the batch half-written.
+            // Nothing throws once the row is written, so no row names what this left. A body that
+            // it may have moved into place is swept away later.
             log2Info(kCacheTag, "Cache confirm failed");
-            _discardAddition(entry->first, entry->second);
+            _files.removeTemp(entry->first);
         }
         entry = isStored ? std::next(entry) : additions.erase(entry);
     }
 }
 
-bool DiskCache::_writeAddition(SqliteStatement& insert, const std::string& key,
-                               DiskCacheItem& item) {
+bool DiskCache::_writeAddition(SqliteStatement& insert, const std::string& key, DiskCacheItem& item,
+                               Commit& commit) {
     // A later download of the key, which nobody has confirmed, may have replaced the file.
     const std::lock_guard fileLock(DiskCacheFiles::FileAccessLock);
     if (!_files.isTemp(key, *item.data)) {
@@ -412,33 +439,36 @@ bool DiskCache::_writeAddition(SqliteStatement& insert, const std::string& key,
         return false;
     }
 
+    item.size = item.data->getLength();
+    item.checksum = DiskCacheFiles::Checksum(*item.data);
     item.dir = DiskCacheFiles::GetDir(DiskCacheFiles::NextSlot(), item.type);
-    if (!_dao->insertOrUpdate(insert, key, kUnknownSize, item)) {
-        log2Info(kCacheTag, "Insert or update cache failed.");
+    const std::string path = _files.getFilePath(key, item);
+    // The body that the key's row names until the commit. The same name holds the same bytes.
+    const auto old = _dao->selectByKey(key);
+    const std::string oldPath = old ? _files.getFilePath(key, *old) : std::string();
+
+    if (path == oldPath && _files.holds(path, *item.data)) {
+        // Renaming over it would gain nothing, and some file systems write a replaced file out at
+        // once.
         _files.removeTemp(key);
-        return false;
-    }
-    if (!_files.store(key, item.type, item.dir)) {
+    } else if (!_files.store(key, item)) {
         log2Debug(kCacheTag, "File move failed");
         _files.removeTemp(key);
-        _buffer.remove(key);
-        _deleteRow(key);
         return false;
     }
-    _buffer.add(key, item);
-    return true;
-}
-
-void DiskCache::_discardAddition(const std::string& key, const DiskCacheItem& item) {
-    try {
-        const std::lock_guard fileLock(DiskCacheFiles::FileAccessLock);
-        _files.removeTemp(key);
-        _files.remove(key, item.type, item.dir);
-        _buffer.remove(key);
-        _deleteRow(key);
-    } catch (const std::exception&) {
-        // What is left names a missing file at worst, which a later look-up heals.
+    if (!_dao->insertOrUpdate(insert, key, static_cast<std::int64_t>(item.size), item)) {
+        log2Info(kCacheTag, "Insert or update cache failed.");
+        if (path != oldPath) {
+            _files.removeFile(path);
+        }
+        return false;
     }
+    commit.newFiles.push_back(path);
+    if (!oldPath.empty() && oldPath != path) {
+        commit.oldFiles.push_back(oldPath);
+    }
+    commit.stored.emplace_back(key, item);
+    return true;
 }
 
 void DiskCache::_writeAccessTimes(const Items& accessTimes) {
@@ -454,11 +484,41 @@ void DiskCache::_writeAccessTimes(const Items& accessTimes) {
     }
 }
 
-void DiskCache::_deleteRow(const std::string& key) {
+bool DiskCache::_deleteRow(const std::string& key) {
     SqliteStatement statement;
     if (!_dao->prepareStatement(statement, query::DELETE_BY_KEY_QUERY) ||
         !_dao->deleteEntity(statement, key)) {
         log2Debug(kCoreTag, "Delete no data entry failed.");
+        return false;
+    }
+    return true;
+}
+
+void DiskCache::_finishCommit(const Commit& commit, bool holds) {
+    // A file may be both new and old: a body written again under the name that it had.
+    const auto isIn = [](const std::vector<std::string>& paths, const std::string& path) {
+        return std::ranges::find(paths, path) != paths.end();
+    };
+    const std::lock_guard fileLock(DiskCacheFiles::FileAccessLock);
+    if (!holds) {
+        log2Info(kCacheTag, "Rollback transaction.");
+        for (const std::string& path : commit.newFiles) {
+            if (!isIn(commit.oldFiles, path)) {
+                _files.removeFile(path);
+            }
+        }
+        return;
+    }
+    for (const std::string& path : commit.oldFiles) {
+        if (!isIn(commit.newFiles, path)) {
+            _files.removeFile(path);
+        }
+    }
+    for (const std::string& key : commit.deleted) {
+        _buffer.remove(key);
+    }
+    for (const auto& [key, item] : commit.stored) {
+        _buffer.add(key, item);
     }
 }
 
@@ -479,10 +539,69 @@ void DiskCache::_reduceCacheData(std::int32_t count, DiskCacheType type) {
         return;
     }
     log2Info(kCoreTag, "Reduce disk cache");
-    for (const auto& entity : oldest.getEntities()) {
-        _files.remove(entity->getKey(), entity->getType(), entity->getDir());
+    if (_dao->deleteEntities(oldest)) {
+        const std::lock_guard fileLock(DiskCacheFiles::FileAccessLock);
+        for (const auto& entity : oldest.getEntities()) {
+            DiskCacheItem item;
+            item.type = entity->getType();
+            item.dir = entity->getDir();
+            item.checksum = entity->getChecksum();
+            _files.remove(entity->getKey(), item);
+        }
     }
-    _dao->deleteEntities(oldest);
+    const std::int64_t now = base::toolkit::WallTime::GetCurrentTimeT();
+    if (now - _lastSweepEnd >= kSweepInterval && !_isSweeping.exchange(true)) {
+        _post([this] { _sweep(0); });
+    }
+}
+
+void DiskCache::_sweep(int folder) {
+    // Each lock is held for this many files at most.
+    constexpr std::size_t kBatch = 256;
+
+    const std::vector<std::string> names = _files.listFolder(folder);
+    for (std::size_t first = 0; first < names.size(); first += kBatch) {
+        // Under the index lock no commit is half done, so a file is either named by a row or by
+        // none for good.
+        const auto indexLock = _dao->acquireLock();
+        const std::lock_guard fileLock(DiskCacheFiles::FileAccessLock);
+        for (std::size_t i = first; i < std::min(names.size(), first + kBatch); ++i) {
+            if (!_isNamedByRow(folder, names[i])) {
+                _files.removeFile(_files.getFolderPath(folder) + names[i]);
+            }
+        }
+    }
+    if (folder + 1 < DiskCacheFiles::kBodyFolderCount) {
+        _post([this, folder] { _sweep(folder + 1); });
+    } else {
+        _lastSweepEnd = base::toolkit::WallTime::GetCurrentTimeT();
+        _isSweeping = false;
+    }
+}
+
+bool DiskCache::_isNamedByRow(int folder, const std::string& name) {
+    const auto key = DiskCacheFiles::GetKey(name);
+    if (!key) {
+        return false;
+    }
+    int code = 0;
+    const auto row = _dao->selectByKey(*key, &code);
+    if (!row) {
+        return code != SQLITE_DONE;  // When the index cannot say, the file stays.
+    }
+    return _files.getFilePath(*key, *row) == _files.getFolderPath(folder) + name;
+}
+
+void DiskCache::_healIfDamaged() {
+    const auto indexLock = _dao->acquireLock();
+    if (!_dao->remakeIfDamaged()) {
+        return;
+    }
+    _dao->takeMadeAnew();
+    _files.removeStored();
+    _buffer.clear();
+    const std::lock_guard lock(_pendingMutex);
+    _pending.deletions.clear();
 }
 
 }  // namespace orvex::content::cache

@@ -9,6 +9,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/invoke/AsyncInvokableWorker.h"
 #include "base/object/ObjectBase.h"
@@ -26,6 +28,11 @@ class SqliteStatement;
 /// A body is first a temporary file. Once a reader has made sense of it, it is confirmed and joins
 /// the pending changes, which are committed together in one transaction when there are enough of
 /// them. So an unusable body is never served twice, and the index is written rarely.
+///
+/// Whenever the process stops, what was committed stays: a row is written only once its file is in
+/// place, and a file is removed only once no committed row names it. Files that no row names are
+/// swept away at the start. A body is served only if its length and checksum are those of its row,
+/// and an index that SQLite finds damaged is made anew, empty, with the bodies.
 ///
 /// Each content manager has its own, all on the same folders and index. Writing happens on the
 /// cache's own worker. Any thread may call it, except while it is being released. A cache that
@@ -81,9 +88,11 @@ public:
     bool usingCompactCacheStorage() const { return _isCompact; }
 
     std::string getTempFilePath(const std::string& key) const;
-    std::string getFilePath(const std::string& key, int slot, DiskCacheType type) const;
-    std::string getFilePath(const std::string& key, DiskCacheType type,
-                            const std::string& dir) const;
+    /// Where the body of the key with this checksum lies.
+    std::string getFilePath(const std::string& key, int slot, DiskCacheType type,
+                            std::uint32_t checksum) const;
+    std::string getFilePath(const std::string& key, DiskCacheType type, const std::string& dir,
+                            std::uint32_t checksum) const;
 
 private:
     using Items = std::map<std::string, DiskCacheItem>;
@@ -95,6 +104,17 @@ private:
         Items accessTimes;
 
         std::size_t size() const;
+    };
+
+    /// What a commit does to the files, which waits until it is known whether the commit holds.
+    struct Commit {
+        /// The files of rows that it writes: removed if it does not hold.
+        std::vector<std::string> newFiles;
+        /// The files of rows that it replaces or deletes: removed if it holds.
+        std::vector<std::string> oldFiles;
+        /// What the buffer learns if it holds.
+        std::vector<std::pair<std::string, DiskCacheItem>> stored;
+        std::vector<std::string> deleted;
     };
 
     static std::atomic<int> InstanceCount;
@@ -117,17 +137,24 @@ private:
     void _executeTransactionIfNeed();
 
     void _executeTransaction();
-    void _writeDeletions(const std::set<std::string>& keys);
-    void _writeAdditions(Items& additions);
-    bool _writeAddition(SqliteStatement& insert, const std::string& key, DiskCacheItem& item);
-    /// Removes all that a failed addition may have left: temporary file, body, row and buffer
-    /// entry.
-    void _discardAddition(const std::string& key, const DiskCacheItem& item);
+    void _writeDeletions(const std::set<std::string>& keys, Commit& commit);
+    void _writeAdditions(Items& additions, Commit& commit);
+    bool _writeAddition(SqliteStatement& insert, const std::string& key, DiskCacheItem& item,
+                        Commit& commit);
     void _writeAccessTimes(const Items& accessTimes);
-    void _deleteRow(const std::string& key);
+    bool _deleteRow(const std::string& key);
+    void _finishCommit(const Commit& commit, bool holds);
 
     void _clearCacheIfExceedMaxSize(DiskCacheType type);
     void _reduceCacheData(std::int32_t count, DiskCacheType type);
+
+    /// Removes the files of one folder that no row names, and goes on with the next folder in a
+    /// later task, so that other work is never held up for long.
+    void _sweep(int folder);
+    bool _isNamedByRow(int folder, const std::string& name);
+
+    /// Makes the index anew, and forgets every stored body, once SQLite has found it damaged.
+    void _healIfDamaged();
 
     const DiskCacheFiles _files;
     DiskCacheBuffer _buffer;
@@ -144,6 +171,11 @@ private:
     /// and the frame thread leave here. Nothing else is locked while this is held.
     mutable std::mutex _pendingMutex;
     Changes _pending;
+
+    /// Whether a sweep is under way.
+    std::atomic<bool> _isSweeping = false;
+    /// Seconds since the epoch.
+    std::atomic<std::int64_t> _lastSweepEnd = 0;
 
     base::invoke::AsyncInvokableWorker _worker{/*runPendingOnStop=*/false};
 };

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "base/io/file/File.h"
 #include "common/Log.h"
@@ -33,6 +34,15 @@ int runInsert(SqliteStatement& statement, const std::string& key, std::int64_t s
                          item.maxAge);
 }
 
+/// The columns that follow `first` in a row: size, then checksum.
+void readBodyColumns(const SqliteStatement& row, int first, DiskCacheItem& item) {
+    item.size = static_cast<std::uint64_t>(row.getInteger(first));
+    item.checksum = static_cast<std::uint32_t>(row.getInteger(first + 1));
+}
+
+/// The files that make up a database in WAL mode.
+constexpr const char* kFileSuffixes[] = {"", "-wal", "-shm"};
+
 }  // namespace
 
 std::weak_ptr<DiskCacheDao> DiskCacheDao::_Instance;
@@ -58,7 +68,25 @@ DiskCacheDao::~DiskCacheDao() {
 
 bool DiskCacheDao::initializeDb() {
     const auto lock = acquireLock();
-    return BaseSqliteDao::initializeDb();
+    const bool wasOpen = _isOpen();
+    // A damaged file may open without complaint, and fail only when a page that it lost is read.
+    const bool opened = BaseSqliteDao::initializeDb() && (wasOpen || _passesQuickCheck());
+    return opened || (_isDamaged() && _remake());
+}
+
+bool DiskCacheDao::isDamaged() {
+    const auto lock = acquireLock();
+    return _isDamaged();
+}
+
+bool DiskCacheDao::remakeIfDamaged() {
+    const auto lock = acquireLock();
+    return _isDamaged() && _remake();
+}
+
+bool DiskCacheDao::takeMadeAnew() {
+    const auto lock = acquireLock();
+    return std::exchange(_isMadeAnew, false);
 }
 
 bool DiskCacheDao::close() {
@@ -108,7 +136,7 @@ bool DiskCacheDao::prepareStatement(SqliteStatement& statement, const char* sql)
     if (!_isOpen()) {
         return false;
     }
-    const int code = statement.prepare(_getConnection(), sql);
+    const int code = _observe(statement.prepare(_getConnection(), sql));
     if (code != SQLITE_OK) {
         _logErrorOnPrepareStatement(code);
     }
@@ -117,17 +145,27 @@ bool DiskCacheDao::prepareStatement(SqliteStatement& statement, const char* sql)
 
 bool DiskCacheDao::insertOrUpdate(SqliteStatement& statement, const std::string& key,
                                   std::int64_t size, const DiskCacheItem& item) {
-    return _isOpen() && _isDone(runInsert(statement, key, size, item), "Failed to insert");
+    return _isInTransaction() &&
+           _isDone(_observe(statement.run(key, item.dir, size, item.atime, item.ctime,
+                                          toColumn(item.type), item.maxAge,
+                                          std::int64_t{item.checksum})),
+                   "Failed to insert");
 }
 
 bool DiskCacheDao::updateAccessTime(SqliteStatement& statement, const std::string& key,
                                     std::int64_t atime) {
-    return _isOpen() && !key.empty() &&
-           _isDone(statement.run(atime, key), "failed to update access time");
+    return _isInTransaction() && !key.empty() &&
+           _isDone(_observe(statement.run(atime, key)), "failed to update access time");
 }
 
 bool DiskCacheDao::deleteEntity(SqliteStatement& statement, const std::string& key) {
-    return _isOpen() && _isDone(statement.run(key), "failed to delete");
+    return _isInTransaction() && _isDone(_observe(statement.run(key)), "failed to delete");
+}
+
+bool DiskCacheDao::_isInTransaction() const {
+    // SQLite ends a transaction by itself on some failures, such as a full disk. What followed
+    // would then be committed one statement at a time, before the files that it names are in place.
+    return _isOpen() && sqlite3_get_autocommit(_getConnection()) == 0;
 }
 
 template <class Parameter>
@@ -138,7 +176,7 @@ std::int64_t DiskCacheDao::_selectInteger(const char* sql, const Parameter& para
     if (!prepareStatement(statement, sql)) {
         return kError;
     }
-    switch (statement.run(parameter)) {
+    switch (_observe(statement.run(parameter))) {
         case SQLITE_ROW:
             return statement.getInteger(0);
         case SQLITE_DONE:
@@ -161,22 +199,28 @@ std::int32_t DiskCacheDao::getCacheEntitiesCount(DiskCacheType type) {
         _selectInteger(query::ENTITYCOUNT_QUERY, toColumn(type), kError));
 }
 
-std::optional<DiskCacheItem> DiskCacheDao::selectByKey(const std::string& key) {
-    enum Column { Atime, Ctime, MaxAge, Type, Dir };
+std::optional<DiskCacheItem> DiskCacheDao::selectByKey(const std::string& key, int* code) {
+    enum Column { Atime, Ctime, MaxAge, Type, Dir, Size };
 
     const auto lock = acquireLock();
     SqliteStatement row;
-    if (!prepareStatement(row, query::SELECT_BY_KEY_QUERY) || row.run(key) != SQLITE_ROW) {
+    const int result =
+        prepareStatement(row, query::SELECT_BY_KEY_QUERY) ? _observe(row.run(key)) : SQLITE_ERROR;
+    if (code) {
+        *code = result;
+    }
+    if (result != SQLITE_ROW) {
         return std::nullopt;
     }
-    return DiskCacheItem(row.getInteger(Ctime), row.getInteger(Atime), row.getInteger(MaxAge),
-                         static_cast<DiskCacheType>(row.getInteger(Type)), row.getText(Dir),
-                         nullptr);
+    DiskCacheItem item(row.getInteger(Ctime), row.getInteger(Atime), row.getInteger(MaxAge),
+                       static_cast<DiskCacheType>(row.getInteger(Type)), row.getText(Dir), nullptr);
+    readBodyColumns(row, Size, item);
+    return item;
 }
 
 DiskCacheEntityList DiskCacheDao::selectCleaningList(std::int32_t offset, std::int32_t count,
                                                      DiskCacheType type) {
-    enum Column { Key, Dir, Size, Atime, Ctime, Type };
+    enum Column { Key, Dir, Size, Atime, Ctime, Type, Checksum };
 
     const auto lock = acquireLock();
     DiskCacheEntityList list;
@@ -184,7 +228,8 @@ DiskCacheEntityList DiskCacheDao::selectCleaningList(std::int32_t offset, std::i
     if (!prepareStatement(row, query::CLEANINGLIST_QUERY)) {
         return list;
     }
-    for (int code = row.run(toColumn(type), offset, count); code == SQLITE_ROW; code = row.step()) {
+    for (int code = _observe(row.run(toColumn(type), offset, count)); code == SQLITE_ROW;
+         code = _observe(row.step())) {
         auto entity = std::make_shared<DiskCacheEntity>();
         entity->setKey(row.getText(Key));
         entity->setDir(row.getText(Dir));
@@ -192,13 +237,14 @@ DiskCacheEntityList DiskCacheDao::selectCleaningList(std::int32_t offset, std::i
         entity->setAtime(row.getInteger(Atime));
         entity->setCtime(row.getInteger(Ctime));
         entity->setType(static_cast<DiskCacheType>(row.getInteger(Type)));
+        entity->setChecksum(static_cast<std::uint32_t>(row.getInteger(Checksum)));
         list.addEntity(std::move(entity));
     }
     return list;
 }
 
 DiskCacheDao::KeyedItems DiskCacheDao::selectFillBufferList(std::int32_t count) {
-    enum Column { Key, Ctime, Atime, MaxAge, Dir };
+    enum Column { Key, Ctime, Atime, MaxAge, Dir, Size };
     constexpr DiskCacheType kType = DiskCacheType::ShortTerm;
 
     const auto lock = acquireLock();
@@ -207,10 +253,12 @@ DiskCacheDao::KeyedItems DiskCacheDao::selectFillBufferList(std::int32_t count) 
     if (!prepareStatement(row, query::FILL_BUFFER_QUERY)) {
         return items;
     }
-    for (int code = row.run(toColumn(kType), 0, count); code == SQLITE_ROW; code = row.step()) {
-        items.emplace_back(row.getText(Key),
-                           DiskCacheItem(row.getInteger(Ctime), row.getInteger(Atime),
-                                         row.getInteger(MaxAge), kType, row.getText(Dir), nullptr));
+    for (int code = _observe(row.run(toColumn(kType), 0, count)); code == SQLITE_ROW;
+         code = _observe(row.step())) {
+        DiskCacheItem item(row.getInteger(Ctime), row.getInteger(Atime), row.getInteger(MaxAge),
+                           kType, row.getText(Dir), nullptr);
+        readBodyColumns(row, Size, item);
+        items.emplace_back(row.getText(Key), std::move(item));
     }
     std::ranges::reverse(items);
     return items;
@@ -233,7 +281,7 @@ std::int64_t DiskCacheDao::insertEntity(const std::string& key, std::int64_t siz
                                         const DiskCacheItem& item) {
     const auto lock = acquireLock();
     const bool inserted = _transact(query::INSERT_QUERY, [&](SqliteStatement& statement) {
-        return _isDone(runInsert(statement, key, size, item), "failed to insert");
+        return _isDone(_observe(runInsert(statement, key, size, item)), "failed to insert");
     });
     return inserted ? sqlite3_last_insert_rowid(_getConnection()) : 0;
 }
@@ -241,8 +289,9 @@ std::int64_t DiskCacheDao::insertEntity(const std::string& key, std::int64_t siz
 bool DiskCacheDao::updateEntity(const std::string& key, std::int64_t size,
                                 const DiskCacheItem& item) {
     return _transact(query::UPDATE_QUERY, [&](SqliteStatement& statement) {
-        return _isDone(statement.run(item.dir, size, item.atime, item.ctime, item.maxAge, key),
-                       "failed to update");
+        return _isDone(
+            _observe(statement.run(item.dir, size, item.atime, item.ctime, item.maxAge, key)),
+            "failed to update");
     });
 }
 
@@ -250,7 +299,7 @@ bool DiskCacheDao::updateEntitySize(const std::string& key, std::int64_t size) {
     const auto lock = acquireLock();
     SqliteStatement statement;
     return prepareStatement(statement, query::UPDATE_SIZE_QUERY) &&
-           _isDone(statement.run(size, key), "failed to update");
+           _isDone(_observe(statement.run(size, key)), "failed to update");
 }
 
 bool DiskCacheDao::deleteEntities(const DiskCacheEntityList& entities) {
@@ -289,19 +338,23 @@ bool DiskCacheDao::_createTable() {
 
 DiskCacheDao::Schema DiskCacheDao::_checkSchema() {
     SqliteStatement statement;
-    if (const int code = statement.prepare(_getConnection(), query::CHECK_TABLE);
+    if (const int code = _observe(statement.prepare(_getConnection(), query::CHECK_TABLE));
         code != SQLITE_OK) {
         _logError("DB check failed!", code);
         return Schema::Unreadable;
     }
-    if (statement.run() != SQLITE_ROW) {
-        return Schema::Outdated;
+    if (const int code = _observe(statement.run()); code != SQLITE_ROW) {
+        return _isDamaged() ? Schema::Unreadable : Schema::Outdated;
     }
     if (!prepareStatement(statement, query::CHECK_TABLE_SCHEME_VERSION)) {
         return Schema::Unreadable;
     }
+    const int code = _observe(statement.run());
+    if (_isDamaged()) {
+        return Schema::Unreadable;
+    }
     const bool isOtherVersion =
-        statement.run() == SQLITE_ROW && statement.getInteger(0) != query::kSchemaVersion;
+        code == SQLITE_ROW && statement.getInteger(0) != query::kSchemaVersion;
     return isOtherVersion ? Schema::Outdated : Schema::Current;
 }
 
@@ -328,7 +381,40 @@ bool DiskCacheDao::_rebuildTables() {
         return false;
     }
     log2Info(kSchemaTag, "Table created.");
+    _isMadeAnew = true;
     return true;
+}
+
+bool DiskCacheDao::_passesQuickCheck() {
+    int code = SQLITE_ERROR;
+    std::string first;
+    if (SqliteStatement statement; prepareStatement(statement, query::QUICK_CHECK)) {
+        code = _observe(statement.run());
+        first = code == SQLITE_ROW ? statement.getText(0) : "";
+    }
+    // One row "ok" when all is well, otherwise a row for each fault.
+    if (code == SQLITE_ROW && first == "ok") {
+        return true;
+    }
+    if (code == SQLITE_ROW) {
+        _observe(SQLITE_CORRUPT);
+    }
+    _close();
+    return false;
+}
+
+bool DiskCacheDao::_remake() {
+    log2Error(kSqliteTag, "Disk cache index is damaged [%d]; it is made anew.", _getDamageCode());
+    _close();
+    const std::string path = getDbPath();
+    for (const char* suffix : kFileSuffixes) {
+        std::error_code ignored;
+        std::filesystem::remove(path + suffix, ignored);
+    }
+    _forgetDamage();
+    // Bodies stored under the old index are now named by no row.
+    _isMadeAnew = true;
+    return BaseSqliteDao::initializeDb();
 }
 
 bool DiskCacheDao::_isDone(int code, const char* failure) const {
@@ -344,7 +430,7 @@ bool DiskCacheDao::_endTransaction(const char* sql, const char* verb) {
         return false;
     }
     const int code = _execute(sql);
-    if (code != SQLITE_OK) {
+    if (code != SQLITE_OK && !_isDamaged()) {
         log2Error(kCoreTag, "Failed to %s transaction! [%s//%d]", verb, _getMessage(), code);
     }
     return code == SQLITE_OK;

@@ -30,8 +30,16 @@ public:
     /// Also empties the temporary directory: nobody is left to confirm what lies there.
     ~DiskCacheDao() override;
 
-    /// An index of another schema version is rebuilt empty.
+    /// An index of another schema version is rebuilt empty. One that is damaged is made anew.
     bool initializeDb() override;
+
+    /// Whether SQLite has said that the file is damaged since it was last made.
+    bool isDamaged();
+    /// Replaces a damaged file by an empty index; true when it did.
+    bool remakeIfDamaged();
+    /// Whether the index has been made empty since the last call, so that no row names any of the
+    /// bodies stored before.
+    bool takeMadeAnew();
     bool close() override;
 
     /// Takes the index lock, which is recursive, for as long as the result lives.
@@ -46,7 +54,8 @@ public:
 
     bool prepareStatement(SqliteStatement& statement, const char* sql);
 
-    /// These three take the prepared statement of their name, so that a batch can reuse it.
+    /// These three take the prepared statement of their name, so that a batch can reuse it, and
+    /// run only inside a transaction. The insertion also writes the item's checksum.
     bool insertOrUpdate(SqliteStatement& statement, const std::string& key, std::int64_t size,
                         const DiskCacheItem& item);
     bool updateAccessTime(SqliteStatement& statement, const std::string& key, std::int64_t atime);
@@ -56,8 +65,9 @@ public:
     std::int64_t checkByKey(const std::string& key);
     bool isExist(const std::string& key);
 
-    /// The row as an item without data.
-    std::optional<DiskCacheItem> selectByKey(const std::string& key);
+    /// The row as an item without data. `code`, if given, tells no row (`SQLITE_DONE`) from a
+    /// failure.
+    std::optional<DiskCacheItem> selectByKey(const std::string& key, int* code = nullptr);
 
     /// -1 on an error.
     std::int32_t getCacheEntitiesCount(DiskCacheType type);
@@ -86,9 +96,13 @@ private:
     bool _createTable() override;
     Schema _checkSchema();
     bool _rebuildTables();
+    /// Closes the database when it is damaged.
+    bool _passesQuickCheck();
+    bool _remake();
 
     /// Whether a write ended with `SQLITE_DONE`; logs `failure` otherwise.
     bool _isDone(int code, const char* failure) const;
+    bool _isInTransaction() const;
     bool _endTransaction(const char* sql, const char* verb);
 
     /// Prepares `sql` in a transaction of its own and commits if `write` says so.
@@ -105,6 +119,7 @@ private:
     /// The index lock. Against the workers of every view's disk cache, which share the index.
     std::recursive_mutex _mutex;
     std::string _tempDirectory;
+    bool _isMadeAnew = false;
 };
 
 }  // namespace orvex::content::cache

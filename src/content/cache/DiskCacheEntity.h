@@ -30,6 +30,10 @@ public:
     std::uint64_t getSize() const { return _size; }
     void setSize(std::uint64_t size) { _size = size; }
 
+    /// The checksum of the stored body.
+    std::uint32_t getChecksum() const { return _checksum; }
+    void setChecksum(std::uint32_t checksum) { _checksum = checksum; }
+
     const std::shared_ptr<base::container::ByteArray>& getData() const { return _data; }
     void setData(std::shared_ptr<base::container::ByteArray> data) { _data = std::move(data); }
 
@@ -56,6 +60,7 @@ private:
     std::string _dir;
     DiskCacheType _type = DiskCacheType::ShortTerm;
     std::uint64_t _size = 0;
+    std::uint32_t _checksum = 0;
     std::shared_ptr<base::container::ByteArray> _data;
     std::shared_ptr<Headers> _headers;
     std::int64_t _atime = 0;

@@ -2,9 +2,16 @@
 
 #include <unistd.h>
 
+#if defined(__x86_64__)
+#include <nmmintrin.h>
+#endif
+
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "base/io/file/File.h"
@@ -21,11 +28,150 @@ using base::io::file::FileMode;
 constexpr const char* kTempFolder = "temp/";
 constexpr const char* kLongTermFolder = "longterm/";
 
+/// A stored body's name ends with "." and the checksum in this many hexadecimal digits.
+constexpr std::size_t kChecksumDigits = 8;
+constexpr std::size_t kChecksumSuffixLength = kChecksumDigits + 1;
+constexpr char kHexDigits[] = "0123456789abcdef";
+
 int slot = 0;  // Guarded by `FileAccessLock`.
 
-std::string toFileName(std::string key) {
-    std::ranges::replace(key, '/', '_');
+/// The checksum of a body: CRC-32C over three interleaved runs of 8-byte words, which a processor
+/// with CRC instructions computes side by side, at about three times the speed of one run; bytes
+/// past the last whole triple continue the first run. Below 24 bytes it is plain CRC-32C.
+struct Crc32cRuns {
+    static constexpr std::uint32_t kPolynomial = 0x82f63b78;  // Reflected.
+    static constexpr std::size_t kStride = 24;
+
+    static std::uint32_t Compute(const std::uint8_t* bytes, std::size_t size) {
+#if defined(__x86_64__)
+        static const bool hasInstruction = __builtin_cpu_supports("sse4.2");
+        return hasInstruction ? _computeWithInstruction(bytes, size) : _compute(bytes, size);
+#else
+        return _compute(bytes, size);
+#endif
+    }
+
+private:
+    static std::uint32_t _combine(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+        // Rotated, so that equal runs do not cancel out. Untouched runs, all ones, cancel out.
+        return ~(a ^ std::rotl(b, 11) ^ std::rotl(c, 22));
+    }
+
+    static std::uint64_t _word(const std::uint8_t* bytes) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes, sizeof(word));
+        return word;
+    }
+
+    static const std::array<std::uint32_t, 256>& _table() {
+        static const auto table = [] {
+            std::array<std::uint32_t, 256> entries{};
+            for (std::uint32_t i = 0; i < entries.size(); ++i) {
+                std::uint32_t value = i;
+                for (int bit = 0; bit < 8; ++bit) {
+                    value = (value >> 1) ^ (value & 1 ? kPolynomial : 0);
+                }
+                entries[i] = value;
+            }
+            return entries;
+        }();
+        return table;
+    }
+
+    static std::uint32_t _byte(std::uint32_t crc, std::uint8_t byte) {
+        return (crc >> 8) ^ _table()[(crc ^ byte) & 0xff];
+    }
+
+    static std::uint32_t _eight(std::uint32_t crc, const std::uint8_t* bytes) {
+        for (int i = 0; i < 8; ++i) {
+            crc = _byte(crc, bytes[i]);
+        }
+        return crc;
+    }
+
+    static std::uint32_t _compute(const std::uint8_t* bytes, std::size_t size) {
+        std::uint32_t runs[3] = {~0u, ~0u, ~0u};
+        const std::size_t whole = size / kStride * kStride;
+        for (std::size_t i = 0; i < whole; i += kStride) {
+            for (int run = 0; run < 3; ++run) {
+                runs[run] = _eight(runs[run], bytes + i + 8 * run);
+            }
+        }
+        for (std::size_t i = whole; i < size; ++i) {
+            runs[0] = _byte(runs[0], bytes[i]);
+        }
+        return _combine(runs[0], runs[1], runs[2]);
+    }
+
+#if defined(__x86_64__)
+    [[gnu::target("sse4.2")]] static std::uint32_t _computeWithInstruction(
+        const std::uint8_t* bytes, std::size_t size) {
+        std::uint64_t a = ~0u;
+        std::uint64_t b = ~0u;
+        std::uint64_t c = ~0u;
+        const std::size_t whole = size / kStride * kStride;
+        for (std::size_t i = 0; i < whole; i += kStride) {
+            a = _mm_crc32_u64(a, _word(bytes + i));
+            b = _mm_crc32_u64(b, _word(bytes + i + 8));
+            c = _mm_crc32_u64(c, _word(bytes + i + 16));
+        }
+        auto first = static_cast<std::uint32_t>(a);
+        for (std::size_t i = whole; i < size; ++i) {
+            first = _mm_crc32_u8(first, bytes[i]);
+        }
+        return _combine(first, static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(c));
+    }
+#endif
+};
+
+/// "/" becomes "_". So that no two keys share a name, "_" and "%" are escaped first.
+std::string toFileName(std::string_view key) {
+    std::string name;
+    name.reserve(key.size());
+    for (const char c : key) {
+        switch (c) {
+            case '/':
+                name += '_';
+                break;
+            case '_':
+                name += "%5F";
+                break;
+            case '%':
+                name += "%25";
+                break;
+            default:
+                name += c;
+        }
+    }
+    return name;
+}
+
+std::optional<std::string> fromFileName(std::string_view name) {
+    std::string key;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '_') {
+            key += '/';
+        } else if (name[i] != '%') {
+            key += name[i];
+        } else if (name.substr(i, 3) == "%5F") {
+            key += '_';
+            i += 2;
+        } else if (name.substr(i, 3) == "%25") {
+            key += '%';
+            i += 2;
+        } else {
+            return std::nullopt;
+        }
+    }
     return key;
+}
+
+std::string toBodyName(std::string_view key, std::uint32_t checksum) {
+    std::string name = toFileName(key) + '.';
+    for (int shift = 28; shift >= 0; shift -= 4) {
+        name += kHexDigits[(checksum >> shift) & 0xf];
+    }
+    return name;
 }
 
 /// A `dir` comes out of the index, and a damaged index must lead to nothing but bodies.
@@ -33,7 +179,12 @@ bool isOwnDir(DiskCacheType type, const std::string& dir) {
     if (type != DiskCacheType::ShortTerm) {
         return dir.empty();
     }
-    return !dir.empty() && dir.find_first_not_of("0123456789") == std::string::npos;
+    for (int slot = 0; slot < DiskCacheFiles::kSlotCount; ++slot) {
+        if (dir == std::to_string(slot)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 /// A name that no other thread or process is writing to.
@@ -47,7 +198,7 @@ bool moveFile(const std::string& from, const std::string& to) {
 }
 
 std::shared_ptr<ByteArray> readFile(const std::string& path) {
-    if (!File::IsExist(path)) {
+    if (path.empty() || !File::IsExist(path)) {
         return nullptr;
     }
     try {
@@ -88,6 +239,23 @@ std::string DiskCacheFiles::GetDir(int slot, DiskCacheType type) {
     return type == DiskCacheType::ShortTerm ? std::to_string(slot) : std::string();
 }
 
+std::uint32_t DiskCacheFiles::Checksum(const ByteArray& data) {
+    const auto bytes = data.asBytes();
+    return Crc32cRuns::Compute(bytes.data(), bytes.size());
+}
+
+std::optional<std::string> DiskCacheFiles::GetKey(std::string_view fileName) {
+    if (fileName.size() <= kChecksumSuffixLength) {
+        return std::nullopt;
+    }
+    const std::size_t dot = fileName.size() - kChecksumSuffixLength;
+    const std::string_view digits = fileName.substr(dot + 1);
+    if (fileName[dot] != '.' || digits.find_first_not_of(kHexDigits) != std::string_view::npos) {
+        return std::nullopt;
+    }
+    return fromFileName(fileName.substr(0, dot));
+}
+
 DiskCacheFiles::DiskCacheFiles(std::string directory) : _directory(std::move(directory)) {}
 
 std::string DiskCacheFiles::getTempDirectory() const {
@@ -98,24 +266,24 @@ std::string DiskCacheFiles::getTempFilePath(const std::string& key) const {
     return getTempDirectory() + toFileName(key);
 }
 
-std::string DiskCacheFiles::getFilePath(const std::string& key, DiskCacheType type,
-                                        const std::string& dir) const {
-    std::string path = _directory;
-    if (type != DiskCacheType::ShortTerm) {
-        path += kLongTermFolder;
+std::string DiskCacheFiles::getFilePath(const std::string& key, const DiskCacheItem& item) const {
+    if (!isOwnDir(item.type, item.dir)) {
+        return {};
     }
-    if (!dir.empty()) {
-        path += dir + "/";
-    }
-    return path + toFileName(key);
+    const bool isShortTerm = item.type == DiskCacheType::ShortTerm;
+    return getFolderPath(isShortTerm ? std::stoi(item.dir) : kSlotCount) +
+           toBodyName(key, item.checksum);
+}
+
+std::string DiskCacheFiles::getFolderPath(int folder) const {
+    return _directory + (folder < kSlotCount ? std::to_string(folder) + "/" : kLongTermFolder);
 }
 
 bool DiskCacheFiles::createFolders() const {
     const std::lock_guard lock(FileAccessLock);
-    bool created = File::CreateDirectory(_directory + kLongTermFolder, true) &&
-                   File::CreateDirectory(getTempDirectory(), true);
-    for (int index = 0; created && index < kSlotCount; ++index) {
-        created = File::CreateDirectory(_directory + std::to_string(index), true);
+    bool created = File::CreateDirectory(getTempDirectory(), true);
+    for (int folder = 0; created && folder < kBodyFolderCount; ++folder) {
+        created = File::CreateDirectory(getFolderPath(folder), true);
     }
     return created;
 }
@@ -128,6 +296,14 @@ void DiskCacheFiles::removeAllTemp() const {
 void DiskCacheFiles::removeAll() const {
     const std::lock_guard lock(FileAccessLock);
     File::ClearDirectory(_directory);
+    createFolders();
+}
+
+void DiskCacheFiles::removeStored() const {
+    const std::lock_guard lock(FileAccessLock);
+    for (int folder = 0; folder < kBodyFolderCount; ++folder) {
+        File::ClearDirectory(getFolderPath(folder));
+    }
     createFolders();
 }
 
@@ -151,8 +327,12 @@ bool DiskCacheFiles::writeTemp(const std::string& key, const ByteArray& data) co
 }
 
 bool DiskCacheFiles::isTemp(const std::string& key, const ByteArray& data) const {
+    return holds(getTempFilePath(key), data);
+}
+
+bool DiskCacheFiles::holds(const std::string& path, const ByteArray& data) const {
     const std::lock_guard lock(FileAccessLock);
-    const auto stored = readFile(getTempFilePath(key));
+    const auto stored = readFile(path);
     return stored && stored->asText() == data.asText();
 }
 
@@ -161,31 +341,44 @@ void DiskCacheFiles::removeTemp(const std::string& key) const {
     File::DeleteFile(getTempFilePath(key));
 }
 
-bool DiskCacheFiles::store(const std::string& key, DiskCacheType type,
-                           const std::string& dir) const {
+bool DiskCacheFiles::store(const std::string& key, const DiskCacheItem& item) const {
     const std::lock_guard lock(FileAccessLock);
-    if (type == DiskCacheType::ShortTerm) {
-        for (int index = 0; index < kSlotCount; ++index) {
-            remove(key, type, GetDir(index, type));
+    const std::string path = getFilePath(key, item);
+    return !path.empty() && moveFile(getTempFilePath(key), path);
+}
+
+std::shared_ptr<ByteArray> DiskCacheFiles::read(const std::string& key,
+                                                const DiskCacheItem& item) const {
+    const std::lock_guard lock(FileAccessLock);
+    auto bytes = readFile(getFilePath(key, item));
+    if (!bytes || bytes->getLength() != item.size || Checksum(*bytes) != item.checksum) {
+        return nullptr;
+    }
+    return bytes;
+}
+
+void DiskCacheFiles::remove(const std::string& key, const DiskCacheItem& item) const {
+    removeFile(getFilePath(key, item));
+}
+
+void DiskCacheFiles::removeFile(const std::string& path) const {
+    const std::lock_guard lock(FileAccessLock);
+    if (!path.empty()) {
+        File::DeleteFile(path);
+    }
+}
+
+std::vector<std::string> DiskCacheFiles::listFolder(int folder) const {
+    namespace fs = std::filesystem;
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator entry(getFolderPath(folder), error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (entry->is_regular_file(error)) {
+            names.push_back(entry->path().filename());
         }
-    } else {
-        remove(key, type, dir);
     }
-    return moveFile(getTempFilePath(key), getFilePath(key, type, dir));
-}
-
-std::shared_ptr<ByteArray> DiskCacheFiles::read(const std::string& key, DiskCacheType type,
-                                                const std::string& dir) const {
-    const std::lock_guard lock(FileAccessLock);
-    return isOwnDir(type, dir) ? readFile(getFilePath(key, type, dir)) : nullptr;
-}
-
-void DiskCacheFiles::remove(const std::string& key, DiskCacheType type,
-                            const std::string& dir) const {
-    const std::lock_guard lock(FileAccessLock);
-    if (isOwnDir(type, dir)) {
-        File::DeleteFile(getFilePath(key, type, dir));
-    }
+    return names;
 }
 
 }  // namespace orvex::content::cache

@@ -5,9 +5,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/container/ByteArray.h"
 #include "content/DiskCacheType.h"
+#include "content/cache/DiskCacheItem.h"
 
 namespace orvex::content::cache {
 
@@ -17,13 +20,17 @@ namespace orvex::content::cache {
 ///     0/ ... 19/   short-term, dealt out in turn to keep each folder small
 ///     longterm/    all others
 ///
-/// A body only ever gets its name by a rename, so no reader sees half of one, even after a crash.
+/// A stored body's file name is made of its key and its checksum, so a new body of a key never
+/// takes the place of the one that the index still names. A body only ever gets its name by a
+/// rename, so no reader sees half of one, even after a crash.
 /// Any thread; no operation throws.
 class DiskCacheFiles {
 public:
     using ByteArray = base::container::ByteArray;
 
     static constexpr int kSlotCount = 20;
+    /// The folders of stored bodies: the slots by number, then the long-term one.
+    static constexpr int kBodyFolderCount = kSlotCount + 1;
 
     /// Every operation takes this lock, which all disk caches share since they share the folders:
     /// it is against the workers of the other views' caches.
@@ -36,20 +43,30 @@ public:
     /// The `dir` of a body of this type in this slot.
     static std::string GetDir(int slot, DiskCacheType type);
 
+    /// What tells these bytes apart from a cut or changed copy: a CRC-32C.
+    static std::uint32_t Checksum(const ByteArray& data);
+
+    /// The key whose stored body bears this file name; nothing for a name that no key gives.
+    static std::optional<std::string> GetKey(std::string_view fileName);
+
     /// `directory` ends with "/".
     explicit DiskCacheFiles(std::string directory);
 
     const std::string& getDirectory() const { return _directory; }
     std::string getTempDirectory() const;
     std::string getTempFilePath(const std::string& key) const;
-    std::string getFilePath(const std::string& key, DiskCacheType type,
-                            const std::string& dir) const;
+    /// Where the body that the item describes lies; empty for a `dir` that is none of ours.
+    std::string getFilePath(const std::string& key, const DiskCacheItem& item) const;
+    /// One of the `kBodyFolderCount` folders of stored bodies, with a final "/".
+    std::string getFolderPath(int folder) const;
 
     /// Makes the folders that are missing; false if one cannot be made.
     bool createFolders() const;
     void removeAllTemp() const;
     /// Removes every body, and leaves the empty folders.
     void removeAll() const;
+    /// Removes every stored body, and leaves those awaiting confirmation.
+    void removeStored() const;
 
     /// The bytes that are free on the volume, if it says.
     std::optional<std::uint64_t> getFreeSpace() const;
@@ -57,15 +74,20 @@ public:
     bool writeTemp(const std::string& key, const ByteArray& data) const;
     /// Whether the key's temporary file holds exactly `data`.
     bool isTemp(const std::string& key, const ByteArray& data) const;
+    /// Whether the file holds exactly `data`.
+    bool holds(const std::string& path, const ByteArray& data) const;
     void removeTemp(const std::string& key) const;
 
-    /// Moves the key's temporary file into place, and removes every older body of the key.
-    bool store(const std::string& key, DiskCacheType type, const std::string& dir) const;
+    /// Moves the key's temporary file to the place of the body that the item describes.
+    bool store(const std::string& key, const DiskCacheItem& item) const;
 
-    /// Null when the body is missing, empty or unreadable.
-    std::shared_ptr<ByteArray> read(const std::string& key, DiskCacheType type,
-                                    const std::string& dir) const;
-    void remove(const std::string& key, DiskCacheType type, const std::string& dir) const;
+    /// Null when the body is missing or unreadable, or is not the one that the item describes.
+    std::shared_ptr<ByteArray> read(const std::string& key, const DiskCacheItem& item) const;
+    void remove(const std::string& key, const DiskCacheItem& item) const;
+    void removeFile(const std::string& path) const;
+
+    /// The names of the files in one of the folders of stored bodies.
+    std::vector<std::string> listFolder(int folder) const;
 
 private:
     std::string _directory;

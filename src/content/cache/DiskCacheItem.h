@@ -48,6 +48,10 @@ struct DiskCacheItem {
     std::string dir;
     /// The body as it was received, so possibly compressed. Null when it is not loaded.
     std::shared_ptr<base::container::ByteArray> data;
+    /// The stored body's length in bytes and its checksum. A file that differs in either is not the
+    /// body that the row was written for. Both are set when the body is committed.
+    std::uint64_t size = 0;
+    std::uint32_t checksum = 0;
 };
 
 }  // namespace orvex::content::cache

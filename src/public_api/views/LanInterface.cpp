@@ -5,7 +5,9 @@ namespace orvex::maps {
 std::shared_ptr<OrvexMap> LanInterface::createMapviewWithName(
     const std::string& viewName, const Rect& rect,
     const std::shared_ptr<bridge::EngineInterfaceProtocol>& engineInterface) {
-    return std::make_shared<OrvexMap>(viewName, rect, engineInterface);
+    auto map = std::make_shared<OrvexMap>(viewName, rect, engineInterface);
+    map->_attach();
+    return map;
 }
 
 }  // namespace orvex::maps

@@ -7,6 +7,7 @@
 #include "public_api/values/protocols/MapCameraManagerProtocol.h"
 #include "public_api/values/protocols/MapGlobalAttributeManagerProtocol.h"
 #include "public_api/values/protocols/MapMultitouchNavigationManagerProtocol.h"
+#include "public_api/values/protocols/MapRouteManagerProtocol.h"
 #include "public_api/values/protocols/MapSystemLayerManagerProtocol.h"
 #include "public_api/values/protocols/MapViewInfoManagerProtocol.h"
 
@@ -33,9 +34,32 @@ OrvexMap::OrvexMap(std::string viewName, const Rect& viewRect,
       _touchManager(engineInterface->fetch<bridge::MapMultitouchNavigationManagerProtocol>()),
       _attrManager(engineInterface->fetch<bridge::MapGlobalAttributeManagerProtocol>()),
       _viewInfoManager(engineInterface->fetch<bridge::MapViewInfoManagerProtocol>()),
-      _mapLayerManager(engineInterface->fetch<bridge::MapSystemLayerManagerProtocol>()) {}
+      _mapLayerManager(engineInterface->fetch<bridge::MapSystemLayerManagerProtocol>()),
+      _dimScreen(std::make_shared<DimScreen>(engineInterface)),
+      _shapeManager(std::make_shared<ShapeManager>(engineInterface)) {}
 
-OrvexMap::~OrvexMap() = default;
+void OrvexMap::_attach() {
+    const auto self = _self();
+    _shapeManager->setView(self);
+    _dimScreen->setMap(self);
+}
+
+OrvexMap::~OrvexMap() {
+    // Nothing is told to the engine: the view goes with the map.
+    _dimScreen->dispose();
+    _shapeManager->dispose();
+    if (_routeManager) {
+        _routeManager->dispose();
+    }
+}
+
+const std::shared_ptr<RouteManager>& OrvexMap::getRouteManager() {
+    if (!_routeManager) {
+        _routeManager = std::make_shared<RouteManager>(
+            _self(), engineInterface()->fetch<bridge::MapRouteManagerProtocol>());
+    }
+    return _routeManager;
+}
 
 void OrvexMap::moveCamera(const CameraUpdate& cameraUpdate, CameraCallback callback) {
     const bool hasCallback = _awaitCamera(std::move(callback));

@@ -1,12 +1,25 @@
 #include "content/cache/DiskCache.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
+#include <poll.h>
+#include <sched.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
+#include <array>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <limits>
+#include <random>
 
 #include "content/cache/DiskCacheDao.h"
 #include "support/base/LogCapture.h"
+#include "support/base/ManualClock.h"
 #include "support/base/TempDirectory.h"
 #include "support/base/WaitUntil.h"
 #include "support/content/ChildProcess.h"
@@ -102,10 +115,13 @@ TEST_F(DiskCacheTest, StoresBodiesAndRowsInTheAgreedLayout) {
     cache->flush();
     restart();
 
-    EXPECT_THAT(files(), ElementsAre(MatchesRegex("1?[0-9]/_v_1_2\\?x"), "longterm/_font.otf"));
-    EXPECT_EQ(sql("SELECT * FROM cache_response WHERE type = 1"), "/font.otf||0|22|11|1|33");
+    // The CRC-32C of "tile" is 1aa6570f, and of "font" 58644726.
+    EXPECT_THAT(files(), ElementsAre(MatchesRegex("1?[0-9]/_v_1_2\\?x\\.1aa6570f"),
+                                     "longterm/_font.otf.58644726"));
+    EXPECT_EQ(sql("SELECT * FROM cache_response WHERE type = 1"),
+              "/font.otf||4|22|11|1|33|1482966822");
     EXPECT_EQ(sql("SELECT * FROM cache_schema_version; PRAGMA auto_vacuum; PRAGMA journal_mode"),
-              "3\n2\nwal");
+              "4\n2\nwal");
 
     for (const auto& [key, body] : {std::pair{"/v/1/2?x", "tile"}, {"/font.otf", "font"}}) {
         const DiskCacheItem item = cache->getCache(key);
@@ -220,7 +236,7 @@ TEST_F(DiskCacheTest, ARowGoesOnlyWhenItsOwnFileIsMissing) {
     put(*other, "/moved", "new");
     other->flush();
     const DiskCacheItem lost = cache->getCache("/lost");
-    fs::remove(cache->getFilePath("/lost", lost.type, lost.dir));
+    fs::remove(cache->getFilePath("/lost", lost.type, lost.dir, lost.checksum));
 
     EXPECT_EQ(get(*cache, "/moved"), "new");
     EXPECT_EQ(get(*cache, "/lost"), "");
@@ -270,15 +286,15 @@ TEST_F(DiskCacheTest, ExceedingTheLimitRemovesTheLeastRecentlyAccessed) {
 
 TEST_F(DiskCacheTest, TheSchemaVersionDecidesWhatSurvivesAStart) {
     const std::pair<const char*, int> cases[] = {
-        {"UPDATE cache_schema_version SET schema_version = 3", 1},
-        {"UPDATE cache_schema_version SET schema_version = 2", 0},
+        {"UPDATE cache_schema_version SET schema_version = 4", 1},
+        {"UPDATE cache_schema_version SET schema_version = 3", 0},
         {"DELETE FROM cache_schema_version", 1},
         {"DROP TABLE cache_schema_version", -1},
     };
     for (const auto& [change, rows] : cases) {
         put(*cache, "/a", "body");
         cache->flush();
-        EXPECT_THAT(sql("SELECT * FROM cache_schema_version"), AnyOf("3", ""));
+        EXPECT_THAT(sql("SELECT * FROM cache_schema_version"), AnyOf("4", ""));
         sql(change);
         restart();
         EXPECT_EQ(cache->getCacheEntitiesCount(DiskCacheType::ShortTerm), rows) << change;
@@ -298,7 +314,7 @@ TEST_F(DiskCacheTest, TheIndexEditsSingleRows) {
     EXPECT_EQ(dao->checkByKey("a"), 5);
     EXPECT_TRUE(dao->updateEntity("a", 7, {1, 2, 3, DiskCacheType::LongTerm, "4", nullptr}));
     EXPECT_TRUE(dao->updateEntitySize("a", 8));
-    EXPECT_EQ(sql("SELECT * FROM cache_response"), "a|4|8|2|1|0|3");
+    EXPECT_EQ(sql("SELECT * FROM cache_response"), "a|4|8|2|1|0|3|0");
     EXPECT_TRUE(dao->isExist("a"));
     EXPECT_FALSE(dao->isExist("b"));
 
@@ -331,43 +347,516 @@ TEST_F(DiskCacheTest, AnIndexCanStartAsACopyOfAPackagedOne) {
     EXPECT_FALSE(dao.isExist("/packaged"));
 }
 
-TEST(DiskCacheCrash, AKilledWriterLeavesOnlyWholeBodiesUnderTheirOwnKeys) {
-    constexpr int kKeys = 50;
-    const auto keyOf = [](int i) { return "/" + std::to_string(i % kKeys); };
-    const auto bodyOf = [](int i) {
-        return std::string(20000, static_cast<char>('A' + i % kKeys));
-    };
+TEST_F(DiskCacheTest, AReplacedBodyStaysUntilItsReplacementIsCommitted) {
+    put(*cache, "/tile", "old");
+    put(*cache, "/font", "old", DiskCacheType::LongTerm);
+    cache->flush();
 
-    const test::LogCapture quiet;
-    if (const auto directory = test::ChildProcess::GetRole()) {
-        const auto cache = openCache(*directory);
-        cache->setCacheSaveFrequency(10);
-        for (int i = 0; i < 1'000'000; ++i) {
-            put(*cache, keyOf(i), bodyOf(i));
-            cache->waitForWorker();
-            if (i == kKeys) {
-                fs::create_directory(*directory + "/running");
+    // A deferred constraint lets the insertions pass and fails the commit.
+    sql("CREATE TABLE parent(id PRIMARY KEY);"
+        "CREATE TABLE child(id REFERENCES parent DEFERRABLE INITIALLY DEFERRED);"
+        "CREATE TRIGGER orphan AFTER INSERT ON cache_response BEGIN INSERT INTO child VALUES (1); "
+        "END");
+    {
+        SqliteStatement enable;
+        ASSERT_TRUE(
+            DiskCacheDao::GetInstance()->prepareStatement(enable, "PRAGMA foreign_keys = ON"));
+        enable.run();
+    }
+    put(*cache, "/tile", "new");
+    put(*cache, "/font", "new", DiskCacheType::LongTerm);
+    cache->flush();
+    EXPECT_EQ(get(*cache, "/tile") + get(*cache, "/font"), "oldold");
+    EXPECT_EQ(files().size(), 2u);
+
+    sql("DROP TRIGGER orphan");
+    put(*cache, "/tile", "new");
+    put(*cache, "/font", "new", DiskCacheType::LongTerm);
+    cache->flush();
+    restart();
+    EXPECT_EQ(get(*cache, "/tile") + get(*cache, "/font"), "newnew");
+    EXPECT_EQ(files().size(), 2u);
+}
+
+TEST_F(DiskCacheTest, ABodyThatIsNotTheOneStoredIsDroppedWithItsRow) {
+    const std::string body(1000, 'b');
+    const struct {
+        const char* key;
+        std::function<void(const std::string& path)> damage;
+    } cases[] = {
+        {"/cut", [](const auto& path) { fs::resize_file(path, fs::file_size(path) / 2); }},
+        {"/changed",
+         [](const auto& path) {
+             std::string bytes = test::readFile(path);
+             bytes.replace(400, 16, 16, 'x');
+             std::ofstream(path, std::ios::binary) << bytes;
+         }},
+        {"/longer", [](const auto& path) { std::ofstream(path, std::ios::app) << "more"; }},
+    };
+    for (const auto& c : cases) {
+        put(*cache, c.key, body);
+    }
+    cache->flush();
+    for (const auto& c : cases) {
+        const DiskCacheItem item = cache->getCache(c.key);
+        c.damage(cache->getFilePath(c.key, item.type, item.dir, item.checksum));
+    }
+
+    for (const auto& c : cases) {
+        EXPECT_EQ(get(*cache, c.key), "") << c.key;
+    }
+    cache->flush();
+    EXPECT_EQ(keys(), "");
+    EXPECT_THAT(files(), IsEmpty());
+}
+
+TEST_F(DiskCacheTest, KeysThatOnlyDifferBySlashAndUnderscoreKeepTheirOwnBodies) {
+    const std::pair<const char*, const char*> bodies[] = {{"/c/15/1/b?s=0", "slashes"},
+                                                          {"/c/15_1/b?s=0", "underscore"},
+                                                          {"/c/15%5F1/b?s=0", "percent"}};
+    for (const auto& [key, body] : bodies) {
+        put(*cache, key, body);
+        put(*cache, key, body, DiskCacheType::LongTerm);
+    }
+    cache->flush();
+    restart();
+    for (const auto& [key, body] : bodies) {
+        EXPECT_EQ(get(*cache, key), body) << key;
+    }
+    EXPECT_EQ(files().size(), 3u);
+}
+
+TEST_F(DiskCacheTest, FilesThatNoRowNamesAreSweptAwayAtTheStart) {
+    put(*cache, "/kept", "body");
+    put(*cache, "/font", "body", DiskCacheType::LongTerm);
+    cache->flush();
+    const std::vector<std::string> kept = files();
+    cache.reset();
+
+    // The CRC-32C of "body" is 263fc950.
+    const std::string bodies = std::string(kBodiesPath) + "/";
+    for (const char* stray : {"3/_kept.00000000", "4/_kept.263fc950", "longterm/_kept.263fc950",
+                              "5/_gone.263fc950", "6/not a body", "longterm/_font.00000001"}) {
+        directory.write(bodies + stray, "body");
+    }
+    for (const auto& name : kept) {
+        fs::copy_file(directory.path(bodies + name),
+                      directory.path(bodies + "1" + name.substr(name.find('/'))),
+                      fs::copy_options::skip_existing);
+    }
+    restart();
+    EXPECT_TRUE(test::waitUntil([&] {
+        cache->waitForWorker();
+        return files() == kept;
+    }));
+    EXPECT_EQ(get(*cache, "/kept") + get(*cache, "/font"), "bodybody");
+
+    // So does a clean-up, once the last sweep is some minutes past.
+    test::ManualClock clock;
+    clock.setWallTime(std::time(nullptr) + 601);
+    for (const char* key : {"/a", "/b", "/c"}) {
+        put(*cache, key, "body");
+    }
+    cache->flush();
+    const std::string stray = directory.write(bodies + "2/_stray.263fc950", "body");
+    cache->setMinimumFreeSpace(std::numeric_limits<std::uint64_t>::max());
+    put(*cache, "/d", "body");
+    EXPECT_TRUE(test::waitUntil([&] {
+        cache->waitForWorker();
+        return !fs::exists(stray);
+    }));
+    cache->flush();
+    EXPECT_EQ(files().size(),
+              static_cast<std::size_t>(cache->getCacheEntitiesCount(DiskCacheType::ShortTerm) +
+                                       cache->getCacheEntitiesCount(DiskCacheType::LongTerm)));
+}
+
+TEST_F(DiskCacheTest, ADamagedIndexIsMadeAnewAtTheNextStart) {
+    const struct {
+        const char* damage;
+        std::function<void(const std::string& path)> apply;
+    } cases[] = {
+        {"cut to half", [](const auto& path) { fs::resize_file(path, fs::file_size(path) / 2); }},
+        {"cut inside a used page",
+         [](const auto& path) { fs::resize_file(path, fs::file_size(path) - 4096 - 1000); }},
+        {"a page of rows overwritten",
+         [](const auto& path) {
+             std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+             file.seekp(4096 * 3);
+             file << std::string(4096, '\x5a');
+         }},
+        {"garbage",
+         [](const auto& path) {
+             std::ofstream(path, std::ios::binary) << std::string(30000, 'x');
+         }},
+    };
+    for (const auto& c : cases) {
+        cache->clear();
+        for (int i = 0; i < 100; ++i) {
+            put(*cache, "/old/" + std::to_string(i), std::string(100, 'o') + std::to_string(i));
+        }
+        cache->flush();
+        cache.reset();  // The last connection to go writes everything into the file itself.
+        ASSERT_FALSE(fs::exists(directory.path(kDbPath) + "-wal"));
+        c.apply(directory.path(kDbPath));
+
+        log.clear();
+        restart();
+        const auto errors = std::ranges::count_if(
+            log.lines(), [](const std::string& line) { return line.starts_with("[E]"); });
+        EXPECT_EQ(errors, 1) << c.damage << testing::PrintToString(log.lines());
+        EXPECT_EQ(get(*cache, "/old/1"), "") << c.damage;
+        EXPECT_THAT(files(), IsEmpty()) << c.damage;
+
+        put(*cache, "/new", "body");
+        cache->flush();
+        restart();
+        EXPECT_EQ(get(*cache, "/new"), "body") << c.damage;
+    }
+}
+
+TEST_F(DiskCacheTest, AnIndexFoundDamagedWhileInUseIsMadeAnewOnce) {
+    for (int i = 0; i < 200; ++i) {
+        put(*cache, "/old/" + std::to_string(i), "body");
+    }
+    cache->flush();
+    sql("PRAGMA wal_checkpoint(TRUNCATE)");
+    const int root = std::stoi(sql("SELECT rootpage FROM sqlite_master WHERE type = 'index'"));
+    {
+        std::fstream file(directory.path(kDbPath), std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(4096 * (root - 1));
+        file << std::string(4096, '\x5a');
+    }
+    // A change by another connection makes this one read the file again.
+    sql("UPDATE cache_schema_version SET schema_version = 5;"
+        "UPDATE cache_schema_version SET schema_version = 4");
+
+    log.clear();
+    for (const char* key : {"/unknown", "/other"}) {
+        EXPECT_EQ(get(*cache, key), "");
+    }
+    EXPECT_EQ(log.count("[E]"), 1u) << testing::PrintToString(log.lines());
+    EXPECT_EQ(get(*cache, "/old/1"), "");
+    EXPECT_THAT(files(), IsEmpty());
+
+    put(*cache, "/new", "body");
+    cache->flush();
+    EXPECT_EQ(get(*cache, "/new"), "body");
+    EXPECT_EQ(keys(), "/new");
+}
+
+/// What the writer of the crash test stores: in each round, about a third of the keys get a new
+/// body, whose first bytes tell the key and the round.
+struct CrashPlan {
+    static constexpr int kKeys = 40;
+
+    static std::uint32_t mix(std::uint32_t a, std::uint32_t b) {
+        std::uint32_t h = a * 0x9e3779b1u ^ (b + 0x7f4a7c15u) * 0x85ebca77u;
+        h ^= h >> 15;
+        h *= 0xc2b2ae3du;
+        return h ^ (h >> 13);
+    }
+
+    /// Two keys differ only by "/" against "_"; some keys are long-term.
+    static std::string key(int i) {
+        return i == kKeys - 1 ? "/c/15_1/b?s=0" : "/c/15/" + std::to_string(i) + "/b?s=0";
+    }
+    static DiskCacheType type(int i) {
+        return i % 7 == 3 ? DiskCacheType::LongTerm : DiskCacheType::ShortTerm;
+    }
+    static bool writes(int round, int i) { return mix(round, i) % 3 == 0; }
+    static bool revalidates(int round, int i) { return mix(round, i) % 5 == 1; }
+
+    /// From 5 bytes to 400 kB, mostly small.
+    static std::string body(int round, int i) {
+        const std::uint32_t h = mix(i, round);
+        const std::size_t size = 5 + (h % 100 < 85 ? h % 5000 : h % 400000);
+        std::string bytes(size, '\0');
+        for (std::size_t j = 0; j < size; ++j) {
+            bytes[j] = static_cast<char>(j * 31 + h);
+        }
+        bytes[0] = static_cast<char>(i);
+        std::memcpy(bytes.data() + 1, &round, sizeof(round));
+        return bytes;
+    }
+
+    /// The body of the last round up to `round` that wrote the key; empty when none did.
+    static std::string lastBody(int round, int i) {
+        for (; round > 0; --round) {
+            if (writes(round, i)) {
+                return body(round, i);
             }
         }
+        return {};
+    }
+};
+
+/// The last round that the writer in `directory` finished, by its journal.
+int lastRound(const std::string& directory) {
+    std::ifstream journal(directory + "/journal");
+    int round = 0;
+    for (std::string line; std::getline(journal, line);) {
+        round = std::stoi(line);
+    }
+    return round;
+}
+
+/// Writes as two content managers would, one round after another, and says over a pipe when it
+/// begins a commit ('b') and when it has ended it and noted the round in the journal ('e').
+void runCrashWriter(const std::string& directory, int pipe) {
+    const auto open = [&] {
+        auto cache = openCache(directory);
+        cache->setMinimumFreeSpace(0);
+        return cache;
+    };
+    std::unique_ptr<DiskCache> caches[] = {open(), open()};
+    const int journal =
+        ::open((directory + "/journal").c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+    for (int round = lastRound(directory) + 1; round < 1'000'000; ++round) {
+        for (int i = 0; i < CrashPlan::kKeys; ++i) {
+            DiskCache& cache = *caches[i % 2];
+            if (CrashPlan::writes(round, i)) {
+                put(cache, CrashPlan::key(i), CrashPlan::body(round, i), CrashPlan::type(i));
+            } else if (CrashPlan::revalidates(round, i)) {
+                cache.updateAccessTime(CrashPlan::key(i), round);
+            }
+        }
+        for (auto& cache : caches) {
+            cache->waitForWorker();
+        }
+        ASSERT_EQ(write(pipe, "b", 1), 1);
+        for (auto& cache : caches) {
+            cache->flush();
+        }
+        const std::string line = std::to_string(round) + "\n";
+        ASSERT_EQ(write(journal, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+        ASSERT_EQ(write(pipe, "e", 1), 1);
+        if (round % 9 == 0) {
+            caches[1].reset();  // A content manager goes, and another comes.
+            caches[1] = open();
+        }
+    }
+}
+
+TEST(DiskCacheCrash, EveryCommittedBodySurvivesAKillAtAnyMoment) {
+    const test::LogCapture quiet;
+    if (const auto role = test::ChildProcess::GetRole()) {
+        const std::size_t space = role->find(' ');
+        runCrashWriter(role->substr(0, space), std::stoi(role->substr(space + 1)));
         return;
     }
 
+    constexpr int kKills = 200;
+    using Clock = std::chrono::steady_clock;
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    fcntl(ends[1], F_SETFD, 0);  // The writer inherits this end.
     const test::TempDirectory directory;
-    for (int round = 0; round < 5; ++round) {
-        auto writer = test::ChildProcess::RerunTest(directory.path());
-        ASSERT_TRUE(test::waitUntil([&] { return fs::remove(directory.path("running")); }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(round));  // Varies the moment.
-        writer.kill();
+    const std::string role = directory.path() + " " + std::to_string(ends[1]);
 
-        const auto cache = openCache(directory.path());
-        int found = 0;
-        for (int i = 0; i < kKeys; ++i) {
-            const std::string body = get(*cache, keyOf(i));
-            EXPECT_TRUE(body.empty() || body == bodyOf(i)) << i;
-            found += !body.empty();
+    // Moments are drawn from what this machine has shown: how long a start and a commit take.
+    const unsigned seed = std::random_device()();
+    std::mt19937 random(seed);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    double startSeconds = 0.05;
+    double commitSeconds = 0.002;
+    int killsInCommits = 0;
+
+    for (int kill = 0; kill < kKills; ++kill) {
+        const auto started = Clock::now();
+        auto writer = test::ChildProcess::RerunTest(role);
+        char last = 0;  // What the writer last said.
+        if (kill % 8 == 0) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(
+                std::uniform_real_distribution(0.0, 1.5 * startSeconds)(random)));
+        } else {
+            // After the first, second or third commit begins, at a moment within it or just after.
+            int commits = std::uniform_int_distribution(1, 3)(random);
+            std::optional<Clock::time_point> began;
+            while (commits > 0) {
+                pollfd readable{ends[0], POLLIN, 0};
+                ASSERT_EQ(poll(&readable, 1, 60'000), 1) << "the writer stopped";
+                char signal = 0;
+                ASSERT_EQ(read(ends[0], &signal, 1), 1);
+                last = signal;
+                if (signal == 'b') {
+                    if (!began && startSeconds == 0.05) {
+                        startSeconds =
+                            std::chrono::duration<double>(Clock::now() - started).count();
+                    }
+                    began = Clock::now();
+                    --commits;
+                } else if (began) {
+                    const double took =
+                        std::chrono::duration<double>(Clock::now() - *began).count();
+                    commitSeconds = 0.8 * commitSeconds + 0.2 * took;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::duration<double>(
+                std::uniform_real_distribution(0.0, 1.2 * commitSeconds)(random)));
         }
-        EXPECT_GE(found, kKeys - 10);  // At most the interrupted batch is lost.
+        writer.kill();
+        while (poll(std::array{pollfd{ends[0], POLLIN, 0}}.data(), 1, 0) == 1) {
+            ASSERT_EQ(read(ends[0], &last, 1), 1);
+        }
+        killsInCommits += last == 'b';
+
+        // What the journal names was committed; the round after it may have been, in part.
+        const int round = lastRound(directory.path());
+        auto cache = openCache(directory.path());
+        std::size_t served = 0;
+        for (int i = 0; i < CrashPlan::kKeys; ++i) {
+            const std::string body = get(*cache, CrashPlan::key(i));
+            const std::string committed = CrashPlan::lastBody(round, i);
+            const bool isNext =
+                CrashPlan::writes(round + 1, i) && body == CrashPlan::body(round + 1, i);
+            ASSERT_TRUE(body == committed || isNext)
+                << "kill " << kill << ", round " << round << ", key " << CrashPlan::key(i) << ": "
+                << body.size() << " bytes served, " << committed.size() << " committed";
+            served += !body.empty();
+        }
+        // Each body that is served has its one file, and nothing else is left once swept.
+        const auto bodyFiles = [&] {
+            std::size_t count = 0;
+            for (const auto& entry :
+                 fs::recursive_directory_iterator(directory.path(kBodiesPath))) {
+                count += entry.is_regular_file() && entry.path().parent_path().filename() != "temp";
+            }
+            return count;
+        };
+        ASSERT_TRUE(test::waitUntil([&] {
+            cache->waitForWorker();
+            return bodyFiles() == served;
+        })) << "kill "
+            << kill << ": " << bodyFiles() << " files for " << served << " bodies";
     }
+    close(ends[0]);
+    close(ends[1]);
+    std::cout << kKills << " kills, " << killsInCommits << " of them inside a commit\n";
+}
+
+/// Fills the volume of `directory` to the last byte, and frees it again when it goes.
+class Filler {
+public:
+    explicit Filler(const std::string& directory) : _path(directory + "/filler") {
+        std::FILE* file = std::fopen(_path.c_str(), "wb");
+        const std::string chunk(65536, 'f');
+        for (std::size_t size = chunk.size(); size > 0; size /= 2) {
+            while (std::fwrite(chunk.data(), 1, size, file) == size && std::fflush(file) == 0) {
+            }
+            std::clearerr(file);
+        }
+        std::fclose(file);
+    }
+    ~Filler() { fs::remove(_path); }
+
+private:
+    std::string _path;
+};
+
+/// Runs in a process of its own, which mounts a small volume over the cache.
+void runOnAFullDisk(const std::string& directory) {
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", directory.c_str(), "tmpfs", 0, "size=4m") != 0) {
+        std::ofstream(directory + "/unmountable");
+        return;
+    }
+    const test::LogCapture log;
+    constexpr int kKeys = 30;
+    const auto key = [](int i) { return "/" + std::to_string(i); };
+    const auto type = [](int i) {
+        return i % 5 ? DiskCacheType::ShortTerm : DiskCacheType::LongTerm;
+    };
+    const auto body = [](int i, char version) { return std::string(20000 + i, version); };
+    auto cache = openCache(directory);
+    cache->setMinimumFreeSpace(0);
+    cache->setCacheSaveFrequency(1000);  // Only `flush` commits.
+    const auto putAll = [&](char version) {
+        for (int i = 0; i < kKeys; ++i) {
+            put(*cache, key(i), body(i, version), type(i));
+        }
+    };
+    /// How many keys are served. Each is served its body of that version, or has no row.
+    const auto expectBodies = [&](char version) {
+        int served = get(*cache, "/new") == "body";
+        for (int i = 0; i < kKeys; ++i) {
+            const std::string got = get(*cache, key(i));
+            EXPECT_TRUE(got.empty() || got == body(i, version))
+                << i << ": " << got.size() << " bytes of " << got.substr(0, 1);
+            served += !got.empty();
+        }
+        EXPECT_EQ(served, cache->getCacheEntitiesCount(DiskCacheType::ShortTerm) +
+                              cache->getCacheEntitiesCount(DiskCacheType::LongTerm));
+        return served;
+    };
+    putAll('a');
+    cache->flush();
+
+    {
+        // Replacements wait in temporary files when the disk fills, and their commit fails.
+        putAll('b');
+        for (int i = 0; i < kKeys; ++i) {
+            cache->updateAccessTime(key(i), 99);
+        }
+        cache->waitForWorker();
+        const Filler filler(directory);
+        cache->flush();
+        EXPECT_TRUE(log.contains("Rollback transaction."));
+        put(*cache, "/new", "body");
+        cache->flush();
+        EXPECT_GE(expectBodies('a'), kKeys);
+
+        // Short of space, new bodies push out old ones, by their rows first.
+        cache->setMinimumFreeSpace(DiskCache::kDefaultMinimumFreeBytes);
+        put(*cache, "/new", "body");
+        cache->flush();
+        expectBodies('a');
+        cache->setMinimumFreeSpace(0);
+    }
+    cache.reset();
+    cache = openCache(directory);
+    const int served = expectBodies('a');
+    EXPECT_GT(served, 0);
+    const auto storedFiles = [&] {
+        return std::ranges::count_if(
+            fs::recursive_directory_iterator(directory + "/" + kBodiesPath), [](const auto& entry) {
+                return entry.is_regular_file() && entry.path().parent_path().filename() != "temp";
+            });
+    };
+    EXPECT_TRUE(test::waitUntil([&] {
+        cache->waitForWorker();
+        return storedFiles() == served;
+    })) << storedFiles()
+        << " files for " << served << " bodies";
+
+    putAll('c');
+    cache->flush();
+    cache.reset();
+    cache = openCache(directory);
+    EXPECT_GE(expectBodies('c'), kKeys);
+}
+
+TEST(DiskCacheFull, ADiskFullToTheLastByteLosesNothingCommitted) {
+    if (const auto role = test::ChildProcess::GetRole()) {
+        runOnAFullDisk(*role);
+        return;
+    }
+    const test::TempDirectory directory;
+    EXPECT_TRUE(test::ChildProcess::RerunTest(directory.path()).succeeds());
+    if (fs::exists(directory.path("unmountable"))) {
+        GTEST_SKIP() << "No small volume can be mounted here.";
+    }
+}
+
+TEST(DiskCacheFiles, TheChecksumIsCrc32cOverThreeInterleavedRuns) {
+    std::string bytes(1001, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>(i * 7);
+    }
+    // The published check value of CRC-32C, and the runs worked out by a separate script.
+    EXPECT_EQ(DiskCacheFiles::Checksum(*ByteArray::CopyOf("123456789")), 0xe3069283u);
+    EXPECT_EQ(DiskCacheFiles::Checksum(*ByteArray::CopyOf(bytes)), 0xb16a80a7u);
 }
 
 TEST(DiskCacheBuffer, DropsTheEntryAddedLongestAgo) {

@@ -7,9 +7,11 @@
 #include <string>
 
 #include "public_api/values/protocols/MapCameraManagerProtocol.h"
+#include "public_api/values/protocols/MapDimScreenManagerProtocol.h"
 #include "public_api/values/protocols/MapGlobalAttributeManagerProtocol.h"
 #include "public_api/values/protocols/MapMultitouchNavigationManagerProtocol.h"
 #include "public_api/values/protocols/MapSystemLayerManagerProtocol.h"
+#include "public_api/values/protocols/MapVectorShapeManagerProtocol.h"
 #include "public_api/values/protocols/MapViewInfoManagerProtocol.h"
 
 // The public API knows the bridge only by its protocols, so these stand in for the whole engine.
@@ -78,6 +80,75 @@ struct MockSystemLayerManager : bridge::MapSystemLayerManagerProtocol {
     MOCK_METHOD(void, setLabelScale, (maps::PoiScaleType, Name));
 };
 
+using Ids = const std::vector<std::string>&;
+using bridge::ShapeCompletion;
+
+struct MockVectorShapeManager : bridge::MapVectorShapeManagerProtocol {
+    MOCK_METHOD(void, createShapeLayer, (Name, std::int32_t, std::int64_t, Name));
+    MOCK_METHOD(void, removeShapeLayer, (Name, Name));
+    MOCK_METHOD(void, setShapeLayerVisible, (bool, Name, Name));
+    MOCK_METHOD(bool, getShapeLayerVisible, (Name, Name));
+    MOCK_METHOD(void, showAllPolygonShapes, (Name, Name));
+    MOCK_METHOD(void, hideAllPolygonShapes, (Name, Name));
+    MOCK_METHOD(void, showAllPolylineShapes, (Name, Name));
+    MOCK_METHOD(void, hideAllPolylineShapes, (Name, Name));
+    MOCK_METHOD(void, showAllShapes, (Name, Name));
+    MOCK_METHOD(void, hideAllShapes, (Name, Name));
+    MOCK_METHOD(void, createPolygonStyleSet, (const std::vector<maps::PolygonStyle>&, Name, Name));
+    MOCK_METHOD(void, createPolylineStyleSet,
+                (const std::vector<maps::PolylineStyle>&, Name, std::int64_t, Name));
+    MOCK_METHOD(void, changeMapPolygonStyle,
+                (Name, const std::vector<maps::MapPolygon>&, Name, Name, Name));
+    MOCK_METHOD(void, changePolygonStyle,
+                (Name, const std::vector<maps::Polygon>&, Name, Name, Name));
+    MOCK_METHOD(void, changeMapPolylineStyle,
+                (Name, const std::vector<maps::MapPolyline>&, Name, Name, Name));
+    MOCK_METHOD(void, changePolylineStyle,
+                (Name, const std::vector<maps::Polyline>&, Name, Name, Name));
+    MOCK_METHOD(void, createMapPolygonShapes,
+                (Ids, const std::vector<maps::MapPolygonShapeOptions>&, Name, ShapeCompletion,
+                 Name));
+    MOCK_METHOD(void, createPolygonShapes,
+                (Ids, const std::vector<maps::PolygonShapeOptions>&, Name, ShapeCompletion, Name));
+    MOCK_METHOD(void, createMapPolylineShapes,
+                (Ids, const std::vector<maps::MapPolylineShapeOptions>&, Name, ShapeCompletion,
+                 Name));
+    MOCK_METHOD(void, createPolylineShapes,
+                (Ids, const std::vector<maps::PolylineShapeOptions>&, Name, ShapeCompletion, Name));
+    MOCK_METHOD(void, removeShapes, (Ids, std::int64_t, Name, ShapeCompletion, Name));
+    MOCK_METHOD(void, clearAllShapes, (Name, Name));
+    MOCK_METHOD(void, showShapes, (Ids, std::int64_t, Name, Name));
+    MOCK_METHOD(void, hideShapes, (Ids, std::int64_t, Name, Name));
+    MOCK_METHOD(bool, getShapeIsShow, (Name, std::int64_t, Name, Name));
+    MOCK_METHOD(void, setShapePosition, (const maps::MapPoint&, std::int64_t, Name, Name, Name));
+    MOCK_METHOD(void, setShapeOrientation, (double, std::int64_t, Name, Name, Name));
+    MOCK_METHOD(maps::MapPoint, getShapePosition, (Name, std::int64_t, Name, Name));
+    MOCK_METHOD(double, getShapeOrientation, (Name, std::int64_t, Name, Name));
+};
+
+struct MockDimScreenManager : bridge::MapDimScreenManagerProtocol {
+    MOCK_METHOD(void, setDimScreenEnabled, (bool, Name));
+    MOCK_METHOD(void, setDimColor, (const maps::Color&, Name));
+    MOCK_METHOD(void, setDimScreenCover, (std::int64_t, Name));
+    MOCK_METHOD(void, createPolygonStyleSet, (const std::vector<maps::PolygonStyle>&, Name, Name));
+    MOCK_METHOD(void, changeMapPolygonStyle,
+                (Name, const std::vector<maps::MapPolygon>&, Name, Name));
+    MOCK_METHOD(void, changePolygonStyle, (Name, const std::vector<maps::Polygon>&, Name, Name));
+    MOCK_METHOD(void, createMapPolygonShapes,
+                (Ids, const std::vector<maps::MapPolygonShapeOptions>&, ShapeCompletion, Name));
+    MOCK_METHOD(void, createPolygonShapes,
+                (Ids, const std::vector<maps::PolygonShapeOptions>&, ShapeCompletion, Name));
+    MOCK_METHOD(void, removeShapes, (Ids, ShapeCompletion, Name));
+    MOCK_METHOD(void, clearAllShapes, (Name));
+    MOCK_METHOD(void, showShapes, (Ids, Name));
+    MOCK_METHOD(void, hideShapes, (Ids, Name));
+    MOCK_METHOD(bool, getShapeIsShow, (Name, Name));
+    MOCK_METHOD(void, setShapePosition, (const maps::MapPoint&, Name, Name));
+    MOCK_METHOD(void, setShapeOrientation, (double, Name, Name));
+    MOCK_METHOD(maps::MapPoint, getShapePosition, (Name, Name));
+    MOCK_METHOD(double, getShapeOrientation, (Name, Name));
+};
+
 /// Any message that a test does not expect fails it.
 class MockBridge : public bridge::EngineInterfaceProtocol {
     std::map<std::string_view, std::shared_ptr<bridge::ManagerProtocol>> _managers;
@@ -100,6 +171,8 @@ public:
     MockAttributeManager& attributes = add<MockAttributeManager>();
     MockViewInfoManager& viewInfo = add<MockViewInfoManager>();
     MockSystemLayerManager& systemLayers = add<MockSystemLayerManager>();
+    MockVectorShapeManager& shapes = add<MockVectorShapeManager>();
+    MockDimScreenManager& dimScreen = add<MockDimScreenManager>();
 };
 
 }  // namespace orvex::test

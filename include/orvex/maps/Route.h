@@ -1,0 +1,216 @@
+#pragma once
+
+#include <orvex/maps/Coordinates.h>
+#include <orvex/maps/Layer.h>
+#include <orvex/platform/Color.h>
+#include <orvex/platform/Image.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace orvex::bridge {
+class MapRouteManagerProtocol;
+}
+
+namespace orvex::maps {
+
+class OrvexMap;
+
+// A route is the line that a navigation host draws over the map: segments of points, each drawn
+// in one style of a route style set, with images repeated along it. Everything here is for the UI
+// thread, and every change takes effect in a later frame.
+
+/// A stretch of a route, drawn with one style of its set.
+struct RouteSegment {
+    std::vector<MapPoint> points;
+    /// The place of the style in the set's `styles`.
+    std::uint64_t styleIndex = 0;
+};
+
+/// What a new route is.
+struct RouteOptions {
+    /// Absent asks the layer for one of its own.
+    std::optional<std::string> routeID;
+    /// A set given to `RouteManager::addRouteStyleSet`.
+    std::string styleID;
+    /// Among the routes of its layer; higher draws later.
+    std::int64_t zOrder = 0;
+    std::vector<RouteSegment> segments;
+
+    /// Whether some segment has two points or more.
+    bool isValid() const;
+};
+
+/// The look of a route from one map level on, until the next entry's level. Widths are points.
+struct PerLevelRouteStyle {
+    std::uint64_t width = 0;
+    platform::Color color;
+    /// On each side of the line.
+    std::uint64_t strokeWidth = 0;
+    platform::Color strokeColor{0, 0, 0, 0};
+    /// The place of a pattern in the set's `patterns`; negative for none, and past the last one
+    /// for the last one.
+    std::int64_t patternIndex = -1;
+    std::int64_t level = 0;
+};
+
+/// One look of a route, by map level.
+struct RouteStyle {
+    std::vector<PerLevelRouteStyle> styles;
+};
+
+/// An image repeated along a route, its top pointing forward.
+struct RoutePattern {
+    platform::ImagePtr pattern;
+    /// Drawn once, half way along a stretch of three patterns or more; may be absent.
+    platform::ImagePtr symbol;
+    /// The gap between two images, in points.
+    float distance = 0;
+    /// Centres an image on the route's start, or its end.
+    bool pinStart = false;
+    bool pinEnd = false;
+};
+
+/// The looks that a map's routes may use, under one ID.
+class RouteStyleSet {
+public:
+    explicit RouteStyleSet(std::string styleID, std::vector<RouteStyle> styles = {});
+
+    const std::string& styleSetID() const { return _styleSetID; }
+    const std::vector<RouteStyle>& styles() const { return _styles; }
+    const std::vector<RoutePattern>& patterns() const { return _patterns; }
+
+    void addStyle(RouteStyle style) { _styles.push_back(std::move(style)); }
+    void addPattern(RoutePattern pattern) { _patterns.push_back(std::move(pattern)); }
+
+private:
+    std::string _styleSetID;
+    std::vector<RouteStyle> _styles;
+    std::vector<RoutePattern> _patterns;
+};
+
+/// One route of a layer. The engine holds its state: the readers ask it at once, and do not see
+/// a change that is still on its way. Once its layer has removed it, or its map has gone, it does
+/// nothing and reads as hidden.
+class Route {
+public:
+    /// A route of no map, which does nothing.
+    Route(std::string routeID, std::string layerID);
+
+    const std::string& routeID() const { return _routeID; }
+    const std::string& layerID() const { return _layerID; }
+
+    void show();
+    void hide();
+    bool isShow() const;
+
+    /// New points and another style set; the old line stays until the new one is ready.
+    void changeStyleAndData(const std::string& styleID, const std::vector<RouteSegment>& segments);
+
+    /// Among the routes of its layer; higher draws later.
+    std::int64_t zOrder() const;
+    void setZOrder(std::int64_t zOrder);
+
+    /// Anything of the application's; the framework never reads it.
+    const std::shared_ptr<void>& userObject() const { return _userObject; }
+    void setUserObject(std::shared_ptr<void> object) { _userObject = std::move(object); }
+
+    /// For the framework's own use.
+    void setView(std::weak_ptr<OrvexMap> view) { _view = std::move(view); }
+
+private:
+    /// With the map's name; null when there is none.
+    std::shared_ptr<bridge::MapRouteManagerProtocol> _manager(std::string* viewName) const;
+
+    std::string _routeID;
+    std::string _layerID;
+    std::shared_ptr<void> _userObject;
+    std::weak_ptr<OrvexMap> _view;
+};
+
+/// The routes of one kind, drawn together at the layer's z-order.
+class RouteLayer final : public Layer {
+public:
+    /// Gets the route, or nothing if the options are not valid or the ID is taken.
+    using AddCallback = std::function<void(const std::shared_ptr<Route>&)>;
+    using Callback = std::function<void()>;
+
+    /// A layer of no map: it keeps its routes and tells nobody.
+    RouteLayer(std::string layerID, std::int64_t zOrder);
+
+    /// Null, after a warning, for options with no segment of two points or a taken ID; the callback
+    /// then runs at once with null. Otherwise the route, which the engine makes in a later frame:
+    /// the callback runs then.
+    std::shared_ptr<Route> addRoute(const RouteOptions& option, AddCallback callback = {});
+    /// The callback runs once the engine has removed it. An unknown ID does nothing.
+    void removeRoute(const std::string& routeID, Callback callback = {});
+    /// The callback runs once for each known ID, as the engine removes it.
+    void removeRoutes(const std::vector<std::string>& routeIDs, Callback callback = {});
+    void showRoutes(const std::vector<std::string>& routeIDs);
+    void hideRoutes(const std::vector<std::string>& routeIDs);
+
+    std::shared_ptr<Route> getRoute(const std::string& routeID) const;
+    /// In the order of the IDs; absent when none is found.
+    std::optional<std::vector<std::shared_ptr<Route>>> getRoutes(
+        const std::vector<std::string>& routeIDs) const;
+    std::vector<std::shared_ptr<Route>> getAllRoutes() const;
+    void clearAllRoutes();
+
+    const std::string& layerID() const { return _layerID; }
+    bool visible() const override;
+    void setVisible(bool visible) override;
+    void removeAllItems() override { _routes.clear(); }
+
+    /// Only the value kept here: the engine keeps the order that the layer was made with.
+    std::int64_t zOrder() const { return _zOrder; }
+    void setZOrder(std::int64_t zOrder) { _zOrder = zOrder; }
+
+    /// For the framework's own use.
+    void attach(std::weak_ptr<OrvexMap> map,
+                std::shared_ptr<bridge::MapRouteManagerProtocol> manager);
+    void detach();
+
+private:
+    /// The map's name, unless the layer has no map or the map has gone.
+    std::optional<std::string> _viewName() const;
+    std::string _nextRouteID();
+
+    std::int64_t _idNum = 0;
+    std::string _layerID;
+    std::int64_t _zOrder;
+    std::unordered_map<std::string, std::shared_ptr<Route>> _routes;
+    std::shared_ptr<bridge::MapRouteManagerProtocol> _manager;
+    std::weak_ptr<OrvexMap> _map;
+};
+
+/// A map's route layers, and the style sets that their routes use. Get it from
+/// `OrvexMap::getRouteManager`.
+class RouteManager {
+public:
+    /// For the framework's own use.
+    RouteManager(const std::shared_ptr<OrvexMap>& view,
+                 std::shared_ptr<bridge::MapRouteManagerProtocol> manager);
+
+    /// Sends the set as it is now. An ID that is taken keeps its first set.
+    void addRouteStyleSet(const RouteStyleSet& styleSet);
+
+    /// A taken ID gives the layer that has it, after a warning.
+    std::shared_ptr<RouteLayer> addRouteLayer(const std::string& layerID, std::int64_t zOrder);
+    std::shared_ptr<RouteLayer> getRouteLayer(const std::string& layerID) const;
+    void removeRouteLayer(const std::string& layerID);
+
+    /// Lets go of everything; the engine is not told.
+    void dispose();
+
+private:
+    std::weak_ptr<OrvexMap> _view;
+    std::shared_ptr<bridge::MapRouteManagerProtocol> _manager;
+    std::unordered_map<std::string, std::shared_ptr<RouteLayer>> _layers;
+};
+
+}  // namespace orvex::maps

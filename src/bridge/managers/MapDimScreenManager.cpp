@@ -1,0 +1,215 @@
+#include "bridge/managers/MapDimScreenManager.h"
+
+#include <utility>
+
+#include "app/api/map/MapViewInfoManager.h"
+#include "app/api/shape/DimScreen.h"
+#include "bridge/EngineInterface.h"
+#include "bridge/ShapeDataConverter.h"
+#include "bridge/managers/ShapeCompletion.h"
+#include "bridge/managers/ShapePlacement.h"
+
+namespace orvex::bridge {
+
+namespace {
+
+using Dim = app::api::MapDimScreenManager;
+using app::api::shape::IDimScreenLayer;
+using app::api::shape::IPolygon;
+
+constexpr std::string_view kPassName = "dim_screen";
+
+/// Below the labels, above them, and above all.
+constexpr int kLowCover = 2900;
+constexpr int kMiddleCover = 4000;
+constexpr int kTopCover = 999999;
+
+/// Runs `operation` on each polygon of the list that the layer holds.
+template <class Operation>
+auto OnPolygons(std::vector<std::string> shapeIDs, Operation operation) {
+    return [shapeIDs = std::move(shapeIDs), operation = std::move(operation)](Dim& dim) {
+        const auto layer = dim.getDimScreenLayer();
+        for (const auto& shapeID : shapeIDs) {
+            if (const auto polygon = layer->findPolygon(shapeID)) {
+                operation(*polygon);
+            }
+        }
+    };
+}
+
+std::shared_ptr<IPolygon> QueryPolygon(Dim& dim, const std::string& shapeID) {
+    return dim.getDimScreenLayer()->findPolygon(shapeID);
+}
+
+template <class Points>
+auto Restyle(std::string styleSetID, Points points, std::string shapeID) {
+    auto shared = std::make_shared<Points>(std::move(points));
+    return [styleSetID = std::move(styleSetID), shared = std::move(shared),
+            shapeID = std::move(shapeID)](Dim& dim) {
+        if (const auto polygon = dim.getDimScreenLayer()->findPolygon(shapeID)) {
+            polygon->changeDataAndStyle(std::move(*shared), dim.getPolygonStyle(styleSetID));
+        }
+    };
+}
+
+template <class Converter, class Options>
+auto Creation(const std::vector<std::string>& shapeIDs, const std::vector<Options>& options,
+              const std::shared_ptr<MapAppModule>& appModule, const std::string& viewName,
+              Converter convert, ShapeCompletion callback) {
+    using Record = decltype(convert(options.front(), shapeIDs.front(), appModule, viewName));
+    auto records = std::make_shared<std::vector<Record>>();
+    std::vector<std::string> styleIDs;
+    const std::size_t count = std::min(shapeIDs.size(), options.size());
+    records->reserve(count);
+    styleIDs.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        records->push_back(convert(options[i], shapeIDs[i], appModule, viewName));
+        styleIDs.push_back(options[i].styleID);
+    }
+    auto completion = CountingCompletion(std::move(callback), count);
+    return [records = std::move(records), styleIDs = std::move(styleIDs),
+            completion = std::move(completion)](Dim& dim) {
+        const auto layer = dim.getDimScreenLayer();
+        for (std::size_t i = 0; i < records->size(); ++i) {
+            Record& record = (*records)[i];
+            record.style = dim.getPolygonStyle(styleIDs[i]);
+            layer->addPolygon(std::move(record), completion);
+        }
+    };
+}
+
+}  // namespace
+
+int MapDimScreenManager::CoverZOrder(std::int64_t cover) {
+    switch (cover) {
+        case 0:
+            return kLowCover;
+        case 1:
+            return kMiddleCover;
+        default:
+            return kTopCover;
+    }
+}
+
+void MapDimScreenManager::setDimScreenEnabled(bool enabled, const std::string& viewName) {
+    _post<Dim>(viewName, [enabled](Dim& dim) { dim.getDimScreenLayer()->setVisible(enabled); });
+}
+
+void MapDimScreenManager::setDimColor(const maps::Color& color, const std::string& viewName) {
+    const image::Color native = EngineInterface::uiColorToNative(color);
+    _post<Dim>(viewName, [native](Dim& dim) { dim.getDimScreenLayer()->setDimColor(native); });
+}
+
+void MapDimScreenManager::setDimScreenCover(std::int64_t cover, const std::string& viewName) {
+    _post<app::api::MapViewInfoManager>(
+        viewName, [zOrder = CoverZOrder(cover)](app::api::MapViewInfoManager& viewInfo) {
+            viewInfo.setEffectZOrder(std::string(kPassName), zOrder);
+        });
+}
+
+void MapDimScreenManager::createPolygonStyleSet(const std::vector<maps::PolygonStyle>& styles,
+                                                const std::string& styleSetID,
+                                                const std::string& viewName) {
+    auto datas = ShapeDataConverter::getPolygonMultiStyleData(styles, styleSetID);
+    _post<Dim>(viewName, [datas = std::move(datas)](Dim& dim) { dim.addPolygonStyle(datas); });
+}
+
+void MapDimScreenManager::changeMapPolygonStyle(const std::string& styleSetID,
+                                                const std::vector<maps::MapPolygon>& data,
+                                                const std::string& shapeID,
+                                                const std::string& viewName) {
+    _post<Dim>(viewName,
+               Restyle(styleSetID, ShapeDataConverter::getMapPolygonPointsData(data), shapeID));
+}
+
+void MapDimScreenManager::changePolygonStyle(const std::string& styleSetID,
+                                             const std::vector<maps::Polygon>& data,
+                                             const std::string& shapeID,
+                                             const std::string& viewName) {
+    _post<Dim>(viewName,
+               Restyle(styleSetID, ShapeDataConverter::getPolygonPointsData(data), shapeID));
+}
+
+void MapDimScreenManager::createMapPolygonShapes(
+    const std::vector<std::string>& shapeIDs,
+    const std::vector<maps::MapPolygonShapeOptions>& options, ShapeCompletion callback,
+    const std::string& viewName) {
+    checkInitialized();
+    _post<Dim>(viewName, Creation(shapeIDs, options, getAppModule(), viewName,
+                                  &ShapeDataConverter::getMapPolygonData, std::move(callback)));
+}
+
+void MapDimScreenManager::createPolygonShapes(const std::vector<std::string>& shapeIDs,
+                                              const std::vector<maps::PolygonShapeOptions>& options,
+                                              ShapeCompletion callback,
+                                              const std::string& viewName) {
+    checkInitialized();
+    _post<Dim>(viewName, Creation(shapeIDs, options, getAppModule(), viewName,
+                                  &ShapeDataConverter::getPolygonData, std::move(callback)));
+}
+
+void MapDimScreenManager::removeShapes(const std::vector<std::string>& shapeIDs,
+                                       ShapeCompletion callback, const std::string& viewName) {
+    auto completion = CountingCompletion(std::move(callback), shapeIDs.size());
+    _post<Dim>(viewName, [shapeIDs, completion = std::move(completion)](Dim& dim) {
+        const auto layer = dim.getDimScreenLayer();
+        for (const auto& shapeID : shapeIDs) {
+            layer->removePolygon(shapeID, completion);
+        }
+    });
+}
+
+void MapDimScreenManager::clearAllShapes(const std::string& viewName) {
+    // The layer's own clearing: the dim screen stays on.
+    _post<Dim>(viewName, [](Dim& dim) { dim.getDimScreenLayer()->clearAllShapes(); });
+}
+
+void MapDimScreenManager::showShapes(const std::vector<std::string>& shapeIDs,
+                                     const std::string& viewName) {
+    _post<Dim>(viewName, OnPolygons(shapeIDs, [](IPolygon& polygon) { polygon.show(); }));
+}
+
+void MapDimScreenManager::hideShapes(const std::vector<std::string>& shapeIDs,
+                                     const std::string& viewName) {
+    _post<Dim>(viewName, OnPolygons(shapeIDs, [](IPolygon& polygon) { polygon.hide(); }));
+}
+
+bool MapDimScreenManager::getShapeIsShow(const std::string& shapeID, const std::string& viewName) {
+    return _query<Dim>(viewName, [&](Dim& dim) {
+        const auto polygon = QueryPolygon(dim, shapeID);
+        return polygon && polygon->isShow();
+    });
+}
+
+void MapDimScreenManager::setShapePosition(const maps::MapPoint& position,
+                                           const std::string& shapeID,
+                                           const std::string& viewName) {
+    const math::Vector3d place = ShapePlacement::toPosition(position);
+    _post<Dim>(viewName,
+               OnPolygons({shapeID}, [place](IPolygon& polygon) { polygon.setPosition(place); }));
+}
+
+void MapDimScreenManager::setShapeOrientation(double orientation, const std::string& shapeID,
+                                              const std::string& viewName) {
+    const math::Quaterniond turn = ShapePlacement::toOrientation(orientation);
+    _post<Dim>(viewName,
+               OnPolygons({shapeID}, [turn](IPolygon& polygon) { polygon.setOrientation(turn); }));
+}
+
+maps::MapPoint MapDimScreenManager::getShapePosition(const std::string& shapeID,
+                                                     const std::string& viewName) {
+    return _query<Dim>(viewName, [&](Dim& dim) {
+        const auto polygon = QueryPolygon(dim, shapeID);
+        return polygon ? ShapePlacement::toMapPoint(polygon->getPosition()) : maps::MapPoint();
+    });
+}
+
+double MapDimScreenManager::getShapeOrientation(const std::string& shapeID,
+                                                const std::string& viewName) {
+    return _query<Dim>(viewName, [&](Dim& dim) {
+        const auto polygon = QueryPolygon(dim, shapeID);
+        return polygon ? ShapePlacement::toAngle(polygon->getOrientation()) : 0.0;
+    });
+}
+
+}  // namespace orvex::bridge

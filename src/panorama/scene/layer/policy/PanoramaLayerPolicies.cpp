@@ -1,0 +1,216 @@
+#include "panorama/scene/layer/policy/PanoramaLayerPolicies.h"
+
+#include <algorithm>
+
+#include "base/command/ICommand.h"
+#include "content/IContentManager.h"
+#include "panorama/scene/layer/PanoramaLayer.h"
+#include "panorama/scene/panorama/PanoramaInfo.h"
+#include "panorama/scene/terrain/PanoramaSphereTerrain.h"
+#include "scene/layer/ILayer.h"
+#include "scene/node/shape/IShape.h"
+#include "scene/terrain/ITileNode.h"
+#include "scene/terrain/ITileSystem.h"
+#include "scene/traverser/ITileTraverser.h"
+
+namespace orvex::scene::layer::policy {
+
+namespace {
+
+using content::LoadingPriority;
+using terrain::PanoramaSphereTerrain;
+using terrain::TileSystemEventType;
+
+const std::string kNoPanorama = "0";
+
+const PanoramaSphereTerrain* sphereTerrainOf(const ILayer* layer) {
+    return layer ? dynamic_cast<const PanoramaSphereTerrain*>(layer->getTerrain().get()) : nullptr;
+}
+
+}  // namespace
+
+void PanoramaPolicyBase::disable() {
+    _listener.reset();
+    for (const auto& [node, command] : _pending) {
+        if (command) {
+            command->cancel();
+        }
+    }
+    _pending.clear();
+}
+
+void PanoramaPolicyBase::_send(const std::shared_ptr<ITileNode>& node,
+                               const content::LoadingOption& option,
+                               content::ContentCallback callback) {
+    const auto& contents = _layer->getContentManager();
+    if (!contents || option.uri.text.empty()) {
+        return;
+    }
+    _pending[node] = contents->load(option, std::move(callback));
+}
+
+const std::string& PanoramaPolicyBase::_currentPanoramaId() const {
+    const PanoramaSphereTerrain* terrain = sphereTerrainOf(_layer);
+    return terrain ? terrain->getPanoramaId() : kNoPanorama;
+}
+
+void PanoramaPreviewLayerPolicy::enable() {
+    if (!_layer || !_layer->getTerrain() || !_layer->getTerrain()->getTileSystem()) {
+        return;
+    }
+    _listener = _layer->getTerrain()->getTileSystem()->subscribe(
+        TileSystemEventType::PreviewCreated,
+        [this](const base::event::Event& event,
+               const std::shared_ptr<base::object::IObject>& node) {
+            onPreviewNodeCreated(event, node);
+        });
+}
+
+void PanoramaPreviewLayerPolicy::onPreviewNodeCreated(
+    const base::event::Event&, const std::shared_ptr<base::object::IObject>& object) {
+    if (auto node = std::dynamic_pointer_cast<ITileNode>(object)) {
+        _load(node);
+    }
+}
+
+void PanoramaPreviewLayerPolicy::_load(const std::shared_ptr<ITileNode>& node) {
+    if (_isPending(node)) {
+        return;
+    }
+    const auto& tiles = _layer->getContentTiles();
+    const auto shown = tiles.find(node->getKey());
+    if (shown != tiles.end() && shown->second && shown->second->getName() == _currentPanoramaId()) {
+        return;
+    }
+    content::LoadingOption option = _layer->makeLoadingOption({0, 0, 0});
+    option.priority = LoadingPriority::High;
+    _send(node, option, onLoadingComplete(node, _currentPanoramaId()));
+}
+
+content::ContentCallback PanoramaPreviewLayerPolicy::onLoadingComplete(
+    const std::shared_ptr<ITileNode>& node, const std::string& panoId) {
+    return [this, node, panoId](const std::shared_ptr<content::IObject>& result) {
+        if (_currentPanoramaId() == panoId) {
+            _layer->addShape(node->getKey(), std::dynamic_pointer_cast<IShape>(result));
+        }
+        _pending.erase(node);
+    };
+}
+
+void PanoramaTileLayerPolicy::enable() {
+    if (!_layer || !_layer->getTerrain() || !_layer->getTerrain()->getTileSystem()) {
+        return;
+    }
+    _listener = _layer->getTerrain()->getTileSystem()->subscribe(TileSystemEventType::Created,
+                                                                 [this] { onNodeEvent(); });
+}
+
+void PanoramaTileLayerPolicy::onNodeEvent() {
+    const auto& visible = _getTraverser().getVisibleNodes();
+    const int current = _getTileSystem().getCurrentLevel();
+    // A copy: a request that is answered at once may change the tile system's lists.
+    const ITileSystem::Nodes created = _getTileSystem().getCreatedNode();
+    for (const auto& node : created) {
+        const bool now =
+            node->getLevel() == current && std::ranges::find(visible, node) != visible.end();
+        _load(node, now ? LoadingPriority::High : LoadingPriority::Normal);
+    }
+}
+
+void PanoramaTileLayerPolicy::_load(const std::shared_ptr<ITileNode>& node,
+                                    LoadingPriority priority) {
+    if (_isPending(node) || _hasContent(node->getKey())) {
+        return;
+    }
+    content::LoadingOption option = _layer->makeLoadingOption(node->getKey());
+    option.priority = priority;
+    _send(node, option, onLoadingComplete(node, _currentPanoramaId()));
+}
+
+content::ContentCallback PanoramaTileLayerPolicy::onLoadingComplete(
+    const std::shared_ptr<ITileNode>& node, const std::string& panoId) {
+    return [this, node, panoId](const std::shared_ptr<content::IObject>& result) {
+        if (_currentPanoramaId() == panoId) {
+            _layer->addShape(node->getKey(), std::dynamic_pointer_cast<IShape>(result));
+        }
+        _pending.erase(node);
+    };
+}
+
+void PanoramaTileLayerPolicy::extractVisibleShape(IShapeCollector* collector) {
+    if (!_layer->getVisible()) {
+        return;
+    }
+    for (const ContentTiles* tiles : {&_layer->getPrevContentTiles(), &_layer->getContentTiles()}) {
+        for (const auto& [key, shape] : *tiles) {
+            _collect(shape, collector);
+        }
+    }
+    if (auto* sorting = dynamic_cast<traverser::PanoramaTileShapeCollector*>(collector)) {
+        sorting->sort();
+    }
+}
+
+void PanoramaMaskingLayerPolicy::enable() {
+    if (!_layer || !_layer->getTerrain() || !_layer->getTerrain()->getTileSystem()) {
+        return;
+    }
+    _listener = _layer->getTerrain()->getTileSystem()->subscribe(TileSystemEventType::Created,
+                                                                 [this] { onNodeEvent(); });
+}
+
+void PanoramaMaskingLayerPolicy::onNodeEvent() {
+    const PanoramaSphereTerrain* terrain = sphereTerrainOf(_layer);
+    const auto& info = terrain ? terrain->getCurrentPanoramaInfo() : nullptr;
+    if (!info || !info->getShotTool()) {
+        return;
+    }
+    const ITileSystem::Nodes created = _getTileSystem().getCreatedNode();
+    for (const auto& node : created) {
+        if (!_hasContent(node->getKey())) {
+            _load(node, LoadingPriority::Low);
+        }
+    }
+}
+
+void PanoramaMaskingLayerPolicy::_load(const std::shared_ptr<ITileNode>& node,
+                                       LoadingPriority priority) {
+    const TileKey key = node->getKey();
+    if (key.level != 1 || _isPending(node) || _hasContent(key) || key.row >= kMaskedRows) {
+        return;
+    }
+    content::LoadingOption option = _layer->makeLoadingOption({-1, key.row, key.column});
+    option.priority = priority;
+    _send(node, option, onLoadingComplete(node, key));
+}
+
+content::ContentCallback PanoramaMaskingLayerPolicy::onLoadingComplete(
+    const std::shared_ptr<ITileNode>& node, const TileKey& key) {
+    return [this, node, key](const std::shared_ptr<content::IObject>& result) {
+        _layer->addShape(key, std::dynamic_pointer_cast<IShape>(result));
+        _pending.erase(node);
+    };
+}
+
+}  // namespace orvex::scene::layer::policy
+
+namespace orvex::scene::factory {
+
+using layer::policy::LayerPolicyOption;
+
+PanoramaLayerPolicyFactory::Policy PanoramaLayerPolicyFactory::CreatePanoramaPreviewLayerPolicy(
+    const LayerPolicyOption& option) {
+    return std::make_shared<layer::policy::PanoramaPreviewLayerPolicy>(option);
+}
+
+PanoramaLayerPolicyFactory::Policy PanoramaLayerPolicyFactory::CreatePanoramaTileLayerPolicy(
+    const LayerPolicyOption& option) {
+    return std::make_shared<layer::policy::PanoramaTileLayerPolicy>(option);
+}
+
+PanoramaLayerPolicyFactory::Policy PanoramaLayerPolicyFactory::CreatePanoramaMaskingLayerPolicy(
+    const LayerPolicyOption& option) {
+    return std::make_shared<layer::policy::PanoramaMaskingLayerPolicy>(option);
+}
+
+}  // namespace orvex::scene::factory

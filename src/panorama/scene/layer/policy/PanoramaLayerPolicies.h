@@ -1,0 +1,100 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "base/event/Subscription.h"
+#include "content/ContentFwd.h"
+#include "scene/layer/policy/LayerPolicyBase.h"
+
+namespace orvex::scene::layer::policy {
+
+/// What the three panorama policies share: one request at most for each tile node, all cancelled
+/// when the policy stops, and a listener on the tile system while it runs.
+class PanoramaPolicyBase : public LayerPolicyBase {
+public:
+    using LayerPolicyBase::LayerPolicyBase;
+
+    /// Stops listening and cancels every pending request.
+    void disable() override;
+
+protected:
+    using Pending =
+        std::unordered_map<std::shared_ptr<ITileNode>, std::shared_ptr<content::ICommand>>;
+
+    bool _isPending(const std::shared_ptr<ITileNode>& node) const {
+        return _pending.contains(node);
+    }
+    /// Sends the request, and remembers it under the node.
+    void _send(const std::shared_ptr<ITileNode>& node, const content::LoadingOption& option,
+               content::ContentCallback callback);
+    const std::string& _currentPanoramaId() const;
+
+    Pending _pending;
+    base::event::Subscription _listener;
+};
+
+/// Asks for the whole picture of each panorama as soon as the tile system makes its preview node,
+/// before anything else.
+class PanoramaPreviewLayerPolicy final : public PanoramaPolicyBase {
+public:
+    using PanoramaPolicyBase::PanoramaPolicyBase;
+
+    void enable() override;
+    void onPreviewNodeCreated(const base::event::Event& event,
+                              const std::shared_ptr<base::object::IObject>& node);
+    content::ContentCallback onLoadingComplete(const std::shared_ptr<ITileNode>& node,
+                                               const std::string& panoId);
+
+private:
+    void _load(const std::shared_ptr<ITileNode>& node);
+};
+
+/// Asks for the tiles of levels 1 and 2 as the tile system makes their nodes, those in view at the
+/// current level first; draws the tiles of the panorama being left below the new ones.
+class PanoramaTileLayerPolicy final : public PanoramaPolicyBase {
+public:
+    using PanoramaPolicyBase::PanoramaPolicyBase;
+
+    void enable() override;
+    void extractVisibleShape(IShapeCollector* collector) override;
+    void onNodeEvent();
+    content::ContentCallback onLoadingComplete(const std::shared_ptr<ITileNode>& node,
+                                               const std::string& panoId);
+
+private:
+    void _load(const std::shared_ptr<ITileNode>& node, content::LoadingPriority priority);
+};
+
+/// Asks, last of all, for the masks of the two lowest rows of level 1, for panoramas whose camera
+/// shows its vehicle.
+class PanoramaMaskingLayerPolicy final : public PanoramaPolicyBase {
+public:
+    static constexpr int kMaskedRows = 2;
+
+    using PanoramaPolicyBase::PanoramaPolicyBase;
+
+    void enable() override;
+    void onNodeEvent();
+    content::ContentCallback onLoadingComplete(const std::shared_ptr<ITileNode>& node,
+                                               const TileKey& key);
+
+private:
+    void _load(const std::shared_ptr<ITileNode>& node, content::LoadingPriority priority);
+};
+
+}  // namespace orvex::scene::layer::policy
+
+namespace orvex::scene::factory {
+
+/// The policies of the panorama layers.
+class PanoramaLayerPolicyFactory {
+public:
+    using Policy = std::shared_ptr<layer::policy::ILayerPolicy>;
+    static Policy CreatePanoramaPreviewLayerPolicy(const layer::policy::LayerPolicyOption& option);
+    static Policy CreatePanoramaTileLayerPolicy(const layer::policy::LayerPolicyOption& option);
+    static Policy CreatePanoramaMaskingLayerPolicy(const layer::policy::LayerPolicyOption& option);
+};
+
+}  // namespace orvex::scene::factory

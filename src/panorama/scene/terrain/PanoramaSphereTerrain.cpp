@@ -1,0 +1,110 @@
+#include "panorama/scene/terrain/PanoramaSphereTerrain.h"
+
+#include "panorama/scene/panorama/PanoramaInfo.h"
+#include "panorama/scene/panorama/PanoramaSphere.h"
+#include "panorama/scene/terrain/PanoramaSphereTileSystem.h"
+#include "physics/bound/IBoundingVolume.h"
+#include "physics/factory/BoundFactory.h"
+#include "scene/ISceneManager.h"
+#include "scene/node/camera/ICamera.h"
+#include "scene/traverser/TileTraverser.h"
+#include "view/IRenderView.h"
+
+namespace orvex::scene::terrain {
+
+namespace {
+
+const std::string kNoPanorama = "0";
+
+}  // namespace
+
+PanoramaSphereTerrain::PanoramaSphereTerrain(int, std::shared_ptr<physics::IBoundingVolume> area,
+                                             view::IRenderView& view)
+    : _view(view) {
+    _area = std::move(area);
+}
+
+PanoramaSphereTerrain::~PanoramaSphereTerrain() = default;
+
+void PanoramaSphereTerrain::initialize() {
+    const auto& camera = _view.getSceneManager()->getCamera();
+    _sphere = std::make_shared<panorama::PanoramaSphere>(_view);
+    _traverser = std::make_shared<traverser::TileTraverser>();
+    _traverser->setCamera(camera);
+    _panoramaTiles = std::make_shared<PanoramaSphereTileSystem>(this, _view, getOption());
+    _tileSystem = _panoramaTiles;
+    _panoramaTiles->initialize();
+    _fovChanged.reset();
+    if (camera) {
+        _fovChanged =
+            camera->subscribe(node::camera::CameraEventType::FovChanged,
+                              [tiles = _panoramaTiles.get()] { tiles->calculateHeightPerLevel(); });
+    }
+    needUpdate();
+}
+
+void PanoramaSphereTerrain::requestPanoramaUpdate(std::shared_ptr<panorama::PanoramaInfo> info) {
+    _requested = std::move(info);
+    _panoramaUpdatePending = true;
+    needUpdate();
+}
+
+void PanoramaSphereTerrain::update() {
+    if (!_updateNeeded || !_traverser || !_panoramaTiles) {
+        return;
+    }
+    _updateNeeded = false;
+    if (_panoramaUpdatePending) {
+        _panoramaUpdatePending = false;
+        _previous = _current;
+        _current = _requested;
+        if (_current) {
+            dispatch(base::event::Event(this, PanoramaTerrainEventType::PanoramaChanged));
+            _panoramaTiles->reset(_current);
+        }
+    }
+    _traverser->reset();
+    _panoramaTiles->update(_traverser);
+}
+
+void PanoramaSphereTerrain::release() {
+    _fovChanged.reset();
+    _releaseTiles();
+}
+
+math::Vector3d PanoramaSphereTerrain::getTerrainCoordinate(const math::Rayd& ray) const {
+    return _intersectGround(ray);
+}
+
+void PanoramaSphereTerrain::correctTreePosition() {
+    if (_panoramaTiles) {
+        _panoramaTiles->correctNodePositions();
+    }
+}
+
+const std::string& PanoramaSphereTerrain::getPanoramaId() const {
+    return _current ? _current->getPanoId() : kNoPanorama;
+}
+
+const std::string& PanoramaSphereTerrain::getPrevPanoramaId() const {
+    return _previous ? _previous->getPanoId() : kNoPanorama;
+}
+
+}  // namespace orvex::scene::terrain
+
+namespace orvex::scene::factory {
+
+std::shared_ptr<terrain::PanoramaSphereTerrain> PanoramaTerrainFactory::CreatePanoramaSphereTerrain(
+    view::IRenderView& view) {
+    // The sphere kind is answered with the volume that holds everything: the panorama's camera
+    // stands inside the sphere, wherever the panorama is.
+    auto area =
+        physics::factory::BoundFactory::CreateBoundingVolume(physics::bound::BoundType::Sphere);
+    const double corner = panorama::SPHERE_RADIUS;
+    area->fromExtremes(math::Vector3d(-1, -1, -1).normalizedCopy() * corner,
+                       math::Vector3d(1, 1, 1).normalizedCopy() * corner);
+    return std::make_shared<terrain::PanoramaSphereTerrain>(
+        static_cast<int>(panorama::SPHERE_RADIUS), std::move(area), view);
+}
+
+}  // namespace orvex::scene::factory

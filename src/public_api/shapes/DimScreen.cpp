@@ -1,0 +1,197 @@
+#include <orvex/maps/DimScreen.h>
+#include <orvex/maps/OrvexMap.h>
+
+#include <utility>
+
+#include "public_api/shapes/ShapeTable.h"
+#include "public_api/values/protocols/EngineInterfaceProtocol.h"
+#include "public_api/values/protocols/MapDimScreenManagerProtocol.h"
+
+namespace orvex::maps {
+
+namespace {
+
+using Protocol = bridge::MapDimScreenManagerProtocol;
+
+/// In the place of a layer's id in the automatic ids.
+constexpr std::string_view kAutoIDPrefix = "agsdim_screen";
+
+template <class Options>
+using Send =
+    std::function<void(std::vector<std::string>, std::vector<Options>, bridge::ShapeCompletion)>;
+
+void Create(Protocol& bridge, const std::vector<std::string>& ids,
+            const std::vector<MapPolygonShapeOptions>& options, bridge::ShapeCompletion completion,
+            const std::string& viewName) {
+    bridge.createMapPolygonShapes(ids, options, std::move(completion), viewName);
+}
+
+void Create(Protocol& bridge, const std::vector<std::string>& ids,
+            const std::vector<PolygonShapeOptions>& options, bridge::ShapeCompletion completion,
+            const std::string& viewName) {
+    bridge.createPolygonShapes(ids, options, std::move(completion), viewName);
+}
+
+const std::optional<std::string> kNoLayer;
+
+}  // namespace
+
+DimScreen::DimScreen(const std::shared_ptr<bridge::EngineInterfaceProtocol>& engineInterface)
+    : _manager(engineInterface->fetch<bridge::MapDimScreenManagerProtocol>()) {}
+
+bool DimScreen::_reach(std::string& viewName) const {
+    const auto map = _map.lock();
+    if (!_manager || !map) {
+        return false;
+    }
+    viewName = map->viewName();
+    return true;
+}
+
+std::string DimScreen::_makeAutoID() {
+    std::string candidate;
+    do {
+        candidate = std::string(kAutoIDPrefix) + std::to_string(_idNum++);
+    } while (_shapes.contains(candidate));
+    return candidate;
+}
+
+void DimScreen::addPolygonStyleSet(const PolygonStyleSet& styleSet) {
+    if (std::string viewName; _reach(viewName)) {
+        _manager->createPolygonStyleSet(styleSet.styles, styleSet.styleSetID, viewName);
+    }
+}
+
+template <class Kind, class Options, class Callback>
+std::shared_ptr<Kind> DimScreen::_addOne(const Options& options, Callback callback) {
+    std::string viewName;
+    Send<Options> send;
+    if (_reach(viewName)) {
+        send = [this, &viewName](std::vector<std::string> ids, std::vector<Options> list,
+                                 bridge::ShapeCompletion completion) {
+            Create(*_manager, ids, list, std::move(completion), viewName);
+        };
+    }
+    detail::ShapeTable table{_shapes, kNoLayer, _map.lock(), [this] { return _makeAutoID(); }};
+    return detail::AddOne<Kind>(table, options, callback, send);
+}
+
+template <class Kind, class Options, class Callback>
+std::optional<std::vector<std::shared_ptr<Kind>>> DimScreen::_addMany(
+    const std::vector<Options>& options, Callback callback) {
+    std::string viewName;
+    Send<Options> send;
+    if (_reach(viewName)) {
+        send = [this, &viewName](std::vector<std::string> ids, std::vector<Options> list,
+                                 bridge::ShapeCompletion completion) {
+            Create(*_manager, ids, list, std::move(completion), viewName);
+        };
+    }
+    detail::ShapeTable table{_shapes, kNoLayer, _map.lock(), [this] { return _makeAutoID(); }};
+    // The polygon form answers the shapes that were already here, if nothing was new.
+    constexpr bool emptyResultIsAList = std::is_same_v<Kind, PolygonShape>;
+    return detail::AddMany<Kind>(table, options, callback, send, emptyResultIsAList);
+}
+
+template <class Kind>
+void DimScreen::_remove(const std::vector<std::string>& shapeIDs, RemoveCallback callback,
+                        bool single) {
+    const auto removed = detail::Detach<Kind>(_shapes, shapeIDs);
+    if (single && removed.empty()) {
+        return;
+    }
+    if (std::string viewName; _reach(viewName)) {
+        _manager->removeShapes(removed, std::move(callback), viewName);
+    }
+}
+
+void DimScreen::_showOrHide(const std::vector<std::string>& shapeIDs, bool show) {
+    const auto held = detail::Held(_shapes, shapeIDs);
+    if (std::string viewName; _reach(viewName)) {
+        if (show) {
+            _manager->showShapes(held, viewName);
+        } else {
+            _manager->hideShapes(held, viewName);
+        }
+    }
+}
+
+#define ORVEX_HIGHLIGHT_KIND(Kind)                                                               \
+    std::shared_ptr<Kind> DimScreen::addHighlight##Kind(                                         \
+        const detail::ShapeKind<Kind>::Options& options, AddCallback<Kind> callback) {           \
+        return _addOne<Kind>(options, std::move(callback));                                      \
+    }                                                                                            \
+    std::optional<std::vector<std::shared_ptr<Kind>>> DimScreen::addHighlight##Kind##s(          \
+        const std::vector<detail::ShapeKind<Kind>::Options>& options,                            \
+        AddManyCallback<Kind> callback) {                                                        \
+        return _addMany<Kind>(options, std::move(callback));                                     \
+    }                                                                                            \
+    std::shared_ptr<Kind> DimScreen::getHighlight##Kind(const std::string& shapeID) const {      \
+        return detail::Find<Kind>(_shapes, shapeID);                                             \
+    }                                                                                            \
+    std::optional<std::vector<std::shared_ptr<Kind>>> DimScreen::getHighlight##Kind##s(          \
+        const std::vector<std::string>& shapeIDs) const {                                        \
+        return detail::FindMany<Kind>(_shapes, shapeIDs);                                        \
+    }                                                                                            \
+    std::vector<std::shared_ptr<Kind>> DimScreen::getAllHighlight##Kind##s() const {             \
+        return detail::FindAll<Kind>(_shapes);                                                   \
+    }                                                                                            \
+    void DimScreen::removeHighlight##Kind(const std::string& shapeID, RemoveCallback callback) { \
+        _remove<Kind>({shapeID}, std::move(callback), true);                                     \
+    }                                                                                            \
+    void DimScreen::removeHighlight##Kind##s(const std::vector<std::string>& shapeIDs,           \
+                                             RemoveCallback callback) {                          \
+        _remove<Kind>(shapeIDs, std::move(callback), false);                                     \
+    }                                                                                            \
+    void DimScreen::showHighlight##Kind##s(const std::vector<std::string>& shapeIDs) {           \
+        _showOrHide(shapeIDs, true);                                                             \
+    }                                                                                            \
+    void DimScreen::hideHighlight##Kind##s(const std::vector<std::string>& shapeIDs) {           \
+        _showOrHide(shapeIDs, false);                                                            \
+    }
+
+ORVEX_HIGHLIGHT_KIND(MapPolygonShape)
+ORVEX_HIGHLIGHT_KIND(PolygonShape)
+#undef ORVEX_HIGHLIGHT_KIND
+
+void DimScreen::clearAllHighlightShapes() {
+    if (std::string viewName; _reach(viewName)) {
+        _manager->clearAllShapes(viewName);
+    }
+    _shapes.clear();
+}
+
+void DimScreen::removeAllItems() {
+    _shapes.clear();
+}
+
+void DimScreen::setIsEnabled(bool enabled) {
+    if (std::exchange(_enabled, enabled) == enabled) {
+        return;
+    }
+    if (std::string viewName; _reach(viewName)) {
+        _manager->setDimScreenEnabled(enabled, viewName);
+    }
+}
+
+void DimScreen::setColor(const Color& color) {
+    _color = color;
+    if (std::string viewName; _reach(viewName)) {
+        _manager->setDimColor(color, viewName);
+    }
+}
+
+void DimScreen::setCover(DimScreenCover cover) {
+    _cover = cover;
+    if (std::string viewName; _reach(viewName)) {
+        _manager->setDimScreenCover(static_cast<std::int64_t>(cover), viewName);
+    }
+}
+
+void DimScreen::dispose() {
+    _shapes.clear();
+    _manager.reset();
+    _map.reset();
+}
+
+}  // namespace orvex::maps

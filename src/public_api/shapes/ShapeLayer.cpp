@@ -1,0 +1,302 @@
+#include <orvex/maps/Logger.h>
+#include <orvex/maps/OrvexMap.h>
+#include <orvex/maps/ShapeLayer.h>
+
+#include <utility>
+
+#include "public_api/shapes/ShapeTable.h"
+#include "public_api/values/protocols/EngineInterfaceProtocol.h"
+#include "public_api/values/protocols/MapVectorShapeManagerProtocol.h"
+
+namespace orvex::maps {
+
+namespace {
+
+using detail::ShapeKind;
+using Protocol = bridge::MapVectorShapeManagerProtocol;
+
+constexpr std::string_view kAutoIDPrefix = "ags";
+
+/// The creation message of each kind.
+void Create(Protocol& bridge, const std::vector<std::string>& ids,
+            const std::vector<MapPolygonShapeOptions>& options, const std::string& layerID,
+            bridge::ShapeCompletion completion, const std::string& viewName) {
+    bridge.createMapPolygonShapes(ids, options, layerID, std::move(completion), viewName);
+}
+
+void Create(Protocol& bridge, const std::vector<std::string>& ids,
+            const std::vector<PolygonShapeOptions>& options, const std::string& layerID,
+            bridge::ShapeCompletion completion, const std::string& viewName) {
+    bridge.createPolygonShapes(ids, options, layerID, std::move(completion), viewName);
+}
+
+void Create(Protocol& bridge, const std::vector<std::string>& ids,
+            const std::vector<MapPolylineShapeOptions>& options, const std::string& layerID,
+            bridge::ShapeCompletion completion, const std::string& viewName) {
+    bridge.createMapPolylineShapes(ids, options, layerID, std::move(completion), viewName);
+}
+
+void Create(Protocol& bridge, const std::vector<std::string>& ids,
+            const std::vector<PolylineShapeOptions>& options, const std::string& layerID,
+            bridge::ShapeCompletion completion, const std::string& viewName) {
+    bridge.createPolylineShapes(ids, options, layerID, std::move(completion), viewName);
+}
+
+}  // namespace
+
+ShapeLayer::ShapeLayer(std::string layerID, std::int64_t zOrder)
+    : _layerID(std::move(layerID)), _zOrder(zOrder) {}
+
+void ShapeLayer::setManager(std::shared_ptr<bridge::MapVectorShapeManagerProtocol> manager) {
+    _manager = std::move(manager);
+}
+
+void ShapeLayer::setMap(const std::shared_ptr<OrvexMap>& map) {
+    _map = map;
+}
+
+bool ShapeLayer::_reach(std::string& viewName) const {
+    const auto map = _map.lock();
+    if (!_manager || !map) {
+        return false;
+    }
+    viewName = map->viewName();
+    return true;
+}
+
+std::string ShapeLayer::_makeAutoID() {
+    std::string candidate;
+    do {
+        candidate = std::string(kAutoIDPrefix) + _layerID + std::to_string(_idNum++);
+    } while (_shapes.contains(candidate));
+    return candidate;
+}
+
+bool ShapeLayer::visible() const {
+    std::string viewName;
+    return _reach(viewName) && _manager->getShapeLayerVisible(_layerID, viewName);
+}
+
+void ShapeLayer::setVisible(bool visible) {
+    if (std::string viewName; _reach(viewName)) {
+        _manager->setShapeLayerVisible(visible, _layerID, viewName);
+    }
+}
+
+#define ORVEX_LAYER_WIDE(member)                      \
+    void ShapeLayer::member() {                       \
+        if (std::string viewName; _reach(viewName)) { \
+            _manager->member(_layerID, viewName);     \
+        }                                             \
+    }
+
+ORVEX_LAYER_WIDE(showAllPolygonShapes)
+ORVEX_LAYER_WIDE(hideAllPolygonShapes)
+ORVEX_LAYER_WIDE(showAllPolylineShapes)
+ORVEX_LAYER_WIDE(hideAllPolylineShapes)
+ORVEX_LAYER_WIDE(showAllShapes)
+ORVEX_LAYER_WIDE(hideAllShapes)
+#undef ORVEX_LAYER_WIDE
+
+void ShapeLayer::clearAllShapes() {
+    if (std::string viewName; _reach(viewName)) {
+        _manager->clearAllShapes(_layerID, viewName);
+    }
+    _shapes.clear();
+}
+
+void ShapeLayer::removeAllItems() {
+    _shapes.clear();
+}
+
+namespace {
+
+template <class Options>
+using Send =
+    std::function<void(std::vector<std::string>, std::vector<Options>, bridge::ShapeCompletion)>;
+
+}  // namespace
+
+template <class Kind, class Options, class Callback>
+std::shared_ptr<Kind> ShapeLayer::_addOne(const Options& options, Callback callback) {
+    std::string viewName;
+    Send<Options> send;
+    if (_reach(viewName)) {
+        send = [this, &viewName](std::vector<std::string> ids, std::vector<Options> list,
+                                 bridge::ShapeCompletion completion) {
+            Create(*_manager, ids, list, _layerID, std::move(completion), viewName);
+        };
+    }
+    const std::optional<std::string> layerID = _layerID;
+    detail::ShapeTable table{_shapes, layerID, _map.lock(), [this] { return _makeAutoID(); }};
+    return detail::AddOne<Kind>(table, options, callback, send);
+}
+
+template <class Kind, class Options, class Callback>
+std::optional<std::vector<std::shared_ptr<Kind>>> ShapeLayer::_addMany(
+    const std::vector<Options>& options, Callback callback) {
+    std::string viewName;
+    Send<Options> send;
+    if (_reach(viewName)) {
+        send = [this, &viewName](std::vector<std::string> ids, std::vector<Options> list,
+                                 bridge::ShapeCompletion completion) {
+            Create(*_manager, ids, list, _layerID, std::move(completion), viewName);
+        };
+    }
+    const std::optional<std::string> layerID = _layerID;
+    detail::ShapeTable table{_shapes, layerID, _map.lock(), [this] { return _makeAutoID(); }};
+    return detail::AddMany<Kind>(table, options, callback, send, /*emptyResultIsAList=*/false);
+}
+
+template <class Kind>
+void ShapeLayer::_remove(const std::vector<std::string>& shapeIDs, RemoveCallback callback,
+                         bool single) {
+    const auto removed = detail::Detach<Kind>(_shapes, shapeIDs);
+    if (single && removed.empty()) {
+        return;
+    }
+    if (std::string viewName; _reach(viewName)) {
+        _manager->removeShapes(removed, ShapeKind<Kind>::kType, _layerID, std::move(callback),
+                               viewName);
+    }
+}
+
+template <class Kind>
+void ShapeLayer::_showOrHide(const std::vector<std::string>& shapeIDs, bool show) {
+    const auto held = detail::Held(_shapes, shapeIDs);
+    if (std::string viewName; _reach(viewName)) {
+        if (show) {
+            _manager->showShapes(held, ShapeKind<Kind>::kType, _layerID, viewName);
+        } else {
+            _manager->hideShapes(held, ShapeKind<Kind>::kType, _layerID, viewName);
+        }
+    }
+}
+
+template <class Kind>
+std::shared_ptr<Kind> ShapeLayer::_get(const std::string& shapeID) const {
+    return detail::Find<Kind>(_shapes, shapeID);
+}
+
+template <class Kind>
+std::optional<std::vector<std::shared_ptr<Kind>>> ShapeLayer::_getMany(
+    const std::vector<std::string>& shapeIDs) const {
+    return detail::FindMany<Kind>(_shapes, shapeIDs);
+}
+
+template <class Kind>
+std::vector<std::shared_ptr<Kind>> ShapeLayer::_getAll() const {
+    return detail::FindAll<Kind>(_shapes);
+}
+
+#define ORVEX_SHAPE_KIND(Kind)                                                                  \
+    std::shared_ptr<Kind> ShapeLayer::add##Kind(const ShapeKind<Kind>::Options& options,        \
+                                                AddCallback<Kind> callback) {                   \
+        return _addOne<Kind>(options, std::move(callback));                                     \
+    }                                                                                           \
+    std::optional<std::vector<std::shared_ptr<Kind>>> ShapeLayer::add##Kind##s(                 \
+        const std::vector<ShapeKind<Kind>::Options>& options, AddManyCallback<Kind> callback) { \
+        return _addMany<Kind>(options, std::move(callback));                                    \
+    }                                                                                           \
+    void ShapeLayer::remove##Kind(const std::string& shapeID, RemoveCallback callback) {        \
+        _remove<Kind>({shapeID}, std::move(callback), true);                                    \
+    }                                                                                           \
+    void ShapeLayer::remove##Kind##s(const std::vector<std::string>& shapeIDs,                  \
+                                     RemoveCallback callback) {                                 \
+        _remove<Kind>(shapeIDs, std::move(callback), false);                                    \
+    }                                                                                           \
+    void ShapeLayer::show##Kind##s(const std::vector<std::string>& shapeIDs) {                  \
+        _showOrHide<Kind>(shapeIDs, true);                                                      \
+    }                                                                                           \
+    void ShapeLayer::hide##Kind##s(const std::vector<std::string>& shapeIDs) {                  \
+        _showOrHide<Kind>(shapeIDs, false);                                                     \
+    }                                                                                           \
+    std::shared_ptr<Kind> ShapeLayer::get##Kind(const std::string& shapeID) const {             \
+        return _get<Kind>(shapeID);                                                             \
+    }                                                                                           \
+    std::optional<std::vector<std::shared_ptr<Kind>>> ShapeLayer::get##Kind##s(                 \
+        const std::vector<std::string>& shapeIDs) const {                                       \
+        return _getMany<Kind>(shapeIDs);                                                        \
+    }                                                                                           \
+    std::vector<std::shared_ptr<Kind>> ShapeLayer::getAll##Kind##s() const {                    \
+        return _getAll<Kind>();                                                                 \
+    }
+
+ORVEX_SHAPE_KIND(MapPolygonShape)
+ORVEX_SHAPE_KIND(PolygonShape)
+ORVEX_SHAPE_KIND(MapPolylineShape)
+ORVEX_SHAPE_KIND(PolylineShape)
+#undef ORVEX_SHAPE_KIND
+
+ShapeManager::ShapeManager(const std::shared_ptr<bridge::EngineInterfaceProtocol>& engineInterface)
+    : _manager(engineInterface->fetch<bridge::MapVectorShapeManagerProtocol>()) {}
+
+bool ShapeManager::_reach(std::string& viewName) const {
+    const auto view = _view.lock();
+    if (!_manager || !view) {
+        return false;
+    }
+    viewName = view->viewName();
+    return true;
+}
+
+void ShapeManager::addPolygonStyleSet(const PolygonStyleSet& styleSet) {
+    if (std::string viewName; _reach(viewName)) {
+        _manager->createPolygonStyleSet(styleSet.styles, styleSet.styleSetID, viewName);
+    }
+}
+
+void ShapeManager::addPolylineStyleSet(const PolylineStyleSet& styleSet) {
+    if (std::string viewName; _reach(viewName)) {
+        _manager->createPolylineStyleSet(styleSet.styles, styleSet.styleSetID,
+                                         static_cast<std::int64_t>(styleSet.capType), viewName);
+    }
+}
+
+std::shared_ptr<ShapeLayer> ShapeManager::addShapeLayer(const std::string& layerID,
+                                                        std::int64_t zOrder,
+                                                        ShapeLayerPassType passType) {
+    if (const auto found = _shapeLayers.find(layerID); found != _shapeLayers.end()) {
+        Logger::registered().logWarn("ShapeLayer " + layerID + " already exists.");
+        return found->second;
+    }
+    auto layer = std::make_shared<ShapeLayer>(layerID, zOrder);
+    _shapeLayers.emplace(layerID, layer);
+    layer->setMap(std::dynamic_pointer_cast<OrvexMap>(_view.lock()));
+    layer->setManager(_manager);
+    if (std::string viewName; _reach(viewName)) {
+        _manager->createShapeLayer(layerID, static_cast<std::int32_t>(zOrder),
+                                   static_cast<std::int64_t>(passType), viewName);
+    }
+    return layer;
+}
+
+std::shared_ptr<ShapeLayer> ShapeManager::getShapeLayer(const std::string& layerID) const {
+    const auto found = _shapeLayers.find(layerID);
+    return found != _shapeLayers.end() ? found->second : nullptr;
+}
+
+void ShapeManager::removeShapeLayer(const std::string& layerID) {
+    const auto found = _shapeLayers.find(layerID);
+    if (found == _shapeLayers.end()) {
+        return;
+    }
+    const auto layer = found->second;
+    layer->removeAllItems();
+    layer->setMap(nullptr);
+    _shapeLayers.erase(found);
+    if (std::string viewName; _reach(viewName)) {
+        _manager->removeShapeLayer(layerID, viewName);
+    }
+}
+
+void ShapeManager::dispose() {
+    for (const auto& [layerID, layer] : _shapeLayers) {
+        layer->setMap(nullptr);
+        layer->removeAllItems();
+    }
+    _shapeLayers.clear();
+    _view.reset();
+}
+
+}  // namespace orvex::maps

@@ -1,0 +1,229 @@
+#pragma once
+
+#include <orvex/maps/Logger.h>
+#include <orvex/maps/Shapes.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "public_api/values/protocols/MapVectorShapeManagerProtocol.h"
+
+namespace orvex::maps::detail {
+
+/// What tells the four kinds of shape apart, where a layer or the dim screen makes them.
+template <class Kind>
+struct ShapeKind;
+
+template <>
+struct ShapeKind<MapPolygonShape> {
+    using Options = MapPolygonShapeOptions;
+    static constexpr std::int64_t kType = bridge::kPolygonShapeType;
+    static constexpr const char* kInvalid = "Invalid MapPolygonShapeOptions.";
+    static constexpr const char* kTaken = "MapPolygonShape ID already exists.";
+    static std::shared_ptr<MapPolygonShape> Make(const std::optional<std::string>& layerID,
+                                                 const std::string& shapeID, const Options&) {
+        return std::make_shared<MapPolygonShape>(layerID, shapeID);
+    }
+};
+
+template <>
+struct ShapeKind<PolygonShape> {
+    using Options = PolygonShapeOptions;
+    static constexpr std::int64_t kType = bridge::kPolygonShapeType;
+    static constexpr const char* kInvalid = "Invalid PolygonShapeOptions.";
+    static constexpr const char* kTaken = "PolygonShape ID already exists.";
+    static std::shared_ptr<PolygonShape> Make(const std::optional<std::string>& layerID,
+                                              const std::string& shapeID, const Options& options) {
+        return std::make_shared<PolygonShape>(layerID, shapeID, options);
+    }
+};
+
+template <>
+struct ShapeKind<MapPolylineShape> {
+    using Options = MapPolylineShapeOptions;
+    static constexpr std::int64_t kType = bridge::kPolylineShapeType;
+    static constexpr const char* kInvalid = "Invalid MapPolylineShapeOptions.";
+    static constexpr const char* kTaken = "MapPolylineShape ID already exists.";
+    static std::shared_ptr<MapPolylineShape> Make(const std::optional<std::string>& layerID,
+                                                  const std::string& shapeID, const Options&) {
+        return std::make_shared<MapPolylineShape>(layerID, shapeID);
+    }
+};
+
+template <>
+struct ShapeKind<PolylineShape> {
+    using Options = PolylineShapeOptions;
+    static constexpr std::int64_t kType = bridge::kPolylineShapeType;
+    static constexpr const char* kInvalid = "Invalid PolylineShapeOptions.";
+    static constexpr const char* kTaken = "PolylineShape ID already exists.";
+    static std::shared_ptr<PolylineShape> Make(const std::optional<std::string>& layerID,
+                                               const std::string& shapeID, const Options& options) {
+        return std::make_shared<PolylineShape>(layerID, shapeID, options);
+    }
+};
+
+using ShapeMap = std::map<std::string, std::shared_ptr<Shape>>;
+
+/// Where shapes are made: a layer's table, or the dim screen's.
+struct ShapeTable {
+    ShapeMap& shapes;
+    const std::optional<std::string>& layerID;
+    std::shared_ptr<ViewBase> view;  ///< What new shapes belong to; may be null.
+    std::function<std::string()> makeAutoID;
+};
+
+template <class Kind>
+std::shared_ptr<Kind> Find(const ShapeMap& shapes, const std::string& shapeID) {
+    const auto found = shapes.find(shapeID);
+    return found != shapes.end() ? std::dynamic_pointer_cast<Kind>(found->second) : nullptr;
+}
+
+template <class Kind>
+std::shared_ptr<Kind> MakeShape(ShapeTable& table, const std::string& shapeID,
+                                const typename ShapeKind<Kind>::Options& options) {
+    auto shape = ShapeKind<Kind>::Make(table.layerID, shapeID, options);
+    shape->setView(table.view);
+    table.shapes[shapeID] = shape;
+    return shape;
+}
+
+/// `send` takes the ids, the options and the completion, and is empty when nothing may be sent.
+template <class Kind, class Send>
+std::shared_ptr<Kind> AddOne(ShapeTable table, const typename ShapeKind<Kind>::Options& options,
+                             const std::function<void(std::shared_ptr<Kind>)>& callback,
+                             const Send& send) {
+    const auto refuse = [&](const char* warning) {
+        Logger::registered().logWarn(warning);
+        if (callback) {
+            callback(nullptr);
+        }
+        return nullptr;
+    };
+    if (!options.isValid()) {
+        return refuse(ShapeKind<Kind>::kInvalid);
+    }
+    if (options.shapeID && table.shapes.contains(*options.shapeID)) {
+        return refuse(ShapeKind<Kind>::kTaken);
+    }
+    const std::string shapeID = options.shapeID ? *options.shapeID : table.makeAutoID();
+    auto shape = MakeShape<Kind>(table, shapeID, options);
+    if (send) {
+        bridge::ShapeCompletion completion;
+        if (callback) {
+            completion = [weak = std::weak_ptr<Kind>(shape), callback] { callback(weak.lock()); };
+        }
+        send(std::vector{shapeID}, std::vector{options}, std::move(completion));
+    }
+    return shape;
+}
+
+template <class Kind>
+using ShapeList = std::vector<std::shared_ptr<Kind>>;
+
+/// `emptyResult` is what an add that makes nothing answers.
+template <class Kind, class Send>
+std::optional<ShapeList<Kind>> AddMany(
+    ShapeTable table, const std::vector<typename ShapeKind<Kind>::Options>& options,
+    const std::function<void(std::optional<ShapeList<Kind>>)>& callback, const Send& send,
+    bool emptyResultIsAList) {
+    ShapeList<Kind> result;
+    std::vector<std::string> newIDs;
+    std::vector<typename ShapeKind<Kind>::Options> newOptions;
+    for (const auto& option : options) {
+        if (!option.isValid()) {
+            continue;
+        }
+        if (option.shapeID) {
+            if (const auto held = table.shapes.find(*option.shapeID); held != table.shapes.end()) {
+                // One of this kind is reused. One of another kind stays as it is: the engine
+                // would refuse a second shape under its id.
+                if (const auto same = std::dynamic_pointer_cast<Kind>(held->second)) {
+                    result.push_back(same);
+                }
+                continue;
+            }
+        }
+        const std::string shapeID = option.shapeID ? *option.shapeID : table.makeAutoID();
+        result.push_back(MakeShape<Kind>(table, shapeID, option));
+        newIDs.push_back(shapeID);
+        newOptions.push_back(option);
+    }
+    if (newOptions.empty()) {
+        if (callback) {
+            callback(std::nullopt);
+        }
+        return emptyResultIsAList ? std::optional(result) : std::nullopt;
+    }
+    if (send) {
+        bridge::ShapeCompletion completion;
+        if (callback) {
+            std::vector<std::weak_ptr<Kind>> boxes(result.begin(), result.end());
+            completion = [boxes = std::move(boxes), callback] {
+                ShapeList<Kind> alive;
+                for (const auto& box : boxes) {
+                    if (auto shape = box.lock()) {
+                        alive.push_back(std::move(shape));
+                    }
+                }
+                callback(alive.empty() ? std::nullopt : std::optional(std::move(alive)));
+            };
+        }
+        send(std::move(newIDs), std::move(newOptions), std::move(completion));
+    }
+    return result;
+}
+
+/// Takes the shapes of this kind out of the table, detached from their view. Returns their ids.
+template <class Kind>
+std::vector<std::string> Detach(ShapeMap& shapes, const std::vector<std::string>& shapeIDs) {
+    std::vector<std::string> removed;
+    for (const auto& shapeID : shapeIDs) {
+        if (const auto shape = Find<Kind>(shapes, shapeID)) {
+            shape->setView(nullptr);
+            removed.push_back(shapeID);
+            shapes.erase(shapeID);
+        }
+    }
+    return removed;
+}
+
+/// The ids that the table holds, of any kind, in the given order.
+inline std::vector<std::string> Held(const ShapeMap& shapes,
+                                     const std::vector<std::string>& shapeIDs) {
+    std::vector<std::string> held;
+    for (const auto& shapeID : shapeIDs) {
+        if (shapes.contains(shapeID)) {
+            held.push_back(shapeID);
+        }
+    }
+    return held;
+}
+
+template <class Kind>
+std::optional<ShapeList<Kind>> FindMany(const ShapeMap& shapes,
+                                        const std::vector<std::string>& shapeIDs) {
+    ShapeList<Kind> found;
+    for (const auto& shapeID : shapeIDs) {
+        if (auto shape = Find<Kind>(shapes, shapeID)) {
+            found.push_back(std::move(shape));
+        }
+    }
+    return found.empty() ? std::nullopt : std::optional(std::move(found));
+}
+
+template <class Kind>
+ShapeList<Kind> FindAll(const ShapeMap& shapes) {
+    ShapeList<Kind> found;
+    for (const auto& [shapeID, shape] : shapes) {
+        if (auto same = std::dynamic_pointer_cast<Kind>(shape)) {
+            found.push_back(std::move(same));
+        }
+    }
+    return found;
+}
+
+}  // namespace orvex::maps::detail

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <orvex/maps/Coordinates.h>
+#include <orvex/maps/ShapeGeometry.h>
+#include <orvex/maps/ShapeOptions.h>
+#include <orvex/maps/ShapeStyles.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "public_api/values/protocols/EngineInterfaceProtocol.h"
+
+namespace orvex::bridge {
+
+/// Which kind of shape an operation means: this for polygons, anything else for polylines.
+inline constexpr std::int64_t kPolygonShapeType = 0;
+inline constexpr std::int64_t kPolylineShapeType = 1;
+
+/// Runs once, inside a later frame, when every shape of one call has been built or removed.
+using ShapeCompletion = std::function<void()>;
+
+/// The host's polygons and polylines, in layers. Layers, style sets and shapes are found by id when
+/// a change is carried out: an id that names nothing reaches a stand-in, which is never drawn.
+/// Shape options, styles and points are copied at the call.
+class MapVectorShapeManagerProtocol : public ManagerProtocol {
+public:
+    static constexpr std::string_view kName = "MapVectorShapeManagerProtocol";
+
+    /// `passType` 0, 1 or 2 draws the layer with the map's vectors, over them, or with routes. An
+    /// id that is taken keeps its layer.
+    virtual void createShapeLayer(const std::string& layerID, std::int32_t zOrder,
+                                  std::int64_t passType, const std::string& viewName) = 0;
+    virtual void removeShapeLayer(const std::string& layerID, const std::string& viewName) = 0;
+    virtual void setShapeLayerVisible(bool visible, const std::string& layerID,
+                                      const std::string& viewName) = 0;
+    virtual bool getShapeLayerVisible(const std::string& layerID, const std::string& viewName) = 0;
+
+    virtual void showAllPolygonShapes(const std::string& layerID, const std::string& viewName) = 0;
+    virtual void hideAllPolygonShapes(const std::string& layerID, const std::string& viewName) = 0;
+    virtual void showAllPolylineShapes(const std::string& layerID, const std::string& viewName) = 0;
+    virtual void hideAllPolylineShapes(const std::string& layerID, const std::string& viewName) = 0;
+    virtual void showAllShapes(const std::string& layerID, const std::string& viewName) = 0;
+    virtual void hideAllShapes(const std::string& layerID, const std::string& viewName) = 0;
+
+    /// An id that is taken keeps its set.
+    virtual void createPolygonStyleSet(const std::vector<maps::PolygonStyle>& styles,
+                                       const std::string& styleSetID,
+                                       const std::string& viewName) = 0;
+    virtual void createPolylineStyleSet(const std::vector<maps::PolylineStyle>& styles,
+                                        const std::string& styleSetID, std::int64_t capType,
+                                        const std::string& viewName) = 0;
+
+    /// Builds the shape anew from these points and the style set of that id. It keeps its id, its
+    /// z-order and where the host has moved it.
+    virtual void changeMapPolygonStyle(const std::string& styleSetID,
+                                       const std::vector<maps::MapPolygon>& data,
+                                       const std::string& shapeID, const std::string& layerID,
+                                       const std::string& viewName) = 0;
+    virtual void changePolygonStyle(const std::string& styleSetID,
+                                    const std::vector<maps::Polygon>& data,
+                                    const std::string& shapeID, const std::string& layerID,
+                                    const std::string& viewName) = 0;
+    virtual void changeMapPolylineStyle(const std::string& styleSetID,
+                                        const std::vector<maps::MapPolyline>& data,
+                                        const std::string& shapeID, const std::string& layerID,
+                                        const std::string& viewName) = 0;
+    virtual void changePolylineStyle(const std::string& styleSetID,
+                                     const std::vector<maps::Polyline>& data,
+                                     const std::string& shapeID, const std::string& layerID,
+                                     const std::string& viewName) = 0;
+
+    /// Shape i gets id i; the options' own ids are not read. New shapes are hidden. `callback`
+    /// runs once all are built; never if there are none, or one of them is refused.
+    virtual void createMapPolygonShapes(const std::vector<std::string>& shapeIDs,
+                                        const std::vector<maps::MapPolygonShapeOptions>& options,
+                                        const std::string& layerID, ShapeCompletion callback,
+                                        const std::string& viewName) = 0;
+    virtual void createPolygonShapes(const std::vector<std::string>& shapeIDs,
+                                     const std::vector<maps::PolygonShapeOptions>& options,
+                                     const std::string& layerID, ShapeCompletion callback,
+                                     const std::string& viewName) = 0;
+    virtual void createMapPolylineShapes(const std::vector<std::string>& shapeIDs,
+                                         const std::vector<maps::MapPolylineShapeOptions>& options,
+                                         const std::string& layerID, ShapeCompletion callback,
+                                         const std::string& viewName) = 0;
+    virtual void createPolylineShapes(const std::vector<std::string>& shapeIDs,
+                                      const std::vector<maps::PolylineShapeOptions>& options,
+                                      const std::string& layerID, ShapeCompletion callback,
+                                      const std::string& viewName) = 0;
+
+    /// `callback` runs once after the last id, whether the layer held them or not; never for no
+    /// ids.
+    virtual void removeShapes(const std::vector<std::string>& shapeIDs, std::int64_t shapeType,
+                              const std::string& layerID, ShapeCompletion callback,
+                              const std::string& viewName) = 0;
+    virtual void clearAllShapes(const std::string& layerID, const std::string& viewName) = 0;
+    virtual void showShapes(const std::vector<std::string>& shapeIDs, std::int64_t shapeType,
+                            const std::string& layerID, const std::string& viewName) = 0;
+    virtual void hideShapes(const std::vector<std::string>& shapeIDs, std::int64_t shapeType,
+                            const std::string& layerID, const std::string& viewName) = 0;
+    virtual bool getShapeIsShow(const std::string& shapeID, std::int64_t shapeType,
+                                const std::string& layerID, const std::string& viewName) = 0;
+
+    /// Puts the shape's base point there.
+    virtual void setShapePosition(const maps::MapPoint& position, std::int64_t shapeType,
+                                  const std::string& shapeID, const std::string& layerID,
+                                  const std::string& viewName) = 0;
+    /// Radians about the vertical, counter-clockwise.
+    virtual void setShapeOrientation(double orientation, std::int64_t shapeType,
+                                     const std::string& shapeID, const std::string& layerID,
+                                     const std::string& viewName) = 0;
+    virtual maps::MapPoint getShapePosition(const std::string& shapeID, std::int64_t shapeType,
+                                            const std::string& layerID,
+                                            const std::string& viewName) = 0;
+    /// From -pi to pi.
+    virtual double getShapeOrientation(const std::string& shapeID, std::int64_t shapeType,
+                                       const std::string& layerID, const std::string& viewName) = 0;
+};
+
+}  // namespace orvex::bridge

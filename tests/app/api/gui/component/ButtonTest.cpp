@@ -1,0 +1,114 @@
+#include "app/api/gui/component/Button.h"
+
+#include <gtest/gtest.h>
+
+#include "app/api/TouchInteractionManager.h"
+#include "support/engine_api/GuiStage.h"
+
+namespace orvex::test {
+namespace {
+
+using app::api::gui::Horizontal;
+using app::api::gui::Vertical;
+using app::api::gui::component::Button;
+using app::api::gui::component::ButtonState;
+
+constexpr std::uint32_t kRed = 0xFF0000FFu;
+constexpr std::uint32_t kGreen = 0x00FF00FFu;
+
+/// A 20 x 20 point button, red, green while pressed, at (20, 20) to (60, 60) pixels.
+class ButtonTest : public ::testing::Test {
+protected:
+    ButtonTest() {
+        stage.engine.addManager<app::api::TouchInteractionManager>(*stage.view)
+            ->addInteractionLayer("gui", {.cancelOnLeave = true, .singleTouchOnly = true});
+        panel = stage.showPanel([this](TestPanel& panel) {
+            button = std::make_shared<Button>(&panel, "ok");
+            button->setImage(GuiStage::solid(20, 20, kRed));
+            button->setClickImage(GuiStage::solid(20, 20, kGreen));
+            button->setClickImageDuration(100);
+            button->setStartPoint({10, 10});
+            panel.addRootComponent(button);
+        });
+        for (std::uint32_t type = 0; type <= 2; ++type) {
+            _subscriptions.push_back(button->subscribe(
+                type, [this](const base::event::Event& event) { events.push_back(event.type); }));
+        }
+        stage.engine.frame();
+    }
+
+    GuiStage stage;
+    std::shared_ptr<TestPanel> panel;
+    std::shared_ptr<Button> button;
+    std::vector<std::uint32_t> events;
+
+private:
+    std::vector<base::event::Subscription> _subscriptions;
+};
+
+TEST_F(ButtonTest, TapShowsThePressedPictureAndClicksOnce) {
+    stage.engine.touchDown(1, {40, 40});
+    stage.engine.frame();
+    EXPECT_EQ(events, (std::vector<std::uint32_t>{2}));
+    EXPECT_THAT(stage.draw().at(40, 40), IsColor(kGreen, 8));
+
+    stage.engine.touchUp(1, {40, 40});
+    stage.engine.frame();
+    EXPECT_EQ(events, (std::vector<std::uint32_t>{2, 0}));
+    EXPECT_THAT(stage.draw().at(40, 40), IsColor(kGreen, 8));
+
+    // The clicked look lasts its duration, then the button is normal again.
+    stage.engine.runFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(button->getButtonState(), ButtonState::Normal);
+    EXPECT_THAT(stage.draw().at(40, 40), IsColor(kRed, 8));
+    EXPECT_EQ(events, (std::vector<std::uint32_t>{2, 0}));
+}
+
+TEST_F(ButtonTest, SlidingOffCancelsWithoutAClick) {
+    stage.engine.touchDown(1, {40, 40});
+    stage.engine.frame();
+    stage.engine.touchMove({{1, {200, 150}}});
+    stage.engine.frame();
+    stage.engine.touchUp(1, {200, 150});
+    stage.engine.frame();
+    EXPECT_EQ(events, (std::vector<std::uint32_t>{2, 1}));
+    EXPECT_THAT(stage.draw().at(40, 40), IsColor(kRed, 8));
+}
+
+TEST_F(ButtonTest, DisabledButtonShowsItsDisabledPictureAndTakesNoTouch) {
+    button->setDisableImage(GuiStage::solid(20, 20, 0x0000FFFFu));
+    button->setEnable(false);
+    EXPECT_EQ(button->getButtonState(), ButtonState::Disabled);
+    EXPECT_THAT(stage.draw().at(40, 40), IsColor(0x0000FFFFu, 8));
+    stage.engine.touchDown(1, {40, 40});
+    stage.engine.frame();
+    stage.engine.touchUp(1, {40, 40});
+    stage.engine.frame();
+    EXPECT_TRUE(events.empty());
+
+    button->setEnable(true);
+    EXPECT_EQ(button->getButtonState(), ButtonState::Normal);
+    EXPECT_THAT(stage.draw().at(40, 40), IsColor(kRed, 8));
+}
+
+TEST_F(ButtonTest, HiddenInItsClickHandlerItIsNormalWhenShownAgain) {
+    const auto hide = button->subscribe(0, [this] { panel->hide(); });
+    stage.engine.touchDown(1, {40, 40});
+    stage.engine.frame();
+    stage.engine.touchUp(1, {40, 40});
+    stage.engine.frame();
+    stage.engine.runFor(std::chrono::milliseconds(200));
+    panel->show();
+    stage.engine.runFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(button->getButtonState(), ButtonState::Normal);
+    EXPECT_THAT(stage.draw().at(40, 40), IsColor(kRed, 8));
+
+    // And it still takes a tap.
+    events.clear();
+    stage.engine.touchDown(1, {40, 40});
+    stage.engine.frame();
+    EXPECT_EQ(events, (std::vector<std::uint32_t>{2}));
+}
+
+}  // namespace
+}  // namespace orvex::test
