@@ -237,24 +237,24 @@ enum class Happening {
     Removal,
 };
 
-const char* nameOf(Deed deed) {
+const char* wordFor(Deed deed) {
     const char* deeds[] = {"RemoveView", "ReplaceView", "StopEngine", "RestartEngine",
                            "DestroyHost"};
     return deeds[int(deed)];
 }
 
-const char* nameOf(Happening happening) {
+const char* wordFor(Happening happening) {
     const char* happenings[] = {"Tap",       "TerrainTap",   "Focus",  "DragStart",      "DragEnd",
                                 "JumpStart", "AnimationEnd", "Resize", "ViewInfoChange", "Removal"};
     return happenings[int(happening)];
 }
 
 void PrintTo(Deed deed, std::ostream* out) {
-    *out << nameOf(deed);
+    *out << wordFor(deed);
 }
 
 void PrintTo(Happening happening, std::ostream* out) {
-    *out << nameOf(happening);
+    *out << wordFor(happening);
 }
 
 class TeardownInHandler : public Teardown,
@@ -359,7 +359,7 @@ TEST_P(TeardownInHandler, LeavesAHostThatCanShowAMap) {
 
 std::string nameOf(const testing::TestParamInfo<TeardownInHandler::ParamType>& info) {
     const auto [happening, deed] = info.param;
-    return std::string(nameOf(deed)) + "On" + nameOf(happening);
+    return std::string(wordFor(deed)) + "On" + wordFor(happening);
 }
 
 INSTANTIATE_TEST_SUITE_P(
