@@ -446,8 +446,10 @@ bool DiskCache::_writeAddition(SqliteStatement& insert, const std::string& key, 
     // The body that the key's row names until the commit. The same name holds the same bytes.
     const auto old = _dao->selectByKey(key);
     const std::string oldPath = old ? _files.getFilePath(key, *old) : std::string();
+    // Then the commit neither adds nor removes a file, whether it holds or not.
+    const bool isSameFile = path == oldPath;
 
-    if (path == oldPath && _files.holds(path, *item.data)) {
+    if (isSameFile && _files.holds(path, *item.data)) {
         // Renaming over it would gain nothing, and some file systems write a replaced file out at
         // once.
         _files.removeTemp(key);
@@ -458,14 +460,16 @@ bool DiskCache::_writeAddition(SqliteStatement& insert, const std::string& key, 
     }
     if (!_dao->insertOrUpdate(insert, key, static_cast<std::int64_t>(item.size), item)) {
         log2Info(kCacheTag, "Insert or update cache failed.");
-        if (path != oldPath) {
+        if (!isSameFile) {
             _files.removeFile(path);
         }
         return false;
     }
-    commit.newFiles.push_back(path);
-    if (!oldPath.empty() && oldPath != path) {
-        commit.oldFiles.push_back(oldPath);
+    if (!isSameFile) {
+        commit.newFiles.push_back(path);
+        if (!oldPath.empty()) {
+            commit.oldFiles.push_back(oldPath);
+        }
     }
     commit.stored.emplace_back(key, item);
     return true;

@@ -93,7 +93,6 @@ TEST_F(HostedRoute, ARouteOfTwoSegmentsAppearsInItsStylesAndTheCallbackGetsIt) {
     ASSERT_TRUE(route);
     EXPECT_EQ(route->routeID(), "agrL0");
     host.settle();
-    world.window.snapshot()->writePng("/tmp/q/hosted-route.png");
 
     EXPECT_EQ(heard, route);
     EXPECT_TRUE(route->isShow());

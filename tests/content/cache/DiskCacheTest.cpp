@@ -16,6 +16,7 @@
 #include <iostream>
 #include <limits>
 #include <random>
+#include <sstream>
 
 #include "content/cache/DiskCacheDao.h"
 #include "support/base/LogCapture.h"
@@ -369,6 +370,12 @@ TEST_F(DiskCacheTest, AReplacedBodyStaysUntilItsReplacementIsCommitted) {
     EXPECT_EQ(get(*cache, "/tile") + get(*cache, "/font"), "oldold");
     EXPECT_EQ(files().size(), 2u);
 
+    // A long-term body that comes again, byte for byte, has the name that it had.
+    put(*cache, "/font", "old", DiskCacheType::LongTerm);
+    cache->flush();
+    EXPECT_EQ(get(*cache, "/font"), "old");
+    EXPECT_EQ(files().size(), 2u);
+
     sql("DROP TRIGGER orphan");
     put(*cache, "/tile", "new");
     put(*cache, "/font", "new", DiskCacheType::LongTerm);
@@ -579,16 +586,6 @@ struct CrashPlan {
         std::memcpy(bytes.data() + 1, &round, sizeof(round));
         return bytes;
     }
-
-    /// The body of the last round up to `round` that wrote the key; empty when none did.
-    static std::string lastBody(int round, int i) {
-        for (; round > 0; --round) {
-            if (writes(round, i)) {
-                return body(round, i);
-            }
-        }
-        return {};
-    }
 };
 
 /// The last round that the writer in `directory` finished, by its journal.
@@ -602,8 +599,9 @@ int lastRound(const std::string& directory) {
 }
 
 /// Writes as two content managers would, one round after another, and says over a pipe when it
-/// begins a commit ('b') and when it has ended it and noted the round in the journal ('e').
-void runCrashWriter(const std::string& directory, int pipe) {
+/// begins a commit ('b') and when it has ended it and noted the round in the journal ('e'). When
+/// `isShortOfSpace`, the last body of each round pushes out the oldest short-term ones.
+void runCrashWriter(const std::string& directory, int pipe, bool isShortOfSpace) {
     const auto open = [&] {
         auto cache = openCache(directory);
         cache->setMinimumFreeSpace(0);
@@ -615,6 +613,9 @@ void runCrashWriter(const std::string& directory, int pipe) {
     for (int round = lastRound(directory) + 1; round < 1'000'000; ++round) {
         for (int i = 0; i < CrashPlan::kKeys; ++i) {
             DiskCache& cache = *caches[i % 2];
+            if (isShortOfSpace && i + 2 >= CrashPlan::kKeys) {
+                cache.setMinimumFreeSpace(std::numeric_limits<std::uint64_t>::max());
+            }
             if (CrashPlan::writes(round, i)) {
                 put(cache, CrashPlan::key(i), CrashPlan::body(round, i), CrashPlan::type(i));
             } else if (CrashPlan::revalidates(round, i)) {
@@ -623,6 +624,7 @@ void runCrashWriter(const std::string& directory, int pipe) {
         }
         for (auto& cache : caches) {
             cache->waitForWorker();
+            cache->setMinimumFreeSpace(0);
         }
         ASSERT_EQ(write(pipe, "b", 1), 1);
         for (auto& cache : caches) {
@@ -641,8 +643,12 @@ void runCrashWriter(const std::string& directory, int pipe) {
 TEST(DiskCacheCrash, EveryCommittedBodySurvivesAKillAtAnyMoment) {
     const test::LogCapture quiet;
     if (const auto role = test::ChildProcess::GetRole()) {
-        const std::size_t space = role->find(' ');
-        runCrashWriter(role->substr(0, space), std::stoi(role->substr(space + 1)));
+        std::istringstream words(*role);
+        std::string directory;
+        int pipe = 0;
+        bool isShortOfSpace = false;
+        words >> directory >> pipe >> isShortOfSpace;
+        runCrashWriter(directory, pipe, isShortOfSpace);
         return;
     }
 
@@ -652,7 +658,10 @@ TEST(DiskCacheCrash, EveryCommittedBodySurvivesAKillAtAnyMoment) {
     ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
     fcntl(ends[1], F_SETFD, 0);  // The writer inherits this end.
     const test::TempDirectory directory;
-    const std::string role = directory.path() + " " + std::to_string(ends[1]);
+    const std::string role = directory.path() + " " + std::to_string(ends[1]) + " ";
+    // What the last check found, and the round that the journal named then.
+    std::vector<std::string> found(CrashPlan::kKeys);
+    int checkedRound = 0;
 
     // Moments are drawn from what this machine has shown: how long a start and a commit take.
     const unsigned seed = std::random_device()();
@@ -664,7 +673,9 @@ TEST(DiskCacheCrash, EveryCommittedBodySurvivesAKillAtAnyMoment) {
 
     for (int kill = 0; kill < kKills; ++kill) {
         const auto started = Clock::now();
-        auto writer = test::ChildProcess::RerunTest(role);
+        // Every third writer is short of space, and its clean-ups may push out any short-term body.
+        const bool isShortOfSpace = kill % 3 == 2;
+        auto writer = test::ChildProcess::RerunTest(role + (isShortOfSpace ? "1" : "0"));
         char last = 0;  // What the writer last said.
         if (kill % 8 == 0) {
             std::this_thread::sleep_for(std::chrono::duration<double>(
@@ -701,20 +712,34 @@ TEST(DiskCacheCrash, EveryCommittedBodySurvivesAKillAtAnyMoment) {
         }
         killsInCommits += last == 'b';
 
-        // What the journal names was committed; the round after it may have been, in part.
+        // What the journal names was committed; the round after it may have been, in part. A key
+        // that no round wrote since the last check still has what that check found.
         const int round = lastRound(directory.path());
         auto cache = openCache(directory.path());
         std::size_t served = 0;
         for (int i = 0; i < CrashPlan::kKeys; ++i) {
             const std::string body = get(*cache, CrashPlan::key(i));
-            const std::string committed = CrashPlan::lastBody(round, i);
+            int last = round;
+            while (last > checkedRound && !CrashPlan::writes(last, i)) {
+                --last;
+            }
+            const std::string committed = last > checkedRound ? CrashPlan::body(last, i) : found[i];
             const bool isNext =
                 CrashPlan::writes(round + 1, i) && body == CrashPlan::body(round + 1, i);
-            ASSERT_TRUE(body == committed || isNext)
+            const bool isPushedOut =
+                isShortOfSpace && body.empty() && CrashPlan::type(i) == DiskCacheType::ShortTerm;
+            ASSERT_TRUE(body == committed || isNext || isPushedOut)
                 << "kill " << kill << ", round " << round << ", key " << CrashPlan::key(i) << ": "
                 << body.size() << " bytes served, " << committed.size() << " committed";
             served += !body.empty();
+            found[i] = body;
         }
+        checkedRound = round;
+        // No row is left without its body.
+        ASSERT_EQ(served,
+                  static_cast<std::size_t>(cache->getCacheEntitiesCount(DiskCacheType::ShortTerm) +
+                                           cache->getCacheEntitiesCount(DiskCacheType::LongTerm)))
+            << "kill " << kill;
         // Each body that is served has its one file, and nothing else is left once swept.
         const auto bodyFiles = [&] {
             std::size_t count = 0;

@@ -10,6 +10,7 @@
 #include <asio/write.hpp>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 
 #include "base/compression/Zip.h"
 #include "base/invoke/InvokableWorker.h"
@@ -361,6 +362,24 @@ TEST_F(Downloader, ShortOfSpaceADownloadPushesOutTheOldestThreeTenthsOfTheTiles)
         EXPECT_EQ(client.fetch(kept), "2 disk cache: " + kOld) << kept;
     }
     EXPECT_EQ(client.fetch(tile(2)), success(kOld));
+}
+
+TEST_F(Downloader, ABodyChangedOnTheDiskIsFetchedAgain) {
+    server.serve("/a", kOld, {{"cache-control", "max-age=600"}});
+    EXPECT_EQ(client.fetch(server.url("/a")), success(kOld));
+    client.cache->flush();
+    for (const auto& entry : fs::recursive_directory_iterator(server.cacheDirectory() +
+                                                              "vectormap/cache/diskCacheFiles")) {
+        if (entry.is_regular_file()) {
+            std::fstream file(entry.path(), std::ios::in | std::ios::out | std::ios::binary);
+            file.seekp(10);
+            file << std::string(16, '?');
+        }
+    }
+
+    EXPECT_EQ(client.fetch(server.url("/a")), success(kOld));
+    EXPECT_EQ(client.fetch(server.url("/a")), "2 disk cache: " + kOld);
+    EXPECT_EQ(server.requests().size(), 2u);
 }
 
 TEST_F(Downloader, AnUnchangedLastModifiedRenewsTheCachedCopy) {

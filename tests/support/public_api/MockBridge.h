@@ -10,6 +10,7 @@
 #include "public_api/values/protocols/MapDimScreenManagerProtocol.h"
 #include "public_api/values/protocols/MapGlobalAttributeManagerProtocol.h"
 #include "public_api/values/protocols/MapMultitouchNavigationManagerProtocol.h"
+#include "public_api/values/protocols/MapRouteManagerProtocol.h"
 #include "public_api/values/protocols/MapSystemLayerManagerProtocol.h"
 #include "public_api/values/protocols/MapVectorShapeManagerProtocol.h"
 #include "public_api/values/protocols/MapViewInfoManagerProtocol.h"
@@ -81,6 +82,27 @@ struct MockSystemLayerManager : bridge::MapSystemLayerManagerProtocol {
 };
 
 using Ids = const std::vector<std::string>&;
+
+struct MockRouteManager : bridge::MapRouteManagerProtocol {
+    using Segments = const std::vector<maps::RouteSegment>&;
+    MOCK_METHOD(void, createRouteLayer, (Name, std::int32_t, Name));
+    MOCK_METHOD(void, removeRouteLayer, (Name, Name));
+    MOCK_METHOD(void, setLayerVisible, (bool, Name, Name));
+    MOCK_METHOD(bool, getLayerVisible, (Name, Name));
+    MOCK_METHOD(void, createRouteStyleSet,
+                (const std::vector<maps::RouteStyle>&, const std::vector<maps::RoutePattern>&, Name,
+                 Name));
+    MOCK_METHOD(void, changeRouteStyle, (Name, Segments, Name, Name, Name));
+    MOCK_METHOD(void, createRoute, (Name, Name, std::int32_t, Segments, Name, Callback, Name));
+    MOCK_METHOD(void, removeRoutes, (Ids, Name, Callback, Name));
+    MOCK_METHOD(void, clearAllRoutes, (Name, Name));
+    MOCK_METHOD(void, showRoutes, (Ids, Name, Name));
+    MOCK_METHOD(void, hideRoutes, (Ids, Name, Name));
+    MOCK_METHOD(bool, getRouteIsShow, (Name, Name, Name));
+    MOCK_METHOD(void, setRouteZOrder, (Name, std::int32_t, Name, Name));
+    MOCK_METHOD(std::int32_t, getRouteZOrder, (Name, Name, Name));
+};
+
 using bridge::ShapeCompletion;
 
 struct MockVectorShapeManager : bridge::MapVectorShapeManagerProtocol {
@@ -171,6 +193,7 @@ public:
     MockAttributeManager& attributes = add<MockAttributeManager>();
     MockViewInfoManager& viewInfo = add<MockViewInfoManager>();
     MockSystemLayerManager& systemLayers = add<MockSystemLayerManager>();
+    MockRouteManager& routes = add<MockRouteManager>();
     MockVectorShapeManager& shapes = add<MockVectorShapeManager>();
     MockDimScreenManager& dimScreen = add<MockDimScreenManager>();
 };

@@ -156,13 +156,15 @@ void RouteComponents::_doEnable() {
     };
     if (_style) {
         if (const auto& palette = _style->getStyles()) {
-            // The texel's size, by which the shader steps from level to level.
+            // The texel's size, by which the shader steps from level to level; a route keeps
+            // its width on the screen where the ground tilts away.
+            constexpr float kWidthOnScreen = 1.0f;
             const math::Vector2f& texel = palette->getPixelUv();
             MeshOf(*_line.shape)
                 .getRenderables()
                 .front()
                 ->setParameter(graphics::effect::EffectParameterType::PaletteInfo,
-                               {texel.x, texel.y, 0.0f, 1.0f});
+                               {texel.x, texel.y, kWidthOnScreen, 1.0f});
         }
         addTexture(*_line.shape, _style->getStyles());
         addTexture(*_pattern.shape, _style->getPatternStyles());

@@ -12,7 +12,7 @@ uniform mat4 u_m;
 uniform vec4 u_viewport;
 uniform vec4 u_view_info;   // metres per pixel, display scale, metres per pixel of the level
 uniform vec4 u_view_level;  // the whole and the fractional level
-uniform vec4 u_palette_info;
+uniform vec4 u_palette_info;  // a texel's width and height; 1 in z keeps widths on the screen
 uniform vec4 u_diffuse_color;
 uniform sampler2D u_diffuse_texture;
 
@@ -59,9 +59,12 @@ void main() {
     float pixels = abs(across.x * along.y - across.y * along.x) / max(length(along), 0.001);
     pixels = centre.w > 0.0 ? clamp(pixels, 0.25, 4.0) : 1.0;
 
+    // A map line narrows with the ground as it tilts away; a route keeps its width on the screen.
+    float seen = halfWidth * mix(pixels, 1.0, u_palette_info.z);
+
     // The edge fades over one pixel. A line thinner than that is drawn fainter instead.
-    float reach = max(halfWidth * pixels, 0.5) + 0.5;
-    v_color.a *= clamp(2.0 * halfWidth * pixels, 0.0, 1.0);
+    float reach = max(seen, 0.5) + 0.5;
+    v_color.a *= clamp(2.0 * seen, 0.0, 1.0);
     v_edge = vec4(a_flag.wz * 0.5, reach, a_line.w);
     gl_Position += u_mvp * vec4(outwards * a_line.x / share * reach / pixels, 0.0, 0.0);
 
