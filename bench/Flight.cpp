@@ -1,7 +1,8 @@
 // orvex-flight [--data FILE] [--at LON,LAT]
 //
 // Flies a tilted map round a circle through the public API, with no display, and prints what that
-// costs. With GALLIUM_NOOP=1 Mesa draws nothing, which leaves the engine's own share.
+// costs, then flies the same circle along a route of 100,000 points. With GALLIUM_NOOP=1 Mesa draws
+// nothing, which leaves the engine's own share.
 
 #include <orvex/maps.h>
 #include <sys/prctl.h>
@@ -44,6 +45,8 @@ constexpr double kRadius = 600;
 constexpr int kFrames = 600;
 constexpr int kLaps = 10;
 constexpr int kFramesOfLaterLaps = 100;
+constexpr int kRoutePoints = 100000;
+constexpr int kRouteSegments = 10;
 
 /// Along the view's longer side, the camera sees two thirds of its distance.
 const double kCameraHeight = kMetresPerPixel * kWidth * 1.5 * std::cos(kTilt);
@@ -205,6 +208,46 @@ public:
         return (xAt(kWidth / 2 + 10) - xAt(kWidth / 2 - 10)) / 20;
     }
 
+    /// Adds a route of `points` points that follows the course and wavers about it, in
+    /// alternating styles with an outline and a pattern, and returns the time until it is built.
+    Milliseconds addRoute(int points) {
+        const auto& routes = _map->getRouteManager();
+        std::vector<std::uint8_t> arrow(8 * 12 * 4, 0xFF);
+        RouteStyleSet set("flight",
+                          {RouteStyle{{PerLevelRouteStyle{.width = 14,
+                                                          .color = {0.1, 0.4, 0.9, 1},
+                                                          .strokeWidth = 2,
+                                                          .strokeColor = {0, 0, 0.3, 1},
+                                                          .patternIndex = 0}}},
+                           RouteStyle{{PerLevelRouteStyle{.width = 14,
+                                                          .color = {0.9, 0.3, 0.1, 1},
+                                                          .strokeWidth = 2,
+                                                          .strokeColor = {0.3, 0, 0, 1}}}}});
+        set.addPattern({.pattern = orvex::platform::Image::FromPixels(8, 12, std::move(arrow)),
+                        .distance = 24});
+        routes->addRouteStyleSet(set);
+        const auto layer = routes->addRouteLayer("flight", 0);
+        RouteOptions options{.styleID = "flight"};
+        const int perSegment = points / kRouteSegments;
+        for (int segment = 0; segment < kRouteSegments; ++segment) {
+            RouteSegment part{.styleIndex = static_cast<std::uint64_t>(segment % 2)};
+            // Each segment starts where the one before ended.
+            for (int i = segment * perSegment - (segment > 0); i < (segment + 1) * perSegment;
+                 ++i) {
+                const double turns = double(i) / points;
+                const double waver = 15 * std::sin(i * 0.05);
+                part.points.push_back(_pointAt(turns, kRadius + waver));
+            }
+            options.segments.push_back(std::move(part));
+        }
+        const Clock::time_point start = Clock::now();
+        bool built = false;
+        layer->addRoute(options,
+                        [&](const std::shared_ptr<Route>& route) { built = route != nullptr; });
+        RunLoop::Current().runUntil([&] { return built; });
+        return Clock::now() - start;
+    }
+
     void reportRest() {
         const auto presented = _window.lastPresentTime();
         const std::clock_t cpu = std::clock();
@@ -225,10 +268,10 @@ private:
         }
     }
 
-    MapPoint _pointAt(double turns) const {
+    MapPoint _pointAt(double turns, double radius = kRadius) const {
         const double angle = 2 * std::numbers::pi * turns;
         return MapPoint(MapCoordConverter::fromOrvexToWGS84(
-            {_centre.x + kRadius * std::cos(angle), _centre.y + kRadius * std::sin(angle)}));
+            {_centre.x + radius * std::cos(angle), _centre.y + radius * std::sin(angle)}));
     }
 
     void _moveTo(double turns) {
@@ -282,6 +325,17 @@ void measure(const Plan& plan, const ServiceSettings& settings, const fs::path& 
         std::printf(" %.0f", megabytes("VmRSS:"));
     }
     std::printf("\npeak resident memory: %.0f MB\n", megabytes("VmHWM:"));
+    flight->settle();
+    flight->reportRest();
+
+    const Milliseconds building = flight->addRoute(kRoutePoints);
+    std::printf("building a route of %d points: %.0f ms\n", kRoutePoints, building.count());
+    flight->lap(kFramesOfLaterLaps);
+    std::vector<double> routed = flight->lap(kFrames);
+    std::ranges::sort(routed);
+    std::printf("ms per frame along the route: %.3f\n",
+                std::accumulate(routed.begin(), routed.end(), 0.0) / kFrames);
+    std::printf("99th-percentile frame along the route: %.3f ms\n", routed[kFrames * 99 / 100]);
     flight->settle();
     flight->reportRest();
 }

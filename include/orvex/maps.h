@@ -40,6 +40,11 @@
 #include <orvex/maps/Event.h>
 #include <orvex/maps/EventParams.h>
 #include <orvex/maps/Exceptions.h>
+#include <orvex/maps/Label.h>
+#include <orvex/maps/LabelLayer.h>
+#include <orvex/maps/LabelManager.h>
+#include <orvex/maps/LabelOptions.h>
+#include <orvex/maps/LabelStyles.h>
 #include <orvex/maps/Layer.h>
 #include <orvex/maps/Logger.h>
 #include <orvex/maps/Notifications.h>
@@ -47,6 +52,7 @@
 #include <orvex/maps/OXViewContainer.h>
 #include <orvex/maps/OrvexMap.h>
 #include <orvex/maps/OrvexMapEventDelegate.h>
+#include <orvex/maps/Poi.h>
 #include <orvex/maps/Route.h>
 #include <orvex/maps/ServiceSettings.h>
 #include <orvex/maps/ShapeGeometry.h>

@@ -11,6 +11,7 @@
 #include "bridge/managers/MapCameraManager.h"
 #include "bridge/managers/MapDimScreenManager.h"
 #include "bridge/managers/MapGlobalAttributeManager.h"
+#include "bridge/managers/MapLabelManager.h"
 #include "bridge/managers/MapMultitouchNavigationManager.h"
 #include "bridge/managers/MapRouteManager.h"
 #include "bridge/managers/MapSystemLayerManager.h"
@@ -46,8 +47,9 @@ constexpr ManagerClass ClassOf() {
 constexpr ManagerClass kManagerClasses[] = {
     ClassOf<MapCameraManager>(),      ClassOf<MapMultitouchNavigationManager>(),
     ClassOf<MapViewInfoManager>(),    ClassOf<MapGlobalAttributeManager>(),
-    ClassOf<MapSystemLayerManager>(), ClassOf<MapRouteManager>(),
-    ClassOf<MapVectorShapeManager>(), ClassOf<MapDimScreenManager>(),
+    ClassOf<MapSystemLayerManager>(), ClassOf<MapLabelManager>(),
+    ClassOf<MapRouteManager>(),       ClassOf<MapVectorShapeManager>(),
+    ClassOf<MapDimScreenManager>(),
 };
 
 /// Null for an unknown protocol.

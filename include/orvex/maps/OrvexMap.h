@@ -4,6 +4,7 @@
 #include <orvex/maps/DimScreen.h>
 #include <orvex/maps/Event.h>
 #include <orvex/maps/EventParams.h>
+#include <orvex/maps/LabelManager.h>
 #include <orvex/maps/OrvexMapEventDelegate.h>
 #include <orvex/maps/Route.h>
 #include <orvex/maps/ShapeLayer.h>
@@ -116,6 +117,9 @@ public:
 
     // What the application adds.
 
+    /// The map's label layers, and the styles of their POIs.
+    const std::shared_ptr<LabelManager>& getLabelManager();
+
     /// The map's route layers, and the style sets of their routes.
     const std::shared_ptr<RouteManager>& getRouteManager();
 
@@ -189,7 +193,8 @@ public:
         return _terrainLongPressedEvent.addHandler(target, std::move(handler));
     }
 
-    /// A single or double tap on any POI.
+    /// A single or double tap on any POI. An application's POI then hears it too, before the
+    /// delegate.
     template <class Target, EventHandler<Target, PoisInteractionEventParam> Handler>
     DisposableEventHandler addPoisTappedEventHandler(const std::shared_ptr<Target>& target,
                                                      Handler handler) {
@@ -277,7 +282,8 @@ private:
     const std::shared_ptr<bridge::MapGlobalAttributeManagerProtocol> _attrManager;
     const std::shared_ptr<bridge::MapViewInfoManagerProtocol> _viewInfoManager;
     const std::shared_ptr<bridge::MapSystemLayerManagerProtocol> _mapLayerManager;
-    /// Made on first use, since it refers back to the map.
+    /// Made on first use, since they refer back to the map.
+    std::shared_ptr<LabelManager> _labelManager;
     std::shared_ptr<RouteManager> _routeManager;
 
     const std::shared_ptr<DimScreen> _dimScreen;

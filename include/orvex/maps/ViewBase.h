@@ -69,6 +69,8 @@ public:
     }
 
 protected:
+    friend class Poi;
+
     ViewBase(MapType type, std::string viewName, const Rect& viewRect,
              std::shared_ptr<bridge::EngineInterfaceProtocol> engineInterface);
 

@@ -5,9 +5,11 @@
 #include "app/api/GesturesManager.h"
 #include "app/api/ObjectSelectionManager.h"
 #include "app/api/TouchInteractionManager.h"
+#include "app/api/gui/MapGuiManager.h"
 #include "app/api/map/LayerOnOffAtTiltingManager.h"
 #include "app/api/map/MapCameraManager.h"
 #include "app/api/map/MapGlobalAttributeManager.h"
+#include "app/api/map/MapLabelManager.h"
 #include "app/api/map/MapMultitouchNavigationManager.h"
 #include "app/api/map/MapSystemLayerManager.h"
 #include "app/api/map/MapViewInfoManager.h"
@@ -58,6 +60,10 @@ Manager CreateMapObjectSelectionManager(IAppEngine* engine, view::IRenderView* v
     return std::make_shared<api::MapObjectSelectionManager>(engine, view);
 }
 
+Manager CreateMapGuiManager(IAppEngine* engine, view::IRenderView* view) {
+    return std::make_shared<api::MapGuiManager>(engine, view);
+}
+
 Manager CreateObjectSelectionManager(IAppEngine* engine, view::IRenderView* view) {
     return std::make_shared<api::ObjectSelectionManager>(engine, view);
 }
@@ -72,6 +78,10 @@ Manager CreateMapRouteManager(IAppEngine* engine, view::IRenderView* view) {
 
 Manager CreateMapZoneManager(IAppEngine* engine, view::IRenderView* view) {
     return std::make_shared<api::MapZoneManager>(engine, view);
+}
+
+Manager CreateMapLabelManager(IAppEngine* engine, view::IRenderView* view) {
+    return std::make_shared<api::MapLabelManager>(engine, view);
 }
 
 Manager CreateMapVectorManager(IAppEngine* engine, view::IRenderView* view) {

@@ -18,10 +18,12 @@ Manager CreateGesturesManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateMapMultitouchNavigationManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateMapCameraManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateMapObjectSelectionManager(IAppEngine* engine, view::IRenderView* view);
+Manager CreateMapGuiManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateObjectSelectionManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateLayerOnOffAtTiltingManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateMapRouteManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateMapZoneManager(IAppEngine* engine, view::IRenderView* view);
+Manager CreateMapLabelManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateMapVectorManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateMapDimScreenManager(IAppEngine* engine, view::IRenderView* view);
 

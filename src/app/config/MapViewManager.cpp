@@ -7,6 +7,8 @@
 #include "app/IApiManager.h"
 #include "app/IAppEngine.h"
 #include "app/api/animation/ConstraintorFunc.h"
+#include "app/api/gui/Logo.h"
+#include "app/api/gui/MapGuiManager.h"
 #include "app/api/map/LayerOnOffAtTiltingManager.h"
 #include "app/api/map/MapMultitouchNavigationManager.h"
 #include "app/config/ManagerFactory.h"
@@ -139,12 +141,14 @@ void MapViewManager::_buildInteration() {
         api::MapMultitouchNavigationManager::Get(_engine, _view)->disableGesture(GestureType::Tilt);
     }
     _addAndEnable(factory::CreateMapObjectSelectionManager(_engine, _view));
+    _addAndEnable(factory::CreateMapGuiManager(_engine, _view));
     _addAndEnable(factory::CreateMapCameraManager(_engine, _view));
     _addAndEnable(factory::CreateLayerOnOffAtTiltingManager(_engine, _view));
     _addAndEnable(factory::CreateMapVectorManager(_engine, _view));
     _addAndEnable(factory::CreateMapDimScreenManager(_engine, _view));
     _addAndEnable(factory::CreateMapRouteManager(_engine, _view));
     _addAndEnable(factory::CreateMapZoneManager(_engine, _view));
+    _addAndEnable(factory::CreateMapLabelManager(_engine, _view));
 }
 
 void MapViewManager::_addAndEnable(const std::shared_ptr<api::IApiManager>& manager) {
@@ -208,6 +212,11 @@ void MapViewManager::_makeViewInfo(const ViewResult& result) {
 
     _connectZones();
     _appEventManager->applyEventListener();
+    if (_viewControlData.displayLogo) {
+        if (const auto gui = api::MapGuiManager::Get(_engine, _view)) {
+            gui->getSystemGuiLayer()->getLogo()->show();
+        }
+    }
 }
 
 void MapViewManager::_makeCamera() const {

@@ -2,6 +2,7 @@
 
 #include "app/AppInfo.h"
 #include "app/config/MapViewManager.h"
+#include "app/config/WayscapeViewManager.h"
 #include "base/LibName.h"
 #include "base/toolkit/BlowFish.h"
 #include "base/toolkit/Timer.h"
@@ -69,6 +70,16 @@ std::shared_ptr<IViewManager> MapViewInfo::createViewManager(IAppEngine* engine,
     return std::make_shared<MapViewManager>(engine, view);
 }
 
+std::shared_ptr<base::object::IObject> WayscapeViewInfo::memberwiseClone() const {
+    return std::make_shared<WayscapeViewInfo>(*this);
+}
+
+std::shared_ptr<IViewManager> WayscapeViewInfo::createViewManager(IAppEngine* engine,
+                                                                  view::IRenderView* view) {
+    common::log2Info(common::kCoreTag, "start to make a panorama view");
+    return std::make_shared<WayscapeViewManager>(engine, view);
+}
+
 }  // namespace orvex::app::config
 
 namespace orvex::app::factory {
@@ -80,7 +91,14 @@ std::shared_ptr<config::IViewInfo> CreateMapViewInfo(const config::ViewInfoData&
 
 std::shared_ptr<config::IViewInfo> CreateViewInfo(const config::ViewInfoData& data,
                                                   const AppInfo& appInfo) {
-    return data.type == config::ViewType::Map ? CreateMapViewInfo(data, appInfo) : nullptr;
+    switch (data.type) {
+        case config::ViewType::Map:
+            return CreateMapViewInfo(data, appInfo);
+        case config::ViewType::Wayscape:
+            return std::make_shared<config::WayscapeViewInfo>(data, appInfo);
+        default:
+            return nullptr;
+    }
 }
 
 }  // namespace orvex::app::factory

@@ -41,6 +41,16 @@ public:
                                                     view::IRenderView* view) override;
 };
 
+/// The request for the configuration of a street-level panorama view.
+class WayscapeViewInfo final : public ViewInfoBase {
+public:
+    using ViewInfoBase::ViewInfoBase;
+
+    std::shared_ptr<IObject> memberwiseClone() const override;
+    std::shared_ptr<IViewManager> createViewManager(IAppEngine* engine,
+                                                    view::IRenderView* view) override;
+};
+
 }  // namespace orvex::app::config
 
 namespace orvex::app::factory {

@@ -4,6 +4,9 @@
 #include "graphics/device/IGraphicsDevice.h"
 #include "graphics/gles/Commands.h"
 #include "graphics/gles/Passes.h"
+#ifdef ORVEX_WITH_VULKAN
+#include "graphics/vulkan/VulkanEffectTechnique.h"
+#endif
 
 namespace orvex::graphics::factory {
 
@@ -17,6 +20,14 @@ std::shared_ptr<PassType> MakePass(const IDrawableView& view, const std::string&
         name, view, view.getGraphicsDevice()->getShaderProgram(vertexShader, fragmentShader),
         arguments...);
 }
+
+#ifdef ORVEX_WITH_VULKAN
+/// Whether the view draws through the Vulkan device, whose commands are its own.
+bool IsVulkan(const IDrawableView& view) {
+    return view.getGraphicsDevice()->getInfo().renderer.deviceType ==
+           device::GraphicsDeviceType::Vulkan;
+}
+#endif
 
 }  // namespace
 
@@ -53,30 +64,55 @@ EffectFactory::Command EffectFactory::CreateClearAllBufferCommand(const IDrawabl
     return std::make_shared<effect::ClearAllBufferCommand>(view, color, depth, stencil);
 }
 
-EffectFactory::Command EffectFactory::CreateClearColorBufferCommand(const IDrawableView& view,
-                                                                    image::Color color,
-                                                                    std::uint32_t) {
+EffectFactory::Command EffectFactory::CreateClearColorBufferCommand(
+    const IDrawableView& view, image::Color color, [[maybe_unused]] std::uint32_t attachment) {
+#ifdef ORVEX_WITH_VULKAN
+    if (IsVulkan(view)) {
+        return std::make_shared<effect::VulkanClearColorBufferCommand>(view, attachment, color);
+    }
+#endif
     return std::make_shared<effect::ClearColorBufferCommand>(view, color);
 }
 
 EffectFactory::Command EffectFactory::CreateClearDepthBufferCommand(const IDrawableView& view,
                                                                     float depth) {
+#ifdef ORVEX_WITH_VULKAN
+    if (IsVulkan(view)) {
+        return std::make_shared<effect::VulkanClearDepthBufferCommand>(view, depth);
+    }
+#endif
     return std::make_shared<effect::ClearDepthBufferCommand>(view, depth);
 }
 
 EffectFactory::Command EffectFactory::CreateClearStencilBufferCommand(const IDrawableView& view,
                                                                       std::uint32_t stencil) {
+#ifdef ORVEX_WITH_VULKAN
+    if (IsVulkan(view)) {
+        return std::make_shared<effect::VulkanClearStencilBufferCommand>(view, stencil);
+    }
+#endif
     return std::make_shared<effect::ClearStencilBufferCommand>(view, stencil);
 }
 
 EffectFactory::Command EffectFactory::CreateClearDepthStencilBufferCommand(
     const IDrawableView& view, float depth, std::uint32_t stencil) {
+#ifdef ORVEX_WITH_VULKAN
+    if (IsVulkan(view)) {
+        return std::make_shared<effect::VulkanClearDepthStencilBufferCommand>(view, depth, stencil);
+    }
+#endif
     return std::make_shared<effect::ClearDepthStencilBufferCommand>(view, depth, stencil);
 }
 
-EffectFactory::Command EffectFactory::CreatePolygonOffsetCommand(const IDrawableView& view,
-                                                                 float factor, float units,
-                                                                 std::uint32_t, std::uint32_t) {
+EffectFactory::Command EffectFactory::CreatePolygonOffsetCommand(
+    const IDrawableView& view, float factor, float units, [[maybe_unused]] std::uint32_t renderPass,
+    [[maybe_unused]] std::uint32_t pipeline) {
+#ifdef ORVEX_WITH_VULKAN
+    if (IsVulkan(view)) {
+        return std::make_shared<effect::VulkanPolygonOffsetCommand>(view, factor, units, renderPass,
+                                                                    pipeline);
+    }
+#endif
     return std::make_shared<effect::PolygonOffsetCommand>(view, factor, units);
 }
 

@@ -79,7 +79,7 @@ BufferBase<I>::~BufferBase() {
 }
 
 template <class I>
-std::uint32_t BufferBase<I>::_currentCopy() const {
+std::uint32_t BufferBase<I>::_getBufferIndex() const {
     if (!_stream) {
         return 0;
     }
@@ -122,7 +122,7 @@ void BufferBase<I>::uploadBytes(std::span<const std::byte> bytes, std::uint32_t 
         return;
     }
     // A stale copy takes everything written so far before it takes this range.
-    const std::uint32_t current = _currentCopy();
+    const std::uint32_t current = _getBufferIndex();
     std::memcpy(_contents.data() + start, bytes.data() + start, size);
     if (_versions[current] != _latestVersion || _latestVersion < 0) {
         _write(current, _contents.data(), 0, _byteLength);
@@ -140,7 +140,7 @@ void BufferBase<I>::makeSync() {
     if (!_stream || _copies.empty() || _latestVersion < 0) {
         return;
     }
-    const std::uint32_t current = _currentCopy();
+    const std::uint32_t current = _getBufferIndex();
     if (_versions[current] == _latestVersion) {
         return;
     }
@@ -155,13 +155,13 @@ buffer::BufferHandle BufferBase<I>::getBuffer() const {
 
 template <class I>
 VkBuffer BufferBase<I>::getVkBuffer() const {
-    return _copies.empty() ? VK_NULL_HANDLE : _copies[_currentCopy()].buffer;
+    return _copies.empty() ? VK_NULL_HANDLE : _copies[_getBufferIndex()].buffer;
 }
 
 template <class I>
 const VkDescriptorBufferInfo& BufferBase<I>::getBufferInfo() const {
     static const VkDescriptorBufferInfo kNone{};
-    return _bufferInfos.empty() ? kNone : _bufferInfos[_currentCopy()];
+    return _bufferInfos.empty() ? kNone : _bufferInfos[_getBufferIndex()];
 }
 
 template <class I>

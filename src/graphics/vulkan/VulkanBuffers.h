@@ -49,7 +49,7 @@ protected:
     BufferBase(VulkanGraphicsDevice* device, std::uint32_t byteLength, VkBufferUsageFlags usage,
                bool stream);
 
-    std::uint32_t _currentCopy() const;
+    std::uint32_t _getBufferIndex() const;
 
     VulkanGraphicsDevice* _graphicsDevice;
     VulkanDevice* _device;

@@ -57,12 +57,12 @@ VulkanGraphicsDevice::~VulkanGraphicsDevice() {
 }
 
 void VulkanGraphicsDevice::initialize() {
-    _result = _createVulkanInstance();
+    _result = createVulkanInstance();
     if (_result == VK_SUCCESS) {
-        _result = _enumeratePhysicalDevices();
+        _result = enumeratePhysicalDevices();
     }
     if (_result == VK_SUCCESS) {
-        _result = _handShakeWithDevice();
+        _result = handShakeWithDevice();
     }
     _checkIfRgbOptimalTileSupported();
     if (_result != VK_SUCCESS) {
@@ -71,13 +71,13 @@ void VulkanGraphicsDevice::initialize() {
     }
 }
 
-VkResult VulkanGraphicsDevice::_createVulkanInstance() {
+VkResult VulkanGraphicsDevice::createVulkanInstance() {
     _instance = std::make_shared<VulkanInstance>();
     _instance->areLayersSupported(_layerNames);
     return _instance->createInstance(_layerNames, _instanceExtensionNames, kApplicationName);
 }
 
-VkResult VulkanGraphicsDevice::_enumeratePhysicalDevices() {
+VkResult VulkanGraphicsDevice::enumeratePhysicalDevices() {
     std::uint32_t count = 0;
     VkResult result = vkEnumeratePhysicalDevices(_instance->getInstance(), &count, nullptr);
     if (result != VK_SUCCESS) {
@@ -92,7 +92,7 @@ VkResult VulkanGraphicsDevice::_enumeratePhysicalDevices() {
     return result == VK_INCOMPLETE ? VK_SUCCESS : result;
 }
 
-VkResult VulkanGraphicsDevice::_handShakeWithDevice() {
+VkResult VulkanGraphicsDevice::handShakeWithDevice() {
     _device = std::make_shared<VulkanDevice>(_physicalDevices.front(), _instance);
     _device->getPhysicalDeviceQueuesAndProperties();
     return _device->createDevice(_layerNames, _deviceExtensionNames);

@@ -135,9 +135,9 @@ public:
     static bool SupportVulkan();
 
 private:
-    VkResult _createVulkanInstance();
-    VkResult _enumeratePhysicalDevices();
-    VkResult _handShakeWithDevice();
+    VkResult createVulkanInstance();
+    VkResult enumeratePhysicalDevices();
+    VkResult handShakeWithDevice();
     void _initializeDefaultGraphicsResources();
     void _checkIfRgbOptimalTileSupported() { _rgbOptimalTileSupported = false; }
     void _destroyCommandPools();

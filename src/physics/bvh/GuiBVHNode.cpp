@@ -156,6 +156,27 @@ bool BilboardGuiBvhNode::_doIntersectAll(const Component& component, std::vector
     return true;
 }
 
+bool BilboardGuiBvhNode::_doIntersectRay(const Component& component, Collision* collision,
+                                         const Vector3d& rayPosition, const math::Rayd& ray) const {
+    const IRenderable& renderable = *_mesh->getRenderables().at(component.rootIndex);
+    if (!draws(renderable, *component.chunk)) {
+        return false;
+    }
+    const Vector3d touch((getRenderableTransform(renderable) * rayPosition).xy(), 0.0);
+    if (!component.chunk->getBound()->containPoint(touch)) {
+        return false;
+    }
+    for (const Component& child : component.children) {
+        if (_doIntersectRay(child, collision, rayPosition, ray)) {
+            return true;
+        }
+    }
+    collision->point = _mesh->getShape()->getAbsolutePosition();
+    collision->distance = (collision->point - ray.origin).length();
+    collision->chunk = component.chunk;
+    return true;
+}
+
 Vector3d BilboardGuiBvhNode::_getRayPosition(const math::Rayd& ray) const {
     const Vector3d origin = _view.project(_mesh->getShape()->getAbsolutePosition());
     return {ray.screenPoint - origin.xy(), origin.z};

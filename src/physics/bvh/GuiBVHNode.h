@@ -27,16 +27,23 @@ public:
     bool intersectRay(Collision* collision, const math::Rayd& ray) override;
 
 protected:
-    /// The touch in the item's own pixels.
-    virtual math::Vector3d _getRayPosition(const math::Rayd& ray) const;
-
-private:
     struct Component {
         std::shared_ptr<IChunk> chunk;
         std::size_t rootIndex;  ///< Of its top-level component, and so of its renderable.
         std::vector<Component> children;
     };
 
+    /// The touch in the item's own pixels.
+    virtual math::Vector3d _getRayPosition(const math::Rayd& ray) const;
+
+    /// Fills `collision` with the first innermost component under the touch, from `component`
+    /// down, at the item's distance from the ray's origin. Picking reports the nearest instead.
+    bool _doIntersectRay(const Component& component, Collision* collision,
+                         const math::Vector3d& rayPosition, const math::Rayd& ray) const;
+
+    const std::vector<Component>& _getComponents() const { return _components; }
+
+private:
     void _doBuild(const IBoundingVolume& bound, std::vector<Component>& children,
                   std::size_t rootIndex, std::size_t& index, std::size_t end) const;
     bool _doIntersectAll(const Component& component, std::vector<Collision>& hits,

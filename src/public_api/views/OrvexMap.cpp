@@ -48,9 +48,19 @@ OrvexMap::~OrvexMap() {
     // Nothing is told to the engine: the view goes with the map.
     _dimScreen->dispose();
     _shapeManager->dispose();
+    if (_labelManager) {
+        _labelManager->dispose();
+    }
     if (_routeManager) {
         _routeManager->dispose();
     }
+}
+
+const std::shared_ptr<LabelManager>& OrvexMap::getLabelManager() {
+    if (!_labelManager) {
+        _labelManager = std::make_shared<LabelManager>(_self(), engineInterface());
+    }
+    return _labelManager;
 }
 
 const std::shared_ptr<RouteManager>& OrvexMap::getRouteManager() {

@@ -57,9 +57,18 @@ void OrvexMap::onLabelItem(const std::string& labelID, const std::string& layerI
     if (!IsTapOrDoubleTap(type)) {
         return;
     }
-    const std::size_t idStart = labelID.starts_with(kApiLabelPrefix) ? kApiLabelPrefix.size() : 0;
-    const PoisInteractionEventParam tap{_self(), labelID.substr(idStart), layerID, position};
+    const auto layer = _labelManager ? _labelManager->getLabelLayer(layerID) : nullptr;
+    // The prefix is the map's own; an application's POI may have an id that begins with it.
+    const bool prefixed =
+        labelID.starts_with(kApiLabelPrefix) && !(layer && layer->getPoi(labelID));
+    const PoisInteractionEventParam tap{
+        _self(), labelID.substr(prefixed ? kApiLabelPrefix.size() : 0), layerID, position};
+    // Held across the handlers, which may remove the layer or its POI.
+    const std::shared_ptr<Poi> poi = layer ? layer->getPoi(tap.poiID) : nullptr;
     _poiTappedEvent.raise(tap);
+    if (poi) {
+        poi->notifyTapped({tap.orvexMap, poi});
+    }
     _tellDelegate(&Delegate::poiDidTappedWithOrvexMap, tap.layerID, tap.poiID, tap.position);
 }
 

@@ -104,5 +104,35 @@ TEST_F(HostedRoute, ARouteOfTwoSegmentsAppearsInItsStylesAndTheCallbackGetsIt) {
     EXPECT_EQ(countAlong(0.0025, 0.005, kBlue), 0);
 }
 
+TEST_F(HostedRoute, RemovingRoutesCallsBackOnceForEachAndChangesReachTheEngineInALaterFrame) {
+    ASSERT_TRUE(map);
+    const auto layer = twoColourLayer();
+    RouteOptions options{.styleID = "two"};
+    options.segments = {RouteSegment{{East(-0.002), East(0.002)}, 0}};
+    const auto first = layer->addRoute(options);
+    const auto second = layer->addRoute(options);
+    host.settle();
+    ASSERT_TRUE(first && second);
+    EXPECT_GT(countAlong(-0.0018, 0.0018, kRed), 30);
+
+    // A query answers what the engine holds now: the hiding is taken in the next frame.
+    first->hide();
+    second->hide();
+    EXPECT_TRUE(first->isShow());
+    host.settle();
+    EXPECT_FALSE(first->isShow());
+    EXPECT_EQ(countAlong(-0.0018, 0.0018, kRed), 0);
+
+    second->setZOrder(7);
+    host.settle();
+    EXPECT_EQ(second->zOrder(), 7);
+
+    int removed = 0;
+    layer->removeRoutes({first->routeID(), "unknown", second->routeID()}, [&] { ++removed; });
+    host.settle();
+    EXPECT_EQ(removed, 2);
+    EXPECT_FALSE(first->isShow()) << "a removed route has no map";
+}
+
 }  // namespace
 }  // namespace orvex::test

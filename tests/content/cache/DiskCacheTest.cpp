@@ -447,9 +447,9 @@ TEST_F(DiskCacheTest, FilesThatNoRowNamesAreSweptAwayAtTheStart) {
         directory.write(bodies + stray, "body");
     }
     for (const auto& name : kept) {
+        const std::string other = name.starts_with("1/") ? "2" : "1";  // Some slot not its own.
         fs::copy_file(directory.path(bodies + name),
-                      directory.path(bodies + "1" + name.substr(name.find('/'))),
-                      fs::copy_options::skip_existing);
+                      directory.path(bodies + other + name.substr(name.find('/'))));
     }
     restart();
     EXPECT_TRUE(test::waitUntil([&] {

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "graphics/factory/EffectFactory.h"
 #include "graphics/factory/GraphicsFactory.h"
 #include "graphics/vulkan/VulkanBuffers.h"
 #include "image/ImageData.h"
@@ -30,6 +31,30 @@ TEST(VulkanDevice, TheFactoryMakesItForDeviceTypeTwo) {
     EXPECT_EQ(dynamic_cast<VulkanGraphicsDevice*>(
                   factory::CreateGraphicsDevice(info, makeMemoryAssets()).get()),
               nullptr);
+}
+
+TEST(VulkanDevice, TheEffectFactoryMakesVulkanTechniquesAndCommands) {
+    VulkanHarness harness(16, 16);
+    using factory::EffectFactory;
+    const auto& view = harness.view();
+    EXPECT_NE(std::dynamic_pointer_cast<VulkanEffectTechnique>(
+                  EffectFactory::CreateEffectTechnique(view)),
+              nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<VulkanClearColorBufferCommand>(
+                  EffectFactory::CreateClearColorBufferCommand(view, image::Color(), 0)),
+              nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<VulkanClearDepthBufferCommand>(
+                  EffectFactory::CreateClearDepthBufferCommand(view, 1.0f)),
+              nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<VulkanClearStencilBufferCommand>(
+                  EffectFactory::CreateClearStencilBufferCommand(view, 0)),
+              nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<VulkanClearDepthStencilBufferCommand>(
+                  EffectFactory::CreateClearDepthStencilBufferCommand(view, 1.0f, 0)),
+              nullptr);
+    const auto offset = EffectFactory::CreatePolygonOffsetCommand(view, 2.0f, 1.0f, 0, 0);
+    ASSERT_NE(std::dynamic_pointer_cast<VulkanPolygonOffsetCommand>(offset), nullptr);
+    EXPECT_EQ(offset->getName(), "polygon_offset");
 }
 
 TEST(VulkanDevice, ServesBuffersTexturesAndSamplers) {
@@ -77,6 +102,34 @@ TEST(VulkanDevice, ServesBuffersTexturesAndSamplers) {
     EXPECT_EQ(device.createRenderTarget2D(nullptr, {}), nullptr);
     ASSERT_NE(device.getDefaultTexture(), nullptr);
     EXPECT_EQ(device.getDefaultTexture()->getWidth(), 32u);
+    EXPECT_THAT(harness.validationMessages(), IsEmpty());
+}
+
+TEST(VulkanDevice, AViewsOwnTargetsFollowItsViewport) {
+    VulkanHarness harness(32, 32);
+    VulkanDrawingManager& drawing = harness.drawing();
+    const IDrawableView* view = &harness.view();
+    EXPECT_FALSE(drawing.existAdditionalRenderTargets(view));
+    EXPECT_EQ(drawing.getRenderTargetCount(view, 0), drawing.getSwapChainImageCount());
+    EXPECT_THROW(drawing.getRenderTargetCount(view, 1), std::out_of_range);
+
+    RenderTargetCreateInfo info;
+    info.index = 1;
+    info.count = 2;
+    info.size = {24, 16};
+    drawing.createTextureRenderTarget(view, info, true);
+    EXPECT_EQ(drawing.getRenderTargetCount(view, 1), 2u);
+    const auto target = harness.device().getRenderTargetTexture(harness.view(), 1);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->getWidth(), 24u);
+    const auto& targets = drawing.getRenderTargets(view, 1);
+    EXPECT_EQ(targets[0]->getDepthTexture(), targets[1]->getStencilTexture());
+
+    harness.view().setViewport({0, 0, 20, 10});
+    harness.device().onViewportChanged(harness.view());
+    EXPECT_TRUE(drawing.isRenderable());
+    EXPECT_EQ(harness.device().getRenderTargetTexture(harness.view(), 1)->getHeight(), 10u);
+    harness.frame();
     EXPECT_THAT(harness.validationMessages(), IsEmpty());
 }
 

@@ -34,7 +34,9 @@ math::Vector2d townCentre() {
 
 TownView::TownView(TownViewOptions options)
     : _service(options.features.empty() ? service::makeSampleTown() : std::move(options.features),
-               {.fontDirectory = bundlePath() + "/svc/fonts", .logRequests = true}),
+               {.fontDirectory = bundlePath() + "/svc/fonts",
+                .logRequests = true,
+                .panoramaTileSide = options.panoramaTileSide}),
       engine({.width = options.width,
               .height = options.height,
               .screenScale = options.screenScale,

@@ -25,6 +25,7 @@ struct TownViewOptions {
     /// What the service serves; the sample town if this is empty.
     std::vector<service::Feature> features = {};
     AssetFiles bundleOverrides = {};
+    int panoramaTileSide = 512;  ///< Pixels of the service's panorama tiles.
 };
 
 /// An engine, the local map service, and a map view that is configured by it.
@@ -60,6 +61,7 @@ public:
     }
 
     service::Http2Server& server() { return _service.server(); }
+    const service::MapService& service() const { return _service; }
     scene::ISceneManager& scene() const { return *view->getSceneManager(); }
 
 private:

@@ -9,6 +9,7 @@
 #include "public_api/values/protocols/MapCameraManagerProtocol.h"
 #include "public_api/values/protocols/MapDimScreenManagerProtocol.h"
 #include "public_api/values/protocols/MapGlobalAttributeManagerProtocol.h"
+#include "public_api/values/protocols/MapLabelManagerProtocol.h"
 #include "public_api/values/protocols/MapMultitouchNavigationManagerProtocol.h"
 #include "public_api/values/protocols/MapRouteManagerProtocol.h"
 #include "public_api/values/protocols/MapSystemLayerManagerProtocol.h"
@@ -79,6 +80,64 @@ struct MockSystemLayerManager : bridge::MapSystemLayerManagerProtocol {
     MOCK_METHOD(std::vector<std::string>, getSupportedLanguages, (Name));
     MOCK_METHOD(void, setLabelLanguage, (Name, Name));
     MOCK_METHOD(void, setLabelScale, (maps::PoiScaleType, Name));
+};
+
+struct MockLabelManager : bridge::MapLabelManagerProtocol {
+    MOCK_METHOD(void, createLabelLayer, (const maps::LabelLayerOptions&, Name));
+    MOCK_METHOD(void, removeLabelLayer, (const std::optional<std::string>&, Name));
+    MOCK_METHOD(void, clearAllLabelLayers, (Name));
+    MOCK_METHOD(void, clearAllExitTransitionLabels, (Name, Name));
+    MOCK_METHOD(void, setLabelLayerClickable, (bool, Name, Name));
+    MOCK_METHOD(void, setLayerVisible, (bool, Name, std::int64_t, Name));
+    MOCK_METHOD(bool, getLayerVisible, (Name, std::int64_t, Name));
+    MOCK_METHOD(void, setLayerZOrder, (std::int32_t, Name, std::int64_t, Name));
+    MOCK_METHOD(std::int32_t, getLayerZOrder, (Name, std::int64_t, Name));
+    MOCK_METHOD(void, clearLabelLayerItems,
+                (const std::optional<std::string>&, std::int64_t, Name));
+    MOCK_METHOD(void, showAllPois, (Name, Name));
+    MOCK_METHOD(void, hideAllPois, (Name, Name));
+    MOCK_METHOD(void, createPoiStyle, (const std::vector<maps::PerLevelPoiStyle>&, Name, Name));
+    MOCK_METHOD(void, removePoiStyle, (Name, Name));
+    MOCK_METHOD(void, changePoiStyle, (Name, Name, std::int64_t, Name, bool, Name));
+    MOCK_METHOD(void, changePoiText,
+                (const std::vector<maps::PoiText>&, Name, Name, Name, std::int64_t, bool, Name));
+    MOCK_METHOD(void, createPoi,
+                (Name, const maps::PoiOptions&, const maps::MapPoint&, Name, std::int64_t, Name,
+                 Completion));
+    MOCK_METHOD(void, createPois,
+                (const std::vector<std::string>&, const maps::PoiOptions&,
+                 const std::vector<maps::MapPoint>&, Name, std::int64_t, Name, Completion));
+    MOCK_METHOD(void, createPois,
+                (const std::vector<std::string>&, const std::vector<maps::PoiOptions>&,
+                 const std::vector<maps::MapPoint>&, Name, std::int64_t, Name, Completion));
+    MOCK_METHOD(void, showPois,
+                (const std::vector<std::string>&, Name, std::int64_t, bool, bool, Name));
+    MOCK_METHOD(void, hidePois, (const std::vector<std::string>&, Name, std::int64_t, Name));
+    MOCK_METHOD(void, removePoi, (Name, Name, std::int64_t, Name, Completion));
+    MOCK_METHOD(void, removePois,
+                (const std::vector<std::string>&, Name, std::int64_t, Name, Completion));
+    MOCK_METHOD(void, setPoiPixelOffset, (const maps::Point&, Name, Name, Name));
+    MOCK_METHOD(maps::Point, getPoiPixelOffset, (Name, Name, Name));
+    MOCK_METHOD(void, setPoiRank, (std::int64_t, Name, Name, std::int64_t, Name));
+    MOCK_METHOD(std::int64_t, getPoiRank, (Name, Name, std::int64_t, Name));
+    MOCK_METHOD(void, setPoiClickable, (bool, Name, Name, std::int64_t, Name));
+    MOCK_METHOD(bool, getPoiClickable, (Name, Name, std::int64_t, Name));
+    MOCK_METHOD(std::optional<maps::MapPoint>, getPoiPosition, (Name, Name, Name));
+    MOCK_METHOD(double, getPoiOrientation, (Name, Name, Name));
+    MOCK_METHOD(bool, getPoiIsShow, (Name, Name, std::int64_t, Name));
+    MOCK_METHOD(void, addBadges,
+                (const std::vector<maps::PoiBadge>&, Name, Name, std::int64_t, Name));
+    MOCK_METHOD(void, showBadges,
+                (const std::vector<std::string>&, Name, Name, std::int64_t, Name));
+    MOCK_METHOD(void, hideBadges,
+                (const std::vector<std::string>&, Name, Name, std::int64_t, Name));
+    MOCK_METHOD(void, removeBadges,
+                (const std::vector<std::string>&, Name, Name, std::int64_t, Name));
+    MOCK_METHOD(void, clearBadges, (Name, Name, std::int64_t, Name));
+    MOCK_METHOD(void, showStyleBadges, (Name, Name, std::int64_t, Name, Name));
+    MOCK_METHOD(void, hideStyleBadges, (Name, Name, std::int64_t, Name, Name));
+    MOCK_METHOD(void, showAllStyleBadges, (Name, Name, std::int64_t, Name));
+    MOCK_METHOD(void, hideAllStyleBadges, (Name, Name, std::int64_t, Name));
 };
 
 using Ids = const std::vector<std::string>&;
@@ -193,6 +252,7 @@ public:
     MockAttributeManager& attributes = add<MockAttributeManager>();
     MockViewInfoManager& viewInfo = add<MockViewInfoManager>();
     MockSystemLayerManager& systemLayers = add<MockSystemLayerManager>();
+    MockLabelManager& labels = add<MockLabelManager>();
     MockRouteManager& routes = add<MockRouteManager>();
     MockVectorShapeManager& shapes = add<MockVectorShapeManager>();
     MockDimScreenManager& dimScreen = add<MockDimScreenManager>();

@@ -88,10 +88,12 @@ math::Vector3f rotate_vector(const Vector4f& q, const math::Vector3f& v) {
 
 Vector2f getBilboardGuiPosition(const Vector2f& p, const Vector4f& rotation,
                                 const Vector4f& translationScale, const Vector4f& anchor) {
+    // The turn is about the panel's own origin, so the translation is not turned: a turned
+    // panel stays where it is placed, as the sprite shader and the picking draw and find it.
     math::Vector3f r = rotate_vector(rotation, {p.x, p.y, 0.0f});
     r.x *= translationScale.z;
     r.y *= translationScale.w;
-    r += rotate_vector(rotation, {translationScale.x, translationScale.y, 0.0f});
+    r += math::Vector3f(translationScale.x, translationScale.y, 0.0f);
     return {anchor.x + anchor.z * r.x, anchor.y + anchor.w * r.y};
 }
 
@@ -347,6 +349,12 @@ void GuiBase::_updateComponent() {
         _quadCapacity = quadCount;
     }
 
+    if (!_vertexData) {
+        // Nothing has had a quad yet.
+        mesh.setChunkMaxCount(0);
+        _updateBVH({});
+        return;
+    }
     _vertexData->setPosition(0);
     const auto& chunks = mesh.getChunks();
     std::uint32_t chunkCursor = 0;
@@ -418,6 +426,7 @@ void GuiBase::_updateScreenSize() {
     Vector2f min(std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
     Vector2f max(std::numeric_limits<float>::min(), std::numeric_limits<float>::min());
     const scene::IMesh& mesh = _getMesh();
+    bool measured = false;
     if (static_cast<int>(_rootComponents.size()) != mesh.getRenderableCount()) {
         common::log2Error(common::kCoreTag,
                           "cannot calculate gui screen size. [Gui component count != renderable "
@@ -433,14 +442,20 @@ void GuiBase::_updateScreenSize() {
             const Vector4f anchor = renderable.getParameter(EffectParameterType::PixelAnchor);
             const Vector2f& lo = component.getMinPoint();
             const Vector2f& hi = component.getMaxPoint();
+            if (lo.x > hi.x || lo.y > hi.y) {
+                continue;  // hidden: it drew nothing
+            }
+            measured = true;
             for (const Vector2f corner : {lo, hi, Vector2f(lo.x, hi.y), Vector2f(hi.x, lo.y)}) {
                 const Vector2f p = getBilboardGuiPosition(corner, rotation, placement, anchor);
                 min = {std::min(min.x, p.x), std::min(min.y, p.y)};
                 max = {std::max(max.x, p.x), std::max(max.y, p.y)};
             }
         }
-        _viewSize = {static_cast<unsigned int>(std::abs(max.x - min.x)),
-                     static_cast<unsigned int>(std::abs(max.y - min.y))};
+        if (measured) {
+            _viewSize = {static_cast<unsigned int>(std::abs(max.x - min.x)),
+                         static_cast<unsigned int>(std::abs(max.y - min.y))};
+        }
     }
     _updateAnchor(min);
 }
@@ -523,14 +538,21 @@ std::shared_ptr<physics::IBoundingVolumeHierachy> BillboardSpriteGuiBase::_creat
         *_renderView, std::make_shared<physics::bound::AxisAlignedBoundingBox>());
 }
 
+math::Matrix4d BillboardSpriteGuiBase::GetProjectionView(const view::IRenderView& renderView) {
+    const auto& camera = renderView.getSceneManager()->getCamera();
+    return camera->getLense()->getProjectionTransform() * renderView.getReferenceViewMatrix();
+}
+
 void BillboardSpriteGuiBase::updateSpriteTransform() {
+    if (_shape) {
+        updateSpriteTransform(GetProjectionView(*_renderView));
+    }
+}
+
+void BillboardSpriteGuiBase::updateSpriteTransform(const math::Matrix4d& projectionView) {
     if (!_shape) {
         return;
     }
-    const auto& camera = _renderView->getSceneManager()->getCamera();
-    // Projection times view is the same for every renderable of the frame.
-    const math::Matrix4d projectionView =
-        camera->getLense()->getProjectionTransform() * _renderView->getReferenceViewMatrix();
     const math::Vector3d& centre = _renderView->getReferenceCenter();
     const scene::IMesh& mesh = _getMesh();
     const auto& renderables = mesh.getRenderables();

@@ -211,6 +211,13 @@ public:
 
     void updateSpriteTransform() override;
 
+    /// With the camera's projection times the reference view, which the owners of many billboards
+    /// compute once a frame for all of them.
+    void updateSpriteTransform(const math::Matrix4d& projectionView);
+
+    /// The camera's projection times the view's reference view matrix.
+    static math::Matrix4d GetProjectionView(const view::IRenderView& renderView);
+
 protected:
     std::shared_ptr<physics::IBoundingVolumeHierachy> _createBVH() override;
 };
@@ -218,7 +225,8 @@ protected:
 /// `v` turned by the conjugate of the unit quaternion `q`.
 math::Vector3f rotate_vector(const math::Vector4f& q, const math::Vector3f& v);
 
-/// Where the sprite shader puts the panel pixel `p` for these three parameters.
+/// Where the sprite shader puts the panel pixel `p` for these three parameters: `p` turned by the
+/// conjugate of `rotation` and scaled, then translated, then moved by the anchor.
 math::Vector2f getBilboardGuiPosition(const math::Vector2f& p, const math::Vector4f& rotation,
                                       const math::Vector4f& translationScale,
                                       const math::Vector4f& anchor);

@@ -4,12 +4,17 @@
 #include <cmath>
 #include <utility>
 
+#include "app/AppInfo.h"
+#include "app/IAppEngine.h"
 #include "app/api/CameraEvents.h"
 #include "app/api/animation/ConstraintorFunc.h"
 #include "app/api/animation/KeyTransform.h"
 #include "app/api/animation/NodeConstraintor.h"
 #include "app/api/animation/TransformAnimator.h"
 #include "app/api/controller/CameraOrientation.h"
+#include "app/api/label/IPointLabel.h"
+#include "app/api/label/style/IPointLabelStyle.h"
+#include "image/ImageData.h"
 #include "math/Truncate.h"
 #include "math/intersection/Intersection.h"
 #include "math/intersection/Ray.h"
@@ -191,6 +196,34 @@ void MapCameraManager::getBackNorth(bool notify) {
         rotateAt({0.0, 0.0, heading}, 0, false, false);
     }
     rotateAt(EulerAngled::Zero(), 0, inTwoSteps, notify);
+}
+
+void MapCameraManager::moveToEnteringViewport(const std::shared_ptr<label::IPointLabel>& label,
+                                              std::uint32_t duration, bool notify) {
+    const auto& style = label ? label->getLabelData().style : nullptr;
+    if (!label || label->isPlaceholder() || !style) {
+        if (notify) {
+            _dispatch(CameraApplicationEventType::Callback);
+        }
+        return;
+    }
+    const auto& look = style->getData(_getTileSystem().getCurrentLevel());
+    if (!look.icon.symbol) {
+        if (notify) {
+            _dispatch(CameraApplicationEventType::Callback);
+        }
+        return;
+    }
+    // The icon as drawn, with room around it.
+    constexpr float kMargin = 50.0f;
+    const float scale = _engine->getAppInfo().deviceInfo.display.displayScale;
+    const float margin = std::trunc(kMargin * scale);
+    const auto side = [&](std::uint32_t pixels) {
+        return static_cast<std::uint32_t>(std::trunc(static_cast<float>(pixels) * scale + margin));
+    };
+    const auto icon = look.icon.symbol->getSize();
+    moveToEnteringViewport(label->getPosition(), look.icon.anchorPoint,
+                           {side(icon.width), side(icon.height)}, duration, notify);
 }
 
 void MapCameraManager::moveToEnteringViewport(const Vector3d& position,

@@ -14,6 +14,10 @@
 
 namespace orvex::app::api {
 
+namespace label {
+class IPointLabel;
+}
+
 namespace animation {
 class TransformAnimator;
 }
@@ -63,6 +67,11 @@ public:
 
     /// Takes the tilt away, and then the turn.
     void getBackNorth(bool notify);
+
+    /// Pans just so far that the label's icon at the current level, with a margin, lies in the
+    /// virtual viewport. A label without an icon there, or one that the layer lacks, only notifies.
+    void moveToEnteringViewport(const std::shared_ptr<label::IPointLabel>& label,
+                                std::uint32_t duration, bool notify);
 
     /// Pans just so far that a rectangle of `size` pixels, whose `anchor` (as shares of its sides)
     /// stands at `position`, lies in the virtual viewport. If it does already, only notifies.

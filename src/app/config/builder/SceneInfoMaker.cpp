@@ -12,6 +12,10 @@
 #include "content/reader/map/MapReaderFactory.h"
 #include "graphics/device/IGraphicsDevice.h"
 #include "image/ImageData.h"
+#include "panorama/content/reader/ImageTypeReaderToPanoramaTileShape.h"
+#include "panorama/scene/layer/PanoramaSphereLayers.h"
+#include "panorama/scene/layer/policy/PanoramaLayerPolicies.h"
+#include "panorama/scene/terrain/PanoramaSphereTerrain.h"
 #include "scene/ISceneManager.h"
 #include "scene/factory/CameraFactory.h"
 #include "scene/factory/LayerFactory.h"
@@ -122,6 +126,15 @@ std::shared_ptr<scene::ILayerPolicy> SceneInfoMaker::MakeLayerPolicy(view::IRend
     if (type == "auto_remove_shape_by_level") {
         return LayerFactory::CreateAutoRemoveUnvisibleContent(option);
     }
+    if (type == "panorama_preview") {
+        return scene::factory::PanoramaLayerPolicyFactory::CreatePanoramaPreviewLayerPolicy(option);
+    }
+    if (type == "panorama_tile") {
+        return scene::factory::PanoramaLayerPolicyFactory::CreatePanoramaTileLayerPolicy(option);
+    }
+    if (type == "panorama_masking") {
+        return scene::factory::PanoramaLayerPolicyFactory::CreatePanoramaMaskingLayerPolicy(option);
+    }
     return LayerFactory::CreateEmptyLayerPolicy();
 }
 
@@ -229,6 +242,47 @@ std::shared_ptr<scene::ITerrain> MapSceneInfoMaker::MakeTerrainSysytem(
     const math::Vector3d max = ReadGroundPoint(document["max_coord"]);
     auto terrain = option.type == "flat" ? MapTerrainFactory::CreateFlatTerrain(view, min, max)
                                          : MapTerrainFactory::CreateFlat3dTerrain(view, min, max);
+    terrain->setOption(option);
+    return terrain;
+}
+
+}  // namespace orvex::app::config::builder
+
+namespace orvex::app::config::builder {
+
+std::shared_ptr<scene::ILayer> PanoramaSceneInfoMaker::MakeLayer(view::IRenderView& view,
+                                                                 const std::string& id,
+                                                                 const Json::Value& layerInfo) {
+    using scene::factory::PanoramaLayerFactory;
+    const std::string type = layerInfo["type"].asString();
+    std::shared_ptr<scene::ILayer> layer;
+    if (type == "panorama_preview") {
+        layer = PanoramaLayerFactory::CreatePanoramaSpherePreviewLayer(view, id);
+    } else if (type == "panorama_tile") {
+        layer = PanoramaLayerFactory::CreatePanoramaSphereTileLayer(view, id);
+    } else if (type == "panorama_masking") {
+        layer = PanoramaLayerFactory::CreatePanoramaSphereMaskingLayer(view, id);
+    } else {
+        layer = LayerFactory::CreateLayer(id);
+    }
+    SceneInfoMaker::FillLayerOption(layer.get(), *view.getSceneManager()->getTerrain(), layerInfo);
+    return layer;
+}
+
+std::shared_ptr<content::reader::ITypeReader> PanoramaSceneInfoMaker::MakeReader(
+    view::IRenderView* view, const std::string&, const std::string& name) {
+    if (name == "preview_image_to_panorama_prev_shape" ||
+        name == "tile_image_to_panorama_tile_shape") {
+        return content::factory::PanoramaReaderFactory::CreateImageTypeReaderToPanoramaTileShape(
+            view, name);
+    }
+    return nullptr;
+}
+
+std::shared_ptr<scene::ITerrain> PanoramaSceneInfoMaker::MakeTerrainSysytem(
+    view::IRenderView& view, const Json::Value& document) {
+    const scene::TerrainOption option = SceneInfoMaker::ReadTerrainOption(view, document);
+    auto terrain = scene::factory::PanoramaTerrainFactory::CreatePanoramaSphereTerrain(view);
     terrain->setOption(option);
     return terrain;
 }

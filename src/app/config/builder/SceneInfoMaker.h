@@ -70,4 +70,19 @@ struct MapSceneInfoMaker {
                                                                const Json::Value& document);
 };
 
+/// The terrain, layers and readers of a panorama view.
+struct PanoramaSceneInfoMaker {
+    /// The view must have its terrain. An unknown "type" gives a plain layer. The layer is not
+    /// added to the scene.
+    static std::shared_ptr<scene::ILayer> MakeLayer(view::IRenderView& view, const std::string& id,
+                                                    const Json::Value& layerInfo);
+    /// Null for an unknown name.
+    static std::shared_ptr<content::reader::ITypeReader> MakeReader(view::IRenderView* view,
+                                                                    const std::string& id,
+                                                                    const std::string& name);
+    /// The sphere terrain, which is not initialized.
+    static std::shared_ptr<scene::ITerrain> MakeTerrainSysytem(view::IRenderView& view,
+                                                               const Json::Value& document);
+};
+
 }  // namespace orvex::app::config::builder

@@ -25,6 +25,8 @@ namespace {
 constexpr float kShortLineEnd = 0.85f;
 /// Within a run, consecutive lines meet when their ends are this close, per component.
 constexpr float kJoinTolerance = 1e-7f;
+/// More patterns than fit on one segment of the earth at any level; counts stay within an int.
+constexpr float kMostPatternsOnASegment = 1e9f;
 /// A symbol goes on a run of at least this many patterns.
 constexpr std::size_t kLeastPatternsForSymbol = 3;
 
@@ -193,7 +195,7 @@ bool PatternToP3T2::_makePatternRectangle(const Point& from, const Point& to, fl
     _fromHeight = from.height;
     _toHeight = to.height;
 
-    const auto count = static_cast<std::int32_t>(ratio);
+    const auto count = static_cast<std::int32_t>(std::min(ratio, kMostPatternsOnASegment));
     const bool allVisible = toVisible && _lastVisible;
     const auto [low, high] =
         allVisible ? std::pair{0, count - 1} : _visibleRange(start, to.direction, d.period, count);

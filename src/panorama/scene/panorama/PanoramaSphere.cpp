@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 
 #include "content/asset/AssetManager.h"
 #include "graphics/buffer/IIndexBuffer.h"
@@ -88,6 +89,12 @@ void writeStrip(std::uint32_t base, int pairs, std::vector<std::uint16_t>& out) 
                     static_cast<std::uint16_t>(b + 2), static_cast<std::uint16_t>(b + 1),
                     static_cast<std::uint16_t>(b + 3)});
     }
+}
+
+/// The floats of whole vertices, `kFloats` to a vertex.
+void uploadVertices(graphics::buffer::IVertexBuffer& buffer, const std::vector<float>& floats) {
+    buffer.uploadBytes(std::as_bytes(std::span(floats)), 0,
+                       static_cast<std::uint32_t>(floats.size() / kFloats));
 }
 
 }  // namespace
@@ -225,7 +232,7 @@ void PanoramaSphere::_initLDSphereVerticesData() {
     _ldVertices =
         device.createVertexBuffer(VertexComponentPreset::GetPTD(), BufferUsageType::StaticDraw,
                                   static_cast<std::uint32_t>(vertices.size() / kFloats));
-    _ldVertices->uploadElements(vertices);
+    uploadVertices(*_ldVertices, vertices);
     _ldIndices = device.createIndexBuffer(DataType::UInt16, BufferUsageType::StaticDraw,
                                           static_cast<std::uint32_t>(indices.size()));
     _ldIndices->uploadElements(indices);
@@ -265,7 +272,7 @@ void PanoramaSphere::_initSphereVertices(int level, Level& grids, const std::vec
             VertexBuffer buffer = device.createVertexBuffer(
                 VertexComponentPreset::GetPTD(), BufferUsageType::StaticDraw,
                 static_cast<std::uint32_t>(vertices.size() / kFloats));
-            buffer->uploadElements(vertices);
+            uploadVertices(*buffer, vertices);
             grids.vertices[r].push_back(std::move(buffer));
             grids.indices[r].push_back(shared);
             grids.bounds[r].push_back(std::move(box));

@@ -112,3 +112,34 @@ TEST_F(ButtonTest, HiddenInItsClickHandlerItIsNormalWhenShownAgain) {
 
 }  // namespace
 }  // namespace orvex::test
+
+namespace orvex::test {
+namespace {
+
+TEST(ButtonPictures, ALargerStatePictureStaysInItsOwnRoom) {
+    GuiStage stage;
+    stage.engine.addManager<app::api::TouchInteractionManager>(*stage.view)
+        ->addInteractionLayer("gui", {.cancelOnLeave = true});
+    std::shared_ptr<Button> button;
+    auto panel = stage.showPanel([&button](TestPanel& panel) {
+        button = std::make_shared<Button>(&panel, "ok");
+        button->setImage(GuiStage::solid(10, 10, kRed));
+        button->setClickImage(GuiStage::solid(40, 40, kGreen));
+        panel.addRootComponent(button);
+        auto neighbour = std::make_shared<app::api::gui::component::Bitmap>(&panel, "blue");
+        neighbour->setImage(GuiStage::solid(10, 10, 0x0000FFFFu));
+        neighbour->setStartPoint({30, 0});
+        panel.addRootComponent(neighbour);
+    });
+    stage.engine.frame();
+    stage.engine.touchDown(1, {10, 10});
+    stage.engine.frame();
+    ASSERT_EQ(button->getButtonState(), ButtonState::Pressed);
+    const Picture picture = stage.draw();
+    EXPECT_THAT(picture.at(10, 10), IsColor(kGreen, 8));
+    EXPECT_THAT(picture.at(70, 10), IsColor(0x0000FFFFu, 8));
+    EXPECT_EQ(picture.count(kGreen, 8), picture.count(0x0000FFFFu, 8));
+}
+
+}  // namespace
+}  // namespace orvex::test

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <orvex/maps/Label.h>
+#include <orvex/maps/LabelLayer.h>
+#include <orvex/maps/LabelOptions.h>
+#include <orvex/maps/LabelStyles.h>
+#include <orvex/maps/Layer.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace orvex::bridge {
+class EngineInterfaceProtocol;
+class MapLabelManagerProtocol;
+}  // namespace orvex::bridge
+
+namespace orvex::maps {
+
+class OrvexMap;
+
+/// A map's label layers and the styles that their POIs share. Get it from
+/// `OrvexMap::getLabelManager`. Changes take effect in a later frame. UI thread only.
+class LabelManager final {
+public:
+    /// For the framework's own use: each map makes one.
+    LabelManager(const std::shared_ptr<OrvexMap>& view,
+                 const std::shared_ptr<bridge::EngineInterfaceProtocol>& engineInterface);
+    ~LabelManager();
+
+    LabelManager(const LabelManager&) = delete;
+    LabelManager& operator=(const LabelManager&) = delete;
+
+    /// A style id that is taken keeps its first style: remove it first to replace it. POIs that
+    /// have a style keep it when it is removed.
+    void addPoiStyle(const PoiStyle& style);
+    void removePoiStyle(const std::string& styleID);
+
+    /// An id of a label layer that exists already logs a warning and answers that layer.
+    std::shared_ptr<LabelLayer> addLabelLayer(const LabelLayerOptions& option);
+    void removeLabelLayer(const std::string& layerID);
+    void clearAllLabelLayers();
+    /// Null for an id that names no label layer.
+    std::shared_ptr<LabelLayer> getLabelLayer(const std::string& layerID) const;
+    /// Of any kind; null for an unknown id.
+    std::shared_ptr<Layer> getLayer(const std::string& layerID) const;
+
+    /// For the framework's own use: the map lets go of its layers when it goes.
+    void dispose();
+
+private:
+    std::optional<std::string> _viewName() const;
+
+    std::weak_ptr<OrvexMap> _view;
+    const std::shared_ptr<bridge::MapLabelManagerProtocol> _manager;
+    /// Layers of every kind, which share one space of ids.
+    std::unordered_map<std::string, std::shared_ptr<Layer>> _labelLayers;
+};
+
+}  // namespace orvex::maps

@@ -1,0 +1,66 @@
+#pragma once
+
+// What the application says of a label layer, or of a POI, before it exists. Values.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <orvex/maps/LabelStyles.h>
+
+namespace orvex::maps {
+
+/// Whom a layer's labels compete with for room on the screen. A layer of a higher z-order places
+/// its labels first.
+enum class CompetitionType : std::int64_t {
+    None = 0,   ///< They claim no room, and take no notice of other labels.
+    All = 1,    ///< With every other label.
+    Upper = 2,  ///< They give way to the layers placed before.
+    UpperLower = 3,
+    UpperSame = 4,
+    Same = 5,  ///< Only with each other.
+    SameLower = 6,
+    Lower = 7,  ///< They push out the layers placed after.
+};
+
+enum class CompetitionUnit : std::int64_t {
+    IconAndText = 0,  ///< A POI is shown whole, or not at all.
+    IconFirst = 1,    ///< Icons are placed first, and may stay without their texts.
+};
+
+enum class OrderingType : std::int64_t {
+    Rank = 0,                            ///< A higher rank is placed first.
+    ShortestDistanceFromLeftBottom = 1,  ///< The nearer to the bottom left corner, the earlier.
+};
+
+struct LabelLayerOptions {
+    std::string layerID;
+    CompetitionType competitionType = CompetitionType::None;
+    CompetitionUnit competitionUnit = CompetitionUnit::IconAndText;
+    OrderingType orderType = OrderingType::Rank;
+    std::int64_t zOrder = 0;
+};
+
+/// How a POI turns with the map.
+enum class PoiTransformType : std::int64_t {
+    FollowCamera = 0,  ///< It turns and tilts with the map.
+    Plain = 1,         ///< It stays upright on the screen.
+    Upright = 2,       ///< It turns with the map, and flips rather than stand on its head.
+    Decal = 3,         ///< It lies on the ground.
+    UntransformedDecal = 4,
+};
+
+struct PoiOptions {
+    std::string styleID;
+    /// Its id in the layer; none has the layer make one.
+    std::optional<std::string> itemID;
+    std::int64_t rank = 0;  ///< A higher rank wins the competition for room.
+    bool clickable = false;
+    PoiTransformType transformType = PoiTransformType::FollowCamera;
+    std::vector<PoiText> texts;  ///< Line `i` is drawn as the POI's line `i`.
+
+    void addText(PoiText text) { texts.push_back(std::move(text)); }
+};
+
+}  // namespace orvex::maps

@@ -1,0 +1,145 @@
+#include "app/api/gui/Logo.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "app/IAppEngine.h"
+#include "app/api/gui/GuiLayerBase.h"
+#include "app/api/gui/component/Bitmap.h"
+#include "common/Log.h"
+#include "content/asset/AssetManager.h"
+#include "view/IRenderView.h"
+#include "view/RenderViewEvent.h"
+
+namespace orvex::app::api::gui {
+
+namespace {
+
+constexpr char kImage[] = "svc/images/ci.png";
+constexpr int kZOrder = 1000;
+constexpr math::Vector2f kPosition(25.0f, 25.0f);
+
+}  // namespace
+
+void LogoGui::_doInitialize() {
+    _logo = std::make_shared<component::Bitmap>(this, getName());
+    _logo->setImage(_renderView->getAssetManager()->getImageDataResource(kImage, false));
+    _logo->setOrigin({Vertical::Center, Horizontal::Center});
+    addRootComponent(_logo);
+}
+
+void LogoGui::updateLogo() {
+    updateViewTransform();
+    updateSpriteTransform();
+    _engine->needDrawing();
+}
+
+math::Vector2f LogoGui::_getViewPositionFromOrigin(const math::Vector2f& position,
+                                                   const LayoutInfo& origin,
+                                                   const math::Vector2f& size) {
+    const math::Vector2f p = SpriteGuiBase::_getViewPositionFromOrigin(position, origin, size);
+    const auto& view = _renderView->getViewport().getRectangle();
+    return {std::max(std::min(p.x, static_cast<float>(view.x + view.width)), 0.0f),
+            std::max(std::min(p.y, static_cast<float>(view.y + view.height)), 0.0f)};
+}
+
+Logo::Logo(IAppEngine* engine, view::IRenderView* renderView, IInternalLayer* layer)
+    : SpriteBase(engine, renderView, layer, kId, kZOrder) {
+    _viewTransform.position = kPosition;
+    _viewTransform.positionOrigin = {Vertical::Bottom, Horizontal::Right};
+}
+
+void Logo::_makePanel() {
+    auto panel = std::make_shared<LogoGui>(_engine, _renderView, getId());
+    panel->setLayer(_layer->getLayer());
+    panel->initialize();
+    panel->setZOrder(_zOrder);
+    panel->setViewPositionOrigin(_viewTransform.positionOrigin);
+    panel->setViewPosition(_viewTransform.position);
+    panel->updateViewTransform();
+    _panel = std::move(panel);
+}
+
+bool Logo::_ensurePanel() {
+    if (_panel) {
+        return true;
+    }
+    if (!isInitialize() || !_renderView) {
+        return false;
+    }
+    try {
+        _makePanel();
+    } catch (const std::exception& error) {
+        common::log2Error(common::kCoreTag, "fail to build the logo: %s", error.what());
+    }
+    return _panel != nullptr;
+}
+
+void Logo::_doInitialize() {
+    _makePanel();
+}
+
+void Logo::_doRelease() {
+    _resize.reset();
+    if (_panel) {
+        _panel->release();
+    }
+    _panel.reset();
+}
+
+void Logo::_doEnable() {
+    if (_shown) {
+        _doChangeZOrder();
+        _doShow();
+    }
+}
+
+void Logo::_doDisable() {
+    if (_shown) {
+        _doHide();
+    }
+}
+
+void Logo::_doShow() {
+    if (!_ensurePanel()) {
+        return;
+    }
+    _panel->show();
+    _resize = _renderView->subscribe(view::RenderViewEventType::ViewportChanged, this,
+                                     &Logo::onResizeViewport);
+}
+
+void Logo::_doHide() {
+    _resize.reset();
+    if (_panel) {
+        _panel->hide();
+    }
+}
+
+void Logo::_doChangeZOrder() {
+    if (_ensurePanel()) {
+        _panel->setZOrder(_zOrder);
+    }
+}
+
+void Logo::_updatePosition() {
+    if (_ensurePanel()) {
+        _panel->setViewPosition(_viewTransform.position);
+        _panel->updateViewTransform();
+    }
+}
+
+void Logo::_updateOrigin() {
+    if (_ensurePanel()) {
+        _panel->setViewPositionOrigin(_viewTransform.positionOrigin);
+        _panel->updateViewTransform();
+    }
+}
+
+void Logo::onResizeViewport() {
+    if (_shown && _panel) {
+        _panel->updateLogo();
+    }
+}
+
+}  // namespace orvex::app::api::gui

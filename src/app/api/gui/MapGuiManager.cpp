@@ -1,0 +1,83 @@
+#include "app/api/gui/MapGuiManager.h"
+
+#include "app/IAppEngine.h"
+#include "app/IViewManager.h"
+#include "app/event/IAppEventManager.h"
+
+namespace orvex::app::api {
+
+namespace {
+
+const gui::GuiLayerData kSpriteLayer{"user_spirte", 2000};
+const gui::GuiLayerData kInfoWindowLayer{"user_info_window", 1000};
+const gui::GuiLayerData kSystemGuiLayer{"system_gui_layer", 10000};
+
+template <class Layer>
+std::shared_ptr<Layer> makeLayer(IAppEngine* engine, view::IRenderView* view,
+                                 const gui::GuiLayerData& data,
+                                 const std::shared_ptr<base::event::EventDelegate>& listener) {
+    auto layer = std::make_shared<Layer>(engine, view, data, listener);
+    layer->initialize();
+    if (const auto touches = TouchInteractionManager::Get(engine, view)) {
+        touches->addInteractionLayer(data.id, kGuiInteraction);
+    }
+    return layer;
+}
+
+}  // namespace
+
+void DispatchGuiEvent(IAppEngine* engine, view::IRenderView* renderView,
+                      const base::event::Event& event) {
+    if (const auto dispatcher =
+            event::FindEventDispatcher(*engine, *renderView, event::AppEventCategory::Gui)) {
+        dispatcher->dispatch(event);
+    }
+}
+
+void MapGuiManager::onSpriteClick(const base::event::Event& event) {
+    DispatchGuiEvent(_engine, _renderView, event);
+}
+
+void MapGuiManager::onInfoWindowClick(const base::event::Event& event) {
+    DispatchGuiEvent(_engine, _renderView, event);
+}
+
+void MapGuiManager::_doInitialize() {
+    _spriteClickListener = std::make_shared<base::event::EventDelegate>(
+        [this](const base::event::Event& event) { onSpriteClick(event); });
+    _infoWindowClickListener = std::make_shared<base::event::EventDelegate>(
+        [this](const base::event::Event& event) { onInfoWindowClick(event); });
+    _spriteLayer =
+        makeLayer<gui::SpriteLayer>(_engine, _renderView, kSpriteLayer, _spriteClickListener);
+    _infoWindowLayer = makeLayer<gui::InfoWindowLayer>(_engine, _renderView, kInfoWindowLayer,
+                                                       _infoWindowClickListener);
+    _systemGuiLayer =
+        makeLayer<gui::SystemGuiLayer>(_engine, _renderView, kSystemGuiLayer, _spriteClickListener);
+}
+
+void MapGuiManager::_doEnable() {
+    _spriteLayer->enable();
+    _infoWindowLayer->enable();
+    _systemGuiLayer->enable();
+}
+
+void MapGuiManager::_doDisable() {
+    _systemGuiLayer->disable();
+    _infoWindowLayer->disable();
+    _spriteLayer->disable();
+}
+
+void MapGuiManager::_doRelease() {
+    for (IApiObject* layer : {static_cast<IApiObject*>(_spriteLayer.get()),
+                              static_cast<IApiObject*>(_infoWindowLayer.get()),
+                              static_cast<IApiObject*>(_systemGuiLayer.get())}) {
+        layer->release();
+    }
+    _spriteLayer.reset();
+    _infoWindowLayer.reset();
+    _systemGuiLayer.reset();
+    _infoWindowClickListener.reset();
+    _spriteClickListener.reset();
+}
+
+}  // namespace orvex::app::api

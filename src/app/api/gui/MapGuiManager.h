@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+
+#include "app/api/ApiManagerBase.h"
+#include "app/api/gui/GuiLayers.h"
+
+namespace orvex::app::api {
+
+/// A map view's GUI overlays: the layers of user sprites, of info windows, and of the compass,
+/// scale bar and logo. A tap on a widget of theirs reaches the application on the view's GUI
+/// events. Frame thread only.
+class MapGuiManager final : public NamedApiManager<MapGuiManager> {
+public:
+    static constexpr std::string_view _Name = "map_gui_manager";
+    using NamedApiManager::NamedApiManager;
+
+    /// Empty before `initialize` and after `release`.
+    std::shared_ptr<gui::ISpriteLayer> getSpriteLayer() const { return _spriteLayer; }
+    std::shared_ptr<gui::IInfoWindowLayer> getInfoWindowLayer() const { return _infoWindowLayer; }
+    std::shared_ptr<gui::ISystemGuiLayer> getSystemGuiLayer() const { return _systemGuiLayer; }
+
+    void onSpriteClick(const base::event::Event& event);
+    void onInfoWindowClick(const base::event::Event& event);
+
+private:
+    void _doInitialize() override;
+    void _doRelease() override;
+    void _doEnable() override;
+    void _doDisable() override;
+
+    std::shared_ptr<gui::SpriteLayer> _spriteLayer;
+    std::shared_ptr<gui::InfoWindowLayer> _infoWindowLayer;
+    std::shared_ptr<gui::SystemGuiLayer> _systemGuiLayer;
+    std::shared_ptr<base::event::EventDelegate> _spriteClickListener;
+    std::shared_ptr<base::event::EventDelegate> _infoWindowClickListener;
+};
+
+/// Hands a widget's event to the application, on the view's GUI events.
+void DispatchGuiEvent(IAppEngine* engine, view::IRenderView* renderView,
+                      const base::event::Event& event);
+
+}  // namespace orvex::app::api

@@ -1,0 +1,78 @@
+#include "app/api/gui/SpriteBase.h"
+#include "app/IAppEngine.h"
+
+#include "app/api/gui/Compass.h"
+#include "app/api/gui/GuiLayerBase.h"
+#include "app/api/gui/Logo.h"
+#include "app/api/gui/ScaleBar.h"
+#include "app/api/gui/Sprite.h"
+#include "math/algebra/EulerAngle.h"
+
+namespace orvex::app::api::gui {
+
+template <class I>
+bool SpriteBase<I>::_hasSceneLayer() const {
+    return _layer && _layer->getLayer();
+}
+
+template <class I>
+void SpriteBase<I>::show() {
+    if (_shown || !_hasSceneLayer()) {
+        return;
+    }
+    _shown = true;
+    if (isEnable()) {
+        _doChangeZOrder();
+        _doShow();
+    }
+}
+
+template <class I>
+void SpriteBase<I>::hide() {
+    if (!_shown || !_hasSceneLayer()) {
+        return;
+    }
+    _shown = false;
+    if (isEnable()) {
+        _doHide();
+    }
+}
+
+template <class I>
+void SpriteBase<I>::setViewOrigin(const LayoutInfo& origin) {
+    _viewTransform.positionOrigin = origin;
+    if (isEnable()) {
+        _updateOrigin();
+    }
+}
+
+template <class I>
+void SpriteBase<I>::setViewPosition(const math::Vector2f& position) {
+    _viewTransform.position = position;
+    if (isEnable()) {
+        _updatePosition();
+    }
+}
+
+template <class I>
+void SpriteBase<I>::setViewOrientation(float angle) {
+    _viewTransform.orientation = math::EulerAnglef(0.0f, 0.0f, angle).toQuaternion();
+    if (isEnable()) {
+        _updateRoll();
+    }
+}
+
+template <class I>
+void SpriteBase<I>::setZOrder(int zOrder) {
+    _zOrder = zOrder;
+    if (isEnable() && _shown) {
+        _doChangeZOrder();
+    }
+}
+
+template class SpriteBase<ISprite>;
+template class SpriteBase<ICompass>;
+template class SpriteBase<IScaleBar>;
+template class SpriteBase<ILogo>;
+
+}  // namespace orvex::app::api::gui

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/api/ApiObjectBase.h"
+#include "app/api/gui/IGui.h"
+#include "app/api/gui/LayoutInfo.h"
+
+namespace orvex::app::api::gui {
+
+class IInternalLayer;
+
+/// What every screen item of a GUI layer can do: user sprites, the compass, the scale bar and the
+/// logo. Values set while disabled are kept, and reach the item's panel through a later call.
+class ISpriteItem {
+public:
+    virtual ~ISpriteItem() = default;
+
+    /// Needs the layer's scene layer.
+    virtual void show() = 0;
+    virtual void hide() = 0;
+    virtual bool isShow() const = 0;
+    virtual void setViewOrigin(const LayoutInfo& origin) = 0;
+    /// Points.
+    virtual void setViewPosition(const math::Vector2f& position) = 0;
+    virtual const std::string& getId() const = 0;
+};
+
+/// The API object of a screen item with interface `I`, which forwards to the item's panel through
+/// its hooks. Frame thread only.
+template <class I>
+class SpriteBase : public ApiObjectBase<IApiObject>, public I {
+public:
+    SpriteBase(IAppEngine* engine, view::IRenderView* renderView, IInternalLayer* layer,
+               std::string id, int zOrder = 0)
+        : ApiObjectBase(engine, renderView, std::move(id)), _layer(layer), _zOrder(zOrder) {}
+
+    void show() override;
+    void hide() override;
+    bool isShow() const override { return _shown; }
+    void setViewOrigin(const LayoutInfo& origin) override;
+    void setViewPosition(const math::Vector2f& position) override;
+
+    /// A roll about the view axis, in radians.
+    virtual void setViewOrientation(float angle);
+    const IGui::ViewTransform& getViewTransform() const { return _viewTransform; }
+    const std::string& getId() const override { return ApiObjectBase::getId(); }
+
+    /// On a hidden item, taken along at the next `show`.
+    virtual void setZOrder(int zOrder);
+    virtual int getZOrder() const { return _zOrder; }
+
+protected:
+    virtual void _doShow() = 0;
+    virtual void _doHide() = 0;
+    virtual void _doChangeZOrder() = 0;
+    virtual void _updatePosition() = 0;
+    virtual void _updateOrigin() = 0;
+    virtual void _updateRoll() = 0;
+
+    /// Whether the owning layer has its scene layer.
+    bool _hasSceneLayer() const;
+
+    IInternalLayer* _layer;
+    int _zOrder;
+    IGui::ViewTransform _viewTransform;
+    bool _shown = false;
+};
+
+}  // namespace orvex::app::api::gui

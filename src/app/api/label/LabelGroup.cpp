@@ -1,0 +1,240 @@
+#include "app/api/label/LabelGroup.h"
+
+#include "app/IAppEngine.h"
+#include "app/api/label/LabelRetirement.h"
+#include "app/api/label/PointLabel.h"
+#include "common/Log.h"
+#include "geometry/IGeometryManager.h"
+#include "geometry/label/ILabelManager.h"
+#include "geometry/label/LabelFactory.h"
+#include "geometry/label/policy/ILabelPolicy.h"
+#include "scene/ISceneManager.h"
+#include "scene/terrain/ITerrain.h"
+#include "scene/terrain/ITileSystem.h"
+#include "view/IRenderView.h"
+
+namespace orvex::app::api::label {
+
+namespace {
+
+constexpr std::string_view kAddLabel = "add label";
+constexpr std::string_view kAddLabels = "add labels";
+
+}  // namespace
+
+LabelGroup::LabelGroup(IAppEngine* engine, view::IRenderView* renderView, LabelGroupData data,
+                       std::shared_ptr<LabelRetirement> retirement)
+    : ApiObjectBase(engine, renderView, data.id),
+      _data(std::move(data)),
+      _initializer(engine),
+      _retirement(std::move(retirement)) {}
+
+LabelGroup::~LabelGroup() = default;
+
+void LabelGroup::_doInitialize() {
+    _policy = geometry::factory::LabelFactory::CreatePolicy(_renderView, _data.toGeometry());
+    _policy->setVisible(true);
+    InternalPointLabelData none;
+    none.transform.type = TransformData::Plain;
+    none.groupId = _data.id;
+    // It takes every call, and reaches nothing: it is never built or placed.
+    _nullPointLabel = std::make_shared<PointLabel>(nullptr, nullptr, nullptr, std::move(none));
+}
+
+void LabelGroup::_doEnable() {
+    _labelManager = _renderView->getGeometryManager()->getLabelManager();
+    if (_labelManager && _policy) {
+        _labelManager->addPolicy(_policy);
+    }
+}
+
+void LabelGroup::_doDisable() {
+    if (_labelManager) {
+        _labelManager->removePolicy(getId());
+    }
+    _labelManager.reset();
+}
+
+void LabelGroup::_doRelease() {
+    clearAllLabels();
+    _policy.reset();
+}
+
+void LabelGroup::_needDrawing() const {
+    if (_engine) {
+        _engine->needDrawing();
+    }
+}
+
+std::shared_ptr<PointLabel> LabelGroup::_makeLabel(const PointLabelData& data) {
+    if (_labelIds.contains(data.id)) {
+        common::log2Warn(common::kCoreTag, "A point label with the same ID( %s ) already exists.",
+                         data.id.c_str());
+        return nullptr;
+    }
+    _labelIds.insert(data.id);
+    auto label = std::make_shared<PointLabel>(_engine, _renderView, this,
+                                              InternalPointLabelData(data, _data.id));
+    _pointLabels.emplace(data.id, label);
+    return label;
+}
+
+std::shared_ptr<IPointLabel> LabelGroup::addLabel(const PointLabelData& data,
+                                                  Completion completion) {
+    if (!isInitialize()) {
+        return _nullPointLabel;
+    }
+    auto label = _makeLabel(data);
+    if (!label) {
+        const auto held = _pointLabels.find(data.id);
+        return held != _pointLabels.end() ? held->second : _nullPointLabel;
+    }
+    _initializer.initializeObject(&_pointLabels, label, kAddLabel, std::move(completion));
+    return label;
+}
+
+std::vector<std::shared_ptr<IPointLabel>> LabelGroup::addLabels(std::vector<PointLabelData> datas,
+                                                                Completion completion) {
+    std::vector<std::shared_ptr<IPointLabel>> result;
+    if (!isInitialize()) {
+        return result;
+    }
+    std::vector<std::shared_ptr<PointLabel>> added;
+    result.reserve(datas.size());
+    added.reserve(datas.size());
+    for (const PointLabelData& data : datas) {
+        if (auto label = _makeLabel(data)) {
+            result.push_back(label);
+            added.push_back(std::move(label));
+        } else if (const auto held = _pointLabels.find(data.id); held != _pointLabels.end()) {
+            result.push_back(held->second);
+        }
+    }
+    _initializer.initializeObjects(&_pointLabels, std::move(added), kAddLabels,
+                                   std::move(completion));
+    return result;
+}
+
+std::shared_ptr<IPointLabel> LabelGroup::getLabel(const std::string& id) {
+    const auto found = _pointLabels.find(id);
+    return found != _pointLabels.end() ? found->second : _nullPointLabel;
+}
+
+void LabelGroup::_removeLabel(const std::string& id) {
+    const auto found = _pointLabels.find(id);
+    if (found == _pointLabels.end()) {
+        return;
+    }
+    const std::shared_ptr<PointLabel> label = found->second;
+    _pointLabels.erase(found);
+    _labelIds.erase(id);
+    label->hide();
+    label->release();
+}
+
+void LabelGroup::removeLabel(const std::string& id, Completion completion) {
+    _removeLabel(id);
+    if (completion) {
+        completion();
+    }
+    _needDrawing();
+}
+
+void LabelGroup::removeLabels(const std::vector<std::string>& ids, Completion completion) {
+    for (const std::string& id : ids) {
+        _removeLabel(id);
+    }
+    if (completion) {
+        completion();
+    }
+    _needDrawing();
+}
+
+void LabelGroup::showAllLabels() {
+    for (const auto& [id, label] : _pointLabels) {
+        label->show();
+    }
+    _needDrawing();
+}
+
+void LabelGroup::hideAllLabels() {
+    for (const auto& [id, label] : _pointLabels) {
+        label->hide();
+    }
+    _needDrawing();
+}
+
+void LabelGroup::setVisible(bool visible) {
+    if (_policy) {
+        _policy->setVisible(visible);
+    }
+    _needDrawing();
+}
+
+bool LabelGroup::isVisible() const {
+    return _policy && _policy->getVisible();
+}
+
+void LabelGroup::setZOrder(std::int32_t zOrder) {
+    _data.zOrder = zOrder;
+    if (_policy) {
+        _policy->setZOrder(zOrder);
+    }
+    if (_labelManager) {
+        _labelManager->needSortingPolicy();
+    }
+    // A still map would keep the old picture.
+    _needDrawing();
+}
+
+void LabelGroup::clearAllLabels() {
+    _initializer.cancelAll();
+    const Labels labels = std::exchange(_pointLabels, {});
+    for (const auto& [id, label] : labels) {
+        _labelIds.erase(id);
+        label->hide();
+        label->release();
+    }
+    _needDrawing();
+}
+
+void LabelGroup::clearAllExitTransitionLabels() {
+    if (_policy) {
+        _policy->clearTransitionLabels();
+    }
+}
+
+void LabelGroup::setClickable(bool clickable) {
+    if (_policy) {
+        auto data = _policy->getPolicyData();
+        data.clickable = clickable;
+        _policy->setPolicyData(data);
+    }
+    _needDrawing();
+}
+
+std::int32_t LabelGroup::getCurrentLevel() const {
+    if (!_renderView) {
+        return 0;
+    }
+    const auto& terrain = _renderView->getSceneManager()->getTerrain();
+    return terrain && terrain->getTileSystem() ? terrain->getTileSystem()->getCurrentLevel() : 0;
+}
+
+void LabelGroup::retire(std::shared_ptr<geometry::label::ILabel> label) {
+    if (_retirement) {
+        _retirement->retire(std::move(label));
+    }
+}
+
+void LabelGroup::extractVisibleLables(const geometry::label::PolicyTable& /*policies*/) {
+    if (!_policy || !_policy->getVisible()) {
+        return;
+    }
+    const std::int32_t level = getCurrentLevel();
+    for (const auto& [id, label] : _pointLabels) {
+        label->extractLabel(*_policy, level);
+    }
+}
+
+}  // namespace orvex::app::api::label

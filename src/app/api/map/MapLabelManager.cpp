@@ -1,0 +1,203 @@
+#include "app/api/map/MapLabelManager.h"
+
+#include "app/IAppEngine.h"
+#include "app/api/label/LabelGroup.h"
+#include "app/api/label/LabelRetirement.h"
+#include "app/api/label/style/PointLabelStyle.h"
+#include "common/Log.h"
+#include "geometry/IGeometryManager.h"
+#include "geometry/builder/PointLabelBuilder.h"
+#include "geometry/label/ILabelManager.h"
+#include "image/ImageData.h"
+#include "view/IRenderView.h"
+
+namespace orvex::app::api {
+
+namespace {
+
+using label::LabelGroup;
+using label::style::IPointLabelStyle;
+
+/// The look of a label whose style is unknown: a tiny clear icon, with dark grey text.
+label::style::PointLabelStyleDatas DefaultStyleData() {
+    constexpr std::uint32_t kSide = 2;
+    constexpr std::uint32_t kClearWhite = 0xFFFFFF00u;
+    constexpr std::uint32_t kDarkGrey = 0x424242FFu;
+    constexpr std::uint32_t kFontSize = 14;
+    auto symbol = std::make_shared<image::ImageData>(kSide, kSide, image::PixelFormat::RGBA);
+    symbol->fillColor(image::Color(kClearWhite));
+    label::style::PointLabelStyleData entry;
+    entry.unit.icon.symbol = std::move(symbol);
+    label::style::TextLineStyleData text;
+    text.fontSize = kFontSize;
+    text.fontColor = image::Color(kDarkGrey);
+    entry.unit.text.textLineStyles.push_back(std::move(text));
+    return {.id = {}, .styles = {std::move(entry)}};
+}
+
+}  // namespace
+
+MapLabelManager::~MapLabelManager() = default;
+
+void MapLabelManager::_doInitialize() {
+    _retirement = std::make_shared<label::LabelRetirement>(*_renderView);
+    _defaultGroup =
+        std::make_shared<LabelGroup>(_engine, _renderView, label::LabelGroupData{}, _retirement);
+    _defaultGroup->initialize();
+    _groups.clear();
+    _defaultStyle =
+        std::make_shared<label::style::PointLabelStyle>(_engine, _renderView, DefaultStyleData());
+    _defaultStyle->initialize();
+}
+
+void MapLabelManager::_doEnable() {
+    for (const auto& [id, group] : _groups) {
+        group->enable();
+    }
+}
+
+void MapLabelManager::_doDisable() {
+    for (const auto& [id, group] : _groups) {
+        group->disable();
+    }
+}
+
+void MapLabelManager::_doRelease() {
+    // The groups go first, the default one too: their builds read the styles.
+    const auto& labels = _renderView->getGeometryManager()->getLabelManager();
+    for (const auto& [id, group] : std::exchange(_groups, {})) {
+        if (labels) {
+            labels->removeLabelLayer(id);
+        }
+        group->release();
+        _groupIds.erase(id);
+    }
+    if (_defaultGroup) {
+        _defaultGroup->release();
+        _defaultGroup.reset();
+    }
+    for (const auto& [id, style] : std::exchange(_styles, {})) {
+        style->release();
+    }
+}
+
+std::shared_ptr<label::ILabelGroup> MapLabelManager::addGroup(const label::LabelGroupData& data) {
+    if (_groupIds.contains(data.id)) {
+        common::log2Warn(common::kCoreTag, "A group with the same ID( %s ) already exists.",
+                         data.id.c_str());
+        const auto held = _groups.find(data.id);
+        return held != _groups.end() ? held->second : _defaultGroup;
+    }
+    if (!_defaultGroup) {
+        return nullptr;  // Released.
+    }
+    _groupIds.insert(data.id);
+    auto group = std::make_shared<LabelGroup>(_engine, _renderView, data, _retirement);
+    _groups.emplace(data.id, group);
+    group->initialize();
+    if (const auto& labels = _renderView->getGeometryManager()->getLabelManager()) {
+        labels->addLabelLayer(data.id, group);
+    }
+    if (isEnable()) {
+        group->enable();
+    }
+    return group;
+}
+
+std::shared_ptr<label::ILabelGroup> MapLabelManager::getGroup(const std::string& id) const {
+    const auto found = _groups.find(id);
+    if (found != _groups.end()) {
+        return found->second;
+    }
+    return _defaultGroup;
+}
+
+void MapLabelManager::removeGroup(const std::string& id) {
+    const auto found = _groups.find(id);
+    if (found == _groups.end()) {
+        return;
+    }
+    const std::shared_ptr<LabelGroup> group = found->second;
+    if (const auto& labels = _renderView->getGeometryManager()->getLabelManager()) {
+        labels->removeLabelLayer(id);
+    }
+    group->release();
+    _groups.erase(id);
+    _engine->needDrawing();
+    _groupIds.erase(id);
+}
+
+void MapLabelManager::clearGroups() {
+    const auto groups = std::exchange(_groups, {});
+    const auto& labels = _renderView->getGeometryManager()->getLabelManager();
+    for (const auto& [id, group] : groups) {
+        if (labels) {
+            labels->removeLabelLayer(id);
+        }
+        group->release();
+        _groupIds.erase(id);
+    }
+    _engine->needDrawing();
+}
+
+void MapLabelManager::clearAllGroups() {
+    clearGroups();
+}
+
+void MapLabelManager::clearLabels() {
+    for (const auto& [id, group] : _groups) {
+        group->clearAllLabels();
+    }
+}
+
+void MapLabelManager::clearAllLabels() {
+    clearLabels();
+}
+
+std::shared_ptr<IPointLabelStyle> MapLabelManager::addStyle(
+    const label::style::PointLabelStyleDatas& data) {
+    if (const auto held = _styles.find(data.id); held != _styles.end()) {
+        return held->second;
+    }
+    std::shared_ptr<IPointLabelStyle> style;
+    const auto& entries = data.styles;
+    if (entries.size() == 1 && entries.front().level == 0) {
+        style = std::make_shared<label::style::PointLabelStyle>(_engine, _renderView, data);
+    } else {
+        style = std::make_shared<label::style::PerLevelPointLabelStyle>(_engine, _renderView, data);
+    }
+    style->initialize();
+    _styles.emplace(data.id, style);
+    return style;
+}
+
+std::shared_ptr<IPointLabelStyle> MapLabelManager::getStyle(const std::string& id) const {
+    const auto found = _styles.find(id);
+    return found != _styles.end() ? found->second : _defaultStyle;
+}
+
+void MapLabelManager::removeStyle(const std::string& id) {
+    _styles.erase(id);
+}
+
+std::shared_ptr<image::ImageData> MapLabelManager::makeTextImage(
+    const std::vector<label::TextLineData>& lines,
+    const std::vector<label::style::TextLineStyleData>& styles) const {
+    std::vector<geometry::label::TextLine> converted;
+    converted.reserve(lines.size());
+    for (const auto& line : lines) {
+        converted.push_back(line.toGeometryData());
+    }
+    geometry::style::LabelStyleData look;
+    for (const auto& style : styles) {
+        look.text.formats.push_back(style.toGeometryData());
+    }
+    return geometry::builder::PointLabelBuilder::MakeTextImage(*_renderView, converted, look, 1.0f);
+}
+
+std::shared_ptr<image::ImageData> MapLabelManager::makeTextImage(
+    const label::TextLineData& line, const label::style::TextLineStyleData& style) const {
+    return makeTextImage(std::vector{line}, std::vector{style});
+}
+
+}  // namespace orvex::app::api

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/api/ApiManagerBase.h"
+#include "app/api/label/LabelData.h"
+#include "app/api/label/style/PointLabelStyleData.h"
+
+namespace orvex::image {
+class ImageData;
+}
+
+namespace orvex::app::api {
+
+namespace label {
+class ILabelGroup;
+class LabelGroup;
+class LabelRetirement;
+namespace style {
+class IPointLabelStyle;
+}
+}  // namespace label
+
+/// A map's labels that the host adds: its label layers and the styles that their labels share.
+/// Each layer takes part in placement under its id. One for each map view; frame thread only.
+class MapLabelManager final : public NamedApiManager<MapLabelManager> {
+public:
+    static constexpr std::string_view _Name = "map_label_manager";
+    using NamedApiManager::NamedApiManager;
+    ~MapLabelManager() override;
+
+    /// An id in use, by a layer of any kind, keeps its layer, which is answered (one of another
+    /// kind answers the default layer).
+    std::shared_ptr<label::ILabelGroup> addGroup(const label::LabelGroupData& data);
+
+    /// For an unknown id, a layer whose labels are built but never shown. Null once released.
+    std::shared_ptr<label::ILabelGroup> getGroup(const std::string& id) const;
+    void removeGroup(const std::string& id);
+    void clearGroups();
+    void clearAllGroups();
+
+    /// Empties the layers, which stay.
+    void clearLabels();
+    void clearAllLabels();
+
+    /// An id in use keeps its style, which is answered.
+    std::shared_ptr<label::style::IPointLabelStyle> addStyle(
+        const label::style::PointLabelStyleDatas& data);
+    /// For an unknown id, a tiny clear icon with dark grey text.
+    std::shared_ptr<label::style::IPointLabelStyle> getStyle(const std::string& id) const;
+    /// Labels that have the style keep it.
+    void removeStyle(const std::string& id);
+
+    /// The lines in one image, centred.
+    std::shared_ptr<image::ImageData> makeTextImage(
+        const std::vector<label::TextLineData>& lines,
+        const std::vector<label::style::TextLineStyleData>& styles) const;
+    std::shared_ptr<image::ImageData> makeTextImage(
+        const label::TextLineData& line, const label::style::TextLineStyleData& style) const;
+
+private:
+    void _doInitialize() override;
+    void _doRelease() override;
+    void _doEnable() override;
+    void _doDisable() override;
+
+    std::map<std::string, std::shared_ptr<label::LabelGroup>> _groups;
+    std::shared_ptr<label::LabelGroup> _defaultGroup;
+    std::map<std::string, std::shared_ptr<label::style::IPointLabelStyle>> _styles;
+    std::shared_ptr<label::style::IPointLabelStyle> _defaultStyle;
+    /// Of layers of every kind, which share one space of ids.
+    std::set<std::string> _groupIds;
+    std::shared_ptr<label::LabelRetirement> _retirement;
+};
+
+}  // namespace orvex::app::api

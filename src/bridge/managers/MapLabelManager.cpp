@@ -1,0 +1,622 @@
+#include "bridge/managers/MapLabelManager.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/api/label/IBadge.h"
+#include "app/api/label/ILabelGroup.h"
+#include "app/api/label/IPointLabel.h"
+#include "app/api/label/style/IPointLabelStyle.h"
+#include "app/api/map/MapCameraManager.h"
+#include "app/api/map/MapLabelManager.h"
+#include "bridge/EngineInterface.h"
+#include "bridge/MapAppModule.h"
+#include "public_api/values/OXCoordConverter.h"
+
+namespace orvex::bridge {
+
+namespace {
+
+using Labels = app::api::MapLabelManager;
+using app::api::label::IPointLabel;
+namespace label = app::api::label;
+namespace style = app::api::label::style;
+
+/// How long a POI that is shown with a move takes to come into view.
+constexpr std::uint32_t kAutoMoveMilliseconds = 300;
+
+/// Whether an operation takes a layer type that names no kind of layer for a label layer.
+enum class OtherTypes { AreNothing, AreLabelLayers };
+
+/// The label layer that the type and id name, or null. Layers of levels of detail have no layer
+/// here yet.
+std::shared_ptr<label::ILabelGroup> GroupOf(const Labels& labels, const std::string& layerID,
+                                            std::int64_t layerType,
+                                            OtherTypes others = OtherTypes::AreNothing) {
+    const bool labelLayer = layerType == MapLabelManagerProtocol::kLabelLayer ||
+                            (others == OtherTypes::AreLabelLayers && layerType != 1);
+    return labelLayer ? labels.getGroup(layerID) : nullptr;
+}
+
+/// The POI, or the layer's stand-in for an unknown id, or null.
+std::shared_ptr<IPointLabel> PoiOf(const Labels& labels, const std::string& layerID,
+                                   std::int64_t layerType, const std::string& poiID,
+                                   OtherTypes others = OtherTypes::AreNothing) {
+    const auto group = GroupOf(labels, layerID, layerType, others);
+    return group ? group->getLabel(poiID) : nullptr;
+}
+
+/// The POI, only if the layer has it.
+std::shared_ptr<IPointLabel> HeldPoi(const Labels& labels, const std::string& layerID,
+                                     std::int64_t layerType, const std::string& poiID) {
+    auto poi = PoiOf(labels, layerID, layerType, poiID);
+    return poi && !poi->isPlaceholder() ? poi : nullptr;
+}
+
+label::TextLineData ToLine(const maps::PoiText& text) {
+    return {text.text, static_cast<std::int32_t>(text.styleIndex)};
+}
+
+label::PointTextData ToTexts(const std::vector<maps::PoiText>& texts) {
+    label::PointTextData converted;
+    converted.lines.reserve(texts.size());
+    std::ranges::transform(texts, std::back_inserter(converted.lines), ToLine);
+    return converted;
+}
+
+style::TextLineStyleData ToLineStyle(const maps::TextStyle& text) {
+    return {
+        .font = text.font,
+        .charSpace = static_cast<float>(static_cast<std::int32_t>(text.charSpace)),
+        .lineSpace = text.lineSpace,
+        .aspectRatio = text.aspectRatio,
+        .fontColor = EngineInterface::uiColorToNative(text.fontColor),
+        .fontSize = static_cast<std::uint32_t>(text.fontSize),
+        .strokeThickness = static_cast<float>(static_cast<std::uint32_t>(text.strokeThickness)),
+        .strokeColor = EngineInterface::uiColorToNative(text.strokeColor),
+    };
+}
+
+label::BadgeData ToBadge(const MapAppModule* appModule, const maps::PoiBadge& badge,
+                         const std::string& viewName) {
+    label::BadgeData data;
+    data.id = badge.badgeID;
+    data.offset = {static_cast<float>(badge.offset.x), static_cast<float>(badge.offset.y)};
+    if (appModule) {
+        data.image = appModule->getImageData(badge.image, viewName);
+    }
+    data.zOrder = static_cast<std::int32_t>(badge.zOrder);
+    return data;
+}
+
+style::TransitionPair ToTransition(const maps::PoiTransition& transition) {
+    return {static_cast<std::uint32_t>(static_cast<std::int32_t>(transition.entrance)),
+            static_cast<std::uint32_t>(static_cast<std::int32_t>(transition.exit))};
+}
+
+}  // namespace
+
+label::PointLabelData MapLabelManager::createLabelData(const maps::PoiOptions& options,
+                                                       const std::string& poiID,
+                                                       const math::Vector2d& position) {
+    label::PointLabelData data;
+    data.id = poiID;
+    data.rank = options.rank;
+    data.position = {position.x, position.y, 0.0};
+    data.transform.type = static_cast<std::int32_t>(options.transformType);
+    data.texts = ToTexts(options.texts);
+    data.clickable = options.clickable;
+    return data;
+}
+
+label::BadgeData MapLabelManager::createBadgeData(const maps::PoiBadge& badge,
+                                                  const std::string& viewName) const {
+    return ToBadge(getAppModule().get(), badge, viewName);
+}
+
+// Layers.
+
+void MapLabelManager::createLabelLayer(const maps::LabelLayerOptions& options,
+                                       const std::string& viewName) {
+    const label::LabelGroupData data{
+        .id = options.layerID,
+        .competitionType = static_cast<std::int32_t>(options.competitionType),
+        .competitionUnit = static_cast<std::int32_t>(options.competitionUnit),
+        .orderType = static_cast<std::int32_t>(options.orderType),
+        .zOrder = static_cast<std::int32_t>(options.zOrder),
+    };
+    _post<Labels>(viewName, [data](Labels& labels) { labels.addGroup(data); });
+}
+
+void MapLabelManager::removeLabelLayer(const std::optional<std::string>& layerID,
+                                       const std::string& viewName) {
+    _post<Labels>(viewName, [layerID](Labels& labels) {
+        if (layerID) {
+            labels.removeGroup(*layerID);
+        } else {
+            labels.clearGroups();
+        }
+    });
+}
+
+void MapLabelManager::clearAllLabelLayers(const std::string& viewName) {
+    _post<Labels>(viewName, &Labels::clearAllGroups);
+}
+
+void MapLabelManager::clearAllExitTransitionLabels(const std::string& layerID,
+                                                   const std::string& viewName) {
+    _post<Labels>(viewName, [layerID](Labels& labels) {
+        if (const auto group = labels.getGroup(layerID)) {
+            group->clearAllExitTransitionLabels();
+        }
+    });
+}
+
+void MapLabelManager::setLabelLayerClickable(bool clickable, const std::string& layerID,
+                                             const std::string& viewName) {
+    _post<Labels>(viewName, [clickable, layerID](Labels& labels) {
+        if (const auto group = labels.getGroup(layerID)) {
+            group->setClickable(clickable);
+        }
+    });
+}
+
+void MapLabelManager::setLayerVisible(bool visible, const std::string& layerID,
+                                      std::int64_t layerType, const std::string& viewName) {
+    _post<Labels>(viewName, [visible, layerID, layerType](Labels& labels) {
+        if (const auto group = GroupOf(labels, layerID, layerType)) {
+            group->setVisible(visible);
+        }
+    });
+}
+
+bool MapLabelManager::getLayerVisible(const std::string& layerID, std::int64_t layerType,
+                                      const std::string& viewName) {
+    if (layerType != kLabelLayer && layerType != 1) {
+        checkInitialized();
+        return true;
+    }
+    return _query<Labels>(viewName, [&](Labels& labels) {
+        const auto group = GroupOf(labels, layerID, layerType);
+        return group && group->isVisible();
+    });
+}
+
+void MapLabelManager::setLayerZOrder(std::int32_t zOrder, const std::string& layerID,
+                                     std::int64_t layerType, const std::string& viewName) {
+    _post<Labels>(viewName, [zOrder, layerID, layerType](Labels& labels) {
+        if (const auto group = GroupOf(labels, layerID, layerType)) {
+            group->setZOrder(zOrder);
+        }
+    });
+}
+
+std::int32_t MapLabelManager::getLayerZOrder(const std::string& layerID, std::int64_t layerType,
+                                             const std::string& viewName) {
+    return _query<Labels>(viewName, [&](Labels& labels) {
+        const auto group = GroupOf(labels, layerID, layerType);
+        return group ? group->getZOrder() : 0;
+    });
+}
+
+void MapLabelManager::clearLabelLayerItems(const std::optional<std::string>& layerID,
+                                           std::int64_t layerType, const std::string& viewName) {
+    _post<Labels>(viewName, [layerID, layerType](Labels& labels) {
+        if (layerType != kLabelLayer) {
+            return;
+        }
+        if (!layerID) {
+            labels.clearLabels();
+        } else if (const auto group = labels.getGroup(*layerID)) {
+            group->clearAllLabels();
+        }
+    });
+}
+
+void MapLabelManager::showAllPois(const std::string& layerID, const std::string& viewName) {
+    _post<Labels>(viewName, [layerID](Labels& labels) {
+        if (const auto group = labels.getGroup(layerID)) {
+            group->showAllLabels();
+        }
+    });
+}
+
+void MapLabelManager::hideAllPois(const std::string& layerID, const std::string& viewName) {
+    _post<Labels>(viewName, [layerID](Labels& labels) {
+        if (const auto group = labels.getGroup(layerID)) {
+            group->hideAllLabels();
+        }
+    });
+}
+
+// Styles.
+
+void MapLabelManager::createPoiStyle(const std::vector<maps::PerLevelPoiStyle>& styles,
+                                     const std::string& styleID, const std::string& viewName) {
+    // The pictures are converted by the command, for the view that it finds.
+    _post<Labels>(viewName, [styles, styleID, viewName](Labels& labels, const HostedView& view) {
+        style::PointLabelStyleDatas datas{.id = styleID, .styles = {}};
+        datas.styles.reserve(styles.size());
+        for (const maps::PerLevelPoiStyle& level : styles) {
+            style::PointLabelStyleData entry;
+            entry.level = static_cast<std::int32_t>(level.level);
+            const maps::PoiIconStyle& icon = level.iconStyle;
+            entry.unit.icon.symbol = view.appModule.getImageData(icon.symbol, viewName);
+            entry.unit.icon.anchorPoint = {static_cast<float>(icon.anchorPoint.x),
+                                           static_cast<float>(icon.anchorPoint.y)};
+            entry.unit.icon.transition = ToTransition(icon.transition);
+            for (const maps::PoiBadge& badge : icon.badges) {
+                entry.unit.icon.badges.push_back(ToBadge(&view.appModule, badge, viewName));
+            }
+            entry.iconExitEnabled = icon.enableExitTransition;
+            entry.iconEntranceEnabled = icon.enableEntranceTransition;
+            if (const auto& text = level.textStyle) {
+                for (const maps::PoiTextLineStyle& line : text->textLineStyles) {
+                    entry.unit.text.textLineStyles.push_back(ToLineStyle(line.textStyle));
+                }
+                for (const maps::PoiTextLayout layout : text->textLayouts) {
+                    entry.unit.text.textLayouts.push_back(static_cast<std::uint32_t>(layout));
+                }
+                entry.unit.text.transition = ToTransition(text->transition);
+                entry.textExitEnabled = text->enableExitTransition;
+                entry.textEntranceEnabled = text->enableEntranceTransition;
+            } else {
+                entry.unit.text.transition = {0, 0};
+                entry.textExitEnabled = false;
+                entry.textEntranceEnabled = false;
+            }
+            entry.unit.padding = level.padding;
+            datas.styles.push_back(std::move(entry));
+        }
+        // A style without levels has nothing to draw with.
+        if (!datas.styles.empty()) {
+            labels.addStyle(datas);
+        }
+    });
+}
+
+void MapLabelManager::removePoiStyle(const std::string& styleID, const std::string& viewName) {
+    _post<Labels>(viewName, &Labels::removeStyle, styleID);
+}
+
+void MapLabelManager::changePoiStyle(const std::string& poiID, const std::string& layerID,
+                                     std::int64_t layerType, const std::string& styleID,
+                                     bool transition, const std::string& viewName) {
+    _post<Labels>(viewName, [=](Labels& labels) {
+        if (const auto poi = PoiOf(labels, layerID, layerType, poiID)) {
+            poi->changeStyle(labels.getStyle(styleID), transition);
+            poi->showAllStyleBadge();
+        }
+    });
+}
+
+void MapLabelManager::changePoiText(const std::vector<maps::PoiText>& texts,
+                                    const std::string& styleID, const std::string& poiID,
+                                    const std::string& layerID, std::int64_t layerType,
+                                    bool transition, const std::string& viewName) {
+    _post<Labels>(viewName, [=, lines = ToTexts(texts)](Labels& labels) {
+        if (const auto poi = PoiOf(labels, layerID, layerType, poiID)) {
+            poi->changeTextAndStyle(lines, labels.getStyle(styleID), transition);
+            poi->showAllStyleBadge();
+        }
+    });
+}
+
+// POIs.
+
+void MapLabelManager::createPoi(const std::string& poiID, const maps::PoiOptions& options,
+                                const maps::MapPoint& position, const std::string& layerID,
+                                std::int64_t layerType, const std::string& viewName,
+                                Completion completion) {
+    checkInitialized();
+    auto data = createLabelData(options, poiID, OXCoordConverter::to3857(position));
+    _post<Labels>(viewName, [data = std::move(data), styleID = options.styleID, layerID, layerType,
+                             completion = std::move(completion)](Labels& labels) {
+        if (const auto group = GroupOf(labels, layerID, layerType)) {
+            auto record = data;
+            record.style = labels.getStyle(styleID);
+            group->addLabel(record, completion);
+        }
+    });
+}
+
+void MapLabelManager::createPois(const std::vector<std::string>& poiIDs,
+                                 const maps::PoiOptions& options,
+                                 const std::vector<maps::MapPoint>& positions,
+                                 const std::string& layerID, std::int64_t layerType,
+                                 const std::string& viewName, Completion completion) {
+    checkInitialized();
+    if (poiIDs.size() < positions.size()) {
+        return;
+    }
+    std::vector<label::PointLabelData> datas;
+    datas.reserve(positions.size());
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        datas.push_back(
+            createLabelData(options, poiIDs[i], OXCoordConverter::to3857(positions[i])));
+    }
+    // Held so that the command, which runs once, can hand the records on without copying them.
+    auto batch = std::make_shared<std::vector<label::PointLabelData>>(std::move(datas));
+    _post<Labels>(viewName, [batch, styleID = options.styleID, layerID, layerType,
+                             completion = std::move(completion)](Labels& labels) {
+        if (const auto group = GroupOf(labels, layerID, layerType)) {
+            const auto style = labels.getStyle(styleID);
+            for (auto& data : *batch) {
+                data.style = style;
+            }
+            group->addLabels(std::move(*batch), completion);
+        }
+    });
+}
+
+void MapLabelManager::createPois(const std::vector<std::string>& poiIDs,
+                                 const std::vector<maps::PoiOptions>& options,
+                                 const std::vector<maps::MapPoint>& positions,
+                                 const std::string& layerID, std::int64_t layerType,
+                                 const std::string& viewName, Completion completion) {
+    checkInitialized();
+    if (poiIDs.size() < positions.size() || options.size() < positions.size()) {
+        return;
+    }
+    std::vector<label::PointLabelData> datas;
+    std::vector<std::string> styleIDs;
+    datas.reserve(positions.size());
+    styleIDs.reserve(positions.size());
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        datas.push_back(
+            createLabelData(options[i], poiIDs[i], OXCoordConverter::to3857(positions[i])));
+        styleIDs.push_back(options[i].styleID);
+    }
+    auto batch = std::make_shared<std::vector<label::PointLabelData>>(std::move(datas));
+    _post<Labels>(viewName, [batch, styleIDs = std::move(styleIDs), layerID, layerType,
+                             completion = std::move(completion)](Labels& labels) {
+        if (const auto group = GroupOf(labels, layerID, layerType)) {
+            for (std::size_t i = 0; i < batch->size(); ++i) {
+                (*batch)[i].style = labels.getStyle(styleIDs[i]);
+            }
+            group->addLabels(std::move(*batch), completion);
+        }
+    });
+}
+
+void MapLabelManager::showPois(const std::vector<std::string>& poiIDs, const std::string& layerID,
+                               std::int64_t layerType, bool autoMove, bool callback,
+                               const std::string& viewName) {
+    _post<Labels>(viewName, [=](Labels& labels, const HostedView& view) {
+        const auto group = GroupOf(labels, layerID, layerType);
+        const auto camera = autoMove ? view.find<app::api::MapCameraManager>() : nullptr;
+        for (const std::string& poiID : poiIDs) {
+            const auto poi = group ? group->getLabel(poiID) : nullptr;
+            if (camera) {
+                // For a POI that the layer lacks, the camera stays and only the callback comes.
+                camera->moveToEnteringViewport(poi, kAutoMoveMilliseconds, callback);
+            }
+            if (poi) {
+                poi->show();
+                poi->showAllStyleBadge();
+            }
+        }
+    });
+}
+
+void MapLabelManager::hidePois(const std::vector<std::string>& poiIDs, const std::string& layerID,
+                               std::int64_t layerType, const std::string& viewName) {
+    _post<Labels>(viewName, [=](Labels& labels) {
+        const auto group = GroupOf(labels, layerID, layerType, OtherTypes::AreLabelLayers);
+        for (const std::string& poiID : poiIDs) {
+            if (const auto poi = group ? group->getLabel(poiID) : nullptr) {
+                poi->hide();
+            }
+        }
+    });
+}
+
+void MapLabelManager::removePoi(const std::string& poiID, const std::string& layerID,
+                                std::int64_t layerType, const std::string& viewName,
+                                Completion completion) {
+    _post<Labels>(viewName, [=, completion = std::move(completion)](Labels& labels) {
+        if (const auto group = GroupOf(labels, layerID, layerType)) {
+            group->removeLabel(poiID, completion);
+        }
+    });
+}
+
+void MapLabelManager::removePois(const std::vector<std::string>& poiIDs, const std::string& layerID,
+                                 std::int64_t layerType, const std::string& viewName,
+                                 Completion completion) {
+    _post<Labels>(viewName, [=, completion = std::move(completion)](Labels& labels) {
+        if (const auto group = GroupOf(labels, layerID, layerType)) {
+            group->removeLabels(poiIDs, completion);
+        }
+    });
+}
+
+// A POI's properties.
+
+void MapLabelManager::setPoiPixelOffset(const maps::Point& offset, const std::string& poiID,
+                                        const std::string& layerID, const std::string& viewName) {
+    const math::Vector2f pixels(static_cast<float>(offset.x), static_cast<float>(offset.y));
+    _post<Labels>(viewName, [=](Labels& labels) {
+        if (const auto poi = HeldPoi(labels, layerID, kLabelLayer, poiID)) {
+            poi->setPixelOffset(pixels);
+        }
+    });
+}
+
+maps::Point MapLabelManager::getPoiPixelOffset(const std::string& poiID, const std::string& layerID,
+                                               const std::string& viewName) {
+    return _query<Labels>(viewName, [&](Labels& labels) {
+        const auto poi = HeldPoi(labels, layerID, kLabelLayer, poiID);
+        const math::Vector2f offset = poi ? poi->getPixelOffset() : math::Vector2f();
+        return maps::Point{offset.x, offset.y};
+    });
+}
+
+void MapLabelManager::setPoiRank(std::int64_t rank, const std::string& poiID,
+                                 const std::string& layerID, std::int64_t layerType,
+                                 const std::string& viewName) {
+    _post<Labels>(viewName, [=](Labels& labels) {
+        if (const auto poi = PoiOf(labels, layerID, layerType, poiID, OtherTypes::AreLabelLayers)) {
+            poi->setScore(rank);
+        }
+    });
+}
+
+std::int64_t MapLabelManager::getPoiRank(const std::string& poiID, const std::string& layerID,
+                                         std::int64_t layerType, const std::string& viewName) {
+    return _query<Labels>(viewName, [&](Labels& labels) {
+        const auto poi = HeldPoi(labels, layerID, layerType, poiID);
+        return poi ? poi->getScore() : 0;
+    });
+}
+
+void MapLabelManager::setPoiClickable(bool clickable, const std::string& poiID,
+                                      const std::string& layerID, std::int64_t layerType,
+                                      const std::string& viewName) {
+    _post<Labels>(viewName, [=](Labels& labels) {
+        if (const auto poi = PoiOf(labels, layerID, layerType, poiID, OtherTypes::AreLabelLayers)) {
+            poi->setClickable(clickable);
+        }
+    });
+}
+
+bool MapLabelManager::getPoiClickable(const std::string& poiID, const std::string& layerID,
+                                      std::int64_t layerType, const std::string& viewName) {
+    return _query<Labels>(viewName, [&](Labels& labels) {
+        const auto poi = HeldPoi(labels, layerID, layerType, poiID);
+        return poi && poi->getClickable();
+    });
+}
+
+std::optional<maps::MapPoint> MapLabelManager::getPoiPosition(const std::string& poiID,
+                                                              const std::string& layerID,
+                                                              const std::string& viewName) {
+    return _tryQuery<Labels>(viewName,
+                             [&](Labels& labels) -> std::optional<maps::MapPoint> {
+                                 const auto poi = HeldPoi(labels, layerID, kLabelLayer, poiID);
+                                 if (!poi) {
+                                     return std::nullopt;
+                                 }
+                                 const math::Vector3d& at = poi->getPosition();
+                                 const math::Vector2d wgs = OXCoordConverter::to4326(at.x, at.y);
+                                 return maps::MapPoint(wgs.x, wgs.y);
+                             })
+        .value_or(std::nullopt);
+}
+
+double MapLabelManager::getPoiOrientation(const std::string& poiID, const std::string& layerID,
+                                          const std::string& viewName) {
+    return _query<Labels>(viewName, [&](Labels& labels) {
+        const auto poi = HeldPoi(labels, layerID, kLabelLayer, poiID);
+        return poi ? static_cast<double>(poi->getOrientation()) : 0.0;
+    });
+}
+
+bool MapLabelManager::getPoiIsShow(const std::string& poiID, const std::string& layerID,
+                                   std::int64_t layerType, const std::string& viewName) {
+    return _query<Labels>(viewName, [&](Labels& labels) {
+        const auto poi = HeldPoi(labels, layerID, layerType, poiID);
+        return poi && poi->isShow();
+    });
+}
+
+// Badges.
+
+void MapLabelManager::addBadges(const std::vector<maps::PoiBadge>& badges, const std::string& poiID,
+                                const std::string& layerID, std::int64_t layerType,
+                                const std::string& viewName) {
+    _post<Labels>(viewName, [=](Labels& labels, const HostedView& view) {
+        const auto poi = PoiOf(labels, layerID, layerType, poiID);
+        if (!poi) {
+            return;
+        }
+        for (const maps::PoiBadge& badge : badges) {
+            poi->addBadge(ToBadge(&view.appModule, badge, viewName))->show();
+        }
+    });
+}
+
+void MapLabelManager::showBadges(const std::vector<std::string>& badgeIDs, const std::string& poiID,
+                                 const std::string& layerID, std::int64_t layerType,
+                                 const std::string& viewName) {
+    _post<Labels>(viewName, [=](Labels& labels) {
+        if (const auto poi = PoiOf(labels, layerID, layerType, poiID)) {
+            for (const std::string& id : badgeIDs) {
+                poi->getBadge(id)->show();
+            }
+        }
+    });
+}
+
+void MapLabelManager::hideBadges(const std::vector<std::string>& badgeIDs, const std::string& poiID,
+                                 const std::string& layerID, std::int64_t layerType,
+                                 const std::string& viewName) {
+    _post<Labels>(viewName, [=](Labels& labels) {
+        if (const auto poi = PoiOf(labels, layerID, layerType, poiID)) {
+            for (const std::string& id : badgeIDs) {
+                poi->getBadge(id)->hide();
+            }
+        }
+    });
+}
+
+void MapLabelManager::removeBadges(const std::vector<std::string>& badgeIDs,
+                                   const std::string& poiID, const std::string& layerID,
+                                   std::int64_t layerType, const std::string& viewName) {
+    _post<Labels>(viewName, [=](Labels& labels) {
+        if (const auto poi = PoiOf(labels, layerID, layerType, poiID)) {
+            for (const std::string& id : badgeIDs) {
+                poi->removeBadge(id);
+            }
+        }
+    });
+}
+
+void MapLabelManager::clearBadges(const std::string& poiID, const std::string& layerID,
+                                  std::int64_t layerType, const std::string& viewName) {
+    _post<Labels>(viewName, [=](Labels& labels) {
+        if (const auto poi = PoiOf(labels, layerID, layerType, poiID, OtherTypes::AreLabelLayers)) {
+            poi->clearAllBadges();
+        }
+    });
+}
+
+void MapLabelManager::showStyleBadges(const std::string& poiID, const std::string& layerID,
+                                      std::int64_t layerType, const std::string& badgeID,
+                                      const std::string& viewName) {
+    _post<Labels>(viewName, [=](Labels& labels) {
+        if (const auto poi = PoiOf(labels, layerID, layerType, poiID)) {
+            poi->showStyleBadge(badgeID);
+        }
+    });
+}
+
+void MapLabelManager::hideStyleBadges(const std::string& poiID, const std::string& layerID,
+                                      std::int64_t layerType, const std::string& badgeID,
+                                      const std::string& viewName) {
+    _post<Labels>(viewName, [=](Labels& labels) {
+        if (const auto poi = PoiOf(labels, layerID, layerType, poiID)) {
+            poi->hideStyleBadge(badgeID);
+        }
+    });
+}
+
+void MapLabelManager::showAllStyleBadges(const std::string& poiID, const std::string& layerID,
+                                         std::int64_t layerType, const std::string& viewName) {
+    _post<Labels>(viewName, [=](Labels& labels) {
+        if (const auto poi = PoiOf(labels, layerID, layerType, poiID, OtherTypes::AreLabelLayers)) {
+            poi->showAllStyleBadge();
+        }
+    });
+}
+
+void MapLabelManager::hideAllStyleBadges(const std::string& poiID, const std::string& layerID,
+                                         std::int64_t layerType, const std::string& viewName) {
+    _post<Labels>(viewName, [=](Labels& labels) {
+        if (const auto poi = PoiOf(labels, layerID, layerType, poiID, OtherTypes::AreLabelLayers)) {
+            poi->hideAllStyleBadge();
+        }
+    });
+}
+
+}  // namespace orvex::bridge

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/api/label/LabelData.h"
+#include "bridge/APIManager.h"
+#include "public_api/values/protocols/MapLabelManagerProtocol.h"
+
+namespace orvex::bridge {
+
+/// Drives the engine's manager of the host's labels. Each change finds its view, manager and layer
+/// once, when its command runs.
+class MapLabelManager final : public APIManager, public MapLabelManagerProtocol {
+public:
+    using APIManager::APIManager;
+
+    void createLabelLayer(const maps::LabelLayerOptions& options,
+                          const std::string& viewName) override;
+    void removeLabelLayer(const std::optional<std::string>& layerID,
+                          const std::string& viewName) override;
+    void clearAllLabelLayers(const std::string& viewName) override;
+    void clearAllExitTransitionLabels(const std::string& layerID,
+                                      const std::string& viewName) override;
+    void setLabelLayerClickable(bool clickable, const std::string& layerID,
+                                const std::string& viewName) override;
+    void setLayerVisible(bool visible, const std::string& layerID, std::int64_t layerType,
+                         const std::string& viewName) override;
+    bool getLayerVisible(const std::string& layerID, std::int64_t layerType,
+                         const std::string& viewName) override;
+    void setLayerZOrder(std::int32_t zOrder, const std::string& layerID, std::int64_t layerType,
+                        const std::string& viewName) override;
+    std::int32_t getLayerZOrder(const std::string& layerID, std::int64_t layerType,
+                                const std::string& viewName) override;
+    void clearLabelLayerItems(const std::optional<std::string>& layerID, std::int64_t layerType,
+                              const std::string& viewName) override;
+    void showAllPois(const std::string& layerID, const std::string& viewName) override;
+    void hideAllPois(const std::string& layerID, const std::string& viewName) override;
+
+    void createPoiStyle(const std::vector<maps::PerLevelPoiStyle>& styles,
+                        const std::string& styleID, const std::string& viewName) override;
+    void removePoiStyle(const std::string& styleID, const std::string& viewName) override;
+    void changePoiStyle(const std::string& poiID, const std::string& layerID,
+                        std::int64_t layerType, const std::string& styleID, bool transition,
+                        const std::string& viewName) override;
+    void changePoiText(const std::vector<maps::PoiText>& texts, const std::string& styleID,
+                       const std::string& poiID, const std::string& layerID, std::int64_t layerType,
+                       bool transition, const std::string& viewName) override;
+
+    void createPoi(const std::string& poiID, const maps::PoiOptions& options,
+                   const maps::MapPoint& position, const std::string& layerID,
+                   std::int64_t layerType, const std::string& viewName,
+                   Completion completion) override;
+    void createPois(const std::vector<std::string>& poiIDs, const maps::PoiOptions& options,
+                    const std::vector<maps::MapPoint>& positions, const std::string& layerID,
+                    std::int64_t layerType, const std::string& viewName,
+                    Completion completion) override;
+    void createPois(const std::vector<std::string>& poiIDs,
+                    const std::vector<maps::PoiOptions>& options,
+                    const std::vector<maps::MapPoint>& positions, const std::string& layerID,
+                    std::int64_t layerType, const std::string& viewName,
+                    Completion completion) override;
+    void showPois(const std::vector<std::string>& poiIDs, const std::string& layerID,
+                  std::int64_t layerType, bool autoMove, bool callback,
+                  const std::string& viewName) override;
+    void hidePois(const std::vector<std::string>& poiIDs, const std::string& layerID,
+                  std::int64_t layerType, const std::string& viewName) override;
+    void removePoi(const std::string& poiID, const std::string& layerID, std::int64_t layerType,
+                   const std::string& viewName, Completion completion) override;
+    void removePois(const std::vector<std::string>& poiIDs, const std::string& layerID,
+                    std::int64_t layerType, const std::string& viewName,
+                    Completion completion) override;
+
+    void setPoiPixelOffset(const maps::Point& offset, const std::string& poiID,
+                           const std::string& layerID, const std::string& viewName) override;
+    maps::Point getPoiPixelOffset(const std::string& poiID, const std::string& layerID,
+                                  const std::string& viewName) override;
+    void setPoiRank(std::int64_t rank, const std::string& poiID, const std::string& layerID,
+                    std::int64_t layerType, const std::string& viewName) override;
+    std::int64_t getPoiRank(const std::string& poiID, const std::string& layerID,
+                            std::int64_t layerType, const std::string& viewName) override;
+    void setPoiClickable(bool clickable, const std::string& poiID, const std::string& layerID,
+                         std::int64_t layerType, const std::string& viewName) override;
+    bool getPoiClickable(const std::string& poiID, const std::string& layerID,
+                         std::int64_t layerType, const std::string& viewName) override;
+    std::optional<maps::MapPoint> getPoiPosition(const std::string& poiID,
+                                                 const std::string& layerID,
+                                                 const std::string& viewName) override;
+    double getPoiOrientation(const std::string& poiID, const std::string& layerID,
+                             const std::string& viewName) override;
+    bool getPoiIsShow(const std::string& poiID, const std::string& layerID, std::int64_t layerType,
+                      const std::string& viewName) override;
+
+    void addBadges(const std::vector<maps::PoiBadge>& badges, const std::string& poiID,
+                   const std::string& layerID, std::int64_t layerType,
+                   const std::string& viewName) override;
+    void showBadges(const std::vector<std::string>& badgeIDs, const std::string& poiID,
+                    const std::string& layerID, std::int64_t layerType,
+                    const std::string& viewName) override;
+    void hideBadges(const std::vector<std::string>& badgeIDs, const std::string& poiID,
+                    const std::string& layerID, std::int64_t layerType,
+                    const std::string& viewName) override;
+    void removeBadges(const std::vector<std::string>& badgeIDs, const std::string& poiID,
+                      const std::string& layerID, std::int64_t layerType,
+                      const std::string& viewName) override;
+    void clearBadges(const std::string& poiID, const std::string& layerID, std::int64_t layerType,
+                     const std::string& viewName) override;
+    void showStyleBadges(const std::string& poiID, const std::string& layerID,
+                         std::int64_t layerType, const std::string& badgeID,
+                         const std::string& viewName) override;
+    void hideStyleBadges(const std::string& poiID, const std::string& layerID,
+                         std::int64_t layerType, const std::string& badgeID,
+                         const std::string& viewName) override;
+    void showAllStyleBadges(const std::string& poiID, const std::string& layerID,
+                            std::int64_t layerType, const std::string& viewName) override;
+    void hideAllStyleBadges(const std::string& poiID, const std::string& layerID,
+                            std::int64_t layerType, const std::string& viewName) override;
+
+    /// The engine's record of a POI, without its style. `position` is in Web Mercator metres.
+    static app::api::label::PointLabelData createLabelData(const maps::PoiOptions& options,
+                                                           const std::string& poiID,
+                                                           const math::Vector2d& position);
+
+    /// The engine's record of a badge, with its picture as the view keeps it.
+    app::api::label::BadgeData createBadgeData(const maps::PoiBadge& badge,
+                                               const std::string& viewName) const;
+};
+
+}  // namespace orvex::bridge

@@ -1,0 +1,600 @@
+#include "panorama/app/api/WayscapeSceneManager.h"
+
+#include <numbers>
+
+#include "app/IAppEngine.h"
+#include "app/event/IAppEventManager.h"
+#include "base/command/ICommand.h"
+#include "common/Log.h"
+#include "content/IContentManager.h"
+#include "graphics/material/IMaterial.h"
+#include "graphics/renderable/IRenderable.h"
+#include "math/Angle.h"
+#include "math/algebra/Quaternion.h"
+#include "math/algebra/Vector4.h"
+#include "math/coords/GeoCoords2.h"
+#include "panorama/app/api/DepthMapManager.h"
+#include "panorama/app/event/WayscapeEvent.h"
+#include "panorama/content/data/WayscapeResult.h"
+#include "panorama/content/reader/WayscapeDocumentTypeReader.h"
+#include "panorama/scene/layer/PanoramaSphereLayers.h"
+#include "panorama/scene/panorama/PanoramaInfo.h"
+#include "panorama/scene/panorama/PanoramaSphere.h"
+#include "panorama/scene/terrain/PanoramaSphereTerrain.h"
+#include "panorama/scene/terrain/PanoramaSphereTileSystem.h"
+#include "scene/ISceneManager.h"
+#include "scene/mesh/IMesh.h"
+#include "scene/node/camera/ICamera.h"
+#include "scene/node/shape/IShape.h"
+#include "view/IRenderView.h"
+
+namespace orvex::app::api {
+
+namespace {
+
+using common::kCoreTag;
+using common::log2Error;
+using common::log2Info;
+using content::data::PanoramaResultBase;
+using content::data::WayscapeRangeSearchResult;
+using content::data::WayscapeResult;
+using event::PanoramaEventType;
+using Action = event::PanoramaRequestEventActionType;
+using Update = event::PanoramaUpdateActionType;
+
+constexpr const char* kNoPanorama = "0";
+constexpr const char* kPreviewLayer = "preview";
+constexpr const char* kTileLayer = "tile";
+constexpr const char* kMaskLayer = "mask";
+/// Searches by the host are sent at 2.5 times the point on the grid.
+constexpr double kSearchPointScale = 2.5;
+constexpr double kTurn = 2 * std::numbers::pi;
+
+const math::Vector4f kShown(0, 0, 0, 1);
+const math::Vector4f kHidden(0, 0, 0, 0);
+
+math::Vector2d toGrid(const math::Vector3d& position) {
+    math::coords::GeoCoords2 place;
+    place.from3857(math::Vector2d(position.x, position.y));
+    return place.to5181();
+}
+
+math::Quaterniond aboutX(double angle) {
+    return {std::sin(angle / 2), 0, 0, std::cos(angle / 2)};
+}
+
+/// The north of a panorama whose picture's left edge looks `degrees` clockwise from north.
+float northOf(double degrees) {
+    return panorama::AbsRadian(static_cast<float>(-degrees * std::numbers::pi / 180));
+}
+
+template <class Layer>
+Layer* findLayer(const view::IRenderView* view, const char* id) {
+    return view && view->getSceneManager()
+               ? dynamic_cast<Layer*>(view->getSceneManager()->getLayer(id).get())
+               : nullptr;
+}
+
+}  // namespace
+
+WayscapeSceneManager::~WayscapeSceneManager() = default;
+
+void WayscapeSceneManager::setUri(WayscapeTemplates request, WayscapeTemplates search) {
+    _requestUriFunc = MakeWayscapeRequestUriFunc(std::move(request));
+    _searchUriFunc = MakeWayscapeSearchUriFunc(std::move(search));
+}
+
+void WayscapeSceneManager::setSearchRange(std::int32_t defaultRange, std::int32_t extendedRange) {
+    _defaultSearchRange = defaultRange;
+    _extendedSearchRange = extendedRange;
+}
+
+bool WayscapeSceneManager::_check() const {
+    if (!_requestUriFunc) {
+        log2Info(kCoreTag, "Request uri not set.");
+        return false;
+    }
+    if (!_ready) {
+        log2Info(kCoreTag, "Wayscape is moving. The request is ignored.");
+        return false;
+    }
+    return true;
+}
+
+void WayscapeSceneManager::requestWayscape(const std::string& panoId,
+                                           const math::Vector3d& position,
+                                           const WayscapeLookAt& lookAt) {
+    if (!_check()) {
+        return;
+    }
+    _lookAt = lookAt;
+    _retried = false;
+    _load(panoId, position);
+}
+
+void WayscapeSceneManager::requestNextWayscape(const std::string& panoId,
+                                               const math::Vector3d& position) {
+    if (!_check()) {
+        return;
+    }
+    _retried = false;
+    _load(panoId, position);
+}
+
+content::LoadingOption WayscapeSceneManager::_request(const base::io::Uri& uri,
+                                                      const content::ContentType& type,
+                                                      content::LoadingPriority priority) const {
+    return {.uri = uri,
+            .contentType = type,
+            .priority = priority,
+            .diskCacheType = content::DiskCacheType::None,
+            .memoryCache = true};
+}
+
+void WayscapeSceneManager::_load(const std::string& panoId, const math::Vector3d& position) {
+    if (_requestCommand || _searchCommand) {
+        log2Info(kCoreTag, "Previous wayscape info request exist.");
+        return;
+    }
+    if (!_renderView || !_documentReader || !_requestUriFunc || !_searchUriFunc) {
+        return;
+    }
+    const math::Vector2d point = toGrid(position);
+    const auto& contents = _renderView->getContentManager();
+    if (panoId.empty() || panoId == kNoPanorama) {
+        const base::io::Uri uri = _searchUriFunc(panoId, point, _defaultSearchRange, 1);
+        _searchCommand = contents->load(
+            _request(uri, _rangeReader->getContentType(), content::LoadingPriority::High),
+            onRangeSearchResultJsonLoadingDoneCallback(uri.text, point));
+    } else {
+        const base::io::Uri uri = _requestUriFunc(panoId, point, _defaultSearchRange, 1);
+        _requestCommand = contents->load(
+            _request(uri, _documentReader->getContentType(), content::LoadingPriority::High),
+            onRequestResultLoadingDoneCallback(uri.text, point));
+    }
+}
+
+void WayscapeSceneManager::_retryLargerArea(const math::Vector2d& point) {
+    if (!_renderView || !_rangeReader || !_searchUriFunc) {
+        return;
+    }
+    _retried = true;
+    const base::io::Uri uri = _searchUriFunc(kNoPanorama, point, _extendedSearchRange, 1);
+    _searchCommand = _renderView->getContentManager()->load(
+        _request(uri, _rangeReader->getContentType(), content::LoadingPriority::High),
+        onRetryResultJsonLoadingDoneCallback(uri.text));
+}
+
+void WayscapeSceneManager::searchWayscape(const math::Vector3d& position, std::int32_t radius,
+                                          std::int32_t pageSize) {
+    if (!_searchUriFunc) {
+        log2Info(kCoreTag, "Search uri not set.");
+        return;
+    }
+    if (!_renderView || !_rangeReader) {
+        return;
+    }
+    const math::Vector2d point = toGrid(position) * kSearchPointScale;
+    const base::io::Uri uri = _searchUriFunc("", point, radius, pageSize);
+    if (_searchCommand) {
+        _searchCommand->cancel();
+        log2Info(kCoreTag, "Previous wayscape search cancelled.");
+    }
+    _searchCommand = _renderView->getContentManager()->load(
+        _request(uri, _rangeReader->getContentType(), content::LoadingPriority::Normal),
+        onSearchResultJsonLoadingDoneCallback(uri.text));
+}
+
+WayscapeSceneManager::Outcome WayscapeSceneManager::_judge(
+    const std::shared_ptr<content::IObject>& record) const {
+    // By the record itself: a load that the memory cache answers runs no reader.
+    const auto result = std::dynamic_pointer_cast<PanoramaResultBase>(record);
+    if (!result) {
+        return Outcome::Failed;
+    }
+    switch (result->getErrorCode()) {
+        case PanoramaResultBase::kRead:
+            return Outcome::Read;
+        case PanoramaResultBase::kNoPanorama:
+            return Outcome::NoPanorama;
+        default:
+            return Outcome::Failed;
+    }
+}
+
+void WayscapeSceneManager::_fireFailure(PanoramaEventType type,
+                                        const std::shared_ptr<content::IObject>& record,
+                                        std::int32_t readerCode) {
+    // A null record stands for text that was not JSON, or for no usable body at all.
+    const bool badJson = record && readerCode == static_cast<std::int32_t>(Action::BadAnswer);
+    _fireEvent(type, badJson ? Action::BadAnswer : Action::NoData);
+}
+
+content::ContentCallback WayscapeSceneManager::onRequestResultLoadingDoneCallback(
+    const std::string& uri, const math::Vector2d& point) {
+    return [this, uri, point](const std::shared_ptr<content::IObject>& record) {
+        _requestCommand.reset();
+        switch (_judge(record)) {
+            case Outcome::Read:
+                _result = std::static_pointer_cast<WayscapeResult>(record);
+                common::log2Debug(kCoreTag, "Wayscape json[%s] parsing success.",
+                                  _result->getPanoId().c_str());
+                _fireEvent(PanoramaEventType::RequestResult, Action::Succeeded);
+                _handleResultData(_result);
+                return;
+            case Outcome::NoPanorama:
+                log2Error(kCoreTag, "empty doc: %s", uri.c_str());
+                if (_retried) {
+                    _fireEvent(PanoramaEventType::RequestResult, Action::NoResult);
+                } else {
+                    _retryLargerArea(point);
+                }
+                return;
+            case Outcome::Failed:
+                log2Error(kCoreTag, "doc loading failed: %s", uri.c_str());
+                _fireFailure(PanoramaEventType::RequestResult, record,
+                             _documentReader ? _documentReader->getResultCode() : 3);
+                return;
+        }
+    };
+}
+
+void WayscapeSceneManager::_onListAnswer(const std::shared_ptr<content::IObject>& record,
+                                         const std::string& uri, const math::Vector2d& point,
+                                         bool retry) {
+    _searchCommand.reset();
+    switch (_judge(record)) {
+        case Outcome::Read: {
+            const auto list = std::dynamic_pointer_cast<WayscapeRangeSearchResult>(record);
+            if (!list) {
+                log2Error(kCoreTag, "unknown logic error: %s", uri.c_str());
+                _fireEvent(PanoramaEventType::RequestResult, Action::UnexpectedAnswer);
+            } else if (list->getCount() == 0) {
+                log2Error(kCoreTag, "empty doc: %s", uri.c_str());
+                _fireEvent(PanoramaEventType::RequestResult, Action::NoResult);
+            } else {
+                const auto& first = list->getResult(0);
+                _load(first->getPanoId(), first->getPosition());
+            }
+            return;
+        }
+        case Outcome::NoPanorama:
+            if (!retry && !_retried) {
+                log2Error(kCoreTag, "Retry range search");
+                _retryLargerArea(point);
+            } else {
+                log2Error(kCoreTag, "empty doc: %s", uri.c_str());
+                _fireEvent(PanoramaEventType::RequestResult, Action::NoResult);
+            }
+            return;
+        case Outcome::Failed:
+            log2Error(kCoreTag, "doc loading error: %s", uri.c_str());
+            _fireFailure(PanoramaEventType::RequestResult, record,
+                         _rangeReader ? _rangeReader->getResultCode() : 3);
+            return;
+    }
+}
+
+content::ContentCallback WayscapeSceneManager::onRangeSearchResultJsonLoadingDoneCallback(
+    const std::string& uri, const math::Vector2d& point) {
+    return [this, uri, point](const std::shared_ptr<content::IObject>& record) {
+        _onListAnswer(record, uri, point, false);
+    };
+}
+
+content::ContentCallback WayscapeSceneManager::onRetryResultJsonLoadingDoneCallback(
+    const std::string& uri) {
+    return [this, uri](const std::shared_ptr<content::IObject>& record) {
+        _onListAnswer(record, uri, {}, true);
+    };
+}
+
+content::ContentCallback WayscapeSceneManager::onSearchResultJsonLoadingDoneCallback(
+    const std::string& uri) {
+    return [this, uri](const std::shared_ptr<content::IObject>& record) {
+        _searchCommand.reset();
+        switch (_judge(record)) {
+            case Outcome::Read:
+                _lastSearch = std::dynamic_pointer_cast<WayscapeRangeSearchResult>(record);
+                if (!_lastSearch) {
+                    log2Error(kCoreTag, "unknown logic error: %s", uri.c_str());
+                    _fireEvent(PanoramaEventType::SearchResult, Action::UnexpectedAnswer);
+                } else {
+                    common::log2Debug(kCoreTag, "Search result json parsing success.");
+                    _fireEvent(PanoramaEventType::SearchResult, Action::Succeeded, _lastSearch);
+                }
+                return;
+            case Outcome::NoPanorama:
+                log2Error(kCoreTag, "empty doc: %s", uri.c_str());
+                _fireEvent(PanoramaEventType::SearchResult, Action::NoResult);
+                return;
+            case Outcome::Failed:
+                log2Error(kCoreTag, "doc loading error: %s", uri.c_str());
+                _fireFailure(PanoramaEventType::SearchResult, record,
+                             _rangeReader ? _rangeReader->getResultCode() : 3);
+                return;
+        }
+    };
+}
+
+content::ContentCallback WayscapeSceneManager::onPreviewPrefetchingDoneCallback(
+    const std::string&) {
+    return [](const std::shared_ptr<content::IObject>&) {};
+}
+
+void WayscapeSceneManager::moveTo(std::uint32_t index) {
+    if (!_ready) {
+        log2Info(kCoreTag, "Wayscape is moving. The request is ignored.");
+        _fireUpdate(Update::Refused);
+        return;
+    }
+    if (!_result || index > _result->getPastStreets().size()) {
+        _fireUpdate(Update::NoPanorama);
+        return;
+    }
+    if (index == 0) {
+        _handleResultData(_result);
+    } else {
+        _handlePastData(_result->getPastStreets()[index - 1]);
+    }
+}
+
+bool WayscapeSceneManager::_handleResultData(const std::shared_ptr<WayscapeResult>& result) {
+    auto* terrain = _terrain();
+    if (!terrain || !result) {
+        return false;
+    }
+    if (terrain->getPanoramaId() == result->getPanoId()) {
+        _fireUpdate(Update::Refused);
+        return false;
+    }
+    if (const auto depthMaps = DepthMapManager::Get(_engine, _renderView)) {
+        depthMaps->downloadDepthMap(result->getImagePath(), result->getPanoId());
+    }
+    return _startMove(result->getPanoId(), result->getPosition(), result->getAngle(),
+                      result->getImagePath(), &result->getShotTool());
+}
+
+bool WayscapeSceneManager::_handlePastData(
+    const std::shared_ptr<content::data::WayscapePast>& past) {
+    auto* terrain = _terrain();
+    if (!terrain || !past) {
+        return false;
+    }
+    if (terrain->getPanoramaId() == past->getPanoId()) {
+        _fireUpdate(Update::Refused);
+        return false;
+    }
+    common::log2Debug(kCoreTag, "==PastData pano ID : %s", past->getPanoId().c_str());
+    return _startMove(past->getPanoId(), past->getPosition(), past->getAngle(),
+                      past->getImagePath(), nullptr);
+}
+
+bool WayscapeSceneManager::_startMove(const std::string& panoId, const math::Vector3d& position,
+                                      double angle, const std::string& imagePath,
+                                      const std::string* shotTool) {
+    auto* terrain = _terrain();
+    auto info = std::make_shared<scene::panorama::PanoramaInfo>();
+    const auto& shown = terrain->getCurrentPanoramaInfo();
+    info->setNodeCoord(shown ? shown->getPanoCoord() : position);
+    info->setPanoId(panoId);
+    info->setPanoCoord(position);
+    info->setImagePath(imagePath);
+    if (shotTool) {
+        info->setShotTool(*shotTool);
+    }
+    terrain->getPanoramaSphere()->setNorthAngle(panoId, northOf(angle));
+    for (const char* id : {kPreviewLayer, kTileLayer}) {
+        if (const auto& layer = _renderView->getSceneManager()->getLayer(id)) {
+            layer->reset();
+        }
+    }
+    terrain->requestPanoramaUpdate(std::move(info));
+    _ready = false;
+    _engine->needDrawing();
+    return true;
+}
+
+void WayscapeSceneManager::_fireEvent(PanoramaEventType type, Action action,
+                                      const std::shared_ptr<base::object::IObject>& payload) {
+    _dispatch(type, static_cast<std::uint32_t>(action), payload);
+}
+
+void WayscapeSceneManager::_fireUpdate(Update action) {
+    _dispatch(PanoramaEventType::Updated, static_cast<std::uint32_t>(action), nullptr);
+}
+
+void WayscapeSceneManager::_dispatch(PanoramaEventType type, std::uint32_t action,
+                                     const std::shared_ptr<base::object::IObject>& payload) {
+    if (!_engine || !_renderView) {
+        return;
+    }
+    const auto dispatcher =
+        event::FindEventDispatcher(*_engine, *_renderView, event::AppEventCategory::Panorama);
+    event::WayscapeEvent wayscape(this, type, static_cast<std::int32_t>(action));
+    if (type == PanoramaEventType::RequestResult && action == 0 && _result) {
+        wayscape.setData(*_result);
+    }
+    if (!dispatcher) {
+        return;
+    }
+    if (payload) {
+        dispatcher->dispatch(wayscape, payload);
+    } else {
+        dispatcher->dispatch(wayscape);
+    }
+}
+
+scene::terrain::PanoramaSphereTerrain* WayscapeSceneManager::_terrain() const {
+    return _renderView && _renderView->getSceneManager()
+               ? dynamic_cast<scene::terrain::PanoramaSphereTerrain*>(
+                     _renderView->getSceneManager()->getTerrain().get())
+               : nullptr;
+}
+
+void WayscapeSceneManager::_onTerrainUpdate() {
+    auto* terrain = _terrain();
+    if (!terrain) {
+        return;
+    }
+    const bool main = _result && terrain->getPanoramaId() == _result->getPanoId();
+    _fireUpdate(main ? Update::MainShown : Update::OtherShown);
+    if (auto* tiles = findLayer<scene::layer::PanoramaSphereTileLayer>(_renderView, kTileLayer)) {
+        tiles->moveSpot();
+    }
+    _setMasksVisible(false);
+    _transitionActive = true;
+    _transitionTimer.start();
+}
+
+void WayscapeSceneManager::_onPreUpdate() {
+    if (!_transitionActive) {
+        return;
+    }
+    auto* terrain = _terrain();
+    auto* preview = findLayer<scene::layer::PanoramaSpherePreviewLayer>(_renderView, kPreviewLayer);
+    if (!terrain || !preview) {
+        return;
+    }
+    const std::int64_t elapsed = std::max<std::int64_t>(_transitionTimer.getElapsedTime(), 1);
+    if (elapsed < kTransitionLimitMs && preview->getShapes(terrain->getPanoramaId()).empty()) {
+        _engine->needDrawing();
+        return;
+    }
+    _transitionActive = false;
+    if (auto* tiles = findLayer<scene::layer::PanoramaSphereTileLayer>(_renderView, kTileLayer)) {
+        tiles->removePrevShapes();
+    }
+    const auto& info = terrain->getCurrentPanoramaInfo();
+    _reposition(info ? info->getPanoCoord() : math::Vector3d());
+    if (info && info->getShotTool()) {
+        _setMasksVisible(true);
+    }
+    _ready = true;
+    _fireUpdate(Update::Finished);
+    _engine->needDrawing();
+}
+
+void WayscapeSceneManager::_setMasksVisible(bool visible) {
+    auto* masks = findLayer<scene::layer::PanoramaSphereMaskingLayer>(_renderView, kMaskLayer);
+    if (!masks) {
+        return;
+    }
+    for (const auto& [key, shape] : masks->getShapes()) {
+        if (!shape->getMeshes().empty() && !shape->getMeshes().front()->getRenderables().empty()) {
+            shape->getMeshes().front()->getRenderables().front()->getMaterial()->setParameter(
+                graphics::material::MaterialType::DiffuseColor, visible ? kShown : kHidden);
+        }
+    }
+}
+
+void WayscapeSceneManager::_reposition(const math::Vector3d& position) {
+    auto* terrain = _terrain();
+    const auto& info = terrain->getCurrentPanoramaInfo();
+    if (info) {
+        info->setNodeCoord(position);
+    }
+    terrain->correctTreePosition();
+    scene::ICamera& camera = *_renderView->getSceneManager()->getCamera();
+    camera.setPosition(position);
+    std::optional<double> yaw;
+    double pitch = std::numbers::pi / 2;
+    if (_lookAt.lookAtType == WayscapeLookAt::Position) {
+        const math::Vector3d d = _lookAt.position - position;
+        double a = d.radianBetween(math::Vector3d(0, 1, 0));
+        if (d.x > 0) {
+            a = panorama::AbsRadian(static_cast<float>(kTurn - a));
+        }
+        yaw = panorama::AbsRadian(static_cast<float>(a));
+    } else if (_lookAt.lookAtType == WayscapeLookAt::PanTilt) {
+        yaw = panorama::AbsRadian(static_cast<float>(kTurn - _lookAt.pan));
+        pitch = std::numbers::pi / 2 - _lookAt.tilt;
+    }
+    if (yaw) {
+        camera.setOrientation(scene::panorama::northRotation(*yaw) * aboutX(pitch));
+    }
+    _lookAt.lookAtType = WayscapeLookAt::None;
+    camera.updateTransform();
+
+    const std::string& panoId = terrain->getPanoramaId();
+    const auto move = [&](scene::IShape& shape) {
+        shape.setPosition(position);
+        shape.updateTransform();
+    };
+    if (auto* preview =
+            findLayer<scene::layer::PanoramaSpherePreviewLayer>(_renderView, kPreviewLayer)) {
+        for (const auto& [node, shape] : preview->getShapes(panoId)) {
+            move(*shape);
+        }
+    }
+    if (auto* tiles = findLayer<scene::layer::PanoramaSphereTileLayer>(_renderView, kTileLayer)) {
+        for (const auto& level : tiles->getCurrentShapes()) {
+            for (const auto& [key, shape] : level) {
+                move(*shape);
+            }
+        }
+    }
+    if (auto* masks =
+            findLayer<scene::layer::PanoramaSphereMaskingLayer>(_renderView, kMaskLayer)) {
+        const double north = terrain->getPanoramaSphere()->getNorthAngle(panoId);
+        for (const auto& [key, shape] : masks->getShapes()) {
+            shape->setName(panoId);
+            shape->setPosition(position);
+            shape->setOrientation(scene::panorama::northRotation(north));
+            shape->updateTransform();
+        }
+    }
+    _engine->needDrawing();
+}
+
+void WayscapeSceneManager::_cancelPending() {
+    for (auto* command : {&_requestCommand, &_searchCommand}) {
+        if (*command) {
+            (*command)->cancel();
+            command->reset();
+        }
+    }
+}
+
+void WayscapeSceneManager::_doInitialize() {
+    _documentReader = std::make_shared<content::reader::WayscapeDocumentTypeReader>(_renderView);
+    _rangeReader =
+        std::make_shared<content::reader::WayscapeRangeSearchDocumentTypeReader>(_renderView);
+    const auto& contents = _renderView->getContentManager();
+    contents->addTypeReader(_documentReader);
+    contents->addTypeReader(_rangeReader);
+}
+
+void WayscapeSceneManager::_doEnable() {
+    _preUpdate =
+        _engine->subscribe(AppEngineEventType::Update, this, &WayscapeSceneManager::_onPreUpdate);
+    if (auto* terrain = _terrain()) {
+        _terrainUpdate =
+            terrain->subscribe(scene::terrain::PanoramaTerrainEventType::PanoramaChanged, this,
+                               &WayscapeSceneManager::_onTerrainUpdate);
+    }
+    _ready = true;
+}
+
+void WayscapeSceneManager::_doDisable() {
+    _preUpdate.reset();
+    _terrainUpdate.reset();
+}
+
+void WayscapeSceneManager::_doRelease() {
+    // Their answers would reach a manager that has gone.
+    _cancelPending();
+    if (_renderView && _renderView->getContentManager()) {
+        const auto& contents = _renderView->getContentManager();
+        if (_documentReader) {
+            contents->removeTypeReader(_documentReader->getContentType());
+        }
+        if (_rangeReader) {
+            contents->removeTypeReader(_rangeReader->getContentType());
+        }
+    }
+    _documentReader.reset();
+    _rangeReader.reset();
+}
+
+}  // namespace orvex::app::api

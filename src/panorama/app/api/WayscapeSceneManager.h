@@ -1,0 +1,147 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/api/ApiManagerBase.h"
+#include "base/event/Subscription.h"
+#include "base/toolkit/Timer.h"
+#include "content/ContentFwd.h"
+#include "content/LoadingOption.h"
+#include "math/algebra/Vector2.h"
+#include "math/algebra/Vector3.h"
+#include "panorama/app/api/WayscapeAddresses.h"
+
+namespace orvex::content::data {
+class PanoramaResultBase;
+class WayscapeResult;
+class WayscapePast;
+class WayscapeRangeSearchResult;
+}  // namespace orvex::content::data
+
+namespace orvex::content::reader {
+class WayscapeDocumentTypeReader;
+class WayscapeRangeSearchDocumentTypeReader;
+}  // namespace orvex::content::reader
+
+namespace orvex::scene::terrain {
+class PanoramaSphereTerrain;
+}
+
+namespace orvex::app::event {
+enum class PanoramaEventType : std::uint32_t;
+enum class PanoramaRequestEventActionType : std::uint32_t;
+enum class PanoramaUpdateActionType : std::uint32_t;
+}  // namespace orvex::app::event
+
+namespace orvex::app::api {
+
+/// Where the camera looks once the requested panorama is shown.
+struct WayscapeLookAt {
+    enum Type : std::int32_t { None = 0, Position = 1, PanTilt = 2 };
+
+    std::int32_t lookAtType = None;
+    math::Vector3d position;  ///< Web Mercator metres: what to look towards.
+    float pan = 0;            ///< Radians.
+    float tilt = 0;           ///< Radians.
+};
+
+/// Asks the panorama service for panoramas, keeps the one shown, and moves the view to it or to
+/// one of its older panoramas. Every outcome becomes a panorama event of the view. Frame thread
+/// only.
+///
+/// A move starts when an answer arrives: the sphere's layers start over and the terrain switches.
+/// It ends when the new panorama's whole picture is on the sphere, or after 6 s without it: the
+/// camera and the tiles then stand at the new place in one step. No request is taken meanwhile.
+class WayscapeSceneManager final : public NamedApiManager<WayscapeSceneManager> {
+public:
+    static constexpr std::string_view _Name = "wayscape_scene_manager";
+    static constexpr std::int64_t kTransitionLimitMs = 6000;
+
+    using NamedApiManager::NamedApiManager;
+    ~WayscapeSceneManager() override;
+
+    /// The panorama `panoId` near `position` (Web Mercator metres), or the nearest one to it when
+    /// the id is empty or "0"; then the look-at.
+    void requestWayscape(const std::string& panoId, const math::Vector3d& position,
+                         const WayscapeLookAt& lookAt);
+    /// The same, leaving the look-at alone.
+    void requestNextWayscape(const std::string& panoId, const math::Vector3d& position);
+    /// 0 shows the current panorama, n its n-th newest past one.
+    void moveTo(std::uint32_t index);
+    /// The panoramas within `radius` metres, as a search event.
+    void searchWayscape(const math::Vector3d& position, std::int32_t radius, std::int32_t pageSize);
+
+    /// Null before the first answer.
+    const std::shared_ptr<content::data::WayscapeResult>& getResultData() const { return _result; }
+
+    /// The templates of requests and of searches.
+    void setUri(WayscapeTemplates request, WayscapeTemplates search);
+    void setSearchRange(std::int32_t defaultRange, std::int32_t extendedRange);
+
+    content::ContentCallback onRequestResultLoadingDoneCallback(const std::string& uri,
+                                                                const math::Vector2d& point);
+    content::ContentCallback onRangeSearchResultJsonLoadingDoneCallback(
+        const std::string& uri, const math::Vector2d& point);
+    content::ContentCallback onRetryResultJsonLoadingDoneCallback(const std::string& uri);
+    content::ContentCallback onSearchResultJsonLoadingDoneCallback(const std::string& uri);
+    content::ContentCallback onPreviewPrefetchingDoneCallback(const std::string& uri);
+
+private:
+    /// How a load ended, from the record that it delivered.
+    enum class Outcome { Read, NoPanorama, Failed };
+
+    void _doInitialize() override;
+    void _doRelease() override;
+    void _doEnable() override;
+    void _doDisable() override;
+
+    void _load(const std::string& panoId, const math::Vector3d& position);
+    void _retryLargerArea(const math::Vector2d& point);
+    bool _handleResultData(const std::shared_ptr<content::data::WayscapeResult>& result);
+    bool _handlePastData(const std::shared_ptr<content::data::WayscapePast>& past);
+    bool _startMove(const std::string& panoId, const math::Vector3d& position, double angle,
+                    const std::string& imagePath, const std::string* shotTool);
+    void _fireEvent(event::PanoramaEventType type, event::PanoramaRequestEventActionType action,
+                    const std::shared_ptr<base::object::IObject>& payload = nullptr);
+    void _fireUpdate(event::PanoramaUpdateActionType action);
+    void _dispatch(event::PanoramaEventType type, std::uint32_t action,
+                   const std::shared_ptr<base::object::IObject>& payload);
+    void _fireFailure(event::PanoramaEventType type,
+                      const std::shared_ptr<content::IObject>& record, std::int32_t readerCode);
+    bool _check() const;
+    Outcome _judge(const std::shared_ptr<content::IObject>& record) const;
+    void _onListAnswer(const std::shared_ptr<content::IObject>& record, const std::string& uri,
+                       const math::Vector2d& point, bool retry);
+    content::LoadingOption _request(const base::io::Uri& uri, const content::ContentType& type,
+                                    content::LoadingPriority priority) const;
+    void _cancelPending();
+
+    void _onTerrainUpdate();
+    void _onPreUpdate();
+    void _reposition(const math::Vector3d& position);
+    void _setMasksVisible(bool visible);
+    scene::terrain::PanoramaSphereTerrain* _terrain() const;
+
+    base::toolkit::MillisecondTimer _transitionTimer;
+    bool _ready = false;
+    bool _transitionActive = false;
+    /// Whether the outside request now being served has had its search over the larger area.
+    bool _retried = false;
+    std::int32_t _defaultSearchRange = 100;
+    std::int32_t _extendedSearchRange = 400;
+    WayscapeLookAt _lookAt;
+    std::shared_ptr<content::reader::WayscapeDocumentTypeReader> _documentReader;
+    std::shared_ptr<content::reader::WayscapeRangeSearchDocumentTypeReader> _rangeReader;
+    std::shared_ptr<content::ICommand> _requestCommand;
+    std::shared_ptr<content::ICommand> _searchCommand;
+    std::shared_ptr<content::data::WayscapeResult> _result;
+    std::shared_ptr<content::data::WayscapeRangeSearchResult> _lastSearch;
+    WayscapeUriFunc _requestUriFunc;
+    WayscapeUriFunc _searchUriFunc;
+    base::event::Subscription _preUpdate;
+    base::event::Subscription _terrainUpdate;
+};
+
+}  // namespace orvex::app::api

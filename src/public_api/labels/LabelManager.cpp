@@ -1,0 +1,92 @@
+#include <orvex/maps/LabelManager.h>
+#include <orvex/maps/Logger.h>
+#include <orvex/maps/OrvexMap.h>
+
+#include "public_api/values/protocols/MapLabelManagerProtocol.h"
+
+namespace orvex::maps {
+
+LabelManager::LabelManager(const std::shared_ptr<OrvexMap>& view,
+                           const std::shared_ptr<bridge::EngineInterfaceProtocol>& engineInterface)
+    : _view(view), _manager(engineInterface->fetch<bridge::MapLabelManagerProtocol>()) {}
+
+LabelManager::~LabelManager() = default;
+
+std::optional<std::string> LabelManager::_viewName() const {
+    const auto view = _view.lock();
+    return view && _manager ? std::optional(view->viewName()) : std::nullopt;
+}
+
+void LabelManager::addPoiStyle(const PoiStyle& style) {
+    if (const auto name = _viewName()) {
+        _manager->createPoiStyle(style.styles, style.styleID, *name);
+    }
+}
+
+void LabelManager::removePoiStyle(const std::string& styleID) {
+    if (const auto name = _viewName()) {
+        _manager->removePoiStyle(styleID, *name);
+    }
+}
+
+std::shared_ptr<LabelLayer> LabelManager::addLabelLayer(const LabelLayerOptions& option) {
+    const auto name = _viewName();
+    if (!name) {
+        return nullptr;
+    }
+    if (const auto held = getLabelLayer(option.layerID)) {
+        Logger::registered().logWarn("LabelLayer " + held->layerID() + " already exists.");
+        return held;
+    }
+    auto layer = std::make_shared<LabelLayer>(option);
+    _labelLayers[option.layerID] = layer;
+    layer->setMap(_view.lock());
+    layer->setManager(_manager);
+    _manager->createLabelLayer(option, *name);
+    return layer;
+}
+
+void LabelManager::removeLabelLayer(const std::string& layerID) {
+    const auto layer = getLabelLayer(layerID);
+    if (!layer) {
+        return;
+    }
+    layer->removeAllItems();
+    _labelLayers.erase(layerID);
+    if (const auto name = _viewName()) {
+        _manager->removeLabelLayer(layerID, *name);
+    }
+}
+
+void LabelManager::clearAllLabelLayers() {
+    for (auto entry = _labelLayers.begin(); entry != _labelLayers.end();) {
+        if (const auto layer = std::dynamic_pointer_cast<LabelLayer>(entry->second)) {
+            layer->removeAllItems();
+            entry = _labelLayers.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+    if (const auto name = _viewName()) {
+        _manager->removeLabelLayer(std::nullopt, *name);
+    }
+}
+
+std::shared_ptr<LabelLayer> LabelManager::getLabelLayer(const std::string& layerID) const {
+    return std::dynamic_pointer_cast<LabelLayer>(getLayer(layerID));
+}
+
+std::shared_ptr<Layer> LabelManager::getLayer(const std::string& layerID) const {
+    const auto found = _labelLayers.find(layerID);
+    return found != _labelLayers.end() ? found->second : nullptr;
+}
+
+void LabelManager::dispose() {
+    for (const auto& [id, layer] : _labelLayers) {
+        layer->removeAllItems();
+    }
+    _labelLayers.clear();
+    _view.reset();
+}
+
+}  // namespace orvex::maps

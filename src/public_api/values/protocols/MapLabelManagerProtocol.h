@@ -1,0 +1,160 @@
+#pragma once
+
+#include <orvex/maps/Coordinates.h>
+#include <orvex/maps/LabelOptions.h>
+#include <orvex/maps/LabelStyles.h>
+#include <orvex/maps/Types.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "public_api/values/protocols/EngineInterfaceProtocol.h"
+
+namespace orvex::bridge {
+
+/// The application's label layers, their POIs, and the styles that those share.
+///
+/// A layer type says which kind of layer an id names: `kLabelLayer`, or 1 for a layer of levels of
+/// detail. Completions run on the UI thread, in a later frame unless an operation says otherwise;
+/// for a view, layer or manager that has gone, they never run. Offsets are in pixels.
+class MapLabelManagerProtocol : public ManagerProtocol {
+public:
+    static constexpr std::string_view kName = "MapLabelManagerProtocol";
+    static constexpr std::int64_t kLabelLayer = 0;
+
+    using Completion = std::function<void()>;
+
+    // Layers.
+
+    virtual void createLabelLayer(const maps::LabelLayerOptions& options,
+                                  const std::string& viewName) = 0;
+    /// None removes every label layer.
+    virtual void removeLabelLayer(const std::optional<std::string>& layerID,
+                                  const std::string& viewName) = 0;
+    virtual void clearAllLabelLayers(const std::string& viewName) = 0;
+    virtual void clearAllExitTransitionLabels(const std::string& layerID,
+                                              const std::string& viewName) = 0;
+    virtual void setLabelLayerClickable(bool clickable, const std::string& layerID,
+                                        const std::string& viewName) = 0;
+    virtual void setLayerVisible(bool visible, const std::string& layerID, std::int64_t layerType,
+                                 const std::string& viewName) = 0;
+    /// True for an unknown layer type.
+    virtual bool getLayerVisible(const std::string& layerID, std::int64_t layerType,
+                                 const std::string& viewName) = 0;
+    virtual void setLayerZOrder(std::int32_t zOrder, const std::string& layerID,
+                                std::int64_t layerType, const std::string& viewName) = 0;
+    virtual std::int32_t getLayerZOrder(const std::string& layerID, std::int64_t layerType,
+                                        const std::string& viewName) = 0;
+    /// Empties the layer; none empties every layer of that type.
+    virtual void clearLabelLayerItems(const std::optional<std::string>& layerID,
+                                      std::int64_t layerType, const std::string& viewName) = 0;
+    virtual void showAllPois(const std::string& layerID, const std::string& viewName) = 0;
+    virtual void hideAllPois(const std::string& layerID, const std::string& viewName) = 0;
+
+    // Styles.
+
+    /// An id that is taken keeps its style.
+    virtual void createPoiStyle(const std::vector<maps::PerLevelPoiStyle>& styles,
+                                const std::string& styleID, const std::string& viewName) = 0;
+    /// POIs that have it keep it.
+    virtual void removePoiStyle(const std::string& styleID, const std::string& viewName) = 0;
+    /// Also shows every badge of the new style.
+    virtual void changePoiStyle(const std::string& poiID, const std::string& layerID,
+                                std::int64_t layerType, const std::string& styleID, bool transition,
+                                const std::string& viewName) = 0;
+    virtual void changePoiText(const std::vector<maps::PoiText>& texts, const std::string& styleID,
+                               const std::string& poiID, const std::string& layerID,
+                               std::int64_t layerType, bool transition,
+                               const std::string& viewName) = 0;
+
+    // POIs. An id that the layer holds already keeps its POI, and its completion never runs.
+
+    /// `completion` runs once the POI is built.
+    virtual void createPoi(const std::string& poiID, const maps::PoiOptions& options,
+                           const maps::MapPoint& position, const std::string& layerID,
+                           std::int64_t layerType, const std::string& viewName,
+                           Completion completion = {}) = 0;
+    /// One POI for each position, with the id of the same index; too few ids make none. One
+    /// completion, once all are built.
+    virtual void createPois(const std::vector<std::string>& poiIDs, const maps::PoiOptions& options,
+                            const std::vector<maps::MapPoint>& positions,
+                            const std::string& layerID, std::int64_t layerType,
+                            const std::string& viewName, Completion completion = {}) = 0;
+    /// The same with options of the same index.
+    virtual void createPois(const std::vector<std::string>& poiIDs,
+                            const std::vector<maps::PoiOptions>& options,
+                            const std::vector<maps::MapPoint>& positions,
+                            const std::string& layerID, std::int64_t layerType,
+                            const std::string& viewName, Completion completion = {}) = 0;
+
+    /// Shows them and their style's badges. With `autoMove` the camera brings each into view over
+    /// 300 ms; with `callback` too, the view hears one camera callback for each.
+    virtual void showPois(const std::vector<std::string>& poiIDs, const std::string& layerID,
+                          std::int64_t layerType, bool autoMove, bool callback,
+                          const std::string& viewName) = 0;
+    virtual void hidePois(const std::vector<std::string>& poiIDs, const std::string& layerID,
+                          std::int64_t layerType, const std::string& viewName) = 0;
+    /// From a label layer, `completion` runs at once when the command runs, found or not.
+    virtual void removePoi(const std::string& poiID, const std::string& layerID,
+                           std::int64_t layerType, const std::string& viewName,
+                           Completion completion = {}) = 0;
+    virtual void removePois(const std::vector<std::string>& poiIDs, const std::string& layerID,
+                            std::int64_t layerType, const std::string& viewName,
+                            Completion completion = {}) = 0;
+
+    // A POI's properties. The getters answer zero, false or none for a POI that the engine lacks.
+
+    virtual void setPoiPixelOffset(const maps::Point& offset, const std::string& poiID,
+                                   const std::string& layerID, const std::string& viewName) = 0;
+    virtual maps::Point getPoiPixelOffset(const std::string& poiID, const std::string& layerID,
+                                          const std::string& viewName) = 0;
+    virtual void setPoiRank(std::int64_t rank, const std::string& poiID, const std::string& layerID,
+                            std::int64_t layerType, const std::string& viewName) = 0;
+    virtual std::int64_t getPoiRank(const std::string& poiID, const std::string& layerID,
+                                    std::int64_t layerType, const std::string& viewName) = 0;
+    virtual void setPoiClickable(bool clickable, const std::string& poiID,
+                                 const std::string& layerID, std::int64_t layerType,
+                                 const std::string& viewName) = 0;
+    virtual bool getPoiClickable(const std::string& poiID, const std::string& layerID,
+                                 std::int64_t layerType, const std::string& viewName) = 0;
+    virtual std::optional<maps::MapPoint> getPoiPosition(const std::string& poiID,
+                                                         const std::string& layerID,
+                                                         const std::string& viewName) = 0;
+    /// In radians.
+    virtual double getPoiOrientation(const std::string& poiID, const std::string& layerID,
+                                     const std::string& viewName) = 0;
+    virtual bool getPoiIsShow(const std::string& poiID, const std::string& layerID,
+                              std::int64_t layerType, const std::string& viewName) = 0;
+
+    // Badges: a POI's own, which are shown when added, and its style's.
+
+    virtual void addBadges(const std::vector<maps::PoiBadge>& badges, const std::string& poiID,
+                           const std::string& layerID, std::int64_t layerType,
+                           const std::string& viewName) = 0;
+    virtual void showBadges(const std::vector<std::string>& badgeIDs, const std::string& poiID,
+                            const std::string& layerID, std::int64_t layerType,
+                            const std::string& viewName) = 0;
+    virtual void hideBadges(const std::vector<std::string>& badgeIDs, const std::string& poiID,
+                            const std::string& layerID, std::int64_t layerType,
+                            const std::string& viewName) = 0;
+    virtual void removeBadges(const std::vector<std::string>& badgeIDs, const std::string& poiID,
+                              const std::string& layerID, std::int64_t layerType,
+                              const std::string& viewName) = 0;
+    virtual void clearBadges(const std::string& poiID, const std::string& layerID,
+                             std::int64_t layerType, const std::string& viewName) = 0;
+    virtual void showStyleBadges(const std::string& poiID, const std::string& layerID,
+                                 std::int64_t layerType, const std::string& badgeID,
+                                 const std::string& viewName) = 0;
+    virtual void hideStyleBadges(const std::string& poiID, const std::string& layerID,
+                                 std::int64_t layerType, const std::string& badgeID,
+                                 const std::string& viewName) = 0;
+    virtual void showAllStyleBadges(const std::string& poiID, const std::string& layerID,
+                                    std::int64_t layerType, const std::string& viewName) = 0;
+    virtual void hideAllStyleBadges(const std::string& poiID, const std::string& layerID,
+                                    std::int64_t layerType, const std::string& viewName) = 0;
+};
+
+}  // namespace orvex::bridge

@@ -1,0 +1,261 @@
+#include <gmock/gmock.h>
+
+#include "app/api/label/Badge.h"
+#include "app/api/label/PointLabel.h"
+#include "app/api/label/component/IPointLabelComponents.h"
+#include "geometry/label/IIcon.h"
+#include "geometry/label/ILabel.h"
+#include "geometry/label/ILabelManager.h"
+#include "geometry/label/ITransform.h"
+#include "geometry/label/badge/IBadge.h"
+#include "geometry/style/ILabelStyleManager.h"
+#include "image/ImageData.h"
+#include "support/engine_api/LabelRig.h"
+
+namespace orvex::app::api::label {
+namespace {
+
+using test::LabelRig;
+using ::testing::ElementsAre;
+
+using HostLabels = LabelRig;
+
+TEST_F(HostLabels, LayersShareOneSpaceOfIdsAndAnUnknownIdFindsALayerThatIsNeverPlaced) {
+    EXPECT_EQ(labels->addGroup({.id = "pois", .zOrder = 3}), group);
+    EXPECT_EQ(log.count("A group with the same ID( pois ) already exists."), 1u);
+    EXPECT_EQ(group->getZOrder(), 10001) << "the first layer keeps its settings";
+
+    const auto stray = labels->getGroup("nowhere");
+    ASSERT_NE(stray, nullptr);
+    const auto label = stray->addLabel(poi("lost", addStyle("s", {entry(0, 8)})), {});
+    label->show();
+    engine.finishProcessing();
+    engine.frame();
+    EXPECT_FALSE(offered(label));
+
+    labels->removeGroup("pois");
+    const auto again = labels->addGroup({.id = "pois"});
+    EXPECT_NE(again, group);
+    EXPECT_EQ(log.count("already exists"), 1u);
+}
+
+TEST_F(HostLabels, AStyleFollowsItsLevelsInTheirOrderAndAnEmptyOneMakesNoLook) {
+    const auto plain = addStyle("plain", {entry(0, 8)});
+    const auto levels = addStyle("levels", {entry(12, 30), entry(5, 20)});
+    const auto empty = addStyle("empty", {});
+    ASSERT_NE(plain->getStyle(), nullptr);
+    EXPECT_EQ(plain->getStyle()->getIndices().size(), 1u);
+    EXPECT_EQ(addStyle("plain", {entry(3, 40)}), plain) << "an id keeps its first style";
+
+    const auto side = [&](int level) {
+        return levels->getData(level).icon.symbol->getSize().width;
+    };
+    EXPECT_EQ(levels->getDatas().styles.front().level, 5);
+    EXPECT_EQ(side(3), 20u);
+    EXPECT_EQ(side(11), 20u);
+    EXPECT_EQ(side(12), 30u);
+    EXPECT_EQ(side(40), 30u);
+    EXPECT_EQ(empty->getStyle(), nullptr);
+    EXPECT_EQ(empty->getData(7).padding, 0.0f);
+}
+
+TEST_F(HostLabels, StylesConvertTheHostsValuesSafely) {
+    style::PointLabelUnitStyleData unit;
+    unit.icon.transition = {7, 2};
+    unit.text.textLineStyles.push_back({.charSpace = -1.0f, .lineSpace = 0.5f});
+    unit.displayScaled = false;
+    const auto look = unit.toGeometryData(2.0f);
+    EXPECT_EQ(look.icon.transition.entrance, geometry::style::TransitionType::None);
+    EXPECT_EQ(look.icon.transition.exit, geometry::style::TransitionType::Scale);
+    EXPECT_EQ(look.text.formats.at(0).characterSpace, 0u);
+    EXPECT_EQ(look.text.formats.at(0).lineSpace, 1.0f);
+    EXPECT_THAT(look.text.layouts, ElementsAre(geometry::style::LayoutType::Bottom));
+    EXPECT_EQ(look.scale, 0.5f);
+
+    const struct {
+        std::int32_t type;
+        geometry::label::TransformType placed;
+        geometry::label::OrientationMethod method;
+    } transforms[] = {
+        {0, geometry::label::TransformType::SR, geometry::label::OrientationMethod::FollowCamera},
+        {2, geometry::label::TransformType::SR, geometry::label::OrientationMethod::Upright},
+        {3, geometry::label::TransformType::SR, geometry::label::OrientationMethod::FollowCamera},
+        {4, geometry::label::TransformType::None, geometry::label::OrientationMethod::Plain},
+        {99, geometry::label::TransformType::SR, geometry::label::OrientationMethod::FollowCamera},
+    };
+    for (const auto& t : transforms) {
+        const auto info = TransformData{t.type}.toGeometryData().info;
+        EXPECT_EQ(info.type, t.placed) << t.type;
+        EXPECT_EQ(info.orientation, t.method) << t.type;
+    }
+
+    InternalPointLabelData record(poi("p", nullptr, {"a", "b"}), "layer");
+    EXPECT_EQ(record.toGeometryData().data.name, "a b");
+    EXPECT_EQ(record.toGeometryData().data.layerName, "layer");
+    record.texts.lines = {{""}};
+    EXPECT_EQ(record.toGeometryData().data.name, "");
+}
+
+TEST_F(HostLabels, ABatchBuildsEachNewIdOnceAndCompletesOnce) {
+    const auto style = addStyle("s", {entry(0, 8)});
+    int completions = 0;
+    const auto added = group->addLabels({poi("a", style), poi("b", style), poi("a", style)},
+                                        [&] { ++completions; });
+    ASSERT_EQ(added.size(), 3u);
+    EXPECT_EQ(added[0], added[2]);
+    EXPECT_EQ(log.count("A point label with the same ID( a ) already exists."), 1u);
+    EXPECT_EQ(completions, 0) << "a build completes in a later frame";
+    engine.finishProcessing();
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(added[0]->isEnable());
+    EXPECT_TRUE(added[1]->isEnable());
+
+    int duplicates = 0;
+    EXPECT_EQ(group->addLabel(poi("b", style), [&] { ++duplicates; }), added[1]);
+    group->addLabels({}, [&] { ++completions; });
+    engine.finishProcessing();
+    EXPECT_EQ(duplicates, 0);
+    EXPECT_EQ(completions, 2) << "an empty batch completes too";
+}
+
+TEST_F(HostLabels, ALabelStartsHiddenAndIsPlacedFromItsStylesFirstLevel) {
+    const auto label = group->addLabel(poi("p", addStyle("s", {entry(5, 20), entry(12, 30)})), {});
+    engine.finishProcessing();
+    atLevel(8);
+    EXPECT_FALSE(offered(label)) << "hidden";
+    label->show();
+    atLevel(4);
+    EXPECT_FALSE(offered(label)) << "below its first level";
+    atLevel(8);
+    ASSERT_TRUE(offered(label));
+    EXPECT_EQ(placed(label)->getIcon()->getImage()->getSize().width, 20u);
+    atLevel(13);
+    EXPECT_EQ(placed(label)->getIcon()->getImage()->getSize().width, 30u);
+}
+
+TEST_F(HostLabels, AChangeOfTextAndOneOfStyleInOneFrameBothHoldAndKeepWhatWasSet) {
+    const auto first = addStyle("first", {entry(0, 8)});
+    auto second = entry(0, 16);
+    second.unit.icon.badges.push_back({.id = "star", .image = square(4, 4)});
+    const auto label = group->addLabel(poi("p", first, {"old"}), {});
+    label->setScale({2.0f, 2.0f});
+    label->setAlpha(0.5f);
+    engine.finishProcessing();
+
+    label->changeTextAndStyle({{{"new"}}}, first, false);
+    label->changeStyle(addStyle("second", {second}), false);
+    label->showAllStyleBadge();
+    engine.finishProcessing();
+
+    EXPECT_EQ(label->getLabelData().texts.lines.at(0).text, "new");
+    EXPECT_EQ(label->getLabelData().style->getId(), "second");
+    const auto placement = placed(label);
+    EXPECT_EQ(placement->getIcon()->getImage()->getSize().width, 16u);
+    EXPECT_EQ(placement->getIcon()->getTransformData().scale, math::Vector2f(2.0f, 2.0f));
+    EXPECT_EQ(placement->getIcon()->getAlpha(), 0.5f);
+    const auto& badges =
+        std::static_pointer_cast<PointLabel>(label)->getComponents()->getBadgeTable();
+    ASSERT_EQ(badges.size(), 1u);
+    EXPECT_TRUE(badges.begin()->second->isShow()) << "asked while the change was under way";
+}
+
+TEST_F(HostLabels, ABadgeSitsOnItsOffsetOfTheIconByItsCentre) {
+    auto style = entry(0, 0);
+    style.unit.icon.symbol = square(40, 30);
+    style.unit.icon.anchorPoint = {0.5f, 1.0f};
+    const auto label = group->addLabel(poi("p", addStyle("s", {style})), {});
+    const auto badge =
+        label->addBadge({.id = "b", .image = square(10, 10), .offset = {1.0f, 0.0f}});
+    EXPECT_EQ(label->addBadge({.id = "b"}), badge) << "an id keeps its badge";
+    badge->show();
+    engine.finishProcessing();
+
+    const auto& icon = *placed(label)->getIcon();
+    ASSERT_EQ(icon.getDecorations().size(), 1u);
+    auto& attached = *icon.getDecorations().front();
+    ASSERT_TRUE(attached.makeBound({0.0f, 0.0f}, 1.0f));
+    // From the anchor, the middle of the bottom edge, the top right corner is 20 across, 30 up.
+    EXPECT_EQ(attached.getOffset(), math::Vector2f(20.0f, -30.0f));
+
+    badge->hide();
+    EXPECT_TRUE(icon.getDecorations().empty());
+    label->removeBadge("b");
+    EXPECT_EQ(label->getBadge("b"), Badge::GetNullBadge());
+    const auto& null = label->getBadge("x");
+    null->show();
+    null->setOffset({3.0f, 3.0f});
+    EXPECT_FALSE(null->isShow()) << "the null badge keeps nothing";
+    const auto bare = label->addBadge({.id = "bare"});
+    bare->show();
+    bare->setOffset({1.0f, 1.0f});
+}
+
+TEST_F(HostLabels, AnUnknownIdFindsALabelThatTakesNothing) {
+    const auto none = group->getLabel("nobody");
+    none->show();
+    none->setScore(7);
+    none->setClickable(true);
+    EXPECT_FALSE(none->isShow());
+    EXPECT_EQ(none->getScore(), 0);
+    EXPECT_FALSE(none->getClickable());
+    EXPECT_TRUE(none->isPlaceholder());
+    EXPECT_EQ(group->getLabel("other"), none);
+}
+
+TEST_F(HostLabels, RemovalsAndClearsDuringABuildLeaveNoCompletionOrLabelBehind) {
+    const auto style = addStyle("s", {entry(0, 8)});
+    int completions = 0;
+    const auto removed = group->addLabel(poi("a", style), [&] { ++completions; });
+    int removals = 0;
+    group->removeLabel("a", [&] { ++removals; });
+    group->removeLabel("never", [&] { ++removals; });
+    EXPECT_EQ(removals, 2) << "at once, found or not";
+    const auto again = group->addLabel(poi("a", style), [&] { ++completions; });
+    engine.finishProcessing();
+    EXPECT_EQ(completions, 2);
+    EXPECT_FALSE(removed->isEnable());
+    EXPECT_TRUE(again->isEnable());
+
+    group->addLabel(poi("c", style), [&] { ++completions; });
+    group->clearAllLabels();
+    engine.finishProcessing();
+    EXPECT_EQ(completions, 2) << "a cleared build never completes";
+    EXPECT_TRUE(group->getLabel("a")->isPlaceholder());
+}
+
+TEST_F(HostLabels, ALabelRemovedAndItsLayerHiddenInOneFrameLeaveNothingDangling) {
+    const auto style = addStyle("s", {entry(0, 8)});
+    const auto label = group->addLabel(poi("a", style, {"name"}), {});
+    group->addLabel(poi("b", style), {})->show();
+    label->show();
+    engine.finishProcessing();
+    engine.frame();
+    engine.frame();
+    group->removeLabel("a", {});
+    group->setVisible(false);
+    engine.frame();
+    group->setVisible(true);
+    label->changeStyle(style, true);
+    label->show();
+    EXPECT_EQ(label->getGroupId(), "") << "a released label forgets its layer";
+    engine.frame();
+    engine.frame();
+}
+
+TEST_F(HostLabels, AManagerReleasedWithBuildsUnderWayLeavesNoneRunning) {
+    const auto style = addStyle("s", {entry(0, 8)});
+    std::vector<PointLabelData> many;
+    for (int i = 0; i < 200; ++i) {
+        many.push_back(poi(std::to_string(i), style, {"text"}));
+    }
+    int completions = 0;
+    group->addLabels(many, [&] { ++completions; });
+    labels->getGroup("unknown")->addLabel(poi("z", style), [&] { ++completions; });
+    labels->release();
+    EXPECT_EQ(labels->getGroup("pois"), nullptr);
+    engine.finishProcessing();
+    EXPECT_EQ(completions, 0);
+}
+
+}  // namespace
+}  // namespace orvex::app::api::label

@@ -1,0 +1,122 @@
+#include "app/config/WayscapeViewManager.h"
+
+#include <gmock/gmock.h>
+
+#include <numbers>
+
+#include "app/IAppEngine.h"
+#include "app/IViewManager.h"
+#include "content/AsyncContentManager.h"
+#include "math/coords/GeoCoords2.h"
+#include "panorama/app/api/DepthMapManager.h"
+#include "panorama/app/api/PanoramaViewInfoManager.h"
+#include "panorama/app/api/WayscapeSceneManager.h"
+#include "panorama/scene/terrain/PanoramaSphereTerrain.h"
+#include "scene/ISceneManager.h"
+#include "service/panorama/PanoramaPictures.h"
+#include "support/base/WaitUntil.h"
+#include "support/config/TownView.h"
+
+namespace orvex::app::config {
+namespace {
+
+using api::PanoramaViewInfoManager;
+using api::WayscapeLookAt;
+using api::WayscapeSceneManager;
+using view::RenderViewEventType;
+
+constexpr double kPi = std::numbers::pi;
+
+/// A panorama view of the town's service, as a host would make it.
+class WayscapeView : public testing::Test {
+protected:
+    WayscapeView() {
+        api::ViewCreateData data;
+        data.name = "wayscape";
+        data.viewport = {0, 0, 160, 120};
+        data.viewInfoChanged = data.viewInfoFailed =
+            std::make_shared<base::event::EventDelegate>([this](const base::event::Event& event) {
+                outcomes.push_back(static_cast<RenderViewEventType>(event.type));
+            });
+        view = PanoramaViewInfoManager::CreatePanoramaView(town.engine.get(), data);
+    }
+
+    math::Vector3d placeOf(const std::string& id) const {
+        const service::Panorama& panorama = *town.service().panoramas().find(id);
+        math::coords::GeoCoords2 place;
+        place.from5181({panorama.place.x, panorama.place.y});
+        const math::Vector2d world = place.to3857();
+        return {world.x, world.y, 0};
+    }
+
+    /// Runs frames until nothing loads, and returns the picture.
+    test::Picture settle() {
+        const auto& contents =
+            dynamic_cast<const content::AsyncContentManager&>(*view->getContentManager());
+        int quiet = 0;
+        EXPECT_TRUE(test::waitUntil([&] {
+            town.engine.frame(contents.isIdle() ? test::kFrameTime : std::chrono::milliseconds(0));
+            quiet = contents.isIdle() ? quiet + 1 : 0;
+            return quiet >= 3;
+        }));
+        return town.engine.surface().picture();
+    }
+
+    test::TownView town{{.width = 160, .height = 120, .panoramaTileSide = 64}};
+    std::vector<RenderViewEventType> outcomes;
+    std::shared_ptr<view::IRenderView> view;
+};
+
+TEST_F(WayscapeView, IsConfiguredByTheServicesDocument) {
+    ASSERT_THAT(outcomes, testing::ElementsAre(RenderViewEventType::ViewInfoChanged));
+    EXPECT_EQ(town.countRequests("/v1/view/ZELv2/orvexmap/orvex_wayscape"), 1);
+    const auto manager = town.engine->getViewManager(*view);
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(manager->getType(), ViewType::Wayscape);
+    EXPECT_TRUE(manager->getState());
+    EXPECT_TRUE(manager->getOverlayIds().empty());
+    EXPECT_NE(dynamic_cast<scene::terrain::PanoramaSphereTerrain*>(
+                  view->getSceneManager()->getTerrain().get()),
+              nullptr);
+    for (const char* id : {"preview", "tile"}) {
+        EXPECT_TRUE(view->getSceneManager()->getLayer(id)) << id;
+    }
+    EXPECT_TRUE(WayscapeSceneManager::Get(town.engine.get(), view.get()));
+    EXPECT_TRUE(api::DepthMapManager::Get(town.engine.get(), view.get()));
+    EXPECT_EQ(PanoramaViewInfoManager::Get(town.engine.get(), view.get())->getMaxLevel(), 2);
+}
+
+TEST_F(WayscapeView, ShowsTheStreetThatTheCameraIsTurnedTo) {
+    const auto scenes = WayscapeSceneManager::Get(town.engine.get(), view.get());
+    // Looking east, whatever the bearing of each picture's left edge.
+    for (const std::string id : {"101", "102", "103"}) {
+        scenes->requestWayscape(id, placeOf(id),
+                                {.lookAtType = WayscapeLookAt::PanTilt, .pan = float(kPi / 2)});
+        const test::Picture picture = settle();
+        const image::Color centre = picture.at(picture.width() / 2, picture.height() / 2);
+        const int shade = town.service().panoramas().find(id)->shade;
+        // Red is the bearing: 90 degrees is a quarter of 255. A tile of level 1 is drawn.
+        EXPECT_NEAR(centre.getRed(), 255 / 4, 6) << id;
+        EXPECT_NEAR(centre.getGreen(), shade, 6) << id;
+        EXPECT_NEAR(centre.getBlue(), service::PanoramaPictures::BlueOfLevel(1), 8) << id;
+    }
+    EXPECT_EQ(town.countRequests("_HD1"), 0) << "not at a field of view of 70 degrees";
+}
+
+TEST_F(WayscapeView, AKindOfPanoramaThatIsNotServedFailsAtOnce) {
+    api::ViewCreateData data;
+    data.name = "other";
+    data.viewport = {0, 0, 10, 10};
+    data.panoramaKind = api::ViewCreateData::PanoramaKind::Other;
+    std::vector<RenderViewEventType> failed;
+    data.viewInfoFailed =
+        std::make_shared<base::event::EventDelegate>([&](const base::event::Event& event) {
+            failed.push_back(static_cast<RenderViewEventType>(event.type));
+        });
+    const auto other = PanoramaViewInfoManager::CreatePanoramaView(town.engine.get(), data);
+    EXPECT_THAT(failed, testing::ElementsAre(RenderViewEventType::ViewInfoFailed));
+    EXPECT_EQ(town.engine->getViewManager(*other), nullptr);
+}
+
+}  // namespace
+}  // namespace orvex::app::config

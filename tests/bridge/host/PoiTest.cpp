@@ -1,0 +1,222 @@
+#include <algorithm>
+
+#include "support/base/LogCapture.h"
+#include "support/host/Lakeside.h"
+#include "support/platform/Pixels.h"
+
+namespace orvex::test {
+namespace {
+
+using maps::LabelLayer;
+using maps::OrvexMap;
+using maps::Poi;
+using testing::ElementsAre;
+using Texts = std::vector<std::string>;
+
+constexpr std::uint32_t kRed = 0xFF0000FF;
+/// The icon of 40 x 30 pixels, on a screen of scale 1: half the size at which styles are written.
+constexpr int kIconPixels = 20 * 15;
+
+maps::ImagePtr solid(std::uint32_t width, std::uint32_t height, std::uint32_t rgba) {
+    std::vector<std::uint8_t> pixels;
+    for (std::uint32_t i = 0; i < width * height; ++i) {
+        for (const int shift : {24, 16, 8, 0}) {
+            pixels.push_back(static_cast<std::uint8_t>(rgba >> shift));
+        }
+    }
+    return maps::Image::FromPixels(width, height, std::move(pixels));
+}
+
+/// A red icon of 40 x 30 pixels with dark text below, fading in and out.
+maps::PerLevelPoiStyle redIcon(std::int64_t level = 0, std::uint32_t width = 40) {
+    maps::PoiTextStyle text{.textLineStyles = {{}}};
+    return {.iconStyle = {.symbol = solid(width, 30, kRed)}, .textStyle = text, .level = level};
+}
+
+struct Diary : maps::OrvexMapEventDelegate {
+    void poiDidTappedWithOrvexMap(OrvexMap&, const std::string& layerID, const std::string& poiID,
+                                  const maps::MapPoint&) override {
+        entries.push_back("delegate " + layerID + "/" + poiID);
+    }
+    Texts entries;
+};
+
+class HostedPois : public testing::Test {
+protected:
+    HostedPois() {
+        host.start();
+        map = addMap(host, kPark, 15);
+        map->setEventDelegate(diary);
+        labels = map->getLabelManager();
+        labels->addPoiStyle({.styleID = "red", .styles = {redIcon()}});
+        layer = labels->addLabelLayer({.layerID = "shops", .zOrder = 5});
+    }
+
+    /// How many pixels of the window are red.
+    int countRed() {
+        host.settle();
+        const auto picture = world.window.snapshot();
+        int count = 0;
+        for (std::uint32_t y = 0; y < picture->height(); ++y) {
+            for (std::uint32_t x = 0; x < picture->width(); ++x) {
+                count += pixelAt(*picture, x, y) == kRed;
+            }
+        }
+        return count;
+    }
+
+    maps::PoiOptions shop(const std::string& id) const {
+        maps::PoiOptions options{.styleID = "red", .itemID = id, .clickable = true};
+        options.addText({"Corner shop"});
+        options.addText({"open late"});
+        return options;
+    }
+
+    LogCapture log;
+    Lakeside world;
+    TestHost host{world};
+    const std::shared_ptr<Diary> diary = std::make_shared<Diary>();
+    std::shared_ptr<OrvexMap> map;
+    std::shared_ptr<maps::LabelManager> labels;
+    std::shared_ptr<LabelLayer> layer;
+};
+
+TEST_F(HostedPois, APoiAppearsWhenShownAnswersTapsAndFadesWhenHidden) {
+    int built = 0;
+    const auto poi = layer->addPoi(
+        shop("corner"), kPark, [&](const std::shared_ptr<Poi>& made) { built += made != nullptr; });
+    EXPECT_EQ(countRed(), 0) << "a POI starts hidden";
+    EXPECT_EQ(built, 1);
+    poi->show();
+    EXPECT_EQ(countRed(), kIconPixels);
+    EXPECT_EQ(world.colorAt({200, 150}), kRed);
+    EXPECT_TRUE(poi->isShow());
+
+    Texts heard;
+    map->addPoisTappedEventHandler(diary, [&](const maps::PoisInteractionEventParam& tap) {
+        heard.push_back("map " + tap.layerID + "/" + tap.poiID);
+    });
+    poi->addPoiTappedEventHandler(diary, [&](const maps::PoiInteractionEventParam& tap) {
+        heard.push_back(std::string("poi ") + (tap.poiItem == poi ? "itself" : "another"));
+    });
+    world.tap({200, 150});
+    EXPECT_THAT(heard, ElementsAre("map shops/corner", "poi itself"));
+    EXPECT_THAT(diary->entries, ElementsAre("delegate shops/corner"));
+
+    poi->hide();
+    world.frame();
+    world.frame();
+    const int fading = countRed();
+    EXPECT_EQ(fading, 0);
+    EXPECT_FALSE(poi->isShow());
+}
+
+TEST_F(HostedPois, ASecondPoiOfOneIdIsRefusedAtOnce) {
+    const auto first = layer->addPoi(shop("a"), kPark);
+    int calls = 0;
+    std::shared_ptr<Poi> given = first;
+    EXPECT_EQ(layer->addPoi(shop("a"), kLake,
+                            [&](const std::shared_ptr<Poi>& poi) {
+                                ++calls;
+                                given = poi;
+                            }),
+              nullptr);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(given, nullptr);
+    EXPECT_EQ(log.count("Poi ID already exists."), 1u);
+    EXPECT_EQ(layer->getPoi("a"), first);
+    first->show();
+    EXPECT_EQ(countRed(), kIconPixels) << "the first stays where it was";
+}
+
+TEST_F(HostedPois, ABatchWhoseListsDifferInLengthMakesNothing) {
+    int calls = 0;
+    bool none = false;
+    const auto made = layer->addPois(std::vector{shop("x"), shop("y")}, std::vector{kPark},
+                                     [&](const auto& pois) {
+                                         ++calls;
+                                         none = !pois.has_value();
+                                     });
+    EXPECT_FALSE(made.has_value());
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(none);
+    EXPECT_EQ(layer->getPoi("x"), nullptr);
+
+    const auto batch = layer->addPois(shop("ignored"), std::vector{kPark, kPark});
+    ASSERT_EQ(batch.size(), 2u);
+    EXPECT_EQ(batch[0]->itemID(), "agpshops0");
+    EXPECT_EQ(batch[1]->itemID(), "agpshops1");
+}
+
+TEST_F(HostedPois, AnUnknownPoiReadsAsNothingWhateverWasSetOnIt) {
+    const auto poi = layer->addPoi(shop("gone"), kPark);
+    host.settle();
+    layer->removePoi("gone");
+    poi->show();
+    poi->setRank(7);
+    poi->setClickable(true);
+    host.settle();
+    EXPECT_FALSE(poi->isShow());
+    EXPECT_EQ(poi->rank(), 0);
+    EXPECT_FALSE(poi->clickable());
+    EXPECT_FALSE(poi->position().has_value());
+
+    const auto other = layer->addPoi(shop("here"), kPark);
+    other->setRank(3);
+    host.settle();
+    EXPECT_EQ(other->rank(), 3);
+    EXPECT_THAT(other->position(), testing::Optional(IsAt(kPark, 1e-6)));
+}
+
+TEST_F(HostedPois, ShowingWithAMoveBringsAPoiIntoViewAndCallsBackOnce) {
+    // A little east of the window's right edge.
+    const maps::MapPoint beyond{kPark.wgsCoord().longitude + 0.02, 37.5};
+    const auto poi = layer->addPoi(shop("far"), beyond);
+    host.settle();
+    int arrived = 0;
+    poi->showWithAutoMove([&] { ++arrived; });
+    world.frame();
+    world.runFor(std::chrono::milliseconds(250));
+    EXPECT_EQ(arrived, 0) << "still moving";
+    world.runFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(arrived, 1);
+    EXPECT_EQ(countRed(), kIconPixels);
+    EXPECT_EQ(arrived, 1);
+
+    int lost = 0;
+    layer->removePoi("far");
+    const auto before = centreOf(*map);
+    poi->showWithAutoMove([&] { ++lost; });
+    host.settle();
+    EXPECT_EQ(lost, 1) << "a POI that the engine lacks moves nothing, but still calls back";
+    EXPECT_THAT(centreOf(*map), IsAt(before, 1e-9));
+}
+
+TEST_F(HostedPois, ATapHandlerMayRemoveThePoisLayer) {
+    const auto poi = layer->addPoi(shop("corner"), kPark);
+    poi->show();
+    host.settle();
+    int taps = 0;
+    poi->addPoiTappedEventHandler(diary, [&](const maps::PoiInteractionEventParam&) {
+        ++taps;
+        labels->removeLabelLayer("shops");
+    });
+    world.tap({200, 150});
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(countRed(), 0);
+}
+
+TEST_F(HostedPois, AMapRemovedWithBuildsUnderWayLeavesThemBehind) {
+    std::vector<maps::MapPoint> places(500, kPark);
+    int calls = 0;
+    layer->addPois(shop("many"), places, [&](const auto&) { ++calls; });
+    world.frame();
+    host.controller.removeView(map->viewName());
+    map.reset();
+    labels.reset();
+    host.settle();
+    EXPECT_EQ(calls, 0);
+}
+
+}  // namespace
+}  // namespace orvex::test

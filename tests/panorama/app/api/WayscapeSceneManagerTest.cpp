@@ -1,0 +1,249 @@
+#include "panorama/app/api/WayscapeSceneManager.h"
+
+#include <gmock/gmock.h>
+
+#include <numbers>
+
+#include "app/event/IAppEventManager.h"
+#include "app/event/PanoramaEvent.h"
+#include "math/algebra/Quaternion.h"
+#include "panorama/app/api/DepthMapManager.h"
+#include "panorama/content/data/WayscapeResult.h"
+#include "panorama/scene/layer/PanoramaSphereLayers.h"
+#include "panorama/scene/panorama/PanoramaInfo.h"
+#include "panorama/scene/panorama/PanoramaSphere.h"
+#include "panorama/scene/terrain/PanoramaSphereTerrain.h"
+#include "scene/ISceneManager.h"
+#include "scene/node/camera/ICamera.h"
+#include "scene/node/shape/IShape.h"
+#include "support/base/LogCapture.h"
+#include "support/panorama/PanoramaStage.h"
+
+namespace orvex::app::api {
+namespace {
+
+using testing::ElementsAre;
+using Events = std::vector<std::pair<int, int>>;
+
+constexpr double kPi = std::numbers::pi;
+
+/// Metres east and north of a panorama of the service.
+math::Vector3d near(const test::PanoramaStage& stage, const std::string& id, double east,
+                    double north = 0) {
+    const service::Panorama& panorama = *stage.service.panoramas().find(id);
+    return test::PanoramaStage::fromGrid(panorama.place.x + east, panorama.place.y + north);
+}
+
+/// Where the camera looks, as a unit vector.
+math::Vector3d lookOf(const test::PanoramaStage& stage) {
+    const auto& camera = *stage.view->getSceneManager()->getCamera();
+    return camera.getAbsoluteOrientation() * math::Vector3d(0, 0, -1);
+}
+
+TEST(WayscapeScene, ARequestByPositionSearchesAndShowsTheNearestPanorama) {
+    test::PanoramaStage stage;
+    stage.scenes->requestWayscape("", near(stage, "101", 3), {});
+    stage.settle();
+    EXPECT_THAT(stage.events, ElementsAre(std::pair(0, 0), std::pair(2, 0), std::pair(2, 4)));
+    EXPECT_EQ(stage.terrain->getPanoramaId(), "101");
+    EXPECT_EQ(stage.countRequests("search/?&PX="), 1);
+    EXPECT_EQ(stage.countRequests("RAD=100&PAGE_SIZE=1&INPUT=wtm&SERVICE=app"), 1);
+    EXPECT_EQ(stage.countRequests("info/101?PX="), 1);
+    EXPECT_EQ(stage.countRequests("/images/2021/07/P101.jpg"), 1);
+    EXPECT_EQ(stage.countRequests("/images/2021/07/P101/P101_"), 32);
+    EXPECT_EQ(stage.countRequests("/images/2021/07/P101_W.png"), 1);
+    EXPECT_TRUE(stage.depthMaps->hasDepthmap("101"));
+
+    const auto& result = *stage.scenes->getResultData();
+    EXPECT_EQ(result.getDate(), "2021.07");
+    ASSERT_EQ(result.getPastStreets().size(), 2u);
+    EXPECT_EQ(result.getPastStreets()[0]->getPanoId(), "92") << "newest first";
+    const math::Vector3d place = stage.placeOf("101");
+    EXPECT_LT((stage.view->getSceneManager()->getCamera()->getAbsolutePosition() - place).length(),
+              1e-6);
+    for (const auto& [key, shape] : stage.tiles->getContentTiles()) {
+        EXPECT_LT((shape->getAbsolutePosition() - place).length(), 1e-6);
+    }
+    EXPECT_EQ(stage.masks->getShapes().size(), 16u);
+}
+
+TEST(WayscapeScene, TheLookAtTurnsTheCameraAtTheEndOfTheMove) {
+    const struct {
+        WayscapeLookAt lookAt;
+        math::Vector3d direction;
+    } cases[] = {
+        {{.lookAtType = WayscapeLookAt::PanTilt, .pan = float(kPi / 2)}, {1, 0, 0}},
+        {{.lookAtType = WayscapeLookAt::PanTilt, .pan = 0}, {0, 1, 0}},
+        // The camera's tilt counts downwards.
+        {{.lookAtType = WayscapeLookAt::PanTilt, .pan = float(kPi), .tilt = float(kPi / 4)},
+         {0, -std::sqrt(0.5), -std::sqrt(0.5)}},
+    };
+    for (const auto& c : cases) {
+        test::PanoramaStage stage;
+        stage.scenes->requestWayscape("102", stage.placeOf("102"), c.lookAt);
+        stage.settle();
+        const math::Vector3d look = lookOf(stage);
+        EXPECT_LT((look - c.direction).length(), 1e-5)
+            << look.x << ", " << look.y << ", " << look.z;
+    }
+    test::PanoramaStage stage;
+    WayscapeLookAt east{.lookAtType = WayscapeLookAt::Position};
+    east.position = near(stage, "103", 50);
+    stage.scenes->requestWayscape("103", stage.placeOf("103"), east);
+    stage.settle();
+    EXPECT_LT((lookOf(stage) - math::Vector3d(1, 0, 0)).length(), 1e-3);
+
+    // A look-at is applied once: a later move keeps the camera's turn.
+    stage.scenes->moveTo(1);
+    stage.settle();
+    EXPECT_LT((lookOf(stage) - math::Vector3d(1, 0, 0)).length(), 1e-3);
+}
+
+TEST(WayscapeScene, NothingNearbyTakesOneSearchOverTheLargerArea) {
+    const struct {
+        double metresAway;
+        Events events;
+        int wideSearches;
+    } cases[] = {
+        {200, {{0, 0}, {2, 0}, {2, 4}}, 1},
+        {1000, {{0, 2}}, 1},
+    };
+    for (const auto& c : cases) {
+        test::PanoramaStage stage;
+        for (int round = 0; round < 2; ++round) {
+            stage.events.clear();
+            if (round == 1 && c.events.size() > 1) {
+                stage.scenes->requestWayscape("", stage.placeOf("103"), {});
+                stage.settle();
+                stage.events.clear();
+            }
+            stage.scenes->requestWayscape("", near(stage, "101", -c.metresAway), {});
+            stage.settle();
+            EXPECT_EQ(stage.events, c.events) << c.metresAway << " m, round " << round;
+        }
+        // The second time the answers come from the memory cache, and tell the same.
+        EXPECT_EQ(stage.countRequests("RAD=400"), c.wideSearches) << c.metresAway;
+    }
+}
+
+TEST(WayscapeScene, AnUnknownIdFallsBackToTheNearestPanorama) {
+    test::PanoramaStage stage;
+    stage.scenes->requestWayscape("a/b?c", stage.placeOf("102"), {});
+    stage.settle();
+    EXPECT_EQ(stage.countRequests("info/a%2Fb%3Fc?PX="), 1);
+    EXPECT_THAT(stage.events, ElementsAre(std::pair(0, 0), std::pair(2, 0), std::pair(2, 4)));
+    EXPECT_EQ(stage.terrain->getPanoramaId(), "102");
+}
+
+TEST(WayscapeScene, MovesToThePastsOfTheShownPanorama) {
+    test::PanoramaStage stage;
+    stage.scenes->moveTo(0);
+    EXPECT_THAT(stage.events, ElementsAre(std::pair(2, 2))) << "nothing shown yet";
+    stage.scenes->requestWayscape("101", stage.placeOf("101"), {});
+    stage.settle();
+    stage.events.clear();
+
+    stage.scenes->moveTo(1);
+    stage.settle();
+    EXPECT_THAT(stage.events, ElementsAre(std::pair(2, 1), std::pair(2, 4)));
+    EXPECT_EQ(stage.terrain->getPanoramaId(), "92");
+    EXPECT_EQ(stage.countRequests("/images/2020/11/P92/P92_"), 32);
+    EXPECT_EQ(stage.countRequests("P92_W.png"), 0) << "past panoramas have no depth map";
+    EXPECT_NEAR(stage.terrain->getPanoramaSphere()->getNorthAngle("92"), (360 - 300) * kPi / 180,
+                1e-5);
+
+    stage.events.clear();
+    stage.scenes->moveTo(3);
+    stage.scenes->moveTo(1);
+    EXPECT_THAT(stage.events, ElementsAre(std::pair(2, 2), std::pair(2, 3)));
+    stage.events.clear();
+    stage.scenes->moveTo(0);
+    stage.scenes->moveTo(0);
+    EXPECT_THAT(stage.events, ElementsAre(std::pair(2, 3))) << "a move runs";
+    stage.settle();
+    EXPECT_EQ(stage.terrain->getPanoramaId(), "101");
+}
+
+TEST(WayscapeScene, WithoutItsPreviewAMoveEndsAfterSixSeconds) {
+    test::PanoramaStage stage;
+    stage.service.server().setFault(
+        stage.service.panoramaAddress().substr(stage.service.server().baseAddress().size()) +
+            "/images/2021/07/P103.jpg",
+        {.hold = true});
+    stage.scenes->requestWayscape("103", stage.placeOf("103"), {});
+    ASSERT_TRUE(stage.engine.runUntil([&] { return stage.events.size() >= 2; }));
+    EXPECT_THAT(stage.events, ElementsAre(std::pair(0, 0), std::pair(2, 0)));
+    const test::LogCapture log;
+    stage.scenes->requestWayscape("101", stage.placeOf("101"), {});
+    EXPECT_TRUE(log.contains("Wayscape is moving. The request is ignored."));
+    stage.engine.runFor(std::chrono::milliseconds(5800));
+    EXPECT_EQ(stage.events.size(), 2u);
+    stage.engine.runFor(std::chrono::milliseconds(400));
+    EXPECT_THAT(stage.events, ElementsAre(std::pair(0, 0), std::pair(2, 0), std::pair(2, 4)));
+    stage.service.server().clearFaults();
+}
+
+TEST(WayscapeScene, BadAnswersAreReportedAsSuch) {
+    const struct {
+        std::string body;
+        Events events;
+    } cases[] = {
+        {"{not json at all, but long enough}", {{0, 1}}},
+        {"x", {{0, 3}}},
+        {R"({"street_view": {"cnt": 1, "street": {"id": "0", "img_path": "/a/b"}}})", {{0, 2}}},
+    };
+    for (const auto& c : cases) {
+        test::PanoramaStage stage;
+        const std::string info =
+            stage.service.panoramaAddress().substr(stage.service.server().baseAddress().size()) +
+            "/info/";
+        stage.service.server().route(info, [body = c.body](const service::Request&) {
+            return service::Response{.body = body};
+        });
+        // Every search finds nothing, so the retry for an empty answer ends it.
+        stage.service.server().route(
+            info.substr(0, info.size() - 5) + "search/", [](const service::Request&) {
+                return service::Response{.body = R"({"street_view":{"cnt":0}, "padding": 0})"};
+            });
+        stage.scenes->requestWayscape("101", stage.placeOf("101"), {});
+        stage.settle();
+        EXPECT_EQ(stage.events, c.events) << c.body;
+    }
+}
+
+TEST(WayscapeScene, ASearchReportsItsListAsItsPayload) {
+    test::PanoramaStage stage;
+    int listed = -1;
+    const auto listening =
+        app::event::FindEventDispatcher(*stage.engine.get(), *stage.view,
+                                        app::event::AppEventCategory::Panorama)
+            ->subscribe(
+                app::event::PanoramaEventType::SearchResult,
+                [&](const base::event::Event&, const std::shared_ptr<base::object::IObject>& list) {
+                    const auto found =
+                        std::dynamic_pointer_cast<content::data::WayscapeRangeSearchResult>(list);
+                    listed = found ? found->getCount() : -2;
+                });
+    // The point is sent at 2.5 times its place on the grid.
+    const service::Panorama& first = *stage.service.panoramas().find("101");
+    stage.scenes->searchWayscape(
+        test::PanoramaStage::fromGrid(first.place.x / 2.5, first.place.y / 2.5), 50, 5);
+    stage.settle();
+    EXPECT_THAT(stage.events, ElementsAre(std::pair(1, 0)));
+    EXPECT_EQ(listed, 3);
+}
+
+TEST(WayscapeScene, RemovingTheViewWithLoadsInFlightIsClean) {
+    auto stage = std::make_unique<test::PanoramaStage>();
+    stage->scenes->requestWayscape("101", stage->placeOf("101"), {});
+    ASSERT_TRUE(stage->engine.runUntil([&] { return !stage->events.empty(); }));
+    stage->service.server().setFault("/", {.hold = true});
+    stage->engine.frame();
+    stage->engine->removeRenderView(stage->view->getName());
+    stage->service.server().clearFaults();
+    stage->engine.runFor(std::chrono::milliseconds(200));
+    stage.reset();
+}
+
+}  // namespace
+}  // namespace orvex::app::api
