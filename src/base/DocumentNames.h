@@ -26,6 +26,18 @@ inline constexpr char kLabelLayer[] = "label";
 inline constexpr char kVyrLayerType[] = "vyr";
 inline constexpr char kLabelLayerType[] = "label";
 inline constexpr char kWtmTerrainLayerType[] = "wtm_terrain";
+inline constexpr char kPanoramaPreviewLayerType[] = "panorama_preview";
+inline constexpr char kPanoramaTileLayerType[] = "panorama_tile";
+inline constexpr char kPanoramaMaskingLayerType[] = "panorama_masking";
+
+/// The "type" of a layer document's "policy": which tiles it loads and keeps. The panorama's
+/// policies are named as their layer types are.
+inline constexpr char kVisiblePolicy[] = "visible_node";
+inline constexpr char kKeepingZoomInPolicy[] = "keeping_visible_node_zoom_in";
+inline constexpr char kKeepingZoomInOutPolicy[] = "keeping_visible_node_zoom_inout";
+inline constexpr char kLeafPolicy[] = "leaf_node";
+inline constexpr char kVisibleAndAdjacentPolicy[] = "visible_adjacent_node";
+inline constexpr char kAutoRemovePolicy[] = "auto_remove_shape_by_level";
 
 /// The "reader" of a layer document: how its tiles become shapes.
 inline constexpr char kPoiReader[] = "json_to_poi_shape";
@@ -35,6 +47,8 @@ inline constexpr char kQstReader[] = "qst_to_shape";
 inline constexpr char kVyrReader[] = "vyr_to_shape";
 inline constexpr char kImageTerrainReader[] = "image_to_wtm_2d_terrain_shape";
 inline constexpr char kNormalMapTerrainReader[] = "normal_map_to_wtm_2d_terrain_shape";
+inline constexpr char kPanoramaPreviewReader[] = "preview_image_to_panorama_prev_shape";
+inline constexpr char kPanoramaTileReader[] = "tile_image_to_panorama_tile_shape";
 
 /// The "type" of a style's category, which is also the name of the pass that draws it.
 inline constexpr char kLabelCategory[] = "label";

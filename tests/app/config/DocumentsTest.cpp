@@ -98,7 +98,7 @@ TEST(CameraLens, FitsTheViewportEvenAnEmptyOne) {
 }
 
 // A word that the readers don't know falls back quietly, so a misspelt reader draws nothing.
-TEST(LayerDocuments, OfTheBundleUseOnlyTheReadersThatExist) {
+TEST(LayerDocuments, OfTheBundleUseOnlyTheReadersAndPoliciesThatExist) {
     namespace names = base::names;
     const std::set<std::string> readers{names::kPoiReader,
                                         names::kQsbReader,
@@ -106,7 +106,18 @@ TEST(LayerDocuments, OfTheBundleUseOnlyTheReadersThatExist) {
                                         names::kQstReader,
                                         names::kVyrReader,
                                         names::kImageTerrainReader,
-                                        names::kNormalMapTerrainReader};
+                                        names::kNormalMapTerrainReader,
+                                        names::kPanoramaPreviewReader,
+                                        names::kPanoramaTileReader};
+    const std::set<std::string> policies{names::kVisiblePolicy,
+                                         names::kKeepingZoomInPolicy,
+                                         names::kKeepingZoomInOutPolicy,
+                                         names::kLeafPolicy,
+                                         names::kVisibleAndAdjacentPolicy,
+                                         names::kAutoRemovePolicy,
+                                         names::kPanoramaPreviewLayerType,
+                                         names::kPanoramaTileLayerType,
+                                         names::kPanoramaMaskingLayerType};
     const std::filesystem::path folder = test::bundlePath() + "/" + names::kLayersFolder;
     int read = 0;
     for (const auto& file : std::filesystem::directory_iterator(folder)) {
@@ -118,6 +129,9 @@ TEST(LayerDocuments, OfTheBundleUseOnlyTheReadersThatExist) {
             if (layer.isMember("content")) {
                 EXPECT_TRUE(readers.contains(layer["content"]["reader"].asString())) << file.path();
                 ++read;
+            }
+            if (layer.isMember("policy")) {
+                EXPECT_TRUE(policies.contains(layer["policy"]["type"].asString())) << file.path();
             }
         }
     }

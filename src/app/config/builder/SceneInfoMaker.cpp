@@ -107,32 +107,32 @@ std::shared_ptr<scene::ILayerPolicy> SceneInfoMaker::MakeLayerPolicy(view::IRend
     const LayerFactory::LayerPolicyOption option{
         .animator = MakeShapeAnimator(view, policy["animation"]),
         .keepMaxLevel = policy["keep_max_level"].asBool(),
-        .zoomInOut = type == "keeping_visible_node_zoom_inout",
+        .zoomInOut = type == names::kKeepingZoomInOutPolicy,
         .drawWaitingContent = drawWaitingContent};
 
-    if (type == "visible_node") {
+    if (type == names::kVisiblePolicy) {
         return LayerFactory::CreateVisibleNode(option);
     }
-    if (type == "keeping_visible_node_zoom_in" || option.zoomInOut) {
+    if (type == names::kKeepingZoomInPolicy || option.zoomInOut) {
         return LayerFactory::CreateKeepingVisibleNode(option);
     }
-    if (type == "leaf_node") {
+    if (type == names::kLeafPolicy) {
         return LayerFactory::CreateTreeLeafNode(option);
     }
-    if (type == "visible_adjacent_node") {
+    if (type == names::kVisibleAndAdjacentPolicy) {
         const int range = deviceType == DeviceType::Watch ? 1 : policy["range"].asInt();
         return LayerFactory::CreateVisibleAndAdjacentNode(option, range);
     }
-    if (type == "auto_remove_shape_by_level") {
+    if (type == names::kAutoRemovePolicy) {
         return LayerFactory::CreateAutoRemoveUnvisibleContent(option);
     }
-    if (type == "panorama_preview") {
+    if (type == names::kPanoramaPreviewLayerType) {
         return scene::factory::PanoramaLayerPolicyFactory::CreatePanoramaPreviewLayerPolicy(option);
     }
-    if (type == "panorama_tile") {
+    if (type == names::kPanoramaTileLayerType) {
         return scene::factory::PanoramaLayerPolicyFactory::CreatePanoramaTileLayerPolicy(option);
     }
-    if (type == "panorama_masking") {
+    if (type == names::kPanoramaMaskingLayerType) {
         return scene::factory::PanoramaLayerPolicyFactory::CreatePanoramaMaskingLayerPolicy(option);
     }
     return LayerFactory::CreateEmptyLayerPolicy();
@@ -256,11 +256,11 @@ std::shared_ptr<scene::ILayer> PanoramaSceneInfoMaker::MakeLayer(view::IRenderVi
     using scene::factory::PanoramaLayerFactory;
     const std::string type = layerInfo["type"].asString();
     std::shared_ptr<scene::ILayer> layer;
-    if (type == "panorama_preview") {
+    if (type == names::kPanoramaPreviewLayerType) {
         layer = PanoramaLayerFactory::CreatePanoramaSpherePreviewLayer(view, id);
-    } else if (type == "panorama_tile") {
+    } else if (type == names::kPanoramaTileLayerType) {
         layer = PanoramaLayerFactory::CreatePanoramaSphereTileLayer(view, id);
-    } else if (type == "panorama_masking") {
+    } else if (type == names::kPanoramaMaskingLayerType) {
         layer = PanoramaLayerFactory::CreatePanoramaSphereMaskingLayer(view, id);
     } else {
         layer = LayerFactory::CreateLayer(id);
@@ -271,8 +271,7 @@ std::shared_ptr<scene::ILayer> PanoramaSceneInfoMaker::MakeLayer(view::IRenderVi
 
 std::shared_ptr<content::reader::ITypeReader> PanoramaSceneInfoMaker::MakeReader(
     view::IRenderView* view, const std::string&, const std::string& name) {
-    if (name == "preview_image_to_panorama_prev_shape" ||
-        name == "tile_image_to_panorama_tile_shape") {
+    if (name == names::kPanoramaPreviewReader || name == names::kPanoramaTileReader) {
         return content::factory::PanoramaReaderFactory::CreateImageTypeReaderToPanoramaTileShape(
             view, name);
     }
