@@ -47,10 +47,10 @@ public:
     void addPolygonStyleSet(const PolygonStyleSet& styleSet);
 
     std::shared_ptr<MapPolygonShape> addHighlightMapPolygonShape(
-        const MapPolygonShapeOptions& options, AddCallback<MapPolygonShape> callback = {});
+        MapPolygonShapeOptions options, AddCallback<MapPolygonShape> callback = {});
     /// Nothing if nothing was new.
     std::optional<std::vector<std::shared_ptr<MapPolygonShape>>> addHighlightMapPolygonShapes(
-        const std::vector<MapPolygonShapeOptions>& options,
+        std::vector<MapPolygonShapeOptions> options,
         AddManyCallback<MapPolygonShape> callback = {});
     std::shared_ptr<MapPolygonShape> getHighlightMapPolygonShape(const std::string& shapeID) const;
     std::optional<std::vector<std::shared_ptr<MapPolygonShape>>> getHighlightMapPolygonShapes(
@@ -62,12 +62,11 @@ public:
     void showHighlightMapPolygonShapes(const std::vector<std::string>& shapeIDs);
     void hideHighlightMapPolygonShapes(const std::vector<std::string>& shapeIDs);
 
-    std::shared_ptr<PolygonShape> addHighlightPolygonShape(const PolygonShapeOptions& options,
+    std::shared_ptr<PolygonShape> addHighlightPolygonShape(PolygonShapeOptions options,
                                                            AddCallback<PolygonShape> callback = {});
     /// The shapes named that were here already, if nothing was new.
     std::optional<std::vector<std::shared_ptr<PolygonShape>>> addHighlightPolygonShapes(
-        const std::vector<PolygonShapeOptions>& options,
-        AddManyCallback<PolygonShape> callback = {});
+        std::vector<PolygonShapeOptions> options, AddManyCallback<PolygonShape> callback = {});
     std::shared_ptr<PolygonShape> getHighlightPolygonShape(const std::string& shapeID) const;
     std::optional<std::vector<std::shared_ptr<PolygonShape>>> getHighlightPolygonShapes(
         const std::vector<std::string>& shapeIDs) const;
@@ -101,9 +100,9 @@ public:
 
 private:
     template <class Kind, class Options, class Callback>
-    std::shared_ptr<Kind> _addOne(const Options& options, Callback callback);
+    std::shared_ptr<Kind> _addOne(Options options, Callback callback);
     template <class Kind, class Options, class Callback>
-    std::optional<std::vector<std::shared_ptr<Kind>>> _addMany(const std::vector<Options>& options,
+    std::optional<std::vector<std::shared_ptr<Kind>>> _addMany(std::vector<Options> options,
                                                                Callback callback);
     template <class Kind>
     void _remove(const std::vector<std::string>& shapeIDs, RemoveCallback callback, bool single);

@@ -67,12 +67,12 @@ public:
     // does not hold; removing also skips ids of shapes of another kind. A removal callback runs
     // once the engine has removed every listed shape; never for a list that is left empty.
 
-    std::shared_ptr<MapPolygonShape> addMapPolygonShape(const MapPolygonShapeOptions& options,
+    std::shared_ptr<MapPolygonShape> addMapPolygonShape(MapPolygonShapeOptions options,
                                                         AddCallback<MapPolygonShape> callback = {});
     /// Options that name a shape of this kind already here give that shape; invalid ones, and
     /// those that name a shape of another kind, are skipped.
     std::optional<std::vector<std::shared_ptr<MapPolygonShape>>> addMapPolygonShapes(
-        const std::vector<MapPolygonShapeOptions>& options,
+        std::vector<MapPolygonShapeOptions> options,
         AddManyCallback<MapPolygonShape> callback = {});
     void removeMapPolygonShape(const std::string& shapeID, RemoveCallback callback = {});
     void removeMapPolygonShapes(const std::vector<std::string>& shapeIDs,
@@ -85,11 +85,10 @@ public:
         const std::vector<std::string>& shapeIDs) const;
     std::vector<std::shared_ptr<MapPolygonShape>> getAllMapPolygonShapes() const;
 
-    std::shared_ptr<PolygonShape> addPolygonShape(const PolygonShapeOptions& options,
+    std::shared_ptr<PolygonShape> addPolygonShape(PolygonShapeOptions options,
                                                   AddCallback<PolygonShape> callback = {});
     std::optional<std::vector<std::shared_ptr<PolygonShape>>> addPolygonShapes(
-        const std::vector<PolygonShapeOptions>& options,
-        AddManyCallback<PolygonShape> callback = {});
+        std::vector<PolygonShapeOptions> options, AddManyCallback<PolygonShape> callback = {});
     void removePolygonShape(const std::string& shapeID, RemoveCallback callback = {});
     void removePolygonShapes(const std::vector<std::string>& shapeIDs,
                              RemoveCallback callback = {});
@@ -101,9 +100,9 @@ public:
     std::vector<std::shared_ptr<PolygonShape>> getAllPolygonShapes() const;
 
     std::shared_ptr<MapPolylineShape> addMapPolylineShape(
-        const MapPolylineShapeOptions& options, AddCallback<MapPolylineShape> callback = {});
+        MapPolylineShapeOptions options, AddCallback<MapPolylineShape> callback = {});
     std::optional<std::vector<std::shared_ptr<MapPolylineShape>>> addMapPolylineShapes(
-        const std::vector<MapPolylineShapeOptions>& options,
+        std::vector<MapPolylineShapeOptions> options,
         AddManyCallback<MapPolylineShape> callback = {});
     void removeMapPolylineShape(const std::string& shapeID, RemoveCallback callback = {});
     void removeMapPolylineShapes(const std::vector<std::string>& shapeIDs,
@@ -115,11 +114,10 @@ public:
         const std::vector<std::string>& shapeIDs) const;
     std::vector<std::shared_ptr<MapPolylineShape>> getAllMapPolylineShapes() const;
 
-    std::shared_ptr<PolylineShape> addPolylineShape(const PolylineShapeOptions& options,
+    std::shared_ptr<PolylineShape> addPolylineShape(PolylineShapeOptions options,
                                                     AddCallback<PolylineShape> callback = {});
     std::optional<std::vector<std::shared_ptr<PolylineShape>>> addPolylineShapes(
-        const std::vector<PolylineShapeOptions>& options,
-        AddManyCallback<PolylineShape> callback = {});
+        std::vector<PolylineShapeOptions> options, AddManyCallback<PolylineShape> callback = {});
     void removePolylineShape(const std::string& shapeID, RemoveCallback callback = {});
     void removePolylineShapes(const std::vector<std::string>& shapeIDs,
                               RemoveCallback callback = {});
@@ -143,9 +141,9 @@ private:
     std::string _makeAutoID();
 
     template <class Kind, class Options, class Callback>
-    std::shared_ptr<Kind> _addOne(const Options& options, Callback callback);
+    std::shared_ptr<Kind> _addOne(Options options, Callback callback);
     template <class Kind, class Options, class Callback>
-    std::optional<std::vector<std::shared_ptr<Kind>>> _addMany(const std::vector<Options>& options,
+    std::optional<std::vector<std::shared_ptr<Kind>>> _addMany(std::vector<Options> options,
                                                                Callback callback);
     template <class Kind>
     void _remove(const std::vector<std::string>& shapeIDs, RemoveCallback callback, bool single);

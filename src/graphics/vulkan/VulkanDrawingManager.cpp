@@ -406,4 +406,15 @@ void VulkanDrawingManager::_createRenderTarget(const IDrawableView* view, std::u
                                                                 std::move(depthTexture), false));
 }
 
+void VulkanDrawingManager::_createRenderTarget(const IDrawableView* view, std::uint32_t index,
+                                               std::shared_ptr<VulkanImage> colorImage,
+                                               std::shared_ptr<VulkanImage> depthImage) {
+    std::vector<RenderTargets>& lists = _additionalRenderTargets[view];
+    if (lists.size() <= index) {
+        lists.resize(index + 1);
+    }
+    lists[index].push_back(
+        std::make_shared<VulkanRenderTarget>(std::move(colorImage), std::move(depthImage)));
+}
+
 }  // namespace orvex::graphics

@@ -106,6 +106,9 @@ private:
     void _createRenderTarget(const IDrawableView* view, std::uint32_t index,
                              std::shared_ptr<texture::ITexture> colorTexture,
                              std::shared_ptr<texture::ITexture> depthTexture);
+    void _createRenderTarget(const IDrawableView* view, std::uint32_t index,
+                             std::shared_ptr<VulkanImage> colorImage,
+                             std::shared_ptr<VulkanImage> depthImage);
 
     std::uint32_t _currentIndex = 0;
     VkCommandPool _commandPool = VK_NULL_HANDLE;

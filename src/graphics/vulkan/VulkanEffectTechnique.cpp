@@ -155,7 +155,11 @@ void VulkanEffectTechnique::_layoutChangeOnly(VkCommandBuffer commandBuffer, std
 }
 
 void VulkanEffectTechnique::render(bool) {
+    // Frames are recorded only between a frame driver's begin and end.
     VulkanDrawingManager* drawing = _device->getDrawingManager();
+    if (!drawing || !_view || drawing->getCurrentCommandBuffer() == VK_NULL_HANDLE) {
+        return;
+    }
     const std::uint32_t image = drawing->getCurrentSwapchainIndex();
     const VkCommandBuffer commandBuffer = drawing->getCurrentCommandBuffer();
     if (_renderPasses.empty()) {
@@ -233,7 +237,11 @@ void VulkanEffectTechnique::render(bool) {
 }
 
 void VulkanEffectTechnique::renderEmpty(bool) {
+    // Frames are recorded only between a frame driver's begin and end.
     VulkanDrawingManager* drawing = _device->getDrawingManager();
+    if (!drawing || !_view || drawing->getCurrentCommandBuffer() == VK_NULL_HANDLE) {
+        return;
+    }
     const std::uint32_t image = drawing->getCurrentSwapchainIndex();
     const VkCommandBuffer commandBuffer = drawing->getCurrentCommandBuffer();
     if (_renderPasses.empty()) {

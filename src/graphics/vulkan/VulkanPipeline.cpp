@@ -539,6 +539,11 @@ void VulkanRenderPass::createFrameBuffers() {
 }
 
 void VulkanRenderPass::destroyFrameBuffers() {
+    if (!_device->getDevice()) {
+        _framebuffers.clear();
+        _framebufferExtents.clear();
+        return;
+    }
     _device->waitForDeviceIdle();
     for (VkFramebuffer framebuffer : _framebuffers) {
         if (framebuffer != VK_NULL_HANDLE) {
@@ -589,6 +594,9 @@ void VulkanRenderPass::executeUpdateDescriptorSets() {
 
 void VulkanRenderPass::destroy() {
     destroyFrameBuffers();
+    if (!_device->getDevice()) {
+        return;
+    }
     for (const auto& pipeline : _pipelines) {
         pipeline->destroyPipeline();
     }

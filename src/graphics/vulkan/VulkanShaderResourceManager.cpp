@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/Log.h"
 #include "graphics/vulkan/VulkanDevice.h"
 
 namespace orvex::graphics::effect {
@@ -336,6 +337,9 @@ bool VulkanShaderResourceManager::updateUniformBlockMemberValue(
     }
     const std::uint64_t position = std::uint64_t{baseOffset} + member->second;
     if (position > block.getCapacity() || block.getCapacity() - position < size) {
+        common::log2Error(common::kCoreTag,
+                          "%u bytes at byte %llu do not fit the uniform block of %u bytes.", size,
+                          static_cast<unsigned long long>(position), block.getCapacity());
         return false;
     }
     const auto at = static_cast<std::uint32_t>(position);

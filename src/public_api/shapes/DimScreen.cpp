@@ -63,7 +63,7 @@ void DimScreen::addPolygonStyleSet(const PolygonStyleSet& styleSet) {
 }
 
 template <class Kind, class Options, class Callback>
-std::shared_ptr<Kind> DimScreen::_addOne(const Options& options, Callback callback) {
+std::shared_ptr<Kind> DimScreen::_addOne(Options options, Callback callback) {
     std::string viewName;
     Send<Options> send;
     if (_reach(viewName)) {
@@ -73,12 +73,12 @@ std::shared_ptr<Kind> DimScreen::_addOne(const Options& options, Callback callba
         };
     }
     detail::ShapeTable table{_shapes, kNoLayer, _map.lock(), [this] { return _makeAutoID(); }};
-    return detail::AddOne<Kind>(table, options, callback, send);
+    return detail::AddOne<Kind>(table, std::move(options), callback, send);
 }
 
 template <class Kind, class Options, class Callback>
-std::optional<std::vector<std::shared_ptr<Kind>>> DimScreen::_addMany(
-    const std::vector<Options>& options, Callback callback) {
+std::optional<std::vector<std::shared_ptr<Kind>>> DimScreen::_addMany(std::vector<Options> options,
+                                                                      Callback callback) {
     std::string viewName;
     Send<Options> send;
     if (_reach(viewName)) {
@@ -90,7 +90,7 @@ std::optional<std::vector<std::shared_ptr<Kind>>> DimScreen::_addMany(
     detail::ShapeTable table{_shapes, kNoLayer, _map.lock(), [this] { return _makeAutoID(); }};
     // The polygon form answers the shapes that were already here, if nothing was new.
     constexpr bool emptyResultIsAList = std::is_same_v<Kind, PolygonShape>;
-    return detail::AddMany<Kind>(table, options, callback, send, emptyResultIsAList);
+    return detail::AddMany<Kind>(table, std::move(options), callback, send, emptyResultIsAList);
 }
 
 template <class Kind>
@@ -116,38 +116,37 @@ void DimScreen::_showOrHide(const std::vector<std::string>& shapeIDs, bool show)
     }
 }
 
-#define ORVEX_HIGHLIGHT_KIND(Kind)                                                               \
-    std::shared_ptr<Kind> DimScreen::addHighlight##Kind(                                         \
-        const detail::ShapeKind<Kind>::Options& options, AddCallback<Kind> callback) {           \
-        return _addOne<Kind>(options, std::move(callback));                                      \
-    }                                                                                            \
-    std::optional<std::vector<std::shared_ptr<Kind>>> DimScreen::addHighlight##Kind##s(          \
-        const std::vector<detail::ShapeKind<Kind>::Options>& options,                            \
-        AddManyCallback<Kind> callback) {                                                        \
-        return _addMany<Kind>(options, std::move(callback));                                     \
-    }                                                                                            \
-    std::shared_ptr<Kind> DimScreen::getHighlight##Kind(const std::string& shapeID) const {      \
-        return detail::Find<Kind>(_shapes, shapeID);                                             \
-    }                                                                                            \
-    std::optional<std::vector<std::shared_ptr<Kind>>> DimScreen::getHighlight##Kind##s(          \
-        const std::vector<std::string>& shapeIDs) const {                                        \
-        return detail::FindMany<Kind>(_shapes, shapeIDs);                                        \
-    }                                                                                            \
-    std::vector<std::shared_ptr<Kind>> DimScreen::getAllHighlight##Kind##s() const {             \
-        return detail::FindAll<Kind>(_shapes);                                                   \
-    }                                                                                            \
-    void DimScreen::removeHighlight##Kind(const std::string& shapeID, RemoveCallback callback) { \
-        _remove<Kind>({shapeID}, std::move(callback), true);                                     \
-    }                                                                                            \
-    void DimScreen::removeHighlight##Kind##s(const std::vector<std::string>& shapeIDs,           \
-                                             RemoveCallback callback) {                          \
-        _remove<Kind>(shapeIDs, std::move(callback), false);                                     \
-    }                                                                                            \
-    void DimScreen::showHighlight##Kind##s(const std::vector<std::string>& shapeIDs) {           \
-        _showOrHide(shapeIDs, true);                                                             \
-    }                                                                                            \
-    void DimScreen::hideHighlight##Kind##s(const std::vector<std::string>& shapeIDs) {           \
-        _showOrHide(shapeIDs, false);                                                            \
+#define ORVEX_HIGHLIGHT_KIND(Kind)                                                                \
+    std::shared_ptr<Kind> DimScreen::addHighlight##Kind(detail::ShapeKind<Kind>::Options options, \
+                                                        AddCallback<Kind> callback) {             \
+        return _addOne<Kind>(std::move(options), std::move(callback));                            \
+    }                                                                                             \
+    std::optional<std::vector<std::shared_ptr<Kind>>> DimScreen::addHighlight##Kind##s(           \
+        std::vector<detail::ShapeKind<Kind>::Options> options, AddManyCallback<Kind> callback) {  \
+        return _addMany<Kind>(std::move(options), std::move(callback));                           \
+    }                                                                                             \
+    std::shared_ptr<Kind> DimScreen::getHighlight##Kind(const std::string& shapeID) const {       \
+        return detail::Find<Kind>(_shapes, shapeID);                                              \
+    }                                                                                             \
+    std::optional<std::vector<std::shared_ptr<Kind>>> DimScreen::getHighlight##Kind##s(           \
+        const std::vector<std::string>& shapeIDs) const {                                         \
+        return detail::FindMany<Kind>(_shapes, shapeIDs);                                         \
+    }                                                                                             \
+    std::vector<std::shared_ptr<Kind>> DimScreen::getAllHighlight##Kind##s() const {              \
+        return detail::FindAll<Kind>(_shapes);                                                    \
+    }                                                                                             \
+    void DimScreen::removeHighlight##Kind(const std::string& shapeID, RemoveCallback callback) {  \
+        _remove<Kind>({shapeID}, std::move(callback), true);                                      \
+    }                                                                                             \
+    void DimScreen::removeHighlight##Kind##s(const std::vector<std::string>& shapeIDs,            \
+                                             RemoveCallback callback) {                           \
+        _remove<Kind>(shapeIDs, std::move(callback), false);                                      \
+    }                                                                                             \
+    void DimScreen::showHighlight##Kind##s(const std::vector<std::string>& shapeIDs) {            \
+        _showOrHide(shapeIDs, true);                                                              \
+    }                                                                                             \
+    void DimScreen::hideHighlight##Kind##s(const std::vector<std::string>& shapeIDs) {            \
+        _showOrHide(shapeIDs, false);                                                             \
     }
 
 ORVEX_HIGHLIGHT_KIND(MapPolygonShape)

@@ -118,7 +118,7 @@ using Send =
 }  // namespace
 
 template <class Kind, class Options, class Callback>
-std::shared_ptr<Kind> ShapeLayer::_addOne(const Options& options, Callback callback) {
+std::shared_ptr<Kind> ShapeLayer::_addOne(Options options, Callback callback) {
     std::string viewName;
     Send<Options> send;
     if (_reach(viewName)) {
@@ -129,12 +129,12 @@ std::shared_ptr<Kind> ShapeLayer::_addOne(const Options& options, Callback callb
     }
     const std::optional<std::string> layerID = _layerID;
     detail::ShapeTable table{_shapes, layerID, _map.lock(), [this] { return _makeAutoID(); }};
-    return detail::AddOne<Kind>(table, options, callback, send);
+    return detail::AddOne<Kind>(table, std::move(options), callback, send);
 }
 
 template <class Kind, class Options, class Callback>
-std::optional<std::vector<std::shared_ptr<Kind>>> ShapeLayer::_addMany(
-    const std::vector<Options>& options, Callback callback) {
+std::optional<std::vector<std::shared_ptr<Kind>>> ShapeLayer::_addMany(std::vector<Options> options,
+                                                                       Callback callback) {
     std::string viewName;
     Send<Options> send;
     if (_reach(viewName)) {
@@ -145,7 +145,8 @@ std::optional<std::vector<std::shared_ptr<Kind>>> ShapeLayer::_addMany(
     }
     const std::optional<std::string> layerID = _layerID;
     detail::ShapeTable table{_shapes, layerID, _map.lock(), [this] { return _makeAutoID(); }};
-    return detail::AddMany<Kind>(table, options, callback, send, /*emptyResultIsAList=*/false);
+    return detail::AddMany<Kind>(table, std::move(options), callback, send,
+                                 /*emptyResultIsAList=*/false);
 }
 
 template <class Kind>
@@ -189,37 +190,37 @@ std::vector<std::shared_ptr<Kind>> ShapeLayer::_getAll() const {
     return detail::FindAll<Kind>(_shapes);
 }
 
-#define ORVEX_SHAPE_KIND(Kind)                                                                  \
-    std::shared_ptr<Kind> ShapeLayer::add##Kind(const ShapeKind<Kind>::Options& options,        \
-                                                AddCallback<Kind> callback) {                   \
-        return _addOne<Kind>(options, std::move(callback));                                     \
-    }                                                                                           \
-    std::optional<std::vector<std::shared_ptr<Kind>>> ShapeLayer::add##Kind##s(                 \
-        const std::vector<ShapeKind<Kind>::Options>& options, AddManyCallback<Kind> callback) { \
-        return _addMany<Kind>(options, std::move(callback));                                    \
-    }                                                                                           \
-    void ShapeLayer::remove##Kind(const std::string& shapeID, RemoveCallback callback) {        \
-        _remove<Kind>({shapeID}, std::move(callback), true);                                    \
-    }                                                                                           \
-    void ShapeLayer::remove##Kind##s(const std::vector<std::string>& shapeIDs,                  \
-                                     RemoveCallback callback) {                                 \
-        _remove<Kind>(shapeIDs, std::move(callback), false);                                    \
-    }                                                                                           \
-    void ShapeLayer::show##Kind##s(const std::vector<std::string>& shapeIDs) {                  \
-        _showOrHide<Kind>(shapeIDs, true);                                                      \
-    }                                                                                           \
-    void ShapeLayer::hide##Kind##s(const std::vector<std::string>& shapeIDs) {                  \
-        _showOrHide<Kind>(shapeIDs, false);                                                     \
-    }                                                                                           \
-    std::shared_ptr<Kind> ShapeLayer::get##Kind(const std::string& shapeID) const {             \
-        return _get<Kind>(shapeID);                                                             \
-    }                                                                                           \
-    std::optional<std::vector<std::shared_ptr<Kind>>> ShapeLayer::get##Kind##s(                 \
-        const std::vector<std::string>& shapeIDs) const {                                       \
-        return _getMany<Kind>(shapeIDs);                                                        \
-    }                                                                                           \
-    std::vector<std::shared_ptr<Kind>> ShapeLayer::getAll##Kind##s() const {                    \
-        return _getAll<Kind>();                                                                 \
+#define ORVEX_SHAPE_KIND(Kind)                                                           \
+    std::shared_ptr<Kind> ShapeLayer::add##Kind(ShapeKind<Kind>::Options options,        \
+                                                AddCallback<Kind> callback) {            \
+        return _addOne<Kind>(std::move(options), std::move(callback));                   \
+    }                                                                                    \
+    std::optional<std::vector<std::shared_ptr<Kind>>> ShapeLayer::add##Kind##s(          \
+        std::vector<ShapeKind<Kind>::Options> options, AddManyCallback<Kind> callback) { \
+        return _addMany<Kind>(std::move(options), std::move(callback));                  \
+    }                                                                                    \
+    void ShapeLayer::remove##Kind(const std::string& shapeID, RemoveCallback callback) { \
+        _remove<Kind>({shapeID}, std::move(callback), true);                             \
+    }                                                                                    \
+    void ShapeLayer::remove##Kind##s(const std::vector<std::string>& shapeIDs,           \
+                                     RemoveCallback callback) {                          \
+        _remove<Kind>(shapeIDs, std::move(callback), false);                             \
+    }                                                                                    \
+    void ShapeLayer::show##Kind##s(const std::vector<std::string>& shapeIDs) {           \
+        _showOrHide<Kind>(shapeIDs, true);                                               \
+    }                                                                                    \
+    void ShapeLayer::hide##Kind##s(const std::vector<std::string>& shapeIDs) {           \
+        _showOrHide<Kind>(shapeIDs, false);                                              \
+    }                                                                                    \
+    std::shared_ptr<Kind> ShapeLayer::get##Kind(const std::string& shapeID) const {      \
+        return _get<Kind>(shapeID);                                                      \
+    }                                                                                    \
+    std::optional<std::vector<std::shared_ptr<Kind>>> ShapeLayer::get##Kind##s(          \
+        const std::vector<std::string>& shapeIDs) const {                                \
+        return _getMany<Kind>(shapeIDs);                                                 \
+    }                                                                                    \
+    std::vector<std::shared_ptr<Kind>> ShapeLayer::getAll##Kind##s() const {             \
+        return _getAll<Kind>();                                                          \
     }
 
 ORVEX_SHAPE_KIND(MapPolygonShape)

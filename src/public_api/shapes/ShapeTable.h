@@ -93,7 +93,7 @@ std::shared_ptr<Kind> MakeShape(ShapeTable& table, const std::string& shapeID,
 
 /// `send` takes the ids, the options and the completion, and is empty when nothing may be sent.
 template <class Kind, class Send>
-std::shared_ptr<Kind> AddOne(ShapeTable table, const typename ShapeKind<Kind>::Options& options,
+std::shared_ptr<Kind> AddOne(ShapeTable table, typename ShapeKind<Kind>::Options options,
                              const std::function<void(std::shared_ptr<Kind>)>& callback,
                              const Send& send) {
     const auto refuse = [&](const char* warning) {
@@ -116,7 +116,10 @@ std::shared_ptr<Kind> AddOne(ShapeTable table, const typename ShapeKind<Kind>::O
         if (callback) {
             completion = [weak = std::weak_ptr<Kind>(shape), callback] { callback(weak.lock()); };
         }
-        send(std::vector{shapeID}, std::vector{options}, std::move(completion));
+        // The points are moved on, not copied: the bridge converts them once.
+        std::vector<typename ShapeKind<Kind>::Options> list;
+        list.push_back(std::move(options));
+        send(std::vector{shapeID}, std::move(list), std::move(completion));
     }
     return shape;
 }
@@ -127,13 +130,13 @@ using ShapeList = std::vector<std::shared_ptr<Kind>>;
 /// `emptyResult` is what an add that makes nothing answers.
 template <class Kind, class Send>
 std::optional<ShapeList<Kind>> AddMany(
-    ShapeTable table, const std::vector<typename ShapeKind<Kind>::Options>& options,
+    ShapeTable table, std::vector<typename ShapeKind<Kind>::Options> options,
     const std::function<void(std::optional<ShapeList<Kind>>)>& callback, const Send& send,
     bool emptyResultIsAList) {
     ShapeList<Kind> result;
     std::vector<std::string> newIDs;
     std::vector<typename ShapeKind<Kind>::Options> newOptions;
-    for (const auto& option : options) {
+    for (auto& option : options) {
         if (!option.isValid()) {
             continue;
         }
@@ -150,7 +153,7 @@ std::optional<ShapeList<Kind>> AddMany(
         const std::string shapeID = option.shapeID ? *option.shapeID : table.makeAutoID();
         result.push_back(MakeShape<Kind>(table, shapeID, option));
         newIDs.push_back(shapeID);
-        newOptions.push_back(option);
+        newOptions.push_back(std::move(option));
     }
     if (newOptions.empty()) {
         if (callback) {

@@ -103,6 +103,22 @@ TEST_F(WayscapeView, ShowsTheStreetThatTheCameraIsTurnedTo) {
     EXPECT_EQ(town.countRequests("_HD1"), 0) << "not at a field of view of 70 degrees";
 }
 
+TEST_F(WayscapeView, RemovingTheViewWithLoadsInFlightIsClean) {
+    const auto scenes = WayscapeSceneManager::Get(town.engine.get(), view.get());
+    scenes->requestWayscape("101", placeOf("101"), {});
+    settle();
+    town.server().setFault("/", {.hold = true});
+    scenes->requestWayscape("103", placeOf("103"), {});
+    for (int frame = 0; frame < 5; ++frame) {
+        town.engine.frame();
+    }
+    town.engine->removeRenderView(view->getName());
+    view.reset();
+    town.server().clearFaults();
+    town.engine.runFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(town.engine->getRenderView("wayscape"), nullptr);
+}
+
 TEST_F(WayscapeView, AKindOfPanoramaThatIsNotServedFailsAtOnce) {
     api::ViewCreateData data;
     data.name = "other";

@@ -22,15 +22,6 @@ using maps::PolylineShapeOptions;
 constexpr std::uint32_t kRed = 0xFF0000FF;
 constexpr std::uint32_t kBlue = 0x0000FFFF;
 
-/// A square of `half` degrees either way around a place.
-std::vector<MapPoint> Square(const MapPoint& centre, double half) {
-    const auto [lon, lat] = centre.wgsCoord();
-    return {{lon - half, lat - half},
-            {lon + half, lat - half},
-            {lon + half, lat + half},
-            {lon - half, lat + half}};
-}
-
 /// Each channel within `tolerance` of the other's.
 bool IsNear(std::uint32_t a, std::uint32_t b, int tolerance = 2) {
     for (int shift = 8; shift < 32; shift += 8) {

@@ -105,6 +105,7 @@ protected:
         return found;
     }
 
+    test::ManualClock clock;  // Before the cache, whose worker reads it.
     test::LogCapture log;
     test::TempDirectory directory;
     std::unique_ptr<DiskCache> cache = openCache(directory.path());
@@ -459,8 +460,7 @@ TEST_F(DiskCacheTest, FilesThatNoRowNamesAreSweptAwayAtTheStart) {
     EXPECT_EQ(get(*cache, "/kept") + get(*cache, "/font"), "bodybody");
 
     // So does a clean-up, once the last sweep is some minutes past.
-    test::ManualClock clock;
-    clock.setWallTime(std::time(nullptr) + 601);
+    clock.advance(std::chrono::seconds(601));
     for (const char* key : {"/a", "/b", "/c"}) {
         put(*cache, key, "body");
     }

@@ -367,6 +367,33 @@ TEST_F(RoutePatterns, KeepTheirPlacesWhileZoomingWithinALevel) {
     }
 }
 
+TEST_F(RoutePatterns, OfALongSegmentAreMadeJustWhereTheyAreSeen) {
+    map.lookAtLevel({}, kLevel, 50);
+    map.draw();
+    renderable::PatternToP3T2 maker(&map.view());
+    // Far beyond both sides of the view.
+    const double periods = 20000;
+    auto lines = line(
+        periods, {-periods * 8 * map.tileSystem().getTileInfoPerLevel(kLevel)->unitsPerPixel, 0});
+    build(maker, lines);
+    const auto placed = fronts(maker);
+
+    // Every front that is in the viewport, found one by one.
+    const auto& from = lines[0].points[0];
+    const math::Vector2f step =
+        lines[0].points[1].direction * (lines[0].points[1].distance / float(periods));
+    const auto& viewport = map.view().getViewport().getRectangle();
+    std::size_t seen = 0;
+    for (int i = 1; i < periods; ++i) {
+        const math::Vector2f front = from.position + step * float(i);
+        const math::Vector3d world(camera().x + front.x, camera().y + front.y, 0);
+        seen += viewport.containPoint(map.view().project2d(world));
+    }
+    ASSERT_GT(seen, 10u);
+    EXPECT_NEAR(static_cast<double>(placed.size() - 1), static_cast<double>(seen), 1.0);
+    EXPECT_LT(placed.size(), 2000u);
+}
+
 TEST_F(RoutePatterns, AreThereAtOnceAfterAJump) {
     map.lookAtLevel({}, kLevel);
     map.draw();

@@ -4,6 +4,7 @@
 #include "graphics/factory/EffectFactory.h"
 #include "graphics/factory/GraphicsFactory.h"
 #include "graphics/vulkan/VulkanBuffers.h"
+#include "graphics/vulkan/VulkanInstance.h"
 #include "image/ImageData.h"
 #include "support/content/Assets.h"
 #include "support/vulkan/VulkanHarness.h"
@@ -31,6 +32,32 @@ TEST(VulkanDevice, TheFactoryMakesItForDeviceTypeTwo) {
     EXPECT_EQ(dynamic_cast<VulkanGraphicsDevice*>(
                   factory::CreateGraphicsDevice(info, makeMemoryAssets()).get()),
               nullptr);
+}
+
+TEST(VulkanDevice, UnknownLayersAreDroppedAndLayerMessagesLogged) {
+    VulkanInstance instance;
+    std::vector<const char*> layers = {"VK_LAYER_KHRONOS_validation", "VK_LAYER_none_such"};
+    testing::internal::CaptureStdout();
+    instance.areLayersSupported(layers);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_THAT(printed, testing::HasSubstr("Layer supported: VK_LAYER_KHRONOS_validation\n"));
+    EXPECT_THAT(printed, testing::HasSubstr(
+                             "No Layer support found, removed from layer: VK_LAYER_none_such\n"));
+    ASSERT_EQ(layers.size(), 1u);
+    EXPECT_STREQ(layers[0], "VK_LAYER_KHRONOS_validation");
+
+    LogCapture log;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(VulkanInstance::debugFunction(VK_DEBUG_REPORT_WARNING_BIT_EXT, {}, 0, 0, 3, "L",
+                                               "careful", nullptr));
+    EXPECT_TRUE(VulkanInstance::debugFunction(
+        VK_DEBUG_REPORT_ERROR_BIT_EXT | VK_DEBUG_REPORT_WARNING_BIT_EXT, {}, 0, 0, 7, "L", "wrong",
+        nullptr));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "[VK_DEBUG_REPORT] WARNING: [L] Code3:careful\n"
+              "[VK_DEBUG_REPORT] ERROR: [L] Code7:wrong\n");
+    EXPECT_TRUE(log.contains("[W][ZelCore] [VK_DEBUG_REPORT] WARNING: [L] Code(3):careful"));
+    EXPECT_TRUE(log.contains("[E][ZelCore] [VK_DEBUG_REPORT] ERROR: [L] Code(7):wrong"));
 }
 
 TEST(VulkanDevice, TheEffectFactoryMakesVulkanTechniquesAndCommands) {
@@ -100,6 +127,9 @@ TEST(VulkanDevice, ServesBuffersTexturesAndSamplers) {
     EXPECT_EQ(device.getRenderTargetTexture(harness.view(), 0), nullptr);
     EXPECT_EQ(device.getShaderProgram("a", "b"), nullptr);
     EXPECT_EQ(device.createRenderTarget2D(nullptr, {}), nullptr);
+    std::uint32_t type = 99;
+    EXPECT_FALSE(device.getDevice()->memoryTypeFromProperties(0, 0, type));
+    EXPECT_EQ(type, 99u);
     ASSERT_NE(device.getDefaultTexture(), nullptr);
     EXPECT_EQ(device.getDefaultTexture()->getWidth(), 32u);
     EXPECT_THAT(harness.validationMessages(), IsEmpty());
@@ -157,6 +187,9 @@ TEST(VulkanDevice, RenderAreasStayInsideTheViewAndTheFrameBuffer) {
 TEST(VulkanDevice, TechniqueKeepsOperationsInZOrderAndCommandsClone) {
     VulkanHarness harness(32, 32);
     VulkanEffectTechnique& technique = harness.technique();
+    // Outside a frame there is nothing to record into.
+    technique.render(true);
+    technique.renderEmpty(true);
     auto clear = std::make_shared<VulkanClearColorBufferCommand>(harness.view(), 0,
                                                                  image::Color(0xFF0000FFu));
     clear->setZOrder(-1);

@@ -107,6 +107,21 @@ TEST(VulkanDrawing, OneByteTextureWithPaddedRowsReadsBackExactly) {
     EXPECT_THAT(harness.validationMessages(), IsEmpty());
 }
 
+TEST(VulkanDrawing, FormatsTheDeviceCannotSampleAreWidened) {
+    VulkanHarness harness(32, 16);
+    auto texture = harness.device().createTexture2D(2, 1, PixelFormat::RGBA4444, kNearest);
+    // Little-endian 16-bit pixels with red in the highest bits: red, then green at half alpha.
+    texture->upload(Bitmap(2, 1, PixelFormat::RGBA4444, {0x0F, 0xF0, 0x08, 0x0F}));
+    EXPECT_EQ(dynamic_cast<graphics::VulkanTexture2D&>(*texture).getPixelFormat(),
+              VK_FORMAT_R8G8B8A8_UNORM);
+    harness.pass().setMesh(harness.makeQuad(texture));
+    harness.frame();
+    const Picture picture = harness.picture();
+    EXPECT_THAT(Cell(picture, 2, 1, 0, 0), IsColor(0xFF0000FF, 0));
+    EXPECT_THAT(Cell(picture, 2, 1, 1, 0), IsColor(0x00FF00FF, 0));
+    EXPECT_THAT(harness.validationMessages(), IsEmpty());
+}
+
 TEST(VulkanDrawing, TwoPartialUploadsInOneFrameKeepTheirOwnBytes) {
     VulkanHarness harness(64, 32);
     auto texture = harness.device().createTexture2D(4, 2, PixelFormat::RGBA, kNearest);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,6 +39,8 @@ private:
         }
         _process = ::fork();
         if (_process == 0) {
+            // The server goes with the tests, however they end.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             ::dup2(pipe[1], 3);
             const int devnull = ::open("/dev/null", O_RDWR);
             ::dup2(devnull, 1);

@@ -46,6 +46,9 @@ void GuiLayerBase<I>::_doInitialize() {
 
 template <class I>
 void GuiLayerBase<I>::_doEnable() {
+    if (!_layer) {
+        return;
+    }
     // A flag set while the layer was out of the scene reaches it now.
     if (_layer->getVisible() != _visible) {
         _layer->setVisible(_visible);
@@ -60,6 +63,9 @@ void GuiLayerBase<I>::_doEnable() {
 
 template <class I>
 void GuiLayerBase<I>::_doDisable() {
+    if (!_layer) {
+        return;
+    }
     const auto& passes = _renderView->getEffectTechnique()->getPasses(kSpritePass);
     if (!passes.empty()) {
         passes.front()->removeLayerInfo(_layer->getId());
@@ -70,7 +76,9 @@ void GuiLayerBase<I>::_doDisable() {
 
 template <class I>
 void GuiLayerBase<I>::_doRelease() {
-    _layer->release();
+    if (_layer) {
+        _layer->release();
+    }
     _layer.reset();
 }
 

@@ -56,21 +56,32 @@ void MapGuiManager::_doInitialize() {
 }
 
 void MapGuiManager::_doEnable() {
-    _spriteLayer->enable();
-    _infoWindowLayer->enable();
-    _systemGuiLayer->enable();
+    for (IApiObject* layer : _layers()) {
+        layer->enable();
+    }
 }
 
 void MapGuiManager::_doDisable() {
-    _systemGuiLayer->disable();
-    _infoWindowLayer->disable();
-    _spriteLayer->disable();
+    const auto layers = _layers();
+    for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
+        (*layer)->disable();
+    }
 }
 
-void MapGuiManager::_doRelease() {
+std::vector<IApiObject*> MapGuiManager::_layers() const {
+    std::vector<IApiObject*> layers;
     for (IApiObject* layer : {static_cast<IApiObject*>(_spriteLayer.get()),
                               static_cast<IApiObject*>(_infoWindowLayer.get()),
                               static_cast<IApiObject*>(_systemGuiLayer.get())}) {
+        if (layer) {
+            layers.push_back(layer);
+        }
+    }
+    return layers;
+}
+
+void MapGuiManager::_doRelease() {
+    for (IApiObject* layer : _layers()) {
         layer->release();
     }
     _spriteLayer.reset();

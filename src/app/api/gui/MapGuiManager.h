@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "app/api/ApiManagerBase.h"
 #include "app/api/gui/GuiLayers.h"
@@ -28,6 +29,9 @@ private:
     void _doRelease() override;
     void _doEnable() override;
     void _doDisable() override;
+
+    /// Those that exist, in the order of their making.
+    std::vector<IApiObject*> _layers() const;
 
     std::shared_ptr<gui::SpriteLayer> _spriteLayer;
     std::shared_ptr<gui::InfoWindowLayer> _infoWindowLayer;

@@ -18,14 +18,19 @@ namespace orvex::app::api::shape {
 
 namespace {
 
-constexpr const char* kPolygonTaken = "polygon";
-constexpr const char* kPolylineTaken = "polyline";
+/// Which of the two warnings an add gives for a taken id.
+enum class Kind { Polygon, Polyline };
+constexpr int kPolygonTaken = static_cast<int>(Kind::Polygon);
+constexpr int kPolylineTaken = static_cast<int>(Kind::Polyline);
 
-constexpr std::array<std::string_view, 3> kPassTable = {"vector", "vector_overlay", "vector_route"};
-
-std::string PassNameOf(VectorLayerPass passType) {
-    const auto index = static_cast<std::size_t>(passType);
-    return index < kPassTable.size() ? std::string(kPassTable[index]) : std::string();
+void WarnTaken(int kind, const std::string& id) {
+    if (static_cast<Kind>(kind) == Kind::Polygon) {
+        common::log2Warn(common::kCoreTag, "A polygon shape with the same ID( %s ) already exists.",
+                         id.c_str());
+    } else {
+        common::log2Warn(common::kCoreTag,
+                         "A polyline shape with the same ID( %s ) already exists.", id.c_str());
+    }
 }
 
 void Call(const ShapeCallback& callback) {
@@ -98,14 +103,13 @@ bool VectorLayerBase<I>::isVisible() const {
 template <class I>
 template <class Shape, class Map, class Data>
 std::shared_ptr<Shape> VectorLayerBase<I>::_add(Map& shapes, Data data, ShapeCallback callback,
-                                                std::string_view requestName, const char* kind,
+                                                std::string_view requestName, int kind,
                                                 const std::shared_ptr<Shape>& fallback) {
     if (!_sceneLayer) {
         return fallback;  // Released: nothing can be drawn any more.
     }
     if (_shapeIds.contains(data.id)) {
-        common::log2Warn(common::kCoreTag, "A %s shape with the same ID( %s ) already exists.",
-                         kind, data.id.c_str());
+        WarnTaken(kind, data.id);
         const auto found = shapes.find(data.id);
         return found != shapes.end() ? found->second : fallback;
     }
@@ -241,8 +245,16 @@ void VectorLayerBase<I>::clearAllShapes() {
 template class VectorLayerBase<IVectorLayer>;
 template class VectorLayerBase<IDimScreenLayer>;
 
+const std::array<std::string_view, 3> VectorLayer::_PassTable = {"vector", "vector_overlay",
+                                                                 "vector_route"};
+
 VectorLayer::VectorLayer(IAppEngine* engine, view::IRenderView* renderView, const LayerData& data)
-    : VectorLayerBase(engine, renderView, data), _passName(PassNameOf(data.passType)) {}
+    : VectorLayerBase(engine, renderView, data) {
+    const auto index = static_cast<std::size_t>(data.passType);
+    if (index < _PassTable.size()) {
+        _passName = _PassTable[index];
+    }
+}
 
 void VectorLayer::_doEnable() {
     _addToScene();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -113,7 +114,7 @@ protected:
 private:
     template <class Shape, class Map, class Data>
     std::shared_ptr<Shape> _add(Map& shapes, Data data, ShapeCallback callback,
-                                std::string_view requestName, const char* kind,
+                                std::string_view requestName, int kind,
                                 const std::shared_ptr<Shape>& fallback);
     template <class Map>
     void _remove(Map& shapes, const std::string& id, const ShapeCallback& callback);
@@ -162,6 +163,9 @@ public:
 private:
     void _doEnable() override;
     void _doDisable() override;
+
+    /// The pass of each pass type; any other type is drawn by none.
+    static const std::array<std::string_view, 3> _PassTable;
 
     std::string _passName;
 };

@@ -536,13 +536,7 @@ void WayscapeSceneManager::_reposition(const math::Vector3d& position) {
     }
     if (auto* masks =
             findLayer<scene::layer::PanoramaSphereMaskingLayer>(_renderView, kMaskLayer)) {
-        const double north = terrain->getPanoramaSphere()->getNorthAngle(panoId);
-        for (const auto& [key, shape] : masks->getShapes()) {
-            shape->setName(panoId);
-            shape->setPosition(position);
-            shape->setOrientation(scene::panorama::northRotation(north));
-            shape->updateTransform();
-        }
+        masks->placeMasks(panoId, position, terrain->getPanoramaSphere()->getNorthAngle(panoId));
     }
     _engine->needDrawing();
 }

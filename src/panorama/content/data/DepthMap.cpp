@@ -8,6 +8,10 @@
 #include "graphics/texture/ITexture.h"
 #include "image/ImageData.h"
 #include "math/Angle.h"
+#include "panorama/scene/panorama/PanoramaSphere.h"
+#include "panorama/scene/terrain/PanoramaSphereTerrain.h"
+#include "scene/ISceneManager.h"
+#include "view/IRenderView.h"
 
 namespace orvex::content::data {
 
@@ -120,6 +124,19 @@ bool DepthMap::getDepthInfo(double northAngle, DepthInfo* info,
     _fillNoData(*info,
                 static_cast<float>(position.row) > kGroundBelow * static_cast<float>(_depthHeight));
     return true;
+}
+
+bool DepthMap::getDepthInfo(const view::IRenderView& view, DepthInfo* info,
+                            const math::Vector2d& direction) const {
+    const auto& scene = view.getSceneManager();
+    const auto* terrain =
+        scene
+            ? dynamic_cast<const scene::terrain::PanoramaSphereTerrain*>(scene->getTerrain().get())
+            : nullptr;
+    if (!terrain || !terrain->getPanoramaSphere()) {
+        return false;
+    }
+    return getDepthInfo(terrain->getPanoramaSphere()->getNorthAngle(_panoId), info, direction);
 }
 
 void DepthMap::setDepthTexture(std::shared_ptr<graphics::texture::ITexture> texture) {

@@ -12,6 +12,10 @@ namespace orvex::image {
 class ImageData;
 }
 
+namespace orvex::view {
+class IRenderView;
+}
+
 namespace orvex::graphics::texture {
 class ITexture;
 }
@@ -53,6 +57,11 @@ public:
     /// panorama whose north lies at `northAngle` radians. False, leaving `info` alone, for an
     /// invalid map or a direction outside the grid.
     bool getDepthInfo(double northAngle, DepthInfo* info, const math::Vector2d& direction) const;
+
+    /// The same for the panorama shown in `view`, whose terrain gives the north of this map's
+    /// panorama. False too when the view's ground is not the panorama sphere.
+    bool getDepthInfo(const view::IRenderView& view, DepthInfo* info,
+                      const math::Vector2d& direction) const;
 
     /// M, the farthest distance that the codes reach.
     std::uint32_t getMaxDistance() const { return _header[8]; }

@@ -16,6 +16,7 @@
 #include "panorama/scene/terrain/PanoramaSphereTileNode.h"
 #include "physics/IPhysicsModel.h"
 #include "physics/bound/IBoundingVolume.h"
+#include "physics/chunk/IChunk.h"
 #include "physics/factory/PhysicsFactory.h"
 #include "scene/layer/policy/ILayerPolicy.h"
 #include "scene/mesh/IMesh.h"
@@ -254,6 +255,27 @@ void PanoramaSphereMaskingLayer::addShape(const TileKey& key,
     firstRenderable(*shape).getMaterial()->setParameter(
         graphics::material::MaterialType::DiffuseColor, kOpaque);
     _masks.emplace(key, shape);
+}
+
+void PanoramaSphereMaskingLayer::placeMasks(const std::string& panoId,
+                                            const math::Vector3d& position, double north) {
+    const PanoramaSphereTerrain* terrain = sphereTerrainOf(*this);
+    if (!terrain) {
+        return;
+    }
+    const PanoramaSphere& sphere = *terrain->getPanoramaSphere();
+    for (const auto& [key, shape] : _masks) {
+        shape->setName(panoId);
+        IMesh& mesh = firstMesh(*shape);
+        // The chunk was bounded for the north of the panorama that the mask first came to.
+        if (!mesh.getChunks().empty() && mesh.getPhysicsModel()) {
+            const auto bound = sphere.getBound(key.level, key.row, key.column);
+            panorama::placeBox(*bound, {}, north);
+            mesh.getChunks().front()->getBound()->fromExtremes(bound->getMin(), bound->getMax());
+            mesh.getPhysicsModel()->setMesh(&mesh);
+        }
+        place(*shape, position, north);
+    }
 }
 
 void PanoramaSphereMaskingLayer::removeShapes() {

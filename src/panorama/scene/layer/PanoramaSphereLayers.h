@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "math/algebra/Vector3.h"
 #include "panorama/scene/layer/PanoramaLayer.h"
 
 namespace orvex::view {
@@ -81,6 +82,9 @@ public:
     void addShape(const TileKey& key, const std::shared_ptr<IShape>& shape) override;
     void removeShapes();
     const ContentTiles& getShapes() const { return _masks; }
+
+    /// Moves every mask to a panorama, turned to its north, with bounds that turn along.
+    void placeMasks(const std::string& panoId, const math::Vector3d& position, double north);
 
 private:
     void _doEnable() override;

@@ -78,6 +78,8 @@ TEST_F(DepthMaps, KeepsTheServedMapWithItsDepthRowsAsATexture) {
     content::data::DepthInfo info;
     ASSERT_TRUE(map->getDepthInfo(0.0, &info, {0, -45 * kDegree}));
     EXPECT_EQ(info.distance, 3) << "2.5 m / sin 45 degrees, as the codes round it";
+    EXPECT_FALSE(map->getDepthInfo(*view, &info, {0, -45 * kDegree}))
+        << "the view's ground is no panorama sphere";
 }
 
 TEST_F(DepthMaps, KeepsOnlyTheLastOfTwoDownloads) {

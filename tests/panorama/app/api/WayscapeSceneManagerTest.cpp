@@ -13,7 +13,10 @@
 #include "panorama/scene/panorama/PanoramaInfo.h"
 #include "panorama/scene/panorama/PanoramaSphere.h"
 #include "panorama/scene/terrain/PanoramaSphereTerrain.h"
+#include "physics/IPhysicsModel.h"
+#include "physics/bound/IBoundingVolume.h"
 #include "scene/ISceneManager.h"
+#include "scene/mesh/IMesh.h"
 #include "scene/node/camera/ICamera.h"
 #include "scene/node/shape/IShape.h"
 #include "support/base/LogCapture.h"
@@ -52,7 +55,11 @@ TEST(WayscapeScene, ARequestByPositionSearchesAndShowsTheNearestPanorama) {
     EXPECT_EQ(stage.countRequests("/images/2021/07/P101.jpg"), 1);
     EXPECT_EQ(stage.countRequests("/images/2021/07/P101/P101_"), 32);
     EXPECT_EQ(stage.countRequests("/images/2021/07/P101_W.png"), 1);
-    EXPECT_TRUE(stage.depthMaps->hasDepthmap("101"));
+    ASSERT_TRUE(stage.depthMaps->hasDepthmap("101"));
+    content::data::DepthInfo below;
+    ASSERT_TRUE(
+        stage.depthMaps->getDepthMap("101")->getDepthInfo(*stage.view, &below, {1.0, -kPi / 4}));
+    EXPECT_EQ(below.distance, 3) << "the ground, 2.5 m below the camera";
 
     const auto& result = *stage.scenes->getResultData();
     EXPECT_EQ(result.getDate(), "2021.07");
@@ -65,6 +72,30 @@ TEST(WayscapeScene, ARequestByPositionSearchesAndShowsTheNearestPanorama) {
         EXPECT_LT((shape->getAbsolutePosition() - place).length(), 1e-6);
     }
     EXPECT_EQ(stage.masks->getShapes().size(), 16u);
+}
+
+TEST(WayscapeScene, MasksFollowToTheNextPanoramaTurnedToItsNorth) {
+    test::PanoramaStage stage;
+    stage.scenes->requestWayscape("101", stage.placeOf("101"), {});
+    stage.settle();
+    stage.scenes->requestWayscape("102", stage.placeOf("102"), {});
+    stage.settle();
+    ASSERT_EQ(stage.masks->getShapes().size(), 16u);
+    const double angle = stage.service.panoramas().find("102")->angle;
+    for (const auto& [key, shape] : stage.masks->getShapes()) {
+        EXPECT_EQ(shape->getName(), "102");
+        // The middle of the tile, at the bearing that its part of the picture shows.
+        const double polar = (180 - (key.row + 0.5) * 45) * kPi / 180;
+        const double bearing = ((key.column + 0.5) * 45 + angle) * kPi / 180;
+        const math::Vector3d middle =
+            stage.placeOf("102") + math::Vector3d(std::sin(polar) * std::sin(bearing),
+                                                  std::sin(polar) * std::cos(bearing),
+                                                  std::cos(polar)) *
+                                       15.8;
+        const auto& model = shape->getMeshes().front()->getPhysicsModel();
+        ASSERT_TRUE(model);
+        EXPECT_TRUE(model->getBound()->containPoint(middle)) << key.row << ", " << key.column;
+    }
 }
 
 TEST(WayscapeScene, TheLookAtTurnsTheCameraAtTheEndOfTheMove) {

@@ -9,6 +9,7 @@
 #include "app/api/gui/component/Button.h"
 #include "app/api/gui/component/DividingLine.h"
 #include "app/api/gui/component/GuiComponentLayoutBase.h"
+#include "app/api/gui/component/TextBox.h"
 #include "app/api/gui/component/TextLabel.h"
 #include "common/StringUtils.h"
 #include "image/ImageData.h"

@@ -7,6 +7,7 @@
 #include "app/api/gui/component/AnimationBitmap.h"
 #include "app/api/gui/component/Button.h"
 #include "app/api/gui/component/GuiComponentLayoutBase.h"
+#include "app/api/gui/component/TextBox.h"
 #include "app/api/gui/component/TextLabel.h"
 #include "support/engine_api/GuiStage.h"
 

@@ -6,6 +6,7 @@
 #include "app/api/gui/component/Bitmap.h"
 #include "app/api/gui/component/DividingLine.h"
 #include "app/api/gui/component/GuiComponentLayoutBase.h"
+#include "app/api/gui/component/TextBox.h"
 #include "app/api/gui/component/TextLabel.h"
 #include "app/event/ApplicationEvents.h"
 #include "graphics/renderable/IRenderable.h"
