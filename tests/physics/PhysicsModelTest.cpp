@@ -248,6 +248,64 @@ TEST_F(ScreenItem, EachTopLevelComponentIsHitWhereItsOwnRenderablePutsIt) {
     EXPECT_EQ(touch(560, 20), "outside");
 }
 
+/// Walks the hierarchy for the first innermost component under the touch, as a caller that wants
+/// no ranking does.
+class FirstHitProbe final : public bvh::BilboardGuiBvhNode {
+public:
+    using BilboardGuiBvhNode::BilboardGuiBvhNode;
+
+    std::optional<Collision> firstHit(const math::Rayd& ray) const {
+        const math::Vector3d rayPosition = _getRayPosition(ray);
+        Collision hit;
+        for (const Component& component : _getComponents()) {
+            if (_doIntersectRay(component, &hit, rayPosition, ray)) {
+                return hit;
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    math::Vector3d _getRayPosition(const math::Rayd& ray) const override {
+        return {ray.screenPoint, 0.0};
+    }
+};
+
+TEST_F(ScreenItem, TheFirstHitWalkTakesTheFirstInnermostDrawnComponent) {
+    _shape->setPosition({0, 0, 30});
+    addBox("left", 0, 0, 60, 20);
+    addBox("left button", 50, 5, 58, 15);
+    addBox("right", 40, 0, 100, 20);
+    addBox("hidden", 0, 30, 20, 40);
+    addRenderable(0, 3);
+    const auto probe = std::make_shared<FirstHitProbe>(
+        _map.view(), BoundFactory::CreateBoundingVolume(BoundType::AxisAlignedBox));
+    probe->setRootStartIndex({0});
+    setRoot(probe);
+
+    const auto idAt = [&](double x, double y) -> std::string {
+        math::Rayd ray({0, 40, 30}, {0, 0, -1});
+        ray.screenPoint = {x, y};
+        const auto hit = probe->firstHit(ray);
+        return hit ? hit->chunk->getId() : "nothing";
+    };
+    // The ranking walk prefers "right" here, whose centre is nearer; the first-hit walk stops at
+    // the first component that holds the touch, and goes down into it.
+    EXPECT_EQ(touch(55, 2), "right");
+    EXPECT_EQ(idAt(55, 2), "left");
+    EXPECT_EQ(idAt(55, 10), "left button");
+    EXPECT_EQ(idAt(80, 10), "right");
+    EXPECT_EQ(idAt(10, 35), "nothing");  // Outside what its renderable draws.
+    EXPECT_EQ(idAt(101, 10), "nothing");
+
+    math::Rayd ray({0, 40, 30}, {0, 0, -1});
+    ray.screenPoint = {10, 10};
+    const auto hit = probe->firstHit(ray);
+    ASSERT_TRUE(hit);
+    EXPECT_THAT(hit->point, IsNear(math::Vector3d(0, 0, 30)));
+    EXPECT_DOUBLE_EQ(hit->distance, 40.0);  // From the ray's origin to the item's position.
+}
+
 TEST_F(ScreenItem, ABillboardIsHitAroundWhereItsPositionProjects) {
     _map.lookAt({1000, 2000}, 500);
     _shape->setPosition({1000, 2000, 0});

@@ -89,6 +89,11 @@ public:
     CompetitionType competitionType() const { return _competitionType; }
     CompetitionUnit competitionUnit() const { return _competitionUnit; }
     OrderingType orderType() const { return _orderType; }
+    /// These change only what the layer reports here: its rules in the engine stay as they were
+    /// made.
+    void setCompetitionType(CompetitionType type) { _competitionType = type; }
+    void setCompetitionUnit(CompetitionUnit unit) { _competitionUnit = unit; }
+    void setOrderType(OrderingType type) { _orderType = type; }
 
     void removeAllItems() override;
 

@@ -95,6 +95,19 @@ struct PoiStyle {
     std::vector<PerLevelPoiStyle> styles;
 };
 
+/// The look of a text along a line, from one zoom level up to the next entry's. Of the text style,
+/// only the size and the colours are used.
+struct PerLevelWaveTextStyle {
+    TextStyle textStyle;
+    std::int64_t level = 0;
+};
+
+/// A named look of texts along lines.
+struct WaveTextStyle {
+    std::string styleID;
+    std::vector<PerLevelWaveTextStyle> styles;
+};
+
 /// One line of a POI's text.
 struct PoiText {
     std::string text;

@@ -5,6 +5,7 @@
 
 #include "app/api/label/IBadge.h"
 #include "app/api/label/ILabelGroup.h"
+#include "app/api/label/ILodPointLabel.h"
 #include "app/api/label/IPointLabel.h"
 #include "app/api/label/style/IPointLabelStyle.h"
 #include "app/api/map/MapCameraManager.h"
@@ -112,6 +113,15 @@ label::PointLabelData MapLabelManager::createLabelData(const maps::PoiOptions& o
 label::BadgeData MapLabelManager::createBadgeData(const maps::PoiBadge& badge,
                                                   const std::string& viewName) const {
     return ToBadge(getAppModule().get(), badge, viewName);
+}
+
+std::shared_ptr<label::ILodPointLabel> MapLabelManager::getPointLabel(const std::string& poiID,
+                                                                      const std::string& layerID,
+                                                                      std::int64_t layerType,
+                                                                      const std::string& viewName) {
+    return _query<Labels>(viewName, [&](Labels& labels) -> std::shared_ptr<label::ILodPointLabel> {
+        return PoiOf(labels, layerID, layerType, poiID);
+    });
 }
 
 // Layers.

@@ -8,6 +8,10 @@
 #include "bridge/APIManager.h"
 #include "public_api/values/protocols/MapLabelManagerProtocol.h"
 
+namespace orvex::app::api::label {
+class ILodPointLabel;
+}
+
 namespace orvex::bridge {
 
 /// Drives the engine's manager of the host's labels. Each change finds its view, manager and layer
@@ -116,6 +120,13 @@ public:
                             std::int64_t layerType, const std::string& viewName) override;
     void hideAllStyleBadges(const std::string& poiID, const std::string& layerID,
                             std::int64_t layerType, const std::string& viewName) override;
+
+    /// The POI now, as a task would find it: for a label layer, its stand-in when the layer or the
+    /// POI is unknown. Null for another layer type, or a view or manager that is missing.
+    std::shared_ptr<app::api::label::ILodPointLabel> getPointLabel(const std::string& poiID,
+                                                                   const std::string& layerID,
+                                                                   std::int64_t layerType,
+                                                                   const std::string& viewName);
 
     /// The engine's record of a POI, without its style. `position` is in Web Mercator metres.
     static app::api::label::PointLabelData createLabelData(const maps::PoiOptions& options,

@@ -1,5 +1,7 @@
 #include "content/cache/DiskCacheFiles.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #if defined(__x86_64__)
@@ -10,9 +12,11 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 #include "base/io/file/File.h"
 #include "common/Log.h"
@@ -197,20 +201,50 @@ bool moveFile(const std::string& from, const std::string& to) {
     return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
+bool readAll(int descriptor, std::uint8_t* data, std::size_t size) {
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t count = pread(descriptor, data + done, size - done, static_cast<off_t>(done));
+        if (count > 0) {
+            done += static_cast<std::size_t>(count);
+        } else if (count == 0 || errno != EINTR) {
+            return false;  // Cut while it was read, or unreadable.
+        }
+    }
+    return true;
+}
+
+/// Null for a missing or empty file. The file is opened at once: a look-up of the path beforehand
+/// would cost a tenth of the read of a tile.
 std::shared_ptr<ByteArray> readFile(const std::string& path) {
-    if (path.empty() || !File::IsExist(path)) {
+    if (path.empty()) {
         return nullptr;
     }
-    try {
-        File file;
-        file.open(path, FileMode::Binary, /*readOnly=*/true, /*truncate=*/false);
-        auto bytes = std::make_shared<ByteArray>(file.getLength());
-        file.read(bytes.get());
-        return bytes->getLength() > 0 ? bytes : nullptr;
-    } catch (const std::exception&) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0 && errno == ENOENT) {
+        return nullptr;
+    }
+    std::shared_ptr<ByteArray> bytes;
+    struct stat status {};
+    bool isRead = descriptor >= 0 && fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+                  status.st_size <= std::numeric_limits<std::uint32_t>::max();
+    if (isRead && status.st_size > 0) {
+        const auto size = static_cast<std::uint32_t>(status.st_size);
+        try {
+            bytes = std::make_shared<ByteArray>(size);
+            isRead = readAll(descriptor, bytes->getBuffer(), size);
+            bytes->setLength(size);
+        } catch (const std::exception&) {
+            isRead = false;
+        }
+    }
+    if (descriptor >= 0) {
+        ::close(descriptor);
+    }
+    if (!isRead) {
         common::log2Debug(kCacheTag, "Cached data file reading failed");
         return nullptr;
     }
+    return bytes;
 }
 
 bool writeFile(const std::string& path, const ByteArray& data) {
@@ -349,8 +383,12 @@ bool DiskCacheFiles::store(const std::string& key, const DiskCacheItem& item) co
 
 std::shared_ptr<ByteArray> DiskCacheFiles::read(const std::string& key,
                                                 const DiskCacheItem& item) const {
-    const std::lock_guard lock(FileAccessLock);
-    auto bytes = readFile(getFilePath(key, item));
+    std::shared_ptr<ByteArray> bytes;
+    {
+        const std::lock_guard lock(FileAccessLock);
+        bytes = readFile(getFilePath(key, item));
+    }
+    // The bytes are this reader's own, so the lock need not wait for the checksum.
     if (!bytes || bytes->getLength() != item.size || Checksum(*bytes) != item.checksum) {
         return nullptr;
     }

@@ -52,7 +52,7 @@ std::shared_ptr<ICommand> Http2DownloaderManager::download(
     download->command = command;
 
     if (option->diskCacheType == DiskCacheType::None) {
-        _enqueue(download);
+        _makeDownloadCommand(download);
     } else {
         _checkDiskCache(std::move(download));
     }
@@ -115,22 +115,22 @@ void Http2DownloaderManager::_checkDiskCache(Download download) {
 
         const auto freshBody =
             item.isFresh() ? base::compression::Zip::CheckAndUncompress(item.data) : nullptr;
-        _post([this, download, freshBody] { _onDiskCacheComplete(download, freshBody); });
+        _post([this, download, freshBody] { onDiskCacheComplete(download, freshBody); });
     };
     _diskCacheWorker->invoke(MakeCommand(std::move(lookUp)), Priority::Normal);
 }
 
-void Http2DownloaderManager::_onDiskCacheComplete(const Download& download,
-                                                  std::shared_ptr<ByteArray> freshBody) {
+void Http2DownloaderManager::onDiskCacheComplete(const Download& download,
+                                                 std::shared_ptr<ByteArray> freshBody) {
     if (freshBody) {
         _complete(*download, std::move(freshBody),
                   makeInfo({DownloaderInfo::DiskCache, "disk cache", true}));
     } else {
-        _enqueue(download);
+        _makeDownloadCommand(download);
     }
 }
 
-void Http2DownloaderManager::_enqueue(const Download& download) {
+void Http2DownloaderManager::_makeDownloadCommand(const Download& download) {
     _waiting.at(static_cast<std::size_t>(download->option->priority)).push_back(download);
 }
 

@@ -71,8 +71,8 @@ private:
 
     void _checkDiskCache(Download download);
     /// `freshBody` is null when the cache has nothing that will do without the server.
-    void _onDiskCacheComplete(const Download& download, std::shared_ptr<ByteArray> freshBody);
-    void _enqueue(const Download& download);
+    void onDiskCacheComplete(const Download& download, std::shared_ptr<ByteArray> freshBody);
+    void _makeDownloadCommand(const Download& download);
     void _admitDownloads();
     void _doExcuteCommand(const Download& download);
     void _doDownload(const Download& download);

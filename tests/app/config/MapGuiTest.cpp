@@ -191,6 +191,34 @@ TEST_F(MapGui, LogoStaysInsideTheViewport) {
     EXPECT_THAT(town.settle().at(474, 332), IsColor(0xFFFFFFFFu, 8));
 }
 
+TEST_F(MapGui, AViewDocumentThatAsksForTheLogoShowsIt) {
+    const auto logo = gui->getSystemGuiLayer()->getLogo();
+    town.settle();
+    EXPECT_FALSE(logo->isShow());
+
+    // The town's own document, less its other layers, and asking for the logo.
+    const std::vector<service::Request> requests = town.server().requests();
+    const auto styles = std::ranges::find_if(requests, [](const service::Request& request) {
+        return request.path.ends_with("/styles/base/default.json");
+    });
+    ASSERT_NE(styles, requests.end());
+    const std::string root = town.url(styles->path.substr(0, styles->path.find("/styles/")));
+    town.serveView("branded",
+                   R"({"terrain": {"system": "world"}, "technique": "map", "display_logo": true,
+                       "maps": {"basemap": {"name": "base", "layers": [{"id": "base",
+                       "type": "vector", "maxLevel": 18, "terrain": true, "tile": ")" +
+                       root + R"(/tiles/base/[z]/[y]/[x]", "styles": [{"key": "default",
+                       "url": ")" +
+                       root + R"(/styles/base/default.json"}]}]}}})");
+    town.manager()->changeViewInfo({.viewType = "branded"});
+    const test::Picture picture = town.settle();
+
+    EXPECT_TRUE(logo->isShow());
+    // Its edges 25 points in from the bottom right corner; its white bar runs through the middle
+    // of its 48 x 16 points.
+    EXPECT_THAT(picture.at(480 - 25 - 24, 360 - 25 - 8), IsColor(0xFFFFFFFFu, 8));
+}
+
 /// A red body of 20 x 10 points standing on the default tail at the town's centre.
 std::shared_ptr<api::gui::IInfoWindow> addWindow(MapGuiManager& gui) {
     auto body = std::make_shared<api::gui::builder::BitmapData>();

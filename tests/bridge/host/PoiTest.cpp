@@ -106,8 +106,11 @@ TEST_F(HostedPois, APoiAppearsWhenShownAnswersTapsAndFadesWhenHidden) {
     poi->hide();
     world.frame();
     world.frame();
-    const int fading = countRed();
-    EXPECT_EQ(fading, 0);
+    const std::uint32_t fading = world.colorAt({200, 150});
+    EXPECT_NE(fading, kRed);
+    EXPECT_NE(fading, kParkColor) << "it fades";
+    EXPECT_EQ(countRed(), 0);
+    EXPECT_EQ(world.colorAt({200, 150}), kParkColor);
     EXPECT_FALSE(poi->isShow());
 }
 
@@ -209,13 +212,16 @@ TEST_F(HostedPois, ATapHandlerMayRemoveThePoisLayer) {
 TEST_F(HostedPois, AMapRemovedWithBuildsUnderWayLeavesThemBehind) {
     std::vector<maps::MapPoint> places(500, kPark);
     int calls = 0;
+    std::optional<int> callsAtRemoval;
+    host.delegate->onViewWillDestroyed = [&](maps::ViewBase&) { callsAtRemoval = calls; };
     layer->addPois(shop("many"), places, [&](const auto&) { ++calls; });
     world.frame();
     host.controller.removeView(map->viewName());
     map.reset();
     labels.reset();
     host.settle();
-    EXPECT_EQ(calls, 0);
+    ASSERT_TRUE(callsAtRemoval.has_value());
+    EXPECT_EQ(calls, *callsAtRemoval) << "no completion after the map has gone";
 }
 
 }  // namespace

@@ -374,5 +374,25 @@ TEST_F(HostedShapes, TheDimScreenCoversTheLabelsOnlyWhenItStandsAboveThem) {
     EXPECT_TRUE(IsNear(world.colorAt({200, 150}), Dimmed(poi, 96 / 255.0)));
 }
 
+TEST_F(HostedShapes, AMapMayGoWhileItsShapesAreBeingBuilt) {
+    for (int i = 0; i < 100; ++i) {
+        layer->addMapPolygonShape(
+            {.styleID = "red", .polygons = {MapPolygon(squareAt({200, 150}, 100), {}, 0)}},
+            counted());
+    }
+    map->dimScreen()->addHighlightMapPolygonShape(
+        {.styleID = "red", .polygons = {MapPolygon(squareAt({200, 150}, 50), {}, 0)}}, counted());
+    world.frame();
+    host.controller.removeView("map");
+    map.reset();
+    world.frame();
+    // Once the map has gone, nothing of it is called back.
+    const int before = built;
+    world.runFor(std::chrono::milliseconds(500));
+    EXPECT_EQ(built, before);
+    host.controller.stopRendering();
+    host.controller.stopEngine();
+}
+
 }  // namespace
 }  // namespace orvex::test

@@ -96,9 +96,12 @@ protected:
     std::vector<std::string> files() const {
         const fs::path bodies = directory.path(kBodiesPath);
         std::vector<std::string> found;
-        for (const auto& entry : fs::recursive_directory_iterator(bodies)) {
-            if (entry.is_regular_file()) {
-                found.push_back(fs::relative(entry, bodies));
+        // The cache's worker may be sweeping while we look, so an entry can vanish under us.
+        std::error_code error;
+        for (fs::recursive_directory_iterator it(bodies, error), end; !error && it != end;
+             it.increment(error)) {
+            if (it->is_regular_file(error)) {
+                found.push_back(it->path().lexically_relative(bodies));
             }
         }
         std::ranges::sort(found);

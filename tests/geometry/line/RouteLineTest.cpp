@@ -460,6 +460,20 @@ TEST_F(RouteLevels, ClipASegmentAcrossTheViewToTwoBorderPointsInItsOwnDirection)
         EXPECT_NEAR(sense > 0 ? start.x : end.x, 0.0, 0.5);
         EXPECT_NEAR(sense > 0 ? end.x : start.x, width, 0.5);
     }
+    // On flat ground, casting rays at the upright plane through the segment finds the same places.
+    std::vector<PolylineData> across{{{{-1e5, 10}, {1e5, 10}}, {}, nullptr, 1}};
+    clip::PolylineViewportClipper flat;
+    clip::PolylineOnTerrainHeightViewportClipper raised;
+    ASSERT_TRUE(flat.clip(map.view(), across, 1, viewport, corners));
+    ASSERT_TRUE(raised.clip(map.view(), across, 1, viewport, corners));
+    ASSERT_EQ(raised.getClippedData()[0].points.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_LT(raised.getClippedData()[0].points[i].distance(flat.getClippedData()[0].points[i]),
+                  0.01)
+            << i;
+        EXPECT_NEAR(raised.getClippedData()[0].heights[i], 0.0f, 0.01f) << i;
+    }
+
     // A line that stays inside is copied, one that stays outside gives nothing.
     std::vector<PolylineData> lines{{{{-10, 0}, {10, 0}, {10, 10}}, {}, nullptr, 1},
                                     {{{1e6, 1e6}, {1e6 + 10, 1e6}}, {}, nullptr, 1}};

@@ -1,6 +1,7 @@
 #include "support/vulkan/VulkanHarness.h"
 
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
@@ -325,6 +326,10 @@ VulkanHarness::~VulkanHarness() {
     _device->unprepareResource();
     _device->unprepareRender();
     _device->release();
+    // Tear-down is checked as well: whatever was left for the device to find fails the test.
+    for (const std::string& message : validationMessages()) {
+        ADD_FAILURE() << message;
+    }
 }
 
 void VulkanHarness::setClearColor(float red, float green, float blue) {

@@ -143,7 +143,8 @@ private:
 
 /// The Vulkan device driven as a frame loop would drive it, with the validation layers on, in a
 /// window of a virtual X server. One render pass with one subpass and pipeline, drawing a
-/// textured mesh into the swap chain.
+/// textured mesh into the swap chain. A validation message up to the end of tear-down fails the
+/// test.
 class VulkanHarness {
 public:
     explicit VulkanHarness(int width = 64, int height = 64);

@@ -56,7 +56,7 @@ void Badge::setOffset(const math::Vector2f& offset) {
     }
     _data.offset = offset;
     if (_shown) {
-        _updateOffset();
+        _doUpdateOffset();
         _needDrawing();
     }
 }
@@ -97,7 +97,7 @@ void Badge::_attach() {
     if (!_parent || !_badge) {
         return;
     }
-    _updateOffset();
+    _doUpdateOffset();
     _parent->getIcon()->addBadge(_badge);
     _needDrawing();
 }
@@ -110,7 +110,7 @@ void Badge::_detach() {
     _needDrawing();
 }
 
-void Badge::_updateOffset() {
+void Badge::_doUpdateOffset() {
     if (!_parent || !_badge || !_data.image) {
         return;
     }

@@ -44,7 +44,7 @@ private:
     void _attach();
     void _detach();
     /// Places the badge over its icon; nothing while either has no picture.
-    void _updateOffset();
+    void _doUpdateOffset();
     void _needDrawing() const;
 
     std::shared_ptr<geometry::label::badge::IBadge> _badge;

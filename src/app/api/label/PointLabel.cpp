@@ -32,8 +32,7 @@ PointLabel::PointLabel(IAppEngine* engine, view::IRenderView* renderView, IInter
     : ApiObjectBase(engine, renderView, record.id),
       _record(std::move(record)),
       _group(group),
-      _initializer(
-          std::make_shared<AsyncComponentInitializer<Components>>(engine, renderView, _record.id)) {
+      _initializer(engine, renderView, _record.id) {
     // Made here, on the frame thread, from a copy: the build reads nothing that a setter writes.
     if (engine && renderView) {
         _components = _makeComponents(_record);
@@ -59,16 +58,16 @@ void PointLabel::_doInitialize() {
     if (_components) {
         _components->initialize();
     }
-    _initializer->initialize();
+    _initializer.initialize();
 }
 
 void PointLabel::_doEnable() {
     _bindComponents();
-    _initializer->enable();
+    _initializer.enable();
 }
 
 void PointLabel::_doDisable() {
-    _initializer->disable();
+    _initializer.disable();
     if (_components) {
         _components->disable();
     }
@@ -78,7 +77,7 @@ void PointLabel::_doDisable() {
 }
 
 void PointLabel::_doRelease() {
-    _initializer->release();
+    _initializer.release();
     _deferred.clear();
     for (const auto& [id, badge] : _badges) {
         badge->release();
@@ -283,7 +282,7 @@ void PointLabel::_startChange(InternalPointLabelData record, bool transition,
     _record.texts = record.texts;
     auto components = _makeComponents(record);
     const std::uint32_t generation = ++_generation;
-    _initializer->initializeComponent(
+    _initializer.initializeComponent(
         components,
         [this, components, transition, generation] {
             _completeChange(components, transition, generation);
@@ -317,7 +316,7 @@ void PointLabel::_onComponents(void (Components::*action)()) {
     if (isPlaceholder()) {
         return;
     }
-    if (isEnable() && !_initializer->isBuilding() && _components) {
+    if (isEnable() && !_initializer.isBuilding() && _components) {
         ((*_components).*action)();
         return;
     }
@@ -333,7 +332,7 @@ void PointLabel::_onComponents(void (Components::*action)(const std::string&),
     if (isPlaceholder()) {
         return;
     }
-    if (isEnable() && !_initializer->isBuilding() && _components) {
+    if (isEnable() && !_initializer.isBuilding() && _components) {
         ((*_components).*action)(id);
         return;
     }

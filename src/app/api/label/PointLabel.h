@@ -106,7 +106,7 @@ private:
     /// By the generation of the components that they wait for.
     std::unordered_map<std::uint32_t, std::vector<base::command::Task>> _deferred;
     IInternalGroup* _group;
-    std::shared_ptr<AsyncComponentInitializer<Components>> _initializer;
+    AsyncComponentInitializer<Components> _initializer;
     math::Vector2f _scale{1.0f, 1.0f};
     math::Vector2f _pixelOffset;
     float _orientation = 0.0f;

@@ -129,22 +129,25 @@ TEST_F(HostLabels, ALabelStartsHiddenAndIsPlacedFromItsStylesFirstLevel) {
     atLevel(8);
     ASSERT_TRUE(offered(label));
     EXPECT_EQ(placed(label)->getIcon()->getImage()->getSize().width, 20u);
-    atLevel(13);
+    atLevel(11);
+    EXPECT_EQ(placed(label)->getIcon()->getImage()->getSize().width, 20u);
+    atLevel(12);
     EXPECT_EQ(placed(label)->getIcon()->getImage()->getSize().width, 30u);
 }
 
 TEST_F(HostLabels, AChangeOfTextAndOneOfStyleInOneFrameBothHoldAndKeepWhatWasSet) {
-    const auto first = addStyle("first", {entry(0, 8)});
-    auto second = entry(0, 16);
-    second.unit.icon.badges.push_back({.id = "star", .image = square(4, 4)});
+    auto look = entry(0, 8);
+    look.unit.icon.badges.push_back({.id = "star", .image = square(4, 4)});
+    const auto first = addStyle("first", {look});
+    look.unit.icon.symbol = square(16, 16);
     const auto label = group->addLabel(poi("p", first, {"old"}), {});
     label->setScale({2.0f, 2.0f});
     label->setAlpha(0.5f);
     engine.finishProcessing();
+    label->showStyleBadge("star");
 
     label->changeTextAndStyle({{{"new"}}}, first, false);
-    label->changeStyle(addStyle("second", {second}), false);
-    label->showAllStyleBadge();
+    label->changeStyle(addStyle("second", {look}), false);
     engine.finishProcessing();
 
     EXPECT_EQ(label->getLabelData().texts.lines.at(0).text, "new");
@@ -156,7 +159,44 @@ TEST_F(HostLabels, AChangeOfTextAndOneOfStyleInOneFrameBothHoldAndKeepWhatWasSet
     const auto& badges =
         std::static_pointer_cast<PointLabel>(label)->getComponents()->getBadgeTable();
     ASSERT_EQ(badges.size(), 1u);
-    EXPECT_TRUE(badges.begin()->second->isShow()) << "asked while the change was under way";
+    EXPECT_TRUE(badges.begin()->second->isShow()) << "shown before the changes";
+}
+
+TEST_F(HostLabels, ALabelWhoseBuildFailedDrawsNothingUntilAChangeRebuildsIt) {
+    const auto style = addStyle("s", {entry(0, 8)});
+    const auto label = group->addLabel(poi("bad", style, {"\xFF\xFE"}), {});
+    label->show();
+    engine.finishProcessing();
+    EXPECT_TRUE(label->isEnable());
+    EXPECT_EQ(placed(label), nullptr);
+    label->setScore(4);
+    label->showAllStyleBadge();
+    engine.frame();
+
+    label->changeTextAndStyle({{{"good"}}}, style, false);
+    engine.finishProcessing();
+    engine.frame();
+    ASSERT_NE(placed(label), nullptr);
+    EXPECT_EQ(placed(label)->getData().score, 4);
+    EXPECT_TRUE(offered(label));
+}
+
+TEST_F(HostLabels, ABadgeAskedForBeforeTheFirstBuildHoldsThroughAChangeBegunMeanwhile) {
+    auto starred = entry(0, 8);
+    starred.unit.icon.badges.push_back({.id = "star", .image = square(4, 4)});
+    const auto first = addStyle("first", {starred});
+    starred.unit.icon.symbol = square(16, 16);
+    const auto second = addStyle("second", {starred});
+    const auto label = group->addLabel(poi("p", first), {});
+    label->showStyleBadge("star");
+    label->changeStyle(second, false);
+    engine.finishProcessing();
+    engine.finishProcessing();
+
+    const auto& components = std::static_pointer_cast<PointLabel>(label)->getComponents();
+    EXPECT_EQ(components->getLabel()->getIcon()->getImage()->getSize().width, 16u);
+    ASSERT_EQ(components->getBadgeTable().size(), 1u);
+    EXPECT_TRUE(components->getBadgeTable().at("star")->isShow());
 }
 
 TEST_F(HostLabels, ABadgeSitsOnItsOffsetOfTheIconByItsCentre) {

@@ -108,7 +108,7 @@ void AnimationBitmap::onUpdate() {
         return;
     }
     if (_owner->isTextureUpdate() && _frameIndex < _frames.size()) {
-        _updateTexture(*_frames[_frameIndex]);
+        _updateTexture(_frames[_frameIndex]);
         ++_frameIndex;
     }
     if (_frameIndex == _frameCount) {

@@ -312,7 +312,7 @@ void Button::setButtonState(ButtonState state) {
         _owner->invalidate();
     } else if (after != before) {
         // Same room, same quads: only the picture's own pixels change.
-        _updateTexture(*after);
+        _updateTexture(after);
         _drawnPicture = after;
     }
 }

@@ -11,6 +11,7 @@
 #include "graphics/renderable/IRenderable.h"
 #include "graphics/texture/ITexture.h"
 #include "image/ImageData.h"
+#include "image/PixelFormatConverter.h"
 #include "image/packer/IPackExecutor.h"
 #include "physics/bound/IBoundingVolume.h"
 #include "physics/chunk/IChunk.h"
@@ -61,6 +62,39 @@ std::uint32_t countComponents(const GuiComponentBase& component) {
         }
     }
     return count;
+}
+
+/// The atlas is RGBA; a picture of another format is converted for it, or else not drawn.
+std::shared_ptr<image::ImageData> toAtlasFormat(const std::shared_ptr<image::ImageData>& image) {
+    using image::PixelFormat;
+    using image::PixelFormatConverter;
+    if (!image || image->getPixelFormat() == PixelFormat::RGBA) {
+        return image;
+    }
+    auto converted = std::make_shared<image::ImageData>(image->getWidth(), image->getHeight(),
+                                                        PixelFormat::RGBA);
+    switch (image->getPixelFormat()) {
+        case PixelFormat::RGB:
+            PixelFormatConverter::RGBtoRGBA(converted.get(), *image);
+            return converted;
+        case PixelFormat::Gray:
+            PixelFormatConverter::GrayToRGBA(converted.get(), *image);
+            return converted;
+        case PixelFormat::GrayAlpha:
+            PixelFormatConverter::GrayAlphaToRGBA(converted.get(), *image);
+            return converted;
+        case PixelFormat::RGBA4444:
+            PixelFormatConverter::RGBA4444ToRGBA(converted.get(), *image);
+            return converted;
+        case PixelFormat::RGB565:
+            PixelFormatConverter::RGB565ToRGBA(converted.get(), *image);
+            return converted;
+        case PixelFormat::Alpha:
+            PixelFormatConverter::AlphaToRGBA(converted.get(), *image, image::Color(0xFFFFFFFFu));
+            return converted;
+        default:
+            return nullptr;
+    }
 }
 
 }  // namespace
@@ -348,7 +382,7 @@ std::uint32_t GuiComponentBase::drawBitmapResource(
     const Image picture = _enabled ? _getEnabledImage() : _getDisableImage();
     _atlasRect = rects.at(index);
     if (_visible && picture && atlas) {
-        _copyIntoAtlas(*atlas, *picture);
+        _copyIntoAtlas(*atlas, picture);
         _drawnPicture = picture;
     }
     if (atlas) {
@@ -358,15 +392,18 @@ std::uint32_t GuiComponentBase::drawBitmapResource(
     return index + 1;
 }
 
-void GuiComponentBase::_copyIntoAtlas(image::ImageData& atlas,
-                                      const image::ImageData& image) const {
+void GuiComponentBase::_copyIntoAtlas(image::ImageData& atlas, const Image& picture) const {
+    const Image image = toAtlasFormat(picture);
+    if (!image) {
+        return;
+    }
     // A picture larger than the room packed for it would spill over its neighbours.
-    const int width = std::min(static_cast<int>(image.getWidth()), _atlasRect.width);
-    const int height = std::min(static_cast<int>(image.getHeight()), _atlasRect.height);
+    const int width = std::min(static_cast<int>(image->getWidth()), _atlasRect.width);
+    const int height = std::min(static_cast<int>(image->getHeight()), _atlasRect.height);
     if (width <= 0 || height <= 0) {
         return;
     }
-    atlas.fillBitmap(image, {0, 0, width, height}, {_atlasRect.x, _atlasRect.y});
+    atlas.fillBitmap(*image, {0, 0, width, height}, {_atlasRect.x, _atlasRect.y});
 }
 
 void GuiComponentBase::updateVertexData(int index,
@@ -463,17 +500,22 @@ void GuiComponentBase::_expandBounds(const Vector2& min, const Vector2& max) {
     bounds.expandMinMax(min, max);
 }
 
-void GuiComponentBase::_updateTexture(const image::ImageData& image) {
-    if (!_owner) {
+void GuiComponentBase::_updateTexture(const Image& picture) {
+    const Image image = toAtlasFormat(picture);
+    if (!_owner || !image) {
         return;
     }
     if (const auto texture = _owner->getTexture()) {
-        const int width = std::min(static_cast<int>(image.getWidth()), _atlasRect.width);
-        const int height = std::min(static_cast<int>(image.getHeight()), _atlasRect.height);
-        if (width > 0 && height > 0) {
+        const int width = std::min(static_cast<int>(image->getWidth()), _atlasRect.width);
+        const int height = std::min(static_cast<int>(image->getHeight()), _atlasRect.height);
+        if (width == static_cast<int>(image->getWidth()) &&
+            height == static_cast<int>(image->getHeight())) {
+            texture->uploadPartially(image, _atlasRect.x, _atlasRect.y);
+        } else if (width > 0 && height > 0) {
+            // A larger picture would spill over its neighbours' room.
             auto clipped =
-                std::make_shared<image::ImageData>(width, height, image.getPixelFormat());
-            clipped->fillBitmap(image, {0, 0, width, height}, {0, 0});
+                std::make_shared<image::ImageData>(width, height, image->getPixelFormat());
+            clipped->fillBitmap(*image, {0, 0, width, height}, {0, 0});
             texture->uploadPartially(clipped, _atlasRect.x, _atlasRect.y);
         }
     }

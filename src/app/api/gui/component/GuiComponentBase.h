@@ -206,7 +206,7 @@ protected:
     const Vector2& _getChildrenStartPoint() const { return _childrenStartPoint; }
 
     /// Writes `image` over the widget's atlas room in the panel's texture.
-    void _updateTexture(const image::ImageData& image);
+    void _updateTexture(const Image& image);
 
     /// Widens the picking boxes of the ancestors that have one.
     void _updateBbox(const std::shared_ptr<physics::IBoundingVolume>& bound);
@@ -223,7 +223,7 @@ protected:
     Vector2 _topLeft(const Vector2& size) const;
 
     /// Copies `image` to (x, y) of `atlas`, clipped to the widget's atlas room.
-    void _copyIntoAtlas(image::ImageData& atlas, const image::ImageData& image) const;
+    void _copyIntoAtlas(image::ImageData& atlas, const Image& picture) const;
 
     /// Widens the bounds of the root, or of this widget if it has none, and sets the view size.
     void _expandBounds(const Vector2& min, const Vector2& max);

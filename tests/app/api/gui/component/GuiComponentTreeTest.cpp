@@ -182,6 +182,18 @@ TEST(GuiComponentTree, SizesAreKeptInPixelsOfTheDisplayScale) {
     EXPECT_EQ(bitmap->getViewSize(), Vector2(60.0f, 24.0f));
 }
 
+TEST(GuiComponentTree, PicturesOfOtherFormatsAreDrawnAsRgba) {
+    GuiStage stage;
+    auto panel = stage.showPanel([](TestPanel& panel) {
+        auto rgb = std::make_shared<image::ImageData>(10, 10, image::PixelFormat::RGB);
+        rgb->fillColor(image::Color(0x00FF00FFu));
+        auto bitmap = std::make_shared<Bitmap>(&panel, "rgb");
+        bitmap->setImage(rgb);
+        panel.addRootComponent(bitmap);
+    });
+    EXPECT_THAT(stage.draw().at(10, 10), IsColor(kGreen, 8));
+}
+
 TEST(GuiComponentTree, AutoIdsCount) {
     const std::string first = GuiComponentBase::GenerateAutoId();
     const std::string second = GuiComponentBase::GenerateAutoId();
