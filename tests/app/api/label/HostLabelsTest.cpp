@@ -229,8 +229,9 @@ TEST_F(HostLabels, ABadgeSitsOnItsOffsetOfTheIconByItsCentre) {
     ASSERT_EQ(icon.getDecorations().size(), 1u);
     auto& attached = *icon.getDecorations().front();
     ASSERT_TRUE(attached.makeBound({0.0f, 0.0f}, 1.0f));
-    // From the anchor, the middle of the bottom edge, the top right corner is 20 across, 30 up.
-    EXPECT_EQ(attached.getOffset(), math::Vector2f(20.0f, -30.0f));
+    // From the anchor, the middle of the bottom edge, the top right corner is 20 across, 30 up;
+    // the placement badge is placed by its top-left corner, so half the badge comes off.
+    EXPECT_EQ(attached.getOffset(), math::Vector2f(15.0f, -35.0f));
 
     badge->hide();
     EXPECT_TRUE(icon.getDecorations().empty());
