@@ -54,6 +54,18 @@ TEST_F(HostLabels, ALayerWithRulesThatPlacementLacksShowsNothingAndBreaksNothing
     engine.frame();
 }
 
+TEST_F(HostLabels, ANewZOrderRedrawsAStillMap) {
+    const auto label = group->addLabel(poi("p", addStyle("s", {entry(0, 8)})), {});
+    label->show();
+    engine.finishProcessing();
+    int frames = 0;
+    while (engine.frame() && ++frames < 100) {
+    }
+    ASSERT_FALSE(engine.frame()) << "the map never came to rest";
+    group->setZOrder(7);
+    EXPECT_TRUE(engine.frame());
+}
+
 TEST_F(HostLabels, AStyleFollowsItsLevelsInTheirOrderAndAnEmptyOneMakesNoLook) {
     const auto plain = addStyle("plain", {entry(0, 8)});
     const auto levels = addStyle("levels", {entry(12, 30), entry(5, 20)});
