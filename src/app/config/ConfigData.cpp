@@ -28,15 +28,36 @@ LayerData LayerData::MakeLayerData(const Json::Value& layer) {
     return data;
 }
 
+namespace {
+
+// A downloaded document may hold anything: a member of another type counts as absent.
+
+std::string textOf(const Json::Value& object, const char* key) {
+    const Json::Value& member = object[key];
+    return member.isString() ? member.asString() : std::string();
+}
+
+int integerOf(const Json::Value& object, const char* key) {
+    const Json::Value& member = object[key];
+    return member.isInt() ? member.asInt() : 0;
+}
+
+bool flagOf(const Json::Value& object, const char* key) {
+    const Json::Value& member = object[key];
+    return member.isBool() && member.asBool();
+}
+
+}  // namespace
+
 LayerData MakePanoramaLayerData(const Json::Value& layer) {
-    return {.id = layer["name"].asString(),
-            .isLabel = layer["type"].asString() == "label",
-            .tile = uri::UriData::MakeUriData(layer["tile"].asString()),
-            .type = layer["effect"].asString(),
-            .contentKey = layer["layer"].asString(),
-            .minLevel = layer["min_level"].asInt(),
-            .maxLevel = layer["max_level"].asInt(),
-            .terrain = layer["terrain"].asBool()};
+    return {.id = textOf(layer, "name"),
+            .isLabel = textOf(layer, "type") == "label",
+            .tile = uri::UriData::MakeUriData(textOf(layer, "tile")),
+            .type = textOf(layer, "effect"),
+            .contentKey = textOf(layer, "layer"),
+            .minLevel = integerOf(layer, "min_level"),
+            .maxLevel = integerOf(layer, "max_level"),
+            .terrain = flagOf(layer, "terrain")};
 }
 
 ConfigData ConfigData::MakeConfigData(const Json::Value& config) {

@@ -26,20 +26,22 @@ using math::Vector3d;
 /// How far from an item's origin its components may lie, in pixels.
 constexpr Vector3d kItemExtent(10000.0, 10000.0, 0.5);
 
-bool isContainChunk(const IBoundingVolume& bound, const IChunk& chunk) {
-    const IBoundingVolume& inner = *chunk.getBound();
-    return bound.getMin().x <= inner.getMin().x && bound.getMin().y <= inner.getMin().y &&
-           bound.getMax().x >= inner.getMax().x && bound.getMax().y >= inner.getMax().y;
-}
-
 bool draws(const IRenderable& renderable, const IChunk& chunk) {
     return renderable.getIndexOffset() <= chunk.getIndexOffset() &&
            chunk.getIndexOffset() + chunk.getIndexLength() <=
                renderable.getIndexOffset() + renderable.getIndexLength();
 }
 
+}  // namespace
+
+bool BilboardGuiBvhNode::_isContainChunk(const IBoundingVolume& bound, const IChunk& chunk) {
+    const IBoundingVolume& inner = *chunk.getBound();
+    return bound.getMin().x <= inner.getMin().x && bound.getMin().y <= inner.getMin().y &&
+           bound.getMax().x >= inner.getMax().x && bound.getMax().y >= inner.getMax().y;
+}
+
 /// Undoes the placement in pixels that the shader gives a top-level component.
-math::Matrix4d getRenderableTransform(const IRenderable& renderable) {
+math::Matrix4d BilboardGuiBvhNode::_getRenderableTransform(const IRenderable& renderable) {
     const math::Vector4f placement =
         renderable.getParameter(EffectParameterType::PixelTranslationScale);
     const math::Vector4f turn = renderable.getParameter(EffectParameterType::PixelRotation);
@@ -54,8 +56,6 @@ math::Matrix4d getRenderableTransform(const IRenderable& renderable) {
     math::Matrix4d::BuildTransform(transform, translation, rotation, scale);
     return transform;
 }
-
-}  // namespace
 
 BilboardGuiBvhNode::BilboardGuiBvhNode(const IPickView& view,
                                        std::shared_ptr<IBoundingVolume> bound)
@@ -76,7 +76,7 @@ void BilboardGuiBvhNode::build() {
         const std::size_t end = isLast ? _mesh->getChunkCount() : _rootStartIndices[root + 1];
 
         const auto& chunk = _mesh->getChunks().at(index++);
-        if (!isContainChunk(*_bound, *chunk)) {
+        if (!_isContainChunk(*_bound, *chunk)) {
             throw std::logic_error("chunk is not exist.");
         }
         // Each top-level component has a renderable, and so a placement, of its own: its chunks
@@ -94,13 +94,13 @@ void BilboardGuiBvhNode::_doBuild(const IBoundingVolume& bound, std::vector<Comp
                                   std::size_t end) const {
     while (index < end) {
         const auto& chunk = _mesh->getChunks().at(index);
-        if (!isContainChunk(bound, *chunk)) {
+        if (!_isContainChunk(bound, *chunk)) {
             return;
         }
         bool placed = false;
         for (Component& child : children) {
             const IBoundingVolume& childBound = *child.chunk->getBound();
-            if (isContainChunk(childBound, *chunk)) {
+            if (_isContainChunk(childBound, *chunk)) {
                 _doBuild(childBound, child.children, rootIndex, index, end);
                 placed = true;
             }
@@ -135,7 +135,7 @@ bool BilboardGuiBvhNode::_doIntersectAll(const Component& component, std::vector
     if (!draws(renderable, *component.chunk)) {
         return false;
     }
-    const Vector3d touch((getRenderableTransform(renderable) * rayPosition).xy(), 0.0);
+    const Vector3d touch((_getRenderableTransform(renderable) * rayPosition).xy(), 0.0);
     const IBoundingVolume& bound = *component.chunk->getBound();
     if (!bound.containPoint(touch)) {
         return false;
@@ -162,7 +162,7 @@ bool BilboardGuiBvhNode::_doIntersectRay(const Component& component, Collision* 
     if (!draws(renderable, *component.chunk)) {
         return false;
     }
-    const Vector3d touch((getRenderableTransform(renderable) * rayPosition).xy(), 0.0);
+    const Vector3d touch((_getRenderableTransform(renderable) * rayPosition).xy(), 0.0);
     if (!component.chunk->getBound()->containPoint(touch)) {
         return false;
     }

@@ -2,7 +2,12 @@
 
 #include <vector>
 
+#include "math/algebra/Matrix4.h"
 #include "physics/bvh/BoundingVolumeHierachyBase.h"
+
+namespace orvex::graphics::renderable {
+class IRenderable;
+}
 
 namespace orvex::physics::bvh {
 
@@ -44,6 +49,12 @@ protected:
     const std::vector<Component>& _getComponents() const { return _components; }
 
 private:
+    /// Compares x and y only, edges included.
+    static bool _isContainChunk(const IBoundingVolume& bound, const IChunk& chunk);
+    /// Undoes the placement in pixels that the shader gives a top-level component.
+    static math::Matrix4d _getRenderableTransform(
+        const graphics::renderable::IRenderable& renderable);
+
     void _doBuild(const IBoundingVolume& bound, std::vector<Component>& children,
                   std::size_t rootIndex, std::size_t& index, std::size_t end) const;
     bool _doIntersectAll(const Component& component, std::vector<Collision>& hits,

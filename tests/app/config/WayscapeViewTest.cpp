@@ -6,6 +6,9 @@
 
 #include "app/IAppEngine.h"
 #include "app/IViewManager.h"
+#include "app/config/builder/ViewResult.h"
+#include "app/config/reader/JsonTypeReaderToPanoramaViewResult.h"
+#include "base/container/ByteArray.h"
 #include "content/AsyncContentManager.h"
 #include "math/coords/GeoCoords2.h"
 #include "panorama/app/api/DepthMapManager.h"
@@ -132,6 +135,33 @@ TEST_F(WayscapeView, AKindOfPanoramaThatIsNotServedFailsAtOnce) {
     const auto other = PanoramaViewInfoManager::CreatePanoramaView(town.engine.get(), data);
     EXPECT_THAT(failed, testing::ElementsAre(RenderViewEventType::ViewInfoFailed));
     EXPECT_EQ(town.engine->getViewManager(*other), nullptr);
+}
+
+TEST_F(WayscapeView, AMemberOfTheWrongTypeOrTooLargeCountsAsAbsent) {
+    content::reader::JsonTypeReaderToPanoramaViewResult reader(view.get(), "panorama_view");
+    const std::string document = R"({
+        "terrain": {"system": "panorama", "max_level": 1e12, "tile_resolution": -1e15},
+        "technique": "panorama",
+        "default_search_range": 1e12, "extended_search_range": 99999999999,
+        "panorama": {"basepanorama": {"name": "basepanorama", "layers": [
+            {"name": "preview", "layer": "pano_preview", "effect": "panorama",
+             "min_level": 0, "max_level": 0},
+            {"name": "tile", "layer": "pano_tile", "effect": "panorama", "tile": 5,
+             "min_level": "1", "max_level": [2], "terrain": "yes"}]}}})";
+    std::shared_ptr<base::object::IObject> answer;
+    reader.read(base::container::ByteArray::CopyOf(document), nullptr,
+                [&](const std::shared_ptr<base::object::IObject>& object) { answer = object; });
+    ASSERT_NE(answer, reader.getNullData());
+    const auto& result = dynamic_cast<const builder::PanoramaViewResult&>(*answer);
+    EXPECT_EQ(result.defaultSearchRange, 100);
+    EXPECT_EQ(result.extendedSearchRange, 400);
+    EXPECT_EQ(result.terrain->getOption().max_level, 2);
+    ASSERT_EQ(result.baseConfig.layers.size(), 2u);
+    const LayerData& tiles = result.baseConfig.layers[1];
+    EXPECT_EQ(tiles.id, "tile");
+    EXPECT_EQ(tiles.minLevel, 0);
+    EXPECT_EQ(tiles.maxLevel, 0);
+    EXPECT_FALSE(tiles.terrain);
 }
 
 }  // namespace

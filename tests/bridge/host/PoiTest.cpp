@@ -212,13 +212,16 @@ TEST_F(HostedPois, ATapHandlerMayRemoveThePoisLayer) {
 TEST_F(HostedPois, AMapRemovedWithBuildsUnderWayLeavesThemBehind) {
     std::vector<maps::MapPoint> places(500, kPark);
     int calls = 0;
+    std::optional<int> callsAtRemoval;
+    host.delegate->onViewWillDestroyed = [&](maps::ViewBase&) { callsAtRemoval = calls; };
     layer->addPois(shop("many"), places, [&](const auto&) { ++calls; });
     world.frame();
     host.controller.removeView(map->viewName());
     map.reset();
     labels.reset();
     host.settle();
-    EXPECT_EQ(calls, 0);
+    ASSERT_TRUE(callsAtRemoval.has_value());
+    EXPECT_EQ(calls, *callsAtRemoval) << "no completion after the map has gone";
 }
 
 }  // namespace

@@ -157,14 +157,17 @@ PanoramaStage::PanoramaStage(Options options)
     }
     const std::string address = service.panoramaAddress();
     const scene::ITileSystem& tileSystem = *terrain->getTileSystem();
-    preview = PanoramaLayerFactory::CreatePanoramaSpherePreviewLayer(*view, "preview");
     tiles = PanoramaLayerFactory::CreatePanoramaSphereTileLayer(*view, "tile");
-    configure(*preview, kPreviewReader,
-              PanoramaLayerPolicyFactory::CreatePanoramaPreviewLayerPolicy({}), tileSystem,
-              address + "/images/");
     configure(*tiles, kTileReader, PanoramaLayerPolicyFactory::CreatePanoramaTileLayerPolicy({}),
               tileSystem, address + "/images/");
-    std::vector<std::shared_ptr<scene::ILayer>> layers{preview, tiles};
+    std::vector<std::shared_ptr<scene::ILayer>> layers{tiles};
+    if (options.withPreview) {
+        preview = PanoramaLayerFactory::CreatePanoramaSpherePreviewLayer(*view, "preview");
+        configure(*preview, kPreviewReader,
+                  PanoramaLayerPolicyFactory::CreatePanoramaPreviewLayerPolicy({}), tileSystem,
+                  address + "/images/");
+        layers.insert(layers.begin(), preview);
+    }
     if (options.withMasks) {
         masks = PanoramaLayerFactory::CreatePanoramaSphereMaskingLayer(*view, "mask");
         configure(*masks, kTileReader,

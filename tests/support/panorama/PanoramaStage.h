@@ -35,6 +35,7 @@ struct PanoramaStageOptions {
     int height = 150;
     int tileSide = 16;  ///< Of the service's pictures.
     bool withMasks = true;
+    bool withPreview = true;
 };
 
 /// The local service, an engine that trusts it, and a panorama view put together by hand as its

@@ -52,6 +52,10 @@ void ShapeBase<I, C>::_doEnable() {
     // builds it again.
     _setSceneShape(_components->getShape());
     if (!_sceneShape) {
+        // What an earlier build made must not stay on the map in its place.
+        if (_shown && _sceneLayer()) {
+            _sceneLayer()->removeShape(_key);
+        }
         return;
     }
     _moved();

@@ -73,10 +73,10 @@ JsonTypeReaderToPanoramaViewResult::_makeViewResult(const ByteArray& bytes) cons
     }
     auto result = std::make_shared<ViewResult>();
     result->terrain = _makeTerrainSysytem(member(root, "terrain"));
-    if (const Json::Value& range = member(root, "default_search_range"); range.isIntegral()) {
+    if (const Json::Value& range = member(root, "default_search_range"); range.isInt()) {
         result->defaultSearchRange = range.asInt();
     }
-    if (const Json::Value& range = member(root, "extended_search_range"); range.isIntegral()) {
+    if (const Json::Value& range = member(root, "extended_search_range"); range.isInt()) {
         result->extendedSearchRange = range.asInt();
     }
     // On a Vulkan device a panorama view has no technique.
@@ -124,12 +124,12 @@ std::shared_ptr<scene::ITerrain> JsonTypeReaderToPanoramaViewResult::_makeTerrai
     auto terrain = builder::PanoramaSceneInfoMaker::MakeTerrainSysytem(
         *_view, document.value_or(Json::Value(Json::objectValue)));
     scene::TerrainOption option = terrain->getOption();
-    if (const Json::Value& resolution = member(entry, "tile_resolution"); resolution.isIntegral()) {
+    if (const Json::Value& resolution = member(entry, "tile_resolution"); resolution.isInt()) {
         const float displayScale = _view->getGraphicsDevice()->getInfo().display.displayScale;
         option.visible_tile_resolution = static_cast<float>(resolution.asInt()) * displayScale;
         option.unvisible_tile_resolution = option.visible_tile_resolution * kUnvisibleCoarseness;
     }
-    if (const Json::Value& level = member(entry, "max_level"); level.isIntegral()) {
+    if (const Json::Value& level = member(entry, "max_level"); level.isInt()) {
         option.max_level = level.asInt();
     }
     terrain->setOption(option);

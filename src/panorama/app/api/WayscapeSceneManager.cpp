@@ -1,5 +1,6 @@
 #include "panorama/app/api/WayscapeSceneManager.h"
 
+#include <cmath>
 #include <numbers>
 
 #include "app/IAppEngine.h"
@@ -65,7 +66,9 @@ math::Quaterniond aboutX(double angle) {
 
 /// The north of a panorama whose picture's left edge looks `degrees` clockwise from north.
 float northOf(double degrees) {
-    return panorama::AbsRadian(static_cast<float>(-degrees * std::numbers::pi / 180));
+    // Reduced before narrowing: a float cannot hold every angle that a double can.
+    const double turned = -std::fmod(degrees, 360.0);
+    return panorama::AbsRadian(static_cast<float>(turned * std::numbers::pi / 180));
 }
 
 template <class Layer>
@@ -453,11 +456,13 @@ void WayscapeSceneManager::_onPreUpdate() {
     }
     auto* terrain = _terrain();
     auto* preview = findLayer<scene::layer::PanoramaSpherePreviewLayer>(_renderView, kPreviewLayer);
-    if (!terrain || !preview) {
+    if (!terrain) {
         return;
     }
+    // Without a preview layer there is nothing to wait for.
     const std::int64_t elapsed = std::max<std::int64_t>(_transitionTimer.getElapsedTime(), 1);
-    if (elapsed < kTransitionLimitMs && preview->getShapes(terrain->getPanoramaId()).empty()) {
+    if (preview && elapsed < kTransitionLimitMs &&
+        preview->getShapes(terrain->getPanoramaId()).empty()) {
         _engine->needDrawing();
         return;
     }

@@ -91,7 +91,8 @@ void DepthMap::_readHeader() {
 }
 
 bool DepthMap::getDepthInfo(DepthInfo* info, float u, float v) const {
-    if (!info || !isValid()) {
+    // A position that is not a number would index anywhere.
+    if (!info || !isValid() || std::isnan(u) || std::isnan(v)) {
         return false;
     }
     if (u == 1.0f) {

@@ -50,7 +50,7 @@ public:
     bool isValid() const;
 
     /// The sample at (u, v) of the depth grid, both in 0 to 1. False, leaving `info` alone, for an
-    /// invalid map.
+    /// invalid map or a position that is not a number.
     bool getDepthInfo(DepthInfo* info, float u, float v) const;
 
     /// The sample that the panorama's centre sees along `direction` (pan, tilt in radians), for a

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "geometry/serialization/MeshParts.h"
 #include "graphics/buffer/IIndexBuffer.h"
@@ -184,6 +185,17 @@ void PanoramaSpherePreviewLayer::addShape(const TileKey& key,
     const PanoramaSphereTerrain& terrain = *sphereTerrainOf(*this);
     const PanoramaSphere& sphere = *terrain.getPanoramaSphere();
     removeShapes(terrain.getPrevPanoramaId());
+    // A panorama that was left before its preview came leaves older previews behind; only the one
+    // arriving and the one it replaces are kept.
+    std::vector<std::string> stale;
+    for (const auto& [panoId, shapes] : _shapesByPanorama) {
+        if (panoId != node->getPanoramaId() && panoId != terrain.getPrevPanoramaId()) {
+            stale.push_back(panoId);
+        }
+    }
+    for (const std::string& panoId : stale) {
+        removeShapes(panoId);
+    }
     removeShape(key);
     _contentTiles.emplace(key, shape);
     makePhysicsModel(_view, sphere, *shape, node->getKey(), std::nullopt);

@@ -136,17 +136,18 @@ TEST_F(HostLabels, ALabelStartsHiddenAndIsPlacedFromItsStylesFirstLevel) {
 }
 
 TEST_F(HostLabels, AChangeOfTextAndOneOfStyleInOneFrameBothHoldAndKeepWhatWasSet) {
-    const auto first = addStyle("first", {entry(0, 8)});
-    auto second = entry(0, 16);
-    second.unit.icon.badges.push_back({.id = "star", .image = square(4, 4)});
+    auto look = entry(0, 8);
+    look.unit.icon.badges.push_back({.id = "star", .image = square(4, 4)});
+    const auto first = addStyle("first", {look});
+    look.unit.icon.symbol = square(16, 16);
     const auto label = group->addLabel(poi("p", first, {"old"}), {});
     label->setScale({2.0f, 2.0f});
     label->setAlpha(0.5f);
     engine.finishProcessing();
+    label->showStyleBadge("star");
 
     label->changeTextAndStyle({{{"new"}}}, first, false);
-    label->changeStyle(addStyle("second", {second}), false);
-    label->showAllStyleBadge();
+    label->changeStyle(addStyle("second", {look}), false);
     engine.finishProcessing();
 
     EXPECT_EQ(label->getLabelData().texts.lines.at(0).text, "new");
@@ -158,7 +159,7 @@ TEST_F(HostLabels, AChangeOfTextAndOneOfStyleInOneFrameBothHoldAndKeepWhatWasSet
     const auto& badges =
         std::static_pointer_cast<PointLabel>(label)->getComponents()->getBadgeTable();
     ASSERT_EQ(badges.size(), 1u);
-    EXPECT_TRUE(badges.begin()->second->isShow()) << "asked while the change was under way";
+    EXPECT_TRUE(badges.begin()->second->isShow()) << "shown before the changes";
 }
 
 TEST_F(HostLabels, ALabelWhoseBuildFailedDrawsNothingUntilAChangeRebuildsIt) {

@@ -6,6 +6,7 @@
 
 #include "app/event/IAppEventManager.h"
 #include "app/event/PanoramaEvent.h"
+#include "math/Angle.h"
 #include "math/algebra/Quaternion.h"
 #include "panorama/app/api/DepthMapManager.h"
 #include "panorama/content/data/WayscapeResult.h"
@@ -214,6 +215,40 @@ TEST(WayscapeScene, WithoutItsPreviewAMoveEndsAfterSixSeconds) {
     stage.service.server().clearFaults();
 }
 
+TEST(WayscapeScene, APreviewThatNeverCameLeavesNoOlderPreviewBehind) {
+    test::PanoramaStage stage;
+    stage.scenes->requestWayscape("101", stage.placeOf("101"), {});
+    stage.settle();
+    ASSERT_FALSE(stage.preview->getShapes("101").empty());
+    stage.service.server().setFault(
+        stage.service.panoramaAddress().substr(stage.service.server().baseAddress().size()) +
+            "/images/2021/07/P103.jpg",
+        {.hold = true});
+    stage.scenes->requestWayscape("103", stage.placeOf("103"), {});
+    ASSERT_TRUE(stage.engine.runUntil([&] { return stage.events.size() >= 5; }));
+    stage.engine.runFor(std::chrono::milliseconds(6200));
+    ASSERT_EQ(stage.events.size(), 6u);
+    stage.service.server().clearFaults();
+    stage.scenes->requestWayscape("102", stage.placeOf("102"), {});
+    stage.settle();
+    ASSERT_EQ(stage.terrain->getPanoramaId(), "102");
+    EXPECT_FALSE(stage.preview->getShapes("102").empty());
+    EXPECT_TRUE(stage.preview->getShapes("101").empty()) << "two panoramas back";
+}
+
+TEST(WayscapeScene, AViewWithoutAPreviewLayerStillEndsItsMoves) {
+    test::PanoramaStage stage({.withPreview = false});
+    stage.scenes->requestWayscape("101", stage.placeOf("101"), {});
+    stage.settle();
+    EXPECT_THAT(stage.events, ElementsAre(std::pair(0, 0), std::pair(2, 0), std::pair(2, 4)));
+    // The next request is accepted, so the first move did end.
+    stage.events.clear();
+    stage.scenes->requestWayscape("102", stage.placeOf("102"), {});
+    stage.settle();
+    EXPECT_THAT(stage.events, ElementsAre(std::pair(0, 0), std::pair(2, 0), std::pair(2, 4)));
+    EXPECT_EQ(stage.terrain->getPanoramaId(), "102");
+}
+
 TEST(WayscapeScene, BadAnswersAreReportedAsSuch) {
     const struct {
         std::string body;
@@ -240,6 +275,23 @@ TEST(WayscapeScene, BadAnswersAreReportedAsSuch) {
         stage.settle();
         EXPECT_EQ(stage.events, c.events) << c.body;
     }
+}
+
+TEST(WayscapeScene, AHugeAngleIsReducedToAFullTurn) {
+    test::PanoramaStage stage;
+    const std::string info =
+        stage.service.panoramaAddress().substr(stage.service.server().baseAddress().size()) +
+        "/info/";
+    stage.service.server().route(info, [](const service::Request&) {
+        return service::Response{.body = R"({"street_view": {"cnt": 1, "street":
+            {"id": "101", "angle": 3.3e100, "img_path": "/2021/07/P101"}}})"};
+    });
+    stage.scenes->requestWayscape("101", stage.placeOf("101"), {});
+    stage.settle();
+    ASSERT_EQ(stage.terrain->getPanoramaId(), "101");
+    const double rest = std::fmod(3.3e100, 360.0);
+    const float expected = panorama::AbsRadian(static_cast<float>(-rest * kPi / 180));
+    EXPECT_NEAR(stage.terrain->getPanoramaSphere()->getNorthAngle("101"), expected, 1e-5);
 }
 
 TEST(WayscapeScene, ASearchReportsItsListAsItsPayload) {

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <limits>
 #include <numbers>
 
 #include "content/Bitmaps.h"
@@ -108,6 +109,14 @@ TEST(DepthMap, ThePositionLookupWrapsAFullTurnAndStaysInsideTheImage) {
     DepthInfo info;
     ASSERT_TRUE(mapOf(small).getDepthInfo(&info, 0.99f, 0.99f));
     EXPECT_EQ(info.distance, 1000);
+    // A position that is not a number has no sample.
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    for (const auto& [u, v] : {std::pair(kNaN, 0.5f), std::pair(0.5f, kNaN)}) {
+        DepthInfo untouched;
+        untouched.distance = -1;
+        EXPECT_FALSE(map.getDepthInfo(&untouched, u, v));
+        EXPECT_EQ(untouched.distance, -1);
+    }
 }
 
 TEST(DepthMap, AHeaderThatCannotDescribeTheImageMakesItInvalid) {

@@ -110,6 +110,32 @@ TEST_F(ButtonTest, HiddenInItsClickHandlerItIsNormalWhenShownAgain) {
     EXPECT_EQ(events, (std::vector<std::uint32_t>{2}));
 }
 
+TEST_F(ButtonTest, APressThatEndsOffTheButtonIsClearedByThePanelsNextTouch) {
+    // A second button beside the first, at (80, 20) to (120, 60) pixels.
+    const auto other = std::make_shared<Button>(panel.get(), "other");
+    other->setImage(GuiStage::solid(20, 20, kRed));
+    other->setStartPoint({40, 10});
+    panel->addRootComponent(other);
+    panel->invalidate();
+    stage.engine.frame();
+
+    // Lifted elsewhere with no move in between: nothing ends the press.
+    stage.engine.touchDown(1, {40, 40});
+    stage.engine.frame();
+    stage.engine.touchUp(1, {200, 150});
+    stage.engine.frame();
+    ASSERT_EQ(button->getButtonState(), ButtonState::Pressed);
+
+    // A touch on the other button tells the first that its press is over.
+    stage.engine.touchDown(2, {100, 40});
+    stage.engine.frame();
+    EXPECT_EQ(button->getButtonState(), ButtonState::Normal);
+    EXPECT_THAT(stage.draw().at(40, 40), IsColor(kRed, 8));
+    EXPECT_EQ(events, (std::vector<std::uint32_t>{2}));
+    stage.engine.touchUp(2, {100, 40});
+    stage.engine.frame();
+}
+
 }  // namespace
 }  // namespace orvex::test
 
