@@ -39,6 +39,21 @@ TEST_F(HostLabels, LayersShareOneSpaceOfIdsAndAnUnknownIdFindsALayerThatIsNeverP
     EXPECT_EQ(log.count("already exists"), 1u);
 }
 
+TEST_F(HostLabels, ALayerWithRulesThatPlacementLacksShowsNothingAndBreaksNothing) {
+    const auto odd = labels->addGroup({.id = "odd", .competitionType = 99});
+    EXPECT_EQ(log.count("fail to initialize odd"), 1u);
+    const auto label = odd->addLabel(poi("p", addStyle("s", {entry(0, 8)})), {});
+    label->show();
+    engine.finishProcessing();
+    engine.frame();
+    EXPECT_FALSE(odd->isVisible());
+    EXPECT_FALSE(offered(label));
+    label->hide();
+    odd->setZOrder(2);
+    labels->removeGroup("odd");
+    engine.frame();
+}
+
 TEST_F(HostLabels, AStyleFollowsItsLevelsInTheirOrderAndAnEmptyOneMakesNoLook) {
     const auto plain = addStyle("plain", {entry(0, 8)});
     const auto levels = addStyle("levels", {entry(12, 30), entry(5, 20)});

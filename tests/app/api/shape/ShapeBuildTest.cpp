@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/api/shape/MapVectorManager.h"
 #include "app/api/shape/ShapeComponents.h"
 #include "app/api/shape/style/ShapeStyles.h"
 #include "geometry/style/IStyle.h"
@@ -112,6 +113,27 @@ TEST_F(ShapeBuild, APolygonTooLargeForOneMeshIsLeftOutWithOneLine) {
         components.initialize();
         EXPECT_TRUE(log.contains(c.says)) << c.points;
         EXPECT_FALSE(log.contains("fail to initialize"));
+    }
+}
+
+TEST(ShapeOutlines, CirclesAndRectanglesAroundTheOrigin) {
+    const auto circle = MapVectorManager::getCirclePoints({.radius = 100, .numPoints = 4});
+    ASSERT_EQ(circle.size(), 5u);
+    const std::pair<float, float> expected[] = {{100, 0}, {0, 100}, {-100, 0}, {0, -100}, {100, 0}};
+    for (std::size_t i = 0; i < circle.size(); ++i) {
+        EXPECT_NEAR(circle[i].x, expected[i].first, 0.01) << i;
+        EXPECT_NEAR(circle[i].y, expected[i].second, 0.01) << i;
+    }
+    EXPECT_TRUE(MapVectorManager::getCirclePoints({.radius = 100, .numPoints = 0}).empty());
+
+    const auto corners =
+        MapVectorManager::getRectanglePoints({.width = 200, .height = 100, .cw = true});
+    const std::pair<float, float> clockwise[] = {
+        {-100, 50}, {100, 50}, {100, -50}, {-100, -50}, {-100, 50}};
+    ASSERT_EQ(corners.size(), 5u);
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        EXPECT_NEAR(corners[i].x, clockwise[i].first, 0.01) << i;
+        EXPECT_NEAR(corners[i].y, clockwise[i].second, 0.01) << i;
     }
 }
 
