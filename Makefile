@@ -9,7 +9,7 @@ CTEST := ctest --parallel $(JOBS) --output-on-failure --no-tests=error
 THREADED_LAYERS := base content service
 THREADED_MAP_TESTS := ^(FontLoading|TextFields|StyleManagers)
 
-.PHONY: build run test sanitize bench format check-format check-layers setup clean
+.PHONY: build run test sanitize clang bench format check-format check-layers setup clean
 .NOTPARALLEL:
 
 build: build/release/build.ninja
@@ -30,6 +30,10 @@ sanitize: build/asan/build.ninja build/tsan/build.ninja
 	cmake --build build/tsan -j $(JOBS) --target $(THREADED_LAYERS:%=%_tests) map_tests
 	$(CTEST) --test-dir build/tsan --label-regex '^($(subst $() ,|,$(THREADED_LAYERS)))$$'
 	$(CTEST) --test-dir build/tsan --tests-regex '$(THREADED_MAP_TESTS)'
+
+# Everything, with the second compiler. g++ and clang warn of different things.
+clang: build/clang/build.ninja
+	cmake --build build/clang -j $(JOBS)
 
 bench: build
 	$(BIN)/orvex-bench

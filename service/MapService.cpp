@@ -5,6 +5,7 @@
 #include <fstream>
 #include <optional>
 
+#include "base/DocumentNames.h"
 #include "base/LibName.h"
 #include "base/io/PercentEncoding.h"
 #include "base/toolkit/BlowFish.h"
@@ -16,6 +17,8 @@
 #include "service/tiles/Tiles.h"
 
 namespace orvex::service {
+
+namespace names = base::names;
 
 namespace {
 
@@ -36,18 +39,18 @@ struct Layer {
 };
 
 constexpr int kBuildingLevel = firstLevel(Kind::Building);
-constexpr Layer kBase{"base", "vector", 0, 18, makeBaseTile, makeBaseStyle};
-constexpr Layer kFootprints{"footprints", "vector",          kBuildingLevel,
-                            17,           makeFootprintTile, makeFootprintStyle};
-constexpr Layer kBuildings{"buildings", "building",       kBuildingLevel,
-                           16,          makeBuildingTile, makeBuildingStyle};
-constexpr Layer kTransit{"transit", "vector",        firstLevel(Kind::Rail),
-                         16,        makeTransitTile, makeTransitStyle};
-constexpr Layer kPictures{"pictures", "raster", 0, 19, makeRasterTile, makeRasterStyle};
+constexpr Layer kBase{"base", names::kVectorLayer, 0, 18, makeBaseTile, makeBaseStyle};
+constexpr Layer kFootprints{"footprints", names::kVectorLayer, kBuildingLevel,
+                            17,           makeFootprintTile,   makeFootprintStyle};
+constexpr Layer kBuildings{"buildings", names::kBuildingLayer, kBuildingLevel,
+                           16,          makeBuildingTile,      makeBuildingStyle};
+constexpr Layer kTransit{"transit", names::kVectorLayer, firstLevel(Kind::Rail),
+                         16,        makeTransitTile,     makeTransitStyle};
+constexpr Layer kPictures{"pictures", names::kRasterLayer, 0, 19, makeRasterTile, makeRasterStyle};
 constexpr Layer kShapeLayers[] = {kBase, kFootprints, kBuildings, kTransit, kPictures};
 
 /// The engine knows the map's own POIs by this id.
-constexpr Layer kLabels{"landcover_label", "label", 0, 18};
+constexpr Layer kLabels{"landcover_label", names::kLabelLayer, 0, 18};
 
 constexpr std::pair<const char*, Theme> kThemes[] = {{"default", Theme::Day},
                                                      {"night", Theme::Night}};

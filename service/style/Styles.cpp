@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 
+#include "base/DocumentNames.h"
 #include "service/Json.h"
 #include "service/style/Icons.h"
 
@@ -228,7 +229,8 @@ Json::Value makeTransitStyle(Theme theme) {
 
 Json::Value makeRasterStyle(Theme) {
     // Pictures need no styles, but a layer without categories would count as "top-view-only".
-    return object({{"category_list", array({object({{"id", "picture"}, {"type", "raster"}})})}});
+    return object({{"category_list",
+                    array({object({{"id", "picture"}, {"type", base::names::kRasterCategory}})})}});
 }
 
 Json::Value makeLabelStyle(Theme theme, double scale) {

@@ -31,6 +31,7 @@ using base::invoke::Priority;
 using base::toolkit::Clock;
 using base::toolkit::RectangleI;
 using common::kCoreTag;
+using common::log2Error;
 using common::log2Info;
 using view::IRenderView;
 
@@ -40,15 +41,18 @@ constexpr std::uint32_t kInputMilliseconds = 50;
 
 constexpr const char* kStartFailure = "Error while start";
 
-/// Runs a lifecycle step under the engine guard. One that throws stays as far as it got.
+/// Runs a lifecycle step under the engine guard. One that throws stays as far as it got: the host
+/// calls these from its own lifecycle, where an exception would have nowhere to go.
 template <class Step>
 void runLifecycleStep(const char* failureText, Step step) {
     const auto engineGuard = AppEngineGuard::GetInstance();
     const std::lock_guard guard(*engineGuard);
     try {
         step();
+    } catch (const std::exception& error) {
+        log2Error(kCoreTag, "%s: %s", failureText, error.what());
     } catch (...) {
-        log2Info(kCoreTag, "%s", failureText);
+        log2Error(kCoreTag, "%s", failureText);
     }
 }
 
@@ -89,7 +93,9 @@ void AppEngineBase::initialize() {
         _elapsedMilliseconds = 0;
         _frameTime = Clock::SteadyNow();
         _makeWorkers();
-        _giveAssetPaths();
+        if (!_giveAssetPaths()) {
+            return;
+        }
         _makeFontManager();
         _doInitialize();
         _initialized = true;
@@ -103,7 +109,8 @@ void AppEngineBase::start() {
             return;
         }
         if (!_initialized) {
-            throw std::logic_error("the engine is not initialized");
+            log2Error(kCoreTag, "%s: the engine is not initialized", kStartFailure);
+            return;
         }
         for (auto* worker : {_commandWorker.get(), _processingWorker.get(), _inputWorker.get()}) {
             worker->clear();
@@ -185,10 +192,11 @@ void AppEngineBase::_makeWorkers() {
     _processingWorker = std::make_unique<base::invoke::AsyncInvokableWorker>();
 }
 
-void AppEngineBase::_giveAssetPaths() {
+bool AppEngineBase::_giveAssetPaths() {
     AppPaths& paths = _appInfo.paths;
     if (paths.rootPath.empty() || !_appInfo.assetManager) {
-        throw std::invalid_argument("no resource bundle");
+        log2Error(kCoreTag, "%s: no resource bundle", kStartFailure);
+        return false;
     }
     if (!paths.rootPath.ends_with('/')) {
         paths.rootPath += '/';
@@ -196,6 +204,7 @@ void AppEngineBase::_giveAssetPaths() {
     _appInfo.assetManager->setRootPath(paths.rootPath);
     _appInfo.assetManager->setDocumentDirectoryPath(paths.documentDirectoryPath);
     _appInfo.assetManager->setCacheDirectoryPath(paths.cacheDirectoryPath);
+    return true;
 }
 
 void AppEngineBase::_makeFontManager() {

@@ -117,7 +117,8 @@ protected:
 
 private:
     void _makeWorkers();
-    void _giveAssetPaths();
+    /// False, and logged, if there is no bundle to read.
+    bool _giveAssetPaths();
     void _makeFontManager();
     void _measureFrame();
     void _resetTouches();

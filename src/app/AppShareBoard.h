@@ -59,6 +59,7 @@ private:
     std::weak_ptr<IAppEngine> _engine;
     std::weak_ptr<view::IRenderView> _renderView;
 
+    /// Against the host's threads, which read the snapshot while the frame thread saves a new one.
     mutable base::concurrency::Spinlock _lock;
     Snapshot _snapshot;
 

@@ -31,6 +31,8 @@ private:
     std::shared_ptr<Work> _takeWork();
 
     base::invoke::IInvokable& _commandWorker;
+    /// Against the processing worker, which takes the work to run it while the frame thread may
+    /// take it to cancel.
     base::concurrency::Spinlock _workLock;
     std::shared_ptr<Work> _work;
 };

@@ -15,7 +15,7 @@ namespace {
 constexpr std::size_t kMessageBufferSize = 2000;
 
 struct LogState {
-    /// Recursive, so that a sink may log.
+    /// Every thread logs. Recursive, so that a sink may log.
     std::recursive_mutex mutex;
     LogSink sink;
     std::set<std::string, std::less<>> seenErrors;

@@ -213,7 +213,7 @@ std::shared_ptr<ICommand> AsyncContentManager::requestProcessing(std::function<v
         return makeCancelledCommand();
     }
 
-    // Both steps travel on to the engine thread, so that what they hold is destroyed there.
+    // Both steps travel on to the frame thread, so that what they hold is destroyed there.
     struct Job {
         std::shared_ptr<ICommand> task;
         std::function<void()> completion;

@@ -116,7 +116,7 @@ private:
     std::map<ContentType, std::shared_ptr<reader::ITypeReader>> _typeReaders;
 
     /// Owns every request in flight. Other threads get only weak pointers, so a callback and what
-    /// it holds are always destroyed on the engine thread.
+    /// it holds are always destroyed on the frame thread.
     std::unordered_set<RequestPtr> _pending;
     std::deque<RequestPtr> _readingQueue;
     std::deque<RequestPtr> _deliveryQueue;

@@ -8,7 +8,7 @@
 
 namespace orvex::content {
 
-/// Brings finished work back to the engine thread. It is a frame-tick worker on which that thread
+/// Brings finished work back to the frame thread. It is a frame-tick worker on which that thread
 /// can also sleep, for the loads that block.
 class CompletionExecutor final : public base::invoke::InvokableBase<base::invoke::IInvokable> {
 public:
@@ -21,6 +21,8 @@ public:
     void waitForCommand(std::chrono::milliseconds limit);
 
 private:
+    /// Against the reader and downloader workers, which post completions while the frame thread
+    /// runs them or sleeps for them.
     std::mutex _mutex;
     std::condition_variable _posted;
 };

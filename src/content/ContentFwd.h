@@ -30,7 +30,7 @@ namespace reader {
 class ITypeReader;
 }
 
-/// Receives what a type reader made of a request's bytes. Called on the engine thread.
+/// Receives what a type reader made of a request's bytes. Called on the frame thread.
 using ContentCallback = std::function<void(const std::shared_ptr<IObject>&)>;
 
 }  // namespace orvex::content

@@ -9,6 +9,8 @@
 namespace orvex::content {
 namespace {
 
+/// The statistics are one for the process. Against the downloader and reader workers of every
+/// content manager, which may reach the instance while the frame thread makes or drops it.
 std::mutex instanceMutex;
 std::unique_ptr<ContentManagerInfo> instance;
 

@@ -78,6 +78,7 @@ private:
     std::uint32_t _entry(Tally& tally, const ContentType& type);
     std::uint32_t _total(const Tally& tally) const;
 
+    /// Against the downloader and reader workers that count while the frame thread reads.
     mutable base::concurrency::Spinlock _lock;
     ContentLogInfo _info;
 };

@@ -43,7 +43,7 @@ public:
         const LoadingOption& option, const std::string& key,
         const std::shared_ptr<ByteArray>& bytes) = 0;
 
-    /// Runs `task` on a reader worker, then `completion` on the engine thread, also when the task
+    /// Runs `task` on a reader worker, then `completion` on the frame thread, also when the task
     /// threw. Cancelling the returned command before the task starts suppresses both.
     virtual std::shared_ptr<ICommand> requestProcessing(std::function<void()> task,
                                                         std::function<void()> completion,

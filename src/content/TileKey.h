@@ -6,7 +6,8 @@
 
 namespace orvex::content {
 
-/// The address of a map or panorama tile. Ordered by level, then row, then column.
+/// The address of a map or panorama tile. Ordered by level, then row, then column. The scene knows
+/// it as `scene::TileKey` (`scene/TileKey.h`).
 struct TileKey {
     std::int32_t level = 0;
     std::int32_t row = 0;

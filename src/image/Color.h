@@ -35,8 +35,10 @@ public:
     /// Integers are channels from 0 to 255.
     constexpr Color(std::integral auto red, std::integral auto green, std::integral auto blue,
                     std::integral auto alpha)
-        : _rgba(_place(red, kRedShift) | _place(green, kGreenShift) | _place(blue, kBlueShift) |
-                _place(alpha, kAlphaShift)) {}
+        : _rgba(_place(static_cast<std::uint8_t>(red), kRedShift) |
+                _place(static_cast<std::uint8_t>(green), kGreenShift) |
+                _place(static_cast<std::uint8_t>(blue), kBlueShift) |
+                _place(static_cast<std::uint8_t>(alpha), kAlphaShift)) {}
 
     /// Reals are channels from 0 to 1. They are truncated, and wrap outside that range.
     Color(float red, float green, float blue, float alpha);
@@ -120,8 +122,9 @@ public:
 private:
     static constexpr int kRedShift = 24, kGreenShift = 16, kBlueShift = 8, kAlphaShift = 0;
 
-    static constexpr std::uint32_t _place(std::integral auto channel, int shift) {
-        return std::uint32_t{static_cast<std::uint8_t>(channel)} << shift;
+    /// Not a template: clang would not yet have its body where a constant is built from a colour.
+    static constexpr std::uint32_t _place(std::uint8_t channel, int shift) {
+        return std::uint32_t{channel} << shift;
     }
     constexpr std::uint8_t _channel(int shift) const {
         return static_cast<std::uint8_t>(_rgba >> shift);

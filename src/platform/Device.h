@@ -19,7 +19,7 @@ struct Version {
     int patch = 0;
 };
 
-/// What is known of the machine. UI thread only.
+/// What is known of the machine. Frame thread only.
 struct Device {
     static constexpr int kUnknownModel = 0;
 

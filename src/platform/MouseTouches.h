@@ -23,7 +23,7 @@ enum class MouseButton { Left, Right };
 /// Two fingers that come down and lift without having moved are a tap, with a meaning of its own.
 /// So a pair never comes down before there is enough to move it by, and then moves at once.
 ///
-/// Locations are in the window's points. UI thread only.
+/// Locations are in the window's points. Frame thread only.
 class MouseTouches {
 public:
     MouseTouches(const View& window, TouchRouter& router) : _window(window), _router(router) {}

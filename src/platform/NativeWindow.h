@@ -17,7 +17,7 @@ namespace orvex::platform {
 class MouseTouches;
 class TouchRouter;
 
-/// A window of the desktop: all that this layer asks of SDL. UI thread only.
+/// A window of the desktop: all that this layer asks of SDL. Frame thread only.
 class NativeWindow {
 public:
     /// What has happened to the window itself.

@@ -9,7 +9,7 @@
 namespace orvex::platform {
 
 /// The one road by which fingers, real or made from the mouse, reach a window's views. It gives
-/// each finger its `Touch`, and keeps it with the view that it came down on. UI thread only.
+/// each finger its `Touch`, and keeps it with the view that it came down on. Frame thread only.
 class TouchRouter {
 public:
     explicit TouchRouter(const View& window) : _window(window) {}

@@ -91,6 +91,8 @@ TEST(AppEngine, DoesNotStartAfterAFailedInitialize) {
     test::LogCapture log;
     TestEngine engine({.editAppInfo = [](AppInfo& info) { info.paths.rootPath.clear(); }});
     EXPECT_EQ(log.count("Error while start"), 2u);
+    EXPECT_TRUE(log.contains("[E][ZelCore] Error while start: no resource bundle"));
+    EXPECT_TRUE(log.contains("[E][ZelCore] Error while start: the engine is not initialized"));
     EXPECT_FALSE(log.contains(">>>"));
     EXPECT_FALSE(engine->isActive());
     EXPECT_FALSE(engine.frame());

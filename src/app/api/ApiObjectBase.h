@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -31,6 +32,9 @@ public:
         }
         try {
             _doInitialize();
+        } catch (const std::exception& error) {
+            common::log2Error(common::kCoreTag, "fail to initialize %s: %s", _id.c_str(),
+                              error.what());
         } catch (...) {
             common::log2Error(common::kCoreTag, "fail to initialize %s", _id.c_str());
         }
@@ -47,6 +51,9 @@ public:
             _doRelease();
             _renderView = nullptr;
             _engine = nullptr;
+        } catch (const std::exception& error) {
+            common::log2Error(common::kCoreTag, "fail to release %s: %s", _id.c_str(),
+                              error.what());
         } catch (...) {
             common::log2Error(common::kCoreTag, "fail to release %s", _id.c_str());
         }
@@ -85,6 +92,8 @@ protected:
 
 private:
     std::string _id;
+    /// Against the processing worker, which initializes the objects that it builds while the
+    /// frame thread may already release or query them.
     mutable base::concurrency::Spinlock _lock;
     bool _enabled = false;
     bool _initialized = false;

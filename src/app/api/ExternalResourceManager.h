@@ -43,6 +43,8 @@ private:
     void _doInitialize() override;
     void _doRelease() override;
 
+    /// Against any thread of the host's that adds or looks up an image while the frame thread
+    /// does, or releases the view.
     mutable base::concurrency::Spinlock _lock;
     Image _placeholder;
     std::map<std::string, Image> _images;

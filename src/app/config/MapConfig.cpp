@@ -14,6 +14,7 @@
 #include "app/config/builder/SceneInfoMaker.h"
 #include "app/config/reader/JsonTypeReaderToStyleResult.h"
 #include "app/config/uri/TileUri.h"
+#include "base/DocumentNames.h"
 #include "base/command/ICommand.h"
 #include "common/Log.h"
 #include "content/IContentManager.h"
@@ -32,6 +33,7 @@
 
 namespace orvex::app::config {
 
+namespace names = base::names;
 using builder::CategoryType;
 using builder::CategroryData;
 using builder::MapSceneInfoMaker;
@@ -192,7 +194,7 @@ void MapConfigBase::_makeTileUri(Entry& entry) const {
 }
 
 void MapConfigBase::_makeLayers(Entry& entry) {
-    const std::string path = "svc/config/layers/" + entry.data.contentKey;
+    const std::string path = names::kLayersFolder + entry.data.contentKey;
     try {
         for (const Json::Value& layerInfo :
              builder::ReadDocument(*_view->getAssetManager(), path).value_or(Json::Value())) {
@@ -343,7 +345,8 @@ void MapConfigBase::_onStyleLoaded(Entry& entry, const std::shared_ptr<IObject>&
 void MapConfigBase::onLoadingCompleteShapeStyle(Entry& entry, const StyleResult& style) {
     const auto& layer = entry.sceneLayers.back().layer;
     AppliedStyle& applied = *entry.style;
-    if (entry.passName == "raster" || entry.passName == "raster-normal") {
+    if (entry.passName == names::kRasterCategory ||
+        entry.passName == names::kRasterNormalCategory) {
         applied.addPictureLayer(entry.passName);
         Restart(*layer);
         applied.addTiltRules();

@@ -26,6 +26,7 @@ protected:
     bool _run(CommandStatus started, Locking locking);
 
 private:
+    /// Between the worker that runs the command and the thread that cancels it or waits for it.
     mutable concurrency::Spinlock _lock;
     CommandStatus _status;
     std::shared_ptr<Task> _task;

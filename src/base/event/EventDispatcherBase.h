@@ -11,14 +11,15 @@ namespace orvex::base::event {
 /// Implements the operations of `IEventDispatcher` for interface `I`. Every node, shape and tile is
 /// a dispatcher, so one without listeners costs a null pointer and a flag.
 ///
-/// Nothing here says `override`, because `I` may declare only some of the operations.
+/// Nothing here says `override`, not even the destructor, because `I` may declare only some of the
+/// operations.
 template <class I>
 class EventDispatcherBase : public object::ObjectBase<I> {
 public:
     EventDispatcherBase() = default;
     EventDispatcherBase(const EventDispatcherBase&) = delete;
     EventDispatcherBase& operator=(const EventDispatcherBase&) = delete;
-    ~EventDispatcherBase() override { EventDispatcherBase::clear(); }
+    ~EventDispatcherBase() { EventDispatcherBase::clear(); }
 
     virtual void addEventListener(EventType type, const EventListener& listener) {
         _getListenerTables()->plain.add(type, listener);

@@ -42,6 +42,7 @@ private:
     void _runMostUrgent();
     void _finishStopping();
 
+    /// Between the worker's own thread and those that post, start and stop it.
     std::mutex _mutex;
     std::condition_variable _changed;
     Phase _phase = Phase::Idle;

@@ -12,6 +12,8 @@ namespace orvex::base::object {
 template <class I>
 class ObjectBase : public I {
 public:
+    /// Keeps the overloads of `I`, such as one that names a part of the object, in sight.
+    using I::toString;
     std::string toString() const override { throw std::logic_error("not implemented"); }
     std::shared_ptr<IObject> memberwiseClone() const override { return nullptr; }
 };

@@ -10,7 +10,8 @@
 namespace orvex::base::toolkit {
 
 /// An axis-aligned rectangle; (x, y) is the corner with the smallest coordinates. The default is
-/// the unit square, not `Zero()`.
+/// the unit square, not `Zero()`. Viewports and screens use this one; geometry uses the other
+/// `RectangleT`, in `math/primitive/Rectangle.h`.
 template <class T>
 struct RectangleT {
     constexpr RectangleT() = default;

@@ -6,6 +6,7 @@
 namespace orvex::bridge {
 
 /// Drives the cameras of map views. The arithmetic is `ViewCamera`'s.
+/// Its namesake in the engine is `app::api::MapCameraManager` (`app/api/map/MapCameraManager.h`).
 class MapCameraManager final : public APIManager, public MapCameraManagerProtocol {
 public:
     using APIManager::APIManager;

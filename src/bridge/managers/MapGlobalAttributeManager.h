@@ -6,6 +6,8 @@
 namespace orvex::bridge {
 
 /// Drives the engine's manager of the same name.
+/// Its namesake in the engine is `app::api::MapGlobalAttributeManager`
+/// (`app/api/map/MapGlobalAttributeManager.h`).
 class MapGlobalAttributeManager final : public APIManager,
                                         public MapGlobalAttributeManagerProtocol {
 public:

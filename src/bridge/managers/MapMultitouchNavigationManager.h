@@ -6,6 +6,8 @@
 namespace orvex::bridge {
 
 /// Drives the engine's manager of the same name. A gesture that it does not know changes nothing.
+/// Its namesake in the engine is `app::api::MapMultitouchNavigationManager`
+/// (`app/api/map/MapMultitouchNavigationManager.h`).
 class MapMultitouchNavigationManager final : public APIManager,
                                              public MapMultitouchNavigationManagerProtocol {
 public:

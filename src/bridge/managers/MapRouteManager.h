@@ -12,6 +12,7 @@ class IRoute;
 namespace orvex::bridge {
 
 /// Drives the engine's route manager of each view.
+/// Its namesake in the engine is `app::api::MapRouteManager` (`app/api/route/MapRouteManager.h`).
 class MapRouteManager final : public APIManager, public MapRouteManagerProtocol {
 public:
     using APIManager::APIManager;

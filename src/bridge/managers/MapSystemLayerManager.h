@@ -6,6 +6,8 @@
 namespace orvex::bridge {
 
 /// Drives the engine's manager of the same name.
+/// Its namesake in the engine is `app::api::MapSystemLayerManager`
+/// (`app/api/map/MapSystemLayerManager.h`).
 class MapSystemLayerManager final : public APIManager, public MapSystemLayerManagerProtocol {
 public:
     using APIManager::APIManager;

@@ -10,6 +10,8 @@
 namespace orvex::bridge {
 
 /// Drives the engine's manager of the same name, and its tile grid.
+/// Its namesake in the engine is `app::api::MapViewInfoManager`
+/// (`app/api/map/MapViewInfoManager.h`).
 class MapViewInfoManager final : public APIManager, public MapViewInfoManagerProtocol {
 public:
     using APIManager::APIManager;

@@ -129,7 +129,9 @@ private:
     const std::shared_ptr<ByteArray> _nullByteArray;
     const std::shared_ptr<std::string> _nullString;
 
-    /// Guards all below. It is held while files are read, so waiters sleep rather than spin.
+    /// Guards all below, against the reader workers and the font manager's, which read assets
+    /// while the frame thread adds them. It is held while files are read, so waiters sleep rather
+    /// than spin.
     mutable std::recursive_mutex _mutex;
     std::unordered_map<std::string, ImageVariants> _images;
     std::unordered_map<std::string, std::shared_ptr<ByteArray>> _binaries;

@@ -167,7 +167,8 @@ private:
     /// Bodies awaiting confirmation. Worker only.
     Items _temporary;
 
-    /// Nothing else is locked while this is held.
+    /// Against the cache's own worker, which writes out the changes that the downloader worker
+    /// and the frame thread leave here. Nothing else is locked while this is held.
     mutable std::mutex _pendingMutex;
     Changes _pending;
 

@@ -40,6 +40,8 @@ private:
     void _erase(std::string_view key);
 
     const std::size_t _capacity;
+    /// Against the cache's worker, which adds and removes rows while the downloader worker looks
+    /// them up.
     mutable base::concurrency::Spinlock _lock;
     /// Oldest first.
     std::list<Entry> _entries;

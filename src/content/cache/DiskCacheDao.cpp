@@ -20,6 +20,8 @@ using common::log2Info;
 
 constexpr std::int64_t kError = -1;
 
+/// The index is one for the process. Against the downloader workers of other content managers,
+/// which may open or let go of it at the same time.
 std::mutex instanceMutex;
 
 std::int64_t toColumn(DiskCacheType type) {

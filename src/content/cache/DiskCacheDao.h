@@ -116,6 +116,7 @@ private:
 
     static std::weak_ptr<DiskCacheDao> _Instance;
 
+    /// The index lock. Against the workers of every view's disk cache, which share the index.
     std::recursive_mutex _mutex;
     std::string _tempDirectory;
     bool _isMadeAnew = false;

@@ -32,7 +32,8 @@ public:
     /// The folders of stored bodies: the slots by number, then the long-term one.
     static constexpr int kBodyFolderCount = kSlotCount + 1;
 
-    /// Every operation takes this lock, which all disk caches share since they share the folders.
+    /// Every operation takes this lock, which all disk caches share since they share the folders:
+    /// it is against the workers of the other views' caches.
     /// It comes after the index lock.
     static std::recursive_mutex FileAccessLock;
 

@@ -6,7 +6,7 @@
 
 namespace orvex::content::net {
 
-/// Carries all transfers to one host. Called on the engine thread; works on the network threads.
+/// Carries all transfers to one host. Called on the frame thread; works on the network threads.
 class IConnector : public IObject {
 public:
     virtual void initialize() = 0;

@@ -11,7 +11,7 @@ namespace orvex::content::reader {
 /// One reader serves every request of its content type. Engine thread only.
 class ITypeReader : public IObject {
 public:
-    /// Calls `callback` exactly once, at once or later, on the engine thread. `command` is the
+    /// Calls `callback` exactly once, at once or later, on the frame thread. `command` is the
     /// request's: once it is cancelled the reader may skip its work and answer with its null data.
     virtual void read(const std::shared_ptr<ByteArray>& bytes,
                       const std::shared_ptr<ICommand>& command, ContentCallback callback) = 0;

@@ -25,7 +25,7 @@ public:
     void release() override;
 
 protected:
-    /// The last step of a read, on the engine thread. Null stands for the reader's null data.
+    /// The last step of a read, on the frame thread. Null stands for the reader's null data.
     using Finish = std::function<std::shared_ptr<IObject>()>;
 
     /// The last step of a reader that builds on the result of another.

@@ -107,7 +107,8 @@ private:
     static FT_Error _requestFace(FTC_FaceID id, FT_Library library, FT_Pointer, FT_Face* result);
     static void _onFaceClosed(void* face);
 
-    /// Guards all below. Colour glyphs are composed under it, so waiters sleep rather than spin.
+    /// Guards all below, against the reader workers, which rasterise while the frame thread lays
+    /// out. Colour glyphs are composed under it, so waiters sleep rather than spin.
     std::mutex _mutex;
     FT_Library _library = nullptr;
     FTC_Manager _manager = nullptr;

@@ -49,6 +49,7 @@ private:
     using Generation = std::unordered_map<GlyphKey, RenderedGlyph, Hash>;
 
     const std::size_t _generationBytes;
+    /// Against the reader workers, which lay out label text while the frame thread does too.
     base::concurrency::Spinlock _lock;
     Generation _young;
     Generation _old;

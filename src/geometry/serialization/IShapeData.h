@@ -9,7 +9,7 @@
 namespace orvex::geometry::serialization {
 
 /// A shape in all but its GPU resources. A worker makes and fills it; once it is handed to the
-/// engine thread it is only read.
+/// frame thread it is only read.
 class IShapeData : public base::object::IObject {
 public:
     /// A new shape with buffers and textures of its own; only the labels are shared between calls.

@@ -61,6 +61,7 @@ public:
     }
 
 private:
+    /// Against the reader workers, which look styles up while the frame thread fills the table.
     mutable base::concurrency::Spinlock _lock;
     Items _items;
     std::shared_ptr<T> _fallback;

@@ -25,18 +25,18 @@ struct AxisAlignedBoxT : Printable<AxisAlignedBoxT<T, F>> {
 
     /// The empty box.
     static const AxisAlignedBoxT& Smallest() {
-        static constexpr AxisAlignedBoxT value(Vector3::Largest(), Vector3::Smallest());
+        static const AxisAlignedBoxT value(Vector3::Largest(), Vector3::Smallest());
         return value;
     }
 
     /// The box that holds everything.
     static const AxisAlignedBoxT& Largest() {
-        static constexpr AxisAlignedBoxT value(Vector3::Smallest(), Vector3::Largest());
+        static const AxisAlignedBoxT value(Vector3::Smallest(), Vector3::Largest());
         return value;
     }
 
     static const AxisAlignedBoxT& Zero() {
-        static constexpr AxisAlignedBoxT value(Vector3::Zero(), Vector3::Zero());
+        static const AxisAlignedBoxT value(Vector3::Zero(), Vector3::Zero());
         return value;
     }
 

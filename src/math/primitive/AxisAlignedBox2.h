@@ -24,18 +24,18 @@ struct AxisAlignedBox2T : Printable<AxisAlignedBox2T<T, F>> {
 
     /// The empty box.
     static const AxisAlignedBox2T& Smallest() {
-        static constexpr AxisAlignedBox2T value(Vector2::Largest(), Vector2::Smallest());
+        static const AxisAlignedBox2T value(Vector2::Largest(), Vector2::Smallest());
         return value;
     }
 
     /// The box that holds everything.
     static const AxisAlignedBox2T& Largest() {
-        static constexpr AxisAlignedBox2T value(Vector2::Smallest(), Vector2::Largest());
+        static const AxisAlignedBox2T value(Vector2::Smallest(), Vector2::Largest());
         return value;
     }
 
     static const AxisAlignedBox2T& Zero() {
-        static constexpr AxisAlignedBox2T value(Vector2::Zero(), Vector2::Zero());
+        static const AxisAlignedBox2T value(Vector2::Zero(), Vector2::Zero());
         return value;
     }
 

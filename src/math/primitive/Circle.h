@@ -20,13 +20,13 @@ struct CircleT : Printable<CircleT<T, Point>> {
 
     /// Holds nothing.
     static const CircleT& Smallest() {
-        static constexpr CircleT value(Point::Zero(), std::numeric_limits<T>::lowest());
+        static const CircleT value(Point::Zero(), std::numeric_limits<T>::lowest());
         return value;
     }
 
     /// Holds everything.
     static const CircleT& Largest() {
-        static constexpr CircleT value(Point::Zero(), std::numeric_limits<T>::max());
+        static const CircleT value(Point::Zero(), std::numeric_limits<T>::max());
         return value;
     }
 

@@ -25,17 +25,17 @@ struct OrientedBoxT {
         : center(center), position(position), orientation(rotation), extents(extents) {}
 
     static const OrientedBoxT& Smallest() {
-        static constexpr OrientedBoxT value(Vector3::Smallest());
+        static const OrientedBoxT value(Vector3::Smallest());
         return value;
     }
 
     static const OrientedBoxT& Largest() {
-        static constexpr OrientedBoxT value(Vector3::Largest());
+        static const OrientedBoxT value(Vector3::Largest());
         return value;
     }
 
     static const OrientedBoxT& Zero() {
-        static constexpr OrientedBoxT value(Vector3::Zero());
+        static const OrientedBoxT value(Vector3::Zero());
         return value;
     }
 

@@ -32,7 +32,7 @@ struct PlaneT : Printable<PlaneT<T, F>> {
 
     /// The ground.
     static const PlaneT& ZUpPlane() {
-        static constexpr PlaneT value(Vector3::UnitZ(), T{0});
+        static const PlaneT value(Vector3::UnitZ(), T{0});
         return value;
     }
 

@@ -7,7 +7,8 @@
 
 namespace orvex::math::primitive {
 
-/// A rectangle by its least corner and its size. Compares exactly.
+/// A rectangle by its least corner and its size. Compares exactly. The rectangle of screens and
+/// viewports is the other `RectangleT`, in `base/toolkit/Rectangle.h`.
 template <class T, class F>
 struct RectangleT : Printable<RectangleT<T, F>> {
     T x = 0;

@@ -8,7 +8,8 @@
 
 namespace orvex::physics::chunk {
 
-/// What every kind of chunk stores: its mesh, its slice of the mesh, its indices and its tags.
+/// What every kind of chunk stores: its mesh, its slice of the mesh, its indices and its tags. Not
+/// to be confused with the payload reader's `ChunkBase` (`geometry/serialization/vyr/ChunkBase.h`).
 template <class I>
 class ChunkBase : public base::object::ObjectBase<I> {
 public:

@@ -6,7 +6,8 @@
 
 namespace orvex::physics::chunk {
 
-/// What the chunks of point labels and of labels along a line have in common.
+/// What the chunks of point labels and of labels along a line have in common. The payload's label
+/// chunk, which they are made from, is in `geometry/serialization/vyr/LabelChunk.h`.
 class LabelChunkBase : public ChunkBase<ILabelChunk> {
 public:
     /// Detaches the chunk from its label, and changes nothing else.

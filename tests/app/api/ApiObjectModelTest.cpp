@@ -111,9 +111,9 @@ TEST_F(ApiModel, AnObjectRunsEachHookOnlyInItsTurn) {
         {"EDR", 0, "", false, nullptr},
         {"RIIEEDDE", 0, "IEDE", true, nullptr},
         {"IERRE", 0, "IEDR", false, nullptr},
-        {"IE", 'I', "IE", true, "fail to initialize item"},
-        {"IER", 'D', "IED", true, "fail to release item"},
-        {"IRR", 'R', "IR", false, "fail to release item"},
+        {"IE", 'I', "IE", true, "[E][ZelCore] fail to initialize item: failing"},
+        {"IER", 'D', "IED", true, "[E][ZelCore] fail to release item: failing"},
+        {"IRR", 'R', "IR", false, "[E][ZelCore] fail to release item: failing"},
     };
     const std::map<char, void (IApiObject::*)()> operations = {{'I', &IApiObject::initialize},
                                                                {'R', &IApiObject::release},

@@ -1,14 +1,23 @@
 #include <gmock/gmock.h>
+#include <json/value.h>
 
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "app/config/builder/Documents.h"
 #include "app/config/builder/SceneInfoMaker.h"
 #include "app/config/reader/JsonTypeReaderToStyleResult.h"
 #include "app/config/reader/JsonTypeReaderToViewResult.h"
+#include "base/DocumentNames.h"
 #include "base/container/ByteArray.h"
 #include "scene/ISceneManager.h"
 #include "scene/node/camera/ICamera.h"
 #include "scene/node/camera/lense/ILense.h"
 #include "scene/terrain/ITerrain.h"
 #include "scene/terrain/TerrainOption.h"
+#include "support/Paths.h"
 #include "support/engine/TestEngine.h"
 
 namespace orvex::app::config::builder {
@@ -85,6 +94,51 @@ TEST(CameraLens, FitsTheViewportEvenAnEmptyOne) {
         view->setViewport({0, 0, width, height});
         SceneInfoMaker::FillCameraOption(*view, {.fov = 0.5f});
         EXPECT_EQ(view->getSceneManager()->getCamera()->getLense()->getAspectRatio(), ratio);
+    }
+}
+
+// A word that the readers don't know falls back quietly, so a misspelt reader draws nothing.
+TEST(LayerDocuments, OfTheBundleUseOnlyTheReadersAndPoliciesThatExist) {
+    namespace names = base::names;
+    const std::set<std::string> readers{names::kPoiReader,
+                                        names::kQsbReader,
+                                        names::kQsmReader,
+                                        names::kQstReader,
+                                        names::kVyrReader,
+                                        names::kImageTerrainReader,
+                                        names::kNormalMapTerrainReader,
+                                        names::kPanoramaPreviewReader,
+                                        names::kPanoramaTileReader};
+    const std::set<std::string> policies{names::kVisiblePolicy,
+                                         names::kKeepingZoomInPolicy,
+                                         names::kKeepingZoomInOutPolicy,
+                                         names::kLeafPolicy,
+                                         names::kVisibleAndAdjacentPolicy,
+                                         names::kAutoRemovePolicy,
+                                         names::kPanoramaPreviewLayerType,
+                                         names::kPanoramaTileLayerType,
+                                         names::kPanoramaMaskingLayerType};
+    const std::filesystem::path folder = test::bundlePath() + "/" + names::kLayersFolder;
+    int read = 0;
+    for (const auto& file : std::filesystem::directory_iterator(folder)) {
+        std::stringstream text;
+        text << std::ifstream(file.path()).rdbuf();
+        const Json::Value document = ParseDocument(*content::ByteArray::CopyOf(text.str()));
+        ASSERT_TRUE(document.isArray()) << file.path();
+        for (const Json::Value& layer : document) {
+            if (layer.isMember("content")) {
+                EXPECT_TRUE(readers.contains(layer["content"]["reader"].asString())) << file.path();
+                ++read;
+            }
+            if (layer.isMember("policy")) {
+                EXPECT_TRUE(policies.contains(layer["policy"]["type"].asString())) << file.path();
+            }
+        }
+    }
+    EXPECT_GT(read, 0);
+    for (const char* name :
+         {names::kVectorLayer, names::kBuildingLayer, names::kRasterLayer, names::kLabelLayer}) {
+        EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
     }
 }
 

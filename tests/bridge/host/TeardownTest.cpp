@@ -237,6 +237,26 @@ enum class Happening {
     Removal,
 };
 
+const char* wordFor(Deed deed) {
+    const char* deeds[] = {"RemoveView", "ReplaceView", "StopEngine", "RestartEngine",
+                           "DestroyHost"};
+    return deeds[int(deed)];
+}
+
+const char* wordFor(Happening happening) {
+    const char* happenings[] = {"Tap",       "TerrainTap",   "Focus",  "DragStart",      "DragEnd",
+                                "JumpStart", "AnimationEnd", "Resize", "ViewInfoChange", "Removal"};
+    return happenings[int(happening)];
+}
+
+void PrintTo(Deed deed, std::ostream* out) {
+    *out << wordFor(deed);
+}
+
+void PrintTo(Happening happening, std::ostream* out) {
+    *out << wordFor(happening);
+}
+
 class TeardownInHandler : public Teardown,
                           public testing::WithParamInterface<std::tuple<Happening, Deed>> {
 protected:
@@ -338,12 +358,8 @@ TEST_P(TeardownInHandler, LeavesAHostThatCanShowAMap) {
 }
 
 std::string nameOf(const testing::TestParamInfo<TeardownInHandler::ParamType>& info) {
-    const char* happenings[] = {"Tap",       "TerrainTap",   "Focus",  "DragStart",      "DragEnd",
-                                "JumpStart", "AnimationEnd", "Resize", "ViewInfoChange", "Removal"};
-    const char* deeds[] = {"RemoveView", "ReplaceView", "StopEngine", "RestartEngine",
-                           "DestroyHost"};
     const auto [happening, deed] = info.param;
-    return std::string(deeds[int(deed)]) + "On" + happenings[int(happening)];
+    return std::string(wordFor(deed)) + "On" + wordFor(happening);
 }
 
 INSTANTIATE_TEST_SUITE_P(

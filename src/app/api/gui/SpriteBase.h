@@ -42,14 +42,25 @@ public:
     void setViewOrigin(const LayoutInfo& origin) override;
     void setViewPosition(const math::Vector2f& position) override;
 
-    /// A roll about the view axis, in radians.
-    virtual void setViewOrientation(float angle);
     const IGui::ViewTransform& getViewTransform() const { return _viewTransform; }
     const std::string& getId() const override { return ApiObjectBase::getId(); }
 
+    // For `ISprite` these three override, and for `ICompass`, which lacks them, they are the item's
+    // own; so they cannot say `override`, which clang would otherwise ask for.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winconsistent-missing-override"
+#endif
+    /// A roll about the view axis, in radians.
+    virtual void setViewOrientation(float angle);
     /// On a hidden item, taken along at the next `show`.
     virtual void setZOrder(int zOrder);
-    virtual int getZOrder() const { return _zOrder; }
+    virtual int getZOrder() const {
+        return _zOrder;
+    }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 protected:
     virtual void _doShow() = 0;

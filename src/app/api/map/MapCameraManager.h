@@ -33,6 +33,8 @@ class TransformAnimator;
 ///   longer.
 /// - A `consecutive` move waits for those before it. Any other cuts them short.
 /// - `notify` asks for a callback event when the move is over, be it finished or cut short.
+/// The bridge's `MapCameraManager` (`bridge/managers/MapCameraManager.h`) turns the host's calls
+/// into calls of this one.
 class MapCameraManager final : public NamedApiManager<MapCameraManager>,
                                public std::enable_shared_from_this<MapCameraManager> {
 public:

@@ -12,6 +12,8 @@ enum class GlobalAttributeEventType : std::uint32_t {
 };
 
 /// The settings of a map that several parts of the engine read.
+/// The bridge's `MapGlobalAttributeManager` (`bridge/managers/MapGlobalAttributeManager.h`) turns
+/// the host's calls into calls of this one.
 class MapGlobalAttributeManager final : public NamedApiManager<MapGlobalAttributeManager> {
 public:
     static constexpr std::string_view _Name = "map_global_attribute_manager";

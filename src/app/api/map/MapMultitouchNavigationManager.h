@@ -9,6 +9,9 @@ namespace orvex::app::api {
 
 /// Lets gestures move a map's camera. Of those in progress, the first of these has it: pinch,
 /// rotation, both at once, tilt, pan, one-finger zoom, tap zoom.
+/// The bridge's `MapMultitouchNavigationManager`
+/// (`bridge/managers/MapMultitouchNavigationManager.h`) turns the host's calls into calls of this
+/// one.
 class MapMultitouchNavigationManager final : public NavigationManagerBase {
 public:
     static constexpr std::string_view _Name = "map_camera_navigation_manager";

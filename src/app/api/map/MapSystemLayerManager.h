@@ -15,6 +15,8 @@ inline constexpr const char* System_Label_Layer = "landcover_label";
 
 /// Keeps the host's choices for the labels that come with the map, and applies them to every
 /// configuration.
+/// The bridge's `MapSystemLayerManager` (`bridge/managers/MapSystemLayerManager.h`) turns the
+/// host's calls into calls of this one.
 class MapSystemLayerManager final : public NamedApiManager<MapSystemLayerManager> {
 public:
     enum class LabelScale : std::int32_t { Small = 0, Regular = 1, Large = 2, ExtraLarge = 3 };

@@ -15,6 +15,8 @@ namespace orvex::app::api {
 
 /// Makes map views, and changes what one is: its configuration, style, overlays, area and
 /// visibility.
+/// The bridge's `MapViewInfoManager` (`bridge/managers/MapViewInfoManager.h`) turns the host's
+/// calls into calls of this one.
 class MapViewInfoManager final : public NamedApiManager<MapViewInfoManager> {
 public:
     static constexpr std::string_view _Name = "map_view_info_manager";

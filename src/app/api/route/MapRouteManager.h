@@ -24,6 +24,8 @@ class RouteStyle;
 
 /// The host's route layers and route styles of one map view. Lookups never fail: an unknown id
 /// gives a layer or a style that draws nothing. Frame thread only.
+/// The bridge's `MapRouteManager` (`bridge/managers/MapRouteManager.h`) turns the host's calls into
+/// calls of this one.
 class MapRouteManager final : public NamedApiManager<MapRouteManager> {
 public:
     static constexpr std::string_view _Name = "map_route_manager";

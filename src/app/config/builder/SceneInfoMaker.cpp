@@ -7,6 +7,7 @@
 
 #include "app/config/ConfigData.h"
 #include "app/config/builder/Words.h"
+#include "base/DocumentNames.h"
 #include "content/asset/AssetManager.h"
 #include "content/reader/map/MapReaderFactory.h"
 #include "graphics/device/IGraphicsDevice.h"
@@ -29,6 +30,7 @@
 
 namespace orvex::app::config::builder {
 
+namespace names = base::names;
 using scene::factory::CameraFactory;
 using scene::factory::LayerFactory;
 
@@ -105,32 +107,32 @@ std::shared_ptr<scene::ILayerPolicy> SceneInfoMaker::MakeLayerPolicy(view::IRend
     const LayerFactory::LayerPolicyOption option{
         .animator = MakeShapeAnimator(view, policy["animation"]),
         .keepMaxLevel = policy["keep_max_level"].asBool(),
-        .zoomInOut = type == "keeping_visible_node_zoom_inout",
+        .zoomInOut = type == names::kKeepingZoomInOutPolicy,
         .drawWaitingContent = drawWaitingContent};
 
-    if (type == "visible_node") {
+    if (type == names::kVisiblePolicy) {
         return LayerFactory::CreateVisibleNode(option);
     }
-    if (type == "keeping_visible_node_zoom_in" || option.zoomInOut) {
+    if (type == names::kKeepingZoomInPolicy || option.zoomInOut) {
         return LayerFactory::CreateKeepingVisibleNode(option);
     }
-    if (type == "leaf_node") {
+    if (type == names::kLeafPolicy) {
         return LayerFactory::CreateTreeLeafNode(option);
     }
-    if (type == "visible_adjacent_node") {
+    if (type == names::kVisibleAndAdjacentPolicy) {
         const int range = deviceType == DeviceType::Watch ? 1 : policy["range"].asInt();
         return LayerFactory::CreateVisibleAndAdjacentNode(option, range);
     }
-    if (type == "auto_remove_shape_by_level") {
+    if (type == names::kAutoRemovePolicy) {
         return LayerFactory::CreateAutoRemoveUnvisibleContent(option);
     }
-    if (type == "panorama_preview") {
+    if (type == names::kPanoramaPreviewLayerType) {
         return scene::factory::PanoramaLayerPolicyFactory::CreatePanoramaPreviewLayerPolicy(option);
     }
-    if (type == "panorama_tile") {
+    if (type == names::kPanoramaTileLayerType) {
         return scene::factory::PanoramaLayerPolicyFactory::CreatePanoramaTileLayerPolicy(option);
     }
-    if (type == "panorama_masking") {
+    if (type == names::kPanoramaMaskingLayerType) {
         return scene::factory::PanoramaLayerPolicyFactory::CreatePanoramaMaskingLayerPolicy(option);
     }
     return LayerFactory::CreateEmptyLayerPolicy();
@@ -183,11 +185,11 @@ std::shared_ptr<scene::ILayer> MapSceneInfoMaker::MakeLayer(view::IRenderView& v
                                                             const Json::Value& layerInfo) {
     const std::string type = layerInfo["type"].asString();
     std::shared_ptr<scene::ILayer> layer;
-    if (type == "vyr") {
+    if (type == names::kVyrLayerType) {
         layer = MakeVyrLayer(view, data);
-    } else if (type == "label") {
+    } else if (type == names::kLabelLayerType) {
         layer = LayerFactory::CreateLabelLayer(view, data.id);
-    } else if (type == "wtm_terrain") {
+    } else if (type == names::kWtmTerrainLayerType) {
         layer = scene::factory::MapLayerFactory::CreateWtmTerrain2dLayer(data.id);
     } else {
         layer = LayerFactory::CreateLayer(data.id);
@@ -203,26 +205,26 @@ std::shared_ptr<content::reader::ITypeReader> MapSceneInfoMaker::MakeReader(
     namespace MapReaderFactory = content::factory::MapReaderFactory;
     using image::PixelFormat;
 
-    if (name == "json_to_poi_shape") {
+    if (name == names::kPoiReader) {
         return ReaderFactory::CreatePoiTypeReaderToShape(view, data.id);
     }
-    if (name == "qsb_to_shape") {
+    if (name == names::kQsbReader) {
         const auto image =
-            view->getAssetManager()->getImageDataResource("svc/images/building.png", false);
+            view->getAssetManager()->getImageDataResource(names::kBuildingImage, false);
         return MapReaderFactory::CreateQsbTypeReaderToShape(view, image, data.id);
     }
-    if (name == "qsm_to_shape" || name == "qst_to_shape") {
+    if (name == names::kQsmReader || name == names::kQstReader) {
         return ReaderFactory::CreateQsmTypeReaderToShape(view, data.id);
     }
-    if (name == "vyr_to_shape") {
+    if (name == names::kVyrReader) {
         return MapReaderFactory::CreateVyrTypeReaderToShape(view, layer, data.id, data.type,
                                                             data.emptyColor);
     }
-    if (name == "image_to_wtm_2d_terrain_shape") {
+    if (name == names::kImageTerrainReader) {
         return MapReaderFactory::CreateImageTypeReaderToTerrainTileShape(
             view, MakeOnePixel(PixelFormat::Gray, data.emptyColor), data.id, true);
     }
-    if (name == "normal_map_to_wtm_2d_terrain_shape") {
+    if (name == names::kNormalMapTerrainReader) {
         return MapReaderFactory::CreateImageTypeReaderToTerrainTileShape(
             view, MakeOnePixel(PixelFormat::RGBA, data.emptyColor), data.id, false);
     }
@@ -254,11 +256,11 @@ std::shared_ptr<scene::ILayer> PanoramaSceneInfoMaker::MakeLayer(view::IRenderVi
     using scene::factory::PanoramaLayerFactory;
     const std::string type = layerInfo["type"].asString();
     std::shared_ptr<scene::ILayer> layer;
-    if (type == "panorama_preview") {
+    if (type == names::kPanoramaPreviewLayerType) {
         layer = PanoramaLayerFactory::CreatePanoramaSpherePreviewLayer(view, id);
-    } else if (type == "panorama_tile") {
+    } else if (type == names::kPanoramaTileLayerType) {
         layer = PanoramaLayerFactory::CreatePanoramaSphereTileLayer(view, id);
-    } else if (type == "panorama_masking") {
+    } else if (type == names::kPanoramaMaskingLayerType) {
         layer = PanoramaLayerFactory::CreatePanoramaSphereMaskingLayer(view, id);
     } else {
         layer = LayerFactory::CreateLayer(id);
@@ -269,8 +271,7 @@ std::shared_ptr<scene::ILayer> PanoramaSceneInfoMaker::MakeLayer(view::IRenderVi
 
 std::shared_ptr<content::reader::ITypeReader> PanoramaSceneInfoMaker::MakeReader(
     view::IRenderView* view, const std::string&, const std::string& name) {
-    if (name == "preview_image_to_panorama_prev_shape" ||
-        name == "tile_image_to_panorama_tile_shape") {
+    if (name == names::kPanoramaPreviewReader || name == names::kPanoramaTileReader) {
         return content::factory::PanoramaReaderFactory::CreateImageTypeReaderToPanoramaTileShape(
             view, name);
     }

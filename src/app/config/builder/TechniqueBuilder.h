@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "base/DocumentNames.h"
 #include "graphics/GraphicsFwd.h"
 #include "graphics/GraphicsTypes.h"
 #include "graphics/effect/ClearBufferElements.h"
@@ -33,10 +34,8 @@ public:
     using Pass = std::shared_ptr<graphics::effect::IEffectPass>;
     using Command = std::shared_ptr<graphics::effect::IGraphicsCommand>;
 
-    static constexpr char kTechniquesFolder[] = "svc/config/techniques/";
-
-    /// Shader paths in effect documents are relative to this, not to the effect's own folder.
-    static constexpr char kEffectsFolder[] = "svc/config/effects/";
+    static constexpr const char* kTechniquesFolder = base::names::kTechniquesFolder;
+    static constexpr const char* kEffectsFolder = base::names::kEffectsFolder;
 
     virtual ~TechniqueBuilder() = default;
 

@@ -7,6 +7,7 @@
 
 #include "app/config/builder/Documents.h"
 #include "app/config/builder/Words.h"
+#include "base/DocumentNames.h"
 #include "base/container/ByteArray.h"
 #include "geometry/IGeometryManager.h"
 #include "geometry/style/ILabelStyleManager.h"
@@ -19,6 +20,7 @@
 namespace orvex::content::reader {
 
 namespace builder = app::config::builder;
+namespace names = base::names;
 using builder::CategoryType;
 using builder::CategroryData;
 using builder::LookUp;
@@ -29,11 +31,11 @@ namespace {
 CategroryData ReadCategory(const Json::Value& entry) {
     return {.id = entry["id"].asString(),
             .type = LookUp(entry["type"].asString(), CategoryType::Flat,
-                           {{"label", CategoryType::Label},
-                            {"vector-mesh", CategoryType::VectorMesh},
-                            {"raster-mesh", CategoryType::RasterMesh},
-                            {"raster-normal", CategoryType::RasterNormal},
-                            {"raster", CategoryType::Raster}}),
+                           {{names::kLabelCategory, CategoryType::Label},
+                            {names::kVectorMeshCategory, CategoryType::VectorMesh},
+                            {names::kRasterMeshCategory, CategoryType::RasterMesh},
+                            {names::kRasterNormalCategory, CategoryType::RasterNormal},
+                            {names::kRasterCategory, CategoryType::Raster}}),
             .groupLevel = LookUp(entry["group"].asString(), 1,
                                  {{"L0", 0}, {"L1", 1}, {"L2", 2}, {"L3", 3}, {"L4", 4}}),
             .competition = entry["competition"].asString(),

@@ -7,6 +7,7 @@
 #include "app/config/builder/Documents.h"
 #include "app/config/builder/RenderingInfoMaker.h"
 #include "app/config/builder/SceneInfoMaker.h"
+#include "base/DocumentNames.h"
 #include "base/container/ByteArray.h"
 #include "graphics/device/IGraphicsDevice.h"
 #include "scene/terrain/ITerrain.h"
@@ -16,6 +17,7 @@
 namespace orvex::content::reader {
 
 namespace builder = app::config::builder;
+namespace names = base::names;
 using app::config::ConfigData;
 
 namespace {
@@ -23,6 +25,8 @@ namespace {
 /// Tiles outside the camera's view may be this many times as coarse.
 constexpr double kUnvisibleCoarseness = 4.0;
 
+/// Throws, rather than returning, because it abandons the whole document from however deep in its
+/// reading it is; `read` catches it and logs the document as unusable.
 void Require(bool condition, const char* otherwise) {
     if (!condition) {
         throw std::runtime_error(otherwise);
@@ -89,7 +93,7 @@ std::shared_ptr<builder::ViewResult> JsonTypeReaderToViewResultBase::_makeViewRe
 std::shared_ptr<scene::ITerrain> JsonTypeReaderToViewResultBase::_makeTerrainSysytem(
     const Json::Value& entry) const {
     const auto document = builder::ReadDocument(
-        *_view->getAssetManager(), "svc/config/terrains/" + entry["system"].asString());
+        *_view->getAssetManager(), names::kTerrainsFolder + entry["system"].asString());
     Require(document.has_value(), "it names no usable terrain");
     auto terrain = builder::MapSceneInfoMaker::MakeTerrainSysytem(*_view, *document);
 

@@ -101,6 +101,7 @@ private:
     IAppEngine* _engine;
     view::IRenderView* _renderView;
 
+    /// Against a reader on a thread other than the frame thread, where the recognizers write.
     base::concurrency::Spinlock _lock;
     EventInfo _info;
     StateMap _states;

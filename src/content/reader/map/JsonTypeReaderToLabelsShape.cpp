@@ -39,7 +39,7 @@ constexpr std::uint32_t kMinimumLength = 50;
 /// Groups of the types "polyline", "ninepatch" and "vehicle", or of any other, are passed over.
 constexpr const char* kPointLabelType = "point";
 
-/// What the worker knows besides the document. It is gathered on the engine thread.
+/// What the worker knows besides the document. It is gathered on the frame thread.
 struct LabelParam {
     const view::IRenderView* view = nullptr;
     std::shared_ptr<geometry::style::ILabelStylesSet> stylesSet;

@@ -12,7 +12,7 @@ class ImageData;
 }
 
 // The readers made here keep a pointer to their view, so they are released before it. They are made
-// on the engine thread.
+// on the frame thread.
 
 namespace orvex::content::factory::ReaderFactory {
 

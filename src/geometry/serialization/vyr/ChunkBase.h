@@ -31,7 +31,7 @@ enum class ChunkType : std::uint16_t {
     PolygonMesh = 2220,
 };
 
-/// What an import knows besides its bytes. It is gathered on the engine thread, which may change
+/// What an import knows besides its bytes. It is gathered on the frame thread, which may change
 /// the terrain and the styles while the import runs.
 struct ChunkOption {
     Placement placement;
@@ -50,7 +50,9 @@ public:
     virtual void fromByteArray(ByteArray& bytes, const style::IStylesSet& stylesSet) = 0;
 };
 
-/// A chunk that adds what it reads to `Data`, the record of its group.
+/// A chunk that adds what it reads to `Data`, the record of its group. A chunk of a payload; the
+/// chunks that culling and picking test are `physics::chunk::ChunkBase`
+/// (`physics/chunk/ChunkBase.h`).
 template <class Data>
 class ChunkBase : public base::object::ObjectBase<ISerializationChunk> {
 public:

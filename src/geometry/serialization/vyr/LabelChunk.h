@@ -4,7 +4,8 @@
 
 namespace orvex::geometry::serialization::vyr {
 
-/// The labels of any kind of payload. Unlike geometry, they are put into world coordinates.
+/// The labels of any kind of payload. Unlike geometry, they are put into world coordinates. The
+/// chunks that placement and picking test are in `physics/chunk/LabelChunk.h`.
 ///
 ///     name, u8 dimension (1 to 4), u8 packed, tags, u16 count
 ///     for each label: u16 style, u16 score, u8 count, u8 format indices, that many texts,

@@ -24,7 +24,6 @@ constexpr std::uint32_t kHeaderBytes = DepthMap::kHeaderValues * kBytesPerCode;
 constexpr int kRowsBelowGrid = 4;
 constexpr int kDepthBits = 5;
 constexpr int kNormalBits = 6;
-constexpr int kMaxDistance = 8;
 /// The last column and row of the grid of the usual 512 x 256 map.
 constexpr float kLastColumn = 511;
 constexpr float kLastRow = 255;

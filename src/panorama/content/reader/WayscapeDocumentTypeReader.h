@@ -22,7 +22,7 @@ enum class WayscapeReadCode : std::int32_t {
     NotYet = 6,       ///< No read has finished.
 };
 
-/// What the two readers of the panorama service's answers share. Each reads on the engine thread,
+/// What the two readers of the panorama service's answers share. Each reads on the frame thread,
 /// at once, and answers with a record whose error code tells the outcome; the null and the empty
 /// record are always the same objects.
 class WayscapeReaderBase : public TypeReaderBase {

@@ -15,6 +15,25 @@ extern "C" const char* __asan_default_options() {
     return "max_allocation_size_mb=256";
 }
 
+namespace orvex::service::payload {
+
+void PrintTo(Coordinates coordinates, std::ostream* out) {
+    switch (coordinates) {
+        case Coordinates::Int8:
+            *out << "Int8";
+            return;
+        case Coordinates::Int16:
+            *out << "Int16";
+            return;
+        case Coordinates::Float32:
+            *out << "Float32";
+            return;
+    }
+    *out << "Coordinates" << int(coordinates);
+}
+
+}  // namespace orvex::service::payload
+
 namespace orvex::content {
 namespace {
 
@@ -108,7 +127,8 @@ private:
 class DamagedGeometry : public DamagedPayloads, public WithParamInterface<Coordinates> {};
 
 INSTANTIATE_TEST_SUITE_P(, DamagedGeometry,
-                         Values(Coordinates::Int8, Coordinates::Int16, Coordinates::Float32));
+                         Values(Coordinates::Int8, Coordinates::Int16, Coordinates::Float32),
+                         [](const auto& info) { return PrintToString(info.param); });
 
 TEST_P(DamagedGeometry, VectorTile) {
     survive(tileReader(), makeVectorSample(GetParam()), "vector");

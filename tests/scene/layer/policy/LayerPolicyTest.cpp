@@ -78,6 +78,10 @@ struct Maker {
     std::shared_ptr<ILayerPolicy> (*make)(const LayerPolicyOption&);
 };
 
+void PrintTo(const Maker& maker, std::ostream* out) {
+    *out << maker.name;
+}
+
 constexpr Maker kVisible{"Visible", LayerFactory::CreateVisibleNode};
 constexpr Maker kKeeping{"Keeping", LayerFactory::CreateKeepingVisibleNode};
 constexpr Maker kLeaf{"Leaf", LayerFactory::CreateTreeLeafNode};

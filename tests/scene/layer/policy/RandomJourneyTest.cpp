@@ -37,6 +37,10 @@ struct Case {
     bool keepMaxLevel = false;
 };
 
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
 std::shared_ptr<ILayerPolicy> makePolicy(const Case& c) {
     const LayerPolicyOption option{.keepMaxLevel = c.keepMaxLevel,
                                    .zoomInOut = c.kind == Kind::KeepingZoomInOut};

@@ -35,6 +35,10 @@ struct Case {
     std::array<double, 5> values;  // At the start, and after each quarter of the duration.
 };
 
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class ShapeAnimator : public testing::TestWithParam<Case> {
 protected:
     /// A block 30 tall behind a label mesh, on a map whose heights are doubled.
