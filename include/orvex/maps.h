@@ -40,6 +40,7 @@
 #include <orvex/maps/Event.h>
 #include <orvex/maps/EventParams.h>
 #include <orvex/maps/Exceptions.h>
+#include <orvex/maps/GuiComponents.h>
 #include <orvex/maps/Label.h>
 #include <orvex/maps/LabelLayer.h>
 #include <orvex/maps/LabelManager.h>

@@ -194,7 +194,7 @@ std::shared_ptr<device::IRenderTarget> VulkanGraphicsDevice::createRenderTarget2
 }
 
 std::shared_ptr<device::IRenderingContext> VulkanGraphicsDevice::getRenderingContext() const {
-    return nullptr;
+    return _NullContext;
 }
 
 const std::shared_ptr<texture::ITexture>& VulkanGraphicsDevice::getCachedTexture(

@@ -135,6 +135,9 @@ public:
     static bool SupportVulkan();
 
 private:
+    /// What a device without a low-level context answers for one: nothing.
+    static inline const std::shared_ptr<device::IRenderingContext> _NullContext;
+
     VkResult createVulkanInstance();
     VkResult enumeratePhysicalDevices();
     VkResult handShakeWithDevice();

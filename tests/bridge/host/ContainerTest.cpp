@@ -153,6 +153,8 @@ TEST(Container, TellsTheEngineOfTheMachine) {
     EXPECT_EQ(info.systemInfo.osVersion, "os:6.1.2");
     EXPECT_EQ(info.deviceInfo.display.displayScale, 1.5);
     EXPECT_EQ(info.deviceInfo.display.pixelsPerInch, 100);
+    // A device record left as it is asks for Vulkan, which the map does not draw through.
+    EXPECT_EQ(info.deviceInfo.renderer.deviceType, graphics::device::GraphicsDeviceType::OpenGLES);
     EXPECT_EQ(info.paths.cacheDirectoryPath, application.isolated.home().path("cache/org.example"));
 }
 

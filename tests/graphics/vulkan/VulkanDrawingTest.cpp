@@ -122,6 +122,19 @@ TEST(VulkanDrawing, FormatsTheDeviceCannotSampleAreWidened) {
     EXPECT_THAT(harness.validationMessages(), IsEmpty());
 }
 
+TEST(VulkanDrawing, FiveBitPixelsShowTheirColours) {
+    VulkanHarness harness(32, 16);
+    auto texture = harness.device().createTexture2D(2, 1, PixelFormat::RGBA5551, kNearest);
+    // Little-endian 16-bit pixels, red in bits 15 to 11 and alpha in bit 0: red, then green.
+    texture->upload(Bitmap(2, 1, PixelFormat::RGBA5551, {0x01, 0xF8, 0xC1, 0x07}));
+    harness.pass().setMesh(harness.makeQuad(texture));
+    harness.frame();
+    const Picture picture = harness.picture();
+    EXPECT_THAT(Cell(picture, 2, 1, 0, 0), IsColor(0xFF0000FF, 0));
+    EXPECT_THAT(Cell(picture, 2, 1, 1, 0), IsColor(0x00FF00FF, 0));
+    EXPECT_THAT(harness.validationMessages(), IsEmpty());
+}
+
 TEST(VulkanDrawing, TwoPartialUploadsInOneFrameKeepTheirOwnBytes) {
     VulkanHarness harness(64, 32);
     auto texture = harness.device().createTexture2D(4, 2, PixelFormat::RGBA, kNearest);
