@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <set>
+
 #include "app/api/TouchInteractionManager.h"
 #include "app/api/gui/CustomSpriteManager.h"
 #include "app/api/gui/GuiLayers.h"
@@ -11,7 +13,9 @@
 #include "app/event/IAppEventManager.h"
 #include "graphics/effect/IEffectPass.h"
 #include "graphics/effect/IEffectTechnique.h"
+#include "graphics/material/IMaterial.h"
 #include "graphics/renderable/IRenderable.h"
+#include "graphics/texture/ITexture.h"
 #include "scene/ISceneManager.h"
 #include "scene/layer/ILayer.h"
 #include "scene/mesh/IMesh.h"
@@ -138,6 +142,30 @@ TEST_F(GuiItems, InfoWindowOffsetsScaleWithTheDisplayOrNot) {
         EXPECT_EQ(tailAt.y, scaled ? 20.0f : 10.0f);
         EXPECT_EQ(bodyAt.y, scaled ? 60.0f : 30.0f);
     }
+}
+
+TEST_F(GuiItems, InfoWindowBodyAndTailDrawFromOneAtlas) {
+    auto tail = picture("tail", 4, 4, kBlue);
+    tail->origin = {Vertical::Bottom, Horizontal::Center};
+    const auto window = manager->getInfoWindowLayer()->addInfoWindow(
+        {.id = "atlas",
+         .body = picture("body", 10, 10, kRed),
+         .tail = tail,
+         .bodyOffset = {0.0f, 4.0f},
+         .position = stage.view->getViewCenterPosition()});
+    window->show();
+    const auto& mesh =
+        *std::dynamic_pointer_cast<gui::InfoWindow>(window)->getShape()->getMeshes().at(0);
+    std::set<const void*> textures;
+    for (const auto& renderable : mesh.getRenderables()) {
+        textures.insert(
+            renderable->getMaterial()->getTexture(graphics::texture::TextureLayer::Diffuse).get());
+    }
+    EXPECT_EQ(textures.size(), 1u);
+    EXPECT_FALSE(textures.contains(nullptr));
+    const auto& frame = stage.draw();
+    EXPECT_GT(frame.count(kRed, 8), 0);
+    EXPECT_GT(frame.count(kBlue, 8), 0);
 }
 
 TEST_F(GuiItems, CustomSpritesKeepTheirShowingAcrossDisableAndOneIdOnce) {
