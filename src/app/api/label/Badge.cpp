@@ -118,9 +118,11 @@ void Badge::_doUpdateOffset() {
     if (!icon.getImage()) {
         return;
     }
-    // The placement badge is placed by its centre, from the icon's anchor.
+    // The placement badge is placed by its picture's top-left corner, from the icon's anchor:
+    // step back half the picture so that the offset names where the badge's centre sits.
     const math::Vector2f iconSize = SizeOf(*icon.getImage());
-    _badge->setOffset(_data.offset * iconSize - icon.getOrigin() * iconSize);
+    _badge->setOffset(_data.offset * iconSize - icon.getOrigin() * iconSize -
+                      SizeOf(*_data.image) * 0.5f);
 }
 
 void Badge::_needDrawing() const {

@@ -54,6 +54,18 @@ TEST_F(HostLabels, ALayerWithRulesThatPlacementLacksShowsNothingAndBreaksNothing
     engine.frame();
 }
 
+TEST_F(HostLabels, ANewZOrderRedrawsAStillMap) {
+    const auto label = group->addLabel(poi("p", addStyle("s", {entry(0, 8)})), {});
+    label->show();
+    engine.finishProcessing();
+    int frames = 0;
+    while (engine.frame() && ++frames < 100) {
+    }
+    ASSERT_FALSE(engine.frame()) << "the map never came to rest";
+    group->setZOrder(7);
+    EXPECT_TRUE(engine.frame());
+}
+
 TEST_F(HostLabels, AStyleFollowsItsLevelsInTheirOrderAndAnEmptyOneMakesNoLook) {
     const auto plain = addStyle("plain", {entry(0, 8)});
     const auto levels = addStyle("levels", {entry(12, 30), entry(5, 20)});
@@ -229,8 +241,9 @@ TEST_F(HostLabels, ABadgeSitsOnItsOffsetOfTheIconByItsCentre) {
     ASSERT_EQ(icon.getDecorations().size(), 1u);
     auto& attached = *icon.getDecorations().front();
     ASSERT_TRUE(attached.makeBound({0.0f, 0.0f}, 1.0f));
-    // From the anchor, the middle of the bottom edge, the top right corner is 20 across, 30 up.
-    EXPECT_EQ(attached.getOffset(), math::Vector2f(20.0f, -30.0f));
+    // From the anchor, the middle of the bottom edge, the top right corner is 20 across, 30 up;
+    // the placement badge is placed by its top-left corner, so half the badge comes off.
+    EXPECT_EQ(attached.getOffset(), math::Vector2f(15.0f, -35.0f));
 
     badge->hide();
     EXPECT_TRUE(icon.getDecorations().empty());
