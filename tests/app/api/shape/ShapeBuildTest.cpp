@@ -73,7 +73,8 @@ TEST_F(ShapeBuild, StylesAreSortedByLevelAndALevelBeyondTheTableTakesItsLast) {
     EXPECT_EQ(sorted.getData(10).color.getRGBAColor(), 0x00FF00FFu);
     EXPECT_EQ(style->getStyle(1), nullptr) << "a style without entries draws nothing";
     EXPECT_EQ(style->getStyle(2)->getData(24).color.getRGBAColor(), 0x0000FFFFu);
-    EXPECT_EQ(style->getStyle(3), nullptr);
+    ASSERT_NE(style->getStyle(3), nullptr) << "an index past the set falls back, not vanishes";
+    EXPECT_EQ(style->getStyle(3)->getData(10).color.getRGBAColor(), 0x00FF00FFu);
 }
 
 TEST_F(ShapeBuild, ASetAddedAgainUnderItsIdHasAPaletteOfItsOwn) {

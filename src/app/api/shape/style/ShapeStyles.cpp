@@ -127,7 +127,11 @@ ShapeStyleBase<I, Datas>::ShapeStyleBase(IAppEngine* engine, view::IRenderView* 
 
 template <class I, class Datas>
 StylePtr ShapeStyleBase<I, Datas>::getStyle(std::uint32_t index) const {
-    return index < _styles.size() ? _styles[index] : nullptr;
+    if (index < _styles.size()) {
+        return _styles[index];
+    }
+    // An index past the set draws with the palette's stand-in rather than vanishing.
+    return _palette ? _palette->getStyle(index) : nullptr;
 }
 
 template <class I, class Datas>
