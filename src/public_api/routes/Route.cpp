@@ -24,6 +24,18 @@ void Warn(const std::string& message) {
     Logger::registered().logWarn(message);
 }
 
+/// `callback`, silent once `map` has gone.
+RouteLayer::Callback WhileMapLives(std::weak_ptr<OrvexMap> map, RouteLayer::Callback callback) {
+    if (!callback) {
+        return {};
+    }
+    return [map = std::move(map), callback = std::move(callback)] {
+        if (!map.expired()) {
+            callback();
+        }
+    };
+}
+
 }  // namespace
 
 bool RouteOptions::isValid() const {
@@ -173,7 +185,8 @@ void RouteLayer::removeRoute(const std::string& routeID, Callback callback) {
     const auto viewName = _viewName();
     _routes.erase(found);
     if (viewName) {
-        _manager->removeRoutes({routeID}, _layerID, std::move(callback), *viewName);
+        _manager->removeRoutes({routeID}, _layerID, WhileMapLives(_map, std::move(callback)),
+                               *viewName);
     }
 }
 
@@ -187,7 +200,8 @@ void RouteLayer::removeRoutes(const std::vector<std::string>& routeIDs, Callback
         }
     }
     if (const auto viewName = _viewName()) {
-        _manager->removeRoutes(removed, _layerID, std::move(callback), *viewName);
+        _manager->removeRoutes(removed, _layerID, WhileMapLives(_map, std::move(callback)),
+                               *viewName);
     }
 }
 

@@ -281,6 +281,15 @@ TEST_F(RouteDrawing, TakesStylesInAnyOrderOfLevelsAndKeepsThemForTheirRoutes) {
     town.lookAt(17);
     EXPECT_THAT(colorAt(draw(), {0, 0}), IsColor(kRed, 8));
 
+    // A list without entries draws nothing.
+    const image::Color ground = colorAt(draw(), {50, 50});
+    layer
+        ->addRoute({.id = "none",
+                    .segments = {{{at(0, 50), at(100, 50)}, 1}},
+                    .style = routes->getRouteStyle("s")})
+        ->show();
+    EXPECT_THAT(colorAt(draw(), {50, 50}), IsColor(ground.getRGBAColor(), 4));
+
     // The routes that use a removed style keep drawing with it; a set added again under its id
     // draws with its own looks.
     routes->removeRouteStyle("s");
@@ -289,13 +298,6 @@ TEST_F(RouteDrawing, TakesStylesInAnyOrderOfLevelsAndKeepsThemForTheirRoutes) {
     routes->addRouteStyle(Styles("s", {kGreen}));
     add(*layer, "again", "s", {0, -200}, {0, 200}, 5);
     EXPECT_THAT(colorAt(draw(), {0, 100}), IsColor(kGreen, 8));
-
-    // A list without entries draws nothing.
-    const auto empty = layer->addRoute({.id = "none",
-                                        .segments = {{{at(0, 50), at(100, 50)}, 1}},
-                                        .style = routes->getRouteStyle("green")});
-    empty->show();
-    draw();
 }
 
 TEST_F(RouteDrawing, ChoosesAPatternByItsPlaceOrTheLast) {

@@ -16,9 +16,15 @@
 #include "geometry/style/StyleBuilder.h"
 #include "geometry/style/StyleFactory.h"
 #include "image/ImageData.h"
+#include "scene/factory/LayerFactory.h"
+#include "scene/layer/ILayer.h"
+#include "scene/layer/LayerEvent.h"
 #include "scene/node/camera/ICamera.h"
+#include "scene/node/shape/IShape.h"
+#include "scene/terrain/ITerrain.h"
 #include "scene/terrain/ITileSystem.h"
 #include "support/map/MapView.h"
+#include "support/map/PickableShapes.h"
 #include "view/Viewport.h"
 
 namespace orvex::geometry::line {
@@ -482,6 +488,80 @@ TEST_F(RouteLevels, ClipASegmentAcrossTheViewToTwoBorderPointsInItsOwnDirection)
     ASSERT_EQ(clipper.getClippedDataCount(), 1u);
     EXPECT_EQ(clipper.getClippedData()[0].points.size(), 3u);
     EXPECT_EQ(clipper.getClippedData()[0].heights.size(), 3u);
+}
+
+TEST(RouteClipping, GivesEachBorderPointOfASlopedSegmentItsOwnHeight) {
+    // One tile at level 14 that climbs steadily from 5 on its west edge to 205 on its east edge.
+    constexpr scene::TileKey kKey{14, 8191, 8192};
+    constexpr double kSide = 2 * test::kHalfWorld / 16384;
+    test::MapView::Options options;
+    options.terrain->type = "flat3d";
+    test::MapView map(options);
+    const auto tiles = scene::factory::LayerFactory::CreateLayer("hills");
+    map.scene().addLayer(tiles, true);
+    tiles->setVisible(true);
+    tiles->setEnable(true);
+    map.lookAtLevel({kSide / 2, kSide / 2}, 16);
+    map.frame();
+    // The terrain takes heights from grids of 32 cells a side.
+    constexpr int kCells = 32;
+    physics::chunk::ChunkVertices vertices;
+    physics::chunk::ChunkIndices indices;
+    for (int row = 0; row <= kCells; ++row) {
+        for (int column = 0; column <= kCells; ++column) {
+            const float u = static_cast<float>(column) / kCells;
+            const float v = static_cast<float>(row) / kCells;
+            const auto southWest = static_cast<std::uint16_t>(vertices.size());
+            const auto northWest = static_cast<std::uint16_t>(southWest + kCells + 1);
+            vertices.emplace_back(u - 0.5f, v - 0.5f, 100 * u, 0.0f);
+            if (row < kCells && column < kCells) {
+                indices.insert(indices.end(),
+                               {southWest, static_cast<std::uint16_t>(southWest + 1),
+                                static_cast<std::uint16_t>(northWest + 1), southWest,
+                                static_cast<std::uint16_t>(northWest + 1), northWest});
+            }
+        }
+    }
+    const auto shape = test::makePickableShape({test::makeChunk("slope", vertices, indices)});
+    shape->setPosition({kSide / 2, kSide / 2, 5});
+    shape->setScale({kSide, kSide, 2});
+    shape->updateTransform();
+    tiles->addShape(kKey, shape);
+    scene::layer::LayerEvent added(tiles.get(), scene::layer::LayerEventType::ContentAdded);
+    added.setKey(kKey);
+    tiles->dispatch(added);
+    const auto heightAt = [&](double x) { return 5.0 + 200.0 * x / kSide; };
+    ASSERT_NEAR(map.terrain().getHeightAt(kSide / 2, kSide / 2), heightAt(kSide / 2), 0.1);
+
+    const auto& viewport = map.view().getViewport().getRectangle();
+    const auto width = static_cast<double>(viewport.width);
+    const auto height = static_cast<double>(viewport.height);
+    const clip::IPolylineClipper::Corners corners{
+        {{0, 0}, {width, 0}, {width, height}, {0, height}}};
+    for (const double sense : {1.0, -1.0}) {
+        const double from = kSide * (sense > 0 ? 0.02 : 0.98);
+        const double to = kSide * (sense > 0 ? 0.98 : 0.02);
+        std::vector<PolylineData> across{{{{from, kSide / 2}, {to, kSide / 2}}, {}, nullptr, 1}};
+        clip::PolylineOnTerrainHeightViewportClipper raised;
+        ASSERT_TRUE(raised.clip(map.view(), across, 1, viewport, corners)) << sense;
+        ASSERT_EQ(raised.getClippedDataCount(), 1u);
+        const auto& run = raised.getClippedData()[0];
+        ASSERT_EQ(run.points.size(), 2u);
+        EXPECT_GT((run.points[1].x - run.points[0].x) * sense, 0) << sense;
+        for (std::size_t i = 0; i < 2; ++i) {
+            const Vector2d& point = run.points[i];
+            EXPECT_NEAR(point.y, kSide / 2, 0.01) << sense << " " << i;
+            EXPECT_NEAR(run.heights[i], heightAt(point.x), 0.05) << sense << " " << i;
+            const Vector2d screen = map.view().project2d({point, run.heights[i]});
+            const bool west = (i == 0) == (sense > 0);
+            EXPECT_NEAR(screen.x, west ? 0.0 : width, 0.5) << sense << " " << i;
+        }
+        // The plain clipper gives each border point the height of the end beyond it.
+        clip::PolylineViewportClipper plain;
+        ASSERT_TRUE(plain.clip(map.view(), across, 1, viewport, corners));
+        EXPECT_NEAR(plain.getClippedData()[0].heights[0], heightAt(from), 0.05) << sense;
+        EXPECT_NEAR(plain.getClippedData()[0].heights[1], heightAt(to), 0.05) << sense;
+    }
 }
 
 }  // namespace

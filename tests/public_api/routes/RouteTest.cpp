@@ -100,6 +100,28 @@ TEST_F(PublicRoutes, PassSegmentsAndCallBackWithTheRouteWhileItsMapLives) {
     EXPECT_FALSE(heard) << "a map that has gone calls nothing back";
 }
 
+TEST_F(PublicRoutes, CallBackTheirRemovalOnlyWhileTheirMapLives) {
+    const std::string first = add(Options({2}));
+    const std::string second = add(Options({2}));
+    std::vector<bridge::MapRouteManagerProtocol::Callback> completions;
+    EXPECT_CALL(bridge->routes, removeRoutes(_, "L", _, "main"))
+        .Times(2)
+        .WillRepeatedly([&](auto&&, auto&&, auto callback, auto&&) {
+            completions.push_back(std::move(callback));
+        });
+    int heard = 0;
+    layer->removeRoute(first, [&] { ++heard; });
+    layer->removeRoutes({second}, [&] { ++heard; });
+    ASSERT_EQ(completions.size(), 2u);
+    ASSERT_TRUE(completions[0] && completions[1]);
+    completions[0]();
+    EXPECT_EQ(heard, 1);
+
+    map.reset();
+    completions[1]();
+    EXPECT_EQ(heard, 1) << "a map that has gone calls nothing back";
+}
+
 TEST_F(PublicRoutes, LookUpFindShowAndHideOnlyWhatTheLayerHolds) {
     add(Options({2}, "a"));
     add(Options({2}, "b"));
