@@ -53,7 +53,8 @@ TEST_F(GuiComponentConverterTest, ImagesArePlainUntilStretchedAndThenFallBackToT
     image.image = picture(30, 20);
     image.imageSize = {0, 40};
     auto plain = convert(image);
-    EXPECT_EQ(typeid(*plain), typeid(builder::BitmapData));
+    const auto& plainRecord = *plain;
+    EXPECT_EQ(typeid(plainRecord), typeid(builder::BitmapData));
     EXPECT_EQ(as<builder::BitmapData>(plain).fixedWidth, 0u);
     EXPECT_EQ(as<builder::BitmapData>(plain).fixedHeight, 40u);
     EXPECT_EQ(as<builder::BitmapData>(plain).image->getWidth(), 30u);
@@ -115,7 +116,8 @@ TEST_F(GuiComponentConverterTest, DividingLinesFollowEveryChildButTheLastByPosit
                                       ? typeid(builder::VerticalLayoutData)
                                       : typeid(builder::HorizontalLayoutData));
         for (const std::size_t i : {1u, 3u}) {
-            EXPECT_EQ(typeid(*record.children[i]), lineType);
+            const auto& child = *record.children[i];
+            EXPECT_EQ(typeid(child), lineType);
             EXPECT_EQ(record.children[i]->id, "");
             EXPECT_EQ(as<builder::VerticalDividingLineData>(record.children[i]).lineColor,
                       image::Color(0, 0, 255, 255));
