@@ -782,14 +782,33 @@ private:
     std::string _path;
 };
 
+/// Gives this process a mount namespace of its own. Root has one at once; anybody else first
+/// becomes root of a user namespace of their own, where mounting is allowed too.
+bool unshareMounts() {
+    if (unshare(CLONE_NEWNS) == 0) {
+        return true;
+    }
+    const auto uid = getuid();
+    const auto gid = getgid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+        return false;
+    }
+    const auto write = [](const char* path, const std::string& text) {
+        std::ofstream file(path);
+        return static_cast<bool>(file << text << std::flush);
+    };
+    return write("/proc/self/setgroups", "deny") &&
+           write("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") &&
+           write("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+}
+
 /// Runs in a process of its own, which mounts a small volume over the cache.
 void runOnAFullDisk(const std::string& directory) {
-    if (unshare(CLONE_NEWNS) != 0 ||
-        mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("tmpfs", directory.c_str(), "tmpfs", 0, "size=4m") != 0) {
-        std::ofstream(directory + "/unmountable");
-        return;
-    }
+    ASSERT_TRUE(unshareMounts() && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                mount("tmpfs", directory.c_str(), "tmpfs", 0, "size=4m") == 0)
+        << "Filling a disk needs a small volume of its own: run as root, or where user "
+           "namespaces are allowed. "
+        << std::strerror(errno);
     const test::LogCapture log;
     constexpr int kKeys = 30;
     const auto key = [](int i) { return "/" + std::to_string(i); };
@@ -872,9 +891,6 @@ TEST(DiskCacheFull, ADiskFullToTheLastByteLosesNothingCommitted) {
     }
     const test::TempDirectory directory;
     EXPECT_TRUE(test::ChildProcess::RerunTest(directory.path()).succeeds());
-    if (fs::exists(directory.path("unmountable"))) {
-        GTEST_SKIP() << "No small volume can be mounted here.";
-    }
 }
 
 TEST(DiskCacheFiles, TheChecksumIsCrc32cOverThreeInterleavedRuns) {
