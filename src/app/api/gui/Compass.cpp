@@ -154,24 +154,8 @@ void Compass::_doHide() {
     }
 }
 
-void Compass::_doChangeZOrder() {
-    if (_ensurePanel()) {
-        _panel->setZOrder(_zOrder);
-    }
-}
-
-void Compass::_updatePosition() {
-    if (_ensurePanel()) {
-        _panel->setViewPosition(_viewTransform.position);
-        _panel->updateViewTransform();
-    }
-}
-
-void Compass::_updateOrigin() {
-    if (_ensurePanel()) {
-        _panel->setViewPositionOrigin(_viewTransform.positionOrigin);
-        _panel->updateViewTransform();
-    }
+SpriteGuiBase* Compass::_readyPanel() {
+    return _ensurePanel() ? _panel.get() : nullptr;
 }
 
 void Compass::onCameraUpdated(const base::event::Event&) {

@@ -72,9 +72,7 @@ protected:
     void _doDisable() override;
     void _doShow() override;
     void _doHide() override;
-    void _doChangeZOrder() override;
-    void _updatePosition() override;
-    void _updateOrigin() override;
+    SpriteGuiBase* _readyPanel() override;
     void _updateRoll() override {}
 
 private:

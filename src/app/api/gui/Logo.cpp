@@ -116,24 +116,8 @@ void Logo::_doHide() {
     }
 }
 
-void Logo::_doChangeZOrder() {
-    if (_ensurePanel()) {
-        _panel->setZOrder(_zOrder);
-    }
-}
-
-void Logo::_updatePosition() {
-    if (_ensurePanel()) {
-        _panel->setViewPosition(_viewTransform.position);
-        _panel->updateViewTransform();
-    }
-}
-
-void Logo::_updateOrigin() {
-    if (_ensurePanel()) {
-        _panel->setViewPositionOrigin(_viewTransform.positionOrigin);
-        _panel->updateViewTransform();
-    }
+SpriteGuiBase* Logo::_readyPanel() {
+    return _ensurePanel() ? _panel.get() : nullptr;
 }
 
 void Logo::onResizeViewport() {

@@ -368,24 +368,8 @@ void ScaleBar::_doHide() {
     }
 }
 
-void ScaleBar::_doChangeZOrder() {
-    if (_ensurePanel()) {
-        _panel->setZOrder(_zOrder);
-    }
-}
-
-void ScaleBar::_updatePosition() {
-    if (_ensurePanel()) {
-        _panel->setViewPosition(_viewTransform.position);
-        _panel->updateViewTransform();
-    }
-}
-
-void ScaleBar::_updateOrigin() {
-    if (_ensurePanel()) {
-        _panel->setViewPositionOrigin(_viewTransform.positionOrigin);
-        _panel->updateViewTransform();
-    }
+SpriteGuiBase* ScaleBar::_readyPanel() {
+    return _ensurePanel() ? _panel.get() : nullptr;
 }
 
 void ScaleBar::_listenToFrames() {

@@ -159,24 +159,8 @@ void Sprite::_doHide() {
     }
 }
 
-void Sprite::_doChangeZOrder() {
-    if (_ensurePanel()) {
-        _panel->setZOrder(_zOrder);
-    }
-}
-
-void Sprite::_updatePosition() {
-    if (_ensurePanel()) {
-        _panel->setViewPosition(_viewTransform.position);
-        _panel->updateViewTransform();
-    }
-}
-
-void Sprite::_updateOrigin() {
-    if (_ensurePanel()) {
-        _panel->setViewPositionOrigin(_viewTransform.positionOrigin);
-        _panel->updateViewTransform();
-    }
+SpriteGuiBase* Sprite::_readyPanel() {
+    return _ensurePanel() ? _panel.get() : nullptr;
 }
 
 void Sprite::_updateRoll() {

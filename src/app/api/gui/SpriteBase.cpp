@@ -70,6 +70,29 @@ void SpriteBase<I>::setZOrder(int zOrder) {
     }
 }
 
+template <class I>
+void SpriteBase<I>::_doChangeZOrder() {
+    if (auto* panel = _readyPanel()) {
+        panel->setZOrder(_zOrder);
+    }
+}
+
+template <class I>
+void SpriteBase<I>::_updatePosition() {
+    if (auto* panel = _readyPanel()) {
+        panel->setViewPosition(_viewTransform.position);
+        panel->updateViewTransform();
+    }
+}
+
+template <class I>
+void SpriteBase<I>::_updateOrigin() {
+    if (auto* panel = _readyPanel()) {
+        panel->setViewPositionOrigin(_viewTransform.positionOrigin);
+        panel->updateViewTransform();
+    }
+}
+
 template class SpriteBase<ISprite>;
 template class SpriteBase<ICompass>;
 template class SpriteBase<IScaleBar>;

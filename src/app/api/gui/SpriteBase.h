@@ -10,6 +10,7 @@
 namespace orvex::app::api::gui {
 
 class IInternalLayer;
+class SpriteGuiBase;
 
 /// What every screen item of a GUI layer can do: user sprites, the compass, the scale bar and the
 /// logo. Values set while disabled are kept, and reach the item's panel through a later call.
@@ -65,10 +66,13 @@ public:
 protected:
     virtual void _doShow() = 0;
     virtual void _doHide() = 0;
-    virtual void _doChangeZOrder() = 0;
-    virtual void _updatePosition() = 0;
-    virtual void _updateOrigin() = 0;
+    virtual void _doChangeZOrder();
+    virtual void _updatePosition();
+    virtual void _updateOrigin();
     virtual void _updateRoll() = 0;
+
+    /// The item's panel, built first if it has none yet; null where it cannot be built.
+    virtual SpriteGuiBase* _readyPanel() = 0;
 
     /// Whether the owning layer has its scene layer.
     bool _hasSceneLayer() const;
