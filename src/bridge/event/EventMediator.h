@@ -51,8 +51,8 @@ public:
     void onRenderViewSingleTapEvent(const view::RenderViewInteractionEvent& event);
     void onGuiEvent(const event::GuiApplicationEvent& event);
 
-    /// The host is not told of a GUI's moves.
-    void onGuiMoveEvent(const event::GuiApplicationEvent&) {}
+    /// An info window's glide has arrived: the host hears its name and where it stands.
+    void onGuiMoveEvent(const event::GuiApplicationEvent& event);
     void onPanoramaviewParsed(const event::PanoramaEvent& event);
 
 private:
