@@ -13,6 +13,23 @@
 namespace orvex::app::api::shape {
 namespace {
 
+/// A style whose every lookup throws, as a build may when it runs out of memory.
+class BrokenStyle final : public ApiObjectBase<style::IPolygonStyle> {
+public:
+    explicit BrokenStyle(IAppEngine* engine) : ApiObjectBase(engine, nullptr, "broken") {}
+
+    style::StylePtr getStyle(std::uint32_t) const override {
+        throw std::runtime_error("no style to be had");
+    }
+    const style::StylesSetPtr& getStylesSet() const override { return _set; }
+    const std::string& getStylesName() const override { return getId(); }
+    const style::PolygonMultiStyleDatas& getDatas() const override { return _datas; }
+
+private:
+    style::StylesSetPtr _set;
+    style::PolygonMultiStyleDatas _datas;
+};
+
 class VectorLayerTest : public testing::Test {
 protected:
     VectorLayerTest() : view(engine.addBareView()) {
@@ -148,6 +165,34 @@ TEST_F(VectorLayerTest, EveryChangeToHowAShownShapeLooksAsksForAFrame) {
         EXPECT_TRUE(settle()) << c.change;
     }
     EXPECT_EQ(sceneLayer().getContentTiles().begin()->second->getZOrder(), 11);
+}
+
+TEST_F(VectorLayerTest, AShapeWhoseBuildThrewDrawsNothingTakesEveryCallAndBuildsAgain) {
+    int built = 0;
+    auto broken = square("a");
+    broken.style = std::make_shared<BrokenStyle>(engine.get());
+    const auto polygon = layer->addPolygon(std::move(broken), [&] { ++built; });
+    polygon->show();
+    ASSERT_TRUE(test::waitUntil([&] {
+        engine.frame();
+        return polygon->isEnable();
+    }));
+    EXPECT_TRUE(sceneLayer().getContentTiles().empty());
+    polygon->setZOrder(5);
+    polygon->setPosition({1, 1, 0});
+    polygon->setDiffuseColor({1, 1, 1, 0.5f});
+    polygon->hide();
+    polygon->show();
+    EXPECT_TRUE(polygon->isShow());
+    EXPECT_TRUE(sceneLayer().getContentTiles().empty());
+
+    polygon->changeDataAndStyle(std::vector<MapPolygonPointsData>{square("a").polygons},
+                                vectors->getPolygonStyle(""));
+    ASSERT_TRUE(test::waitUntil([&] {
+        engine.frame();
+        return !sceneLayer().getContentTiles().empty();
+    }));
+    EXPECT_EQ(sceneLayer().getContentTiles().begin()->second->getZOrder(), 5);
 }
 
 TEST_F(VectorLayerTest, AShapeHeldPastItsLayerTakesEveryCallAndDrawsNothing) {
