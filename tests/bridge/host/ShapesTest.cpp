@@ -270,6 +270,19 @@ TEST_F(HostedShapes, APolylineWithThePolygonsIdIsRefusedByTheEngine) {
     EXPECT_EQ(world.colorAt({300, 225}), kGroundColor);
     EXPECT_FALSE(
         bridge->getShapeIsShow("one", bridge::kPolylineShapeType, "mine", map->viewName()));
+
+    // What names no shape takes nothing in and answers nothing.
+    bridge->setShapePosition(at({10, 10}), bridge::kPolylineShapeType, "one", "mine",
+                             map->viewName());
+    bridge->setShapeOrientation(1, bridge::kPolylineShapeType, "one", "mine", map->viewName());
+    host.settle();
+    EXPECT_EQ(bridge->getShapePosition("one", bridge::kPolylineShapeType, "mine", map->viewName()),
+              MapPoint());
+    EXPECT_EQ(
+        bridge->getShapeOrientation("one", bridge::kPolylineShapeType, "mine", map->viewName()), 0);
+    EXPECT_EQ(
+        bridge->getShapeOrientation("one", bridge::kPolygonShapeType, "mine", map->viewName()), 0);
+    EXPECT_FALSE(square->isShow());
 }
 
 TEST_F(HostedShapes, ALongWindingLineIsDrawnWholeWithItsCapsAtItsEnds) {

@@ -96,15 +96,15 @@ TEST_F(ShapeBuild, ARemovedSetLeavesTheStylesSetOnceNoShapeHoldsIt) {
         return stylesSet->getStyles(name)->getName() == name;
     };
 
-    auto held = table.add(engine.get(), nullptr,
-                          PolygonMultiStyleDatas{.id = "s", .styles = {{At(0, 0xFF0000FF)}}},
-                          stylesSet);
+    auto held =
+        table.add(engine.get(), nullptr,
+                  PolygonMultiStyleDatas{.id = "s", .styles = {{At(0, 0xFF0000FF)}}}, stylesSet);
     table.remove("s");
     EXPECT_TRUE(named("s")) << "a shape still draws with it";
 
-    const auto again = table.add(
-        engine.get(), nullptr, PolygonMultiStyleDatas{.id = "s", .styles = {{At(0, 0x00FF00FF)}}},
-        stylesSet);
+    const auto again =
+        table.add(engine.get(), nullptr,
+                  PolygonMultiStyleDatas{.id = "s", .styles = {{At(0, 0x00FF00FF)}}}, stylesSet);
     const std::string againName = again->getStylesName();
     ASSERT_NE(againName, "s");
     held.reset();
@@ -114,12 +114,12 @@ TEST_F(ShapeBuild, ARemovedSetLeavesTheStylesSetOnceNoShapeHoldsIt) {
 
     // Sets added and removed over and over leave nothing behind.
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(table
-                      .add(engine.get(), nullptr,
-                           PolygonMultiStyleDatas{.id = "t", .styles = {{At(0, 0x0000FFFF)}}},
-                           stylesSet)
-                      ->getStylesName(),
-                  "t")
+        EXPECT_EQ(
+            table
+                .add(engine.get(), nullptr,
+                     PolygonMultiStyleDatas{.id = "t", .styles = {{At(0, 0x0000FFFF)}}}, stylesSet)
+                ->getStylesName(),
+            "t")
             << i;
         table.remove("t");
     }

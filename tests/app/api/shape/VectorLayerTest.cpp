@@ -152,9 +152,15 @@ TEST_F(VectorLayerTest, EveryChangeToHowAShownShapeLooksAsksForAFrame) {
         const char* change;
         std::function<void()> make;
     } cases[] = {
-        {"colour", [&] { polygon->setDiffuseColor({1, 0, 0, 0.5f}); }},
+        {"colour",
+         [&] {
+             polygon->setDiffuseColor({1, 0, 0, 0.5f});
+         }},
         {"z-order", [&] { polygon->setZOrder(11); }},
-        {"position", [&] { polygon->setPosition({20, 20, 0}); }},
+        {"position",
+         [&] {
+             polygon->setPosition({20, 20, 0});
+         }},
         {"hidden", [&] { polygon->hide(); }},
         {"shown", [&] { polygon->show(); }},
         {"dim colour", [&] { dim->setDimColor(image::Color(0xFF000080u)); }},
