@@ -32,8 +32,8 @@ private:
     Roots _roots;
 };
 
-/// A bare map view of 300 x 200 pixels at screen scale 4, so two pixels a half-point, that draws one "sprite" pass over opaque
-/// black, with an ordered scene layer "gui" in it.
+/// A bare map view of 300 x 200 pixels at screen scale 4, so two pixels a half-point, that draws
+/// one "sprite" pass over opaque black, with an ordered scene layer "gui" in it.
 class GuiStage {
 public:
     explicit GuiStage(TestEngineOptions options = {.width = 300, .height = 200, .screenScale = 4});
