@@ -118,7 +118,9 @@ std::function<void()> TestEngine::holdProcessing() {
         },
         {}, "hold");
     hold->entered.get_future().wait();
-    const auto release = [hold] { std::call_once(hold->once, [&] { hold->released.set_value(); }); };
+    const auto release = [hold] {
+        std::call_once(hold->once, [&] { hold->released.set_value(); });
+    };
     _holds.push_back(release);
     return release;
 }
