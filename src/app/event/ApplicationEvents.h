@@ -94,7 +94,7 @@ public:
     void setGuiComponentId(std::string id) { _guiComponentId = std::move(id); }
     const std::string& getGuiComponentId() const { return _guiComponentId; }
 
-    /// Where a move ended, in Web Mercator metres; zero for the other events.
+    /// Of a move's end: where the GUI stands now, in Web Mercator metres.
     void setPosition(const math::Vector3d& position) { _position = position; }
     const math::Vector3d& getPosition() const { return _position; }
 
@@ -103,7 +103,7 @@ private:
     api::gui::IGui* _gui = nullptr;
     std::string _guiId;
     std::string _guiComponentId;
-    math::Vector3d _position{0.0, 0.0, 0.0};
+    math::Vector3d _position{0, 0, 0};
 };
 
 }  // namespace orvex::app::event

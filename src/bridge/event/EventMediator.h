@@ -50,8 +50,7 @@ public:
     void onFocusChanged(const view::FocusChangedEvent& event);
     void onRenderViewSingleTapEvent(const view::RenderViewInteractionEvent& event);
     void onGuiEvent(const event::GuiApplicationEvent& event);
-
-    /// An info window's glide has arrived: the host hears its name and where it stands.
+    /// The end of a GUI's move, with where it stands.
     void onGuiMoveEvent(const event::GuiApplicationEvent& event);
     void onPanoramaviewParsed(const event::PanoramaEvent& event);
 

@@ -118,8 +118,9 @@ TEST_F(EventPath, ATapIsCutToWholePixelsAndThenMadePoints) {
     renderView->getRenderViewTouchManager()->sendTapEvent({301.7f, 99.2f});
 }
 
-TEST_F(EventPath, OfGuiEventsClicksAnimationsAndTheEndOfAMoveAreReported) {
+TEST_F(EventPath, OfGuiEventsClicksAnimationsAndTheEndsOfMovesAreReported) {
     using enum maps::AnimationState;
+    const testing::InSequence order;
     EXPECT_CALL(*view, onGuiClicked("panel", "button"));
     for (const auto state : {Started, Stopped, Paused, Resumed}) {
         EXPECT_CALL(*view, onGui("panel", "button", state));
