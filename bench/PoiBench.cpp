@@ -153,8 +153,7 @@ void BM_HostAddsPoisInOneCall(benchmark::State& state) {
     }
     state.counters["frames over budget"] =
         benchmark::Counter(static_cast<double>(overBudget), benchmark::Counter::kAvgIterations);
-    state.counters["longest frame ms"] =
-        std::chrono::duration<double, std::milli>(longest).count();
+    state.counters["longest frame ms"] = std::chrono::duration<double, std::milli>(longest).count();
 }
 BENCHMARK(BM_HostAddsPoisInOneCall)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
