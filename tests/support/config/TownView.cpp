@@ -84,7 +84,7 @@ Picture TownView::settle() {
         quietFrames = !drew && content.isIdle() ? quietFrames + 1 : 0;
         return quietFrames >= 2;
     })) << "the map never came to rest";
-    return engine.surface().picture();
+    return engine.picture();
 }
 
 math::Vector2d TownView::project(const math::Vector2d& offset) const {
