@@ -109,8 +109,8 @@ void MTLAppEngine::_doInitialize() {
     base::toolkit::SizeU size = getViewSize();
     size.width = size.width == 0 ? kSmallestSide : size.width;
     size.height = size.height == 0 ? kSmallestSide : size.height;
-    auto device = std::make_shared<graphics::MetalGraphicsDevice>(getAppInfo().deviceInfo,
-                                                                  getAssetManager());
+    auto device =
+        std::make_shared<graphics::MetalGraphicsDevice>(getAppInfo().deviceInfo, getAssetManager());
     device->setViewSize(size);
     device->initialize();
     _device = std::move(device);

@@ -179,7 +179,8 @@ void MetalUniformBuffer::resize(std::uint32_t blockCount) {
     // The storage grows by halves again, so that a slowly rising count remakes it rarely. The GPU
     // is done with this slot's buffer, so it goes at once.
     if (!buffer || buffer->length() < needed) {
-        const std::uint64_t grown = std::max<std::uint64_t>(needed, buffer ? buffer->length() * 3 / 2 : 0);
+        const std::uint64_t grown =
+            std::max<std::uint64_t>(needed, buffer ? buffer->length() * 3 / 2 : 0);
         buffer = _newBuffer(static_cast<std::uint32_t>(std::max<std::uint64_t>(grown, 1)));
     }
     _blockCounts[slot] = blockCount;

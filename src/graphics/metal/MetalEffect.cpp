@@ -26,7 +26,8 @@ using buffer::MetalUniformBuffer;
 using buffer::UniformBlockType;
 using renderable::IRenderable;
 
-constexpr char kClearColorShader[] = "svc/config/effects/clear_color_buffer/clear_color_buffer.metal";
+constexpr char kClearColorShader[] =
+    "svc/config/effects/clear_color_buffer/clear_color_buffer.metal";
 
 MetalGraphicsDevice* MetalDeviceOf(const IDrawableView* view) {
     return view ? dynamic_cast<MetalGraphicsDevice*>(view->getGraphicsDevice()) : nullptr;
@@ -147,23 +148,27 @@ void MetalPassBase::setPipeline(std::shared_ptr<MetalPipeline> pipeline) {
     for (int s = 0; s < 2; ++s) {
         Stage& stage = _stages[s];
         stage = {};
-        MetalPipeline::Table& buffers = s == 0 ? _pipeline->getVertexParameters(mtl::ArgumentType::Buffer)
-                                               : _pipeline->getFragmentParameters(mtl::ArgumentType::Buffer);
+        MetalPipeline::Table& buffers =
+            s == 0 ? _pipeline->getVertexParameters(mtl::ArgumentType::Buffer)
+                   : _pipeline->getFragmentParameters(mtl::ArgumentType::Buffer);
         for (const auto& [index, info] : buffers) {
-            if (info->kind != ParameterKind::Constant && info->kind != ParameterKind::PerRenderable) {
+            if (info->kind != ParameterKind::Constant &&
+                info->kind != ParameterKind::PerRenderable) {
                 continue;
             }
             const bool perRenderable = info->kind == ParameterKind::PerRenderable;
-            Block block{.index = index,
-                        .size = info->size,
-                        .buffer = std::make_shared<MetalUniformBuffer>(
-                            _device, perRenderable ? UniformBlockType::OnDemand : UniformBlockType::Fixed,
-                            info->size, 1),
-                        .elements = info->bufferStruct};
+            Block block{
+                .index = index,
+                .size = info->size,
+                .buffer = std::make_shared<MetalUniformBuffer>(
+                    _device, perRenderable ? UniformBlockType::OnDemand : UniformBlockType::Fixed,
+                    info->size, 1),
+                .elements = info->bufferStruct};
             (perRenderable ? stage.perRenderable : stage.constant).push_back(std::move(block));
         }
-        MetalPipeline::Table& textures = s == 0 ? _pipeline->getVertexParameters(mtl::ArgumentType::Texture)
-                                                : _pipeline->getFragmentParameters(mtl::ArgumentType::Texture);
+        MetalPipeline::Table& textures =
+            s == 0 ? _pipeline->getVertexParameters(mtl::ArgumentType::Texture)
+                   : _pipeline->getFragmentParameters(mtl::ArgumentType::Texture);
         for (const auto& [index, info] : textures) {
             if (info->kind == ParameterKind::Texture) {
                 stage.textures.push_back(
@@ -249,7 +254,8 @@ void MetalPassBase::_bindParameters(const IRenderable& renderable, std::uint32_t
                         continue;
                     }
                 } else if (source == ParameterSource::View) {
-                    value.set(_view->getEffectParameter(static_cast<ViewEffectParameterType>(type)));
+                    value.set(
+                        _view->getEffectParameter(static_cast<ViewEffectParameterType>(type)));
                 } else if (!renderable.tryGetParameter(type, value)) {
                     common::logErrorOnce(_view->getName() + " view, invalid renderable param: " +
                                          GetParameterName(type) + "    pass: " + _name);
@@ -309,7 +315,13 @@ bool MetalPassBase::_bindVertexAttributes(const IRenderable& renderable) {
     vertices->makeSync();
     if (_pipeline && vertices->getVertexComponent() &&
         vertices->getVertexComponent()->getVertexSize() != _pipeline->getVertexStride()) {
-        common::logErrorOnce("DEBUG pass " + _name + " stride " + std::to_string(_pipeline->getVertexStride()) + " buffer " + std::to_string(vertices->getVertexComponent()->getVertexSize()));
+        // The source states one vertex record; a mesh of another layout would read garbage.
+        common::logErrorOnce("pass " + _name + " reads vertices of " +
+                             std::to_string(_pipeline->getVertexStride()) +
+                             " bytes from a buffer of " +
+                             std::to_string(vertices->getVertexComponent()->getVertexSize()) +
+                             "-byte vertices; it is not drawn");
+        return false;
     }
     encoder->setVertexBuffer(vertices->getMtlBuffer(), 0, 0);
     return true;
@@ -357,8 +369,9 @@ void MetalScreenPass::_doPrepareExecute() {
     std::uint32_t count = 0;
     _forEachRenderable([&count](const IRenderable&, std::uint32_t) { ++count; });
     _resizePerRenderable(count);
-    _forEachRenderable(
-        [this](const IRenderable& renderable, std::uint32_t index) { _bindParameters(renderable, index); });
+    _forEachRenderable([this](const IRenderable& renderable, std::uint32_t index) {
+        _bindParameters(renderable, index);
+    });
 }
 
 std::int32_t MetalScreenPass::_doExecute() {
@@ -380,10 +393,10 @@ std::int32_t MetalScreenPass::_doExecute() {
         }
         _bindUniformBuffers(index, drawn == 0);
         _bindTextures(renderable);
-        encoder->drawIndexedPrimitives(primitive, renderable.getIndexLength(),
-                                       mtl::IndexType::UInt16, *indices->getMtlBuffer(),
-                                       std::uint64_t{renderable.getIndexOffset()} *
-                                           indices->getElementSize());
+        encoder->drawIndexedPrimitives(
+            primitive, renderable.getIndexLength(), mtl::IndexType::UInt16,
+            *indices->getMtlBuffer(),
+            std::uint64_t{renderable.getIndexOffset()} * indices->getElementSize());
         ++drawn;
     });
     return drawn;
@@ -456,9 +469,10 @@ std::int32_t MetalScreenQuadPass::_doExecute() {
     indices->makeSync();
     _bindVertexAttributes(*_quad);
     _bindTextures(*_quad);
-    encoder->drawIndexedPrimitives(mtl::PrimitiveType::Triangle, _quad->getIndexLength(),
-                                   mtl::IndexType::UInt16, *indices->getMtlBuffer(),
-                                   std::uint64_t{_quad->getIndexOffset()} * indices->getElementSize());
+    encoder->drawIndexedPrimitives(
+        mtl::PrimitiveType::Triangle, _quad->getIndexLength(), mtl::IndexType::UInt16,
+        *indices->getMtlBuffer(),
+        std::uint64_t{_quad->getIndexOffset()} * indices->getElementSize());
     return 1;
 }
 
@@ -470,7 +484,8 @@ MetalEffectTechnique::~MetalEffectTechnique() {
     MetalEffectTechnique::release();
 }
 
-void MetalEffectTechnique::addPass(std::shared_ptr<IEffectPass> pass, std::uint32_t renderPassIndex) {
+void MetalEffectTechnique::addPass(std::shared_ptr<IEffectPass> pass,
+                                   std::uint32_t renderPassIndex) {
     getRenderPass(renderPassIndex)->addPass(std::move(pass));
     needSorting();
 }
@@ -501,8 +516,8 @@ void MetalEffectTechnique::addClearCommand(const IDrawableView* view) {
     const auto library = std::make_shared<MetalShaderLibrary>(_device->getDevice(), *source,
                                                               _device->getInfo().renderer.fastMath);
     auto pipeline = std::make_shared<MetalPipeline>(_device->getDevice(), library);
-    pipeline->setRasterizeOptions({.winding = 1, .cullMode = 0, .depthClipMode = 0, .fillMode = 0,
-                                   .primitiveType = 4});
+    pipeline->setRasterizeOptions(
+        {.winding = 1, .cullMode = 0, .depthClipMode = 0, .fillMode = 0, .primitiveType = 4});
     const MetalRenderingManager* manager = _device->getRenderingManager();
     const auto target = manager ? manager->findRenderTarget(view, 0) : nullptr;
     const auto depth = target ? target->getMTLDepthStencilTexture() : nullptr;
@@ -514,8 +529,7 @@ void MetalEffectTechnique::addClearCommand(const IDrawableView* view) {
          .stencilReadMask = 0xFF,
          .stencilWriteMask = 0xFF,
          .stencilCompare = 7});
-    pipeline->setColorAttachmentOptions(
-        {.pixelFormat = manager ? manager->getLayerFormat() : 80});
+    pipeline->setColorAttachmentOptions({.pixelFormat = manager ? manager->getLayerFormat() : 80});
     pipeline->makePipeline();
     command->setPipeline(std::move(pipeline));
 }
@@ -562,7 +576,8 @@ mtl::RenderCommandEncoder* MetalEffectTechnique::_encoderFor(MetalRenderingManag
         return nullptr;
     }
     const std::uint32_t s = manager.getCurrentSwapchainIndex();
-    const auto color = target->getMTLColorTexture(target->getTargetCount() == 1 ? 0 : s % std::max(target->getTargetCount(), 1u));
+    const auto color = target->getMTLColorTexture(
+        target->getTargetCount() == 1 ? 0 : s % std::max(target->getTargetCount(), 1u));
     const auto depth = target->getMTLDepthStencilTexture();
     renderPass.setCurrentAttachments(color, depth, depth);
     mtl::RenderPassDescriptor descriptor = renderPass.newRenderPassDescriptor();
@@ -634,10 +649,13 @@ void MetalEffectTechnique::renderEmpty(bool clear) {
         descriptor.colorAttachments[0].texture =
             target->getMTLColorTexture(target->getTargetCount() == 1 ? 0 : s);
         descriptor.colorAttachments[0].clearColor = {1, 1, 1, 1};
-        descriptor.colorAttachments[0].loadAction = clear ? mtl::LoadAction::Clear : mtl::LoadAction::Load;
+        descriptor.colorAttachments[0].loadAction =
+            clear ? mtl::LoadAction::Clear : mtl::LoadAction::Load;
         descriptor.colorAttachments[0].storeAction = mtl::StoreAction::Store;
-        descriptor.depthAttachment = {{depth, mtl::LoadAction::Clear, mtl::StoreAction::Store}, 1.0};
-        descriptor.stencilAttachment = {{depth, mtl::LoadAction::Clear, mtl::StoreAction::Store}, 0};
+        descriptor.depthAttachment = {{depth, mtl::LoadAction::Clear, mtl::StoreAction::Store},
+                                      1.0};
+        descriptor.stencilAttachment = {{depth, mtl::LoadAction::Clear, mtl::StoreAction::Store},
+                                        0};
         manager->makeNewRenderCommandEncoder(_view, 0, descriptor);
     }
     mtl::RenderCommandEncoder* encoder = manager->getRenderCommandEncoder(_view, 0);

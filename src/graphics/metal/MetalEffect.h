@@ -80,10 +80,13 @@ public:
     void addLayerInfo(const LayerInfo& layer) override { _layers.add(layer); }
     void removeLayerInfo(const std::string& layerName) override { _layers.remove(layerName); }
     const std::vector<LayerInfo>& getLayerInfos() const override { return _layers.get(); }
-    void setReadRenderTarget(texture::TextureLayer, std::shared_ptr<device::IRenderTarget>) override {}
+    void setReadRenderTarget(texture::TextureLayer,
+                             std::shared_ptr<device::IRenderTarget>) override {}
     /// Kept, and never bound: a draw samples only its material's textures.
-    void setTexture(texture::TextureLayer layer, std::shared_ptr<texture::ITexture> texture) override;
-    std::shared_ptr<device::IRenderTarget> getReadRenderTarget(texture::TextureLayer) const override {
+    void setTexture(texture::TextureLayer layer,
+                    std::shared_ptr<texture::ITexture> texture) override;
+    std::shared_ptr<device::IRenderTarget> getReadRenderTarget(
+        texture::TextureLayer) const override {
         return nullptr;
     }
 

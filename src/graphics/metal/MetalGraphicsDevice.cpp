@@ -4,11 +4,11 @@
 
 #include "common/Log.h"
 #include "graphics/IDrawableView.h"
+#include "graphics/buffer/VertexComponent.h"
 #include "graphics/metal/MetalBuffers.h"
 #include "graphics/metal/MetalEffect.h"
 #include "graphics/metal/MetalRenderingManager.h"
 #include "graphics/metal/MetalTexture.h"
-#include "graphics/buffer/VertexComponent.h"
 
 namespace orvex::graphics {
 

@@ -11,8 +11,12 @@ using buffer::VertexSemantic;
 /// A packed variant names the attribute of its base.
 VertexSemantic BaseSemantic(const std::string& name, VertexSemantic semantic) {
     static const std::map<std::string, std::string, std::less<>> bases = {
-        {"a_position_s", "a_position"}, {"a_normal_b", "a_normal"}, {"a_normal_s", "a_normal"},
-        {"a_uv_s", "a_uv"},             {"a_uv_b", "a_uv"},         {"a_line_s", "a_line"},
+        {"a_position_s", "a_position"},
+        {"a_normal_b", "a_normal"},
+        {"a_normal_s", "a_normal"},
+        {"a_uv_s", "a_uv"},
+        {"a_uv_b", "a_uv"},
+        {"a_line_s", "a_line"},
         {"a_color_b", "a_color"}};
     const auto base = bases.find(name);
     if (base == bases.end()) {
@@ -23,8 +27,8 @@ VertexSemantic BaseSemantic(const std::string& name, VertexSemantic semantic) {
 }
 
 std::uint32_t RoundUp(std::uint64_t size, std::uint64_t alignment) {
-    return static_cast<std::uint32_t>(alignment == 0 ? size
-                                                     : (size + alignment - 1) / alignment * alignment);
+    return static_cast<std::uint32_t>(
+        alignment == 0 ? size : (size + alignment - 1) / alignment * alignment);
 }
 
 }  // namespace
@@ -148,7 +152,8 @@ void MetalPipeline::_extract(const std::vector<mtl::Argument>& arguments,
                 return EffectParameterType::ScreenTexture;
             }
             const auto value = static_cast<std::uint32_t>(found->second);
-            return value >= from && value <= to ? found->second : EffectParameterType::ScreenTexture;
+            return value >= from && value <= to ? found->second
+                                                : EffectParameterType::ScreenTexture;
         };
         switch (argument.type) {
             case mtl::ArgumentType::Buffer:

@@ -95,7 +95,8 @@ struct ParameterInfo {
     /// Textures and samplers: what the name denotes; 0 where it denotes nothing.
     EffectParameterType parameterType = EffectParameterType::ScreenTexture;
     std::vector<StructElementInfo> bufferStruct;
-    std::vector<std::pair<buffer::VertexSemantic, VertexInputAttributeDescription>> vertexAttributes;
+    std::vector<std::pair<buffer::VertexSemantic, VertexInputAttributeDescription>>
+        vertexAttributes;
 };
 
 /// The drawing state of a pass or a clear: shaders, blending, depth and stencil, rasterisation, and
@@ -119,8 +120,12 @@ public:
     bool isValid() const { return _pipelineState != nullptr; }
 
     /// By argument type (0 buffer, 2 texture, 3 sampler), then argument index.
-    Table& getVertexParameters(mtl::ArgumentType type) { return _vertexParameters[static_cast<std::uint32_t>(type)]; }
-    Table& getFragmentParameters(mtl::ArgumentType type) { return _fragmentParameters[static_cast<std::uint32_t>(type)]; }
+    Table& getVertexParameters(mtl::ArgumentType type) {
+        return _vertexParameters[static_cast<std::uint32_t>(type)];
+    }
+    Table& getFragmentParameters(mtl::ArgumentType type) {
+        return _fragmentParameters[static_cast<std::uint32_t>(type)];
+    }
     std::uint64_t getPrimitiveType() const { return _primitiveType; }
     /// The bytes of one vertex that the source reads.
     std::uint64_t getVertexStride() const;

@@ -267,10 +267,11 @@ void MetalRenderingManager::createTextureRenderTarget(const IDrawableView* view,
         {info.minFilter, info.magFilter, info.wrapS, info.wrapT, false});
     MetalRenderTarget::Textures colors;
     for (std::uint32_t i = 0; i < std::max<std::uint32_t>(info.colorTextureCount, 1); ++i) {
-        colors.push_back(std::make_shared<texture::MetalTexture2D>(_device, texture, sampler, false));
+        colors.push_back(
+            std::make_shared<texture::MetalTexture2D>(_device, texture, sampler, false));
     }
-    _targets[view].push_back(
-        std::make_shared<MetalRenderTarget>(std::move(colors), _createDepthTexture(info.size, info.depth)));
+    _targets[view].push_back(std::make_shared<MetalRenderTarget>(
+        std::move(colors), _createDepthTexture(info.size, info.depth)));
     if (remember) {
         _records[view].push_back(info);
     }
@@ -345,8 +346,8 @@ std::shared_ptr<texture::ITexture> MetalRenderingManager::_createDepthTexture(
     descriptor.storageMode = mtl::StorageMode::Private;
     const auto sampler = _device->findOrCreateSamplerState(
         {info.minFilter, info.magFilter, info.wrapS, info.wrapT, false});
-    return std::make_shared<texture::MetalTexture2D>(_device, _gpu->newTexture(descriptor),
-                                                     sampler, false);
+    return std::make_shared<texture::MetalTexture2D>(_device, _gpu->newTexture(descriptor), sampler,
+                                                     false);
 }
 
 void MetalRenderingManager::_createDefaultRenderTarget() {

@@ -11,12 +11,11 @@
 
 namespace orvex::graphics::texture {
 
-
 mtl::PixelFormat MetalImageFormat(image::PixelFormat format) {
     static constexpr mtl::PixelFormat table[] = {
-        mtl::PixelFormat::Invalid,     mtl::PixelFormat::R8Unorm,    mtl::PixelFormat::RG8Unorm,
-        mtl::PixelFormat::Invalid,     mtl::PixelFormat::RGBA8Unorm, mtl::PixelFormat::B5G6R5Unorm,
-        mtl::PixelFormat::ABGR4Unorm,  mtl::PixelFormat::R16Unorm,   mtl::PixelFormat::R8Unorm,
+        mtl::PixelFormat::Invalid,    mtl::PixelFormat::R8Unorm,    mtl::PixelFormat::RG8Unorm,
+        mtl::PixelFormat::Invalid,    mtl::PixelFormat::RGBA8Unorm, mtl::PixelFormat::B5G6R5Unorm,
+        mtl::PixelFormat::ABGR4Unorm, mtl::PixelFormat::R16Unorm,   mtl::PixelFormat::R8Unorm,
         mtl::PixelFormat::Invalid};
     const auto index = static_cast<std::uint32_t>(format);
     return index < std::size(table) ? table[index] : mtl::PixelFormat::Invalid;
@@ -34,11 +33,10 @@ MetalTexture2D::MetalTexture2D(MetalGraphicsDevice* device, mtl::TexturePtr text
 
 std::shared_ptr<const image::ImageData> MetalTexture2D::_convert(
     const std::shared_ptr<image::ImageData>& image) const {
-    const bool widen = image->getPixelFormat() == image::PixelFormat::RGB ||
-                       (image->getPixelFormat() == image::PixelFormat::RGB565 &&
-                        !_device->isSupportRGB565()) ||
-                       (image->getPixelFormat() == image::PixelFormat::RGBA4444 &&
-                        !_device->isSupportRGBA4444());
+    const bool widen =
+        image->getPixelFormat() == image::PixelFormat::RGB ||
+        (image->getPixelFormat() == image::PixelFormat::RGB565 && !_device->isSupportRGB565()) ||
+        (image->getPixelFormat() == image::PixelFormat::RGBA4444 && !_device->isSupportRGBA4444());
     if (!widen) {
         return image;
     }
@@ -55,7 +53,8 @@ std::shared_ptr<const image::ImageData> MetalTexture2D::_convert(
 const mtl::BufferPtr* MetalTexture2D::_stagingFor(std::uint32_t length, bool remake) {
     const MetalRenderingManager* manager = _device->getRenderingManager();
     const std::uint32_t slot = manager ? manager->getCurrentSwapchainIndex() : 0;
-    const std::uint32_t wanted = _perFrameStaging && manager ? manager->getSwapChainImageCount() : 1;
+    const std::uint32_t wanted =
+        _perFrameStaging && manager ? manager->getSwapChainImageCount() : 1;
     if (remake) {
         _staging.clear();
     }
@@ -80,9 +79,9 @@ void MetalTexture2D::upload(const std::shared_ptr<image::ImageData>& image) {
         return;
     }
     // Another size or format needs another texture; its staging goes with it.
-    const bool remake = _texture && (source->getWidth() != _size.width ||
-                                     source->getHeight() != _size.height ||
-                                     source->getPixelFormat() != _format);
+    const bool remake =
+        _texture && (source->getWidth() != _size.width || source->getHeight() != _size.height ||
+                     source->getPixelFormat() != _format);
     _size = {source->getWidth(), source->getHeight()};
     _format = source->getPixelFormat();
     const mtl::BufferPtr* staging = _stagingFor(source->getLength(), remake);
@@ -98,7 +97,7 @@ void MetalTexture2D::upload(const std::shared_ptr<image::ImageData>& image) {
 }
 
 void MetalTexture2D::allocate(std::uint32_t width, std::uint32_t height,
-                               image::PixelFormat format) {
+                              image::PixelFormat format) {
     if (format == image::PixelFormat::RGB) {
         format = image::PixelFormat::RGBA;
     }
@@ -129,7 +128,8 @@ void MetalTexture2D::uploadPartially(const std::shared_ptr<image::ImageData>& im
     }
     const auto source = _convert(image);
     if (source->getPixelFormat() != _format) {
-        common::log2Warn(common::kCoreTag, "a partial upload of pixel format %u into a texture "
+        common::log2Warn(common::kCoreTag,
+                         "a partial upload of pixel format %u into a texture "
                          "of format %u is refused",
                          static_cast<unsigned>(source->getPixelFormat()),
                          static_cast<unsigned>(_format));

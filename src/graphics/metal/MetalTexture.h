@@ -109,9 +109,7 @@ public:
         return _colors.at(index);
     }
     const std::shared_ptr<texture::ITexture>& getDepthTexture() const override { return _depth; }
-    const std::shared_ptr<texture::ITexture>& getStencilTexture() const override {
-        return _depth;
-    }
+    const std::shared_ptr<texture::ITexture>& getStencilTexture() const override { return _depth; }
     void resizeTarget(std::shared_ptr<texture::ITexture>) override {}
     void release() override { _colors.clear(); }
     void setName(const std::string& name) override { _name = name; }

@@ -41,7 +41,8 @@ TownView::TownView(TownViewOptions options)
               .height = options.height,
               .screenScale = options.screenScale,
               .assets = _makeAssets(std::move(options.bundleOverrides)),
-              .viewInfoFactory = app::factory::CreateViewInfo}) {}
+              .viewInfoFactory = app::factory::CreateViewInfo,
+              .device = options.device}) {}
 
 void TownView::open(const std::string& viewType) {
     app::api::ViewData data;
