@@ -285,6 +285,40 @@ TEST_F(HostedShapes, APolylineWithThePolygonsIdIsRefusedByTheEngine) {
     EXPECT_FALSE(square->isShow());
 }
 
+TEST_F(HostedShapes, ARemovalCallsBackOnceAfterItsLastIdAndNeverForAnEmptyList) {
+    for (const char* id : {"a", "b"}) {
+        layer
+            ->addMapPolygonShape({.shapeID = id,
+                                  .styleID = "red",
+                                  .polygons = {MapPolygon(
+                                      squareAt({id[0] == 'a' ? 100.0 : 300.0, 150}, 20), {}, 0)}},
+                                 counted())
+            ->show();
+    }
+    settleWhenBuilt(2);
+    ASSERT_EQ(world.colorAt({100, 150}), kRed);
+
+    const auto bridge = map->engineInterface()->fetch<bridge::MapVectorShapeManagerProtocol>();
+    int calls = 0;
+    int emptyCalls = 0;
+    bridge->removeShapes(
+        {"a", "b", "never"}, bridge::kPolygonShapeType, "mine",
+        [&] {
+            // Inside the task, once the last id has been taken out.
+            EXPECT_FALSE(
+                bridge->getShapeIsShow("b", bridge::kPolygonShapeType, "mine", map->viewName()));
+            ++calls;
+        },
+        map->viewName());
+    bridge->removeShapes(
+        {}, bridge::kPolygonShapeType, "mine", [&] { ++emptyCalls; }, map->viewName());
+    host.settle();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(emptyCalls, 0);
+    EXPECT_EQ(world.colorAt({100, 150}), kGroundColor);
+    EXPECT_EQ(world.colorAt({300, 150}), kGroundColor);
+}
+
 TEST_F(HostedShapes, ALongWindingLineIsDrawnWholeWithItsCapsAtItsEnds) {
     const LogCapture log;
     shapes().addPolylineStyleSet(

@@ -183,6 +183,7 @@ TEST_F(VectorLayerTest, AShapeWhoseBuildThrewDrawsNothingTakesEveryCallAndBuilds
         engine.frame();
         return polygon->isEnable();
     }));
+    EXPECT_EQ(built, 1) << "the build counts as done";
     EXPECT_TRUE(sceneLayer().getContentTiles().empty());
     polygon->setZOrder(5);
     polygon->setPosition({1, 1, 0});
