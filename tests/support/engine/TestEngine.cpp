@@ -6,9 +6,9 @@
 
 #include "app/ITouchEventListeningUi.h"
 #include "app/MTLAppEngine.h"
-#include "image/ImageData.h"
 #include "app/input/touch/ITouchEventReceiver.h"
 #include "base/command/Command.h"
+#include "image/ImageData.h"
 #include "support/Paths.h"
 #include "support/base/WaitUntil.h"
 #include "support/engine/BareViewManager.h"
@@ -40,9 +40,9 @@ TestEngine::TestEngine(const Options& options) : _surface(options.width, options
     info.paths = {.documentDirectoryPath = _directory.path("documents"),
                   .cacheDirectoryPath = cache.empty() ? _directory.path("cache") : cache,
                   .rootPath = bundlePath()};
-    const bool metal = options.device == TestDevice::Metal ||
-                       (options.device == TestDevice::Default &&
-                        platform::metal::Device::IsRequested());
+    const bool metal =
+        options.device == TestDevice::Metal ||
+        (options.device == TestDevice::Default && platform::metal::Device::IsRequested());
     if (metal) {
         _gpu = platform::metal::Device::Create();
         if (!_gpu) {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/AppEngine.h"
-#include "platform/metal/Metal.h"
 #include "app/IViewManager.h"
 #include "app/input/touch/TouchPoint.h"
+#include "platform/metal/Metal.h"
 #include "support/base/ManualClock.h"
 #include "support/base/TempDirectory.h"
 #include "support/gles/HeadlessDevice.h"

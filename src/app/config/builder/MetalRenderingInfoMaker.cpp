@@ -27,7 +27,8 @@ using Words = RenderingWords;
 namespace mtl = platform::metal;
 
 const std::uint64_t METAL_CONSTANT_COMPARE_OP[8] = {7, 2, 4, 6, 1, 3, 0, 5};
-const std::uint64_t METAL_CONSTANT_BLEND_FACTOR[14] = {8, 6, 1, 9, 7, 5, 3, 4, 2, 0, 11, 12, 13, 14};
+const std::uint64_t METAL_CONSTANT_BLEND_FACTOR[14] = {8, 6, 1, 9,  7,  5,  3,
+                                                       4, 2, 0, 11, 12, 13, 14};
 const std::uint64_t METAL_CONSTANT_BLEND_OP[6] = {0, 1, 2, 3, 4, 0};
 
 namespace {
@@ -42,20 +43,26 @@ MetalGraphicsDevice* DeviceOf(const view::IRenderView& view) {
 }
 
 std::uint64_t Compare(const Json::Value& word) {
-    return METAL_CONSTANT_COMPARE_OP[static_cast<std::uint32_t>(Words::GetCompareMode(word.asString())) % 8];
+    return METAL_CONSTANT_COMPARE_OP[static_cast<std::uint32_t>(
+                                         Words::GetCompareMode(word.asString())) %
+                                     8];
 }
 
 std::uint64_t Factor(const Json::Value& word) {
-    return METAL_CONSTANT_BLEND_FACTOR[static_cast<std::uint32_t>(Words::GetBlendFactor(word.asString())) % 14];
+    return METAL_CONSTANT_BLEND_FACTOR[static_cast<std::uint32_t>(
+                                           Words::GetBlendFactor(word.asString())) %
+                                       14];
 }
 
 std::uint64_t Operation(const Json::Value& word) {
-    return METAL_CONSTANT_BLEND_OP[static_cast<std::uint32_t>(Words::GetBlendMode(word.asString())) % 6];
+    return METAL_CONSTANT_BLEND_OP[static_cast<std::uint32_t>(
+                                       Words::GetBlendMode(word.asString())) %
+                                   6];
 }
 
 /// The source at "metal", compiled; null if there is no such file.
-std::shared_ptr<MetalShaderLibrary> Compile(const view::IRenderView& view, MetalGraphicsDevice& device,
-                                            const Json::Value& entry) {
+std::shared_ptr<MetalShaderLibrary> Compile(const view::IRenderView& view,
+                                            MetalGraphicsDevice& device, const Json::Value& entry) {
     const auto source = view.getAssetManager()->getStringResource(
         TechniqueBuilder::kEffectsFolder + entry["metal"].asString(), true);
     if (!source || source->empty()) {
@@ -109,20 +116,19 @@ private:
     Technique _getTechnique() const override { return _technique; }
 
     void _addTextureTarget(std::uint32_t position, const graphics::SamplerType& sampler) override {
-        graphics::MetalRenderTargetCreateInfo info{
-            .slot = position,
-            .colorTextureCount = 1,
-            .size = _manager.getLayerSize(),
-            .colorPixelFormat = _manager.getLayerFormat(),
-            .minFilter = sampler.minFilter,
-            .magFilter = sampler.magFilter,
-            .wrapS = sampler.wrapS,
-            .wrapT = sampler.wrapT,
-            .depth = {.pixelFormat = kDepthStencilFormat,
-                      .minFilter = {},
-                      .magFilter = {},
-                      .wrapS = {},
-                      .wrapT = {}}};
+        graphics::MetalRenderTargetCreateInfo info{.slot = position,
+                                                   .colorTextureCount = 1,
+                                                   .size = _manager.getLayerSize(),
+                                                   .colorPixelFormat = _manager.getLayerFormat(),
+                                                   .minFilter = sampler.minFilter,
+                                                   .magFilter = sampler.magFilter,
+                                                   .wrapS = sampler.wrapS,
+                                                   .wrapT = sampler.wrapT,
+                                                   .depth = {.pixelFormat = kDepthStencilFormat,
+                                                             .minFilter = {},
+                                                             .magFilter = {},
+                                                             .wrapS = {},
+                                                             .wrapT = {}}};
         _manager.createTextureRenderTarget(&_view, info, true);
     }
 
@@ -130,10 +136,9 @@ private:
                         const view::ClearBufferElements& clearValues) override {
         auto renderPass = std::make_shared<graphics::effect::MetalRenderPass>(&_device);
         const image::Color color = clearValues.color;
-        renderPass->setDefaultClearValues(
-            {color.getRed() / 255.0, color.getGreen() / 255.0, color.getBlue() / 255.0,
-             color.getAlpha() / 255.0},
-            clearValues.getStencilValue(), clearValues.depth);
+        renderPass->setDefaultClearValues({color.getRed() / 255.0, color.getGreen() / 255.0,
+                                           color.getBlue() / 255.0, color.getAlpha() / 255.0},
+                                          clearValues.getStencilValue(), clearValues.depth);
         renderPass->setRenderTargetIndex(renderTargetIndex);
         _technique->addRenderPass(std::move(renderPass));
         _targets.push_back(renderTargetIndex);
@@ -267,27 +272,31 @@ TechniqueBuilder::Command MetalRenderingInfoMaker::MakeGraphicsCommand(
     }
     MetalRenderingManager& manager = *device->getRenderingManager();
     auto pipeline = std::make_shared<MetalPipeline>(device->getDevice(), library);
-    pipeline->setRasterizeOptions({.winding = 1, .cullMode = 0, .depthClipMode = 0, .fillMode = 0,
+    pipeline->setRasterizeOptions({.winding = 1,
+                                   .cullMode = 0,
+                                   .depthClipMode = 0,
+                                   .fillMode = 0,
                                    .primitiveType = kTriangleStrip});
     const std::uint64_t operation = stencil == 0 ? kZero : kReplace;
-    pipeline->setDepthStencilOptions(
-        {.pixelFormat = DepthFormatOf(manager, view, 0),
-         .stencilReference = isStencil ? stencil : 1,
-         .depthWrite = !isStencil,
-         .depthCompare = kAlways,
-         .stencilReadMask = 0xFF,
-         .stencilWriteMask = 0xFF,
-         .stencilCompare = kAlways,
-         .stencilFailure = isStencil ? operation : kKeep,
-         .depthFailure = isStencil ? operation : kKeep,
-         .depthStencilPass = isStencil ? operation : kKeep});
+    pipeline->setDepthStencilOptions({.pixelFormat = DepthFormatOf(manager, view, 0),
+                                      .stencilReference = isStencil ? stencil : 1,
+                                      .depthWrite = !isStencil,
+                                      .depthCompare = kAlways,
+                                      .stencilReadMask = 0xFF,
+                                      .stencilWriteMask = 0xFF,
+                                      .stencilCompare = kAlways,
+                                      .stencilFailure = isStencil ? operation : kKeep,
+                                      .depthFailure = isStencil ? operation : kKeep,
+                                      .depthStencilPass = isStencil ? operation : kKeep});
     pipeline->setColorAttachmentOptions({.pixelFormat = manager.getLayerFormat()});
     pipeline->makePipeline();
     if (auto* color = dynamic_cast<graphics::effect::MetalClearColorBufferCommand*>(made.get())) {
         color->setPipeline(std::move(pipeline));
-    } else if (auto* depth = dynamic_cast<graphics::effect::MetalClearDepthBufferCommand*>(made.get())) {
+    } else if (auto* depth =
+                   dynamic_cast<graphics::effect::MetalClearDepthBufferCommand*>(made.get())) {
         depth->setPipeline(std::move(pipeline));
-    } else if (auto* clear = dynamic_cast<graphics::effect::MetalClearStencilBufferCommand*>(made.get())) {
+    } else if (auto* clear =
+                   dynamic_cast<graphics::effect::MetalClearStencilBufferCommand*>(made.get())) {
         clear->setPipeline(std::move(pipeline));
     }
     return made;
