@@ -192,6 +192,7 @@ void InfoWindow::onMoveArrived() {
     event::GuiApplicationEvent arrived(_panel.get(), event::GuiApplicationEventType::Moved);
     arrived.setGui(_panel.get(), _panel->getName());
     arrived.setRenderView(_renderView);
+    arrived.setPosition(_data.position);
     (*listener)(arrived);
 }
 
