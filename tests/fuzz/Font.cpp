@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         .color = Color(0xFF0000FFu), .strokeColor = Color(0x0000FFFFu), .stroke = 2};
     for (const RenderGlyphOption& option :
          {RenderGlyphOption{.size = 20}, RenderGlyphOption{.size = 40, .stroke = 2},
-          RenderGlyphOption{.size = 9, .characterSpace = -3, .aspectRatio = 0.5f, .maxWidth = 30}}) {
+          RenderGlyphOption{
+              .size = 9, .characterSpace = -3, .aspectRatio = 0.5f, .maxWidth = 30}}) {
         TextGlyphsInfo run;
         renderer->renderTextGlyphs(&run, L"Ag j\u00e9\uc11c\uc6b8 \u2764\U0001F34F?", option);
         ImageData image(48, 24, orvex::image::PixelFormat::RGBA);

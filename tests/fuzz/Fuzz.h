@@ -8,6 +8,9 @@
 /// without libFuzzer, `Replay.cpp` calls it once for each file of a corpus.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
+/// Called once before the first input, by libFuzzer and by the replay alike.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
+
 namespace orvex::fuzz {
 
 inline std::string_view textOf(const std::uint8_t* data, std::size_t size) {

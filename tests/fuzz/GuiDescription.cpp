@@ -1,5 +1,6 @@
-// What a GUI's description reads from JSON (texts with their formats, paddings and the fixed borders
-// of patched pictures) built into a widget tree on a screen panel and drawn. The document is
+// What a GUI's description reads from JSON (texts with their formats, paddings and the fixed
+// borders of patched pictures) built into a widget tree on a screen panel and drawn. The document
+// is
 // {"items": [...]}, each item holding the keys of all three.
 
 #include <json/value.h>

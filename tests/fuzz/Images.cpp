@@ -21,8 +21,8 @@ constexpr std::uint32_t kMostPixelsConverted = 256 * 256;
 std::vector<PixelFormat> conversionsOf(ImageFormat format) {
     switch (format) {
         case ImageFormat::PNG:
-            return {PixelFormat::Gray, PixelFormat::GrayAlpha, PixelFormat::RGB, PixelFormat::RGBA,
-                    PixelFormat::RGBA5551, PixelFormat::Alpha};
+            return {PixelFormat::Gray, PixelFormat::GrayAlpha, PixelFormat::RGB,
+                    PixelFormat::RGBA, PixelFormat::RGBA5551,  PixelFormat::Alpha};
         case ImageFormat::JPEG:
             return {PixelFormat::Gray, PixelFormat::Alpha, PixelFormat::RGB};
         case ImageFormat::WEBP:

@@ -16,6 +16,7 @@
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
+    LLVMFuzzerInitialize(&argc, &argv);
     std::vector<fs::path> inputs;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];

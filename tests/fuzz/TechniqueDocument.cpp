@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const auto bundle = std::make_shared<fuzz::BundleWithOverrides>();
     static auto* const map = new test::MapView(
         {.width = 32, .height = 32, .assets = fuzz::BundleWithOverrides::makeAssets(bundle)});
-    bundle->set(std::string(TechniqueBuilder::kTechniquesFolder) + "fuzz", fuzz::textOf(data, size));
+    bundle->set(std::string(TechniqueBuilder::kTechniquesFolder) + "fuzz",
+                fuzz::textOf(data, size));
     fuzz::BundleWithOverrides::reinstall(*map->view().getAssetManager(), bundle);
     app::config::builder::RenderingInfoMaker::MakeTechnique(map->view(), "fuzz");
     map->gl().takeGLErrors();

@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
         }
     }
     for (const char* target : {"vector_tile", "vector_tile_reader"}) {
-        write(root, std::string(target) + "/sample-raster-mesh", test::makeRasterMeshSample(placement));
+        write(root, std::string(target) + "/sample-raster-mesh",
+              test::makeRasterMeshSample(placement));
     }
     write(root, "model/sample-model", test::makeModelSample(placement));
     return 0;
