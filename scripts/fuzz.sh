@@ -26,7 +26,8 @@ for target in "${targets[@]}"; do
     [ "$jobs" -gt 1 ] && options+=(-fork="$jobs" -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1)
     echo "Fuzzing $target for ${seconds}s on $jobs cores"
     "$bin/fuzz_$target" "${options[@]}" "$work" "tests/fuzz/corpus/$target" >"$out/log" 2>&1 || true
-    grep -E '^(stat::|#[0-9]+.*DONE|INFO: fuzzed for|INFO: exiting|==[0-9]+== ERROR)' "$out/log" | tail -3 || true
+    # The last line of progress: inputs run, coverage, corpus and memory.
+    grep -E '^#[0-9]+' "$out/log" | tail -1 || true
     if compgen -G "$out/[a-z]*-*" >/dev/null; then
         found+=("$target")
     fi
