@@ -11,6 +11,7 @@
 #include "bridge/managers/MapCameraManager.h"
 #include "bridge/managers/MapDimScreenManager.h"
 #include "bridge/managers/MapGlobalAttributeManager.h"
+#include "bridge/managers/MapGuiManager.h"
 #include "bridge/managers/MapLabelManager.h"
 #include "bridge/managers/MapMultitouchNavigationManager.h"
 #include "bridge/managers/MapRouteManager.h"
@@ -49,7 +50,7 @@ constexpr ManagerClass kManagerClasses[] = {
     ClassOf<MapViewInfoManager>(),    ClassOf<MapGlobalAttributeManager>(),
     ClassOf<MapSystemLayerManager>(), ClassOf<MapLabelManager>(),
     ClassOf<MapRouteManager>(),       ClassOf<MapVectorShapeManager>(),
-    ClassOf<MapDimScreenManager>(),
+    ClassOf<MapDimScreenManager>(),   ClassOf<MapGuiManager>(),
 };
 
 /// Null for an unknown protocol.

@@ -15,6 +15,7 @@
 #include "public_api/values/protocols/MapSystemLayerManagerProtocol.h"
 #include "public_api/values/protocols/MapVectorShapeManagerProtocol.h"
 #include "public_api/values/protocols/MapViewInfoManagerProtocol.h"
+#include "support/api_values/MockGuiManager.h"
 
 // The public API knows the bridge only by its protocols, so these stand in for the whole engine.
 
@@ -256,6 +257,7 @@ public:
     MockRouteManager& routes = add<MockRouteManager>();
     MockVectorShapeManager& shapes = add<MockVectorShapeManager>();
     MockDimScreenManager& dimScreen = add<MockDimScreenManager>();
+    MockGuiManager& gui = add<MockGuiManager>();
 };
 
 }  // namespace orvex::test
