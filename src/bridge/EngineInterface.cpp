@@ -17,6 +17,8 @@
 #include "bridge/managers/MapSystemLayerManager.h"
 #include "bridge/managers/MapVectorShapeManager.h"
 #include "bridge/managers/MapViewInfoManager.h"
+#include "bridge/managers/PanoramaManager.h"
+#include "bridge/managers/PanoramaViewInfoManager.h"
 #include "common/Log.h"
 #include "content/IContentManager.h"
 #include "math/Scalar.h"
@@ -49,7 +51,8 @@ constexpr ManagerClass kManagerClasses[] = {
     ClassOf<MapViewInfoManager>(),    ClassOf<MapGlobalAttributeManager>(),
     ClassOf<MapSystemLayerManager>(), ClassOf<MapLabelManager>(),
     ClassOf<MapRouteManager>(),       ClassOf<MapVectorShapeManager>(),
-    ClassOf<MapDimScreenManager>(),
+    ClassOf<MapDimScreenManager>(),   ClassOf<PanoramaManager>(),
+    ClassOf<PanoramaViewInfoManager>(),
 };
 
 /// Null for an unknown protocol.

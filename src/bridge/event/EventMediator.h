@@ -54,6 +54,8 @@ public:
     /// The host is not told of a GUI's moves.
     void onGuiMoveEvent(const event::GuiApplicationEvent&) {}
     void onPanoramaviewParsed(const event::PanoramaEvent& event);
+    /// Tells the host which panorama the view shows, if the view is still there.
+    void onPanoramaUpdated();
 
 private:
     /// A listener goes through the view's event manager, which keeps it across configurations.
@@ -76,6 +78,7 @@ private:
     std::weak_ptr<event::IAppEventManager> _eventManager;
     std::vector<Registration> _registrations;
     base::event::Subscription _panoramaParsed;
+    base::event::Subscription _panoramaUpdated;
 };
 
 }  // namespace orvex::app
