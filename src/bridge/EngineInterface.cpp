@@ -47,11 +47,11 @@ constexpr ManagerClass ClassOf() {
 }
 
 constexpr ManagerClass kManagerClasses[] = {
-    ClassOf<MapCameraManager>(),      ClassOf<MapMultitouchNavigationManager>(),
-    ClassOf<MapViewInfoManager>(),    ClassOf<MapGlobalAttributeManager>(),
-    ClassOf<MapSystemLayerManager>(), ClassOf<MapLabelManager>(),
-    ClassOf<MapRouteManager>(),       ClassOf<MapVectorShapeManager>(),
-    ClassOf<MapDimScreenManager>(),   ClassOf<PanoramaManager>(),
+    ClassOf<MapCameraManager>(),        ClassOf<MapMultitouchNavigationManager>(),
+    ClassOf<MapViewInfoManager>(),      ClassOf<MapGlobalAttributeManager>(),
+    ClassOf<MapSystemLayerManager>(),   ClassOf<MapLabelManager>(),
+    ClassOf<MapRouteManager>(),         ClassOf<MapVectorShapeManager>(),
+    ClassOf<MapDimScreenManager>(),     ClassOf<PanoramaManager>(),
     ClassOf<PanoramaViewInfoManager>(),
 };
 

@@ -216,11 +216,10 @@ void EventMediator::onPanoramaviewParsed(const event::PanoramaEvent& event) {
 
 void EventMediator::onPanoramaUpdated() {
     const auto view = _engine->getRenderView(_viewName);
-    const auto* terrain =
-        view && view->getSceneManager()
-            ? dynamic_cast<const scene::terrain::PanoramaSphereTerrain*>(
-                  view->getSceneManager()->getTerrain().get())
-            : nullptr;
+    const auto* terrain = view && view->getSceneManager()
+                              ? dynamic_cast<const scene::terrain::PanoramaSphereTerrain*>(
+                                    view->getSceneManager()->getTerrain().get())
+                              : nullptr;
     if (terrain) {
         _forward(&Host::onPanoramaUpdated, terrain->getPanoramaId());
     }

@@ -6,20 +6,20 @@
 #include <utility>
 
 #include "app/IAppEngine.h"
+#include "app/IViewManager.h"
 #include "app/api/map/MapCameraManager.h"
 #include "app/api/map/MapViewInfoManager.h"
-#include "app/IViewManager.h"
 #include "app/event/AppEventDispatchers.h"
 #include "app/event/IAppEventManager.h"
-#include "bridge/event/EventMediator.h"
-#include "panorama/app/api/PanoramaViewInfoManager.h"
 #include "bridge/EngineInterface.h"
 #include "bridge/MapAppModule.h"
 #include "bridge/event/AppPlatformInterfaceIos.h"
+#include "bridge/event/EventMediator.h"
 #include "bridge/event/NativeConnector.h"
 #include "bridge/managers/ViewCamera.h"
 #include "common/Log.h"
 #include "math/Truncate.h"
+#include "panorama/app/api/PanoramaViewInfoManager.h"
 #include "public_api/values/OXCoordConverter.h"
 #include "public_api/views/LanInterface.h"
 #include "view/IRenderView.h"
@@ -210,9 +210,10 @@ bool EngineConnection::_addViewBase(const std::string& viewName, maps::ViewInfoT
         if (const auto mediator = _appModule->getEventMediator(viewName)) {
             const auto manager = _engine->getViewManager(*renderView);
             const auto& events = manager ? manager->getAppEventManager() : nullptr;
-            mediator->setPanoramaEventDispatcher(std::dynamic_pointer_cast<app::event::PanoramaEventDispatcher>(
-                events ? events->getEventDispatcher(app::event::AppEventCategory::Panorama)
-                       : nullptr));
+            mediator->setPanoramaEventDispatcher(
+                std::dynamic_pointer_cast<app::event::PanoramaEventDispatcher>(
+                    events ? events->getEventDispatcher(app::event::AppEventCategory::Panorama)
+                           : nullptr));
         }
     } else {
         view = maps::LanInterface::createMapviewWithName(viewName, rect, _engineInterface);

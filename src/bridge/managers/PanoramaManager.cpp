@@ -2,8 +2,8 @@
 
 #include <numbers>
 
-#include "app/api/controller/CameraOrientation.h"
 #include "app/IAppEngine.h"
+#include "app/api/controller/CameraOrientation.h"
 #include "app/api/gui/Logo.h"
 #include "app/input/touch/GestureType.h"
 #include "panorama/app/api/PanoramaMultitouchNavigationManager.h"
@@ -41,11 +41,11 @@ std::vector<app::api::PanoramaMarkerData> toEngine(
     }
     data.reserve(markers->size());
     for (const maps::PanoramaMarker& marker : *markers) {
-        data.push_back({.markerType = static_cast<std::int32_t>(marker.markerType()),
-                        .pan = marker.pan(),
-                        .tilt = marker.tilt(),
-                        .position = marker.position() ? toWorld(*marker.position())
-                                                      : math::Vector3d::Zero()});
+        data.push_back(
+            {.markerType = static_cast<std::int32_t>(marker.markerType()),
+             .pan = marker.pan(),
+             .tilt = marker.tilt(),
+             .position = marker.position() ? toWorld(*marker.position()) : math::Vector3d::Zero()});
     }
     return data;
 }
@@ -104,10 +104,10 @@ void PanoramaManager::setLogoPosition(const maps::GuiAlignment& origin, const ma
         if (!logo) {
             return;
         }
-        logo->setViewPositionOrigin(
-            {.vertical = static_cast<app::api::gui::Vertical>(static_cast<std::int32_t>(origin.vAlign)),
-             .horizontal =
-                 static_cast<app::api::gui::Horizontal>(static_cast<std::int32_t>(origin.hAlign))});
+        logo->setViewPositionOrigin({.vertical = static_cast<app::api::gui::Vertical>(
+                                         static_cast<std::int32_t>(origin.vAlign)),
+                                     .horizontal = static_cast<app::api::gui::Horizontal>(
+                                         static_cast<std::int32_t>(origin.hAlign))});
         // Panels take points, and scale them to the screen themselves.
         logo->setViewPosition({static_cast<float>(offset.x), static_cast<float>(offset.y)});
         logo->updateViewTransform();

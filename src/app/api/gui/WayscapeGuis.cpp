@@ -30,7 +30,8 @@ void placeBillboard(GuiBase& panel, scene::IMesh& mesh, float scale) {
     for (const auto& renderable : mesh.getRenderables()) {
         renderable->setParameter(EffectParameterType::PixelTranslationScale,
                                  {0.0f, 0.0f, transform.scale.x, transform.scale.y});
-        renderable->setParameter(EffectParameterType::PixelAnchor, {anchor.x, anchor.y, 1.0f, 1.0f});
+        renderable->setParameter(EffectParameterType::PixelAnchor,
+                                 {anchor.x, anchor.y, 1.0f, 1.0f});
         renderable->setParameter(EffectParameterType::PixelRotation, turn);
     }
 }
@@ -48,8 +49,9 @@ GuiBase::Component buildRoot(GuiBase& panel, const builder::Data& content,
 
 }  // namespace
 
-void WayscapeMarkerGui::setOption(const std::shared_ptr<image::ImageData>& image,
-                                  const std::shared_ptr<base::event::EventDelegate>& clickListener) {
+void WayscapeMarkerGui::setOption(
+    const std::shared_ptr<image::ImageData>& image,
+    const std::shared_ptr<base::event::EventDelegate>& clickListener) {
     auto content = std::make_shared<builder::BitmapData>();
     content->image = image;
     content->alignment = kCentred;

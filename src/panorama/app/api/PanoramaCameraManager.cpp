@@ -51,10 +51,10 @@ bool PanoramaCameraManager::_isPlaying() const {
 
 void PanoramaCameraManager::_dispatch(bool began) {
     if (_engine && _renderView) {
-        DispatchCameraEvent(*_engine, *_renderView, this,
-                            began ? CameraApplicationEventType::MoveStarted
-                                  : CameraApplicationEventType::MoveEnded,
-                            GestureType::None);
+        DispatchCameraEvent(
+            *_engine, *_renderView, this,
+            began ? CameraApplicationEventType::MoveStarted : CameraApplicationEventType::MoveEnded,
+            GestureType::None);
     }
 }
 

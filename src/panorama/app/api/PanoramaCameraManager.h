@@ -40,8 +40,8 @@ public:
                 std::uint32_t milliseconds, const math::Vector3d& viaPoint, bool consecutive);
 
     /// Turns to `orientation`, backed off the centre by `distance` against the view direction.
-    void rotateAt(const math::EulerAngled& orientation, double distance,
-                  std::uint32_t milliseconds, bool consecutive);
+    void rotateAt(const math::EulerAngled& orientation, double distance, std::uint32_t milliseconds,
+                  bool consecutive);
 
     /// Levels the camera, then turns it to the north.
     void getBackNorth();

@@ -168,15 +168,16 @@ void WayscapeMarkerManager::preDraw() {
 
 void WayscapeMarkerManager::_doInitialize() {
     // A layer of its own: the view's other billboard layers must not share its name.
-    _layer = MakeBillboardSpriteLayer(_engine, _renderView, _renderView->getName() + "_marker_layer");
+    _layer =
+        MakeBillboardSpriteLayer(_engine, _renderView, _renderView->getName() + "_marker_layer");
     _layer->setZOrder(kLayerZOrder);
     _clickListener = std::make_shared<base::event::EventDelegate>([](const base::event::Event&) {});
 }
 
 void WayscapeMarkerManager::_doEnable() {
     EnableBillboardSpriteLayer(_renderView, _layer.get());
-    if (const auto dispatcher = event::FindEventDispatcher(*_engine, *_renderView,
-                                                           event::AppEventCategory::Panorama)) {
+    if (const auto dispatcher =
+            event::FindEventDispatcher(*_engine, *_renderView, event::AppEventCategory::Panorama)) {
         _updated = dispatcher->subscribe(
             event::PanoramaEventType::Updated,
             [this](const base::event::Event& event) { onPanoramaUpdate(event.detail); });

@@ -114,8 +114,8 @@ void WayscapeRoadNameGuiManager::_doInitialize() {
 
 void WayscapeRoadNameGuiManager::_doEnable() {
     EnableBillboardSpriteLayer(_renderView, _layer.get());
-    if (const auto dispatcher = event::FindEventDispatcher(*_engine, *_renderView,
-                                                           event::AppEventCategory::Panorama)) {
+    if (const auto dispatcher =
+            event::FindEventDispatcher(*_engine, *_renderView, event::AppEventCategory::Panorama)) {
         _updated = dispatcher->subscribe(
             event::PanoramaEventType::Updated,
             [this](const base::event::Event& event) { onPanoramaUpdate(event.detail); });

@@ -61,12 +61,13 @@ void WayscapeTransitionGuiManager::_doRelease() {
 void WayscapeTransitionGuiManager::_doEnable() {
     EnableLayer(_renderView, _shapeLayer.get(), kShapePass);
     EnableLayer(_renderView, _guiLayer.get(), kSpritePass);
-    _picked = _shapeLayer->subscribe(
-        physics::pick::PickEventType::Pick,
-        [this](const base::event::Event& event,
-               const std::shared_ptr<base::object::IObject>& hits) { _onPicked(event.detail, hits); });
-    if (const auto dispatcher = event::FindEventDispatcher(*_engine, *_renderView,
-                                                           event::AppEventCategory::Panorama)) {
+    _picked = _shapeLayer->subscribe(physics::pick::PickEventType::Pick,
+                                     [this](const base::event::Event& event,
+                                            const std::shared_ptr<base::object::IObject>& hits) {
+                                         _onPicked(event.detail, hits);
+                                     });
+    if (const auto dispatcher =
+            event::FindEventDispatcher(*_engine, *_renderView, event::AppEventCategory::Panorama)) {
         _updated = dispatcher->subscribe(
             PanoramaEventType::Updated,
             [this](const base::event::Event& event) { _onWayscapeUpdated(event.detail); });
@@ -135,8 +136,8 @@ void WayscapeTransitionGuiManager::_onPicked(std::int32_t code,
     if (!chunk) {
         return;
     }
-    const auto found = _arrows.find(
-        static_cast<std::int32_t>(common::StringUtils::ToUint(chunk->getTagInfo(0))));
+    const auto found =
+        _arrows.find(static_cast<std::int32_t>(common::StringUtils::ToUint(chunk->getTagInfo(0))));
     if (found == _arrows.end()) {
         return;
     }

@@ -86,13 +86,13 @@ const std::shared_ptr<graphics::texture::ITexture>& WayscapeArrowIcons::getTextu
     // The last pair stands for a sector that has no icon.
     const bool known = direction >= 0 && direction < 8;
     const std::size_t sector = known ? static_cast<std::size_t>(direction) : 8;
-    std::shared_ptr<graphics::texture::ITexture>& texture = _textures[sector * 2 + (pressed ? 1 : 0)];
+    std::shared_ptr<graphics::texture::ITexture>& texture =
+        _textures[sector * 2 + (pressed ? 1 : 0)];
     if (!texture) {
         const graphics::SamplerType sampler;  // linear, clamped, no mipmaps
         texture = graphics::texture::uploadTexture(
             *_renderView->getGraphicsDevice(),
-            orBlank(known ? loadIcon(_renderView, false, direction, pressed) : nullptr),
-            sampler);
+            orBlank(known ? loadIcon(_renderView, false, direction, pressed) : nullptr), sampler);
     }
     return texture;
 }
@@ -231,8 +231,8 @@ void WayscapeArrowShape::setPressed(bool pressed) {
     _pressed = pressed;
     const auto& renderables = _meshes.front()->getRenderables();
     if (!renderables.empty()) {
-        renderables.front()->getMaterial()->replaceTexture(
-            TextureLayer::Diffuse, _icons->getTexture(_direction, pressed));
+        renderables.front()->getMaterial()->replaceTexture(TextureLayer::Diffuse,
+                                                           _icons->getTexture(_direction, pressed));
     }
     if (_renderView && _renderView->getSceneManager()) {
         _renderView->getSceneManager()->getCamera()->updateTransform();

@@ -19,9 +19,9 @@ class IRenderView;
 
 namespace orvex::scene::node::shape {
 
-/// What the arrows of one view share: the icons of the eight sectors, plain and pressed, decoded and
-/// uploaded once each as first needed, and the camera's pan, worked out once for each placing of the
-/// camera. Owned by whoever makes the arrows; frame thread only.
+/// What the arrows of one view share: the icons of the eight sectors, plain and pressed, decoded
+/// and uploaded once each as first needed, and the camera's pan, worked out once for each placing
+/// of the camera. Owned by whoever makes the arrows; frame thread only.
 class WayscapeArrowIcons {
 public:
     explicit WayscapeArrowIcons(view::IRenderView* renderView) : _renderView(renderView) {}

@@ -2,8 +2,8 @@
 
 #include <orvex/maps/Coordinates.h>
 #include <orvex/maps/GuiComponents.h>
-#include <orvex/maps/WayscapeLookAt.h>
 #include <orvex/maps/Types.h>
+#include <orvex/maps/WayscapeLookAt.h>
 
 #include <cstdint>
 #include <optional>
@@ -24,7 +24,8 @@ public:
     /// The panorama `panoID` near `position`, or without an id the nearest one to it.
     virtual void requestWayscapeWithPanoViewName(
         const std::string& panoViewName, const std::optional<std::string>& panoID,
-        const maps::MapPoint& position, const std::optional<std::vector<maps::PanoramaMarker>>& markers,
+        const maps::MapPoint& position,
+        const std::optional<std::vector<maps::PanoramaMarker>>& markers,
         const std::optional<maps::WayscapeLookAt>& lookAt) = 0;
 
     /// 0 goes back to the panorama that the last request found, n to its n-th newest past one.

@@ -128,11 +128,16 @@ void SpherePanCameraController::updateCamera(const Vector3d& offset) {
     Vector3d step = (_lastPoint - _previousPoint) * 2.0;
 
     // Looking one step ahead: the vertical part of a step is dropped where it would take the view
-    // beyond the limit, but not where it leads back towards the horizon.
+    // beyond the limit, but not where it leads back towards the horizon, from wherever a look-at
+    // has put the camera.
+    // A step whose y is positive looks further up.
+    const double now = elevationOf(_directionAt(midX, midY));
+    const bool awayFromHorizon = (step.y > 0 && now > 0) || (step.y < 0 && now < 0);
     const double ahead = elevationOf(_directionAt(midX - step.x, midY - step.y));
-    if (std::abs(ahead) > kMaxElevationDegrees &&
-        std::abs(ahead) > std::abs(elevationOf(_directionAt(midX, midY)))) {
-        _lastPoint.y = _previousPoint.y;
+    if (std::abs(ahead) > kMaxElevationDegrees && awayFromHorizon) {
+        // The vertical motion is dropped for good: kept, it would add up until the look-ahead
+        // passed the pole and the view turned over.
+        _previousPoint.y = _lastPoint.y;
         step = (_lastPoint - _previousPoint) * 2.0;
     }
     _lookAlong(_directionAt(midX - step.x / 2, midY - step.y / 2));
@@ -148,10 +153,10 @@ bool SpherePanCameraController::_doStartAccelation() {
         return false;
     }
     const double distance = startDistance(speed);
-    _setInertia(distance,
-                distance > _longInertiaThreshold ? kLongInertiaMilliseconds
-                                                 : kShortInertiaMilliseconds,
-                InterpolationMethod::CubicOut);
+    _setInertia(
+        distance,
+        distance > _longInertiaThreshold ? kLongInertiaMilliseconds : kShortInertiaMilliseconds,
+        InterpolationMethod::CubicOut);
     _inertiaDirection = Vector3d(_latestStep.x, _latestStep.y, 0.0).normalizedCopy();
     return true;
 }
