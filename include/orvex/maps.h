@@ -40,7 +40,9 @@
 #include <orvex/maps/Event.h>
 #include <orvex/maps/EventParams.h>
 #include <orvex/maps/Exceptions.h>
+#include <orvex/maps/Gui.h>
 #include <orvex/maps/GuiComponents.h>
+#include <orvex/maps/GuiManager.h>
 #include <orvex/maps/Label.h>
 #include <orvex/maps/LabelLayer.h>
 #include <orvex/maps/LabelManager.h>

@@ -11,6 +11,7 @@
 #include "bridge/managers/MapCameraManager.h"
 #include "bridge/managers/MapDimScreenManager.h"
 #include "bridge/managers/MapGlobalAttributeManager.h"
+#include "bridge/managers/MapGuiManager.h"
 #include "bridge/managers/MapLabelManager.h"
 #include "bridge/managers/MapMultitouchNavigationManager.h"
 #include "bridge/managers/MapRouteManager.h"
@@ -47,12 +48,12 @@ constexpr ManagerClass ClassOf() {
 }
 
 constexpr ManagerClass kManagerClasses[] = {
-    ClassOf<MapCameraManager>(),        ClassOf<MapMultitouchNavigationManager>(),
-    ClassOf<MapViewInfoManager>(),      ClassOf<MapGlobalAttributeManager>(),
-    ClassOf<MapSystemLayerManager>(),   ClassOf<MapLabelManager>(),
-    ClassOf<MapRouteManager>(),         ClassOf<MapVectorShapeManager>(),
-    ClassOf<MapDimScreenManager>(),     ClassOf<PanoramaManager>(),
-    ClassOf<PanoramaViewInfoManager>(),
+    ClassOf<MapCameraManager>(),      ClassOf<MapMultitouchNavigationManager>(),
+    ClassOf<MapViewInfoManager>(),    ClassOf<MapGlobalAttributeManager>(),
+    ClassOf<MapSystemLayerManager>(), ClassOf<MapLabelManager>(),
+    ClassOf<MapRouteManager>(),       ClassOf<MapVectorShapeManager>(),
+    ClassOf<MapDimScreenManager>(),   ClassOf<MapGuiManager>(),
+    ClassOf<PanoramaManager>(),       ClassOf<PanoramaViewInfoManager>(),
 };
 
 /// Null for an unknown protocol.

@@ -182,11 +182,11 @@ void MapLabelManager::setLayerVisible(bool visible, const std::string& layerID,
 
 bool MapLabelManager::getLayerVisible(const std::string& layerID, std::int64_t layerType,
                                       const std::string& viewName) {
-    if (layerType != kLabelLayer && layerType != 1) {
-        checkInitialized();
-        return true;
-    }
     return _query<Labels>(viewName, [&](Labels& labels) {
+        // A type that names no kind of layer asks no layer, but only a map that is there answers.
+        if (layerType != kLabelLayer && layerType != 1) {
+            return true;
+        }
         const auto group = GroupOf(labels, layerID, layerType);
         return group && group->isVisible();
     });

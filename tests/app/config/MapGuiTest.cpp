@@ -39,7 +39,8 @@ std::shared_ptr<image::ImageData> solid(int width, int height, std::uint32_t rgb
     return image;
 }
 
-/// The sample town at screen scale 1, with its GUI events and terrain taps written down.
+/// The sample town at screen scale 2, one pixel a half-point, with its GUI events and terrain taps
+/// written down.
 class MapGui : public ::testing::Test {
 protected:
     MapGui() {
@@ -64,7 +65,7 @@ protected:
 
     double heading() const { return town.scene().getCamera()->getEulerOrientation().roll; }
 
-    TownView town;
+    TownView town{{.screenScale = 2}};
     std::shared_ptr<MapGuiManager> gui;
     std::vector<std::string> heard;
 

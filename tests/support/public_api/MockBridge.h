@@ -17,6 +17,7 @@
 #include "public_api/values/protocols/MapViewInfoManagerProtocol.h"
 #include "public_api/values/protocols/PanoramaManagerProtocol.h"
 #include "public_api/values/protocols/PanoramaViewInfoManagerProtocol.h"
+#include "support/api_values/MockGuiManager.h"
 
 // The public API knows the bridge only by its protocols, so these stand in for the whole engine.
 
@@ -280,6 +281,7 @@ public:
     MockDimScreenManager& dimScreen = add<MockDimScreenManager>();
     MockPanoramaManager& panorama = add<MockPanoramaManager>();
     MockPanoramaViewInfoManager& panoramaViewInfo = add<MockPanoramaViewInfoManager>();
+    MockGuiManager& gui = add<MockGuiManager>();
 };
 
 }  // namespace orvex::test

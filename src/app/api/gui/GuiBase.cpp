@@ -117,7 +117,7 @@ std::string GuiBase::GenerateAutoId() {
 }
 
 float GuiBase::getDisplayScale() const {
-    return _renderView ? _renderView->getGraphicsDevice()->getInfo().display.screenScale : 1.0f;
+    return _renderView ? _renderView->getGraphicsDevice()->getInfo().display.displayScale : 1.0f;
 }
 
 void GuiBase::initialize() {

@@ -120,7 +120,8 @@ public:
     IAppEngine* getEngine() const { return _engine; }
     view::IRenderView* getRenderView() const { return _renderView; }
 
-    /// Pixels per point.
+    /// Pixels per half-point: the screen scale over the reference scale. Positions, sizes, paddings
+    /// and fonts of panels are all in half-points.
     float getDisplayScale() const;
 
     /// The renderable that draws root `index`; null if there is none.
@@ -134,8 +135,8 @@ protected:
     virtual void _doShow() = 0;
     virtual void _doHide() = 0;
 
-    /// Where a component of `size` pixels, anchored by `origin`, stands for `position` (points),
-    /// measured from the panel's position origin on the virtual viewport. In pixels.
+    /// Where a component of `size` pixels, anchored by `origin`, stands for `position`
+    /// (half-points), measured from the panel's position origin on the virtual viewport. In pixels.
     virtual math::Vector2f _getViewPositionFromOrigin(const math::Vector2f& position,
                                                       const LayoutInfo& origin,
                                                       const math::Vector2f& size);

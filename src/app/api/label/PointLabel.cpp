@@ -130,8 +130,14 @@ void PointLabel::_bindComponents() {
         }
     }
     // A look whose build failed draws nothing, but takes every call, and a change rebuilds it.
-    if (const auto waiting = _deferred.extract(_boundGeneration)) {
-        for (const auto& task : waiting.mapped()) {
+    const auto due = _deferred.upper_bound(_boundGeneration);
+    std::vector<std::vector<base::command::Task>> waiting;
+    for (auto it = _deferred.begin(); it != due; ++it) {
+        waiting.push_back(std::move(it->second));
+    }
+    _deferred.erase(_deferred.begin(), due);
+    for (const auto& tasks : waiting) {
+        for (const auto& task : tasks) {
             task();
         }
     }
