@@ -30,7 +30,7 @@ struct Listener : GuiEventDelegate {
             std::to_string(static_cast<int>(state)));
     }
     void guiMoveDidStopped(GuiBase& gui, const MapPoint& position) override {
-        say("delegate move " + gui.name() + " " + std::to_string(position.longitude()));
+        say("delegate move " + gui.name() + " " + std::to_string(position.wgsCoord().longitude));
     }
 
     void say(const std::string& what) { heard.push_back(what); }
