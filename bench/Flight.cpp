@@ -1,4 +1,4 @@
-// orvex-flight [--data FILE] [--at LON,LAT]
+// orvex-flight [--data FILE] [--at LON,LAT] [--device metal|gles]
 //
 // Flies a tilted map round a circle through the public API, with no display, and prints what that
 // costs, then flies the same circle along a route of 100,000 points. With GALLIUM_NOOP=1 Mesa draws
@@ -55,6 +55,7 @@ struct Plan {
     std::string data;
     /// Without it, the flight circles the middle of the data, where the viewer opens.
     std::optional<GeoCoordinate> at;
+    std::string device = "gles";  ///< What the map draws with: "gles" or "metal".
 };
 
 Plan parse(int count, char** words) {
@@ -67,8 +68,12 @@ Plan parse(int count, char** words) {
         } else if (GeoCoordinate at; name == "--at" && std::sscanf(value, "%lf,%lf", &at.longitude,
                                                                    &at.latitude) == 2) {
             plan.at = at;
+        } else if (name == "--device" && (std::string_view(value) == "metal" ||
+                                          std::string_view(value) == "gles")) {
+            plan.device = value;
         } else {
-            throw std::runtime_error("the options are [--data FILE] [--at LON,LAT]");
+            throw std::runtime_error(
+                "the options are [--data FILE] [--at LON,LAT] [--device metal|gles]");
         }
     }
     return plan;
@@ -358,6 +363,9 @@ int main(int count, char** words) try {
     const ServiceSettings settings{
         .viewPrefix = orvex::service::MapService::ViewPrefix(startService(plan.data, trustFile)),
         .trustFile = trustFile};
+    OXViewContainer::setUseMetal(plan.device == "metal");
+    OXViewContainer::setUseGL(plan.device != "metal");
+    std::printf("device: %s\n", plan.device.c_str());
     rehearse(plan, settings, scratch + "/rehearsal");
     measure(plan, settings, scratch + "/cache");
     fs::remove_all(scratch);

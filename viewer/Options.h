@@ -24,6 +24,7 @@ struct Options {
     orvex::platform::WindowOptions window{.width = 1280, .height = 800};
     std::string cache;
     std::string screenshot;
+    std::string device;  ///< "metal" or "gles"; empty leaves the choice to the platform.
     bool help = false;
 };
 

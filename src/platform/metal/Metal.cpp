@@ -388,7 +388,7 @@ DevicePtr Device::CreateSystemDefaultDevice() {
     return IsRequested() ? Create() : nullptr;
 }
 
-DevicePtr Device::Create() {
+DevicePtr Device::Create(void* shareContext) {
     EGLDisplay display = egl::GetDisplay();
     constexpr EGLint wanted[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_SURFACE_TYPE,
                                  EGL_DONT_CARE, EGL_NONE};
@@ -402,7 +402,8 @@ DevicePtr Device::Create() {
         return nullptr;
     }
     // Shares with the host's context, if one was adopted, so that windows can show the pictures.
-    EGLContext context = eglCreateContext(display, config, egl::GetAdoptedContext(), attributes);
+    EGLContext context = eglCreateContext(
+        display, config, shareContext ? shareContext : egl::GetAdoptedContext(), attributes);
     if (context == EGL_NO_CONTEXT) {
         common::log2Error(common::kCoreTag, "cannot create the GPU device's context: EGL error %x",
                           eglGetError());

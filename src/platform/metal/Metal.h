@@ -639,8 +639,9 @@ public:
     static void SetRequested(bool requested);
     static bool IsRequested();
 
-    /// A device whatever was asked; null where the system has no OpenGL ES 3.1.
-    static DevicePtr Create();
+    /// A device whatever was asked; null where the system has no OpenGL ES 3.1. Its textures are
+    /// seen by the contexts of the share group of `shareContext`, an EGL context, if one is given.
+    static DevicePtr Create(void* shareContext = nullptr);
 
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
