@@ -68,8 +68,8 @@ Plan parse(int count, char** words) {
         } else if (GeoCoordinate at; name == "--at" && std::sscanf(value, "%lf,%lf", &at.longitude,
                                                                    &at.latitude) == 2) {
             plan.at = at;
-        } else if (name == "--device" && (std::string_view(value) == "metal" ||
-                                          std::string_view(value) == "gles")) {
+        } else if (name == "--device" &&
+                   (std::string_view(value) == "metal" || std::string_view(value) == "gles")) {
             plan.device = value;
         } else {
             throw std::runtime_error(

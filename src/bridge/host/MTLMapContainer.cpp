@@ -88,7 +88,8 @@ void MTLMapContainer::initEngine() {
     info.deviceInfo.rendererName = _gpu ? _gpu->name() : "";
     const base::toolkit::SizeU size = _getPixelSize();
     if (!_engine && _gpu) {
-        _engine = std::make_shared<app::MTLAppEngine>(std::move(info), app::factory::CreateViewInfo);
+        _engine =
+            std::make_shared<app::MTLAppEngine>(std::move(info), app::factory::CreateViewInfo);
         _engine->setViewSize(size);
         _engine->initialize();
     }

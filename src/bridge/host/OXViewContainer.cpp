@@ -134,8 +134,8 @@ RenderMode OXViewContainer::_checkRenderAPI() {
     const bool supported =
         device.supportsMetal ||
         (gpu && gpu->supportsFeatureSet(platform::metal::kFeatureSet_iOS_GPUFamily3_v3));
-    const bool useMetal = supported && !UseGL &&
-                          platform::Version::Parse(device.systemVersion) >= kFirstWithMetal;
+    const bool useMetal =
+        supported && !UseGL && platform::Version::Parse(device.systemVersion) >= kFirstWithMetal;
     return useMetal ? RenderMode::Metal : RenderMode::OpenGLES;
 }
 

@@ -46,8 +46,8 @@ TEST(MetalContainer, AResizeWhileDrawingStopsAndStartsFramesAroundIt) {
     application.frame();
     std::vector<std::string> heard;
     std::vector<platform::NotificationCenter::Observation> observations;
-    for (const std::string name : {"ZelEngineRenderingStopped", "ZelViewResized",
-                                   "ZelEngineRenderingStarted"}) {
+    for (const std::string name :
+         {"ZelEngineRenderingStopped", "ZelViewResized", "ZelEngineRenderingStarted"}) {
         observations.push_back(platform::NotificationCenter::Default().addObserver(
             name, nullptr, [&heard, name](auto&) { heard.push_back(name); }));
     }
