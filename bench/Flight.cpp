@@ -366,6 +366,7 @@ int main(int count, char** words) try {
     OXViewContainer::setUseMetal(plan.device == "metal");
     OXViewContainer::setUseGL(plan.device != "metal");
     std::printf("device: %s\n", plan.device.c_str());
+    std::fflush(stdout);  // before the service is forked
     rehearse(plan, settings, scratch + "/rehearsal");
     measure(plan, settings, scratch + "/cache");
     fs::remove_all(scratch);

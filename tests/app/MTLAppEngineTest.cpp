@@ -202,6 +202,21 @@ TEST(MetalBuffers, WritesThatDoNotFitAreRefused) {
     EXPECT_EQ(log.count("do not fit"), 2u);
 }
 
+// An upload between frames, as a command or a scene update makes one, is waited for by the next.
+TEST(MetalTextures, TheNextFrameWaitsForUploadsMadeBetweenFrames) {
+    MetalStage stage;
+    stage.engine.addBareView();
+    stage.frame();
+    auto texture = stage.device().createTexture2D(0, 0, image::PixelFormat::RGBA, {});
+    texture->upload(std::make_shared<image::ImageData>(2, 2, image::PixelFormat::RGBA));
+    stage.frame();
+    const auto& blit = stage.manager().getFrameBlitCommandBuffer();
+    EXPECT_EQ(blit->waitCount(), 1u);
+    EXPECT_EQ(blit->unmetWaits(), 0u);
+    stage.frame();
+    EXPECT_EQ(stage.manager().getFrameBlitCommandBuffer()->waitCount(), 0u);
+}
+
 TEST(MetalTextures, AnRGBImageBecomesRGBAAndAPartialUploadMustFit) {
     const test::LogCapture log;
     MetalStage stage;
