@@ -25,6 +25,7 @@ struct Options {
     std::string cache;
     std::string screenshot;
     std::string device;  ///< "metal" or "gles"; empty leaves the choice to the platform.
+    bool panorama = false;  ///< A street-level panorama at `at`, in place of the map.
     bool help = false;
 };
 

@@ -43,6 +43,7 @@
 #include <orvex/maps/Gui.h>
 #include <orvex/maps/GuiComponents.h>
 #include <orvex/maps/GuiManager.h>
+#include <orvex/maps/InfoWindow.h>
 #include <orvex/maps/Label.h>
 #include <orvex/maps/LabelLayer.h>
 #include <orvex/maps/LabelManager.h>
@@ -66,6 +67,8 @@
 #include <orvex/maps/Types.h>
 #include <orvex/maps/ViewBase.h>
 #include <orvex/maps/ViewInfo.h>
+#include <orvex/maps/Wayscape.h>
+#include <orvex/maps/WayscapeLookAt.h>
 #include <orvex/platform/Application.h>
 #include <orvex/platform/Color.h>
 #include <orvex/platform/Geometry.h>
