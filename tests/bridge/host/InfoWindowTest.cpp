@@ -327,12 +327,13 @@ TEST_F(HostedInfoWindows, TheZOrderHoldsThroughAnUpdate) {
     layer->addInfoWindow(cafe);
     layer->addInfoWindow(over);
     cafe->setZOrder(7);
+    over->setZOrder(3);
     host.settle();
     EXPECT_EQ(bodyAt(centre), kRed);
     cafe->updateGui();
     host.settle();
     EXPECT_EQ(cafe->zOrder(), 7);
-    EXPECT_EQ(bodyAt(centre), kRed);
+    EXPECT_EQ(bodyAt(centre), kRed) << "still over the window of z-order 3";
     over->setZOrder(8);
     host.settle();
     EXPECT_EQ(bodyAt(centre), kGreen);
