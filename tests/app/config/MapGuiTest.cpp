@@ -45,7 +45,7 @@ std::shared_ptr<image::ImageData> solid(int width, int height, std::uint32_t rgb
 /// written down.
 class MapGui : public ::testing::Test {
 protected:
-    MapGui() {
+    explicit MapGui(float screenScale = 2) : town{{.screenScale = screenScale}} {
         town.open();
         gui = town.manager<MapGuiManager>();
         const auto listen = [this](event::AppEventCategory category, std::uint32_t type,
@@ -67,7 +67,7 @@ protected:
 
     double heading() const { return town.scene().getCamera()->getEulerOrientation().roll; }
 
-    TownView town{{.screenScale = 2}};
+    TownView town;
     std::shared_ptr<MapGuiManager> gui;
     std::vector<std::string> heard;
 
@@ -279,7 +279,13 @@ TEST_F(MapGui, InfoWindowGlidesAlsoAfterSetPositionAndSaysWhenItArrives) {
     EXPECT_THAT(heard, testing::ElementsAre("moved"));
 }
 
-TEST_F(MapGui, AnInfoWindowDrawsInOneCallAndATapFindsItsBodyOrItsTail) {
+/// The same at each screen scale: 2, one pixel a half-point, and 4, two pixels.
+class MapGuiAtScale : public MapGui, public testing::WithParamInterface<float> {
+protected:
+    MapGuiAtScale() : MapGui(GetParam()) {}
+};
+
+TEST_P(MapGuiAtScale, AnInfoWindowDrawsInOneCallAndATapFindsItsBodyOrItsTail) {
     constexpr std::uint32_t kBlue = 0x0000FFFFu;
     const auto button = [](const char* id, int width, int height, std::uint32_t rgba) {
         auto data = std::make_shared<api::gui::builder::ButtonData>();
@@ -290,7 +296,8 @@ TEST_F(MapGui, AnInfoWindowDrawsInOneCallAndATapFindsItsBodyOrItsTail) {
         data->origin = {Vertical::Bottom, Horizontal::Center};
         return data;
     };
-    // A red body of 20 x 10 points, 6 points above a blue tail of 6 x 6.
+    // A red body of 20 x 10 half-points, 6 above a blue tail of 6 x 6; the offset is scaled with
+    // the pictures.
     const auto window =
         gui->getInfoWindowLayer()->addInfoWindow({.id = "window",
                                                   .body = button("body", 20, 10, kRed),
@@ -304,17 +311,21 @@ TEST_F(MapGui, AnInfoWindowDrawsInOneCallAndATapFindsItsBodyOrItsTail) {
 
     const test::Picture picture = town.settle();
     if (std::getenv("ORVEX_PICTURES")) {
-        picture.writePng("info-window-one-draw.png");
+        picture.writePng(GetParam() == 2 ? "info-window-one-draw.png"
+                                         : "info-window-one-draw-scale-4.png");
     }
+    const auto s = static_cast<int>(GetParam() / 2);
     const math::Vector2d at = town.project({0, 0});
     const int x = static_cast<int>(at.x);
     const int y = static_cast<int>(at.y);
-    EXPECT_THAT(picture.at(x, y - 3), IsColor(kBlue, 8));
-    EXPECT_THAT(picture.at(x - 8, y - 11), IsColor(kRed, 8));
-    EXPECT_THAT(picture.at(x + 8, y - 15), IsColor(kRed, 8));
-    EXPECT_THAT(picture.at(x, y - 18), testing::Not(IsColor(kRed, 8)));
-    EXPECT_THAT(picture.at(x + 6, y - 3), testing::Not(IsColor(kBlue, 8)));
-    EXPECT_EQ(window->getViewSize(), (base::toolkit::SizeU{20, 16}));
+    EXPECT_THAT(picture.at(x, y - 3 * s), IsColor(kBlue, 8));
+    EXPECT_THAT(picture.at(x - 8 * s, y - 11 * s), IsColor(kRed, 8));
+    EXPECT_THAT(picture.at(x + 8 * s, y - 15 * s), IsColor(kRed, 8));
+    EXPECT_THAT(picture.at(x, y - 18 * s), testing::Not(IsColor(kRed, 8)));
+    EXPECT_THAT(picture.at(x + 6 * s, y - 3 * s), testing::Not(IsColor(kBlue, 8)));
+    EXPECT_THAT(picture.at(x, y - 6 * s - 2), IsColor(kRed, 8)) << "the body starts at its offset";
+    EXPECT_THAT(picture.at(x + 4 * s, y - 6 * s + 1), testing::Not(IsColor(kRed, 8)));
+    EXPECT_EQ(window->getViewSize(), (base::toolkit::SizeU{20u * s, 16u * s}));
 
     std::vector<std::string> tapped;
     const auto subscription =
@@ -323,10 +334,12 @@ TEST_F(MapGui, AnInfoWindowDrawsInOneCallAndATapFindsItsBodyOrItsTail) {
                                                     [&](const event::GuiApplicationEvent& click) {
                                                         tapped.push_back(click.getGuiComponentId());
                                                     });
-    tap(static_cast<float>(x), static_cast<float>(y - 3));
-    tap(static_cast<float>(x - 8), static_cast<float>(y - 12));
+    tap(static_cast<float>(x), static_cast<float>(y - 3 * s));
+    tap(static_cast<float>(x - 8 * s), static_cast<float>(y - 12 * s));
     EXPECT_THAT(tapped, testing::ElementsAre("tail", "body"));
 }
+
+INSTANTIATE_TEST_SUITE_P(ScreenScales, MapGuiAtScale, testing::Values(2.0f, 4.0f));
 
 }  // namespace
 }  // namespace orvex::app

@@ -337,5 +337,51 @@ TEST_F(HostedGui, TheLogoTakesItsOriginAsItIsAndItsOffsetInHalfPoints) {
     EXPECT_EQ(transform.position, math::Vector2f(16, 24));
 }
 
+TEST_F(HostedGui, ASpriteAnInfoWindowTheCompassTheScaleBarAndTheLogoShowTogether) {
+    const auto menu = SpriteGui::make("menu");
+    menu->setArrangement(maps::LayoutArrangement::Horizontal);
+    menu->addChild(Button("red", kRed));
+    menu->addChild(Button("green", kGreen));
+    menu->setOrigin({0, 0});
+    menu->setPosition({10, 10});
+    gui->spriteGuiLayer()->addSpriteGui(menu);
+
+    const auto window = maps::InfoWindow::make("note");
+    auto body = std::make_shared<maps::GuiImage>("body");
+    body->image = Solid(40, 20, kBlue);
+    body->setImageStretch({.top = 4, .left = 4, .bottom = 4, .right = 4});
+    window->setBody(body);
+    window->setPosition(map->getPosition({230, 100}));
+    gui->infoWindowLayer()->addInfoWindow(window);
+
+    map->showCompass();
+    map->setScaleBarAutoDisappear(false);
+    map->showScaleBar();
+    map->setScaleBarPosition({2, 0}, {10, 10});
+    // The sample service's map does not ask for the logo; shown, it goes where it is put.
+    const auto engine = host.container->getEngine();
+    const auto manager =
+        app::api::MapGuiManager::Get(engine.get(), engine->getRenderView("map").get());
+    ASSERT_TRUE(manager);
+    manager->getSystemGuiLayer()->getLogo()->show();
+    map->setLogoPosition({2, 2}, {10, 10});
+    host.settle();
+    picture("gui-together.png");
+
+    EXPECT_EQ(world.colorAt({15, 15}), kRed);
+    EXPECT_EQ(world.colorAt({35, 15}), kGreen);
+    // The window's body stands on its place by its bottom centre, 20 by 10 points.
+    EXPECT_EQ(world.colorAt({230, 95}), kBlue);
+    EXPECT_EQ(world.colorAt({230, 102}), kGroundColor);
+    EXPECT_FALSE(notGround({270, 0, 30, 30}).empty()) << "the compass";
+    EXPECT_FALSE(notGround({0, 170, 100, 30}).empty()) << "the scale bar";
+    // The logo's picture is 48 by 16 pixels, 24 by 8 points, 10 points in from the corner.
+    const Box logo = notGround({200, 150, 100, 50});
+    ASSERT_FALSE(logo.empty());
+    EXPECT_EQ(logo.right, 300 - 10 - 1);
+    EXPECT_EQ(logo.bottom, 200 - 10 - 1);
+    EXPECT_LE(logo.width(), 24);
+}
+
 }  // namespace
 }  // namespace orvex::test

@@ -33,7 +33,7 @@ std::shared_ptr<Bitmap> solidBitmap(TestPanel& panel, const std::string& id, int
 
 TEST(GuiBase, ScreenSpriteStandsFromTheRightEdgeAndFollowsAResize) {
     GuiStage stage;
-    // 20 x 10 points, so 40 x 20 pixels at screen scale 2.
+    // 20 x 10 half-points, so 40 x 20 pixels at display scale 2 (screen scale 4).
     auto panel = stage.showPanel(
         [](TestPanel& panel) { panel.addRootComponent(solidBitmap(panel, "red", 20, 10, kRed)); });
     panel->setViewPositionOrigin({Vertical::Top, Horizontal::Right});

@@ -122,8 +122,8 @@ TEST_F(GuiItems, InfoWindowWithoutBodyIsLoggedAndDefaultTailIsTransparent) {
 }
 
 TEST_F(GuiItems, InfoWindowOffsetsScaleWithTheDisplayOrNot) {
-    // Screen scale 2: tail (0, 10) and body (0, 20) points. Both draw with one renderable, which
-    // places the tail; the body's offset is in its vertices.
+    // Display scale 2: tail (0, 10) and body (0, 20) half-points. Both draw with one renderable,
+    // which places the tail; the body's offset is in its vertices.
     for (const bool scaled : {true, false}) {
         const std::string id = scaled ? "scaled" : "plain";
         auto body = picture("body", 10, 10, kRed);

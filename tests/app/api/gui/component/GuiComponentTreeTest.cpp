@@ -35,7 +35,7 @@ std::shared_ptr<Bitmap> solidBitmap(GuiBase* panel, const std::string& id, int w
 }
 
 TEST(GuiComponentTree, RootAnchorsAtItsStartPointByItsOrigin) {
-    // Screen scale 2: a start point of (10, 20) dp is (20, 40) pixels.
+    // Display scale 2: a start point of (10, 20) dp is (20, 40) pixels.
     GuiStage stage;
     std::shared_ptr<Bitmap> bitmap;
     auto panel = stage.showPanel([&bitmap](TestPanel& panel) {
@@ -79,7 +79,7 @@ TEST(GuiComponentTree, HorizontalLayoutLinesChildrenUpAndDividingLineSpansTheCol
     EXPECT_EQ(row->findComponent("b")->getPosition().x, 60.0f);
     EXPECT_EQ(line->getSize(), Vector2(80.0f, 2.0f));
     EXPECT_EQ(line->getPosition().x, column->getChildrenStartPoint().x);
-    // (80 - 20) / 2 dp to the right, at screen scale 2.
+    // (80 - 20) / 2 dp to the right, at display scale 2.
     EXPECT_EQ(narrow->getPosition().x - column->getChildrenStartPoint().x, 60.0f);
     EXPECT_EQ(column->findComponent("column"), nullptr);
     EXPECT_EQ(column->findComponent("b").get(), row->findComponent("b").get());
@@ -101,7 +101,7 @@ TEST(GuiComponentTree, NinePatchGrowsAroundItsChildWithCornersAsTheyAre) {
     EXPECT_EQ(frame->getMinSize(), (base::toolkit::SizeU{60, 60}));
     EXPECT_EQ(frame->getSize(), Vector2(70.0f, 30.0f));
 
-    // At screen scale 2 the frame covers (20, 20) to (160, 80), its child (40, 40) to (140, 60).
+    // At display scale 2 the frame covers (20, 20) to (160, 80), its child (40, 40) to (140, 60).
     const Picture picture = stage.draw();
     EXPECT_THAT(picture.at(25, 25), IsColor(kRed, 8));
     EXPECT_THAT(picture.at(36, 36), IsColor(kRed, 8));  // the corner keeps 10 dp
@@ -160,7 +160,7 @@ TEST(GuiComponentTree, BottomAlignedFirstChildsMoveTheirRowsDown) {
         column->setMinSize({10, 40});
         panel.addRootComponent(column);
     });
-    // 20 dp of free height, at screen scale 2: the first row moves down by 40 pixels, and the
+    // 20 dp of free height, at display scale 2: the first row moves down by 40 pixels, and the
     // second by 80.
     const float top = column->getChildrenStartPoint().y;
     EXPECT_EQ(first->getPosition().y - top, 40.0f);
