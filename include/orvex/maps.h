@@ -47,6 +47,8 @@
 #include <orvex/maps/LabelOptions.h>
 #include <orvex/maps/LabelStyles.h>
 #include <orvex/maps/Layer.h>
+#include <orvex/maps/LodLabelLayer.h>
+#include <orvex/maps/LodPoi.h>
 #include <orvex/maps/Logger.h>
 #include <orvex/maps/Notifications.h>
 #include <orvex/maps/OXController.h>

@@ -22,6 +22,16 @@ public:
 
     void createLabelLayer(const maps::LabelLayerOptions& options,
                           const std::string& viewName) override;
+    void createLodLabelLayer(const maps::LodLabelLayerOptions& options,
+                             const std::string& viewName) override;
+    void removeLodLabelLayer(const std::optional<std::string>& layerID,
+                             const std::string& viewName) override;
+    void clearAllExitTransitionLodLabels(const std::string& layerID,
+                                         const std::string& viewName) override;
+    void setLodLabelLayerClickable(bool clickable, const std::string& layerID,
+                                   const std::string& viewName) override;
+    void showAllLodPois(const std::string& layerID, const std::string& viewName) override;
+    void hideAllLodPois(const std::string& layerID, const std::string& viewName) override;
     void removeLabelLayer(const std::optional<std::string>& layerID,
                           const std::string& viewName) override;
     void clearAllLabelLayers(const std::string& viewName) override;

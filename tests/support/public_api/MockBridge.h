@@ -96,6 +96,12 @@ struct MockLabelManager : bridge::MapLabelManagerProtocol {
                 (const std::optional<std::string>&, std::int64_t, Name));
     MOCK_METHOD(void, showAllPois, (Name, Name));
     MOCK_METHOD(void, hideAllPois, (Name, Name));
+    MOCK_METHOD(void, createLodLabelLayer, (const maps::LodLabelLayerOptions&, Name));
+    MOCK_METHOD(void, removeLodLabelLayer, (const std::optional<std::string>&, Name));
+    MOCK_METHOD(void, clearAllExitTransitionLodLabels, (Name, Name));
+    MOCK_METHOD(void, setLodLabelLayerClickable, (bool, Name, Name));
+    MOCK_METHOD(void, showAllLodPois, (Name, Name));
+    MOCK_METHOD(void, hideAllLodPois, (Name, Name));
     MOCK_METHOD(void, createPoiStyle, (const std::vector<maps::PerLevelPoiStyle>&, Name, Name));
     MOCK_METHOD(void, removePoiStyle, (Name, Name));
     MOCK_METHOD(void, changePoiStyle, (Name, Name, std::int64_t, Name, bool, Name));

@@ -24,6 +24,7 @@ class MapLabelManagerProtocol : public ManagerProtocol {
 public:
     static constexpr std::string_view kName = "MapLabelManagerProtocol";
     static constexpr std::int64_t kLabelLayer = 0;
+    static constexpr std::int64_t kLodLabelLayer = 1;
 
     using Completion = std::function<void()>;
 
@@ -53,6 +54,20 @@ public:
                                       std::int64_t layerType, const std::string& viewName) = 0;
     virtual void showAllPois(const std::string& layerID, const std::string& viewName) = 0;
     virtual void hideAllPois(const std::string& layerID, const std::string& viewName) = 0;
+
+    // Layers of levels of detail.
+
+    virtual void createLodLabelLayer(const maps::LodLabelLayerOptions& options,
+                                     const std::string& viewName) = 0;
+    /// None removes every such layer.
+    virtual void removeLodLabelLayer(const std::optional<std::string>& layerID,
+                                     const std::string& viewName) = 0;
+    virtual void clearAllExitTransitionLodLabels(const std::string& layerID,
+                                                 const std::string& viewName) = 0;
+    virtual void setLodLabelLayerClickable(bool clickable, const std::string& layerID,
+                                           const std::string& viewName) = 0;
+    virtual void showAllLodPois(const std::string& layerID, const std::string& viewName) = 0;
+    virtual void hideAllLodPois(const std::string& layerID, const std::string& viewName) = 0;
 
     // Styles.
 
