@@ -116,7 +116,7 @@ void BM_FrameOverLodPois(benchmark::State& state) {
         map.engine.frame();
     }
     auto& camera = *map.view->getSceneManager()->getCamera();
-    const math::Vector3d start = camera.getPosition();
+    const math::Vector3d start = camera.getAbsolutePosition();
     double x = 0;
     for (auto _ : state) {
         x = x > 50 ? 0 : x + 1;

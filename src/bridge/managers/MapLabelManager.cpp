@@ -11,9 +11,14 @@
 #include "app/api/label/style/IPointLabelStyle.h"
 #include "app/api/map/MapCameraManager.h"
 #include "app/api/map/MapLabelManager.h"
+#include "app/api/shape/MapVectorManager.h"
+#include "app/api/shape/Shapes.h"
+#include "app/api/shape/VectorLayer.h"
 #include "bridge/EngineInterface.h"
 #include "bridge/MapAppModule.h"
 #include "public_api/values/OXCoordConverter.h"
+
+#include <orvex/maps/Poi.h>
 
 namespace orvex::bridge {
 
@@ -80,6 +85,13 @@ std::shared_ptr<label::ILodPointLabel> HeldPoi(const Labels& labels, const std::
                                                std::int64_t layerType, const std::string& poiID) {
     auto poi = PoiOf(labels, layerID, layerType, poiID);
     return poi && !poi->isPlaceholder() ? poi : nullptr;
+}
+
+/// A POI of a label layer, which can move, or the layer's stand-in.
+std::shared_ptr<IPointLabel> MovableOrStandIn(const Labels& labels, const std::string& layerID,
+                                              const std::string& poiID) {
+    const auto group = labels.getGroup(layerID);
+    return group ? group->getLabel(poiID) : nullptr;
 }
 
 /// A POI of a label layer, which can move, only if the layer has it.
@@ -623,6 +635,188 @@ bool MapLabelManager::getPoiIsShow(const std::string& poiID, const std::string& 
     return _query<Labels>(viewName, [&](Labels& labels) {
         const auto poi = HeldPoi(labels, layerID, layerType, poiID);
         return poi && poi->isShow();
+    });
+}
+
+// Moves.
+
+namespace {
+
+math::Vector3d ToMercator(const maps::MapPoint& point) {
+    const math::Vector2d at = OXCoordConverter::to3857(point);
+    return {at.x, at.y, 0.0};
+}
+
+label::animation::PathData ToPath(const std::vector<maps::MapPoint>& path, std::uint64_t duration,
+                                  float cornerRadius, float jumpThreshold) {
+    label::animation::PathData data;
+    data.points.reserve(path.size());
+    std::ranges::transform(path, std::back_inserter(data.points), ToMercator);
+    data.duration = static_cast<std::uint32_t>(duration);
+    data.cornerRadius = cornerRadius;
+    data.jumpThreshold = jumpThreshold;
+    return data;
+}
+
+/// The POI of a label layer that a leader or follower names, or a stand-in.
+std::shared_ptr<IPointLabel> LabelOf(const Labels& labels, const maps::Poi& poi) {
+    const auto group = labels.getGroup(poi.layerID());
+    return group ? group->getLabel(poi.itemID()) : nullptr;
+}
+
+}  // namespace
+
+void MapLabelManager::movePoi(const std::string& poiID, const std::string& layerID,
+                              const maps::MapPoint& at, std::uint64_t duration,
+                              const std::string& viewName) {
+    checkInitialized();
+    _post<Labels>(viewName, [=](Labels& labels) {
+        if (const auto poi = MovableOrStandIn(labels, layerID, poiID)) {
+            poi->moveTo(ToMercator(at), static_cast<std::uint32_t>(duration));
+        }
+    });
+}
+
+void MapLabelManager::rotatePoi(const std::string& poiID, const std::string& layerID,
+                                double angle, std::uint64_t duration,
+                                const std::string& viewName) {
+    checkInitialized();
+    _post<Labels>(viewName, [=](Labels& labels) {
+        if (const auto poi = MovableOrStandIn(labels, layerID, poiID)) {
+            poi->rotateTo(static_cast<float>(angle), static_cast<std::uint32_t>(duration));
+        }
+    });
+}
+
+void MapLabelManager::movePoi(const std::string& poiID, const std::string& layerID,
+                              const std::vector<maps::MapPoint>& path, std::uint64_t duration,
+                              float cornerRadius, float jumpThreshold,
+                              const std::string& viewName) {
+    checkInitialized();
+    _post<Labels>(viewName, [=](Labels& labels) {
+        if (const auto poi = MovableOrStandIn(labels, layerID, poiID)) {
+            poi->moveOnPath(ToPath(path, duration, cornerRadius, jumpThreshold));
+        }
+    });
+}
+
+void MapLabelManager::moveAndRotatePoi(const std::string& poiID, const std::string& layerID,
+                                       const std::vector<maps::MapPoint>& path, float baseRadian,
+                                       std::uint64_t duration, float cornerRadius,
+                                       float jumpThreshold, const std::string& viewName) {
+    checkInitialized();
+    _post<Labels>(viewName, [=](Labels& labels) {
+        if (const auto poi = MovableOrStandIn(labels, layerID, poiID)) {
+            auto data = ToPath(path, duration, cornerRadius, jumpThreshold);
+            data.baseRadian = baseRadian;
+            poi->moveAndRotateOnPath(data);
+        }
+    });
+}
+
+void MapLabelManager::setPoiPosition(const maps::MapPoint& position, const std::string& poiID,
+                                     const std::string& layerID, const std::string& viewName) {
+    checkInitialized();
+    _post<Labels>(viewName, [=](Labels& labels) {
+        if (const auto poi = MovableOrStandIn(labels, layerID, poiID)) {
+            poi->setPosition(ToMercator(position));
+        }
+    });
+}
+
+void MapLabelManager::setPoiOrientation(double orientation, const std::string& poiID,
+                                        const std::string& layerID,
+                                        const std::string& viewName) {
+    checkInitialized();
+    _post<Labels>(viewName, [=](Labels& labels) {
+        if (const auto poi = MovableOrStandIn(labels, layerID, poiID)) {
+            poi->setOrientation(static_cast<float>(orientation));
+        }
+    });
+}
+
+// Followers.
+
+void MapLabelManager::addPoiPositionShare(const std::shared_ptr<maps::Poi>& leader,
+                                          const std::shared_ptr<maps::Poi>& follower,
+                                          const std::string& viewName) {
+    checkInitialized();
+    _post<Labels>(viewName, [leader, follower](Labels& labels) {
+        const auto lead = leader ? LabelOf(labels, *leader) : nullptr;
+        const auto follow = follower ? LabelOf(labels, *follower) : nullptr;
+        if (lead && follow) {
+            lead->addPositionShareLabel(follow);
+        }
+    });
+}
+
+void MapLabelManager::removePoiPositionShare(const std::shared_ptr<maps::Poi>& leader,
+                                             const std::string& followerID,
+                                             const std::string& viewName) {
+    checkInitialized();
+    _post<Labels>(viewName, [leader, followerID](Labels& labels) {
+        if (const auto lead = leader ? LabelOf(labels, *leader) : nullptr) {
+            lead->removePositionShareLabel(followerID);
+        }
+    });
+}
+
+void MapLabelManager::addPoiTransformShare(const std::shared_ptr<maps::Poi>& leader,
+                                           const std::shared_ptr<maps::Poi>& follower,
+                                           const std::string& viewName) {
+    checkInitialized();
+    _post<Labels>(viewName, [leader, follower](Labels& labels) {
+        const auto lead = leader ? LabelOf(labels, *leader) : nullptr;
+        const auto follow = follower ? LabelOf(labels, *follower) : nullptr;
+        if (lead && follow) {
+            lead->addTransformShareLabel(follow);
+        }
+    });
+}
+
+void MapLabelManager::removePoiTransformShare(const std::shared_ptr<maps::Poi>& leader,
+                                              const std::string& followerID,
+                                              const std::string& viewName) {
+    checkInitialized();
+    _post<Labels>(viewName, [leader, followerID](Labels& labels) {
+        if (const auto lead = leader ? LabelOf(labels, *leader) : nullptr) {
+            lead->removeTransformShareLabel(followerID);
+        }
+    });
+}
+
+void MapLabelManager::addPoiTransformShare(const std::shared_ptr<maps::Poi>& leader,
+                                           const std::string& shapeID, std::int64_t shapeType,
+                                           const std::string& shapeLayerID,
+                                           const std::string& viewName) {
+    checkInitialized();
+    _post<Labels>(viewName, [=](Labels& labels, const HostedView& view) {
+        const auto lead = leader ? LabelOf(labels, *leader) : nullptr;
+        const auto shapes = view.find<app::api::MapVectorManager>();
+        const auto layer = shapes ? shapes->getLayer(shapeLayerID) : nullptr;
+        if (!lead || !layer) {
+            return;
+        }
+        std::shared_ptr<app::api::shape::IShape> shape;
+        if (shapeType == 0) {
+            shape = layer->getPolygon(shapeID);
+        } else {
+            shape = layer->getPolyline(shapeID);
+        }
+        if (shape) {
+            lead->addTransformShareShape(std::move(shape));
+        }
+    });
+}
+
+void MapLabelManager::removePoiTransformShareWithShape(const std::shared_ptr<maps::Poi>& leader,
+                                                       const std::string& shapeID,
+                                                       const std::string& viewName) {
+    checkInitialized();
+    _post<Labels>(viewName, [leader, shapeID](Labels& labels) {
+        if (const auto lead = leader ? LabelOf(labels, *leader) : nullptr) {
+            lead->removeTransformShareShape(shapeID);
+        }
     });
 }
 

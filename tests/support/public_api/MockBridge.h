@@ -96,6 +96,25 @@ struct MockLabelManager : bridge::MapLabelManagerProtocol {
                 (const std::optional<std::string>&, std::int64_t, Name));
     MOCK_METHOD(void, showAllPois, (Name, Name));
     MOCK_METHOD(void, hideAllPois, (Name, Name));
+    MOCK_METHOD(void, movePoi, (Name, Name, const maps::MapPoint&, std::uint64_t, Name));
+    MOCK_METHOD(void, rotatePoi, (Name, Name, double, std::uint64_t, Name));
+    MOCK_METHOD(void, movePoi,
+                (Name, Name, const std::vector<maps::MapPoint>&, std::uint64_t, float, float, Name));
+    MOCK_METHOD(void, moveAndRotatePoi,
+                (Name, Name, const std::vector<maps::MapPoint>&, float, std::uint64_t, float, float,
+                 Name));
+    MOCK_METHOD(void, setPoiPosition, (const maps::MapPoint&, Name, Name, Name));
+    MOCK_METHOD(void, setPoiOrientation, (double, Name, Name, Name));
+    MOCK_METHOD(void, addPoiPositionShare,
+                (const std::shared_ptr<maps::Poi>&, const std::shared_ptr<maps::Poi>&, Name));
+    MOCK_METHOD(void, removePoiPositionShare, (const std::shared_ptr<maps::Poi>&, Name, Name));
+    MOCK_METHOD(void, addPoiTransformShare,
+                (const std::shared_ptr<maps::Poi>&, const std::shared_ptr<maps::Poi>&, Name));
+    MOCK_METHOD(void, removePoiTransformShare, (const std::shared_ptr<maps::Poi>&, Name, Name));
+    MOCK_METHOD(void, addPoiTransformShare,
+                (const std::shared_ptr<maps::Poi>&, Name, std::int64_t, Name, Name));
+    MOCK_METHOD(void, removePoiTransformShareWithShape,
+                (const std::shared_ptr<maps::Poi>&, Name, Name));
     MOCK_METHOD(void, createLodLabelLayer, (const maps::LodLabelLayerOptions&, Name));
     MOCK_METHOD(void, removeLodLabelLayer, (const std::optional<std::string>&, Name));
     MOCK_METHOD(void, clearAllExitTransitionLodLabels, (Name, Name));

@@ -8,6 +8,7 @@
 #include "app/IAppEngine.h"
 #include "app/api/label/LabelRetirement.h"
 #include "app/api/label/PointLabel.h"
+#include "app/api/label/animation/MotionTicker.h"
 #include "geometry/IGeometryManager.h"
 #include "geometry/label/ILabelManager.h"
 #include "geometry/label/LabelFactory.h"
@@ -124,10 +125,12 @@ void LodCells::forEachTile(std::int32_t level, F&& visit) {
 // The group.
 
 LodLabelGroup::LodLabelGroup(IAppEngine* engine, view::IRenderView* renderView,
-                             LodLabelGroupData data, std::shared_ptr<LabelRetirement> retirement)
+                             LodLabelGroupData data, std::shared_ptr<LabelRetirement> retirement,
+                             std::shared_ptr<animation::MotionTicker> ticker)
     : ApiObjectBase(engine, renderView, data.group.id),
       _data(std::move(data)),
       _retirement(std::move(retirement)),
+      _ticker(std::move(ticker)),
       _tileLimit(_data.labelLimitPerTile),
       _promotionLimit(1) {
     const auto& terrain = renderView ? renderView->getSceneManager()->getTerrain() : nullptr;

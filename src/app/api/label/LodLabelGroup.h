@@ -24,6 +24,10 @@ class ILabelManager;
 
 namespace orvex::app::api::label {
 
+namespace animation {
+class MotionTicker;
+}
+
 class LabelRetirement;
 class PointLabel;
 
@@ -68,7 +72,8 @@ class LodLabelGroup final : public ApiObjectBase<ILodLabelGroup>,
                             public IInternalGroup {
 public:
     LodLabelGroup(IAppEngine* engine, view::IRenderView* renderView, LodLabelGroupData data,
-                  std::shared_ptr<LabelRetirement> retirement);
+                  std::shared_ptr<LabelRetirement> retirement,
+                std::shared_ptr<animation::MotionTicker> ticker = nullptr);
     ~LodLabelGroup() override;
 
     std::shared_ptr<ILodPointLabel> addLabel(const PointLabelData& data,
@@ -94,6 +99,9 @@ public:
     geometry::label::policy::ILabelPolicy* getInternalPolicy() override { return _policy.get(); }
     std::int32_t getCurrentLevel() const override;
     void retire(std::shared_ptr<geometry::label::ILabel> label) override;
+    const std::shared_ptr<animation::MotionTicker>& getMotionTicker() const override {
+        return _ticker;
+    }
 
     std::uint32_t getTileLimit() const { return _tileLimit; }
     std::uint32_t getPromotionLimit() const { return _promotionLimit; }
@@ -144,6 +152,7 @@ private:
     mutable base::concurrency::Spinlock _cellsLock{200};
     std::shared_ptr<const LodCells> _cells;
     std::shared_ptr<LabelRetirement> _retirement;
+    std::shared_ptr<animation::MotionTicker> _ticker;
     std::uint32_t _tileLimit;
     std::uint32_t _promotionLimit;
 };

@@ -4,6 +4,7 @@
 #include "app/api/label/LabelGroup.h"
 #include "app/api/label/LabelRetirement.h"
 #include "app/api/label/LodLabelGroup.h"
+#include "app/api/label/animation/MotionTicker.h"
 #include "app/api/label/style/PointLabelStyle.h"
 #include "common/Log.h"
 #include "geometry/IGeometryManager.h"
@@ -42,11 +43,13 @@ MapLabelManager::~MapLabelManager() = default;
 
 void MapLabelManager::_doInitialize() {
     _retirement = std::make_shared<label::LabelRetirement>(*_renderView);
+    _ticker = std::make_shared<label::animation::MotionTicker>(*_engine);
     _defaultGroup =
-        std::make_shared<LabelGroup>(_engine, _renderView, label::LabelGroupData{}, _retirement);
+        std::make_shared<LabelGroup>(_engine, _renderView, label::LabelGroupData{}, _retirement,
+                                     _ticker);
     _defaultGroup->initialize();
     _defaultLodGroup = std::make_shared<label::LodLabelGroup>(
-        _engine, _renderView, label::LodLabelGroupData{}, _retirement);
+        _engine, _renderView, label::LodLabelGroupData{}, _retirement, _ticker);
     _defaultLodGroup->initialize();
     _groups.clear();
     _lodGroups.clear();
@@ -114,7 +117,7 @@ std::shared_ptr<label::ILabelGroup> MapLabelManager::addGroup(const label::Label
         return nullptr;  // Released.
     }
     _groupIds.insert(data.id);
-    auto group = std::make_shared<LabelGroup>(_engine, _renderView, data, _retirement);
+    auto group = std::make_shared<LabelGroup>(_engine, _renderView, data, _retirement, _ticker);
     _groups.emplace(data.id, group);
     group->initialize();
     if (const auto& labels = _renderView->getGeometryManager()->getLabelManager()) {
@@ -180,7 +183,8 @@ std::shared_ptr<label::ILodLabelGroup> MapLabelManager::addLodGroup(
         return _defaultLodGroup;  // Released.
     }
     _groupIds.insert(id);
-    auto group = std::make_shared<label::LodLabelGroup>(_engine, _renderView, data, _retirement);
+    auto group = std::make_shared<label::LodLabelGroup>(_engine, _renderView, data, _retirement,
+                                                        _ticker);
     _lodGroups.emplace(id, group);
     group->initialize();
     if (const auto& labels = _renderView->getGeometryManager()->getLabelManager()) {

@@ -26,6 +26,9 @@ class LabelRetirement;
 namespace style {
 class IPointLabelStyle;
 }
+namespace animation {
+class MotionTicker;
+}
 }  // namespace label
 
 /// A map's labels that the host adds: its label layers and the styles that their labels share.
@@ -90,6 +93,7 @@ private:
     /// Of layers of every kind, which share one space of ids.
     std::set<std::string> _groupIds;
     std::shared_ptr<label::LabelRetirement> _retirement;
+    std::shared_ptr<label::animation::MotionTicker> _ticker;
 };
 
 }  // namespace orvex::app::api
