@@ -66,6 +66,8 @@ TEST_F(MovingPois, APathCarriesItsFollowerAndAPathWithoutPlacesChangesNothing) {
     const auto follower = add("follower", east(0.001));
     leader->sharePositionWithPoi(follower);
     leader->moveOnPath({kPark, east(0.002), east(0.004)}, 1000, 4.0f, 10'000.0f);
+    // Its own move ends at the leader's first step.
+    follower->moveAt(east(0.01), 5000);
     world.runFor(milliseconds(500));
     const double halfway = longitudeOf(leader);
     EXPECT_GT(halfway, kPark.wgsCoord().longitude + 0.001);
