@@ -56,6 +56,7 @@
 #include <orvex/maps/OrvexMap.h>
 #include <orvex/maps/OrvexMapEventDelegate.h>
 #include <orvex/maps/Poi.h>
+#include <orvex/maps/TrackingManager.h>
 #include <orvex/maps/Route.h>
 #include <orvex/maps/ServiceSettings.h>
 #include <orvex/maps/ShapeGeometry.h>

@@ -13,6 +13,7 @@
 #include "bridge/managers/MapGlobalAttributeManager.h"
 #include "bridge/managers/MapLabelManager.h"
 #include "bridge/managers/MapMultitouchNavigationManager.h"
+#include "bridge/managers/MapTrackingManager.h"
 #include "bridge/managers/MapRouteManager.h"
 #include "bridge/managers/MapSystemLayerManager.h"
 #include "bridge/managers/MapVectorShapeManager.h"
@@ -49,7 +50,7 @@ constexpr ManagerClass kManagerClasses[] = {
     ClassOf<MapViewInfoManager>(),    ClassOf<MapGlobalAttributeManager>(),
     ClassOf<MapSystemLayerManager>(), ClassOf<MapLabelManager>(),
     ClassOf<MapRouteManager>(),       ClassOf<MapVectorShapeManager>(),
-    ClassOf<MapDimScreenManager>(),
+    ClassOf<MapDimScreenManager>(),    ClassOf<MapTrackingManager>(),
 };
 
 /// Null for an unknown protocol.

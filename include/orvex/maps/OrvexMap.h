@@ -5,6 +5,7 @@
 #include <orvex/maps/Event.h>
 #include <orvex/maps/EventParams.h>
 #include <orvex/maps/LabelManager.h>
+#include <orvex/maps/TrackingManager.h>
 #include <orvex/maps/OrvexMapEventDelegate.h>
 #include <orvex/maps/Route.h>
 #include <orvex/maps/ShapeLayer.h>
@@ -122,6 +123,9 @@ public:
 
     /// The map's route layers, and the style sets of their routes.
     const std::shared_ptr<RouteManager>& getRouteManager();
+
+    /// Keeps a POI at the middle of the map.
+    const std::shared_ptr<TrackingManager>& getTrackingManager();
 
     // What the map shows of its own.
 
@@ -285,6 +289,7 @@ private:
     /// Made on first use, since they refer back to the map.
     std::shared_ptr<LabelManager> _labelManager;
     std::shared_ptr<RouteManager> _routeManager;
+    std::shared_ptr<TrackingManager> _trackingManager;
 
     const std::shared_ptr<DimScreen> _dimScreen;
     const std::shared_ptr<ShapeManager> _shapeManager;

@@ -13,6 +13,7 @@
 #include "public_api/values/protocols/MapMultitouchNavigationManagerProtocol.h"
 #include "public_api/values/protocols/MapRouteManagerProtocol.h"
 #include "public_api/values/protocols/MapSystemLayerManagerProtocol.h"
+#include "public_api/values/protocols/MapTrackingManagerProtocol.h"
 #include "public_api/values/protocols/MapVectorShapeManagerProtocol.h"
 #include "public_api/values/protocols/MapViewInfoManagerProtocol.h"
 
@@ -255,6 +256,12 @@ struct MockDimScreenManager : bridge::MapDimScreenManagerProtocol {
     MOCK_METHOD(double, getShapeOrientation, (Name, Name));
 };
 
+struct MockTrackingManager : bridge::MapTrackingManagerProtocol {
+    MOCK_METHOD(void, startTrackingPoi, (Name, Name, Name));
+    MOCK_METHOD(void, setTrackingRoll, (bool, Name));
+    MOCK_METHOD(void, stopTracking, (Name));
+};
+
 /// Any message that a test does not expect fails it.
 class MockBridge : public bridge::EngineInterfaceProtocol {
     std::map<std::string_view, std::shared_ptr<bridge::ManagerProtocol>> _managers;
@@ -281,6 +288,7 @@ public:
     MockRouteManager& routes = add<MockRouteManager>();
     MockVectorShapeManager& shapes = add<MockVectorShapeManager>();
     MockDimScreenManager& dimScreen = add<MockDimScreenManager>();
+    MockTrackingManager& tracking = add<MockTrackingManager>();
 };
 
 }  // namespace orvex::test
