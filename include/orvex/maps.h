@@ -40,7 +40,9 @@
 #include <orvex/maps/Event.h>
 #include <orvex/maps/EventParams.h>
 #include <orvex/maps/Exceptions.h>
+#include <orvex/maps/Gui.h>
 #include <orvex/maps/GuiComponents.h>
+#include <orvex/maps/GuiManager.h>
 #include <orvex/maps/Label.h>
 #include <orvex/maps/LabelLayer.h>
 #include <orvex/maps/LabelManager.h>
@@ -56,7 +58,6 @@
 #include <orvex/maps/OrvexMap.h>
 #include <orvex/maps/OrvexMapEventDelegate.h>
 #include <orvex/maps/Poi.h>
-#include <orvex/maps/TrackingManager.h>
 #include <orvex/maps/Route.h>
 #include <orvex/maps/ServiceSettings.h>
 #include <orvex/maps/ShapeGeometry.h>
@@ -64,6 +65,7 @@
 #include <orvex/maps/ShapeOptions.h>
 #include <orvex/maps/ShapeStyles.h>
 #include <orvex/maps/Shapes.h>
+#include <orvex/maps/TrackingManager.h>
 #include <orvex/maps/Types.h>
 #include <orvex/maps/ViewBase.h>
 #include <orvex/maps/ViewInfo.h>

@@ -11,11 +11,12 @@
 #include "bridge/managers/MapCameraManager.h"
 #include "bridge/managers/MapDimScreenManager.h"
 #include "bridge/managers/MapGlobalAttributeManager.h"
+#include "bridge/managers/MapGuiManager.h"
 #include "bridge/managers/MapLabelManager.h"
 #include "bridge/managers/MapMultitouchNavigationManager.h"
-#include "bridge/managers/MapTrackingManager.h"
 #include "bridge/managers/MapRouteManager.h"
 #include "bridge/managers/MapSystemLayerManager.h"
+#include "bridge/managers/MapTrackingManager.h"
 #include "bridge/managers/MapVectorShapeManager.h"
 #include "bridge/managers/MapViewInfoManager.h"
 #include "common/Log.h"
@@ -50,7 +51,8 @@ constexpr ManagerClass kManagerClasses[] = {
     ClassOf<MapViewInfoManager>(),    ClassOf<MapGlobalAttributeManager>(),
     ClassOf<MapSystemLayerManager>(), ClassOf<MapLabelManager>(),
     ClassOf<MapRouteManager>(),       ClassOf<MapVectorShapeManager>(),
-    ClassOf<MapDimScreenManager>(),    ClassOf<MapTrackingManager>(),
+    ClassOf<MapDimScreenManager>(),   ClassOf<MapGuiManager>(),
+    ClassOf<MapTrackingManager>(),
 };
 
 /// Null for an unknown protocol.

@@ -67,6 +67,20 @@ class Desktop:
         rows = (memoryview(dump)[start + y * stride:][left * 4:stride].cast("I") for y in range(height))
         return sum(pixel & 0xFFFFFF == colour for row in rows for pixel in row)
 
+    def centre(self, colour):
+        """The middle of the pixels of the screen that are 0xRRGGBB, or None if there are none."""
+        dump = self._screen.read_bytes()
+        header = struct.unpack(">25I", dump[:100])
+        width, height, stride, start = header[4], header[5], header[12], header[0] + 12 * header[19]
+        xs, ys = [], []
+        for y in range(height):
+            row = memoryview(dump)[start + y * stride:][:width * 4].cast("I")
+            for x, pixel in enumerate(row):
+                if pixel & 0xFFFFFF == colour:
+                    xs.append(x)
+                    ys.append(y)
+        return (sum(xs) // len(xs), sum(ys) // len(ys)) if xs else None
+
     def ask_to_close(self, window):
         """Does what a window manager does when the close button is pressed."""
         x11 = ctypes.CDLL("libX11.so.6")

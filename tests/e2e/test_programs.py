@@ -4,6 +4,7 @@ import gzip
 import json
 import os
 import re
+import select
 import shutil
 import struct
 import subprocess
@@ -21,6 +22,7 @@ README = Path(__file__).parents[2] / "README.md"
 
 WATER = 0xA8D1EB
 PARK = 0xCDE3BC
+PIN = 0xE62828  # the README's POI
 
 Camera = namedtuple("Camera", "longitude latitude level tilt rotation")
 
@@ -196,9 +198,20 @@ class InstalledPackage(ProgramTest):
 
         desktop = self.open_desktop()
         _, address = self.start_service(program=prefix / "bin/orvex-map-service")
-        host = self.start(self.folder / "out/hello", address, stderr=subprocess.DEVNULL)
+        # Its lines reach the pipe as they are printed.
+        host = self.start("stdbuf", "-oL", self.folder / "out/hello", address,
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         window = desktop.window()
         wait_for(lambda: desktop.count(WATER) > 5000, "the river")
+        pin = wait_for(lambda: desktop.count(PIN) > 100 and desktop.centre(PIN), "the pin")
+        desktop.do("mousemove", *pin, "click", 1)
+        heard = ""
+        while not heard.endswith("was tapped"):  # the framework prints lines of its own too
+            wait_for(lambda: select.select([host.stdout], [], [], 0)[0], "word of the tap")
+            line = host.stdout.readline()
+            self.assertNotEqual(line, "", "the host ended")
+            heard = line.strip()
+        self.assertEqual(heard, "agpplaces0 was tapped")
         desktop.ask_to_close(window)
         self.assertEqual(host.wait(PATIENCE), 0)
 

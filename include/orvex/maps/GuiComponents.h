@@ -35,6 +35,8 @@ struct GuiPadding {
 struct GuiAlignment {
     std::int64_t vAlign = 0;
     std::int64_t hAlign = 0;
+
+    bool operator==(const GuiAlignment&) const = default;
 };
 
 /// A drawn size, in half-points.
@@ -70,18 +72,29 @@ enum class LayoutArrangement : std::int64_t {
     Horizontal = 1,
 };
 
-/// What a component knows of the sprite GUI or info window at the top of its tree.
-class GuiBase {
+/// How long the scale bar fades in, how long it fades out, and how long it stays fully shown
+/// before it fades out, in milliseconds.
+struct FadeInOutOptions {
+    std::uint32_t fadeInTime = 1000;
+    std::uint32_t fadeOutTime = 1000;
+    std::uint32_t displayTime = 5000;
+
+    bool operator==(const FadeInOutOptions&) const = default;
+};
+
+/// What a component knows of the sprite GUI or info window at the top of its tree. `GuiBase` is
+/// the one that a host meets.
+class GuiRoot {
 public:
-    virtual ~GuiBase() = default;
+    virtual ~GuiRoot() = default;
 
     virtual const std::string& name() const = 0;
     /// 0 for a sprite GUI, 1 for an info window.
     virtual std::int64_t guiType() const = 0;
     /// The view whose layer holds the GUI; absent while it is in none.
     virtual std::optional<std::string> viewName() const = 0;
-    /// The view's GUI manager; null while the GUI is in no layer.
-    virtual bridge::MapGuiManagerProtocol* guiManager() const = 0;
+    /// The view's GUI manager; null while the GUI is in no layer, or once its view has gone.
+    virtual std::shared_ptr<bridge::MapGuiManagerProtocol> guiManager() const = 0;
 };
 
 class GuiComponentBase;
@@ -98,8 +111,8 @@ public:
     /// The component of that ID below this one, or null.
     virtual GuiComponentPtr getChild(const std::string& componentId) const;
     /// Set by the component's parents and GUI; passed on to the whole subtree.
-    virtual void setRootGui(const std::weak_ptr<GuiBase>& root);
-    std::shared_ptr<GuiBase> rootGui() const { return _rootGui.lock(); }
+    virtual void setRootGui(const std::weak_ptr<GuiRoot>& root);
+    std::shared_ptr<GuiRoot> rootGui() const { return _rootGui.lock(); }
 
     const GuiPadding& padding() const { return _padding; }
     void setPadding(const GuiPadding& padding) { _padding = padding; }
@@ -120,7 +133,7 @@ protected:
     explicit GuiComponentBase(std::string componentId, GuiComponentType type)
         : _type(type), _componentId(std::move(componentId)) {}
     void setType(GuiComponentType type) { _type = type; }
-    const std::weak_ptr<GuiBase>& rootGuiLink() const { return _rootGui; }
+    const std::weak_ptr<GuiRoot>& rootGuiLink() const { return _rootGui; }
 
 private:
     GuiPadding _padding;
@@ -128,7 +141,7 @@ private:
     GuiAlignment _align;
     GuiComponentType _type = GuiComponentType::HorizontalLayout;
     std::string _componentId;
-    std::weak_ptr<GuiBase> _rootGui;
+    std::weak_ptr<GuiRoot> _rootGui;
 };
 
 /// A component that holds others. On its own it is not drawn; a tree is made of `GuiLayout`s.
@@ -147,7 +160,7 @@ public:
     const std::vector<GuiComponentPtr>& children() const { return _childrenArray; }
 
     GuiComponentPtr getChild(const std::string& componentId) const override;
-    void setRootGui(const std::weak_ptr<GuiBase>& root) override;
+    void setRootGui(const std::weak_ptr<GuiRoot>& root) override;
 
 protected:
     using GuiComponentBase::GuiComponentBase;
@@ -181,7 +194,7 @@ public:
     explicit GuiImage(std::string componentId);
 
     GuiComponentPtr getChild(const std::string& componentId) const override;
-    void setRootGui(const std::weak_ptr<GuiBase>& root) override;
+    void setRootGui(const std::weak_ptr<GuiRoot>& root) override;
 
     platform::ImagePtr image;
     /// A zero width or height draws a stretched image or a button at the bitmap's own size.
@@ -220,7 +233,7 @@ public:
     explicit GuiAnimatedImage(std::string componentId);
 
     GuiComponentPtr getChild(const std::string& componentId) const override;
-    void setRootGui(const std::weak_ptr<GuiBase>& root) override;
+    void setRootGui(const std::weak_ptr<GuiRoot>& root) override;
 
     void addImages(const std::vector<platform::ImagePtr>& images);
     const std::vector<platform::ImagePtr>& images() const { return _images; }

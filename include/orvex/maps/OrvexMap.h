@@ -4,11 +4,12 @@
 #include <orvex/maps/DimScreen.h>
 #include <orvex/maps/Event.h>
 #include <orvex/maps/EventParams.h>
+#include <orvex/maps/GuiManager.h>
 #include <orvex/maps/LabelManager.h>
-#include <orvex/maps/TrackingManager.h>
 #include <orvex/maps/OrvexMapEventDelegate.h>
 #include <orvex/maps/Route.h>
 #include <orvex/maps/ShapeLayer.h>
+#include <orvex/maps/TrackingManager.h>
 #include <orvex/maps/ViewBase.h>
 
 #include <cstdint>
@@ -20,6 +21,7 @@
 namespace orvex::bridge {
 class MapCameraManagerProtocol;
 class MapGlobalAttributeManagerProtocol;
+class MapGuiManagerProtocol;
 class MapMultitouchNavigationManagerProtocol;
 class MapSystemLayerManagerProtocol;
 class MapViewInfoManagerProtocol;
@@ -155,6 +157,25 @@ public:
     void showOverlay(const std::string& overlay);
     void hideOverlay(const std::string& overlay);
 
+    // The scale bar, the compass and the logo. A position is an origin, a point of the map's
+    // screen (vertical 0 top, 1 centre, 2 bottom; horizontal 0 left, 1 centre, 2 right), and an
+    // offset from it in points.
+
+    /// Shows the scale bar afresh, even if it is shown. By default it shows only for a while after
+    /// a zoom: see `setScaleBarAutoDisappear`.
+    void showScaleBar();
+    void hideScaleBar();
+    void setScaleBarPosition(const GuiAlignment& origin, const Point& position);
+    void setScaleBarAutoDisappear(bool autoDisappear);
+    /// How long the scale bar fades in and out, and stays, in milliseconds.
+    void setScaleBarFadeInOutOption(const FadeInOutOptions& options);
+    /// A tap on the compass turns the map north, and raises the compass tapped event. Showing it
+    /// when it is shown, or hiding it when it is hidden, sends nothing.
+    void showCompass();
+    void hideCompass();
+    void setCompassPosition(const GuiAlignment& origin, const Point& position);
+    void setLogoPosition(const GuiAlignment& origin, const Point& position);
+
     // Gestures.
 
     /// Makes a zoom or a turn pivot about the map's centre, wherever the fingers are.
@@ -165,6 +186,9 @@ public:
 
     /// The map's layers of polygons and polylines, and their style sets.
     const std::shared_ptr<ShapeManager>& getShapeManager() const { return _shapeManager; }
+
+    /// The map's sprite GUIs.
+    const std::shared_ptr<GuiManager>& getGuiManager() const { return _guiManager; }
 
     /// The colour that the map can be dimmed with, and its highlights.
     const std::shared_ptr<DimScreen>& dimScreen() const { return _dimScreen; }
@@ -262,12 +286,23 @@ private:
     void onCameraCallback(bool finished) override;
     void onFocusChanged(bool focused, const MapPoint& point) override;
     void onGuiClicked(const std::string& guiName, const std::string& componentName) override;
+    void onGui(const std::string& guiName, const std::string& componentName,
+               AnimationState state) override;
+    void onGuiMoveEvent(const std::string& guiName, const MapPoint& position) override;
     void onViewResized() override;
     void onMarginUpdated() override;
     void onViewInfoChanged() override;
     void onViewInfoChangeFailure() override;
 
     std::shared_ptr<OrvexMap> _self();
+
+    /// Send an operation of the GUI manager's bridge manager, with the view's name; nothing
+    /// without a GUI manager.
+    void sendGuiCommand(void (bridge::MapGuiManagerProtocol::*command)(const std::string&));
+    void sendGuiPosition(void (bridge::MapGuiManagerProtocol::*command)(const GuiAlignment&,
+                                                                        const Point&,
+                                                                        const std::string&),
+                         const GuiAlignment& origin, const Point& position);
 
     /// Calls a method of the delegate, if there is one, with this map and the arguments.
     template <class Method, class... Arguments>
@@ -279,6 +314,7 @@ private:
     PoiScaleType _poiScale = PoiScaleType::Regular;
     bool _cameraAnimation = true;
     bool _poiClickable = true;
+    bool _showCompass = false;
     EdgeInsets _insets;
 
     const std::shared_ptr<bridge::MapCameraManagerProtocol> _cameraManager;
@@ -290,6 +326,7 @@ private:
     std::shared_ptr<LabelManager> _labelManager;
     std::shared_ptr<RouteManager> _routeManager;
     std::shared_ptr<TrackingManager> _trackingManager;
+    std::shared_ptr<GuiManager> _guiManager;
 
     const std::shared_ptr<DimScreen> _dimScreen;
     const std::shared_ptr<ShapeManager> _shapeManager;

@@ -94,11 +94,16 @@ public:
     void setGuiComponentId(std::string id) { _guiComponentId = std::move(id); }
     const std::string& getGuiComponentId() const { return _guiComponentId; }
 
+    /// Of a move's end: where the GUI stands now, in Web Mercator metres.
+    void setPosition(const math::Vector3d& position) { _position = position; }
+    const math::Vector3d& getPosition() const { return _position; }
+
 private:
     view::IRenderView* _renderView = nullptr;
     api::gui::IGui* _gui = nullptr;
     std::string _guiId;
     std::string _guiComponentId;
+    math::Vector3d _position{0, 0, 0};
 };
 
 }  // namespace orvex::app::event

@@ -200,6 +200,11 @@ void EventMediator::onGuiEvent(const event::GuiApplicationEvent& event) {
              static_cast<int>(event.type));
 }
 
+void EventMediator::onGuiMoveEvent(const event::GuiApplicationEvent& event) {
+    _forward(&Host::onGuiMoveEvent, event.getGuiId(), static_cast<int>(event.type),
+             event.getPosition());
+}
+
 void EventMediator::onPanoramaviewParsed(const event::PanoramaEvent& event) {
     if (event.getSpotType() == panorama::PanoramaType::Wayscape) {
         _forward(&Host::onWayscapeRequestResultReceived,

@@ -50,9 +50,8 @@ public:
     void onFocusChanged(const view::FocusChangedEvent& event);
     void onRenderViewSingleTapEvent(const view::RenderViewInteractionEvent& event);
     void onGuiEvent(const event::GuiApplicationEvent& event);
-
-    /// The host is not told of a GUI's moves.
-    void onGuiMoveEvent(const event::GuiApplicationEvent&) {}
+    /// The end of a GUI's move, with where it stands.
+    void onGuiMoveEvent(const event::GuiApplicationEvent& event);
     void onPanoramaviewParsed(const event::PanoramaEvent& event);
 
 private:

@@ -289,11 +289,11 @@ void MapLabelManager::setLayerVisible(bool visible, const std::string& layerID,
 
 bool MapLabelManager::getLayerVisible(const std::string& layerID, std::int64_t layerType,
                                       const std::string& viewName) {
-    if (layerType != kLabelLayer && layerType != kLodLayer) {
-        checkInitialized();
-        return true;
-    }
     return _query<Labels>(viewName, [&](Labels& labels) {
+        // A type that names no kind of layer asks no layer, but only a map that is there answers.
+        if (layerType != kLabelLayer && layerType != kLodLayer) {
+            return true;
+        }
         const auto group = LayerOf(labels, layerID, layerType);
         return group && group->isVisible();
     });
@@ -677,9 +677,8 @@ void MapLabelManager::movePoi(const std::string& poiID, const std::string& layer
     });
 }
 
-void MapLabelManager::rotatePoi(const std::string& poiID, const std::string& layerID,
-                                double angle, std::uint64_t duration,
-                                const std::string& viewName) {
+void MapLabelManager::rotatePoi(const std::string& poiID, const std::string& layerID, double angle,
+                                std::uint64_t duration, const std::string& viewName) {
     checkInitialized();
     _post<Labels>(viewName, [=](Labels& labels) {
         if (const auto poi = MovableOrStandIn(labels, layerID, poiID)) {
@@ -725,8 +724,7 @@ void MapLabelManager::setPoiPosition(const maps::MapPoint& position, const std::
 }
 
 void MapLabelManager::setPoiOrientation(double orientation, const std::string& poiID,
-                                        const std::string& layerID,
-                                        const std::string& viewName) {
+                                        const std::string& layerID, const std::string& viewName) {
     checkInitialized();
     _post<Labels>(viewName, [=](Labels& labels) {
         if (const auto poi = MovableOrStandIn(labels, layerID, poiID)) {

@@ -14,6 +14,10 @@ class IStylesSet : public base::object::IObject {
 public:
     /// Builds and adds `styles`, unless its name is taken.
     virtual void addStyles(std::shared_ptr<IStyles> styles) = 0;
+    /// Drops `styles` and frees its texture, if the set holds it under its name; a collection
+    /// that merely shares the name stays. Frame thread only.
+    virtual void removeStyles(const std::shared_ptr<IStyles>& styles,
+                              graphics::device::IGraphicsDevice* device) = 0;
     /// The collection under `name`, else a palette with one pale yellow line style.
     virtual std::shared_ptr<IStyles> getStyles(const std::string& name) const = 0;
     virtual std::shared_ptr<raster::IIconManager> getIconManager() const = 0;

@@ -31,6 +31,15 @@ void StylesSet::addStyles(std::shared_ptr<IStyles> styles) {
     _collections.add(styles);
 }
 
+void StylesSet::removeStyles(const std::shared_ptr<IStyles>& styles,
+                             graphics::device::IGraphicsDevice* device) {
+    if (!styles || _collections.findOrFallback(styles->getName()) != styles) {
+        return;
+    }
+    _collections.remove(styles->getName());
+    styles->removeTexture(device);
+}
+
 std::shared_ptr<IStyles> StylesSet::getStyles(const std::string& name) const {
     return _collections.findOrFallback(name);
 }

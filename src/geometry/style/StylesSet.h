@@ -11,6 +11,8 @@ namespace orvex::geometry::style {
 class StylesSet final : public base::object::ObjectBase<IStylesSet> {
 public:
     void addStyles(std::shared_ptr<IStyles> styles) override;
+    void removeStyles(const std::shared_ptr<IStyles>& styles,
+                      graphics::device::IGraphicsDevice* device) override;
     std::shared_ptr<IStyles> getStyles(const std::string& name) const override;
     std::shared_ptr<raster::IIconManager> getIconManager() const override { return _iconManager; }
     void initialize() override;

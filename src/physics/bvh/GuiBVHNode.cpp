@@ -79,10 +79,13 @@ void BilboardGuiBvhNode::build() {
         if (!_isContainChunk(*_bound, *chunk)) {
             throw std::logic_error("chunk is not exist.");
         }
-        // Each top-level component has a renderable, and so a placement, of its own: its chunks
-        // must not nest under those of another, however their boxes lie.
-        std::vector<Component> components{{chunk, root, {}}};
-        _doBuild(*_bound, components, root, index, end);
+        // Each top-level component has a placement of its own, by its renderable: its chunks
+        // must not nest under those of another, however their boxes lie. Where there are fewer
+        // renderables than roots, the last one draws the rest.
+        const std::size_t renderables = static_cast<std::size_t>(_mesh->getRenderableCount());
+        const std::size_t renderable = renderables != 0 ? std::min(root, renderables - 1) : root;
+        std::vector<Component> components{{chunk, renderable, {}}};
+        _doBuild(*_bound, components, renderable, index, end);
         std::ranges::move(components, std::back_inserter(_components));
     }
     _leaf = _components.empty();

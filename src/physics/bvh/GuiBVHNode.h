@@ -34,7 +34,7 @@ public:
 protected:
     struct Component {
         std::shared_ptr<IChunk> chunk;
-        std::size_t rootIndex;  ///< Of its top-level component, and so of its renderable.
+        std::size_t rootIndex;  ///< The renderable that draws its top-level component.
         std::vector<Component> children;
     };
 

@@ -23,7 +23,7 @@ GuiComponentPtr GuiComponentBase::getChild(const std::string&) const {
     return nullptr;
 }
 
-void GuiComponentBase::setRootGui(const std::weak_ptr<GuiBase>& root) {
+void GuiComponentBase::setRootGui(const std::weak_ptr<GuiRoot>& root) {
     _rootGui = root;
 }
 
@@ -66,7 +66,7 @@ GuiComponentPtr GuiComponentGroup::getChild(const std::string& componentId) cons
     return nullptr;
 }
 
-void GuiComponentGroup::setRootGui(const std::weak_ptr<GuiBase>& root) {
+void GuiComponentGroup::setRootGui(const std::weak_ptr<GuiRoot>& root) {
     GuiComponentBase::setRootGui(root);
     for (const auto& [id, child] : _children)
         child->setRootGui(root);
@@ -97,7 +97,7 @@ GuiComponentPtr GuiImage::getChild(const std::string& componentId) const {
     return findThrough(_child, componentId);
 }
 
-void GuiImage::setRootGui(const std::weak_ptr<GuiBase>& root) {
+void GuiImage::setRootGui(const std::weak_ptr<GuiRoot>& root) {
     GuiComponentBase::setRootGui(root);
     if (_child)
         _child->setRootGui(root);
@@ -126,7 +126,7 @@ GuiComponentPtr GuiAnimatedImage::getChild(const std::string& componentId) const
     return findThrough(_child, componentId);
 }
 
-void GuiAnimatedImage::setRootGui(const std::weak_ptr<GuiBase>& root) {
+void GuiAnimatedImage::setRootGui(const std::weak_ptr<GuiRoot>& root) {
     GuiComponentBase::setRootGui(root);
     if (_child)
         _child->setRootGui(root);
@@ -160,7 +160,7 @@ void GuiAnimatedImage::send(Command command) const {
     if (!root)
         return;
     const auto viewName = root->viewName();
-    auto* manager = root->guiManager();
+    const auto manager = root->guiManager();
     if (!viewName || !manager)
         return;
     const std::int64_t guiType = root->guiType() == 0 ? 0 : 1;

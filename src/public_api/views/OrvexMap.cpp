@@ -1,11 +1,13 @@
 #include <orvex/maps/OrvexMap.h>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "math/Truncate.h"
 #include "public_api/values/protocols/MapCameraManagerProtocol.h"
 #include "public_api/values/protocols/MapGlobalAttributeManagerProtocol.h"
+#include "public_api/values/protocols/MapGuiManagerProtocol.h"
 #include "public_api/values/protocols/MapMultitouchNavigationManagerProtocol.h"
 #include "public_api/values/protocols/MapRouteManagerProtocol.h"
 #include "public_api/values/protocols/MapSystemLayerManagerProtocol.h"
@@ -42,6 +44,7 @@ void OrvexMap::_attach() {
     const auto self = _self();
     _shapeManager->setView(self);
     _dimScreen->setMap(self);
+    _guiManager = std::make_shared<GuiManager>(self, engineInterface());
 }
 
 OrvexMap::~OrvexMap() {
@@ -56,6 +59,9 @@ OrvexMap::~OrvexMap() {
     }
     if (_trackingManager) {
         _trackingManager->dispose();
+    }
+    if (_guiManager) {
+        _guiManager->dispose();
     }
 }
 
@@ -244,6 +250,73 @@ void OrvexMap::unlockReferencePoint(GestureType forGesture) {
 
 void OrvexMap::setEventDelegate(const std::shared_ptr<OrvexMapEventDelegate>& delegate) {
     _delegate = delegate;
+}
+
+void OrvexMap::sendGuiCommand(void (bridge::MapGuiManagerProtocol::*command)(const std::string&)) {
+    if (!_guiManager) {
+        return;
+    }
+    if (const auto name = _guiManager->viewName(); name && _guiManager->manager()) {
+        std::invoke(command, *_guiManager->manager(), *name);
+    }
+}
+
+void OrvexMap::sendGuiPosition(void (bridge::MapGuiManagerProtocol::*command)(const GuiAlignment&,
+                                                                              const Point&,
+                                                                              const std::string&),
+                               const GuiAlignment& origin, const Point& position) {
+    if (!_guiManager) {
+        return;
+    }
+    if (const auto name = _guiManager->viewName(); name && _guiManager->manager()) {
+        std::invoke(command, *_guiManager->manager(), origin, position, *name);
+    }
+}
+
+void OrvexMap::showScaleBar() {
+    sendGuiCommand(&bridge::MapGuiManagerProtocol::showScaleBar);
+}
+
+void OrvexMap::hideScaleBar() {
+    sendGuiCommand(&bridge::MapGuiManagerProtocol::hideScaleBar);
+}
+
+void OrvexMap::setScaleBarPosition(const GuiAlignment& origin, const Point& position) {
+    sendGuiPosition(&bridge::MapGuiManagerProtocol::setScaleBarPosition, origin, position);
+}
+
+void OrvexMap::setScaleBarAutoDisappear(bool autoDisappear) {
+    if (_guiManager) {
+        _guiManager->setScaleBarAutoDisappear(autoDisappear);
+    }
+}
+
+void OrvexMap::setScaleBarFadeInOutOption(const FadeInOutOptions& options) {
+    if (_guiManager) {
+        _guiManager->setScaleBarFadeInOutOptions(options);
+    }
+}
+
+void OrvexMap::showCompass() {
+    if (!_guiManager || std::exchange(_showCompass, true)) {
+        return;
+    }
+    sendGuiCommand(&bridge::MapGuiManagerProtocol::showCompass);
+}
+
+void OrvexMap::hideCompass() {
+    if (!_guiManager || !std::exchange(_showCompass, false)) {
+        return;
+    }
+    sendGuiCommand(&bridge::MapGuiManagerProtocol::hideCompass);
+}
+
+void OrvexMap::setCompassPosition(const GuiAlignment& origin, const Point& position) {
+    sendGuiPosition(&bridge::MapGuiManagerProtocol::setCompassPosition, origin, position);
+}
+
+void OrvexMap::setLogoPosition(const GuiAlignment& origin, const Point& position) {
+    sendGuiPosition(&bridge::MapGuiManagerProtocol::setLogoPosition, origin, position);
 }
 
 }  // namespace orvex::maps

@@ -103,11 +103,28 @@ void OrvexMap::onFocusChanged(bool focused, const MapPoint& /*point*/) {
     _tellDelegate(&Delegate::orvexMapFocusDidChangedWithOrvexMap, focused);
 }
 
-void OrvexMap::onGuiClicked(const std::string& guiName, const std::string& /*componentName*/) {
+void OrvexMap::onGuiClicked(const std::string& guiName, const std::string& componentName) {
     const auto self = _self();
     if (guiName == kCompassName) {
         _compassTappedEvent.raise(self);
         _tellDelegate(&Delegate::compassDidTappedWithOrvexMap);
+    } else if (const auto gui = _guiManager ? _guiManager->getGui(guiName) : nullptr) {
+        gui->onGuiClicked(componentName);
+    }
+}
+
+void OrvexMap::onGui(const std::string& guiName, const std::string& componentName,
+                     AnimationState state) {
+    const auto self = _self();
+    if (const auto gui = _guiManager ? _guiManager->getGui(guiName) : nullptr) {
+        gui->onGuiAnimationStateChanged(componentName, state);
+    }
+}
+
+void OrvexMap::onGuiMoveEvent(const std::string& guiName, const MapPoint& position) {
+    const auto self = _self();
+    if (const auto gui = _guiManager ? _guiManager->getGui(guiName) : nullptr) {
+        gui->onGuiMoveEvent(position);
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <cstdlib>
+
 #include "app/api/gui/Compass.h"
 #include "app/api/gui/InfoWindow.h"
 #include "app/api/gui/Logo.h"
@@ -39,7 +41,8 @@ std::shared_ptr<image::ImageData> solid(int width, int height, std::uint32_t rgb
     return image;
 }
 
-/// The sample town at screen scale 1, with its GUI events and terrain taps written down.
+/// The sample town at screen scale 2, one pixel a half-point, with its GUI events and terrain taps
+/// written down.
 class MapGui : public ::testing::Test {
 protected:
     MapGui() {
@@ -64,7 +67,7 @@ protected:
 
     double heading() const { return town.scene().getCamera()->getEulerOrientation().roll; }
 
-    TownView town;
+    TownView town{{.screenScale = 2}};
     std::shared_ptr<MapGuiManager> gui;
     std::vector<std::string> heard;
 
@@ -274,6 +277,55 @@ TEST_F(MapGui, InfoWindowGlidesAlsoAfterSetPositionAndSaysWhenItArrives) {
     town.engine.runFor(500ms);
     EXPECT_EQ(window->getPosition(), start + math::Vector3d(0, 60, 0));
     EXPECT_THAT(heard, testing::ElementsAre("moved"));
+}
+
+TEST_F(MapGui, AnInfoWindowDrawsInOneCallAndATapFindsItsBodyOrItsTail) {
+    constexpr std::uint32_t kBlue = 0x0000FFFFu;
+    const auto button = [](const char* id, int width, int height, std::uint32_t rgba) {
+        auto data = std::make_shared<api::gui::builder::ButtonData>();
+        data->id = id;
+        data->image = solid(width, height, rgba);
+        data->fixedWidth = width;
+        data->fixedHeight = height;
+        data->origin = {Vertical::Bottom, Horizontal::Center};
+        return data;
+    };
+    // A red body of 20 x 10 points, 6 points above a blue tail of 6 x 6.
+    const auto window =
+        gui->getInfoWindowLayer()->addInfoWindow({.id = "window",
+                                                  .body = button("body", 20, 10, kRed),
+                                                  .tail = button("tail", 6, 6, kBlue),
+                                                  .bodyOffset = {0.0f, -6.0f},
+                                                  .position = {test::townCentre(), 0.0}});
+    window->show();
+    const auto& mesh =
+        *std::dynamic_pointer_cast<api::gui::InfoWindow>(window)->getShape()->getMeshes().at(0);
+    EXPECT_EQ(mesh.getRenderableCount(), 1);
+
+    const test::Picture picture = town.settle();
+    if (std::getenv("ORVEX_PICTURES")) {
+        picture.writePng("info-window-one-draw.png");
+    }
+    const math::Vector2d at = town.project({0, 0});
+    const int x = static_cast<int>(at.x);
+    const int y = static_cast<int>(at.y);
+    EXPECT_THAT(picture.at(x, y - 3), IsColor(kBlue, 8));
+    EXPECT_THAT(picture.at(x - 8, y - 11), IsColor(kRed, 8));
+    EXPECT_THAT(picture.at(x + 8, y - 15), IsColor(kRed, 8));
+    EXPECT_THAT(picture.at(x, y - 18), testing::Not(IsColor(kRed, 8)));
+    EXPECT_THAT(picture.at(x + 6, y - 3), testing::Not(IsColor(kBlue, 8)));
+    EXPECT_EQ(window->getViewSize(), (base::toolkit::SizeU{20, 16}));
+
+    std::vector<std::string> tapped;
+    const auto subscription =
+        event::FindEventDispatcher(*town.engine.get(), *town.view, event::AppEventCategory::Gui)
+            ->subscribe<event::GuiApplicationEvent>(event::GuiApplicationEventType::Clicked,
+                                                    [&](const event::GuiApplicationEvent& click) {
+                                                        tapped.push_back(click.getGuiComponentId());
+                                                    });
+    tap(static_cast<float>(x), static_cast<float>(y - 3));
+    tap(static_cast<float>(x - 8), static_cast<float>(y - 12));
+    EXPECT_THAT(tapped, testing::ElementsAre("tail", "body"));
 }
 
 }  // namespace

@@ -118,16 +118,19 @@ TEST_F(EventPath, ATapIsCutToWholePixelsAndThenMadePoints) {
     renderView->getRenderViewTouchManager()->sendTapEvent({301.7f, 99.2f});
 }
 
-TEST_F(EventPath, OfGuiEventsClicksAndAnimationsAreReported) {
+TEST_F(EventPath, OfGuiEventsClicksAnimationsAndTheEndsOfMovesAreReported) {
     using enum maps::AnimationState;
+    const testing::InSequence order;
     EXPECT_CALL(*view, onGuiClicked("panel", "button"));
     for (const auto state : {Started, Stopped, Paused, Resumed}) {
         EXPECT_CALL(*view, onGui("panel", "button", state));
     }
+    EXPECT_CALL(*view, onGuiMoveEvent("panel", IsThePlace()));
     for (int type = 0; type <= 8; ++type) {
         event::GuiApplicationEvent gui(nullptr, type);
         gui.setGui(nullptr, "panel");
         gui.setGuiComponentId("button");
+        gui.setPosition(kPlace);
         dispatch(Category::Gui, gui);
     }
 }

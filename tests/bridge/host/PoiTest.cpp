@@ -14,6 +14,7 @@ using testing::ElementsAre;
 using Texts = std::vector<std::string>;
 
 constexpr std::uint32_t kRed = 0xFF0000FF;
+constexpr std::uint32_t kBlue = 0x0000FFFF;
 /// The icon of 40 x 30 pixels, on a screen of scale 1: half the size at which styles are written.
 constexpr int kIconPixels = 20 * 15;
 
@@ -53,13 +54,16 @@ protected:
     }
 
     /// How many pixels of the window are red.
-    int countRed() {
+    int countRed() { return count(kRed); }
+
+    /// How many pixels of the window are of the colour.
+    int count(std::uint32_t rgba) {
         host.settle();
         const auto picture = world.window.snapshot();
         int count = 0;
         for (std::uint32_t y = 0; y < picture->height(); ++y) {
             for (std::uint32_t x = 0; x < picture->width(); ++x) {
-                count += pixelAt(*picture, x, y) == kRed;
+                count += pixelAt(*picture, x, y) == rgba;
             }
         }
         return count;
@@ -169,6 +173,33 @@ TEST_F(HostedPois, AnUnknownPoiReadsAsNothingWhateverWasSetOnIt) {
     host.settle();
     EXPECT_EQ(other->rank(), 3);
     EXPECT_THAT(other->position(), testing::Optional(IsAt(kPark, 1e-6)));
+}
+
+TEST_F(HostedPois, WhatTheHostChangesAfterACallReachesNothing) {
+    maps::PoiStyle wide{.styleID = "wide", .styles = {redIcon(0, 60)}};
+    labels->addPoiStyle(wide);
+    wide.styles.front().iconStyle.symbol = solid(10, 30, kRed);
+    wide.styles.front().level = 30;
+
+    auto options = shop("copied");
+    options.styleID = "wide";
+    options.rank = 4;
+    const auto poi = layer->addPoi(options, kPark);
+    options.styleID = "red";
+    options.rank = 9;
+    options.texts.clear();
+    maps::PoiBadge badge{.badgeID = "b", .image = solid(10, 10, kBlue), .offset = {2.0, 0.0}};
+    poi->addBadge(badge);
+    badge.image = solid(40, 40, kBlue);
+    std::vector<maps::PoiText> texts{{"second"}};
+    poi->changeTextAndStyle(texts, "wide", false);
+    texts.front().text = "changed";
+    poi->show();
+    EXPECT_EQ(countRed(), 30 * 15) << "the wide icon";
+    const int blue = count(kBlue);
+    EXPECT_GT(blue, 0);
+    EXPECT_LE(blue, 5 * 5) << "the small badge";
+    EXPECT_EQ(poi->rank(), 4);
 }
 
 TEST_F(HostedPois, ShowingWithAMoveBringsAPoiIntoViewAndCallsBackOnce) {

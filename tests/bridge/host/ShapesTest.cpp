@@ -225,6 +225,7 @@ TEST_F(HostedShapes, AMovedShapeKeepsItsOffsetWhenItsPointsChange) {
     EXPECT_EQ(world.colorAt({300 + metres - 3, 150}), kRed);
     EXPECT_EQ(world.colorAt({300 + metres + 3, 150}), kGroundColor);
     EXPECT_THAT(circle->position(), IsAt(at({300, 150}), 1e-6));
+    picture("shape-circle.png");
 
     circle->changeStyleAndData(
         "blue", {maps::Polygon(maps::Primitives::getRectanglePoints(100, 100, true), {}, 0)});
@@ -269,6 +270,53 @@ TEST_F(HostedShapes, APolylineWithThePolygonsIdIsRefusedByTheEngine) {
     EXPECT_EQ(world.colorAt({300, 225}), kGroundColor);
     EXPECT_FALSE(
         bridge->getShapeIsShow("one", bridge::kPolylineShapeType, "mine", map->viewName()));
+
+    // What names no shape takes nothing in and answers nothing.
+    bridge->setShapePosition(at({10, 10}), bridge::kPolylineShapeType, "one", "mine",
+                             map->viewName());
+    bridge->setShapeOrientation(1, bridge::kPolylineShapeType, "one", "mine", map->viewName());
+    host.settle();
+    EXPECT_EQ(bridge->getShapePosition("one", bridge::kPolylineShapeType, "mine", map->viewName()),
+              MapPoint());
+    EXPECT_EQ(
+        bridge->getShapeOrientation("one", bridge::kPolylineShapeType, "mine", map->viewName()), 0);
+    EXPECT_EQ(
+        bridge->getShapeOrientation("one", bridge::kPolygonShapeType, "mine", map->viewName()), 0);
+    EXPECT_FALSE(square->isShow());
+}
+
+TEST_F(HostedShapes, ARemovalCallsBackOnceAfterItsLastIdAndNeverForAnEmptyList) {
+    for (const char* id : {"a", "b"}) {
+        layer
+            ->addMapPolygonShape({.shapeID = id,
+                                  .styleID = "red",
+                                  .polygons = {MapPolygon(
+                                      squareAt({id[0] == 'a' ? 100.0 : 300.0, 150}, 20), {}, 0)}},
+                                 counted())
+            ->show();
+    }
+    settleWhenBuilt(2);
+    ASSERT_EQ(world.colorAt({100, 150}), kRed);
+
+    const auto bridge = map->engineInterface()->fetch<bridge::MapVectorShapeManagerProtocol>();
+    int calls = 0;
+    int emptyCalls = 0;
+    bridge->removeShapes(
+        {"a", "b", "never"}, bridge::kPolygonShapeType, "mine",
+        [&] {
+            // Inside the task, once the last id has been taken out.
+            EXPECT_FALSE(
+                bridge->getShapeIsShow("b", bridge::kPolygonShapeType, "mine", map->viewName()));
+            ++calls;
+        },
+        map->viewName());
+    bridge->removeShapes(
+        {}, bridge::kPolygonShapeType, "mine", [&] { ++emptyCalls; }, map->viewName());
+    host.settle();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(emptyCalls, 0);
+    EXPECT_EQ(world.colorAt({100, 150}), kGroundColor);
+    EXPECT_EQ(world.colorAt({300, 150}), kGroundColor);
 }
 
 TEST_F(HostedShapes, ALongWindingLineIsDrawnWholeWithItsCapsAtItsEnds) {
@@ -320,6 +368,9 @@ TEST_F(HostedShapes, CapTypesGiveRoundSquareAndArrowEnds) {
     EXPECT_EQ(world.colorAt({305, 150 + 12}), kBlue) << "square";
     EXPECT_EQ(world.colorAt({100 - 5, 150 + 12}), kBlue) << "square";
     EXPECT_EQ(world.colorAt({100 - 5, 240 + 12}), kBlue) << "an arrow starts square";
+    EXPECT_EQ(world.colorAt({320, 240}), kBlue) << "and ends in a head past its end";
+    EXPECT_EQ(world.colorAt({292, 240 + 20}), kBlue) << "wider than the line";
+    EXPECT_EQ(world.colorAt({320, 150}), kGroundColor) << "square";
 }
 
 TEST_F(HostedShapes, TheDimScreenDarkensAllButItsShownHighlights) {

@@ -119,7 +119,16 @@ TEST_F(BridgedLabels, APoiArrivesWithItsOptionsAndIsReadBack) {
     EXPECT_EQ(bridge.getPoiPosition("q", "L", "map"), std::nullopt);
     EXPECT_FALSE(bridge.getPoiIsShow("p", "L", 7, "map"));
     EXPECT_TRUE(bridge.getLayerVisible("L", 7, "map"));
-    EXPECT_EQ(bridge.getPoiRank("p", "L", 0, "elsewhere"), 0) << "no such view";
+
+    // A map that is not there answers nothing, whatever the layer type.
+    EXPECT_EQ(bridge.getPoiRank("p", "L", 0, "elsewhere"), 0);
+    EXPECT_FALSE(bridge.getPoiClickable("p", "L", 0, "elsewhere"));
+    EXPECT_FALSE(bridge.getPoiIsShow("p", "L", 0, "elsewhere"));
+    EXPECT_EQ(bridge.getPoiPosition("p", "L", "elsewhere"), std::nullopt);
+    EXPECT_EQ(bridge.getPoiPixelOffset("p", "L", "elsewhere").x, 0.0);
+    EXPECT_EQ(bridge.getLayerZOrder("L", 0, "elsewhere"), 0);
+    EXPECT_FALSE(bridge.getLayerVisible("L", 0, "elsewhere"));
+    EXPECT_FALSE(bridge.getLayerVisible("L", 7, "elsewhere"));
 }
 
 }  // namespace

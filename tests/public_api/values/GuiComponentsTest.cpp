@@ -6,50 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "public_api/values/protocols/MapGuiManagerProtocol.h"
+#include "support/api_values/MockGuiManager.h"
 
 namespace orvex::maps {
 namespace {
 
-class RecordingGuiManager : public bridge::MapGuiManagerProtocol {
-public:
-    void startAnimationBitmap(const std::string& id, const std::string& gui, std::int64_t type,
-                              const std::string& view) override {
-        record("start", id, gui, type, view);
-    }
-    void stopAnimationBitmap(const std::string& id, const std::string& gui, std::int64_t type,
-                             const std::string& view) override {
-        record("stop", id, gui, type, view);
-    }
-    void resumeAnimationBitmap(const std::string& id, const std::string& gui, std::int64_t type,
-                               const std::string& view) override {
-        record("resume", id, gui, type, view);
-    }
-    void pauseAnimationBitmap(const std::string& id, const std::string& gui, std::int64_t type,
-                              const std::string& view) override {
-        record("pause", id, gui, type, view);
-    }
-
-    std::vector<std::string> calls;
-
-private:
-    void record(const char* what, const std::string& id, const std::string& gui, std::int64_t type,
-                const std::string& view) {
-        calls.push_back(std::string(what) + " " + id + " " + gui + " " + std::to_string(type) +
-                        " " + view);
-    }
-};
-
-class FakeRoot : public GuiBase {
+class FakeRoot : public GuiRoot {
 public:
     FakeRoot(std::string name, std::int64_t type) : _name(std::move(name)), _type(type) {}
     const std::string& name() const override { return _name; }
     std::int64_t guiType() const override { return _type; }
     std::optional<std::string> viewName() const override { return view; }
-    bridge::MapGuiManagerProtocol* guiManager() const override { return manager; }
+    std::shared_ptr<bridge::MapGuiManagerProtocol> guiManager() const override { return manager; }
 
     std::optional<std::string> view;
-    bridge::MapGuiManagerProtocol* manager = nullptr;
+    std::shared_ptr<bridge::MapGuiManagerProtocol> manager;
 
 private:
     std::string _name;
@@ -174,7 +145,7 @@ TEST(GuiComponentsTest, TheRootReachesTheWholeTreeAndLeavesWhatIsRemoved) {
 }
 
 TEST(GuiComponentsTest, AnAnimatedImageAddressesItsCounterpartOnlyWhileItsGuiIsInALayer) {
-    RecordingGuiManager manager;
+    const auto manager = std::make_shared<testing::StrictMock<test::MockGuiManager>>();
     auto animation = std::make_shared<GuiAnimatedImage>("spinner");
     animation->start();  // no GUI at all
 
@@ -185,9 +156,16 @@ TEST(GuiComponentsTest, AnAnimatedImageAddressesItsCounterpartOnlyWhileItsGuiIsI
     animation->start();  // not in a layer
     sprite->view = "map";
     animation->start();  // no manager
-    EXPECT_TRUE(manager.calls.empty());
 
-    sprite->manager = &manager;
+    {
+        testing::InSequence order;
+        EXPECT_CALL(*manager, startAnimationBitmap("spinner", "sprite", 0, "map"));
+        EXPECT_CALL(*manager, pauseAnimationBitmap("spinner", "sprite", 0, "map"));
+        EXPECT_CALL(*manager, resumeAnimationBitmap("spinner", "sprite", 0, "map"));
+        EXPECT_CALL(*manager, stopAnimationBitmap("spinner", "sprite", 0, "map"));
+        EXPECT_CALL(*manager, startAnimationBitmap("spinner", "window", 1, "map"));
+    }
+    sprite->manager = manager;
     animation->start();
     animation->pause();
     animation->resume();
@@ -195,20 +173,12 @@ TEST(GuiComponentsTest, AnAnimatedImageAddressesItsCounterpartOnlyWhileItsGuiIsI
 
     auto window = std::make_shared<FakeRoot>("window", 1);
     window->view = "map";
-    window->manager = &manager;
+    window->manager = manager;
     animation->setRootGui(window);
     animation->start();
-    EXPECT_EQ(manager.calls, (std::vector<std::string>{
-                                 "start spinner sprite 0 map",
-                                 "pause spinner sprite 0 map",
-                                 "resume spinner sprite 0 map",
-                                 "stop spinner sprite 0 map",
-                                 "start spinner window 1 map",
-                             }));
 
     window.reset();
     animation->stop();
-    EXPECT_EQ(manager.calls.size(), 5u);
 }
 
 TEST(GuiComponentsTest, AnimatedImageFramesAppendInOrder) {

@@ -1,5 +1,7 @@
 #include "support/engine/TestEngine.h"
 
+#include <future>
+#include <mutex>
 #include <stdexcept>
 
 #include "app/ITouchEventListeningUi.h"
@@ -48,6 +50,9 @@ TestEngine::TestEngine(const Options& options) : _surface(options.width, options
 }
 
 TestEngine::~TestEngine() {
+    for (const auto& release : _holds) {
+        release();
+    }
     _engine->stop();
     _engine->release();
 }
@@ -96,6 +101,28 @@ void TestEngine::finishProcessing() {
     if (!runUntil([&] { return *done; }, {})) {
         throw std::runtime_error("the processing thread never finished");
     }
+}
+
+std::function<void()> TestEngine::holdProcessing() {
+    struct Hold {
+        std::promise<void> entered;
+        std::promise<void> released;
+        std::shared_future<void> letGo = released.get_future().share();
+        std::once_flag once;
+    };
+    const auto hold = std::make_shared<Hold>();
+    _engine->requestProcessing(
+        [hold, letGo = hold->letGo] {
+            hold->entered.set_value();
+            letGo.wait();
+        },
+        {}, "hold");
+    hold->entered.get_future().wait();
+    const auto release = [hold] {
+        std::call_once(hold->once, [&] { hold->released.set_value(); });
+    };
+    _holds.push_back(release);
+    return release;
 }
 
 void TestEngine::touchDown(TouchId id, Point point) {

@@ -86,6 +86,11 @@ public:
     /// Runs frames until everything requested of the processing thread so far has completed.
     void finishProcessing();
 
+    /// Keeps the processing thread busy until the returned function is called (at the latest when
+    /// the engine goes), so that everything asked of it meanwhile waits its turn. Returns once the
+    /// thread is held.
+    [[nodiscard]] std::function<void()> holdProcessing();
+
     // These post one touch event, in pixels of the screen, which the next frame delivers.
 
     void touchDown(TouchId id, Point point);
@@ -118,6 +123,7 @@ private:
     double _stamp() const;
 
     ManualClock _clock;
+    std::vector<std::function<void()>> _holds;
     TempDirectory _directory;
     HeadlessSurface _surface;
     std::shared_ptr<app::IAppEngine> _engine;

@@ -32,11 +32,11 @@ private:
     Roots _roots;
 };
 
-/// A bare map view of 300 x 200 pixels at screen scale 2 that draws one "sprite" pass over opaque
-/// black, with an ordered scene layer "gui" in it.
+/// A bare map view of 300 x 200 pixels at screen scale 4, so two pixels a half-point, that draws
+/// one "sprite" pass over opaque black, with an ordered scene layer "gui" in it.
 class GuiStage {
 public:
-    explicit GuiStage(TestEngineOptions options = {.width = 300, .height = 200});
+    explicit GuiStage(TestEngineOptions options = {.width = 300, .height = 200, .screenScale = 4});
 
     /// A panel on the "gui" layer, initialized and shown.
     std::shared_ptr<TestPanel> showPanel(TestPanel::Roots roots);

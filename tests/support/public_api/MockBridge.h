@@ -16,6 +16,7 @@
 #include "public_api/values/protocols/MapTrackingManagerProtocol.h"
 #include "public_api/values/protocols/MapVectorShapeManagerProtocol.h"
 #include "public_api/values/protocols/MapViewInfoManagerProtocol.h"
+#include "support/api_values/MockGuiManager.h"
 
 // The public API knows the bridge only by its protocols, so these stand in for the whole engine.
 
@@ -100,7 +101,8 @@ struct MockLabelManager : bridge::MapLabelManagerProtocol {
     MOCK_METHOD(void, movePoi, (Name, Name, const maps::MapPoint&, std::uint64_t, Name));
     MOCK_METHOD(void, rotatePoi, (Name, Name, double, std::uint64_t, Name));
     MOCK_METHOD(void, movePoi,
-                (Name, Name, const std::vector<maps::MapPoint>&, std::uint64_t, float, float, Name));
+                (Name, Name, const std::vector<maps::MapPoint>&, std::uint64_t, float, float,
+                 Name));
     MOCK_METHOD(void, moveAndRotatePoi,
                 (Name, Name, const std::vector<maps::MapPoint>&, float, std::uint64_t, float, float,
                  Name));
@@ -289,6 +291,7 @@ public:
     MockVectorShapeManager& shapes = add<MockVectorShapeManager>();
     MockDimScreenManager& dimScreen = add<MockDimScreenManager>();
     MockTrackingManager& tracking = add<MockTrackingManager>();
+    MockGuiManager& gui = add<MockGuiManager>();
 };
 
 }  // namespace orvex::test

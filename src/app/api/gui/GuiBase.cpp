@@ -117,7 +117,7 @@ std::string GuiBase::GenerateAutoId() {
 }
 
 float GuiBase::getDisplayScale() const {
-    return _renderView ? _renderView->getGraphicsDevice()->getInfo().display.screenScale : 1.0f;
+    return _renderView ? _renderView->getGraphicsDevice()->getInfo().display.displayScale : 1.0f;
 }
 
 void GuiBase::initialize() {
@@ -287,7 +287,14 @@ std::shared_ptr<IRenderable> GuiBase::getRenderable(std::size_t index) const {
         return nullptr;
     }
     const auto& renderables = _getMesh().getRenderables();
-    return index < renderables.size() ? renderables[index] : nullptr;
+    const std::size_t renderable =
+        index < _rootComponents.size() ? getRenderableIndex(index) : index;
+    return renderable < renderables.size() ? renderables[renderable] : nullptr;
+}
+
+std::size_t GuiBase::getRenderableIndex(std::size_t index) const {
+    const std::size_t count = _renderableCount(_rootComponents.size());
+    return count != 0 ? std::min(index, count - 1) : index;
 }
 
 scene::IMesh& GuiBase::_getMesh() const {
@@ -330,10 +337,11 @@ std::shared_ptr<IRenderable> GuiBase::_createRenderable() const {
 void GuiBase::_updateComponent() {
     scene::IMesh& mesh = _getMesh();
     const auto count = static_cast<int>(_rootComponents.size());
-    while (static_cast<int>(mesh.getRenderables().size()) < count) {
+    const auto renderableCount = static_cast<int>(_renderableCount(_rootComponents.size()));
+    while (static_cast<int>(mesh.getRenderables().size()) < renderableCount) {
         mesh.addRenderable(_createRenderable());
     }
-    mesh.setRenderableMaxCount(count);
+    mesh.setRenderableMaxCount(renderableCount);
 
     _updateAtlas();
 
@@ -362,11 +370,14 @@ void GuiBase::_updateComponent() {
     std::vector<int> startIndices;
     const auto& renderables = mesh.getRenderables();
     for (int index = 0; index < count; ++index) {
-        const auto& renderable = renderables[index];
-        renderable->setIndexOffset(quadCursor * kQuadIndexCount);
-        const auto& material = renderable->getMaterial();
-        material->removeTexture(TextureLayer::Diffuse);
-        material->addTexture(TextureLayer::Diffuse, _atlasTexture);
+        const auto& renderable = renderables[getRenderableIndex(index)];
+        if (index < renderableCount) {
+            // The root opens its renderable; later roots that share it extend its range.
+            renderable->setIndexOffset(quadCursor * kQuadIndexCount);
+            const auto& material = renderable->getMaterial();
+            material->removeTexture(TextureLayer::Diffuse);
+            material->addTexture(TextureLayer::Diffuse, _atlasTexture);
+        }
         startIndices.push_back(static_cast<int>(chunkCursor));
         _rootComponents[index]->updateVertexData(index, _vertexData, chunks, chunkCursor,
                                                  quadCursor);
@@ -427,7 +438,7 @@ void GuiBase::_updateScreenSize() {
     Vector2f max(std::numeric_limits<float>::min(), std::numeric_limits<float>::min());
     const scene::IMesh& mesh = _getMesh();
     bool measured = false;
-    if (static_cast<int>(_rootComponents.size()) != mesh.getRenderableCount()) {
+    if (static_cast<int>(_renderableCount(_rootComponents.size())) != mesh.getRenderableCount()) {
         common::log2Error(common::kCoreTag,
                           "cannot calculate gui screen size. [Gui component count != renderable "
                           "count]");
@@ -435,7 +446,7 @@ void GuiBase::_updateScreenSize() {
         const auto& renderables = mesh.getRenderables();
         for (std::size_t index = 0; index < _rootComponents.size(); ++index) {
             const auto& component = *_rootComponents[index];
-            const IRenderable& renderable = *renderables[index];
+            const IRenderable& renderable = *renderables[getRenderableIndex(index)];
             const Vector4f rotation = renderable.getParameter(EffectParameterType::PixelRotation);
             const Vector4f placement =
                 renderable.getParameter(EffectParameterType::PixelTranslationScale);

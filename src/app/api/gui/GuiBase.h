@@ -30,8 +30,10 @@ class GuiComponentBase;
 }
 
 /// A panel: one or more widget trees drawn as textured quads by one shape with one mesh. Each root
-/// widget draws with a renderable of its own; all pictures share one atlas texture, all quads one
-/// vertex buffer, and each widget that takes touches has a chunk in the mesh's hierarchy.
+/// widget draws with a renderable of its own, unless the panel has fewer (`_renderableCount`): the
+/// last renderable then draws the remaining roots as well. All pictures share one atlas texture,
+/// all quads one vertex buffer, and each widget that takes touches has a chunk in the mesh's
+/// hierarchy.
 ///
 /// The view transform reaches the "sprite" shader as per-renderable parameters. Setters of it only
 /// store; `updateViewTransform` (or `invalidate`) applies. Owned by its item or manager; the
@@ -120,11 +122,15 @@ public:
     IAppEngine* getEngine() const { return _engine; }
     view::IRenderView* getRenderView() const { return _renderView; }
 
-    /// Pixels per point.
+    /// Pixels per half-point: the screen scale over the reference scale. Positions, sizes, paddings
+    /// and fonts of panels are all in half-points.
     float getDisplayScale() const;
 
     /// The renderable that draws root `index`; null if there is none.
     std::shared_ptr<graphics::renderable::IRenderable> getRenderable(std::size_t index) const;
+    /// The renderable of root `index`: the root's own, or the last one for a panel that draws its
+    /// roots together.
+    std::size_t getRenderableIndex(std::size_t index) const;
 
     void onResize(const base::event::Event& event);
 
@@ -134,8 +140,8 @@ protected:
     virtual void _doShow() = 0;
     virtual void _doHide() = 0;
 
-    /// Where a component of `size` pixels, anchored by `origin`, stands for `position` (points),
-    /// measured from the panel's position origin on the virtual viewport. In pixels.
+    /// Where a component of `size` pixels, anchored by `origin`, stands for `position`
+    /// (half-points), measured from the panel's position origin on the virtual viewport. In pixels.
     virtual math::Vector2f _getViewPositionFromOrigin(const math::Vector2f& position,
                                                       const LayoutInfo& origin,
                                                       const math::Vector2f& size);
@@ -147,6 +153,9 @@ protected:
     virtual void _doUnclickable() {}
     virtual void _updateScreenSize();
     virtual void _doOnResize() {}
+    /// How many renderables draw `rootCount` roots: by default one each. Fewer save draw calls
+    /// where the roots share their placement.
+    virtual std::size_t _renderableCount(std::size_t rootCount) const { return rootCount; }
 
     /// Rebuilds the renderables, the atlas and the vertices from the widgets.
     void _updateComponent();

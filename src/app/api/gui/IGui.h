@@ -15,7 +15,8 @@ namespace orvex::app::api::gui {
 /// events of its own; its widgets do. Frame thread only.
 class IGui : public base::event::IEventDispatcher {
 public:
-    /// Where a panel stands. Positions, anchors and offsets are in points.
+    /// Where a panel stands. Positions, anchors and offsets are in half-points: units of a screen
+    /// of the reference scale, 2, which the panel turns into pixels by `getDisplayScale`.
     struct ViewTransform {
         /// The edge or centre of the viewport that the position counts from.
         LayoutInfo positionOrigin;

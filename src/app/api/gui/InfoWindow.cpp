@@ -17,13 +17,6 @@ namespace orvex::app::api::gui {
 
 using graphics::effect::EffectParameterType;
 
-namespace {
-
-constexpr std::size_t kBody = 0;
-constexpr std::size_t kTail = 1;
-
-}  // namespace
-
 builder::Data MakeDefaultTail() {
     auto tail = std::make_shared<builder::BitmapData>();
     tail->image = std::make_shared<image::ImageData>(1, 1, image::PixelFormat::RGBA);
@@ -44,6 +37,7 @@ void CustomInfoWindow::_doInitialize() {
     const double scale = _data.scaleWithDisplay ? getDisplayScale() : 1.0;
     _body->setDpScale(scale);
     _tail->setDpScale(scale);
+    _body->setStartPixels(_bodyStart());
     addRootComponent(_body);
     addRootComponent(_tail);
 }
@@ -67,24 +61,41 @@ void CustomInfoWindow::_doUnclickable() {
     ListenToWidgets(_clickables, getRootComponents(), _data.clickListener, false);
 }
 
+math::Vector2f CustomInfoWindow::_bodyStart() const {
+    const float s = _data.scaleWithDisplay ? getDisplayScale() : 1.0f;
+    const IGui::ViewTransform& transform = getViewTransform();
+    const math::Vector2f offset = _data.bodyOffset * s;
+    // The shader turns a vertex by the conjugate of the orientation and then scales it: undo both.
+    const math::Vector3f unscaled(transform.scale.x != 0.0f ? offset.x / transform.scale.x : 0.0f,
+                                  transform.scale.y != 0.0f ? offset.y / transform.scale.y : 0.0f,
+                                  0.0f);
+    const math::Quaternionf& q = transform.orientation;
+    const math::Vector3f start = rotate_vector({-q.x, -q.y, -q.z, q.w}, unscaled);
+    return {start.x, start.y};
+}
+
 void CustomInfoWindow::updateViewTransform() {
-    if (!_shape || !getRenderable(kTail) || _getMesh().getRenderableCount() <= 1) {
+    const auto renderable = getRenderable(0);
+    if (!_shape || !_body || !renderable) {
+        return;
+    }
+    if (const math::Vector2f start = _bodyStart(); start != _body->getStartPixels()) {
+        // A new turn or scale moves the body within the panel: its vertices are written again,
+        // and this runs once more.
+        _body->setStartPixels(start);
+        invalidate();
         return;
     }
     const float s = _data.scaleWithDisplay ? getDisplayScale() : 1.0f;
     const IGui::ViewTransform& transform = getViewTransform();
-    math::Vector2f t = _data.tailOffset * s;
+    const math::Vector2f t = _data.tailOffset * s;
     const math::Vector2f a = transform.anchor * s;
     const math::Vector4f turn(transform.orientation.x, transform.orientation.y,
                               transform.orientation.z, transform.orientation.w);
-    for (const std::size_t index : {kTail, kBody}) {
-        graphics::renderable::IRenderable& renderable = *getRenderable(index);
-        renderable.setParameter(EffectParameterType::PixelTranslationScale,
-                                {t.x, t.y, transform.scale.x, transform.scale.y});
-        renderable.setParameter(EffectParameterType::PixelAnchor, {a.x, a.y, 1.0f, 1.0f});
-        renderable.setParameter(EffectParameterType::PixelRotation, turn);
-        t += _data.bodyOffset * s;
-    }
+    renderable->setParameter(EffectParameterType::PixelTranslationScale,
+                             {t.x, t.y, transform.scale.x, transform.scale.y});
+    renderable->setParameter(EffectParameterType::PixelAnchor, {a.x, a.y, 1.0f, 1.0f});
+    renderable->setParameter(EffectParameterType::PixelRotation, turn);
     _engine->needDrawing();
 }
 
@@ -192,6 +203,7 @@ void InfoWindow::onMoveArrived() {
     event::GuiApplicationEvent arrived(_panel.get(), event::GuiApplicationEventType::Moved);
     arrived.setGui(_panel.get(), _panel->getName());
     arrived.setRenderView(_renderView);
+    arrived.setPosition(_data.position);
     (*listener)(arrived);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,9 +58,10 @@ public:
     virtual void moveAt(const math::Vector3d& target, std::uint32_t milliseconds) = 0;
 };
 
-/// The panel of an info window: a body over a tail, on a billboard. The body draws with renderable
-/// 0 and the tail with renderable 1; the position and position origin of the view transform are
-/// not used.
+/// The panel of an info window: a body over a tail, on a billboard, drawn together by one
+/// renderable, so in one draw. The tail stands at the tail offset from the anchor, and the body at
+/// the body offset from the tail, which its vertices carry. The position and position origin of
+/// the view transform are not used.
 class CustomInfoWindow final : public BillboardSpriteGuiBase {
 public:
     struct Data {
@@ -84,8 +86,15 @@ protected:
     void _doHide() override {}
     void _doClickable() override;
     void _doUnclickable() override;
+    std::size_t _renderableCount(std::size_t rootCount) const override {
+        return std::min<std::size_t>(rootCount, 1);
+    }
 
 private:
+    /// Where the body's vertices start so that, turned and scaled with the panel, it stands the
+    /// body offset from the tail on the screen. In pixels.
+    math::Vector2f _bodyStart() const;
+
     Data _data;
     Component _body;
     Component _tail;

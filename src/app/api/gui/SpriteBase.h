@@ -23,7 +23,7 @@ public:
     virtual void hide() = 0;
     virtual bool isShow() const = 0;
     virtual void setViewOrigin(const LayoutInfo& origin) = 0;
-    /// Points.
+    /// Half-points, as the panel's transform.
     virtual void setViewPosition(const math::Vector2f& position) = 0;
     virtual const std::string& getId() const = 0;
 };

@@ -4,9 +4,9 @@
 #include "app/api/label/Badge.h"
 #include "app/api/label/IInternalGroup.h"
 #include "app/api/label/animation/PointLabelMotions.h"
-#include "app/api/shape/Shapes.h"
 #include "app/api/label/component/PointLabelComponents.h"
 #include "app/api/label/style/IPointLabelStyle.h"
+#include "app/api/shape/Shapes.h"
 #include "geometry/label/IIcon.h"
 #include "geometry/label/ILabel.h"
 #include "geometry/label/IText.h"
@@ -174,8 +174,14 @@ void PointLabel::_bindComponents() {
         }
     }
     // A look whose build failed draws nothing, but takes every call, and a change rebuilds it.
-    if (const auto waiting = _deferred.extract(_boundGeneration)) {
-        for (const auto& task : waiting.mapped()) {
+    const auto due = _deferred.upper_bound(_boundGeneration);
+    std::vector<std::vector<base::command::Task>> waiting;
+    for (auto it = _deferred.begin(); it != due; ++it) {
+        waiting.push_back(std::move(it->second));
+    }
+    _deferred.erase(_deferred.begin(), due);
+    for (const auto& tasks : waiting) {
+        for (const auto& task : tasks) {
             task();
         }
     }

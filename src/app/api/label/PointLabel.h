@@ -4,7 +4,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "app/api/ApiObjectBase.h"
@@ -145,8 +144,9 @@ private:
     std::map<std::string, std::shared_ptr<shape::IShape>> _transformShareShapes;
     std::shared_ptr<Components> _components;
     std::map<std::string, std::shared_ptr<Badge>> _badges;
-    /// By the generation of the components that they wait for.
-    std::unordered_map<std::uint32_t, std::vector<base::command::Task>> _deferred;
+    /// By the generation of the components that they wait for. A generation that is never built,
+    /// since a later change replaced it while it waited, hands its tasks on to the next one bound.
+    std::map<std::uint32_t, std::vector<base::command::Task>> _deferred;
     IInternalGroup* _group;
     AsyncComponentInitializer<Components> _initializer;
     math::Vector2f _scale{1.0f, 1.0f};

@@ -1,21 +1,82 @@
 #pragma once
 
+#include <orvex/maps/GuiComponents.h>
+#include <orvex/maps/Types.h>
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "public_api/values/GuiDescription.h"
 #include "public_api/values/protocols/EngineInterfaceProtocol.h"
 
 namespace orvex::bridge {
 
-/// A view's GUI: the host's sprite GUIs and info windows. A GUI type of 0 names a sprite GUI, any
-/// other value an info window.
+/// A view's GUI: the host's sprite GUIs and info windows, their two layers, and the view's own
+/// compass, scale bar and logo. The engine knows a sprite GUI by its name after "sg_", an info
+/// window by its name after "iw_", so the two kinds may share names. A GUI type of 0 names a sprite
+/// GUI, any other value an info window.
+///
+/// Screen positions and offsets are in points; the engine takes them at the reference scale.
 class MapGuiManagerProtocol : public ManagerProtocol {
 public:
     static constexpr std::string_view kName = "MapGuiManagerProtocol";
 
-    /// These find the animated image `componentID` in the named GUI and play, stop, resume or
-    /// pause it; the GUI reports the new state through its animation events.
+    // Sprite GUIs. Creation and update read the description when the engine gets to them, in a
+    // later frame, so what changes before then is what appears. Both show the GUI.
+
+    virtual void createSpriteGui(std::shared_ptr<const maps::SpriteGuiDescription> gui,
+                                 const std::string& viewName) = 0;
+    /// Builds the GUI again from its whole description, with its z-order; creates it if missing.
+    virtual void updateSpriteGui(std::shared_ptr<const maps::SpriteGuiDescription> gui,
+                                 const std::string& viewName) = 0;
+    virtual void removeSpriteGui(const std::string& guiName, const std::string& viewName) = 0;
+    /// These change nothing for a name that no sprite GUI has.
+    virtual void showSpriteGui(const std::string& guiName, const std::string& viewName) = 0;
+    virtual void hideSpriteGui(const std::string& guiName, const std::string& viewName) = 0;
+    virtual void setSpriteGuiZOrder(const std::string& guiName, std::int32_t zOrder,
+                                    const std::string& viewName) = 0;
+    virtual void setSpriteGuiOrigin(const std::string& guiName, const maps::GuiAlignment& origin,
+                                    const std::string& viewName) = 0;
+    virtual void setSpriteGuiPosition(const std::string& guiName, const maps::Point& position,
+                                      const std::string& viewName) = 0;
+    /// Radians, about the screen's normal.
+    virtual void setSpriteGuiOrientation(const std::string& guiName, double orientation,
+                                         const std::string& viewName) = 0;
+    /// False for a name that no sprite GUI has.
+    virtual bool getSpriteGuiIsShow(const std::string& guiName, const std::string& viewName) = 0;
+
+    // The two layers. Hiding one hides its GUIs, which keep their own showing.
+
+    virtual void setSpriteGuiLayerVisible(bool visible, const std::string& viewName) = 0;
+    virtual bool getSpriteGuiLayerVisible(const std::string& viewName) = 0;
+    virtual void clearAllSprites(const std::string& viewName) = 0;
+    virtual void setInfoWindowLayerVisible(bool visible, const std::string& viewName) = 0;
+    virtual bool getInfoWindowLayerVisible(const std::string& viewName) = 0;
+    virtual void clearAllInfoWindows(const std::string& viewName) = 0;
+
+    // The view's own. Each is made when first asked for.
+
+    /// Shows the scale bar afresh, even if it is shown.
+    virtual void showScaleBar(const std::string& viewName) = 0;
+    virtual void hideScaleBar(const std::string& viewName) = 0;
+    virtual void setScaleBarPosition(const maps::GuiAlignment& origin, const maps::Point& offset,
+                                     const std::string& viewName) = 0;
+    /// Whether the scale bar shows only for a while after a zoom.
+    virtual void setScaleBarAutoDisappear(bool autoDisappear, const std::string& viewName) = 0;
+    virtual void setScaleBarFadeInOutOptions(const maps::FadeInOutOptions& options,
+                                             const std::string& viewName) = 0;
+    virtual void showCompass(const std::string& viewName) = 0;
+    virtual void hideCompass(const std::string& viewName) = 0;
+    virtual void setCompassPosition(const maps::GuiAlignment& origin, const maps::Point& offset,
+                                    const std::string& viewName) = 0;
+    virtual void setLogoPosition(const maps::GuiAlignment& origin, const maps::Point& offset,
+                                 const std::string& viewName) = 0;
+
+    // Animated images. These find the animated image `componentID` in the named GUI and play,
+    // stop, resume or pause it; the GUI reports the new state through its animation events.
+
     virtual void startAnimationBitmap(const std::string& componentID, const std::string& guiName,
                                       std::int64_t guiType, const std::string& viewName) = 0;
     virtual void stopAnimationBitmap(const std::string& componentID, const std::string& guiName,

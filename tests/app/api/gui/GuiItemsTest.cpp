@@ -122,25 +122,28 @@ TEST_F(GuiItems, InfoWindowWithoutBodyIsLoggedAndDefaultTailIsTransparent) {
 }
 
 TEST_F(GuiItems, InfoWindowOffsetsScaleWithTheDisplayOrNot) {
-    // Screen scale 2: tail (0, 10) and body (0, 20) points.
+    // Screen scale 2: tail (0, 10) and body (0, 20) points. Both draw with one renderable, which
+    // places the tail; the body's offset is in its vertices.
     for (const bool scaled : {true, false}) {
         const std::string id = scaled ? "scaled" : "plain";
+        auto body = picture("body", 10, 10, kRed);
+        body->origin = {Vertical::Bottom, Horizontal::Center};
         const auto window =
             manager->getInfoWindowLayer()->addInfoWindow({.id = id,
-                                                          .body = picture("body", 10, 10, kRed),
+                                                          .body = body,
                                                           .bodyOffset = {0.0f, 20.0f},
                                                           .tailOffset = {0.0f, 10.0f},
                                                           .scaleWithDisplay = scaled});
         window->show();
-        const auto& shape = *std::dynamic_pointer_cast<gui::InfoWindow>(window)->getShape();
-        const auto& renderables = shape.getMeshes().at(0)->getRenderables();
-        ASSERT_EQ(renderables.size(), 2u);
-        const auto tailAt = renderables[1]->getParameter(
-            graphics::effect::EffectParameterType::PixelTranslationScale);
-        const auto bodyAt = renderables[0]->getParameter(
+        const auto& mesh =
+            *std::dynamic_pointer_cast<gui::InfoWindow>(window)->getShape()->getMeshes().at(0);
+        ASSERT_EQ(mesh.getRenderableCount(), 1);
+        const auto tailAt = mesh.getRenderables()[0]->getParameter(
             graphics::effect::EffectParameterType::PixelTranslationScale);
         EXPECT_EQ(tailAt.y, scaled ? 20.0f : 10.0f);
-        EXPECT_EQ(bodyAt.y, scaled ? 60.0f : 30.0f);
+        // From the top of the body, 20 points below the tail, up to the tail's one pixel.
+        EXPECT_EQ(window->getViewSize().height, scaled ? 42u : 21u) << id;
+        EXPECT_EQ(window->getViewSize().width, scaled ? 20u : 10u) << id;
     }
 }
 

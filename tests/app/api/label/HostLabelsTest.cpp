@@ -224,6 +224,20 @@ TEST_F(HostLabels, ABadgeAskedForBeforeTheFirstBuildHoldsThroughAChangeBegunMean
     EXPECT_EQ(components->getLabel()->getIcon()->getImage()->getSize().width, 16u);
     ASSERT_EQ(components->getBadgeTable().size(), 1u);
     EXPECT_TRUE(components->getBadgeTable().at("star")->isShow());
+
+    // Between two changes begun before the first build: only the later one is built.
+    starred.unit.icon.symbol = square(24, 24);
+    const auto third = addStyle("third", {starred});
+    const auto between = group->addLabel(poi("q", first), {});
+    between->changeStyle(second, false);
+    between->showStyleBadge("star");
+    between->changeStyle(third, false);
+    engine.finishProcessing();
+    engine.finishProcessing();
+    const auto& rebuilt = std::static_pointer_cast<PointLabel>(between)->getComponents();
+    EXPECT_EQ(rebuilt->getLabel()->getIcon()->getImage()->getSize().width, 24u);
+    ASSERT_EQ(rebuilt->getBadgeTable().size(), 1u);
+    EXPECT_TRUE(rebuilt->getBadgeTable().at("star")->isShow());
 }
 
 TEST_F(HostLabels, ABadgeSitsOnItsOffsetOfTheIconByItsCentre) {
@@ -323,6 +337,21 @@ TEST_F(HostLabels, AManagerReleasedWithBuildsUnderWayLeavesNoneRunning) {
     EXPECT_EQ(labels->getGroup("pois"), nullptr);
     engine.finishProcessing();
     EXPECT_EQ(completions, 0);
+}
+
+TEST_F(HostLabels, AReleaseCancelsTheBuildsOfEveryLayerTheUnknownOneToo) {
+    const auto style = addStyle("s", {entry(0, 8)});
+    const auto stray = labels->getGroup("unknown");  // Held, as a caller may hold a layer.
+    const auto letGo = engine.holdProcessing();
+    int completions = 0;
+    const auto named = group->addLabel(poi("a", style), [&] { ++completions; });
+    const auto lost = stray->addLabel(poi("z", style), [&] { ++completions; });
+    labels->release();
+    letGo();
+    engine.finishProcessing();
+    EXPECT_EQ(completions, 0);
+    EXPECT_FALSE(named->isInitialize()) << "its build never ran";
+    EXPECT_FALSE(lost->isInitialize()) << "its build never ran";
 }
 
 }  // namespace

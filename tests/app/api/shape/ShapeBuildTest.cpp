@@ -5,6 +5,7 @@
 #include "app/api/shape/MapVectorManager.h"
 #include "app/api/shape/ShapeComponents.h"
 #include "app/api/shape/style/ShapeStyles.h"
+#include "app/api/shape/style/StyleTable.h"
 #include "geometry/style/IStyle.h"
 #include "geometry/style/IStyleManager.h"
 #include "geometry/style/StyleFactory.h"
@@ -86,6 +87,44 @@ TEST_F(ShapeBuild, ASetAddedAgainUnderItsIdHasAPaletteOfItsOwn) {
               image::Color(0x00FF00FFu));
     EXPECT_EQ(first->getStyle(0)->getData(0).color, image::Color(0xFF0000FFu))
         << "shapes that still hold the first keep their look";
+}
+
+TEST_F(ShapeBuild, ARemovedSetLeavesTheStylesSetOnceNoShapeHoldsIt) {
+    style::StyleTable<PolygonStyle, style::IPolygonStyle> table;
+    table.makeFallback(engine.get(), nullptr, DefaultPolygonStyleDatas(), stylesSet);
+    const auto named = [&](const std::string& name) {
+        return stylesSet->getStyles(name)->getName() == name;
+    };
+
+    auto held =
+        table.add(engine.get(), nullptr,
+                  PolygonMultiStyleDatas{.id = "s", .styles = {{At(0, 0xFF0000FF)}}}, stylesSet);
+    table.remove("s");
+    EXPECT_TRUE(named("s")) << "a shape still draws with it";
+
+    const auto again =
+        table.add(engine.get(), nullptr,
+                  PolygonMultiStyleDatas{.id = "s", .styles = {{At(0, 0x00FF00FF)}}}, stylesSet);
+    const std::string againName = again->getStylesName();
+    ASSERT_NE(againName, "s");
+    held.reset();
+    table.remove("s");
+    EXPECT_FALSE(named("s")) << "its last shape has let go";
+    EXPECT_TRUE(named(againName)) << "still held here";
+
+    // Sets added and removed over and over leave nothing behind.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(
+            table
+                .add(engine.get(), nullptr,
+                     PolygonMultiStyleDatas{.id = "t", .styles = {{At(0, 0x0000FFFF)}}}, stylesSet)
+                ->getStylesName(),
+            "t")
+            << i;
+        table.remove("t");
+    }
+    EXPECT_FALSE(named("t"));
+    table.releaseAll();
 }
 
 TEST_F(ShapeBuild, APolygonTooLargeForOneMeshIsLeftOutWithOneLine) {

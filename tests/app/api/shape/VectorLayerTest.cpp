@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "app/api/shape/DimScreen.h"
 #include "app/api/shape/MapVectorManager.h"
 #include "scene/ISceneManager.h"
 #include "scene/factory/LayerFactory.h"
@@ -11,6 +12,23 @@
 
 namespace orvex::app::api::shape {
 namespace {
+
+/// A style whose every lookup throws, as a build may when it runs out of memory.
+class BrokenStyle final : public ApiObjectBase<style::IPolygonStyle> {
+public:
+    explicit BrokenStyle(IAppEngine* engine) : ApiObjectBase(engine, nullptr, "broken") {}
+
+    style::StylePtr getStyle(std::uint32_t) const override {
+        throw std::runtime_error("no style to be had");
+    }
+    const style::StylesSetPtr& getStylesSet() const override { return _set; }
+    const std::string& getStylesName() const override { return getId(); }
+    const style::PolygonMultiStyleDatas& getDatas() const override { return _datas; }
+
+private:
+    style::StylesSetPtr _set;
+    style::PolygonMultiStyleDatas _datas;
+};
 
 class VectorLayerTest : public testing::Test {
 protected:
@@ -37,6 +55,16 @@ protected:
             engine.frame();
             return calls >= count;
         }));
+    }
+
+    /// Runs frames until one draws nothing. False if they never stop drawing.
+    bool settle() {
+        for (int i = 0; i < 100; ++i) {
+            if (!engine.frame()) {
+                return true;
+            }
+        }
+        return false;
     }
 
     test::TestEngine engine;
@@ -110,6 +138,88 @@ TEST_F(VectorLayerTest, ClearingCancelsBuildsAndFreesTheIdsAtOnce) {
     layer->removePolygon("never", [&] { ++removed; });
     EXPECT_EQ(removed, 2);
     EXPECT_TRUE(sceneLayer().getContentTiles().empty());
+}
+
+TEST_F(VectorLayerTest, EveryChangeToHowAShownShapeLooksAsksForAFrame) {
+    const auto dim = engine.addManager<MapDimScreenManager>(*view)->getDimScreenLayer();
+    int built = 0;
+    const auto polygon = layer->addPolygon(square("a"), [&] { ++built; });
+    waitFor(built, 1);
+    polygon->show();
+    ASSERT_TRUE(settle());
+
+    const struct {
+        const char* change;
+        std::function<void()> make;
+    } cases[] = {
+        {"colour",
+         [&] {
+             polygon->setDiffuseColor({1, 0, 0, 0.5f});
+         }},
+        {"z-order", [&] { polygon->setZOrder(11); }},
+        {"position",
+         [&] {
+             polygon->setPosition({20, 20, 0});
+         }},
+        {"hidden", [&] { polygon->hide(); }},
+        {"shown", [&] { polygon->show(); }},
+        {"dim colour", [&] { dim->setDimColor(image::Color(0xFF000080u)); }},
+    };
+    for (const auto& c : cases) {
+        c.make();
+        EXPECT_TRUE(engine.frame()) << c.change;
+        EXPECT_TRUE(settle()) << c.change;
+    }
+    EXPECT_EQ(sceneLayer().getContentTiles().begin()->second->getZOrder(), 11);
+}
+
+TEST_F(VectorLayerTest, AShapeWhoseBuildThrewDrawsNothingTakesEveryCallAndBuildsAgain) {
+    int built = 0;
+    auto broken = square("a");
+    broken.style = std::make_shared<BrokenStyle>(engine.get());
+    const auto polygon = layer->addPolygon(std::move(broken), [&] { ++built; });
+    polygon->show();
+    ASSERT_TRUE(test::waitUntil([&] {
+        engine.frame();
+        return polygon->isEnable();
+    }));
+    EXPECT_EQ(built, 1) << "the build counts as done";
+    EXPECT_TRUE(sceneLayer().getContentTiles().empty());
+    polygon->setZOrder(5);
+    polygon->setPosition({1, 1, 0});
+    polygon->setDiffuseColor({1, 1, 1, 0.5f});
+    polygon->hide();
+    polygon->show();
+    EXPECT_TRUE(polygon->isShow());
+    EXPECT_TRUE(sceneLayer().getContentTiles().empty());
+
+    polygon->changeDataAndStyle(std::vector<MapPolygonPointsData>{square("a").polygons},
+                                vectors->getPolygonStyle(""));
+    ASSERT_TRUE(test::waitUntil([&] {
+        engine.frame();
+        return !sceneLayer().getContentTiles().empty();
+    }));
+    EXPECT_EQ(sceneLayer().getContentTiles().begin()->second->getZOrder(), 5);
+}
+
+TEST_F(VectorLayerTest, AShapeHeldPastItsLayerTakesEveryCallAndDrawsNothing) {
+    int built = 0;
+    const auto polygon = layer->addPolygon(square("a"), [&] { ++built; });
+    waitFor(built, 1);
+    polygon->show();
+    vectors->removeLayer("mine");
+    polygon->hide();
+    polygon->show();
+    polygon->setZOrder(4);
+    polygon->setPosition({1, 1, 0});
+    polygon->setDiffuseColor({1, 1, 1, 1});
+    polygon->changeDataAndStyle(std::vector<MapPolygonPointsData>{square("a").polygons},
+                                vectors->getPolygonStyle(""));
+    for (int i = 0; i < 10; ++i) {
+        engine.frame();
+    }
+    EXPECT_FALSE(polygon->isShow());
+    EXPECT_FALSE(view->getSceneManager()->getLayer("mine"));
 }
 
 TEST_F(VectorLayerTest, AReleasedManagerLetsItsLayersAndStylesGoInThatOrder) {

@@ -80,6 +80,9 @@ public:
 
     /// In dp from the anchor that the origin picks; kept in pixels.
     virtual void setStartPoint(const base::toolkit::PointI& point);
+    /// The same in pixels, for a panel that moves a root within its one renderable.
+    void setStartPixels(const Vector2& pixels) { _startPoint = pixels; }
+    const Vector2& getStartPixels() const { return _startPoint; }
 
     virtual void setName(const std::string& name) { _name = name; }
     virtual const std::string& getName() const { return _name; }

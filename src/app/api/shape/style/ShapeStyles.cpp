@@ -157,6 +157,13 @@ void ShapeStyleBase<I, Datas>::_doInitialize() {
     }
 }
 
+template <class I, class Datas>
+void ShapeStyleBase<I, Datas>::unregister(graphics::device::IGraphicsDevice* device) {
+    if (_palette) {
+        _stylesSet->removeStyles(_palette, device);
+    }
+}
+
 template class ShapeStyleBase<IPolygonStyle, PolygonMultiStyleDatas>;
 template class ShapeStyleBase<IPolylineStyle, PolylineMultiStyleDatas>;
 

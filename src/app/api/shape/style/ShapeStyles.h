@@ -8,6 +8,10 @@
 #include "app/api/ApiObjectBase.h"
 #include "app/api/shape/style/ShapeStyleData.h"
 
+namespace orvex::graphics::device {
+class IGraphicsDevice;
+}
+
 namespace orvex::geometry::style {
 class IStyle;
 class IStyles;
@@ -41,8 +45,8 @@ public:
 };
 
 /// Builds one palette of per-level styles from its records, and registers it in the manager's
-/// styles set. A set that is removed and added again under the same id gets a palette of its own.
-/// Frame thread, but for the getters.
+/// styles set. A set that is removed and added again under the same id gets a palette of its own;
+/// the owner unregisters the old one once no shape holds it. Frame thread, but for the getters.
 template <class I, class Datas>
 class ShapeStyleBase : public ApiObjectBase<I> {
 public:
@@ -53,6 +57,10 @@ public:
     const StylesSetPtr& getStylesSet() const override { return _stylesSet; }
     const std::string& getStylesName() const override { return _stylesName; }
     const Datas& getDatas() const override { return _datas; }
+
+    /// Takes the palette out of the styles set, for a set that no shape uses any more. The
+    /// styles already handed out stay valid. Frame thread only.
+    void unregister(graphics::device::IGraphicsDevice* device);
 
 protected:
     void _doInitialize() override;

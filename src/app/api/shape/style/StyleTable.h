@@ -4,15 +4,15 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
-namespace orvex::view {
-class IRenderView;
-}
+#include "view/IRenderView.h"
 
 namespace orvex::app::api::shape::style {
 
 /// A manager's style sets by id, with the stand-in that answers an id that names none. Styles are
-/// initialized, never enabled. Frame thread only.
+/// initialized, never enabled. A removed set stays in its styles set while shapes draw with it,
+/// and leaves it at a later change of the table once none do. Frame thread only.
 template <class Style, class Interface>
 class StyleTable {
 public:
@@ -20,6 +20,7 @@ public:
     template <class Datas>
     std::shared_ptr<Interface> add(IAppEngine* engine, view::IRenderView* view, Datas datas,
                                    const StylesSetPtr& stylesSet) {
+        _sweep();
         if (const auto found = _styles.find(datas.id); found != _styles.end()) {
             return found->second;
         }
@@ -38,13 +39,16 @@ public:
     void remove(const std::string& id) {
         if (const auto found = _styles.find(id); found != _styles.end()) {
             found->second->release();
+            _retired.push_back(std::move(found->second));
             _styles.erase(found);
         }
+        _sweep();
     }
 
     template <class Datas>
     void makeFallback(IAppEngine* engine, view::IRenderView* view, Datas datas,
                       const StylesSetPtr& stylesSet) {
+        _view = view;
         _fallback = std::make_shared<Style>(engine, view, std::move(datas), stylesSet);
         _fallback->initialize();
     }
@@ -56,11 +60,26 @@ public:
         for (const auto& [id, style] : std::exchange(_styles, {})) {
             style->release();
         }
+        // The styles set goes as a whole.
+        _retired.clear();
     }
 
 private:
+    /// Unregisters the removed sets that only this table still holds.
+    void _sweep() {
+        std::erase_if(_retired, [this](const std::shared_ptr<Style>& style) {
+            if (style.use_count() > 1) {
+                return false;
+            }
+            style->unregister(_view ? _view->getGraphicsDevice() : nullptr);
+            return true;
+        });
+    }
+
     std::map<std::string, std::shared_ptr<Style>, std::less<>> _styles;
     std::shared_ptr<Style> _fallback;
+    std::vector<std::shared_ptr<Style>> _retired;
+    view::IRenderView* _view = nullptr;
 };
 
 }  // namespace orvex::app::api::shape::style

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <orvex/maps/Gui.h>
+#include <orvex/maps/GuiComponents.h>
+#include <orvex/maps/Types.h>
+
+#include <memory>
+#include <string>
+
+namespace orvex::bridge {
+class EngineInterfaceProtocol;
+class MapGuiManagerProtocol;
+}  // namespace orvex::bridge
+
+namespace orvex::maps {
+
+class ViewBase;
+
+/// A map's screen overlays: its layer of sprite GUIs, and its scale bar, compass and logo. Get it
+/// from `OrvexMap::getGuiManager`. UI thread only.
+///
+/// Positions of the scale bar, compass and logo are an origin, a point of the map's screen, and an
+/// offset from it in points. Every call here is sent to the map, even one that repeats the last.
+/// Once the map has gone, nothing is sent.
+class GuiManager {
+public:
+    /// For the framework's own use.
+    GuiManager(const std::shared_ptr<ViewBase>& view,
+               const std::shared_ptr<bridge::EngineInterfaceProtocol>& engineInterface);
+
+    /// Null once the map has let the manager go.
+    const std::shared_ptr<SpriteGuiLayer>& spriteGuiLayer() const { return _spriteGuiLayer; }
+
+    /// The GUI that the engine knows by that name: "sg_" and a sprite GUI's name. Null for any
+    /// other.
+    std::shared_ptr<GuiBase> getGui(const std::string& guiName) const;
+
+    /// Shows the scale bar afresh, even if it is shown.
+    void showScaleBar();
+    void hideScaleBar();
+    void setScaleBarPosition(const GuiAlignment& origin, const Point& position);
+    /// Whether the scale bar shows only for a while after a zoom, as it does at first.
+    void setScaleBarAutoDisappear(bool autoDisappear);
+    void setScaleBarFadeInOutOptions(const FadeInOutOptions& options);
+    void showCompass();
+    void hideCompass();
+    void setCompassPosition(const GuiAlignment& origin, const Point& position);
+    void setLogoPosition(const GuiAlignment& origin, const Point& position);
+
+    // For the framework's own use.
+
+    /// The map's bridge manager, and the view's name while the map exists.
+    const std::shared_ptr<bridge::MapGuiManagerProtocol>& manager() const { return _manager; }
+    std::optional<std::string> viewName() const;
+
+    /// Lets every GUI go, telling the map nothing, and then the layers.
+    void dispose();
+
+private:
+    /// Calls `send` with the manager and the view's name, while the map exists.
+    template <class Send>
+    void _send(Send send) const;
+
+    std::weak_ptr<ViewBase> _view;
+    const std::shared_ptr<bridge::MapGuiManagerProtocol> _manager;
+    std::shared_ptr<SpriteGuiLayer> _spriteGuiLayer;
+};
+
+}  // namespace orvex::maps

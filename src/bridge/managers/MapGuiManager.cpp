@@ -1,0 +1,303 @@
+#include "bridge/managers/MapGuiManager.h"
+
+#include <utility>
+
+#include "app/AppInfo.h"
+#include "app/IAppEngine.h"
+#include "app/api/gui/Compass.h"
+#include "app/api/gui/GuiLayers.h"
+#include "app/api/gui/Logo.h"
+#include "app/api/gui/MapGuiManager.h"
+#include "app/api/gui/ScaleBar.h"
+#include "app/api/gui/component/AnimationBitmap.h"
+#include "bridge/GuiComponentConverter.h"
+#include "math/algebra/EulerAngle.h"
+#include "public_api/values/GuiDescription.h"
+
+namespace orvex::bridge {
+
+namespace {
+
+using Gui = app::api::MapGuiManager;
+using app::api::gui::ISprite;
+using app::api::gui::SpriteData;
+using app::api::gui::component::AnimationBitmap;
+
+std::string SpriteName(std::string_view guiName) {
+    return std::string(MapGuiManager::kSpritePrefix).append(guiName);
+}
+
+float ReferenceScale(const HostedView& view) {
+    return view.engine.getAppInfo().deviceInfo.display.referenceScale;
+}
+
+/// The layer's sprite of that name. A name that it lacks gives its placeholder, which must not be
+/// changed, since every such name shares it.
+std::shared_ptr<ISprite> FindSprite(Gui& gui, const std::string& engineName) {
+    auto sprite = gui.getSpriteLayer()->getSprite(engineName);
+    return sprite && sprite->getId() == engineName ? sprite : nullptr;
+}
+
+/// Runs `operation` on the sprite of a GUI, if the engine has it.
+template <class Operation>
+auto OnSprite(const std::string& guiName, Operation operation) {
+    return [engineName = SpriteName(guiName), operation = std::move(operation)](
+               Gui& gui, const HostedView& view) {
+        if (const auto sprite = FindSprite(gui, engineName)) {
+            operation(*sprite, view);
+        }
+    };
+}
+
+/// The engine's record of a sprite GUI, read now.
+SpriteData SpriteRecord(const maps::SpriteGuiDescription& gui, const std::string& viewName,
+                        const HostedView& view) {
+    SpriteData record;
+    record.viewTransform.positionOrigin = MapGuiManager::toLayoutInfo(gui.origin);
+    record.viewTransform.position =
+        MapGuiManager::toScreenOffset(gui.position, ReferenceScale(view));
+    record.viewTransform.orientation =
+        math::EulerAnglef(0.0f, 0.0f, static_cast<float>(gui.orientation)).toQuaternion();
+    if (gui.main) {
+        record.content =
+            GuiComponentConverter::convertGuiComponent(*gui.main, viewName, view.appModule);
+    }
+    record.zOrder = static_cast<int>(static_cast<std::int32_t>(gui.zOrder));
+    record.id = SpriteName(gui.name);
+    return record;
+}
+
+}  // namespace
+
+app::api::gui::LayoutInfo MapGuiManager::toLayoutInfo(const maps::GuiAlignment& origin) {
+    using app::api::gui::Horizontal;
+    using app::api::gui::Vertical;
+    return {static_cast<Vertical>(static_cast<std::uint32_t>(origin.vAlign)),
+            static_cast<Horizontal>(static_cast<std::uint32_t>(origin.hAlign))};
+}
+
+math::Vector2f MapGuiManager::toScreenOffset(const maps::Point& offset, float referenceScale) {
+    return {static_cast<float>(offset.x * referenceScale),
+            static_cast<float>(offset.y * referenceScale)};
+}
+
+void MapGuiManager::createSpriteGui(std::shared_ptr<const maps::SpriteGuiDescription> gui,
+                                    const std::string& viewName) {
+    checkInitialized();
+    if (!gui) {
+        return;
+    }
+    _post<Gui>(viewName, [gui = std::move(gui), viewName](Gui& manager, const HostedView& view) {
+        const auto sprite = manager.getSpriteLayer()->addSprite(SpriteRecord(*gui, viewName, view));
+        if (sprite) {
+            sprite->show();
+        }
+    });
+}
+
+void MapGuiManager::updateSpriteGui(std::shared_ptr<const maps::SpriteGuiDescription> gui,
+                                    const std::string& viewName) {
+    checkInitialized();
+    if (!gui) {
+        return;
+    }
+    _post<Gui>(viewName, [gui = std::move(gui), viewName](Gui& manager, const HostedView& view) {
+        const auto layer = manager.getSpriteLayer();
+        layer->removeSprite(SpriteName(gui->name));
+        // The z-order comes along: the host's GUI keeps it, and sends it again only on a change.
+        if (const auto sprite = layer->addSprite(SpriteRecord(*gui, viewName, view))) {
+            sprite->show();
+        }
+    });
+}
+
+void MapGuiManager::removeSpriteGui(const std::string& guiName, const std::string& viewName) {
+    _post<Gui>(viewName, [engineName = SpriteName(guiName)](Gui& gui) {
+        gui.getSpriteLayer()->removeSprite(engineName);
+    });
+}
+
+void MapGuiManager::showSpriteGui(const std::string& guiName, const std::string& viewName) {
+    _post<Gui>(viewName,
+               OnSprite(guiName, [](ISprite& sprite, const HostedView&) { sprite.show(); }));
+}
+
+void MapGuiManager::hideSpriteGui(const std::string& guiName, const std::string& viewName) {
+    _post<Gui>(viewName,
+               OnSprite(guiName, [](ISprite& sprite, const HostedView&) { sprite.hide(); }));
+}
+
+void MapGuiManager::setSpriteGuiZOrder(const std::string& guiName, std::int32_t zOrder,
+                                       const std::string& viewName) {
+    _post<Gui>(viewName, OnSprite(guiName, [zOrder](ISprite& sprite, const HostedView&) {
+                   sprite.setZOrder(zOrder);
+               }));
+}
+
+void MapGuiManager::setSpriteGuiOrigin(const std::string& guiName, const maps::GuiAlignment& origin,
+                                       const std::string& viewName) {
+    _post<Gui>(viewName, OnSprite(guiName, [origin = toLayoutInfo(origin)](ISprite& sprite,
+                                                                           const HostedView&) {
+                   sprite.setViewOrigin(origin);
+               }));
+}
+
+void MapGuiManager::setSpriteGuiPosition(const std::string& guiName, const maps::Point& position,
+                                         const std::string& viewName) {
+    _post<Gui>(viewName, OnSprite(guiName, [position](ISprite& sprite, const HostedView& view) {
+                   sprite.setViewPosition(toScreenOffset(position, ReferenceScale(view)));
+               }));
+}
+
+void MapGuiManager::setSpriteGuiOrientation(const std::string& guiName, double orientation,
+                                            const std::string& viewName) {
+    _post<Gui>(viewName, OnSprite(guiName, [angle = static_cast<float>(orientation)](
+                                               ISprite& sprite, const HostedView&) {
+                   sprite.setViewOrientation(angle);
+               }));
+}
+
+bool MapGuiManager::getSpriteGuiIsShow(const std::string& guiName, const std::string& viewName) {
+    return _query<Gui>(viewName, [engineName = SpriteName(guiName)](Gui& gui) {
+        const auto sprite = FindSprite(gui, engineName);
+        return sprite && sprite->isShow();
+    });
+}
+
+void MapGuiManager::setSpriteGuiLayerVisible(bool visible, const std::string& viewName) {
+    _post<Gui>(viewName, [visible](Gui& gui) { gui.getSpriteLayer()->setVisible(visible); });
+}
+
+bool MapGuiManager::getSpriteGuiLayerVisible(const std::string& viewName) {
+    return _query<Gui>(viewName, [](Gui& gui) { return gui.getSpriteLayer()->isVisible(); });
+}
+
+void MapGuiManager::clearAllSprites(const std::string& viewName) {
+    _post<Gui>(viewName, [](Gui& gui) { gui.getSpriteLayer()->clearAllSprites(); });
+}
+
+void MapGuiManager::setInfoWindowLayerVisible(bool visible, const std::string& viewName) {
+    _post<Gui>(viewName, [visible](Gui& gui) { gui.getInfoWindowLayer()->setVisible(visible); });
+}
+
+bool MapGuiManager::getInfoWindowLayerVisible(const std::string& viewName) {
+    return _query<Gui>(viewName, [](Gui& gui) { return gui.getInfoWindowLayer()->isVisible(); });
+}
+
+void MapGuiManager::clearAllInfoWindows(const std::string& viewName) {
+    _post<Gui>(viewName, [](Gui& gui) { gui.getInfoWindowLayer()->clearAllInfoWindows(); });
+}
+
+void MapGuiManager::showScaleBar(const std::string& viewName) {
+    _post<Gui>(viewName, [](Gui& gui) {
+        const auto bar = gui.getSystemGuiLayer()->getScaleBar();
+        bar->hide();
+        bar->show();
+    });
+}
+
+void MapGuiManager::hideScaleBar(const std::string& viewName) {
+    _post<Gui>(viewName, [](Gui& gui) { gui.getSystemGuiLayer()->getScaleBar()->hide(); });
+}
+
+void MapGuiManager::setScaleBarPosition(const maps::GuiAlignment& origin, const maps::Point& offset,
+                                        const std::string& viewName) {
+    _post<Gui>(viewName, [origin = toLayoutInfo(origin), offset](Gui& gui, const HostedView& view) {
+        const auto bar = gui.getSystemGuiLayer()->getScaleBar();
+        bar->setViewOrigin(origin);
+        bar->setViewPosition(toScreenOffset(offset, ReferenceScale(view)));
+    });
+}
+
+void MapGuiManager::setScaleBarAutoDisappear(bool autoDisappear, const std::string& viewName) {
+    _post<Gui>(viewName, [autoDisappear](Gui& gui) {
+        gui.getSystemGuiLayer()->getScaleBar()->setAutoDisappear(autoDisappear);
+    });
+}
+
+void MapGuiManager::setScaleBarFadeInOutOptions(const maps::FadeInOutOptions& options,
+                                                const std::string& viewName) {
+    const app::api::gui::FadeInOutOption option{.fadeInTime = options.fadeInTime,
+                                                .fadeOutTime = options.fadeOutTime,
+                                                .displayTime = options.displayTime};
+    _post<Gui>(viewName, [option](Gui& gui) {
+        gui.getSystemGuiLayer()->getScaleBar()->setFadeInOutOption(option);
+    });
+}
+
+void MapGuiManager::showCompass(const std::string& viewName) {
+    _post<Gui>(viewName, [](Gui& gui) { gui.getSystemGuiLayer()->getCompass()->show(); });
+}
+
+void MapGuiManager::hideCompass(const std::string& viewName) {
+    _post<Gui>(viewName, [](Gui& gui) { gui.getSystemGuiLayer()->getCompass()->hide(); });
+}
+
+void MapGuiManager::setCompassPosition(const maps::GuiAlignment& origin, const maps::Point& offset,
+                                       const std::string& viewName) {
+    _post<Gui>(viewName, [origin = toLayoutInfo(origin), offset](Gui& gui, const HostedView& view) {
+        const auto compass = gui.getSystemGuiLayer()->getCompass();
+        compass->setViewOrigin(origin);
+        compass->setViewPosition(toScreenOffset(offset, ReferenceScale(view)));
+    });
+}
+
+void MapGuiManager::setLogoPosition(const maps::GuiAlignment& origin, const maps::Point& offset,
+                                    const std::string& viewName) {
+    _post<Gui>(viewName, [origin = toLayoutInfo(origin), offset](Gui& gui, const HostedView& view) {
+        const auto logo = gui.getSystemGuiLayer()->getLogo();
+        logo->setViewOrigin(origin);
+        logo->setViewPosition(toScreenOffset(offset, ReferenceScale(view)));
+    });
+}
+
+template <class Operation>
+void MapGuiManager::_onAnimation(const std::string& componentID, const std::string& guiName,
+                                 std::int64_t guiType, const std::string& viewName,
+                                 Operation operation) {
+    _post<Gui>(viewName, [componentID, guiName, guiType, operation](Gui& gui) {
+        std::shared_ptr<app::api::gui::component::GuiComponentBase> found;
+        if (guiType == 0) {
+            if (const auto sprite = FindSprite(gui, SpriteName(guiName))) {
+                found = sprite->findComponent(componentID);
+            }
+        } else {
+            const std::string engineName =
+                std::string(MapGuiManager::kInfoWindowPrefix).append(guiName);
+            const auto window = gui.getInfoWindowLayer()->getInfoWindow(engineName);
+            if (window && window->getId() == engineName) {
+                found = window->findComponent(componentID);
+            }
+        }
+        if (const auto animation = std::dynamic_pointer_cast<AnimationBitmap>(found)) {
+            operation(*animation);
+        }
+    });
+}
+
+void MapGuiManager::startAnimationBitmap(const std::string& componentID, const std::string& guiName,
+                                         std::int64_t guiType, const std::string& viewName) {
+    _onAnimation(componentID, guiName, guiType, viewName,
+                 [](AnimationBitmap& animation) { animation.start(); });
+}
+
+void MapGuiManager::stopAnimationBitmap(const std::string& componentID, const std::string& guiName,
+                                        std::int64_t guiType, const std::string& viewName) {
+    _onAnimation(componentID, guiName, guiType, viewName,
+                 [](AnimationBitmap& animation) { animation.stop(); });
+}
+
+void MapGuiManager::resumeAnimationBitmap(const std::string& componentID,
+                                          const std::string& guiName, std::int64_t guiType,
+                                          const std::string& viewName) {
+    _onAnimation(componentID, guiName, guiType, viewName,
+                 [](AnimationBitmap& animation) { animation.resume(); });
+}
+
+void MapGuiManager::pauseAnimationBitmap(const std::string& componentID, const std::string& guiName,
+                                         std::int64_t guiType, const std::string& viewName) {
+    _onAnimation(componentID, guiName, guiType, viewName,
+                 [](AnimationBitmap& animation) { animation.pause(); });
+}
+
+}  // namespace orvex::bridge
