@@ -144,8 +144,8 @@ public:
                           const std::string& viewName) override;
     void setPoiPosition(const maps::MapPoint& position, const std::string& poiID,
                         const std::string& layerID, const std::string& viewName) override;
-    void setPoiOrientation(double orientation, const std::string& poiID,
-                           const std::string& layerID, const std::string& viewName) override;
+    void setPoiOrientation(double orientation, const std::string& poiID, const std::string& layerID,
+                           const std::string& viewName) override;
 
     void addPoiPositionShare(const std::shared_ptr<maps::Poi>& leader,
                              const std::shared_ptr<maps::Poi>& follower,

@@ -211,8 +211,8 @@ void Poi::rotateAt(double angle, std::uint64_t duration) {
     }
 }
 
-void Poi::moveOnPath(const std::vector<MapPoint>& path, std::uint64_t duration,
-                     float cornerRadius, float jumpThreshold) {
+void Poi::moveOnPath(const std::vector<MapPoint>& path, std::uint64_t duration, float cornerRadius,
+                     float jumpThreshold) {
     if (const auto bridge = _bridge()) {
         bridge->manager->movePoi(_itemID, _layerID, path, duration, cornerRadius, jumpThreshold,
                                  bridge->viewName);

@@ -97,8 +97,8 @@ TEST_F(MovingPois, ATurningPathTurnsTheTransformFollowersAndASetPositionEndsIt) 
     // Northwards: the heading, from north towards east, is 0 when it starts; east is a quarter.
     const auto park = kPark.wgsCoord();
     leader->setOrientation(1.0);
-    leader->moveAndRotateOnPath({kPark, {park.longitude + 0.004, park.latitude}}, 0.0f, 1000,
-                                4.0f, 10'000.0f);
+    leader->moveAndRotateOnPath({kPark, {park.longitude + 0.004, park.latitude}}, 0.0f, 1000, 4.0f,
+                                10'000.0f);
     world.runFor(milliseconds(400));
     EXPECT_NEAR(leader->orientation(), kPi / 2, 1e-3);
     EXPECT_NEAR(turned->orientation(), kPi / 2, 1e-3);

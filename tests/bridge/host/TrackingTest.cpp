@@ -47,8 +47,9 @@ protected:
     /// Two fingers that move apart, about a point off the middle.
     void pinch(const Point& centre, double from, double to) {
         const auto fingers = [&](double half) {
-            return std::vector<platform::Contact>{{.id = 1, .location = {centre.x - half, centre.y}},
-                                                  {.id = 2, .location = {centre.x + half, centre.y}}};
+            return std::vector<platform::Contact>{
+                {.id = 1, .location = {centre.x - half, centre.y}},
+                {.id = 2, .location = {centre.x + half, centre.y}}};
         };
         world.window.sendTouches(platform::TouchPhase::Began, fingers(from));
         world.frame();
@@ -115,7 +116,9 @@ TEST_F(TrackedPois, TurnTheMapWithThePoiWhenAskedTo) {
     poi->setOrientation(0.5);
     host.settle();
     // Read back from 0 to a whole turn.
-    const auto turnedBy = [&] { return std::remainder(map->rotationAngle(), 2 * std::numbers::pi); };
+    const auto turnedBy = [&] {
+        return std::remainder(map->rotationAngle(), 2 * std::numbers::pi);
+    };
     EXPECT_NEAR(turnedBy(), -0.5, 1e-3);
     tracking->setIsTrackingRoll(false);
     poi->setOrientation(1.0);

@@ -73,7 +73,7 @@ class LodLabelGroup final : public ApiObjectBase<ILodLabelGroup>,
 public:
     LodLabelGroup(IAppEngine* engine, view::IRenderView* renderView, LodLabelGroupData data,
                   std::shared_ptr<LabelRetirement> retirement,
-                std::shared_ptr<animation::MotionTicker> ticker = nullptr);
+                  std::shared_ptr<animation::MotionTicker> ticker = nullptr);
     ~LodLabelGroup() override;
 
     std::shared_ptr<ILodPointLabel> addLabel(const PointLabelData& data,

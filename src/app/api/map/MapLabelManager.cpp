@@ -44,9 +44,8 @@ MapLabelManager::~MapLabelManager() = default;
 void MapLabelManager::_doInitialize() {
     _retirement = std::make_shared<label::LabelRetirement>(*_renderView);
     _ticker = std::make_shared<label::animation::MotionTicker>(*_engine);
-    _defaultGroup =
-        std::make_shared<LabelGroup>(_engine, _renderView, label::LabelGroupData{}, _retirement,
-                                     _ticker);
+    _defaultGroup = std::make_shared<LabelGroup>(_engine, _renderView, label::LabelGroupData{},
+                                                 _retirement, _ticker);
     _defaultGroup->initialize();
     _defaultLodGroup = std::make_shared<label::LodLabelGroup>(
         _engine, _renderView, label::LodLabelGroupData{}, _retirement, _ticker);
@@ -183,8 +182,8 @@ std::shared_ptr<label::ILodLabelGroup> MapLabelManager::addLodGroup(
         return _defaultLodGroup;  // Released.
     }
     _groupIds.insert(id);
-    auto group = std::make_shared<label::LodLabelGroup>(_engine, _renderView, data, _retirement,
-                                                        _ticker);
+    auto group =
+        std::make_shared<label::LodLabelGroup>(_engine, _renderView, data, _retirement, _ticker);
     _lodGroups.emplace(id, group);
     group->initialize();
     if (const auto& labels = _renderView->getGeometryManager()->getLabelManager()) {

@@ -85,8 +85,9 @@ void MapTrackingManager::_removeEvent() {
     _cameraEnd.reset();
     _update.reset();
     // What the host switched on itself stays on.
-    const auto navigation =
-        _engine && _renderView ? MapMultitouchNavigationManager::Get(_engine, _renderView) : nullptr;
+    const auto navigation = _engine && _renderView
+                                ? MapMultitouchNavigationManager::Get(_engine, _renderView)
+                                : nullptr;
     for (std::size_t i = 0; i < kFixedCentreGestures.size(); ++i) {
         if (std::exchange(_fixedCentreSet[i], false) && navigation) {
             navigation->disableFixedCenterPoint(kFixedCentreGestures[i]);

@@ -159,8 +159,7 @@ public:
     /// Along the path with rounded corners, keeping the POI's orientation.
     virtual void movePoi(const std::string& poiID, const std::string& layerID,
                          const std::vector<maps::MapPoint>& path, std::uint64_t duration,
-                         float cornerRadius, float jumpThreshold,
-                         const std::string& viewName) = 0;
+                         float cornerRadius, float jumpThreshold, const std::string& viewName) = 0;
     /// The same, turning the POI along the path.
     virtual void moveAndRotatePoi(const std::string& poiID, const std::string& layerID,
                                   const std::vector<maps::MapPoint>& path, float baseRadian,
