@@ -121,8 +121,8 @@ TEST_F(HostedLodPois, AreRemovedInALaterFrameAndTheirCallbackRunsOnlyForWhatWasH
 TEST_F(HostedLodPois, ALayerRemovedWhileItsPoisAreBuiltGoesQuietly) {
     const auto layer = addLayer("brief");
     int callbacks = 0;
+    // The removal is queued before the build's completion can be, however fast the build.
     layer->addLodPois({.styleID = "dot"}, grid(60, 0.00001), [&](const auto&) { ++callbacks; });
-    world.frame();
     labels->removeLodLabelLayer("brief");
     world.runFor(std::chrono::milliseconds(300));
     EXPECT_EQ(callbacks, 0);
