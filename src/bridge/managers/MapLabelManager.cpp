@@ -18,7 +18,7 @@
 #include "bridge/MapAppModule.h"
 #include "public_api/values/OXCoordConverter.h"
 
-#include <orvex/maps/Poi.h>
+#include <orvex/maps/Label.h>
 
 namespace orvex::bridge {
 
@@ -659,7 +659,7 @@ label::animation::PathData ToPath(const std::vector<maps::MapPoint>& path, std::
 }
 
 /// The POI of a label layer that a leader or follower names, or a stand-in.
-std::shared_ptr<IPointLabel> LabelOf(const Labels& labels, const maps::Poi& poi) {
+std::shared_ptr<IPointLabel> LabelOf(const Labels& labels, const maps::Label& poi) {
     const auto group = labels.getGroup(poi.layerID());
     return group ? group->getLabel(poi.itemID()) : nullptr;
 }
@@ -735,8 +735,8 @@ void MapLabelManager::setPoiOrientation(double orientation, const std::string& p
 
 // Followers.
 
-void MapLabelManager::addPoiPositionShare(const std::shared_ptr<maps::Poi>& leader,
-                                          const std::shared_ptr<maps::Poi>& follower,
+void MapLabelManager::addPoiPositionShare(const std::shared_ptr<maps::Label>& leader,
+                                          const std::shared_ptr<maps::Label>& follower,
                                           const std::string& viewName) {
     checkInitialized();
     _post<Labels>(viewName, [leader, follower](Labels& labels) {
@@ -748,7 +748,7 @@ void MapLabelManager::addPoiPositionShare(const std::shared_ptr<maps::Poi>& lead
     });
 }
 
-void MapLabelManager::removePoiPositionShare(const std::shared_ptr<maps::Poi>& leader,
+void MapLabelManager::removePoiPositionShare(const std::shared_ptr<maps::Label>& leader,
                                              const std::string& followerID,
                                              const std::string& viewName) {
     checkInitialized();
@@ -759,8 +759,8 @@ void MapLabelManager::removePoiPositionShare(const std::shared_ptr<maps::Poi>& l
     });
 }
 
-void MapLabelManager::addPoiTransformShare(const std::shared_ptr<maps::Poi>& leader,
-                                           const std::shared_ptr<maps::Poi>& follower,
+void MapLabelManager::addPoiTransformShare(const std::shared_ptr<maps::Label>& leader,
+                                           const std::shared_ptr<maps::Label>& follower,
                                            const std::string& viewName) {
     checkInitialized();
     _post<Labels>(viewName, [leader, follower](Labels& labels) {
@@ -772,7 +772,7 @@ void MapLabelManager::addPoiTransformShare(const std::shared_ptr<maps::Poi>& lea
     });
 }
 
-void MapLabelManager::removePoiTransformShare(const std::shared_ptr<maps::Poi>& leader,
+void MapLabelManager::removePoiTransformShare(const std::shared_ptr<maps::Label>& leader,
                                               const std::string& followerID,
                                               const std::string& viewName) {
     checkInitialized();
@@ -783,7 +783,7 @@ void MapLabelManager::removePoiTransformShare(const std::shared_ptr<maps::Poi>& 
     });
 }
 
-void MapLabelManager::addPoiTransformShare(const std::shared_ptr<maps::Poi>& leader,
+void MapLabelManager::addPoiTransformShare(const std::shared_ptr<maps::Label>& leader,
                                            const std::string& shapeID, std::int64_t shapeType,
                                            const std::string& shapeLayerID,
                                            const std::string& viewName) {
@@ -807,7 +807,7 @@ void MapLabelManager::addPoiTransformShare(const std::shared_ptr<maps::Poi>& lea
     });
 }
 
-void MapLabelManager::removePoiTransformShareWithShape(const std::shared_ptr<maps::Poi>& leader,
+void MapLabelManager::removePoiTransformShareWithShape(const std::shared_ptr<maps::Label>& leader,
                                                        const std::string& shapeID,
                                                        const std::string& viewName) {
     checkInitialized();

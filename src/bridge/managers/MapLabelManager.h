@@ -147,22 +147,23 @@ public:
     void setPoiOrientation(double orientation, const std::string& poiID, const std::string& layerID,
                            const std::string& viewName) override;
 
-    void addPoiPositionShare(const std::shared_ptr<maps::Poi>& leader,
-                             const std::shared_ptr<maps::Poi>& follower,
+    void addPoiPositionShare(const std::shared_ptr<maps::Label>& leader,
+                             const std::shared_ptr<maps::Label>& follower,
                              const std::string& viewName) override;
-    void removePoiPositionShare(const std::shared_ptr<maps::Poi>& leader,
+    void removePoiPositionShare(const std::shared_ptr<maps::Label>& leader,
                                 const std::string& followerID,
                                 const std::string& viewName) override;
-    void addPoiTransformShare(const std::shared_ptr<maps::Poi>& leader,
-                              const std::shared_ptr<maps::Poi>& follower,
+    void addPoiTransformShare(const std::shared_ptr<maps::Label>& leader,
+                              const std::shared_ptr<maps::Label>& follower,
                               const std::string& viewName) override;
-    void removePoiTransformShare(const std::shared_ptr<maps::Poi>& leader,
+    void removePoiTransformShare(const std::shared_ptr<maps::Label>& leader,
                                  const std::string& followerID,
                                  const std::string& viewName) override;
-    void addPoiTransformShare(const std::shared_ptr<maps::Poi>& leader, const std::string& shapeID,
-                              std::int64_t shapeType, const std::string& shapeLayerID,
+    void addPoiTransformShare(const std::shared_ptr<maps::Label>& leader,
+                              const std::string& shapeID, std::int64_t shapeType,
+                              const std::string& shapeLayerID,
                               const std::string& viewName) override;
-    void removePoiTransformShareWithShape(const std::shared_ptr<maps::Poi>& leader,
+    void removePoiTransformShareWithShape(const std::shared_ptr<maps::Label>& leader,
                                           const std::string& shapeID,
                                           const std::string& viewName) override;
 

@@ -109,15 +109,15 @@ struct MockLabelManager : bridge::MapLabelManagerProtocol {
     MOCK_METHOD(void, setPoiPosition, (const maps::MapPoint&, Name, Name, Name));
     MOCK_METHOD(void, setPoiOrientation, (double, Name, Name, Name));
     MOCK_METHOD(void, addPoiPositionShare,
-                (const std::shared_ptr<maps::Poi>&, const std::shared_ptr<maps::Poi>&, Name));
-    MOCK_METHOD(void, removePoiPositionShare, (const std::shared_ptr<maps::Poi>&, Name, Name));
+                (const std::shared_ptr<maps::Label>&, const std::shared_ptr<maps::Label>&, Name));
+    MOCK_METHOD(void, removePoiPositionShare, (const std::shared_ptr<maps::Label>&, Name, Name));
     MOCK_METHOD(void, addPoiTransformShare,
-                (const std::shared_ptr<maps::Poi>&, const std::shared_ptr<maps::Poi>&, Name));
-    MOCK_METHOD(void, removePoiTransformShare, (const std::shared_ptr<maps::Poi>&, Name, Name));
+                (const std::shared_ptr<maps::Label>&, const std::shared_ptr<maps::Label>&, Name));
+    MOCK_METHOD(void, removePoiTransformShare, (const std::shared_ptr<maps::Label>&, Name, Name));
     MOCK_METHOD(void, addPoiTransformShare,
-                (const std::shared_ptr<maps::Poi>&, Name, std::int64_t, Name, Name));
+                (const std::shared_ptr<maps::Label>&, Name, std::int64_t, Name, Name));
     MOCK_METHOD(void, removePoiTransformShareWithShape,
-                (const std::shared_ptr<maps::Poi>&, Name, Name));
+                (const std::shared_ptr<maps::Label>&, Name, Name));
     MOCK_METHOD(void, createLodLabelLayer, (const maps::LodLabelLayerOptions&, Name));
     MOCK_METHOD(void, removeLodLabelLayer, (const std::optional<std::string>&, Name));
     MOCK_METHOD(void, clearAllExitTransitionLodLabels, (Name, Name));

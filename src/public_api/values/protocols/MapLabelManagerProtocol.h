@@ -14,7 +14,7 @@
 #include "public_api/values/protocols/EngineInterfaceProtocol.h"
 
 namespace orvex::maps {
-class Poi;
+class Label;
 }
 
 namespace orvex::bridge {
@@ -175,24 +175,24 @@ public:
     // Followers of a POI of a label layer, read from the POIs when the command runs. A share that
     // would make a POI follow itself, through any chain, is ignored.
 
-    virtual void addPoiPositionShare(const std::shared_ptr<maps::Poi>& leader,
-                                     const std::shared_ptr<maps::Poi>& follower,
+    virtual void addPoiPositionShare(const std::shared_ptr<maps::Label>& leader,
+                                     const std::shared_ptr<maps::Label>& follower,
                                      const std::string& viewName) = 0;
-    virtual void removePoiPositionShare(const std::shared_ptr<maps::Poi>& leader,
+    virtual void removePoiPositionShare(const std::shared_ptr<maps::Label>& leader,
                                         const std::string& followerID,
                                         const std::string& viewName) = 0;
-    virtual void addPoiTransformShare(const std::shared_ptr<maps::Poi>& leader,
-                                      const std::shared_ptr<maps::Poi>& follower,
+    virtual void addPoiTransformShare(const std::shared_ptr<maps::Label>& leader,
+                                      const std::shared_ptr<maps::Label>& follower,
                                       const std::string& viewName) = 0;
-    virtual void removePoiTransformShare(const std::shared_ptr<maps::Poi>& leader,
+    virtual void removePoiTransformShare(const std::shared_ptr<maps::Label>& leader,
                                          const std::string& followerID,
                                          const std::string& viewName) = 0;
     /// A shape type of 0 names a polygon of the layer, any other a polyline.
-    virtual void addPoiTransformShare(const std::shared_ptr<maps::Poi>& leader,
+    virtual void addPoiTransformShare(const std::shared_ptr<maps::Label>& leader,
                                       const std::string& shapeID, std::int64_t shapeType,
                                       const std::string& shapeLayerID,
                                       const std::string& viewName) = 0;
-    virtual void removePoiTransformShareWithShape(const std::shared_ptr<maps::Poi>& leader,
+    virtual void removePoiTransformShareWithShape(const std::shared_ptr<maps::Label>& leader,
                                                   const std::string& shapeID,
                                                   const std::string& viewName) = 0;
 
