@@ -19,6 +19,8 @@ protected:
         const auto layer = map->getLabelManager()->addLabelLayer({.layerID = "L"});
         poi = layer->addPoi({.itemID = "p"}, here);
         other = layer->addPoi({.itemID = "q"}, here);
+        leader = poi;
+        follower = other;
     }
 
     std::shared_ptr<test::MockBridge> bridge = std::make_shared<test::MockBridge>();
@@ -28,6 +30,9 @@ protected:
     const MapPoint here{127.0, 37.5};
     std::shared_ptr<Poi> poi;
     std::shared_ptr<Poi> other;
+    /// As the bridge sees them.
+    std::shared_ptr<Label> leader;
+    std::shared_ptr<Label> follower;
 };
 
 TEST_F(PoiMoves, SendTheirPathsAndValuesUnchanged) {
@@ -47,10 +52,10 @@ TEST_F(PoiMoves, SendTheirPathsAndValuesUnchanged) {
 }
 
 TEST_F(PoiMoves, ShareWithPoisByObjectAndEndSharesByItemId) {
-    EXPECT_CALL(labels, addPoiPositionShare(poi, other, "main"));
-    EXPECT_CALL(labels, removePoiPositionShare(poi, "q", "main"));
-    EXPECT_CALL(labels, addPoiTransformShare(poi, other, "main"));
-    EXPECT_CALL(labels, removePoiTransformShare(poi, "q", "main"));
+    EXPECT_CALL(labels, addPoiPositionShare(leader, follower, "main"));
+    EXPECT_CALL(labels, removePoiPositionShare(leader, "q", "main"));
+    EXPECT_CALL(labels, addPoiTransformShare(leader, follower, "main"));
+    EXPECT_CALL(labels, removePoiTransformShare(leader, "q", "main"));
     poi->sharePositionWithPoi(other);
     poi->removeSharePositionWithPoi(other);
     poi->shareTransformWithPoi(other);
@@ -61,10 +66,10 @@ TEST_F(PoiMoves, ShareWithShapesOfLayersByTheirKindButNotWithTheDimScreen) {
     const auto polygon = std::make_shared<PolygonShape>("shapes", "a", PolygonShapeOptions{});
     const auto line = std::make_shared<MapPolylineShape>("shapes", "b");
     const auto dimmed = std::make_shared<PolygonShape>(std::nullopt, "c", PolygonShapeOptions{});
-    EXPECT_CALL(labels, addPoiTransformShare(poi, "a", 0, "shapes", "main"));
-    EXPECT_CALL(labels, addPoiTransformShare(poi, "b", 1, "shapes", "main"));
-    EXPECT_CALL(labels, addPoiTransformShare(poi, "c", _, _, _)).Times(0);
-    EXPECT_CALL(labels, removePoiTransformShareWithShape(poi, "b", "main"));
+    EXPECT_CALL(labels, addPoiTransformShare(leader, "a", 0, "shapes", "main"));
+    EXPECT_CALL(labels, addPoiTransformShare(leader, "b", 1, "shapes", "main"));
+    EXPECT_CALL(labels, addPoiTransformShare(leader, "c", _, _, _)).Times(0);
+    EXPECT_CALL(labels, removePoiTransformShareWithShape(leader, "b", "main"));
     poi->shareTransformWithShape(polygon);
     poi->shareTransformWithShape(line);
     poi->shareTransformWithShape(dimmed);
