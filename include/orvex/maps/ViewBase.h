@@ -69,6 +69,7 @@ public:
     }
 
 protected:
+    friend class InfoWindow;
     friend class Poi;
     friend class LodPoi;
 
