@@ -19,6 +19,8 @@
 #include "bridge/managers/MapTrackingManager.h"
 #include "bridge/managers/MapVectorShapeManager.h"
 #include "bridge/managers/MapViewInfoManager.h"
+#include "bridge/managers/PanoramaManager.h"
+#include "bridge/managers/PanoramaViewInfoManager.h"
 #include "common/Log.h"
 #include "content/IContentManager.h"
 #include "math/Scalar.h"
@@ -52,6 +54,7 @@ constexpr ManagerClass kManagerClasses[] = {
     ClassOf<MapSystemLayerManager>(), ClassOf<MapLabelManager>(),
     ClassOf<MapRouteManager>(),       ClassOf<MapVectorShapeManager>(),
     ClassOf<MapDimScreenManager>(),   ClassOf<MapGuiManager>(),
+    ClassOf<PanoramaManager>(),       ClassOf<PanoramaViewInfoManager>(),
     ClassOf<MapTrackingManager>(),
 };
 
