@@ -207,7 +207,9 @@ public:
     void setRootGui(const std::weak_ptr<GuiRoot>& root) override;
 
     platform::ImagePtr image;
-    /// A zero width or height draws a stretched image or a button at the bitmap's own size.
+    /// The size at which a plain image is drawn; a zero width or height draws it at the bitmap's
+    /// own size. Kept, but without effect on a stretched image or a button: those are drawn at
+    /// their bitmap's size, grown around their child.
     GuiSize imageSize;
 
     const GuiEdgeInsets& imageStretch() const { return _imageStretch; }
@@ -274,7 +276,8 @@ private:
 };
 
 /// A text of one or more runs, each in its own style. The runs are drawn one after another; a
-/// "\n" inside a run starts a new line. Of a style only the font size, colour and outline count.
+/// "\n" inside a run starts a new line. Of a style only the font size (in half-points), colour and
+/// outline count.
 class GuiText : public GuiComponentBase {
 public:
     explicit GuiText(std::string componentId);
