@@ -85,7 +85,6 @@ void MetalDataBuffer<I>::uploadBytes(std::span<const std::byte> bytes, std::uint
     }
     std::memcpy(static_cast<std::byte*>(_buffers[slot]->contents()) + start, bytes.data() + start,
                 length);
-    _buffers[slot]->didModifyRange(start, length);
     if (_stream) {
         _lastWritten = slot;
         std::ranges::fill(_sources, kStale);
@@ -104,7 +103,6 @@ void MetalDataBuffer<I>::makeSync() {
         return;
     }
     std::memcpy(_buffers[slot]->contents(), _buffers[_lastWritten]->contents(), _byteLength);
-    _buffers[slot]->didModifyRange(0, _byteLength);
     _sources[slot] = _lastWritten;
 }
 

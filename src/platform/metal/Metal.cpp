@@ -560,60 +560,6 @@ void Device::_completeOrHold(CommandBufferPtr buffer) {
     buffer->_complete();
 }
 
-// Buffers
-
-Buffer::~Buffer() {
-    if (_glName != 0) {
-        const Device::Scope current(*_device);
-        glDeleteBuffers(1, &_glName);
-    }
-}
-
-void Buffer::didModifyRange(UInteger offset, UInteger length) {
-    const UInteger end = std::min<UInteger>(offset + length, _bytes.size());
-    if (_dirtyBegin >= _dirtyEnd) {
-        _dirtyBegin = offset;
-        _dirtyEnd = end;
-    } else {
-        _dirtyBegin = std::min(_dirtyBegin, offset);
-        _dirtyEnd = std::max(_dirtyEnd, end);
-    }
-    _highest.clear();
-}
-
-std::uint32_t Buffer::glBuffer() const {
-    if (_glName == 0) {
-        glGenBuffers(1, &_glName);
-        glBindBuffer(GL_ARRAY_BUFFER, _glName);
-        glBufferData(GL_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(std::max<std::size_t>(_bytes.size(), 1)),
-                     _bytes.data(), GL_DYNAMIC_DRAW);
-        _dirtyBegin = _dirtyEnd = 0;
-    } else if (_dirtyBegin < _dirtyEnd) {
-        glBindBuffer(GL_ARRAY_BUFFER, _glName);
-        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(_dirtyBegin),
-                        static_cast<GLsizeiptr>(_dirtyEnd - _dirtyBegin),
-                        _bytes.data() + _dirtyBegin);
-        _dirtyBegin = _dirtyEnd = 0;
-    }
-    return _glName;
-}
-
-UInteger Buffer::highestIndex(UInteger offset, UInteger count, IndexType type) const {
-    const auto [entry, added] = _highest.try_emplace({offset, count}, 0);
-    if (added) {
-        const std::uint8_t* bytes = _bytes.data() + offset;
-        if (type == IndexType::UInt16) {
-            const auto* indices = reinterpret_cast<const std::uint16_t*>(bytes);
-            entry->second = *std::max_element(indices, indices + count);
-        } else {
-            const auto* indices = reinterpret_cast<const std::uint32_t*>(bytes);
-            entry->second = *std::max_element(indices, indices + count);
-        }
-    }
-    return entry->second;
-}
-
 // Textures and samplers
 
 TextureDescriptor TextureDescriptor::texture2DDescriptor(PixelFormat format, UInteger width,
@@ -1233,13 +1179,14 @@ void RenderCommandEncoder::drawPrimitives(PrimitiveType type, UInteger vertexSta
     }
     Device::GLState& gl = _device->glState();
     std::uint32_t enabled = 0;
-    glBindBuffer(GL_ARRAY_BUFFER, vertices->second.buffer->glBuffer());
+    const auto* base = static_cast<const std::uint8_t*>(vertices->second.buffer->contents()) +
+                       vertices->second.offset;
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
     for (const auto& attribute : pipeline.attributes()) {
         const MemberType* type = FindMemberType(attribute.member.type);
         glVertexAttribPointer(static_cast<GLuint>(attribute.location), type->count, type->glType,
                               GL_FALSE, static_cast<GLsizei>(pipeline.stride()),
-                              reinterpret_cast<const void*>(static_cast<std::uintptr_t>(
-                                  vertices->second.offset + attribute.member.offset)));
+                              base + attribute.member.offset);
         enabled |= 1u << attribute.location;
     }
     for (std::uint32_t location = 0; location < kMaxAttributes; ++location) {
@@ -1275,20 +1222,31 @@ void RenderCommandEncoder::drawIndexedPrimitives(PrimitiveType type, UInteger in
     // Client arrays are not checked by the driver, so an index past the vertices draws nothing.
     const UInteger vertexCount =
         (vertices->second.buffer->length() - vertices->second.offset) / pipeline.stride();
-    if (indexBuffer.highestIndex(indexBufferOffset, indexCount, indexType) >= vertexCount) {
+    const auto* indexBytes =
+        static_cast<const std::uint8_t*>(indexBuffer.contents()) + indexBufferOffset;
+    UInteger highest = 0;
+    if (indexType == IndexType::UInt16) {
+        const auto* indices = reinterpret_cast<const std::uint16_t*>(indexBytes);
+        highest = *std::max_element(indices, indices + indexCount);
+    } else {
+        const auto* indices = reinterpret_cast<const std::uint32_t*>(indexBytes);
+        highest = *std::max_element(indices, indices + indexCount);
+    }
+    if (highest >= vertexCount) {
         common::logErrorOnce("a draw names vertices past the end of its buffer; it is skipped");
         return;
     }
     Device::GLState& gl = _device->glState();
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer.glBuffer());
-    glBindBuffer(GL_ARRAY_BUFFER, vertices->second.buffer->glBuffer());
+    const auto* base = static_cast<const std::uint8_t*>(vertices->second.buffer->contents()) +
+                       vertices->second.offset;
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     std::uint32_t enabled = 0;
     for (const auto& attribute : pipeline.attributes()) {
         const MemberType* member = FindMemberType(attribute.member.type);
         glVertexAttribPointer(static_cast<GLuint>(attribute.location), member->count,
                               member->glType, GL_FALSE, static_cast<GLsizei>(pipeline.stride()),
-                              reinterpret_cast<const void*>(static_cast<std::uintptr_t>(
-                                  vertices->second.offset + attribute.member.offset)));
+                              base + attribute.member.offset);
         enabled |= 1u << attribute.location;
     }
     for (std::uint32_t location = 0; location < kMaxAttributes; ++location) {
@@ -1300,7 +1258,7 @@ void RenderCommandEncoder::drawIndexedPrimitives(PrimitiveType type, UInteger in
     gl.enabledAttributes = enabled;
     glDrawElements(Translate(type), static_cast<GLsizei>(indexCount),
                    indexType == IndexType::UInt16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(static_cast<std::uintptr_t>(indexBufferOffset)));
+                   indexBytes);
     ++_drawCount;
 }
 

@@ -5,8 +5,7 @@
 //
 // Objects are shared: holding a pointer retains the object. Encoders issue their GL calls at once;
 // a command buffer's `commit` runs its signals, presents and completion handlers. Buffers are plain
-// memory, copied to the GPU where written. Every call makes the device's context current and puts
-// the caller's back.
+// memory. Every call makes the device's context current and puts the caller's back.
 //
 // Row 0 of every texture is the top of its picture, as viewports and scissors count from the top.
 // Shader sources are GLSL ES, see `Library`.
@@ -170,34 +169,18 @@ struct Error {
     std::string localizedDescription;
 };
 
-/// Memory that both sides read: the processor through `contents`, the GPU from a copy that is
-/// brought up to date before a draw reads it. Whoever writes through `contents` says so with
-/// `didModifyRange`; a buffer that no draw has read yet is copied whole.
+/// Memory that both sides read: the processor through `contents`, draws as client arrays.
 class Buffer {
 public:
     Buffer(DevicePtr device, UInteger length) : _device(std::move(device)), _bytes(length) {}
-    Buffer(const Buffer&) = delete;
-    Buffer& operator=(const Buffer&) = delete;
-    ~Buffer();
-
     void* contents() { return _bytes.data(); }
     const void* contents() const { return _bytes.data(); }
     UInteger length() const { return _bytes.size(); }
     const DevicePtr& device() const { return _device; }
-    void didModifyRange(UInteger offset, UInteger length);
-
-    /// The GPU's copy, up to date. The device's context is current.
-    std::uint32_t glBuffer() const;
-    /// The highest of `count` indices at `offset`, worked out once for each change of the bytes.
-    UInteger highestIndex(UInteger offset, UInteger count, IndexType type) const;
 
 private:
     DevicePtr _device;
     std::vector<std::uint8_t> _bytes;
-    mutable std::uint32_t _glName = 0;
-    mutable UInteger _dirtyBegin = 0;
-    mutable UInteger _dirtyEnd = 0;
-    mutable std::map<std::pair<UInteger, UInteger>, UInteger> _highest;
 };
 
 struct TextureDescriptor {
