@@ -76,6 +76,13 @@ void PointLabel::_doDisable() {
     }
 }
 
+void PointLabel::release() {
+    ApiObjectBase::release();
+    _released = true;
+    _group = nullptr;
+    _record.groupId.clear();
+}
+
 void PointLabel::_doRelease() {
     _initializer.release();
     _deferred.clear();
