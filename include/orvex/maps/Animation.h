@@ -221,7 +221,9 @@ private:
 template <class KeyFrame>
 class KeyFrameAnimationEffectOf : public KeyFrameAnimationEffect {
 public:
-    void addKeyframe(std::shared_ptr<KeyFrame> keyFrame) { _keyFrames.push_back(std::move(keyFrame)); }
+    void addKeyframe(std::shared_ptr<KeyFrame> keyFrame) {
+        _keyFrames.push_back(std::move(keyFrame));
+    }
 
     std::vector<std::shared_ptr<AnimationKeyFrame>> keyFrames() const override {
         return {_keyFrames.begin(), _keyFrames.end()};

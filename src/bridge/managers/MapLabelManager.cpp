@@ -773,8 +773,7 @@ void MapLabelManager::addPois(const std::vector<PoiKey>& pois, const std::string
 
 void MapLabelManager::clearAllPoisInAnimator(const std::string& animatorID,
                                              const std::string& viewName) {
-    _post<Labels>(viewName,
-                  OnAnimator(animatorID, [](motion::IPointLabelAnimator& animator) {
+    _post<Labels>(viewName, OnAnimator(animatorID, [](motion::IPointLabelAnimator& animator) {
                       animator.clearPointLabels();
                   }));
 }

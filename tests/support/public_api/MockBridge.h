@@ -139,7 +139,8 @@ struct MockLabelManager : bridge::MapLabelManagerProtocol {
     MOCK_METHOD(void, hideStyleBadges, (Name, Name, std::int64_t, Name, Name));
     MOCK_METHOD(void, showAllStyleBadges, (Name, Name, std::int64_t, Name));
     MOCK_METHOD(void, createDropPoiAnimator,
-                (Name, const maps::AnimationInterpolation&, std::uint64_t, float, bool, bool, Name));
+                (Name, const maps::AnimationInterpolation&, std::uint64_t, float, bool, bool,
+                 Name));
     MOCK_METHOD(void, createKeyFramePoiAnimator,
                 (Name, const bridge::PoiKeyFrames&, std::uint64_t, bool, bool, bool, Name));
     MOCK_METHOD(void, removePoiAnimator, (Name, Name));

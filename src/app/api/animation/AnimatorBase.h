@@ -95,8 +95,8 @@ protected:
 private:
     void _listen() {
         if (!_update && this->_engine) {
-            _update =
-                this->_engine->subscribe(AppEngineEventType::Update, this, &AnimatorBase::_onUpdate);
+            _update = this->_engine->subscribe(AppEngineEventType::Update, this,
+                                               &AnimatorBase::_onUpdate);
         }
     }
 

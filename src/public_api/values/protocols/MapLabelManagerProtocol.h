@@ -171,9 +171,8 @@ public:
     /// `pixelHeight` is in points. A play count of 0 plays once.
     virtual void createDropPoiAnimator(const std::string& animatorID,
                                        const maps::AnimationInterpolation& interpolation,
-                                       std::uint64_t playCount, float pixelHeight,
-                                       bool hideAtStop, bool removeAtStop,
-                                       const std::string& viewName) = 0;
+                                       std::uint64_t playCount, float pixelHeight, bool hideAtStop,
+                                       bool removeAtStop, const std::string& viewName) = 0;
     /// Key frames play once, in order, whatever `playCount`. None make no animator.
     virtual void createKeyFramePoiAnimator(const std::string& animatorID,
                                            const PoiKeyFrames& keyFrames, std::uint64_t playCount,
@@ -184,8 +183,8 @@ public:
     virtual void clearAllPoiAnimators(const std::string& viewName) = 0;
     /// Ignored while the animator runs. The POIs are found when the command runs; an unknown one
     /// is a stand-in that shows nothing.
-    virtual void addPois(const std::vector<PoiKey>& pois,
-                         const std::string& animatorID, const std::string& viewName) = 0;
+    virtual void addPois(const std::vector<PoiKey>& pois, const std::string& animatorID,
+                         const std::string& viewName) = 0;
     virtual void clearAllPoisInAnimator(const std::string& animatorID,
                                         const std::string& viewName) = 0;
     /// `completion` runs once the run that this start begins has stopped; never if the animator
@@ -194,8 +193,7 @@ public:
                                Completion completion) = 0;
     virtual void stopAnimator(const std::string& animatorID, const std::string& viewName) = 0;
     /// As the engine has it now: false until a start posted in this turn has run.
-    virtual bool getIsStartAnimator(const std::string& animatorID,
-                                    const std::string& viewName) = 0;
+    virtual bool getIsStartAnimator(const std::string& animatorID, const std::string& viewName) = 0;
 };
 
 }  // namespace orvex::bridge

@@ -111,8 +111,10 @@ TEST_F(LabelAnimators, ADefaultDropFallsFromFiveHundredUnitsAndCallsBackOnceAFra
 TEST_F(LabelAnimators, ADropPlaysItsCountAndAStopLandsTheLabelsAndCallsBackToo) {
     const auto poi = label("p");
     const math::Vector3d rest = poi->getPosition();
-    const auto drop = labels->addDropAnimator(
-        {.id = "three", .pixelHeight = 30.0f, .interpolation = {.duration = 200, .repeatCount = 3}});
+    const auto drop =
+        labels->addDropAnimator({.id = "three",
+                                 .pixelHeight = 30.0f,
+                                 .interpolation = {.duration = 200, .repeatCount = 3}});
     drop->addPointLabel(poi);
     int calls = 0;
     drop->start(counting(calls));
@@ -192,7 +194,8 @@ TEST_F(LabelAnimators, KeyFramesPlayOnceInOrderEachFromWhereTheLastEnded) {
     EXPECT_TRUE(animator->getComplete()) << "key frames play once";
 
     ScaleAlphaAnimationDatas fades{.id = "fades", .resetToInitialState = false};
-    fades.keyFrames = {{.scale = {2.0f, 3.0f}, .alpha = 0.5f}, {.scale = {1.0f, 1.0f}, .alpha = 1.0f}};
+    fades.keyFrames = {{.scale = {2.0f, 3.0f}, .alpha = 0.5f},
+                       {.scale = {1.0f, 1.0f}, .alpha = 1.0f}};
     const auto fader = labels->addScaleAlphaAnimator(fades);
     fader->addPointLabel(poi);
     fader->start({});
@@ -200,7 +203,8 @@ TEST_F(LabelAnimators, KeyFramesPlayOnceInOrderEachFromWhereTheLastEnded) {
     EXPECT_EQ(poi->getAlpha(), 0.5f);
     EXPECT_EQ(poi->getScale(), math::Vector2f(2.0f, 3.0f));
     engine.frame(50ms);
-    EXPECT_NEAR(poi->getAlpha(), 0.75f, 1e-5f) << "the second key frame starts where the first ended";
+    EXPECT_NEAR(poi->getAlpha(), 0.75f, 1e-5f)
+        << "the second key frame starts where the first ended";
     EXPECT_NEAR(poi->getScale().y, 2.0f, 1e-5f);
     engine.frame(50ms);
     EXPECT_EQ(poi->getAlpha(), 1.0f);

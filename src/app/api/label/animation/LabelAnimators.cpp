@@ -37,9 +37,9 @@ void Apply(IPointLabel& label, const LabelPose& from, const TransformAnimationDa
            float progress, const Stage& stage) {
     const Vector2f offset = frame.translation * (stage.displayScale * progress);
     if (stage.view) {
-        label.setPosition(ShiftedOnScreen(*stage.view, from.position,
-                                          Vector2d(static_cast<double>(offset.x),
-                                                   static_cast<double>(offset.y))));
+        label.setPosition(ShiftedOnScreen(
+            *stage.view, from.position,
+            Vector2d(static_cast<double>(offset.x), static_cast<double>(offset.y))));
     }
     label.setScale(Mix(from.scale, frame.scale, progress));
     const auto start = math::EulerAnglef(0.0f, 0.0f, from.orientation).toQuaternion();
@@ -103,8 +103,8 @@ api::animation::InterpolationData ClockOf(const std::vector<KeyFrame>& keyFrames
 
 template <class KeyFrame>
 base::toolkit::TimeInterpolatorT<float>::Option OptionOf(const KeyFrame& frame) {
-    return {.duration = frame.duration, .startValue = 0.0f, .endValue = 1.0f,
-            .method = frame.method};
+    return {
+        .duration = frame.duration, .startValue = 0.0f, .endValue = 1.0f, .method = frame.method};
 }
 
 }  // namespace
