@@ -9,7 +9,7 @@ CTEST := ctest --parallel $(JOBS) --output-on-failure --no-tests=error
 THREADED_LAYERS := base content service
 THREADED_MAP_TESTS := ^(FontLoading|TextFields|StyleManagers)
 
-.PHONY: build run test sanitize clang bench format check-format check-layers setup clean
+.PHONY: build run test sanitize clang fuzz bench format check-format check-layers setup clean
 .NOTPARALLEL:
 
 build: build/release/build.ninja
@@ -34,6 +34,12 @@ sanitize: build/asan/build.ninja build/tsan/build.ninja
 # Everything, with the second compiler. g++ and clang warn of different things.
 clang: build/clang/build.ninja
 	cmake --build build/clang -j $(JOBS)
+
+# Every reader of outside bytes under libFuzzer, for FUZZ_SECONDS each. See scripts/fuzz.sh.
+FUZZ_SECONDS ?= 60
+fuzz: build/fuzz/build.ninja
+	cmake --build build/fuzz -j $(JOBS) --target fuzz
+	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) scripts/fuzz.sh
 
 bench: build
 	$(BIN)/orvex-bench

@@ -3,10 +3,15 @@
 #include <chrono>
 #include <random>
 
+#include <orvex/maps/LabelStyles.h>
+
+#include "app/api/ExternalResourceManager.h"
 #include "app/api/label/ILabelGroup.h"
 #include "app/api/label/IPointLabel.h"
 #include "app/api/label/style/IPointLabelStyle.h"
 #include "app/api/map/MapLabelManager.h"
+#include "bridge/MapAppModule.h"
+#include "bridge/managers/MapLabelManager.h"
 #include "image/ImageData.h"
 #include "scene/ISceneManager.h"
 #include "scene/node/camera/ICamera.h"
@@ -90,6 +95,67 @@ void BM_AddPoisInOneCall(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(overBudget), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_AddPoisInOneCall)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// The host's one call, from the bridge on: the options and places converted on the host's thread,
+/// one command, one build and one callback.
+void BM_HostAddsPoisInOneCall(benchmark::State& state) {
+    test::TestEngine engine;
+    const auto view = engine.addBareView();
+    const auto module = std::make_shared<bridge::MapAppModule>(engine.shared());
+    module->onControllerInitialized();
+    engine.addManager<ExternalResourceManager>(*view);
+    const auto labels = engine.addManager<MapLabelManager>(*view);
+    bridge::MapLabelManager bridge{module};
+    std::vector<std::uint8_t> red;
+    for (int pixel = 0; pixel < 24 * 24; ++pixel) {
+        red.insert(red.end(), {208, 64, 32, 255});
+    }
+    bridge.createPoiStyle({{.iconStyle = {.symbol = maps::Image::FromPixels(24, 24, red)},
+                            .textStyle = maps::PoiTextStyle{.textLineStyles = {{}}}}},
+                          "pin", "map");
+    bridge.createLabelLayer({.layerID = "pois", .competitionType = maps::CompetitionType::All},
+                            "map");
+    engine.frame();
+
+    maps::PoiOptions options{.styleID = "pin", .clickable = true};
+    options.addText({"Place"});
+    std::mt19937 random(1);
+    std::uniform_real_distribution<double> spread(-0.005, 0.005);
+    std::vector<maps::MapPoint> places;
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        places.emplace_back(spread(random), spread(random));
+    }
+    std::int64_t batch = 0;
+    std::int64_t overBudget = 0;
+    Clock::duration longest{};
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::string> ids;
+        ids.reserve(places.size());
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            ids.push_back(std::to_string(batch) + "/" + std::to_string(i));
+        }
+        ++batch;
+        state.ResumeTiming();
+        bool done = false;
+        bridge.createPois(ids, options, places, "pois", 0, "map", [&] { done = true; });
+        while (!done) {
+            const auto start = Clock::now();
+            engine.frame();
+            const auto took = Clock::now() - start;
+            overBudget += took > kFrameBudget;
+            longest = std::max(longest, took);
+        }
+        state.PauseTiming();
+        labels->getGroup("pois")->clearAllLabels();
+        engine.frame();
+        state.ResumeTiming();
+    }
+    state.counters["frames over budget"] =
+        benchmark::Counter(static_cast<double>(overBudget), benchmark::Counter::kAvgIterations);
+    state.counters["longest frame ms"] = std::chrono::duration<double, std::milli>(longest).count();
+}
+BENCHMARK(BM_HostAddsPoisInOneCall)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 /// A frame that places the shown POIs anew, as while the camera moves.
 void BM_FrameWithPois(benchmark::State& state) {

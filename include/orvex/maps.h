@@ -45,6 +45,7 @@
 #include <orvex/maps/Gui.h>
 #include <orvex/maps/GuiComponents.h>
 #include <orvex/maps/GuiManager.h>
+#include <orvex/maps/InfoWindow.h>
 #include <orvex/maps/Label.h>
 #include <orvex/maps/LabelLayer.h>
 #include <orvex/maps/LabelManager.h>

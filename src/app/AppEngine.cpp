@@ -50,8 +50,8 @@ void AppEngine::_updateViewSize() {
 }
 
 bool AppEngine::_prepareView(view::IRenderView&, bool first) {
-    if (first) {
-        const auto context = _device->getRenderingContext();
+    // A device of another kind has no context, and clears in its technique.
+    if (const auto context = first ? _device->getRenderingContext() : nullptr) {
         context->bindDefaultRenderTarget();
         context->clearBuffers(graphics::ClearMaskType::All);
     }

@@ -2,6 +2,7 @@
 
 #include <orvex/maps/Gui.h>
 #include <orvex/maps/GuiComponents.h>
+#include <orvex/maps/InfoWindow.h>
 #include <orvex/maps/Types.h>
 
 #include <memory>
@@ -16,8 +17,8 @@ namespace orvex::maps {
 
 class ViewBase;
 
-/// A map's screen overlays: its layer of sprite GUIs, and its scale bar, compass and logo. Get it
-/// from `OrvexMap::getGuiManager`. UI thread only.
+/// A map's screen overlays: its layers of sprite GUIs and of info windows, and its scale bar,
+/// compass and logo. Get it from `OrvexMap::getGuiManager`. UI thread only.
 ///
 /// Positions of the scale bar, compass and logo are an origin, a point of the map's screen, and an
 /// offset from it in points. Every call here is sent to the map, even one that repeats the last.
@@ -30,9 +31,10 @@ public:
 
     /// Null once the map has let the manager go.
     const std::shared_ptr<SpriteGuiLayer>& spriteGuiLayer() const { return _spriteGuiLayer; }
+    const std::shared_ptr<InfoWindowLayer>& infoWindowLayer() const { return _infoWindowLayer; }
 
-    /// The GUI that the engine knows by that name: "sg_" and a sprite GUI's name. Null for any
-    /// other.
+    /// The GUI that the engine knows by that name: "sg_" and a sprite GUI's name, or "iw_" and an
+    /// info window's. Null for any other.
     std::shared_ptr<GuiBase> getGui(const std::string& guiName) const;
 
     /// Shows the scale bar afresh, even if it is shown.
@@ -64,6 +66,7 @@ private:
     std::weak_ptr<ViewBase> _view;
     const std::shared_ptr<bridge::MapGuiManagerProtocol> _manager;
     std::shared_ptr<SpriteGuiLayer> _spriteGuiLayer;
+    std::shared_ptr<InfoWindowLayer> _infoWindowLayer;
 };
 
 }  // namespace orvex::maps

@@ -69,6 +69,7 @@ public:
     }
 
 protected:
+    friend class InfoWindow;
     friend class Poi;
 
     ViewBase(MapType type, std::string viewName, const Rect& viewRect,

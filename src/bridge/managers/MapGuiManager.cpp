@@ -11,6 +11,7 @@
 #include "app/api/gui/ScaleBar.h"
 #include "app/api/gui/component/AnimationBitmap.h"
 #include "bridge/GuiComponentConverter.h"
+#include "bridge/managers/InfoWindowTasks.h"
 #include "math/algebra/EulerAngle.h"
 #include "public_api/values/GuiDescription.h"
 
@@ -298,6 +299,68 @@ void MapGuiManager::pauseAnimationBitmap(const std::string& componentID, const s
                                          std::int64_t guiType, const std::string& viewName) {
     _onAnimation(componentID, guiName, guiType, viewName,
                  [](AnimationBitmap& animation) { animation.pause(); });
+}
+
+// Info windows. Each command does its work through `InfoWindowTasks` when it runs.
+
+void MapGuiManager::createInfoWindow(std::shared_ptr<const maps::InfoWindowDescription> window,
+                                     const std::string& viewName) {
+    _post<Gui>(viewName, [window = std::move(window)](Gui&, const HostedView& view) {
+        InfoWindowTasks::create(view, *window);
+    });
+}
+
+void MapGuiManager::updateInfoWindow(std::shared_ptr<const maps::InfoWindowDescription> window,
+                                     const std::string& viewName) {
+    _post<Gui>(viewName, [window = std::move(window)](Gui&, const HostedView& view) {
+        InfoWindowTasks::update(view, *window);
+    });
+}
+
+void MapGuiManager::removeInfoWindow(const std::string& guiName, const std::string& viewName) {
+    _post<Gui>(viewName,
+               [guiName](Gui&, const HostedView& view) { InfoWindowTasks::remove(view, guiName); });
+}
+
+void MapGuiManager::showInfoWindow(const std::string& guiName, bool autoMove, bool callback,
+                                   const std::string& viewName) {
+    _post<Gui>(viewName, [guiName, autoMove, callback](Gui&, const HostedView& view) {
+        InfoWindowTasks::show(view, guiName, autoMove, callback);
+    });
+}
+
+void MapGuiManager::hideInfoWindow(const std::string& guiName, const std::string& viewName) {
+    _post<Gui>(viewName,
+               [guiName](Gui&, const HostedView& view) { InfoWindowTasks::hide(view, guiName); });
+}
+
+void MapGuiManager::moveInfoWindow(const std::string& guiName, const maps::MapPoint& position,
+                                   std::uint64_t duration, const std::string& viewName) {
+    const auto milliseconds = static_cast<std::uint32_t>(duration);
+    _post<Gui>(viewName, [guiName, position, milliseconds](Gui&, const HostedView& view) {
+        InfoWindowTasks::moveAt(view, guiName, position, milliseconds);
+    });
+}
+
+void MapGuiManager::setInfoWindowZOrder(const std::string& guiName, std::int32_t zOrder,
+                                        const std::string& viewName) {
+    _post<Gui>(viewName, [guiName, zOrder](Gui&, const HostedView& view) {
+        InfoWindowTasks::setZOrder(view, guiName, zOrder);
+    });
+}
+
+void MapGuiManager::setInfoWindowPosition(const std::string& guiName,
+                                          const maps::MapPoint& position,
+                                          const std::string& viewName) {
+    _post<Gui>(viewName, [guiName, position](Gui&, const HostedView& view) {
+        InfoWindowTasks::setPosition(view, guiName, position);
+    });
+}
+
+bool MapGuiManager::getInfoWindowIsShow(const std::string& guiName, const std::string& viewName) {
+    return _query<Gui>(viewName, [&guiName](Gui&, const HostedView& view) {
+        return InfoWindowTasks::isShow(view, guiName);
+    });
 }
 
 }  // namespace orvex::bridge

@@ -69,6 +69,22 @@ public:
     void pauseAnimationBitmap(const std::string& componentID, const std::string& guiName,
                               std::int64_t guiType, const std::string& viewName) override;
 
+    void createInfoWindow(std::shared_ptr<const maps::InfoWindowDescription> window,
+                          const std::string& viewName) override;
+    void updateInfoWindow(std::shared_ptr<const maps::InfoWindowDescription> window,
+                          const std::string& viewName) override;
+    void removeInfoWindow(const std::string& guiName, const std::string& viewName) override;
+    void showInfoWindow(const std::string& guiName, bool autoMove, bool callback,
+                        const std::string& viewName) override;
+    void hideInfoWindow(const std::string& guiName, const std::string& viewName) override;
+    void moveInfoWindow(const std::string& guiName, const maps::MapPoint& position,
+                        std::uint64_t duration, const std::string& viewName) override;
+    void setInfoWindowZOrder(const std::string& guiName, std::int32_t zOrder,
+                             const std::string& viewName) override;
+    void setInfoWindowPosition(const std::string& guiName, const maps::MapPoint& position,
+                               const std::string& viewName) override;
+    bool getInfoWindowIsShow(const std::string& guiName, const std::string& viewName) override;
+
     /// The engine's origin: vertical, then horizontal, each cut to 32 bits.
     static app::api::gui::LayoutInfo toLayoutInfo(const maps::GuiAlignment& origin);
     /// Points to the engine's half-points: times the reference scale.

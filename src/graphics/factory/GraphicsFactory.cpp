@@ -4,6 +4,7 @@
 
 #include "graphics/device/GraphicsDeviceInfo.h"
 #include "graphics/gles/GraphicsDevice.h"
+#include "graphics/metal/MetalGraphicsDevice.h"
 #ifdef ORVEX_WITH_VULKAN
 #include "graphics/vulkan/VulkanGraphicsDevice.h"
 #include "graphics/vulkan/VulkanPlatform.h"
@@ -22,6 +23,9 @@ const std::vector<const char*> layerIds = {};
 std::shared_ptr<device::IGraphicsDevice> CreateGraphicsDevice(
     const device::GraphicsDeviceInfo& info,
     std::shared_ptr<content::asset::AssetManager> assetManager) {
+    if (info.renderer.deviceType == device::GraphicsDeviceType::Metal) {
+        return std::make_shared<MetalGraphicsDevice>(info, std::move(assetManager));
+    }
 #ifdef ORVEX_WITH_VULKAN
     if (info.renderer.deviceType == device::GraphicsDeviceType::Vulkan) {
         return std::make_shared<VulkanGraphicsDevice>(

@@ -21,7 +21,8 @@ extern const std::vector<const char*> layerIds;
 
 /// The device that `info` asks for, not yet initialised. `info` must outlive it.
 ///
-/// Device type 2 is the Vulkan device, where the build has it; every other type is OpenGL ES,
+/// Device type 3 is the Metal device, over the GPU device and layer that `info` names. Type 2 is
+/// the Vulkan device, where the build has it; every other type is OpenGL ES,
 /// whose `initialize` refuses the types that it is not.
 std::shared_ptr<device::IGraphicsDevice> CreateGraphicsDevice(
     const device::GraphicsDeviceInfo& info,

@@ -12,6 +12,8 @@ namespace {
 
 /// The engine's names of the host's sprite GUIs begin with this.
 constexpr std::string_view kSpritePrefix = "sg_";
+/// And those of its info windows with this.
+constexpr std::string_view kInfoWindowPrefix = "iw_";
 
 }  // namespace
 
@@ -19,7 +21,8 @@ GuiManager::GuiManager(const std::shared_ptr<ViewBase>& view,
                        const std::shared_ptr<bridge::EngineInterfaceProtocol>& engineInterface)
     : _view(view),
       _manager(engineInterface->fetch<bridge::MapGuiManagerProtocol>()),
-      _spriteGuiLayer(std::make_shared<SpriteGuiLayer>(_manager, view)) {}
+      _spriteGuiLayer(std::make_shared<SpriteGuiLayer>(_manager, view)),
+      _infoWindowLayer(std::make_shared<InfoWindowLayer>(_manager, view)) {}
 
 std::optional<std::string> GuiManager::viewName() const {
     if (const auto view = _view.lock()) {
@@ -31,6 +34,9 @@ std::optional<std::string> GuiManager::viewName() const {
 std::shared_ptr<GuiBase> GuiManager::getGui(const std::string& guiName) const {
     if (guiName.starts_with(kSpritePrefix) && _spriteGuiLayer) {
         return _spriteGuiLayer->getSpriteGui(guiName.substr(kSpritePrefix.size()));
+    }
+    if (guiName.starts_with(kInfoWindowPrefix) && _infoWindowLayer) {
+        return _infoWindowLayer->getInfoWindow(guiName.substr(kInfoWindowPrefix.size()));
     }
     return nullptr;
 }
@@ -92,7 +98,11 @@ void GuiManager::dispose() {
     if (_spriteGuiLayer) {
         _spriteGuiLayer->removeAllItems();
     }
+    if (_infoWindowLayer) {
+        _infoWindowLayer->removeAllItems();
+    }
     _spriteGuiLayer.reset();
+    _infoWindowLayer.reset();
     _view.reset();
 }
 

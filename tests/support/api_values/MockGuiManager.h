@@ -45,6 +45,17 @@ struct MockGuiManager : bridge::MapGuiManagerProtocol {
     MOCK_METHOD(void, stopAnimationBitmap, (Name, Name, std::int64_t, Name));
     MOCK_METHOD(void, resumeAnimationBitmap, (Name, Name, std::int64_t, Name));
     MOCK_METHOD(void, pauseAnimationBitmap, (Name, Name, std::int64_t, Name));
+
+    using Window = std::shared_ptr<const maps::InfoWindowDescription>;
+    MOCK_METHOD(void, createInfoWindow, (Window, Name));
+    MOCK_METHOD(void, updateInfoWindow, (Window, Name));
+    MOCK_METHOD(void, removeInfoWindow, (Name, Name));
+    MOCK_METHOD(void, showInfoWindow, (Name, bool, bool, Name));
+    MOCK_METHOD(void, hideInfoWindow, (Name, Name));
+    MOCK_METHOD(void, moveInfoWindow, (Name, const maps::MapPoint&, std::uint64_t, Name));
+    MOCK_METHOD(void, setInfoWindowZOrder, (Name, std::int32_t, Name));
+    MOCK_METHOD(void, setInfoWindowPosition, (Name, const maps::MapPoint&, Name));
+    MOCK_METHOD(bool, getInfoWindowIsShow, (Name, Name));
 };
 
 }  // namespace orvex::test

@@ -41,7 +41,8 @@ TownView::TownView(TownViewOptions options)
               .height = options.height,
               .screenScale = options.screenScale,
               .assets = _makeAssets(std::move(options.bundleOverrides)),
-              .viewInfoFactory = app::factory::CreateViewInfo}) {}
+              .viewInfoFactory = app::factory::CreateViewInfo,
+              .device = options.device}) {}
 
 void TownView::open(const std::string& viewType) {
     app::api::ViewData data;
@@ -84,7 +85,7 @@ Picture TownView::settle() {
         quietFrames = !drew && content.isIdle() ? quietFrames + 1 : 0;
         return quietFrames >= 2;
     })) << "the map never came to rest";
-    return engine.surface().picture();
+    return engine.picture();
 }
 
 math::Vector2d TownView::project(const math::Vector2d& offset) const {

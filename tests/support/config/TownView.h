@@ -26,6 +26,7 @@ struct TownViewOptions {
     std::vector<service::Feature> features = {};
     AssetFiles bundleOverrides = {};
     int panoramaTileSide = 512;  ///< Pixels of the service's panorama tiles.
+    TestDevice device = TestDevice::Default;
 };
 
 /// An engine, the local map service, and a map view that is configured by it.

@@ -5,8 +5,10 @@
 #include <stdexcept>
 
 #include "app/ITouchEventListeningUi.h"
+#include "app/MTLAppEngine.h"
 #include "app/input/touch/ITouchEventReceiver.h"
 #include "base/command/Command.h"
+#include "image/ImageData.h"
 #include "support/Paths.h"
 #include "support/base/WaitUntil.h"
 #include "support/engine/BareViewManager.h"
@@ -38,10 +40,28 @@ TestEngine::TestEngine(const Options& options) : _surface(options.width, options
     info.paths = {.documentDirectoryPath = _directory.path("documents"),
                   .cacheDirectoryPath = cache.empty() ? _directory.path("cache") : cache,
                   .rootPath = bundlePath()};
+    const bool metal =
+        options.device == TestDevice::Metal ||
+        (options.device == TestDevice::Default && platform::metal::Device::IsRequested());
+    if (metal) {
+        _gpu = platform::metal::Device::Create();
+        if (!_gpu) {
+            throw std::runtime_error("no GPU device for the Metal engine");
+        }
+        _layer = std::make_shared<platform::metal::MetalLayer>();
+        _layer->setDevice(_gpu);
+        info.deviceInfo.renderer.deviceType = graphics::device::GraphicsDeviceType::Metal;
+        info.deviceInfo.renderer.nativeDevice = _gpu.get();
+        info.deviceInfo.renderer.nativeLayer = _layer.get();
+    }
     if (options.editAppInfo) {
         options.editAppInfo(info);
     }
-    _engine = std::make_shared<app::AppEngine>(info, options.viewInfoFactory);
+    if (metal) {
+        _engine = std::make_shared<app::MTLAppEngine>(info, options.viewInfoFactory);
+    } else {
+        _engine = std::make_shared<app::AppEngine>(info, options.viewInfoFactory);
+    }
     if (options.run) {
         _engine->initialize();
         _engine->start();
@@ -55,6 +75,21 @@ TestEngine::~TestEngine() {
     }
     _engine->stop();
     _engine->release();
+}
+
+Picture TestEngine::picture() const {
+    if (!_layer) {
+        return _surface.picture();
+    }
+    const auto [width, height] = _engine->getViewSize();
+    auto image = std::make_shared<image::ImageData>(width, height, image::PixelFormat::RGBA);
+    if (const auto& texture = _layer->presentedTexture()) {
+        const std::vector<std::uint8_t> pixels = texture->readPixels();
+        if (texture->width() == width && texture->height() == height) {
+            std::copy(pixels.begin(), pixels.end(), image->getBuffer());
+        }
+    }
+    return Picture(std::move(image));
 }
 
 std::shared_ptr<view::IRenderView> TestEngine::addBareView(

@@ -11,6 +11,7 @@
 #include "app/AppEngine.h"
 #include "app/IViewManager.h"
 #include "app/input/touch/TouchPoint.h"
+#include "platform/metal/Metal.h"
 #include "support/base/ManualClock.h"
 #include "support/base/TempDirectory.h"
 #include "support/gles/HeadlessDevice.h"
@@ -21,6 +22,10 @@ namespace orvex::test {
 /// The test engine's screen has exactly so many pixels to the millimetre.
 inline constexpr float kPixelsPerMm = 10.0f;
 inline constexpr std::chrono::milliseconds kFrameTime{16};
+
+/// What a test engine draws with. By default OpenGL ES, or the Metal device where the environment
+/// asks for it ("ORVEX_DEVICE=metal"), so that the same tests run on both.
+enum class TestDevice { Default, OpenGLES, Metal };
 
 struct TestEngineOptions {
     int width = 800;
@@ -37,6 +42,7 @@ struct TestEngineOptions {
 
     /// False leaves the engine as constructed; otherwise it is initialized, started and resumed.
     bool run = true;
+    TestDevice device = TestDevice::Default;
 };
 
 /// A real engine on a headless OpenGL ES screen, with a clock that only its frames move, and the
@@ -57,6 +63,13 @@ public:
     const std::shared_ptr<app::IAppEngine>& shared() const { return _engine; }
     ManualClock& clock() { return _clock; }
     HeadlessSurface& surface() { return _surface; }
+
+    bool isMetal() const { return _layer != nullptr; }
+    /// The Metal device's layer; null on OpenGL ES.
+    const std::shared_ptr<platform::metal::MetalLayer>& layer() const { return _layer; }
+    const platform::metal::DevicePtr& gpu() const { return _gpu; }
+    /// What is on the screen: the surface, or the drawable that was presented last.
+    Picture picture() const;
 
     /// A view that needs no map service: see `makeBareViewInfo`. It fills the screen by default.
     std::shared_ptr<view::IRenderView> addBareView(
@@ -126,6 +139,8 @@ private:
     std::vector<std::function<void()>> _holds;
     TempDirectory _directory;
     HeadlessSurface _surface;
+    platform::metal::DevicePtr _gpu;
+    std::shared_ptr<platform::metal::MetalLayer> _layer;
     std::shared_ptr<app::IAppEngine> _engine;
 };
 

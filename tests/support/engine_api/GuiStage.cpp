@@ -71,7 +71,7 @@ std::shared_ptr<TestPanel> GuiStage::showPanel(TestPanel::Roots roots) {
 Picture GuiStage::draw() {
     engine->needDrawing();
     engine.frame();
-    return engine.surface().picture();
+    return engine.picture();
 }
 
 std::shared_ptr<image::ImageData> GuiStage::solid(int width, int height, std::uint32_t rgba) {

@@ -3,6 +3,7 @@
 #include <json/value.h>
 
 #include "app/config/builder/Documents.h"
+#include "app/config/builder/MetalRenderingInfoMaker.h"
 #include "app/config/builder/RenderingInfoMaker.h"
 #include "app/config/builder/SceneInfoMaker.h"
 #include "base/container/ByteArray.h"
@@ -80,8 +81,11 @@ JsonTypeReaderToPanoramaViewResult::_makeViewResult(const ByteArray& bytes) cons
         result->extendedSearchRange = range.asInt();
     }
     // On a Vulkan device a panorama view has no technique.
-    if (_view->getGraphicsDevice()->getInfo().renderer.deviceType !=
-        graphics::device::GraphicsDeviceType::Vulkan) {
+    const auto deviceType = _view->getGraphicsDevice()->getInfo().renderer.deviceType;
+    if (deviceType == graphics::device::GraphicsDeviceType::Metal) {
+        result->technique = builder::MetalRenderingInfoMaker::MakeTechnique(
+            *_view, text(root, "technique"), builder::ClearValueScope::Document);
+    } else if (deviceType != graphics::device::GraphicsDeviceType::Vulkan) {
         result->technique = builder::RenderingInfoMaker::MakeTechnique(
             *_view, text(root, "technique"), builder::ClearValueScope::Document);
     }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/config/builder/Documents.h"
+#include "app/config/builder/MetalRenderingInfoMaker.h"
 #include "app/config/builder/RenderingInfoMaker.h"
 #include "app/config/builder/SceneInfoMaker.h"
 #include "base/DocumentNames.h"
@@ -122,12 +123,21 @@ JsonTypeReaderToViewResult::Technique JsonTypeReaderToViewResult::_makeTechnique
     return builder::RenderingInfoMaker::MakeTechnique(*_view, name);
 }
 
+JsonTypeReaderToMetalMapViewResult::Technique JsonTypeReaderToMetalMapViewResult::_makeTechnique(
+    const std::string& name) {
+    return builder::MetalRenderingInfoMaker::MakeTechnique(*_view, name);
+}
+
 }  // namespace orvex::content::reader
 
 namespace orvex::content::factory::MapReaderFactory {
 
 std::shared_ptr<reader::ITypeReader> CreateJsonTypeReaderToViewResult(
     view::IRenderView* view, const std::string& contentType) {
+    if (view->getGraphicsDevice()->getInfo().renderer.deviceType ==
+        graphics::device::GraphicsDeviceType::Metal) {
+        return std::make_shared<reader::JsonTypeReaderToMetalMapViewResult>(view, contentType);
+    }
     return std::make_shared<reader::JsonTypeReaderToViewResult>(view, contentType);
 }
 

@@ -48,10 +48,20 @@ private:
     Technique _makeTechnique(const std::string& name) override;
 };
 
+/// For the Metal device.
+class JsonTypeReaderToMetalMapViewResult final : public JsonTypeReaderToViewResultBase {
+public:
+    using JsonTypeReaderToViewResultBase::JsonTypeReaderToViewResultBase;
+
+private:
+    Technique _makeTechnique(const std::string& name) override;
+};
+
 }  // namespace orvex::content::reader
 
 namespace orvex::content::factory::MapReaderFactory {
 
+/// The reader of the view's kind of device.
 std::shared_ptr<reader::ITypeReader> CreateJsonTypeReaderToViewResult(
     view::IRenderView* view, const std::string& contentType);
 

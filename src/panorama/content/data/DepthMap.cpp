@@ -80,13 +80,16 @@ void DepthMap::_readHeader() {
     }
     _header[1] >>= 3;
     _width = static_cast<std::uint32_t>(width);
+    // More rows below the grid than the image has leave no grid, and no height to compute.
+    if (_header[kRowsBelowGrid] >= height) {
+        return;
+    }
     const std::uint32_t gridRows = static_cast<std::uint32_t>(height) - _header[kRowsBelowGrid];
     _depthHeight = static_cast<std::uint32_t>(
         std::pow(2.0, std::round(std::log(static_cast<double>(gridRows)) / std::numbers::ln2)));
     const std::uint32_t depthBits = _header[kDepthBits];
     const std::uint32_t normalBits = _header[kNormalBits];
-    _headerUsable = depthBits > 0 && normalBits > 0 && depthBits + 3 * normalBits <= kCodeBits &&
-                    _header[kRowsBelowGrid] < height;
+    _headerUsable = depthBits > 0 && normalBits > 0 && depthBits + 3 * normalBits <= kCodeBits;
 }
 
 bool DepthMap::getDepthInfo(DepthInfo* info, float u, float v) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <orvex/maps/Coordinates.h>
 #include <orvex/maps/GuiComponents.h>
 #include <orvex/maps/Types.h>
 
@@ -10,6 +11,10 @@
 
 #include "public_api/values/GuiDescription.h"
 #include "public_api/values/protocols/EngineInterfaceProtocol.h"
+
+namespace orvex::maps {
+struct InfoWindowDescription;
+}
 
 namespace orvex::bridge {
 
@@ -85,6 +90,34 @@ public:
                                        std::int64_t guiType, const std::string& viewName) = 0;
     virtual void pauseAnimationBitmap(const std::string& componentID, const std::string& guiName,
                                       std::int64_t guiType, const std::string& viewName) = 0;
+
+    // Info windows, by the names of their items. A change to a name that the view does not hold
+    // changes nothing, and a query about one answers false.
+
+    /// The description is read when the command runs. A window is shown as it is made; one whose
+    /// body is not a stretched image is refused with a warning.
+    virtual void createInfoWindow(std::shared_ptr<const maps::InfoWindowDescription> window,
+                                  const std::string& viewName) = 0;
+    /// Makes the window anew from its description, shown and with its z-order; makes it if the
+    /// view has none of that name. A refused description leaves the old window.
+    virtual void updateInfoWindow(std::shared_ptr<const maps::InfoWindowDescription> window,
+                                  const std::string& viewName) = 0;
+    virtual void removeInfoWindow(const std::string& guiName, const std::string& viewName) = 0;
+    /// With `autoMove`, first pans the camera over 300 ms so that the window comes into view; with
+    /// `callback` too, the map hears `onCameraCallback` once, also when nothing had to move.
+    virtual void showInfoWindow(const std::string& guiName, bool autoMove, bool callback,
+                                const std::string& viewName) = 0;
+    virtual void hideInfoWindow(const std::string& guiName, const std::string& viewName) = 0;
+    /// Glides in a straight line over `duration` milliseconds; the map hears `onGuiMoveEvent` on
+    /// arrival.
+    virtual void moveInfoWindow(const std::string& guiName, const maps::MapPoint& position,
+                                std::uint64_t duration, const std::string& viewName) = 0;
+    virtual void setInfoWindowZOrder(const std::string& guiName, std::int32_t zOrder,
+                                     const std::string& viewName) = 0;
+    /// At once, ending a glide.
+    virtual void setInfoWindowPosition(const std::string& guiName, const maps::MapPoint& position,
+                                       const std::string& viewName) = 0;
+    virtual bool getInfoWindowIsShow(const std::string& guiName, const std::string& viewName) = 0;
 };
 
 }  // namespace orvex::bridge

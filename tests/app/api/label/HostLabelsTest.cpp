@@ -189,6 +189,52 @@ TEST_F(HostLabels, AChangeOfTextAndOneOfStyleInOneFrameBothHoldAndKeepWhatWasSet
     EXPECT_TRUE(badges.begin()->second->isShow()) << "shown before the changes";
 }
 
+TEST_F(HostLabels, WhatIsSetWhileALabelIsBuiltHoldsOnceItIsBuilt) {
+    const auto style = addStyle("s", {entry(0, 8)});
+    const auto check = [](const Label& label, std::int64_t rank) {
+        const auto placement = placed(label);
+        ASSERT_NE(placement, nullptr);
+        EXPECT_EQ(placement->getData().score, rank);
+        EXPECT_FALSE(placement->getClickable());
+        EXPECT_EQ(placement->getPosition(), math::Vector2d(30.0, -40.0));
+        EXPECT_EQ(placement->getPixelOffset(), math::Vector2f(3.0f, 4.0f));
+        EXPECT_EQ(placement->getIcon()->getTransformData().scale, math::Vector2f(1.5f, 1.5f));
+        EXPECT_EQ(placement->getIcon()->getAlpha(), 0.25f);
+    };
+    const auto set = [](const Label& label, std::int64_t rank) {
+        label->setScore(rank);
+        label->setClickable(false);
+        label->setPosition({30.0, -40.0, 0.0});
+        label->setPixelOffset({3.0f, 4.0f});
+        label->setScale({1.5f, 1.5f});
+        label->setAlpha(0.25f);
+    };
+    std::vector<PointLabelData> batch;
+    for (int i = 0; i < 100; ++i) {
+        auto data = poi(std::to_string(i), style, {"text"});
+        data.clickable = true;
+        batch.push_back(std::move(data));
+    }
+
+    // Before the build has begun.
+    const auto letGo = engine.holdProcessing();
+    const auto waiting = group->addLabel(poi("waiting", style), {});
+    set(waiting, 5);
+    letGo();
+    engine.finishProcessing();
+    check(waiting, 5);
+
+    // While the builds run, which read only what they were given when they were asked for.
+    const auto built = group->addLabels(batch, {});
+    for (std::size_t i = 0; i < built.size(); ++i) {
+        set(built[i], static_cast<std::int64_t>(i));
+    }
+    engine.finishProcessing();
+    for (std::size_t i = 0; i < built.size(); ++i) {
+        check(built[i], static_cast<std::int64_t>(i));
+    }
+}
+
 TEST_F(HostLabels, ALabelWhoseBuildFailedDrawsNothingUntilAChangeRebuildsIt) {
     const auto style = addStyle("s", {entry(0, 8)});
     const auto label = group->addLabel(poi("bad", style, {"\xFF\xFE"}), {});

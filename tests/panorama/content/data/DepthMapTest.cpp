@@ -131,7 +131,9 @@ TEST(DepthMap, AHeaderThatCannotDescribeTheImageMakesItInvalid) {
         {"no depth bits", blankMap(64, 4, {.depthBits = 0})},
         {"no normal bits", blankMap(64, 4, {.normalBits = 0})},
         {"more bits than a code", blankMap(64, 4, {.depthBits = 13, .normalBits = 4})},
-        {"more rows below than the image", blankMap(64, 4, {.rowsBelow = 4})},
+        {"as many rows below as the image", blankMap(64, 4, {.rowsBelow = 4})},
+        {"more rows below than the image", blankMap(64, 4, {.rowsBelow = 5})},
+        {"the most rows below", blankMap(64, 4, {.rowsBelow = 0xFFFFFF})},
     };
     for (const auto& c : cases) {
         const DepthMap map = mapOf(c.image);

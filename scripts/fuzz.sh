@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Runs each fuzz target of build/fuzz for FUZZ_SECONDS (60 unless told) on JOBS cores (all unless
+# told), from its seeds in tests/fuzz/corpus and what earlier runs found in build/fuzz/corpus.
+# FUZZ_TARGETS may name some targets. Whatever makes a target crash, leak, hang or allocate without
+# bound is left in build/fuzz/findings/<target>/, with the target's log; it then exits non-zero.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${FUZZ_SECONDS:-60}
+jobs=${JOBS:-$(nproc)}
+bin=build/fuzz/tests
+findings=build/fuzz/findings
+read -r -a targets <<<"${FUZZ_TARGETS:-$(ls tests/fuzz/corpus)}"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-intercept_tls_get_addr=0}
+export ASAN_SYMBOLIZER_PATH=${ASAN_SYMBOLIZER_PATH:-$(command -v llvm-symbolizer || true)}
+
+found=()
+for target in "${targets[@]}"; do
+    out="$findings/$target"
+    work="build/fuzz/corpus/$target"
+    mkdir -p "$out" "$work"
+    options=(-max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1
+             -artifact_prefix="$out/")
+    [ -f "tests/fuzz/dictionaries/$target.dict" ] && options+=(-dict="tests/fuzz/dictionaries/$target.dict")
+    # Several processes share the corpus; each finding is kept and the search goes on.
+    [ "$jobs" -gt 1 ] && options+=(-fork="$jobs" -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1)
+    echo "Fuzzing $target for ${seconds}s on $jobs cores"
+    "$bin/fuzz_$target" "${options[@]}" "$work" "tests/fuzz/corpus/$target" >"$out/log" 2>&1 || true
+    # The last line of progress: inputs run, coverage, corpus and memory.
+    grep -E '^#[0-9]+' "$out/log" | tail -1 || true
+    if compgen -G "$out/[a-z]*-*" >/dev/null; then
+        found+=("$target")
+    fi
+done
+
+if [ ${#found[@]} -gt 0 ]; then
+    echo "Findings, in $findings/: ${found[*]}" >&2
+    exit 1
+fi
+echo "No findings in ${#targets[@]} targets."

@@ -1,0 +1,341 @@
+#include <cstdlib>
+
+#include "app/IAppEngine.h"
+#include "app/api/gui/Logo.h"
+#include "app/api/gui/MapGuiManager.h"
+#include "support/host/Lakeside.h"
+#include "support/platform/Pixels.h"
+
+namespace orvex::test {
+namespace {
+
+using maps::AnimationState;
+using maps::GuiAlignment;
+using maps::GuiButton;
+using maps::GuiLayout;
+using maps::Point;
+using maps::SpriteGui;
+
+constexpr std::uint32_t kRed = 0xFF0000FF;
+constexpr std::uint32_t kGreen = 0x00FF00FF;
+constexpr std::uint32_t kBlue = 0x0000FFFF;
+constexpr std::uint32_t kBlack = 0x000000FF;
+
+/// A picture of one colour, `width` by `height` pixels, which a GUI draws as half-points.
+platform::ImagePtr Solid(std::uint32_t width, std::uint32_t height, std::uint32_t rgba) {
+    std::vector<std::uint8_t> pixels;
+    pixels.reserve(std::size_t{width} * height * 4);
+    for (std::uint32_t i = 0; i < width * height; ++i) {
+        for (const int shift : {24, 16, 8, 0}) {
+            pixels.push_back(static_cast<std::uint8_t>(rgba >> shift));
+        }
+    }
+    return platform::Image::FromPixels(width, height, std::move(pixels));
+}
+
+std::shared_ptr<GuiButton> Button(const std::string& id, std::uint32_t rgba) {
+    auto button = std::make_shared<GuiButton>(id);
+    button->image = Solid(40, 40, rgba);
+    button->pressedImage = Solid(40, 40, 0xFFFFFFFF);
+    return button;
+}
+
+/// The smallest rectangle of points that holds every point of a region that is not bare ground.
+struct Box {
+    double left = 1e9, top = 1e9, right = -1, bottom = -1;
+
+    bool empty() const { return right < left; }
+    Point topLeft() const { return {left, top}; }
+    double width() const { return right - left + 1; }
+};
+
+/// Writes down what a GUI tells its delegate.
+struct Delegate : maps::GuiEventDelegate {
+    void guiDidTapped(maps::GuiBase& gui, const std::string& component) override {
+        heard.push_back("delegate " + gui.name() + " " + component);
+    }
+    void guiAnimationStateDidChanged(maps::GuiBase&, const std::string& component,
+                                     AnimationState state) override {
+        heard.push_back(component + " " + std::to_string(static_cast<int>(state)));
+    }
+    std::vector<std::string> heard;
+};
+
+/// The cafe's bare ground at screen scale 2, with a GUI manager at hand.
+class HostedGui : public testing::Test {
+protected:
+    HostedGui() {
+        host.start();
+        map = addMap(host, kCafe);
+        host.settle();
+        gui = map->getGuiManager();
+    }
+
+    /// The first point, from `from` along one axis, that has that colour; -1 if none has.
+    double firstAlong(Point from, Point step, std::uint32_t rgba, int steps = 200) const {
+        for (int i = 0; i < steps; ++i) {
+            if (world.colorAt(from) == rgba) {
+                return i;
+            }
+            from = {from.x + step.x, from.y + step.y};
+        }
+        return -1;
+    }
+
+    Box notGround(const maps::Rect& region) const {
+        const auto shot = world.window.snapshot();
+        const double scale = platform::Screen::Main().scale;
+        Box box;
+        for (double y = region.y; y < region.y + region.height; ++y) {
+            for (double x = region.x; x < region.x + region.width; ++x) {
+                if (pixelAt(*shot, std::size_t(x * scale), std::size_t(y * scale)) !=
+                    kGroundColor) {
+                    box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
+                           std::max(box.bottom, y)};
+                }
+            }
+        }
+        return box;
+    }
+
+    /// The sum of the three channels of the darkest point of a region.
+    int darkest(const maps::Rect& region) const {
+        const auto shot = world.window.snapshot();
+        const double scale = platform::Screen::Main().scale;
+        int least = 3 * 255;
+        for (double y = region.y; y < region.y + region.height; ++y) {
+            for (double x = region.x; x < region.x + region.width; ++x) {
+                const std::uint32_t rgba =
+                    pixelAt(*shot, std::size_t(x * scale), std::size_t(y * scale));
+                least = std::min(least,
+                                 int(rgba >> 24) + int(rgba >> 16 & 0xFF) + int(rgba >> 8 & 0xFF));
+            }
+        }
+        return least;
+    }
+
+    /// The cafe's pin and name are in the middle; these are the four corners without them.
+    Box corners() const {
+        Box box;
+        for (const maps::Rect& corner :
+             {maps::Rect{0, 0, 120, 70}, maps::Rect{180, 0, 120, 70}, maps::Rect{0, 130, 120, 70},
+              maps::Rect{180, 130, 120, 70}}) {
+            const Box part = notGround(corner);
+            if (!part.empty()) {
+                box = {std::min(box.left, part.left), std::min(box.top, part.top),
+                       std::max(box.right, part.right), std::max(box.bottom, part.bottom)};
+            }
+        }
+        return box;
+    }
+
+    void picture(const char* name) const {
+        if (std::getenv("ORVEX_PICTURES")) {
+            (void)world.window.snapshot()->writePng(name);
+        }
+    }
+
+    Lakeside world{{300, 200}, 2};
+    TestHost host{world};
+    std::shared_ptr<maps::OrvexMap> map;
+    std::shared_ptr<maps::GuiManager> gui;
+};
+
+TEST_F(HostedGui, ThreeButtonsShowAtOnceWithTwoLinesAndATapNamesTheButton) {
+    const auto menu = SpriteGui::make("menu");
+    menu->setArrangement(maps::LayoutArrangement::Horizontal);
+    menu->setShowSplitLine(true);
+    menu->setSplitLineColor({0, 0, 0, 1});
+    menu->addChild(Button("red", kRed));
+    menu->addChild(Button("green", kGreen));
+    menu->addChild(Button("blue", kBlue));
+    menu->setOrigin({0, 0});
+    menu->setPosition({10, 20});
+    gui->spriteGuiLayer()->addSpriteGui(menu);
+    host.settle();
+    picture("gui-buttons.png");
+    EXPECT_TRUE(menu->isShow());
+
+    // Buttons of 40 pixels are 20 points wide; a line stands between each two, and none after the
+    // last.
+    std::vector<std::uint32_t> row;
+    for (double x = 10; x < 75; ++x) {
+        const std::uint32_t color = world.colorAt({x, 30});
+        if (row.empty() || row.back() != color) {
+            row.push_back(color);
+        }
+    }
+    EXPECT_THAT(row, testing::ElementsAre(kRed, kBlack, kGreen, kBlack, kBlue, kGroundColor));
+    EXPECT_EQ(firstAlong({0, 30}, {1, 0}, kRed), 10);
+
+    const auto delegate = std::make_shared<Delegate>();
+    menu->setDelegate(delegate);
+    menu->addTapEventHandler(delegate, [](Delegate& d, const maps::GuiInteractionEventParam& tap) {
+        d.heard.push_back("handler " + tap.gui->name() + " " + tap.guiComponentName);
+    });
+    int ground = 0;
+    map->addTerrainTappedEventHandler(delegate, [&](const auto&) { ++ground; });
+    world.tap({40, 30});
+    EXPECT_THAT(delegate->heard, testing::ElementsAre("handler menu green", "delegate menu green"));
+    EXPECT_EQ(ground, 0);
+}
+
+TEST_F(HostedGui, ASpriteSitsAtItsPointsFromItsOriginHoweverItGotThereAndKeepsItsZOrder) {
+    const auto square = [](const std::string& name, std::uint32_t rgba) {
+        const auto gui = SpriteGui::make(name);
+        auto image = std::make_shared<maps::GuiImage>("face");
+        image->image = Solid(40, 40, rgba);
+        gui->addChild(image);
+        gui->setOrigin({2, 2});
+        return gui;
+    };
+    // From the bottom right corner, 10 points in and 20 up: created there.
+    const auto red = square("red", kRed);
+    red->setPosition({10, 20});
+    red->setZOrder(7);
+    gui->spriteGuiLayer()->addSpriteGui(red);
+    host.settle();
+    const auto placed = [&] {
+        const Box box = notGround({200, 100, 100, 100});
+        return Point{300 - box.right - 1, 200 - box.bottom - 1};
+    };
+    EXPECT_EQ(placed(), (Point{10, 20}));
+
+    // Moved there.
+    red->setPosition({30, 40});
+    host.settle();
+    EXPECT_EQ(placed(), (Point{30, 40}));
+    red->setPosition({10, 20});
+    host.settle();
+    EXPECT_EQ(placed(), (Point{10, 20}));
+
+    // Below it, half covered, one of a lower z-order; the z-order stays through an update.
+    const auto blue = square("blue", kBlue);
+    blue->setPosition({20, 30});
+    blue->setZOrder(5);
+    gui->spriteGuiLayer()->addSpriteGui(blue);
+    host.settle();
+    const Point overlap{300 - 25, 200 - 35};
+    EXPECT_EQ(world.colorAt(overlap), kRed);
+    red->updateGui();
+    host.settle();
+    EXPECT_EQ(placed(), (Point{10, 20}));
+    EXPECT_EQ(world.colorAt(overlap), kRed);
+    picture("gui-zorder.png");
+
+    blue->setZOrder(8);
+    host.settle();
+    EXPECT_EQ(world.colorAt(overlap), kBlue);
+}
+
+TEST_F(HostedGui, AnAnimatedImageReportsEachChangeOfItsState) {
+    const auto gui_ = SpriteGui::make("spinner");
+    auto animation = std::make_shared<maps::GuiAnimatedImage>("wheel");
+    animation->addImages({Solid(20, 20, kRed), Solid(20, 20, kGreen), Solid(20, 20, kBlue)});
+    animation->duration = 100;
+    gui_->addChild(animation);
+    const auto delegate = std::make_shared<Delegate>();
+    gui_->setDelegate(delegate);
+    gui->spriteGuiLayer()->addSpriteGui(gui_);
+    host.settle();
+
+    animation->start();
+    world.runFor(std::chrono::milliseconds(150));
+    animation->pause();
+    world.frame();
+    animation->resume();
+    world.frame();
+    animation->stop();
+    world.frame();
+    EXPECT_THAT(delegate->heard, testing::ElementsAre("wheel 0", "wheel 2", "wheel 3", "wheel 1"));
+}
+
+TEST_F(HostedGui, TheCompassAndTheScaleBarShowHideAndMoveAndTheCompassAnswersATap) {
+    EXPECT_TRUE(corners().empty());
+    map->showCompass();
+    host.settle();
+    // 40 pixels, 25 half-points in from the top right corner.
+    Box compass = corners();
+    ASSERT_FALSE(compass.empty());
+    // The picture's outermost pixels are clear.
+    EXPECT_EQ(compass.right, 287);
+    EXPECT_EQ(compass.top, 13);
+    EXPECT_LE(compass.width(), 20);
+
+    map->setCompassPosition({0, 0}, {10, 10});
+    host.settle();
+    compass = corners();
+    EXPECT_EQ(compass.left, 10);
+    EXPECT_EQ(compass.top, 11);
+
+    int taps = 0;
+    const auto target = std::make_shared<int>();
+    map->addCompassTappedEventHandler(target, [&](const auto&) { ++taps; });
+    world.tap({20, 20});
+    EXPECT_EQ(taps, 1);
+
+    map->hideCompass();
+    map->setScaleBarAutoDisappear(false);
+    map->showScaleBar();
+    map->setScaleBarPosition({2, 0}, {10, 10});
+    host.settle();
+    const Box bar = corners();
+    ASSERT_FALSE(bar.empty());
+    EXPECT_EQ(bar.bottom, 200 - 10 - 1);
+    picture("gui-scalebar.png");
+    // The bar is placed by its right end, and its length follows the level; it moves by the
+    // points that its offset moves by.
+    map->setScaleBarPosition({2, 0}, {30, 20});
+    host.settle();
+    const Box moved = corners();
+    EXPECT_EQ(moved.left - bar.left, 20);
+    EXPECT_EQ(moved.bottom - bar.bottom, -10);
+
+    map->hideScaleBar();
+    host.settle();
+    EXPECT_TRUE(corners().empty());
+}
+
+TEST_F(HostedGui, TheScaleBarFadesAsItsOptionsSay) {
+    using std::chrono::milliseconds;
+    // At first in the bottom right corner.
+    const maps::Rect region{180, 130, 120, 70};
+    const int ground = darkest(region);
+    map->setScaleBarFadeInOutOption({.fadeInTime = 300, .fadeOutTime = 500, .displayTime = 2000});
+    map->showScaleBar();
+    // Shown, it fades in by itself, holds, and fades out.
+    world.runFor(milliseconds(150));
+    const int fading = darkest(region);
+    world.runFor(milliseconds(300));
+    const int full = darkest(region);
+    EXPECT_LT(full, fading);
+    EXPECT_LT(fading, ground);
+    world.runFor(milliseconds(1700));
+    EXPECT_EQ(darkest(region), full);
+    world.runFor(milliseconds(400));
+    const int fadingOut = darkest(region);
+    EXPECT_GT(fadingOut, full);
+    EXPECT_LT(fadingOut, ground);
+    world.runFor(milliseconds(500));
+    EXPECT_EQ(darkest(region), ground);
+}
+
+TEST_F(HostedGui, TheLogoTakesItsOriginAsItIsAndItsOffsetInHalfPoints) {
+    map->setLogoPosition({2, 1}, {8, 12});
+    host.settle();
+    const auto engine = host.container->getEngine();
+    const auto manager =
+        app::api::MapGuiManager::Get(engine.get(), engine->getRenderView("map").get());
+    ASSERT_TRUE(manager);
+    const auto logo =
+        std::dynamic_pointer_cast<app::api::gui::Logo>(manager->getSystemGuiLayer()->getLogo());
+    ASSERT_TRUE(logo);
+    const auto& transform = logo->getViewTransform();
+    EXPECT_EQ(transform.positionOrigin,
+              (app::api::gui::LayoutInfo{app::api::gui::Vertical::Bottom,
+                                         app::api::gui::Horizontal::Center}));
+    EXPECT_EQ(transform.position, math::Vector2f(16, 24));
+}
+
+}  // namespace
+}  // namespace orvex::test
