@@ -1,8 +1,13 @@
-// orvex-flight [--data FILE] [--at LON,LAT]
+// orvex-flight [--data FILE] [--at LON,LAT] [--content] [--pictures FRAMES --to DIR]
 //
 // Flies a tilted map round a circle through the public API, with no display, and prints what that
 // costs, then flies the same circle along a route of 100,000 points. With GALLIUM_NOOP=1 Mesa draws
 // nothing, which leaves the engine's own share.
+//
+// --content adds the host's own things before the flight: 1,000 POIs and a route of 10,000 points
+// along the circle. --pictures 0,150,300,450 --to DIR writes, in place of the figures, the picture
+// at each of those frames of the lap, as DIR/frame-N.png. Each is taken once the map has settled at
+// that frame's place, so that it does not depend on how fast the frames before it were drawn.
 
 #include <orvex/maps.h>
 #include <sys/prctl.h>
@@ -21,6 +26,7 @@
 #include <numbers>
 #include <numeric>
 #include <optional>
+#include <set>
 
 #include "platform/GLLayer.h"
 #include "service/MapService.h"
@@ -47,6 +53,8 @@ constexpr int kLaps = 10;
 constexpr int kFramesOfLaterLaps = 100;
 constexpr int kRoutePoints = 100000;
 constexpr int kRouteSegments = 10;
+constexpr int kContentPois = 1000;
+constexpr int kContentRoutePoints = 10000;
 
 /// Along the view's longer side, the camera sees two thirds of its distance.
 const double kCameraHeight = kMetresPerPixel * kWidth * 1.5 * std::cos(kTilt);
@@ -55,21 +63,53 @@ struct Plan {
     std::string data;
     /// Without it, the flight circles the middle of the data, where the viewer opens.
     std::optional<GeoCoordinate> at;
+    bool content = false;
+    /// Frames of the lap whose pictures are written, the still map before it being frame 0.
+    std::set<int> pictures;
+    std::string picturesTo;
 };
+
+std::set<int> framesIn(std::string_view list) {
+    std::set<int> frames;
+    while (!list.empty()) {
+        const std::size_t comma = std::min(list.find(','), list.size());
+        int frame = -1;
+        if (std::sscanf(std::string(list.substr(0, comma)).c_str(), "%d", &frame) != 1 ||
+            frame < 0 || frame > kFrames) {
+            return {};
+        }
+        frames.insert(frame);
+        list.remove_prefix(std::min(comma + 1, list.size()));
+    }
+    return frames;
+}
 
 Plan parse(int count, char** words) {
     Plan plan;
-    for (int i = 1; i < count; i += 2) {
+    for (int i = 1; i < count; ++i) {
         const std::string_view name = words[i];
         const char* value = i + 1 < count ? words[i + 1] : "";
+        if (name == "--content") {
+            plan.content = true;
+            continue;
+        }
         if (name == "--data" && *value) {
             plan.data = value;
         } else if (GeoCoordinate at; name == "--at" && std::sscanf(value, "%lf,%lf", &at.longitude,
                                                                    &at.latitude) == 2) {
             plan.at = at;
+        } else if (name == "--pictures" && !(plan.pictures = framesIn(value)).empty()) {
+        } else if (name == "--to" && *value) {
+            plan.picturesTo = value;
         } else {
-            throw std::runtime_error("the options are [--data FILE] [--at LON,LAT]");
+            throw std::runtime_error(
+                "the options are [--data FILE] [--at LON,LAT] [--content] "
+                "[--pictures FRAME,... --to DIR]");
         }
+        ++i;
+    }
+    if (plan.pictures.empty() != plan.picturesTo.empty()) {
+        throw std::runtime_error("--pictures and --to go together");
     }
     return plan;
 }
@@ -184,12 +224,37 @@ public:
         return last();
     }
 
-    /// Returns the milliseconds of each frame.
-    std::vector<double> lap(int frames) {
+    /// Writes the picture of the settled map.
+    void writePicture(const std::string& path) {
+        settle();
+        const auto picture = _container->renderView()->layer()->snapshot();
+        if (!picture || !picture->writePng(path)) {
+            throw std::runtime_error("can't write " + path);
+        }
+    }
+
+    /// Flies the lap of `kFrames` frames, stopping at each of `frames` to write its picture.
+    void photograph(const std::set<int>& frames, const std::string& to) {
+        const auto path = [&](int frame) {
+            return (fs::path(to) / ("frame-" + std::to_string(frame) + ".png")).string();
+        };
+        fs::create_directories(to);
+        int done = 0;
+        for (const int frame : frames) {
+            if (frame > done) {
+                lap(kFrames, done + 1, frame);
+                done = frame;
+            }
+            writePicture(path(frame));
+        }
+    }
+
+    /// Returns the milliseconds of each frame of a lap of `frames`, from frame `from` to `to`.
+    std::vector<double> lap(int frames, int from = 1, int to = 0) {
         const auto& layer =
             dynamic_cast<const orvex::platform::GLLayer&>(*_container->renderView()->layer());
         std::vector<double> times;
-        for (int frame = 1; frame <= frames; ++frame) {
+        for (int frame = from; frame <= (to ? to : frames); ++frame) {
             const Clock::time_point start = Clock::now();
             _moveTo(double(frame) / frames);
             RunLoop::Current().tick();
@@ -210,24 +275,24 @@ public:
 
     /// Adds a route of `points` points that follows the course and wavers about it, in
     /// alternating styles with an outline and a pattern, and returns the time until it is built.
-    Milliseconds addRoute(int points) {
+    /// Each route has a style set and a layer of its own, of its name.
+    Milliseconds addRoute(int points, const std::string& name) {
         const auto& routes = _map->getRouteManager();
         std::vector<std::uint8_t> arrow(8 * 12 * 4, 0xFF);
-        RouteStyleSet set("flight",
-                          {RouteStyle{{PerLevelRouteStyle{.width = 14,
-                                                          .color = {0.1, 0.4, 0.9, 1},
-                                                          .strokeWidth = 2,
-                                                          .strokeColor = {0, 0, 0.3, 1},
-                                                          .patternIndex = 0}}},
-                           RouteStyle{{PerLevelRouteStyle{.width = 14,
-                                                          .color = {0.9, 0.3, 0.1, 1},
-                                                          .strokeWidth = 2,
-                                                          .strokeColor = {0.3, 0, 0, 1}}}}});
+        RouteStyleSet set(name, {RouteStyle{{PerLevelRouteStyle{.width = 14,
+                                                                .color = {0.1, 0.4, 0.9, 1},
+                                                                .strokeWidth = 2,
+                                                                .strokeColor = {0, 0, 0.3, 1},
+                                                                .patternIndex = 0}}},
+                                 RouteStyle{{PerLevelRouteStyle{.width = 14,
+                                                                .color = {0.9, 0.3, 0.1, 1},
+                                                                .strokeWidth = 2,
+                                                                .strokeColor = {0.3, 0, 0, 1}}}}});
         set.addPattern({.pattern = orvex::platform::Image::FromPixels(8, 12, std::move(arrow)),
                         .distance = 24});
         routes->addRouteStyleSet(set);
-        const auto layer = routes->addRouteLayer("flight", 0);
-        RouteOptions options{.styleID = "flight"};
+        const auto layer = routes->addRouteLayer(name, 0);
+        RouteOptions options{.styleID = name};
         const int perSegment = points / kRouteSegments;
         for (int segment = 0; segment < kRouteSegments; ++segment) {
             RouteSegment part{.styleIndex = static_cast<std::uint64_t>(segment % 2)};
@@ -246,6 +311,35 @@ public:
                         [&](const std::shared_ptr<Route>& route) { built = route != nullptr; });
         RunLoop::Current().runUntil([&] { return built; });
         return Clock::now() - start;
+    }
+
+    /// Adds `count` POIs with an icon and a name, on and about the course, ranked by turns, and
+    /// shows them. Returns once they are built.
+    void addPois(int count) {
+        const auto& labels = _map->getLabelManager();
+        std::vector<std::uint8_t> pin;
+        for (int pixel = 0; pixel < 20 * 20; ++pixel) {
+            pin.insert(pin.end(), {200, 60, 40, 255});
+        }
+        labels->addPoiStyle(
+            {.styleID = "stop",
+             .styles = {{.iconStyle = {.symbol = orvex::platform::Image::FromPixels(20, 20, pin)},
+                         .textStyle = PoiTextStyle{.textLineStyles = {{}}}}}});
+        const auto layer = labels->addLabelLayer(
+            {.layerID = "stops", .competitionType = CompetitionType::All, .zOrder = 1});
+        std::vector<PoiOptions> options;
+        std::vector<MapPoint> places;
+        for (int i = 0; i < count; ++i) {
+            PoiOptions option{.styleID = "stop", .rank = i % 7};
+            option.addText({"Stop " + std::to_string(i + 1)});
+            options.push_back(std::move(option));
+            // Three rings: on the course, and a street's width either side of it.
+            places.push_back(_pointAt(double(i) / count, kRadius + 60 * (i % 3 - 1)));
+        }
+        bool built = false;
+        layer->addPois(options, places, [&](const auto&) { built = true; });
+        RunLoop::Current().runUntil([&] { return built; });
+        layer->showAllPois();
     }
 
     void reportRest() {
@@ -296,12 +390,24 @@ std::shared_ptr<Flight> prepare(const Plan& plan, const ServiceSettings& setting
     return flight;
 }
 
+/// Loads the map, with the host's content if the plan asks for it, and returns the time from
+/// `initEngine` to the complete map, without the content.
+Milliseconds load(const Plan& plan, Flight& flight) {
+    const Milliseconds loading = flight.load();
+    if (plan.content) {
+        flight.addPois(kContentPois);
+        flight.addRoute(kContentRoutePoints, "course");
+        flight.settle();
+    }
+    return loading;
+}
+
 /// Has the service cut every tile of the course, from a process whose memory and cache don't count.
 void rehearse(const Plan& plan, const ServiceSettings& settings, const fs::path& cache) {
     const pid_t child = fork();
     if (child == 0) {
         const auto flight = prepare(plan, settings, cache);
-        flight->load();
+        load(plan, *flight);
         flight->lap(kFramesOfLaterLaps);
         flight->settle();
         _exit(0);
@@ -311,7 +417,11 @@ void rehearse(const Plan& plan, const ServiceSettings& settings, const fs::path&
 
 void measure(const Plan& plan, const ServiceSettings& settings, const fs::path& cache) {
     const auto flight = prepare(plan, settings, cache);
-    const Milliseconds loading = flight->load();
+    const Milliseconds loading = load(plan, *flight);
+    if (!plan.pictures.empty()) {
+        flight->photograph(plan.pictures, plan.picturesTo);
+        return;
+    }
     std::vector<double> times = flight->lap(kFrames);
     std::ranges::sort(times);
     std::printf("ms per frame: %.3f\n", std::accumulate(times.begin(), times.end(), 0.0) / kFrames);
@@ -328,7 +438,7 @@ void measure(const Plan& plan, const ServiceSettings& settings, const fs::path& 
     flight->settle();
     flight->reportRest();
 
-    const Milliseconds building = flight->addRoute(kRoutePoints);
+    const Milliseconds building = flight->addRoute(kRoutePoints, "flight");
     std::printf("building a route of %d points: %.0f ms\n", kRoutePoints, building.count());
     flight->lap(kFramesOfLaterLaps);
     std::vector<double> routed = flight->lap(kFrames);

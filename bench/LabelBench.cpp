@@ -85,7 +85,7 @@ void LabelFrame(benchmark::State& state) {
                               std::ranges::count_if(stage.labels("road"), test::isShown);
     state.counters["draw calls"] = stage.countBatches();
 }
-BENCHMARK(LabelFrame)->Arg(300)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LabelFrame)->Arg(300)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace orvex::geometry

@@ -62,13 +62,13 @@ void requestToPicture(benchmark::State& state) {
     PanoramaBench bench;
     const std::string ids[] = {"101", "102", "103"};
     for (const std::string& id : ids) {
-        bench.scenes->requestWayscape(id, bench.placeOf(id), {});
+        bench.scenes->requestWayscape(id, bench.placeOf(id), {}, {});
         bench.settle();
     }
     std::size_t next = 0;
     for (auto _ : state) {
         const std::string& id = ids[next++ % std::size(ids)];
-        bench.scenes->requestWayscape(id, bench.placeOf(id), {});
+        bench.scenes->requestWayscape(id, bench.placeOf(id), {}, {});
         bench.settle();
     }
 }
@@ -76,7 +76,7 @@ void requestToPicture(benchmark::State& state) {
 /// One frame of a camera that turns, drawn or only updated.
 void turningFrame(benchmark::State& state) {
     PanoramaBench bench;
-    bench.scenes->requestWayscape("101", bench.placeOf("101"), {});
+    bench.scenes->requestWayscape("101", bench.placeOf("101"), {}, {});
     bench.settle();
     bench.view->setVisible(state.range(0) != 0);
     scene::ICamera& camera = *bench.view->getSceneManager()->getCamera();

@@ -11,8 +11,11 @@ namespace viewer {
 const char* const Options::kUsage =
     "usage: orvex-viewer [--data FILE | --service URL --trust PEM] [--at LON,LAT] [--level N]\n"
     "                    [--tilt DEG] [--rotation DEG] [--size WxH] [--scale N] [--cache DIR]\n"
-    "                    [--screenshot OUT.png]\n"
-    "Drag to pan, use the wheel to zoom, and drag with the right button to turn and tilt.\n";
+    "                    [--screenshot OUT.png] [--panorama]\n"
+    "Drag to pan, use the wheel to zoom, and drag with the right button to turn and tilt.\n"
+    "With --panorama: drag to look around, use the wheel to zoom, click an arrow to step along\n"
+    "the street, and double-click the road to go where you clicked. --rotation and --tilt then\n"
+    "say where to look first: clockwise from north, and down from the horizon.\n";
 
 namespace {
 
@@ -77,6 +80,11 @@ Options Options::Parse(int count, const char* const* words) {
         const std::string value = i + 1 < count ? words[i + 1] : "";
         if (name == "--help") {
             return {.help = true};
+        }
+        if (name == "--panorama") {
+            options.panorama = true;
+            --i;  // it takes no value
+            continue;
         }
         try {
             if (!apply(options, name, value)) {

@@ -1,4 +1,4 @@
-// The sample host: one map that fills a window.
+// The sample host: one map, or one street-level panorama, that fills a window.
 
 #include <orvex/maps.h>
 #include <unistd.h>
@@ -23,8 +23,10 @@ using orvex::platform::Window;
 using orvex::service::MapService;
 using viewer::Options;
 
-/// Owns the engine, and adds the map when the engine asks for its views.
-class Host : public MapControllerDelegate, public std::enable_shared_from_this<Host> {
+/// Owns the engine, and adds the map or the panorama when the engine asks for its views.
+class Host : public MapControllerDelegate,
+             public WayscapeEventDelegate,
+             public std::enable_shared_from_this<Host> {
 public:
     Host(Window& window, Options options) : _options(std::move(options)) {
         window.addFillingSubview(_container);
@@ -35,8 +37,9 @@ public:
         _controller.setServiceSettings(settings);
         _controller.initEngine();
         _controller.startEngine();
-        if (!_map) {
-            throw std::runtime_error("no map: " + settings.viewPrefix +
+        if (!_map && !_wayscape) {
+            throw std::runtime_error(std::string(_options.panorama ? "no panorama: " : "no map: ") +
+                                     settings.viewPrefix +
                                      " can't be reached, and nothing is cached");
         }
         _controller.startRendering();
@@ -44,6 +47,10 @@ public:
 
 private:
     void addViews() override {
+        if (_options.panorama) {
+            _addPanorama();
+            return;
+        }
         const MapviewInfo info("main", "orvexmap", "map", _options.at, _options.level);
         if (_controller.addView(info, {_container->bounds().width, _container->bounds().height}) !=
             AddViewResult::Ready) {
@@ -55,11 +62,38 @@ private:
                                             _options.rotation, _options.tilt, *_map));
     }
 
+    void _addPanorama() {
+        const WayscapeInfo info("main", "orvex_wayscape");
+        if (_controller.addView(info, {_container->bounds().width, _container->bounds().height}) !=
+            AddViewResult::Ready) {
+            return;
+        }
+        _wayscape = _controller.getView<Wayscape>("main");
+        _wayscape->setEventDelegate(shared_from_this());
+        // The map's turn and tilt serve as the direction to look in.
+        _wayscape->requestWayscape(_options.at.value_or(MapPoint()), std::nullopt,
+                                   WayscapeLookAt(_options.rotation, _options.tilt));
+    }
+
     void containerDidResized(const Size& size) override {
-        if (_map) {
-            _controller.resizeSubView(_map, {0, 0, size.width, size.height});
+        const std::shared_ptr<ViewBase> view =
+            _map ? std::static_pointer_cast<ViewBase>(_map) : _wayscape;
+        if (view) {
+            _controller.resizeSubView(view, {0, 0, size.width, size.height});
         }
     }
+
+    void wayscapeResultDidReceivedWithWayscape(Wayscape&, const std::string& panoID,
+                                               const MapPoint& position) override {
+        std::printf("panorama %s at %.6f,%.6f\n", panoID.c_str(), position.wgsCoord().longitude,
+                    position.wgsCoord().latitude);
+        std::fflush(stdout);
+    }
+    void noWayscapeResult(Wayscape&) override { _complain("no panorama near there"); }
+    void wayscapeRequestDidFailed(Wayscape&) override { _complain("the panorama can't be had"); }
+    void invalidWayscapeRequest(Wayscape&) override { _complain("the request was refused"); }
+
+    static void _complain(const char* what) { std::fprintf(stderr, "orvex-viewer: %s\n", what); }
 
     /// Prints the options that would open the map where it now is.
     void _printCamera(const CameraActionEventParam&) {
@@ -76,6 +110,7 @@ private:
     const std::shared_ptr<OXViewContainer> _container = std::make_shared<OXViewContainer>();
     OXController _controller{_container};
     std::shared_ptr<OrvexMap> _map;
+    std::shared_ptr<Wayscape> _wayscape;
 };
 
 /// The map service in this process, and the file by which the framework trusts it.

@@ -69,6 +69,8 @@
 #include <orvex/maps/Types.h>
 #include <orvex/maps/ViewBase.h>
 #include <orvex/maps/ViewInfo.h>
+#include <orvex/maps/Wayscape.h>
+#include <orvex/maps/WayscapeLookAt.h>
 #include <orvex/platform/Application.h>
 #include <orvex/platform/Color.h>
 #include <orvex/platform/Geometry.h>

@@ -18,6 +18,8 @@
 #include "bridge/managers/MapSystemLayerManager.h"
 #include "bridge/managers/MapVectorShapeManager.h"
 #include "bridge/managers/MapViewInfoManager.h"
+#include "bridge/managers/PanoramaManager.h"
+#include "bridge/managers/PanoramaViewInfoManager.h"
 #include "common/Log.h"
 #include "content/IContentManager.h"
 #include "math/Scalar.h"
@@ -51,6 +53,7 @@ constexpr ManagerClass kManagerClasses[] = {
     ClassOf<MapSystemLayerManager>(), ClassOf<MapLabelManager>(),
     ClassOf<MapRouteManager>(),       ClassOf<MapVectorShapeManager>(),
     ClassOf<MapDimScreenManager>(),   ClassOf<MapGuiManager>(),
+    ClassOf<PanoramaManager>(),       ClassOf<PanoramaViewInfoManager>(),
 };
 
 /// Null for an unknown protocol.

@@ -31,10 +31,20 @@ struct GuiPadding {
     std::int32_t bottom = 0;
 };
 
+/// The values of `GuiAlignment`, by name.
+enum class VerticalAlign : std::int64_t { Top = 0, Center = 1, Bottom = 2 };
+enum class HorizontalAlign : std::int64_t { Left = 0, Center = 1, Right = 2 };
+
 /// A point of a box: vertical 0 top, 1 centre, 2 bottom; horizontal 0 left, 1 centre, 2 right.
+/// Other values count as top or left.
 struct GuiAlignment {
     std::int64_t vAlign = 0;
     std::int64_t hAlign = 0;
+
+    /// The same by name, as in `GuiAlignment::of(VerticalAlign::Bottom, HorizontalAlign::Right)`.
+    static constexpr GuiAlignment of(VerticalAlign vertical, HorizontalAlign horizontal) {
+        return {static_cast<std::int64_t>(vertical), static_cast<std::int64_t>(horizontal)};
+    }
 
     bool operator==(const GuiAlignment&) const = default;
 };

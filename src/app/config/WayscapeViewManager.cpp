@@ -7,6 +7,7 @@
 #include "app/api/GesturesManager.h"
 #include "app/api/ObjectSelectionManager.h"
 #include "app/api/TouchInteractionManager.h"
+#include "app/api/gui/Logo.h"
 #include "app/config/WayscapeConfig.h"
 #include "app/config/builder/SceneInfoMaker.h"
 #include "app/config/reader/JsonTypeReaderToPanoramaViewResult.h"
@@ -19,9 +20,16 @@
 #include "content/reader/ITypeReader.h"
 #include "graphics/effect/IEffectTechnique.h"
 #include "panorama/app/api/DepthMapManager.h"
+#include "panorama/app/api/PanoramaCameraManager.h"
 #include "panorama/app/api/PanoramaGlobalAttributeManager.h"
+#include "panorama/app/api/PanoramaMultitouchNavigationManager.h"
 #include "panorama/app/api/PanoramaViewInfoManager.h"
+#include "panorama/app/api/WayscapeMarkerManager.h"
+#include "panorama/app/api/WayscapeMinimapCameraSyncManager.h"
+#include "panorama/app/api/WayscapeRoadNameGuiManager.h"
 #include "panorama/app/api/WayscapeSceneManager.h"
+#include "panorama/app/api/WayscapeSystemGuiManager.h"
+#include "panorama/app/api/WayscapeTransitionGuiManager.h"
 #include "scene/ISceneManager.h"
 #include "scene/node/camera/ICamera.h"
 #include "scene/terrain/ITerrain.h"
@@ -82,12 +90,21 @@ void WayscapeViewManager::_buildInteration() {
         _engine, _view,
         std::dynamic_pointer_cast<input::touch::TouchEventManager>(
             _engine->getTouchEventManager(_view))));
+    _addAndEnable(std::make_shared<api::PanoramaMultitouchNavigationManager>(
+        _engine, _view, /*withDoubleTap=*/true));
     auto selection = std::make_shared<api::ObjectSelectionManager>(_engine, _view);
     selection->setGestureAndLayers(input::touch::GestureType::OneFingerSingleTap,
                                    {"preview", "tile"});
     selection->setGestureOrder({input::touch::GestureType::OneFingerSingleTap});
     _addAndEnable(selection);
+    _addAndEnable(
+        std::make_shared<api::PanoramaCameraManager>(_engine, _view, /*stopOnGesture=*/true));
+    _addAndEnable(std::make_shared<api::WayscapeMinimapCameraSyncManager>(_engine, _view));
+    _addAndEnable(std::make_shared<api::WayscapeTransitionGuiManager>(_engine, _view));
+    _addAndEnable(std::make_shared<api::WayscapeRoadNameGuiManager>(_engine, _view));
+    _addAndEnable(std::make_shared<api::WayscapeMarkerManager>(_engine, _view));
     _addAndEnable(std::make_shared<api::PanoramaViewInfoManager>(_engine, _view));
+    _addAndEnable(std::make_shared<api::WayscapeSystemGuiManager>(_engine, _view));
 }
 
 void WayscapeViewManager::_addAndEnable(const std::shared_ptr<api::IApiManager>& manager) {
@@ -165,6 +182,12 @@ void WayscapeViewManager::_makeViewInfo(const ViewResult& result) {
     _config->initialize(result.baseConfig);
     _config->enable();
     _appEventManager->applyEventListener();
+    if (_viewControlData.displayLogo) {
+        if (const auto system = api::WayscapeSystemGuiManager::Get(_engine, _view);
+            system && system->getLogoGui()) {
+            system->getLogoGui()->show();
+        }
+    }
 }
 
 void WayscapeViewManager::_makeCamera() const {

@@ -11,6 +11,8 @@
 #include "app/event/AppEventDispatchers.h"
 #include "app/input/touch/GestureType.h"
 #include "common/Log.h"
+#include "panorama/scene/terrain/PanoramaSphereTerrain.h"
+#include "scene/ISceneManager.h"
 #include "view/IRenderView.h"
 #include "view/IRenderViewTouchManager.h"
 
@@ -131,6 +133,8 @@ void EventMediator::setPanoramaEventDispatcher(
     if (dispatcher) {
         _panoramaParsed = dispatcher->subscribe(event::PanoramaEventType::RequestResult, this,
                                                 &EventMediator::onPanoramaviewParsed);
+        _panoramaUpdated = dispatcher->subscribe(event::PanoramaEventType::Updated, this,
+                                                 &EventMediator::onPanoramaUpdated);
     }
 }
 
@@ -143,6 +147,7 @@ void EventMediator::release() {
         }
     }
     _panoramaParsed.reset();
+    _panoramaUpdated.reset();
     if (eventManager) {
         log2Debug(kApiTag, "EventMediator released. %s", _viewName.c_str());
     }
@@ -211,6 +216,17 @@ void EventMediator::onPanoramaviewParsed(const event::PanoramaEvent& event) {
                  static_cast<event::PanoramaRequestEventActionType>(event.detail),
                  event.getPanoramaId(), event.getMenus(), event.getAddressList(),
                  event.getPosition());
+    }
+}
+
+void EventMediator::onPanoramaUpdated() {
+    const auto view = _engine->getRenderView(_viewName);
+    const auto* terrain = view && view->getSceneManager()
+                              ? dynamic_cast<const scene::terrain::PanoramaSphereTerrain*>(
+                                    view->getSceneManager()->getTerrain().get())
+                              : nullptr;
+    if (terrain) {
+        _forward(&Host::onPanoramaUpdated, terrain->getPanoramaId());
     }
 }
 

@@ -53,6 +53,8 @@ public:
     /// The end of a GUI's move, with where it stands.
     void onGuiMoveEvent(const event::GuiApplicationEvent& event);
     void onPanoramaviewParsed(const event::PanoramaEvent& event);
+    /// Tells the host which panorama the view shows, if the view is still there.
+    void onPanoramaUpdated();
 
 private:
     /// A listener goes through the view's event manager, which keeps it across configurations.
@@ -75,6 +77,7 @@ private:
     std::weak_ptr<event::IAppEventManager> _eventManager;
     std::vector<Registration> _registrations;
     base::event::Subscription _panoramaParsed;
+    base::event::Subscription _panoramaUpdated;
 };
 
 }  // namespace orvex::app

@@ -6,15 +6,20 @@
 #include <utility>
 
 #include "app/IAppEngine.h"
+#include "app/IViewManager.h"
 #include "app/api/map/MapCameraManager.h"
 #include "app/api/map/MapViewInfoManager.h"
+#include "app/event/AppEventDispatchers.h"
+#include "app/event/IAppEventManager.h"
 #include "bridge/EngineInterface.h"
 #include "bridge/MapAppModule.h"
 #include "bridge/event/AppPlatformInterfaceIos.h"
+#include "bridge/event/EventMediator.h"
 #include "bridge/event/NativeConnector.h"
 #include "bridge/managers/ViewCamera.h"
 #include "common/Log.h"
 #include "math/Truncate.h"
+#include "panorama/app/api/PanoramaViewInfoManager.h"
 #include "public_api/values/OXCoordConverter.h"
 #include "public_api/views/LanInterface.h"
 #include "view/IRenderView.h"
@@ -70,7 +75,7 @@ EngineConnection::EngineConnection(std::shared_ptr<app::IAppEngine> engine)
 EngineConnection::~EngineConnection() = default;
 
 bool EngineConnection::CanCreate(maps::ViewInfoType type) {
-    return type == maps::ViewInfoType::Map;
+    return type == maps::ViewInfoType::Map || type == maps::ViewInfoType::Wayscape;
 }
 
 bool EngineConnection::add(const maps::ViewInfo& viewInfo, const maps::Size& viewSize) {
@@ -88,17 +93,27 @@ bool EngineConnection::add(const maps::ViewInfo& viewInfo, const maps::Size& vie
                 }
             });
     };
-    app::api::ViewData data;
-    data.name = viewName;
-    data.viewport = ToViewport(viewSize);
-    data.cameraPosition = request->position;
-    data.viewInfoChanged = listener(&EngineConnection::_onReady);
-    data.viewInfoFailed = listener(&EngineConnection::_onFailed);
-    data.viewType = viewInfo.viewInfoName();
-    data.appName = viewInfo.appName();
-    app::api::MapViewInfoManager::CreateMapView(_engine.get(), data);
+    const auto fill = [&](app::api::RenderViewData& data) {
+        data.name = viewName;
+        data.viewport = ToViewport(viewSize);
+        data.cameraPosition = request->position;
+        data.viewInfoChanged = listener(&EngineConnection::_onReady);
+        data.viewInfoFailed = listener(&EngineConnection::_onFailed);
+    };
+    if (viewInfo.viewInfoType() == maps::ViewInfoType::Map) {
+        app::api::ViewData data;
+        fill(data);
+        data.viewType = viewInfo.viewInfoName();
+        data.appName = viewInfo.appName();
+        app::api::MapViewInfoManager::CreateMapView(_engine.get(), data);
+    } else {
+        app::api::ViewCreateData data;
+        fill(data);
+        data.panoramaAppName = viewInfo.viewInfoName();
+        app::api::PanoramaViewInfoManager::CreatePanoramaView(_engine.get(), data);
+    }
 
-    return request->hasBeenReady && _addViewBase(viewName);
+    return request->hasBeenReady && _addViewBase(viewName, viewInfo.viewInfoType());
 }
 
 void EngineConnection::remove(const std::string& viewName, const std::function<void()>& farewell) {
@@ -138,10 +153,12 @@ void EngineConnection::_onReady(Request& request) {
     const bool wasReady = std::exchange(request.hasBeenReady, true);
     const std::string& viewName = request.info.viewName();
     if (const auto view = find(viewName)) {
-        // The new configuration has new layers to listen to.
-        _appModule->removeEventMediator(viewName);
-        _appModule->addEventMediator(viewName);
-        view->onViewInfoChanged();
+        if (view->mapType() == maps::MapType::Map) {
+            // The new configuration has new layers to listen to.
+            _appModule->removeEventMediator(viewName);
+            _appModule->addEventMediator(viewName);
+            view->onViewInfoChanged();
+        }
     } else if (!wasReady) {
         common::log2Info(kApiTag, "Initialize Map");
         _initializeMap(request);
@@ -151,7 +168,9 @@ void EngineConnection::_onReady(Request& request) {
 
 void EngineConnection::_onFailed(const Request& request) const {
     if (const auto view = find(request.info.viewName())) {
-        view->onViewInfoChangeFailure();
+        if (view->mapType() == maps::MapType::Map) {
+            view->onViewInfoChangeFailure();
+        }
     } else {
         common::log2Info(kApiTag, "Failed to create RenderView(%s) viewInfo(%s)",
                          request.info.viewName().c_str(), request.info.viewInfoName().c_str());
@@ -160,6 +179,13 @@ void EngineConnection::_onFailed(const Request& request) const {
 
 void EngineConnection::_initializeMap(const Request& request) const {
     const auto view = _engine->getRenderView(request.info.viewName());
+    if (request.info.viewInfoType() == maps::ViewInfoType::Wayscape) {
+        if (const auto panorama =
+                app::api::PanoramaViewInfoManager::Get(_engine.get(), view.get())) {
+            panorama->setVisible(request.info.enabledInitially());
+        }
+        return;
+    }
     const auto viewInfo = app::api::MapViewInfoManager::Get(_engine.get(), view.get());
     const auto camera = app::api::MapCameraManager::Get(_engine.get(), view.get());
     if (!viewInfo || !camera) {
@@ -171,14 +197,27 @@ void EngineConnection::_initializeMap(const Request& request) const {
     camera->jumpAt(math::Vector3d(request.position.xy(), height), /*notify=*/false);
 }
 
-bool EngineConnection::_addViewBase(const std::string& viewName) {
+bool EngineConnection::_addViewBase(const std::string& viewName, maps::ViewInfoType type) {
     const auto renderView = _engine->getRenderView(viewName);
     if (!renderView) {
         return false;
     }
     _appModule->addEventMediator(viewName);
-    const std::shared_ptr<ViewBase> view = maps::LanInterface::createMapviewWithName(
-        viewName, ToPoints(renderView->getViewport().getRectangle()), _engineInterface);
+    const maps::Rect rect = ToPoints(renderView->getViewport().getRectangle());
+    std::shared_ptr<ViewBase> view;
+    if (type == maps::ViewInfoType::Wayscape) {
+        view = maps::LanInterface::createWayscapeWithName(viewName, rect, _engineInterface);
+        if (const auto mediator = _appModule->getEventMediator(viewName)) {
+            const auto manager = _engine->getViewManager(*renderView);
+            const auto& events = manager ? manager->getAppEventManager() : nullptr;
+            mediator->setPanoramaEventDispatcher(
+                std::dynamic_pointer_cast<app::event::PanoramaEventDispatcher>(
+                    events ? events->getEventDispatcher(app::event::AppEventCategory::Panorama)
+                           : nullptr));
+        }
+    } else {
+        view = maps::LanInterface::createMapviewWithName(viewName, rect, _engineInterface);
+    }
     _subViews[viewName] = view;
     _appModule->addAppShareBoard(viewName);
     _connector->setDelegate(view, viewName);

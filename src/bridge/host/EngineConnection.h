@@ -57,7 +57,7 @@ private:
     void _onReady(Request& request);
     void _onFailed(const Request& request) const;
     void _initializeMap(const Request& request) const;
-    bool _addViewBase(const std::string& viewName);
+    bool _addViewBase(const std::string& viewName, maps::ViewInfoType type);
     void _removeIfLeaving(const std::string& viewName);
 
     const std::shared_ptr<app::IAppEngine> _engine;

@@ -159,12 +159,17 @@ std::shared_ptr<IRenderTarget> GraphicsDevice::createRenderTarget2D(
 
 std::shared_ptr<effect::ShaderProgram> GraphicsDevice::getShaderProgram(
     const std::string& vertexShaderName, const std::string& fragmentShaderName) {
-    std::pair key(vertexShaderName, fragmentShaderName);
+    // Every pair that names a shader that was never registered draws with the default shaders,
+    // and all of them share that one program: names that documents make up link no more programs.
+    const bool isRegistered =
+        _vertexShaders.contains(vertexShaderName) && _fragmentShaders.contains(fragmentShaderName);
+    std::pair key = isRegistered
+                        ? std::pair(vertexShaderName, fragmentShaderName)
+                        : std::pair(std::string(DefaultShaderName), std::string(DefaultShaderName));
     auto cached = _programs.find(key);
     if (cached == _programs.end()) {
-        cached =
-            _programs.emplace(std::move(key), _linkProgram(vertexShaderName, fragmentShaderName))
-                .first;
+        auto program = _linkProgram(key.first, key.second);
+        cached = _programs.emplace(std::move(key), std::move(program)).first;
     }
     return cached->second;
 }

@@ -10,4 +10,10 @@ std::shared_ptr<OrvexMap> LanInterface::createMapviewWithName(
     return map;
 }
 
+std::shared_ptr<Wayscape> LanInterface::createWayscapeWithName(
+    const std::string& viewName, const Rect& rect,
+    const std::shared_ptr<bridge::EngineInterfaceProtocol>& engineInterface) {
+    return std::make_shared<Wayscape>(viewName, rect, engineInterface);
+}
+
 }  // namespace orvex::maps

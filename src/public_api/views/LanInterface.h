@@ -1,6 +1,7 @@
 #pragma once
 
 #include <orvex/maps/OrvexMap.h>
+#include <orvex/maps/Wayscape.h>
 
 #include <memory>
 #include <string>
@@ -11,6 +12,9 @@ namespace orvex::maps {
 class LanInterface {
 public:
     static std::shared_ptr<OrvexMap> createMapviewWithName(
+        const std::string& viewName, const Rect& rect,
+        const std::shared_ptr<bridge::EngineInterfaceProtocol>& engineInterface);
+    static std::shared_ptr<Wayscape> createWayscapeWithName(
         const std::string& viewName, const Rect& rect,
         const std::shared_ptr<bridge::EngineInterfaceProtocol>& engineInterface);
 };

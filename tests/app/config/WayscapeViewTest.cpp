@@ -98,7 +98,7 @@ TEST_F(WayscapeView, ShowsTheStreetThatTheCameraIsTurnedTo) {
     const auto scenes = WayscapeSceneManager::Get(town.engine.get(), view.get());
     // Looking east, whatever the bearing of each picture's left edge.
     for (const std::string id : {"101", "102", "103"}) {
-        scenes->requestWayscape(id, placeOf(id),
+        scenes->requestWayscape(id, placeOf(id), {},
                                 {.lookAtType = WayscapeLookAt::PanTilt, .pan = float(kPi / 2)});
         const test::Picture picture = settle();
         const image::Color centre = picture.at(picture.width() / 2, picture.height() / 2);
@@ -114,7 +114,7 @@ TEST_F(WayscapeView, ShowsTheStreetThatTheCameraIsTurnedTo) {
 TEST_F(WayscapeView, DrawsAnArrowInTheShapePassOverTheSphere) {
     const auto scenes = WayscapeSceneManager::Get(town.engine.get(), view.get());
     scenes->requestWayscape(
-        "101", placeOf("101"),
+        "101", placeOf("101"), {},
         {.lookAtType = WayscapeLookAt::PanTilt, .pan = 0, .tilt = float(kPi / 6)});
     const test::Picture before = settle();
 
@@ -146,10 +146,10 @@ TEST_F(WayscapeView, DrawsAnArrowInTheShapePassOverTheSphere) {
 
 TEST_F(WayscapeView, RemovingTheViewWithLoadsInFlightIsClean) {
     const auto scenes = WayscapeSceneManager::Get(town.engine.get(), view.get());
-    scenes->requestWayscape("101", placeOf("101"), {});
+    scenes->requestWayscape("101", placeOf("101"), {}, {});
     settle();
     town.server().setFault("/", {.hold = true});
-    scenes->requestWayscape("103", placeOf("103"), {});
+    scenes->requestWayscape("103", placeOf("103"), {}, {});
     for (int frame = 0; frame < 5; ++frame) {
         town.engine.frame();
     }

@@ -39,6 +39,9 @@ std::shared_ptr<maps::GuiImage> body(std::uint32_t rgba) {
 }
 
 struct Diary : maps::GuiEventDelegate {
+    void guiDidTapped(maps::GuiBase& gui, const std::string& componentName) override {
+        entries.push_back("delegate tap " + gui.name() + " " + componentName);
+    }
     void guiMoveDidStopped(maps::GuiBase& gui, const MapPoint& position) override {
         entries.push_back("delegate " + gui.name());
         stops.push_back(position);
@@ -211,6 +214,35 @@ TEST_F(HostedInfoWindows, AWindowWithoutAStretchedBodyIsRefusedWithOneWarning) {
     EXPECT_EQ(log.count("[W][API]"), 1u);
     EXPECT_TRUE(cafe->isShow()) << "a refused update leaves the old window";
     EXPECT_EQ(bodyAt(centre), kRed);
+}
+
+TEST_F(HostedInfoWindows, ATapOnAButtonOfTheBodyNamesItAndNotTheGround) {
+    auto button = std::make_shared<maps::GuiButton>("ok");
+    button->image = solid(40, 40, kGreen);
+    button->pressedImage = solid(40, 40, kBlue);
+    cafe->setBody(button);
+    layer->addInfoWindow(cafe);
+    const auto sprite = maps::SpriteGui::make("cafe");
+    map->getGuiManager()->spriteGuiLayer()->addSpriteGui(sprite);
+    host.settle();
+    EXPECT_EQ(bodyAt(centre), kGreen);
+
+    const auto diary = std::make_shared<Diary>();
+    cafe->setDelegate(diary);
+    cafe->addTapEventHandler(diary, [](Diary& d, const maps::GuiInteractionEventParam& tap) {
+        d.entries.push_back("handler tap " + tap.gui->name() + " " + tap.guiComponentName);
+    });
+    sprite->addTapEventHandler(diary, [](Diary& d, const maps::GuiInteractionEventParam&) {
+        d.entries.push_back("the sprite of the same name");
+    });
+    int ground = 0;
+    map->addTerrainTappedEventHandler(diary, [&](const auto&) { ++ground; });
+    world.tap(centre + Point{0, -20});
+    EXPECT_THAT(diary->entries,
+                testing::ElementsAre("handler tap cafe ok", "delegate tap cafe ok"));
+    EXPECT_EQ(ground, 0);
+    world.tap(centre + Point{0, 20});
+    EXPECT_EQ(ground, 1);
 }
 
 TEST_F(HostedInfoWindows, AGlideEndsWithTheMoveEventWhereItStopped) {

@@ -202,9 +202,25 @@ TEST_F(GraphicsDeviceTest, BrokenAndUnknownShadersFallBackToTheDefault) {
 }
 
 TEST_F(GraphicsDeviceTest, ProgramsAreCachedByThePairOfNames) {
+    constexpr char kVertex[] =
+        "attribute vec3 a_position; void main() { gl_Position = vec4(a_position, 1.0); }";
+    constexpr char kFragment[] = "void main() { gl_FragColor = vec4(1.0); }";
+    device().addVertexShader("a_b", kVertex);
+    device().addVertexShader("a", kVertex);
+    device().addFragmentShader("c", kFragment);
+    device().addFragmentShader("b_c", kFragment);
     const auto program = device().getShaderProgram("a_b", "c");
     EXPECT_EQ(device().getShaderProgram("a_b", "c"), program);
     EXPECT_NE(device().getShaderProgram("a", "b_c"), program);
+}
+
+TEST_F(GraphicsDeviceTest, EveryPairWithAnUnregisteredShaderSharesTheDefaultProgram) {
+    const auto fallback = device().getShaderProgram("none", "flat");
+    EXPECT_NE(fallback, device().getShaderProgram("quad", "flat"));
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(device().getShaderProgram("quad", "missing" + std::to_string(i)), fallback);
+        EXPECT_EQ(device().getShaderProgram("missing" + std::to_string(i), "flat"), fallback);
+    }
 }
 
 TEST_F(GraphicsDeviceTest, ProgramKnowsItsInputsByName) {

@@ -67,8 +67,9 @@ TEST_F(SpriteGuiTest, ANewSpriteGuiIsADescriptionOfItsOwn) {
     EXPECT_EQ(gui->guiType(), 0);
     EXPECT_EQ(gui->main()->componentId(), "main");
     EXPECT_EQ(gui->arrangement(), LayoutArrangement::Vertical);
-    EXPECT_EQ(gui->main()->origin(), (GuiAlignment{2, 2}));
-    EXPECT_EQ(gui->origin(), (GuiAlignment{1, 1}));
+    EXPECT_EQ(gui->main()->origin(),
+              GuiAlignment::of(VerticalAlign::Bottom, HorizontalAlign::Right));
+    EXPECT_EQ(gui->origin(), GuiAlignment::of(VerticalAlign::Center, HorizontalAlign::Center));
     EXPECT_EQ(gui->position(), (Point{0, 0}));
     EXPECT_EQ(gui->zOrder(), 0);
     EXPECT_EQ(gui->viewName(), std::nullopt);

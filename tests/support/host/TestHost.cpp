@@ -31,9 +31,10 @@ std::uint64_t presentCount(const maps::OXViewContainer& container) {
 }  // namespace
 
 TestApplication::TestApplication(unsigned width, unsigned height, double scale,
-                                 std::vector<service::Feature> features)
-    : service(std::move(features),
-              {.fontDirectory = bundlePath() + "/svc/fonts", .logRequests = true}),
+                                 std::vector<service::Feature> features, int panoramaTileSide)
+    : service(std::move(features), {.fontDirectory = bundlePath() + "/svc/fonts",
+                                    .logRequests = true,
+                                    .panoramaTileSide = panoramaTileSide}),
       window({.width = width, .height = height, .scale = scale, .offscreen = true}) {
     exemptLoopbackFromProxy();
 }

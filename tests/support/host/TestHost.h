@@ -23,8 +23,10 @@ public:
     static constexpr std::chrono::milliseconds kFrame{16};
 
     /// In pixels.
+    /// `panoramaTileSide` is that of the service's panorama pictures, in pixels.
     explicit TestApplication(unsigned width = 320, unsigned height = 240, double scale = 1,
-                             std::vector<service::Feature> features = service::makeSampleTown());
+                             std::vector<service::Feature> features = service::makeSampleTown(),
+                             int panoramaTileSide = 512);
 
     /// Moves the clock on, and takes one turn of the run loop.
     void frame(std::chrono::milliseconds time = kFrame);

@@ -15,6 +15,8 @@
 #include "public_api/values/protocols/MapSystemLayerManagerProtocol.h"
 #include "public_api/values/protocols/MapVectorShapeManagerProtocol.h"
 #include "public_api/values/protocols/MapViewInfoManagerProtocol.h"
+#include "public_api/values/protocols/PanoramaManagerProtocol.h"
+#include "public_api/values/protocols/PanoramaViewInfoManagerProtocol.h"
 #include "support/api_values/MockGuiManager.h"
 
 // The public API knows the bridge only by its protocols, so these stand in for the whole engine.
@@ -244,6 +246,26 @@ struct MockDimScreenManager : bridge::MapDimScreenManagerProtocol {
 };
 
 /// Any message that a test does not expect fails it.
+struct MockPanoramaManager : bridge::PanoramaManagerProtocol {
+    using Markers = const std::optional<std::vector<maps::PanoramaMarker>>&;
+    MOCK_METHOD(void, requestWayscapeWithPanoViewName,
+                (Name, const std::optional<std::string>&, const maps::MapPoint&, Markers,
+                 const std::optional<maps::WayscapeLookAt>&));
+    MOCK_METHOD(void, requestPrevWayscapeWithPanoViewName, (Name, std::int64_t));
+    MOCK_METHOD(void, bindMinimapWithMapViewName, (Name, Name));
+    MOCK_METHOD(void, unbindMinimap, (Name));
+    MOCK_METHOD(void, setLogoPosition, (const maps::GuiAlignment&, const maps::Point&, Name));
+    MOCK_METHOD(void, setGestureEnable, (bool, maps::GestureType, Name));
+    MOCK_METHOD(bridge::EulerAngle, getPanoramaCameraOrientation, (const maps::Point&, Name));
+};
+
+struct MockPanoramaViewInfoManager : bridge::PanoramaViewInfoManagerProtocol {
+    MOCK_METHOD(void, setVisible, (bool, Name));
+    MOCK_METHOD(bool, isVisible, (Name));
+    MOCK_METHOD(void, forceRefresh, (Name));
+    MOCK_METHOD(void, setViewport, (Name, const maps::Rect&, WeakView));
+};
+
 class MockBridge : public bridge::EngineInterfaceProtocol {
     std::map<std::string_view, std::shared_ptr<bridge::ManagerProtocol>> _managers;
 
@@ -269,6 +291,8 @@ public:
     MockRouteManager& routes = add<MockRouteManager>();
     MockVectorShapeManager& shapes = add<MockVectorShapeManager>();
     MockDimScreenManager& dimScreen = add<MockDimScreenManager>();
+    MockPanoramaManager& panorama = add<MockPanoramaManager>();
+    MockPanoramaViewInfoManager& panoramaViewInfo = add<MockPanoramaViewInfoManager>();
     MockGuiManager& gui = add<MockGuiManager>();
 };
 

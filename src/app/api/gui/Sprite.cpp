@@ -84,7 +84,10 @@ void CustomSprite::_doUnclickable() {
 
 Sprite::Sprite(IAppEngine* engine, view::IRenderView* renderView, IInternalLayer* layer,
                const SpriteData& data)
-    : SpriteBase(engine, renderView, layer, data.id, data.zOrder), _data(data) {}
+    : SpriteBase(engine, renderView, layer, data.id, data.zOrder), _data(data) {
+    // What the item reports, and what its setters change one part of, is where its panel stands.
+    _viewTransform = data.viewTransform;
+}
 
 std::shared_ptr<component::GuiComponentBase> Sprite::findComponent(const std::string& id) const {
     return _panel ? _panel->findComponent(id) : nullptr;

@@ -15,6 +15,8 @@
 #include "math/algebra/Vector4.h"
 #include "math/coords/GeoCoords2.h"
 #include "panorama/app/api/DepthMapManager.h"
+#include "panorama/app/api/WayscapeMarkerManager.h"
+#include "panorama/app/api/WayscapeMinimapCameraSyncManager.h"
 #include "panorama/app/event/WayscapeEvent.h"
 #include "panorama/content/data/WayscapeResult.h"
 #include "panorama/content/reader/WayscapeDocumentTypeReader.h"
@@ -106,9 +108,13 @@ bool WayscapeSceneManager::_check() const {
 
 void WayscapeSceneManager::requestWayscape(const std::string& panoId,
                                            const math::Vector3d& position,
+                                           const std::vector<PanoramaMarkerData>& markers,
                                            const WayscapeLookAt& lookAt) {
     if (!_check()) {
         return;
+    }
+    if (const auto markerManager = WayscapeMarkerManager::Get(_engine, _renderView)) {
+        markerManager->addMarkerData(markers);
     }
     _lookAt = lookAt;
     _retried = false;
@@ -448,6 +454,9 @@ void WayscapeSceneManager::_onTerrainUpdate() {
     _setMasksVisible(false);
     _transitionActive = true;
     _transitionTimer.start();
+    if (const auto minimap = WayscapeMinimapCameraSyncManager::Get(_engine, _renderView)) {
+        minimap->setSceneLoaded(true);
+    }
 }
 
 void WayscapeSceneManager::_onPreUpdate() {

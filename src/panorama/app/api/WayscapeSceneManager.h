@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/api/ApiManagerBase.h"
 #include "base/event/Subscription.h"
@@ -11,6 +12,7 @@
 #include "content/LoadingOption.h"
 #include "math/algebra/Vector2.h"
 #include "math/algebra/Vector3.h"
+#include "panorama/app/api/PanoramaMarkerData.h"
 #include "panorama/app/api/WayscapeAddresses.h"
 
 namespace orvex::content::data {
@@ -43,8 +45,10 @@ struct WayscapeLookAt {
 
     std::int32_t lookAtType = None;
     math::Vector3d position;  ///< Web Mercator metres: what to look towards.
-    float pan = 0;            ///< Radians.
-    float tilt = 0;           ///< Radians.
+    /// Radians, as the host reads a panorama's direction: clockwise from north, and positive below
+    /// the horizon.
+    float pan = 0;
+    float tilt = 0;
 };
 
 /// Asks the panorama service for panoramas, keeps the one shown, and moves the view to it or to
@@ -63,8 +67,9 @@ public:
     ~WayscapeSceneManager() override;
 
     /// The panorama `panoId` near `position` (Web Mercator metres), or the nearest one to it when
-    /// the id is empty or "0"; then the look-at.
+    /// the id is empty or "0"; then the look-at. The markers replace those of the last request.
     void requestWayscape(const std::string& panoId, const math::Vector3d& position,
+                         const std::vector<PanoramaMarkerData>& markers,
                          const WayscapeLookAt& lookAt);
     /// The same, leaving the look-at alone.
     void requestNextWayscape(const std::string& panoId, const math::Vector3d& position);

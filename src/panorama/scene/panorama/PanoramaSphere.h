@@ -27,6 +27,10 @@ namespace orvex::scene::panorama {
 /// sphere, which the shader scales to this.
 inline constexpr float SPHERE_RADIUS = 16.0f;
 
+/// The narrowest and the widest field of view of a panorama's camera, in radians.
+inline constexpr double MIN_FOV = 30.0 * 3.14159265358979323846 / 180.0;
+inline constexpr double MAX_FOV = 90.0 * 3.14159265358979323846 / 180.0;
+
 /// The turn about +z by `north` radians, which is how a panorama's north is applied.
 math::Quaterniond northRotation(double north);
 

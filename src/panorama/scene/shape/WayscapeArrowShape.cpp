@@ -17,6 +17,7 @@
 #include "graphics/texture/TextureUpload.h"
 #include "image/Color.h"
 #include "image/ImageData.h"
+#include "math/algebra/Matrix4.h"
 #include "physics/IPhysicsModel.h"
 #include "physics/bound/IBoundingVolume.h"
 #include "physics/bvh/IBoundingVolumeHierachy.h"
@@ -80,9 +81,45 @@ struct Vertex {
 
 }  // namespace
 
+const std::shared_ptr<graphics::texture::ITexture>& WayscapeArrowIcons::getTexture(
+    std::int32_t direction, bool pressed) {
+    // The last pair stands for a sector that has no icon.
+    const bool known = direction >= 0 && direction < 8;
+    const std::size_t sector = known ? static_cast<std::size_t>(direction) : 8;
+    std::shared_ptr<graphics::texture::ITexture>& texture =
+        _textures[sector * 2 + (pressed ? 1 : 0)];
+    if (!texture) {
+        const graphics::SamplerType sampler;  // linear, clamped, no mipmaps
+        texture = graphics::texture::uploadTexture(
+            *_renderView->getGraphicsDevice(),
+            orBlank(known ? loadIcon(_renderView, false, direction, pressed) : nullptr), sampler);
+    }
+    return texture;
+}
+
+double WayscapeArrowIcons::getCameraPan() {
+    const auto& viewport = _renderView->getViewport().getRectangle();
+    const math::Matrix4d& transform =
+        _renderView->getSceneManager()->getCamera()->getViewTransform();
+    std::array<double, 16> now{};
+    std::copy_n(transform.data(), now.size(), now.begin());
+    const std::array<int, 2> size{viewport.width, viewport.height};
+    if (!_hasPan || now != _viewTransform || size != _viewportSize) {
+        _pan = app::api::controller::CommonSphereNodeControlFunc::GetCameraPanTiltAngle(_renderView)
+                   .yaw;
+        _viewTransform = now;
+        _viewportSize = size;
+        _hasPan = true;
+    }
+    return _pan;
+}
+
 WayscapeArrowShape::WayscapeArrowShape(view::IRenderView* renderView, float angle,
-                                       std::uint32_t index)
-    : _index(index), _renderView(renderView) {
+                                       std::uint32_t index,
+                                       std::shared_ptr<WayscapeArrowIcons> icons)
+    : _index(index),
+      _renderView(renderView),
+      _icons(icons ? std::move(icons) : std::make_shared<WayscapeArrowIcons>(renderView)) {
     const double whole = std::ceil(static_cast<double>(angle));
     // The sector comes from the direction within one turn, so that any angle finds its icon.
     double turn = std::fmod(whole, 360.0);
@@ -92,9 +129,6 @@ WayscapeArrowShape::WayscapeArrowShape(view::IRenderView* renderView, float angl
     _direction = static_cast<std::int32_t>((turn + 22.5) / 45.0) % 8;
     _angle = static_cast<float>(whole * std::numbers::pi / 180.0);
     _height = -32.0f;
-
-    _iconImage = _getDirectionOnImageWithAngle(false, _direction);
-    _pressedIconImage = _getDirectionPressedImageWithAngle(false, _direction);
 
     addMesh(factory::ShapeFactory::CreateMesh());
     _createVertices();
@@ -129,12 +163,9 @@ void WayscapeArrowShape::_createVertices() {
     mesh.addChunk(chunk);
 
     const auto renderable = factory::ShapeFactory::CreateRenderable();
-    const graphics::SamplerType sampler;  // linear, clamped, no mipmaps
-    _iconTexture = graphics::texture::uploadTexture(device, orBlank(_iconImage), sampler);
-    _pressedIconTexture =
-        graphics::texture::uploadTexture(device, orBlank(_pressedIconImage), sampler);
     renderable->setPrimitiveType(graphics::PrimitiveType::Triangles);
-    renderable->getMaterial()->replaceTexture(TextureLayer::Diffuse, _iconTexture);
+    renderable->getMaterial()->replaceTexture(TextureLayer::Diffuse,
+                                              _icons->getTexture(_direction, false));
     renderable->setIndexLength(kIndexCount);
     renderable->setIndexOffset(0);
     mesh.addRenderable(renderable);
@@ -200,8 +231,8 @@ void WayscapeArrowShape::setPressed(bool pressed) {
     _pressed = pressed;
     const auto& renderables = _meshes.front()->getRenderables();
     if (!renderables.empty()) {
-        renderables.front()->getMaterial()->replaceTexture(
-            TextureLayer::Diffuse, pressed ? _pressedIconTexture : _iconTexture);
+        renderables.front()->getMaterial()->replaceTexture(TextureLayer::Diffuse,
+                                                           _icons->getTexture(_direction, pressed));
     }
     if (_renderView && _renderView->getSceneManager()) {
         _renderView->getSceneManager()->getCamera()->updateTransform();
@@ -226,8 +257,7 @@ void WayscapeArrowShape::_calculatePosition() {
     if (viewport.width < 1 || viewport.height < 1) {
         return;
     }
-    const double pan =
-        app::api::controller::CommonSphereNodeControlFunc::GetCameraPanTiltAngle(_renderView).yaw;
+    const double pan = _icons->getCameraPan();
     const math::Vector3d& eye = _renderView->getSceneManager()->getCamera()->getAbsolutePosition();
     const double height = _height;
     const math::Vector3d offset(

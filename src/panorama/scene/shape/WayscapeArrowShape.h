@@ -19,12 +19,37 @@ class IRenderView;
 
 namespace orvex::scene::node::shape {
 
+/// What the arrows of one view share: the icons of the eight sectors, plain and pressed, decoded
+/// and uploaded once each as first needed, and the camera's pan, worked out once for each placing
+/// of the camera. Owned by whoever makes the arrows; frame thread only.
+class WayscapeArrowIcons {
+public:
+    explicit WayscapeArrowIcons(view::IRenderView* renderView) : _renderView(renderView) {}
+
+    /// Never null: a sector without an icon, or an icon that cannot be read, draws a clear pixel.
+    const std::shared_ptr<graphics::texture::ITexture>& getTexture(std::int32_t direction,
+                                                                   bool pressed);
+
+    /// The pan of the middle of the view, in radians anticlockwise from north.
+    double getCameraPan();
+
+private:
+    view::IRenderView* _renderView;
+    std::array<std::shared_ptr<graphics::texture::ITexture>, 18> _textures;
+    std::array<double, 16> _viewTransform{};
+    std::array<int, 2> _viewportSize{};
+    double _pan = 0.0;
+    bool _hasPan = false;
+};
+
 /// A flat arrow below the eye that points towards a neighbouring panorama. It carries one textured
 /// quad, whose picking chunk holds the arrow's index as text, and follows the camera every frame.
 class WayscapeArrowShape : public Shape {
 public:
     /// `angle` is the spot's direction in degrees, clockwise from north as seen from above.
-    WayscapeArrowShape(view::IRenderView* renderView, float angle, std::uint32_t index);
+    /// Without `icons` the arrow has icons of its own.
+    WayscapeArrowShape(view::IRenderView* renderView, float angle, std::uint32_t index,
+                       std::shared_ptr<WayscapeArrowIcons> icons = nullptr);
     ~WayscapeArrowShape() override;
 
     bool extractScene(IShapeCollector* collector) override;
@@ -60,10 +85,7 @@ private:
     std::string _spotPanoId;
     std::array<math::Vector2d, 4> _corners{};
     view::IRenderView* _renderView = nullptr;
-    std::shared_ptr<image::ImageData> _iconImage;
-    std::shared_ptr<image::ImageData> _pressedIconImage;
-    std::shared_ptr<graphics::texture::ITexture> _iconTexture;
-    std::shared_ptr<graphics::texture::ITexture> _pressedIconTexture;
+    std::shared_ptr<WayscapeArrowIcons> _icons;
 };
 
 }  // namespace orvex::scene::node::shape

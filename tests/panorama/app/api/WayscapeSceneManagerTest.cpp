@@ -46,7 +46,7 @@ math::Vector3d lookOf(const test::PanoramaStage& stage) {
 
 TEST(WayscapeScene, ARequestByPositionSearchesAndShowsTheNearestPanorama) {
     test::PanoramaStage stage;
-    stage.scenes->requestWayscape("", near(stage, "101", 3), {});
+    stage.scenes->requestWayscape("", near(stage, "101", 3), {}, {});
     stage.settle();
     EXPECT_THAT(stage.events, ElementsAre(std::pair(0, 0), std::pair(2, 0), std::pair(2, 4)));
     EXPECT_EQ(stage.terrain->getPanoramaId(), "101");
@@ -77,9 +77,9 @@ TEST(WayscapeScene, ARequestByPositionSearchesAndShowsTheNearestPanorama) {
 
 TEST(WayscapeScene, MasksFollowToTheNextPanoramaTurnedToItsNorth) {
     test::PanoramaStage stage;
-    stage.scenes->requestWayscape("101", stage.placeOf("101"), {});
+    stage.scenes->requestWayscape("101", stage.placeOf("101"), {}, {});
     stage.settle();
-    stage.scenes->requestWayscape("102", stage.placeOf("102"), {});
+    stage.scenes->requestWayscape("102", stage.placeOf("102"), {}, {});
     stage.settle();
     ASSERT_EQ(stage.masks->getShapes().size(), 16u);
     const double angle = stage.service.panoramas().find("102")->angle;
@@ -112,7 +112,7 @@ TEST(WayscapeScene, TheLookAtTurnsTheCameraAtTheEndOfTheMove) {
     };
     for (const auto& c : cases) {
         test::PanoramaStage stage;
-        stage.scenes->requestWayscape("102", stage.placeOf("102"), c.lookAt);
+        stage.scenes->requestWayscape("102", stage.placeOf("102"), {}, c.lookAt);
         stage.settle();
         const math::Vector3d look = lookOf(stage);
         EXPECT_LT((look - c.direction).length(), 1e-5)
@@ -121,7 +121,7 @@ TEST(WayscapeScene, TheLookAtTurnsTheCameraAtTheEndOfTheMove) {
     test::PanoramaStage stage;
     WayscapeLookAt east{.lookAtType = WayscapeLookAt::Position};
     east.position = near(stage, "103", 50);
-    stage.scenes->requestWayscape("103", stage.placeOf("103"), east);
+    stage.scenes->requestWayscape("103", stage.placeOf("103"), {}, east);
     stage.settle();
     EXPECT_LT((lookOf(stage) - math::Vector3d(1, 0, 0)).length(), 1e-3);
 
@@ -145,11 +145,11 @@ TEST(WayscapeScene, NothingNearbyTakesOneSearchOverTheLargerArea) {
         for (int round = 0; round < 2; ++round) {
             stage.events.clear();
             if (round == 1 && c.events.size() > 1) {
-                stage.scenes->requestWayscape("", stage.placeOf("103"), {});
+                stage.scenes->requestWayscape("", stage.placeOf("103"), {}, {});
                 stage.settle();
                 stage.events.clear();
             }
-            stage.scenes->requestWayscape("", near(stage, "101", -c.metresAway), {});
+            stage.scenes->requestWayscape("", near(stage, "101", -c.metresAway), {}, {});
             stage.settle();
             EXPECT_EQ(stage.events, c.events) << c.metresAway << " m, round " << round;
         }
@@ -160,7 +160,7 @@ TEST(WayscapeScene, NothingNearbyTakesOneSearchOverTheLargerArea) {
 
 TEST(WayscapeScene, AnUnknownIdFallsBackToTheNearestPanorama) {
     test::PanoramaStage stage;
-    stage.scenes->requestWayscape("a/b?c", stage.placeOf("102"), {});
+    stage.scenes->requestWayscape("a/b?c", stage.placeOf("102"), {}, {});
     stage.settle();
     EXPECT_EQ(stage.countRequests("info/a%2Fb%3Fc?PX="), 1);
     EXPECT_THAT(stage.events, ElementsAre(std::pair(0, 0), std::pair(2, 0), std::pair(2, 4)));
@@ -171,7 +171,7 @@ TEST(WayscapeScene, MovesToThePastsOfTheShownPanorama) {
     test::PanoramaStage stage;
     stage.scenes->moveTo(0);
     EXPECT_THAT(stage.events, ElementsAre(std::pair(2, 2))) << "nothing shown yet";
-    stage.scenes->requestWayscape("101", stage.placeOf("101"), {});
+    stage.scenes->requestWayscape("101", stage.placeOf("101"), {}, {});
     stage.settle();
     stage.events.clear();
 
@@ -202,11 +202,11 @@ TEST(WayscapeScene, WithoutItsPreviewAMoveEndsAfterSixSeconds) {
         stage.service.panoramaAddress().substr(stage.service.server().baseAddress().size()) +
             "/images/2021/07/P103.jpg",
         {.hold = true});
-    stage.scenes->requestWayscape("103", stage.placeOf("103"), {});
+    stage.scenes->requestWayscape("103", stage.placeOf("103"), {}, {});
     ASSERT_TRUE(stage.engine.runUntil([&] { return stage.events.size() >= 2; }));
     EXPECT_THAT(stage.events, ElementsAre(std::pair(0, 0), std::pair(2, 0)));
     const test::LogCapture log;
-    stage.scenes->requestWayscape("101", stage.placeOf("101"), {});
+    stage.scenes->requestWayscape("101", stage.placeOf("101"), {}, {});
     EXPECT_TRUE(log.contains("Wayscape is moving. The request is ignored."));
     stage.engine.runFor(std::chrono::milliseconds(5800));
     EXPECT_EQ(stage.events.size(), 2u);
@@ -217,19 +217,19 @@ TEST(WayscapeScene, WithoutItsPreviewAMoveEndsAfterSixSeconds) {
 
 TEST(WayscapeScene, APreviewThatNeverCameLeavesNoOlderPreviewBehind) {
     test::PanoramaStage stage;
-    stage.scenes->requestWayscape("101", stage.placeOf("101"), {});
+    stage.scenes->requestWayscape("101", stage.placeOf("101"), {}, {});
     stage.settle();
     ASSERT_FALSE(stage.preview->getShapes("101").empty());
     stage.service.server().setFault(
         stage.service.panoramaAddress().substr(stage.service.server().baseAddress().size()) +
             "/images/2021/07/P103.jpg",
         {.hold = true});
-    stage.scenes->requestWayscape("103", stage.placeOf("103"), {});
+    stage.scenes->requestWayscape("103", stage.placeOf("103"), {}, {});
     ASSERT_TRUE(stage.engine.runUntil([&] { return stage.events.size() >= 5; }));
     stage.engine.runFor(std::chrono::milliseconds(6200));
     ASSERT_EQ(stage.events.size(), 6u);
     stage.service.server().clearFaults();
-    stage.scenes->requestWayscape("102", stage.placeOf("102"), {});
+    stage.scenes->requestWayscape("102", stage.placeOf("102"), {}, {});
     stage.settle();
     ASSERT_EQ(stage.terrain->getPanoramaId(), "102");
     EXPECT_FALSE(stage.preview->getShapes("102").empty());
@@ -238,12 +238,12 @@ TEST(WayscapeScene, APreviewThatNeverCameLeavesNoOlderPreviewBehind) {
 
 TEST(WayscapeScene, AViewWithoutAPreviewLayerStillEndsItsMoves) {
     test::PanoramaStage stage({.withPreview = false});
-    stage.scenes->requestWayscape("101", stage.placeOf("101"), {});
+    stage.scenes->requestWayscape("101", stage.placeOf("101"), {}, {});
     stage.settle();
     EXPECT_THAT(stage.events, ElementsAre(std::pair(0, 0), std::pair(2, 0), std::pair(2, 4)));
     // The next request is accepted, so the first move did end.
     stage.events.clear();
-    stage.scenes->requestWayscape("102", stage.placeOf("102"), {});
+    stage.scenes->requestWayscape("102", stage.placeOf("102"), {}, {});
     stage.settle();
     EXPECT_THAT(stage.events, ElementsAre(std::pair(0, 0), std::pair(2, 0), std::pair(2, 4)));
     EXPECT_EQ(stage.terrain->getPanoramaId(), "102");
@@ -271,7 +271,7 @@ TEST(WayscapeScene, BadAnswersAreReportedAsSuch) {
             info.substr(0, info.size() - 5) + "search/", [](const service::Request&) {
                 return service::Response{.body = R"({"street_view":{"cnt":0}, "padding": 0})"};
             });
-        stage.scenes->requestWayscape("101", stage.placeOf("101"), {});
+        stage.scenes->requestWayscape("101", stage.placeOf("101"), {}, {});
         stage.settle();
         EXPECT_EQ(stage.events, c.events) << c.body;
     }
@@ -286,7 +286,7 @@ TEST(WayscapeScene, AHugeAngleIsReducedToAFullTurn) {
         return service::Response{.body = R"({"street_view": {"cnt": 1, "street":
             {"id": "101", "angle": 3.3e100, "img_path": "/2021/07/P101"}}})"};
     });
-    stage.scenes->requestWayscape("101", stage.placeOf("101"), {});
+    stage.scenes->requestWayscape("101", stage.placeOf("101"), {}, {});
     stage.settle();
     ASSERT_EQ(stage.terrain->getPanoramaId(), "101");
     const double rest = std::fmod(3.3e100, 360.0);
@@ -318,7 +318,7 @@ TEST(WayscapeScene, ASearchReportsItsListAsItsPayload) {
 
 TEST(WayscapeScene, RemovingTheViewWithLoadsInFlightIsClean) {
     auto stage = std::make_unique<test::PanoramaStage>();
-    stage->scenes->requestWayscape("101", stage->placeOf("101"), {});
+    stage->scenes->requestWayscape("101", stage->placeOf("101"), {}, {});
     ASSERT_TRUE(stage->engine.runUntil([&] { return !stage->events.empty(); }));
     stage->service.server().setFault("/", {.hold = true});
     stage->engine.frame();

@@ -1,0 +1,139 @@
+#include "bridge/managers/PanoramaManager.h"
+
+#include <numbers>
+
+#include "app/IAppEngine.h"
+#include "app/api/controller/CameraOrientation.h"
+#include "app/api/gui/Logo.h"
+#include "app/input/touch/GestureType.h"
+#include "panorama/app/api/PanoramaMultitouchNavigationManager.h"
+#include "panorama/app/api/WayscapeMarkerManager.h"
+#include "panorama/app/api/WayscapeMinimapCameraSyncManager.h"
+#include "panorama/app/api/WayscapeSystemGuiManager.h"
+#include "panorama/content/data/PanoramaResultBase.h"
+#include "public_api/values/OXCoordConverter.h"
+
+namespace orvex::bridge {
+
+namespace {
+
+using Scenes = app::api::WayscapeSceneManager;
+using Minimap = app::api::WayscapeMinimapCameraSyncManager;
+using SystemGui = app::api::WayscapeSystemGuiManager;
+using Navigation = app::api::PanoramaMultitouchNavigationManager;
+
+/// The view itself, for what needs no manager.
+struct RenderViewOf {
+    static std::shared_ptr<view::IRenderView> Get(const HostedView& view) {
+        return view.renderView;
+    }
+};
+
+math::Vector3d toWorld(const maps::MapPoint& point) {
+    return {OXCoordConverter::to3857(point), 0.0};
+}
+
+std::vector<app::api::PanoramaMarkerData> toEngine(
+    const std::optional<std::vector<maps::PanoramaMarker>>& markers) {
+    std::vector<app::api::PanoramaMarkerData> data;
+    if (!markers) {
+        return data;
+    }
+    data.reserve(markers->size());
+    for (const maps::PanoramaMarker& marker : *markers) {
+        data.push_back(
+            {.markerType = static_cast<std::int32_t>(marker.markerType()),
+             .pan = marker.pan(),
+             .tilt = marker.tilt(),
+             .position = marker.position() ? toWorld(*marker.position()) : math::Vector3d::Zero()});
+    }
+    return data;
+}
+
+}  // namespace
+
+app::api::WayscapeLookAt PanoramaManager::getLookAt(const maps::WayscapeLookAt& lookAt) {
+    app::api::WayscapeLookAt engine;
+    switch (lookAt.lookAtType()) {
+        case maps::WayscapeLookAtType::Position:
+            engine.lookAtType = app::api::WayscapeLookAt::Position;
+            engine.position = toWorld(lookAt.position().value_or(maps::MapPoint()));
+            break;
+        case maps::WayscapeLookAtType::PanTilt:
+            engine.lookAtType = app::api::WayscapeLookAt::PanTilt;
+            engine.pan = static_cast<float>(lookAt.pan());
+            engine.tilt = static_cast<float>(lookAt.tilt());
+            break;
+    }
+    return engine;
+}
+
+void PanoramaManager::requestWayscapeWithPanoViewName(
+    const std::string& panoViewName, const std::optional<std::string>& panoID,
+    const maps::MapPoint& position, const std::optional<std::vector<maps::PanoramaMarker>>& markers,
+    const std::optional<maps::WayscapeLookAt>& lookAt) {
+    const std::string id = panoID.value_or(scene::panorama::INVALID_PANOID);
+    _post<Scenes>(panoViewName, [id, position, markers, lookAt](Scenes& scenes) {
+        scenes.requestWayscape(id, toWorld(position), toEngine(markers),
+                               lookAt ? getLookAt(*lookAt) : app::api::WayscapeLookAt());
+    });
+}
+
+void PanoramaManager::requestPrevWayscapeWithPanoViewName(const std::string& panoViewName,
+                                                          std::int64_t index) {
+    _post<Scenes>(panoViewName, &Scenes::moveTo, static_cast<std::uint32_t>(index));
+}
+
+void PanoramaManager::bindMinimapWithMapViewName(const std::string& mapViewName,
+                                                 const std::string& panoViewName) {
+    _post<Minimap>(panoViewName, [mapViewName](Minimap& minimap, const HostedView& view) {
+        if (const auto map = view.engine.getRenderView(mapViewName)) {
+            minimap.bindMinimap(map.get());
+        }
+    });
+}
+
+void PanoramaManager::unbindMinimap(const std::string& panoViewName) {
+    _post<Minimap>(panoViewName, &Minimap::unbindMinimap);
+}
+
+void PanoramaManager::setLogoPosition(const maps::GuiAlignment& origin, const maps::Point& offset,
+                                      const std::string& viewName) {
+    _post<SystemGui>(viewName, [origin, offset](SystemGui& system) {
+        const auto& logo = system.getLogoGui();
+        if (!logo) {
+            return;
+        }
+        logo->setViewPositionOrigin({.vertical = static_cast<app::api::gui::Vertical>(
+                                         static_cast<std::int32_t>(origin.vAlign)),
+                                     .horizontal = static_cast<app::api::gui::Horizontal>(
+                                         static_cast<std::int32_t>(origin.hAlign))});
+        // Panels take points, and scale them to the screen themselves.
+        logo->setViewPosition({static_cast<float>(offset.x), static_cast<float>(offset.y)});
+        logo->updateViewTransform();
+    });
+}
+
+void PanoramaManager::setGestureEnable(bool enable, maps::GestureType gestureType,
+                                       const std::string& viewName) {
+    checkInitialized();
+    const auto gesture = static_cast<app::GestureType>(gestureType);
+    if (gesture < app::GestureType::OneFingerSingleTap || gesture > app::GestureType::None) {
+        return;
+    }
+    _post<Navigation>(viewName, enable ? &Navigation::enableGesture : &Navigation::disableGesture,
+                      gesture);
+}
+
+EulerAngle PanoramaManager::getPanoramaCameraOrientation(const maps::Point& point,
+                                                         const std::string& viewName) {
+    return _query<RenderViewOf>(viewName, [point](const auto&, const HostedView& hosted) {
+        const double scale = hosted.screenScale();
+        const math::EulerAngled angles =
+            app::api::controller::CommonSphereNodeControlFunc::GetScreenPointPanTiltAngle(
+                hosted.renderView.get(), {point.x * scale, point.y * scale});
+        return EulerAngle{2 * std::numbers::pi - angles.yaw, -angles.pitch, 0.0};
+    });
+}
+
+}  // namespace orvex::bridge

@@ -1,0 +1,167 @@
+#include "panorama/app/api/WayscapeTransitionGuiManager.h"
+
+#include "app/IAppEngine.h"
+#include "app/api/gui/GuiLayers.h"
+#include "app/event/IAppEventManager.h"
+#include "app/event/PanoramaEvent.h"
+#include "common/StringUtils.h"
+#include "panorama/app/api/WayscapeSceneManager.h"
+#include "panorama/app/event/WayscapeEvent.h"
+#include "panorama/content/data/WayscapeResult.h"
+#include "panorama/scene/shape/WayscapeArrowShape.h"
+#include "physics/bound/IBoundingVolume.h"
+#include "physics/chunk/IChunk.h"
+#include "physics/pick/Collision.h"
+#include "physics/pick/ICollisions.h"
+#include "physics/pick/IPicker.h"
+#include "scene/factory/ShapeFactory.h"
+#include "scene/layer/ILayer.h"
+#include "scene/terrain/ITileNode.h"
+#include "view/IRenderView.h"
+
+namespace orvex::app::api {
+
+using event::PanoramaEventType;
+using input::touch::GestureType;
+using Update = event::PanoramaUpdateActionType;
+
+namespace {
+
+constexpr const char* kShapePass = "shape";
+constexpr const char* kSpritePass = "sprite";
+
+}  // namespace
+
+WayscapeTransitionGuiManager::~WayscapeTransitionGuiManager() = default;
+
+void WayscapeTransitionGuiManager::_doInitialize() {
+    const std::string& name = _renderView->getName();
+    _shapeLayer = MakeSpriteLayer(_engine, _renderView, name + "_shapeLayer",
+                                  {.consumeTouch = true,
+                                   .cancelOnLeave = true,
+                                   .singleTouchOnly = true,
+                                   .pauseSelection = true,
+                                   .draggable = false});
+    _guiLayer = MakeSpriteLayer(_engine, _renderView, name + "_guiLayer",
+                                {.consumeTouch = true,
+                                 .cancelOnLeave = true,
+                                 .singleTouchOnly = true,
+                                 .pauseSelection = true,
+                                 .draggable = true});
+    _shapeLayer->setZOrder(kShapeLayerZOrder);
+    _guiLayer->setZOrder(kGuiLayerZOrder);
+    _icons = std::make_shared<scene::node::shape::WayscapeArrowIcons>(_renderView);
+}
+
+void WayscapeTransitionGuiManager::_doRelease() {
+    _updated.reset();
+    _picked.reset();
+}
+
+void WayscapeTransitionGuiManager::_doEnable() {
+    EnableLayer(_renderView, _shapeLayer.get(), kShapePass);
+    EnableLayer(_renderView, _guiLayer.get(), kSpritePass);
+    _picked = _shapeLayer->subscribe(physics::pick::PickEventType::Pick,
+                                     [this](const base::event::Event& event,
+                                            const std::shared_ptr<base::object::IObject>& hits) {
+                                         _onPicked(event.detail, hits);
+                                     });
+    if (const auto dispatcher =
+            event::FindEventDispatcher(*_engine, *_renderView, event::AppEventCategory::Panorama)) {
+        _updated = dispatcher->subscribe(
+            PanoramaEventType::Updated,
+            [this](const base::event::Event& event) { _onWayscapeUpdated(event.detail); });
+    }
+}
+
+void WayscapeTransitionGuiManager::_doDisable() {
+    DisableLayer(_renderView, _shapeLayer.get(), kShapePass);
+    DisableLayer(_renderView, _guiLayer.get(), kSpritePass);
+    _picked.reset();
+    _updated.reset();
+}
+
+void WayscapeTransitionGuiManager::_onWayscapeUpdated(std::int32_t code) {
+    switch (static_cast<Update>(code)) {
+        case Update::NoPanorama:
+        case Update::Refused:
+        case Update::Finished:
+            return;
+        default:
+            break;
+    }
+    _removeArrows();
+    if (static_cast<Update>(code) == Update::MainShown) {
+        _addArrows();
+    }
+}
+
+void WayscapeTransitionGuiManager::_removeArrows() {
+    for (const auto& [index, arrow] : std::exchange(_arrows, {})) {
+        _shapeLayer->removeShape(arrow.first->getKey());
+    }
+    _renderView->needDrawingAtNextFrame();
+}
+
+void WayscapeTransitionGuiManager::_addArrows() {
+    const auto scenes = WayscapeSceneManager::Get(_engine, _renderView);
+    const auto& result = scenes ? scenes->getResultData() : nullptr;
+    if (!result) {
+        return;
+    }
+    std::int32_t index = 0;
+    for (const auto& spot : result->getSpots()) {
+        auto arrow = std::make_shared<scene::node::shape::WayscapeArrowShape>(
+            _renderView, static_cast<float>(spot->getAngle()), static_cast<std::uint32_t>(index),
+            _icons);
+        arrow->setSpotData(spot->getPanoId(), spot->getPosition());
+        auto node =
+            scene::factory::ShapeFactory::CreatePartitionNode(physics::bound::BoundType::Largest);
+        node->setKey({0, 0, index});
+        _shapeLayer->addShape(node->getKey(), arrow);
+        _arrows[index] = {std::move(node), std::move(arrow)};
+        ++index;
+    }
+    _renderView->needDrawingAtNextFrame();
+}
+
+void WayscapeTransitionGuiManager::_onPicked(std::int32_t code,
+                                             const std::shared_ptr<base::object::IObject>& hits) {
+    const auto collisions = std::dynamic_pointer_cast<physics::ICollisions>(hits);
+    if (!collisions || collisions->getLayer() != _shapeLayer->getId() ||
+        collisions->getCollisionCount() == 0) {
+        return;
+    }
+    const auto& chunk = collisions->getCollision(0)->chunk;
+    if (!chunk) {
+        return;
+    }
+    const auto found =
+        _arrows.find(static_cast<std::int32_t>(common::StringUtils::ToUint(chunk->getTagInfo(0))));
+    if (found == _arrows.end()) {
+        return;
+    }
+    scene::node::shape::WayscapeArrowShape& arrow = *found->second.second;
+    switch (static_cast<GestureType>(code)) {
+        case GestureType::Press:
+            arrow.setPressed(true);
+            break;
+        case GestureType::Cancel:
+            arrow.setPressed(false);
+            break;
+        case GestureType::End: {
+            arrow.setPressed(false);
+            // Copied: the request may replace the arrows.
+            const std::string panoId = arrow.getSpotPanoId();
+            const math::Vector3d position = arrow.getSpotCoord();
+            if (const auto scenes = WayscapeSceneManager::Get(_engine, _renderView)) {
+                scenes->requestNextWayscape(panoId, position);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+}  // namespace orvex::app::api

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "app/api/ApiManagerBase.h"
+#include "base/event/Subscription.h"
+#include "scene/SceneFwd.h"
+
+namespace orvex::scene::node::shape {
+class WayscapeArrowIcons;
+class WayscapeArrowShape;
+}  // namespace orvex::scene::node::shape
+
+namespace orvex::app::api {
+
+/// Puts an arrow towards each neighbour of the panorama that a request found, once that panorama
+/// is shown, and steps to the neighbour whose arrow is pressed and let go. The arrows live in a
+/// shape layer of their own, view name + "_shapeLayer", and share their icons. Frame thread only.
+class WayscapeTransitionGuiManager final : public NamedApiManager<WayscapeTransitionGuiManager> {
+public:
+    static constexpr std::string_view _Name = "wayscape_transition_gui_manager";
+    static constexpr int kShapeLayerZOrder = 9000;
+    static constexpr int kGuiLayerZOrder = 10000;
+
+    using NamedApiManager::NamedApiManager;
+    ~WayscapeTransitionGuiManager() override;
+
+    /// By spot index.
+    using Arrows =
+        std::map<std::int32_t, std::pair<std::shared_ptr<scene::ITileNode>,
+                                         std::shared_ptr<scene::node::shape::WayscapeArrowShape>>>;
+    const Arrows& getArrows() const { return _arrows; }
+    const std::shared_ptr<scene::ILayer>& getShapeLayer() const { return _shapeLayer; }
+
+    /// For a panorama update of the view, by its code.
+    void _onWayscapeUpdated(std::int32_t code);
+
+    /// For a finger on the shape layer: `code` is its `GestureType`.
+    void _onPicked(std::int32_t code, const std::shared_ptr<base::object::IObject>& hits);
+
+private:
+    void _doInitialize() override;
+    void _doRelease() override;
+    void _doEnable() override;
+    void _doDisable() override;
+
+    void _removeArrows();
+    void _addArrows();
+
+    Arrows _arrows;
+    std::shared_ptr<scene::ILayer> _shapeLayer;
+    std::shared_ptr<scene::ILayer> _guiLayer;
+    std::shared_ptr<scene::node::shape::WayscapeArrowIcons> _icons;
+    base::event::Subscription _updated;
+    base::event::Subscription _picked;
+};
+
+}  // namespace orvex::app::api

@@ -1,0 +1,158 @@
+#include <orvex/maps/Wayscape.h>
+
+#include "public_api/values/protocols/PanoramaManagerProtocol.h"
+#include "public_api/values/protocols/PanoramaViewInfoManagerProtocol.h"
+
+// Each native event holds the view while it runs, since a handler may remove it.
+
+namespace orvex::maps {
+
+using Delegate = WayscapeEventDelegate;
+
+Wayscape::Wayscape(std::string viewName, const Rect& viewRect,
+                   const std::shared_ptr<bridge::EngineInterfaceProtocol>& engineInterface)
+    : ViewBase(MapType::Wayscape, std::move(viewName), viewRect, engineInterface),
+      _manager(engineInterface->fetch<bridge::PanoramaManagerProtocol>()),
+      _viewInfoManager(engineInterface->fetch<bridge::PanoramaViewInfoManagerProtocol>()) {}
+
+Wayscape::~Wayscape() {
+    _focusChangeEvent.removeAllHandlers();
+    _viewResizedEvent.removeAllHandlers();
+    _viewTappedEvent.removeAllHandlers();
+}
+
+std::shared_ptr<Wayscape> Wayscape::_self() {
+    return std::static_pointer_cast<Wayscape>(shared_from_this());
+}
+
+template <class Method, class... Arguments>
+void Wayscape::_tellDelegate(Method method, const Arguments&... arguments) {
+    if (const auto delegate = _delegate.lock()) {
+        std::invoke(method, *delegate, *this, arguments...);
+    }
+}
+
+void Wayscape::requestWayscape(const MapPoint& position,
+                               const std::optional<std::vector<PanoramaMarker>>& markers,
+                               const std::optional<WayscapeLookAt>& lookAt) {
+    requestWayscape(position, std::nullopt, markers, lookAt);
+}
+
+void Wayscape::requestWayscape(const MapPoint& position, const std::optional<std::string>& panoID,
+                               const std::optional<std::vector<PanoramaMarker>>& markers,
+                               const std::optional<WayscapeLookAt>& lookAt) {
+    if (_manager) {
+        _manager->requestWayscapeWithPanoViewName(viewName(), panoID, position, markers, lookAt);
+    }
+}
+
+void Wayscape::linkMapView(const std::string& mapViewName) {
+    _linkedMapViewName = mapViewName;
+    if (_manager) {
+        _manager->bindMinimapWithMapViewName(mapViewName, viewName());
+    }
+}
+
+void Wayscape::unlinkMapView() {
+    _linkedMapViewName.reset();
+    if (_manager) {
+        _manager->unbindMinimap(viewName());
+    }
+}
+
+void Wayscape::refresh() {
+    if (_viewInfoManager) {
+        _viewInfoManager->forceRefresh(viewName());
+    }
+}
+
+void Wayscape::setLogoPosition(const GuiAlignment& origin, const Point& position) {
+    if (_manager) {
+        _manager->setLogoPosition(origin, position, viewName());
+    }
+}
+
+std::pair<double, double> Wayscape::_centreDirection() const {
+    if (!_manager) {
+        return {0.0, 0.0};
+    }
+    const Point centre{viewRect().width / 2, viewRect().height / 2};
+    const bridge::EulerAngle direction = _manager->getPanoramaCameraOrientation(centre, viewName());
+    return {direction.x, direction.y};
+}
+
+double Wayscape::pan() const {
+    return _centreDirection().first;
+}
+
+double Wayscape::tilt() const {
+    return _centreDirection().second;
+}
+
+bool Wayscape::isEnabled() const {
+    return _viewInfoManager && _viewInfoManager->isVisible(viewName());
+}
+
+void Wayscape::setIsEnabled(bool enabled) {
+    if (_viewInfoManager) {
+        _viewInfoManager->setVisible(enabled, viewName());
+    }
+}
+
+void Wayscape::setViewport(const Rect& rect) {
+    if (_viewInfoManager) {
+        _viewInfoManager->setViewport(viewName(), rect, weak_from_this());
+    }
+}
+
+void Wayscape::onWayscapeRequestResultReceived(const std::string& panoID, const MapPoint& position,
+                                               const std::vector<std::string>& /*prevItems*/,
+                                               const std::vector<std::string>& /*addresses*/) {
+    const auto self = _self();
+    _tellDelegate(&Delegate::wayscapeResultDidReceivedWithWayscape, panoID, position);
+}
+
+void Wayscape::onPanoramaUpdated(const std::string& panoID) {
+    const auto self = _self();
+    if (const auto delegate = _delegate.lock()) {
+        delegate->panoramaUpdated(panoID);
+    }
+}
+
+void Wayscape::onNoResult() {
+    const auto self = _self();
+    _tellDelegate(&Delegate::noWayscapeResult);
+}
+
+void Wayscape::onRequestFailed() {
+    const auto self = _self();
+    _tellDelegate(&Delegate::wayscapeRequestDidFailed);
+}
+
+void Wayscape::onInvalidRequest() {
+    const auto self = _self();
+    _tellDelegate(&Delegate::invalidWayscapeRequest);
+}
+
+void Wayscape::onFocusChanged(bool focused, const MapPoint& /*point*/) {
+    const auto self = _self();
+    _focusChangeEvent.raise(focused);
+    _tellDelegate(&Delegate::wayscapeFocusDidChangedWithWayscape, focused);
+}
+
+void Wayscape::onViewClicked(ClickType type, const Point& point) {
+    if (type != ClickType::Tap) {
+        return;
+    }
+    const auto self = _self();
+    _viewTappedEvent.raise({self, point});
+    _tellDelegate(&Delegate::wayscapeDidTappedWithWayscape, point);
+}
+
+void Wayscape::onViewResized() {
+    const auto self = _self();
+    _viewResizedEvent.raise(self);
+    _tellDelegate(&Delegate::wayscapeDidResized);
+}
+
+}  // namespace orvex::maps
