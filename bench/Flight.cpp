@@ -1,4 +1,5 @@
 // orvex-flight [--data FILE] [--at LON,LAT] [--content] [--pictures FRAMES --to DIR]
+//              [--device metal|gles]
 //
 // Flies a tilted map round a circle through the public API, with no display, and prints what that
 // costs, then flies the same circle along a route of 100,000 points. With GALLIUM_NOOP=1 Mesa draws
@@ -67,6 +68,7 @@ struct Plan {
     /// Frames of the lap whose pictures are written, the still map before it being frame 0.
     std::set<int> pictures;
     std::string picturesTo;
+    std::string device = "gles";  ///< What the map draws with: "gles" or "metal".
 };
 
 std::set<int> framesIn(std::string_view list) {
@@ -98,13 +100,16 @@ Plan parse(int count, char** words) {
         } else if (GeoCoordinate at; name == "--at" && std::sscanf(value, "%lf,%lf", &at.longitude,
                                                                    &at.latitude) == 2) {
             plan.at = at;
+        } else if (name == "--device" &&
+                   (std::string_view(value) == "metal" || std::string_view(value) == "gles")) {
+            plan.device = value;
         } else if (name == "--pictures" && !(plan.pictures = framesIn(value)).empty()) {
         } else if (name == "--to" && *value) {
             plan.picturesTo = value;
         } else {
             throw std::runtime_error(
                 "the options are [--data FILE] [--at LON,LAT] [--content] "
-                "[--pictures FRAME,... --to DIR]");
+                "[--pictures FRAME,... --to DIR] [--device metal|gles]");
         }
         ++i;
     }
@@ -468,6 +473,10 @@ int main(int count, char** words) try {
     const ServiceSettings settings{
         .viewPrefix = orvex::service::MapService::ViewPrefix(startService(plan.data, trustFile)),
         .trustFile = trustFile};
+    OXViewContainer::setUseMetal(plan.device == "metal");
+    OXViewContainer::setUseGL(plan.device != "metal");
+    std::printf("device: %s\n", plan.device.c_str());
+    std::fflush(stdout);  // before the service is forked
     rehearse(plan, settings, scratch + "/rehearsal");
     measure(plan, settings, scratch + "/cache");
     fs::remove_all(scratch);

@@ -11,7 +11,7 @@ namespace viewer {
 const char* const Options::kUsage =
     "usage: orvex-viewer [--data FILE | --service URL --trust PEM] [--at LON,LAT] [--level N]\n"
     "                    [--tilt DEG] [--rotation DEG] [--size WxH] [--scale N] [--cache DIR]\n"
-    "                    [--screenshot OUT.png] [--panorama]\n"
+    "                    [--device metal|gles] [--screenshot OUT.png] [--panorama]\n"
     "Drag to pan, use the wheel to zoom, and drag with the right button to turn and tilt.\n"
     "With --panorama: drag to look around, use the wheel to zoom, click an arrow to step along\n"
     "the street, and double-click the road to go where you clicked. --rotation and --tilt then\n"
@@ -62,6 +62,11 @@ bool apply(Options& options, std::string_view name, std::string_view value) {
         options.window.scale = number(value, 0.5, 8.0);
     } else if (name == "--cache") {
         options.cache = value;
+    } else if (name == "--device") {
+        if (value != "metal" && value != "gles") {
+            throw std::invalid_argument("not metal or gles");
+        }
+        options.device = value;
     } else if (name == "--screenshot") {
         options.screenshot = value;
         options.window.offscreen = true;

@@ -24,6 +24,7 @@ struct Options {
     orvex::platform::WindowOptions window{.width = 1280, .height = 800};
     std::string cache;
     std::string screenshot;
+    std::string device;     ///< "metal" or "gles"; empty leaves the choice to the platform.
     bool panorama = false;  ///< A street-level panorama at `at`, in place of the map.
     bool help = false;
 };

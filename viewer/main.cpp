@@ -171,6 +171,11 @@ void show(Options options) {
             options.at.value_or(MapPoint(local->centre().longitude, local->centre().latitude));
     }
 
+    if (options.device == "metal") {
+        OXViewContainer::setUseMetal(true);
+    } else if (options.device == "gles") {
+        OXViewContainer::setUseGL(true);
+    }
     Window window(options.window);
     const auto host = std::make_shared<Host>(window, options);
     host->start({.viewPrefix = MapService::ViewPrefix(options.service),

@@ -57,6 +57,9 @@ public:
     bool makeCurrent() const;
     bool isCurrent() const;
 
+    /// EGL's handle of the context, for a context of the same share group made elsewhere.
+    void* getNativeHandle() const { return _context; }
+
     /// The driver's name for its renderer. The context must be current.
     std::string getRendererName() const;
 

@@ -1,6 +1,6 @@
 #include "platform/GLLayer.h"
 
-#include <GLES2/gl2.h>
+#include <GLES3/gl3.h>
 
 #include <algorithm>
 #include <limits>
@@ -80,6 +80,40 @@ void GLLayer::present(const std::shared_ptr<GLContext>& context, const GLFrameBu
                      nullptr);
     }
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+    _replaceFence(eglCreateSync(egl::GetDisplay(), EGL_SYNC_FENCE, nullptr));
+    glFlush();
+    _didPresent();
+}
+
+void GLLayer::presentTopDown(const std::shared_ptr<GLContext>& context, std::uint32_t texture,
+                             const base::toolkit::SizeU& size) {
+    if (!_context) {
+        _context = context;
+        _texture = MakeTexture();
+    }
+    const auto width = static_cast<GLsizei>(size.width);
+    const auto height = static_cast<GLsizei>(size.height);
+    {
+        const ScopedTexture target(_texture);
+        if (std::exchange(_size, size) != size) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         nullptr);
+        }
+    }
+    GLint read = 0, draw = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    GLuint frameBuffers[2] = {};
+    glGenFramebuffers(2, frameBuffers);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBuffers[0]);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameBuffers[1]);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture, 0);
+    // Turned over on the way, as windows show the first row at the bottom.
+    glBlitFramebuffer(0, 0, width, height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
+    glDeleteFramebuffers(2, frameBuffers);
     _replaceFence(eglCreateSync(egl::GetDisplay(), EGL_SYNC_FENCE, nullptr));
     glFlush();
     _didPresent();

@@ -21,6 +21,12 @@ public:
     /// current, and is the same at every call. Its bindings stay as they are.
     void present(const std::shared_ptr<GLContext>& context, const GLFrameBuffer& frameBuffer);
 
+    /// Takes a copy of a texture of the same share group whose first row is the top of the picture,
+    /// as the GPU layer of the Metal device draws them. The context is current, and is the same at
+    /// every call.
+    void presentTopDown(const std::shared_ptr<GLContext>& context, std::uint32_t texture,
+                        const base::toolkit::SizeU& size);
+
     /// Binds the picture in the current context, which is of the same share group, and has the GPU
     /// finish it before it is read.
     void bindPicture() const;

@@ -2,6 +2,7 @@
 
 import gzip
 import json
+import math
 import os
 import re
 import select
@@ -9,6 +10,7 @@ import shutil
 import struct
 import subprocess
 import tempfile
+import time
 import unittest
 from collections import namedtuple
 from pathlib import Path
@@ -107,6 +109,37 @@ class Window(ProgramTest):
         self.assertEqual(desktop.count(PARK, left=520), 0)
         desktop.do("windowsize", window, 1000, 700)
         wait_for(lambda: desktop.count(PARK, left=520) > 100, "the map to fill the larger window")
+
+        desktop.ask_to_close(window)
+        self.assertEqual(viewer.wait(PATIENCE), 0)
+
+    def test_the_mouse_moves_about_the_panorama(self):
+        desktop = self.open_desktop()
+        output = self.folder / "output"
+        with output.open("w") as file:
+            viewer = self.start(VIEWER, "--panorama", "--rotation", 90, "--tilt", 20,
+                                "--size", "640x400", "--scale", 1, stdout=file)
+
+        def wait_for_panorama(panorama, *click):
+            """Clicks again while a move that was under way refuses it."""
+            clicked = [-math.inf]
+
+            def check():
+                if f"panorama {panorama} " in output.read_text():
+                    return True
+                if click and time.monotonic() - clicked[0] > 1.5:
+                    desktop.do("mousemove", "--window", window, *click)
+                    clicked[0] = time.monotonic()
+                return False
+            wait_for(check, f"panorama {panorama}")
+
+        window = desktop.window()
+        wait_for_panorama(101)
+        # Looking east, 20 degrees down: the road 14 degrees down lies 10 metres on, where the next
+        # panorama stands.
+        wait_for_panorama(102, 320, 166, "click", "--repeat", 2, "--delay", 80, 1)
+        # The arrow to the one after lies below the middle.
+        wait_for_panorama(103, 320, 268, "click", 1)
 
         desktop.ask_to_close(window)
         self.assertEqual(viewer.wait(PATIENCE), 0)

@@ -58,6 +58,12 @@ public:
     static void setUseGL(bool use);
     static bool useGL();
 
+    /// Has the platform report a Metal device, which it does otherwise only where the environment
+    /// variable "ORVEX_DEVICE" is "metal". Containers made from now on then use Metal, unless
+    /// `setUseGL` forces OpenGL ES.
+    static void setUseMetal(bool use);
+    static bool useMetal();
+
     /// The frame is in points.
     explicit OXViewContainer(const platform::Rect& frame = {});
     ~OXViewContainer() override;

@@ -6,8 +6,10 @@
 #include <cstdlib>
 
 #include "bridge/host/GLMapContainer.h"
+#include "bridge/host/MTLMapContainer.h"
 #include "common/Log.h"
 #include "platform/Device.h"
+#include "platform/metal/Metal.h"
 
 namespace orvex::bridge {
 
@@ -36,12 +38,26 @@ bool OXViewContainer::useGL() {
     return UseGL;
 }
 
+void OXViewContainer::setUseMetal(bool use) {
+    platform::metal::Device::SetRequested(use);
+}
+
+bool OXViewContainer::useMetal() {
+    return platform::metal::Device::IsRequested();
+}
+
 OXViewContainer::OXViewContainer(const platform::Rect& frame)
     : View(frame), _renderMode(_checkRenderAPI()), _proMotionDisplay(_checkPromotionDisplay()) {
     if (std::getenv(kDebugConsoleVariable)) {
         common::setUseDebugConsole(true);
     }
-    _renderView = std::make_shared<GLMapContainer>(bounds(), FindBundlePath(), _proMotionDisplay);
+    if (_renderMode == RenderMode::Metal) {
+        _renderView =
+            std::make_shared<MTLMapContainer>(bounds(), FindBundlePath(), _proMotionDisplay);
+    } else {
+        _renderView =
+            std::make_shared<GLMapContainer>(bounds(), FindBundlePath(), _proMotionDisplay);
+    }
     _renderView->setAutoresizing({.flexibleWidth = true, .flexibleHeight = true});
     insertSubview(_renderView, 0);
 }
@@ -113,8 +129,13 @@ std::shared_ptr<app::IAppEngine> OXViewContainer::getEngine() const {
 
 RenderMode OXViewContainer::_checkRenderAPI() {
     const platform::Device& device = platform::Device::Current();
-    const bool useMetal = device.supportsMetal && !UseGL &&
-                          platform::Version::Parse(device.systemVersion) >= kFirstWithMetal;
+    // There is a Metal device only where the host or the environment asks for one.
+    const auto gpu = UseGL ? nullptr : platform::metal::Device::CreateSystemDefaultDevice();
+    const bool supported =
+        device.supportsMetal ||
+        (gpu && gpu->supportsFeatureSet(platform::metal::kFeatureSet_iOS_GPUFamily3_v3));
+    const bool useMetal =
+        supported && !UseGL && platform::Version::Parse(device.systemVersion) >= kFirstWithMetal;
     return useMetal ? RenderMode::Metal : RenderMode::OpenGLES;
 }
 

@@ -417,7 +417,7 @@ MetalScreenQuadPass::MetalScreenQuadPass(std::string name, const IDrawableView* 
     }
     auto vertexBuffer = _device->createVertexBuffer(buffer::VertexComponentPreset::GetPT(),
                                                     BufferUsageType::StaticDraw, 4);
-    vertexBuffer->uploadElements(vertices);
+    vertexBuffer->uploadBytes(std::as_bytes(std::span(vertices)), 0, 4);
     constexpr std::array<std::uint16_t, 6> kIndices = {0, 1, 2, 0, 2, 3};
     auto indexBuffer = _device->createIndexBuffer(DataType::UInt16, BufferUsageType::StaticDraw, 6);
     indexBuffer->uploadElements(kIndices);

@@ -165,6 +165,7 @@ public:
     /// Only the first call does anything.
     void release() override;
     const std::shared_ptr<renderable::IRenderable>& getQuad() const { return _quad; }
+    ScreenLayout getLayout() const { return _layout; }
 
 private:
     void _doPrepareExecute() override;

@@ -114,6 +114,8 @@ void MetalRenderingManager::endRenderCommandEncoding() {
 }
 
 void MetalRenderingManager::swap() {
+    // Also the uploads of a frame in which no technique asked for them.
+    encodeEventWait();
     _blitBuffer->encodeSignalEvent(_frameEvent, 1);
     _blitBuffer->commit();
     // Only a drawable of this frame: an older one may be on the screen already.
@@ -128,6 +130,7 @@ void MetalRenderingManager::swap() {
 
 void MetalRenderingManager::signalRenderingSemaphore() {
     if (_blitBuffer && _renderBuffer) {
+        encodeEventWait();
         _blitBuffer->encodeSignalEvent(_frameEvent, 1);
         _blitBuffer->commit();
         _renderBuffer->commit();

@@ -388,7 +388,7 @@ DevicePtr Device::CreateSystemDefaultDevice() {
     return IsRequested() ? Create() : nullptr;
 }
 
-DevicePtr Device::Create() {
+DevicePtr Device::Create(void* shareContext) {
     EGLDisplay display = egl::GetDisplay();
     constexpr EGLint wanted[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_SURFACE_TYPE,
                                  EGL_DONT_CARE, EGL_NONE};
@@ -402,7 +402,8 @@ DevicePtr Device::Create() {
         return nullptr;
     }
     // Shares with the host's context, if one was adopted, so that windows can show the pictures.
-    EGLContext context = eglCreateContext(display, config, egl::GetAdoptedContext(), attributes);
+    EGLContext context = eglCreateContext(
+        display, config, shareContext ? shareContext : egl::GetAdoptedContext(), attributes);
     if (context == EGL_NO_CONTEXT) {
         common::log2Error(common::kCoreTag, "cannot create the GPU device's context: EGL error %x",
                           eglGetError());
@@ -472,14 +473,13 @@ LibraryPtr Device::newLibraryWithSource(const std::string& text, const CompileOp
     if (vertex == 0) {
         return fail(3, "vertex stage: " + log);
     }
-    glDeleteShader(vertex);
     const GLuint fragment = Compile(GL_FRAGMENT_SHADER, source.fragment, log);
     if (fragment == 0) {
+        glDeleteShader(vertex);
         return fail(3, "fragment stage: " + log);
     }
-    glDeleteShader(fragment);
-    return std::make_shared<Library>(shared_from_this(), std::move(source),
-                                     options.fastMathEnabled);
+    return std::make_shared<Library>(shared_from_this(), std::move(source), options.fastMathEnabled,
+                                     vertex, fragment);
 }
 
 RenderPipelineStatePtr Device::newRenderPipelineState(const RenderPipelineDescriptor& descriptor,
@@ -495,24 +495,14 @@ RenderPipelineStatePtr Device::newRenderPipelineState(const RenderPipelineDescri
     if (!descriptor.vertexFunction || !descriptor.fragmentFunction) {
         return fail("a pipeline needs a vertex and a fragment function");
     }
-    const Library::Source& vertexSource = descriptor.vertexFunction->library()->source();
-    const Library::Source& fragmentSource = descriptor.fragmentFunction->library()->source();
-
+    // The stages were compiled with their library, once.
     const Scope current(*this);
-    std::string log;
-    const GLuint vertex = Compile(GL_VERTEX_SHADER, vertexSource.vertex, log);
-    const GLuint fragment = Compile(GL_FRAGMENT_SHADER, fragmentSource.fragment, log);
-    if (vertex == 0 || fragment == 0) {
-        glDeleteShader(vertex);
-        glDeleteShader(fragment);
-        return fail(log);
-    }
     const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
+    glAttachShader(program, descriptor.vertexFunction->library()->vertexShader());
+    glAttachShader(program, descriptor.fragmentFunction->library()->fragmentShader());
     glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
+    glDetachShader(program, descriptor.vertexFunction->library()->vertexShader());
+    glDetachShader(program, descriptor.fragmentFunction->library()->fragmentShader());
     GLint status = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &status);
     if (status != GL_TRUE) {
@@ -1273,6 +1263,12 @@ void RenderCommandEncoder::drawIndexedPrimitives(PrimitiveType type, UInteger in
 }
 
 // Libraries
+
+Library::~Library() {
+    const Device::Scope current(*_device);
+    glDeleteShader(_vertexShader);
+    glDeleteShader(_fragmentShader);
+}
 
 FunctionPtr Library::newFunctionWithName(const std::string& name) {
     if (name == "vertexFunc") {

@@ -293,19 +293,32 @@ public:
         std::string fragment;
     };
 
-    Library(DevicePtr device, Source source, bool fastMath)
-        : _device(std::move(device)), _source(std::move(source)), _fastMath(fastMath) {}
+    /// Takes the compiled stages, which it deletes.
+    Library(DevicePtr device, Source source, bool fastMath, std::uint32_t vertexShader,
+            std::uint32_t fragmentShader)
+        : _device(std::move(device)),
+          _source(std::move(source)),
+          _fastMath(fastMath),
+          _vertexShader(vertexShader),
+          _fragmentShader(fragmentShader) {}
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+    ~Library();
 
     /// Null for a name that the library has no stage for.
     FunctionPtr newFunctionWithName(const std::string& name);
     const Source& source() const { return _source; }
     const DevicePtr& device() const { return _device; }
     bool fastMath() const { return _fastMath; }
+    std::uint32_t vertexShader() const { return _vertexShader; }
+    std::uint32_t fragmentShader() const { return _fragmentShader; }
 
 private:
     DevicePtr _device;
     Source _source;
     bool _fastMath;
+    std::uint32_t _vertexShader;
+    std::uint32_t _fragmentShader;
 };
 using LibraryPtr = std::shared_ptr<Library>;
 
@@ -588,6 +601,8 @@ public:
     std::shared_ptr<BlitCommandEncoder> blitCommandEncoder();
 
     Status status() const;
+    /// The waits encoded so far.
+    std::size_t waitCount() const { return _waits.size(); }
     /// Waits recorded whose event had not reached its value at the commit.
     std::uint32_t unmetWaits() const { return _unmetWaits; }
 
@@ -639,8 +654,9 @@ public:
     static void SetRequested(bool requested);
     static bool IsRequested();
 
-    /// A device whatever was asked; null where the system has no OpenGL ES 3.1.
-    static DevicePtr Create();
+    /// A device whatever was asked; null where the system has no OpenGL ES 3.1. Its textures are
+    /// seen by the contexts of the share group of `shareContext`, an EGL context, if one is given.
+    static DevicePtr Create(void* shareContext = nullptr);
 
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;

@@ -13,6 +13,7 @@
 #include "app/event/IAppEventManager.h"
 #include "content/AsyncContentManager.h"
 #include "math/coords/GeoCoords2.h"
+#include "panorama/app/api/PanoramaCameraManager.h"
 #include "panorama/app/api/PanoramaMultitouchNavigationManager.h"
 #include "panorama/app/api/PanoramaViewInfoManager.h"
 #include "panorama/app/api/WayscapeMarkerManager.h"
@@ -352,6 +353,68 @@ TEST_F(WayscapeInteraction, AnotherRequestReplacesTheMarkersAtOnce) {
     settle();
     ASSERT_EQ(markers->getDirectionMarkers().at("102").size(), 1u);
     EXPECT_TRUE(markers->getDirectionMarkers().at("102")[0]->isShow());
+}
+
+TEST_F(WayscapeInteraction, CameraMovesQueueAndAGestureStopsThem) {
+    show("101", 0, 0);
+    std::vector<std::string> events;
+    const auto dispatcher =
+        event::FindEventDispatcher(*town.engine.get(), *view, event::AppEventCategory::Camera);
+    const auto began = dispatcher->subscribe(
+        event::CameraApplicationEventType::MoveStarted, [&](const base::event::Event& e) {
+            events.push_back("begin " + std::to_string(e.detail));
+        });
+    const auto ended = dispatcher->subscribe(
+        event::CameraApplicationEventType::MoveEnded,
+        [&](const base::event::Event& e) { events.push_back("end " + std::to_string(e.detail)); });
+    const auto camera = get<api::PanoramaCameraManager>();
+    const math::Vector3d& eye = view->getSceneManager()->getCamera()->getAbsolutePosition();
+    const math::Vector3d start = eye;
+
+    // Two turns in a row: one begin, one end.
+    camera->rotateAt({0, kPi / 2, kPi / 2}, 0, 200, false);  // level, to the west
+    camera->rotateAt({0, kPi / 2, kPi}, 0, 200, true);       // then to the south
+    EXPECT_TRUE(camera->isEnable());
+    town.engine.runFor(600ms);
+    EXPECT_NEAR(std::remainder(direction().yaw - kPi, 2 * kPi), 0, 0.01);
+    EXPECT_THAT(events, testing::ElementsAre("begin 17", "end 17"));
+    EXPECT_FALSE(camera->isEnable()) << "a manager that stands still is disabled";
+    EXPECT_NEAR(eye.distance(start), 0, 1e-9);
+
+    // A drag during a turn ends it.
+    events.clear();
+    camera->rotateAt({0, kPi / 2, 0}, 0, 2000, false);
+    town.engine.runFor(100ms);
+    town.engine.drag({40, 60}, {100, 60}, 6);
+    EXPECT_FALSE(camera->isEnable());
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events[0], "begin 17");
+    EXPECT_EQ(events[1], "begin 5");
+    EXPECT_EQ(events[2], "end 17");
+    camera->rotateAt({0, kPi / 2, 1}, 0, 0, false);
+    EXPECT_TRUE(camera->isEnable()) << "the next move enables it again";
+    town.engine.runFor(100ms);
+}
+
+TEST_F(WayscapeInteraction, BackToNorthTakesTheTiltOutFirst) {
+    show("101", kPi / 2, 30 * kDegree);  // east, and down
+    const auto camera = get<api::PanoramaCameraManager>();
+    const auto angles = [&] {
+        return Sphere::GetEulerAngle(
+            view->getSceneManager()->getCamera()->getAbsoluteOrientation());
+    };
+    ASSERT_NEAR(angles().pitch, 60 * kDegree, 0.01);
+    camera->getBackNorth();
+    town.engine.frame();
+    // No tilt in these angles is a look straight down, still turned to the east.
+    EXPECT_NEAR(angles().pitch, 0, 0.01);
+    EXPECT_NEAR(std::remainder(angles().roll - 3 * kPi / 2, 2 * kPi), 0, 0.01);
+    town.engine.runFor(100ms);
+    EXPECT_NEAR(angles().pitch, 0, 0.01);
+    EXPECT_NEAR(std::remainder(angles().roll, 2 * kPi), 0, 0.01) << "then north up";
+    EXPECT_NEAR(
+        view->getSceneManager()->getCamera()->getAbsolutePosition().distance(placeOf("101")), 0,
+        1e-6);
 }
 
 /// A map view beside the panorama view, in the same engine.

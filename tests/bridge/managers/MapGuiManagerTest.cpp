@@ -12,6 +12,7 @@
 #include "bridge/MapAppModule.h"
 #include "math/algebra/EulerAngle.h"
 #include "public_api/values/GuiDescription.h"
+#include "support/base/LogCapture.h"
 #include "support/engine/TestEngine.h"
 
 namespace orvex::test {
@@ -105,6 +106,26 @@ TEST_F(BridgedGui, CreationUpdateAndTheSetterPlaceAlikeAndAnUpdateKeepsTheZOrder
     engine.frame();
     EXPECT_NE(sprite("sg_menu")->getId(), "sg_menu");
     EXPECT_FALSE(bridge.getSpriteGuiIsShow("menu", "map"));
+}
+
+TEST_F(BridgedGui, ASecondCreationOfANameKeepsTheFirstAndShowsIt) {
+    bridge.createSpriteGui(menu(), "map");
+    engine.frame();
+    const auto first = sprite("sg_menu");
+    bridge.hideSpriteGui("menu", "map");
+    engine.frame();
+    ASSERT_FALSE(first->isShow());
+
+    LogCapture log;
+    auto other = menu();
+    other->zOrder = 2;
+    bridge.createSpriteGui(other, "map");
+    bridge.createSpriteGui(other, "map");
+    engine.frame();
+    EXPECT_EQ(sprite("sg_menu"), first);
+    EXPECT_TRUE(first->isShow());
+    EXPECT_EQ(first->getZOrder(), 7);
+    EXPECT_EQ(log.count("A Sprite shape with the same ID( sg_menu ) already exists."), 2);
 }
 
 TEST_F(BridgedGui, WhatNamesNoSpriteChangesNothingNotEvenTheStandIn) {

@@ -6,6 +6,8 @@
 #include "app/api/animation/KeyTransform.h"
 #include "app/api/animation/TransformAnimator.h"
 #include "app/api/controller/CameraOrientation.h"
+#include "panorama/scene/panorama/PanoramaInfo.h"
+#include "panorama/scene/terrain/PanoramaSphereTerrain.h"
 #include "scene/ISceneManager.h"
 #include "scene/node/camera/ICamera.h"
 #include "view/IRenderView.h"
@@ -102,11 +104,25 @@ void PanoramaCameraManager::moveAt(const Vector3d& position, const Quaterniond& 
     moveAt(position, Sphere::GetEulerAngle(orientation), milliseconds, viaPoint, consecutive);
 }
 
+Vector3d PanoramaCameraManager::_sphereCentre() const {
+    const auto* terrain = dynamic_cast<const scene::terrain::PanoramaSphereTerrain*>(
+        _renderView->getSceneManager()->getTerrain().get());
+    if (terrain && terrain->getCurrentPanoramaInfo()) {
+        return terrain->getCurrentPanoramaInfo()->getNodeCoord();
+    }
+    return _renderView->getSceneManager()->getCamera()->getAbsolutePosition();
+}
+
 void PanoramaCameraManager::rotateAt(const EulerAngled& orientation, double distance,
                                      std::uint32_t milliseconds, bool consecutive) {
-    const Vector3d position = -(Sphere::GetQuaternion(orientation).getAxisZ() * distance);
+    if (!_renderView) {
+        return;
+    }
+    // The sphere stands at the panorama's place, not at the world's origin.
+    const Vector3d centre = _sphereCentre();
+    const Vector3d position = centre - Sphere::GetQuaternion(orientation).getAxisZ() * distance;
     // A queued turn plays about the centre.
-    moveAt(consecutive && _isPlaying() ? Vector3d::Zero() : position, orientation, milliseconds,
+    moveAt(consecutive && _isPlaying() ? centre : position, orientation, milliseconds,
            Vector3d::Zero(), consecutive);
 }
 

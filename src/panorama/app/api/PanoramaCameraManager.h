@@ -18,9 +18,9 @@ class TransformAnimator;
 }
 
 /// Moves a panorama's camera inside its sphere: a jump, a glide to a place and an orientation, a
-/// turn, and the return to north. Orientations are (0, tilt, pan) as the sphere's controllers see
-/// them. The manager is enabled exactly while a move runs; stopping disables it. Moves are not
-/// constrained. Frame thread only.
+/// turn, and the return to north. Orientations are (0, turn about x, turn about z), from a camera
+/// that looks straight down: a level view has pi / 2 about x. The manager is enabled exactly while
+/// a move runs; stopping disables it. Moves are not constrained. Frame thread only.
 class PanoramaCameraManager final : public NamedApiManager<PanoramaCameraManager> {
 public:
     static constexpr std::string_view _Name = "panorama_camera_manager";
@@ -39,11 +39,13 @@ public:
     void moveAt(const math::Vector3d& position, const math::Quaterniond& orientation,
                 std::uint32_t milliseconds, const math::Vector3d& viaPoint, bool consecutive);
 
-    /// Turns to `orientation`, backed off the centre by `distance` against the view direction.
+    /// Turns to `orientation`, backed off the sphere's centre by `distance` against the view
+    /// direction.
     void rotateAt(const math::EulerAngled& orientation, double distance, std::uint32_t milliseconds,
                   bool consecutive);
 
-    /// Levels the camera, then turns it to the north.
+    /// Takes the tilt out of the orientation, which then looks straight down, and turns it to the
+    /// north.
     void getBackNorth();
 
     void setStopOnGesture(bool stopOnGesture);
@@ -67,6 +69,7 @@ private:
     void _doMoveAt(const math::Vector3d& position, const math::Quaterniond& orientation,
                    std::uint32_t milliseconds);
     void _dispatch(bool began);
+    math::Vector3d _sphereCentre() const;
     bool _isPlaying() const;
 
     std::shared_ptr<animation::TransformAnimator> _animator;

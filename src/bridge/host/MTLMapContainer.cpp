@@ -1,0 +1,177 @@
+#include "bridge/host/MTLMapContainer.h"
+
+#include <orvex/maps/Notifications.h>
+#include <orvex/platform/NotificationCenter.h>
+#include <orvex/platform/Screen.h>
+
+#include "app/MTLAppEngine.h"
+#include "app/config/ViewInfo.h"
+#include "app/input/touch/ITouchEventReceiver.h"
+#include "common/Log.h"
+#include "platform/GLContext.h"
+#include "platform/GLLayer.h"
+#include "platform/metal/Metal.h"
+
+namespace orvex::bridge {
+
+namespace notification = maps::notification;
+using common::kApiTag;
+namespace mtl = platform::metal;
+
+namespace {
+
+constexpr float kAssumedPixelsPerInch = 100;
+
+app::MTLAppEngine* MetalEngine(const std::shared_ptr<app::IAppEngine>& engine) {
+    return dynamic_cast<app::MTLAppEngine*>(engine.get());
+}
+
+}  // namespace
+
+MTLMapContainer::MTLMapContainer(const platform::Rect& frame, std::string bundlePath,
+                                 bool proMotionDisplay)
+    : MapContainer(frame, std::move(bundlePath), proMotionDisplay, "MTLMapContainer"),
+      _metalLayer(std::make_shared<mtl::MetalLayer>()),
+      _picture(std::make_unique<platform::GLLayer>()) {}
+
+MTLMapContainer::~MTLMapContainer() {
+    stopRendering();
+    stopEngine();
+    platform::NotificationCenter::Default().post(notification::kEngineWillDestroy, nullptr);
+    if (_engine) {
+        _engine->release();
+        _engine.reset();
+    }
+    _logInfo("dealloc");
+    platform::NotificationCenter::Default().post(notification::kEngineDidDestroy, nullptr);
+    _metalLayer->setPresentHandler(nullptr);
+    const platform::GLContext::Scope current(_context.get());
+    _picture.reset();
+}
+
+const platform::Layer* MTLMapContainer::layer() const {
+    return _picture.get();
+}
+
+void MTLMapContainer::initEngine() {
+    _logInfo("initializeView");
+    _isActive = false;
+    _stopAnimation();
+    _dropTouchConverter();
+
+    if (!_context) {
+        _context = platform::GLContext::Create();
+    }
+    if (!_gpu && _context) {
+        _gpu = mtl::Device::Create(_context->getNativeHandle());
+    }
+    _metalLayer->setOpaque(true);
+    _metalLayer->setDevice(_gpu);
+    const double scale = platform::Screen::Main().scale;
+    _metalLayer->setContentsScale(scale);
+    _picture->setContentsScale(scale);
+    // Each presented drawable becomes the picture that windows show.
+    _metalLayer->setPresentHandler([this](const mtl::Drawable& drawable) {
+        const platform::GLContext::Scope current(_context.get());
+        if (current && drawable.texture()) {
+            _picture->presentTopDown(_context, drawable.texture()->glName(),
+                                     {static_cast<std::uint32_t>(drawable.texture()->width()),
+                                      static_cast<std::uint32_t>(drawable.texture()->height())});
+        }
+    });
+
+    _surfaceSize = {0, 0};
+    app::AppInfo info = _setAppInfo(kAssumedPixelsPerInch);
+    info.deviceInfo.renderer.deviceType = graphics::device::GraphicsDeviceType::Metal;
+    info.deviceInfo.renderer.nativeDevice = _gpu.get();
+    info.deviceInfo.renderer.nativeLayer = _metalLayer.get();
+    info.deviceInfo.rendererName = _gpu ? _gpu->name() : "";
+    const base::toolkit::SizeU size = _getPixelSize();
+    if (!_engine && _gpu) {
+        _engine =
+            std::make_shared<app::MTLAppEngine>(std::move(info), app::factory::CreateViewInfo);
+        _engine->setViewSize(size);
+        _engine->initialize();
+    }
+    _surfaceSize = size;
+}
+
+void MTLMapContainer::startEngine() {
+    if (!_engine || _isActive) {
+        return;
+    }
+    _engine->start();
+    _post(notification::kEngineStarted);
+    _logInfo("StartEngine");
+    _post(notification::kEngineCreateConfigs);
+    _isActive = true;
+}
+
+void MTLMapContainer::startRendering() {
+    if (!_isActive || isAnimating()) {
+        return;
+    }
+    _engine->resume();
+    _logInfo("StartDrawing");
+    _makeTouchConverter();
+    _engine->needDrawing();
+    _startAnimation();
+    _post(notification::kEngineRenderingStarted);
+}
+
+void MTLMapContainer::stopRendering() {
+    if (!_isActive || !isAnimating()) {
+        return;
+    }
+    _stopAnimation();
+    _engine->pause();
+    _dropTouchConverter();
+    _logInfo("StopRendering");
+    _post(notification::kEngineRenderingStopped);
+}
+
+void MTLMapContainer::stopEngine() {
+    if (!_isActive) {
+        return;
+    }
+    _engine->stop();
+    _logInfo("StopEngine");
+    _post(notification::kEngineStopped);
+    _isActive = false;
+}
+
+void MTLMapContainer::layoutSubviews() {
+    common::log2Debug(kApiTag, "%s layoutSubviews", _logPrefix());
+    _setScreenInfo();
+}
+
+void MTLMapContainer::_setScreenInfo() {
+    const base::toolkit::SizeU size = _getPixelSize();
+    if (!_engine || size == _surfaceSize) {
+        return;
+    }
+    const bool wasAnimating = isAnimating();
+    stopRendering();
+    _resetTouches();
+    _surfaceSize = size;
+    common::log2Debug(kApiTag, "%s New Size : %f, %f", _logPrefix(), double(size.width),
+                      double(size.height));
+    _engine->setViewSize(size);
+    _post(notification::kViewResized);
+    if (wasAnimating) {
+        startRendering();
+    }
+}
+
+void MTLMapContainer::_drawView() {
+    if (_isApplicationActive(common::kCoreTag) && _engine) {
+        _engine->render();
+    }
+}
+
+bool MTLMapContainer::_isReadyForInput() const {
+    const app::MTLAppEngine* engine = MetalEngine(_engine);
+    return engine && engine->isDrawingReady();
+}
+
+}  // namespace orvex::bridge

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "bridge/host/MapContainer.h"
+
+namespace orvex::platform {
+class GLContext;
+class GLLayer;
+namespace metal {
+class Device;
+class MetalLayer;
+}  // namespace metal
+}  // namespace orvex::platform
+
+namespace orvex::bridge {
+
+/// Hosts an engine on the Metal device. Its layer hands the engine's drawables out, and the one
+/// presented last is the picture that windows show.
+class MTLMapContainer final : public MapContainer {
+public:
+    MTLMapContainer(const platform::Rect& frame, std::string bundlePath, bool proMotionDisplay);
+    ~MTLMapContainer() override;
+
+    /// A second call sets the container up again over the same engine.
+    void initEngine() override;
+    void startEngine() override;
+    void stopEngine() override;
+    void startRendering() override;
+    void stopRendering() override;
+
+    const platform::Layer* layer() const override;
+    const std::shared_ptr<platform::metal::MetalLayer>& metalLayer() const { return _metalLayer; }
+
+private:
+    void layoutSubviews() override;
+    void _drawView() override;
+    bool _isReadyForInput() const override;
+    /// Gives the engine the layer's size in pixels, restarting frames around it.
+    void _setScreenInfo();
+
+    std::shared_ptr<platform::GLContext> _context;
+    std::shared_ptr<platform::metal::Device> _gpu;
+    std::shared_ptr<platform::metal::MetalLayer> _metalLayer;
+    std::unique_ptr<platform::GLLayer> _picture;
+    base::toolkit::SizeU _surfaceSize{0, 0};
+};
+
+}  // namespace orvex::bridge

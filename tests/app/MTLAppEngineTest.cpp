@@ -1,0 +1,303 @@
+#include <gmock/gmock.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include "app/MTLAppEngine.h"
+#include "graphics/buffer/VertexComponentPreset.h"
+#include "graphics/metal/MetalBuffers.h"
+#include "graphics/metal/MetalEffect.h"
+#include "graphics/metal/MetalGraphicsDevice.h"
+#include "graphics/metal/MetalRenderingManager.h"
+#include "graphics/metal/MetalTexture.h"
+#include "image/ImageData.h"
+#include "support/base/LogCapture.h"
+#include "support/engine/TestEngine.h"
+
+namespace orvex::graphics {
+namespace {
+
+using namespace std::chrono_literals;
+using effect::MetalEffectTechnique;
+using effect::MetalPipeline;
+using effect::MetalRenderPass;
+using effect::MetalShaderLibrary;
+using effect::ParameterKind;
+using test::TestDevice;
+using test::TestEngine;
+namespace mtl = platform::metal;
+
+/// A quad that shows the view's target 1.
+constexpr char kQuadSource[] = R"(@stride 20
+@member a_position float3 0
+@member a_uv float2 12
+@per_view u_viewport
+@vertex
+attribute vec3 a_position;
+attribute vec2 a_uv;
+uniform mat4 u_mvp;
+uniform vec4 u_viewport;
+varying vec2 v_uv;
+void main() {
+    v_uv = a_uv;
+    gl_Position = vec4(a_position, 1.0) + vec4(u_viewport.xy * 0.001, 0.0, 0.0);
+    gl_PointSize = max(1.0, u_mvp[0][0]);
+}
+@fragment
+uniform sampler2D u_screen_texture;
+uniform sampler2D u_diffuse_texture2;
+uniform vec4 u_diffuse_color;
+varying vec2 v_uv;
+void main() {
+    gl_FragColor = texture2D(u_screen_texture, v_uv) + texture2D(u_diffuse_texture2, v_uv) * 0.001;
+}
+)";
+
+struct MetalStage {
+    explicit MetalStage(int width = 64, int height = 32)
+        : engine({.width = width, .height = height, .device = TestDevice::Metal}) {}
+
+    MetalGraphicsDevice& device() const {
+        return dynamic_cast<MetalGraphicsDevice&>(
+            *engine->getRenderViews().front()->getGraphicsDevice());
+    }
+    MetalRenderingManager& manager() const { return *device().getRenderingManager(); }
+
+    bool frame() {
+        engine->needDrawing();
+        return engine.frame();
+    }
+
+    std::shared_ptr<MetalPipeline> pipeline(const std::string& source) {
+        auto library = std::make_shared<MetalShaderLibrary>(engine.gpu(), source, true);
+        auto made = std::make_shared<MetalPipeline>(engine.gpu(), library);
+        made->makePipeline();
+        return made;
+    }
+
+    /// Draws the view's own target 1, cleared to `color`, over its area of the screen.
+    void giveTarget(view::IRenderView& view, mtl::ClearColor color) {
+        auto& device = dynamic_cast<MetalGraphicsDevice&>(*view.getGraphicsDevice());
+        const auto rectangle = view.getViewportRectangle();
+        device.getRenderingManager()->createTextureRenderTarget(
+            &view,
+            {.size = {static_cast<std::uint32_t>(rectangle.width),
+                      static_cast<std::uint32_t>(rectangle.height)}},
+            true);
+        auto technique = std::make_shared<MetalEffectTechnique>(&device);
+        auto offScreen = std::make_shared<MetalRenderPass>(&device);
+        offScreen->setRenderTargetIndex(1);
+        offScreen->setDefaultClearValues(color, 0, 1.0);
+        technique->addRenderPass(offScreen);
+        auto screen = std::make_shared<MetalRenderPass>(&device);
+        screen->setDefaultClearValues({0, 0, 1, 1}, 0, 1.0);
+        technique->addRenderPass(screen);
+        auto quad = std::make_shared<effect::MetalScreenQuadPass>("quad", &view,
+                                                                  effect::ScreenLayout::Full, 1);
+        quad->setPipeline(pipeline(kQuadSource));
+        technique->addPass(quad, 1);
+        technique->addClearCommand(&view);
+        view.setEffectTechnique(technique);
+    }
+
+    TestEngine engine;
+};
+
+image::Color rgba(double r, double g, double b) {
+    return image::Color(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b), 1.0f);
+}
+
+TEST(MetalFrames, AFourthFrameWaitsForTheFirstToComplete) {
+    MetalStage stage;
+    stage.engine.addBareView();
+    stage.engine.gpu()->setHoldsCompletions(true);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(stage.frame());
+    }
+    // Each frame commits its blit buffer, then its render buffer, whose completion frees a slot.
+    const std::size_t held = stage.engine.gpu()->heldCompletions();
+    ASSERT_GE(held, 6u);
+    std::atomic<bool> done = false;
+    std::thread fourth([&] {
+        stage.frame();
+        done = true;
+    });
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(done) << "three frames are in flight, so the fourth must wait";
+    stage.engine.gpu()->releaseCompletions(held - 5);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(done) << "the first frame's render buffer has not completed yet";
+    stage.engine.gpu()->releaseCompletions(1);
+    fourth.join();
+    EXPECT_TRUE(done);
+    stage.engine.gpu()->setHoldsCompletions(false);
+}
+
+TEST(MetalFrames, AFrameThatThrowsGivesItsSlotBack) {
+    MetalStage stage;
+    const auto view = stage.engine.addBareView();
+    view->addEventListener(
+        base::event::ToEventType(view::RenderViewEventType::PreDraw),
+        std::make_shared<base::event::EventDelegate>(
+            [](const base::event::Event&) { throw std::runtime_error("in a frame"); }));
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_THROW(stage.frame(), std::runtime_error);
+    }
+}
+
+TEST(MetalBuffers, ARetiredBufferLivesUntilItsSlotComesBack) {
+    MetalStage stage;
+    stage.engine.addBareView();
+    stage.frame();
+    const std::uint32_t slot = stage.manager().getCurrentSwapchainIndex();
+    auto buffer = stage.device().createVertexBuffer(buffer::VertexComponentPreset::GetP2(),
+                                                    BufferUsageType::StaticDraw, 4);
+    const std::weak_ptr<mtl::Buffer> platform =
+        dynamic_cast<buffer::IMTLVertexBuffer&>(*buffer).getMtlBuffer();
+    buffer.reset();
+    int frames = 0;
+    while (!platform.expired() && frames < 5) {
+        const std::uint32_t next = (stage.manager().getCurrentSwapchainIndex() + 1) % 3;
+        stage.frame();
+        ++frames;
+        EXPECT_EQ(platform.expired(), next == slot) << frames;
+    }
+    EXPECT_EQ(frames, 3);
+}
+
+TEST(MetalBuffers, AStreamBufferReadsTheSameInEverySlotAndKeepsEarlierRanges) {
+    MetalStage stage;
+    stage.engine.addBareView();
+    auto vertices = stage.device().createVertexBuffer(buffer::VertexComponentPreset::GetP2(),
+                                                      BufferUsageType::StreamDraw, 2);
+    auto& metal = dynamic_cast<buffer::MetalVertexBuffer&>(*vertices);
+    const std::vector<float> first = {1, 2, 3, 4};
+    metal.uploadBytes(std::as_bytes(std::span(first)), 0, 1);  // one vertex, at the front
+    stage.frame();
+    // A later range, written in another slot, keeps the first.
+    metal.uploadBytes(std::as_bytes(std::span(first)), 8, 1);
+    for (int i = 0; i < 3; ++i) {
+        stage.frame();
+        metal.makeSync();
+        const auto& buffer = metal.getMtlBuffer();
+        EXPECT_EQ(std::memcmp(buffer->contents(), first.data(), 16), 0) << i;
+    }
+}
+
+TEST(MetalBuffers, WritesThatDoNotFitAreRefused) {
+    const test::LogCapture log;
+    MetalStage stage;
+    stage.engine.addBareView();
+    auto vertices = stage.device().createVertexBuffer(buffer::VertexComponentPreset::GetP2(),
+                                                      BufferUsageType::StaticDraw, 2);
+    const std::vector<float> three = {1, 2, 3, 4, 5, 6};
+    vertices->uploadBytes(std::as_bytes(std::span(three)), 0, 3);
+    vertices->uploadBytes(std::as_bytes(std::span(three)), 16, 2);
+    buffer::MetalUniformBuffer uniforms(&stage.device(), buffer::UniformBlockType::OnDemand, 16, 1);
+    EXPECT_FALSE(uniforms.update(0, 16, three.data()));
+    uniforms.resize(1);
+    EXPECT_TRUE(uniforms.update(0, 16, three.data()));
+    EXPECT_FALSE(uniforms.update(8, 16, three.data()));
+    EXPECT_EQ(log.count("do not fit"), 2u);
+}
+
+// An upload between frames, as a command or a scene update makes one, is waited for by the next.
+TEST(MetalTextures, TheNextFrameWaitsForUploadsMadeBetweenFrames) {
+    MetalStage stage;
+    stage.engine.addBareView();
+    stage.frame();
+    auto texture = stage.device().createTexture2D(0, 0, image::PixelFormat::RGBA, {});
+    texture->upload(std::make_shared<image::ImageData>(2, 2, image::PixelFormat::RGBA));
+    stage.frame();
+    const auto& blit = stage.manager().getFrameBlitCommandBuffer();
+    EXPECT_EQ(blit->waitCount(), 1u);
+    EXPECT_EQ(blit->unmetWaits(), 0u);
+    stage.frame();
+    EXPECT_EQ(stage.manager().getFrameBlitCommandBuffer()->waitCount(), 0u);
+}
+
+TEST(MetalTextures, AnRGBImageBecomesRGBAAndAPartialUploadMustFit) {
+    const test::LogCapture log;
+    MetalStage stage;
+    stage.engine.addBareView();
+    auto texture = stage.device().createTexture2D(0, 0, image::PixelFormat::RGB, {});
+    auto rgb = std::make_shared<image::ImageData>(3, 3, image::PixelFormat::RGB);
+    texture->upload(rgb);
+    auto& metal = dynamic_cast<texture::MetalTexture2D&>(*texture);
+    EXPECT_EQ(metal.getWidth(), 3u);
+    EXPECT_EQ(metal.getHeight(), 3u);
+    EXPECT_EQ(metal.getPixelFormat(), image::PixelFormat::RGBA);
+    EXPECT_EQ(metal.getMtlTexture()->pixelFormat(), mtl::PixelFormat::RGBA8Unorm);
+
+    auto corner = std::make_shared<image::ImageData>(2, 2, image::PixelFormat::RGBA);
+    texture->uploadPartially(corner, 1, 1);
+    EXPECT_FALSE(log.contains("Exceed image size."));
+    texture->uploadPartially(corner, 2, 1);
+    EXPECT_TRUE(log.contains("[W][ZelCore] Exceed image size."));
+    texture->uploadPartially(std::make_shared<image::ImageData>(1, 1, image::PixelFormat::Gray), 0,
+                             0);
+    EXPECT_TRUE(log.contains("is refused"));
+
+    // Another size makes another texture.
+    texture->upload(std::make_shared<image::ImageData>(5, 4, image::PixelFormat::Gray));
+    EXPECT_EQ(metal.getMtlTexture()->width(), 5u);
+    EXPECT_EQ(metal.getMtlTexture()->pixelFormat(), mtl::PixelFormat::R8Unorm);
+}
+
+TEST(MetalPipelines, ABrokenShaderIsLoggedAndReflectionGivesTheKindsOfArguments) {
+    const test::LogCapture log;
+    MetalStage stage;
+    stage.engine.addBareView();
+    const MetalShaderLibrary broken(
+        stage.engine.gpu(), "@stride 4\n@vertex\nvoid main() { x; }\n@fragment\nvoid main() {}\n",
+        true);
+    EXPECT_EQ(broken.vertexFunction(), nullptr);
+    EXPECT_TRUE(log.contains("Shader compile error[3]!!"));
+
+    const auto pipeline = stage.pipeline(kQuadSource);
+    ASSERT_TRUE(pipeline->isValid());
+    auto& buffers = pipeline->getVertexParameters(mtl::ArgumentType::Buffer);
+    ASSERT_EQ(buffers.size(), 3u);
+    EXPECT_EQ(buffers.at(0)->kind, ParameterKind::VertexInput);
+    EXPECT_EQ(buffers.at(0)->vertexAttributes.size(), 2u);
+    EXPECT_EQ(buffers.at(1)->kind, ParameterKind::Constant);
+    EXPECT_EQ(buffers.at(2)->kind, ParameterKind::PerRenderable);
+    EXPECT_EQ(buffers.at(2)->size, 64u);
+    auto& textures = pipeline->getFragmentParameters(mtl::ArgumentType::Texture);
+    ASSERT_EQ(textures.size(), 2u);
+    EXPECT_EQ(textures.at(0)->kind, ParameterKind::Texture);
+    EXPECT_EQ(textures.at(0)->parameterType, effect::EffectParameterType::ScreenTexture);
+    EXPECT_EQ(textures.at(1)->parameterType, effect::EffectParameterType::DiffuseTexture2);
+    auto& samplers = pipeline->getFragmentParameters(mtl::ArgumentType::Sampler);
+    EXPECT_EQ(samplers.at(1)->kind, ParameterKind::Sampler);
+    EXPECT_EQ(samplers.at(1)->parameterType, effect::EffectParameterType::DiffuseSampler2);
+    EXPECT_TRUE(pipeline->getVertexParameters(mtl::ArgumentType::Texture).empty());
+}
+
+TEST(MetalViews, TwoViewsWithTargetsShowTheirOwnAlsoAfterAResizeAndAHiddenOneItsClearColour) {
+    MetalStage stage(64, 32);
+    const auto left = stage.engine.addBareView("left", base::toolkit::RectangleI(0, 0, 32, 32));
+    const auto right = stage.engine.addBareView("right", base::toolkit::RectangleI(32, 0, 32, 32));
+    stage.giveTarget(*left, {1, 0, 0, 1});
+    stage.giveTarget(*right, {0, 1, 0, 1});
+    EXPECT_TRUE(stage.frame());
+    test::Picture picture = stage.engine.picture();
+    EXPECT_EQ(picture.at(8, 8), rgba(1, 0, 0));
+    EXPECT_EQ(picture.at(40, 20), rgba(0, 1, 0));
+
+    left->setViewport({0, 0, 20, 32});
+    right->setViewport({20, 0, 44, 32});
+    EXPECT_TRUE(stage.frame());
+    picture = stage.engine.picture();
+    EXPECT_EQ(picture.at(2, 30), rgba(1, 0, 0));
+    EXPECT_EQ(picture.at(24, 2), rgba(0, 1, 0));
+    EXPECT_EQ(picture.at(62, 30), rgba(0, 1, 0));
+
+    left->setVisible(false);
+    EXPECT_TRUE(stage.frame());
+    EXPECT_EQ(stage.engine.picture().at(2, 30), rgba(0, 0, 1));
+}
+
+}  // namespace
+}  // namespace orvex::graphics

@@ -1,0 +1,88 @@
+#include <gmock/gmock.h>
+#include <orvex/maps.h>
+
+#include "app/IAppEngine.h"
+#include "bridge/host/GLMapContainer.h"
+#include "bridge/host/MTLMapContainer.h"
+#include "support/host/TestHost.h"
+#include "support/platform/Pixels.h"
+
+namespace orvex::maps {
+namespace {
+
+using test::TestApplication;
+using test::TestHost;
+using testing::ElementsAre;
+
+/// Containers made while it lives use Metal.
+struct MetalRequested {
+    MetalRequested() { OXViewContainer::setUseMetal(true); }
+    ~MetalRequested() {
+        OXViewContainer::setUseMetal(false);
+        OXViewContainer::setUseGL(false);
+    }
+};
+
+bool isMetal(const TestHost& host) {
+    return dynamic_cast<const bridge::MTLMapContainer*>(host.container->renderView().get());
+}
+
+TEST(MetalContainer, IsChosenWhenAskedForUnlessOpenGLESIsForced) {
+    TestApplication application;
+    {
+        const MetalRequested metal;
+        EXPECT_TRUE(isMetal(TestHost(application)));
+        OXViewContainer::setUseGL(true);
+        EXPECT_FALSE(isMetal(TestHost(application)));
+    }
+    EXPECT_FALSE(isMetal(TestHost(application)));
+}
+
+TEST(MetalContainer, AResizeWhileDrawingStopsAndStartsFramesAroundIt) {
+    TestApplication application;
+    const MetalRequested metal;
+    TestHost host(application);
+    host.start();
+    application.frame();
+    std::vector<std::string> heard;
+    std::vector<platform::NotificationCenter::Observation> observations;
+    for (const std::string name :
+         {"ZelEngineRenderingStopped", "ZelViewResized", "ZelEngineRenderingStarted"}) {
+        observations.push_back(platform::NotificationCenter::Default().addObserver(
+            name, nullptr, [&heard, name](auto&) { heard.push_back(name); }));
+    }
+    application.window.resize(200, 120);
+    application.frame();
+    EXPECT_THAT(heard, ElementsAre("ZelEngineRenderingStopped", "ZelViewResized",
+                                   "ZelEngineRenderingStarted"));
+    EXPECT_EQ(host.container->getEngine()->getViewSize(), base::toolkit::SizeU(200, 120));
+}
+
+// A window shows the Metal container's picture the right way up, as it shows OpenGL ES's.
+TEST(MetalContainer, ShowsTheTownAsTheOpenGLESContainerBesideItDoes) {
+    TestApplication application;
+    std::optional<MetalRequested> metal(std::in_place);
+    TestHost left(application, Rect{0, 0, 160, 240});
+    metal.reset();
+    TestHost right(application, Rect{160, 0, 160, 240});
+    ASSERT_TRUE(isMetal(left));
+    ASSERT_FALSE(isMetal(right));
+    left.startWithTown();
+    right.startWithTown();
+    left.controller.startRendering();
+    application.settle(*left.container);
+    application.settle(*right.container);
+
+    const ImagePtr picture = application.window.snapshot();
+    int differing = 0;
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 160; ++x) {
+            differing += test::pixelAt(*picture, x, y) != test::pixelAt(*picture, x + 160, y);
+        }
+    }
+    EXPECT_LT(differing, 160 * 240 / 50);
+    EXPECT_GT(left.container->renderView()->layer()->presentCount(), 0u);
+}
+
+}  // namespace
+}  // namespace orvex::maps
