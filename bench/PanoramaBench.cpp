@@ -7,6 +7,8 @@
 #include "math/coords/GeoCoords2.h"
 #include "panorama/app/api/PanoramaViewInfoManager.h"
 #include "panorama/app/api/WayscapeSceneManager.h"
+#include "panorama/app/api/WayscapeTransitionGuiManager.h"
+#include "panorama/app/event/WayscapeEvent.h"
 #include "scene/ISceneManager.h"
 #include "scene/node/camera/ICamera.h"
 #include "scene/terrain/ITerrain.h"
@@ -93,7 +95,22 @@ void turningFrame(benchmark::State& state) {
     }
 }
 
+/// The arrows of a panorama between two others, made again as each move ends.
+void arrowsOfAMove(benchmark::State& state) {
+    PanoramaBench bench;
+    bench.scenes->requestWayscape("102", bench.placeOf("102"), {}, {});
+    bench.settle();
+    const auto transitions =
+        api::WayscapeTransitionGuiManager::Get(bench.town.engine.get(), bench.view.get());
+    const auto shown = static_cast<std::int32_t>(event::PanoramaUpdateActionType::MainShown);
+    for (auto _ : state) {
+        transitions->_onWayscapeUpdated(shown);
+        benchmark::DoNotOptimize(transitions->getArrows().size());
+    }
+}
+
 BENCHMARK(requestToPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(arrowsOfAMove)->Unit(benchmark::kMicrosecond);
 BENCHMARK(turningFrame)
     ->ArgName("drawn")
     ->Arg(1)

@@ -18,6 +18,8 @@ found=()
 for target in "${targets[@]}"; do
     out="$findings/$target"
     work="build/fuzz/corpus/$target"
+    # What an earlier run found is gone: mended, or kept where it matters, in the seeds.
+    rm -rf "$out"
     mkdir -p "$out" "$work"
     options=(-max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1
              -artifact_prefix="$out/")

@@ -52,6 +52,8 @@
 #include <orvex/maps/LabelOptions.h>
 #include <orvex/maps/LabelStyles.h>
 #include <orvex/maps/Layer.h>
+#include <orvex/maps/LodLabelLayer.h>
+#include <orvex/maps/LodPoi.h>
 #include <orvex/maps/Logger.h>
 #include <orvex/maps/Notifications.h>
 #include <orvex/maps/OXController.h>
@@ -66,6 +68,7 @@
 #include <orvex/maps/ShapeOptions.h>
 #include <orvex/maps/ShapeStyles.h>
 #include <orvex/maps/Shapes.h>
+#include <orvex/maps/TrackingManager.h>
 #include <orvex/maps/Types.h>
 #include <orvex/maps/ViewBase.h>
 #include <orvex/maps/ViewInfo.h>

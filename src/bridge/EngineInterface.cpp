@@ -16,6 +16,7 @@
 #include "bridge/managers/MapMultitouchNavigationManager.h"
 #include "bridge/managers/MapRouteManager.h"
 #include "bridge/managers/MapSystemLayerManager.h"
+#include "bridge/managers/MapTrackingManager.h"
 #include "bridge/managers/MapVectorShapeManager.h"
 #include "bridge/managers/MapViewInfoManager.h"
 #include "bridge/managers/PanoramaManager.h"
@@ -54,6 +55,7 @@ constexpr ManagerClass kManagerClasses[] = {
     ClassOf<MapRouteManager>(),       ClassOf<MapVectorShapeManager>(),
     ClassOf<MapDimScreenManager>(),   ClassOf<MapGuiManager>(),
     ClassOf<PanoramaManager>(),       ClassOf<PanoramaViewInfoManager>(),
+    ClassOf<MapTrackingManager>(),
 };
 
 /// Null for an unknown protocol.

@@ -1,9 +1,13 @@
-// The main of a fuzz target that is built without libFuzzer: it runs the target once on each file
-// that it is given, and on each file of each folder, in name order, as `-runs=0` does. Arguments
-// that begin with "-" are libFuzzer's options, and are passed over.
+// fuzz-replay, the program of all fuzz targets in a build without libFuzzer:
+//
+//     fuzz-replay TARGET [FILE | FOLDER]...
+//
+// runs the target once on each file, and on each file of each folder in name order, as `-runs=0`
+// does. Arguments that begin with "-" are libFuzzer's options, and are passed over.
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,17 +16,34 @@
 #include <vector>
 
 #include "Fuzz.h"
+#include "Targets.h"
 
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
     LLVMFuzzerInitialize(&argc, &argv);
-    std::vector<fs::path> inputs;
+    std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument.starts_with("-")) {
-            continue;
+        if (argv[i][0] != '-') {
+            arguments.emplace_back(argv[i]);
         }
+    }
+    const auto target = arguments.empty()
+                            ? orvex::fuzz::kTargets.end()
+                            : std::ranges::find_if(orvex::fuzz::kTargets, [&](const auto& known) {
+                                  return arguments.front() == known.name;
+                              });
+    if (target == orvex::fuzz::kTargets.end()) {
+        std::fprintf(stderr, "usage: %s TARGET [FILE | FOLDER]..., with one of these targets:\n",
+                     argv[0]);
+        for (const auto& known : orvex::fuzz::kTargets) {
+            std::fprintf(stderr, "  %s\n", known.name);
+        }
+        return 2;
+    }
+
+    std::vector<fs::path> inputs;
+    for (const std::string& argument : std::span(arguments).subspan(1)) {
         if (fs::is_directory(argument)) {
             std::vector<fs::path> files;
             for (const auto& entry : fs::directory_iterator(argument)) {
@@ -51,8 +72,8 @@ int main(int argc, char** argv) {
         // A copy of exactly the input's size, so that the address sanitizer sees a read past it.
         const auto copy = std::make_unique<std::uint8_t[]>(bytes.size());
         std::copy(bytes.begin(), bytes.end(), copy.get());
-        LLVMFuzzerTestOneInput(copy.get(), bytes.size());
+        target->run(copy.get(), bytes.size());
     }
-    std::printf("Replayed %zu inputs\n", inputs.size());
+    std::printf("Replayed %zu inputs of %s\n", inputs.size(), target->name);
     return 0;
 }

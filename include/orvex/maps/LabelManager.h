@@ -7,6 +7,7 @@
 #include <orvex/maps/LabelOptions.h>
 #include <orvex/maps/LabelStyles.h>
 #include <orvex/maps/Layer.h>
+#include <orvex/maps/LodLabelLayer.h>
 
 #include <memory>
 #include <string>
@@ -38,12 +39,19 @@ public:
     void addPoiStyle(const PoiStyle& style);
     void removePoiStyle(const std::string& styleID);
 
-    /// An id of a label layer that exists already logs a warning and answers that layer.
+    /// An id of a label layer that exists already logs a warning and answers that layer; an id of
+    /// a layer of levels of detail logs the same warning and answers none.
     std::shared_ptr<LabelLayer> addLabelLayer(const LabelLayerOptions& option);
     void removeLabelLayer(const std::string& layerID);
     void clearAllLabelLayers();
     /// Null for an id that names no label layer.
     std::shared_ptr<LabelLayer> getLabelLayer(const std::string& layerID) const;
+    /// The same for layers of levels of detail, which share the ids of label layers.
+    std::shared_ptr<LodLabelLayer> addLodLabelLayer(const LodLabelLayerOptions& option);
+    void removeLodLabelLayer(const std::string& layerID);
+    void clearAllLodLabelLayers();
+    std::shared_ptr<LodLabelLayer> getLodLabelLayer(const std::string& layerID) const;
+
     /// Of any kind; null for an unknown id.
     std::shared_ptr<Layer> getLayer(const std::string& layerID) const;
 

@@ -42,6 +42,17 @@ struct LabelLayerOptions {
     std::int64_t zOrder = 0;
 };
 
+/// A layer of levels of detail: of many POIs, each level shows in each tile only the best ranked
+/// that stand at least `radius` points apart.
+struct LodLabelLayerOptions {
+    std::string layerID;
+    CompetitionType competitionType = CompetitionType::None;
+    CompetitionUnit competitionUnit = CompetitionUnit::IconAndText;
+    OrderingType orderType = OrderingType::Rank;
+    std::int64_t zOrder = 0;
+    float radius = 20.0f;
+};
+
 /// How a POI turns with the map.
 enum class PoiTransformType : std::int64_t {
     FollowCamera = 0,  ///< It turns and tilts with the map.

@@ -9,6 +9,7 @@
 #include <orvex/maps/OrvexMapEventDelegate.h>
 #include <orvex/maps/Route.h>
 #include <orvex/maps/ShapeLayer.h>
+#include <orvex/maps/TrackingManager.h>
 #include <orvex/maps/ViewBase.h>
 
 #include <cstdint>
@@ -124,6 +125,9 @@ public:
 
     /// The map's route layers, and the style sets of their routes.
     const std::shared_ptr<RouteManager>& getRouteManager();
+
+    /// Keeps a POI at the middle of the map.
+    const std::shared_ptr<TrackingManager>& getTrackingManager();
 
     // What the map shows of its own.
 
@@ -321,6 +325,7 @@ private:
     /// Made on first use, since they refer back to the map.
     std::shared_ptr<LabelManager> _labelManager;
     std::shared_ptr<RouteManager> _routeManager;
+    std::shared_ptr<TrackingManager> _trackingManager;
     std::shared_ptr<GuiManager> _guiManager;
 
     const std::shared_ptr<DimScreen> _dimScreen;

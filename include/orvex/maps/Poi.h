@@ -21,6 +21,7 @@ class MapLabelManagerProtocol;
 
 namespace orvex::maps {
 
+class Shape;
 class ViewBase;
 
 /// One POI of a label layer: an icon, lines of text and badges at a place. The layer makes it;
@@ -62,6 +63,35 @@ public:
     void hideStyleBadge(const std::string& badgeID);
     void hideAllStyleBadges();
 
+    // Timed changes. A move stops the moves under way, a turn the turns; `setPosition` and
+    // `setOrientation` stop them too. Durations are milliseconds.
+
+    void moveAt(const MapPoint& position, std::uint64_t duration);
+    /// To an angle in radians, the shorter way round.
+    void rotateAt(double angle, std::uint64_t duration);
+    /// Along the places, with corners rounded to `cornerRadius` metres. A path of two places
+    /// further apart than `jumpThreshold` metres is not travelled: the POI jumps to its end. No
+    /// places change nothing; places given while a path is travelled are joined onto it.
+    void moveOnPath(const std::vector<MapPoint>& path, std::uint64_t duration,
+                    float cornerRadius = 4.0f, float jumpThreshold = 200.0f);
+    /// The same, the POI turning with the path; `baseRadian` is its heading on a path that is a
+    /// single place.
+    void moveAndRotateOnPath(const std::vector<MapPoint>& path, float baseRadian,
+                             std::uint64_t duration, float cornerRadius = 4.0f,
+                             float jumpThreshold = 200.0f);
+
+    // Followers, in label layers of the same map. A follower of the position takes every place
+    // that this POI takes; a follower of the transform also every angle that its turns and paths
+    // give it. A share that would make a POI follow itself, through any chain, is ignored.
+
+    void sharePositionWithPoi(const std::shared_ptr<Poi>& poi);
+    void removeSharePositionWithPoi(const std::shared_ptr<Poi>& poi);
+    void shareTransformWithPoi(const std::shared_ptr<Poi>& poi);
+    void removeShareTransformWithPoi(const std::shared_ptr<Poi>& poi);
+    /// A polygon or polyline of a shape layer; a shape of the dim screen cannot follow.
+    void shareTransformWithShape(const std::shared_ptr<Shape>& shape);
+    void removeShareTransformWithShape(const std::shared_ptr<Shape>& shape);
+
     /// A tap on this POI, after the map's handlers and before its delegate.
     template <class Target, EventHandler<Target, PoiInteractionEventParam> Handler>
     DisposableEventHandler addPoiTappedEventHandler(const std::shared_ptr<Target>& target,
@@ -81,8 +111,10 @@ public:
     void setClickable(bool clickable);
     /// None while the engine does not hold the POI.
     std::optional<MapPoint> position() const;
+    void setPosition(const MapPoint& position);
     /// Of its icon, in radians.
     double orientation() const;
+    void setOrientation(double orientation);
     bool isShow() const override;
     /// Moves the POI on the screen, in pixels.
     Point pixelOffset() const;

@@ -71,6 +71,7 @@ public:
 protected:
     friend class InfoWindow;
     friend class Poi;
+    friend class LodPoi;
 
     ViewBase(MapType type, std::string viewName, const Rect& viewRect,
              std::shared_ptr<bridge::EngineInterfaceProtocol> engineInterface);

@@ -12,6 +12,7 @@
 #include "app/api/map/MapLabelManager.h"
 #include "app/api/map/MapMultitouchNavigationManager.h"
 #include "app/api/map/MapSystemLayerManager.h"
+#include "app/api/map/MapTrackingManager.h"
 #include "app/api/map/MapViewInfoManager.h"
 #include "app/api/map/MapZoneManager.h"
 #include "app/api/route/MapRouteManager.h"
@@ -50,6 +51,10 @@ Manager CreateGesturesManager(IAppEngine* engine, view::IRenderView* view) {
 
 Manager CreateMapMultitouchNavigationManager(IAppEngine* engine, view::IRenderView* view) {
     return std::make_shared<api::MapMultitouchNavigationManager>(engine, view);
+}
+
+Manager CreateMapTrackingManager(IAppEngine* engine, view::IRenderView* view) {
+    return std::make_shared<api::MapTrackingManager>(engine, view);
 }
 
 Manager CreateMapCameraManager(IAppEngine* engine, view::IRenderView* view) {

@@ -17,6 +17,7 @@ Manager CreateTouchInteractionManager(IAppEngine* engine, view::IRenderView* vie
 Manager CreateGesturesManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateMapMultitouchNavigationManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateMapCameraManager(IAppEngine* engine, view::IRenderView* view);
+Manager CreateMapTrackingManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateMapObjectSelectionManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateMapGuiManager(IAppEngine* engine, view::IRenderView* view);
 Manager CreateObjectSelectionManager(IAppEngine* engine, view::IRenderView* view);

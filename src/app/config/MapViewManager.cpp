@@ -149,6 +149,7 @@ void MapViewManager::_buildInteration() {
     _addAndEnable(factory::CreateMapRouteManager(_engine, _view));
     _addAndEnable(factory::CreateMapZoneManager(_engine, _view));
     _addAndEnable(factory::CreateMapLabelManager(_engine, _view));
+    _addAndEnable(factory::CreateMapTrackingManager(_engine, _view));
 }
 
 void MapViewManager::_addAndEnable(const std::shared_ptr<api::IApiManager>& manager) {

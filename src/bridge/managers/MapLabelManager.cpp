@@ -5,15 +5,21 @@
 
 #include "app/api/label/IBadge.h"
 #include "app/api/label/ILabelGroup.h"
+#include "app/api/label/ILodLabelGroup.h"
 #include "app/api/label/ILodPointLabel.h"
 #include "app/api/label/IPointLabel.h"
 #include "app/api/label/animation/IPointLabelAnimator.h"
 #include "app/api/label/style/IPointLabelStyle.h"
 #include "app/api/map/MapCameraManager.h"
 #include "app/api/map/MapLabelManager.h"
+#include "app/api/shape/MapVectorManager.h"
+#include "app/api/shape/Shapes.h"
+#include "app/api/shape/VectorLayer.h"
 #include "bridge/EngineInterface.h"
 #include "bridge/MapAppModule.h"
 #include "public_api/values/OXCoordConverter.h"
+
+#include <orvex/maps/Label.h>
 
 namespace orvex::bridge {
 
@@ -30,28 +36,70 @@ constexpr std::uint32_t kAutoMoveMilliseconds = 300;
 /// Whether an operation takes a layer type that names no kind of layer for a label layer.
 enum class OtherTypes { AreNothing, AreLabelLayers };
 
-/// The label layer that the type and id name, or null. Layers of levels of detail have no layer
-/// here yet.
-std::shared_ptr<label::ILabelGroup> GroupOf(const Labels& labels, const std::string& layerID,
-                                            std::int64_t layerType,
-                                            OtherTypes others = OtherTypes::AreNothing) {
-    const bool labelLayer = layerType == MapLabelManagerProtocol::kLabelLayer ||
-                            (others == OtherTypes::AreLabelLayers && layerType != 1);
-    return labelLayer ? labels.getGroup(layerID) : nullptr;
+constexpr std::int64_t kLodLayer = MapLabelManagerProtocol::kLodLabelLayer;
+
+bool IsLabelLayer(std::int64_t layerType, OtherTypes others) {
+    return layerType == MapLabelManagerProtocol::kLabelLayer ||
+           (others == OtherTypes::AreLabelLayers && layerType != kLodLayer);
+}
+
+/// Calls `action` with the layer that the type and id name, of its own kind; the engine answers an
+/// unknown id with a stand-in. Returns whether there was one.
+template <class F>
+bool WithLayer(const Labels& labels, const std::string& layerID, std::int64_t layerType,
+               OtherTypes others, F&& action) {
+    if (layerType == kLodLayer) {
+        if (const auto group = labels.getLodGroup(layerID)) {
+            action(group);
+            return true;
+        }
+    } else if (IsLabelLayer(layerType, others)) {
+        if (const auto group = labels.getGroup(layerID)) {
+            action(group);
+            return true;
+        }
+    }
+    return false;
+}
+
+/// The layer of either kind, or null.
+std::shared_ptr<label::ILabelGroupBase> LayerOf(const Labels& labels, const std::string& layerID,
+                                                std::int64_t layerType,
+                                                OtherTypes others = OtherTypes::AreNothing) {
+    std::shared_ptr<label::ILabelGroupBase> layer;
+    WithLayer(labels, layerID, layerType, others, [&](const auto& group) { layer = group; });
+    return layer;
 }
 
 /// The POI, or the layer's stand-in for an unknown id, or null.
-std::shared_ptr<IPointLabel> PoiOf(const Labels& labels, const std::string& layerID,
-                                   std::int64_t layerType, const std::string& poiID,
-                                   OtherTypes others = OtherTypes::AreNothing) {
-    const auto group = GroupOf(labels, layerID, layerType, others);
-    return group ? group->getLabel(poiID) : nullptr;
+std::shared_ptr<label::ILodPointLabel> PoiOf(const Labels& labels, const std::string& layerID,
+                                             std::int64_t layerType, const std::string& poiID,
+                                             OtherTypes others = OtherTypes::AreNothing) {
+    std::shared_ptr<label::ILodPointLabel> poi;
+    WithLayer(labels, layerID, layerType, others,
+              [&](const auto& group) { poi = group->getLabel(poiID); });
+    return poi;
 }
 
 /// The POI, only if the layer has it.
-std::shared_ptr<IPointLabel> HeldPoi(const Labels& labels, const std::string& layerID,
-                                     std::int64_t layerType, const std::string& poiID) {
+std::shared_ptr<label::ILodPointLabel> HeldPoi(const Labels& labels, const std::string& layerID,
+                                               std::int64_t layerType, const std::string& poiID) {
     auto poi = PoiOf(labels, layerID, layerType, poiID);
+    return poi && !poi->isPlaceholder() ? poi : nullptr;
+}
+
+/// A POI of a label layer, which can move, or the layer's stand-in.
+std::shared_ptr<IPointLabel> MovableOrStandIn(const Labels& labels, const std::string& layerID,
+                                              const std::string& poiID) {
+    const auto group = labels.getGroup(layerID);
+    return group ? group->getLabel(poiID) : nullptr;
+}
+
+/// A POI of a label layer, which can move, only if the layer has it.
+std::shared_ptr<IPointLabel> MovablePoi(const Labels& labels, const std::string& layerID,
+                                        const std::string& poiID) {
+    const auto group = labels.getGroup(layerID);
+    auto poi = group ? group->getLabel(poiID) : nullptr;
     return poi && !poi->isPlaceholder() ? poi : nullptr;
 }
 
@@ -202,6 +250,65 @@ void MapLabelManager::createLabelLayer(const maps::LabelLayerOptions& options,
     _post<Labels>(viewName, [data](Labels& labels) { labels.addGroup(data); });
 }
 
+void MapLabelManager::createLodLabelLayer(const maps::LodLabelLayerOptions& options,
+                                          const std::string& viewName) {
+    label::LodLabelGroupData data;
+    data.radius = options.radius;
+    data.group = {
+        .id = options.layerID,
+        .competitionType = static_cast<std::int32_t>(options.competitionType),
+        .competitionUnit = static_cast<std::int32_t>(options.competitionUnit),
+        .orderType = static_cast<std::int32_t>(options.orderType),
+        .zOrder = static_cast<std::int32_t>(options.zOrder),
+    };
+    _post<Labels>(viewName, [data](Labels& labels) { labels.addLodGroup(data); });
+}
+
+void MapLabelManager::removeLodLabelLayer(const std::optional<std::string>& layerID,
+                                          const std::string& viewName) {
+    _post<Labels>(viewName, [layerID](Labels& labels) {
+        if (layerID) {
+            labels.removeLodGroup(*layerID);
+        } else {
+            labels.clearLodGroups();
+        }
+    });
+}
+
+void MapLabelManager::clearAllExitTransitionLodLabels(const std::string& layerID,
+                                                      const std::string& viewName) {
+    _post<Labels>(viewName, [layerID](Labels& labels) {
+        if (const auto group = labels.getLodGroup(layerID)) {
+            group->clearAllExitTransitionLabels();
+        }
+    });
+}
+
+void MapLabelManager::setLodLabelLayerClickable(bool clickable, const std::string& layerID,
+                                                const std::string& viewName) {
+    _post<Labels>(viewName, [clickable, layerID](Labels& labels) {
+        if (const auto group = labels.getLodGroup(layerID)) {
+            group->setClickable(clickable);
+        }
+    });
+}
+
+void MapLabelManager::showAllLodPois(const std::string& layerID, const std::string& viewName) {
+    _post<Labels>(viewName, [layerID](Labels& labels) {
+        if (const auto group = labels.getLodGroup(layerID)) {
+            group->showAllLabels();
+        }
+    });
+}
+
+void MapLabelManager::hideAllLodPois(const std::string& layerID, const std::string& viewName) {
+    _post<Labels>(viewName, [layerID](Labels& labels) {
+        if (const auto group = labels.getLodGroup(layerID)) {
+            group->hideAllLabels();
+        }
+    });
+}
+
 void MapLabelManager::removeLabelLayer(const std::optional<std::string>& layerID,
                                        const std::string& viewName) {
     _post<Labels>(viewName, [layerID](Labels& labels) {
@@ -238,7 +345,7 @@ void MapLabelManager::setLabelLayerClickable(bool clickable, const std::string& 
 void MapLabelManager::setLayerVisible(bool visible, const std::string& layerID,
                                       std::int64_t layerType, const std::string& viewName) {
     _post<Labels>(viewName, [visible, layerID, layerType](Labels& labels) {
-        if (const auto group = GroupOf(labels, layerID, layerType)) {
+        if (const auto group = LayerOf(labels, layerID, layerType)) {
             group->setVisible(visible);
         }
     });
@@ -248,18 +355,20 @@ bool MapLabelManager::getLayerVisible(const std::string& layerID, std::int64_t l
                                       const std::string& viewName) {
     return _query<Labels>(viewName, [&](Labels& labels) {
         // A type that names no kind of layer asks no layer, but only a map that is there answers.
-        if (layerType != kLabelLayer && layerType != 1) {
+        if (layerType != kLabelLayer && layerType != kLodLayer) {
             return true;
         }
-        const auto group = GroupOf(labels, layerID, layerType);
+        const auto group = LayerOf(labels, layerID, layerType);
         return group && group->isVisible();
     });
 }
 
 void MapLabelManager::setLayerZOrder(std::int32_t zOrder, const std::string& layerID,
                                      std::int64_t layerType, const std::string& viewName) {
-    _post<Labels>(viewName, [zOrder, layerID, layerType](Labels& labels) {
-        if (const auto group = GroupOf(labels, layerID, layerType)) {
+    // Every type but a label layer's names a layer of levels of detail here.
+    const std::int64_t type = layerType == kLabelLayer ? kLabelLayer : kLodLayer;
+    _post<Labels>(viewName, [zOrder, layerID, type](Labels& labels) {
+        if (const auto group = LayerOf(labels, layerID, type)) {
             group->setZOrder(zOrder);
         }
     });
@@ -267,8 +376,9 @@ void MapLabelManager::setLayerZOrder(std::int32_t zOrder, const std::string& lay
 
 std::int32_t MapLabelManager::getLayerZOrder(const std::string& layerID, std::int64_t layerType,
                                              const std::string& viewName) {
+    const std::int64_t type = layerType == kLabelLayer ? kLabelLayer : kLodLayer;
     return _query<Labels>(viewName, [&](Labels& labels) {
-        const auto group = GroupOf(labels, layerID, layerType);
+        const auto group = LayerOf(labels, layerID, type);
         return group ? group->getZOrder() : 0;
     });
 }
@@ -276,12 +386,13 @@ std::int32_t MapLabelManager::getLayerZOrder(const std::string& layerID, std::in
 void MapLabelManager::clearLabelLayerItems(const std::optional<std::string>& layerID,
                                            std::int64_t layerType, const std::string& viewName) {
     _post<Labels>(viewName, [layerID, layerType](Labels& labels) {
-        if (layerType != kLabelLayer) {
-            return;
-        }
         if (!layerID) {
-            labels.clearLabels();
-        } else if (const auto group = labels.getGroup(*layerID)) {
+            if (layerType == kLabelLayer) {
+                labels.clearLabels();
+            } else if (layerType == kLodLayer) {
+                labels.clearLodLabels();
+            }
+        } else if (const auto group = LayerOf(labels, *layerID, layerType)) {
             group->clearAllLabels();
         }
     });
@@ -386,11 +497,11 @@ void MapLabelManager::createPoi(const std::string& poiID, const maps::PoiOptions
     auto data = createLabelData(options, poiID, OXCoordConverter::to3857(position));
     _post<Labels>(viewName, [data = std::move(data), styleID = options.styleID, layerID, layerType,
                              completion = std::move(completion)](Labels& labels) {
-        if (const auto group = GroupOf(labels, layerID, layerType)) {
+        WithLayer(labels, layerID, layerType, OtherTypes::AreNothing, [&](const auto& group) {
             auto record = data;
             record.style = labels.getStyle(styleID);
             group->addLabel(record, completion);
-        }
+        });
     });
 }
 
@@ -413,13 +524,13 @@ void MapLabelManager::createPois(const std::vector<std::string>& poiIDs,
     auto batch = std::make_shared<std::vector<label::PointLabelData>>(std::move(datas));
     _post<Labels>(viewName, [batch, styleID = options.styleID, layerID, layerType,
                              completion = std::move(completion)](Labels& labels) {
-        if (const auto group = GroupOf(labels, layerID, layerType)) {
+        WithLayer(labels, layerID, layerType, OtherTypes::AreNothing, [&](const auto& group) {
             const auto style = labels.getStyle(styleID);
             for (auto& data : *batch) {
                 data.style = style;
             }
             group->addLabels(std::move(*batch), completion);
-        }
+        });
     });
 }
 
@@ -444,12 +555,12 @@ void MapLabelManager::createPois(const std::vector<std::string>& poiIDs,
     auto batch = std::make_shared<std::vector<label::PointLabelData>>(std::move(datas));
     _post<Labels>(viewName, [batch, styleIDs = std::move(styleIDs), layerID, layerType,
                              completion = std::move(completion)](Labels& labels) {
-        if (const auto group = GroupOf(labels, layerID, layerType)) {
+        WithLayer(labels, layerID, layerType, OtherTypes::AreNothing, [&](const auto& group) {
             for (std::size_t i = 0; i < batch->size(); ++i) {
                 (*batch)[i].style = labels.getStyle(styleIDs[i]);
             }
             group->addLabels(std::move(*batch), completion);
-        }
+        });
     });
 }
 
@@ -457,10 +568,9 @@ void MapLabelManager::showPois(const std::vector<std::string>& poiIDs, const std
                                std::int64_t layerType, bool autoMove, bool callback,
                                const std::string& viewName) {
     _post<Labels>(viewName, [=](Labels& labels, const HostedView& view) {
-        const auto group = GroupOf(labels, layerID, layerType);
         const auto camera = autoMove ? view.find<app::api::MapCameraManager>() : nullptr;
         for (const std::string& poiID : poiIDs) {
-            const auto poi = group ? group->getLabel(poiID) : nullptr;
+            const auto poi = PoiOf(labels, layerID, layerType, poiID);
             if (camera) {
                 // For a POI that the layer lacks, the camera stays and only the callback comes.
                 camera->moveToEnteringViewport(poi, kAutoMoveMilliseconds, callback);
@@ -476,9 +586,9 @@ void MapLabelManager::showPois(const std::vector<std::string>& poiIDs, const std
 void MapLabelManager::hidePois(const std::vector<std::string>& poiIDs, const std::string& layerID,
                                std::int64_t layerType, const std::string& viewName) {
     _post<Labels>(viewName, [=](Labels& labels) {
-        const auto group = GroupOf(labels, layerID, layerType, OtherTypes::AreLabelLayers);
         for (const std::string& poiID : poiIDs) {
-            if (const auto poi = group ? group->getLabel(poiID) : nullptr) {
+            if (const auto poi =
+                    PoiOf(labels, layerID, layerType, poiID, OtherTypes::AreLabelLayers)) {
                 poi->hide();
             }
         }
@@ -489,9 +599,8 @@ void MapLabelManager::removePoi(const std::string& poiID, const std::string& lay
                                 std::int64_t layerType, const std::string& viewName,
                                 Completion completion) {
     _post<Labels>(viewName, [=, completion = std::move(completion)](Labels& labels) {
-        if (const auto group = GroupOf(labels, layerID, layerType)) {
-            group->removeLabel(poiID, completion);
-        }
+        WithLayer(labels, layerID, layerType, OtherTypes::AreNothing,
+                  [&](const auto& group) { group->removeLabel(poiID, completion); });
     });
 }
 
@@ -499,9 +608,8 @@ void MapLabelManager::removePois(const std::vector<std::string>& poiIDs, const s
                                  std::int64_t layerType, const std::string& viewName,
                                  Completion completion) {
     _post<Labels>(viewName, [=, completion = std::move(completion)](Labels& labels) {
-        if (const auto group = GroupOf(labels, layerID, layerType)) {
-            group->removeLabels(poiIDs, completion);
-        }
+        WithLayer(labels, layerID, layerType, OtherTypes::AreNothing,
+                  [&](const auto& group) { group->removeLabels(poiIDs, completion); });
     });
 }
 
@@ -511,7 +619,7 @@ void MapLabelManager::setPoiPixelOffset(const maps::Point& offset, const std::st
                                         const std::string& layerID, const std::string& viewName) {
     const math::Vector2f pixels(static_cast<float>(offset.x), static_cast<float>(offset.y));
     _post<Labels>(viewName, [=](Labels& labels) {
-        if (const auto poi = HeldPoi(labels, layerID, kLabelLayer, poiID)) {
+        if (const auto poi = MovablePoi(labels, layerID, poiID)) {
             poi->setPixelOffset(pixels);
         }
     });
@@ -520,7 +628,7 @@ void MapLabelManager::setPoiPixelOffset(const maps::Point& offset, const std::st
 maps::Point MapLabelManager::getPoiPixelOffset(const std::string& poiID, const std::string& layerID,
                                                const std::string& viewName) {
     return _query<Labels>(viewName, [&](Labels& labels) {
-        const auto poi = HeldPoi(labels, layerID, kLabelLayer, poiID);
+        const auto poi = MovablePoi(labels, layerID, poiID);
         const math::Vector2f offset = poi ? poi->getPixelOffset() : math::Vector2f();
         return maps::Point{offset.x, offset.y};
     });
@@ -567,7 +675,7 @@ std::optional<maps::MapPoint> MapLabelManager::getPoiPosition(const std::string&
                                                               const std::string& viewName) {
     return _tryQuery<Labels>(viewName,
                              [&](Labels& labels) -> std::optional<maps::MapPoint> {
-                                 const auto poi = HeldPoi(labels, layerID, kLabelLayer, poiID);
+                                 const auto poi = MovablePoi(labels, layerID, poiID);
                                  if (!poi) {
                                      return std::nullopt;
                                  }
@@ -581,7 +689,7 @@ std::optional<maps::MapPoint> MapLabelManager::getPoiPosition(const std::string&
 double MapLabelManager::getPoiOrientation(const std::string& poiID, const std::string& layerID,
                                           const std::string& viewName) {
     return _query<Labels>(viewName, [&](Labels& labels) {
-        const auto poi = HeldPoi(labels, layerID, kLabelLayer, poiID);
+        const auto poi = MovablePoi(labels, layerID, poiID);
         return poi ? static_cast<double>(poi->getOrientation()) : 0.0;
     });
 }
@@ -591,6 +699,186 @@ bool MapLabelManager::getPoiIsShow(const std::string& poiID, const std::string& 
     return _query<Labels>(viewName, [&](Labels& labels) {
         const auto poi = HeldPoi(labels, layerID, layerType, poiID);
         return poi && poi->isShow();
+    });
+}
+
+// Moves.
+
+namespace {
+
+math::Vector3d ToMercator(const maps::MapPoint& point) {
+    const math::Vector2d at = OXCoordConverter::to3857(point);
+    return {at.x, at.y, 0.0};
+}
+
+label::animation::PathData ToPath(const std::vector<maps::MapPoint>& path, std::uint64_t duration,
+                                  float cornerRadius, float jumpThreshold) {
+    label::animation::PathData data;
+    data.points.reserve(path.size());
+    std::ranges::transform(path, std::back_inserter(data.points), ToMercator);
+    data.duration = static_cast<std::uint32_t>(duration);
+    data.cornerRadius = cornerRadius;
+    data.jumpThreshold = jumpThreshold;
+    return data;
+}
+
+/// The POI of a label layer that a leader or follower names, or a stand-in.
+std::shared_ptr<IPointLabel> LabelOf(const Labels& labels, const maps::Label& poi) {
+    const auto group = labels.getGroup(poi.layerID());
+    return group ? group->getLabel(poi.itemID()) : nullptr;
+}
+
+}  // namespace
+
+void MapLabelManager::movePoi(const std::string& poiID, const std::string& layerID,
+                              const maps::MapPoint& at, std::uint64_t duration,
+                              const std::string& viewName) {
+    checkInitialized();
+    _post<Labels>(viewName, [=](Labels& labels) {
+        if (const auto poi = MovableOrStandIn(labels, layerID, poiID)) {
+            poi->moveTo(ToMercator(at), static_cast<std::uint32_t>(duration));
+        }
+    });
+}
+
+void MapLabelManager::rotatePoi(const std::string& poiID, const std::string& layerID, double angle,
+                                std::uint64_t duration, const std::string& viewName) {
+    checkInitialized();
+    _post<Labels>(viewName, [=](Labels& labels) {
+        if (const auto poi = MovableOrStandIn(labels, layerID, poiID)) {
+            poi->rotateTo(static_cast<float>(angle), static_cast<std::uint32_t>(duration));
+        }
+    });
+}
+
+void MapLabelManager::movePoi(const std::string& poiID, const std::string& layerID,
+                              const std::vector<maps::MapPoint>& path, std::uint64_t duration,
+                              float cornerRadius, float jumpThreshold,
+                              const std::string& viewName) {
+    checkInitialized();
+    _post<Labels>(viewName, [=](Labels& labels) {
+        if (const auto poi = MovableOrStandIn(labels, layerID, poiID)) {
+            poi->moveOnPath(ToPath(path, duration, cornerRadius, jumpThreshold));
+        }
+    });
+}
+
+void MapLabelManager::moveAndRotatePoi(const std::string& poiID, const std::string& layerID,
+                                       const std::vector<maps::MapPoint>& path, float baseRadian,
+                                       std::uint64_t duration, float cornerRadius,
+                                       float jumpThreshold, const std::string& viewName) {
+    checkInitialized();
+    _post<Labels>(viewName, [=](Labels& labels) {
+        if (const auto poi = MovableOrStandIn(labels, layerID, poiID)) {
+            auto data = ToPath(path, duration, cornerRadius, jumpThreshold);
+            data.baseRadian = baseRadian;
+            poi->moveAndRotateOnPath(data);
+        }
+    });
+}
+
+void MapLabelManager::setPoiPosition(const maps::MapPoint& position, const std::string& poiID,
+                                     const std::string& layerID, const std::string& viewName) {
+    checkInitialized();
+    _post<Labels>(viewName, [=](Labels& labels) {
+        if (const auto poi = MovableOrStandIn(labels, layerID, poiID)) {
+            poi->setPosition(ToMercator(position));
+        }
+    });
+}
+
+void MapLabelManager::setPoiOrientation(double orientation, const std::string& poiID,
+                                        const std::string& layerID, const std::string& viewName) {
+    checkInitialized();
+    _post<Labels>(viewName, [=](Labels& labels) {
+        if (const auto poi = MovableOrStandIn(labels, layerID, poiID)) {
+            poi->setOrientation(static_cast<float>(orientation));
+        }
+    });
+}
+
+// Followers.
+
+void MapLabelManager::addPoiPositionShare(const std::shared_ptr<maps::Label>& leader,
+                                          const std::shared_ptr<maps::Label>& follower,
+                                          const std::string& viewName) {
+    checkInitialized();
+    _post<Labels>(viewName, [leader, follower](Labels& labels) {
+        const auto lead = leader ? LabelOf(labels, *leader) : nullptr;
+        const auto follow = follower ? LabelOf(labels, *follower) : nullptr;
+        if (lead && follow) {
+            lead->addPositionShareLabel(follow);
+        }
+    });
+}
+
+void MapLabelManager::removePoiPositionShare(const std::shared_ptr<maps::Label>& leader,
+                                             const std::string& followerID,
+                                             const std::string& viewName) {
+    checkInitialized();
+    _post<Labels>(viewName, [leader, followerID](Labels& labels) {
+        if (const auto lead = leader ? LabelOf(labels, *leader) : nullptr) {
+            lead->removePositionShareLabel(followerID);
+        }
+    });
+}
+
+void MapLabelManager::addPoiTransformShare(const std::shared_ptr<maps::Label>& leader,
+                                           const std::shared_ptr<maps::Label>& follower,
+                                           const std::string& viewName) {
+    checkInitialized();
+    _post<Labels>(viewName, [leader, follower](Labels& labels) {
+        const auto lead = leader ? LabelOf(labels, *leader) : nullptr;
+        const auto follow = follower ? LabelOf(labels, *follower) : nullptr;
+        if (lead && follow) {
+            lead->addTransformShareLabel(follow);
+        }
+    });
+}
+
+void MapLabelManager::removePoiTransformShare(const std::shared_ptr<maps::Label>& leader,
+                                              const std::string& followerID,
+                                              const std::string& viewName) {
+    checkInitialized();
+    _post<Labels>(viewName, [leader, followerID](Labels& labels) {
+        if (const auto lead = leader ? LabelOf(labels, *leader) : nullptr) {
+            lead->removeTransformShareLabel(followerID);
+        }
+    });
+}
+
+void MapLabelManager::addPoiTransformShare(const std::shared_ptr<maps::Label>& leader,
+                                           const std::string& shapeID, std::int64_t shapeType,
+                                           const std::string& shapeLayerID,
+                                           const std::string& viewName) {
+    checkInitialized();
+    _post<Labels>(viewName, [=](Labels& labels, const HostedView& view) {
+        const auto lead = leader ? LabelOf(labels, *leader) : nullptr;
+        const auto shapes = view.find<app::api::MapVectorManager>();
+        const auto layer = shapes ? shapes->getLayer(shapeLayerID) : nullptr;
+        if (!lead || !layer) {
+            return;
+        }
+        std::shared_ptr<app::api::shape::IShape> shape;
+        if (shapeType == 0) {
+            shape = layer->getPolygon(shapeID);
+        } else {
+            shape = layer->getPolyline(shapeID);
+        }
+        if (shape) {
+            lead->addTransformShareShape(std::move(shape));
+        }
+    });
+}
+
+void MapLabelManager::removePoiTransformShareWithShape(const std::shared_ptr<maps::Label>& leader,
+                                                       const std::string& shapeID,
+                                                       const std::string& viewName) {
+    checkInitialized();
+    _post<Labels>(viewName, [leader, shapeID](Labels& labels) {
+        if (const auto lead = leader ? LabelOf(labels, *leader) : nullptr) {
+            lead->removeTransformShareShape(shapeID);
+        }
     });
 }
 

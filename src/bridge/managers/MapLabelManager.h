@@ -22,6 +22,16 @@ public:
 
     void createLabelLayer(const maps::LabelLayerOptions& options,
                           const std::string& viewName) override;
+    void createLodLabelLayer(const maps::LodLabelLayerOptions& options,
+                             const std::string& viewName) override;
+    void removeLodLabelLayer(const std::optional<std::string>& layerID,
+                             const std::string& viewName) override;
+    void clearAllExitTransitionLodLabels(const std::string& layerID,
+                                         const std::string& viewName) override;
+    void setLodLabelLayerClickable(bool clickable, const std::string& layerID,
+                                   const std::string& viewName) override;
+    void showAllLodPois(const std::string& layerID, const std::string& viewName) override;
+    void hideAllLodPois(const std::string& layerID, const std::string& viewName) override;
     void removeLabelLayer(const std::optional<std::string>& layerID,
                           const std::string& viewName) override;
     void clearAllLabelLayers(const std::string& viewName) override;
@@ -138,6 +148,42 @@ public:
                        Completion completion) override;
     void stopAnimator(const std::string& animatorID, const std::string& viewName) override;
     bool getIsStartAnimator(const std::string& animatorID, const std::string& viewName) override;
+
+    void movePoi(const std::string& poiID, const std::string& layerID, const maps::MapPoint& at,
+                 std::uint64_t duration, const std::string& viewName) override;
+    void rotatePoi(const std::string& poiID, const std::string& layerID, double angle,
+                   std::uint64_t duration, const std::string& viewName) override;
+    void movePoi(const std::string& poiID, const std::string& layerID,
+                 const std::vector<maps::MapPoint>& path, std::uint64_t duration,
+                 float cornerRadius, float jumpThreshold, const std::string& viewName) override;
+    void moveAndRotatePoi(const std::string& poiID, const std::string& layerID,
+                          const std::vector<maps::MapPoint>& path, float baseRadian,
+                          std::uint64_t duration, float cornerRadius, float jumpThreshold,
+                          const std::string& viewName) override;
+    void setPoiPosition(const maps::MapPoint& position, const std::string& poiID,
+                        const std::string& layerID, const std::string& viewName) override;
+    void setPoiOrientation(double orientation, const std::string& poiID, const std::string& layerID,
+                           const std::string& viewName) override;
+
+    void addPoiPositionShare(const std::shared_ptr<maps::Label>& leader,
+                             const std::shared_ptr<maps::Label>& follower,
+                             const std::string& viewName) override;
+    void removePoiPositionShare(const std::shared_ptr<maps::Label>& leader,
+                                const std::string& followerID,
+                                const std::string& viewName) override;
+    void addPoiTransformShare(const std::shared_ptr<maps::Label>& leader,
+                              const std::shared_ptr<maps::Label>& follower,
+                              const std::string& viewName) override;
+    void removePoiTransformShare(const std::shared_ptr<maps::Label>& leader,
+                                 const std::string& followerID,
+                                 const std::string& viewName) override;
+    void addPoiTransformShare(const std::shared_ptr<maps::Label>& leader,
+                              const std::string& shapeID, std::int64_t shapeType,
+                              const std::string& shapeLayerID,
+                              const std::string& viewName) override;
+    void removePoiTransformShareWithShape(const std::shared_ptr<maps::Label>& leader,
+                                          const std::string& shapeID,
+                                          const std::string& viewName) override;
 
     /// The POI now, as a task would find it: for a label layer, its stand-in when the layer or the
     /// POI is unknown. Null for another layer type, or a view or manager that is missing.

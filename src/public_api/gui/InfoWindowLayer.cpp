@@ -62,11 +62,12 @@ void InfoWindowLayer::removeInfoWindow(const std::string& guiName) {
     if (!viewName || found == _guiItems.end()) {
         return;
     }
-    if (_manager) {
-        _manager->removeInfoWindow(found->first, *viewName);
-    }
-    _detach(*found->second);
+    const InfoWindowPtr window = found->second;
     _guiItems.erase(found);
+    if (_manager) {
+        _manager->removeInfoWindow(window->name(), *viewName);
+    }
+    _detach(*window);
 }
 
 InfoWindowPtr InfoWindowLayer::getInfoWindow(const std::string& guiName) const {
@@ -99,10 +100,11 @@ void InfoWindowLayer::clear() {
 }
 
 void InfoWindowLayer::removeAllItems() {
-    for (const auto& [name, window] : _guiItems) {
+    const auto items = std::move(_guiItems);
+    _guiItems.clear();
+    for (const auto& [name, window] : items) {
         _detach(*window);
     }
-    _guiItems.clear();
 }
 
 }  // namespace orvex::maps

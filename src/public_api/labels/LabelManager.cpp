@@ -34,9 +34,10 @@ std::shared_ptr<LabelLayer> LabelManager::addLabelLayer(const LabelLayerOptions&
     if (!name) {
         return nullptr;
     }
-    if (const auto held = getLabelLayer(option.layerID)) {
-        Logger::registered().logWarn("LabelLayer " + held->layerID() + " already exists.");
-        return held;
+    if (const auto held = getLayer(option.layerID)) {
+        // A layer of the other kind stays: the engine keeps the first layer of an id.
+        Logger::registered().logWarn("LabelLayer " + option.layerID + " already exists.");
+        return std::dynamic_pointer_cast<LabelLayer>(held);
     }
     auto layer = std::make_shared<LabelLayer>(option);
     _labelLayers[option.layerID] = layer;
@@ -70,6 +71,53 @@ void LabelManager::clearAllLabelLayers() {
     if (const auto name = _viewName()) {
         _manager->removeLabelLayer(std::nullopt, *name);
     }
+}
+
+std::shared_ptr<LodLabelLayer> LabelManager::addLodLabelLayer(const LodLabelLayerOptions& option) {
+    const auto name = _viewName();
+    if (!name) {
+        return nullptr;
+    }
+    if (const auto held = getLayer(option.layerID)) {
+        Logger::registered().logWarn("LodLabelLayer " + option.layerID + " already exists.");
+        return std::dynamic_pointer_cast<LodLabelLayer>(held);
+    }
+    auto layer = std::make_shared<LodLabelLayer>(option);
+    _labelLayers[option.layerID] = layer;
+    layer->setMap(_view.lock());
+    layer->setManager(_manager);
+    _manager->createLodLabelLayer(option, *name);
+    return layer;
+}
+
+void LabelManager::removeLodLabelLayer(const std::string& layerID) {
+    const auto layer = getLodLabelLayer(layerID);
+    if (!layer) {
+        return;
+    }
+    layer->removeAllItems();
+    _labelLayers.erase(layerID);
+    if (const auto name = _viewName()) {
+        _manager->removeLodLabelLayer(layerID, *name);
+    }
+}
+
+void LabelManager::clearAllLodLabelLayers() {
+    for (auto entry = _labelLayers.begin(); entry != _labelLayers.end();) {
+        if (const auto layer = std::dynamic_pointer_cast<LodLabelLayer>(entry->second)) {
+            layer->removeAllItems();
+            entry = _labelLayers.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+    if (const auto name = _viewName()) {
+        _manager->removeLodLabelLayer(std::nullopt, *name);
+    }
+}
+
+std::shared_ptr<LodLabelLayer> LabelManager::getLodLabelLayer(const std::string& layerID) const {
+    return std::dynamic_pointer_cast<LodLabelLayer>(getLayer(layerID));
 }
 
 std::shared_ptr<LabelLayer> LabelManager::getLabelLayer(const std::string& layerID) const {

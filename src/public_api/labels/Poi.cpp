@@ -1,5 +1,6 @@
 #include <orvex/maps/Logger.h>
 #include <orvex/maps/Poi.h>
+#include <orvex/maps/Shapes.h>
 #include <orvex/maps/ViewBase.h>
 
 #include "public_api/values/protocols/MapLabelManagerProtocol.h"
@@ -198,6 +199,92 @@ void Poi::hideAllStyleBadges() {
     }
 }
 
+void Poi::moveAt(const MapPoint& position, std::uint64_t duration) {
+    if (const auto bridge = _bridge()) {
+        bridge->manager->movePoi(_itemID, _layerID, position, duration, bridge->viewName);
+    }
+}
+
+void Poi::rotateAt(double angle, std::uint64_t duration) {
+    if (const auto bridge = _bridge()) {
+        bridge->manager->rotatePoi(_itemID, _layerID, angle, duration, bridge->viewName);
+    }
+}
+
+void Poi::moveOnPath(const std::vector<MapPoint>& path, std::uint64_t duration, float cornerRadius,
+                     float jumpThreshold) {
+    if (const auto bridge = _bridge()) {
+        bridge->manager->movePoi(_itemID, _layerID, path, duration, cornerRadius, jumpThreshold,
+                                 bridge->viewName);
+    }
+}
+
+void Poi::moveAndRotateOnPath(const std::vector<MapPoint>& path, float baseRadian,
+                              std::uint64_t duration, float cornerRadius, float jumpThreshold) {
+    if (const auto bridge = _bridge()) {
+        bridge->manager->moveAndRotatePoi(_itemID, _layerID, path, baseRadian, duration,
+                                          cornerRadius, jumpThreshold, bridge->viewName);
+    }
+}
+
+void Poi::sharePositionWithPoi(const std::shared_ptr<Poi>& poi) {
+    const auto bridge = _bridge();
+    if (bridge && poi) {
+        bridge->manager->addPoiPositionShare(shared_from_this(), poi, bridge->viewName);
+    }
+}
+
+void Poi::removeSharePositionWithPoi(const std::shared_ptr<Poi>& poi) {
+    const auto bridge = _bridge();
+    if (bridge && poi) {
+        bridge->manager->removePoiPositionShare(shared_from_this(), poi->itemID(),
+                                                bridge->viewName);
+    }
+}
+
+void Poi::shareTransformWithPoi(const std::shared_ptr<Poi>& poi) {
+    const auto bridge = _bridge();
+    if (bridge && poi) {
+        bridge->manager->addPoiTransformShare(shared_from_this(), poi, bridge->viewName);
+    }
+}
+
+void Poi::removeShareTransformWithPoi(const std::shared_ptr<Poi>& poi) {
+    const auto bridge = _bridge();
+    if (bridge && poi) {
+        bridge->manager->removePoiTransformShare(shared_from_this(), poi->itemID(),
+                                                 bridge->viewName);
+    }
+}
+
+void Poi::shareTransformWithShape(const std::shared_ptr<Shape>& shape) {
+    const auto bridge = _bridge();
+    std::int64_t type = 0;
+    if (std::dynamic_pointer_cast<PolygonShape>(shape) ||
+        std::dynamic_pointer_cast<MapPolygonShape>(shape)) {
+        type = 0;
+    } else if (std::dynamic_pointer_cast<PolylineShape>(shape) ||
+               std::dynamic_pointer_cast<MapPolylineShape>(shape)) {
+        type = 1;
+    } else {
+        return;
+    }
+    // A shape of the dim screen belongs to no layer, and cannot be found by one.
+    if (!bridge || !shape->layerID()) {
+        return;
+    }
+    bridge->manager->addPoiTransformShare(shared_from_this(), shape->shapeID(), type,
+                                          *shape->layerID(), bridge->viewName);
+}
+
+void Poi::removeShareTransformWithShape(const std::shared_ptr<Shape>& shape) {
+    const auto bridge = _bridge();
+    if (bridge && shape) {
+        bridge->manager->removePoiTransformShareWithShape(shared_from_this(), shape->shapeID(),
+                                                          bridge->viewName);
+    }
+}
+
 std::int64_t Poi::rank() const {
     const auto bridge = _bridge();
     return bridge ? bridge->manager->getPoiRank(_itemID, _layerID, kLayerType, bridge->viewName)
@@ -227,6 +314,18 @@ std::optional<MapPoint> Poi::position() const {
     const auto bridge = _bridge();
     return bridge ? bridge->manager->getPoiPosition(_itemID, _layerID, bridge->viewName)
                   : std::nullopt;
+}
+
+void Poi::setPosition(const MapPoint& position) {
+    if (const auto bridge = _bridge()) {
+        bridge->manager->setPoiPosition(position, _itemID, _layerID, bridge->viewName);
+    }
+}
+
+void Poi::setOrientation(double orientation) {
+    if (const auto bridge = _bridge()) {
+        bridge->manager->setPoiOrientation(orientation, _itemID, _layerID, bridge->viewName);
+    }
 }
 
 double Poi::orientation() const {

@@ -57,6 +57,9 @@ OrvexMap::~OrvexMap() {
     if (_routeManager) {
         _routeManager->dispose();
     }
+    if (_trackingManager) {
+        _trackingManager->dispose();
+    }
     if (_guiManager) {
         _guiManager->dispose();
     }
@@ -67,6 +70,13 @@ const std::shared_ptr<LabelManager>& OrvexMap::getLabelManager() {
         _labelManager = std::make_shared<LabelManager>(_self(), engineInterface());
     }
     return _labelManager;
+}
+
+const std::shared_ptr<TrackingManager>& OrvexMap::getTrackingManager() {
+    if (!_trackingManager) {
+        _trackingManager = std::make_shared<TrackingManager>(_self(), engineInterface());
+    }
+    return _trackingManager;
 }
 
 const std::shared_ptr<RouteManager>& OrvexMap::getRouteManager() {

@@ -58,16 +58,24 @@ void OrvexMap::onLabelItem(const std::string& labelID, const std::string& layerI
         return;
     }
     const auto layer = _labelManager ? _labelManager->getLabelLayer(layerID) : nullptr;
+    const auto lodLayer = _labelManager ? _labelManager->getLodLabelLayer(layerID) : nullptr;
+    const auto itemOf = [&](const std::string& id) -> std::shared_ptr<Label> {
+        if (layer) {
+            return layer->getPoi(id);
+        }
+        return lodLayer ? lodLayer->getLodPoi(id) : nullptr;
+    };
     // The prefix is the map's own; an application's POI may have an id that begins with it.
-    const bool prefixed =
-        labelID.starts_with(kApiLabelPrefix) && !(layer && layer->getPoi(labelID));
+    const bool prefixed = labelID.starts_with(kApiLabelPrefix) && !itemOf(labelID);
     const PoisInteractionEventParam tap{
         _self(), labelID.substr(prefixed ? kApiLabelPrefix.size() : 0), layerID, position};
     // Held across the handlers, which may remove the layer or its POI.
-    const std::shared_ptr<Poi> poi = layer ? layer->getPoi(tap.poiID) : nullptr;
+    const std::shared_ptr<Label> item = itemOf(tap.poiID);
     _poiTappedEvent.raise(tap);
-    if (poi) {
+    if (const auto poi = std::dynamic_pointer_cast<Poi>(item)) {
         poi->notifyTapped({tap.orvexMap, poi});
+    } else if (const auto lodPoi = std::dynamic_pointer_cast<LodPoi>(item)) {
+        lodPoi->notifyTapped({tap.orvexMap, lodPoi});
     }
     _tellDelegate(&Delegate::poiDidTappedWithOrvexMap, tap.layerID, tap.poiID, tap.position);
 }

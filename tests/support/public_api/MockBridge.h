@@ -13,6 +13,7 @@
 #include "public_api/values/protocols/MapMultitouchNavigationManagerProtocol.h"
 #include "public_api/values/protocols/MapRouteManagerProtocol.h"
 #include "public_api/values/protocols/MapSystemLayerManagerProtocol.h"
+#include "public_api/values/protocols/MapTrackingManagerProtocol.h"
 #include "public_api/values/protocols/MapVectorShapeManagerProtocol.h"
 #include "public_api/values/protocols/MapViewInfoManagerProtocol.h"
 #include "public_api/values/protocols/PanoramaManagerProtocol.h"
@@ -99,6 +100,32 @@ struct MockLabelManager : bridge::MapLabelManagerProtocol {
                 (const std::optional<std::string>&, std::int64_t, Name));
     MOCK_METHOD(void, showAllPois, (Name, Name));
     MOCK_METHOD(void, hideAllPois, (Name, Name));
+    MOCK_METHOD(void, movePoi, (Name, Name, const maps::MapPoint&, std::uint64_t, Name));
+    MOCK_METHOD(void, rotatePoi, (Name, Name, double, std::uint64_t, Name));
+    MOCK_METHOD(void, movePoi,
+                (Name, Name, const std::vector<maps::MapPoint>&, std::uint64_t, float, float,
+                 Name));
+    MOCK_METHOD(void, moveAndRotatePoi,
+                (Name, Name, const std::vector<maps::MapPoint>&, float, std::uint64_t, float, float,
+                 Name));
+    MOCK_METHOD(void, setPoiPosition, (const maps::MapPoint&, Name, Name, Name));
+    MOCK_METHOD(void, setPoiOrientation, (double, Name, Name, Name));
+    MOCK_METHOD(void, addPoiPositionShare,
+                (const std::shared_ptr<maps::Label>&, const std::shared_ptr<maps::Label>&, Name));
+    MOCK_METHOD(void, removePoiPositionShare, (const std::shared_ptr<maps::Label>&, Name, Name));
+    MOCK_METHOD(void, addPoiTransformShare,
+                (const std::shared_ptr<maps::Label>&, const std::shared_ptr<maps::Label>&, Name));
+    MOCK_METHOD(void, removePoiTransformShare, (const std::shared_ptr<maps::Label>&, Name, Name));
+    MOCK_METHOD(void, addPoiTransformShare,
+                (const std::shared_ptr<maps::Label>&, Name, std::int64_t, Name, Name));
+    MOCK_METHOD(void, removePoiTransformShareWithShape,
+                (const std::shared_ptr<maps::Label>&, Name, Name));
+    MOCK_METHOD(void, createLodLabelLayer, (const maps::LodLabelLayerOptions&, Name));
+    MOCK_METHOD(void, removeLodLabelLayer, (const std::optional<std::string>&, Name));
+    MOCK_METHOD(void, clearAllExitTransitionLodLabels, (Name, Name));
+    MOCK_METHOD(void, setLodLabelLayerClickable, (bool, Name, Name));
+    MOCK_METHOD(void, showAllLodPois, (Name, Name));
+    MOCK_METHOD(void, hideAllLodPois, (Name, Name));
     MOCK_METHOD(void, createPoiStyle, (const std::vector<maps::PerLevelPoiStyle>&, Name, Name));
     MOCK_METHOD(void, removePoiStyle, (Name, Name));
     MOCK_METHOD(void, changePoiStyle, (Name, Name, std::int64_t, Name, bool, Name));
@@ -245,7 +272,12 @@ struct MockDimScreenManager : bridge::MapDimScreenManagerProtocol {
     MOCK_METHOD(double, getShapeOrientation, (Name, Name));
 };
 
-/// Any message that a test does not expect fails it.
+struct MockTrackingManager : bridge::MapTrackingManagerProtocol {
+    MOCK_METHOD(void, startTrackingPoi, (Name, Name, Name));
+    MOCK_METHOD(void, setTrackingRoll, (bool, Name));
+    MOCK_METHOD(void, stopTracking, (Name));
+};
+
 struct MockPanoramaManager : bridge::PanoramaManagerProtocol {
     using Markers = const std::optional<std::vector<maps::PanoramaMarker>>&;
     MOCK_METHOD(void, requestWayscapeWithPanoViewName,
@@ -266,6 +298,7 @@ struct MockPanoramaViewInfoManager : bridge::PanoramaViewInfoManagerProtocol {
     MOCK_METHOD(void, setViewport, (Name, const maps::Rect&, WeakView));
 };
 
+/// Any message that a test does not expect fails it.
 class MockBridge : public bridge::EngineInterfaceProtocol {
     std::map<std::string_view, std::shared_ptr<bridge::ManagerProtocol>> _managers;
 
@@ -291,6 +324,7 @@ public:
     MockRouteManager& routes = add<MockRouteManager>();
     MockVectorShapeManager& shapes = add<MockVectorShapeManager>();
     MockDimScreenManager& dimScreen = add<MockDimScreenManager>();
+    MockTrackingManager& tracking = add<MockTrackingManager>();
     MockPanoramaManager& panorama = add<MockPanoramaManager>();
     MockPanoramaViewInfoManager& panoramaViewInfo = add<MockPanoramaViewInfoManager>();
     MockGuiManager& gui = add<MockGuiManager>();

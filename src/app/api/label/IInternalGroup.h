@@ -12,6 +12,10 @@ class ILabelPolicy;
 
 namespace orvex::app::api::label {
 
+namespace animation {
+class MotionTicker;
+}
+
 /// What a layer offers the labels that it owns. Frame thread only.
 class IInternalGroup {
 public:
@@ -26,6 +30,9 @@ public:
     /// Keeps a placement label that its owner lets go until placement and picking have done with
     /// what they saw of it.
     virtual void retire(std::shared_ptr<geometry::label::ILabel> label) = 0;
+
+    /// What advances the view's labels' timed changes.
+    virtual const std::shared_ptr<animation::MotionTicker>& getMotionTicker() const = 0;
 };
 
 }  // namespace orvex::app::api::label

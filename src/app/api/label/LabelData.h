@@ -111,4 +111,15 @@ struct LabelGroupData {
     geometry::label::policy::PolicyData toGeometry() const;
 };
 
+/// One level-of-detail label layer of the host.
+struct LodLabelGroupData {
+    /// The most labels that a tile of a level below 17 keeps; four times as many where tiles span
+    /// 768 pixels or more.
+    std::uint32_t labelLimitPerTile = 128;
+    /// The least distance, in pixels of the level being built and scaled by the display, between
+    /// two labels that a tile passes up to the next coarser level.
+    float radius = 20.0f;
+    LabelGroupData group;
+};
+
 }  // namespace orvex::app::api::label

@@ -3,6 +3,7 @@
 #include "app/IAppEngine.h"
 #include "app/api/label/LabelRetirement.h"
 #include "app/api/label/PointLabel.h"
+#include "app/api/label/animation/MotionTicker.h"
 #include "common/Log.h"
 #include "geometry/IGeometryManager.h"
 #include "geometry/label/ILabelManager.h"
@@ -23,11 +24,13 @@ constexpr std::string_view kAddLabels = "add labels";
 }  // namespace
 
 LabelGroup::LabelGroup(IAppEngine* engine, view::IRenderView* renderView, LabelGroupData data,
-                       std::shared_ptr<LabelRetirement> retirement)
+                       std::shared_ptr<LabelRetirement> retirement,
+                       std::shared_ptr<animation::MotionTicker> ticker)
     : ApiObjectBase(engine, renderView, data.id),
       _data(std::move(data)),
       _initializer(engine),
-      _retirement(std::move(retirement)) {}
+      _retirement(std::move(retirement)),
+      _ticker(std::move(ticker)) {}
 
 LabelGroup::~LabelGroup() = default;
 

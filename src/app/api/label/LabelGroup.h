@@ -20,6 +20,10 @@ class ILabelManager;
 
 namespace orvex::app::api::label {
 
+namespace animation {
+class MotionTicker;
+}
+
 class LabelRetirement;
 class PointLabel;
 
@@ -30,7 +34,8 @@ class LabelGroup final : public ApiObjectBase<ILabelGroup>,
                          public IInternalGroup {
 public:
     LabelGroup(IAppEngine* engine, view::IRenderView* renderView, LabelGroupData data,
-               std::shared_ptr<LabelRetirement> retirement);
+               std::shared_ptr<LabelRetirement> retirement,
+               std::shared_ptr<animation::MotionTicker> ticker = nullptr);
     ~LabelGroup() override;
 
     std::shared_ptr<IPointLabel> addLabel(const PointLabelData& data,
@@ -56,6 +61,9 @@ public:
     geometry::label::policy::ILabelPolicy* getInternalPolicy() override { return _policy.get(); }
     std::int32_t getCurrentLevel() const override;
     void retire(std::shared_ptr<geometry::label::ILabel> label) override;
+    const std::shared_ptr<animation::MotionTicker>& getMotionTicker() const override {
+        return _ticker;
+    }
 
 private:
     using Labels = std::map<std::string, std::shared_ptr<PointLabel>>;
@@ -79,6 +87,7 @@ private:
     /// Of the labels of every kind, which share one space of ids.
     std::set<std::string> _labelIds;
     std::shared_ptr<LabelRetirement> _retirement;
+    std::shared_ptr<animation::MotionTicker> _ticker;
 };
 
 }  // namespace orvex::app::api::label

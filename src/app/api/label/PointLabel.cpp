@@ -3,8 +3,10 @@
 #include "app/IAppEngine.h"
 #include "app/api/label/Badge.h"
 #include "app/api/label/IInternalGroup.h"
+#include "app/api/label/animation/PointLabelMotions.h"
 #include "app/api/label/component/PointLabelComponents.h"
 #include "app/api/label/style/IPointLabelStyle.h"
+#include "app/api/shape/Shapes.h"
 #include "geometry/label/IIcon.h"
 #include "geometry/label/ILabel.h"
 #include "geometry/label/IText.h"
@@ -37,9 +39,27 @@ PointLabel::PointLabel(IAppEngine* engine, view::IRenderView* renderView, IInter
     if (engine && renderView) {
         _components = _makeComponents(_record);
     }
+    const auto ticker = group ? group->getMotionTicker() : nullptr;
+    _moveAt = std::make_unique<animation::PointLabelMoveAt>(engine, renderView, this, ticker);
+    _rotateAt = std::make_unique<animation::PointLabelRotateAt>(engine, renderView, this, ticker);
+    _scaleAt = std::make_unique<animation::PointLabelScaleAt>(engine, renderView, this, ticker);
+    _moveOnPath =
+        std::make_unique<animation::PointLabelMoveOnPath>(engine, renderView, this, ticker);
+    _moveAndRotateOnPath = std::make_unique<animation::PointLabelMoveAndRotateOnPath>(
+        engine, renderView, this, ticker);
 }
 
-PointLabel::~PointLabel() = default;
+PointLabel::~PointLabel() {
+    // Out of the ticker, whether or not the label was released.
+    for (animation::PointLabelMotion* motion :
+         {static_cast<animation::PointLabelMotion*>(_moveAt.get()),
+          static_cast<animation::PointLabelMotion*>(_rotateAt.get()),
+          static_cast<animation::PointLabelMotion*>(_scaleAt.get()),
+          static_cast<animation::PointLabelMotion*>(_moveOnPath.get()),
+          static_cast<animation::PointLabelMotion*>(_moveAndRotateOnPath.get())}) {
+        motion->stop();
+    }
+}
 
 std::shared_ptr<PointLabel::Components> PointLabel::_makeComponents(
     const InternalPointLabelData& record) const {
@@ -58,16 +78,31 @@ void PointLabel::_doInitialize() {
     if (_components) {
         _components->initialize();
     }
+    _moveAt->initialize();
+    _rotateAt->initialize();
+    _scaleAt->initialize();
+    _moveOnPath->initialize();
+    _moveAndRotateOnPath->initialize();
     _initializer.initialize();
 }
 
 void PointLabel::_doEnable() {
     _bindComponents();
+    _moveAt->enable();
+    _scaleAt->enable();
+    _rotateAt->enable();
+    _moveAndRotateOnPath->enable();
+    _moveOnPath->enable();
     _initializer.enable();
 }
 
 void PointLabel::_doDisable() {
     _initializer.disable();
+    _scaleAt->disable();
+    _moveAt->disable();
+    _rotateAt->disable();
+    _moveAndRotateOnPath->disable();
+    _moveOnPath->disable();
     if (_components) {
         _components->disable();
     }
@@ -85,6 +120,15 @@ void PointLabel::release() {
 
 void PointLabel::_doRelease() {
     _initializer.release();
+    _scaleAt->release();
+    _moveAt->release();
+    _rotateAt->release();
+    _moveOnPath->release();
+    _moveAndRotateOnPath->release();
+    // A leader that goes lets its followers go.
+    _transformShareLabels.clear();
+    _positionShareLabels.clear();
+    _transformShareShapes.clear();
     _deferred.clear();
     for (const auto& [id, badge] : _badges) {
         badge->release();
@@ -194,15 +238,34 @@ void PointLabel::setPosition(const math::Vector3d& position) {
     if (isPlaceholder()) {
         return;
     }
+    _moveAt->stop();
+    _moveOnPath->stop();
+    _moveAndRotateOnPath->stop();
+    setPositionFromAnimator(position);
+}
+
+void PointLabel::setPositionFromAnimator(const math::Vector3d& position) {
+    if (isPlaceholder()) {
+        return;
+    }
     _record.position = position;
     if (auto* label = _placement()) {
         label->setPosition(position.xy());
         label->setHeight(static_cast<float>(position.z));
         _needDrawing();
     }
+    // Copies: a follower's own calls may change what this label holds.
+    for (const auto& followers : {_transformShareLabels, _positionShareLabels}) {
+        for (const auto& [id, follower] : followers) {
+            follower->setPosition(position);
+        }
+    }
+    for (const auto& [id, shape] : std::map(_transformShareShapes)) {
+        shape->setPosition(position);
+    }
 }
 
-void PointLabel::setOrientation(float radians) {
+void PointLabel::setOrientationFromAnimator(float radians) {
     if (isPlaceholder()) {
         return;
     }
@@ -211,9 +274,37 @@ void PointLabel::setOrientation(float radians) {
         label->getIcon()->getTransform()->setRotation(RotationOf(radians));
         _needDrawing();
     }
+    for (const auto& [id, follower] : Followers(_transformShareLabels)) {
+        follower->setOrientation(radians);
+    }
+    const math::Quaterniond turn(math::EulerAngled(0.0, 0.0, static_cast<double>(radians)));
+    for (const auto& [id, shape] : std::map(_transformShareShapes)) {
+        shape->setOrientation(turn);
+    }
+}
+
+void PointLabel::setOrientation(float radians) {
+    if (isPlaceholder()) {
+        return;
+    }
+    _rotateAt->stop();
+    _moveAndRotateOnPath->stop();
+    _orientation = radians;
+    if (auto* label = _placement()) {
+        label->getIcon()->getTransform()->setRotation(RotationOf(radians));
+        _needDrawing();
+    }
 }
 
 void PointLabel::setScale(const math::Vector2f& scale) {
+    if (isPlaceholder()) {
+        return;
+    }
+    _scaleAt->stop();
+    setScaleFromAnimator(scale);
+}
+
+void PointLabel::setScaleFromAnimator(const math::Vector2f& scale) {
     if (isPlaceholder()) {
         return;
     }
@@ -236,6 +327,106 @@ void PointLabel::setAlpha(float alpha) {
         label->getText()->setAlpha(alpha);
         _needDrawing();
     }
+}
+
+// Timed changes.
+
+void PointLabel::moveOnPath(const animation::PathData& path) {
+    // A path without points has nowhere to go; whatever runs goes on.
+    if (isPlaceholder() || path.points.empty()) {
+        return;
+    }
+    _moveAndRotateOnPath->stop();
+    _moveAt->stop();
+    _moveOnPath->moveOnPath(path);
+}
+
+void PointLabel::moveAndRotateOnPath(const animation::PathData& path) {
+    if (isPlaceholder() || path.points.empty()) {
+        return;
+    }
+    _moveOnPath->stop();
+    _moveAt->stop();
+    _rotateAt->stop();
+    _moveAndRotateOnPath->moveOnPath(path);
+}
+
+void PointLabel::moveTo(const math::Vector3d& position, std::uint32_t milliseconds) {
+    if (isPlaceholder()) {
+        return;
+    }
+    _moveOnPath->stop();
+    _moveAndRotateOnPath->stop();
+    _moveAt->moveAt(position, milliseconds);
+}
+
+void PointLabel::rotateTo(float radians, std::uint32_t milliseconds) {
+    if (isPlaceholder()) {
+        return;
+    }
+    _moveAndRotateOnPath->stop();
+    _rotateAt->rotateAt(radians, milliseconds);
+}
+
+void PointLabel::scaleTo(const math::Vector2f& scale, std::uint32_t milliseconds) {
+    if (isPlaceholder()) {
+        return;
+    }
+    _scaleAt->scaleAt(scale, milliseconds);
+}
+
+// Followers.
+
+bool PointLabel::leads(const IPointLabel& label) const {
+    if (&label == this) {
+        return true;
+    }
+    for (const auto* followers : {&_positionShareLabels, &_transformShareLabels}) {
+        for (const auto& [id, follower] : *followers) {
+            if (follower->leads(label)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool PointLabel::_mayLead(const std::shared_ptr<IPointLabel>& label) const {
+    // A ring would pass each position round it for ever.
+    return label && !isPlaceholder() && !label->leads(*this);
+}
+
+void PointLabel::addPositionShareLabel(std::shared_ptr<IPointLabel> label) {
+    if (_mayLead(label)) {
+        const std::string id = label->getId();
+        _positionShareLabels.insert_or_assign(id, std::move(label));
+    }
+}
+
+void PointLabel::removePositionShareLabel(const std::string& id) {
+    _positionShareLabels.erase(id);
+}
+
+void PointLabel::addTransformShareLabel(std::shared_ptr<IPointLabel> label) {
+    if (_mayLead(label)) {
+        const std::string id = label->getId();
+        _transformShareLabels.insert_or_assign(id, std::move(label));
+    }
+}
+
+void PointLabel::removeTransformShareLabel(const std::string& id) {
+    _transformShareLabels.erase(id);
+}
+
+void PointLabel::addTransformShareShape(std::shared_ptr<shape::IShape> shape) {
+    if (shape && !isPlaceholder()) {
+        const std::string id = shape->getId();
+        _transformShareShapes.insert_or_assign(id, std::move(shape));
+    }
+}
+
+void PointLabel::removeTransformShareShape(const std::string& id) {
+    _transformShareShapes.erase(id);
 }
 
 void PointLabel::setPixelOffset(const math::Vector2f& offset) {

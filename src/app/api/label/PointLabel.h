@@ -22,6 +22,14 @@ namespace orvex::app::api::label {
 class Badge;
 class IInternalGroup;
 
+namespace animation {
+class PointLabelMoveAt;
+class PointLabelRotateAt;
+class PointLabelScaleAt;
+class PointLabelMoveOnPath;
+class PointLabelMoveAndRotateOnPath;
+}  // namespace animation
+
 /// One point label of the host. Its layer builds it on the processing thread, and it binds what it
 /// holds to the placement label once it is enabled; until then, and while a new look is being
 /// built, calls record what they ask. Frame thread, but for `initialize`.
@@ -77,6 +85,27 @@ public:
     void setAlpha(float alpha) override;
     float getAlpha() const override { return _alpha; }
 
+    void moveOnPath(const animation::PathData& path) override;
+    void moveAndRotateOnPath(const animation::PathData& path) override;
+    void moveTo(const math::Vector3d& position, std::uint32_t milliseconds) override;
+    void rotateTo(float radians, std::uint32_t milliseconds) override;
+    void scaleTo(const math::Vector2f& scale, std::uint32_t milliseconds) override;
+
+    void addPositionShareLabel(std::shared_ptr<IPointLabel> label) override;
+    void removePositionShareLabel(const std::string& id) override;
+    void addTransformShareLabel(std::shared_ptr<IPointLabel> label) override;
+    void removeTransformShareLabel(const std::string& id) override;
+    void addTransformShareShape(std::shared_ptr<shape::IShape> shape) override;
+    void removeTransformShareShape(const std::string& id) override;
+    bool leads(const IPointLabel& label) const override;
+
+    // What the timed changes set: unlike the setters above, these stop none of them, and pass
+    // what they set on to the followers.
+
+    void setPositionFromAnimator(const math::Vector3d& position);
+    void setOrientationFromAnimator(float radians);
+    void setScaleFromAnimator(const math::Vector2f& scale);
+
     /// The components in place; null until built.
     const std::shared_ptr<component::IPointLabelComponents>& getComponents() const {
         return _components;
@@ -102,7 +131,20 @@ private:
     geometry::label::IPointLabel* _placement() const;
     void _needDrawing() const;
 
+    using Followers = std::map<std::string, std::shared_ptr<IPointLabel>>;
+
+    /// Whether `label` may follow this one: it would close no ring of followers.
+    bool _mayLead(const std::shared_ptr<IPointLabel>& label) const;
+
     InternalPointLabelData _record;  ///< As last asked for.
+    std::unique_ptr<animation::PointLabelMoveAt> _moveAt;
+    std::unique_ptr<animation::PointLabelRotateAt> _rotateAt;
+    std::unique_ptr<animation::PointLabelScaleAt> _scaleAt;
+    std::unique_ptr<animation::PointLabelMoveOnPath> _moveOnPath;
+    std::unique_ptr<animation::PointLabelMoveAndRotateOnPath> _moveAndRotateOnPath;
+    Followers _positionShareLabels;
+    Followers _transformShareLabels;
+    std::map<std::string, std::shared_ptr<shape::IShape>> _transformShareShapes;
     std::shared_ptr<Components> _components;
     std::map<std::string, std::shared_ptr<Badge>> _badges;
     /// By the generation of the components that they wait for. A generation that is never built,

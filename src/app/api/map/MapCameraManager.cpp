@@ -198,7 +198,7 @@ void MapCameraManager::getBackNorth(bool notify) {
     rotateAt(EulerAngled::Zero(), 0, inTwoSteps, notify);
 }
 
-void MapCameraManager::moveToEnteringViewport(const std::shared_ptr<label::IPointLabel>& label,
+void MapCameraManager::moveToEnteringViewport(const std::shared_ptr<label::ILodPointLabel>& label,
                                               std::uint32_t duration, bool notify) {
     const auto& style = label ? label->getLabelData().style : nullptr;
     if (!label || label->isPlaceholder() || !style) {
@@ -222,7 +222,7 @@ void MapCameraManager::moveToEnteringViewport(const std::shared_ptr<label::IPoin
         return static_cast<std::uint32_t>(std::trunc(static_cast<float>(pixels) * scale + margin));
     };
     const auto icon = look.icon.symbol->getSize();
-    moveToEnteringViewport(label->getPosition(), look.icon.anchorPoint,
+    moveToEnteringViewport(label->getLabelData().position, look.icon.anchorPoint,
                            {side(icon.width), side(icon.height)}, duration, notify);
 }
 

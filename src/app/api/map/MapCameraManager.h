@@ -15,7 +15,7 @@
 namespace orvex::app::api {
 
 namespace label {
-class IPointLabel;
+class ILodPointLabel;
 }
 
 namespace animation {
@@ -70,7 +70,7 @@ public:
 
     /// Pans just so far that the label's icon at the current level, with a margin, lies in the
     /// virtual viewport. A label without an icon there, or one that the layer lacks, only notifies.
-    void moveToEnteringViewport(const std::shared_ptr<label::IPointLabel>& label,
+    void moveToEnteringViewport(const std::shared_ptr<label::ILodPointLabel>& label,
                                 std::uint32_t duration, bool notify);
 
     /// Pans just so far that a rectangle of `size` pixels, whose `anchor` (as shares of its sides)

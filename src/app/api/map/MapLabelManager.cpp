@@ -3,7 +3,9 @@
 #include "app/IAppEngine.h"
 #include "app/api/label/LabelGroup.h"
 #include "app/api/label/LabelRetirement.h"
+#include "app/api/label/LodLabelGroup.h"
 #include "app/api/label/animation/LabelAnimators.h"
+#include "app/api/label/animation/MotionTicker.h"
 #include "app/api/label/style/PointLabelStyle.h"
 #include "common/Log.h"
 #include "geometry/IGeometryManager.h"
@@ -42,10 +44,15 @@ MapLabelManager::~MapLabelManager() = default;
 
 void MapLabelManager::_doInitialize() {
     _retirement = std::make_shared<label::LabelRetirement>(*_renderView);
-    _defaultGroup =
-        std::make_shared<LabelGroup>(_engine, _renderView, label::LabelGroupData{}, _retirement);
+    _ticker = std::make_shared<label::animation::MotionTicker>(*_engine);
+    _defaultGroup = std::make_shared<LabelGroup>(_engine, _renderView, label::LabelGroupData{},
+                                                 _retirement, _ticker);
     _defaultGroup->initialize();
+    _defaultLodGroup = std::make_shared<label::LodLabelGroup>(
+        _engine, _renderView, label::LodLabelGroupData{}, _retirement, _ticker);
+    _defaultLodGroup->initialize();
     _groups.clear();
+    _lodGroups.clear();
     _defaultStyle =
         std::make_shared<label::style::PointLabelStyle>(_engine, _renderView, DefaultStyleData());
     _defaultStyle->initialize();
@@ -57,10 +64,16 @@ void MapLabelManager::_doEnable() {
     for (const auto& [id, group] : _groups) {
         group->enable();
     }
+    for (const auto& [id, group] : _lodGroups) {
+        group->enable();
+    }
 }
 
 void MapLabelManager::_doDisable() {
     for (const auto& [id, group] : _groups) {
+        group->disable();
+    }
+    for (const auto& [id, group] : _lodGroups) {
         group->disable();
     }
 }
@@ -81,9 +94,20 @@ void MapLabelManager::_doRelease() {
         group->release();
         _groupIds.erase(id);
     }
+    for (const auto& [id, group] : std::exchange(_lodGroups, {})) {
+        if (labels) {
+            labels->removeLabelLayer(id);
+        }
+        group->release();
+        _groupIds.erase(id);
+    }
     if (_defaultGroup) {
         _defaultGroup->release();
         _defaultGroup.reset();
+    }
+    // Its labels go; it stays to answer unknown ids.
+    if (_defaultLodGroup) {
+        _defaultLodGroup->clearAllLabels();
     }
     for (const auto& [id, style] : std::exchange(_styles, {})) {
         style->release();
@@ -182,7 +206,7 @@ std::shared_ptr<label::ILabelGroup> MapLabelManager::addGroup(const label::Label
         return nullptr;  // Released.
     }
     _groupIds.insert(data.id);
-    auto group = std::make_shared<LabelGroup>(_engine, _renderView, data, _retirement);
+    auto group = std::make_shared<LabelGroup>(_engine, _renderView, data, _retirement, _ticker);
     _groups.emplace(data.id, group);
     group->initialize();
     if (const auto& labels = _renderView->getGeometryManager()->getLabelManager()) {
@@ -232,6 +256,66 @@ void MapLabelManager::clearGroups() {
 
 void MapLabelManager::clearAllGroups() {
     clearGroups();
+    clearLodGroups();
+}
+
+std::shared_ptr<label::ILodLabelGroup> MapLabelManager::addLodGroup(
+    const label::LodLabelGroupData& data) {
+    const std::string& id = data.group.id;
+    if (_groupIds.contains(id)) {
+        common::log2Warn(common::kCoreTag, "A lod group with the same ID( %s ) already exists.",
+                         id.c_str());
+        const auto held = _lodGroups.find(id);
+        return held != _lodGroups.end() ? held->second : _defaultLodGroup;
+    }
+    if (!_defaultGroup) {
+        return _defaultLodGroup;  // Released.
+    }
+    _groupIds.insert(id);
+    auto group =
+        std::make_shared<label::LodLabelGroup>(_engine, _renderView, data, _retirement, _ticker);
+    _lodGroups.emplace(id, group);
+    group->initialize();
+    if (const auto& labels = _renderView->getGeometryManager()->getLabelManager()) {
+        labels->addLabelLayer(id, group);
+    }
+    if (isEnable()) {
+        group->enable();
+    }
+    return group;
+}
+
+std::shared_ptr<label::ILodLabelGroup> MapLabelManager::getLodGroup(const std::string& id) const {
+    const auto found = _lodGroups.find(id);
+    return found != _lodGroups.end() ? found->second : _defaultLodGroup;
+}
+
+void MapLabelManager::removeLodGroup(const std::string& id) {
+    const auto found = _lodGroups.find(id);
+    if (found == _lodGroups.end()) {
+        return;
+    }
+    const std::shared_ptr<label::LodLabelGroup> group = found->second;
+    if (const auto& labels = _renderView->getGeometryManager()->getLabelManager()) {
+        labels->removeLabelLayer(id);
+    }
+    group->release();
+    _lodGroups.erase(found);
+    _engine->needDrawing();
+    _groupIds.erase(id);
+}
+
+void MapLabelManager::clearLodGroups() {
+    const auto groups = std::exchange(_lodGroups, {});
+    const auto& labels = _renderView->getGeometryManager()->getLabelManager();
+    for (const auto& [id, group] : groups) {
+        if (labels) {
+            labels->removeLabelLayer(id);
+        }
+        group->release();
+        _groupIds.erase(id);
+    }
+    _engine->needDrawing();
 }
 
 void MapLabelManager::clearLabels() {
@@ -240,8 +324,15 @@ void MapLabelManager::clearLabels() {
     }
 }
 
+void MapLabelManager::clearLodLabels() {
+    for (const auto& [id, group] : _lodGroups) {
+        group->clearAllLabels();
+    }
+}
+
 void MapLabelManager::clearAllLabels() {
     clearLabels();
+    clearLodLabels();
 }
 
 std::shared_ptr<IPointLabelStyle> MapLabelManager::addStyle(

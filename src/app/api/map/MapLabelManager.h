@@ -20,7 +20,9 @@ namespace orvex::app::api {
 
 namespace label {
 class ILabelGroup;
+class ILodLabelGroup;
 class LabelGroup;
+class LodLabelGroup;
 class LabelRetirement;
 namespace style {
 class IPointLabelStyle;
@@ -29,6 +31,7 @@ namespace animation {
 class IPointLabelAnimator;
 class PointLabelAnimatorBase;
 class NullLabelAnimator;
+class MotionTicker;
 }  // namespace animation
 }  // namespace label
 
@@ -48,10 +51,20 @@ public:
     std::shared_ptr<label::ILabelGroup> getGroup(const std::string& id) const;
     void removeGroup(const std::string& id);
     void clearGroups();
+    /// Layers of both kinds.
     void clearAllGroups();
+
+    /// Level-of-detail layers, as the above. An unknown id, or one of a layer of the other kind,
+    /// answers the default one, which is never placed; it stays after the manager's release.
+    std::shared_ptr<label::ILodLabelGroup> addLodGroup(const label::LodLabelGroupData& data);
+    std::shared_ptr<label::ILodLabelGroup> getLodGroup(const std::string& id) const;
+    void removeLodGroup(const std::string& id);
+    void clearLodGroups();
 
     /// Empties the layers, which stay.
     void clearLabels();
+    void clearLodLabels();
+    /// Of both kinds.
     void clearAllLabels();
 
     /// An id in use keeps its style, which is answered.
@@ -98,6 +111,8 @@ private:
 
     std::map<std::string, std::shared_ptr<label::LabelGroup>> _groups;
     std::shared_ptr<label::LabelGroup> _defaultGroup;
+    std::map<std::string, std::shared_ptr<label::LodLabelGroup>> _lodGroups;
+    std::shared_ptr<label::LodLabelGroup> _defaultLodGroup;
     std::map<std::string, std::shared_ptr<label::style::IPointLabelStyle>> _styles;
     std::shared_ptr<label::style::IPointLabelStyle> _defaultStyle;
     /// Of layers of every kind, which share one space of ids.
@@ -105,6 +120,7 @@ private:
     std::map<std::string, std::shared_ptr<label::animation::PointLabelAnimatorBase>> _animators;
     std::shared_ptr<label::animation::NullLabelAnimator> _nullAnimator;
     std::shared_ptr<label::LabelRetirement> _retirement;
+    std::shared_ptr<label::animation::MotionTicker> _ticker;
 };
 
 }  // namespace orvex::app::api

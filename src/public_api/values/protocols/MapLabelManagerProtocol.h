@@ -14,6 +14,10 @@
 #include "public_api/values/protocols/EngineInterfaceProtocol.h"
 #include "public_api/values/protocols/PoiKeyFrames.h"
 
+namespace orvex::maps {
+class Label;
+}
+
 namespace orvex::bridge {
 
 /// The application's label layers, their POIs, and the styles that those share.
@@ -33,6 +37,7 @@ public:
 
     static constexpr std::string_view kName = "MapLabelManagerProtocol";
     static constexpr std::int64_t kLabelLayer = 0;
+    static constexpr std::int64_t kLodLabelLayer = 1;
 
     using Completion = std::function<void()>;
 
@@ -62,6 +67,20 @@ public:
                                       std::int64_t layerType, const std::string& viewName) = 0;
     virtual void showAllPois(const std::string& layerID, const std::string& viewName) = 0;
     virtual void hideAllPois(const std::string& layerID, const std::string& viewName) = 0;
+
+    // Layers of levels of detail.
+
+    virtual void createLodLabelLayer(const maps::LodLabelLayerOptions& options,
+                                     const std::string& viewName) = 0;
+    /// None removes every such layer.
+    virtual void removeLodLabelLayer(const std::optional<std::string>& layerID,
+                                     const std::string& viewName) = 0;
+    virtual void clearAllExitTransitionLodLabels(const std::string& layerID,
+                                                 const std::string& viewName) = 0;
+    virtual void setLodLabelLayerClickable(bool clickable, const std::string& layerID,
+                                           const std::string& viewName) = 0;
+    virtual void showAllLodPois(const std::string& layerID, const std::string& viewName) = 0;
+    virtual void hideAllLodPois(const std::string& layerID, const std::string& viewName) = 0;
 
     // Styles.
 
@@ -137,6 +156,54 @@ public:
                                      const std::string& viewName) = 0;
     virtual bool getPoiIsShow(const std::string& poiID, const std::string& layerID,
                               std::int64_t layerType, const std::string& viewName) = 0;
+
+    // Moves of a POI of a label layer. Durations are milliseconds, of which the engine keeps the
+    // low 32 bits; angles are radians.
+
+    virtual void movePoi(const std::string& poiID, const std::string& layerID,
+                         const maps::MapPoint& at, std::uint64_t duration,
+                         const std::string& viewName) = 0;
+    virtual void rotatePoi(const std::string& poiID, const std::string& layerID, double angle,
+                           std::uint64_t duration, const std::string& viewName) = 0;
+    /// Along the path with rounded corners, keeping the POI's orientation.
+    virtual void movePoi(const std::string& poiID, const std::string& layerID,
+                         const std::vector<maps::MapPoint>& path, std::uint64_t duration,
+                         float cornerRadius, float jumpThreshold, const std::string& viewName) = 0;
+    /// The same, turning the POI along the path.
+    virtual void moveAndRotatePoi(const std::string& poiID, const std::string& layerID,
+                                  const std::vector<maps::MapPoint>& path, float baseRadian,
+                                  std::uint64_t duration, float cornerRadius, float jumpThreshold,
+                                  const std::string& viewName) = 0;
+    /// Ends the moves of the POI.
+    virtual void setPoiPosition(const maps::MapPoint& position, const std::string& poiID,
+                                const std::string& layerID, const std::string& viewName) = 0;
+    /// Ends the turns of the POI.
+    virtual void setPoiOrientation(double orientation, const std::string& poiID,
+                                   const std::string& layerID, const std::string& viewName) = 0;
+
+    // Followers of a POI of a label layer, read from the POIs when the command runs. A share that
+    // would make a POI follow itself, through any chain, is ignored.
+
+    virtual void addPoiPositionShare(const std::shared_ptr<maps::Label>& leader,
+                                     const std::shared_ptr<maps::Label>& follower,
+                                     const std::string& viewName) = 0;
+    virtual void removePoiPositionShare(const std::shared_ptr<maps::Label>& leader,
+                                        const std::string& followerID,
+                                        const std::string& viewName) = 0;
+    virtual void addPoiTransformShare(const std::shared_ptr<maps::Label>& leader,
+                                      const std::shared_ptr<maps::Label>& follower,
+                                      const std::string& viewName) = 0;
+    virtual void removePoiTransformShare(const std::shared_ptr<maps::Label>& leader,
+                                         const std::string& followerID,
+                                         const std::string& viewName) = 0;
+    /// A shape type of 0 names a polygon of the layer, any other a polyline.
+    virtual void addPoiTransformShare(const std::shared_ptr<maps::Label>& leader,
+                                      const std::string& shapeID, std::int64_t shapeType,
+                                      const std::string& shapeLayerID,
+                                      const std::string& viewName) = 0;
+    virtual void removePoiTransformShareWithShape(const std::shared_ptr<maps::Label>& leader,
+                                                  const std::string& shapeID,
+                                                  const std::string& viewName) = 0;
 
     // Badges: a POI's own, which are shown when added, and its style's.
 
