@@ -131,6 +131,24 @@ public:
     void hideAllStyleBadges(const std::string& poiID, const std::string& layerID,
                             std::int64_t layerType, const std::string& viewName) override;
 
+    void createDropPoiAnimator(const std::string& animatorID,
+                               const maps::AnimationInterpolation& interpolation,
+                               std::uint64_t playCount, float pixelHeight, bool hideAtStop,
+                               bool removeAtStop, const std::string& viewName) override;
+    void createKeyFramePoiAnimator(const std::string& animatorID, const PoiKeyFrames& keyFrames,
+                                   std::uint64_t playCount, bool hideAtStop, bool removeAtStop,
+                                   bool resetAtStop, const std::string& viewName) override;
+    void removePoiAnimator(const std::string& animatorID, const std::string& viewName) override;
+    void clearAllPoiAnimators(const std::string& viewName) override;
+    void addPois(const std::vector<PoiKey>& pois, const std::string& animatorID,
+                 const std::string& viewName) override;
+    void clearAllPoisInAnimator(const std::string& animatorID,
+                                const std::string& viewName) override;
+    void startAnimator(const std::string& animatorID, const std::string& viewName,
+                       Completion completion) override;
+    void stopAnimator(const std::string& animatorID, const std::string& viewName) override;
+    bool getIsStartAnimator(const std::string& animatorID, const std::string& viewName) override;
+
     void movePoi(const std::string& poiID, const std::string& layerID, const maps::MapPoint& at,
                  std::uint64_t duration, const std::string& viewName) override;
     void rotatePoi(const std::string& poiID, const std::string& layerID, double angle,
