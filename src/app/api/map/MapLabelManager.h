@@ -25,6 +25,8 @@ class LodLabelGroup;
 class LabelRetirement;
 namespace style {
 class IPointLabelStyle;
+class IPolylineLabelStyle;
+struct PolylineLabelStyleDatas;
 }
 namespace animation {
 class MotionTicker;
@@ -71,6 +73,13 @@ public:
     /// Labels that have the style keep it.
     void removeStyle(const std::string& id);
 
+    /// Of texts along lines, as the above. For an unknown id, dark grey text.
+    std::shared_ptr<label::style::IPolylineLabelStyle> addPolylineStyle(
+        const label::style::PolylineLabelStyleDatas& data);
+    std::shared_ptr<label::style::IPolylineLabelStyle> getPolylineStyle(
+        const std::string& id) const;
+    void removePolylineStyle(const std::string& id);
+
     /// The lines in one image, centred.
     std::shared_ptr<image::ImageData> makeTextImage(
         const std::vector<label::TextLineData>& lines,
@@ -90,6 +99,8 @@ private:
     std::shared_ptr<label::LodLabelGroup> _defaultLodGroup;
     std::map<std::string, std::shared_ptr<label::style::IPointLabelStyle>> _styles;
     std::shared_ptr<label::style::IPointLabelStyle> _defaultStyle;
+    std::map<std::string, std::shared_ptr<label::style::IPolylineLabelStyle>> _polylineStyles;
+    std::shared_ptr<label::style::IPolylineLabelStyle> _defaultPolylineStyle;
     /// Of layers of every kind, which share one space of ids.
     std::set<std::string> _groupIds;
     std::shared_ptr<label::LabelRetirement> _retirement;
