@@ -23,7 +23,7 @@ namespace orvex::app::api::label {
 namespace style {
 class IPointLabelStyle;
 class IPolylineLabelStyle;
-}
+}  // namespace style
 
 /// One line of a label's text.
 struct TextLineData {

@@ -257,8 +257,7 @@ void LabelGroup::removePolylineLabel(const std::string& id, Completion completio
     _needDrawing();
 }
 
-void LabelGroup::removePolylineLabels(const std::vector<std::string>& ids,
-                                      Completion completion) {
+void LabelGroup::removePolylineLabels(const std::vector<std::string>& ids, Completion completion) {
     for (const std::string& id : ids) {
         _removePolylineLabel(id);
     }

@@ -27,7 +27,7 @@ namespace style {
 class IPointLabelStyle;
 class IPolylineLabelStyle;
 struct PolylineLabelStyleDatas;
-}
+}  // namespace style
 namespace animation {
 class MotionTicker;
 }

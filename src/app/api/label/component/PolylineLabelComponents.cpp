@@ -12,8 +12,7 @@ namespace orvex::app::api::label::component {
 
 using geometry::builder::PolylineLabelBuilder;
 
-PolylineLabelComponents::PolylineLabelComponents(IAppEngine* engine,
-                                                 view::IRenderView* renderView,
+PolylineLabelComponents::PolylineLabelComponents(IAppEngine* engine, view::IRenderView* renderView,
                                                  InternalPolylineLabelData record)
     : ApiObjectBase(engine, renderView, record.id), _record(std::move(record)) {}
 
@@ -27,9 +26,10 @@ void PolylineLabelComponents::_doInitialize() {
     _label = PolylineLabelBuilder::BuildLabel(*_renderView, _record.toGeometryData(), look);
 }
 
-PerLevelPolylineLabelComponents::PerLevelPolylineLabelComponents(
-    IAppEngine* engine, view::IRenderView* renderView, const IInternalGroup* group,
-    InternalPolylineLabelData record)
+PerLevelPolylineLabelComponents::PerLevelPolylineLabelComponents(IAppEngine* engine,
+                                                                 view::IRenderView* renderView,
+                                                                 const IInternalGroup* group,
+                                                                 InternalPolylineLabelData record)
     : ApiObjectBase(engine, renderView, record.id), _record(std::move(record)), _group(group) {
     if (const auto* style = _record.style ? _record.style->getStyle() : nullptr) {
         _levels = style->getIndices();
@@ -70,8 +70,8 @@ void PerLevelPolylineLabelComponents::_bind() {
     }
     // A level beyond the table takes its last row, and a row beyond the looks the last look.
     const std::int32_t level = std::max(_group->getCurrentLevel(), 0);
-    const std::size_t row = std::min<std::size_t>(static_cast<std::size_t>(level),
-                                                  _levels.size() - 1);
+    const std::size_t row =
+        std::min<std::size_t>(static_cast<std::size_t>(level), _levels.size() - 1);
     const auto entry =
         static_cast<std::int32_t>(std::min<std::size_t>(_levels[row], _results.size() - 1));
     if (entry != _current) {
