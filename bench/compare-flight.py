@@ -7,6 +7,7 @@ BASE is a commit that has the flight's options. Its tree is a worktree of its ow
 build/compare/base, with its own release build; a later run reuses both, checking out the new base
 there if it is another commit, so that only what changed is built again. --remove takes the
 worktree and its build away afterwards. This tree's build is build/release, brought up to date.
+Both flights run from copies, so that building either tree meanwhile does not touch them.
 
 The two flights run alternately, N times each (5 without --runs), once without rasterising
 (GALLIUM_NOOP=1) and once on the software rasteriser. The table gives each figure's median for both
@@ -30,6 +31,8 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 COMPARE = ROOT / "build" / "compare"
 BASE_TREE = COMPARE / "base"
 PICTURES = COMPARE / "pictures"
+# Copies of the programs that fly, so that a build during the flights changes none of them.
+COPIES = COMPARE / "flights"
 FRAMES = (0, 150, 300, 450)
 TARGETS = ("orvex-flight", "orvex-map-service")
 
@@ -75,7 +78,18 @@ def build(tree, jobs):
     if not (folder / "build.ninja").exists():
         run(["cmake", "--preset", "release"], cwd=tree, stdout=subprocess.DEVNULL)
     run(["ninja", "-C", str(folder), f"-j{jobs}", *TARGETS], stdout=subprocess.DEVNULL)
-    return folder / "bin" / "orvex-flight"
+    return folder
+
+
+def copy(folder, side):
+    """The flight of a build, copied with the service and the resources that it finds beside it."""
+    copy = COPIES / side
+    shutil.rmtree(copy, ignore_errors=True)
+    (copy / "bin").mkdir(parents=True)
+    for target in TARGETS:
+        shutil.copy2(folder / "bin" / target, copy / "bin" / target)
+    shutil.copytree(folder / "share", copy / "share")
+    return copy / "bin" / "orvex-flight"
 
 
 def fly(flight, options, noop, extra=()):
@@ -216,8 +230,9 @@ def main():
 
     commit = commit_of(arguments.base)
     try:
-        flights = {"ours": build(ROOT, arguments.jobs),
-                   "base": build(base_tree(commit), arguments.jobs)}
+        builds = {"ours": build(ROOT, arguments.jobs),
+                  "base": build(base_tree(commit), arguments.jobs)}
+        flights = {side: copy(folder, side) for side, folder in builds.items()}
         same = compare_pictures(flights, options)
 
         results = {side: [] for side in flights}
@@ -239,6 +254,7 @@ def main():
             print(f"| {name} | {mine:.3f} | {theirs:.3f} | {ratio} |")
         return 0 if same else 1
     finally:
+        shutil.rmtree(COPIES, ignore_errors=True)
         if arguments.remove and BASE_TREE.exists():
             git("worktree", "remove", "--force", str(BASE_TREE))
 

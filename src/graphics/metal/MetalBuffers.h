@@ -71,7 +71,7 @@ public:
     BufferHandle getBuffer() const override;
     std::uint32_t getByteLength() const override { return _byteLength; }
     const mtl::BufferPtr& getMtlBuffer() const override;
-    BufferUsageType getUsageType() const {
+    BufferUsageType usageType() const {
         return _stream ? BufferUsageType::StreamDraw : BufferUsageType::StaticDraw;
     }
     bool isStream() const { return _stream; }
@@ -103,7 +103,7 @@ public:
     void setVertexComponent(std::shared_ptr<VertexComponent> layout) override;
     /// A stream buffer answers the count of its last upload.
     std::uint32_t getCount() const override;
-    BufferUsageType getUsageType() const override { return MetalDataBuffer::getUsageType(); }
+    BufferUsageType getUsageType() const override { return this->usageType(); }
 
 private:
     std::uint32_t _vertexCount = 0;

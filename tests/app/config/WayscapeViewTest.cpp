@@ -7,6 +7,7 @@
 #include "app/IAppEngine.h"
 #include "app/IViewManager.h"
 #include "app/api/gui/GuiLayers.h"
+#include "app/api/gui/Logo.h"
 #include "app/config/builder/ViewResult.h"
 #include "app/config/reader/JsonTypeReaderToPanoramaViewResult.h"
 #include "base/container/ByteArray.h"
@@ -15,6 +16,7 @@
 #include "panorama/app/api/DepthMapManager.h"
 #include "panorama/app/api/PanoramaViewInfoManager.h"
 #include "panorama/app/api/WayscapeSceneManager.h"
+#include "panorama/app/api/WayscapeSystemGuiManager.h"
 #include "panorama/scene/shape/WayscapeArrowShape.h"
 #include "panorama/scene/terrain/PanoramaSphereTerrain.h"
 #include "scene/ISceneManager.h"
@@ -200,6 +202,43 @@ TEST_F(WayscapeView, AMemberOfTheWrongTypeOrTooLargeCountsAsAbsent) {
     EXPECT_EQ(tiles.minLevel, 0);
     EXPECT_EQ(tiles.maxLevel, 0);
     EXPECT_FALSE(tiles.terrain);
+}
+
+TEST_F(WayscapeView, ShowsTheLogoWhenItsDocumentAsksForIt) {
+    const auto logoOf = [&](const view::IRenderView& panorama) {
+        return api::WayscapeSystemGuiManager::Get(town.engine.get(), &panorama)->getLogoGui();
+    };
+    EXPECT_FALSE(logoOf(*view)->isShow()) << "the service's document does not ask";
+
+    const auto document = [](const std::string& flag) {
+        return R"({"terrain": {"system": "panorama"}, "technique": "panorama", "display_logo": )" +
+               flag + R"(, "panorama": {"basepanorama": {"name": "basepanorama", "layers": [
+                   {"name": "preview", "layer": "pano_preview", "effect": "panorama",
+                    "min_level": 0, "max_level": 0}]}}})";
+    };
+    town.serveView("logo_wayscape", document("true"));
+    api::ViewCreateData data;
+    data.name = "with_logo";
+    data.viewport = {0, 0, 160, 120};
+    data.panoramaAppName = "logo_wayscape";
+    const auto withLogo = PanoramaViewInfoManager::CreatePanoramaView(town.engine.get(), data);
+    ASSERT_TRUE(town.engine->getViewManager(*withLogo)->getViewControlData().displayLogo);
+    EXPECT_TRUE(logoOf(*withLogo)->isShow());
+
+    // A flag of another kind counts as absent.
+    content::reader::JsonTypeReaderToPanoramaViewResult reader(view.get(), "panorama_view");
+    const struct {
+        const char* flag;
+        bool shown;
+    } cases[] = {{"true", true}, {"1", true}, {"0", false}, {"\"yes\"", false}, {"[1]", false}};
+    for (const auto& c : cases) {
+        std::shared_ptr<base::object::IObject> answer;
+        reader.read(base::container::ByteArray::CopyOf(document(c.flag)), nullptr,
+                    [&](const std::shared_ptr<base::object::IObject>& object) { answer = object; });
+        ASSERT_NE(answer, reader.getNullData()) << c.flag;
+        EXPECT_EQ(dynamic_cast<const builder::PanoramaViewResult&>(*answer).displayLogo, c.shown)
+            << c.flag;
+    }
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/api/route/style/IRouteStyle.h"
-#include "base/container/ByteArray.h"
 #include "geometry/line/LineInfo.h"
 #include "geometry/line/collection/VisiblePolylineCollector.h"
 #include "geometry/line/lod/LodPolyline.h"
@@ -38,7 +37,6 @@ namespace orvex::app::api::route {
 
 namespace {
 
-using base::container::ByteArray;
 using physics::factory::PhysicsFactory;
 using scene::factory::ShapeFactory;
 
@@ -55,15 +53,6 @@ std::uint32_t Grown(std::uint32_t capacity, std::uint32_t count) {
         return capacity;
     }
     return std::min(math::getPowerNumber(count), RouteComponents::MAX_COUNT);
-}
-
-/// `staging` with room for `bytes`, emptied.
-void Prepare(std::shared_ptr<ByteArray>* staging, std::uint64_t bytes) {
-    const auto size = static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, UINT32_MAX));
-    if (!*staging || (*staging)->getCapacity() < size) {
-        *staging = std::make_shared<ByteArray>(size);
-    }
-    (*staging)->reset();
 }
 
 scene::IMesh& MeshOf(const scene::IShape& shape) {
@@ -177,9 +166,7 @@ void RouteComponents::_makeBuffers(
     graphics::device::IGraphicsDevice& device = *_renderView->getGraphicsDevice();
     part->indexBuffer =
         device.createIndexBuffer(graphics::DataType::UInt16, kStream, kFirstCapacity);
-    Prepare(&part->indexStaging, std::uint64_t{kFirstCapacity} * kIndexSize);
     part->vertexBuffer = device.createVertexBuffer(layout, kStream, kFirstCapacity);
-    Prepare(&part->vertexStaging, std::uint64_t{kFirstCapacity} * layout->getVertexSize());
     scene::IMesh& mesh = MeshOf(*part->shape);
     mesh.setVertices(part->vertexBuffer);
     mesh.setIndices(part->indexBuffer);
@@ -274,8 +261,6 @@ std::uint32_t RouteComponents::_fill(Part* part, const Maker& maker) {
         part->vertexBuffer = device.createVertexBuffer(layout, kStream, vertexCapacity);
         MeshOf(*part->shape).setVertices(part->vertexBuffer);
     }
-    Prepare(&part->vertexStaging,
-            std::uint64_t{std::max(vertexCapacity, vertices)} * layout->getVertexSize());
 
     const std::uint32_t indexCapacity = Grown(part->indexBuffer->getCount(), indices);
     if (indexCapacity != part->indexBuffer->getCount()) {
@@ -283,17 +268,16 @@ std::uint32_t RouteComponents::_fill(Part* part, const Maker& maker) {
             device.createIndexBuffer(graphics::DataType::UInt16, kStream, indexCapacity);
         MeshOf(*part->shape).setIndices(part->indexBuffer);
     }
-    Prepare(&part->indexStaging, std::uint64_t{std::max(indexCapacity, indices)} * kIndexSize);
 
-    maker.fillVertices(part->vertexStaging.get(), part->indexStaging.get());
+    // The maker's vertices are laid out as its layout says.
     const std::uint32_t uploadedVertices = std::min(vertexCapacity, vertices);
     const std::uint32_t uploadedIndices = std::min(indexCapacity, indices);
     if (uploadedVertices > 0) {
-        part->vertexBuffer->uploadBytes(std::as_bytes(part->vertexStaging->asBytes()), 0,
+        part->vertexBuffer->uploadBytes(std::as_bytes(std::span(maker.getVertices())), 0,
                                         uploadedVertices);
     }
     if (uploadedIndices > 0) {
-        part->indexBuffer->uploadBytes(std::as_bytes(part->indexStaging->asBytes()), 0,
+        part->indexBuffer->uploadBytes(std::as_bytes(std::span(maker.getIndices())), 0,
                                        uploadedIndices);
     }
     // Of a route too big for one buffer, only whole triangles of what was uploaded are drawn.
@@ -316,11 +300,7 @@ std::uint32_t RouteComponents::getLineVertexCapacity() const {
 }
 
 std::uint32_t RouteComponents::getLineStagedVertexCount() const {
-    if (!_line.vertexStaging || !_lineMaker) {
-        return 0;
-    }
-    return _line.vertexStaging->asBytes().size() /
-           _lineMaker->getVertexComponent()->getVertexSize();
+    return _line.vertexBuffer && _lineMaker ? _lineMaker->getVertexCount() : 0;
 }
 
 }  // namespace orvex::app::api::route

@@ -10,9 +10,6 @@
 #include "math/algebra/Matrix4.h"
 #include "scene/SceneFwd.h"
 
-namespace orvex::base::container {
-class ByteArray;
-}
 namespace orvex::graphics::buffer {
 class IIndexBuffer;
 class IVertexBuffer;
@@ -79,7 +76,8 @@ public:
     std::shared_ptr<IRouteComponents> createComponents(
         std::vector<RoutePointsData> segments, std::shared_ptr<style::IRouteStyle> style) override;
 
-    /// For tests: the vertex capacity of the line's buffer, and what its staging array holds.
+    /// For tests: the vertex capacity of the line's buffer, and the vertices of its last build,
+    /// which may be more than the buffer holds.
     std::uint32_t getLineVertexCapacity() const;
     std::uint32_t getLineStagedVertexCount() const;
 
@@ -89,9 +87,7 @@ private:
         std::shared_ptr<scene::IShape> shape;
         std::shared_ptr<physics::IPhysicsModel> physicsModel;
         std::shared_ptr<graphics::buffer::IIndexBuffer> indexBuffer;
-        std::shared_ptr<base::container::ByteArray> indexStaging;
         std::shared_ptr<graphics::buffer::IVertexBuffer> vertexBuffer;
-        std::shared_ptr<base::container::ByteArray> vertexStaging;
     };
 
     void _doInitialize() override;
@@ -102,7 +98,8 @@ private:
     bool _makePolylineInViewfrustum();
     void _makeShape(Part* part, bool withChunks);
     void _makeBuffers(Part* part, const std::shared_ptr<graphics::buffer::VertexComponent>& layout);
-    /// Uploads what a maker wrote, and returns the number of indices that are drawn.
+    /// Uploads what a maker made, straight from its arrays, and returns the number of indices that
+    /// are drawn.
     template <class Maker>
     std::uint32_t _fill(Part* part, const Maker& maker);
     void _place(Part* part);

@@ -34,6 +34,15 @@ std::string text(const Json::Value& object, const char* key) {
     return value.isString() ? value.asString() : std::string();
 }
 
+/// A flag written as a Boolean or as a number; anything else leaves `otherwise`.
+bool flag(const Json::Value& object, const char* key, bool otherwise) {
+    const Json::Value& value = member(object, key);
+    if (value.isBool()) {
+        return value.asBool();
+    }
+    return value.isIntegral() ? value.asInt64() != 0 : otherwise;
+}
+
 const Json::Value& list(const Json::Value& object, const char* key) {
     static const Json::Value kEmpty(Json::arrayValue);
     const Json::Value& value = member(object, key);
@@ -80,6 +89,8 @@ JsonTypeReaderToPanoramaViewResult::_makeViewResult(const ByteArray& bytes) cons
     if (const Json::Value& range = member(root, "extended_search_range"); range.isInt()) {
         result->extendedSearchRange = range.asInt();
     }
+    // The map's key: whether the provider's logo is shown.
+    result->displayLogo = flag(root, "display_logo", result->displayLogo);
     // On a Vulkan device a panorama view has no technique.
     const auto deviceType = _view->getGraphicsDevice()->getInfo().renderer.deviceType;
     if (deviceType == graphics::device::GraphicsDeviceType::Metal) {
