@@ -11,7 +11,9 @@ jobs=${JOBS:-$(nproc)}
 bin=build/fuzz/tests
 findings=build/fuzz/findings
 read -r -a targets <<<"${FUZZ_TARGETS:-$(ls tests/fuzz/corpus)}"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-intercept_tls_get_addr=0}
+# The address sanitizer keeps freed blocks, 256 MB of them by default, and returns little to the
+# system: that would count against the memory limit, which is for what a target holds.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-intercept_tls_get_addr=0:quarantine_size_mb=64:allocator_release_to_os_interval_ms=500}
 export ASAN_SYMBOLIZER_PATH=${ASAN_SYMBOLIZER_PATH:-$(command -v llvm-symbolizer || true)}
 
 found=()

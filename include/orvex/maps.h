@@ -33,6 +33,8 @@
 /// says otherwise, and every callback comes on it.
 
 #include <orvex/maps/APIResources.h>
+#include <orvex/maps/Animation.h>
+#include <orvex/maps/Animator.h>
 #include <orvex/maps/Camera.h>
 #include <orvex/maps/CoordConverter.h>
 #include <orvex/maps/Coordinates.h>

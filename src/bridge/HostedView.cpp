@@ -10,6 +10,10 @@ float HostedView::screenScale() const {
     return engine.getAppInfo().deviceInfo.display.screenScale;
 }
 
+float HostedView::referenceScale() const {
+    return engine.getAppInfo().deviceInfo.display.referenceScale;
+}
+
 base::toolkit::RectangleI HostedView::toViewport(const platform::Rect& rect) const {
     const auto pixels = [this](double points) {
         return math::truncateTo<int>(points * screenScale());

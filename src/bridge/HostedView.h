@@ -26,6 +26,8 @@ struct HostedView {
 
     /// Pixels per point.
     float screenScale() const;
+    /// The screen scale that the engine's sizes are written for: points times this are its units.
+    float referenceScale() const;
 
     /// The viewport for a rectangle in points. Fractions are cut off, but no side becomes 0.
     base::toolkit::RectangleI toViewport(const platform::Rect& rect) const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <orvex/maps/Animation.h>
+#include <orvex/maps/Animator.h>
 #include <orvex/maps/Label.h>
 #include <orvex/maps/LabelLayer.h>
 #include <orvex/maps/LabelOptions.h>
@@ -56,6 +58,17 @@ public:
     /// Of any kind; null for an unknown id.
     std::shared_ptr<Layer> getLayer(const std::string& layerID) const;
 
+    /// Made from a drop effect, or from key frames, which play once. An id in use logs a warning
+    /// and answers its animator, whatever the effect. Null for an effect of another kind, or once
+    /// the map has gone.
+    std::shared_ptr<PoiAnimator> addPoiAnimator(const std::string& animatorID,
+                                                const PoiAnimationEffect& effect);
+    /// A running animator stops. The animator lives on for whoever holds it, without its map.
+    void removePoiAnimator(const std::string& animatorID);
+    void clearAllPoiAnimators();
+    /// Null for an unknown id.
+    std::shared_ptr<PoiAnimator> getPoiAnimator(const std::string& animatorID) const;
+
     /// For the framework's own use: the map lets go of its layers when it goes.
     void dispose();
 
@@ -66,6 +79,7 @@ private:
     const std::shared_ptr<bridge::MapLabelManagerProtocol> _manager;
     /// Layers of every kind, which share one space of ids.
     std::unordered_map<std::string, std::shared_ptr<Layer>> _labelLayers;
+    std::unordered_map<std::string, std::shared_ptr<PoiAnimator>> _poiAnimators;
 };
 
 }  // namespace orvex::maps

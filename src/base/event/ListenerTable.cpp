@@ -49,10 +49,15 @@ void ListenerTable<Parameters...>::clear() {
 
 template <class... Parameters>
 void ListenerTable<Parameters...>::deliver(const Event& event, Parameters... parameters) {
-    const std::shared_ptr<List> listeners = find(event.type);
-    if (!listeners) {
+    Entry* const entry = _findEntry(event.type);
+    if (!entry) {
         return;
     }
+    // The walk touches every listener anyway, so the retired ones leave before it.
+    if (entry->retired > 0 && !_mustWait(event.type)) {
+        _dropRetired(*entry);
+    }
+    const std::shared_ptr<List> listeners = entry->listeners;
     const Delivery delivery(*this, event.type);
     // By index and with a share of each listener, because `clear` may empty the list under the
     // walk.
@@ -62,6 +67,19 @@ void ListenerTable<Parameters...>::deliver(const Event& event, Parameters... par
             (*listener)(event, parameters...);
         }
     }
+}
+
+template <class... Parameters>
+auto ListenerTable<Parameters...>::_findEntry(EventType type) -> Entry* {
+    const auto entry = std::ranges::find(_entries, type, &Entry::type);
+    return entry != _entries.end() ? &*entry : nullptr;
+}
+
+template <class... Parameters>
+void ListenerTable<Parameters...>::_dropRetired(Entry& entry) {
+    std::erase_if(*entry.listeners,
+                  [](const Listener& listener) { return !listener || !listener->isArmed(); });
+    entry.retired = 0;
 }
 
 template <class... Parameters>
@@ -92,15 +110,22 @@ bool ListenerTable<Parameters...>::_mustWait(EventType type) const {
 
 template <class... Parameters>
 void ListenerTable<Parameters...>::_apply(const Change& change) {
-    std::shared_ptr<List> listeners = find(change.type);
+    Entry* entry = _findEntry(change.type);
     if (change.action == Action::Add) {
-        if (!listeners) {
-            listeners = std::make_shared<List>();
-            _entries.push_back({change.type, listeners});
+        if (!entry) {
+            entry = &_entries.emplace_back(Entry{change.type, std::make_shared<List>()});
         }
-        listeners->push_back(change.listener);
-    } else if (listeners) {
-        std::erase(*listeners, change.listener);
+        entry->listeners->push_back(change.listener);
+    } else if (entry) {
+        if (change.listener && !change.listener->isArmed()) {
+            // Disarmed for good, so it may stay until the next walk, or until the retired make up
+            // half the list: a removal costs no search, and a list of thousands stays cheap.
+            if (2 * ++entry->retired >= entry->listeners->size()) {
+                _dropRetired(*entry);
+            }
+        } else {
+            std::erase(*entry->listeners, change.listener);
+        }
     }
 }
 

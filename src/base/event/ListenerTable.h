@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,8 @@ private:
     struct Entry {
         EventType type;
         std::shared_ptr<List> listeners;
+        /// Disarmed listeners still in the list, which leave it together.
+        std::size_t retired = 0;
     };
 
     enum class Action { Add, Remove };
@@ -47,6 +50,8 @@ private:
     bool _mustWait(EventType type) const;
     void _apply(const Change& change);
     void _doModifyListnerTable();
+    Entry* _findEntry(EventType type);
+    static void _dropRetired(Entry& entry);
 
     /// A dispatcher has a handful of types, so a scan beats a hash.
     std::vector<Entry> _entries;

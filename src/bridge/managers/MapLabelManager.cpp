@@ -9,6 +9,7 @@
 #include "app/api/label/ILodPointLabel.h"
 #include "app/api/label/IPointLabel.h"
 #include "app/api/label/IPolylineLabel.h"
+#include "app/api/label/animation/IPointLabelAnimator.h"
 #include "app/api/label/style/IPointLabelStyle.h"
 #include "app/api/label/style/IPolylineLabelStyle.h"
 #include "app/api/map/MapCameraManager.h"
@@ -143,6 +144,69 @@ label::BadgeData ToBadge(const MapAppModule* appModule, const maps::PoiBadge& ba
 style::TransitionPair ToTransition(const maps::PoiTransition& transition) {
     return {static_cast<std::uint32_t>(static_cast<std::int32_t>(transition.entrance)),
             static_cast<std::uint32_t>(static_cast<std::int32_t>(transition.exit))};
+}
+
+namespace motion = app::api::label::animation;
+using Method = math::interpolation::InterpolationMethod;
+
+Method MethodOf(const maps::AnimationInterpolation& interpolation) {
+    return static_cast<Method>(static_cast<std::int32_t>(interpolation.method));
+}
+
+math::Vector2f ToFloats(const maps::Vector2& vector, double factor = 1.0) {
+    return {static_cast<float>(vector.x * factor), static_cast<float>(vector.y * factor)};
+}
+
+motion::TransformAnimationData ToEngine(const TransformKeyFrame& frame, float referenceScale) {
+    return {.translation = ToFloats(frame.translation, referenceScale),
+            .scale = ToFloats(frame.scale),
+            .rotation = frame.rotation,
+            .alpha = frame.alpha,
+            .method = MethodOf(frame.interpolation),
+            .duration = frame.interpolation.duration};
+}
+
+motion::ScaleAnimationData ToEngine(const ScaleKeyFrame& frame, float /*referenceScale*/) {
+    return {.scale = ToFloats(frame.scale),
+            .method = MethodOf(frame.interpolation),
+            .duration = frame.interpolation.duration};
+}
+
+motion::AlphaAnimationData ToEngine(const AlphaKeyFrame& frame, float /*referenceScale*/) {
+    return {.alpha = frame.alpha,
+            .method = MethodOf(frame.interpolation),
+            .duration = frame.interpolation.duration};
+}
+
+motion::ScaleAlphaAnimationData ToEngine(const ScaleAlphaKeyFrame& frame,
+                                         float /*referenceScale*/) {
+    return {.scale = ToFloats(frame.scale),
+            .alpha = frame.alpha,
+            .method = MethodOf(frame.interpolation),
+            .duration = frame.interpolation.duration};
+}
+
+void AddAnimator(Labels& labels, motion::TransformAnimationDatas& data) {
+    labels.addTransformAnimator(data);
+}
+void AddAnimator(Labels& labels, motion::ScaleAnimationDatas& data) {
+    labels.addScaleAnimator(data);
+}
+void AddAnimator(Labels& labels, motion::AlphaAnimationDatas& data) {
+    labels.addAlphaAnimator(data);
+}
+void AddAnimator(Labels& labels, motion::ScaleAlphaAnimationDatas& data) {
+    labels.addScaleAlphaAnimator(data);
+}
+
+/// Finds the animator of an id when the command runs; the stand-in for an unknown one.
+template <class Operation>
+auto OnAnimator(std::string animatorID, Operation operation) {
+    return [animatorID = std::move(animatorID), operation = std::move(operation)](Labels& labels) {
+        if (const auto animator = labels.getAnimator(animatorID)) {
+            operation(*animator);
+        }
+    };
 }
 
 }  // namespace
@@ -1064,6 +1128,116 @@ void MapLabelManager::hideAllStyleBadges(const std::string& poiID, const std::st
         if (const auto poi = PoiOf(labels, layerID, layerType, poiID, OtherTypes::AreLabelLayers)) {
             poi->hideAllStyleBadge();
         }
+    });
+}
+
+// Animators.
+
+void MapLabelManager::createDropPoiAnimator(const std::string& animatorID,
+                                            const maps::AnimationInterpolation& interpolation,
+                                            std::uint64_t playCount, float pixelHeight,
+                                            bool hideAtStop, bool removeAtStop,
+                                            const std::string& viewName) {
+    _post<Labels>(viewName, [=](Labels& labels, const HostedView& view) {
+        motion::DropAnimationData data;
+        data.id = animatorID;
+        data.pixelHeight = pixelHeight * view.referenceScale();
+        data.interpolation = {
+            .duration = interpolation.duration,
+            .repeatCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(playCount)),
+            .method = MethodOf(interpolation),
+        };
+        data.hideAtStop = hideAtStop;
+        data.removeAtStop = removeAtStop;
+        labels.addDropAnimator(data);
+    });
+}
+
+void MapLabelManager::createKeyFramePoiAnimator(const std::string& animatorID,
+                                                const PoiKeyFrames& keyFrames,
+                                                std::uint64_t /*playCount*/, bool hideAtStop,
+                                                bool removeAtStop, bool resetAtStop,
+                                                const std::string& viewName) {
+    // Key-frame animators always play their list once.
+    if (std::holds_alternative<std::monostate>(keyFrames)) {
+        checkInitialized();
+        return;
+    }
+    _post<Labels>(viewName, [=](Labels& labels, const HostedView& view) {
+        std::visit(
+            [&](const auto& frames) {
+                using Frames = std::decay_t<decltype(frames)>;
+                if constexpr (!std::is_same_v<Frames, std::monostate>) {
+                    using Frame = decltype(ToEngine(frames.front(), 0.0f));
+                    motion::KeyFrameAnimationDatas<Frame> data;
+                    data.id = animatorID;
+                    data.hideAtStop = hideAtStop;
+                    data.resetToInitialState = resetAtStop;
+                    data.removeAtStop = removeAtStop;
+                    data.keyFrames.reserve(frames.size());
+                    for (const auto& frame : frames) {
+                        data.keyFrames.push_back(ToEngine(frame, view.referenceScale()));
+                    }
+                    AddAnimator(labels, data);
+                }
+            },
+            keyFrames);
+    });
+}
+
+void MapLabelManager::removePoiAnimator(const std::string& animatorID,
+                                        const std::string& viewName) {
+    _post<Labels>(viewName, [animatorID](Labels& labels) { labels.removeAnimator(animatorID); });
+}
+
+void MapLabelManager::clearAllPoiAnimators(const std::string& viewName) {
+    _post<Labels>(viewName, &Labels::clearAllAnimators);
+}
+
+void MapLabelManager::addPois(const std::vector<PoiKey>& pois, const std::string& animatorID,
+                              const std::string& viewName) {
+    _post<Labels>(viewName, [pois, animatorID](Labels& labels) {
+        const auto animator = labels.getAnimator(animatorID);
+        if (!animator) {
+            return;
+        }
+        for (const auto& [layerID, itemID] : pois) {
+            if (const auto group = labels.getGroup(layerID)) {
+                animator->addPointLabel(group->getLabel(itemID));
+            }
+        }
+    });
+}
+
+void MapLabelManager::clearAllPoisInAnimator(const std::string& animatorID,
+                                             const std::string& viewName) {
+    _post<Labels>(viewName, OnAnimator(animatorID, [](motion::IPointLabelAnimator& animator) {
+                      animator.clearPointLabels();
+                  }));
+}
+
+void MapLabelManager::startAnimator(const std::string& animatorID, const std::string& viewName,
+                                    Completion completion) {
+    motion::IPointLabelAnimator::Completion task;
+    if (completion) {
+        task = std::make_shared<base::command::Task>(std::move(completion));
+    }
+    _post<Labels>(viewName, OnAnimator(animatorID, [task](motion::IPointLabelAnimator& animator) {
+                      animator.start(task);
+                  }));
+}
+
+void MapLabelManager::stopAnimator(const std::string& animatorID, const std::string& viewName) {
+    _post<Labels>(viewName, OnAnimator(animatorID, [](motion::IPointLabelAnimator& animator) {
+                      animator.stop();
+                  }));
+}
+
+bool MapLabelManager::getIsStartAnimator(const std::string& animatorID,
+                                         const std::string& viewName) {
+    return _query<Labels>(viewName, [&](Labels& labels) {
+        const auto animator = labels.getAnimator(animatorID);
+        return animator && animator->isStart();
     });
 }
 

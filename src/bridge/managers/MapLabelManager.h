@@ -154,6 +154,23 @@ public:
                          const std::string& viewName, Completion completion) override;
     bool getWaveTextIsShow(const std::string& waveTextID, const std::string& layerID,
                            const std::string& viewName) override;
+    void createDropPoiAnimator(const std::string& animatorID,
+                               const maps::AnimationInterpolation& interpolation,
+                               std::uint64_t playCount, float pixelHeight, bool hideAtStop,
+                               bool removeAtStop, const std::string& viewName) override;
+    void createKeyFramePoiAnimator(const std::string& animatorID, const PoiKeyFrames& keyFrames,
+                                   std::uint64_t playCount, bool hideAtStop, bool removeAtStop,
+                                   bool resetAtStop, const std::string& viewName) override;
+    void removePoiAnimator(const std::string& animatorID, const std::string& viewName) override;
+    void clearAllPoiAnimators(const std::string& viewName) override;
+    void addPois(const std::vector<PoiKey>& pois, const std::string& animatorID,
+                 const std::string& viewName) override;
+    void clearAllPoisInAnimator(const std::string& animatorID,
+                                const std::string& viewName) override;
+    void startAnimator(const std::string& animatorID, const std::string& viewName,
+                       Completion completion) override;
+    void stopAnimator(const std::string& animatorID, const std::string& viewName) override;
+    bool getIsStartAnimator(const std::string& animatorID, const std::string& viewName) override;
 
     void movePoi(const std::string& poiID, const std::string& layerID, const maps::MapPoint& at,
                  std::uint64_t duration, const std::string& viewName) override;

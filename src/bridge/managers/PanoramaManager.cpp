@@ -2,10 +2,12 @@
 
 #include <numbers>
 
+#include "app/AppInfo.h"
 #include "app/IAppEngine.h"
 #include "app/api/controller/CameraOrientation.h"
 #include "app/api/gui/Logo.h"
 #include "app/input/touch/GestureType.h"
+#include "bridge/managers/MapGuiManager.h"
 #include "panorama/app/api/PanoramaMultitouchNavigationManager.h"
 #include "panorama/app/api/WayscapeMarkerManager.h"
 #include "panorama/app/api/WayscapeMinimapCameraSyncManager.h"
@@ -99,17 +101,15 @@ void PanoramaManager::unbindMinimap(const std::string& panoViewName) {
 
 void PanoramaManager::setLogoPosition(const maps::GuiAlignment& origin, const maps::Point& offset,
                                       const std::string& viewName) {
-    _post<SystemGui>(viewName, [origin, offset](SystemGui& system) {
+    _post<SystemGui>(viewName, [origin, offset](SystemGui& system, const HostedView& view) {
         const auto& logo = system.getLogoGui();
         if (!logo) {
             return;
         }
-        logo->setViewPositionOrigin({.vertical = static_cast<app::api::gui::Vertical>(
-                                         static_cast<std::int32_t>(origin.vAlign)),
-                                     .horizontal = static_cast<app::api::gui::Horizontal>(
-                                         static_cast<std::int32_t>(origin.hAlign))});
-        // Panels take points, and scale them to the screen themselves.
-        logo->setViewPosition({static_cast<float>(offset.x), static_cast<float>(offset.y)});
+        logo->setViewPositionOrigin(MapGuiManager::toLayoutInfo(origin));
+        // In half-points, as the map's logo: the panel scales them on to the screen.
+        logo->setViewPosition(MapGuiManager::toScreenOffset(
+            offset, view.engine.getAppInfo().deviceInfo.display.referenceScale));
         logo->updateViewTransform();
     });
 }

@@ -135,11 +135,69 @@ std::shared_ptr<Layer> LabelManager::getLayer(const std::string& layerID) const 
     return found != _labelLayers.end() ? found->second : nullptr;
 }
 
+std::shared_ptr<PoiAnimator> LabelManager::addPoiAnimator(const std::string& animatorID,
+                                                          const PoiAnimationEffect& effect) {
+    if (const auto held = getPoiAnimator(animatorID)) {
+        Logger::registered().logWarn("PoiAnimator " + animatorID + " already exists.");
+        return held;
+    }
+    const auto view = _view.lock();
+    const auto name = _viewName();
+    if (!name) {
+        return nullptr;
+    }
+    if (const auto* drop = dynamic_cast<const DropAnimationEffect*>(&effect)) {
+        auto animator = std::make_shared<PoiAnimator>(view, animatorID);
+        _poiAnimators[animatorID] = animator;
+        _manager->createDropPoiAnimator(animatorID, drop->interpolation(), drop->playCount(),
+                                        drop->pixelHeight(), drop->hideAtStop(),
+                                        drop->removeAtStop(), *name);
+        return animator;
+    }
+    if (const auto* keyFrames = dynamic_cast<const KeyFrameAnimationEffect*>(&effect)) {
+        auto animator = std::make_shared<PoiAnimator>(view, animatorID);
+        _poiAnimators[animatorID] = animator;
+        _manager->createKeyFramePoiAnimator(
+            animatorID, bridge::CopyKeyFrames(keyFrames->keyFrames()), 1, keyFrames->hideAtStop(),
+            keyFrames->removeAtStop(), keyFrames->resetToInitialState(), *name);
+        return animator;
+    }
+    return nullptr;
+}
+
+void LabelManager::removePoiAnimator(const std::string& animatorID) {
+    const auto found = _poiAnimators.find(animatorID);
+    if (found == _poiAnimators.end()) {
+        return;
+    }
+    if (const auto name = _viewName()) {
+        _manager->removePoiAnimator(animatorID, *name);
+    }
+    found->second->setView(nullptr);
+    _poiAnimators.erase(found);
+}
+
+void LabelManager::clearAllPoiAnimators() {
+    for (const auto& [id, animator] : std::exchange(_poiAnimators, {})) {
+        animator->setView(nullptr);
+    }
+    if (const auto name = _viewName()) {
+        _manager->clearAllPoiAnimators(*name);
+    }
+}
+
+std::shared_ptr<PoiAnimator> LabelManager::getPoiAnimator(const std::string& animatorID) const {
+    const auto found = _poiAnimators.find(animatorID);
+    return found != _poiAnimators.end() ? found->second : nullptr;
+}
+
 void LabelManager::dispose() {
     for (const auto& [id, layer] : _labelLayers) {
         layer->removeAllItems();
     }
     _labelLayers.clear();
+    // The animators keep their map: they go on while the application holds them and it exists.
+    _poiAnimators.clear();
     _view.reset();
 }
 

@@ -241,5 +241,25 @@ TEST_F(EventDispatcherTest, AMethodReceivesItsOwnEventClass) {
     EXPECT_EQ(owner.sum, 133);
 }
 
+TEST_F(EventDispatcherTest, EndedSubscriptionsLeaveInBulkAndKeepTheOthersInOrder) {
+    std::vector<Subscription> subscriptions;
+    for (char name = 'a'; name <= 'h'; ++name) {
+        subscriptions.push_back(dispatcher->subscribe(Moved, [this, name] { calls += name; }));
+    }
+    for (const std::size_t gone : {1u, 4u, 6u}) {
+        subscriptions[gone].reset();
+    }
+    EXPECT_EQ(heard(Moved), "acdfh");
+    EXPECT_EQ(dispatcher->getEventListeners(Moved)->size(), 5u) << "gone by the next delivery";
+
+    add(Moved, listener('x'));
+    for (auto& subscription : subscriptions) {
+        subscription.reset();
+    }
+    EXPECT_EQ(dispatcher->getEventListeners(Moved)->size(), 1u)
+        << "the last ones leave at once, delivered or not";
+    EXPECT_EQ(heard(Moved), "x");
+}
+
 }  // namespace
 }  // namespace orvex::base::event

@@ -5,8 +5,10 @@
 
 #include "app/IAppEngine.h"
 #include "app/IAppPlatformInterface.h"
+#include "app/api/gui/Logo.h"
 #include "app/event/PanoramaEvent.h"
 #include "math/coords/GeoCoords2.h"
+#include "panorama/app/api/WayscapeSystemGuiManager.h"
 #include "support/host/TestHost.h"
 #include "support/platform/Pixels.h"
 
@@ -207,6 +209,23 @@ TEST_F(WayscapeHost, ALinkedMapFollowsAndRemovingEitherViewIsClean) {
     host.settle();
     host.controller.removeView("pano");
     application.runFor(100ms);
+}
+
+TEST_F(WayscapeHost, TheLogoTakesItsOriginAsItIsAndItsOffsetInHalfPointsAsTheMapsDoes) {
+    wayscape->requestWayscape(placeOf("101"));
+    host.settle();
+    wayscape->setLogoPosition({2, 1}, {8, 12});
+    host.settle();
+    const auto engine = host.container->getEngine();
+    const auto system =
+        app::api::WayscapeSystemGuiManager::Get(engine.get(), engine->getRenderView("pano").get());
+    ASSERT_TRUE(system);
+    ASSERT_TRUE(system->getLogoGui());
+    const auto& transform = system->getLogoGui()->getViewTransform();
+    EXPECT_EQ(transform.positionOrigin,
+              (app::api::gui::LayoutInfo{app::api::gui::Vertical::Bottom,
+                                         app::api::gui::Horizontal::Center}));
+    EXPECT_EQ(transform.position, math::Vector2f(16, 24));
 }
 
 TEST_F(WayscapeHost, AViewThatHasGoneDoesNothingAndAnswersZero) {

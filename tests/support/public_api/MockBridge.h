@@ -181,6 +181,18 @@ struct MockLabelManager : bridge::MapLabelManagerProtocol {
     MOCK_METHOD(void, showStyleBadges, (Name, Name, std::int64_t, Name, Name));
     MOCK_METHOD(void, hideStyleBadges, (Name, Name, std::int64_t, Name, Name));
     MOCK_METHOD(void, showAllStyleBadges, (Name, Name, std::int64_t, Name));
+    MOCK_METHOD(void, createDropPoiAnimator,
+                (Name, const maps::AnimationInterpolation&, std::uint64_t, float, bool, bool,
+                 Name));
+    MOCK_METHOD(void, createKeyFramePoiAnimator,
+                (Name, const bridge::PoiKeyFrames&, std::uint64_t, bool, bool, bool, Name));
+    MOCK_METHOD(void, removePoiAnimator, (Name, Name));
+    MOCK_METHOD(void, clearAllPoiAnimators, (Name));
+    MOCK_METHOD(void, addPois, (const std::vector<PoiKey>&, Name, Name));
+    MOCK_METHOD(void, clearAllPoisInAnimator, (Name, Name));
+    MOCK_METHOD(void, startAnimator, (Name, Name, Completion));
+    MOCK_METHOD(void, stopAnimator, (Name, Name));
+    MOCK_METHOD(bool, getIsStartAnimator, (Name, Name));
     MOCK_METHOD(void, hideAllStyleBadges, (Name, Name, std::int64_t, Name));
 };
 

@@ -111,6 +111,13 @@ void PointLabel::_doDisable() {
     }
 }
 
+void PointLabel::release() {
+    ApiObjectBase::release();
+    _released = true;
+    _group = nullptr;
+    _record.groupId.clear();
+}
+
 void PointLabel::_doRelease() {
     _initializer.release();
     _scaleAt->release();

@@ -40,6 +40,9 @@ public:
                InternalPointLabelData record);
     ~PointLabel() override;
 
+    /// Also lets go of a label that was never built: it then reaches no layer either.
+    void release() override;
+
     /// Offers the label to placement, when it is shown, built, and `level` is high enough for it.
     void extractLabel(geometry::label::policy::ILabelPolicy& policy, std::int32_t level);
 
@@ -69,7 +72,7 @@ public:
     void hideAllStyleBadge() override;
 
     const std::string& getGroupId() const override { return _record.groupId; }
-    bool isPlaceholder() const override { return !_engine; }
+    bool isPlaceholder() const override { return !_engine || _released; }
 
     void setPosition(const math::Vector3d& position) override;
     const math::Vector3d& getPosition() const override { return _record.position; }
@@ -155,6 +158,7 @@ private:
     float _alpha = 1.0f;
     std::uint32_t _generation = 0;       ///< Of the latest change begun.
     std::uint32_t _boundGeneration = 0;  ///< Of the components in place.
+    bool _released = false;
     bool _shown = false;
     bool _scaleSet = false;
     bool _alphaSet = false;

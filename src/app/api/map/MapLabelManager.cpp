@@ -4,6 +4,7 @@
 #include "app/api/label/LabelGroup.h"
 #include "app/api/label/LabelRetirement.h"
 #include "app/api/label/LodLabelGroup.h"
+#include "app/api/label/animation/LabelAnimators.h"
 #include "app/api/label/animation/MotionTicker.h"
 #include "app/api/label/style/PointLabelStyle.h"
 #include "app/api/label/style/PolylineLabelStyle.h"
@@ -63,6 +64,8 @@ void MapLabelManager::_doInitialize() {
         _engine, _renderView,
         label::style::PolylineLabelStyleDatas{.id = {}, .styles = {std::move(plain)}});
     _defaultPolylineStyle->initialize();
+    _nullAnimator = std::make_shared<label::animation::NullLabelAnimator>(_engine, _renderView);
+    _nullAnimator->initialize();
 }
 
 void MapLabelManager::_doEnable() {
@@ -84,6 +87,12 @@ void MapLabelManager::_doDisable() {
 }
 
 void MapLabelManager::_doRelease() {
+    // Animators first: a stop may still remove its labels from their groups.
+    clearAllAnimators();
+    if (_nullAnimator) {
+        _nullAnimator->release();
+        _nullAnimator.reset();
+    }
     // The groups go first, the default one too: their builds read the styles.
     const auto& labels = _renderView->getGeometryManager()->getLabelManager();
     for (const auto& [id, group] : std::exchange(_groups, {})) {
@@ -112,6 +121,87 @@ void MapLabelManager::_doRelease() {
         style->release();
     }
 }
+
+// Animators.
+
+template <class Animator, class Data>
+std::shared_ptr<label::animation::IPointLabelAnimator> MapLabelManager::_addAnimator(
+    const Data& data) {
+    if (const auto held = _animators.find(data.id); held != _animators.end()) {
+        return held->second;
+    }
+    if (!_nullAnimator) {
+        return nullptr;  // Released.
+    }
+    auto animator = std::make_shared<Animator>(_engine, _renderView, data);
+    _animators.emplace(data.id, animator);
+    animator->initialize();
+    animator->enable();
+    return animator;
+}
+
+namespace {
+
+template <class Datas>
+Datas& WithAKeyFrame(Datas& data) {
+    if (data.keyFrames.empty()) {
+        data.keyFrames.emplace_back();
+    }
+    return data;
+}
+
+}  // namespace
+
+std::shared_ptr<label::animation::IPointLabelAnimator> MapLabelManager::addDropAnimator(
+    const label::animation::DropAnimationData& data) {
+    return _addAnimator<label::animation::DropAnimator>(data);
+}
+
+std::shared_ptr<label::animation::IPointLabelAnimator> MapLabelManager::addTransformAnimator(
+    label::animation::TransformAnimationDatas& data) {
+    return _addAnimator<label::animation::TransformAnimator>(WithAKeyFrame(data));
+}
+
+std::shared_ptr<label::animation::IPointLabelAnimator> MapLabelManager::addScaleAnimator(
+    label::animation::ScaleAnimationDatas& data) {
+    return _addAnimator<label::animation::ScaleAnimator>(WithAKeyFrame(data));
+}
+
+std::shared_ptr<label::animation::IPointLabelAnimator> MapLabelManager::addAlphaAnimator(
+    label::animation::AlphaAnimationDatas& data) {
+    return _addAnimator<label::animation::AlphaAnimator>(WithAKeyFrame(data));
+}
+
+std::shared_ptr<label::animation::IPointLabelAnimator> MapLabelManager::addScaleAlphaAnimator(
+    label::animation::ScaleAlphaAnimationDatas& data) {
+    return _addAnimator<label::animation::ScaleAlphaAnimator>(WithAKeyFrame(data));
+}
+
+std::shared_ptr<label::animation::IPointLabelAnimator> MapLabelManager::getAnimator(
+    const std::string& id) const {
+    if (const auto found = _animators.find(id); found != _animators.end()) {
+        return found->second;
+    }
+    return _nullAnimator;
+}
+
+void MapLabelManager::removeAnimator(const std::string& id) {
+    const auto found = _animators.find(id);
+    if (found == _animators.end()) {
+        return;
+    }
+    const auto animator = found->second;
+    _animators.erase(found);
+    animator->release();
+}
+
+void MapLabelManager::clearAllAnimators() {
+    for (const auto& [id, animator] : std::exchange(_animators, {})) {
+        animator->release();
+    }
+}
+
+// Groups.
 
 std::shared_ptr<label::ILabelGroup> MapLabelManager::addGroup(const label::LabelGroupData& data) {
     if (_groupIds.contains(data.id)) {

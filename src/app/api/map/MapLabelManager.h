@@ -9,6 +9,7 @@
 
 #include "app/api/ApiManagerBase.h"
 #include "app/api/label/LabelData.h"
+#include "app/api/label/animation/LabelAnimationData.h"
 #include "app/api/label/style/PointLabelStyleData.h"
 
 namespace orvex::image {
@@ -29,8 +30,11 @@ class IPolylineLabelStyle;
 struct PolylineLabelStyleDatas;
 }  // namespace style
 namespace animation {
+class IPointLabelAnimator;
+class PointLabelAnimatorBase;
+class NullLabelAnimator;
 class MotionTicker;
-}
+}  // namespace animation
 }  // namespace label
 
 /// A map's labels that the host adds: its label layers and the styles that their labels share.
@@ -79,6 +83,23 @@ public:
     std::shared_ptr<label::style::IPolylineLabelStyle> getPolylineStyle(
         const std::string& id) const;
     void removePolylineStyle(const std::string& id);
+    /// An id in use keeps its animator, which is answered, whatever its kind. The new one is
+    /// initialized and enabled. An empty list of key frames gets one key frame of the defaults.
+    std::shared_ptr<label::animation::IPointLabelAnimator> addDropAnimator(
+        const label::animation::DropAnimationData& data);
+    std::shared_ptr<label::animation::IPointLabelAnimator> addTransformAnimator(
+        label::animation::TransformAnimationDatas& data);
+    std::shared_ptr<label::animation::IPointLabelAnimator> addScaleAnimator(
+        label::animation::ScaleAnimationDatas& data);
+    std::shared_ptr<label::animation::IPointLabelAnimator> addAlphaAnimator(
+        label::animation::AlphaAnimationDatas& data);
+    std::shared_ptr<label::animation::IPointLabelAnimator> addScaleAlphaAnimator(
+        label::animation::ScaleAlphaAnimationDatas& data);
+    /// For an unknown id, an animator that takes labels and never starts. Null once released.
+    std::shared_ptr<label::animation::IPointLabelAnimator> getAnimator(const std::string& id) const;
+    /// Releases it, which stops it if it runs.
+    void removeAnimator(const std::string& id);
+    void clearAllAnimators();
 
     /// The lines in one image, centred.
     std::shared_ptr<image::ImageData> makeTextImage(
@@ -88,6 +109,9 @@ public:
         const label::TextLineData& line, const label::style::TextLineStyleData& style) const;
 
 private:
+    template <class Animator, class Data>
+    std::shared_ptr<label::animation::IPointLabelAnimator> _addAnimator(const Data& data);
+
     void _doInitialize() override;
     void _doRelease() override;
     void _doEnable() override;
@@ -103,6 +127,8 @@ private:
     std::shared_ptr<label::style::IPolylineLabelStyle> _defaultPolylineStyle;
     /// Of layers of every kind, which share one space of ids.
     std::set<std::string> _groupIds;
+    std::map<std::string, std::shared_ptr<label::animation::PointLabelAnimatorBase>> _animators;
+    std::shared_ptr<label::animation::NullLabelAnimator> _nullAnimator;
     std::shared_ptr<label::LabelRetirement> _retirement;
     std::shared_ptr<label::animation::MotionTicker> _ticker;
 };

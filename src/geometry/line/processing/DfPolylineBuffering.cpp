@@ -32,15 +32,10 @@ bool isCorner(const Point& point, const Point& next) {
     return static_cast<double>(point.direction.dot(next.direction)) < kStraightEnough;
 }
 
-/// Grows the array once and writes the triangles straight into it: this runs for every piece of
-/// every visible line, each time the camera moves.
 void appendIndices(std::vector<std::uint16_t>& indices, std::uint32_t base,
                    std::initializer_list<std::uint32_t> offsets) {
-    const std::size_t at = indices.size();
-    indices.resize(at + offsets.size());
-    std::uint16_t* out = indices.data() + at;
     for (const std::uint32_t offset : offsets) {
-        *out++ = static_cast<std::uint16_t>(base + offset);
+        indices.push_back(static_cast<std::uint16_t>(base + offset));
     }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "public_api/values/protocols/EngineInterfaceProtocol.h"
+#include "public_api/values/protocols/PoiKeyFrames.h"
 
 namespace orvex::maps {
 class Label;
@@ -26,6 +27,14 @@ namespace orvex::bridge {
 /// for a view, layer or manager that has gone, they never run. Offsets are in pixels.
 class MapLabelManagerProtocol : public ManagerProtocol {
 public:
+    /// A POI as an animator finds it: by its layer's id and its own.
+    struct PoiKey {
+        std::string layerID;
+        std::string itemID;
+
+        bool operator==(const PoiKey&) const = default;
+    };
+
     static constexpr std::string_view kName = "MapLabelManagerProtocol";
     static constexpr std::int64_t kLabelLayer = 0;
     static constexpr std::int64_t kLodLabelLayer = 1;
@@ -251,6 +260,36 @@ public:
                                     std::int64_t layerType, const std::string& viewName) = 0;
     virtual void hideAllStyleBadges(const std::string& poiID, const std::string& layerID,
                                     std::int64_t layerType, const std::string& viewName) = 0;
+
+    // POI animators, by id within a view. Made from copies of the effect's values; an id in use
+    // keeps its animator. An unknown id reaches a stand-in that takes POIs and never starts.
+
+    /// `pixelHeight` is in points. A play count of 0 plays once.
+    virtual void createDropPoiAnimator(const std::string& animatorID,
+                                       const maps::AnimationInterpolation& interpolation,
+                                       std::uint64_t playCount, float pixelHeight, bool hideAtStop,
+                                       bool removeAtStop, const std::string& viewName) = 0;
+    /// Key frames play once, in order, whatever `playCount`. None make no animator.
+    virtual void createKeyFramePoiAnimator(const std::string& animatorID,
+                                           const PoiKeyFrames& keyFrames, std::uint64_t playCount,
+                                           bool hideAtStop, bool removeAtStop, bool resetAtStop,
+                                           const std::string& viewName) = 0;
+    /// A running animator is stopped, and its completion runs.
+    virtual void removePoiAnimator(const std::string& animatorID, const std::string& viewName) = 0;
+    virtual void clearAllPoiAnimators(const std::string& viewName) = 0;
+    /// Ignored while the animator runs. The POIs are found when the command runs; an unknown one
+    /// is a stand-in that shows nothing.
+    virtual void addPois(const std::vector<PoiKey>& pois, const std::string& animatorID,
+                         const std::string& viewName) = 0;
+    virtual void clearAllPoisInAnimator(const std::string& animatorID,
+                                        const std::string& viewName) = 0;
+    /// `completion` runs once the run that this start begins has stopped; never if the animator
+    /// runs already or has no POIs.
+    virtual void startAnimator(const std::string& animatorID, const std::string& viewName,
+                               Completion completion) = 0;
+    virtual void stopAnimator(const std::string& animatorID, const std::string& viewName) = 0;
+    /// As the engine has it now: false until a start posted in this turn has run.
+    virtual bool getIsStartAnimator(const std::string& animatorID, const std::string& viewName) = 0;
 };
 
 }  // namespace orvex::bridge

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <orvex/maps/Animation.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orvex::maps {
+
+class Poi;
+class ViewBase;
+
+/// The application's handle on one animator of the engine. It keeps neither the items nor the
+/// state of the animation: each call reaches the engine in a later frame, and `isStart` asks the
+/// engine as it is now. Once its manager has removed it, or its map has gone, it does nothing.
+/// UI thread only.
+class Animator {
+public:
+    /// Given the animator, while it exists.
+    using StopCallback = std::function<void(const std::shared_ptr<Animator>& animator)>;
+
+    virtual ~Animator() = default;
+
+    virtual const std::string& animatorID() const = 0;
+    /// False until the engine has run a start, and for an animator without a map.
+    virtual bool isStart() const = 0;
+    /// Does nothing while the animation runs or when it has no items. A run that starts ends with
+    /// the stop callback, in a later frame: after the last play, or after `stop`.
+    virtual void start() = 0;
+    /// Ends the run at once. After a run the animator has no items: add them again to replay.
+    virtual void stop() = 0;
+    /// Read when a run ends, so that a callback set or cleared during the run applies to it.
+    virtual void setStopCallback(StopCallback callback = {}) = 0;
+};
+
+/// Animates POIs with the effect that `LabelManager::addPoiAnimator` was given.
+class PoiAnimator final : public Animator, public std::enable_shared_from_this<PoiAnimator> {
+public:
+    /// For the framework's own use: the label manager makes animators.
+    PoiAnimator(const std::shared_ptr<ViewBase>& view, std::string animatorID);
+
+    void start() override;
+    void stop() override;
+    void setStopCallback(StopCallback callback = {}) override;
+    /// Ignored while the animation runs. A POI added twice is animated twice.
+    void addPoi(const std::shared_ptr<Poi>& poi);
+    void addPois(const std::vector<std::shared_ptr<Poi>>& pois);
+    /// Ignored while the animation runs.
+    void clearAllPois();
+    const std::string& animatorID() const override { return _animatorID; }
+    bool isStart() const override;
+
+    /// The map, until the animator is removed or the map goes.
+    std::shared_ptr<ViewBase> view() const { return _view.lock(); }
+    /// For the framework's own use.
+    void setView(const std::shared_ptr<ViewBase>& view) { _view = view; }
+
+private:
+    std::weak_ptr<ViewBase> _view;
+    std::string _animatorID;
+    StopCallback _callback;
+};
+
+}  // namespace orvex::maps
