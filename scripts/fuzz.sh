@@ -10,7 +10,14 @@ seconds=${FUZZ_SECONDS:-60}
 jobs=${JOBS:-$(nproc)}
 bin=build/fuzz/tests
 findings=build/fuzz/findings
-read -r -a targets <<<"${FUZZ_TARGETS:-$(ls tests/fuzz/corpus)}"
+if [ -n "${FUZZ_TARGETS:-}" ]; then
+    read -r -a targets <<<"$FUZZ_TARGETS"
+else
+    targets=()
+    for corpus in tests/fuzz/corpus/*/; do
+        targets+=("$(basename "$corpus")")
+    done
+fi
 # The address sanitizer keeps freed blocks, 256 MB of them by default, and returns little to the
 # system: that would count against the memory limit, which is for what a target holds.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-intercept_tls_get_addr=0:quarantine_size_mb=64:allocator_release_to_os_interval_ms=500}

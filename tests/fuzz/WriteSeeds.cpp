@@ -45,5 +45,6 @@ int main(int argc, char** argv) {
               test::makeRasterMeshSample(placement));
     }
     write(root, "model/sample-model", test::makeModelSample(placement));
+    write(root, "raster_tile/sample-quartered.png", test::makeQuarteredPng());
     return 0;
 }

@@ -64,12 +64,16 @@ void MapTrackingManager::_addEvent() {
             event::FindEventDispatcher(*_engine, *_renderView, AppEventCategory::Camera)) {
         _cameraBegin = dispatcher->subscribe(
             CameraApplicationEventType::MoveStarted, [this](const base::event::Event& event) {
-                _onBeginCamera(static_cast<GestureType>(event.detail));
+                onBeginCamera(static_cast<GestureType>(event.detail));
             });
-        _cameraEnd = dispatcher->subscribe(CameraApplicationEventType::MoveEnded,
-                                           [this] { _onEndCamera(); });
+        _cameraEnd =
+            dispatcher->subscribe(CameraApplicationEventType::MoveEnded, [this] { onEndCamera(); });
     }
-    _update = _engine->subscribe(AppEngineEventType::Update, this, &MapTrackingManager::_onUpdate);
+    _update = _engine->subscribe(AppEngineEventType::Update, this, &MapTrackingManager::onUpdate);
+    _enableFixedCenter();
+}
+
+void MapTrackingManager::_enableFixedCenter() {
     if (const auto navigation = MapMultitouchNavigationManager::Get(_engine, _renderView)) {
         for (std::size_t i = 0; i < kFixedCentreGestures.size(); ++i) {
             if (!navigation->getEnableFixedCenterPoint(kFixedCentreGestures[i])) {
@@ -84,6 +88,10 @@ void MapTrackingManager::_removeEvent() {
     _cameraBegin.reset();
     _cameraEnd.reset();
     _update.reset();
+    _disableFixedCenter();
+}
+
+void MapTrackingManager::_disableFixedCenter() {
     // What the host switched on itself stays on.
     const auto navigation = _engine && _renderView
                                 ? MapMultitouchNavigationManager::Get(_engine, _renderView)
@@ -95,17 +103,17 @@ void MapTrackingManager::_removeEvent() {
     }
 }
 
-void MapTrackingManager::_onBeginCamera(GestureType gesture) {
+void MapTrackingManager::onBeginCamera(GestureType gesture) {
     if (gesture == GestureType::Pan || gesture == GestureType::Rotate) {
         _paused = true;
     }
 }
 
-void MapTrackingManager::_onEndCamera() {
+void MapTrackingManager::onEndCamera() {
     _paused = false;
 }
 
-void MapTrackingManager::_onUpdate() {
+void MapTrackingManager::onUpdate() {
     _doTrackingLabel();
 }
 

@@ -36,6 +36,12 @@ public:
     void setTrackingRoll(bool roll) { _trackingRoll = roll; }
     bool getTrackingRoll() const { return _trackingRoll; }
 
+    /// One frame's step; called by the engine's update while tracking.
+    void onUpdate();
+    /// A pan or a turn pauses the tracking until the camera's next end.
+    void onBeginCamera(GestureType gesture);
+    void onEndCamera();
+
 private:
     static constexpr std::array<GestureType, 5> kFixedCentreGestures = {
         GestureType::TapAndPan, GestureType::Zoom, GestureType::Rotate,
@@ -58,9 +64,10 @@ private:
 
     void _addEvent();
     void _removeEvent();
-    void _onUpdate();
-    void _onBeginCamera(GestureType gesture);
-    void _onEndCamera();
+    /// Switches the fixed middle of each zoom, turn and tap on, noting those that were off.
+    void _enableFixedCenter();
+    /// Switches off again only those that `_enableFixedCenter` switched on.
+    void _disableFixedCenter();
     void _doTrackingLabel();
     /// Whether the camera stands as the last step left it, for the label as it was then.
     bool _isUnchanged(const label::IPointLabel& label) const;

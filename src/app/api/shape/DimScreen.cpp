@@ -173,6 +173,7 @@ void MapDimScreenManager::_doInitialize() {
     _stylesSet = geometry::factory::StyleFactory::CreateStylesSet();
     _stylesSet->initialize();
     _polygonStyles.makeFallback(_engine, _renderView, DefaultPolygonStyleDatas(), _stylesSet);
+    _animators.initialize(_engine, _renderView);
 }
 
 void MapDimScreenManager::_doEnable() {
@@ -188,7 +189,9 @@ void MapDimScreenManager::_doDisable() {
 }
 
 void MapDimScreenManager::_doRelease() {
-    // The layer first: its builds read the styles.
+    // Animators first: a stop may still hide their shapes.
+    _animators.release();
+    // The layer next: its builds read the styles.
     if (_layer) {
         _layer->release();
     }

@@ -6,6 +6,7 @@
 
 #include "app/api/ApiManagerBase.h"
 #include "app/api/shape/VectorLayer.h"
+#include "app/api/shape/animation/ShapeAnimatorTable.h"
 #include "app/api/shape/style/ShapeStyles.h"
 #include "app/api/shape/style/StyleTable.h"
 #include "image/Color.h"
@@ -75,6 +76,18 @@ public:
     std::shared_ptr<shape::style::IPolygonStyle> getPolygonStyle(const std::string& id) const;
     void removePolygonStyle(const std::string& id);
 
+    /// An id in use keeps its animator, which is answered. Ids are this manager's own.
+    std::shared_ptr<shape::animation::IShapeAnimator> addCircleWaveAnimator(
+        const shape::animation::PerLevelCircleWaveDatas& data) {
+        return _animators.addCircleWaveAnimator(_engine, _renderView, data);
+    }
+    /// For an unknown id, a stand-in that times one cycle of 500 ms. Null once released.
+    std::shared_ptr<shape::animation::IShapeAnimator> getAnimator(const std::string& id) const {
+        return _animators.getAnimator(id);
+    }
+    void removeAnimator(const std::string& id) { _animators.removeAnimator(id); }
+    void clearAllAnimators() { _animators.clearAllAnimators(); }
+
 private:
     void _doInitialize() override;
     void _doEnable() override;
@@ -85,6 +98,7 @@ private:
         _polygonStyles;
     std::shared_ptr<shape::DimScreenLayer> _layer;
     shape::style::StylesSetPtr _stylesSet;
+    shape::animation::ShapeAnimatorTable _animators;
     bool _released = false;
 };
 

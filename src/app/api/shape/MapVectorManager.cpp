@@ -157,6 +157,7 @@ void MapVectorManager::_doInitialize() {
     _defaultLayer->initialize();
     _polygonStyles.makeFallback(_engine, _renderView, DefaultPolygonStyleDatas(), _stylesSet);
     _polylineStyles.makeFallback(_engine, _renderView, DefaultPolylineStyleDatas(), _stylesSet);
+    _animators.initialize(_engine, _renderView);
 }
 
 void MapVectorManager::_doEnable() {
@@ -172,7 +173,9 @@ void MapVectorManager::_doDisable() {
 }
 
 void MapVectorManager::_doRelease() {
-    // The layers first: their builds read the styles.
+    // Animators first: a stop may still hide their shapes.
+    _animators.release();
+    // The layers next: their builds read the styles.
     for (const auto& [id, layer] : std::exchange(_layers, {})) {
         layer->release();
     }

@@ -8,6 +8,7 @@
 #include "app/api/ApiManagerBase.h"
 #include "app/api/shape/ShapeData.h"
 #include "app/api/shape/VectorLayer.h"
+#include "app/api/shape/animation/ShapeAnimatorTable.h"
 #include "app/api/shape/style/ShapeStyles.h"
 #include "app/api/shape/style/StyleTable.h"
 #include "math/algebra/Vector2.h"
@@ -71,6 +72,18 @@ public:
     /// From degrees.
     static math::Vector2f convert4326DegreeTo3857(const math::Vector2f& degrees);
 
+    /// An id in use keeps its animator, which is answered. Ids are this manager's own.
+    std::shared_ptr<shape::animation::IShapeAnimator> addCircleWaveAnimator(
+        const shape::animation::PerLevelCircleWaveDatas& data) {
+        return _animators.addCircleWaveAnimator(_engine, _renderView, data);
+    }
+    /// For an unknown id, a stand-in that times one cycle of 500 ms. Null once released.
+    std::shared_ptr<shape::animation::IShapeAnimator> getAnimator(const std::string& id) const {
+        return _animators.getAnimator(id);
+    }
+    void removeAnimator(const std::string& id) { _animators.removeAnimator(id); }
+    void clearAllAnimators() { _animators.clearAllAnimators(); }
+
 private:
     void _doInitialize() override;
     void _doEnable() override;
@@ -84,6 +97,7 @@ private:
     std::map<std::string, std::shared_ptr<shape::VectorLayer>, std::less<>> _layers;
     std::shared_ptr<shape::VectorLayer> _defaultLayer;
     shape::style::StylesSetPtr _stylesSet;
+    shape::animation::ShapeAnimatorTable _animators;
 };
 
 /// The stand-in styles of both managers: opaque white from level 0, without an outline.

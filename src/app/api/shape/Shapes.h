@@ -73,6 +73,12 @@ public:
 template <class I, class Components>
 class ShapeBase : public ApiObjectBase<I> {
 public:
+    /// Also lets go of a shape that was never built: it then reaches no layer either.
+    void release() override {
+        ApiObjectBase<I>::release();
+        _layer = nullptr;
+    }
+
     void show() override;
     void hide() override;
     bool isShow() const override { return _shown; }

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "app/api/label/ILodPointLabel.h"
+#include "app/api/label/IPointLabel.h"
 #include "app/api/label/LodLabelGroup.h"
 #include "scene/ISceneManager.h"
 #include "scene/terrain/ITerrain.h"
@@ -126,6 +127,28 @@ TEST_F(LodGroups, RemoveFromEveryLevelLaterAndCallBackOnlyForWhatTheyHeld) {
     }
     EXPECT_TRUE(lod->getLabel("gone")->isPlaceholder());
     EXPECT_EQ(lod->getLabel("kept"), kept);
+}
+
+TEST_F(LodGroups, RemoveAMovedLabelFromTheTilesItWasAddedTo) {
+    const auto lod = addLod("lod");
+    const auto moved = lod->addLabel(at("moved", 5, 5), {});
+    engine.finishProcessing();
+    const double side =
+        view->getSceneManager()->getTerrain()->getTileSystem()->getTileInfoPerLevel(17)->tileSize;
+    const double far = 5 + 600 * side;
+    // Nothing of the host moves a LOD POI yet; the engine's label can move all the same.
+    const auto point = std::dynamic_pointer_cast<IPointLabel>(moved);
+    ASSERT_TRUE(point);
+    point->setPosition({far, far, 0.0});
+    ASSERT_NE(tileOf(9, far, far), tileOf(9, 5, 5));
+    int removals = 0;
+    lod->removeLabel("moved", [&] { ++removals; });
+    engine.finishProcessing();
+    EXPECT_EQ(removals, 1);
+    for (const std::int32_t level : {17, 9, 0}) {
+        EXPECT_THAT(lod->getTileLabelIds(tileOf(level, 5, 5)), IsEmpty()) << level;
+        EXPECT_THAT(lod->getTileLabelIds(tileOf(level, far, far)), IsEmpty()) << level;
+    }
 }
 
 TEST_F(LodGroups, ClearedWhileBuildingRunNoCompletionAndReleaseWhatTheyWereRemoving) {

@@ -1,0 +1,28 @@
+// Made from dim_screen/vertex and raster/fragment by the build.
+@stride 24
+@member a_position float4 0
+@member a_uv float2 16
+@per_view VIEW_VECTOR_PARAMETER_END u_camera_lense u_dimmed_color u_inv_p u_inv_v u_p u_texel_increment u_v u_view_diffuse u_view_info u_view_level u_view_scale u_viewport u_vp
+@vertex
+// The dim colour over the whole view. The quad's own transform already takes it to clip space.
+
+attribute vec4 a_position;
+attribute vec2 a_uv;
+
+uniform mat4 u_pure_m;
+
+varying vec2 v_uv;
+
+void main() {
+    gl_Position = u_pure_m * vec4(a_position.xyz, 1.0);
+    v_uv = a_uv;
+}
+@fragment
+uniform sampler2D u_diffuse_texture;
+uniform vec4 u_diffuse_color;
+
+varying vec2 v_uv;
+
+void main() {
+    gl_FragColor = texture2D(u_diffuse_texture, v_uv) * u_diffuse_color;
+}

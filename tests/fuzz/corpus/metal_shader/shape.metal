@@ -1,0 +1,27 @@
+// Made from shape/vertex and shape/fragment by the build.
+@stride 20
+@member a_position float3 0
+@member a_uv float2 12
+@per_view VIEW_VECTOR_PARAMETER_END u_camera_lense u_dimmed_color u_inv_p u_inv_v u_p u_texel_increment u_v u_view_diffuse u_view_info u_view_level u_view_scale u_viewport u_vp
+@vertex
+// Flat textured shapes in world units, such as the arrows of a panorama.
+
+attribute vec3 a_position;
+attribute vec2 a_uv;
+
+uniform mat4 u_mvp;
+
+varying vec2 v_uv;
+
+void main() {
+    gl_Position = u_mvp * vec4(a_position, 1.0);
+    v_uv = a_uv;
+}
+@fragment
+uniform sampler2D u_diffuse_texture;
+
+varying vec2 v_uv;
+
+void main() {
+    gl_FragColor = texture2D(u_diffuse_texture, v_uv);
+}

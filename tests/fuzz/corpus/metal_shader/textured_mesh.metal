@@ -1,0 +1,29 @@
+// Made from textured_mesh/vertex and raster/fragment by the build.
+@stride 12
+@member a_position short4 0
+@member a_uv short2 8
+@per_view VIEW_VECTOR_PARAMETER_END u_camera_lense u_dimmed_color u_inv_p u_inv_v u_p u_texel_increment u_v u_view_diffuse u_view_info u_view_level u_view_scale u_viewport u_vp
+@vertex
+// Raster meshes and models.
+
+attribute vec4 a_position;
+attribute vec2 a_uv;  // times 16384
+
+uniform mat4 u_mvp;
+uniform vec4 u_view_scale;
+
+varying vec2 v_uv;
+
+void main() {
+    gl_Position = u_mvp * vec4(a_position.xy, a_position.z * u_view_scale.z, 1.0);
+    v_uv = a_uv / 16384.0;
+}
+@fragment
+uniform sampler2D u_diffuse_texture;
+uniform vec4 u_diffuse_color;
+
+varying vec2 v_uv;
+
+void main() {
+    gl_FragColor = texture2D(u_diffuse_texture, v_uv) * u_diffuse_color;
+}
