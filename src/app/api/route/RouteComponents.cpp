@@ -43,7 +43,6 @@ using scene::factory::ShapeFactory;
 constexpr auto kBox = physics::bound::BoundType::AxisAlignedBox;
 constexpr auto kStream = graphics::BufferUsageType::StreamDraw;
 constexpr std::uint32_t kFirstCapacity = 4096;
-constexpr std::uint32_t kIndexSize = sizeof(std::uint16_t);
 /// A line set keeps the low 8 bits of a style index.
 constexpr std::int32_t kStyleIndexMask = 0xFF;
 
