@@ -72,6 +72,7 @@
 #include <orvex/maps/Types.h>
 #include <orvex/maps/ViewBase.h>
 #include <orvex/maps/ViewInfo.h>
+#include <orvex/maps/WaveText.h>
 #include <orvex/maps/Wayscape.h>
 #include <orvex/maps/WayscapeLookAt.h>
 #include <orvex/platform/Application.h>

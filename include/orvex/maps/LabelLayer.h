@@ -5,6 +5,7 @@
 #include <orvex/maps/LabelOptions.h>
 #include <orvex/maps/Layer.h>
 #include <orvex/maps/Poi.h>
+#include <orvex/maps/WaveText.h>
 
 #include <cstdint>
 #include <functional>
@@ -33,13 +34,16 @@ public:
     using PoisCallback =
         std::function<void(const std::optional<std::vector<std::shared_ptr<Poi>>>&)>;
     using RemovalCallback = std::function<void()>;
+    /// Runs in a later frame, once the text is built; with none if it has gone by then.
+    using WaveTextCallback = std::function<void(const std::shared_ptr<WaveText>&)>;
 
     /// For the framework's own use: the label manager makes layers.
     explicit LabelLayer(const LabelLayerOptions& options);
     ~LabelLayer() override;
 
-    /// An `itemID` that the layer holds already logs "Poi ID already exists.", runs `callback` at
-    /// once with none, and answers none. Without one, the layer makes an id.
+    /// An `itemID` that the layer holds already, for a POI or a wave text, logs "Poi ID already
+    /// exists.", runs `callback` at once with none, and answers none. Without one, the layer makes
+    /// an id.
     std::shared_ptr<Poi> addPoi(const PoiOptions& option, const MapPoint& at,
                                 PoiCallback callback = {});
 
@@ -97,6 +101,28 @@ public:
 
     void removeAllItems() override;
 
+    // Texts along lines, which share the layer's ids with its POIs.
+
+    /// An `itemID` that the layer holds already logs "WaveText ID already exists.", runs
+    /// `callback` at once with none, and answers none. A new text is hidden until shown.
+    std::shared_ptr<WaveText> addWaveText(const WaveTextOptions& option,
+                                          WaveTextCallback callback = {});
+    /// An unknown id does nothing. Otherwise the callback runs once the engine has removed it.
+    void removeWaveText(const std::string& waveTextID, RemovalCallback callback = {});
+    /// The callback runs once, also when no id was known.
+    void removeWaveTexts(const std::vector<std::string>& waveTextIDs,
+                         RemovalCallback callback = {});
+    void showAllWaveTexts();
+    void hideAllWaveTexts();
+    void showWaveTexts(const std::vector<std::string>& waveTextIDs);
+    void hideWaveTexts(const std::vector<std::string>& waveTextIDs);
+    std::shared_ptr<WaveText> getWaveText(const std::string& waveTextID) const;
+    /// In the order of the ids; none when none is found.
+    std::optional<std::vector<std::shared_ptr<WaveText>>> getWaveTexts(
+        const std::vector<std::string>& waveTextIDs) const;
+    /// In no particular order.
+    std::vector<std::shared_ptr<WaveText>> getAllWaveTexts() const;
+
     /// For the framework's own use.
     void setManager(std::shared_ptr<bridge::MapLabelManagerProtocol> manager);
     void setMap(const std::shared_ptr<OrvexMap>& map);
@@ -117,7 +143,11 @@ private:
     CompetitionType _competitionType;
     CompetitionUnit _competitionUnit;
     OrderingType _orderType;
+    /// Whether a POI or a wave text has the id.
+    bool _holds(const std::string& itemID) const;
+
     std::unordered_map<std::string, std::shared_ptr<Poi>> _poiItems;
+    std::unordered_map<std::string, std::shared_ptr<WaveText>> _waveTextItems;
     std::shared_ptr<bridge::MapLabelManagerProtocol> _manager;
     std::weak_ptr<OrvexMap> _map;
 };

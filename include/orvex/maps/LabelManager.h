@@ -39,6 +39,9 @@ public:
     void addPoiStyle(const PoiStyle& style);
     void removePoiStyle(const std::string& styleID);
 
+    /// A style of texts along lines. An id that is taken keeps its first style.
+    void addWaveTextStyle(const WaveTextStyle& style);
+
     /// An id of a label layer that exists already logs a warning and answers that layer; an id of
     /// a layer of levels of detail logs the same warning and answers none.
     std::shared_ptr<LabelLayer> addLabelLayer(const LabelLayerOptions& option);

@@ -74,4 +74,15 @@ struct PoiOptions {
     void addText(PoiText text) { texts.push_back(std::move(text)); }
 };
 
+/// What a text along a line is to be: its text, its line and the registered style that it takes.
+struct WaveTextOptions {
+    std::string styleID;
+    /// Its id in the layer; none has the layer make one.
+    std::optional<std::string> itemID;
+    std::uint64_t rank = 0;  ///< A higher rank wins the competition for room.
+    std::string text;
+    /// In order; none, or fewer than two, draw nothing.
+    std::optional<std::vector<MapPoint>> points;
+};
+
 }  // namespace orvex::maps

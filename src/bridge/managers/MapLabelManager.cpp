@@ -8,8 +8,10 @@
 #include "app/api/label/ILodLabelGroup.h"
 #include "app/api/label/ILodPointLabel.h"
 #include "app/api/label/IPointLabel.h"
+#include "app/api/label/IPolylineLabel.h"
 #include "app/api/label/animation/IPointLabelAnimator.h"
 #include "app/api/label/style/IPointLabelStyle.h"
+#include "app/api/label/style/IPolylineLabelStyle.h"
 #include "app/api/map/MapCameraManager.h"
 #include "app/api/map/MapLabelManager.h"
 #include "app/api/shape/MapVectorManager.h"
@@ -700,6 +702,154 @@ bool MapLabelManager::getPoiIsShow(const std::string& poiID, const std::string& 
         const auto poi = HeldPoi(labels, layerID, layerType, poiID);
         return poi && poi->isShow();
     });
+}
+
+// Texts along lines.
+
+void MapLabelManager::createWaveTextStyle(const std::vector<maps::PerLevelWaveTextStyle>& styles,
+                                          const std::string& styleID, const std::string& viewName) {
+    checkInitialized();
+    _post<Labels>(viewName, [styles, styleID](Labels& labels) {
+        style::PolylineLabelStyleDatas datas{.id = styleID, .styles = {}};
+        datas.styles.reserve(styles.size());
+        for (const maps::PerLevelWaveTextStyle& level : styles) {
+            style::PolylineLabelStyleData entry;
+            entry.level = static_cast<std::int32_t>(level.level);
+            // Of the text style, a text along a line takes only the size and the colours.
+            const maps::TextStyle& text = level.textStyle;
+            entry.unit.text.fontSize = static_cast<std::uint32_t>(text.fontSize);
+            entry.unit.text.fontColor = EngineInterface::uiColorToNative(text.fontColor);
+            entry.unit.text.strokeThickness =
+                static_cast<float>(static_cast<std::uint32_t>(text.strokeThickness));
+            entry.unit.text.strokeColor = EngineInterface::uiColorToNative(text.strokeColor);
+            datas.styles.push_back(std::move(entry));
+        }
+        labels.addPolylineStyle(datas);
+    });
+}
+
+std::shared_ptr<label::IPolylineLabel> MapLabelManager::getPolylineLabel(
+    const std::string& waveTextID, const std::string& layerID, const std::string& viewName) {
+    return _query<Labels>(viewName, [&](Labels& labels) -> std::shared_ptr<label::IPolylineLabel> {
+        const auto group = labels.getGroup(layerID);
+        return group ? group->getPolylineLabel(waveTextID) : nullptr;
+    });
+}
+
+void MapLabelManager::changeWaveTextStyle(const std::string& waveTextID, const std::string& layerID,
+                                          const std::string& styleID, const std::string& viewName) {
+    checkInitialized();
+    _post<Labels>(viewName, [=](Labels& labels) {
+        const auto group = labels.getGroup(layerID);
+        if (const auto text = group ? group->getPolylineLabel(waveTextID) : nullptr) {
+            text->changeStyle(labels.getPolylineStyle(styleID));
+        }
+    });
+}
+
+void MapLabelManager::changeWaveTextData(const std::string& text, const std::string& styleID,
+                                         const std::string& layerID, const std::string& waveTextID,
+                                         const std::string& viewName) {
+    checkInitialized();
+    _post<Labels>(viewName, [=](Labels& labels) {
+        const auto group = labels.getGroup(layerID);
+        if (const auto label = group ? group->getPolylineLabel(waveTextID) : nullptr) {
+            label->changeTextAndStyle({text, 0}, labels.getPolylineStyle(styleID));
+        }
+    });
+}
+
+void MapLabelManager::createWaveText(const maps::WaveTextOptions& options,
+                                     const std::string& waveTextID, const std::string& layerID,
+                                     const std::string& viewName, Completion completion) {
+    checkInitialized();
+    label::PolylineLabelData data;
+    data.id = waveTextID;
+    data.text = {options.text, 0};
+    data.rank = static_cast<std::int64_t>(options.rank);
+    if (options.points) {
+        data.points.reserve(options.points->size());
+        for (const maps::MapPoint& point : *options.points) {
+            const math::Vector2d at = OXCoordConverter::to3857(point);
+            data.points.emplace_back(at.x, at.y, 0.0);
+        }
+    }
+    _post<Labels>(viewName, [data = std::move(data), styleID = options.styleID, layerID,
+                             completion = std::move(completion)](Labels& labels) {
+        if (const auto group = labels.getGroup(layerID)) {
+            auto record = data;
+            record.style = labels.getPolylineStyle(styleID);
+            group->addPolylineLabel(record, completion);
+        }
+    });
+}
+
+void MapLabelManager::showWaveTexts(const std::vector<std::string>& waveTextIDs,
+                                    const std::string& layerID, const std::string& viewName) {
+    checkInitialized();
+    _post<Labels>(viewName, [=](Labels& labels) {
+        if (const auto group = labels.getGroup(layerID)) {
+            for (const std::string& id : waveTextIDs) {
+                group->getPolylineLabel(id)->show();
+            }
+        }
+    });
+}
+
+void MapLabelManager::hideWaveTexts(const std::vector<std::string>& waveTextIDs,
+                                    const std::string& layerID, const std::string& viewName) {
+    checkInitialized();
+    _post<Labels>(viewName, [=](Labels& labels) {
+        if (const auto group = labels.getGroup(layerID)) {
+            for (const std::string& id : waveTextIDs) {
+                group->getPolylineLabel(id)->hide();
+            }
+        }
+    });
+}
+
+void MapLabelManager::showAllWaveTexts(const std::string& layerID, const std::string& viewName) {
+    _post<Labels>(viewName, [layerID](Labels& labels) {
+        if (const auto group = labels.getGroup(layerID)) {
+            group->showAllPolylineLabels();
+        }
+    });
+}
+
+void MapLabelManager::hideAllWaveTexts(const std::string& layerID, const std::string& viewName) {
+    _post<Labels>(viewName, [layerID](Labels& labels) {
+        if (const auto group = labels.getGroup(layerID)) {
+            group->hideAllPolylineLabels();
+        }
+    });
+}
+
+void MapLabelManager::removeWaveText(const std::string& waveTextID, const std::string& layerID,
+                                     const std::string& viewName, Completion completion) {
+    checkInitialized();
+    _post<Labels>(viewName, [=, completion = std::move(completion)](Labels& labels) {
+        if (const auto group = labels.getGroup(layerID)) {
+            group->removePolylineLabel(waveTextID, completion);
+        }
+    });
+}
+
+void MapLabelManager::removeWaveTexts(const std::vector<std::string>& waveTextIDs,
+                                      const std::string& layerID, const std::string& viewName,
+                                      Completion completion) {
+    checkInitialized();
+    _post<Labels>(viewName, [=, completion = std::move(completion)](Labels& labels) {
+        if (const auto group = labels.getGroup(layerID)) {
+            group->removePolylineLabels(waveTextIDs, completion);
+        }
+    });
+}
+
+bool MapLabelManager::getWaveTextIsShow(const std::string& waveTextID, const std::string& layerID,
+                                        const std::string& viewName) {
+    checkInitialized();
+    const auto label = getPolylineLabel(waveTextID, layerID, viewName);
+    return label && !label->isPlaceholder() && label->isShow();
 }
 
 // Moves.

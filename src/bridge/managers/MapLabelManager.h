@@ -10,7 +10,8 @@
 
 namespace orvex::app::api::label {
 class ILodPointLabel;
-}
+class IPolylineLabel;
+}  // namespace orvex::app::api::label
 
 namespace orvex::bridge {
 
@@ -131,6 +132,28 @@ public:
     void hideAllStyleBadges(const std::string& poiID, const std::string& layerID,
                             std::int64_t layerType, const std::string& viewName) override;
 
+    void createWaveTextStyle(const std::vector<maps::PerLevelWaveTextStyle>& styles,
+                             const std::string& styleID, const std::string& viewName) override;
+    void changeWaveTextStyle(const std::string& waveTextID, const std::string& layerID,
+                             const std::string& styleID, const std::string& viewName) override;
+    void changeWaveTextData(const std::string& text, const std::string& styleID,
+                            const std::string& layerID, const std::string& waveTextID,
+                            const std::string& viewName) override;
+    void createWaveText(const maps::WaveTextOptions& options, const std::string& waveTextID,
+                        const std::string& layerID, const std::string& viewName,
+                        Completion completion) override;
+    void showWaveTexts(const std::vector<std::string>& waveTextIDs, const std::string& layerID,
+                       const std::string& viewName) override;
+    void hideWaveTexts(const std::vector<std::string>& waveTextIDs, const std::string& layerID,
+                       const std::string& viewName) override;
+    void showAllWaveTexts(const std::string& layerID, const std::string& viewName) override;
+    void hideAllWaveTexts(const std::string& layerID, const std::string& viewName) override;
+    void removeWaveText(const std::string& waveTextID, const std::string& layerID,
+                        const std::string& viewName, Completion completion) override;
+    void removeWaveTexts(const std::vector<std::string>& waveTextIDs, const std::string& layerID,
+                         const std::string& viewName, Completion completion) override;
+    bool getWaveTextIsShow(const std::string& waveTextID, const std::string& layerID,
+                           const std::string& viewName) override;
     void createDropPoiAnimator(const std::string& animatorID,
                                const maps::AnimationInterpolation& interpolation,
                                std::uint64_t playCount, float pixelHeight, bool hideAtStop,
@@ -191,6 +214,12 @@ public:
                                                                    const std::string& layerID,
                                                                    std::int64_t layerType,
                                                                    const std::string& viewName);
+
+    /// A text along a line now, as a task would find it: the layer's stand-in when the layer or the
+    /// text is unknown. Null for a view or manager that is missing.
+    std::shared_ptr<app::api::label::IPolylineLabel> getPolylineLabel(const std::string& waveTextID,
+                                                                      const std::string& layerID,
+                                                                      const std::string& viewName);
 
     /// The engine's record of a POI, without its style. `position` is in Web Mercator metres.
     static app::api::label::PointLabelData createLabelData(const maps::PoiOptions& options,

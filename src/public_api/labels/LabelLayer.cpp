@@ -61,8 +61,13 @@ std::string LabelLayer::_nextItemID() {
     std::string candidate;
     do {
         candidate = std::string(kAutomaticPrefix) + _layerID + std::to_string(_idNum++);
-    } while (_poiItems.contains(candidate));
+    } while (_holds(candidate));
     return candidate;
+}
+
+bool LabelLayer::_holds(const std::string& itemID) const {
+    // The engine keeps one set of ids for both kinds.
+    return _poiItems.contains(itemID) || _waveTextItems.contains(itemID);
 }
 
 std::shared_ptr<Poi> LabelLayer::_makePoi(const std::string& itemID) {
@@ -76,7 +81,7 @@ std::shared_ptr<Poi> LabelLayer::addPoi(const PoiOptions& option, const MapPoint
     if (_manager && _map.expired()) {
         return nullptr;  // Its map has gone: there is nobody to tell.
     }
-    if (option.itemID && _poiItems.contains(*option.itemID)) {
+    if (option.itemID && _holds(*option.itemID)) {
         Logger::registered().logWarn("Poi ID already exists.");
         if (callback) {
             callback(nullptr);
@@ -142,7 +147,7 @@ std::optional<std::vector<std::shared_ptr<Poi>>> LabelLayer::addPois(
     for (const PoiOptions& option : options) {
         const bool own = option.itemID.has_value();
         const std::string itemID = own ? *option.itemID : _nextItemID();
-        if (!own || !_poiItems.contains(itemID)) {
+        if (!own || !_holds(itemID)) {
             made.push_back(_makePoi(itemID));
             weak.push_back(made.back());
         }
@@ -275,6 +280,112 @@ void LabelLayer::setZOrder(std::int64_t zOrder) {
 
 void LabelLayer::removeAllItems() {
     _poiItems.clear();
+    _waveTextItems.clear();
+}
+
+std::shared_ptr<WaveText> LabelLayer::addWaveText(const WaveTextOptions& option,
+                                                  WaveTextCallback callback) {
+    if (_manager && _map.expired()) {
+        return nullptr;
+    }
+    const std::string itemID = option.itemID ? *option.itemID : _nextItemID();
+    if (_holds(itemID)) {
+        Logger::registered().logWarn("WaveText ID already exists.");
+        if (callback) {
+            callback(nullptr);
+        }
+        return nullptr;
+    }
+    auto text = std::make_shared<WaveText>(_layerID, itemID, _map.lock());
+    _waveTextItems[itemID] = text;
+    if (const auto bridge = _bridge()) {
+        Protocol::Completion completion;
+        if (callback) {
+            completion = [weak = std::weak_ptr(text), callback = std::move(callback)] {
+                callback(weak.lock());
+            };
+        }
+        bridge->manager.createWaveText(option, itemID, _layerID, bridge->viewName,
+                                       std::move(completion));
+    }
+    return text;
+}
+
+void LabelLayer::removeWaveText(const std::string& waveTextID, RemovalCallback callback) {
+    if (_waveTextItems.erase(waveTextID) == 0) {
+        return;
+    }
+    if (const auto bridge = _bridge()) {
+        bridge->manager.removeWaveText(waveTextID, _layerID, bridge->viewName, std::move(callback));
+    }
+}
+
+void LabelLayer::removeWaveTexts(const std::vector<std::string>& waveTextIDs,
+                                 RemovalCallback callback) {
+    std::vector<std::string> removed;
+    for (const std::string& id : waveTextIDs) {
+        if (_waveTextItems.erase(id) > 0) {
+            removed.push_back(id);
+        }
+    }
+    if (const auto bridge = _bridge()) {
+        bridge->manager.removeWaveTexts(removed, _layerID, bridge->viewName, std::move(callback));
+    }
+}
+
+void LabelLayer::showAllWaveTexts() {
+    if (const auto bridge = _bridge()) {
+        bridge->manager.showAllWaveTexts(_layerID, bridge->viewName);
+    }
+}
+
+void LabelLayer::hideAllWaveTexts() {
+    if (const auto bridge = _bridge()) {
+        bridge->manager.hideAllWaveTexts(_layerID, bridge->viewName);
+    }
+}
+
+void LabelLayer::showWaveTexts(const std::vector<std::string>& waveTextIDs) {
+    std::vector<std::string> held;
+    std::ranges::copy_if(waveTextIDs, std::back_inserter(held),
+                         [this](const std::string& id) { return _waveTextItems.contains(id); });
+    if (const auto bridge = _bridge()) {
+        bridge->manager.showWaveTexts(held, _layerID, bridge->viewName);
+    }
+}
+
+void LabelLayer::hideWaveTexts(const std::vector<std::string>& waveTextIDs) {
+    std::vector<std::string> held;
+    std::ranges::copy_if(waveTextIDs, std::back_inserter(held),
+                         [this](const std::string& id) { return _waveTextItems.contains(id); });
+    if (const auto bridge = _bridge()) {
+        bridge->manager.hideWaveTexts(held, _layerID, bridge->viewName);
+    }
+}
+
+std::shared_ptr<WaveText> LabelLayer::getWaveText(const std::string& waveTextID) const {
+    const auto found = _waveTextItems.find(waveTextID);
+    return found != _waveTextItems.end() ? found->second : nullptr;
+}
+
+std::optional<std::vector<std::shared_ptr<WaveText>>> LabelLayer::getWaveTexts(
+    const std::vector<std::string>& waveTextIDs) const {
+    std::vector<std::shared_ptr<WaveText>> found;
+    for (const std::string& id : waveTextIDs) {
+        if (auto text = getWaveText(id)) {
+            found.push_back(std::move(text));
+        }
+    }
+    return found.empty() ? std::nullopt : std::optional(std::move(found));
+}
+
+std::vector<std::shared_ptr<WaveText>> LabelLayer::getAllWaveTexts() const {
+    std::vector<std::shared_ptr<WaveText>> all;
+    all.reserve(_waveTextItems.size());
+    for (const auto& [id, text] : _waveTextItems) {
+        all.push_back(text);
+    }
+    return all;
 }
 
 }  // namespace orvex::maps

@@ -23,6 +23,12 @@ void LabelManager::addPoiStyle(const PoiStyle& style) {
     }
 }
 
+void LabelManager::addWaveTextStyle(const WaveTextStyle& style) {
+    if (const auto name = _viewName()) {
+        _manager->createWaveTextStyle(style.styles, style.styleID, *name);
+    }
+}
+
 void LabelManager::removePoiStyle(const std::string& styleID) {
     if (const auto name = _viewName()) {
         _manager->removePoiStyle(styleID, *name);

@@ -258,3 +258,43 @@ TEST_F(LabelLayers, ATapReachesTheMapsHandlersThenThePoisThenTheDelegate) {
 
 }  // namespace
 }  // namespace orvex::maps
+
+namespace orvex::maps {
+namespace {
+
+class WaveTexts : public LabelLayers {};
+
+TEST_F(WaveTexts, ShareTheLayersIdsWithItsPoisAndSendWhatTheyHold) {
+    EXPECT_CALL(labels, createPoi("agpL0", _, _, _, _, _, _));
+    layer->addPoi({.styleID = "s"}, here);
+    EXPECT_CALL(labels, createWaveText(testing::Field(&WaveTextOptions::text, "Elm"), "agpL1", "L",
+                                       "main", _));
+    const auto text = layer->addWaveText({.styleID = "w", .text = "Elm"});
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->itemID(), "agpL1") << "an automatic id passes over the POIs' ids";
+
+    int refused = 0;
+    EXPECT_EQ(layer->addWaveText({.styleID = "w", .itemID = "agpL0"},
+                                 [&](const std::shared_ptr<WaveText>& none) { refused += !none; }),
+              nullptr);
+    EXPECT_EQ(log.count("WaveText ID already exists."), 1u);
+    EXPECT_EQ(layer->addPoi(named("agpL1"), here), nullptr);
+    EXPECT_EQ(log.count("Poi ID already exists."), 1u);
+    EXPECT_EQ(refused, 1);
+
+    EXPECT_CALL(labels, showWaveTexts(ElementsAre("agpL1"), "L", "main"));
+    EXPECT_CALL(labels, changeWaveTextStyle("agpL1", "L", "x", "main")).Times(2);
+    EXPECT_CALL(labels, changeWaveTextData("Oak", "x", "L", "agpL1", "main"));
+    EXPECT_CALL(labels, removeWaveTexts(ElementsAre("agpL1"), "L", "main", _));
+    EXPECT_CALL(labels, createWaveTextStyle(SizeIs(1), "w", "main"));
+    layer->showWaveTexts({"agpL1", "agpL0"});
+    text->changeStyle("x", true);
+    text->changeStyle("x", false);
+    text->changeTextAndStyle("Oak", "x");
+    layer->removeWaveTexts({"agpL1", "unknown"});
+    map->getLabelManager()->addWaveTextStyle({.styleID = "w", .styles = {{}}});
+    EXPECT_THAT(layer->getAllWaveTexts(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace orvex::maps

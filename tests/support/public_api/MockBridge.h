@@ -120,6 +120,20 @@ struct MockLabelManager : bridge::MapLabelManagerProtocol {
                 (const std::shared_ptr<maps::Label>&, Name, std::int64_t, Name, Name));
     MOCK_METHOD(void, removePoiTransformShareWithShape,
                 (const std::shared_ptr<maps::Label>&, Name, Name));
+    MOCK_METHOD(void, createWaveTextStyle,
+                (const std::vector<maps::PerLevelWaveTextStyle>&, Name, Name));
+    MOCK_METHOD(void, changeWaveTextStyle, (Name, Name, Name, Name));
+    MOCK_METHOD(void, changeWaveTextData, (Name, Name, Name, Name, Name));
+    MOCK_METHOD(void, createWaveText,
+                (const maps::WaveTextOptions&, Name, Name, Name, std::function<void()>));
+    MOCK_METHOD(void, showWaveTexts, (const std::vector<std::string>&, Name, Name));
+    MOCK_METHOD(void, hideWaveTexts, (const std::vector<std::string>&, Name, Name));
+    MOCK_METHOD(void, showAllWaveTexts, (Name, Name));
+    MOCK_METHOD(void, hideAllWaveTexts, (Name, Name));
+    MOCK_METHOD(void, removeWaveText, (Name, Name, Name, std::function<void()>));
+    MOCK_METHOD(void, removeWaveTexts,
+                (const std::vector<std::string>&, Name, Name, std::function<void()>));
+    MOCK_METHOD(bool, getWaveTextIsShow, (Name, Name, Name));
     MOCK_METHOD(void, createLodLabelLayer, (const maps::LodLabelLayerOptions&, Name));
     MOCK_METHOD(void, removeLodLabelLayer, (const std::optional<std::string>&, Name));
     MOCK_METHOD(void, clearAllExitTransitionLodLabels, (Name, Name));

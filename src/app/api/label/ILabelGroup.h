@@ -11,6 +11,7 @@
 namespace orvex::app::api::label {
 
 class IPointLabel;
+class IPolylineLabel;
 
 /// One label layer of the host: point labels that compete for room by the layer's rules. The label
 /// manager owns it. Frame thread only.
@@ -32,6 +33,19 @@ public:
     /// The label leaves by its exit. `completion` runs at once, also for an unknown id.
     virtual void removeLabel(const std::string& id, Completion completion) = 0;
     virtual void removeLabels(const std::vector<std::string>& ids, Completion completion) = 0;
+
+    // Texts along lines, which share the ids of the point labels.
+
+    /// As `addLabel`. An id of a point label answers a text that changes nothing.
+    virtual std::shared_ptr<IPolylineLabel> addPolylineLabel(const PolylineLabelData& data,
+                                                             Completion completion) = 0;
+    virtual std::shared_ptr<IPolylineLabel> getPolylineLabel(const std::string& id) = 0;
+    /// The text goes at once, without an exit; `completion` runs at once, also for an unknown id.
+    virtual void removePolylineLabel(const std::string& id, Completion completion) = 0;
+    virtual void removePolylineLabels(const std::vector<std::string>& ids,
+                                      Completion completion) = 0;
+    virtual void showAllPolylineLabels() = 0;
+    virtual void hideAllPolylineLabels() = 0;
 };
 
 }  // namespace orvex::app::api::label

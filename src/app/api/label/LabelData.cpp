@@ -67,6 +67,25 @@ geometry::label::PointLabelData InternalPointLabelData::toGeometryData() const {
     return converted;
 }
 
+geometry::label::PolylineLabelData PolylineLabelData::toGeometryData() const {
+    geometry::label::PolylineLabelData converted;
+    converted.data.id = id;
+    converted.data.score = rank;
+    converted.text = text.text;
+    converted.points.reserve(points.size());
+    for (const math::Vector3d& point : points) {
+        converted.points.emplace_back(point.x, point.y, point.z, 0.0);
+    }
+    return converted;
+}
+
+geometry::label::PolylineLabelData InternalPolylineLabelData::toGeometryData() const {
+    geometry::label::PolylineLabelData converted = PolylineLabelData::toGeometryData();
+    converted.data.layerName = groupId;
+    converted.data.name = text.text;
+    return converted;
+}
+
 geometry::label::policy::PolicyData LabelGroupData::toGeometry() const {
     namespace policy = geometry::label::policy;
     policy::PolicyData data;

@@ -22,7 +22,8 @@ namespace orvex::app::api::label {
 
 namespace style {
 class IPointLabelStyle;
-}
+class IPolylineLabelStyle;
+}  // namespace style
 
 /// One line of a label's text.
 struct TextLineData {
@@ -98,6 +99,29 @@ struct InternalPointLabelData : PointLabelData {
 
     /// Also names the group's policy, and joins the lines with blanks for the full text.
     geometry::label::PointLabelData toGeometryData() const;
+};
+
+/// A text along a line: the host's wave text.
+struct PolylineLabelData {
+    std::string id;
+    std::shared_ptr<style::IPolylineLabelStyle> style;
+    std::int64_t rank = 0;  ///< A higher rank is placed first.
+    TextLineData text;
+    std::vector<math::Vector3d> points;  ///< Only x and y shape the line.
+
+    geometry::label::PolylineLabelData toGeometryData() const;
+};
+
+/// A text along a line as its group keeps it.
+struct InternalPolylineLabelData : PolylineLabelData {
+    InternalPolylineLabelData() = default;
+    InternalPolylineLabelData(PolylineLabelData data, std::string groupId)
+        : PolylineLabelData(std::move(data)), groupId(std::move(groupId)) {}
+
+    std::string groupId;
+
+    /// Also names the group's policy, and takes the text for the full text.
+    geometry::label::PolylineLabelData toGeometryData() const;
 };
 
 /// One label layer of the host.

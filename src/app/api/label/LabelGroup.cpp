@@ -3,6 +3,7 @@
 #include "app/IAppEngine.h"
 #include "app/api/label/LabelRetirement.h"
 #include "app/api/label/PointLabel.h"
+#include "app/api/label/PolylineLabel.h"
 #include "app/api/label/animation/MotionTicker.h"
 #include "common/Log.h"
 #include "geometry/IGeometryManager.h"
@@ -20,6 +21,7 @@ namespace {
 
 constexpr std::string_view kAddLabel = "add label";
 constexpr std::string_view kAddLabels = "add labels";
+constexpr std::string_view kAddPolylineLabel = "add polyline label";
 
 }  // namespace
 
@@ -42,6 +44,10 @@ void LabelGroup::_doInitialize() {
     none.groupId = _data.id;
     // It takes every call, and reaches nothing: it is never built or placed.
     _nullPointLabel = std::make_shared<PointLabel>(nullptr, nullptr, nullptr, std::move(none));
+    InternalPolylineLabelData noText;
+    noText.groupId = _data.id;
+    _nullPolylineLabel =
+        std::make_shared<PolylineLabel>(nullptr, nullptr, nullptr, std::move(noText));
 }
 
 void LabelGroup::_doEnable() {
@@ -198,6 +204,80 @@ void LabelGroup::clearAllLabels() {
         label->hide();
         label->release();
     }
+    for (const auto& [id, label] : std::exchange(_polylineLabels, {})) {
+        _labelIds.erase(id);
+        label->hide();
+        label->release();
+    }
+    _needDrawing();
+}
+
+std::shared_ptr<IPolylineLabel> LabelGroup::addPolylineLabel(const PolylineLabelData& data,
+                                                             Completion completion) {
+    if (!isInitialize()) {
+        return _nullPolylineLabel;
+    }
+    if (_labelIds.contains(data.id)) {
+        common::log2Warn(common::kCoreTag,
+                         "A polyline label with the same ID( %s ) already exists.",
+                         data.id.c_str());
+        const auto held = _polylineLabels.find(data.id);
+        return held != _polylineLabels.end() ? held->second : _nullPolylineLabel;
+    }
+    _labelIds.insert(data.id);
+    auto label = std::make_shared<PolylineLabel>(_engine, _renderView, this,
+                                                 InternalPolylineLabelData(data, _data.id));
+    _polylineLabels.emplace(data.id, label);
+    _initializer.initializeObject(&_polylineLabels, label, kAddPolylineLabel,
+                                  std::move(completion));
+    return label;
+}
+
+std::shared_ptr<IPolylineLabel> LabelGroup::getPolylineLabel(const std::string& id) {
+    const auto found = _polylineLabels.find(id);
+    return found != _polylineLabels.end() ? found->second : _nullPolylineLabel;
+}
+
+void LabelGroup::_removePolylineLabel(const std::string& id) {
+    const auto found = _polylineLabels.find(id);
+    if (found == _polylineLabels.end()) {
+        return;
+    }
+    const std::shared_ptr<PolylineLabel> label = found->second;
+    _polylineLabels.erase(found);
+    _labelIds.erase(id);
+    label->release();
+}
+
+void LabelGroup::removePolylineLabel(const std::string& id, Completion completion) {
+    _removePolylineLabel(id);
+    if (completion) {
+        completion();
+    }
+    _needDrawing();
+}
+
+void LabelGroup::removePolylineLabels(const std::vector<std::string>& ids, Completion completion) {
+    for (const std::string& id : ids) {
+        _removePolylineLabel(id);
+    }
+    if (completion) {
+        completion();
+    }
+    _needDrawing();
+}
+
+void LabelGroup::showAllPolylineLabels() {
+    for (const auto& [id, label] : _polylineLabels) {
+        label->show();
+    }
+    _needDrawing();
+}
+
+void LabelGroup::hideAllPolylineLabels() {
+    for (const auto& [id, label] : _polylineLabels) {
+        label->hide();
+    }
     _needDrawing();
 }
 
@@ -236,6 +316,9 @@ void LabelGroup::extractVisibleLables(const geometry::label::PolicyTable& /*poli
     }
     const std::int32_t level = getCurrentLevel();
     for (const auto& [id, label] : _pointLabels) {
+        label->extractLabel(*_policy, level);
+    }
+    for (const auto& [id, label] : _polylineLabels) {
         label->extractLabel(*_policy, level);
     }
 }

@@ -26,6 +26,7 @@ class MotionTicker;
 
 class LabelRetirement;
 class PointLabel;
+class PolylineLabel;
 
 /// One label layer of the host: its point labels, built on the processing thread, and the policy by
 /// which they are placed while the layer is enabled. The label manager owns it. Frame thread only.
@@ -55,6 +56,14 @@ public:
     void clearAllExitTransitionLabels() override;
     void setClickable(bool clickable) override;
 
+    std::shared_ptr<IPolylineLabel> addPolylineLabel(const PolylineLabelData& data,
+                                                     Completion completion) override;
+    std::shared_ptr<IPolylineLabel> getPolylineLabel(const std::string& id) override;
+    void removePolylineLabel(const std::string& id, Completion completion) override;
+    void removePolylineLabels(const std::vector<std::string>& ids, Completion completion) override;
+    void showAllPolylineLabels() override;
+    void hideAllPolylineLabels() override;
+
     void extractVisibleLables(const geometry::label::PolicyTable& policies) override;
     void updateTerrainHeight(const scene::TileKey& /*key*/) override {}
 
@@ -76,10 +85,13 @@ private:
     /// Null when the id is taken; a label of the other kind also logs.
     std::shared_ptr<PointLabel> _makeLabel(const PointLabelData& data);
     void _removeLabel(const std::string& id);
+    void _removePolylineLabel(const std::string& id);
     void _needDrawing() const;
 
     Labels _pointLabels;
     std::shared_ptr<PointLabel> _nullPointLabel;
+    std::map<std::string, std::shared_ptr<PolylineLabel>> _polylineLabels;
+    std::shared_ptr<PolylineLabel> _nullPolylineLabel;
     std::shared_ptr<geometry::label::policy::ILabelPolicy> _policy;
     std::shared_ptr<geometry::label::ILabelManager> _labelManager;
     LabelGroupData _data;

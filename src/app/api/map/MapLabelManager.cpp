@@ -7,6 +7,7 @@
 #include "app/api/label/animation/LabelAnimators.h"
 #include "app/api/label/animation/MotionTicker.h"
 #include "app/api/label/style/PointLabelStyle.h"
+#include "app/api/label/style/PolylineLabelStyle.h"
 #include "common/Log.h"
 #include "geometry/IGeometryManager.h"
 #include "geometry/builder/PointLabelBuilder.h"
@@ -56,6 +57,13 @@ void MapLabelManager::_doInitialize() {
     _defaultStyle =
         std::make_shared<label::style::PointLabelStyle>(_engine, _renderView, DefaultStyleData());
     _defaultStyle->initialize();
+    label::style::PolylineLabelStyleData plain;
+    plain.unit.text.fontSize = 14;
+    plain.unit.text.fontColor = image::Color(0x424242FFu);
+    _defaultPolylineStyle = std::make_shared<label::style::PolylineLabelStyle>(
+        _engine, _renderView,
+        label::style::PolylineLabelStyleDatas{.id = {}, .styles = {std::move(plain)}});
+    _defaultPolylineStyle->initialize();
     _nullAnimator = std::make_shared<label::animation::NullLabelAnimator>(_engine, _renderView);
     _nullAnimator->initialize();
 }
@@ -359,6 +367,34 @@ std::shared_ptr<IPointLabelStyle> MapLabelManager::getStyle(const std::string& i
 
 void MapLabelManager::removeStyle(const std::string& id) {
     _styles.erase(id);
+}
+
+std::shared_ptr<label::style::IPolylineLabelStyle> MapLabelManager::addPolylineStyle(
+    const label::style::PolylineLabelStyleDatas& data) {
+    if (const auto held = _polylineStyles.find(data.id); held != _polylineStyles.end()) {
+        return held->second;
+    }
+    std::shared_ptr<label::style::IPolylineLabelStyle> style;
+    const auto& entries = data.styles;
+    if (entries.size() == 1 && entries.front().level == 0) {
+        style = std::make_shared<label::style::PolylineLabelStyle>(_engine, _renderView, data);
+    } else {
+        style =
+            std::make_shared<label::style::PerLevelPolylineLabelStyle>(_engine, _renderView, data);
+    }
+    style->initialize();
+    _polylineStyles.emplace(data.id, style);
+    return style;
+}
+
+std::shared_ptr<label::style::IPolylineLabelStyle> MapLabelManager::getPolylineStyle(
+    const std::string& id) const {
+    const auto found = _polylineStyles.find(id);
+    return found != _polylineStyles.end() ? found->second : _defaultPolylineStyle;
+}
+
+void MapLabelManager::removePolylineStyle(const std::string& id) {
+    _polylineStyles.erase(id);
 }
 
 std::shared_ptr<image::ImageData> MapLabelManager::makeTextImage(

@@ -26,7 +26,9 @@ class LodLabelGroup;
 class LabelRetirement;
 namespace style {
 class IPointLabelStyle;
-}
+class IPolylineLabelStyle;
+struct PolylineLabelStyleDatas;
+}  // namespace style
 namespace animation {
 class IPointLabelAnimator;
 class PointLabelAnimatorBase;
@@ -75,6 +77,12 @@ public:
     /// Labels that have the style keep it.
     void removeStyle(const std::string& id);
 
+    /// Of texts along lines, as the above. For an unknown id, dark grey text.
+    std::shared_ptr<label::style::IPolylineLabelStyle> addPolylineStyle(
+        const label::style::PolylineLabelStyleDatas& data);
+    std::shared_ptr<label::style::IPolylineLabelStyle> getPolylineStyle(
+        const std::string& id) const;
+    void removePolylineStyle(const std::string& id);
     /// An id in use keeps its animator, which is answered, whatever its kind. The new one is
     /// initialized and enabled. An empty list of key frames gets one key frame of the defaults.
     std::shared_ptr<label::animation::IPointLabelAnimator> addDropAnimator(
@@ -115,6 +123,8 @@ private:
     std::shared_ptr<label::LodLabelGroup> _defaultLodGroup;
     std::map<std::string, std::shared_ptr<label::style::IPointLabelStyle>> _styles;
     std::shared_ptr<label::style::IPointLabelStyle> _defaultStyle;
+    std::map<std::string, std::shared_ptr<label::style::IPolylineLabelStyle>> _polylineStyles;
+    std::shared_ptr<label::style::IPolylineLabelStyle> _defaultPolylineStyle;
     /// Of layers of every kind, which share one space of ids.
     std::set<std::string> _groupIds;
     std::map<std::string, std::shared_ptr<label::animation::PointLabelAnimatorBase>> _animators;

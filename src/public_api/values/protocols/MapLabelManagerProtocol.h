@@ -157,6 +157,35 @@ public:
     virtual bool getPoiIsShow(const std::string& poiID, const std::string& layerID,
                               std::int64_t layerType, const std::string& viewName) = 0;
 
+    // Texts along lines, in label layers. Their ids are the layer's own, apart from the POIs'.
+
+    virtual void createWaveTextStyle(const std::vector<maps::PerLevelWaveTextStyle>& styles,
+                                     const std::string& styleID, const std::string& viewName) = 0;
+    virtual void changeWaveTextStyle(const std::string& waveTextID, const std::string& layerID,
+                                     const std::string& styleID, const std::string& viewName) = 0;
+    /// The line stays.
+    virtual void changeWaveTextData(const std::string& text, const std::string& styleID,
+                                    const std::string& layerID, const std::string& waveTextID,
+                                    const std::string& viewName) = 0;
+    /// The text starts hidden. `completion` runs once it is built.
+    virtual void createWaveText(const maps::WaveTextOptions& options, const std::string& waveTextID,
+                                const std::string& layerID, const std::string& viewName,
+                                Completion completion = {}) = 0;
+    virtual void showWaveTexts(const std::vector<std::string>& waveTextIDs,
+                               const std::string& layerID, const std::string& viewName) = 0;
+    virtual void hideWaveTexts(const std::vector<std::string>& waveTextIDs,
+                               const std::string& layerID, const std::string& viewName) = 0;
+    virtual void showAllWaveTexts(const std::string& layerID, const std::string& viewName) = 0;
+    virtual void hideAllWaveTexts(const std::string& layerID, const std::string& viewName) = 0;
+    /// `completion` runs at once when the command runs, found or not.
+    virtual void removeWaveText(const std::string& waveTextID, const std::string& layerID,
+                                const std::string& viewName, Completion completion = {}) = 0;
+    virtual void removeWaveTexts(const std::vector<std::string>& waveTextIDs,
+                                 const std::string& layerID, const std::string& viewName,
+                                 Completion completion = {}) = 0;
+    virtual bool getWaveTextIsShow(const std::string& waveTextID, const std::string& layerID,
+                                   const std::string& viewName) = 0;
+
     // Moves of a POI of a label layer. Durations are milliseconds, of which the engine keeps the
     // low 32 bits; angles are radians.
 
