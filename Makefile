@@ -1,6 +1,9 @@
 # The everyday commands. Each installs what it needs first; CMake does the real work.
 
-JOBS ?= $(shell nproc)
+# One compile job per core, but no more than memory holds: a test under the address
+# sanitizer takes close to 3 GiB to compile.
+JOBS ?= $(shell awk -v cores=$$(nproc) '/^MemTotal:/ { jobs = int($$2 / 3145728); \
+	if (jobs > cores) jobs = cores; if (jobs < 1) jobs = 1; print jobs }' /proc/meminfo)
 BIN := build/release/bin
 SOURCES = $(shell find include src service viewer tests bench -name '*.h' -o -name '*.cpp' -o -name '*.inl')
 CTEST := ctest --parallel $(JOBS) --output-on-failure --no-tests=error
