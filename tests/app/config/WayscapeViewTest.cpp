@@ -69,7 +69,7 @@ protected:
             quiet = contents.isIdle() ? quiet + 1 : 0;
             return quiet >= 3;
         }));
-        return town.engine.surface().picture();
+        return town.engine.picture();
     }
 
     test::TownView town{{.width = 160, .height = 120, .panoramaTileSide = 64}};
