@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "common/Log.h"
 #include "graphics/buffer/VertexComponent.h"
@@ -102,7 +103,8 @@ void MetalDataBuffer<I>::makeSync() {
         !_buffers[_lastWritten]) {
         return;
     }
-    std::memcpy(_buffers[slot]->contents(), _buffers[_lastWritten]->contents(), _byteLength);
+    std::memcpy(_buffers[slot]->contents(), std::as_const(*_buffers[_lastWritten]).contents(),
+                _byteLength);
     _sources[slot] = _lastWritten;
 }
 
