@@ -35,11 +35,8 @@ bool isCorner(const Point& point, const Point& next) {
 template <std::size_t N>
 void appendIndices(std::vector<std::uint16_t>& indices, std::uint32_t base,
                    const std::array<std::uint8_t, N>& offsets) {
-    const std::size_t at = indices.size();
-    indices.resize(at + N);
-    std::uint16_t* out = indices.data() + at;
-    for (std::size_t i = 0; i < N; ++i) {
-        out[i] = static_cast<std::uint16_t>(base + offsets[i]);
+    for (const std::uint8_t offset : offsets) {
+        indices.push_back(static_cast<std::uint16_t>(base + offset));
     }
 }
 

@@ -92,20 +92,18 @@ PolylineToSDF::Stretch PolylineToSDF::_stretchAt(const Stroker::Param& param) co
 
 void PolylineToSDF::_repeatAsBody(Stroker::Param* param, const Stretch& from, const Stretch& to) {
     // A line's vertices differ between the passes only in their type, and its indices only by
-    // where the line starts, which wraps as 16-bit indices do.
-    const std::size_t vertices = _vertices.size();
-    _vertices.resize(vertices + (to.vertices - from.vertices));
-    std::copy(_vertices.begin() + from.vertices, _vertices.begin() + to.vertices,
-              _vertices.begin() + static_cast<std::ptrdiff_t>(vertices));
-    for (std::size_t i = vertices; i < _vertices.size(); ++i) {
-        _vertices[i].flag.lineType = buffer::LineType::Body;
+    // where the line starts, which wraps as 16-bit indices do. With the room made first, the
+    // copies come from where they stay.
+    _vertices.reserve(_vertices.size() + (to.vertices - from.vertices));
+    for (std::uint32_t i = from.vertices; i < to.vertices; ++i) {
+        _vertices.push_back(_vertices[i]);
+        _vertices.back().flag.lineType = buffer::LineType::Body;
     }
-    const std::size_t indices = _indices.size();
-    _indices.resize(indices + (to.indices - from.indices));
+    _indices.reserve(_indices.size() + (to.indices - from.indices));
     const auto shift = static_cast<std::uint16_t>(param->baseIndex - from.baseIndex);
-    std::transform(_indices.begin() + from.indices, _indices.begin() + to.indices,
-                   _indices.begin() + static_cast<std::ptrdiff_t>(indices),
-                   [shift](std::uint16_t index) { return static_cast<std::uint16_t>(index + shift); });
+    for (std::uint32_t i = from.indices; i < to.indices; ++i) {
+        _indices.push_back(static_cast<std::uint16_t>(_indices[i] + shift));
+    }
     param->baseIndex += to.baseIndex - from.baseIndex;
 }
 
