@@ -215,9 +215,8 @@ TEST(RouteStroking, GivesEachBodyTheVerticesOfAStrokeOfItsOwn) {
     std::vector<buffer::DFVertexT<float>> vertices;
     std::vector<std::uint16_t> indices;
     using Stroker = processing::DfPolylineBufferingT<float>;
-    Stroker::Param param{.lineType = buffer::LineType::Stroke,
-                         .vertices = &vertices,
-                         .indices = &indices};
+    Stroker::Param param{
+        .lineType = buffer::LineType::Stroke, .vertices = &vertices, .indices = &indices};
     Stroker::MakeVertices(&param, lines[0]);
     Stroker::MakeVertices(&param, lines[2]);
     param.lineType = buffer::LineType::Body;

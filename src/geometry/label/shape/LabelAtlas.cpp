@@ -31,8 +31,8 @@ void premultiply(image::ImageData& image) {
     constexpr std::size_t kAlpha = 3;
     std::uint8_t* const end = image.getBuffer() + image.getLength();
     for (std::uint8_t* pixel = image.getBuffer(); pixel != end; pixel += kAlpha + 1) {
-        // Most of a label is clear or opaque: the rounding below keeps an opaque pixel as it is, and
-        // a clear one ends black.
+        // Most of a label is clear or opaque: the rounding below keeps an opaque pixel as it is,
+        // and a clear one ends black.
         const unsigned alpha = pixel[kAlpha];
         if (alpha == kOpaque) {
             continue;

@@ -204,11 +204,13 @@ void DfPolylineBufferingT<T>::_MakeEndArrowCapVertex(Param* param, const Line& l
     for (const auto& v : vertices) {
         _fillVertex(param, last, v.extrusion, v.scale, v.across, v.along, v.capType);
     }
-    constexpr std::array<std::uint8_t, kArrowIndices> kDart{
-        0, 2, 1, 1, 3, 4, 1, 4, 5,  // left half
-        2, 7, 6, 4, 3, 6, 4, 6, 5,  // right half
-        8, 11, 9, 8, 10, 11};       // rectangle
-    appendIndices(*param->indices, param->baseIndex, kDart);
+    constexpr std::array<std::uint8_t, 9> kLeftHalf{0, 2, 1, 1, 3, 4, 1, 4, 5};
+    constexpr std::array<std::uint8_t, 9> kRightHalf{2, 7, 6, 4, 3, 6, 4, 6, 5};
+    constexpr std::array<std::uint8_t, 6> kRectangle{8, 11, 9, 8, 10, 11};
+    static_assert(kLeftHalf.size() + kRightHalf.size() + kRectangle.size() == kArrowIndices);
+    appendIndices(*param->indices, param->baseIndex, kLeftHalf);
+    appendIndices(*param->indices, param->baseIndex, kRightHalf);
+    appendIndices(*param->indices, param->baseIndex, kRectangle);
     param->baseIndex += kArrowVertices;
 }
 
