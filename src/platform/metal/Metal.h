@@ -200,7 +200,7 @@ private:
 
     DevicePtr _device;
     std::vector<std::uint8_t> _bytes;
-    /// Counts the changes; the GL copy and the largest index hold for the version they were made at.
+    /// Counts the changes; the GL copy and the largest indices are of the versions noted.
     std::uint64_t _version = 1;
     mutable std::uint64_t _uploadedVersion = 0;
     mutable std::uint32_t _name = 0;
