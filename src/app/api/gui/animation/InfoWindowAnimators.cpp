@@ -13,7 +13,7 @@ InfoWindowDropAnimator::InfoWindowDropAnimator(IAppEngine* engine, view::IRender
 }
 
 void InfoWindowDropAnimator::_initializeWindow(const IInfoWindow& window) {
-    _restingPositions.push_back(window.getPosition());
+    _initialData.push_back({window.getPosition()});
 }
 
 void InfoWindowDropAnimator::_doUpdate(float progress) {
@@ -26,8 +26,8 @@ void InfoWindowDropAnimator::_doUpdate(float progress) {
     const auto& windows = _getWindows();
     for (std::size_t i = 0; i < windows.size(); ++i) {
         if (!windows[i]->isPlaceholder()) {
-            windows[i]->setPosition(
-                _renderView->getViewPosition(_renderView->project2d(_restingPositions[i]) + up));
+            windows[i]->setPosition(_renderView->getViewPosition(
+                _renderView->project2d(_initialData[i].position) + up));
         }
     }
 }
@@ -36,7 +36,7 @@ void InfoWindowDropAnimator::_stop() {
     const auto& windows = _getWindows();
     for (std::size_t i = 0; i < windows.size(); ++i) {
         if (!windows[i]->isPlaceholder()) {
-            windows[i]->setPosition(_restingPositions[i]);
+            windows[i]->setPosition(_initialData[i].position);
         }
     }
 }

@@ -8,6 +8,11 @@
 
 namespace orvex::app::api::gui::animation {
 
+/// What a drop animator keeps of a window: where it rests.
+struct InfoWindowInitialData {
+    math::Vector3d position;
+};
+
 /// Info windows fall from `pixelHeight` screen units above their places and land there, once a
 /// cycle. Stopped early, they jump to their places.
 class InfoWindowDropAnimator final : public InfoWindowAnimatorBase {
@@ -19,12 +24,12 @@ private:
     void _initializeWindow(const IInfoWindow& window) override;
     void _start() override {}
     void _stop() override;
-    void _forgetWindows() override { _restingPositions.clear(); }
+    void _forgetWindows() override { _initialData.clear(); }
     void _doUpdate(float progress) override;
 
     float _pixelHeight;
-    /// Parallel to the windows: where each stood when it was added.
-    std::vector<math::Vector3d> _restingPositions;
+    /// Parallel to the windows, taken when each was added.
+    std::vector<InfoWindowInitialData> _initialData;
 };
 
 /// What a GUI manager answers for an id that names no animator. It is never enabled, so it never
