@@ -101,6 +101,16 @@ TEST_F(BridgedInfoWindowAnimators, ThirtyPointsStartNinetyPixelsUpAndTwoPlaysCal
     engine.runFor(1700ms);
     EXPECT_FALSE(bridge.getIsStartAnimator("drop", "map")) << "played twice, nothing called";
     EXPECT_TRUE(a->isShow()) << "nor hidden";
+
+    bridge.createInfoWindowAnimator("once", {.duration = 100}, 0, 30.0f, false, "map");
+    bridge.addInfoWindows({"b"}, "once", "map");
+    int once = 0;
+    bridge.startAnimator("once", "map", [&] { ++once; });
+    engine.frame(0ms);
+    engine.frame(100ms);
+    EXPECT_FALSE(bridge.getIsStartAnimator("once", "map")) << "a play count of 0 plays once";
+    engine.frame();
+    EXPECT_EQ(once, 1);
 }
 
 TEST_F(BridgedInfoWindowAnimators, StopsRemovalsAndUnknownIdsCallBackOnceOrNever) {
