@@ -6,14 +6,17 @@
 
 #include "app/MTLAppEngine.h"
 #include "graphics/buffer/VertexComponentPreset.h"
+#include "graphics/material/IMaterial.h"
 #include "graphics/metal/MetalBuffers.h"
 #include "graphics/metal/MetalEffect.h"
 #include "graphics/metal/MetalGraphicsDevice.h"
 #include "graphics/metal/MetalRenderingManager.h"
 #include "graphics/metal/MetalTexture.h"
+#include "graphics/renderable/Renderable.h"
 #include "image/ImageData.h"
 #include "support/base/LogCapture.h"
 #include "support/engine/TestEngine.h"
+#include "support/graphics/StageView.h"
 
 namespace orvex::graphics {
 namespace {
@@ -52,6 +55,17 @@ varying vec2 v_uv;
 void main() {
     gl_FragColor = texture2D(u_screen_texture, v_uv) + texture2D(u_diffuse_texture2, v_uv) * 0.001;
 }
+)";
+
+/// Each renderable in its own colour, where it lies in clip space.
+constexpr char kFlatSource[] = R"(@stride 12
+@member a_position float3 0
+@vertex
+attribute vec3 a_position;
+void main() { gl_Position = vec4(a_position, 1.0); }
+@fragment
+uniform vec4 u_diffuse_color;
+void main() { gl_FragColor = u_diffuse_color; }
 )";
 
 struct MetalStage {
@@ -99,6 +113,22 @@ struct MetalStage {
         technique->addPass(quad, 1);
         technique->addClearCommand(&view);
         view.setEffectTechnique(technique);
+    }
+
+    /// A rectangle in clip space, x and y from -1 to 1, with that colour.
+    std::shared_ptr<renderable::IRenderable> rectangle(float left, float right,
+                                                       const math::Vector4f& color) {
+        auto vertices = device().createVertexBuffer(buffer::VertexComponentPreset::GetP(),
+                                                    BufferUsageType::StaticDraw, 4);
+        const float corners[] = {left, -1, 0, right, -1, 0, right, 1, 0, left, 1, 0};
+        vertices->uploadBytes(std::as_bytes(std::span(corners)), 0, 4);
+        auto indices = device().createIndexBuffer(DataType::UInt16, BufferUsageType::StaticDraw, 6);
+        indices->uploadElements(std::array<std::uint16_t, 6>{0, 1, 2, 0, 2, 3});
+        auto made = std::make_shared<renderable::RenderableCustomMesh>(
+            std::make_shared<math::Matrix4d>(math::Matrix4d::Identity()), std::move(vertices),
+            std::move(indices));
+        made->getMaterial()->setParameter(material::MaterialType::DiffuseColor, color);
+        return made;
     }
 
     TestEngine engine;
@@ -297,6 +327,83 @@ TEST(MetalViews, TwoViewsWithTargetsShowTheirOwnAlsoAfterAResizeAndAHiddenOneIts
     left->setVisible(false);
     EXPECT_TRUE(stage.frame());
     EXPECT_EQ(stage.engine.picture().at(2, 30), rgba(0, 0, 1));
+}
+
+// A frame in which no technique took a drawable has nothing new to show.
+TEST(MetalFrames, OnlyADrawableTakenInTheFrameIsPresented) {
+    MetalStage stage;
+    const auto view = stage.engine.addBareView();
+    ASSERT_TRUE(stage.frame());
+    const std::uint64_t presented = stage.engine.layer()->presentCount();
+    ASSERT_GT(presented, 0u);
+    const auto shown = stage.engine.layer()->presentedTexture();
+
+    view->setEffectTechnique(std::make_shared<MetalEffectTechnique>(&stage.device()));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(stage.frame()) << "the view still counts as drawn";
+    }
+    EXPECT_EQ(stage.engine.layer()->presentCount(), presented);
+    EXPECT_EQ(stage.engine.layer()->presentedTexture(), shown);
+}
+
+// Removing a pass releases it once in each render pass that holds it.
+TEST(MetalPasses, AScreenQuadPassIsReleasedOnceHoweverOftenItIsRemoved) {
+    MetalStage stage;
+    const auto view = stage.engine.addBareView();
+    auto technique = std::make_shared<MetalEffectTechnique>(&stage.device());
+    for (int i = 0; i < 2; ++i) {
+        technique->addRenderPass(std::make_shared<MetalRenderPass>(&stage.device()));
+    }
+    auto quad = std::make_shared<effect::MetalScreenQuadPass>("quad", view.get(),
+                                                              effect::ScreenLayout::Full, 0);
+    quad->setPipeline(stage.pipeline(kQuadSource));
+    technique->addPass(quad, 0);
+    technique->addPass(quad, 1);
+    technique->addClearCommand(view.get());
+    view->setEffectTechnique(technique);
+    ASSERT_TRUE(stage.frame());
+
+    technique->removePass(quad);
+    EXPECT_EQ(quad->getQuad(), nullptr);
+    quad->release();
+    EXPECT_TRUE(technique->getPasses("quad").empty());
+    EXPECT_TRUE(stage.frame());
+}
+
+// A renderable that cannot be drawn may come first; the blocks are bound for the next one.
+TEST(MetalPasses, UniformsAreBoundAtTheFirstRenderableDrawn) {
+    MetalStage stage(64, 32);
+    const auto view = stage.engine.addBareView();
+    test::StageView beside;
+    beside.device = &stage.device();
+    beside.assets = view->getAssetManager();
+    beside.viewport = {0, 0, 64, 32};
+    auto technique = std::make_shared<MetalEffectTechnique>(&stage.device());
+    auto renderPass = std::make_shared<MetalRenderPass>(&stage.device());
+    renderPass->setDefaultClearValues({0, 0, 0, 1}, 0, 1.0);
+    technique->addRenderPass(renderPass);
+    auto pass = std::make_shared<effect::MetalScreenPass>("flat", &beside, 0);
+    pass->setPipeline(stage.pipeline(kFlatSource));
+    pass->addLayerInfo({"flat", 0});
+    technique->addPass(pass, 0);
+    technique->setRenderer(&beside);
+    beside.technique = technique;
+
+    const auto withoutPositions = std::make_shared<renderable::RenderableCustomMesh>(
+        std::make_shared<math::Matrix4d>(math::Matrix4d::Identity()), nullptr,
+        stage.device().createIndexBuffer(DataType::UInt16, BufferUsageType::StaticDraw, 6));
+    withoutPositions->getMaterial()->setParameter(material::MaterialType::DiffuseColor,
+                                                  {0, 0, 1, 1});
+    beside.layers["flat"] = {withoutPositions, stage.rectangle(-1, 0, {1, 0, 0, 1}),
+                             stage.rectangle(0, 1, {0, 1, 0, 1})};
+    // Drawn after the engine's view, into the same frame.
+    view->addEventListener(base::event::ToEventType(view::RenderViewEventType::PostDraw),
+                           std::make_shared<base::event::EventDelegate>(
+                               [&](const base::event::Event&) { technique->render(false); }));
+    ASSERT_TRUE(stage.frame());
+    const test::Picture picture = stage.engine.picture();
+    EXPECT_EQ(picture.at(8, 16), rgba(1, 0, 0));
+    EXPECT_EQ(picture.at(56, 16), rgba(0, 1, 0));
 }
 
 }  // namespace
