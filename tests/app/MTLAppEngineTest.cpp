@@ -370,40 +370,74 @@ TEST(MetalPasses, AScreenQuadPassIsReleasedOnceHoweverOftenItIsRemoved) {
     EXPECT_TRUE(stage.frame());
 }
 
+/// A view of the test's own, with one screen pass over the layer "flat", drawn into the engine's
+/// frame after its view.
+struct BesideView {
+    BesideView(MetalStage& stage, const char* source) {
+        const auto engineView = stage.engine.addBareView();
+        view.device = &stage.device();
+        technique = std::make_shared<MetalEffectTechnique>(&stage.device());
+        pass = std::make_shared<effect::MetalScreenPass>("flat", &view, 0);
+        view.assets = engineView->getAssetManager();
+        view.viewport = {0, 0, static_cast<int>(stage.engine->getViewSize().width),
+                         static_cast<int>(stage.engine->getViewSize().height)};
+        auto renderPass = std::make_shared<MetalRenderPass>(&stage.device());
+        renderPass->setDefaultClearValues({0, 0, 0, 1}, 0, 1.0);
+        technique->addRenderPass(renderPass);
+        pass->setPipeline(stage.pipeline(source));
+        pass->addLayerInfo({"flat", 0});
+        technique->addPass(pass, 0);
+        technique->setRenderer(&view);
+        view.technique = technique;
+        engineView->addEventListener(
+            base::event::ToEventType(view::RenderViewEventType::PostDraw),
+            std::make_shared<base::event::EventDelegate>(
+                [this](const base::event::Event&) { technique->render(false); }));
+    }
+
+    test::StageView view;
+    std::shared_ptr<MetalEffectTechnique> technique;
+    std::shared_ptr<effect::MetalScreenPass> pass;
+};
+
 // A renderable that cannot be drawn may come first; the blocks are bound for the next one.
 TEST(MetalPasses, UniformsAreBoundAtTheFirstRenderableDrawn) {
     MetalStage stage(64, 32);
-    const auto view = stage.engine.addBareView();
-    test::StageView beside;
-    beside.device = &stage.device();
-    beside.assets = view->getAssetManager();
-    beside.viewport = {0, 0, 64, 32};
-    auto technique = std::make_shared<MetalEffectTechnique>(&stage.device());
-    auto renderPass = std::make_shared<MetalRenderPass>(&stage.device());
-    renderPass->setDefaultClearValues({0, 0, 0, 1}, 0, 1.0);
-    technique->addRenderPass(renderPass);
-    auto pass = std::make_shared<effect::MetalScreenPass>("flat", &beside, 0);
-    pass->setPipeline(stage.pipeline(kFlatSource));
-    pass->addLayerInfo({"flat", 0});
-    technique->addPass(pass, 0);
-    technique->setRenderer(&beside);
-    beside.technique = technique;
-
+    BesideView beside(stage, kFlatSource);
     const auto withoutPositions = std::make_shared<renderable::RenderableCustomMesh>(
         std::make_shared<math::Matrix4d>(math::Matrix4d::Identity()), nullptr,
         stage.device().createIndexBuffer(DataType::UInt16, BufferUsageType::StaticDraw, 6));
     withoutPositions->getMaterial()->setParameter(material::MaterialType::DiffuseColor,
                                                   {0, 0, 1, 1});
-    beside.layers["flat"] = {withoutPositions, stage.rectangle(-1, 0, {1, 0, 0, 1}),
-                             stage.rectangle(0, 1, {0, 1, 0, 1})};
-    // Drawn after the engine's view, into the same frame.
-    view->addEventListener(base::event::ToEventType(view::RenderViewEventType::PostDraw),
-                           std::make_shared<base::event::EventDelegate>(
-                               [&](const base::event::Event&) { technique->render(false); }));
+    beside.view.layers["flat"] = {withoutPositions, stage.rectangle(-1, 0, {1, 0, 0, 1}),
+                                  stage.rectangle(0, 1, {0, 1, 0, 1})};
     ASSERT_TRUE(stage.frame());
     const test::Picture picture = stage.engine.picture();
     EXPECT_EQ(picture.at(8, 16), rgba(1, 0, 0));
     EXPECT_EQ(picture.at(56, 16), rgba(0, 1, 0));
+}
+
+// The height of the ground under the bottom middle of the view, above the reference centre.
+TEST(MetalPasses, ADecalLearnsTheReferenceDepthAndTheClipScale) {
+    const test::LogCapture log;
+    MetalStage stage(64, 32);
+    BesideView beside(stage, R"(@stride 12
+@member a_position float3 0
+@vertex
+attribute vec3 a_position;
+void main() { gl_Position = vec4(a_position, 1.0); }
+@fragment
+uniform vec4 u_decal_ref_z_and_clip_scale;
+void main() { gl_FragColor = vec4(u_decal_ref_z_and_clip_scale.xy, 0.0, 1.0); }
+)");
+    beside.view.groundHeight = 100.5;
+    beside.view.referenceCenter = {3, 4, 100.25};
+    beside.view.layers["flat"] = {stage.rectangle(-1, 1, {1, 1, 1, 1})};
+    ASSERT_TRUE(stage.frame());
+    const image::Color color = stage.engine.picture().at(32, 16);
+    EXPECT_NEAR(color.getRed(), 0.25 * 255, 1);
+    EXPECT_NEAR(color.getGreen(), 0.625 * 255, 1);
+    EXPECT_FALSE(log.contains("reserved param value is empty"));
 }
 
 }  // namespace

@@ -177,6 +177,13 @@ void MetalPassBase::setPipeline(std::shared_ptr<MetalPipeline> pipeline) {
         }
         std::ranges::sort(stage.textures, {}, &TextureArgument::index);
     }
+    _needsReferenceDepth = std::ranges::any_of(_stages, [](const Stage& stage) {
+        return std::ranges::any_of(stage.perRenderable, [](const Block& block) {
+            return std::ranges::any_of(block.elements, [](const StructElementInfo& element) {
+                return element.parameterType == EffectParameterType::DecalRefZAndClipScale;
+            });
+        });
+    });
 }
 
 const std::shared_ptr<MetalUniformBuffer>* MetalPassBase::findUniformBuffer(
@@ -201,7 +208,14 @@ void MetalPassBase::prepareExecute() {
         return;
     }
     // The values that are the same for every draw, once a frame.
-    _reserved.emplace(*_view, _view->getViewportRectangle());
+    const base::toolkit::RectangleI viewport = _view->getViewportRectangle();
+    _reserved.emplace(*_view, viewport);
+    if (_needsReferenceDepth) {
+        _referenceDepth = _view
+                              ->getViewPosition({static_cast<float>(viewport.width * 0.5f),
+                                                 static_cast<float>(viewport.height)})
+                              .z;
+    }
     for (Stage& stage : _stages) {
         for (Block& block : stage.constant) {
             for (const StructElementInfo& element : block.elements) {
@@ -247,7 +261,11 @@ void MetalPassBase::_bindParameters(const IRenderable& renderable, std::uint32_t
                 const std::uint64_t at = std::uint64_t{block.size} * index + element.offset;
                 ParameterValue value;
                 const ParameterSource source = GetParameterSource(type);
-                if (source == ParameterSource::Reserved) {
+                if (type == EffectParameterType::DecalRefZAndClipScale) {
+                    value.set(math::Vector4f(
+                        static_cast<float>(_referenceDepth - _view->getReferenceCenter().z),
+                        static_cast<float>(kClipScale), 0, 0));
+                } else if (source == ParameterSource::Reserved) {
                     if (!_reserved->tryGetModelValue(type, _modelTransform, value) &&
                         !_reserved->tryGetViewValue(type, value)) {
                         common::logErrorOnce("reserved param value is empty");
