@@ -296,12 +296,14 @@ TEST(MetalPipelines, ABrokenShaderIsLoggedAndReflectionGivesTheKindsOfArguments)
     EXPECT_EQ(buffers.at(2)->size, 64u);
     auto& textures = pipeline->getFragmentParameters(mtl::ArgumentType::Texture);
     ASSERT_EQ(textures.size(), 2u);
+    // Arguments are numbered in the order of their names, and each sampler sits by its texture.
     EXPECT_EQ(textures.at(0)->kind, ParameterKind::Texture);
-    EXPECT_EQ(textures.at(0)->parameterType, effect::EffectParameterType::ScreenTexture);
-    EXPECT_EQ(textures.at(1)->parameterType, effect::EffectParameterType::DiffuseTexture2);
+    EXPECT_EQ(textures.at(0)->parameterType, effect::EffectParameterType::DiffuseTexture2);
+    EXPECT_EQ(textures.at(1)->parameterType, effect::EffectParameterType::ScreenTexture);
     auto& samplers = pipeline->getFragmentParameters(mtl::ArgumentType::Sampler);
-    EXPECT_EQ(samplers.at(1)->kind, ParameterKind::Sampler);
-    EXPECT_EQ(samplers.at(1)->parameterType, effect::EffectParameterType::DiffuseSampler2);
+    EXPECT_EQ(samplers.at(0)->kind, ParameterKind::Sampler);
+    EXPECT_EQ(samplers.at(0)->parameterType, effect::EffectParameterType::DiffuseSampler2);
+    EXPECT_EQ(samplers.at(1)->parameterType, effect::EffectParameterType::ScreenSampler);
     EXPECT_TRUE(pipeline->getVertexParameters(mtl::ArgumentType::Texture).empty());
 }
 
@@ -438,6 +440,58 @@ void main() { gl_FragColor = vec4(u_decal_ref_z_and_clip_scale.xy, 0.0, 1.0); }
     EXPECT_NEAR(color.getRed(), 0.25 * 255, 1);
     EXPECT_NEAR(color.getGreen(), 0.625 * 255, 1);
     EXPECT_FALSE(log.contains("reserved param value is empty"));
+}
+
+// Models come in three layouts, and one pass draws them all with the source of one of them.
+TEST(MetalPasses, APassDrawsMeshesOfOtherLayoutsThanItsSourceStates) {
+    MetalStage stage(60, 20);
+    BesideView beside(stage, R"(@stride 12
+@member a_position short4 0
+@member a_uv short2 8
+@vertex
+attribute vec4 a_position;
+attribute vec2 a_uv;
+varying vec2 v_uv;
+void main() { gl_Position = vec4(a_position.xy / 16384.0, 0.0, 1.0); v_uv = a_uv; }
+@fragment
+uniform vec4 u_diffuse_color;
+varying vec2 v_uv;
+void main() { gl_FragColor = u_diffuse_color + vec4(v_uv, 0.0, 0.0); }
+)");
+    using Preset = buffer::VertexComponentPreset;
+    const auto third = [&](const Preset::Layout& layout, int which, const math::Vector4f& color) {
+        const std::uint32_t size = layout->getVertexSize();
+        const auto left = static_cast<std::int16_t>(-16384 + which * 10923);
+        const auto right = static_cast<std::int16_t>(left + 10922);
+        std::vector<std::byte> bytes(size * 4, std::byte{0x7F});  // normals, where the layout has
+        const std::int16_t corners[4][2] = {
+            {left, -16384}, {right, -16384}, {right, 16384}, {left, 16384}};
+        for (std::size_t i = 0; i < 4; ++i) {
+            const std::int16_t position[4] = {corners[i][0], corners[i][1], 0, 1};
+            std::memcpy(bytes.data() + i * size, position, sizeof(position));
+            if (size == 12 && layout->getVertexAttribute(buffer::VertexSemantic::Uv).isSet()) {
+                std::memset(bytes.data() + i * size + 8, 0, 4);
+            }
+        }
+        auto vertices = stage.device().createVertexBuffer(layout, BufferUsageType::StaticDraw, 4);
+        vertices->uploadBytes(bytes, 0, 4);
+        auto indices =
+            stage.device().createIndexBuffer(DataType::UInt16, BufferUsageType::StaticDraw, 6);
+        indices->uploadElements(std::array<std::uint16_t, 6>{0, 1, 2, 0, 2, 3});
+        auto made = std::make_shared<renderable::RenderableCustomMesh>(
+            std::make_shared<math::Matrix4d>(math::Matrix4d::Identity()), std::move(vertices),
+            std::move(indices));
+        made->getMaterial()->setParameter(material::MaterialType::DiffuseColor, color);
+        return made;
+    };
+    beside.view.layers["flat"] = {third(Preset::GetPs4Ts(), 0, {1, 0, 0, 1}),
+                                  third(Preset::GetPs4Nb4(), 1, {0, 1, 0, 1}),
+                                  third(Preset::GetPs4(), 2, {0, 0, 1, 1})};
+    ASSERT_TRUE(stage.frame());
+    const test::Picture picture = stage.engine.picture();
+    EXPECT_EQ(picture.at(10, 10), rgba(1, 0, 0));
+    EXPECT_EQ(picture.at(30, 10), rgba(0, 1, 0)) << "its normals are not read as coordinates";
+    EXPECT_EQ(picture.at(50, 10), rgba(0, 0, 1));
 }
 
 }  // namespace

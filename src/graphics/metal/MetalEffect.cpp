@@ -331,15 +331,15 @@ bool MetalPassBase::_bindVertexAttributes(const IRenderable& renderable) {
         return false;
     }
     vertices->makeSync();
-    if (_pipeline && vertices->getVertexComponent() &&
-        vertices->getVertexComponent()->getVertexSize() != _pipeline->getVertexStride()) {
-        // The source states one vertex record; a mesh of another layout would read garbage.
-        common::logErrorOnce("pass " + _name + " reads vertices of " +
-                             std::to_string(_pipeline->getVertexStride()) +
-                             " bytes from a buffer of " +
-                             std::to_string(vertices->getVertexComponent()->getVertexSize()) +
-                             "-byte vertices; it is not drawn");
-        return false;
+    if (_pipeline && vertices->getVertexComponent()) {
+        // One pass may draw meshes of several layouts, as models come in three.
+        const auto& state = _pipeline->getRenderPipelineState(*vertices->getVertexComponent());
+        if (!state) {
+            return false;
+        }
+        if (encoder->renderPipelineState() != state) {
+            encoder->setRenderPipelineState(state);
+        }
     }
     encoder->setVertexBuffer(vertices->getMtlBuffer(), 0, 0);
     return true;
