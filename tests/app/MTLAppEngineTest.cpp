@@ -326,9 +326,22 @@ TEST(MetalViews, TwoViewsWithTargetsShowTheirOwnAlsoAfterAResizeAndAHiddenOneIts
     EXPECT_EQ(picture.at(24, 2), rgba(0, 1, 0));
     EXPECT_EQ(picture.at(62, 30), rgba(0, 1, 0));
 
+    // The surface itself grows: the layer's drawables and each view's target are made again.
+    stage.engine->setViewSize({96, 40});
+    left->setViewport({0, 0, 48, 40});
+    right->setViewport({48, 0, 48, 40});
+    EXPECT_TRUE(stage.frame());
+    picture = stage.engine.picture();
+    ASSERT_EQ(picture.width(), 96);
+    EXPECT_EQ(picture.at(2, 38), rgba(1, 0, 0));
+    EXPECT_EQ(picture.at(46, 2), rgba(1, 0, 0));
+    EXPECT_EQ(picture.at(50, 2), rgba(0, 1, 0));
+    EXPECT_EQ(picture.at(94, 38), rgba(0, 1, 0));
+
     left->setVisible(false);
     EXPECT_TRUE(stage.frame());
     EXPECT_EQ(stage.engine.picture().at(2, 30), rgba(0, 0, 1));
+    EXPECT_EQ(stage.engine.picture().at(94, 38), rgba(0, 1, 0));
 }
 
 // A frame in which no technique took a drawable has nothing new to show.
