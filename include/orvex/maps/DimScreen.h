@@ -93,8 +93,8 @@ public:
     DimScreenCover cover() const { return _cover; }
     void setCover(DimScreenCover cover);
 
-    /// Makes an animator of the highlights from a copy of the effect's values, or answers the one of
-    /// that id, whatever the effect. Null for an effect other than a `WaveAnimationEffect`.
+    /// Makes an animator of the highlights from a copy of the effect's values, or answers the one
+    /// of that id, whatever the effect. Null for an effect other than a `WaveAnimationEffect`.
     std::shared_ptr<ShapeAnimator> addShapeAnimator(const std::string& animatorID,
                                                     const ShapeAnimationEffect& effect);
     /// A running animator stops. The animator lives on for whoever holds it, without its map.

@@ -187,8 +187,8 @@ public:
     /// Takes its shapes off the map; the layer object stays usable as a table.
     void removeShapeLayer(const std::string& layerID);
 
-    /// Makes an animator of the layers' shapes from a copy of the effect's values, or answers the one of
-    /// that id, whatever the effect. Null for an effect other than a `WaveAnimationEffect`.
+    /// Makes an animator of the layers' shapes from a copy of the effect's values, or answers the
+    /// one of that id, whatever the effect. Null for an effect other than a `WaveAnimationEffect`.
     std::shared_ptr<ShapeAnimator> addShapeAnimator(const std::string& animatorID,
                                                     const ShapeAnimationEffect& effect);
     /// A running animator stops. The animator lives on for whoever holds it, without its map.

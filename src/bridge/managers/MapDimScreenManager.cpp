@@ -222,10 +222,10 @@ double MapDimScreenManager::getShapeOrientation(const std::string& shapeID,
 // Wave animators.
 
 void MapDimScreenManager::createShapeAnimator(const std::string& animatorID,
-                                const maps::AnimationInterpolation& interpolation,
-                                std::uint64_t playCount,
-                                const std::vector<maps::WaveAnimationData>& datas,
-                                bool hideAtStop, const std::string& viewName) {
+                                              const maps::AnimationInterpolation& interpolation,
+                                              std::uint64_t playCount,
+                                              const std::vector<maps::WaveAnimationData>& datas,
+                                              bool hideAtStop, const std::string& viewName) {
     // Without a wave there is nothing to play, and no animator is made.
     if (datas.empty()) {
         checkInitialized();
@@ -239,7 +239,7 @@ void MapDimScreenManager::createShapeAnimator(const std::string& animatorID,
 }
 
 void MapDimScreenManager::removeShapeAnimator(const std::string& animatorID,
-                                const std::string& viewName) {
+                                              const std::string& viewName) {
     _post<Dim>(viewName, [animatorID](Dim& manager) { manager.removeAnimator(animatorID); });
 }
 
@@ -248,51 +248,49 @@ void MapDimScreenManager::clearAllShapeAnimators(const std::string& viewName) {
 }
 
 void MapDimScreenManager::addMapPolygonShapes(const std::vector<std::string>& shapeIDs,
-                                        const std::string& animatorID,
-                                        const std::string& viewName) {
+                                              const std::string& animatorID,
+                                              const std::string& viewName) {
     _post<Dim>(viewName, shape_animators::AddShapes(shapeIDs, animatorID, &Highlight));
 }
 
 void MapDimScreenManager::addPolygonShapes(const std::vector<std::string>& shapeIDs,
-                                        const std::string& animatorID,
-                                        const std::string& viewName) {
+                                           const std::string& animatorID,
+                                           const std::string& viewName) {
     _post<Dim>(viewName, shape_animators::AddShapes(shapeIDs, animatorID, &Highlight));
 }
 
 void MapDimScreenManager::clearAllShapesInAnimator(const std::string& animatorID,
-                                     const std::string& viewName) {
+                                                   const std::string& viewName) {
     _post<Dim>(viewName, shape_animators::OnAnimator(animatorID, [](IShapeAnimator& animator) {
-                     animator.clearPolygons();
-                 }));
+                   animator.clearPolygons();
+               }));
 }
 
 void MapDimScreenManager::startAnimator(const std::string& animatorID, const std::string& viewName,
-                          ShapeAnimatorCompletion completion) {
+                                        ShapeAnimatorCompletion completion) {
     auto task = shape_animators::EngineCompletion(std::move(completion));
-    _post<Dim>(viewName,
-                 shape_animators::OnAnimator(animatorID, [task](IShapeAnimator& animator) {
-                     animator.start(task);
-                 }));
+    _post<Dim>(viewName, shape_animators::OnAnimator(animatorID, [task](IShapeAnimator& animator) {
+                   animator.start(task);
+               }));
 }
 
 void MapDimScreenManager::stopAnimator(const std::string& animatorID, const std::string& viewName) {
     _post<Dim>(viewName, shape_animators::OnAnimator(
-                               animatorID, [](IShapeAnimator& animator) { animator.stop(); }));
+                             animatorID, [](IShapeAnimator& animator) { animator.stop(); }));
 }
 
 bool MapDimScreenManager::getIsStartAnimator(const std::string& animatorID,
-                               const std::string& viewName) {
-    return _query<Dim>(viewName, [&](Dim& manager) {
-        return shape_animators::IsStarted(manager, animatorID);
-    });
+                                             const std::string& viewName) {
+    return _query<Dim>(
+        viewName, [&](Dim& manager) { return shape_animators::IsStarted(manager, animatorID); });
 }
 
 void MapDimScreenManager::setHideAtStop(bool hideAtStop, const std::string& animatorID,
-                          const std::string& viewName) {
+                                        const std::string& viewName) {
     _post<Dim>(viewName,
-                 shape_animators::OnAnimator(animatorID, [hideAtStop](IShapeAnimator& animator) {
-                     animator.setHideAtStop(hideAtStop);
-                 }));
+               shape_animators::OnAnimator(animatorID, [hideAtStop](IShapeAnimator& animator) {
+                   animator.setHideAtStop(hideAtStop);
+               }));
 }
 
 }  // namespace orvex::bridge

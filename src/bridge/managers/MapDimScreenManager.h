@@ -51,10 +51,10 @@ public:
                              const std::string& viewName) override;
     void removeShapeAnimator(const std::string& animatorID, const std::string& viewName) override;
     void clearAllShapeAnimators(const std::string& viewName) override;
-    void addMapPolygonShapes(const std::vector<std::string>& shapeIDs, const std::string& animatorID,
-                      const std::string& viewName) override;
+    void addMapPolygonShapes(const std::vector<std::string>& shapeIDs,
+                             const std::string& animatorID, const std::string& viewName) override;
     void addPolygonShapes(const std::vector<std::string>& shapeIDs, const std::string& animatorID,
-                      const std::string& viewName) override;
+                          const std::string& viewName) override;
     void clearAllShapesInAnimator(const std::string& animatorID,
                                   const std::string& viewName) override;
     void startAnimator(const std::string& animatorID, const std::string& viewName,

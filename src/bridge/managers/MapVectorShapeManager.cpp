@@ -412,10 +412,10 @@ double MapVectorShapeManager::getShapeOrientation(const std::string& shapeID,
 // Wave animators.
 
 void MapVectorShapeManager::createShapeAnimator(const std::string& animatorID,
-                                const maps::AnimationInterpolation& interpolation,
-                                std::uint64_t playCount,
-                                const std::vector<maps::WaveAnimationData>& datas,
-                                bool hideAtStop, const std::string& viewName) {
+                                                const maps::AnimationInterpolation& interpolation,
+                                                std::uint64_t playCount,
+                                                const std::vector<maps::WaveAnimationData>& datas,
+                                                bool hideAtStop, const std::string& viewName) {
     // Without a wave there is nothing to play, and no animator is made.
     if (datas.empty()) {
         checkInitialized();
@@ -429,8 +429,9 @@ void MapVectorShapeManager::createShapeAnimator(const std::string& animatorID,
 }
 
 void MapVectorShapeManager::removeShapeAnimator(const std::string& animatorID,
-                                const std::string& viewName) {
-    _post<Vectors>(viewName, [animatorID](Vectors& manager) { manager.removeAnimator(animatorID); });
+                                                const std::string& viewName) {
+    _post<Vectors>(viewName,
+                   [animatorID](Vectors& manager) { manager.removeAnimator(animatorID); });
 }
 
 void MapVectorShapeManager::clearAllShapeAnimators(const std::string& viewName) {
@@ -438,63 +439,68 @@ void MapVectorShapeManager::clearAllShapeAnimators(const std::string& viewName) 
 }
 
 void MapVectorShapeManager::addMapPolygonShapes(const std::vector<ShapeKey>& shapes,
-                                          const std::string& animatorID,
-                                          const std::string& viewName) {
-    _post<Vectors>(viewName, shape_animators::AddShapes(shapes, animatorID, &LayerShape<&IVectorLayer::getPolygon>));
+                                                const std::string& animatorID,
+                                                const std::string& viewName) {
+    _post<Vectors>(viewName, shape_animators::AddShapes(shapes, animatorID,
+                                                        &LayerShape<&IVectorLayer::getPolygon>));
 }
 
 void MapVectorShapeManager::addPolygonShapes(const std::vector<ShapeKey>& shapes,
-                                          const std::string& animatorID,
-                                          const std::string& viewName) {
-    _post<Vectors>(viewName, shape_animators::AddShapes(shapes, animatorID, &LayerShape<&IVectorLayer::getPolygon>));
+                                             const std::string& animatorID,
+                                             const std::string& viewName) {
+    _post<Vectors>(viewName, shape_animators::AddShapes(shapes, animatorID,
+                                                        &LayerShape<&IVectorLayer::getPolygon>));
 }
 
 void MapVectorShapeManager::addMapPolylineShapes(const std::vector<ShapeKey>& shapes,
-                                          const std::string& animatorID,
-                                          const std::string& viewName) {
-    _post<Vectors>(viewName, shape_animators::AddShapes(shapes, animatorID, &LayerShape<&IVectorLayer::getPolyline>));
+                                                 const std::string& animatorID,
+                                                 const std::string& viewName) {
+    _post<Vectors>(viewName, shape_animators::AddShapes(shapes, animatorID,
+                                                        &LayerShape<&IVectorLayer::getPolyline>));
 }
 
 void MapVectorShapeManager::addPolylineShapes(const std::vector<ShapeKey>& shapes,
-                                          const std::string& animatorID,
-                                          const std::string& viewName) {
-    _post<Vectors>(viewName, shape_animators::AddShapes(shapes, animatorID, &LayerShape<&IVectorLayer::getPolyline>));
+                                              const std::string& animatorID,
+                                              const std::string& viewName) {
+    _post<Vectors>(viewName, shape_animators::AddShapes(shapes, animatorID,
+                                                        &LayerShape<&IVectorLayer::getPolyline>));
 }
 
 void MapVectorShapeManager::clearAllShapesInAnimator(const std::string& animatorID,
-                                     const std::string& viewName) {
+                                                     const std::string& viewName) {
     _post<Vectors>(viewName, shape_animators::OnAnimator(animatorID, [](IShapeAnimator& animator) {
-                     animator.clearPolygons();
-                 }));
+                       animator.clearPolygons();
+                   }));
 }
 
-void MapVectorShapeManager::startAnimator(const std::string& animatorID, const std::string& viewName,
-                          ShapeAnimatorCompletion completion) {
+void MapVectorShapeManager::startAnimator(const std::string& animatorID,
+                                          const std::string& viewName,
+                                          ShapeAnimatorCompletion completion) {
     auto task = shape_animators::EngineCompletion(std::move(completion));
     _post<Vectors>(viewName,
-                 shape_animators::OnAnimator(animatorID, [task](IShapeAnimator& animator) {
-                     animator.start(task);
-                 }));
+                   shape_animators::OnAnimator(
+                       animatorID, [task](IShapeAnimator& animator) { animator.start(task); }));
 }
 
-void MapVectorShapeManager::stopAnimator(const std::string& animatorID, const std::string& viewName) {
+void MapVectorShapeManager::stopAnimator(const std::string& animatorID,
+                                         const std::string& viewName) {
     _post<Vectors>(viewName, shape_animators::OnAnimator(
-                               animatorID, [](IShapeAnimator& animator) { animator.stop(); }));
+                                 animatorID, [](IShapeAnimator& animator) { animator.stop(); }));
 }
 
 bool MapVectorShapeManager::getIsStartAnimator(const std::string& animatorID,
-                               const std::string& viewName) {
+                                               const std::string& viewName) {
     return _query<Vectors>(viewName, [&](Vectors& manager) {
         return shape_animators::IsStarted(manager, animatorID);
     });
 }
 
 void MapVectorShapeManager::setHideAtStop(bool hideAtStop, const std::string& animatorID,
-                          const std::string& viewName) {
+                                          const std::string& viewName) {
     _post<Vectors>(viewName,
-                 shape_animators::OnAnimator(animatorID, [hideAtStop](IShapeAnimator& animator) {
-                     animator.setHideAtStop(hideAtStop);
-                 }));
+                   shape_animators::OnAnimator(animatorID, [hideAtStop](IShapeAnimator& animator) {
+                       animator.setHideAtStop(hideAtStop);
+                   }));
 }
 
 }  // namespace orvex::bridge

@@ -93,13 +93,13 @@ public:
     void removeShapeAnimator(const std::string& animatorID, const std::string& viewName) override;
     void clearAllShapeAnimators(const std::string& viewName) override;
     void addMapPolygonShapes(const std::vector<ShapeKey>& shapes, const std::string& animatorID,
-                      const std::string& viewName) override;
+                             const std::string& viewName) override;
     void addPolygonShapes(const std::vector<ShapeKey>& shapes, const std::string& animatorID,
-                      const std::string& viewName) override;
+                          const std::string& viewName) override;
     void addMapPolylineShapes(const std::vector<ShapeKey>& shapes, const std::string& animatorID,
-                      const std::string& viewName) override;
+                              const std::string& viewName) override;
     void addPolylineShapes(const std::vector<ShapeKey>& shapes, const std::string& animatorID,
-                      const std::string& viewName) override;
+                           const std::string& viewName) override;
     void clearAllShapesInAnimator(const std::string& animatorID,
                                   const std::string& viewName) override;
     void startAnimator(const std::string& animatorID, const std::string& viewName,

@@ -44,8 +44,8 @@ protected:
         host.start();
         map = addMap(host, kCafe);
         host.settle();
-        const maps::PolygonStyleSet red{
-            .styleSetID = "red", .styles = {{.styles = {{.color = Color::Hex(0xFF0000)}}}}};
+        const maps::PolygonStyleSet red{.styleSetID = "red",
+                                        .styles = {{.styles = {{.color = Color::Hex(0xFF0000)}}}}};
         map->getShapeManager()->addPolygonStyleSet(red);
         map->dimScreen()->addPolygonStyleSet(red);
         layer = map->getShapeManager()->addShapeLayer("mine", 10000);
@@ -55,10 +55,10 @@ protected:
 
     /// A circle of radius 1 m, which the wave scales.
     maps::PolygonShapeOptions circle() const {
-        return {.styleID = "red",
-                .basePosition = map->getPosition(kCentre),
-                .polygons = {maps::Polygon(maps::Primitives::getCirclePoints(1, 72, false), {},
-                                           0)}};
+        return {
+            .styleID = "red",
+            .basePosition = map->getPosition(kCentre),
+            .polygons = {maps::Polygon(maps::Primitives::getCirclePoints(1, 72, false), {}, 0)}};
     }
 
     void waitUntilBuilt(int count) {
@@ -73,7 +73,8 @@ protected:
         return host.container->renderView()->layer()->presentCount();
     }
 
-    std::uint32_t at(double dx) const { return world.colorAt({kCentre.x + dx, kCentre.y}); }
+    /// Beside the wave's centre on the screen.
+    std::uint32_t at(double dx) const { return world.colorAt({centre.x + dx, centre.y}); }
 
     void picture(const char* name) const {
         if (std::getenv("ORVEX_PICTURES")) {
@@ -86,6 +87,7 @@ protected:
     std::shared_ptr<maps::OrvexMap> map;
     std::shared_ptr<maps::ShapeLayer> layer;
     maps::WaveAnimationEffect effect;
+    Point centre = kCentre;
     int built = 0;
 };
 
@@ -96,9 +98,8 @@ TEST_F(Waves, AreHalfGrownAndHalfFadedHalfWayKeepTheirSizeAsTheMapZoomsAndThenLe
     ASSERT_NE(wave, nullptr);
     wave->addPolygonShape(shape);
     int calls = 0;
-    wave->setStopCallback([&](const std::shared_ptr<maps::Animator>& stopped) {
-        calls += stopped == wave;
-    });
+    wave->setStopCallback(
+        [&](const std::shared_ptr<maps::Animator>& stopped) { calls += stopped == wave; });
     wave->start();
     EXPECT_FALSE(wave->isStart());
     world.frame();
@@ -112,12 +113,16 @@ TEST_F(Waves, AreHalfGrownAndHalfFadedHalfWayKeepTheirSizeAsTheMapZoomsAndThenLe
     EXPECT_EQ(at(12), kGroundColor) << "a radius of 20 is 10 points";
     picture("wave.png");
 
-    // Once the tiles of the next level are in, the wave is as large on the screen as before.
-    map->moveCamera(maps::CameraUpdate::make(kCafe, map->zoomLevel() + 1, 0, 0, *map));
+    // Once the tiles of the next level are in, the wave is as large on the screen as before. (It
+    // measures the map before the map has taken a move of the same frame, so it follows a frame
+    // later.)
+    map->moveCamera(
+        maps::CameraUpdate::make(shape->basePosition(), map->zoomLevel() + 1, 0, 0, *map));
+    centre = {200, 150};
     EXPECT_TRUE(world.runUntil([&] {
-        return world.colorAt({300, 250}) == kGroundColor && IsNear(at(8), half);
+        return world.colorAt({100, 250}) == kGroundColor && IsNear(at(8), half) &&
+               at(12) == kGroundColor;
     }));
-    EXPECT_EQ(at(12), kGroundColor);
     EXPECT_TRUE(IsNear(at(-8), half));
 
     wave->stop();

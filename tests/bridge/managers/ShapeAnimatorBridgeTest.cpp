@@ -123,7 +123,8 @@ TEST_F(BridgedShapeAnimators, WavesCrossInTheirOrderAndNoneMakeNoAnimator) {
     shapes.createShapeAnimator("none", {}, 1, {}, false, "map");
     dimScreen.createShapeAnimator("none", {}, 1, {}, false, "map");
     engine.frame();
-    const auto odd = std::dynamic_pointer_cast<CircleWaveShapeAnimator>(vectors->getAnimator("odd"));
+    const auto odd =
+        std::dynamic_pointer_cast<CircleWaveShapeAnimator>(vectors->getAnimator("odd"));
     ASSERT_NE(odd, nullptr);
     // Sorted, level 20 would take the wave of level 12.
     EXPECT_EQ(odd->getWaves()[4].endRadius, 0.0f);

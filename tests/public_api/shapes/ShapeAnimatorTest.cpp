@@ -64,9 +64,9 @@ TEST_F(ShapeAnimators, AWaveEffectIsSentAsItIsAtTheCallAndAnIdInUseKeepsItsAnima
     effect.setPlayCount(3);
     effect.setInterpolation({.duration = 800, .method = InterpolationMethodType::CubicOut});
     effect.setHideAtStop(true);
-    EXPECT_CALL(shapes,
-                createShapeAnimator("w", AnimationInterpolation{800, InterpolationMethodType::CubicOut},
-                                    3u, ElementsAre(a, b), true, "main"));
+    EXPECT_CALL(shapes, createShapeAnimator(
+                            "w", AnimationInterpolation{800, InterpolationMethodType::CubicOut}, 3u,
+                            ElementsAre(a, b), true, "main"));
     const auto animator = manager.addShapeAnimator("w", effect);
     ASSERT_NE(animator, nullptr);
     EXPECT_EQ(animator->animatorID(), "w");
@@ -141,9 +141,8 @@ TEST_F(ShapeAnimators, TheDimScreensAnimatorsSendIdsToItsManagerAndNoPolylines) 
     EXPECT_FALSE(animator->isStart());
 
     int calls = 0;
-    animator->setStopCallback([&](const std::shared_ptr<Animator>& stopped) {
-        calls += stopped == animator;
-    });
+    animator->setStopCallback(
+        [&](const std::shared_ptr<Animator>& stopped) { calls += stopped == animator; });
     ASSERT_TRUE(completion);
     completion();
     EXPECT_EQ(calls, 1);

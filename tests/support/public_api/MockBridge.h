@@ -260,7 +260,8 @@ struct MockVectorShapeManager : bridge::MapVectorShapeManagerProtocol {
     MOCK_METHOD(void, setShapePosition, (const maps::MapPoint&, std::int64_t, Name, Name, Name));
     MOCK_METHOD(void, setShapeOrientation, (double, std::int64_t, Name, Name, Name));
     MOCK_METHOD(maps::MapPoint, getShapePosition, (Name, std::int64_t, Name, Name));
-    MOCK_METHOD(double, getShapeOrientation, (Name, std::int64_t, Name, Name));    MOCK_METHOD(void, createShapeAnimator,
+    MOCK_METHOD(double, getShapeOrientation, (Name, std::int64_t, Name, Name));
+    MOCK_METHOD(void, createShapeAnimator,
                 (Name, const maps::AnimationInterpolation&, std::uint64_t,
                  const std::vector<maps::WaveAnimationData>&, bool, Name));
     MOCK_METHOD(void, removeShapeAnimator, (Name, Name));
@@ -296,7 +297,8 @@ struct MockDimScreenManager : bridge::MapDimScreenManagerProtocol {
     MOCK_METHOD(void, setShapePosition, (const maps::MapPoint&, Name, Name));
     MOCK_METHOD(void, setShapeOrientation, (double, Name, Name));
     MOCK_METHOD(maps::MapPoint, getShapePosition, (Name, Name));
-    MOCK_METHOD(double, getShapeOrientation, (Name, Name));    MOCK_METHOD(void, createShapeAnimator,
+    MOCK_METHOD(double, getShapeOrientation, (Name, Name));
+    MOCK_METHOD(void, createShapeAnimator,
                 (Name, const maps::AnimationInterpolation&, std::uint64_t,
                  const std::vector<maps::WaveAnimationData>&, bool, Name));
     MOCK_METHOD(void, removeShapeAnimator, (Name, Name));

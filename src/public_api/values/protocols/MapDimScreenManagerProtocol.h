@@ -82,8 +82,7 @@ public:
     virtual void startAnimator(const std::string& animatorID, const std::string& viewName,
                                ShapeAnimatorCompletion completion) = 0;
     virtual void stopAnimator(const std::string& animatorID, const std::string& viewName) = 0;
-    virtual bool getIsStartAnimator(const std::string& animatorID,
-                                    const std::string& viewName) = 0;
+    virtual bool getIsStartAnimator(const std::string& animatorID, const std::string& viewName) = 0;
     virtual void setHideAtStop(bool hideAtStop, const std::string& animatorID,
                                const std::string& viewName) = 0;
 };

@@ -168,8 +168,7 @@ public:
                                ShapeAnimatorCompletion completion) = 0;
     virtual void stopAnimator(const std::string& animatorID, const std::string& viewName) = 0;
     /// As the engine has it now: false until a start posted in this turn has run.
-    virtual bool getIsStartAnimator(const std::string& animatorID,
-                                    const std::string& viewName) = 0;
+    virtual bool getIsStartAnimator(const std::string& animatorID, const std::string& viewName) = 0;
     /// For the animator's next stop, also while it runs.
     virtual void setHideAtStop(bool hideAtStop, const std::string& animatorID,
                                const std::string& viewName) = 0;
