@@ -18,6 +18,7 @@
 #include "common/Log.h"
 #include "content/IContentManager.h"
 #include "content/reader/ITypeReader.h"
+#include "graphics/device/IGraphicsDevice.h"
 #include "graphics/effect/IEffectTechnique.h"
 #include "panorama/app/api/DepthMapManager.h"
 #include "panorama/app/api/PanoramaCameraManager.h"
@@ -66,9 +67,12 @@ void WayscapeViewManager::initialize() {
     _searchUri = std::make_shared<uri::RequestUri>();
     _depthMapUri = std::make_shared<uri::TileUri>();
 
+    namespace readers = content::factory::PanoramaViewReaderFactory;
     _viewReader =
-        content::factory::PanoramaViewReaderFactory::CreateJsonTypeReaderToPanoramaViewResult(
-            _view, kViewReaderType);
+        _view->getGraphicsDevice()->getInfo().renderer.deviceType ==
+                graphics::device::GraphicsDeviceType::Metal
+            ? readers::CreateJsonTypeReaderToMetalPanoramaViewResult(_view, kViewReaderType)
+            : readers::CreateJsonTypeReaderToPanoramaViewResult(_view, kViewReaderType);
     _view->getContentManager()->addTypeReader(_viewReader);
 
     _appEventManager = std::make_shared<event::PanoramaApplicationEventManager>(_engine, _view);

@@ -26,7 +26,7 @@ namespace {
 using testing::ElementsAre;
 
 template <class Result>
-std::shared_ptr<Result> read(content::reader::ITypeReader&& reader, const std::string& text) {
+std::shared_ptr<Result> read(content::reader::ITypeReader& reader, const std::string& text) {
     std::shared_ptr<Result> result;
     reader.read(base::container::ByteArray::CopyOf(text), nullptr,
                 [&](const auto& object) { result = std::dynamic_pointer_cast<Result>(object); });
@@ -36,8 +36,9 @@ std::shared_ptr<Result> read(content::reader::ITypeReader&& reader, const std::s
 TEST(ViewDocument, GivesLayersTheirKeysAndTheTerrainItsResolution) {
     test::TestEngine engine({.screenScale = 3});
     const auto view = engine.addBareView();
-    const auto result =
-        read<ViewResult>(content::reader::JsonTypeReaderToViewResult(view.get(), "view"), R"({
+    const auto result = read<ViewResult>(
+        *content::factory::MapReaderFactory::CreateJsonTypeReaderToViewResult(view.get(), "view"),
+        R"({
         "terrain": {"system": "world", "tile_resolution": 256, "max_level": 18},
         "technique": "map", "languages": [], "clickable": false,
         "maps": {"basemap": {"layers": [
@@ -65,8 +66,8 @@ TEST(StyleDocument, ListsItsFontsByKeyAndSumsUpItsTiltRules) {
     test::TestEngine engine;
     const auto view = engine.addBareView();
     const auto style = [&](const std::string& text, DeviceType device = DeviceType::Default) {
-        return read<StyleResult>(
-            content::reader::JsonTypeReaderToStyleResult(view.get(), "style", device), text);
+        content::reader::JsonTypeReaderToStyleResult reader(view.get(), "style", device);
+        return read<StyleResult>(reader, text);
     };
 
     const std::string fonts = R"({"font_set": {"2": "B", "1": "A"}})";

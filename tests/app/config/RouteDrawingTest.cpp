@@ -194,7 +194,7 @@ TEST_F(RouteDrawing, KeepsTheOldLineUntilTheNewOneIsReady) {
     bool sawBlue = false;
     for (int frame = 0; frame < 200 && !sawBlue; ++frame) {
         town.engine.frame();
-        const image::Color color = colorAt(town.engine.surface().picture(), {0, 0});
+        const image::Color color = colorAt(town.engine.picture(), {0, 0});
         sawBlue = color == image::Color(kBlue);
         ASSERT_TRUE(sawBlue || color == image::Color(kRed)) << "frame " << frame;
     }

@@ -333,13 +333,13 @@ TEST_F(WayscapeInteraction, RoadNamesAndMarkersShowTogetherOnceThePanoramaIsInPl
     EXPECT_EQ(positioned.front().second->getZOrder(), 19999);
 
     // Both kinds of marker are drawn: hiding either changes the picture.
-    const test::Picture both = town.engine.surface().picture();
+    const test::Picture both = town.engine.picture();
     ahead->hide();
     settle();
-    const test::Picture one = town.engine.surface().picture();
+    const test::Picture one = town.engine.picture();
     positioned.front().second->hide();
     settle();
-    const test::Picture none = town.engine.surface().picture();
+    const test::Picture none = town.engine.picture();
     EXPECT_GT(both.countDifferences(one), 20);
     EXPECT_GT(one.countDifferences(none), 20);
 }

@@ -2,7 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdlib>
 #include <numbers>
+#include <tuple>
 
 #include "app/IAppEngine.h"
 #include "app/IViewManager.h"
@@ -12,6 +14,7 @@
 #include "app/config/reader/JsonTypeReaderToPanoramaViewResult.h"
 #include "base/container/ByteArray.h"
 #include "content/AsyncContentManager.h"
+#include "graphics/metal/MetalEffect.h"
 #include "math/coords/GeoCoords2.h"
 #include "panorama/app/api/DepthMapManager.h"
 #include "panorama/app/api/PanoramaViewInfoManager.h"
@@ -38,9 +41,9 @@ using view::RenderViewEventType;
 constexpr double kPi = std::numbers::pi;
 
 /// A panorama view of the town's service, as a host would make it.
-class WayscapeView : public testing::Test {
-protected:
-    WayscapeView() {
+struct PanoramaOfTown {
+    explicit PanoramaOfTown(test::TestDevice device = test::TestDevice::Default)
+        : town({.width = 160, .height = 120, .panoramaTileSide = 64, .device = device}) {
         api::ViewCreateData data;
         data.name = "wayscape";
         data.viewport = {0, 0, 160, 120};
@@ -69,13 +72,23 @@ protected:
             quiet = contents.isIdle() ? quiet + 1 : 0;
             return quiet >= 3;
         }));
-        return town.engine.surface().picture();
+        return town.engine.picture();
     }
 
-    test::TownView town{{.width = 160, .height = 120, .panoramaTileSide = 64}};
+    /// The view document's reader that the view manager takes for the device.
+    std::shared_ptr<content::reader::ITypeReader> makeReader() const {
+        namespace readers = content::factory::PanoramaViewReaderFactory;
+        return town.engine.isMetal()
+                   ? readers::CreateJsonTypeReaderToMetalPanoramaViewResult(view.get(), "view")
+                   : readers::CreateJsonTypeReaderToPanoramaViewResult(view.get(), "view");
+    }
+
+    test::TownView town;
     std::vector<RenderViewEventType> outcomes;
     std::shared_ptr<view::IRenderView> view;
 };
+
+class WayscapeView : public testing::Test, public PanoramaOfTown {};
 
 TEST_F(WayscapeView, IsConfiguredByTheServicesDocument) {
     ASSERT_THAT(outcomes, testing::ElementsAre(RenderViewEventType::ViewInfoChanged));
@@ -178,7 +191,8 @@ TEST_F(WayscapeView, AKindOfPanoramaThatIsNotServedFailsAtOnce) {
 }
 
 TEST_F(WayscapeView, AMemberOfTheWrongTypeOrTooLargeCountsAsAbsent) {
-    content::reader::JsonTypeReaderToPanoramaViewResult reader(view.get(), "panorama_view");
+    const auto readerOfDevice = makeReader();
+    content::reader::ITypeReader& reader = *readerOfDevice;
     const std::string document = R"({
         "terrain": {"system": "panorama", "max_level": 1e12, "tile_resolution": -1e15},
         "technique": "panorama",
@@ -226,7 +240,8 @@ TEST_F(WayscapeView, ShowsTheLogoWhenItsDocumentAsksForIt) {
     EXPECT_TRUE(logoOf(*withLogo)->isShow());
 
     // A flag of another kind counts as absent.
-    content::reader::JsonTypeReaderToPanoramaViewResult reader(view.get(), "panorama_view");
+    const auto readerOfDevice = makeReader();
+    content::reader::ITypeReader& reader = *readerOfDevice;
     const struct {
         const char* flag;
         bool shown;
@@ -239,6 +254,81 @@ TEST_F(WayscapeView, ShowsTheLogoWhenItsDocumentAsksForIt) {
         EXPECT_EQ(dynamic_cast<const builder::PanoramaViewResult&>(*answer).displayLogo, c.shown)
             << c.flag;
     }
+}
+
+}  // namespace
+}  // namespace orvex::app::config
+
+namespace orvex::app::config {
+namespace {
+
+TEST(WayscapeOnMetal, LooksAsOnOpenGLES) {
+    const auto draw = [](test::TestDevice device, const std::string& name) {
+        PanoramaOfTown panorama(device);
+        WayscapeSceneManager::Get(panorama.town.engine.get(), panorama.view.get())
+            ->requestWayscape("102", panorama.placeOf("102"), {},
+                              {.lookAtType = WayscapeLookAt::PanTilt,
+                               .pan = float(kPi / 3),
+                               .tilt = float(kPi / 8)});
+        test::Picture picture = panorama.settle();
+        if (const char* folder = std::getenv("ORVEX_PICTURES")) {
+            picture.writePng(std::string(folder) + "/" + name + ".png");
+        }
+        return picture;
+    };
+    const test::Picture gles = draw(test::TestDevice::OpenGLES, "wayscape-gles");
+    const test::Picture metal = draw(test::TestDevice::Metal, "wayscape-metal");
+    ASSERT_EQ(metal.width(), gles.width());
+    ASSERT_EQ(metal.height(), gles.height());
+    int differing = 0;
+    for (int y = 0; y < gles.height(); ++y) {
+        for (int x = 0; x < gles.width(); ++x) {
+            const image::Color p = gles.at(x, y), q = metal.at(x, y);
+            differing +=
+                std::max({std::abs(p.getRed() - q.getRed()), std::abs(p.getGreen() - q.getGreen()),
+                          std::abs(p.getBlue() - q.getBlue())}) > 24;
+        }
+    }
+    EXPECT_LT(differing, gles.width() * gles.height() / 100);
+    const image::Color centre = metal.at(metal.width() / 2, metal.height() / 2);
+    EXPECT_GT(centre.getGreen(), 0) << "the picture itself shows";
+}
+
+TEST(WayscapeOnMetal, TheMetalReaderGivesEveryDrawPassAPipeline) {
+    PanoramaOfTown panorama(test::TestDevice::Metal);
+    ASSERT_THAT(panorama.outcomes, testing::ElementsAre(RenderViewEventType::ViewInfoChanged));
+    const auto* technique = dynamic_cast<graphics::effect::MetalEffectTechnique*>(
+        panorama.view->getEffectTechnique().get());
+    ASSERT_NE(technique, nullptr);
+    EXPECT_NE(technique->getClearCommand(), nullptr);
+    ASSERT_EQ(technique->getRenderPassCount(), 1u);
+    const auto& renderPass = *technique->getRenderPass(0);
+    const platform::metal::ClearColor clear = renderPass.getClearColor();
+    EXPECT_EQ(std::tuple(clear.red, clear.green, clear.blue, clear.alpha), std::tuple(0, 0, 0, 1));
+    for (const auto& [name, zOrder] :
+         {std::pair("panorama", 100), std::pair("shape", 200), std::pair("sprite", 5000)}) {
+        const auto& passes = renderPass.getPasses(name);
+        ASSERT_EQ(passes.size(), 1u) << name;
+        const auto* pass = dynamic_cast<graphics::effect::MetalPassBase*>(passes[0].get());
+        ASSERT_NE(pass, nullptr) << name;
+        EXPECT_EQ(pass->getZOrder(), zOrder) << name;
+        ASSERT_NE(pass->getPipeline(), nullptr) << name;
+        EXPECT_TRUE(pass->getPipeline()->isValid()) << name;
+    }
+
+    // On another device the Metal reader has no technique to make, so no view.
+    PanoramaOfTown gles(test::TestDevice::OpenGLES);
+    const auto reader =
+        content::factory::PanoramaViewReaderFactory::CreateJsonTypeReaderToMetalPanoramaViewResult(
+            gles.view.get(), "view");
+    std::shared_ptr<base::object::IObject> answer;
+    const std::string document = R"({"terrain": {"system": "panorama"}, "technique": "panorama",
+        "panorama": {"basepanorama": {"name": "basepanorama", "layers": [
+            {"name": "preview", "layer": "pano_preview", "effect": "panorama",
+             "min_level": 0, "max_level": 0}]}}})";
+    reader->read(base::container::ByteArray::CopyOf(document), nullptr,
+                 [&](const auto& object) { answer = object; });
+    EXPECT_EQ(answer, reader->getNullData());
 }
 
 }  // namespace

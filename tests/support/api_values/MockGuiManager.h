@@ -11,6 +11,9 @@ namespace orvex::test {
 
 /// Stands in for a map's GUI bridge manager.
 struct MockGuiManager : bridge::MapGuiManagerProtocol {
+    MockGuiManager();
+    ~MockGuiManager() override;
+
     using Name = const std::string&;
     using Sprite = std::shared_ptr<const maps::SpriteGuiDescription>;
     using Origin = const maps::GuiAlignment&;

@@ -28,6 +28,9 @@ using Name = const std::string&;
 using WeakView = std::weak_ptr<bridge::ViewChangeDelegate>;
 
 struct MockCameraManager : bridge::MapCameraManagerProtocol {
+    MockCameraManager();
+    ~MockCameraManager() override;
+
     MOCK_METHOD(void, moveCameraWithCameraUpdate, (const maps::CameraUpdate&, Name, bool));
     MOCK_METHOD(void, animateCameraWithCameraUpdate,
                 (const maps::CameraUpdate&, const maps::CameraAnimationOptions&, Name, bool));
@@ -47,17 +50,26 @@ struct MockCameraManager : bridge::MapCameraManagerProtocol {
 };
 
 struct MockNavigationManager : bridge::MapMultitouchNavigationManagerProtocol {
+    MockNavigationManager();
+    ~MockNavigationManager() override;
+
     MOCK_METHOD(void, setGestureEnable, (bool, maps::GestureType, Name));
     MOCK_METHOD(void, enableFixedCenterPoint, (maps::GestureType, Name));
     MOCK_METHOD(void, disableFixedCenterPoint, (maps::GestureType, Name));
 };
 
 struct MockAttributeManager : bridge::MapGlobalAttributeManagerProtocol {
+    MockAttributeManager();
+    ~MockAttributeManager() override;
+
     MOCK_METHOD(void, setBuildingScale, (float, Name));
     MOCK_METHOD(float, getBuildingScale, (Name));
 };
 
 struct MockViewInfoManager : bridge::MapViewInfoManagerProtocol {
+    MockViewInfoManager();
+    ~MockViewInfoManager() override;
+
     MOCK_METHOD(std::optional<std::string>, getViewInfoName, (Name));
     MOCK_METHOD(void, changeViewInfoWithAppName, (Name, Name, Name, bool));
     MOCK_METHOD(void, setVisible, (bool, Name));
@@ -78,6 +90,9 @@ struct MockViewInfoManager : bridge::MapViewInfoManagerProtocol {
 };
 
 struct MockSystemLayerManager : bridge::MapSystemLayerManagerProtocol {
+    MockSystemLayerManager();
+    ~MockSystemLayerManager() override;
+
     MOCK_METHOD(void, showTileLabelLayers, (Name));
     MOCK_METHOD(void, hideTileLabelLayers, (Name));
     MOCK_METHOD(void, setLabelLayersClickable, (bool, Name));
@@ -87,6 +102,9 @@ struct MockSystemLayerManager : bridge::MapSystemLayerManagerProtocol {
 };
 
 struct MockLabelManager : bridge::MapLabelManagerProtocol {
+    MockLabelManager();
+    ~MockLabelManager() override;
+
     MOCK_METHOD(void, createLabelLayer, (const maps::LabelLayerOptions&, Name));
     MOCK_METHOD(void, removeLabelLayer, (const std::optional<std::string>&, Name));
     MOCK_METHOD(void, clearAllLabelLayers, (Name));
@@ -199,6 +217,9 @@ struct MockLabelManager : bridge::MapLabelManagerProtocol {
 using Ids = const std::vector<std::string>&;
 
 struct MockRouteManager : bridge::MapRouteManagerProtocol {
+    MockRouteManager();
+    ~MockRouteManager() override;
+
     using Segments = const std::vector<maps::RouteSegment>&;
     MOCK_METHOD(void, createRouteLayer, (Name, std::int32_t, Name));
     MOCK_METHOD(void, removeRouteLayer, (Name, Name));
@@ -221,6 +242,9 @@ struct MockRouteManager : bridge::MapRouteManagerProtocol {
 using bridge::ShapeCompletion;
 
 struct MockVectorShapeManager : bridge::MapVectorShapeManagerProtocol {
+    MockVectorShapeManager();
+    ~MockVectorShapeManager() override;
+
     MOCK_METHOD(void, createShapeLayer, (Name, std::int32_t, std::int64_t, Name));
     MOCK_METHOD(void, removeShapeLayer, (Name, Name));
     MOCK_METHOD(void, setShapeLayerVisible, (bool, Name, Name));
@@ -278,6 +302,9 @@ struct MockVectorShapeManager : bridge::MapVectorShapeManagerProtocol {
 };
 
 struct MockDimScreenManager : bridge::MapDimScreenManagerProtocol {
+    MockDimScreenManager();
+    ~MockDimScreenManager() override;
+
     MOCK_METHOD(void, setDimScreenEnabled, (bool, Name));
     MOCK_METHOD(void, setDimColor, (const maps::Color&, Name));
     MOCK_METHOD(void, setDimScreenCover, (std::int64_t, Name));
@@ -313,12 +340,18 @@ struct MockDimScreenManager : bridge::MapDimScreenManagerProtocol {
 };
 
 struct MockTrackingManager : bridge::MapTrackingManagerProtocol {
+    MockTrackingManager();
+    ~MockTrackingManager() override;
+
     MOCK_METHOD(void, startTrackingPoi, (Name, Name, Name));
     MOCK_METHOD(void, setTrackingRoll, (bool, Name));
     MOCK_METHOD(void, stopTracking, (Name));
 };
 
 struct MockPanoramaManager : bridge::PanoramaManagerProtocol {
+    MockPanoramaManager();
+    ~MockPanoramaManager() override;
+
     using Markers = const std::optional<std::vector<maps::PanoramaMarker>>&;
     MOCK_METHOD(void, requestWayscapeWithPanoViewName,
                 (Name, const std::optional<std::string>&, const maps::MapPoint&, Markers,
@@ -332,6 +365,9 @@ struct MockPanoramaManager : bridge::PanoramaManagerProtocol {
 };
 
 struct MockPanoramaViewInfoManager : bridge::PanoramaViewInfoManagerProtocol {
+    MockPanoramaViewInfoManager();
+    ~MockPanoramaViewInfoManager() override;
+
     MOCK_METHOD(void, setVisible, (bool, Name));
     MOCK_METHOD(bool, isVisible, (Name));
     MOCK_METHOD(void, forceRefresh, (Name));
@@ -343,6 +379,11 @@ class MockBridge : public bridge::EngineInterfaceProtocol {
     std::map<std::string_view, std::shared_ptr<bridge::ManagerProtocol>> _managers;
 
 public:
+    // Out of line, like each mock's constructor and destructor, so that every test file does not
+    // compile all of the mocks' methods again.
+    MockBridge();
+    ~MockBridge() override;
+
     std::shared_ptr<bridge::ManagerProtocol> getManagerProtocol(std::string_view name) override {
         return _managers.at(name);
     }

@@ -54,6 +54,13 @@ std::uint32_t Grown(std::uint32_t capacity, std::uint32_t count) {
     return std::min(math::getPowerNumber(count), RouteComponents::MAX_COUNT);
 }
 
+/// Room in vertices. The stream buffers of some devices count only what was uploaded last.
+std::uint32_t VertexCapacityOf(const graphics::buffer::IVertexBuffer& buffer) {
+    const auto& layout = buffer.getVertexComponent();
+    const std::uint32_t size = layout ? layout->getVertexSize() : 0;
+    return size > 0 ? buffer.getByteLength() / size : buffer.getCount();
+}
+
 scene::IMesh& MeshOf(const scene::IShape& shape) {
     return *shape.getMeshes().front();
 }
@@ -255,8 +262,8 @@ std::uint32_t RouteComponents::_fill(Part* part, const Maker& maker) {
     const std::uint32_t vertices = maker.getVertexCount();
     const std::uint32_t indices = maker.getIndexCount();
 
-    const std::uint32_t vertexCapacity = Grown(part->vertexBuffer->getCount(), vertices);
-    if (vertexCapacity != part->vertexBuffer->getCount()) {
+    const std::uint32_t vertexCapacity = Grown(VertexCapacityOf(*part->vertexBuffer), vertices);
+    if (vertexCapacity != VertexCapacityOf(*part->vertexBuffer)) {
         part->vertexBuffer = device.createVertexBuffer(layout, kStream, vertexCapacity);
         MeshOf(*part->shape).setVertices(part->vertexBuffer);
     }
@@ -295,7 +302,7 @@ void RouteComponents::_setVisible(Part& part, bool visible) {
 }
 
 std::uint32_t RouteComponents::getLineVertexCapacity() const {
-    return _line.vertexBuffer ? _line.vertexBuffer->getCount() : 0;
+    return _line.vertexBuffer ? VertexCapacityOf(*_line.vertexBuffer) : 0;
 }
 
 std::uint32_t RouteComponents::getLineStagedVertexCount() const {

@@ -51,13 +51,13 @@ const Json::Value& list(const Json::Value& object, const char* key) {
 
 }  // namespace
 
-JsonTypeReaderToPanoramaViewResult::JsonTypeReaderToPanoramaViewResult(
+JsonTypeReaderToPanoramaViewResultBase::JsonTypeReaderToPanoramaViewResultBase(
     view::IRenderView* view, const std::string& contentType)
     : TypeReaderBase(contentType), _view(view) {}
 
-void JsonTypeReaderToPanoramaViewResult::read(const std::shared_ptr<ByteArray>& bytes,
-                                              const std::shared_ptr<ICommand>&,
-                                              ContentCallback callback) {
+void JsonTypeReaderToPanoramaViewResultBase::read(const std::shared_ptr<ByteArray>& bytes,
+                                                  const std::shared_ptr<ICommand>&,
+                                                  ContentCallback callback) {
     std::shared_ptr<ViewResult> result = _nullData;
     if (_view && bytes && bytes->getLength() >= builder::kShortestDocument) {
         try {
@@ -69,14 +69,14 @@ void JsonTypeReaderToPanoramaViewResult::read(const std::shared_ptr<ByteArray>& 
     callback(result ? result : _nullData);
 }
 
-void JsonTypeReaderToPanoramaViewResult::release() {
+void JsonTypeReaderToPanoramaViewResultBase::release() {
     TypeReaderBase::release();
     _view = nullptr;
     _nullData.reset();
 }
 
-std::shared_ptr<JsonTypeReaderToPanoramaViewResult::ViewResult>
-JsonTypeReaderToPanoramaViewResult::_makeViewResult(const ByteArray& bytes) const {
+std::shared_ptr<JsonTypeReaderToPanoramaViewResultBase::ViewResult>
+JsonTypeReaderToPanoramaViewResultBase::_makeViewResult(const ByteArray& bytes) const {
     const Json::Value root = builder::ParseDocument(bytes);
     if (!root.isObject()) {
         return nullptr;
@@ -91,15 +91,7 @@ JsonTypeReaderToPanoramaViewResult::_makeViewResult(const ByteArray& bytes) cons
     }
     // The map's key: whether the provider's logo is shown.
     result->displayLogo = flag(root, "display_logo", result->displayLogo);
-    // On a Vulkan device a panorama view has no technique.
-    const auto deviceType = _view->getGraphicsDevice()->getInfo().renderer.deviceType;
-    if (deviceType == graphics::device::GraphicsDeviceType::Metal) {
-        result->technique = builder::MetalRenderingInfoMaker::MakeTechnique(
-            *_view, text(root, "technique"), builder::ClearValueScope::Document);
-    } else if (deviceType != graphics::device::GraphicsDeviceType::Vulkan) {
-        result->technique = builder::RenderingInfoMaker::MakeTechnique(
-            *_view, text(root, "technique"), builder::ClearValueScope::Document);
-    }
+    result->technique = _makeTechnique(text(root, "technique"));
     for (const Json::Value& entry : list(root, "request_uris")) {
         result->uris[text(entry, "type")] =
             app::config::uri::UriData::MakeUriData(text(entry, "uri"));
@@ -121,8 +113,8 @@ JsonTypeReaderToPanoramaViewResult::_makeViewResult(const ByteArray& bytes) cons
     return result;
 }
 
-void JsonTypeReaderToPanoramaViewResult::_makeLayerData(ConfigData& config,
-                                                        const Json::Value& entry) {
+void JsonTypeReaderToPanoramaViewResultBase::_makeLayerData(ConfigData& config,
+                                                            const Json::Value& entry) {
     config.name = text(entry, "name");
     for (const Json::Value& layer : list(entry, "layers")) {
         if (layer.isObject()) {
@@ -131,7 +123,7 @@ void JsonTypeReaderToPanoramaViewResult::_makeLayerData(ConfigData& config,
     }
 }
 
-std::shared_ptr<scene::ITerrain> JsonTypeReaderToPanoramaViewResult::_makeTerrainSysytem(
+std::shared_ptr<scene::ITerrain> JsonTypeReaderToPanoramaViewResultBase::_makeTerrainSysytem(
     const Json::Value& entry) const {
     // A missing terrain document reads as an empty one.
     const auto document =
@@ -151,6 +143,24 @@ std::shared_ptr<scene::ITerrain> JsonTypeReaderToPanoramaViewResult::_makeTerrai
     return terrain;
 }
 
+// A panorama's technique states its clear values once, for all render passes.
+
+JsonTypeReaderToPanoramaViewResult::Technique JsonTypeReaderToPanoramaViewResult::_makeTechnique(
+    const std::string& name) const {
+    if (_view->getGraphicsDevice()->getInfo().renderer.deviceType ==
+        graphics::device::GraphicsDeviceType::Vulkan) {
+        return nullptr;
+    }
+    return builder::RenderingInfoMaker::MakeTechnique(*_view, name,
+                                                      builder::ClearValueScope::Document);
+}
+
+JsonTypeReaderToMetalPanoramaViewResult::Technique
+JsonTypeReaderToMetalPanoramaViewResult::_makeTechniqueForMetal(const std::string& name) const {
+    return builder::MetalRenderingInfoMaker::MakeTechnique(*_view, name,
+                                                           builder::ClearValueScope::Document);
+}
+
 }  // namespace orvex::content::reader
 
 namespace orvex::content::factory::PanoramaViewReaderFactory {
@@ -158,6 +168,11 @@ namespace orvex::content::factory::PanoramaViewReaderFactory {
 std::shared_ptr<reader::ITypeReader> CreateJsonTypeReaderToPanoramaViewResult(
     view::IRenderView* view, const std::string& contentType) {
     return std::make_shared<reader::JsonTypeReaderToPanoramaViewResult>(view, contentType);
+}
+
+std::shared_ptr<reader::ITypeReader> CreateJsonTypeReaderToMetalPanoramaViewResult(
+    view::IRenderView* view, const std::string& contentType) {
+    return std::make_shared<reader::JsonTypeReaderToMetalPanoramaViewResult>(view, contentType);
 }
 
 }  // namespace orvex::content::factory::PanoramaViewReaderFactory
