@@ -169,7 +169,8 @@ private:
     std::weak_ptr<OrvexMap> _map;
 };
 
-/// A map's layers of shapes, and the style sets that their shapes name. UI thread only.
+/// A map's layers of shapes, the style sets that their shapes name, and the animators that play
+/// waves on them. UI thread only.
 class ShapeManager {
 public:
     /// For the framework's own use: the map makes its shape manager.
