@@ -4,6 +4,8 @@
 #include <orvex/platform/NotificationCenter.h>
 #include <orvex/platform/Screen.h>
 
+#include <optional>
+
 #include "app/MTLAppEngine.h"
 #include "app/config/ViewInfo.h"
 #include "app/input/touch/ITouchEventReceiver.h"
@@ -165,6 +167,12 @@ void MTLMapContainer::_setScreenInfo() {
 
 void MTLMapContainer::_drawView() {
     if (_isApplicationActive(common::kCoreTag) && _engine) {
+        // The whole frame in the device's context: each of the layer's calls would otherwise switch
+        // to it and back, and every switch makes the driver flush what it was given.
+        std::optional<mtl::Device::Scope> current;
+        if (_gpu) {
+            current.emplace(*_gpu);
+        }
         _engine->render();
     }
 }

@@ -24,12 +24,19 @@ Pixel toPixel(const Color& color) {
 
 /// The colour that is `weight` 255ths `front` and the rest `back`, with the given alpha.
 Pixel mix(Pixel front, Pixel back, int weight, int alpha) {
+    // Most pixels of a glyph, and of what lies below it, are clear or solid: either colour whole.
+    const auto clamped = static_cast<std::uint8_t>(std::min<int>(alpha, kOpaque));
+    if (weight == 0) {
+        return {back.red, back.green, back.blue, clamped};
+    }
+    if (weight == kOpaque) {
+        return {front.red, front.green, front.blue, clamped};
+    }
     const auto channel = [weight](int a, int b) {
         return static_cast<std::uint8_t>((a * weight + b * (kOpaque - weight)) / kOpaque);
     };
     return {channel(front.red, back.red), channel(front.green, back.green),
-            channel(front.blue, back.blue),
-            static_cast<std::uint8_t>(std::min<int>(alpha, kOpaque))};
+            channel(front.blue, back.blue), clamped};
 }
 
 struct Rgba8888 {

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "geometry/line/LineInfo.h"
 #include "geometry/line/bound/PolylineBoundNode.h"
 #include "geometry/line/clip/PolylineViewportClipper.h"
 #include "geometry/line/collection/VisiblePolylineCollector.h"
 #include "geometry/line/lod/LodPolyline.h"
+#include "geometry/line/processing/DfPolylineBuffering.h"
 #include "geometry/line/processing/PolylineSimplifier.h"
 #include "geometry/line/renderable/PatternToP3T2.h"
 #include "geometry/line/renderable/PolylineToSDF.h"
@@ -193,6 +195,40 @@ TEST(RouteStroking, PutsEveryOutlineBeforeEveryBody) {
     maker.makeVertices(lines, 0);
     EXPECT_EQ(maker.getVertexCount(), 0u);
     EXPECT_EQ(maker.getIndexCount(), 0u);
+}
+
+TEST(RouteStroking, GivesEachBodyTheVerticesOfAStrokeOfItsOwn) {
+    // Outlined, plain and outlined again, with corners and caps, so that bodies start at other
+    // places than their outlines did.
+    const auto palette = Palette(10, {2, 0, 3});
+    std::vector<TesselatedLineT<float>> lines(3);
+    for (int i = 0; i < 3; ++i) {
+        lines[i].style = palette->getStyle(i).get();
+        lines[i].startCap = lines[i].endCap = i != 1;
+        const auto y = static_cast<float>(i) * 50.0f;
+        const std::vector<math::Vector2f> points{{0, y}, {100, y}, {100, y + 30}, {160, y + 90}};
+        TesselatedLineT<float>::MakeTesselatedLine(&lines[i], 0, 1, 0, points);
+    }
+    renderable::PolylineToSDF maker;
+    maker.makeVertices(lines, 3);
+
+    std::vector<buffer::DFVertexT<float>> vertices;
+    std::vector<std::uint16_t> indices;
+    using Stroker = processing::DfPolylineBufferingT<float>;
+    Stroker::Param param{
+        .lineType = buffer::LineType::Stroke, .vertices = &vertices, .indices = &indices};
+    Stroker::MakeVertices(&param, lines[0]);
+    Stroker::MakeVertices(&param, lines[2]);
+    param.lineType = buffer::LineType::Body;
+    for (const auto& line : lines) {
+        Stroker::MakeVertices(&param, line);
+    }
+    ASSERT_EQ(maker.getVertices().size(), vertices.size());
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        const auto& made = maker.getVertices()[i];
+        EXPECT_EQ(std::memcmp(&made, &vertices[i], sizeof made), 0) << "vertex " << i;
+    }
+    EXPECT_EQ(maker.getIndices(), indices);
 }
 
 class RouteLevels : public testing::Test {

@@ -31,7 +31,16 @@ void premultiply(image::ImageData& image) {
     constexpr std::size_t kAlpha = 3;
     std::uint8_t* const end = image.getBuffer() + image.getLength();
     for (std::uint8_t* pixel = image.getBuffer(); pixel != end; pixel += kAlpha + 1) {
+        // Most of a label is clear or opaque: the rounding below keeps an opaque pixel as it is,
+        // and a clear one ends black.
         const unsigned alpha = pixel[kAlpha];
+        if (alpha == kOpaque) {
+            continue;
+        }
+        if (alpha == 0) {
+            std::fill_n(pixel, kAlpha, std::uint8_t{0});
+            continue;
+        }
         for (std::size_t channel = 0; channel < kAlpha; ++channel) {
             pixel[channel] =
                 static_cast<std::uint8_t>((pixel[channel] * alpha + kOpaque / 2) / kOpaque);

@@ -1,7 +1,7 @@
 #include "geometry/line/processing/DfPolylineBuffering.h"
 
 #include <algorithm>
-#include <initializer_list>
+#include <array>
 
 #include "geometry/style/IStyle.h"
 #include "math/Scalar.h"
@@ -32,9 +32,10 @@ bool isCorner(const Point& point, const Point& next) {
     return static_cast<double>(point.direction.dot(next.direction)) < kStraightEnough;
 }
 
+template <std::size_t N>
 void appendIndices(std::vector<std::uint16_t>& indices, std::uint32_t base,
-                   std::initializer_list<std::uint32_t> offsets) {
-    for (const std::uint32_t offset : offsets) {
+                   const std::array<std::uint8_t, N>& offsets) {
+    for (const std::uint8_t offset : offsets) {
         indices.push_back(static_cast<std::uint16_t>(base + offset));
     }
 }
@@ -203,9 +204,13 @@ void DfPolylineBufferingT<T>::_MakeEndArrowCapVertex(Param* param, const Line& l
     for (const auto& v : vertices) {
         _fillVertex(param, last, v.extrusion, v.scale, v.across, v.along, v.capType);
     }
-    appendIndices(*param->indices, param->baseIndex, {0, 2, 1, 1, 3, 4, 1, 4, 5});  // left half
-    appendIndices(*param->indices, param->baseIndex, {2, 7, 6, 4, 3, 6, 4, 6, 5});  // right half
-    appendIndices(*param->indices, param->baseIndex, {8, 11, 9, 8, 10, 11});        // rectangle
+    constexpr std::array<std::uint8_t, 9> kLeftHalf{0, 2, 1, 1, 3, 4, 1, 4, 5};
+    constexpr std::array<std::uint8_t, 9> kRightHalf{2, 7, 6, 4, 3, 6, 4, 6, 5};
+    constexpr std::array<std::uint8_t, 6> kRectangle{8, 11, 9, 8, 10, 11};
+    static_assert(kLeftHalf.size() + kRightHalf.size() + kRectangle.size() == kArrowIndices);
+    appendIndices(*param->indices, param->baseIndex, kLeftHalf);
+    appendIndices(*param->indices, param->baseIndex, kRightHalf);
+    appendIndices(*param->indices, param->baseIndex, kRectangle);
     param->baseIndex += kArrowVertices;
 }
 
@@ -258,7 +263,8 @@ void DfPolylineBufferingT<T>::_fillVertex(Param* param, const Point& point,
 
 template <typename T>
 void DfPolylineBufferingT<T>::_joinPairs(Param* param) {
-    appendIndices(*param->indices, param->baseIndex, {0, 3, 1, 0, 2, 3});
+    constexpr std::array<std::uint8_t, kIndicesPerQuad> kQuad{0, 3, 1, 0, 2, 3};
+    appendIndices(*param->indices, param->baseIndex, kQuad);
     param->baseIndex += kVerticesPerPair;
 }
 

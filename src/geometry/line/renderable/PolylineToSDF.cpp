@@ -43,11 +43,7 @@ void PolylineToSDF::makeVertices(const std::vector<TesselatedLineT<float>>& line
     _vertices.clear();
     _indices.clear();
     _lineEnds.clear();
-    const auto stroke = [this](Stroker::Param* param, const TesselatedLineT<float>& line) {
-        Stroker::MakeVertices(param, line);
-        _lineEnds.emplace_back(static_cast<std::uint32_t>(_vertices.size()),
-                               static_cast<std::uint32_t>(_indices.size()));
-    };
+    _outlines.clear();
     Stroker::Param param{.baseIndex = 0,
                          .bodyScale = 1.0f,
                          .capScale = std::numbers::sqrt2_v<float>,
@@ -56,20 +52,59 @@ void PolylineToSDF::makeVertices(const std::vector<TesselatedLineT<float>>& line
                          .paletteUv = {},
                          .vertices = &_vertices,
                          .indices = &_indices};
+    const auto endLine = [this] {
+        _lineEnds.emplace_back(static_cast<std::uint32_t>(_vertices.size()),
+                               static_cast<std::uint32_t>(_indices.size()));
+    };
     if (count >= 1) {
         for (std::int32_t i = 0; i < count; ++i) {
             const TesselatedLineT<float>& line = lines.at(static_cast<std::size_t>(i));
             if (line.style && line.style->hasStroke()) {
-                stroke(&param, line);
+                const Stretch start = _stretchAt(param);
+                Stroker::MakeVertices(&param, line);
+                _outlines.push_back({start, _stretchAt(param)});
+                endLine();
+            } else {
+                _outlines.emplace_back();
             }
         }
         param.lineType = buffer::LineType::Body;
         for (std::int32_t i = 0; i < count; ++i) {
-            stroke(&param, lines.at(static_cast<std::size_t>(i)));
+            const TesselatedLineT<float>& line = lines.at(static_cast<std::size_t>(i));
+            if (line.style && line.style->hasStroke()) {
+                // The body of an outlined line is its outline's mesh again, in the other pass.
+                const auto& [from, to] = _outlines[static_cast<std::size_t>(i)];
+                _repeatAsBody(&param, from, to);
+            } else {
+                Stroker::MakeVertices(&param, line);
+            }
+            endLine();
         }
     }
     _vertexCount = static_cast<std::uint32_t>(_vertices.size());
     _indexCount = static_cast<std::uint32_t>(_indices.size());
+}
+
+PolylineToSDF::Stretch PolylineToSDF::_stretchAt(const Stroker::Param& param) const {
+    return {static_cast<std::uint32_t>(_vertices.size()),
+            static_cast<std::uint32_t>(_indices.size()), param.baseIndex};
+}
+
+void PolylineToSDF::_repeatAsBody(Stroker::Param* param, const Stretch& from, const Stretch& to) {
+    // A line's vertices differ between the passes only in their type, and its indices only by
+    // where the line starts, which wraps as 16-bit indices do. With the room made first, the
+    // copies come from where they stay.
+    _vertices.reserve(_vertices.size() + (to.vertices - from.vertices));
+    for (std::uint32_t i = from.vertices; i < to.vertices; ++i) {
+        _vertices.push_back(_vertices[i]);
+        _vertices.back().flag.lineType = buffer::LineType::Body;
+    }
+    _indices.reserve(_indices.size() + (to.indices - from.indices));
+    const auto shift = static_cast<std::uint16_t>(param->baseIndex - from.baseIndex);
+    for (std::uint32_t i = from.indices; i < to.indices; ++i) {
+        _indices.push_back(static_cast<std::uint16_t>(_indices[i] + shift));
+    }
+    param->baseIndex += to.baseIndex - from.baseIndex;
 }
 
 std::uint32_t PolylineToSDF::getIndexCountWithin(std::uint32_t vertexLimit) const {

@@ -7,6 +7,7 @@
 #include "base/object/ObjectBase.h"
 #include "geometry/buffer/DFVertex.h"
 #include "geometry/line/TesselatedLine.h"
+#include "geometry/line/processing/DfPolylineBuffering.h"
 
 namespace orvex::base::container {
 class ByteArray;
@@ -57,12 +58,27 @@ public:
     const std::vector<std::uint16_t>& getIndices() const { return _indices; }
 
 private:
+    using Stroker = processing::DfPolylineBufferingT<float>;
+
+    /// Where the mesh stood at a point of the build.
+    struct Stretch {
+        std::uint32_t vertices = 0;
+        std::uint32_t indices = 0;
+        std::uint32_t baseIndex = 0;
+    };
+
+    Stretch _stretchAt(const Stroker::Param& param) const;
+    /// Appends the outline made between `from` and `to` again, as body.
+    void _repeatAsBody(Stroker::Param* param, const Stretch& from, const Stretch& to);
+
     std::vector<buffer::DFVertexT<float>> _vertices;
     std::vector<std::uint16_t> _indices;
     std::uint32_t _vertexCount = 0;
     std::uint32_t _indexCount = 0;
     /// The vertex and index counts after each line, in the order in which they were made.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> _lineEnds;
+    /// Of each line, where its outline began and ended; nothing for a line without one.
+    std::vector<std::pair<Stretch, Stretch>> _outlines;
     std::shared_ptr<graphics::buffer::VertexComponent> _layout;
 };
 
