@@ -46,6 +46,7 @@ ProgramBinding::ProgramBinding(device::RenderingContextGLES2& context, ShaderPro
 }
 
 ProgramBinding::~ProgramBinding() {
+    _context.unbindVertexInputs();
     for (const ShaderVertexAttribute& attribute : _program.getVertexAttributes()) {
         _context.disableVertexAttribute(attribute.semantic);
     }
@@ -109,18 +110,17 @@ void ProgramBinding::_bindTexture(EffectParameterType type, std::uint32_t textur
 }
 
 void ProgramBinding::_bindVertexAttributes(const IRenderable& renderable) {
+    device::RenderingContextGLES2::VertexInputs inputs;
     for (const ShaderVertexAttribute& wanted : _program.getVertexAttributes()) {
         const buffer::IVertexBuffer* vertices = renderable.getVertexBuffer(wanted.semantic).get();
-        if (const buffer::VertexAttribute* attribute = FindAttribute(vertices, wanted.semantic)) {
-            _context.enableVertexAttribute(*attribute, *vertices);
-        } else {
-            _context.disableVertexAttribute(wanted.semantic);
-        }
+        const buffer::VertexAttribute* attribute = FindAttribute(vertices, wanted.semantic);
+        inputs.add(wanted.semantic, attribute,
+                   attribute ? static_cast<std::uint32_t>(vertices->getBuffer()) : 0);
     }
     if (const auto& indices = renderable.getIndexBuffer()) {
-        _context.bindBufferObject(BufferObjectType::ElementArrayBuffer,
-                                  static_cast<std::uint32_t>(indices->getBuffer()));
+        inputs.setIndices(static_cast<std::uint32_t>(indices->getBuffer()));
     }
+    _context.bindVertexInputs(inputs);
 }
 
 void ProgramBinding::_reportMissing(const EffectParameter& parameter) const {

@@ -95,6 +95,9 @@ void RenderingContextGLES2::_applyRecordedState() {
     setPolygonOffset(0.0f, 0.0f);
     disableScissor();
     glActiveTexture(GL_TEXTURE0 + _activeUnit);
+    if (_vertexArrays.bind) {
+        _vertexArrays.bind(0);
+    }
 }
 
 void RenderingContextGLES2::setColorMasks(bool red, bool green, bool blue, bool alpha) {

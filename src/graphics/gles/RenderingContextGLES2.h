@@ -3,6 +3,8 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "base/object/ObjectBase.h"
 #include "graphics/buffer/VertexComponent.h"
@@ -19,6 +21,37 @@ namespace orvex::graphics::device {
 /// Shared by the device and by every resource that the device made.
 class RenderingContextGLES2 final : public base::object::ObjectBase<IRenderingContext> {
 public:
+    /// The attribute arrays and the index buffer that a draw reads, one input for each of the
+    /// program's attributes, in the order of their locations.
+    class VertexInputs {
+    public:
+        /// The attribute lies in `buffer`; a null attribute leaves the location without an array.
+        void add(buffer::VertexSemantic semantic, const buffer::VertexAttribute* attribute,
+                 Handle buffer);
+        void setIndices(Handle indices) { _indices = indices; }
+
+        bool operator==(const VertexInputs& other) const;
+        std::size_t hash() const;
+
+    private:
+        friend class RenderingContextGLES2;
+
+        /// Packed without padding, so that inputs compare and hash as bytes.
+        struct Input {
+            std::uint8_t location = 0;
+            std::uint8_t components = 0;  ///< 0 where the location has no array.
+            std::uint8_t dataType = 0;
+            std::uint8_t unused = 0;
+            Handle buffer = 0;
+            std::uint32_t stride = 0;
+            std::uint32_t offset = 0;
+        };
+
+        std::uint32_t _count = 0;
+        Handle _indices = 0;
+        std::array<Input, buffer::kVertexSemanticCount> _inputs;
+    };
+
     void initialize() override;
     void initializeDriverInfo() override;
 
@@ -32,6 +65,16 @@ public:
     void enableVertexAttribute(const buffer::VertexAttribute& attribute,
                                const buffer::IVertexBuffer& vertices) override;
     void disableVertexAttribute(buffer::VertexSemantic semantic) override;
+
+    /// Sets what the next draws read. Where the driver has vertex array objects, each set of inputs
+    /// gets one when it is first bound and keeps it until one of its buffers is deleted, so that
+    /// binding it again is a single call. Until `unbindVertexInputs` that object stays bound; index
+    /// buffers bound meanwhile don't change it.
+    void bindVertexInputs(const VertexInputs& inputs);
+    /// Returns to the arrays that belong to no object, which the host's drawing may use.
+    void unbindVertexInputs();
+    /// The vertex array objects that `bindVertexInputs` keeps, for tests and diagnostics.
+    std::size_t getCachedVertexArrayCount() const { return _cachedVertexArrays.size(); }
 
     Handle makeVertexArrayObject() override;
     void bindVertexArrayObject(Handle array) override;
@@ -159,7 +202,10 @@ private:
     struct AttributeArray {
         std::optional<bool> enabled;
         Handle buffer = kUnknown;
-        buffer::VertexAttribute attribute;
+        std::uint32_t components = 0;
+        std::uint32_t dataType = 0;
+        std::uint32_t stride = 0;
+        std::uint32_t offset = 0;
     };
 
     struct VertexArrayFunctions {
@@ -175,6 +221,11 @@ private:
     void _applyDepthTest();
     void _applyStencilTest();
     void _forgetVertexArrayState();
+    void _setAttributeArray(std::uint32_t location, Handle buffer, std::uint32_t components,
+                            std::uint32_t dataType, std::uint32_t stride, std::uint32_t offset);
+    void _setVertexInputs(const VertexInputs& inputs);
+    Handle _makeCachedVertexArray(const VertexInputs& inputs);
+    void _dropCachedVertexArrays(Handle buffer);
     void _setAttributeEnabled(std::uint32_t location, bool enabled);
     Handle& _boundBuffer(BufferObjectType type);
     void _bindFrameBuffer(Handle frameBuffer);
@@ -203,6 +254,18 @@ private:
     std::string _driverDescription;
     std::string _extensions;
     VertexArrayFunctions _vertexArrays;  ///< All null where the driver lacks the extension.
+
+    struct InputsHash {
+        std::size_t operator()(const VertexInputs& inputs) const { return inputs.hash(); }
+    };
+    /// The vertex array object bound, 0 for none; the records above are of the arrays that belong
+    /// to no object while a cached one is bound.
+    Handle _vertexArray = 0;
+    bool _vertexArrayIsCached = false;
+    std::unordered_map<VertexInputs, Handle, InputsHash> _cachedVertexArrays;
+    /// The cached objects that read each buffer, and what each of them reads.
+    std::unordered_map<Handle, std::vector<Handle>> _vertexArraysOfBuffer;
+    std::unordered_map<Handle, VertexInputs> _inputsOfVertexArray;
     GraphicsErrorDetector _errorDetector;
 };
 

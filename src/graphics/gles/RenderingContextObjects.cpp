@@ -4,6 +4,7 @@
 // takes the name out of the records.
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -47,6 +48,10 @@ Handle RenderingContextGLES2::makeBufferObject(BufferObjectType type, std::uint3
 }
 
 void RenderingContextGLES2::bindBufferObject(BufferObjectType type, Handle buffer) {
+    // The index buffer is state of the vertex array object bound.
+    if (type == BufferObjectType::ElementArrayBuffer) {
+        unbindVertexInputs();
+    }
     if (std::exchange(_boundBuffer(type), buffer) != buffer) {
         _errorDetector.bindHandle(AsGL(type), buffer);
         glBindBuffer(AsGL(type), buffer);
@@ -54,6 +59,8 @@ void RenderingContextGLES2::bindBufferObject(BufferObjectType type, Handle buffe
 }
 
 void RenderingContextGLES2::deleteBufferObject(BufferObjectType type, Handle buffer) {
+    // An object would keep the buffer, and the name may soon be another buffer's.
+    _dropCachedVertexArrays(buffer);
     glDeleteBuffers(1, &buffer);
     _errorDetector.deallocHandle(AsGL(type), buffer);
     if (_boundBuffer(type) == buffer) {
@@ -90,21 +97,28 @@ Handle& RenderingContextGLES2::_boundBuffer(BufferObjectType type) {
 
 void RenderingContextGLES2::enableVertexAttribute(const buffer::VertexAttribute& attribute,
                                                   const buffer::IVertexBuffer& vertices) {
-    const auto location = static_cast<GLuint>(attribute.semantic);
-    const auto buffer = static_cast<Handle>(vertices.getBuffer());
+    _setAttributeArray(static_cast<GLuint>(attribute.semantic),
+                       static_cast<Handle>(vertices.getBuffer()), attribute.count,
+                       static_cast<std::uint32_t>(attribute.dataType), attribute.stride,
+                       attribute.offset);
+}
+
+void RenderingContextGLES2::_setAttributeArray(std::uint32_t location, Handle buffer,
+                                               std::uint32_t components, std::uint32_t dataType,
+                                               std::uint32_t stride, std::uint32_t offset) {
     _setAttributeEnabled(location, true);
 
     AttributeArray& array = _attributes[location];
-    if (array.buffer == buffer && array.attribute == attribute) {
+    if (array.buffer == buffer && array.components == components && array.dataType == dataType &&
+        array.stride == stride && array.offset == offset) {
         return;
     }
-    array.buffer = buffer;
-    array.attribute = attribute;
+    array = {true, buffer, components, dataType, stride, offset};
     bindBufferObject(BufferObjectType::ArrayBuffer, buffer);
-    glVertexAttribPointer(location, static_cast<GLint>(attribute.count),
-                          Translate(GL_CONSTANT_DATA_TYPE, attribute.dataType), GL_FALSE,
-                          static_cast<GLsizei>(attribute.stride),
-                          reinterpret_cast<const void*>(std::uintptr_t{attribute.offset}));
+    glVertexAttribPointer(location, static_cast<GLint>(components),
+                          Translate(GL_CONSTANT_DATA_TYPE, static_cast<DataType>(dataType)),
+                          GL_FALSE, static_cast<GLsizei>(stride),
+                          reinterpret_cast<const void*>(std::uintptr_t{offset}));
 }
 
 void RenderingContextGLES2::disableVertexAttribute(buffer::VertexSemantic semantic) {
@@ -122,6 +136,151 @@ void RenderingContextGLES2::_setAttributeEnabled(std::uint32_t location, bool en
     }
 }
 
+void RenderingContextGLES2::VertexInputs::add(buffer::VertexSemantic semantic,
+                                              const buffer::VertexAttribute* attribute,
+                                              Handle buffer) {
+    Input& input = _inputs.at(_count++);
+    input = {.location = static_cast<std::uint8_t>(semantic)};
+    if (attribute) {
+        input.components = static_cast<std::uint8_t>(attribute->count);
+        input.dataType = static_cast<std::uint8_t>(attribute->dataType);
+        input.buffer = buffer;
+        input.stride = attribute->stride;
+        input.offset = attribute->offset;
+    }
+}
+
+bool RenderingContextGLES2::VertexInputs::operator==(const VertexInputs& other) const {
+    return _count == other._count && _indices == other._indices &&
+           std::memcmp(_inputs.data(), other._inputs.data(), _count * sizeof(Input)) == 0;
+}
+
+std::size_t RenderingContextGLES2::VertexInputs::hash() const {
+    static_assert(sizeof(Input) == 4 * sizeof(std::uint32_t), "inputs compare as bytes");
+    std::array<std::uint32_t, 4> words{};
+    std::uint64_t hash = 0xcbf29ce484222325u ^ (std::uint64_t{_indices} << 8 | _count);
+    for (std::uint32_t index = 0; index < _count; ++index) {
+        std::memcpy(words.data(), &_inputs[index], sizeof(Input));
+        for (const std::uint32_t word : words) {
+            hash = (hash ^ word) * 0x100000001b3u;
+        }
+    }
+    return static_cast<std::size_t>(hash ^ (hash >> 29));
+}
+
+void RenderingContextGLES2::bindVertexInputs(const VertexInputs& inputs) {
+    if (!_vertexArrays.bind) {
+        _setVertexInputs(inputs);
+        return;
+    }
+    const auto found = _cachedVertexArrays.find(inputs);
+    if (found == _cachedVertexArrays.end()) {
+        _makeCachedVertexArray(inputs);
+    } else if (!_vertexArrayIsCached || _vertexArray != found->second) {
+        _vertexArrays.bind(found->second);
+        _vertexArray = found->second;
+        _vertexArrayIsCached = true;
+    }
+}
+
+void RenderingContextGLES2::unbindVertexInputs() {
+    if (_vertexArrayIsCached) {
+        _vertexArrays.bind(0);
+        _vertexArray = 0;
+        _vertexArrayIsCached = false;
+    }
+}
+
+void RenderingContextGLES2::_setVertexInputs(const VertexInputs& inputs) {
+    for (std::uint32_t index = 0; index < inputs._count; ++index) {
+        const VertexInputs::Input& input = inputs._inputs[index];
+        if (input.components != 0) {
+            _setAttributeArray(input.location, input.buffer, input.components, input.dataType,
+                               input.stride, input.offset);
+        } else {
+            _setAttributeEnabled(input.location, false);
+        }
+    }
+    if (inputs._indices != 0) {
+        bindBufferObject(BufferObjectType::ElementArrayBuffer, inputs._indices);
+    }
+}
+
+/// Makes and binds the object. A new one has every array off and no index buffer.
+Handle RenderingContextGLES2::_makeCachedVertexArray(const VertexInputs& inputs) {
+    Handle array = 0;
+    _vertexArrays.generate(1, &array);
+    _vertexArrays.bind(array);
+    _vertexArray = array;
+    _vertexArrayIsCached = true;
+
+    const auto noteReader = [this, array](Handle buffer) {
+        std::vector<Handle>& readers = _vertexArraysOfBuffer[buffer];
+        if (std::ranges::find(readers, array) == readers.end()) {
+            readers.push_back(array);
+        }
+    };
+    for (std::uint32_t index = 0; index < inputs._count; ++index) {
+        const VertexInputs::Input& input = inputs._inputs[index];
+        if (input.components == 0) {
+            continue;
+        }
+        glEnableVertexAttribArray(input.location);
+        bindBufferObject(BufferObjectType::ArrayBuffer, input.buffer);
+        glVertexAttribPointer(
+            input.location, input.components,
+            Translate(GL_CONSTANT_DATA_TYPE, static_cast<DataType>(input.dataType)), GL_FALSE,
+            static_cast<GLsizei>(input.stride),
+            reinterpret_cast<const void*>(std::uintptr_t{input.offset}));
+        noteReader(input.buffer);
+    }
+    if (inputs._indices != 0) {
+        _errorDetector.bindHandle(GL_ELEMENT_ARRAY_BUFFER, inputs._indices);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, inputs._indices);
+        noteReader(inputs._indices);
+    }
+    _cachedVertexArrays.emplace(inputs, array);
+    _inputsOfVertexArray.emplace(array, inputs);
+    return array;
+}
+
+void RenderingContextGLES2::_dropCachedVertexArrays(Handle buffer) {
+    auto readers = _vertexArraysOfBuffer.extract(buffer);
+    if (readers.empty()) {
+        return;
+    }
+    for (const Handle array : readers.mapped()) {
+        auto inputs = _inputsOfVertexArray.extract(array);
+        if (inputs.empty()) {
+            continue;
+        }
+        _cachedVertexArrays.erase(inputs.mapped());
+        // The object's other buffers no longer lead to it.
+        const auto forget = [this, array](Handle other) {
+            const auto found = _vertexArraysOfBuffer.find(other);
+            if (found != _vertexArraysOfBuffer.end()) {
+                std::erase(found->second, array);
+                if (found->second.empty()) {
+                    _vertexArraysOfBuffer.erase(found);
+                }
+            }
+        };
+        const VertexInputs& read = inputs.mapped();
+        for (std::uint32_t index = 0; index < read._count; ++index) {
+            if (read._inputs[index].components != 0) {
+                forget(read._inputs[index].buffer);
+            }
+        }
+        forget(read._indices);
+        // GL binds no object in place of a bound one that it deletes.
+        _vertexArrays.destroy(1, &array);
+        if (_vertexArray == array) {
+            _vertexArray = 0;
+            _vertexArrayIsCached = false;
+        }
+    }
+}
+
 Handle RenderingContextGLES2::makeVertexArrayObject() {
     Handle array = 0;
     if (_vertexArrays.generate) {
@@ -134,6 +293,8 @@ Handle RenderingContextGLES2::makeVertexArrayObject() {
 void RenderingContextGLES2::bindVertexArrayObject(Handle array) {
     if (_vertexArrays.bind) {
         _vertexArrays.bind(array);
+        _vertexArray = array;
+        _vertexArrayIsCached = false;
         _forgetVertexArrayState();
     }
 }
@@ -141,6 +302,10 @@ void RenderingContextGLES2::bindVertexArrayObject(Handle array) {
 void RenderingContextGLES2::deleteVertexArrayObject(Handle array) {
     if (_vertexArrays.destroy) {
         _vertexArrays.destroy(1, &array);
+        if (_vertexArray == array) {
+            _vertexArray = 0;
+            _vertexArrayIsCached = false;
+        }
         _forgetVertexArrayState();
     }
 }

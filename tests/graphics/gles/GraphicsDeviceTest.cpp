@@ -398,6 +398,33 @@ TEST_F(GraphicsDeviceTest, DrawsAcrossVertexArrayObjects) {
     EXPECT_EQ(draw().count(kRed), kAllPixels);
 }
 
+TEST_F(GraphicsDeviceTest, VertexArraysAreKeptForTheirBuffersOnly) {
+    addPass("quad");
+    auto left = addQuad("quad", kRed, {.right = 0});
+    addQuad("quad", kGreen, {.left = 0, .top = 0});
+    EXPECT_EQ(draw().count(kRed), kAllPixels / 2);
+    const std::size_t kept = context().getCachedVertexArrayCount();
+    EXPECT_EQ(draw().count(kGreen), kAllPixels / 4);
+    EXPECT_EQ(context().getCachedVertexArrayCount(), kept) << "the second frame makes none";
+
+    // An index upload in between must not change what the last draw read.
+    const std::uint16_t degenerate[] = {0, 0, 0, 0, 0, 0};
+    ByteArray bytes(sizeof degenerate);
+    bytes.writeBuffer(degenerate, sizeof degenerate);
+    left->getIndexBuffer()->upload(bytes, 0, 6);
+    const auto picture = draw();
+    EXPECT_EQ(picture.count(kRed), 0);
+    EXPECT_EQ(picture.count(kGreen), kAllPixels / 4);
+
+    view.layers["quad"].erase(view.layers["quad"].begin());
+    left.reset();
+    draw();
+    EXPECT_LT(context().getCachedVertexArrayCount(), kept) << "deleted buffers take theirs along";
+    view.layers.clear();
+    EXPECT_EQ(draw().count(kBlack), kAllPixels);
+    EXPECT_EQ(context().getCachedVertexArrayCount(), 0u);
+}
+
 TEST_F(GraphicsDeviceTest, NewDeviceDoesNotInheritTheStateOfTheLast) {
     context().setDepthTest(CompareMode::Never);
     context().setStencilTest({.enabled = true});
