@@ -9,6 +9,7 @@
 
 namespace orvex::maps {
 
+class InfoWindow;
 class MapPolygonShape;
 class MapPolylineShape;
 class Poi;
@@ -53,6 +54,36 @@ public:
     void addPois(const std::vector<std::shared_ptr<Poi>>& pois);
     /// Ignored while the animation runs.
     void clearAllPois();
+    const std::string& animatorID() const override { return _animatorID; }
+    bool isStart() const override;
+
+    /// The map, until the animator is removed or the map goes.
+    std::shared_ptr<ViewBase> view() const { return _view.lock(); }
+    /// For the framework's own use.
+    void setView(const std::shared_ptr<ViewBase>& view) { _view = view; }
+
+private:
+    std::weak_ptr<ViewBase> _view;
+    std::string _animatorID;
+    StopCallback _callback;
+};
+
+/// Lets info windows drop with the effect that `GuiManager::addInfoWindowAnimator` was given. The
+/// windows are those of the map's info-window layer by the name they have when they are added.
+class InfoWindowAnimator final : public Animator,
+                                 public std::enable_shared_from_this<InfoWindowAnimator> {
+public:
+    /// For the framework's own use: the GUI manager makes animators.
+    InfoWindowAnimator(const std::shared_ptr<ViewBase>& view, std::string animatorID);
+
+    void start() override;
+    void setStopCallback(StopCallback callback = {}) override;
+    void stop() override;
+    /// Ignored while the animation runs. A window added twice drops twice over.
+    void addInfoWindow(const std::shared_ptr<InfoWindow>& infoWindow);
+    void addInfoWindows(const std::vector<std::shared_ptr<InfoWindow>>& infoWindows);
+    /// Ignored while the animation runs.
+    void clearAllInfoWindows();
     const std::string& animatorID() const override { return _animatorID; }
     bool isStart() const override;
 

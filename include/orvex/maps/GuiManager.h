@@ -1,5 +1,7 @@
 #pragma once
 
+#include <orvex/maps/Animation.h>
+#include <orvex/maps/Animator.h>
 #include <orvex/maps/Gui.h>
 #include <orvex/maps/GuiComponents.h>
 #include <orvex/maps/InfoWindow.h>
@@ -7,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace orvex::bridge {
 class EngineInterfaceProtocol;
@@ -17,8 +20,9 @@ namespace orvex::maps {
 
 class ViewBase;
 
-/// A map's screen overlays: its layers of sprite GUIs and of info windows, and its scale bar,
-/// compass and logo. Get it from `OrvexMap::getGuiManager`. UI thread only.
+/// A map's screen overlays: its layers of sprite GUIs and of info windows, the animators of its
+/// info windows, and its scale bar, compass and logo. Get it from `OrvexMap::getGuiManager`. UI
+/// thread only.
 ///
 /// Positions of the scale bar, compass and logo are an origin, a point of the map's screen, and an
 /// offset from it in points. Every call here is sent to the map, even one that repeats the last.
@@ -36,6 +40,19 @@ public:
     /// The GUI that the engine knows by that name: "sg_" and a sprite GUI's name, or "iw_" and an
     /// info window's. Null for any other.
     std::shared_ptr<GuiBase> getGui(const std::string& guiName) const;
+
+    /// Made from a drop effect, the one kind that info windows take, with copies of its values. An
+    /// id in use answers its animator, whatever the effect, and sends nothing. Null for an effect
+    /// of another kind, or once the map has gone.
+    std::shared_ptr<InfoWindowAnimator> addInfoWindowAnimator(
+        const std::string& animatorID, const InfoWindowAnimationEffect& effect);
+    /// A running animator stops, and calls back. The animator lives on for whoever holds it,
+    /// without its map. An unknown id does nothing.
+    void removeInfoWindowAnimator(const std::string& animatorID);
+    /// Told to the map even when the manager holds none.
+    void clearAllInfoWindowAnimators();
+    /// Null for an unknown id.
+    std::shared_ptr<InfoWindowAnimator> getInfoWindowAnimator(const std::string& animatorID) const;
 
     /// Shows the scale bar afresh, even if it is shown.
     void showScaleBar();
@@ -55,7 +72,8 @@ public:
     const std::shared_ptr<bridge::MapGuiManagerProtocol>& manager() const { return _manager; }
     std::optional<std::string> viewName() const;
 
-    /// Lets every GUI go, telling the map nothing, and then the layers.
+    /// Lets every GUI go, telling the map nothing, and then the layers and the animators, which
+    /// keep their map.
     void dispose();
 
 private:
@@ -67,6 +85,7 @@ private:
     const std::shared_ptr<bridge::MapGuiManagerProtocol> _manager;
     std::shared_ptr<SpriteGuiLayer> _spriteGuiLayer;
     std::shared_ptr<InfoWindowLayer> _infoWindowLayer;
+    std::unordered_map<std::string, std::shared_ptr<InfoWindowAnimator>> _animators;
 };
 
 }  // namespace orvex::maps

@@ -9,6 +9,8 @@
 #include "app/api/gui/Logo.h"
 #include "app/api/gui/MapGuiManager.h"
 #include "app/api/gui/ScaleBar.h"
+#include "app/api/gui/animation/IInfoWindowAnimator.h"
+#include "app/api/gui/animation/InfoWindowAnimationData.h"
 #include "app/api/gui/component/AnimationBitmap.h"
 #include "bridge/GuiComponentConverter.h"
 #include "bridge/managers/InfoWindowTasks.h"
@@ -23,6 +25,7 @@ using Gui = app::api::MapGuiManager;
 using app::api::gui::ISprite;
 using app::api::gui::SpriteData;
 using app::api::gui::component::AnimationBitmap;
+namespace motion = app::api::gui::animation;
 
 std::string SpriteName(std::string_view guiName) {
     return std::string(MapGuiManager::kSpritePrefix).append(guiName);
@@ -360,6 +363,98 @@ void MapGuiManager::setInfoWindowPosition(const std::string& guiName,
 bool MapGuiManager::getInfoWindowIsShow(const std::string& guiName, const std::string& viewName) {
     return _query<Gui>(viewName, [&guiName](Gui&, const HostedView& view) {
         return InfoWindowTasks::isShow(view, guiName);
+    });
+}
+
+// Info-window animators. Each task finds its animator when it runs: the stand-in for an unknown
+// id, which never starts.
+
+namespace {
+
+/// Has `operation` run on the animator of an id.
+template <class Operation>
+auto OnAnimator(std::string animatorID, Operation operation) {
+    return [animatorID = std::move(animatorID), operation = std::move(operation)](Gui& gui) {
+        if (const auto animator = gui.getInfoWindowAnimator(animatorID)) {
+            operation(*animator);
+        }
+    };
+}
+
+}  // namespace
+
+void MapGuiManager::createInfoWindowAnimator(const std::string& animatorID,
+                                             const maps::AnimationInterpolation& interpolation,
+                                             std::uint64_t playCount, float pixelHeight,
+                                             bool hideAtStop, const std::string& viewName) {
+    _post<Gui>(viewName, [=](Gui& gui, const HostedView& view) {
+        motion::InfoWindowDropAnimationData data;
+        data.id = animatorID;
+        data.interpolation = {
+            .duration = interpolation.duration,
+            .repeatCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(playCount)),
+            .method = static_cast<math::interpolation::InterpolationMethod>(
+                static_cast<std::int32_t>(interpolation.method)),
+        };
+        data.hideAtStop = hideAtStop;
+        // Points to the engine's units; the engine brings them to the screen.
+        data.pixelHeight = ReferenceScale(view) * pixelHeight;
+        gui.addInfoWindowDropAnimator(data);
+    });
+}
+
+void MapGuiManager::removeInfoWindowAnimator(const std::string& animatorID,
+                                             const std::string& viewName) {
+    _post<Gui>(viewName, [animatorID](Gui& gui) { gui.removeInfoWindowAnimator(animatorID); });
+}
+
+void MapGuiManager::clearAllInfoWindowAnimators(const std::string& viewName) {
+    _post<Gui>(viewName, &Gui::clearAllInfoWindowAnimators);
+}
+
+void MapGuiManager::addInfoWindows(const std::vector<std::string>& guiNames,
+                                   const std::string& animatorID, const std::string& viewName) {
+    _post<Gui>(viewName, [guiNames, animatorID](Gui& gui) {
+        const auto animator = gui.getInfoWindowAnimator(animatorID);
+        const auto layer = gui.getInfoWindowLayer();
+        if (!animator || !layer) {
+            return;
+        }
+        for (const auto& name : guiNames) {
+            animator->addInfoWindow(layer->getInfoWindow(InfoWindowTasks::engineName(name)));
+        }
+    });
+}
+
+void MapGuiManager::clearAllInfoWindowsInAnimator(const std::string& animatorID,
+                                                  const std::string& viewName) {
+    _post<Gui>(viewName, OnAnimator(animatorID, [](motion::IInfoWindowAnimator& animator) {
+                   animator.clearInfoWindows();
+               }));
+}
+
+void MapGuiManager::startAnimator(const std::string& animatorID, const std::string& viewName,
+                                  Completion completion) {
+    // Wrapped once, here; the engine shares it.
+    motion::IInfoWindowAnimator::Completion task;
+    if (completion) {
+        task = std::make_shared<base::command::Task>(std::move(completion));
+    }
+    _post<Gui>(viewName, OnAnimator(animatorID, [task](motion::IInfoWindowAnimator& animator) {
+                   animator.start(task);
+               }));
+}
+
+void MapGuiManager::stopAnimator(const std::string& animatorID, const std::string& viewName) {
+    _post<Gui>(viewName, OnAnimator(animatorID, [](motion::IInfoWindowAnimator& animator) {
+                   animator.stop();
+               }));
+}
+
+bool MapGuiManager::getIsStartAnimator(const std::string& animatorID, const std::string& viewName) {
+    return _query<Gui>(viewName, [&animatorID](Gui& gui) {
+        const auto animator = gui.getInfoWindowAnimator(animatorID);
+        return animator && animator->isStart();
     });
 }
 

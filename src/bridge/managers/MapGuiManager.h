@@ -85,6 +85,22 @@ public:
                                const std::string& viewName) override;
     bool getInfoWindowIsShow(const std::string& guiName, const std::string& viewName) override;
 
+    void createInfoWindowAnimator(const std::string& animatorID,
+                                  const maps::AnimationInterpolation& interpolation,
+                                  std::uint64_t playCount, float pixelHeight, bool hideAtStop,
+                                  const std::string& viewName) override;
+    void removeInfoWindowAnimator(const std::string& animatorID,
+                                  const std::string& viewName) override;
+    void clearAllInfoWindowAnimators(const std::string& viewName) override;
+    void addInfoWindows(const std::vector<std::string>& guiNames, const std::string& animatorID,
+                        const std::string& viewName) override;
+    void clearAllInfoWindowsInAnimator(const std::string& animatorID,
+                                       const std::string& viewName) override;
+    void startAnimator(const std::string& animatorID, const std::string& viewName,
+                       Completion completion) override;
+    void stopAnimator(const std::string& animatorID, const std::string& viewName) override;
+    bool getIsStartAnimator(const std::string& animatorID, const std::string& viewName) override;
+
     /// The engine's origin: vertical, then horizontal, each cut to 32 bits.
     static app::api::gui::LayoutInfo toLayoutInfo(const maps::GuiAlignment& origin);
     /// Points to the engine's half-points: times the reference scale.

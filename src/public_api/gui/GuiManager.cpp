@@ -2,6 +2,7 @@
 #include <orvex/maps/ViewBase.h>
 
 #include <string_view>
+#include <utility>
 
 #include "public_api/values/protocols/EngineInterfaceProtocol.h"
 #include "public_api/values/protocols/MapGuiManagerProtocol.h"
@@ -46,6 +47,49 @@ void GuiManager::_send(Send send) const {
     if (const auto name = viewName(); name && _manager) {
         send(*_manager, *name);
     }
+}
+
+std::shared_ptr<InfoWindowAnimator> GuiManager::addInfoWindowAnimator(
+    const std::string& animatorID, const InfoWindowAnimationEffect& effect) {
+    if (auto held = getInfoWindowAnimator(animatorID)) {
+        return held;
+    }
+    const auto* drop = dynamic_cast<const DropAnimationEffect*>(&effect);
+    const auto view = _view.lock();
+    if (!drop || !view || !_manager) {
+        return nullptr;
+    }
+    auto animator = std::make_shared<InfoWindowAnimator>(view, animatorID);
+    _animators[animatorID] = animator;
+    _manager->createInfoWindowAnimator(animatorID, drop->interpolation(), drop->playCount(),
+                                       drop->pixelHeight(), drop->hideAtStop(), view->viewName());
+    return animator;
+}
+
+void GuiManager::removeInfoWindowAnimator(const std::string& animatorID) {
+    const auto found = _animators.find(animatorID);
+    if (found == _animators.end()) {
+        return;
+    }
+    _send([&](auto& manager, const std::string& view) {
+        manager.removeInfoWindowAnimator(animatorID, view);
+    });
+    found->second->setView(nullptr);
+    _animators.erase(found);
+}
+
+void GuiManager::clearAllInfoWindowAnimators() {
+    for (const auto& [id, animator] : std::exchange(_animators, {})) {
+        animator->setView(nullptr);
+    }
+    _send(
+        [](auto& manager, const std::string& view) { manager.clearAllInfoWindowAnimators(view); });
+}
+
+std::shared_ptr<InfoWindowAnimator> GuiManager::getInfoWindowAnimator(
+    const std::string& animatorID) const {
+    const auto found = _animators.find(animatorID);
+    return found != _animators.end() ? found->second : nullptr;
 }
 
 void GuiManager::showScaleBar() {
@@ -103,6 +147,8 @@ void GuiManager::dispose() {
     }
     _spriteGuiLayer.reset();
     _infoWindowLayer.reset();
+    // The animators keep their map: they go on while the application holds them and it exists.
+    _animators.clear();
     _view.reset();
 }
 

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@ namespace orvex::test {
 namespace {
 
 using maps::InfoWindow;
+using namespace std::chrono_literals;
 using maps::MapPoint;
 using maps::Point;
 
@@ -79,6 +81,28 @@ protected:
     /// The body's middle and the tail's, from the window's place on the screen.
     std::uint32_t bodyAt(const Point& place) const { return world.colorAt(place + Point{0, -20}); }
     std::uint32_t tailAt(const Point& place) const { return world.colorAt(place + Point{0, -5}); }
+
+    /// Where the window's tail stands `lift` points above its place, and nothing stands on it.
+    bool raisedBy(const Point& place, double lift) const {
+        const Point raised = place + Point{0, -lift};
+        return bodyAt(raised) == kRed && tailAt(raised) == kBlue &&
+               world.colorAt(place + Point{0, -2}) == kGroundColor;
+    }
+
+    /// A drop from 30 points, of `duration` milliseconds a play.
+    std::shared_ptr<maps::InfoWindowAnimator> dropOf(const std::string& id, std::uint32_t duration,
+                                                     std::uint64_t plays = 1,
+                                                     bool hideAtStop = false) const {
+        maps::DropAnimationEffect drop(30.0f);
+        drop.setInterpolation({.duration = duration});
+        drop.setPlayCount(plays);
+        drop.setHideAtStop(hideAtStop);
+        return map->getGuiManager()->addInfoWindowAnimator(id, drop);
+    }
+
+    std::uint64_t presented() const {
+        return host.container->renderView()->layer()->presentCount();
+    }
 
     void picture(const char* name) const {
         if (std::getenv("ORVEX_PICTURES")) {
@@ -377,6 +401,121 @@ TEST_F(HostedInfoWindows, AWindowWhoseMapHasGoneSendsNothingAndCallsNothingBack)
     host.settle();
     EXPECT_EQ(calls, 0);
     EXPECT_FALSE(cafe->isShow());
+}
+
+TEST_F(HostedInfoWindows, ADropOfTwoPlaysFallsTwiceCallsBackOnceAndLetsTheMapRest) {
+    layer->addInfoWindow(cafe);
+    host.settle();
+    const auto drop = dropOf("drop", 800, 2);
+    ASSERT_TRUE(drop);
+    int calls = 0;
+    drop->setStopCallback([&](const std::shared_ptr<maps::Animator>& animator) {
+        EXPECT_EQ(animator, drop);
+        ++calls;
+    });
+    drop->addInfoWindow(cafe);
+    drop->start();
+    EXPECT_FALSE(drop->isStart()) << "the engine starts it in the next frame";
+    world.frame();
+    EXPECT_TRUE(drop->isStart());
+    EXPECT_TRUE(raisedBy(centre, 30)) << "a window starts as high as the drop";
+    world.frame(400ms);
+    EXPECT_TRUE(raisedBy(centre, 15));
+    picture("info-window-drop.png");
+    world.frame(400ms);
+    EXPECT_EQ(tailAt(centre), kBlue) << "the first fall lands";
+    world.frame(400ms);
+    EXPECT_TRUE(raisedBy(centre, 15)) << "the second falls from the top";
+    EXPECT_EQ(calls, 0);
+    world.frame(400ms);
+    world.frame();
+    EXPECT_FALSE(drop->isStart());
+    EXPECT_EQ(calls, 1);
+    host.settle();
+    EXPECT_EQ(bodyAt(centre), kRed);
+    EXPECT_EQ(tailAt(centre), kBlue);
+
+    const std::uint64_t before = presented();
+    world.runFor(1s);
+    EXPECT_EQ(presented(), before) << "a finished drop keeps the map drawing";
+    EXPECT_EQ(calls, 1);
+
+    // It glides after its drop.
+    const MapPoint target = map->getPosition({100, 220});
+    cafe->moveAt(target, 300);
+    world.frame();
+    world.runFor(400ms);
+    host.settle();
+    EXPECT_EQ(bodyAt({100, 220}), kRed);
+    EXPECT_EQ(bodyAt(centre), kGroundColor);
+}
+
+TEST_F(HostedInfoWindows, AStopPutsTheWindowsBackAndCallsBackOnce) {
+    const auto park = window("park", kGreen, map->getPosition({120, 150}));
+    layer->addInfoWindow(cafe);
+    layer->addInfoWindow(park);
+    host.settle();
+    const auto drop = dropOf("slow", 5000);
+    const auto hiding = dropOf("hiding", 5000, 1, true);
+    int calls = 0;
+    for (const auto& animator : {drop, hiding}) {
+        animator->setStopCallback([&](const std::shared_ptr<maps::Animator>&) { ++calls; });
+    }
+    drop->addInfoWindow(cafe);
+    hiding->addInfoWindow(park);
+    drop->start();
+    hiding->start();
+    world.frame();
+    world.frame(1000ms);
+    EXPECT_NE(bodyAt(centre), kRed);
+    EXPECT_NE(world.colorAt({120, 130}), kGreen);
+
+    drop->stop();
+    hiding->stop();
+    world.frame();
+    world.frame();
+    EXPECT_EQ(calls, 2);
+    EXPECT_FALSE(drop->isStart());
+    host.settle();
+    EXPECT_EQ(bodyAt(centre), kRed) << "back on its place";
+    EXPECT_EQ(world.colorAt({120, 130}), kGroundColor) << "hidden at the stop";
+    EXPECT_FALSE(park->isShow());
+    drop->stop();
+    host.settle();
+    EXPECT_EQ(calls, 2) << "a stopped animator has nothing to stop";
+
+    drop->start();
+    host.settle();
+    EXPECT_EQ(calls, 2) << "a stop forgets the windows, so a start does nothing";
+}
+
+TEST_F(HostedInfoWindows, AWindowOrTheMapRemovedInMidDropIsLeftAloneAndCallsNothingBack) {
+    const auto park = window("park", kGreen, map->getPosition({120, 150}));
+    layer->addInfoWindow(cafe);
+    layer->addInfoWindow(park);
+    host.settle();
+    const auto drop = dropOf("drop", 1000);
+    int calls = 0;
+    drop->setStopCallback([&](const std::shared_ptr<maps::Animator>&) { ++calls; });
+    drop->addInfoWindows({cafe, park});
+    drop->start();
+    world.frame();
+    world.frame(200ms);
+    layer->removeInfoWindow(park);
+    world.frame(200ms);
+    EXPECT_TRUE(raisedBy(centre, 18));
+    EXPECT_EQ(world.colorAt({120, 130}), kGroundColor);
+
+    host.controller.removeView("map");
+    map.reset();
+    host.settle();
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(drop->view());
+    drop->start();
+    drop->addInfoWindow(cafe);
+    EXPECT_FALSE(drop->isStart());
+    host.settle();
+    EXPECT_EQ(calls, 0);
 }
 
 }  // namespace

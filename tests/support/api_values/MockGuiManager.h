@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "public_api/values/protocols/MapGuiManagerProtocol.h"
 
@@ -59,6 +60,16 @@ struct MockGuiManager : bridge::MapGuiManagerProtocol {
     MOCK_METHOD(void, setInfoWindowZOrder, (Name, std::int32_t, Name));
     MOCK_METHOD(void, setInfoWindowPosition, (Name, const maps::MapPoint&, Name));
     MOCK_METHOD(bool, getInfoWindowIsShow, (Name, Name));
+
+    MOCK_METHOD(void, createInfoWindowAnimator,
+                (Name, const maps::AnimationInterpolation&, std::uint64_t, float, bool, Name));
+    MOCK_METHOD(void, removeInfoWindowAnimator, (Name, Name));
+    MOCK_METHOD(void, clearAllInfoWindowAnimators, (Name));
+    MOCK_METHOD(void, addInfoWindows, (const std::vector<std::string>&, Name, Name));
+    MOCK_METHOD(void, clearAllInfoWindowsInAnimator, (Name, Name));
+    MOCK_METHOD(void, startAnimator, (Name, Name, Completion));
+    MOCK_METHOD(void, stopAnimator, (Name, Name));
+    MOCK_METHOD(bool, getIsStartAnimator, (Name, Name));
 };
 
 }  // namespace orvex::test

@@ -56,6 +56,9 @@ public:
     /// Glides to `target` over `milliseconds`; on arrival the window raises
     /// `GuiApplicationEventType::Moved`.
     virtual void moveAt(const math::Vector3d& target, std::uint32_t milliseconds) = 0;
+    /// The layer's stand-in for an unknown id, or a window that its layer has let go: neither
+    /// shows anything again.
+    virtual bool isPlaceholder() const = 0;
 };
 
 /// The panel of an info window: a body over a tail, on a billboard, drawn together by one
@@ -131,6 +134,7 @@ public:
     void setPosition(const math::Vector3d& position) override;
     const math::Vector3d& getPosition() const override { return _data.position; }
     void moveAt(const math::Vector3d& target, std::uint32_t milliseconds) override;
+    bool isPlaceholder() const override { return !isInitialize(); }
 
     /// For animators: places the window without ending a glide.
     void setPositionFromAnimator(const math::Vector3d& position);

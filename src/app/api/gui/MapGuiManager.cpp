@@ -1,7 +1,10 @@
 #include "app/api/gui/MapGuiManager.h"
 
+#include <utility>
+
 #include "app/IAppEngine.h"
 #include "app/IViewManager.h"
+#include "app/api/gui/animation/InfoWindowAnimators.h"
 #include "app/event/IAppEventManager.h"
 
 namespace orvex::app::api {
@@ -53,6 +56,9 @@ void MapGuiManager::_doInitialize() {
                                                        _infoWindowClickListener);
     _systemGuiLayer =
         makeLayer<gui::SystemGuiLayer>(_engine, _renderView, kSystemGuiLayer, _spriteClickListener);
+    _defaultAnimator =
+        std::make_shared<gui::animation::NullInfoWindowAnimator>(_engine, _renderView);
+    _defaultAnimator->initialize();
 }
 
 void MapGuiManager::_doEnable() {
@@ -81,6 +87,12 @@ std::vector<IApiObject*> MapGuiManager::_layers() const {
 }
 
 void MapGuiManager::_doRelease() {
+    // Animators first: their stops put windows back while the windows' layer still stands.
+    clearAllInfoWindowAnimators();
+    if (_defaultAnimator) {
+        _defaultAnimator->release();
+        _defaultAnimator.reset();
+    }
     for (IApiObject* layer : _layers()) {
         layer->release();
     }
@@ -89,6 +101,46 @@ void MapGuiManager::_doRelease() {
     _systemGuiLayer.reset();
     _infoWindowClickListener.reset();
     _spriteClickListener.reset();
+}
+
+std::shared_ptr<gui::animation::IInfoWindowAnimator> MapGuiManager::addInfoWindowDropAnimator(
+    const gui::animation::InfoWindowDropAnimationData& data) {
+    if (const auto held = _infoWindowAnimators.find(data.id); held != _infoWindowAnimators.end()) {
+        return held->second;
+    }
+    if (!_defaultAnimator) {
+        return nullptr;  // Not initialized, or released.
+    }
+    auto animator =
+        std::make_shared<gui::animation::InfoWindowDropAnimator>(_engine, _renderView, data);
+    _infoWindowAnimators.emplace(data.id, animator);
+    animator->initialize();
+    animator->enable();
+    return animator;
+}
+
+std::shared_ptr<gui::animation::IInfoWindowAnimator> MapGuiManager::getInfoWindowAnimator(
+    const std::string& id) const {
+    if (const auto found = _infoWindowAnimators.find(id); found != _infoWindowAnimators.end()) {
+        return found->second;
+    }
+    return _defaultAnimator;
+}
+
+void MapGuiManager::removeInfoWindowAnimator(const std::string& id) {
+    const auto found = _infoWindowAnimators.find(id);
+    if (found == _infoWindowAnimators.end()) {
+        return;
+    }
+    const auto animator = found->second;
+    _infoWindowAnimators.erase(found);
+    animator->release();
+}
+
+void MapGuiManager::clearAllInfoWindowAnimators() {
+    for (const auto& [id, animator] : std::exchange(_infoWindowAnimators, {})) {
+        animator->release();
+    }
 }
 
 }  // namespace orvex::app::api

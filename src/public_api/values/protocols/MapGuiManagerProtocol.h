@@ -1,13 +1,16 @@
 #pragma once
 
+#include <orvex/maps/Animation.h>
 #include <orvex/maps/Coordinates.h>
 #include <orvex/maps/GuiComponents.h>
 #include <orvex/maps/Types.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "public_api/values/GuiDescription.h"
 #include "public_api/values/protocols/EngineInterfaceProtocol.h"
@@ -27,6 +30,8 @@ namespace orvex::bridge {
 class MapGuiManagerProtocol : public ManagerProtocol {
 public:
     static constexpr std::string_view kName = "MapGuiManagerProtocol";
+
+    using Completion = std::function<void()>;
 
     // Sprite GUIs. Creation and update read the description when the engine gets to them, in a
     // later frame, so what changes before then is what appears. Both show the GUI.
@@ -118,6 +123,33 @@ public:
     virtual void setInfoWindowPosition(const std::string& guiName, const maps::MapPoint& position,
                                        const std::string& viewName) = 0;
     virtual bool getInfoWindowIsShow(const std::string& guiName, const std::string& viewName) = 0;
+
+    // Info-window animators, by id within a view. Made from copies of the effect's values; an id
+    // in use keeps its animator. An unknown id reaches a stand-in that never starts.
+
+    /// A drop from `pixelHeight` points above the windows' places. A play count of 0 plays once.
+    virtual void createInfoWindowAnimator(const std::string& animatorID,
+                                          const maps::AnimationInterpolation& interpolation,
+                                          std::uint64_t playCount, float pixelHeight,
+                                          bool hideAtStop, const std::string& viewName) = 0;
+    /// A running animator is stopped, and its completion runs.
+    virtual void removeInfoWindowAnimator(const std::string& animatorID,
+                                          const std::string& viewName) = 0;
+    virtual void clearAllInfoWindowAnimators(const std::string& viewName) = 0;
+    /// By the names of their items, in order; ignored while the animator runs. A name that the
+    /// view does not hold is a stand-in that shows nothing.
+    virtual void addInfoWindows(const std::vector<std::string>& guiNames,
+                                const std::string& animatorID, const std::string& viewName) = 0;
+    virtual void clearAllInfoWindowsInAnimator(const std::string& animatorID,
+                                               const std::string& viewName) = 0;
+    /// `completion` runs once the run that this start begins has stopped, after its last play or
+    /// a stop; never if the animator runs already or has no windows. After a run the animator has
+    /// no windows.
+    virtual void startAnimator(const std::string& animatorID, const std::string& viewName,
+                               Completion completion) = 0;
+    virtual void stopAnimator(const std::string& animatorID, const std::string& viewName) = 0;
+    /// As the engine has it now: false until a start posted in this turn has run.
+    virtual bool getIsStartAnimator(const std::string& animatorID, const std::string& viewName) = 0;
 };
 
 }  // namespace orvex::bridge
