@@ -10,6 +10,7 @@
 #include "graphics/effect/ClearBufferElements.h"
 #include "graphics/effect/EffectParameterType.h"
 #include "math/algebra/Matrix4.h"
+#include "math/algebra/Vector2.h"
 #include "math/algebra/Vector3.h"
 #include "math/algebra/Vector4.h"
 
@@ -49,6 +50,9 @@ public:
 
     /// The camera's view matrix for positions relative to the reference centre.
     virtual const math::Matrix4d& getReferenceViewMatrix() const = 0;
+
+    /// The ground under a point of the screen, in pixels from the top left.
+    virtual math::Vector3d getViewPosition(const math::Vector2d& point) const = 0;
 
     virtual const view::ClearBufferElements& getClearBufferElements() const = 0;
     virtual math::Vector4f getEffectParameter(effect::ViewEffectParameterType type) const = 0;

@@ -6,14 +6,17 @@
 
 #include "app/MTLAppEngine.h"
 #include "graphics/buffer/VertexComponentPreset.h"
+#include "graphics/material/IMaterial.h"
 #include "graphics/metal/MetalBuffers.h"
 #include "graphics/metal/MetalEffect.h"
 #include "graphics/metal/MetalGraphicsDevice.h"
 #include "graphics/metal/MetalRenderingManager.h"
 #include "graphics/metal/MetalTexture.h"
+#include "graphics/renderable/Renderable.h"
 #include "image/ImageData.h"
 #include "support/base/LogCapture.h"
 #include "support/engine/TestEngine.h"
+#include "support/graphics/StageView.h"
 
 namespace orvex::graphics {
 namespace {
@@ -52,6 +55,17 @@ varying vec2 v_uv;
 void main() {
     gl_FragColor = texture2D(u_screen_texture, v_uv) + texture2D(u_diffuse_texture2, v_uv) * 0.001;
 }
+)";
+
+/// Each renderable in its own colour, where it lies in clip space.
+constexpr char kFlatSource[] = R"(@stride 12
+@member a_position float3 0
+@vertex
+attribute vec3 a_position;
+void main() { gl_Position = vec4(a_position, 1.0); }
+@fragment
+uniform vec4 u_diffuse_color;
+void main() { gl_FragColor = u_diffuse_color; }
 )";
 
 struct MetalStage {
@@ -99,6 +113,22 @@ struct MetalStage {
         technique->addPass(quad, 1);
         technique->addClearCommand(&view);
         view.setEffectTechnique(technique);
+    }
+
+    /// A rectangle in clip space, x and y from -1 to 1, with that colour.
+    std::shared_ptr<renderable::IRenderable> rectangle(float left, float right,
+                                                       const math::Vector4f& color) {
+        auto vertices = device().createVertexBuffer(buffer::VertexComponentPreset::GetP(),
+                                                    BufferUsageType::StaticDraw, 4);
+        const float corners[] = {left, -1, 0, right, -1, 0, right, 1, 0, left, 1, 0};
+        vertices->uploadBytes(std::as_bytes(std::span(corners)), 0, 4);
+        auto indices = device().createIndexBuffer(DataType::UInt16, BufferUsageType::StaticDraw, 6);
+        indices->uploadElements(std::array<std::uint16_t, 6>{0, 1, 2, 0, 2, 3});
+        auto made = std::make_shared<renderable::RenderableCustomMesh>(
+            std::make_shared<math::Matrix4d>(math::Matrix4d::Identity()), std::move(vertices),
+            std::move(indices));
+        made->getMaterial()->setParameter(material::MaterialType::DiffuseColor, color);
+        return made;
     }
 
     TestEngine engine;
@@ -266,12 +296,14 @@ TEST(MetalPipelines, ABrokenShaderIsLoggedAndReflectionGivesTheKindsOfArguments)
     EXPECT_EQ(buffers.at(2)->size, 64u);
     auto& textures = pipeline->getFragmentParameters(mtl::ArgumentType::Texture);
     ASSERT_EQ(textures.size(), 2u);
+    // Arguments are numbered in the order of their names, and each sampler sits by its texture.
     EXPECT_EQ(textures.at(0)->kind, ParameterKind::Texture);
-    EXPECT_EQ(textures.at(0)->parameterType, effect::EffectParameterType::ScreenTexture);
-    EXPECT_EQ(textures.at(1)->parameterType, effect::EffectParameterType::DiffuseTexture2);
+    EXPECT_EQ(textures.at(0)->parameterType, effect::EffectParameterType::DiffuseTexture2);
+    EXPECT_EQ(textures.at(1)->parameterType, effect::EffectParameterType::ScreenTexture);
     auto& samplers = pipeline->getFragmentParameters(mtl::ArgumentType::Sampler);
-    EXPECT_EQ(samplers.at(1)->kind, ParameterKind::Sampler);
-    EXPECT_EQ(samplers.at(1)->parameterType, effect::EffectParameterType::DiffuseSampler2);
+    EXPECT_EQ(samplers.at(0)->kind, ParameterKind::Sampler);
+    EXPECT_EQ(samplers.at(0)->parameterType, effect::EffectParameterType::DiffuseSampler2);
+    EXPECT_EQ(samplers.at(1)->parameterType, effect::EffectParameterType::ScreenSampler);
     EXPECT_TRUE(pipeline->getVertexParameters(mtl::ArgumentType::Texture).empty());
 }
 
@@ -294,9 +326,185 @@ TEST(MetalViews, TwoViewsWithTargetsShowTheirOwnAlsoAfterAResizeAndAHiddenOneIts
     EXPECT_EQ(picture.at(24, 2), rgba(0, 1, 0));
     EXPECT_EQ(picture.at(62, 30), rgba(0, 1, 0));
 
+    // The surface itself grows: the layer's drawables and each view's target are made again.
+    stage.engine->setViewSize({96, 40});
+    left->setViewport({0, 0, 48, 40});
+    right->setViewport({48, 0, 48, 40});
+    EXPECT_TRUE(stage.frame());
+    picture = stage.engine.picture();
+    ASSERT_EQ(picture.width(), 96);
+    EXPECT_EQ(picture.at(2, 38), rgba(1, 0, 0));
+    EXPECT_EQ(picture.at(46, 2), rgba(1, 0, 0));
+    EXPECT_EQ(picture.at(50, 2), rgba(0, 1, 0));
+    EXPECT_EQ(picture.at(94, 38), rgba(0, 1, 0));
+
     left->setVisible(false);
     EXPECT_TRUE(stage.frame());
     EXPECT_EQ(stage.engine.picture().at(2, 30), rgba(0, 0, 1));
+    EXPECT_EQ(stage.engine.picture().at(94, 38), rgba(0, 1, 0));
+}
+
+// A frame in which no technique took a drawable has nothing new to show.
+TEST(MetalFrames, OnlyADrawableTakenInTheFrameIsPresented) {
+    MetalStage stage;
+    const auto view = stage.engine.addBareView();
+    ASSERT_TRUE(stage.frame());
+    const std::uint64_t presented = stage.engine.layer()->presentCount();
+    ASSERT_GT(presented, 0u);
+    const auto shown = stage.engine.layer()->presentedTexture();
+
+    view->setEffectTechnique(std::make_shared<MetalEffectTechnique>(&stage.device()));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(stage.frame()) << "the view still counts as drawn";
+    }
+    EXPECT_EQ(stage.engine.layer()->presentCount(), presented);
+    EXPECT_EQ(stage.engine.layer()->presentedTexture(), shown);
+}
+
+// Removing a pass releases it once in each render pass that holds it.
+TEST(MetalPasses, AScreenQuadPassIsReleasedOnceHoweverOftenItIsRemoved) {
+    MetalStage stage;
+    const auto view = stage.engine.addBareView();
+    auto technique = std::make_shared<MetalEffectTechnique>(&stage.device());
+    for (int i = 0; i < 2; ++i) {
+        technique->addRenderPass(std::make_shared<MetalRenderPass>(&stage.device()));
+    }
+    auto quad = std::make_shared<effect::MetalScreenQuadPass>("quad", view.get(),
+                                                              effect::ScreenLayout::Full, 0);
+    quad->setPipeline(stage.pipeline(kQuadSource));
+    technique->addPass(quad, 0);
+    technique->addPass(quad, 1);
+    technique->addClearCommand(view.get());
+    view->setEffectTechnique(technique);
+    ASSERT_TRUE(stage.frame());
+
+    technique->removePass(quad);
+    EXPECT_EQ(quad->getQuad(), nullptr);
+    quad->release();
+    EXPECT_TRUE(technique->getPasses("quad").empty());
+    EXPECT_TRUE(stage.frame());
+}
+
+/// A view of the test's own, with one screen pass over the layer "flat", drawn into the engine's
+/// frame after its view.
+struct BesideView {
+    BesideView(MetalStage& stage, const char* source) {
+        const auto engineView = stage.engine.addBareView();
+        view.device = &stage.device();
+        technique = std::make_shared<MetalEffectTechnique>(&stage.device());
+        pass = std::make_shared<effect::MetalScreenPass>("flat", &view, 0);
+        view.assets = engineView->getAssetManager();
+        view.viewport = {0, 0, static_cast<int>(stage.engine->getViewSize().width),
+                         static_cast<int>(stage.engine->getViewSize().height)};
+        auto renderPass = std::make_shared<MetalRenderPass>(&stage.device());
+        renderPass->setDefaultClearValues({0, 0, 0, 1}, 0, 1.0);
+        technique->addRenderPass(renderPass);
+        pass->setPipeline(stage.pipeline(source));
+        pass->addLayerInfo({"flat", 0});
+        technique->addPass(pass, 0);
+        technique->setRenderer(&view);
+        view.technique = technique;
+        engineView->addEventListener(
+            base::event::ToEventType(view::RenderViewEventType::PostDraw),
+            std::make_shared<base::event::EventDelegate>(
+                [this](const base::event::Event&) { technique->render(false); }));
+    }
+
+    test::StageView view;
+    std::shared_ptr<MetalEffectTechnique> technique;
+    std::shared_ptr<effect::MetalScreenPass> pass;
+};
+
+// A renderable that cannot be drawn may come first; the blocks are bound for the next one.
+TEST(MetalPasses, UniformsAreBoundAtTheFirstRenderableDrawn) {
+    MetalStage stage(64, 32);
+    BesideView beside(stage, kFlatSource);
+    const auto withoutPositions = std::make_shared<renderable::RenderableCustomMesh>(
+        std::make_shared<math::Matrix4d>(math::Matrix4d::Identity()), nullptr,
+        stage.device().createIndexBuffer(DataType::UInt16, BufferUsageType::StaticDraw, 6));
+    withoutPositions->getMaterial()->setParameter(material::MaterialType::DiffuseColor,
+                                                  {0, 0, 1, 1});
+    beside.view.layers["flat"] = {withoutPositions, stage.rectangle(-1, 0, {1, 0, 0, 1}),
+                                  stage.rectangle(0, 1, {0, 1, 0, 1})};
+    ASSERT_TRUE(stage.frame());
+    const test::Picture picture = stage.engine.picture();
+    EXPECT_EQ(picture.at(8, 16), rgba(1, 0, 0));
+    EXPECT_EQ(picture.at(56, 16), rgba(0, 1, 0));
+}
+
+// The height of the ground under the bottom middle of the view, above the reference centre.
+TEST(MetalPasses, ADecalLearnsTheReferenceDepthAndTheClipScale) {
+    const test::LogCapture log;
+    MetalStage stage(64, 32);
+    BesideView beside(stage, R"(@stride 12
+@member a_position float3 0
+@vertex
+attribute vec3 a_position;
+void main() { gl_Position = vec4(a_position, 1.0); }
+@fragment
+uniform vec4 u_decal_ref_z_and_clip_scale;
+void main() { gl_FragColor = vec4(u_decal_ref_z_and_clip_scale.xy, 0.0, 1.0); }
+)");
+    beside.view.groundHeight = 100.5;
+    beside.view.referenceCenter = {3, 4, 100.25};
+    beside.view.layers["flat"] = {stage.rectangle(-1, 1, {1, 1, 1, 1})};
+    ASSERT_TRUE(stage.frame());
+    const image::Color color = stage.engine.picture().at(32, 16);
+    EXPECT_NEAR(color.getRed(), 0.25 * 255, 1);
+    EXPECT_NEAR(color.getGreen(), 0.625 * 255, 1);
+    EXPECT_FALSE(log.contains("reserved param value is empty"));
+}
+
+// Models come in three layouts, and one pass draws them all with the source of one of them.
+TEST(MetalPasses, APassDrawsMeshesOfOtherLayoutsThanItsSourceStates) {
+    MetalStage stage(60, 20);
+    BesideView beside(stage, R"(@stride 12
+@member a_position short4 0
+@member a_uv short2 8
+@vertex
+attribute vec4 a_position;
+attribute vec2 a_uv;
+varying vec2 v_uv;
+void main() { gl_Position = vec4(a_position.xy / 16384.0, 0.0, 1.0); v_uv = a_uv; }
+@fragment
+uniform vec4 u_diffuse_color;
+varying vec2 v_uv;
+void main() { gl_FragColor = u_diffuse_color + vec4(v_uv, 0.0, 0.0); }
+)");
+    using Preset = buffer::VertexComponentPreset;
+    const auto third = [&](const Preset::Layout& layout, int which, const math::Vector4f& color) {
+        const std::uint32_t size = layout->getVertexSize();
+        const auto left = static_cast<std::int16_t>(-16384 + which * 10923);
+        const auto right = static_cast<std::int16_t>(left + 10922);
+        std::vector<std::byte> bytes(size * 4, std::byte{0x7F});  // normals, where the layout has
+        const std::int16_t corners[4][2] = {
+            {left, -16384}, {right, -16384}, {right, 16384}, {left, 16384}};
+        for (std::size_t i = 0; i < 4; ++i) {
+            const std::int16_t position[4] = {corners[i][0], corners[i][1], 0, 1};
+            std::memcpy(bytes.data() + i * size, position, sizeof(position));
+            if (size == 12 && layout->getVertexAttribute(buffer::VertexSemantic::Uv).isSet()) {
+                std::memset(bytes.data() + i * size + 8, 0, 4);
+            }
+        }
+        auto vertices = stage.device().createVertexBuffer(layout, BufferUsageType::StaticDraw, 4);
+        vertices->uploadBytes(bytes, 0, 4);
+        auto indices =
+            stage.device().createIndexBuffer(DataType::UInt16, BufferUsageType::StaticDraw, 6);
+        indices->uploadElements(std::array<std::uint16_t, 6>{0, 1, 2, 0, 2, 3});
+        auto made = std::make_shared<renderable::RenderableCustomMesh>(
+            std::make_shared<math::Matrix4d>(math::Matrix4d::Identity()), std::move(vertices),
+            std::move(indices));
+        made->getMaterial()->setParameter(material::MaterialType::DiffuseColor, color);
+        return made;
+    };
+    beside.view.layers["flat"] = {third(Preset::GetPs4Ts(), 0, {1, 0, 0, 1}),
+                                  third(Preset::GetPs4Nb4(), 1, {0, 1, 0, 1}),
+                                  third(Preset::GetPs4(), 2, {0, 0, 1, 1})};
+    ASSERT_TRUE(stage.frame());
+    const test::Picture picture = stage.engine.picture();
+    EXPECT_EQ(picture.at(10, 10), rgba(1, 0, 0));
+    EXPECT_EQ(picture.at(30, 10), rgba(0, 1, 0)) << "its normals are not read as coordinates";
+    EXPECT_EQ(picture.at(50, 10), rgba(0, 0, 1));
 }
 
 }  // namespace

@@ -56,6 +56,11 @@ const platform::Layer* MTLMapContainer::layer() const {
 }
 
 void MTLMapContainer::initEngine() {
+    // Set up again under a started engine, the container would forget that it runs, and a start
+    // would make the host's views a second time; so it is refused, as on OpenGL ES.
+    if (_engine && _isActive) {
+        return;
+    }
     _logInfo("initializeView");
     _isActive = false;
     _stopAnimation();

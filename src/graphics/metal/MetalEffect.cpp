@@ -177,6 +177,13 @@ void MetalPassBase::setPipeline(std::shared_ptr<MetalPipeline> pipeline) {
         }
         std::ranges::sort(stage.textures, {}, &TextureArgument::index);
     }
+    _needsReferenceDepth = std::ranges::any_of(_stages, [](const Stage& stage) {
+        return std::ranges::any_of(stage.perRenderable, [](const Block& block) {
+            return std::ranges::any_of(block.elements, [](const StructElementInfo& element) {
+                return element.parameterType == EffectParameterType::DecalRefZAndClipScale;
+            });
+        });
+    });
 }
 
 const std::shared_ptr<MetalUniformBuffer>* MetalPassBase::findUniformBuffer(
@@ -201,7 +208,14 @@ void MetalPassBase::prepareExecute() {
         return;
     }
     // The values that are the same for every draw, once a frame.
-    _reserved.emplace(*_view, _view->getViewportRectangle());
+    const base::toolkit::RectangleI viewport = _view->getViewportRectangle();
+    _reserved.emplace(*_view, viewport);
+    if (_needsReferenceDepth) {
+        _referenceDepth = _view
+                              ->getViewPosition({static_cast<float>(viewport.width * 0.5f),
+                                                 static_cast<float>(viewport.height)})
+                              .z;
+    }
     for (Stage& stage : _stages) {
         for (Block& block : stage.constant) {
             for (const StructElementInfo& element : block.elements) {
@@ -247,7 +261,11 @@ void MetalPassBase::_bindParameters(const IRenderable& renderable, std::uint32_t
                 const std::uint64_t at = std::uint64_t{block.size} * index + element.offset;
                 ParameterValue value;
                 const ParameterSource source = GetParameterSource(type);
-                if (source == ParameterSource::Reserved) {
+                if (type == EffectParameterType::DecalRefZAndClipScale) {
+                    value.set(math::Vector4f(
+                        static_cast<float>(_referenceDepth - _view->getReferenceCenter().z),
+                        static_cast<float>(kClipScale), 0, 0));
+                } else if (source == ParameterSource::Reserved) {
                     if (!_reserved->tryGetModelValue(type, _modelTransform, value) &&
                         !_reserved->tryGetViewValue(type, value)) {
                         common::logErrorOnce("reserved param value is empty");
@@ -313,15 +331,15 @@ bool MetalPassBase::_bindVertexAttributes(const IRenderable& renderable) {
         return false;
     }
     vertices->makeSync();
-    if (_pipeline && vertices->getVertexComponent() &&
-        vertices->getVertexComponent()->getVertexSize() != _pipeline->getVertexStride()) {
-        // The source states one vertex record; a mesh of another layout would read garbage.
-        common::logErrorOnce("pass " + _name + " reads vertices of " +
-                             std::to_string(_pipeline->getVertexStride()) +
-                             " bytes from a buffer of " +
-                             std::to_string(vertices->getVertexComponent()->getVertexSize()) +
-                             "-byte vertices; it is not drawn");
-        return false;
+    if (_pipeline && vertices->getVertexComponent()) {
+        // One pass may draw meshes of several layouts, as models come in three.
+        const auto& state = _pipeline->getRenderPipelineState(*vertices->getVertexComponent());
+        if (!state) {
+            return false;
+        }
+        if (encoder->renderPipelineState() != state) {
+            encoder->setRenderPipelineState(state);
+        }
     }
     encoder->setVertexBuffer(vertices->getMtlBuffer(), 0, 0);
     return true;

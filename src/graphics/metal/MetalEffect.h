@@ -130,8 +130,15 @@ protected:
     mtl::RenderCommandEncoder* _encoder() const;
     void _resizePerRenderable(std::uint32_t count);
 
+    /// The part of a clip-space depth that a decal is shifted by, whatever the camera.
+    static constexpr double kClipScale = 0.625;
+
     std::uint32_t _renderPassIndex;
     std::int32_t _zOrder = 0;
+    /// The height of the ground under the bottom middle of the viewport, in this frame.
+    double _referenceDepth = 0;
+    /// Whether a per-renderable block asks for the reference depth.
+    bool _needsReferenceDepth = false;
     math::Matrix4d _modelTransform = math::Matrix4d::Identity();
     std::string _name;
     const IDrawableView* _view;

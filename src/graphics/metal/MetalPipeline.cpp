@@ -1,6 +1,10 @@
 #include "graphics/metal/MetalPipeline.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "common/Log.h"
+#include "graphics/buffer/VertexComponent.h"
 
 namespace orvex::graphics::effect {
 
@@ -24,6 +28,61 @@ VertexSemantic BaseSemantic(const std::string& name, VertexSemantic semantic) {
     }
     const auto found = buffer::StringToVertexSemantic.find(base->second);
     return found != buffer::StringToVertexSemantic.end() ? found->second : semantic;
+}
+
+/// The kind of vertex member that an attribute is; `None` for one that a stage cannot read.
+mtl::DataType MemberTypeOf(const buffer::VertexAttribute& attribute) {
+    using Type = mtl::DataType;
+    const std::uint32_t n = attribute.count;
+    switch (attribute.dataType) {
+        case DataType::Float:
+            return n == 1   ? Type::Float
+                   : n == 2 ? Type::Float2
+                   : n == 3 ? Type::Float3
+                   : n == 4 ? Type::Float4
+                            : Type::None;
+        case DataType::Int16:
+            return n == 2   ? Type::Short2
+                   : n == 3 ? Type::Short3
+                   : n == 4 ? Type::Short4
+                            : Type::None;
+        case DataType::UInt16:
+            return n == 2 ? Type::UShort2 : n == 4 ? Type::UShort4 : Type::None;
+        case DataType::Int8:
+            return n == 2 ? Type::Char2 : n == 4 ? Type::Char4 : Type::None;
+        case DataType::UInt8:
+            return n == 2 ? Type::UChar2 : n == 4 ? Type::UChar4 : Type::None;
+        default:
+            return Type::None;
+    }
+}
+
+/// The layout as a vertex descriptor; empty if an attribute cannot be read.
+std::optional<mtl::VertexDescriptor> DescriptorOf(const buffer::VertexComponent& layout) {
+    mtl::VertexDescriptor descriptor{.stride = layout.getVertexSize(), .attributes = {}};
+    for (const buffer::VertexAttribute& attribute : layout.getVertexAttributes()) {
+        const auto name = buffer::VertexSemanticToString.find(attribute.semantic);
+        const mtl::DataType type = MemberTypeOf(attribute);
+        if (name == buffer::VertexSemanticToString.end() || type == mtl::DataType::None) {
+            return std::nullopt;
+        }
+        descriptor.attributes.push_back({name->second, type, attribute.offset});
+    }
+    return descriptor;
+}
+
+/// Whether a source that states `members` reads the descriptor's vertices as they are.
+bool IsRecord(const mtl::VertexDescriptor& descriptor, mtl::UInteger stride,
+              const std::vector<mtl::VertexMember>& members) {
+    if (descriptor.stride != stride || descriptor.attributes.size() != members.size()) {
+        return false;
+    }
+    return std::ranges::all_of(descriptor.attributes, [&](const mtl::VertexMember& attribute) {
+        return std::ranges::any_of(members, [&](const mtl::VertexMember& member) {
+            return member.name == attribute.name && member.type == attribute.type &&
+                   member.offset == attribute.offset;
+        });
+    });
 }
 
 std::uint32_t RoundUp(std::uint64_t size, std::uint64_t alignment) {
@@ -120,6 +179,7 @@ void MetalPipeline::makeVertexDescriptor(buffer::VertexComponentPresets,
 }
 
 void MetalPipeline::makePipeline() {
+    _layoutStates.clear();
     const mtl::DevicePtr device = _device.lock();
     if (!device) {
         return;
@@ -213,6 +273,38 @@ void MetalPipeline::setRenderPipelineState(mtl::RenderCommandEncoder& encoder) c
                           _blendColor.getBlue() / 255.0f, _blendColor.getAlpha() / 255.0f);
     encoder.setRenderPipelineState(_pipelineState);
     encoder.setDepthStencilState(_depthStencilState);
+}
+
+const mtl::RenderPipelineStatePtr& MetalPipeline::getRenderPipelineState(
+    const buffer::VertexComponent& layout) {
+    static const mtl::RenderPipelineStatePtr kNone;
+    if (!_pipelineState) {
+        return kNone;
+    }
+    for (const auto& [made, state] : _layoutStates) {
+        if (made.getVertexSize() == layout.getVertexSize() &&
+            made.getVertexAttributes() == layout.getVertexAttributes()) {
+            return state;
+        }
+    }
+    const std::optional<mtl::VertexDescriptor> descriptor = DescriptorOf(layout);
+    const mtl::Library::Source& source = _descriptor.vertexFunction->library()->source();
+    if (descriptor && IsRecord(*descriptor, source.stride, source.members)) {
+        return _layoutStates.emplace_back(layout, _pipelineState).second;
+    }
+    mtl::RenderPipelineStatePtr state;
+    const mtl::DevicePtr device = _device.lock();
+    if (descriptor && device) {
+        mtl::RenderPipelineDescriptor variant = _descriptor;
+        variant.vertexDescriptor = descriptor;
+        mtl::Error error;
+        state = device->newRenderPipelineState(variant, 0, nullptr, &error);
+    }
+    if (!state) {
+        common::logErrorOnce("a pipeline cannot read vertices of " +
+                             std::to_string(layout.getVertexSize()) + " bytes");
+    }
+    return _layoutStates.emplace_back(layout, std::move(state)).second;
 }
 
 std::uint64_t MetalPipeline::getVertexStride() const {

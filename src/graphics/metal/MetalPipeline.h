@@ -118,6 +118,11 @@ public:
     void makePipeline();
     void setRenderPipelineState(mtl::RenderCommandEncoder& encoder) const;
     bool isValid() const { return _pipelineState != nullptr; }
+    /// What reads vertices of that layout: the pipeline's own state where the layout is the record
+    /// that the source states, else a state made for the layout, once. Null if the pipeline is not
+    /// valid or the layout has an attribute that a vertex stage cannot read.
+    const mtl::RenderPipelineStatePtr& getRenderPipelineState(
+        const buffer::VertexComponent& layout);
 
     /// By argument type (0 buffer, 2 texture, 3 sampler), then argument index.
     Table& getVertexParameters(mtl::ArgumentType type) {
@@ -154,6 +159,8 @@ private:
     std::weak_ptr<mtl::Device> _device;
     std::unordered_map<std::uint32_t, Table> _vertexParameters;
     std::unordered_map<std::uint32_t, Table> _fragmentParameters;
+    /// The states made for other layouts than the source's; a mesh kind or two a pass.
+    std::vector<std::pair<buffer::VertexComponent, mtl::RenderPipelineStatePtr>> _layoutStates;
 };
 
 }  // namespace orvex::graphics::effect

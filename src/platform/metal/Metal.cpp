@@ -810,7 +810,9 @@ RenderPipelineState::~RenderPipelineState() {
 
 void RenderPipelineState::_reflect() {
     const Library::Source& vertexSource = _descriptor.vertexFunction->library()->source();
-    _stride = vertexSource.stride;
+    const auto& record = _descriptor.vertexDescriptor;
+    _stride = record ? record->stride : vertexSource.stride;
+    const std::vector<VertexMember>& members = record ? record->attributes : vertexSource.members;
 
     // The vertex record, at buffer 0 of the vertex stage.
     Argument vertexInput{.name = "vertexBuffer",
@@ -819,7 +821,7 @@ void RenderPipelineState::_reflect() {
                          .bufferAlignment = 4,
                          .bufferDataSize = _stride,
                          .bufferDataType = DataType::Struct};
-    for (const VertexMember& member : vertexSource.members) {
+    for (const VertexMember& member : members) {
         vertexInput.bufferStructMembers.push_back({member.name, member.offset, member.type});
         const GLint location = glGetAttribLocation(_program, member.name.c_str());
         if (location >= 0 && static_cast<std::size_t>(location) < kMaxAttributes) {
@@ -840,20 +842,32 @@ void RenderPipelineState::_reflect() {
     GLint count = 0;
     glGetProgramInterfaceiv(_program, GL_UNIFORM, GL_ACTIVE_RESOURCES, &count);
     const auto& perView = vertexSource.perView;
-    std::vector<std::pair<std::string, Sampler>> samplerUniforms;
+    struct Resource {
+        std::string name;
+        GLint values[5] = {};
+    };
+    std::vector<Resource> resources(static_cast<std::size_t>(std::max(count, 0)));
     for (GLint i = 0; i < count; ++i) {
         constexpr GLenum properties[] = {GL_TYPE, GL_LOCATION, GL_REFERENCED_BY_VERTEX_SHADER,
                                          GL_REFERENCED_BY_FRAGMENT_SHADER, GL_NAME_LENGTH};
-        GLint values[5] = {};
+        Resource& resource = resources[static_cast<std::size_t>(i)];
         glGetProgramResourceiv(_program, GL_UNIFORM, static_cast<GLuint>(i), 5, properties, 5,
-                               nullptr, values);
-        std::string name(static_cast<std::size_t>(std::max(values[4], 1)), '\0');
-        glGetProgramResourceName(_program, GL_UNIFORM, static_cast<GLuint>(i), values[4], nullptr,
-                                 name.data());
+                               nullptr, resource.values);
+        std::string& name = resource.name;
+        name.assign(static_cast<std::size_t>(std::max(resource.values[4], 1)), '\0');
+        glGetProgramResourceName(_program, GL_UNIFORM, static_cast<GLuint>(i), resource.values[4],
+                                 nullptr, name.data());
         name.resize(std::strlen(name.c_str()));
         if (const std::size_t bracket = name.find('['); bracket != std::string::npos) {
             name.resize(bracket);
         }
+    }
+    // In the order of their names, so that every program of one source lays its blocks out alike,
+    // whatever its vertex record.
+    std::ranges::sort(resources, {}, &Resource::name);
+    for (const Resource& resource : resources) {
+        const std::string& name = resource.name;
+        const GLint* values = resource.values;
         const auto type = static_cast<GLenum>(values[0]);
         const bool fragment = values[2] == 0;  // vertex-stage uniforms are read by the vertex side
         const int stage = fragment ? 1 : 0;

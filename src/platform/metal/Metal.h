@@ -271,6 +271,13 @@ struct VertexMember {
     UInteger offset = 0;
 };
 
+/// How buffer 0 holds each vertex. Metal numbers an attribute; here it is named as the vertex stage
+/// names it. An attribute of the stage that is not listed reads (0, 0, 0, 1).
+struct VertexDescriptor {
+    UInteger stride = 0;
+    std::vector<VertexMember> attributes;
+};
+
 /// A compiled source. Its text is a header of lines beginning with "@", then the vertex and the
 /// fragment stage:
 ///
@@ -355,7 +362,8 @@ struct RenderPipelineDescriptor {
     PixelFormat depthAttachmentPixelFormat = PixelFormat::Invalid;
     PixelFormat stencilAttachmentPixelFormat = PixelFormat::Invalid;
     PrimitiveTopologyClass inputPrimitiveTopology = PrimitiveTopologyClass::Unspecified;
-    bool hasVertexDescriptor = false;  ///< Never set here: the sources state their records.
+    /// Unset, the vertex stage reads the record that its source states.
+    std::optional<VertexDescriptor> vertexDescriptor;
 };
 
 struct StructMember {
@@ -521,6 +529,7 @@ public:
     void setRenderPipelineState(RenderPipelineStatePtr state) {
         _state.pipeline = std::move(state);
     }
+    const RenderPipelineStatePtr& renderPipelineState() const { return _state.pipeline; }
     void setDepthStencilState(DepthStencilStatePtr state) {
         _state.depthStencil = std::move(state);
     }

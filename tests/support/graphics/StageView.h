@@ -27,6 +27,10 @@ struct StageView final : graphics::IDrawableView {
     const math::Vector3d& getReferenceCenter() const override { return referenceCenter; }
     const math::Matrix4d& getReferenceViewMatrix() const override { return viewMatrix; }
     const view::ClearBufferElements& getClearBufferElements() const override { return clearValues; }
+    /// Level ground at `groundHeight`.
+    math::Vector3d getViewPosition(const math::Vector2d& point) const override {
+        return {point.x, point.y, groundHeight};
+    }
 
     math::Vector4f getEffectParameter(ViewParameter type) const override {
         return parameters.at(type);
@@ -47,6 +51,7 @@ struct StageView final : graphics::IDrawableView {
     base::toolkit::RectangleI viewport;
     graphics::LenseState lense;
     math::Vector3d referenceCenter;
+    double groundHeight = 0;
     math::Matrix4d viewMatrix;
     view::ClearBufferElements clearValues;
     std::map<ViewParameter, math::Vector4f> parameters;

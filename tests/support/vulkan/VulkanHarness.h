@@ -42,6 +42,9 @@ public:
     const math::Vector3d& getReferenceCenter() const override { return _center; }
     const math::Matrix4d& getReferenceViewMatrix() const override { return _viewMatrix; }
     const view::ClearBufferElements& getClearBufferElements() const override { return _clear; }
+    math::Vector3d getViewPosition(const math::Vector2d& point) const override {
+        return {point.x, point.y, 0};
+    }
     math::Vector4f getEffectParameter(graphics::effect::ViewEffectParameterType) const override {
         return {};
     }
