@@ -61,6 +61,8 @@
 #include <orvex/maps/OrvexMap.h>
 #include <orvex/maps/OrvexMapEventDelegate.h>
 #include <orvex/maps/Poi.h>
+#include <orvex/maps/PoiBase.h>
+#include <orvex/maps/PoiLayerBase.h>
 #include <orvex/maps/Route.h>
 #include <orvex/maps/ServiceSettings.h>
 #include <orvex/maps/ShapeGeometry.h>

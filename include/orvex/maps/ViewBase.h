@@ -70,8 +70,7 @@ public:
 
 protected:
     friend class InfoWindow;
-    friend class Poi;
-    friend class LodPoi;
+    friend class PoiBase;
 
     ViewBase(MapType type, std::string viewName, const Rect& viewRect,
              std::shared_ptr<bridge::EngineInterfaceProtocol> engineInterface);

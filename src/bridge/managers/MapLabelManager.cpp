@@ -1,6 +1,7 @@
 #include "bridge/managers/MapLabelManager.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "app/api/label/IBadge.h"
@@ -103,6 +104,40 @@ std::shared_ptr<IPointLabel> MovablePoi(const Labels& labels, const std::string&
     const auto group = labels.getGroup(layerID);
     auto poi = group ? group->getLabel(poiID) : nullptr;
     return poi && !poi->isPlaceholder() ? poi : nullptr;
+}
+
+/// Runs `operation` on the label layer of the id when the command runs, if the view has it.
+template <class Operation>
+auto OnGroup(std::string layerID, Operation operation) {
+    return [layerID = std::move(layerID), operation = std::move(operation)](Labels& labels) {
+        if (const auto group = labels.getGroup(layerID)) {
+            operation(*group);
+        }
+    };
+}
+
+/// Runs `operation` on the layer of levels of detail of the id when the command runs, if the view
+/// has it.
+template <class Operation>
+auto OnLodGroup(std::string layerID, Operation operation) {
+    return [layerID = std::move(layerID), operation = std::move(operation)](Labels& labels) {
+        if (const auto group = labels.getLodGroup(layerID)) {
+            operation(*group);
+        }
+    };
+}
+
+/// Runs `operation` on the POI, or on the layer's stand-in for an unknown id, when the command
+/// runs.
+template <class Operation>
+auto OnPoi(std::string layerID, std::int64_t layerType, std::string poiID, OtherTypes others,
+           Operation operation) {
+    return [layerID = std::move(layerID), layerType, poiID = std::move(poiID), others,
+            operation = std::move(operation)](Labels& labels) {
+        if (const auto poi = PoiOf(labels, layerID, layerType, poiID, others)) {
+            operation(*poi);
+        }
+    };
 }
 
 label::TextLineData ToLine(const maps::PoiText& text) {
@@ -279,36 +314,22 @@ void MapLabelManager::removeLodLabelLayer(const std::optional<std::string>& laye
 
 void MapLabelManager::clearAllExitTransitionLodLabels(const std::string& layerID,
                                                       const std::string& viewName) {
-    _post<Labels>(viewName, [layerID](Labels& labels) {
-        if (const auto group = labels.getLodGroup(layerID)) {
-            group->clearAllExitTransitionLabels();
-        }
-    });
+    _post<Labels>(viewName,
+                  OnLodGroup(layerID, [](auto& group) { group.clearAllExitTransitionLabels(); }));
 }
 
 void MapLabelManager::setLodLabelLayerClickable(bool clickable, const std::string& layerID,
                                                 const std::string& viewName) {
-    _post<Labels>(viewName, [clickable, layerID](Labels& labels) {
-        if (const auto group = labels.getLodGroup(layerID)) {
-            group->setClickable(clickable);
-        }
-    });
+    _post<Labels>(viewName,
+                  OnLodGroup(layerID, [clickable](auto& group) { group.setClickable(clickable); }));
 }
 
 void MapLabelManager::showAllLodPois(const std::string& layerID, const std::string& viewName) {
-    _post<Labels>(viewName, [layerID](Labels& labels) {
-        if (const auto group = labels.getLodGroup(layerID)) {
-            group->showAllLabels();
-        }
-    });
+    _post<Labels>(viewName, OnLodGroup(layerID, [](auto& group) { group.showAllLabels(); }));
 }
 
 void MapLabelManager::hideAllLodPois(const std::string& layerID, const std::string& viewName) {
-    _post<Labels>(viewName, [layerID](Labels& labels) {
-        if (const auto group = labels.getLodGroup(layerID)) {
-            group->hideAllLabels();
-        }
-    });
+    _post<Labels>(viewName, OnLodGroup(layerID, [](auto& group) { group.hideAllLabels(); }));
 }
 
 void MapLabelManager::removeLabelLayer(const std::optional<std::string>& layerID,
@@ -328,20 +349,14 @@ void MapLabelManager::clearAllLabelLayers(const std::string& viewName) {
 
 void MapLabelManager::clearAllExitTransitionLabels(const std::string& layerID,
                                                    const std::string& viewName) {
-    _post<Labels>(viewName, [layerID](Labels& labels) {
-        if (const auto group = labels.getGroup(layerID)) {
-            group->clearAllExitTransitionLabels();
-        }
-    });
+    _post<Labels>(viewName,
+                  OnGroup(layerID, [](auto& group) { group.clearAllExitTransitionLabels(); }));
 }
 
 void MapLabelManager::setLabelLayerClickable(bool clickable, const std::string& layerID,
                                              const std::string& viewName) {
-    _post<Labels>(viewName, [clickable, layerID](Labels& labels) {
-        if (const auto group = labels.getGroup(layerID)) {
-            group->setClickable(clickable);
-        }
-    });
+    _post<Labels>(viewName,
+                  OnGroup(layerID, [clickable](auto& group) { group.setClickable(clickable); }));
 }
 
 void MapLabelManager::setLayerVisible(bool visible, const std::string& layerID,
@@ -401,19 +416,11 @@ void MapLabelManager::clearLabelLayerItems(const std::optional<std::string>& lay
 }
 
 void MapLabelManager::showAllPois(const std::string& layerID, const std::string& viewName) {
-    _post<Labels>(viewName, [layerID](Labels& labels) {
-        if (const auto group = labels.getGroup(layerID)) {
-            group->showAllLabels();
-        }
-    });
+    _post<Labels>(viewName, OnGroup(layerID, [](auto& group) { group.showAllLabels(); }));
 }
 
 void MapLabelManager::hideAllPois(const std::string& layerID, const std::string& viewName) {
-    _post<Labels>(viewName, [layerID](Labels& labels) {
-        if (const auto group = labels.getGroup(layerID)) {
-            group->hideAllLabels();
-        }
-    });
+    _post<Labels>(viewName, OnGroup(layerID, [](auto& group) { group.hideAllLabels(); }));
 }
 
 // Styles.
@@ -639,11 +646,8 @@ maps::Point MapLabelManager::getPoiPixelOffset(const std::string& poiID, const s
 void MapLabelManager::setPoiRank(std::int64_t rank, const std::string& poiID,
                                  const std::string& layerID, std::int64_t layerType,
                                  const std::string& viewName) {
-    _post<Labels>(viewName, [=](Labels& labels) {
-        if (const auto poi = PoiOf(labels, layerID, layerType, poiID, OtherTypes::AreLabelLayers)) {
-            poi->setScore(rank);
-        }
-    });
+    _post<Labels>(viewName, OnPoi(layerID, layerType, poiID, OtherTypes::AreLabelLayers,
+                                  [rank](auto& poi) { poi.setScore(rank); }));
 }
 
 std::int64_t MapLabelManager::getPoiRank(const std::string& poiID, const std::string& layerID,
@@ -657,11 +661,8 @@ std::int64_t MapLabelManager::getPoiRank(const std::string& poiID, const std::st
 void MapLabelManager::setPoiClickable(bool clickable, const std::string& poiID,
                                       const std::string& layerID, std::int64_t layerType,
                                       const std::string& viewName) {
-    _post<Labels>(viewName, [=](Labels& labels) {
-        if (const auto poi = PoiOf(labels, layerID, layerType, poiID, OtherTypes::AreLabelLayers)) {
-            poi->setClickable(clickable);
-        }
-    });
+    _post<Labels>(viewName, OnPoi(layerID, layerType, poiID, OtherTypes::AreLabelLayers,
+                                  [clickable](auto& poi) { poi.setClickable(clickable); }));
 }
 
 bool MapLabelManager::getPoiClickable(const std::string& poiID, const std::string& layerID,
@@ -787,62 +788,48 @@ void MapLabelManager::createWaveText(const maps::WaveTextOptions& options,
 void MapLabelManager::showWaveTexts(const std::vector<std::string>& waveTextIDs,
                                     const std::string& layerID, const std::string& viewName) {
     checkInitialized();
-    _post<Labels>(viewName, [=](Labels& labels) {
-        if (const auto group = labels.getGroup(layerID)) {
-            for (const std::string& id : waveTextIDs) {
-                group->getPolylineLabel(id)->show();
-            }
-        }
-    });
+    _post<Labels>(viewName, OnGroup(layerID, [waveTextIDs](auto& group) {
+                      for (const std::string& id : waveTextIDs) {
+                          group.getPolylineLabel(id)->show();
+                      }
+                  }));
 }
 
 void MapLabelManager::hideWaveTexts(const std::vector<std::string>& waveTextIDs,
                                     const std::string& layerID, const std::string& viewName) {
     checkInitialized();
-    _post<Labels>(viewName, [=](Labels& labels) {
-        if (const auto group = labels.getGroup(layerID)) {
-            for (const std::string& id : waveTextIDs) {
-                group->getPolylineLabel(id)->hide();
-            }
-        }
-    });
+    _post<Labels>(viewName, OnGroup(layerID, [waveTextIDs](auto& group) {
+                      for (const std::string& id : waveTextIDs) {
+                          group.getPolylineLabel(id)->hide();
+                      }
+                  }));
 }
 
 void MapLabelManager::showAllWaveTexts(const std::string& layerID, const std::string& viewName) {
-    _post<Labels>(viewName, [layerID](Labels& labels) {
-        if (const auto group = labels.getGroup(layerID)) {
-            group->showAllPolylineLabels();
-        }
-    });
+    _post<Labels>(viewName, OnGroup(layerID, [](auto& group) { group.showAllPolylineLabels(); }));
 }
 
 void MapLabelManager::hideAllWaveTexts(const std::string& layerID, const std::string& viewName) {
-    _post<Labels>(viewName, [layerID](Labels& labels) {
-        if (const auto group = labels.getGroup(layerID)) {
-            group->hideAllPolylineLabels();
-        }
-    });
+    _post<Labels>(viewName, OnGroup(layerID, [](auto& group) { group.hideAllPolylineLabels(); }));
 }
 
 void MapLabelManager::removeWaveText(const std::string& waveTextID, const std::string& layerID,
                                      const std::string& viewName, Completion completion) {
     checkInitialized();
-    _post<Labels>(viewName, [=, completion = std::move(completion)](Labels& labels) {
-        if (const auto group = labels.getGroup(layerID)) {
-            group->removePolylineLabel(waveTextID, completion);
-        }
-    });
+    _post<Labels>(viewName,
+                  OnGroup(layerID, [waveTextID, completion = std::move(completion)](auto& group) {
+                      group.removePolylineLabel(waveTextID, completion);
+                  }));
 }
 
 void MapLabelManager::removeWaveTexts(const std::vector<std::string>& waveTextIDs,
                                       const std::string& layerID, const std::string& viewName,
                                       Completion completion) {
     checkInitialized();
-    _post<Labels>(viewName, [=, completion = std::move(completion)](Labels& labels) {
-        if (const auto group = labels.getGroup(layerID)) {
-            group->removePolylineLabels(waveTextIDs, completion);
-        }
-    });
+    _post<Labels>(viewName,
+                  OnGroup(layerID, [waveTextIDs, completion = std::move(completion)](auto& group) {
+                      group.removePolylineLabels(waveTextIDs, completion);
+                  }));
 }
 
 bool MapLabelManager::getWaveTextIsShow(const std::string& waveTextID, const std::string& layerID,
@@ -876,6 +863,28 @@ label::animation::PathData ToPath(const std::vector<maps::MapPoint>& path, std::
 std::shared_ptr<IPointLabel> LabelOf(const Labels& labels, const maps::Label& poi) {
     const auto group = labels.getGroup(poi.layerID());
     return group ? group->getLabel(poi.itemID()) : nullptr;
+}
+
+/// Makes `follower` follow `leader` by `join` when the command runs, if the view has both.
+auto JoinFollower(std::shared_ptr<maps::Label> leader, std::shared_ptr<maps::Label> follower,
+                  void (IPointLabel::*join)(std::shared_ptr<IPointLabel>)) {
+    return [leader = std::move(leader), follower = std::move(follower), join](Labels& labels) {
+        const auto lead = leader ? LabelOf(labels, *leader) : nullptr;
+        const auto follow = follower ? LabelOf(labels, *follower) : nullptr;
+        if (lead && follow) {
+            std::invoke(join, *lead, follow);
+        }
+    };
+}
+
+/// Lets the follower of an id go by `part` when the command runs, if the view has the leader.
+auto PartFollower(std::shared_ptr<maps::Label> leader, std::string followerID,
+                  void (IPointLabel::*part)(const std::string&)) {
+    return [leader = std::move(leader), followerID = std::move(followerID), part](Labels& labels) {
+        if (const auto lead = leader ? LabelOf(labels, *leader) : nullptr) {
+            std::invoke(part, *lead, followerID);
+        }
+    };
 }
 
 }  // namespace
@@ -953,48 +962,30 @@ void MapLabelManager::addPoiPositionShare(const std::shared_ptr<maps::Label>& le
                                           const std::shared_ptr<maps::Label>& follower,
                                           const std::string& viewName) {
     checkInitialized();
-    _post<Labels>(viewName, [leader, follower](Labels& labels) {
-        const auto lead = leader ? LabelOf(labels, *leader) : nullptr;
-        const auto follow = follower ? LabelOf(labels, *follower) : nullptr;
-        if (lead && follow) {
-            lead->addPositionShareLabel(follow);
-        }
-    });
+    _post<Labels>(viewName, JoinFollower(leader, follower, &IPointLabel::addPositionShareLabel));
 }
 
 void MapLabelManager::removePoiPositionShare(const std::shared_ptr<maps::Label>& leader,
                                              const std::string& followerID,
                                              const std::string& viewName) {
     checkInitialized();
-    _post<Labels>(viewName, [leader, followerID](Labels& labels) {
-        if (const auto lead = leader ? LabelOf(labels, *leader) : nullptr) {
-            lead->removePositionShareLabel(followerID);
-        }
-    });
+    _post<Labels>(viewName,
+                  PartFollower(leader, followerID, &IPointLabel::removePositionShareLabel));
 }
 
 void MapLabelManager::addPoiTransformShare(const std::shared_ptr<maps::Label>& leader,
                                            const std::shared_ptr<maps::Label>& follower,
                                            const std::string& viewName) {
     checkInitialized();
-    _post<Labels>(viewName, [leader, follower](Labels& labels) {
-        const auto lead = leader ? LabelOf(labels, *leader) : nullptr;
-        const auto follow = follower ? LabelOf(labels, *follower) : nullptr;
-        if (lead && follow) {
-            lead->addTransformShareLabel(follow);
-        }
-    });
+    _post<Labels>(viewName, JoinFollower(leader, follower, &IPointLabel::addTransformShareLabel));
 }
 
 void MapLabelManager::removePoiTransformShare(const std::shared_ptr<maps::Label>& leader,
                                               const std::string& followerID,
                                               const std::string& viewName) {
     checkInitialized();
-    _post<Labels>(viewName, [leader, followerID](Labels& labels) {
-        if (const auto lead = leader ? LabelOf(labels, *leader) : nullptr) {
-            lead->removeTransformShareLabel(followerID);
-        }
-    });
+    _post<Labels>(viewName,
+                  PartFollower(leader, followerID, &IPointLabel::removeTransformShareLabel));
 }
 
 void MapLabelManager::addPoiTransformShare(const std::shared_ptr<maps::Label>& leader,
@@ -1025,11 +1016,7 @@ void MapLabelManager::removePoiTransformShareWithShape(const std::shared_ptr<map
                                                        const std::string& shapeID,
                                                        const std::string& viewName) {
     checkInitialized();
-    _post<Labels>(viewName, [leader, shapeID](Labels& labels) {
-        if (const auto lead = leader ? LabelOf(labels, *leader) : nullptr) {
-            lead->removeTransformShareShape(shapeID);
-        }
-    });
+    _post<Labels>(viewName, PartFollower(leader, shapeID, &IPointLabel::removeTransformShareShape));
 }
 
 // Badges.
@@ -1051,84 +1038,66 @@ void MapLabelManager::addBadges(const std::vector<maps::PoiBadge>& badges, const
 void MapLabelManager::showBadges(const std::vector<std::string>& badgeIDs, const std::string& poiID,
                                  const std::string& layerID, std::int64_t layerType,
                                  const std::string& viewName) {
-    _post<Labels>(viewName, [=](Labels& labels) {
-        if (const auto poi = PoiOf(labels, layerID, layerType, poiID)) {
-            for (const std::string& id : badgeIDs) {
-                poi->getBadge(id)->show();
-            }
-        }
-    });
+    _post<Labels>(viewName,
+                  OnPoi(layerID, layerType, poiID, OtherTypes::AreNothing, [badgeIDs](auto& poi) {
+                      for (const std::string& id : badgeIDs) {
+                          poi.getBadge(id)->show();
+                      }
+                  }));
 }
 
 void MapLabelManager::hideBadges(const std::vector<std::string>& badgeIDs, const std::string& poiID,
                                  const std::string& layerID, std::int64_t layerType,
                                  const std::string& viewName) {
-    _post<Labels>(viewName, [=](Labels& labels) {
-        if (const auto poi = PoiOf(labels, layerID, layerType, poiID)) {
-            for (const std::string& id : badgeIDs) {
-                poi->getBadge(id)->hide();
-            }
-        }
-    });
+    _post<Labels>(viewName,
+                  OnPoi(layerID, layerType, poiID, OtherTypes::AreNothing, [badgeIDs](auto& poi) {
+                      for (const std::string& id : badgeIDs) {
+                          poi.getBadge(id)->hide();
+                      }
+                  }));
 }
 
 void MapLabelManager::removeBadges(const std::vector<std::string>& badgeIDs,
                                    const std::string& poiID, const std::string& layerID,
                                    std::int64_t layerType, const std::string& viewName) {
-    _post<Labels>(viewName, [=](Labels& labels) {
-        if (const auto poi = PoiOf(labels, layerID, layerType, poiID)) {
-            for (const std::string& id : badgeIDs) {
-                poi->removeBadge(id);
-            }
-        }
-    });
+    _post<Labels>(viewName,
+                  OnPoi(layerID, layerType, poiID, OtherTypes::AreNothing, [badgeIDs](auto& poi) {
+                      for (const std::string& id : badgeIDs) {
+                          poi.removeBadge(id);
+                      }
+                  }));
 }
 
 void MapLabelManager::clearBadges(const std::string& poiID, const std::string& layerID,
                                   std::int64_t layerType, const std::string& viewName) {
-    _post<Labels>(viewName, [=](Labels& labels) {
-        if (const auto poi = PoiOf(labels, layerID, layerType, poiID, OtherTypes::AreLabelLayers)) {
-            poi->clearAllBadges();
-        }
-    });
+    _post<Labels>(viewName, OnPoi(layerID, layerType, poiID, OtherTypes::AreLabelLayers,
+                                  [](auto& poi) { poi.clearAllBadges(); }));
 }
 
 void MapLabelManager::showStyleBadges(const std::string& poiID, const std::string& layerID,
                                       std::int64_t layerType, const std::string& badgeID,
                                       const std::string& viewName) {
-    _post<Labels>(viewName, [=](Labels& labels) {
-        if (const auto poi = PoiOf(labels, layerID, layerType, poiID)) {
-            poi->showStyleBadge(badgeID);
-        }
-    });
+    _post<Labels>(viewName, OnPoi(layerID, layerType, poiID, OtherTypes::AreNothing,
+                                  [badgeID](auto& poi) { poi.showStyleBadge(badgeID); }));
 }
 
 void MapLabelManager::hideStyleBadges(const std::string& poiID, const std::string& layerID,
                                       std::int64_t layerType, const std::string& badgeID,
                                       const std::string& viewName) {
-    _post<Labels>(viewName, [=](Labels& labels) {
-        if (const auto poi = PoiOf(labels, layerID, layerType, poiID)) {
-            poi->hideStyleBadge(badgeID);
-        }
-    });
+    _post<Labels>(viewName, OnPoi(layerID, layerType, poiID, OtherTypes::AreNothing,
+                                  [badgeID](auto& poi) { poi.hideStyleBadge(badgeID); }));
 }
 
 void MapLabelManager::showAllStyleBadges(const std::string& poiID, const std::string& layerID,
                                          std::int64_t layerType, const std::string& viewName) {
-    _post<Labels>(viewName, [=](Labels& labels) {
-        if (const auto poi = PoiOf(labels, layerID, layerType, poiID, OtherTypes::AreLabelLayers)) {
-            poi->showAllStyleBadge();
-        }
-    });
+    _post<Labels>(viewName, OnPoi(layerID, layerType, poiID, OtherTypes::AreLabelLayers,
+                                  [](auto& poi) { poi.showAllStyleBadge(); }));
 }
 
 void MapLabelManager::hideAllStyleBadges(const std::string& poiID, const std::string& layerID,
                                          std::int64_t layerType, const std::string& viewName) {
-    _post<Labels>(viewName, [=](Labels& labels) {
-        if (const auto poi = PoiOf(labels, layerID, layerType, poiID, OtherTypes::AreLabelLayers)) {
-            poi->hideAllStyleBadge();
-        }
-    });
+    _post<Labels>(viewName, OnPoi(layerID, layerType, poiID, OtherTypes::AreLabelLayers,
+                                  [](auto& poi) { poi.hideAllStyleBadge(); }));
 }
 
 // Animators.

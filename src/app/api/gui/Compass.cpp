@@ -1,12 +1,9 @@
 #include "app/api/gui/Compass.h"
 
-#include <exception>
-
 #include "app/IAppEngine.h"
 #include "app/api/gui/GuiLayerBase.h"
 #include "app/api/gui/component/Button.h"
 #include "app/api/map/MapCameraManager.h"
-#include "common/Log.h"
 #include "content/asset/AssetManager.h"
 #include "graphics/renderable/IRenderable.h"
 #include "math/algebra/EulerAngle.h"
@@ -71,7 +68,7 @@ void CompassGui::updateViewTransform() {
 }
 
 Compass::Compass(IAppEngine* engine, view::IRenderView* renderView, IInternalLayer* layer)
-    : SpriteBase(engine, renderView, layer, kId, kZOrder) {
+    : SystemSprite(engine, renderView, layer, kId, kZOrder, "compass") {
     _viewTransform.position = kPosition;
     _viewTransform.positionOrigin = {Vertical::Top, Horizontal::Right};
 }
@@ -95,21 +92,6 @@ void Compass::_makePanel() {
     _panel = std::move(panel);
 }
 
-bool Compass::_ensurePanel() {
-    if (_panel) {
-        return true;
-    }
-    if (!isInitialize() || !_renderView) {
-        return false;
-    }
-    try {
-        _makePanel();
-    } catch (const std::exception& error) {
-        common::log2Error(common::kCoreTag, "fail to build the compass: %s", error.what());
-    }
-    return _panel != nullptr;
-}
-
 void Compass::_doInitialize() {
     _clickListener = std::make_shared<base::event::EventDelegate>(
         [this](const base::event::Event& event) { onClick(event); });
@@ -118,23 +100,7 @@ void Compass::_doInitialize() {
 
 void Compass::_doRelease() {
     _cameraUpdated.reset();
-    if (_panel) {
-        _panel->release();
-    }
-    _panel.reset();
-}
-
-void Compass::_doEnable() {
-    if (_shown) {
-        _doChangeZOrder();
-        _doShow();
-    }
-}
-
-void Compass::_doDisable() {
-    if (_shown) {
-        _doHide();
-    }
+    _releasePanel();
 }
 
 void Compass::_doShow() {
@@ -152,10 +118,6 @@ void Compass::_doHide() {
     if (_panel) {
         _panel->hide();
     }
-}
-
-SpriteGuiBase* Compass::_readyPanel() {
-    return _ensurePanel() ? _panel.get() : nullptr;
 }
 
 void Compass::onCameraUpdated(const base::event::Event&) {

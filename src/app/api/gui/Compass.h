@@ -4,6 +4,7 @@
 
 #include "app/api/gui/GuiBase.h"
 #include "app/api/gui/SpriteBase.h"
+#include "app/api/gui/SystemSprite.h"
 #include "base/event/Subscription.h"
 
 namespace orvex::app::api::gui {
@@ -54,7 +55,7 @@ private:
 
 /// The system GUI layer's compass: 25 points from the top and right edges by default. Frame thread
 /// only.
-class Compass final : public SpriteBase<ICompass> {
+class Compass final : public SystemSprite<ICompass, CompassGui> {
 public:
     static constexpr char kId[] = "system_compass";
 
@@ -68,19 +69,14 @@ public:
 protected:
     void _doInitialize() override;
     void _doRelease() override;
-    void _doEnable() override;
-    void _doDisable() override;
     void _doShow() override;
     void _doHide() override;
-    SpriteGuiBase* _readyPanel() override;
     void _updateRoll() override {}
+    void _makePanel() override;
 
 private:
-    bool _ensurePanel();
-    void _makePanel();
     float _heading() const;
 
-    std::shared_ptr<CompassGui> _panel;
     base::event::Subscription _cameraUpdated;
     std::shared_ptr<base::event::EventDelegate> _clickListener;
     bool _backToNorthOnClick = true;

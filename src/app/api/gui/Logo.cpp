@@ -1,12 +1,10 @@
 #include "app/api/gui/Logo.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "app/IAppEngine.h"
 #include "app/api/gui/GuiLayerBase.h"
 #include "app/api/gui/component/Bitmap.h"
-#include "common/Log.h"
 #include "content/asset/AssetManager.h"
 #include "view/IRenderView.h"
 #include "view/RenderViewEvent.h"
@@ -44,7 +42,7 @@ math::Vector2f LogoGui::_getViewPositionFromOrigin(const math::Vector2f& positio
 }
 
 Logo::Logo(IAppEngine* engine, view::IRenderView* renderView, IInternalLayer* layer)
-    : SpriteBase(engine, renderView, layer, kId, kZOrder) {
+    : SystemSprite(engine, renderView, layer, kId, kZOrder, "logo") {
     _viewTransform.position = kPosition;
     _viewTransform.positionOrigin = {Vertical::Bottom, Horizontal::Right};
 }
@@ -60,44 +58,13 @@ void Logo::_makePanel() {
     _panel = std::move(panel);
 }
 
-bool Logo::_ensurePanel() {
-    if (_panel) {
-        return true;
-    }
-    if (!isInitialize() || !_renderView) {
-        return false;
-    }
-    try {
-        _makePanel();
-    } catch (const std::exception& error) {
-        common::log2Error(common::kCoreTag, "fail to build the logo: %s", error.what());
-    }
-    return _panel != nullptr;
-}
-
 void Logo::_doInitialize() {
     _makePanel();
 }
 
 void Logo::_doRelease() {
     _resize.reset();
-    if (_panel) {
-        _panel->release();
-    }
-    _panel.reset();
-}
-
-void Logo::_doEnable() {
-    if (_shown) {
-        _doChangeZOrder();
-        _doShow();
-    }
-}
-
-void Logo::_doDisable() {
-    if (_shown) {
-        _doHide();
-    }
+    _releasePanel();
 }
 
 void Logo::_doShow() {
@@ -114,10 +81,6 @@ void Logo::_doHide() {
     if (_panel) {
         _panel->hide();
     }
-}
-
-SpriteGuiBase* Logo::_readyPanel() {
-    return _ensurePanel() ? _panel.get() : nullptr;
 }
 
 void Logo::onResizeViewport() {

@@ -4,6 +4,7 @@
 
 #include "app/api/gui/GuiBase.h"
 #include "app/api/gui/SpriteBase.h"
+#include "app/api/gui/SystemSprite.h"
 #include "base/event/Subscription.h"
 
 namespace orvex::app::api::gui {
@@ -38,7 +39,7 @@ private:
 
 /// The system GUI layer's logo: 25 points from the bottom and right edges by default. It carries
 /// the scale bar's id. Frame thread only.
-class Logo final : public SpriteBase<ILogo> {
+class Logo final : public SystemSprite<ILogo, LogoGui> {
 public:
     static constexpr char kId[] = "system_scale_bar";
 
@@ -49,18 +50,12 @@ public:
 protected:
     void _doInitialize() override;
     void _doRelease() override;
-    void _doEnable() override;
-    void _doDisable() override;
     void _doShow() override;
     void _doHide() override;
-    SpriteGuiBase* _readyPanel() override;
     void _updateRoll() override {}
+    void _makePanel() override;
 
 private:
-    bool _ensurePanel();
-    void _makePanel();
-
-    std::shared_ptr<LogoGui> _panel;
     base::event::Subscription _resize;
 };
 

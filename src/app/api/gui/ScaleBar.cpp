@@ -2,14 +2,12 @@
 
 #include <cmath>
 #include <cstdio>
-#include <exception>
 
 #include "app/IAppEngine.h"
 #include "app/IViewManager.h"
 #include "app/api/gui/GuiLayerBase.h"
 #include "app/api/gui/component/Bitmap.h"
 #include "app/event/IAppEventManager.h"
-#include "common/Log.h"
 #include "content/asset/AssetManager.h"
 #include "geometry/font/TextField.h"
 #include "graphics/renderable/IRenderable.h"
@@ -230,7 +228,7 @@ void ScaleBarGui::updateViewTransform() {
 }
 
 ScaleBar::ScaleBar(IAppEngine* engine, view::IRenderView* renderView, IInternalLayer* layer)
-    : SpriteBase(engine, renderView, layer, kId, kZOrder) {
+    : SystemSprite(engine, renderView, layer, kId, kZOrder, "scale bar") {
     _viewTransform.position = kPosition;
     _viewTransform.positionOrigin = {Vertical::Bottom, Horizontal::Right};
 }
@@ -251,21 +249,6 @@ void ScaleBar::_makePanel() {
     _panel = std::move(panel);
 }
 
-bool ScaleBar::_ensurePanel() {
-    if (_panel) {
-        return true;
-    }
-    if (!isInitialize() || !_renderView) {
-        return false;
-    }
-    try {
-        _makePanel();
-    } catch (const std::exception& error) {
-        common::log2Error(common::kCoreTag, "fail to build the scale bar: %s", error.what());
-    }
-    return _panel != nullptr;
-}
-
 void ScaleBar::_doInitialize() {
     _moveListener = std::make_shared<base::event::EventDelegate>(
         [this](const base::event::Event& event) { onBeginMove(event); });
@@ -279,10 +262,7 @@ void ScaleBar::_doInitialize() {
 
 void ScaleBar::_doRelease() {
     _doHide();
-    if (_panel) {
-        _panel->release();
-    }
-    _panel.reset();
+    _releasePanel();
 }
 
 void ScaleBar::setFadeInOutOption(const FadeInOutOption& option) {
@@ -310,19 +290,6 @@ void ScaleBar::setAutoDisappear(bool enable) {
     if (!enable && _shown && isEnable()) {
         _listenToFrames();
         _engine->needDrawing();
-    }
-}
-
-void ScaleBar::_doEnable() {
-    if (_shown) {
-        _doChangeZOrder();
-        _doShow();
-    }
-}
-
-void ScaleBar::_doDisable() {
-    if (_shown) {
-        _doHide();
     }
 }
 
@@ -366,10 +333,6 @@ void ScaleBar::_doHide() {
     if (_panel) {
         _panel->hide();
     }
-}
-
-SpriteGuiBase* ScaleBar::_readyPanel() {
-    return _ensurePanel() ? _panel.get() : nullptr;
 }
 
 void ScaleBar::_listenToFrames() {

@@ -7,6 +7,7 @@
 
 #include "app/api/gui/GuiBase.h"
 #include "app/api/gui/SpriteBase.h"
+#include "app/api/gui/SystemSprite.h"
 #include "app/input/touch/GestureType.h"
 #include "base/event/Subscription.h"
 #include "base/toolkit/TimeInterpolator.h"
@@ -81,7 +82,7 @@ private:
 
 /// The system GUI layer's scale bar: 25 points from the bottom and right edges by default. Frame
 /// thread only.
-class ScaleBar final : public SpriteBase<IScaleBar> {
+class ScaleBar final : public SystemSprite<IScaleBar, ScaleBarGui> {
 public:
     static constexpr char kId[] = "system_scale_bar";
 
@@ -104,16 +105,12 @@ public:
 protected:
     void _doInitialize() override;
     void _doRelease() override;
-    void _doEnable() override;
-    void _doDisable() override;
     void _doShow() override;
     void _doHide() override;
-    SpriteGuiBase* _readyPanel() override;
     void _updateRoll() override {}
+    void _makePanel() override;
 
 private:
-    bool _ensurePanel();
-    void _makePanel();
     void _updateTiltState();
     void _updateFadeInOut();
     void _fadeInStep();
@@ -123,7 +120,6 @@ private:
     void _resumeFadeIn();
     scene::ICamera& _camera() const;
 
-    std::shared_ptr<ScaleBarGui> _panel;
     base::event::Subscription _frame;
     base::event::Subscription _tilt;
     base::event::Subscription _resize;

@@ -1,0 +1,239 @@
+#include <orvex/maps/Logger.h>
+#include <orvex/maps/PoiBase.h>
+#include <orvex/maps/ViewBase.h>
+
+#include "public_api/values/protocols/MapLabelManagerProtocol.h"
+
+namespace orvex::maps {
+
+namespace {
+
+using Protocol = bridge::MapLabelManagerProtocol;
+
+void Warn(const std::string& message) {
+    Logger::registered().logWarn(message);
+}
+
+}  // namespace
+
+PoiBase::PoiBase(std::string layerID, std::string itemID, const std::shared_ptr<ViewBase>& view,
+                 std::int64_t layerType, BadgeWarnings warnings)
+    : _view(view),
+      _itemID(std::move(itemID)),
+      _layerID(std::move(layerID)),
+      _layerType(layerType),
+      _warnings(warnings) {}
+
+PoiBase::~PoiBase() {
+    _poiTappedEvent.removeAllHandlers();
+}
+
+std::optional<PoiBase::Bridge> PoiBase::_bridge() const {
+    const auto view = _view.lock();
+    if (!view || !view->engineInterface()) {
+        return std::nullopt;
+    }
+    auto manager = view->engineInterface()->fetch<Protocol>();
+    if (!manager) {
+        return std::nullopt;
+    }
+    return Bridge{std::move(manager), view->viewName()};
+}
+
+void PoiBase::show() {
+    if (const auto bridge = _bridge()) {
+        bridge->manager->showPois({_itemID}, _layerID, _layerType, false, false, bridge->viewName);
+    }
+}
+
+void PoiBase::showWithAutoMove(std::function<void()> callback) {
+    const auto view = _view.lock();
+    if (!view) {
+        return;
+    }
+    const auto bridge = _bridge();
+    const bool hasCallback = view->_awaitCamera(std::move(callback));
+    if (bridge) {
+        bridge->manager->showPois({_itemID}, _layerID, _layerType, true, hasCallback,
+                                  bridge->viewName);
+    }
+}
+
+void PoiBase::hide() {
+    if (const auto bridge = _bridge()) {
+        bridge->manager->hidePois({_itemID}, _layerID, _layerType, bridge->viewName);
+    }
+}
+
+void PoiBase::changeStyle(const std::string& styleID, bool enableTransition) {
+    if (const auto bridge = _bridge()) {
+        bridge->manager->changePoiStyle(_itemID, _layerID, _layerType, styleID, enableTransition,
+                                        bridge->viewName);
+    }
+}
+
+void PoiBase::changeTextAndStyle(const std::vector<PoiText>& texts, const std::string& styleID,
+                                 bool enableTransition) {
+    if (const auto bridge = _bridge()) {
+        bridge->manager->changePoiText(texts, styleID, _itemID, _layerID, _layerType,
+                                       enableTransition, bridge->viewName);
+    }
+}
+
+void PoiBase::addBadge(const PoiBadge& badge) {
+    if (_warnings == BadgeWarnings::Logged && _badgeIDs && _badgeIDs->contains(badge.badgeID)) {
+        Warn("badge " + badge.badgeID + " already exists.");
+        return;
+    }
+    addBadges({badge});
+}
+
+void PoiBase::addBadges(const std::vector<PoiBadge>& badges) {
+    std::vector<PoiBadge> fresh;
+    std::set<std::string> ids = _badgeIDs.value_or(std::set<std::string>{});
+    for (const PoiBadge& badge : badges) {
+        // The engine would draw a second badge of one id, and remove only one of them.
+        if (ids.insert(badge.badgeID).second) {
+            fresh.push_back(badge);
+        }
+    }
+    if (fresh.empty()) {
+        return;
+    }
+    _badgeIDs = std::move(ids);
+    if (const auto bridge = _bridge()) {
+        bridge->manager->addBadges(fresh, _itemID, _layerID, _layerType, bridge->viewName);
+    }
+}
+
+void PoiBase::removeBadge(const std::string& badgeID) {
+    if (!_badgeIDs || _badgeIDs->erase(badgeID) == 0) {
+        _knows(badgeID, "remove");
+        return;
+    }
+    if (const auto bridge = _bridge()) {
+        bridge->manager->removeBadges({badgeID}, _itemID, _layerID, _layerType, bridge->viewName);
+    }
+}
+
+void PoiBase::removeAllBadge() {
+    if (!_badgeIDs) {
+        return;
+    }
+    _badgeIDs->clear();
+    if (const auto bridge = _bridge()) {
+        bridge->manager->clearBadges(_itemID, _layerID, _layerType, bridge->viewName);
+    }
+}
+
+std::vector<std::string> PoiBase::_known(const std::vector<std::string>& badgeIDs) const {
+    std::vector<std::string> known;
+    for (const std::string& id : badgeIDs) {
+        if (_badgeIDs && _badgeIDs->contains(id)) {
+            known.push_back(id);
+        }
+    }
+    return known;
+}
+
+bool PoiBase::_knows(const std::string& badgeID, const char* verb) const {
+    if (_badgeIDs && _badgeIDs->contains(badgeID)) {
+        return true;
+    }
+    if (_warnings == BadgeWarnings::Logged) {
+        Warn("try to " + std::string(verb) + " invalid badgeID " + badgeID + ". ");
+    }
+    return false;
+}
+
+void PoiBase::showBadge(const std::string& badgeID) {
+    if (_knows(badgeID, "show")) {
+        showBadges({badgeID});
+    }
+}
+
+void PoiBase::showBadges(const std::vector<std::string>& badgeIDs) {
+    const auto known = _known(badgeIDs);
+    if (known.empty()) {
+        return;
+    }
+    if (const auto bridge = _bridge()) {
+        bridge->manager->showBadges(known, _itemID, _layerID, _layerType, bridge->viewName);
+    }
+}
+
+void PoiBase::hideBadge(const std::string& badgeID) {
+    if (_knows(badgeID, "hide")) {
+        hideBadges({badgeID});
+    }
+}
+
+void PoiBase::hideBadges(const std::vector<std::string>& badgeIDs) {
+    const auto known = _known(badgeIDs);
+    if (known.empty()) {
+        return;
+    }
+    if (const auto bridge = _bridge()) {
+        bridge->manager->hideBadges(known, _itemID, _layerID, _layerType, bridge->viewName);
+    }
+}
+
+void PoiBase::showStyleBadge(const std::string& badgeID) {
+    if (const auto bridge = _bridge()) {
+        bridge->manager->showStyleBadges(_itemID, _layerID, _layerType, badgeID, bridge->viewName);
+    }
+}
+
+void PoiBase::showAllStyleBadges() {
+    if (const auto bridge = _bridge()) {
+        bridge->manager->showAllStyleBadges(_itemID, _layerID, _layerType, bridge->viewName);
+    }
+}
+
+void PoiBase::hideStyleBadge(const std::string& badgeID) {
+    if (const auto bridge = _bridge()) {
+        bridge->manager->hideStyleBadges(_itemID, _layerID, _layerType, badgeID, bridge->viewName);
+    }
+}
+
+void PoiBase::hideAllStyleBadges() {
+    if (const auto bridge = _bridge()) {
+        bridge->manager->hideAllStyleBadges(_itemID, _layerID, _layerType, bridge->viewName);
+    }
+}
+
+std::int64_t PoiBase::rank() const {
+    const auto bridge = _bridge();
+    return bridge ? bridge->manager->getPoiRank(_itemID, _layerID, _layerType, bridge->viewName)
+                  : 0;
+}
+
+void PoiBase::setRank(std::int64_t rank) {
+    if (const auto bridge = _bridge()) {
+        bridge->manager->setPoiRank(rank, _itemID, _layerID, _layerType, bridge->viewName);
+    }
+}
+
+bool PoiBase::clickable() const {
+    const auto bridge = _bridge();
+    return bridge &&
+           bridge->manager->getPoiClickable(_itemID, _layerID, _layerType, bridge->viewName);
+}
+
+void PoiBase::setClickable(bool clickable) {
+    if (const auto bridge = _bridge()) {
+        bridge->manager->setPoiClickable(clickable, _itemID, _layerID, _layerType,
+                                         bridge->viewName);
+    }
+}
+
+bool PoiBase::isShow() const {
+    const auto bridge = _bridge();
+    return bridge && bridge->manager->getPoiIsShow(_itemID, _layerID, _layerType, bridge->viewName);
+}
+
+void PoiBase::notifyTapped(const PoiInteractionEventParam& param) const {
+    _poiTappedEvent.raise(param);
+}
+
+}  // namespace orvex::maps

@@ -1,0 +1,285 @@
+#include <orvex/maps/LodPoi.h>
+#include <orvex/maps/Logger.h>
+#include <orvex/maps/OrvexMap.h>
+#include <orvex/maps/Poi.h>
+#include <orvex/maps/PoiLayerBase.h>
+
+#include "public_api/values/protocols/MapLabelManagerProtocol.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace orvex::maps {
+
+namespace {
+
+/// What a batch's callback gets: those of its POIs that still exist, or none.
+template <class PoiT>
+bridge::MapLabelManagerProtocol::Completion BatchCompletion(
+    std::vector<std::weak_ptr<PoiT>> pois, typename PoiLayerBase<PoiT>::PoisCallback callback) {
+    if (!callback) {
+        return {};
+    }
+    return [pois = std::move(pois), callback = std::move(callback)] {
+        std::vector<std::shared_ptr<PoiT>> alive;
+        for (const auto& weak : pois) {
+            if (auto poi = weak.lock()) {
+                alive.push_back(std::move(poi));
+            }
+        }
+        callback(alive.empty() ? std::nullopt : std::optional(std::move(alive)));
+    };
+}
+
+}  // namespace
+
+template <class PoiT>
+PoiLayerBase<PoiT>::~PoiLayerBase() = default;
+
+template <class PoiT>
+void PoiLayerBase<PoiT>::setManager(std::shared_ptr<bridge::MapLabelManagerProtocol> manager) {
+    _manager = std::move(manager);
+}
+
+template <class PoiT>
+void PoiLayerBase<PoiT>::setMap(const std::shared_ptr<OrvexMap>& map) {
+    _map = map;
+}
+
+template <class PoiT>
+std::optional<typename PoiLayerBase<PoiT>::Bridge> PoiLayerBase<PoiT>::_bridge() const {
+    const auto map = _map.lock();
+    if (!_manager || !map) {
+        return std::nullopt;
+    }
+    return Bridge{*_manager, map->viewName()};
+}
+
+template <class PoiT>
+bool PoiLayerBase<PoiT>::_orphaned() const {
+    return _manager && _map.expired();
+}
+
+template <class PoiT>
+std::string PoiLayerBase<PoiT>::_nextItemID() {
+    std::string candidate;
+    do {
+        candidate = std::string(_kind.automaticPrefix) + _layerID + std::to_string(_idNum++);
+    } while (_holds(candidate));
+    return candidate;
+}
+
+template <class PoiT>
+bool PoiLayerBase<PoiT>::_holds(const std::string& itemID) const {
+    return _poiItems.contains(itemID);
+}
+
+template <class PoiT>
+std::shared_ptr<PoiT> PoiLayerBase<PoiT>::_makePoi(const std::string& itemID) {
+    auto poi = std::make_shared<PoiT>(_layerID, itemID, _map.lock());
+    _poiItems[itemID] = poi;
+    return poi;
+}
+
+template <class PoiT>
+std::shared_ptr<PoiT> PoiLayerBase<PoiT>::_addPoi(const PoiOptions& option, const MapPoint& at,
+                                                  PoiCallback callback) {
+    if (_orphaned()) {
+        return nullptr;  // Its map has gone: there is nobody to tell.
+    }
+    if (option.itemID && _holds(*option.itemID)) {
+        Logger::registered().logWarn(std::string(_kind.poiName) + " ID already exists.");
+        if (callback) {
+            callback(nullptr);
+        }
+        return nullptr;
+    }
+    const std::string itemID = option.itemID ? *option.itemID : _nextItemID();
+    auto poi = _makePoi(itemID);
+    if (const auto bridge = _bridge()) {
+        bridge::MapLabelManagerProtocol::Completion completion;
+        if (callback) {
+            completion = [weak = std::weak_ptr(poi), callback = std::move(callback)] {
+                callback(weak.lock());
+            };
+        }
+        bridge->manager.createPoi(itemID, option, at, _layerID, _kind.layerType, bridge->viewName,
+                                  std::move(completion));
+    }
+    return poi;
+}
+
+template <class PoiT>
+std::vector<std::shared_ptr<PoiT>> PoiLayerBase<PoiT>::_addPois(const PoiOptions& option,
+                                                                const std::vector<MapPoint>& at,
+                                                                PoisCallback callback) {
+    if (_orphaned()) {
+        return {};
+    }
+    std::vector<std::string> ids;
+    std::vector<std::shared_ptr<PoiT>> made;
+    std::vector<std::weak_ptr<PoiT>> weak;
+    ids.reserve(at.size());
+    made.reserve(at.size());
+    weak.reserve(at.size());
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        ids.push_back(_nextItemID());
+        made.push_back(_makePoi(ids.back()));
+        weak.push_back(made.back());
+    }
+    if (const auto bridge = _bridge()) {
+        bridge->manager.createPois(ids, option, at, _layerID, _kind.layerType, bridge->viewName,
+                                   BatchCompletion<PoiT>(std::move(weak), std::move(callback)));
+    }
+    return made;
+}
+
+template <class PoiT>
+std::optional<std::vector<std::shared_ptr<PoiT>>> PoiLayerBase<PoiT>::_addPois(
+    const std::vector<PoiOptions>& options, const std::vector<MapPoint>& at,
+    PoisCallback callback) {
+    if (_orphaned()) {
+        return std::nullopt;
+    }
+    if (options.size() != at.size()) {
+        // Pairs that do not match would make POIs from the wrong options.
+        if (callback) {
+            callback(std::nullopt);
+        }
+        return std::nullopt;
+    }
+    std::vector<std::string> ids;
+    std::vector<std::shared_ptr<PoiT>> made;
+    std::vector<std::weak_ptr<PoiT>> weak;
+    ids.reserve(options.size());
+    for (const PoiOptions& option : options) {
+        const bool own = option.itemID.has_value();
+        const std::string itemID = own ? *option.itemID : _nextItemID();
+        if (!own || !_holds(itemID)) {
+            made.push_back(_makePoi(itemID));
+            weak.push_back(made.back());
+        }
+        ids.push_back(itemID);
+    }
+    if (const auto bridge = _bridge()) {
+        bridge->manager.createPois(ids, options, at, _layerID, _kind.layerType, bridge->viewName,
+                                   BatchCompletion<PoiT>(std::move(weak), std::move(callback)));
+    }
+    return made.empty() ? std::nullopt : std::optional(std::move(made));
+}
+
+template <class PoiT>
+void PoiLayerBase<PoiT>::_removePoi(const std::string& poiID, RemovalCallback callback) {
+    const auto found = _poiItems.find(poiID);
+    if (found == _poiItems.end()) {
+        return;
+    }
+    if (const auto bridge = _bridge()) {
+        bridge->manager.removePoi(poiID, _layerID, _kind.layerType, bridge->viewName,
+                                  std::move(callback));
+    }
+    _poiItems.erase(poiID);
+}
+
+template <class PoiT>
+void PoiLayerBase<PoiT>::_removePois(const std::vector<std::string>& poiIDs,
+                                     RemovalCallback callback) {
+    std::vector<std::string> removed;
+    for (const std::string& id : poiIDs) {
+        if (_poiItems.erase(id) > 0) {
+            removed.push_back(id);
+        }
+    }
+    if (const auto bridge = _bridge()) {
+        bridge->manager.removePois(removed, _layerID, _kind.layerType, bridge->viewName,
+                                   std::move(callback));
+    }
+}
+
+template <class PoiT>
+void PoiLayerBase<PoiT>::_showPois(const std::vector<std::string>& poiIDs) {
+    std::vector<std::string> held;
+    std::ranges::copy_if(poiIDs, std::back_inserter(held),
+                         [this](const std::string& id) { return _poiItems.contains(id); });
+    if (const auto bridge = _bridge()) {
+        bridge->manager.showPois(held, _layerID, _kind.layerType, false, false, bridge->viewName);
+    }
+}
+
+template <class PoiT>
+void PoiLayerBase<PoiT>::_hidePois(const std::vector<std::string>& poiIDs) {
+    std::vector<std::string> held;
+    std::ranges::copy_if(poiIDs, std::back_inserter(held),
+                         [this](const std::string& id) { return _poiItems.contains(id); });
+    if (const auto bridge = _bridge()) {
+        bridge->manager.hidePois(held, _layerID, _kind.layerType, bridge->viewName);
+    }
+}
+
+template <class PoiT>
+std::shared_ptr<PoiT> PoiLayerBase<PoiT>::_getPoi(const std::string& poiID) const {
+    const auto found = _poiItems.find(poiID);
+    return found != _poiItems.end() ? found->second : nullptr;
+}
+
+template <class PoiT>
+std::optional<std::vector<std::shared_ptr<PoiT>>> PoiLayerBase<PoiT>::_getPois(
+    const std::vector<std::string>& poiIDs) const {
+    std::vector<std::shared_ptr<PoiT>> found;
+    for (const std::string& id : poiIDs) {
+        if (auto poi = _getPoi(id)) {
+            found.push_back(std::move(poi));
+        }
+    }
+    return found.empty() ? std::nullopt : std::optional(std::move(found));
+}
+
+template <class PoiT>
+std::vector<std::shared_ptr<PoiT>> PoiLayerBase<PoiT>::_getAllPois() const {
+    std::vector<std::shared_ptr<PoiT>> all;
+    all.reserve(_poiItems.size());
+    for (const auto& [id, poi] : _poiItems) {
+        all.push_back(poi);
+    }
+    return all;
+}
+
+template <class PoiT>
+void PoiLayerBase<PoiT>::clearAllItems() {
+    if (const auto bridge = _bridge()) {
+        bridge->manager.clearLabelLayerItems(_layerID, _kind.layerType, bridge->viewName);
+    }
+    _poiItems.clear();
+}
+
+template <class PoiT>
+bool PoiLayerBase<PoiT>::visible() const {
+    const auto bridge = _bridge();
+    return bridge && bridge->manager.getLayerVisible(_layerID, _kind.layerType, bridge->viewName);
+}
+
+template <class PoiT>
+void PoiLayerBase<PoiT>::setVisible(bool visible) {
+    if (const auto bridge = _bridge()) {
+        bridge->manager.setLayerVisible(visible, _layerID, _kind.layerType, bridge->viewName);
+    }
+}
+
+template <class PoiT>
+void PoiLayerBase<PoiT>::setZOrder(std::int64_t zOrder) {
+    _zOrder = zOrder;
+    if (const auto bridge = _bridge()) {
+        bridge->manager.setLayerZOrder(static_cast<std::int32_t>(zOrder), _layerID, _kind.layerType,
+                                       bridge->viewName);
+    }
+}
+
+template <class PoiT>
+void PoiLayerBase<PoiT>::removeAllItems() {
+    _poiItems.clear();
+}
+
+template class PoiLayerBase<Poi>;
+template class PoiLayerBase<LodPoi>;
+
+}  // namespace orvex::maps
