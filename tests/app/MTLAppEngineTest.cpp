@@ -507,5 +507,23 @@ void main() { gl_FragColor = u_diffuse_color + vec4(v_uv, 0.0, 0.0); }
     EXPECT_EQ(picture.at(50, 10), rgba(0, 0, 1));
 }
 
+// A view's own targets go with it, so that a later view, wherever it lives, starts with none.
+TEST(MetalViews, AViewsTargetsGoWithIt) {
+    MetalStage stage(64, 32);
+    const auto stays = stage.engine.addBareView("stays");
+    const auto goes = stage.engine.addBareView("goes");
+    stage.giveTarget(*stays, {1, 0, 0, 1});
+    stage.giveTarget(*goes, {0, 1, 0, 1});
+    ASSERT_TRUE(stage.frame());
+    ASSERT_NE(stage.manager().findRenderTarget(goes.get(), 1), nullptr);
+
+    stage.engine->removeRenderView("goes");
+    EXPECT_EQ(stage.manager().findRenderTarget(goes.get(), 1), nullptr);
+    EXPECT_THROW(stage.manager().getRenderTarget(goes.get(), 1), std::out_of_range);
+    EXPECT_NE(stage.manager().findRenderTarget(stays.get(), 1), nullptr);
+    EXPECT_TRUE(stage.frame());
+    EXPECT_EQ(stage.engine.picture().at(8, 8), rgba(1, 0, 0));
+}
+
 }  // namespace
 }  // namespace orvex::graphics

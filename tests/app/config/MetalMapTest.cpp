@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/config/builder/MetalRenderingInfoMaker.h"
+#include "graphics/metal/MetalGraphicsDevice.h"
+#include "graphics/metal/MetalRenderingManager.h"
 #include "support/config/TownView.h"
 
 namespace orvex::app::config {
@@ -47,6 +50,26 @@ TEST(MetalMap, TheTownLooksAsOnOpenGLESFlatAndTilted) {
         ASSERT_EQ(metal.width(), gles.width());
         EXPECT_LT(differing(gles, metal, 24), 0.01) << name;
         EXPECT_GT(metal.count(0xF2EFE9FF, 2), 0) << name << ": nothing of the ground shows";
+    }
+}
+
+// A technique built again, as a change of view information does, brings its own targets.
+TEST(MetalMap, ATechniqueBuiltAgainReplacesTheViewsTargets) {
+    TownView town({.width = 64,
+                   .height = 48,
+                   .bundleOverrides = {{"svc/config/techniques/targeted", R"({
+                        "render_targets": [{"type": "texture", "name": "picture"}],
+                        "render_pass": [{"render_target": 1, "operations": []},
+                                        {"render_target": 0, "operations": []}]})"}},
+                   .device = TestDevice::Metal});
+    town.open();
+    const auto& manager =
+        *dynamic_cast<graphics::MetalGraphicsDevice&>(*town.view->getGraphicsDevice())
+             .getRenderingManager();
+    for (int build = 0; build < 2; ++build) {
+        ASSERT_TRUE(builder::MetalRenderingInfoMaker::MakeTechnique(*town.view, "targeted"));
+        EXPECT_NE(manager.findRenderTarget(town.view.get(), 1), nullptr) << build;
+        EXPECT_EQ(manager.findRenderTarget(town.view.get(), 2), nullptr) << build;
     }
 }
 
