@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "geometry/style/IStyle.h"
 #include "math/Scalar.h"
@@ -69,15 +70,26 @@ void DfPolylineBufferingT<T>::MakeVertices(Param* param, const Line& line) {
 template <typename T>
 void DfPolylineBufferingT<T>::_reserve(Param* param, const Line& line) {
     const auto& points = line.points;
+    // An arrow head is the largest end.
+    const auto room = [&](std::size_t corners) {
+        const std::size_t pairs = points.size() + 2 * corners + line.startCap;
+        const std::size_t quads = points.size() - 1 + corners + line.startCap;
+        return std::pair{pairs * kVerticesPerPair + (line.endCap ? kArrowVertices : 0),
+                         quads * kIndicesPerQuad + (line.endCap ? kArrowIndices : 0)};
+    };
+    // Vectors kept from the last build mostly hold even a line of corners alone.
+    const auto [mostVertices, mostIndices] = room(points.size() - 2);
+    if (param->vertices->size() + mostVertices <= param->vertices->capacity() &&
+        param->indices->size() + mostIndices <= param->indices->capacity()) {
+        return;
+    }
     std::size_t corners = 0;
     for (std::size_t i = 1; i + 1 < points.size(); ++i) {
         corners += isCorner(points[i], points[i + 1]);
     }
-    // An arrow head is the largest end.
-    const std::size_t pairs = points.size() + 2 * corners + line.startCap;
-    const std::size_t quads = points.size() - 1 + corners + line.startCap;
-    makeRoom(*param->vertices, pairs * kVerticesPerPair + (line.endCap ? kArrowVertices : 0));
-    makeRoom(*param->indices, quads * kIndicesPerQuad + (line.endCap ? kArrowIndices : 0));
+    const auto [vertices, indices] = room(corners);
+    makeRoom(*param->vertices, vertices);
+    makeRoom(*param->indices, indices);
 }
 
 template <typename T>

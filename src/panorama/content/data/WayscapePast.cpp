@@ -1,25 +1,9 @@
 #include "panorama/content/data/WayscapePast.h"
 
-#include "common/Log.h"
-
 namespace orvex::content::data {
 
 void WayscapePast::updateWithJsonValue(const Json::Value& value) {
-    json::readText(value, "id", _panoId);
-    json::readNumber(value, "wtmx", _photoX);
-    json::readNumber(value, "wtmy", _photoY);
-    _position = photoXYto3857(_photoX, _photoY);
-    json::readNumber(value, "angle", _angle);
-    if (json::readText(value, "img_path", _imagePath) && _imagePath.empty()) {
-        common::log2Error(common::kCoreTag, "%s error imagePath is null",
-                          "orvex/panorama/content/data/WayscapePast");
-    }
-    json::readText(value, "shot_date", _date);
-    json::readText(value, "shot_tool", _shotTool);
-}
-
-void WayscapePast::changeDataStringFormat() {
-    _date = json::displayDate(_date);
+    _readShot(value, "orvex/panorama/content/data/WayscapePast");
 }
 
 }  // namespace orvex::content::data

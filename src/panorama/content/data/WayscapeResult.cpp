@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "common/Log.h"
-
 namespace orvex::content::data {
 
 void WayscapeSpot::updateWithJsonValue(const Json::Value& value) {
@@ -16,20 +14,11 @@ void WayscapeSpot::updateWithJsonValue(const Json::Value& value) {
 }
 
 void WayscapeResult::updateWithJsonValue(const Json::Value& value) {
-    json::readText(value, "id", _panoId);
-    json::readNumber(value, "wtmx", _photoX);
-    json::readNumber(value, "wtmy", _photoY);
-    _position = photoXYto3857(_photoX, _photoY);
-    json::readNumber(value, "angle", _angle);
-    if (json::readText(value, "img_path", _imagePath) && _imagePath.empty()) {
-        common::log2Error(common::kCoreTag, "%s error imagePath is null",
-                          "orvex/panorama/content/data/WayscapeResult");
-    }
+    const bool dated = _readShot(value, "orvex/panorama/content/data/WayscapeResult");
     json::readText(value, "addr", _address);
     json::readText(value, "st_name", _streetName);
     json::readText(value, "area_type", _areaType);
-    json::readText(value, "shot_tool", _shotTool);
-    if (json::readText(value, "shot_date", _date)) {
+    if (dated) {
         changeDataStringFormat();
     }
     for (const Json::Value& element : json::arrayMember(value, "spot")) {
@@ -50,10 +39,6 @@ void WayscapeResult::updateWithJsonValue(const Json::Value& value) {
         past->changeDataStringFormat();
     }
     _pasts.insert(_pasts.end(), pasts.begin(), pasts.end());
-}
-
-void WayscapeResult::changeDataStringFormat() {
-    _date = json::displayDate(_date);
 }
 
 void WayscapeRangeSearchResult::updateWithJsonValue(const Json::Value& value) {

@@ -6,6 +6,7 @@
 
 #include "panorama/content/data/PanoramaResultBase.h"
 #include "panorama/content/data/WayscapePast.h"
+#include "panorama/content/data/WayscapeShot.h"
 
 namespace orvex::content::data {
 
@@ -35,42 +36,22 @@ private:
 
 /// One panorama as the service describes it: where it was taken, its pictures, the panoramas
 /// that its arrows lead to and the older panoramas of its place.
-class WayscapeResult : public PanoramaResultBase {
+class WayscapeResult : public WayscapeShot {
 public:
     /// Appends to the spots and pasts that the record already has.
     void updateWithJsonValue(const Json::Value& value) override;
-    void changeDataStringFormat() override;
 
-    const std::string& getPanoId() const { return _panoId; }
     const std::string& getAddress() const { return _address; }
-    const std::string& getDate() const { return _date; }
-    const std::string& getImagePath() const { return _imagePath; }
-    const std::string& getShotTool() const { return _shotTool; }
     const std::string& getStreetName() const { return _streetName; }
     const std::string& getAreaType() const { return _areaType; }
-    /// Metres of the EPSG:5181 grid.
-    double getPhotoX() const { return _photoX; }
-    double getPhotoY() const { return _photoY; }
-    /// Degrees clockwise from north: the bearing of the left edge of the picture.
-    double getAngle() const { return _angle; }
-    /// Web Mercator metres, z = 0.
-    math::Vector3d getPosition() const { return _position; }
     const std::vector<std::shared_ptr<WayscapeSpot>>& getSpots() const { return _spots; }
     /// Newest first.
     const std::vector<std::shared_ptr<WayscapePast>>& getPastStreets() const { return _pasts; }
 
 private:
-    std::string _panoId;
     std::string _address;
-    std::string _date;
-    std::string _imagePath;
-    std::string _shotTool;
     std::string _streetName;
     std::string _areaType;
-    double _photoX = 0;
-    double _photoY = 0;
-    double _angle = 0;
-    math::Vector3d _position;
     std::vector<std::shared_ptr<WayscapeSpot>> _spots;
     std::vector<std::shared_ptr<WayscapePast>> _pasts;
 };
