@@ -196,4 +196,28 @@ shape::MapPolylineData ShapeDataConverter::getMapPolylineData(
             .style = nullptr};
 }
 
+app::api::shape::animation::PerLevelCircleWaveDatas ShapeDataConverter::getCircleWaveDatas(
+    const std::string& animatorID, const maps::AnimationInterpolation& interpolation,
+    std::uint64_t playCount, const std::vector<maps::WaveAnimationData>& datas, bool hideAtStop) {
+    app::api::shape::animation::PerLevelCircleWaveDatas record;
+    record.id = animatorID;
+    record.interpolation = {
+        .duration = interpolation.duration,
+        // The engine counts 0, and what wraps below it, as one play.
+        .repeatCount = static_cast<std::int32_t>(Low32(playCount)),
+        .method = static_cast<math::interpolation::InterpolationMethod>(
+            Low32(static_cast<std::int64_t>(interpolation.method))),
+    };
+    record.hideAtStop = hideAtStop;
+    record.datas.reserve(datas.size());
+    for (const auto& wave : datas) {
+        record.datas.push_back({.level = Low32(wave.level()),
+                                .startAlpha = wave.startAlpha(),
+                                .endAlpha = wave.endAlpha(),
+                                .startRadius = wave.startRadius(),
+                                .endRadius = wave.endRadius()});
+    }
+    return record;
+}
+
 }  // namespace orvex::bridge

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <orvex/maps/Animation.h>
 #include <orvex/maps/ShapeGeometry.h>
 #include <orvex/maps/ShapeOptions.h>
 #include <orvex/maps/ShapeStyles.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "app/api/shape/ShapeData.h"
+#include "app/api/shape/animation/ShapeAnimationData.h"
 #include "app/api/shape/style/ShapeStyleData.h"
 
 namespace orvex::bridge {
@@ -60,6 +62,12 @@ public:
     static app::api::shape::MapPolylineData getMapPolylineData(
         const maps::MapPolylineShapeOptions& options, const std::string& shapeID,
         const std::shared_ptr<MapAppModule>& appModule, const std::string& viewName);
+
+    /// The waves one for one, in the order given, whatever their levels.
+    static app::api::shape::animation::PerLevelCircleWaveDatas getCircleWaveDatas(
+        const std::string& animatorID, const maps::AnimationInterpolation& interpolation,
+        std::uint64_t playCount, const std::vector<maps::WaveAnimationData>& datas,
+        bool hideAtStop);
 };
 
 }  // namespace orvex::bridge

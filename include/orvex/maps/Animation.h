@@ -241,4 +241,78 @@ class AlphaAnimationEffect final : public KeyFrameAnimationEffectOf<AlphaAnimati
 class ScaleAlphaAnimationEffect final
     : public KeyFrameAnimationEffectOf<ScaleAlphaAnimationKeyFrame> {};
 
+/// What an effect for shapes offers.
+class ShapeAnimationEffect {
+public:
+    virtual ~ShapeAnimationEffect() = default;
+
+    virtual const AnimationInterpolation& interpolation() const = 0;
+    virtual void setInterpolation(const AnimationInterpolation& interpolation) = 0;
+    /// Hides the shapes when the animator stops.
+    virtual bool hideAtStop() const = 0;
+    virtual void setHideAtStop(bool hide) = 0;
+    /// How many runs are made before the animator stops by itself.
+    virtual std::uint64_t playCount() const = 0;
+    virtual void setPlayCount(std::uint64_t count) = 0;
+};
+
+/// One circle wave, for the map's levels from `level` up to the next wave's: over a run, its
+/// opacity goes from `startAlpha` to `endAlpha` and its radius from `startRadius` to `endRadius`.
+/// A radius is in pixels of a screen of scale 2, so half a point: 40 is 20 points on any screen.
+class WaveAnimationData {
+public:
+    WaveAnimationData(float startAlpha, float endAlpha, float startRadius, float endRadius,
+                      std::int64_t level)
+        : _startAlpha(startAlpha),
+          _endAlpha(endAlpha),
+          _startRadius(startRadius),
+          _endRadius(endRadius),
+          _level(level) {}
+
+    float startAlpha() const { return _startAlpha; }
+    float endAlpha() const { return _endAlpha; }
+    float startRadius() const { return _startRadius; }
+    float endRadius() const { return _endRadius; }
+    std::int64_t level() const { return _level; }
+
+    bool operator==(const WaveAnimationData&) const = default;
+
+private:
+    float _startAlpha;
+    float _endAlpha;
+    float _startRadius;
+    float _endRadius;
+    std::int64_t _level;
+};
+
+/// Circles that grow and fade like ripples, whose size on the screen holds while the map zooms.
+/// Each shape that it animates should be a circle of radius 1 around its position: a polygon of
+/// `Primitives::getCirclePoints(1, ...)`. Give the waves in ascending levels; below the first
+/// one's level no wave shows.
+class WaveAnimationEffect final : public ShapeAnimationEffect {
+public:
+    WaveAnimationEffect() = default;
+    explicit WaveAnimationEffect(std::vector<WaveAnimationData> datas) : _datas(std::move(datas)) {}
+
+    void addAnimationData(float startAlpha, float endAlpha, float startRadius, float endRadius,
+                          std::int64_t level) {
+        _datas.emplace_back(startAlpha, endAlpha, startRadius, endRadius, level);
+    }
+    const std::vector<WaveAnimationData>& datas() const { return _datas; }
+    const AnimationInterpolation& interpolation() const override { return _interpolation; }
+    void setInterpolation(const AnimationInterpolation& interpolation) override {
+        _interpolation = interpolation;
+    }
+    std::uint64_t playCount() const override { return _playCount; }
+    void setPlayCount(std::uint64_t count) override { _playCount = count; }
+    bool hideAtStop() const override { return _hideAtStop; }
+    void setHideAtStop(bool hide) override { _hideAtStop = hide; }
+
+private:
+    std::vector<WaveAnimationData> _datas;
+    AnimationInterpolation _interpolation;
+    std::uint64_t _playCount = 1;
+    bool _hideAtStop = false;
+};
+
 }  // namespace orvex::maps

@@ -10,7 +10,11 @@
 namespace orvex::maps {
 
 class InfoWindow;
+class MapPolygonShape;
+class MapPolylineShape;
 class Poi;
+class PolygonShape;
+class PolylineShape;
 class ViewBase;
 
 /// The application's handle on one animator of the engine. It keeps neither the items nor the
@@ -91,6 +95,63 @@ public:
 private:
     std::weak_ptr<ViewBase> _view;
     std::string _animatorID;
+    StopCallback _callback;
+};
+
+/// Plays the waves of a `WaveAnimationEffect` on shapes: those of the map's shape layers when
+/// `ShapeManager::addShapeAnimator` made it, the dim screen's highlights when `DimScreen` did.
+class ShapeAnimator final : public Animator, public std::enable_shared_from_this<ShapeAnimator> {
+public:
+    /// For the framework's own use: the shape manager and the dim screen make animators.
+    ShapeAnimator(const std::shared_ptr<ViewBase>& view, std::string animatorID, bool hideAtStop,
+                  bool dimmed);
+
+    void start() override;
+    void stop() override;
+    void setStopCallback(StopCallback callback = {}) override;
+    // Adding is ignored while the animation runs, and a shape added twice is animated twice. A
+    // shape of the other owner, a layer's for an animator of the dim screen or a highlight for one
+    // of the layers, is no shape of this animator's: the first is looked for among the highlights
+    // by its id, the second is skipped. The dim screen has no polylines.
+    void addMapPolygonShape(const std::shared_ptr<MapPolygonShape>& shape);
+    void addMapPolygonShapes(const std::vector<std::shared_ptr<MapPolygonShape>>& shapes);
+    void addPolygonShape(const std::shared_ptr<PolygonShape>& shape);
+    void addPolygonShapes(const std::vector<std::shared_ptr<PolygonShape>>& shapes);
+    void addMapPolylineShape(const std::shared_ptr<MapPolylineShape>& shape);
+    void addMapPolylineShapes(const std::vector<std::shared_ptr<MapPolylineShape>>& shapes);
+    void addPolylineShape(const std::shared_ptr<PolylineShape>& shape);
+    void addPolylineShapes(const std::vector<std::shared_ptr<PolylineShape>>& shapes);
+    /// Ignored while the animation runs.
+    void clearAllShapes();
+    const std::string& animatorID() const override { return _animatorID; }
+    /// Whether the shapes are hidden when the animation stops. A change applies to the next stop,
+    /// also while the animation runs.
+    bool hideAtStop() const { return _hideAtStop; }
+    void setHideAtStop(bool hideAtStop);
+    bool isStart() const override;
+
+    /// The map, until the animator is removed or the map goes.
+    std::shared_ptr<ViewBase> view() const { return _view.lock(); }
+    /// For the framework's own use.
+    void setView(const std::shared_ptr<ViewBase>& view) { _view = view; }
+    /// Whether it animates the dim screen's highlights.
+    bool dimmed() const { return _dimmed; }
+    /// For the framework's own use.
+    void setDimmed(bool dimmed) { _dimmed = dimmed; }
+
+private:
+    enum class Kind { MapPolygon, Polygon, MapPolyline, Polyline };
+
+    /// Calls `call` with the bridge manager of the owner and the map's name, while both are there.
+    template <class Call>
+    void _send(const Call& call) const;
+    template <class Shape>
+    void _add(Kind kind, const std::vector<std::shared_ptr<Shape>>& shapes);
+
+    std::weak_ptr<ViewBase> _view;
+    std::string _animatorID;
+    bool _hideAtStop;
+    bool _dimmed;
     StopCallback _callback;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <orvex/maps/Animator.h>
 #include <orvex/maps/ShapeOptions.h>
 #include <orvex/maps/ShapeStyles.h>
 #include <orvex/maps/Shapes.h>
@@ -92,6 +93,16 @@ public:
     DimScreenCover cover() const { return _cover; }
     void setCover(DimScreenCover cover);
 
+    /// Makes an animator of the highlights from a copy of the effect's values, or answers the one
+    /// of that id, whatever the effect. Null for an effect other than a `WaveAnimationEffect`.
+    std::shared_ptr<ShapeAnimator> addShapeAnimator(const std::string& animatorID,
+                                                    const ShapeAnimationEffect& effect);
+    /// A running animator stops. The animator lives on for whoever holds it, without its map.
+    void removeShapeAnimator(const std::string& animatorID);
+    void clearAllShapeAnimators();
+    /// Null if there is none.
+    std::shared_ptr<ShapeAnimator> getShapeAnimator(const std::string& animatorID) const;
+
     /// For the framework's own use.
     std::shared_ptr<OrvexMap> map() const { return _map.lock(); }
     void setMap(const std::shared_ptr<OrvexMap>& map) { _map = map; }
@@ -113,6 +124,7 @@ private:
 
     std::int64_t _idNum = 0;
     std::map<std::string, std::shared_ptr<Shape>> _shapes;
+    std::map<std::string, std::shared_ptr<ShapeAnimator>> _shapeAnimator;
     Color _color{0, 0, 0, 0.3};
     DimScreenCover _cover = DimScreenCover::Top;
     bool _enabled = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <orvex/maps/Animator.h>
 #include <orvex/maps/ShapeOptions.h>
 #include <orvex/maps/ShapeStyles.h>
 #include <orvex/maps/Shapes.h>
@@ -168,7 +169,8 @@ private:
     std::weak_ptr<OrvexMap> _map;
 };
 
-/// A map's layers of shapes, and the style sets that their shapes name. UI thread only.
+/// A map's layers of shapes, the style sets that their shapes name, and the animators that play
+/// waves on them. UI thread only.
 class ShapeManager {
 public:
     /// For the framework's own use: the map makes its shape manager.
@@ -186,6 +188,16 @@ public:
     /// Takes its shapes off the map; the layer object stays usable as a table.
     void removeShapeLayer(const std::string& layerID);
 
+    /// Makes an animator of the layers' shapes from a copy of the effect's values, or answers the
+    /// one of that id, whatever the effect. Null for an effect other than a `WaveAnimationEffect`.
+    std::shared_ptr<ShapeAnimator> addShapeAnimator(const std::string& animatorID,
+                                                    const ShapeAnimationEffect& effect);
+    /// A running animator stops. The animator lives on for whoever holds it, without its map.
+    void removeShapeAnimator(const std::string& animatorID);
+    void clearAllShapeAnimators();
+    /// Null if there is none.
+    std::shared_ptr<ShapeAnimator> getShapeAnimator(const std::string& animatorID) const;
+
     /// For the framework's own use.
     void setView(const std::shared_ptr<ViewBase>& view) { _view = view; }
     /// Lets go of everything without telling the engine, as the map goes.
@@ -197,6 +209,7 @@ private:
     std::weak_ptr<ViewBase> _view;
     std::shared_ptr<bridge::MapVectorShapeManagerProtocol> _manager;
     std::map<std::string, std::shared_ptr<ShapeLayer>> _shapeLayers;
+    std::map<std::string, std::shared_ptr<ShapeAnimator>> _shapeAnimator;
 };
 
 }  // namespace orvex::maps

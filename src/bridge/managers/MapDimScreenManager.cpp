@@ -6,6 +6,7 @@
 #include "app/api/shape/DimScreen.h"
 #include "bridge/EngineInterface.h"
 #include "bridge/ShapeDataConverter.h"
+#include "bridge/managers/ShapeAnimatorTasks.h"
 #include "bridge/managers/ShapeCompletion.h"
 #include "bridge/managers/ShapePlacement.h"
 
@@ -16,6 +17,7 @@ namespace {
 using Dim = app::api::MapDimScreenManager;
 using app::api::shape::IDimScreenLayer;
 using app::api::shape::IPolygon;
+using app::api::shape::animation::IShapeAnimator;
 
 constexpr std::string_view kPassName = "dim_screen";
 
@@ -76,6 +78,11 @@ auto Creation(const std::vector<std::string>& shapeIDs, const std::vector<Option
             layer->addPolygon(std::move(record), completion);
         }
     };
+}
+
+/// The highlight of that id, or the layer's stand-in.
+std::shared_ptr<app::api::shape::IShape> Highlight(Dim& dim, const std::string& shapeID) {
+    return dim.getDimScreenLayer()->getPolygon(shapeID);
 }
 
 }  // namespace
@@ -210,6 +217,80 @@ double MapDimScreenManager::getShapeOrientation(const std::string& shapeID,
         const auto polygon = QueryPolygon(dim, shapeID);
         return polygon ? ShapePlacement::toAngle(polygon->getOrientation()) : 0.0;
     });
+}
+
+// Wave animators.
+
+void MapDimScreenManager::createShapeAnimator(const std::string& animatorID,
+                                              const maps::AnimationInterpolation& interpolation,
+                                              std::uint64_t playCount,
+                                              const std::vector<maps::WaveAnimationData>& datas,
+                                              bool hideAtStop, const std::string& viewName) {
+    // Without a wave there is nothing to play, and no animator is made.
+    if (datas.empty()) {
+        checkInitialized();
+        return;
+    }
+    auto record = ShapeDataConverter::getCircleWaveDatas(animatorID, interpolation, playCount,
+                                                         datas, hideAtStop);
+    _post<Dim>(viewName, [record = std::move(record)](Dim& manager) {
+        manager.addCircleWaveAnimator(record);
+    });
+}
+
+void MapDimScreenManager::removeShapeAnimator(const std::string& animatorID,
+                                              const std::string& viewName) {
+    _post<Dim>(viewName, [animatorID](Dim& manager) { manager.removeAnimator(animatorID); });
+}
+
+void MapDimScreenManager::clearAllShapeAnimators(const std::string& viewName) {
+    _post<Dim>(viewName, &Dim::clearAllAnimators);
+}
+
+void MapDimScreenManager::addMapPolygonShapes(const std::vector<std::string>& shapeIDs,
+                                              const std::string& animatorID,
+                                              const std::string& viewName) {
+    _post<Dim>(viewName, shape_animators::AddShapes(shapeIDs, animatorID, &Highlight));
+}
+
+void MapDimScreenManager::addPolygonShapes(const std::vector<std::string>& shapeIDs,
+                                           const std::string& animatorID,
+                                           const std::string& viewName) {
+    _post<Dim>(viewName, shape_animators::AddShapes(shapeIDs, animatorID, &Highlight));
+}
+
+void MapDimScreenManager::clearAllShapesInAnimator(const std::string& animatorID,
+                                                   const std::string& viewName) {
+    _post<Dim>(viewName, shape_animators::OnAnimator(animatorID, [](IShapeAnimator& animator) {
+                   animator.clearPolygons();
+               }));
+}
+
+void MapDimScreenManager::startAnimator(const std::string& animatorID, const std::string& viewName,
+                                        ShapeAnimatorCompletion completion) {
+    auto task = shape_animators::EngineCompletion(std::move(completion));
+    _post<Dim>(viewName, shape_animators::OnAnimator(animatorID, [task](IShapeAnimator& animator) {
+                   animator.start(task);
+               }));
+}
+
+void MapDimScreenManager::stopAnimator(const std::string& animatorID, const std::string& viewName) {
+    _post<Dim>(viewName, shape_animators::OnAnimator(
+                             animatorID, [](IShapeAnimator& animator) { animator.stop(); }));
+}
+
+bool MapDimScreenManager::getIsStartAnimator(const std::string& animatorID,
+                                             const std::string& viewName) {
+    return _query<Dim>(
+        viewName, [&](Dim& manager) { return shape_animators::IsStarted(manager, animatorID); });
+}
+
+void MapDimScreenManager::setHideAtStop(bool hideAtStop, const std::string& animatorID,
+                                        const std::string& viewName) {
+    _post<Dim>(viewName,
+               shape_animators::OnAnimator(animatorID, [hideAtStop](IShapeAnimator& animator) {
+                   animator.setHideAtStop(hideAtStop);
+               }));
 }
 
 }  // namespace orvex::bridge

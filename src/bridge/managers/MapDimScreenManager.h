@@ -44,6 +44,26 @@ public:
                                     const std::string& viewName) override;
     double getShapeOrientation(const std::string& shapeID, const std::string& viewName) override;
 
+    void createShapeAnimator(const std::string& animatorID,
+                             const maps::AnimationInterpolation& interpolation,
+                             std::uint64_t playCount,
+                             const std::vector<maps::WaveAnimationData>& datas, bool hideAtStop,
+                             const std::string& viewName) override;
+    void removeShapeAnimator(const std::string& animatorID, const std::string& viewName) override;
+    void clearAllShapeAnimators(const std::string& viewName) override;
+    void addMapPolygonShapes(const std::vector<std::string>& shapeIDs,
+                             const std::string& animatorID, const std::string& viewName) override;
+    void addPolygonShapes(const std::vector<std::string>& shapeIDs, const std::string& animatorID,
+                          const std::string& viewName) override;
+    void clearAllShapesInAnimator(const std::string& animatorID,
+                                  const std::string& viewName) override;
+    void startAnimator(const std::string& animatorID, const std::string& viewName,
+                       ShapeAnimatorCompletion completion) override;
+    void stopAnimator(const std::string& animatorID, const std::string& viewName) override;
+    bool getIsStartAnimator(const std::string& animatorID, const std::string& viewName) override;
+    void setHideAtStop(bool hideAtStop, const std::string& animatorID,
+                       const std::string& viewName) override;
+
     /// The depth of the dim screen for a value of `DimScreenCover`.
     static int CoverZOrder(std::int64_t cover);
 };

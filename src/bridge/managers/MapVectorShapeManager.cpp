@@ -4,6 +4,7 @@
 
 #include "app/api/shape/MapVectorManager.h"
 #include "bridge/ShapeDataConverter.h"
+#include "bridge/managers/ShapeAnimatorTasks.h"
 #include "bridge/managers/ShapeCompletion.h"
 #include "bridge/managers/ShapePlacement.h"
 
@@ -14,6 +15,7 @@ namespace {
 using Vectors = app::api::MapVectorManager;
 using app::api::shape::IShape;
 using app::api::shape::IVectorLayer;
+using app::api::shape::animation::IShapeAnimator;
 
 /// The shape of that kind, or null.
 std::shared_ptr<IShape> FindShape(const IVectorLayer& layer, std::int64_t shapeType,
@@ -76,6 +78,15 @@ auto ConvertAll(const std::vector<std::string>& shapeIDs, const std::vector<Opti
         styleIDs.push_back(options[i].styleID);
     }
     return records;
+}
+
+/// The shape of the layer of the key, by the getter of its kind: stand-ins for a layer or a shape
+/// that is not there, which an animator takes and draws nothing of.
+template <auto Get>
+std::shared_ptr<IShape> LayerShape(const Vectors& vectors,
+                                   const MapVectorShapeManagerProtocol::ShapeKey& key) {
+    const auto layer = vectors.getLayer(key.layerID);
+    return layer ? std::shared_ptr<IShape>(((*layer).*Get)(key.shapeID)) : nullptr;
 }
 
 }  // namespace
@@ -396,6 +407,100 @@ double MapVectorShapeManager::getShapeOrientation(const std::string& shapeID,
         const auto shape = QueryShape(vectors, layerID, shapeType, shapeID);
         return shape ? ShapePlacement::toAngle(shape->getOrientation()) : 0.0;
     });
+}
+
+// Wave animators.
+
+void MapVectorShapeManager::createShapeAnimator(const std::string& animatorID,
+                                                const maps::AnimationInterpolation& interpolation,
+                                                std::uint64_t playCount,
+                                                const std::vector<maps::WaveAnimationData>& datas,
+                                                bool hideAtStop, const std::string& viewName) {
+    // Without a wave there is nothing to play, and no animator is made.
+    if (datas.empty()) {
+        checkInitialized();
+        return;
+    }
+    auto record = ShapeDataConverter::getCircleWaveDatas(animatorID, interpolation, playCount,
+                                                         datas, hideAtStop);
+    _post<Vectors>(viewName, [record = std::move(record)](Vectors& manager) {
+        manager.addCircleWaveAnimator(record);
+    });
+}
+
+void MapVectorShapeManager::removeShapeAnimator(const std::string& animatorID,
+                                                const std::string& viewName) {
+    _post<Vectors>(viewName,
+                   [animatorID](Vectors& manager) { manager.removeAnimator(animatorID); });
+}
+
+void MapVectorShapeManager::clearAllShapeAnimators(const std::string& viewName) {
+    _post<Vectors>(viewName, &Vectors::clearAllAnimators);
+}
+
+void MapVectorShapeManager::addMapPolygonShapes(const std::vector<ShapeKey>& shapes,
+                                                const std::string& animatorID,
+                                                const std::string& viewName) {
+    _post<Vectors>(viewName, shape_animators::AddShapes(shapes, animatorID,
+                                                        &LayerShape<&IVectorLayer::getPolygon>));
+}
+
+void MapVectorShapeManager::addPolygonShapes(const std::vector<ShapeKey>& shapes,
+                                             const std::string& animatorID,
+                                             const std::string& viewName) {
+    _post<Vectors>(viewName, shape_animators::AddShapes(shapes, animatorID,
+                                                        &LayerShape<&IVectorLayer::getPolygon>));
+}
+
+void MapVectorShapeManager::addMapPolylineShapes(const std::vector<ShapeKey>& shapes,
+                                                 const std::string& animatorID,
+                                                 const std::string& viewName) {
+    _post<Vectors>(viewName, shape_animators::AddShapes(shapes, animatorID,
+                                                        &LayerShape<&IVectorLayer::getPolyline>));
+}
+
+void MapVectorShapeManager::addPolylineShapes(const std::vector<ShapeKey>& shapes,
+                                              const std::string& animatorID,
+                                              const std::string& viewName) {
+    _post<Vectors>(viewName, shape_animators::AddShapes(shapes, animatorID,
+                                                        &LayerShape<&IVectorLayer::getPolyline>));
+}
+
+void MapVectorShapeManager::clearAllShapesInAnimator(const std::string& animatorID,
+                                                     const std::string& viewName) {
+    _post<Vectors>(viewName, shape_animators::OnAnimator(animatorID, [](IShapeAnimator& animator) {
+                       animator.clearPolygons();
+                   }));
+}
+
+void MapVectorShapeManager::startAnimator(const std::string& animatorID,
+                                          const std::string& viewName,
+                                          ShapeAnimatorCompletion completion) {
+    auto task = shape_animators::EngineCompletion(std::move(completion));
+    _post<Vectors>(viewName,
+                   shape_animators::OnAnimator(
+                       animatorID, [task](IShapeAnimator& animator) { animator.start(task); }));
+}
+
+void MapVectorShapeManager::stopAnimator(const std::string& animatorID,
+                                         const std::string& viewName) {
+    _post<Vectors>(viewName, shape_animators::OnAnimator(
+                                 animatorID, [](IShapeAnimator& animator) { animator.stop(); }));
+}
+
+bool MapVectorShapeManager::getIsStartAnimator(const std::string& animatorID,
+                                               const std::string& viewName) {
+    return _query<Vectors>(viewName, [&](Vectors& manager) {
+        return shape_animators::IsStarted(manager, animatorID);
+    });
+}
+
+void MapVectorShapeManager::setHideAtStop(bool hideAtStop, const std::string& animatorID,
+                                          const std::string& viewName) {
+    _post<Vectors>(viewName,
+                   shape_animators::OnAnimator(animatorID, [hideAtStop](IShapeAnimator& animator) {
+                       animator.setHideAtStop(hideAtStop);
+                   }));
 }
 
 }  // namespace orvex::bridge

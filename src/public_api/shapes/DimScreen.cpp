@@ -178,8 +178,55 @@ void DimScreen::setCover(DimScreenCover cover) {
     }
 }
 
+std::shared_ptr<ShapeAnimator> DimScreen::addShapeAnimator(const std::string& animatorID,
+                                                           const ShapeAnimationEffect& effect) {
+    if (const auto held = getShapeAnimator(animatorID)) {
+        return held;
+    }
+    const auto* waves = dynamic_cast<const WaveAnimationEffect*>(&effect);
+    if (!waves) {
+        return nullptr;
+    }
+    auto animator =
+        std::make_shared<ShapeAnimator>(_map.lock(), animatorID, waves->hideAtStop(), true);
+    _shapeAnimator.emplace(animatorID, animator);
+    if (std::string viewName; _reach(viewName)) {
+        _manager->createShapeAnimator(animatorID, waves->interpolation(), waves->playCount(),
+                                      waves->datas(), waves->hideAtStop(), viewName);
+    }
+    return animator;
+}
+
+void DimScreen::removeShapeAnimator(const std::string& animatorID) {
+    const auto found = _shapeAnimator.find(animatorID);
+    if (found == _shapeAnimator.end()) {
+        return;
+    }
+    if (std::string viewName; _reach(viewName)) {
+        _manager->removeShapeAnimator(animatorID, viewName);
+    }
+    found->second->setView(nullptr);
+    _shapeAnimator.erase(found);
+}
+
+void DimScreen::clearAllShapeAnimators() {
+    for (const auto& [animatorID, animator] : std::exchange(_shapeAnimator, {})) {
+        animator->setView(nullptr);
+    }
+    if (std::string viewName; _reach(viewName)) {
+        _manager->clearAllShapeAnimators(viewName);
+    }
+}
+
+std::shared_ptr<ShapeAnimator> DimScreen::getShapeAnimator(const std::string& animatorID) const {
+    const auto found = _shapeAnimator.find(animatorID);
+    return found != _shapeAnimator.end() ? found->second : nullptr;
+}
+
 void DimScreen::dispose() {
     _shapes.clear();
+    // The animators keep their map: they go on sending while it is there.
+    _shapeAnimator.clear();
     _manager.reset();
     _map.reset();
 }

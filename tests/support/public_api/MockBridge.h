@@ -285,6 +285,20 @@ struct MockVectorShapeManager : bridge::MapVectorShapeManagerProtocol {
     MOCK_METHOD(void, setShapeOrientation, (double, std::int64_t, Name, Name, Name));
     MOCK_METHOD(maps::MapPoint, getShapePosition, (Name, std::int64_t, Name, Name));
     MOCK_METHOD(double, getShapeOrientation, (Name, std::int64_t, Name, Name));
+    MOCK_METHOD(void, createShapeAnimator,
+                (Name, const maps::AnimationInterpolation&, std::uint64_t,
+                 const std::vector<maps::WaveAnimationData>&, bool, Name));
+    MOCK_METHOD(void, removeShapeAnimator, (Name, Name));
+    MOCK_METHOD(void, clearAllShapeAnimators, (Name));
+    MOCK_METHOD(void, addMapPolygonShapes, (const std::vector<ShapeKey>&, Name, Name));
+    MOCK_METHOD(void, addPolygonShapes, (const std::vector<ShapeKey>&, Name, Name));
+    MOCK_METHOD(void, addMapPolylineShapes, (const std::vector<ShapeKey>&, Name, Name));
+    MOCK_METHOD(void, addPolylineShapes, (const std::vector<ShapeKey>&, Name, Name));
+    MOCK_METHOD(void, clearAllShapesInAnimator, (Name, Name));
+    MOCK_METHOD(void, startAnimator, (Name, Name, bridge::ShapeAnimatorCompletion));
+    MOCK_METHOD(void, stopAnimator, (Name, Name));
+    MOCK_METHOD(bool, getIsStartAnimator, (Name, Name));
+    MOCK_METHOD(void, setHideAtStop, (bool, Name, Name));
 };
 
 struct MockDimScreenManager : bridge::MapDimScreenManagerProtocol {
@@ -311,6 +325,18 @@ struct MockDimScreenManager : bridge::MapDimScreenManagerProtocol {
     MOCK_METHOD(void, setShapeOrientation, (double, Name, Name));
     MOCK_METHOD(maps::MapPoint, getShapePosition, (Name, Name));
     MOCK_METHOD(double, getShapeOrientation, (Name, Name));
+    MOCK_METHOD(void, createShapeAnimator,
+                (Name, const maps::AnimationInterpolation&, std::uint64_t,
+                 const std::vector<maps::WaveAnimationData>&, bool, Name));
+    MOCK_METHOD(void, removeShapeAnimator, (Name, Name));
+    MOCK_METHOD(void, clearAllShapeAnimators, (Name));
+    MOCK_METHOD(void, addMapPolygonShapes, (Ids, Name, Name));
+    MOCK_METHOD(void, addPolygonShapes, (Ids, Name, Name));
+    MOCK_METHOD(void, clearAllShapesInAnimator, (Name, Name));
+    MOCK_METHOD(void, startAnimator, (Name, Name, bridge::ShapeAnimatorCompletion));
+    MOCK_METHOD(void, stopAnimator, (Name, Name));
+    MOCK_METHOD(bool, getIsStartAnimator, (Name, Name));
+    MOCK_METHOD(void, setHideAtStop, (bool, Name, Name));
 };
 
 struct MockTrackingManager : bridge::MapTrackingManagerProtocol {

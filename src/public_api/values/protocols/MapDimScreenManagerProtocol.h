@@ -60,6 +60,31 @@ public:
     virtual maps::MapPoint getShapePosition(const std::string& shapeID,
                                             const std::string& viewName) = 0;
     virtual double getShapeOrientation(const std::string& shapeID, const std::string& viewName) = 0;
+
+    // Wave animators of the highlights, as those of `MapVectorShapeManagerProtocol` but with ids
+    // of their own. A highlight is found by its id alone.
+
+    virtual void createShapeAnimator(const std::string& animatorID,
+                                     const maps::AnimationInterpolation& interpolation,
+                                     std::uint64_t playCount,
+                                     const std::vector<maps::WaveAnimationData>& datas,
+                                     bool hideAtStop, const std::string& viewName) = 0;
+    virtual void removeShapeAnimator(const std::string& animatorID,
+                                     const std::string& viewName) = 0;
+    virtual void clearAllShapeAnimators(const std::string& viewName) = 0;
+    virtual void addMapPolygonShapes(const std::vector<std::string>& shapeIDs,
+                                     const std::string& animatorID,
+                                     const std::string& viewName) = 0;
+    virtual void addPolygonShapes(const std::vector<std::string>& shapeIDs,
+                                  const std::string& animatorID, const std::string& viewName) = 0;
+    virtual void clearAllShapesInAnimator(const std::string& animatorID,
+                                          const std::string& viewName) = 0;
+    virtual void startAnimator(const std::string& animatorID, const std::string& viewName,
+                               ShapeAnimatorCompletion completion) = 0;
+    virtual void stopAnimator(const std::string& animatorID, const std::string& viewName) = 0;
+    virtual bool getIsStartAnimator(const std::string& animatorID, const std::string& viewName) = 0;
+    virtual void setHideAtStop(bool hideAtStop, const std::string& animatorID,
+                               const std::string& viewName) = 0;
 };
 
 }  // namespace orvex::bridge

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <orvex/maps/Animation.h>
 #include <orvex/maps/Coordinates.h>
 #include <orvex/maps/ShapeGeometry.h>
 #include <orvex/maps/ShapeOptions.h>
@@ -21,12 +22,24 @@ inline constexpr std::int64_t kPolylineShapeType = 1;
 /// Runs once, inside a later frame, when every shape of one call has been built or removed.
 using ShapeCompletion = std::function<void()>;
 
+/// Runs once, inside a later frame, when the run of a shape animator that a start began has
+/// stopped.
+using ShapeAnimatorCompletion = std::function<void()>;
+
 /// The host's polygons and polylines, in layers. Layers, style sets and shapes are found by id when
 /// a change is carried out: an id that names nothing reaches a stand-in, which is never drawn.
 /// Shape options, styles and points are copied at the call.
 class MapVectorShapeManagerProtocol : public ManagerProtocol {
 public:
     static constexpr std::string_view kName = "MapVectorShapeManagerProtocol";
+
+    /// A shape as an animator finds it: by its layer's id and its own.
+    struct ShapeKey {
+        std::string layerID;
+        std::string shapeID;
+
+        bool operator==(const ShapeKey&) const = default;
+    };
 
     /// `passType` 0, 1 or 2 draws the layer with the map's vectors, over them, or with routes. An
     /// id that is taken keeps its layer.
@@ -117,6 +130,48 @@ public:
     /// From -pi to pi.
     virtual double getShapeOrientation(const std::string& shapeID, std::int64_t shapeType,
                                        const std::string& layerID, const std::string& viewName) = 0;
+
+    // Wave animators of the layers' shapes, by id within a view; the dim screen has ids of its
+    // own. An id in use keeps its animator. An unknown id reaches a stand-in that takes shapes,
+    // shows them when started and calls back after half a second, changing nothing.
+
+    /// The waves are copied at the call, in their order, one for each level from which it holds.
+    /// A play count of 0 plays once. No waves make no animator.
+    virtual void createShapeAnimator(const std::string& animatorID,
+                                     const maps::AnimationInterpolation& interpolation,
+                                     std::uint64_t playCount,
+                                     const std::vector<maps::WaveAnimationData>& datas,
+                                     bool hideAtStop, const std::string& viewName) = 0;
+    /// A running animator is stopped, and its completion runs.
+    virtual void removeShapeAnimator(const std::string& animatorID,
+                                     const std::string& viewName) = 0;
+    virtual void clearAllShapeAnimators(const std::string& viewName) = 0;
+    /// Ignored while the animator runs. Shapes are found when the command runs; one that is not
+    /// there is a stand-in that shows nothing. Polygons of places and around a base position are
+    /// one set, as are polylines.
+    virtual void addMapPolygonShapes(const std::vector<ShapeKey>& shapes,
+                                     const std::string& animatorID,
+                                     const std::string& viewName) = 0;
+    virtual void addPolygonShapes(const std::vector<ShapeKey>& shapes,
+                                  const std::string& animatorID, const std::string& viewName) = 0;
+    virtual void addMapPolylineShapes(const std::vector<ShapeKey>& shapes,
+                                      const std::string& animatorID,
+                                      const std::string& viewName) = 0;
+    virtual void addPolylineShapes(const std::vector<ShapeKey>& shapes,
+                                   const std::string& animatorID, const std::string& viewName) = 0;
+    /// Ignored while the animator runs.
+    virtual void clearAllShapesInAnimator(const std::string& animatorID,
+                                          const std::string& viewName) = 0;
+    /// `completion` runs once the run that this start begins has stopped; never if the animator
+    /// runs already or has no shapes.
+    virtual void startAnimator(const std::string& animatorID, const std::string& viewName,
+                               ShapeAnimatorCompletion completion) = 0;
+    virtual void stopAnimator(const std::string& animatorID, const std::string& viewName) = 0;
+    /// As the engine has it now: false until a start posted in this turn has run.
+    virtual bool getIsStartAnimator(const std::string& animatorID, const std::string& viewName) = 0;
+    /// For the animator's next stop, also while it runs.
+    virtual void setHideAtStop(bool hideAtStop, const std::string& animatorID,
+                               const std::string& viewName) = 0;
 };
 
 }  // namespace orvex::bridge

@@ -96,6 +96,8 @@ TEST_F(ShapeAnimators, LevelsTakeTheHighestEntryBelowThemAndOddListsStayInTheTab
     EXPECT_EQ(
         waves({{.level = 12, .endRadius = 2.0f}, {.level = 5, .endRadius = 1.0f}})[20].endRadius,
         1.0f);
+    EXPECT_EQ(vectors->addCircleWaveAnimator({.id = "none"}), vectors->getAnimator("unknown"))
+        << "no waves make no animator";
 }
 
 TEST_F(ShapeAnimators, TheStandInCallsBackAfterHalfASecondAndALayerMayGoMidway) {

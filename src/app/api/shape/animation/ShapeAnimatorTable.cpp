@@ -30,6 +30,9 @@ std::shared_ptr<IShapeAnimator> ShapeAnimatorTable::addCircleWaveAnimator(
     if (!_nullAnimator) {
         return nullptr;  // Released.
     }
+    if (data.datas.empty()) {
+        return _nullAnimator;  // No wave to play: the id stays free.
+    }
     auto animator = std::make_shared<CircleWaveShapeAnimator>(engine, renderView, data);
     _animators.emplace(data.id, animator);
     animator->initialize();

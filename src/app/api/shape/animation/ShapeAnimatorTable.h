@@ -26,7 +26,7 @@ public:
     void release();
 
     /// An id in use keeps its animator, which is answered. A new one is initialized and enabled.
-    /// Null once released.
+    /// Without waves none is made, and the stand-in is answered. Null once released.
     std::shared_ptr<IShapeAnimator> addCircleWaveAnimator(IAppEngine* engine,
                                                           view::IRenderView* renderView,
                                                           const PerLevelCircleWaveDatas& data);
