@@ -40,20 +40,11 @@ DimScreen::DimScreen(const std::shared_ptr<bridge::EngineInterfaceProtocol>& eng
     : _manager(engineInterface->fetch<bridge::MapDimScreenManagerProtocol>()) {}
 
 bool DimScreen::_reach(std::string& viewName) const {
-    const auto map = _map.lock();
-    if (!_manager || !map) {
-        return false;
-    }
-    viewName = map->viewName();
-    return true;
+    return detail::Reach(_manager, _map, viewName);
 }
 
 std::string DimScreen::_makeAutoID() {
-    std::string candidate;
-    do {
-        candidate = std::string(kAutoIDPrefix) + std::to_string(_idNum++);
-    } while (_shapes.contains(candidate));
-    return candidate;
+    return detail::NextAutoID(std::string(kAutoIDPrefix), _idNum, _shapes);
 }
 
 void DimScreen::addPolygonStyleSet(const PolygonStyleSet& styleSet) {

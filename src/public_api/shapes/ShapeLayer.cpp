@@ -56,20 +56,11 @@ void ShapeLayer::setMap(const std::shared_ptr<OrvexMap>& map) {
 }
 
 bool ShapeLayer::_reach(std::string& viewName) const {
-    const auto map = _map.lock();
-    if (!_manager || !map) {
-        return false;
-    }
-    viewName = map->viewName();
-    return true;
+    return detail::Reach(_manager, _map, viewName);
 }
 
 std::string ShapeLayer::_makeAutoID() {
-    std::string candidate;
-    do {
-        candidate = std::string(kAutoIDPrefix) + _layerID + std::to_string(_idNum++);
-    } while (_shapes.contains(candidate));
-    return candidate;
+    return detail::NextAutoID(std::string(kAutoIDPrefix) + _layerID, _idNum, _shapes);
 }
 
 bool ShapeLayer::visible() const {
@@ -233,12 +224,7 @@ ShapeManager::ShapeManager(const std::shared_ptr<bridge::EngineInterfaceProtocol
     : _manager(engineInterface->fetch<bridge::MapVectorShapeManagerProtocol>()) {}
 
 bool ShapeManager::_reach(std::string& viewName) const {
-    const auto view = _view.lock();
-    if (!_manager || !view) {
-        return false;
-    }
-    viewName = view->viewName();
-    return true;
+    return detail::Reach(_manager, _view, viewName);
 }
 
 void ShapeManager::addPolygonStyleSet(const PolygonStyleSet& styleSet) {

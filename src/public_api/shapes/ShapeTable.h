@@ -3,6 +3,7 @@
 #include <orvex/maps/Logger.h>
 #include <orvex/maps/Shapes.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -75,6 +76,29 @@ struct ShapeTable {
     std::shared_ptr<ViewBase> view;  ///< What new shapes belong to; may be null.
     std::function<std::string()> makeAutoID;
 };
+
+/// Whether the bridge can be told: there is a manager, and its map is still there. Gives the
+/// map's view name.
+template <class Manager, class View>
+bool Reach(const std::shared_ptr<Manager>& manager, const std::weak_ptr<View>& map,
+           std::string& viewName) {
+    const auto held = map.lock();
+    if (!manager || !held) {
+        return false;
+    }
+    viewName = held->viewName();
+    return true;
+}
+
+/// The next id of `prefix` and a number, counted on from `idNum`, that the table does not hold.
+inline std::string NextAutoID(const std::string& prefix, std::int64_t& idNum,
+                              const ShapeMap& shapes) {
+    std::string candidate;
+    do {
+        candidate = prefix + std::to_string(idNum++);
+    } while (shapes.contains(candidate));
+    return candidate;
+}
 
 template <class Kind>
 std::shared_ptr<Kind> Find(const ShapeMap& shapes, const std::string& shapeID) {
