@@ -285,10 +285,10 @@ void MetalPassBase::_bindParameters(const IRenderable& renderable, std::uint32_t
     }
 }
 
-void MetalPassBase::_bindTextures(const IRenderable& renderable) {
-    mtl::RenderCommandEncoder* encoder = _encoder();
+void MetalPassBase::_bindTextures(mtl::RenderCommandEncoder& encoder,
+                                  const IRenderable& renderable) {
     const material::IMaterial* material = renderable.getMaterial().get();
-    if (!encoder || !material) {
+    if (!material) {
         return;
     }
     const auto& textures = material->getTextures();
@@ -313,21 +313,21 @@ void MetalPassBase::_bindTextures(const IRenderable& renderable) {
             }
             bound = texture->getMtlTexture().get();
             if (s == 0) {
-                encoder->setVertexTexture(texture->getMtlTexture(), argument.index);
-                encoder->setVertexSamplerState(texture->getSamplerState(), argument.index);
+                encoder.setVertexTexture(texture->getMtlTexture(), argument.index);
+                encoder.setVertexSamplerState(texture->getSamplerState(), argument.index);
             } else {
-                encoder->setFragmentTexture(texture->getMtlTexture(), argument.index);
-                encoder->setFragmentSamplerState(texture->getSamplerState(), argument.index);
+                encoder.setFragmentTexture(texture->getMtlTexture(), argument.index);
+                encoder.setFragmentSamplerState(texture->getSamplerState(), argument.index);
             }
         }
     }
 }
 
-bool MetalPassBase::_bindVertexAttributes(const IRenderable& renderable) {
+bool MetalPassBase::_bindVertexAttributes(mtl::RenderCommandEncoder& encoder,
+                                          const IRenderable& renderable) {
     const auto& positions = renderable.getVertexBuffer(buffer::VertexSemantic::Position);
     auto* vertices = dynamic_cast<buffer::IMTLVertexBuffer*>(positions.get());
-    mtl::RenderCommandEncoder* encoder = _encoder();
-    if (!vertices || !encoder) {
+    if (!vertices) {
         return false;
     }
     vertices->makeSync();
@@ -337,32 +337,29 @@ bool MetalPassBase::_bindVertexAttributes(const IRenderable& renderable) {
         if (!state) {
             return false;
         }
-        if (encoder->renderPipelineState() != state) {
-            encoder->setRenderPipelineState(state);
+        if (encoder.renderPipelineState() != state) {
+            encoder.setRenderPipelineState(state);
         }
     }
-    encoder->setVertexBuffer(vertices->getMtlBuffer(), 0, 0);
+    encoder.setVertexBuffer(vertices->getMtlBuffer(), 0, 0);
     return true;
 }
 
-void MetalPassBase::_bindUniformBuffers(std::uint32_t index, bool first) {
-    mtl::RenderCommandEncoder* encoder = _encoder();
-    if (!encoder) {
-        return;
-    }
+void MetalPassBase::_bindUniformBuffers(mtl::RenderCommandEncoder& encoder, std::uint32_t index,
+                                        bool first) {
     for (int s = 0; s < 2; ++s) {
         for (const auto* blocks : {&_stages[s].constant, &_stages[s].perRenderable}) {
             for (const Block& block : *blocks) {
                 const bool perRenderable = block.buffer->getType() == UniformBlockType::OnDemand;
                 const std::uint64_t offset = perRenderable ? std::uint64_t{block.size} * index : 0;
                 if (first && s == 0) {
-                    encoder->setVertexBuffer(block.buffer->getBuffer(), offset, block.index);
+                    encoder.setVertexBuffer(block.buffer->getBuffer(), offset, block.index);
                 } else if (first) {
-                    encoder->setFragmentBuffer(block.buffer->getBuffer(), offset, block.index);
+                    encoder.setFragmentBuffer(block.buffer->getBuffer(), offset, block.index);
                 } else if (perRenderable && s == 0) {
-                    encoder->setVertexBufferOffset(offset, block.index);
+                    encoder.setVertexBufferOffset(offset, block.index);
                 } else if (perRenderable) {
-                    encoder->setFragmentBufferOffset(offset, block.index);
+                    encoder.setFragmentBufferOffset(offset, block.index);
                 }
             }
         }
@@ -406,11 +403,11 @@ std::int32_t MetalScreenPass::_doExecute() {
         }
         indices->makeSync();
         // Blocks are bound at the first renderable that draws; later ones only move the offset.
-        if (!_bindVertexAttributes(renderable)) {
+        if (!_bindVertexAttributes(*encoder, renderable)) {
             return;
         }
-        _bindUniformBuffers(index, drawn == 0);
-        _bindTextures(renderable);
+        _bindUniformBuffers(*encoder, index, drawn == 0);
+        _bindTextures(*encoder, renderable);
         encoder->drawIndexedPrimitives(
             primitive, renderable.getIndexLength(), mtl::IndexType::UInt16,
             *indices->getMtlBuffer(),
@@ -483,10 +480,10 @@ std::int32_t MetalScreenQuadPass::_doExecute() {
     if (!encoder || !indices || !_pipeline || !_pipeline->isValid()) {
         return 0;
     }
-    _bindUniformBuffers(0, true);
+    _bindUniformBuffers(*encoder, 0, true);
     indices->makeSync();
-    _bindVertexAttributes(*_quad);
-    _bindTextures(*_quad);
+    _bindVertexAttributes(*encoder, *_quad);
+    _bindTextures(*encoder, *_quad);
     encoder->drawIndexedPrimitives(
         mtl::PrimitiveType::Triangle, _quad->getIndexLength(), mtl::IndexType::UInt16,
         *indices->getMtlBuffer(),

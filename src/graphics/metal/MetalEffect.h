@@ -121,11 +121,13 @@ protected:
 
     /// Writes a renderable's values into block `index` of every per-renderable buffer.
     void _bindParameters(const renderable::IRenderable& renderable, std::uint32_t index);
-    void _bindTextures(const renderable::IRenderable& renderable);
+    void _bindTextures(mtl::RenderCommandEncoder& encoder,
+                       const renderable::IRenderable& renderable);
     /// False, binding nothing, for a renderable without a position buffer.
-    bool _bindVertexAttributes(const renderable::IRenderable& renderable);
+    bool _bindVertexAttributes(mtl::RenderCommandEncoder& encoder,
+                               const renderable::IRenderable& renderable);
     /// Binds every uniform buffer at the offset of block `index`.
-    void _bindUniformBuffers(std::uint32_t index, bool first);
+    void _bindUniformBuffers(mtl::RenderCommandEncoder& encoder, std::uint32_t index, bool first);
     /// The encoder of this pass's render pass in this frame; null if there is none.
     mtl::RenderCommandEncoder* _encoder() const;
     void _resizePerRenderable(std::uint32_t count);

@@ -241,7 +241,8 @@ struct Device::GLState {
     std::array<GLint, 4> viewport{-1, -1, -1, -1};
     std::array<GLfloat, 2> depthRange{-1, -1};
     std::array<GLint, 4> scissor{-1, -1, -1, -1};
-    std::map<GLenum, bool> enabled;
+    /// The capabilities switched so far, and whether each is on; a draw switches six.
+    std::vector<std::pair<GLenum, bool>> enabled;
     GLenum cullFace = 0, frontFace = 0, depthFunc = 0;
     std::optional<bool> depthMask;
     std::array<GLenum, 6> blend{};
@@ -258,11 +259,16 @@ struct Device::GLState {
     std::map<std::pair<GLuint, GLuint>, GLuint> frameBuffers;
 
     void enable(GLenum capability, bool on) {
-        auto [entry, added] = enabled.try_emplace(capability, !on);
-        if (added || entry->second != on) {
+        auto entry = std::find_if(enabled.begin(), enabled.end(),
+                                  [capability](const auto& e) { return e.first == capability; });
+        if (entry == enabled.end()) {
+            enabled.emplace_back(capability, on);
+        } else if (entry->second != on) {
             entry->second = on;
-            (on ? glEnable : glDisable)(capability);
+        } else {
+            return;
         }
+        (on ? glEnable : glDisable)(capability);
     }
     void useProgram(GLuint name) {
         if (program != name) {
@@ -1195,17 +1201,17 @@ bool RenderCommandEncoder::_prepareDraw() {
     for (std::size_t i = 0; i < uniforms.size(); ++i) {
         const RenderPipelineState::Uniform& uniform = uniforms[i];
         const auto& buffers = uniform.fragment ? _state.fragmentBuffers : _state.vertexBuffers;
-        const auto bound = buffers.find(uniform.bufferIndex);
-        if (bound == buffers.end() || !bound->second.buffer) {
+        const Binding* bound = buffers.find(uniform.bufferIndex);
+        if (!bound || !bound->buffer) {
             continue;
         }
-        const UInteger at = bound->second.offset + uniform.offset;
+        const UInteger at = bound->offset + uniform.offset;
         const UInteger size = UniformSize(uniform.glType);
-        if (at + size > bound->second.buffer->length()) {
+        if (at + size > bound->buffer->length()) {
             continue;
         }
         const void* bytes =
-            static_cast<const std::uint8_t*>(std::as_const(*bound->second.buffer).contents()) + at;
+            static_cast<const std::uint8_t*>(std::as_const(*bound->buffer).contents()) + at;
         if (!pipeline->changesUniform(i, bytes, size)) {
             continue;
         }
@@ -1246,11 +1252,10 @@ bool RenderCommandEncoder::_prepareDraw() {
     for (const RenderPipelineState::Sampler& sampler : pipeline->samplers()) {
         const auto& textures = sampler.fragment ? _state.fragmentTextures : _state.vertexTextures;
         const auto& samplers = sampler.fragment ? _state.fragmentSamplers : _state.vertexSamplers;
-        const auto texture = textures.find(sampler.index);
-        const auto state = samplers.find(sampler.index);
-        gl.bindTexture(sampler.unit,
-                       texture != textures.end() && texture->second ? texture->second->glName() : 0,
-                       state != samplers.end() && state->second ? state->second->glName() : 0);
+        const TexturePtr* texture = textures.find(sampler.index);
+        const std::shared_ptr<SamplerState>* state = samplers.find(sampler.index);
+        gl.bindTexture(sampler.unit, texture && *texture ? (*texture)->glName() : 0,
+                       state && *state ? (*state)->glName() : 0);
     }
     return true;
 }
@@ -1290,12 +1295,11 @@ void RenderCommandEncoder::drawPrimitives(PrimitiveType type, UInteger vertexSta
         return;
     }
     const RenderPipelineState& pipeline = *_state.pipeline;
-    const auto vertices = _state.vertexBuffers.find(0);
-    if (vertices == _state.vertexBuffers.end() || !vertices->second.buffer ||
-        pipeline.stride() == 0 ||
-        vertices->second.offset + (vertexStart + vertexCount) * pipeline.stride() >
-            vertices->second.buffer->length() ||
-        !_bindVertices(vertices->second)) {
+    const Binding* vertices = _state.vertexBuffers.find(0);
+    if (!vertices || !vertices->buffer || pipeline.stride() == 0 ||
+        vertices->offset + (vertexStart + vertexCount) * pipeline.stride() >
+            vertices->buffer->length() ||
+        !_bindVertices(*vertices)) {
         return;
     }
     glDrawArrays(Translate(type), static_cast<GLint>(vertexStart),
@@ -1316,20 +1320,20 @@ void RenderCommandEncoder::drawIndexedPrimitives(PrimitiveType type, UInteger in
         return;
     }
     const RenderPipelineState& pipeline = *_state.pipeline;
-    const auto vertices = _state.vertexBuffers.find(0);
-    if (vertices == _state.vertexBuffers.end() || !vertices->second.buffer ||
-        pipeline.stride() == 0 || vertices->second.offset > vertices->second.buffer->length()) {
+    const Binding* vertices = _state.vertexBuffers.find(0);
+    if (!vertices || !vertices->buffer || pipeline.stride() == 0 ||
+        vertices->offset > vertices->buffer->length()) {
         return;
     }
     // Without robust access the driver does not check indices, so one past the vertices draws
     // nothing.
     const UInteger vertexCount =
-        (vertices->second.buffer->length() - vertices->second.offset) / pipeline.stride();
+        (vertices->buffer->length() - vertices->offset) / pipeline.stride();
     if (!indexBuffer.indicesBelow(indexType, indexBufferOffset, indexCount, vertexCount)) {
         common::logErrorOnce("a draw names vertices past the end of its buffer; it is skipped");
         return;
     }
-    if (indexBuffer.device() != _device || !_bindVertices(vertices->second)) {
+    if (indexBuffer.device() != _device || !_bindVertices(*vertices)) {
         return;
     }
     indexBuffer._bindGLBuffer(GL_ELEMENT_ARRAY_BUFFER);

@@ -591,6 +591,24 @@ private:
         BufferPtr buffer;
         UInteger offset = 0;
     };
+    /// What is bound at each argument index. Indices are small, so a vector indexed by them
+    /// costs a draw no look-up.
+    template <class T>
+    class Slots {
+    public:
+        T& operator[](UInteger index) {
+            if (index >= _slots.size()) {
+                _slots.resize(index + 1);
+            }
+            return _slots[index];
+        }
+        const T* find(UInteger index) const {
+            return index < _slots.size() ? &_slots[index] : nullptr;
+        }
+
+    private:
+        std::vector<T> _slots;
+    };
     struct State {
         Viewport viewport;
         std::optional<ScissorRect> scissor;
@@ -603,9 +621,9 @@ private:
         std::array<float, 3> depthBias{0, 0, 0};
         RenderPipelineStatePtr pipeline;
         DepthStencilStatePtr depthStencil;
-        std::map<UInteger, Binding> vertexBuffers, fragmentBuffers;
-        std::map<UInteger, TexturePtr> vertexTextures, fragmentTextures;
-        std::map<UInteger, std::shared_ptr<SamplerState>> vertexSamplers, fragmentSamplers;
+        Slots<Binding> vertexBuffers, fragmentBuffers;
+        Slots<TexturePtr> vertexTextures, fragmentTextures;
+        Slots<std::shared_ptr<SamplerState>> vertexSamplers, fragmentSamplers;
     };
 
     /// Binds the attachments and applies the state; false if nothing can be drawn.
