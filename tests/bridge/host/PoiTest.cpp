@@ -280,7 +280,10 @@ TEST_F(HostedPois, ADropFallsThirtyPointsThreeTimesAndCallsBackOnceAfterTheLast)
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(countRed(), kIconPixels);
     EXPECT_EQ(world.colorAt({200, 150}), kRed) << "at rest";
+    const auto presented = [&] { return host.container->renderView()->layer()->presentCount(); };
+    const std::uint64_t before = presented();
     world.runFor(1000ms);
+    EXPECT_EQ(presented(), before) << "the map rests once the drop is over";
     EXPECT_EQ(calls, 1);
 }
 
