@@ -106,10 +106,25 @@ std::shared_ptr<view::IRenderView> MapAppModule::getRenderView(const std::string
 }
 
 std::optional<HostedView> MapAppModule::findView(const std::string& viewName) const {
-    if (auto renderView = getRenderView(viewName)) {
-        return HostedView{*this, *_engine, std::move(renderView)};
+    auto renderView = getRenderView(viewName);
+    if (!renderView) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    if (const auto leaving = _leaving.find(viewName);
+        leaving != _leaving.end() && leaving->second.lock() == renderView) {
+        return std::nullopt;
+    }
+    return HostedView{*this, *_engine, std::move(renderView)};
+}
+
+void MapAppModule::onViewLeaving(const std::string& viewName) {
+    if (auto renderView = getRenderView(viewName)) {
+        _leaving[viewName] = std::move(renderView);
+    }
+}
+
+void MapAppModule::onViewReleased(const std::string& viewName) {
+    _leaving.erase(viewName);
 }
 
 void MapAppModule::post(const std::string& viewName, ViewTask task) const {
@@ -126,6 +141,25 @@ void MapAppModule::post(const std::string& viewName, ViewTask task) const {
             task(*view);
         }
     }));
+}
+
+std::function<void()> MapAppModule::whileHosted(const std::string& viewName,
+                                                std::function<void()> completion) const {
+    if (!completion) {
+        return {};
+    }
+    // The engine holds the completion, so the completion must not hold the engine.
+    return [module = weak_from_this(), viewName, addressee = std::weak_ptr(getRenderView(viewName)),
+            completion = std::move(completion)] {
+        const auto self = module.lock();
+        if (!self || !self->_initialized) {
+            return;
+        }
+        if (const auto view = self->findView(viewName);
+            view && view->renderView == addressee.lock()) {
+            completion();
+        }
+    };
 }
 
 void MapAppModule::resizeSubView(const std::string& viewName, const platform::Rect& rect) const {

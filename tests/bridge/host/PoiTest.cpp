@@ -247,6 +247,8 @@ TEST_F(HostedPois, AMapRemovedWithBuildsUnderWayLeavesThemBehind) {
     host.delegate->onViewWillDestroyed = [&](maps::ViewBase&) { callsAtRemoval = calls; };
     layer->addPois(shop("many"), places, [&](const auto&) { ++calls; });
     world.frame();
+    // The build is done and its completion queued, ahead of the view's release.
+    host.awaitProcessing();
     host.controller.removeView(map->viewName());
     map.reset();
     labels.reset();

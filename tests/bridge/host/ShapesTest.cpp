@@ -434,13 +434,16 @@ TEST_F(HostedShapes, AMapMayGoWhileItsShapesAreBeingBuilt) {
     map->dimScreen()->addHighlightMapPolygonShape(
         {.styleID = "red", .polygons = {MapPolygon(squareAt({200, 150}, 50), {}, 0)}}, counted());
     world.frame();
+    // The builds are done and their completions queued, ahead of the map's release.
+    host.awaitProcessing();
+    std::optional<int> builtAtRemoval;
+    host.delegate->onViewWillDestroyed = [&](maps::ViewBase&) { builtAtRemoval = built; };
     host.controller.removeView("map");
     map.reset();
-    world.frame();
-    // Once the map has gone, nothing of it is called back.
-    const int before = built;
     world.runFor(std::chrono::milliseconds(500));
-    EXPECT_EQ(built, before);
+    // Once the map has gone, nothing of it is called back.
+    ASSERT_TRUE(builtAtRemoval.has_value());
+    EXPECT_EQ(built, *builtAtRemoval);
     host.controller.stopRendering();
     host.controller.stopEngine();
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
+#include <stdexcept>
 #include <utility>
 
 #include "app/IAppEngine.h"
@@ -130,6 +132,15 @@ void TestHost::start() {
     controller.initEngine();
     EXPECT_TRUE(controller.startEngine());
     controller.startRendering();
+}
+
+void TestHost::awaitProcessing() {
+    const auto done = std::make_shared<std::promise<void>>();
+    auto finished = done->get_future();
+    container->getEngine()->requestProcessing([done] { done->set_value(); }, {}, "await");
+    if (finished.wait_for(60s) != std::future_status::ready) {
+        throw std::runtime_error("the processing thread never got this far");
+    }
 }
 
 std::shared_ptr<maps::OrvexMap> TestHost::startWithTown() {

@@ -80,6 +80,10 @@ public:
     /// Runs frames until this host's views load nothing and draw nothing.
     void settle() { application.settle(*container); }
 
+    /// Waits, without a frame, until the processing thread has done all that was asked of it so
+    /// far. Their completions then wait in the engine's queue for the next frame.
+    void awaitProcessing();
+
     TestApplication& application;
     std::shared_ptr<Delegate> delegate = std::make_shared<Delegate>();
     std::shared_ptr<maps::OXViewContainer> container;
