@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "common/Log.h"
 #include "graphics/buffer/VertexComponent.h"
@@ -79,12 +80,14 @@ void MetalDataBuffer<I>::uploadBytes(std::span<const std::byte> bytes, std::uint
     if (slot >= _buffers.size() || !_buffers[slot]) {
         return;
     }
+    const auto end = static_cast<std::uint32_t>(start + length);
     if (_stream) {
         // A part of the buffer is written: the rest of the copy must be the latest first.
-        makeSync();
+        _bringUpToDate(slot, start, end);
     }
     std::memcpy(static_cast<std::byte*>(_buffers[slot]->contents()) + start, bytes.data() + start,
                 length);
+    _extent = std::max(_extent, end);
     if (_stream) {
         _lastWritten = slot;
         std::ranges::fill(_sources, kStale);
@@ -94,15 +97,30 @@ void MetalDataBuffer<I>::uploadBytes(std::span<const std::byte> bytes, std::uint
 
 template <class I>
 void MetalDataBuffer<I>::makeSync() {
-    if (!_stream || _lastWritten == kStale) {
+    if (_stream) {
+        _bringUpToDate(this->_getBufferIndex(), 0, 0);
+    }
+}
+
+template <class I>
+void MetalDataBuffer<I>::_bringUpToDate(std::uint32_t slot, std::uint32_t skipFrom,
+                                        std::uint32_t skipTo) {
+    if (_lastWritten == kStale || slot >= _buffers.size() || _sources[slot] != kStale ||
+        !_buffers[slot] || !_buffers[_lastWritten]) {
         return;
     }
-    const std::uint32_t slot = this->_getBufferIndex();
-    if (slot >= _buffers.size() || _sources[slot] != kStale || !_buffers[slot] ||
-        !_buffers[_lastWritten]) {
-        return;
+    // No upload has gone past the extent, so beyond it every copy still holds its first zeros.
+    const auto* latest =
+        static_cast<const std::byte*>(std::as_const(*_buffers[_lastWritten]).contents());
+    auto* copy = static_cast<std::byte*>(_buffers[slot]->contents());
+    if (skipFrom >= skipTo) {
+        std::memcpy(copy, latest, _extent);
+    } else {
+        std::memcpy(copy, latest, std::min(skipFrom, _extent));
+        if (skipTo < _extent) {
+            std::memcpy(copy + skipTo, latest + skipTo, _extent - skipTo);
+        }
     }
-    std::memcpy(_buffers[slot]->contents(), _buffers[_lastWritten]->contents(), _byteLength);
     _sources[slot] = _lastWritten;
 }
 

@@ -87,7 +87,13 @@ protected:
     std::uint32_t _lastCount = 0;
 
 private:
+    /// Copies the latest content into the copy of `slot` if it is behind, but for the bytes from
+    /// `skipFrom` to `skipTo`, which are about to be written.
+    void _bringUpToDate(std::uint32_t slot, std::uint32_t skipFrom, std::uint32_t skipTo);
+
     bool _stream;
+    /// The bytes from the start that uploads have reached.
+    std::uint32_t _extent = 0;
     std::uint32_t _lastWritten = kStale;
     std::vector<std::uint32_t> _sources;
     std::vector<mtl::BufferPtr> _buffers;

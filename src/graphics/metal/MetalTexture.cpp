@@ -1,5 +1,6 @@
 #include "graphics/metal/MetalTexture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -60,8 +61,11 @@ const mtl::BufferPtr* MetalTexture2D::_stagingFor(std::uint32_t length, bool rem
     }
     _staging.resize(std::max<std::size_t>(_staging.size(), wanted));
     mtl::BufferPtr& buffer = _staging[_perFrameStaging ? slot : 0];
+    // Partial uploads of rising sizes, as an atlas fills, remake it by halves again, not each time.
     if (!buffer || buffer->length() < length) {
-        buffer = _device->getDevice()->newBuffer(length);
+        const std::uint64_t grown =
+            buffer ? std::max<std::uint64_t>(length, buffer->length() * 3 / 2) : length;
+        buffer = _device->getDevice()->newBuffer(grown);
     }
     return &buffer;
 }

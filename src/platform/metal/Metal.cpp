@@ -11,6 +11,7 @@
 #include <cstring>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "common/Log.h"
 #include "platform/Egl.h"
@@ -252,6 +253,7 @@ struct Device::GLState {
     std::array<GLuint, kTextureUnits> textures{};
     std::array<GLuint, kTextureUnits> samplers{};
     std::uint32_t enabledAttributes = 0;
+    GLuint arrayBuffer = 0, elementBuffer = 0;
     /// The framebuffer of each pair of attachments.
     std::map<std::pair<GLuint, GLuint>, GLuint> frameBuffers;
 
@@ -312,6 +314,19 @@ struct Device::GLState {
         glStencilOp(face.fail, face.depthFail, face.pass);
         glStencilMask(face.writeMask);
     }
+    void bindBuffer(GLenum target, GLuint name) {
+        GLuint& bound = target == GL_ELEMENT_ARRAY_BUFFER ? elementBuffer : arrayBuffer;
+        if (bound != name) {
+            glBindBuffer(target, bound = name);
+        }
+    }
+    void forgetBuffer(GLuint name) {
+        for (GLuint* bound : {&arrayBuffer, &elementBuffer}) {
+            if (*bound == name) {
+                *bound = 0;
+            }
+        }
+    }
     void bindTexture(GLuint unit, GLuint texture, GLuint sampler) {
         if (textures[unit] != texture) {
             glActiveTexture(GL_TEXTURE0 + unit);
@@ -354,18 +369,18 @@ struct Device::GLState {
 
 // Device
 
-Device::Scope::Scope(const Device& device)
-    : _display(eglGetCurrentDisplay()),
-      _draw(eglGetCurrentSurface(EGL_DRAW)),
-      _read(eglGetCurrentSurface(EGL_READ)),
-      _context(eglGetCurrentContext()) {
+Device::Scope::Scope(const Device& device) : _context(eglGetCurrentContext()) {
     if (_context != device._context) {
+        _display = eglGetCurrentDisplay();
+        _draw = eglGetCurrentSurface(EGL_DRAW);
+        _read = eglGetCurrentSurface(EGL_READ);
+        _switched = true;
         eglMakeCurrent(egl::GetDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, device._context);
     }
 }
 
 Device::Scope::~Scope() {
-    if (_context == eglGetCurrentContext()) {
+    if (!_switched || _context == eglGetCurrentContext()) {
         return;
     }
     if (_context == EGL_NO_CONTEXT) {
@@ -439,6 +454,50 @@ CommandQueuePtr Device::newCommandQueue() {
 
 BufferPtr Device::newBuffer(UInteger length) {
     return std::make_shared<Buffer>(shared_from_this(), length);
+}
+
+// Buffers
+
+Buffer::~Buffer() {
+    if (_name != 0) {
+        const Device::Scope current(*_device);
+        _device->glState().forgetBuffer(_name);
+        glDeleteBuffers(1, &_name);
+    }
+}
+
+void Buffer::_bindGLBuffer(std::uint32_t target) const {
+    Device::GLState& gl = _device->glState();
+    if (_name == 0) {
+        glGenBuffers(1, &_name);
+    }
+    gl.bindBuffer(target, _name);
+    if (_uploadedVersion != _version) {
+        // New storage each time, so that a draw still reading the old copy is not waited for.
+        glBufferData(target, static_cast<GLsizeiptr>(_bytes.size()), _bytes.data(),
+                     GL_DYNAMIC_DRAW);
+        _uploadedVersion = _version;
+    }
+}
+
+bool Buffer::indicesBelow(IndexType type, UInteger offset, UInteger count, UInteger limit) const {
+    const auto highestOf = [](auto first, std::size_t n) -> UInteger {
+        return n == 0 ? 0 : *std::max_element(first, first + n);
+    };
+    const auto highestFrom = [&](std::size_t from, std::size_t n) -> UInteger {
+        if (type == IndexType::UInt16) {
+            return highestOf(reinterpret_cast<const std::uint16_t*>(_bytes.data() + from), n);
+        }
+        return highestOf(reinterpret_cast<const std::uint32_t*>(_bytes.data() + from), n);
+    };
+    // Most buffers hold the indices of one set of vertices: the largest of them all, found once a
+    // version, answers every range.
+    const UInteger size = type == IndexType::UInt16 ? 2 : 4;
+    Highest& all = _highest[type == IndexType::UInt16 ? 0 : 1];
+    if (all.version != _version) {
+        all = {_version, highestFrom(0, _bytes.size() / size)};
+    }
+    return all.index < limit || highestFrom(offset, count) < limit;
 }
 
 TexturePtr Device::newTexture(const TextureDescriptor& descriptor) {
@@ -921,6 +980,19 @@ void RenderPipelineState::_reflect() {
     }
 }
 
+bool RenderPipelineState::changesUniform(std::size_t index, const void* bytes, std::size_t size) {
+    if (_given.size() <= index) {
+        _given.resize(_uniforms.size());
+    }
+    std::vector<std::uint8_t>& given = _given[index];
+    if (given.size() == size && std::memcmp(given.data(), bytes, size) == 0) {
+        return false;
+    }
+    const auto* first = static_cast<const std::uint8_t*>(bytes);
+    given.assign(first, first + size);
+    return true;
+}
+
 // Render encoders
 
 RenderCommandEncoder::RenderCommandEncoder(DevicePtr device, const RenderPassDescriptor& descriptor)
@@ -1019,7 +1091,7 @@ void RenderCommandEncoder::setFragmentSamplerState(std::shared_ptr<SamplerState>
 }
 
 bool RenderCommandEncoder::_prepareDraw() {
-    const RenderPipelineState* pipeline = _state.pipeline.get();
+    RenderPipelineState* pipeline = _state.pipeline.get();
     if (_ended || !pipeline || _frameBuffer == 0) {
         return false;
     }
@@ -1118,8 +1190,10 @@ bool RenderCommandEncoder::_prepareDraw() {
 
     gl.useProgram(pipeline->program());
 
-    // Uniforms, from the bound blocks.
-    for (const RenderPipelineState::Uniform& uniform : pipeline->uniforms()) {
+    // Uniforms, from the bound blocks. Most keep their values from one draw to the next.
+    const auto& uniforms = pipeline->uniforms();
+    for (std::size_t i = 0; i < uniforms.size(); ++i) {
+        const RenderPipelineState::Uniform& uniform = uniforms[i];
         const auto& buffers = uniform.fragment ? _state.fragmentBuffers : _state.vertexBuffers;
         const auto bound = buffers.find(uniform.bufferIndex);
         if (bound == buffers.end() || !bound->second.buffer) {
@@ -1130,8 +1204,12 @@ bool RenderCommandEncoder::_prepareDraw() {
         if (at + size > bound->second.buffer->length()) {
             continue;
         }
-        const auto* floats = reinterpret_cast<const GLfloat*>(
-            static_cast<const std::uint8_t*>(bound->second.buffer->contents()) + at);
+        const void* bytes =
+            static_cast<const std::uint8_t*>(std::as_const(*bound->second.buffer).contents()) + at;
+        if (!pipeline->changesUniform(i, bytes, size)) {
+            continue;
+        }
+        const auto* floats = static_cast<const GLfloat*>(bytes);
         switch (uniform.glType) {
             case GL_FLOAT:
                 glUniform1fv(uniform.location, 1, floats);
@@ -1177,6 +1255,34 @@ bool RenderCommandEncoder::_prepareDraw() {
     return true;
 }
 
+bool RenderCommandEncoder::_bindVertices(const Binding& vertices) {
+    const RenderPipelineState& pipeline = *_state.pipeline;
+    Buffer& buffer = *vertices.buffer;
+    if (buffer.device() != _device) {
+        common::logErrorOnce("a draw reads a buffer of another device; it is skipped");
+        return false;
+    }
+    Device::GLState& gl = _device->glState();
+    buffer._bindGLBuffer(GL_ARRAY_BUFFER);
+    std::uint32_t enabled = 0;
+    for (const auto& attribute : pipeline.attributes()) {
+        const MemberType* member = FindMemberType(attribute.member.type);
+        glVertexAttribPointer(static_cast<GLuint>(attribute.location), member->count,
+                              member->glType, GL_FALSE, static_cast<GLsizei>(pipeline.stride()),
+                              reinterpret_cast<const void*>(static_cast<std::uintptr_t>(
+                                  vertices.offset + attribute.member.offset)));
+        enabled |= 1u << attribute.location;
+    }
+    for (std::uint32_t location = 0; location < kMaxAttributes; ++location) {
+        const std::uint32_t bit = 1u << location;
+        if ((enabled & bit) != (gl.enabledAttributes & bit)) {
+            ((enabled & bit) ? glEnableVertexAttribArray : glDisableVertexAttribArray)(location);
+        }
+    }
+    gl.enabledAttributes = enabled;
+    return true;
+}
+
 void RenderCommandEncoder::drawPrimitives(PrimitiveType type, UInteger vertexStart,
                                           UInteger vertexCount) {
     const Device::Scope current(*_device);
@@ -1188,28 +1294,10 @@ void RenderCommandEncoder::drawPrimitives(PrimitiveType type, UInteger vertexSta
     if (vertices == _state.vertexBuffers.end() || !vertices->second.buffer ||
         pipeline.stride() == 0 ||
         vertices->second.offset + (vertexStart + vertexCount) * pipeline.stride() >
-            vertices->second.buffer->length()) {
+            vertices->second.buffer->length() ||
+        !_bindVertices(vertices->second)) {
         return;
     }
-    Device::GLState& gl = _device->glState();
-    std::uint32_t enabled = 0;
-    const auto* base = static_cast<const std::uint8_t*>(vertices->second.buffer->contents()) +
-                       vertices->second.offset;
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    for (const auto& attribute : pipeline.attributes()) {
-        const MemberType* type = FindMemberType(attribute.member.type);
-        glVertexAttribPointer(static_cast<GLuint>(attribute.location), type->count, type->glType,
-                              GL_FALSE, static_cast<GLsizei>(pipeline.stride()),
-                              base + attribute.member.offset);
-        enabled |= 1u << attribute.location;
-    }
-    for (std::uint32_t location = 0; location < kMaxAttributes; ++location) {
-        const std::uint32_t bit = 1u << location;
-        if ((enabled & bit) != (gl.enabledAttributes & bit)) {
-            ((enabled & bit) ? glEnableVertexAttribArray : glDisableVertexAttribArray)(location);
-        }
-    }
-    gl.enabledAttributes = enabled;
     glDrawArrays(Translate(type), static_cast<GLint>(vertexStart),
                  static_cast<GLsizei>(vertexCount));
     ++_drawCount;
@@ -1233,46 +1321,21 @@ void RenderCommandEncoder::drawIndexedPrimitives(PrimitiveType type, UInteger in
         pipeline.stride() == 0 || vertices->second.offset > vertices->second.buffer->length()) {
         return;
     }
-    // Client arrays are not checked by the driver, so an index past the vertices draws nothing.
+    // Without robust access the driver does not check indices, so one past the vertices draws
+    // nothing.
     const UInteger vertexCount =
         (vertices->second.buffer->length() - vertices->second.offset) / pipeline.stride();
-    const auto* indexBytes =
-        static_cast<const std::uint8_t*>(indexBuffer.contents()) + indexBufferOffset;
-    UInteger highest = 0;
-    if (indexType == IndexType::UInt16) {
-        const auto* indices = reinterpret_cast<const std::uint16_t*>(indexBytes);
-        highest = *std::max_element(indices, indices + indexCount);
-    } else {
-        const auto* indices = reinterpret_cast<const std::uint32_t*>(indexBytes);
-        highest = *std::max_element(indices, indices + indexCount);
-    }
-    if (highest >= vertexCount) {
+    if (!indexBuffer.indicesBelow(indexType, indexBufferOffset, indexCount, vertexCount)) {
         common::logErrorOnce("a draw names vertices past the end of its buffer; it is skipped");
         return;
     }
-    Device::GLState& gl = _device->glState();
-    const auto* base = static_cast<const std::uint8_t*>(vertices->second.buffer->contents()) +
-                       vertices->second.offset;
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    std::uint32_t enabled = 0;
-    for (const auto& attribute : pipeline.attributes()) {
-        const MemberType* member = FindMemberType(attribute.member.type);
-        glVertexAttribPointer(static_cast<GLuint>(attribute.location), member->count,
-                              member->glType, GL_FALSE, static_cast<GLsizei>(pipeline.stride()),
-                              base + attribute.member.offset);
-        enabled |= 1u << attribute.location;
+    if (indexBuffer.device() != _device || !_bindVertices(vertices->second)) {
+        return;
     }
-    for (std::uint32_t location = 0; location < kMaxAttributes; ++location) {
-        const std::uint32_t bit = 1u << location;
-        if ((enabled & bit) != (gl.enabledAttributes & bit)) {
-            ((enabled & bit) ? glEnableVertexAttribArray : glDisableVertexAttribArray)(location);
-        }
-    }
-    gl.enabledAttributes = enabled;
+    indexBuffer._bindGLBuffer(GL_ELEMENT_ARRAY_BUFFER);
     glDrawElements(Translate(type), static_cast<GLsizei>(indexCount),
                    indexType == IndexType::UInt16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                   indexBytes);
+                   reinterpret_cast<const void*>(static_cast<std::uintptr_t>(indexBufferOffset)));
     ++_drawCount;
 }
 

@@ -169,18 +169,46 @@ struct Error {
     std::string localizedDescription;
 };
 
-/// Memory that both sides read: the processor through `contents`, draws as client arrays.
+/// Memory that both sides read: the processor through `contents`, draws through a GL buffer that
+/// takes a copy of it when it has changed. Each call of the writable `contents` counts as a change,
+/// so write through the pointer before the buffer is next drawn from, and ask again for a later
+/// write.
 class Buffer {
 public:
     Buffer(DevicePtr device, UInteger length) : _device(std::move(device)), _bytes(length) {}
-    void* contents() { return _bytes.data(); }
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+    ~Buffer();
+
+    void* contents() {
+        ++_version;
+        return _bytes.data();
+    }
     const void* contents() const { return _bytes.data(); }
     UInteger length() const { return _bytes.size(); }
     const DevicePtr& device() const { return _device; }
 
+    /// Whether every one of `count` indices of `type` from byte `offset` is below `limit`. The
+    /// range must lie in the buffer.
+    bool indicesBelow(IndexType type, UInteger offset, UInteger count, UInteger limit) const;
+
 private:
+    friend class RenderCommandEncoder;
+    /// Binds the GL copy of the contents to `target`, brought up to date first. The device's
+    /// context is current.
+    void _bindGLBuffer(std::uint32_t target) const;
+
     DevicePtr _device;
     std::vector<std::uint8_t> _bytes;
+    /// Counts the changes; the GL copy and the largest indices are of the versions noted.
+    std::uint64_t _version = 1;
+    mutable std::uint64_t _uploadedVersion = 0;
+    mutable std::uint32_t _name = 0;
+    struct Highest {
+        std::uint64_t version = 0;
+        UInteger index = 0;
+    };
+    mutable std::array<Highest, 2> _highest{};  ///< Of all the indices, by type.
 };
 
 struct TextureDescriptor {
@@ -423,6 +451,10 @@ public:
     const std::vector<Sampler>& samplers() const { return _samplers; }
     const RenderPipelineReflection& reflection() const { return _reflection; }
 
+    /// False if uniform `index` of `uniforms()` holds these bytes already; else remembers them, as
+    /// the program keeps its uniforms from draw to draw.
+    bool changesUniform(std::size_t index, const void* bytes, std::size_t size);
+
 private:
     void _reflect();
 
@@ -434,6 +466,8 @@ private:
     std::vector<Attribute> _attributes;
     std::vector<Sampler> _samplers;
     RenderPipelineReflection _reflection;
+    /// What each uniform was last given; empty before the first time.
+    std::vector<std::vector<std::uint8_t>> _given;
 };
 using RenderPipelineStatePtr = std::shared_ptr<RenderPipelineState>;
 
@@ -576,6 +610,8 @@ private:
 
     /// Binds the attachments and applies the state; false if nothing can be drawn.
     bool _prepareDraw();
+    /// Points the vertex stage's attributes into the buffer; false if it cannot be drawn from.
+    bool _bindVertices(const Binding& vertices);
 
     DevicePtr _device;
     RenderPassDescriptor _descriptor;
@@ -651,10 +687,11 @@ public:
         ~Scope();
 
     private:
-        void* _display;
-        void* _draw;
-        void* _read;
+        void* _display = nullptr;
+        void* _draw = nullptr;
+        void* _read = nullptr;
         void* _context;
+        bool _switched = false;
     };
 
     /// The system's device: null unless a host asked for it with `SetRequested`, or the

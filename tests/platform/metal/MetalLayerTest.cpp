@@ -185,6 +185,41 @@ TEST_F(MetalLayerTest, ADrawPastItsVerticesAndATargetWithoutColourDrawNothing) {
     EXPECT_EQ(blind->drawCount(), 1u);
 }
 
+// Draws read copies of the buffers; a buffer written again between two draws must not be drawn
+// from the old copy, nor its indices checked against the old ones, nor a uniform left as it was.
+TEST_F(MetalLayerTest, BuffersWrittenAgainBetweenDrawsAreDrawnAsTheyAreNow) {
+    const std::array<float, 16> whole = {-1, -1, 0, 1, 1, -1, 1, 1, 1, 1, 1, 0, -1, 1, 0, 0};
+    const std::array<float, 16> topHalf = {-1, 0, 0, 1, 1, 0, 1, 1, 1, 1, 1, 0, -1, 1, 0, 0};
+    const std::array<std::uint16_t, 6> quad = {0, 1, 2, 0, 2, 3};
+    const std::array<std::uint16_t, 6> pastTheEnd = {0, 1, 2, 0, 2, 7};
+    const BufferPtr vertices = device->newBuffer(sizeof whole);
+    const BufferPtr indices = device->newBuffer(sizeof quad);
+    const TexturePtr picture = redOverBlue();
+    const auto drawOnce = [&] {
+        auto encoder = open();
+        encoder->setFragmentTexture(picture, 0);
+        encoder->setVertexBuffer(vertices, 0, 0);
+        encoder->drawIndexedPrimitives(PrimitiveType::Triangle, 6, IndexType::UInt16, *indices, 0);
+        return encoder->drawCount();
+    };
+
+    std::memcpy(vertices->contents(), whole.data(), sizeof whole);
+    std::memcpy(indices->contents(), quad.data(), sizeof quad);
+    EXPECT_EQ(drawOnce(), 1u);
+    EXPECT_EQ(at(0, 7), kBlue);
+
+    std::memcpy(vertices->contents(), topHalf.data(), sizeof topHalf);
+    constexpr float kRedOnly[4] = {1, 0, 0, 1};
+    std::memcpy(colour->contents(), kRedOnly, sizeof kRedOnly);
+    EXPECT_EQ(drawOnce(), 1u);
+    EXPECT_EQ(at(0, 0), kRed);
+    EXPECT_EQ(at(0, 3), (Rgba{0, 0, 0, 255}));  // the blue row, through a red filter
+    EXPECT_EQ(at(0, 7), kClear);
+
+    std::memcpy(indices->contents(), pastTheEnd.data(), sizeof pastTheEnd);
+    EXPECT_EQ(drawOnce(), 0u);
+}
+
 TEST_F(MetalLayerTest, ReflectionGivesTheRecordTheBlocksAndTheTextures) {
     using A = Argument;
     EXPECT_THAT(

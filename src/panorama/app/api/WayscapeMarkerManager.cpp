@@ -176,20 +176,14 @@ void WayscapeMarkerManager::_doInitialize() {
 
 void WayscapeMarkerManager::_doEnable() {
     EnableBillboardSpriteLayer(_renderView, _layer.get());
-    if (const auto dispatcher =
-            event::FindEventDispatcher(*_engine, *_renderView, event::AppEventCategory::Panorama)) {
-        _updated = dispatcher->subscribe(
-            event::PanoramaEventType::Updated,
-            [this](const base::event::Event& event) { onPanoramaUpdate(event.detail); });
-    }
-    _preDraw = _renderView->subscribe(view::RenderViewEventType::PreDraw, this,
-                                      &WayscapeMarkerManager::preDraw);
+    _follower = PanoramaFollower(
+        *_engine, *_renderView, [this](std::int32_t code) { onPanoramaUpdate(code); },
+        [this] { preDraw(); });
 }
 
 void WayscapeMarkerManager::_doDisable() {
     DisableBillboardSpriteLayer(_renderView, _layer.get());
-    _updated.reset();
-    _preDraw.reset();
+    _follower = {};
 }
 
 void WayscapeMarkerManager::_doRelease() {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/api/ApiManagerBase.h"
-#include "base/event/Subscription.h"
 #include "math/algebra/Vector3.h"
+#include "panorama/app/api/PanoramaFollower.h"
 #include "panorama/app/api/PanoramaMarkerData.h"
 #include "scene/SceneFwd.h"
 
@@ -75,8 +75,7 @@ private:
     std::shared_ptr<scene::ILayer> _layer;
     std::shared_ptr<image::ImageData> _pin;
     std::shared_ptr<base::event::EventDelegate> _clickListener;
-    base::event::Subscription _preDraw;
-    base::event::Subscription _updated;
+    PanoramaFollower _follower;
     bool _otherPanorama = false;
 };
 

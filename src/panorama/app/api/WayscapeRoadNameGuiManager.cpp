@@ -114,20 +114,14 @@ void WayscapeRoadNameGuiManager::_doInitialize() {
 
 void WayscapeRoadNameGuiManager::_doEnable() {
     EnableBillboardSpriteLayer(_renderView, _layer.get());
-    if (const auto dispatcher =
-            event::FindEventDispatcher(*_engine, *_renderView, event::AppEventCategory::Panorama)) {
-        _updated = dispatcher->subscribe(
-            event::PanoramaEventType::Updated,
-            [this](const base::event::Event& event) { onPanoramaUpdate(event.detail); });
-    }
-    _preDraw = _renderView->subscribe(view::RenderViewEventType::PreDraw, this,
-                                      &WayscapeRoadNameGuiManager::preDraw);
+    _follower = PanoramaFollower(
+        *_engine, *_renderView, [this](std::int32_t code) { onPanoramaUpdate(code); },
+        [this] { preDraw(); });
 }
 
 void WayscapeRoadNameGuiManager::_doDisable() {
     DisableBillboardSpriteLayer(_renderView, _layer.get());
-    _updated.reset();
-    _preDraw.reset();
+    _follower = {};
 }
 
 void WayscapeRoadNameGuiManager::_doRelease() {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/api/ApiManagerBase.h"
-#include "base/event/Subscription.h"
+#include "panorama/app/api/PanoramaFollower.h"
 #include "scene/SceneFwd.h"
 
 namespace orvex::content::data {
@@ -52,8 +52,7 @@ private:
 
     std::shared_ptr<scene::ILayer> _layer;
     std::vector<std::shared_ptr<gui::WayscapeRoadNameGui>> _roadNames;
-    base::event::Subscription _preDraw;
-    base::event::Subscription _updated;
+    PanoramaFollower _follower;
 };
 
 }  // namespace orvex::app::api
