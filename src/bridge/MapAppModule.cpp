@@ -132,13 +132,10 @@ void MapAppModule::post(const std::string& viewName, ViewTask task) const {
     _engine->invoke(base::command::MakeCommand([module = weak_from_this(), viewName,
                                                 addressee = std::weak_ptr(getRenderView(viewName)),
                                                 task = std::move(task)] {
-        const auto self = module.lock();
-        if (!self || !self->_initialized) {
-            return;
-        }
-        if (const auto view = self->findView(viewName);
-            view && view->renderView == addressee.lock()) {
-            task(*view);
+        if (const auto self = module.lock()) {
+            if (const auto view = self->_findAddressee(viewName, addressee)) {
+                task(*view);
+            }
         }
     }));
 }
@@ -151,15 +148,19 @@ std::function<void()> MapAppModule::whileHosted(const std::string& viewName,
     // The engine holds the completion, so the completion must not hold the engine.
     return [module = weak_from_this(), viewName, addressee = std::weak_ptr(getRenderView(viewName)),
             completion = std::move(completion)] {
-        const auto self = module.lock();
-        if (!self || !self->_initialized) {
-            return;
-        }
-        if (const auto view = self->findView(viewName);
-            view && view->renderView == addressee.lock()) {
+        if (const auto self = module.lock(); self && self->_findAddressee(viewName, addressee)) {
             completion();
         }
     };
+}
+
+std::optional<HostedView> MapAppModule::_findAddressee(
+    const std::string& viewName, const std::weak_ptr<view::IRenderView>& addressee) const {
+    if (!_initialized) {
+        return std::nullopt;
+    }
+    auto view = findView(viewName);
+    return view && view->renderView == addressee.lock() ? std::move(view) : std::nullopt;
 }
 
 void MapAppModule::resizeSubView(const std::string& viewName, const platform::Rect& rect) const {

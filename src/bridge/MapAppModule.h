@@ -89,6 +89,10 @@ public:
     static std::string insertAPIPrefix(std::string_view name);
 
 private:
+    /// The view of the name while it is still `addressee`, and the engine is not being stopped.
+    std::optional<HostedView> _findAddressee(
+        const std::string& viewName, const std::weak_ptr<view::IRenderView>& addressee) const;
+
     template <class T>
     using ByViewName = std::unordered_map<std::string, std::shared_ptr<T>>;
 

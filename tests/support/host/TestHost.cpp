@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <future>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
 
@@ -125,6 +126,9 @@ TestHost::TestHost(TestApplication& application, std::optional<maps::Rect> frame
 }
 
 TestHost::~TestHost() {
+    for (const auto& release : _holds) {
+        release();
+    }
     container->removeFromSuperview();
 }
 
@@ -141,6 +145,28 @@ void TestHost::awaitProcessing() {
     if (finished.wait_for(60s) != std::future_status::ready) {
         throw std::runtime_error("the processing thread never got this far");
     }
+}
+
+std::function<void()> TestHost::holdProcessing() {
+    struct Hold {
+        std::promise<void> entered;
+        std::promise<void> released;
+        std::shared_future<void> letGo = released.get_future().share();
+        std::once_flag once;
+    };
+    const auto hold = std::make_shared<Hold>();
+    container->getEngine()->requestProcessing(
+        [hold, letGo = hold->letGo] {
+            hold->entered.set_value();
+            letGo.wait();
+        },
+        {}, "hold");
+    hold->entered.get_future().wait();
+    const auto release = [hold] {
+        std::call_once(hold->once, [&] { hold->released.set_value(); });
+    };
+    _holds.push_back(release);
+    return release;
 }
 
 std::shared_ptr<maps::OrvexMap> TestHost::startWithTown() {
