@@ -69,6 +69,25 @@ void DispatchToListeners(benchmark::State& state) {
 }
 BENCHMARK(DispatchToListeners)->Arg(0)->Arg(8);
 
+/// Animations that all end in one frame, each leaving from inside its own call, as an animator
+/// does at its last cycle. The cost should grow with the number of listeners, not its square.
+void EndListenersInTheirOwnCall(benchmark::State& state) {
+    const base::event::Event event;
+    const auto count = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {
+        base::event::EventDispatcherBase<base::event::IEventDispatcher> dispatcher;
+        std::vector<base::event::Subscription> subscriptions(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            subscriptions[i] =
+                dispatcher.subscribe(event.type, [&subscriptions, i] { subscriptions[i].reset(); });
+        }
+        dispatcher.dispatch(event);
+        dispatcher.dispatch(event);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(EndListenersInTheirOwnCall)->RangeMultiplier(8)->Range(64, 32768)->Complexity();
+
 void ConvertTileTo565(benchmark::State& state) {
     image::ImageData tile(512, 512, image::PixelFormat::RGB);
     image::ImageData texture(tile.getSize(), image::PixelFormat::RGB565);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdlib>
 
 #include "support/base/LogCapture.h"
 #include "support/host/Lakeside.h"
@@ -7,6 +8,7 @@
 namespace orvex::test {
 namespace {
 
+using namespace std::chrono_literals;
 using maps::LabelLayer;
 using maps::OrvexMap;
 using maps::Poi;
@@ -238,6 +240,51 @@ TEST_F(HostedPois, ATapHandlerMayRemoveThePoisLayer) {
     world.tap({200, 150});
     EXPECT_EQ(taps, 1);
     EXPECT_EQ(countRed(), 0);
+}
+
+TEST_F(HostedPois, ADropFallsThirtyPointsThreeTimesAndCallsBackOnceAfterTheLast) {
+    const auto poi = layer->addPoi({.styleID = "red", .itemID = "falling"}, kPark);
+    poi->show();
+    host.settle();
+    maps::DropAnimationEffect effect(30.0f);
+    effect.setInterpolation({.duration = 10000});
+    effect.setPlayCount(3);
+    const auto drop = labels->addPoiAnimator("drop", effect);
+    ASSERT_NE(drop, nullptr);
+    int calls = 0;
+    drop->setStopCallback(
+        [&](const std::shared_ptr<maps::Animator>& stopped) { calls += stopped == drop; });
+    drop->addPoi(poi);
+    drop->start();
+    world.frame();
+    EXPECT_TRUE(drop->isStart());
+    EXPECT_EQ(world.colorAt({200, 120}), kRed) << "shown 30 points above its place";
+    EXPECT_EQ(world.colorAt({200, 150}), kParkColor);
+
+    world.frame(5000ms);
+    EXPECT_EQ(world.colorAt({200, 135}), kRed) << "half-way down";
+    EXPECT_EQ(world.colorAt({200, 120}), kParkColor);
+    EXPECT_EQ(world.colorAt({200, 150}), kParkColor);
+    if (std::getenv("ORVEX_PICTURES")) {
+        (void)world.window.snapshot()->writePng("poi-drop.png");
+    }
+
+    world.frame(5000ms);
+    world.frame(10000ms);
+    world.frame(9000ms);
+    EXPECT_TRUE(drop->isStart()) << "the third fall is under way";
+    world.frame(1000ms);
+    EXPECT_FALSE(drop->isStart());
+    EXPECT_EQ(calls, 0) << "the callback is a command of the next frame";
+    world.frame();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(countRed(), kIconPixels);
+    EXPECT_EQ(world.colorAt({200, 150}), kRed) << "at rest";
+    const auto presented = [&] { return host.container->renderView()->layer()->presentCount(); };
+    const std::uint64_t before = presented();
+    world.runFor(1000ms);
+    EXPECT_EQ(presented(), before) << "the map rests once the drop is over";
+    EXPECT_EQ(calls, 1);
 }
 
 TEST_F(HostedPois, AMapRemovedWithBuildsUnderWayLeavesThemBehind) {

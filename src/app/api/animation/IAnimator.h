@@ -11,7 +11,9 @@ namespace orvex::app::api::animation {
 
 /// The clock of an animator: how long one cycle lasts, how many cycles play and how they ease.
 struct InterpolationData {
-    std::uint32_t duration = 500;  ///< Milliseconds; below 1 counts as 1.
+    /// Milliseconds. Below 1 counts as 1, and a cycle of 1 ms is over at the first frame that
+    /// reads it, which for the first cycle is the frame of the start.
+    std::uint32_t duration = 500;
     std::int32_t repeatCount = 1;  ///< 0 or below plays one cycle.
     math::interpolation::InterpolationMethod method =
         math::interpolation::InterpolationMethod::Linear;

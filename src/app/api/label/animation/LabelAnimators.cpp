@@ -24,7 +24,7 @@ Vector3d ShiftedOnScreen(const view::IRenderView& view, const Vector3d& position
     return view.getViewPosition(view.project2d(position) + offset);
 }
 
-LabelPose PoseOf(const IPointLabel& label) {
+LabelInitialData PoseOf(const IPointLabel& label) {
     return {label.getPosition(), label.getScale(), label.getOrientation(), label.getAlpha()};
 }
 
@@ -33,7 +33,7 @@ struct Stage {
     float displayScale;
 };
 
-void Apply(IPointLabel& label, const LabelPose& from, const TransformAnimationData& frame,
+void Apply(IPointLabel& label, const LabelInitialData& from, const TransformAnimationData& frame,
            float progress, const Stage& stage) {
     const Vector2f offset = frame.translation * (stage.displayScale * progress);
     if (stage.view) {
@@ -50,38 +50,40 @@ void Apply(IPointLabel& label, const LabelPose& from, const TransformAnimationDa
     label.setAlpha(Mix(from.alpha, frame.alpha, progress));
 }
 
-void Apply(IPointLabel& label, const LabelPose& from, const ScaleAnimationData& frame,
+void Apply(IPointLabel& label, const LabelInitialData& from, const ScaleAnimationData& frame,
            float progress, const Stage& /*stage*/) {
     label.setScale(Mix(from.scale, frame.scale, progress));
 }
 
-void Apply(IPointLabel& label, const LabelPose& from, const AlphaAnimationData& frame,
+void Apply(IPointLabel& label, const LabelInitialData& from, const AlphaAnimationData& frame,
            float progress, const Stage& /*stage*/) {
     label.setAlpha(Mix(from.alpha, frame.alpha, progress));
 }
 
-void Apply(IPointLabel& label, const LabelPose& from, const ScaleAlphaAnimationData& frame,
+void Apply(IPointLabel& label, const LabelInitialData& from, const ScaleAlphaAnimationData& frame,
            float progress, const Stage& /*stage*/) {
     label.setScale(Mix(from.scale, frame.scale, progress));
     label.setAlpha(Mix(from.alpha, frame.alpha, progress));
 }
 
-void Reset(IPointLabel& label, const LabelPose& pose, const TransformAnimationData& /*kind*/) {
+void Reset(IPointLabel& label, const LabelInitialData& pose,
+           const TransformAnimationData& /*kind*/) {
     label.setPosition(pose.position);
     label.setOrientation(pose.orientation);
     label.setScale(pose.scale);
     label.setAlpha(pose.alpha);
 }
 
-void Reset(IPointLabel& label, const LabelPose& pose, const ScaleAnimationData& /*kind*/) {
+void Reset(IPointLabel& label, const LabelInitialData& pose, const ScaleAnimationData& /*kind*/) {
     label.setScale(pose.scale);
 }
 
-void Reset(IPointLabel& label, const LabelPose& pose, const AlphaAnimationData& /*kind*/) {
+void Reset(IPointLabel& label, const LabelInitialData& pose, const AlphaAnimationData& /*kind*/) {
     label.setAlpha(pose.alpha);
 }
 
-void Reset(IPointLabel& label, const LabelPose& pose, const ScaleAlphaAnimationData& /*kind*/) {
+void Reset(IPointLabel& label, const LabelInitialData& pose,
+           const ScaleAlphaAnimationData& /*kind*/) {
     label.setScale(pose.scale);
     label.setAlpha(pose.alpha);
 }
@@ -158,7 +160,7 @@ KeyFrameLabelAnimator<KeyFrame>::KeyFrameLabelAnimator(IAppEngine* engine,
 
 template <class KeyFrame>
 void KeyFrameLabelAnimator<KeyFrame>::_initializeLabel(const IPointLabel& label) {
-    const LabelPose pose = PoseOf(label);
+    const LabelInitialData pose = PoseOf(label);
     _initial.push_back(pose);
     _from.push_back(pose);
     // Every run begins with the first key frame and its own timing.

@@ -26,8 +26,9 @@ private:
     std::vector<math::Vector3d> _restingPositions;
 };
 
-/// What a key frame may change of a label.
-struct LabelPose {
+/// What a key frame may change of a label: recorded when the label is added, and again when each
+/// key frame begins.
+struct LabelInitialData {
     math::Vector3d position;
     math::Vector2f scale;
     float orientation = 0.0f;
@@ -55,8 +56,8 @@ private:
     KeyFrame _current;
     bool _resetToInitialState;
     /// Parallel to the labels: as they were added, and as the current key frame found them.
-    std::vector<LabelPose> _initial;
-    std::vector<LabelPose> _from;
+    std::vector<LabelInitialData> _initial;
+    std::vector<LabelInitialData> _from;
 };
 
 /// Moves the labels on the screen, and scales, turns and fades them.
