@@ -328,7 +328,7 @@ std::shared_ptr<ICommand> AppEngineBase::requestProcessing(base::command::Task t
         return std::make_shared<base::command::WaitingCancelCommand>();
     }
     auto request = std::make_shared<ProcessingRequest>(std::move(task), std::move(completion),
-                                                       *_commandWorker);
+                                                       *_commandWorker, _unfinishedProcessing);
     _processingWorker->invoke(request, Priority::Normal);
     return request;
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -54,6 +55,8 @@ public:
     std::shared_ptr<base::command::ICommand> requestProcessing(base::command::Task task,
                                                                base::command::Task completion,
                                                                std::string_view name) override;
+    /// Whether every request for processing has had its completion run, or has been cancelled.
+    bool isProcessingIdle() const { return *_unfinishedProcessing == 0; }
 
     void needDrawing() override { _needDrawing = true; }
     std::uint32_t getElapsedTimeForCurrentFrame() const override { return _elapsedMilliseconds; }
@@ -153,6 +156,9 @@ private:
     std::map<std::string, std::shared_ptr<config::IViewManager>> _viewManagers;
 
     std::unique_ptr<base::invoke::IInvokable> _commandWorker;
+    /// Shared with the requests, which may outlive the engine.
+    const std::shared_ptr<std::atomic<std::size_t>> _unfinishedProcessing =
+        std::make_shared<std::atomic<std::size_t>>(0);
     std::unique_ptr<base::invoke::IInvokable> _inputWorker;
     /// Last, so that its thread has ended before anything that it uses goes.
     std::unique_ptr<base::invoke::IInvokable> _processingWorker;

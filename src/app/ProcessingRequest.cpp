@@ -7,10 +7,19 @@ namespace orvex::app {
 
 using base::command::Task;
 
+ProcessingRequest::Work::Work(Task task, Task completion, Tally unfinished)
+    : task(std::move(task)), completion(std::move(completion)), unfinished(std::move(unfinished)) {
+    ++*this->unfinished;
+}
+
+ProcessingRequest::Work::~Work() {
+    --*unfinished;
+}
+
 ProcessingRequest::ProcessingRequest(Task task, Task completion,
-                                     base::invoke::IInvokable& commandWorker)
+                                     base::invoke::IInvokable& commandWorker, Tally unfinished)
     : _commandWorker(commandWorker),
-      _work(std::make_shared<Work>(std::move(task), std::move(completion))) {
+      _work(std::make_shared<Work>(std::move(task), std::move(completion), std::move(unfinished))) {
     setTask(std::make_shared<Task>([this] { _process(); }));
 }
 

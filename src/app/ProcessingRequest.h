@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <memory>
 
 #include "base/command/Command.h"
@@ -15,16 +17,27 @@ namespace orvex::app {
 class ProcessingRequest final : public base::command::WaitingCancelCommand,
                                 public std::enable_shared_from_this<ProcessingRequest> {
 public:
+    /// Counts the requests that have work or a completion still to come: one more from here on,
+    /// and one fewer once the completion has run, or the work has been dropped or cancelled.
+    using Tally = std::shared_ptr<std::atomic<std::size_t>>;
+
     /// `commandWorker` must outlive the worker to which the request is posted.
     ProcessingRequest(base::command::Task task, base::command::Task completion,
-                      base::invoke::IInvokable& commandWorker);
+                      base::invoke::IInvokable& commandWorker, Tally unfinished);
 
     bool cancel() override;
 
 private:
+    /// Counted in the tally for as long as it lives.
     struct Work {
+        Work(base::command::Task task, base::command::Task completion, Tally unfinished);
+        Work(const Work&) = delete;
+        Work& operator=(const Work&) = delete;
+        ~Work();
+
         base::command::Task task;
         base::command::Task completion;
+        const Tally unfinished;
     };
 
     void _process();

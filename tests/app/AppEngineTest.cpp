@@ -365,6 +365,22 @@ TEST(Processing, CancelWaitsForARunningTaskAndSuppressesItsCompletion) {
     EXPECT_TRUE(probe.handle->isCancelled());
 }
 
+TEST(Processing, IsIdleOnlyOnceEachRequestHasCompletedOrBeenCancelled) {
+    TestEngine engine;
+    const auto& base = dynamic_cast<const AppEngineBase&>(*engine.get());
+    EXPECT_TRUE(base.isProcessingIdle());
+    const auto release = engine.holdProcessing();
+    const Probe kept(*engine.get());
+    Probe cancelled(*engine.get());
+    EXPECT_FALSE(base.isProcessingIdle()) << "queued";
+    cancelled.handle->cancel();
+    release();
+    ASSERT_TRUE(test::waitUntil([&] { return kept.tasks == 1; }));
+    EXPECT_FALSE(base.isProcessingIdle()) << "the completion is still to run";
+    ASSERT_TRUE(engine.runUntil([&] { return kept.completions == 1; }));
+    EXPECT_TRUE(base.isProcessingIdle());
+}
+
 TEST(Processing, StopDropsTheCompletionsOfTheLastTasks) {
     TestEngine engine;
     // The task ends only once the stop has begun. Its completion may still slip into the commands

@@ -114,7 +114,7 @@ TEST_F(HostedLodPois, AreRemovedInALaterFrameAndTheirCallbackRunsOnlyForWhatWasH
     EXPECT_EQ(removed, 1);
 
     layer->removeLodPois({"aglpfew0", "unknown"}, [&] { ++removed; });
-    world.runFor(std::chrono::milliseconds(200));
+    host.settle();
     EXPECT_EQ(removed, 1) << "the layer held none of them";
 }
 
@@ -124,7 +124,7 @@ TEST_F(HostedLodPois, ALayerRemovedWhileItsPoisAreBuiltGoesQuietly) {
     // The removal is queued before the build's completion can be, however fast the build.
     layer->addLodPois({.styleID = "dot"}, grid(60, 0.00001), [&](const auto&) { ++callbacks; });
     labels->removeLodLabelLayer("brief");
-    world.runFor(std::chrono::milliseconds(300));
+    host.settle();
     EXPECT_EQ(callbacks, 0);
     EXPECT_EQ(drawnAt(15), 0);
 

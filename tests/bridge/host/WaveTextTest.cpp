@@ -85,8 +85,8 @@ TEST_F(HostedWaveTexts, AreDrawnAlongTheirLineOnceShownTheRightWayUp) {
     back->show();
     EXPECT_EQ(ink(), eastwards);
 
+    // The new text is laid out on the processing thread, which `ink` waits for.
     back->changeTextAndStyle("Elm Road and Oak Lane", "road");
-    world.runFor(std::chrono::milliseconds(300));
     EXPECT_GT(count(ink()), count(eastwards)) << "the longer text takes more ink";
     back->hide();
     EXPECT_EQ(count(ink()), 0);

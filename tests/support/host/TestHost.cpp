@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "app/IAppEngine.h"
+#include "app/AppEngineBase.h"
 #include "content/AsyncContentManager.h"
 #include "support/Paths.h"
 #include "support/base/WaitUntil.h"
@@ -21,10 +21,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool isLoading(const maps::OXViewContainer& container) {
-    return std::ranges::any_of(container.getEngine()->getRenderViews(), [](const auto& view) {
-        return !dynamic_cast<content::AsyncContentManager&>(*view->getContentManager()).isIdle();
-    });
+/// Whether a view loads, or the processing thread has work of the engine's still to finish.
+bool isBusy(const maps::OXViewContainer& container) {
+    const auto& engine = dynamic_cast<const app::AppEngineBase&>(*container.getEngine());
+    return !engine.isProcessingIdle() ||
+           std::ranges::any_of(engine.getRenderViews(), [](const auto& view) {
+               return !dynamic_cast<content::AsyncContentManager&>(*view->getContentManager())
+                           .isIdle();
+           });
 }
 
 std::uint64_t presentCount(const maps::OXViewContainer& container) {
@@ -63,10 +67,11 @@ bool TestApplication::runUntil(const std::function<bool()>& condition) {
 void TestApplication::settle(const maps::OXViewContainer& container) {
     int quietFrames = 0;
     EXPECT_TRUE(waitUntil([&] {
-        // Time stands still while anything loads, so that nothing expires on a slow machine.
+        // Time stands still while anything loads or is worked out, so that nothing expires on a
+        // slow machine.
         const std::uint64_t before = presentCount(container);
-        frame(isLoading(container) ? 0ms : 100ms);
-        const bool isQuiet = presentCount(container) == before && !isLoading(container);
+        frame(isBusy(container) ? 0ms : 100ms);
+        const bool isQuiet = presentCount(container) == before && !isBusy(container);
         quietFrames = isQuiet ? quietFrames + 1 : 0;
         return quietFrames >= 2;
     })) << "the map never came to rest";

@@ -35,7 +35,8 @@ public:
     /// Runs frames until `condition` holds. Returns false if it never did.
     [[nodiscard]] bool runUntil(const std::function<bool()>& condition);
 
-    /// Runs frames until the container's views load nothing and draw nothing.
+    /// Runs frames until the container's views load nothing and draw nothing, and the engine's
+    /// processing thread has finished all that was asked of it.
     void settle(const maps::OXViewContainer& container);
 
     /// A single tap at a point of the window, and the wait until it is known to be single.
@@ -77,7 +78,8 @@ public:
     /// The same, and adds the town under the name "main", filling the container.
     std::shared_ptr<maps::OrvexMap> startWithTown();
 
-    /// Runs frames until this host's views load nothing and draw nothing.
+    /// Runs frames until this host's views load nothing and draw nothing, and its engine processes
+    /// nothing.
     void settle() { application.settle(*container); }
 
     /// Waits, without a frame, until the processing thread has done all that was asked of it so
