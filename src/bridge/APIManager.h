@@ -68,6 +68,14 @@ protected:
         return std::move(result).value_or(typename decltype(result)::value_type());
     }
 
+    /// The host's `completion` as the engine is to hold it: it never runs once the view has gone,
+    /// even if the engine had queued it by then. Empty stays empty.
+    std::function<void()> _whileHosted(const std::string& viewName,
+                                       std::function<void()> completion) const {
+        return _appModule ? _appModule->whileHosted(viewName, std::move(completion))
+                          : std::move(completion);
+    }
+
 private:
     template <class Operation, class Manager, class... Arguments>
     static auto _call(const Operation& operation, Manager& manager, const HostedView& view,

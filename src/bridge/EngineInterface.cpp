@@ -71,6 +71,7 @@ void RemoveView(MapAppModule& appModule, const std::string& viewName, NativeConn
     // of it could stop the engine, or add the name again, in the middle of that.
     appModule.removeEventMediator(viewName);
     appModule.engine()->removeRenderView(viewName);
+    appModule.onViewReleased(viewName);
     appModule.removeAppShareBoard(viewName);
     if (connector) {
         connector->removeDelegateForView(viewName);
@@ -138,6 +139,9 @@ void EngineInterface::removeRenderView(const std::string& viewName,
     if (!_checkedModule()) {
         return;
     }
+    // From now on the host hears nothing more of the view, though the engine releases it only when
+    // the command runs, after whatever it had queued for the view before.
+    _appModule->onViewLeaving(viewName);
     std::erase_if(_removals, [](const auto& entry) { return entry.second.expired(); });
     if (_removals.contains(viewName)) {
         return;

@@ -106,10 +106,25 @@ std::shared_ptr<view::IRenderView> MapAppModule::getRenderView(const std::string
 }
 
 std::optional<HostedView> MapAppModule::findView(const std::string& viewName) const {
-    if (auto renderView = getRenderView(viewName)) {
-        return HostedView{*this, *_engine, std::move(renderView)};
+    auto renderView = getRenderView(viewName);
+    if (!renderView) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    if (const auto leaving = _leaving.find(viewName);
+        leaving != _leaving.end() && leaving->second.lock() == renderView) {
+        return std::nullopt;
+    }
+    return HostedView{*this, *_engine, std::move(renderView)};
+}
+
+void MapAppModule::onViewLeaving(const std::string& viewName) {
+    if (auto renderView = getRenderView(viewName)) {
+        _leaving[viewName] = std::move(renderView);
+    }
+}
+
+void MapAppModule::onViewReleased(const std::string& viewName) {
+    _leaving.erase(viewName);
 }
 
 void MapAppModule::post(const std::string& viewName, ViewTask task) const {
@@ -117,15 +132,35 @@ void MapAppModule::post(const std::string& viewName, ViewTask task) const {
     _engine->invoke(base::command::MakeCommand([module = weak_from_this(), viewName,
                                                 addressee = std::weak_ptr(getRenderView(viewName)),
                                                 task = std::move(task)] {
-        const auto self = module.lock();
-        if (!self || !self->_initialized) {
-            return;
-        }
-        if (const auto view = self->findView(viewName);
-            view && view->renderView == addressee.lock()) {
-            task(*view);
+        if (const auto self = module.lock()) {
+            if (const auto view = self->_findAddressee(viewName, addressee)) {
+                task(*view);
+            }
         }
     }));
+}
+
+std::function<void()> MapAppModule::whileHosted(const std::string& viewName,
+                                                std::function<void()> completion) const {
+    if (!completion) {
+        return {};
+    }
+    // The engine holds the completion, so the completion must not hold the engine.
+    return [module = weak_from_this(), viewName, addressee = std::weak_ptr(getRenderView(viewName)),
+            completion = std::move(completion)] {
+        if (const auto self = module.lock(); self && self->_findAddressee(viewName, addressee)) {
+            completion();
+        }
+    };
+}
+
+std::optional<HostedView> MapAppModule::_findAddressee(
+    const std::string& viewName, const std::weak_ptr<view::IRenderView>& addressee) const {
+    if (!_initialized) {
+        return std::nullopt;
+    }
+    auto view = findView(viewName);
+    return view && view->renderView == addressee.lock() ? std::move(view) : std::nullopt;
 }
 
 void MapAppModule::resizeSubView(const std::string& viewName, const platform::Rect& rect) const {

@@ -53,11 +53,24 @@ public:
     std::shared_ptr<app::AppShareBoard> getAppShareBoard(const std::string& viewName) const;
 
     std::shared_ptr<view::IRenderView> getRenderView(const std::string& viewName) const;
+    /// Nothing for a view that is unknown, or that is leaving.
     std::optional<HostedView> findView(const std::string& viewName) const;
+
+    /// The host has removed the view, whose release the engine runs in a later frame. Until then
+    /// it stays in the engine, but is not found: what was queued for it meanwhile does not run.
+    void onViewLeaving(const std::string& viewName);
+    /// The engine has released the view.
+    void onViewReleased(const std::string& viewName);
 
     /// Has `task` run at the start of a later frame, in posting order. It is dropped if the engine
     /// is being stopped by then, or the view has gone, even if another has taken its name.
     void post(const std::string& viewName, ViewTask task) const;
+
+    /// `completion` as the engine is to hold it for the view: it does nothing once the view has
+    /// gone or the engine is being stopped, although the engine may have queued it long before.
+    /// Empty stays empty.
+    std::function<void()> whileHosted(const std::string& viewName,
+                                      std::function<void()> completion) const;
 
     /// Posts the view's new place, in points.
     void resizeSubView(const std::string& viewName, const platform::Rect& rect) const;
@@ -76,6 +89,10 @@ public:
     static std::string insertAPIPrefix(std::string_view name);
 
 private:
+    /// The view of the name while it is still `addressee`, and the engine is not being stopped.
+    std::optional<HostedView> _findAddressee(
+        const std::string& viewName, const std::weak_ptr<view::IRenderView>& addressee) const;
+
     template <class T>
     using ByViewName = std::unordered_map<std::string, std::shared_ptr<T>>;
 
@@ -84,6 +101,9 @@ private:
     bool _initialized = false;
     ByViewName<app::EventMediator> _eventMediators;
     ByViewName<app::AppShareBoard> _shareBoards;
+    /// Views that the host has removed and the engine has yet to release, by their own identity,
+    /// since a new view may take the name.
+    std::unordered_map<std::string, std::weak_ptr<view::IRenderView>> _leaving;
 };
 
 }  // namespace orvex::bridge

@@ -143,7 +143,8 @@ void MapDimScreenManager::createMapPolygonShapes(
     const std::string& viewName) {
     checkInitialized();
     _post<Dim>(viewName, Creation(shapeIDs, options, getAppModule(), viewName,
-                                  &ShapeDataConverter::getMapPolygonData, std::move(callback)));
+                                  &ShapeDataConverter::getMapPolygonData,
+                                  _whileHosted(viewName, std::move(callback))));
 }
 
 void MapDimScreenManager::createPolygonShapes(const std::vector<std::string>& shapeIDs,
@@ -152,12 +153,14 @@ void MapDimScreenManager::createPolygonShapes(const std::vector<std::string>& sh
                                               const std::string& viewName) {
     checkInitialized();
     _post<Dim>(viewName, Creation(shapeIDs, options, getAppModule(), viewName,
-                                  &ShapeDataConverter::getPolygonData, std::move(callback)));
+                                  &ShapeDataConverter::getPolygonData,
+                                  _whileHosted(viewName, std::move(callback))));
 }
 
 void MapDimScreenManager::removeShapes(const std::vector<std::string>& shapeIDs,
                                        ShapeCompletion callback, const std::string& viewName) {
-    auto completion = CountingCompletion(std::move(callback), shapeIDs.size());
+    auto completion =
+        CountingCompletion(_whileHosted(viewName, std::move(callback)), shapeIDs.size());
     _post<Dim>(viewName, [shapeIDs, completion = std::move(completion)](Dim& dim) {
         const auto layer = dim.getDimScreenLayer();
         for (const auto& shapeID : shapeIDs) {
@@ -268,7 +271,7 @@ void MapDimScreenManager::clearAllShapesInAnimator(const std::string& animatorID
 
 void MapDimScreenManager::startAnimator(const std::string& animatorID, const std::string& viewName,
                                         ShapeAnimatorCompletion completion) {
-    auto task = shape_animators::EngineCompletion(std::move(completion));
+    auto task = shape_animators::EngineCompletion(_whileHosted(viewName, std::move(completion)));
     _post<Dim>(viewName, shape_animators::OnAnimator(animatorID, [task](IShapeAnimator& animator) {
                    animator.start(task);
                }));

@@ -438,7 +438,7 @@ void MapGuiManager::startAnimator(const std::string& animatorID, const std::stri
     // Wrapped once, here; the engine shares it.
     motion::IInfoWindowAnimator::Completion task;
     if (completion) {
-        task = std::make_shared<base::command::Task>(std::move(completion));
+        task = std::make_shared<base::command::Task>(_whileHosted(viewName, std::move(completion)));
     }
     _post<Gui>(viewName, OnAnimator(animatorID, [task](motion::IInfoWindowAnimator& animator) {
                    animator.start(task);

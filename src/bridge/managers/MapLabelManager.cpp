@@ -502,6 +502,7 @@ void MapLabelManager::createPoi(const std::string& poiID, const maps::PoiOptions
                                 const maps::MapPoint& position, const std::string& layerID,
                                 std::int64_t layerType, const std::string& viewName,
                                 Completion completion) {
+    completion = _whileHosted(viewName, std::move(completion));
     checkInitialized();
     auto data = createLabelData(options, poiID, OXCoordConverter::to3857(position));
     _post<Labels>(viewName, [data = std::move(data), styleID = options.styleID, layerID, layerType,
@@ -519,6 +520,7 @@ void MapLabelManager::createPois(const std::vector<std::string>& poiIDs,
                                  const std::vector<maps::MapPoint>& positions,
                                  const std::string& layerID, std::int64_t layerType,
                                  const std::string& viewName, Completion completion) {
+    completion = _whileHosted(viewName, std::move(completion));
     checkInitialized();
     if (poiIDs.size() < positions.size()) {
         return;
@@ -548,6 +550,7 @@ void MapLabelManager::createPois(const std::vector<std::string>& poiIDs,
                                  const std::vector<maps::MapPoint>& positions,
                                  const std::string& layerID, std::int64_t layerType,
                                  const std::string& viewName, Completion completion) {
+    completion = _whileHosted(viewName, std::move(completion));
     checkInitialized();
     if (poiIDs.size() < positions.size() || options.size() < positions.size()) {
         return;
@@ -607,6 +610,7 @@ void MapLabelManager::hidePois(const std::vector<std::string>& poiIDs, const std
 void MapLabelManager::removePoi(const std::string& poiID, const std::string& layerID,
                                 std::int64_t layerType, const std::string& viewName,
                                 Completion completion) {
+    completion = _whileHosted(viewName, std::move(completion));
     _post<Labels>(viewName, [=, completion = std::move(completion)](Labels& labels) {
         WithLayer(labels, layerID, layerType, OtherTypes::AreNothing,
                   [&](const auto& group) { group->removeLabel(poiID, completion); });
@@ -616,6 +620,7 @@ void MapLabelManager::removePoi(const std::string& poiID, const std::string& lay
 void MapLabelManager::removePois(const std::vector<std::string>& poiIDs, const std::string& layerID,
                                  std::int64_t layerType, const std::string& viewName,
                                  Completion completion) {
+    completion = _whileHosted(viewName, std::move(completion));
     _post<Labels>(viewName, [=, completion = std::move(completion)](Labels& labels) {
         WithLayer(labels, layerID, layerType, OtherTypes::AreNothing,
                   [&](const auto& group) { group->removeLabels(poiIDs, completion); });
@@ -763,6 +768,7 @@ void MapLabelManager::changeWaveTextData(const std::string& text, const std::str
 void MapLabelManager::createWaveText(const maps::WaveTextOptions& options,
                                      const std::string& waveTextID, const std::string& layerID,
                                      const std::string& viewName, Completion completion) {
+    completion = _whileHosted(viewName, std::move(completion));
     checkInitialized();
     label::PolylineLabelData data;
     data.id = waveTextID;
@@ -815,6 +821,7 @@ void MapLabelManager::hideAllWaveTexts(const std::string& layerID, const std::st
 
 void MapLabelManager::removeWaveText(const std::string& waveTextID, const std::string& layerID,
                                      const std::string& viewName, Completion completion) {
+    completion = _whileHosted(viewName, std::move(completion));
     checkInitialized();
     _post<Labels>(viewName,
                   OnGroup(layerID, [waveTextID, completion = std::move(completion)](auto& group) {
@@ -825,6 +832,7 @@ void MapLabelManager::removeWaveText(const std::string& waveTextID, const std::s
 void MapLabelManager::removeWaveTexts(const std::vector<std::string>& waveTextIDs,
                                       const std::string& layerID, const std::string& viewName,
                                       Completion completion) {
+    completion = _whileHosted(viewName, std::move(completion));
     checkInitialized();
     _post<Labels>(viewName,
                   OnGroup(layerID, [waveTextIDs, completion = std::move(completion)](auto& group) {
@@ -1187,6 +1195,7 @@ void MapLabelManager::clearAllPoisInAnimator(const std::string& animatorID,
 
 void MapLabelManager::startAnimator(const std::string& animatorID, const std::string& viewName,
                                     Completion completion) {
+    completion = _whileHosted(viewName, std::move(completion));
     motion::IPointLabelAnimator::Completion task;
     if (completion) {
         task = std::make_shared<base::command::Task>(std::move(completion));

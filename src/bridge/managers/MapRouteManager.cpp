@@ -128,7 +128,8 @@ void MapRouteManager::createRoute(const std::string& routeID, const std::string&
                                   const std::string& viewName) {
     checkInitialized();
     _post<Routes>(viewName, [=, segments = ToEngine(segments),
-                             completion = Shared(std::move(callback))](Routes& manager) {
+                             completion = Shared(_whileHosted(viewName, std::move(callback)))](
+                                Routes& manager) {
         const auto route =
             manager.getLayer(layerID)->addRoute({.id = routeID,
                                                  .zOrder = zOrder,
@@ -143,7 +144,8 @@ void MapRouteManager::createRoute(const std::string& routeID, const std::string&
 void MapRouteManager::removeRoutes(const std::vector<std::string>& routeIDs,
                                    const std::string& layerID, Callback callback,
                                    const std::string& viewName) {
-    _post<Routes>(viewName, [=, completion = Shared(std::move(callback))](Routes& manager) {
+    _post<Routes>(viewName, [=, completion = Shared(_whileHosted(viewName, std::move(callback)))](
+                                Routes& manager) {
         const auto layer = manager.getLayer(layerID);
         for (const std::string& id : routeIDs) {
             layer->removeRoute(id, completion);

@@ -281,7 +281,8 @@ void MapVectorShapeManager::createMapPolygonShapes(
     std::vector<std::string> styleIDs;
     auto records = ConvertAll(shapeIDs, options, getAppModule(), viewName,
                               &ShapeDataConverter::getMapPolygonData, styleIDs);
-    auto completion = CountingCompletion(std::move(callback), records.size());
+    auto completion =
+        CountingCompletion(_whileHosted(viewName, std::move(callback)), records.size());
     _post<Vectors>(viewName, Creation(std::move(records), std::move(styleIDs), layerID,
                                       std::move(completion), AddPolygon{}));
 }
@@ -293,7 +294,8 @@ void MapVectorShapeManager::createPolygonShapes(
     std::vector<std::string> styleIDs;
     auto records = ConvertAll(shapeIDs, options, getAppModule(), viewName,
                               &ShapeDataConverter::getPolygonData, styleIDs);
-    auto completion = CountingCompletion(std::move(callback), records.size());
+    auto completion =
+        CountingCompletion(_whileHosted(viewName, std::move(callback)), records.size());
     _post<Vectors>(viewName, Creation(std::move(records), std::move(styleIDs), layerID,
                                       std::move(completion), AddPolygon{}));
 }
@@ -306,7 +308,8 @@ void MapVectorShapeManager::createMapPolylineShapes(
     std::vector<std::string> styleIDs;
     auto records = ConvertAll(shapeIDs, options, getAppModule(), viewName,
                               &ShapeDataConverter::getMapPolylineData, styleIDs);
-    auto completion = CountingCompletion(std::move(callback), records.size());
+    auto completion =
+        CountingCompletion(_whileHosted(viewName, std::move(callback)), records.size());
     _post<Vectors>(viewName, Creation(std::move(records), std::move(styleIDs), layerID,
                                       std::move(completion), AddPolyline{}));
 }
@@ -319,7 +322,8 @@ void MapVectorShapeManager::createPolylineShapes(
     std::vector<std::string> styleIDs;
     auto records = ConvertAll(shapeIDs, options, getAppModule(), viewName,
                               &ShapeDataConverter::getPolylineData, styleIDs);
-    auto completion = CountingCompletion(std::move(callback), records.size());
+    auto completion =
+        CountingCompletion(_whileHosted(viewName, std::move(callback)), records.size());
     _post<Vectors>(viewName, Creation(std::move(records), std::move(styleIDs), layerID,
                                       std::move(completion), AddPolyline{}));
 }
@@ -327,7 +331,8 @@ void MapVectorShapeManager::createPolylineShapes(
 void MapVectorShapeManager::removeShapes(const std::vector<std::string>& shapeIDs,
                                          std::int64_t shapeType, const std::string& layerID,
                                          ShapeCompletion callback, const std::string& viewName) {
-    auto completion = CountingCompletion(std::move(callback), shapeIDs.size());
+    auto completion =
+        CountingCompletion(_whileHosted(viewName, std::move(callback)), shapeIDs.size());
     _post<Vectors>(viewName, [shapeIDs, shapeType, layerID,
                               completion = std::move(completion)](Vectors& vectors) {
         // Every id counts, whether the layer holds it or not.
@@ -476,7 +481,7 @@ void MapVectorShapeManager::clearAllShapesInAnimator(const std::string& animator
 void MapVectorShapeManager::startAnimator(const std::string& animatorID,
                                           const std::string& viewName,
                                           ShapeAnimatorCompletion completion) {
-    auto task = shape_animators::EngineCompletion(std::move(completion));
+    auto task = shape_animators::EngineCompletion(_whileHosted(viewName, std::move(completion)));
     _post<Vectors>(viewName,
                    shape_animators::OnAnimator(
                        animatorID, [task](IShapeAnimator& animator) { animator.start(task); }));

@@ -403,6 +403,24 @@ TEST_F(HostedInfoWindows, AWindowWhoseMapHasGoneSendsNothingAndCallsNothingBack)
     EXPECT_FALSE(cafe->isShow());
 }
 
+TEST_F(HostedInfoWindows, ADropThatLandedJustBeforeItsMapWentCallsNothingBack) {
+    layer->addInfoWindow(cafe);
+    host.settle();
+    const auto drop = dropOf("drop", 400);
+    int calls = 0;
+    drop->setStopCallback([&](const std::shared_ptr<maps::Animator>&) { ++calls; });
+    drop->addInfoWindow(cafe);
+    drop->start();
+    world.frame();
+    world.frame(400ms);
+    EXPECT_EQ(tailAt(centre), kBlue) << "it has landed, and calls back in the next frame";
+    EXPECT_EQ(calls, 0);
+    // The host may keep its map after removing it.
+    host.controller.removeView("map");
+    host.settle();
+    EXPECT_EQ(calls, 0);
+}
+
 TEST_F(HostedInfoWindows, ADropOfTwoPlaysFallsTwiceCallsBackOnceAndLetsTheMapRest) {
     layer->addInfoWindow(cafe);
     host.settle();

@@ -292,8 +292,13 @@ TEST_F(HostedPois, AMapRemovedWithBuildsUnderWayLeavesThemBehind) {
     int calls = 0;
     std::optional<int> callsAtRemoval;
     host.delegate->onViewWillDestroyed = [&](maps::ViewBase&) { callsAtRemoval = calls; };
+    // The build waits until the frames have asked for it.
+    const auto letGo = host.holdProcessing();
     layer->addPois(shop("many"), places, [&](const auto&) { ++calls; });
-    world.frame();
+    world.runFor(std::chrono::milliseconds(100));
+    letGo();
+    // The build is done and its completion queued, ahead of the view's release.
+    host.awaitProcessing();
     host.controller.removeView(map->viewName());
     map.reset();
     labels.reset();

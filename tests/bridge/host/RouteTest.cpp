@@ -134,5 +134,31 @@ TEST_F(HostedRoute, RemovingRoutesCallsBackOnceForEachAndChangesReachTheEngineIn
     EXPECT_FALSE(first->isShow()) << "a removed route has no map";
 }
 
+TEST_F(HostedRoute, AMapRemovedWhileItsRoutesAreBeingBuiltCallsNothingBack) {
+    ASSERT_TRUE(map);
+    const auto layer = twoColourLayer();
+    RouteOptions options{.styleID = "two"};
+    options.segments = {RouteSegment{{East(-0.002), East(0.002)}, 0}};
+    int calls = 0;
+    // The builds wait until the frames have asked for them all.
+    const auto letGo = host.holdProcessing();
+    for (int i = 0; i < 20; ++i) {
+        layer->addRoute(options, [&](const std::shared_ptr<Route>&) { ++calls; });
+    }
+    world.runFor(std::chrono::milliseconds(100));
+    letGo();
+    // The builds are done and their completions queued, ahead of the map's release; so is a
+    // removal.
+    host.awaitProcessing();
+    layer->removeRoutes({"agrL0"}, [&] { ++calls; });
+    std::optional<int> callsAtRemoval;
+    host.delegate->onViewWillDestroyed = [&](maps::ViewBase&) { callsAtRemoval = calls; };
+    // The host may keep its map after removing it.
+    host.controller.removeView(map->viewName());
+    host.settle();
+    ASSERT_TRUE(callsAtRemoval.has_value());
+    EXPECT_EQ(calls, *callsAtRemoval) << "no completion after the map has gone";
+}
+
 }  // namespace
 }  // namespace orvex::test

@@ -426,21 +426,28 @@ TEST_F(HostedShapes, TheDimScreenCoversTheLabelsOnlyWhenItStandsAboveThem) {
 }
 
 TEST_F(HostedShapes, AMapMayGoWhileItsShapesAreBeingBuilt) {
+    int calls = 0;
+    const auto heard = [&](const auto&) { ++calls; };
+    // The builds wait until the frames have asked for them all.
+    const auto letGo = host.holdProcessing();
     for (int i = 0; i < 100; ++i) {
         layer->addMapPolygonShape(
-            {.styleID = "red", .polygons = {MapPolygon(squareAt({200, 150}, 100), {}, 0)}},
-            counted());
+            {.styleID = "red", .polygons = {MapPolygon(squareAt({200, 150}, 100), {}, 0)}}, heard);
     }
     map->dimScreen()->addHighlightMapPolygonShape(
-        {.styleID = "red", .polygons = {MapPolygon(squareAt({200, 150}, 50), {}, 0)}}, counted());
-    world.frame();
+        {.styleID = "red", .polygons = {MapPolygon(squareAt({200, 150}, 50), {}, 0)}}, heard);
+    world.runFor(std::chrono::milliseconds(100));
+    letGo();
+    // The builds are done and their completions queued, ahead of the map's release.
+    host.awaitProcessing();
+    std::optional<int> callsAtRemoval;
+    host.delegate->onViewWillDestroyed = [&](maps::ViewBase&) { callsAtRemoval = calls; };
+    // The host may keep its map after removing it.
     host.controller.removeView("map");
-    map.reset();
-    world.frame();
-    // Once the map has gone, nothing of it is called back.
-    const int before = built;
     world.runFor(std::chrono::milliseconds(500));
-    EXPECT_EQ(built, before);
+    // Once the map has gone, nothing of it is called back.
+    ASSERT_TRUE(callsAtRemoval.has_value());
+    EXPECT_EQ(calls, *callsAtRemoval);
     host.controller.stopRendering();
     host.controller.stopEngine();
 }

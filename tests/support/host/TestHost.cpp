@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
+#include <mutex>
+#include <stdexcept>
 #include <utility>
 
 #include "app/AppEngineBase.h"
@@ -128,6 +131,9 @@ TestHost::TestHost(TestApplication& application, std::optional<maps::Rect> frame
 }
 
 TestHost::~TestHost() {
+    for (const auto& release : _holds) {
+        release();
+    }
     container->removeFromSuperview();
 }
 
@@ -135,6 +141,37 @@ void TestHost::start() {
     controller.initEngine();
     EXPECT_TRUE(controller.startEngine());
     controller.startRendering();
+}
+
+void TestHost::awaitProcessing() {
+    const auto done = std::make_shared<std::promise<void>>();
+    auto finished = done->get_future();
+    container->getEngine()->requestProcessing([done] { done->set_value(); }, {}, "await");
+    if (finished.wait_for(60s) != std::future_status::ready) {
+        throw std::runtime_error("the processing thread never got this far");
+    }
+}
+
+std::function<void()> TestHost::holdProcessing() {
+    struct Hold {
+        std::promise<void> entered;
+        std::promise<void> released;
+        std::shared_future<void> letGo = released.get_future().share();
+        std::once_flag once;
+    };
+    const auto hold = std::make_shared<Hold>();
+    container->getEngine()->requestProcessing(
+        [hold, letGo = hold->letGo] {
+            hold->entered.set_value();
+            letGo.wait();
+        },
+        {}, "hold");
+    hold->entered.get_future().wait();
+    const auto release = [hold] {
+        std::call_once(hold->once, [&] { hold->released.set_value(); });
+    };
+    _holds.push_back(release);
+    return release;
 }
 
 std::shared_ptr<maps::OrvexMap> TestHost::startWithTown() {

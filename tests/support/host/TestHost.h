@@ -82,10 +82,22 @@ public:
     /// nothing.
     void settle() { application.settle(*container); }
 
+    /// Waits, without a frame, until the processing thread has done all that was asked of it so
+    /// far. Their completions then wait in the engine's queue for the next frame.
+    void awaitProcessing();
+
+    /// Keeps the processing thread busy until the returned function is called (at the latest when
+    /// the host goes), so that what is asked of it meanwhile waits. Returns once the thread is
+    /// held.
+    [[nodiscard]] std::function<void()> holdProcessing();
+
     TestApplication& application;
     std::shared_ptr<Delegate> delegate = std::make_shared<Delegate>();
     std::shared_ptr<maps::OXViewContainer> container;
     maps::OXController controller;
+
+private:
+    std::vector<std::function<void()>> _holds;
 };
 
 }  // namespace orvex::test
