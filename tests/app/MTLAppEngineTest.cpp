@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "app/MTLAppEngine.h"
 #include "graphics/buffer/VertexComponentPreset.h"
@@ -230,6 +231,26 @@ TEST(MetalBuffers, WritesThatDoNotFitAreRefused) {
     EXPECT_TRUE(uniforms.update(0, 16, three.data()));
     EXPECT_FALSE(uniforms.update(8, 16, three.data()));
     EXPECT_EQ(log.count("do not fit"), 2u);
+}
+
+// The mapped blocks are the slot's own storage, not a copy, and go no further than its blocks.
+TEST(MetalBuffers, MappedUniformBlocksAreTheCurrentSlotsStorage) {
+    MetalStage stage;
+    stage.engine.addBareView();
+    buffer::MetalUniformBuffer uniforms(&stage.device(), buffer::UniformBlockType::OnDemand, 16, 1);
+    EXPECT_EQ(uniforms.getMappedData(), nullptr);
+    uniforms.resize(2);
+    const auto mapped = uniforms.getMappedData();
+    ASSERT_NE(mapped, nullptr);
+    EXPECT_EQ(mapped->getLength(), 32u);
+    mapped->writeFloat32(7.5f);
+    float first = 0;
+    std::memcpy(&first, std::as_const(*uniforms.getBuffer()).contents(), sizeof first);
+    EXPECT_EQ(first, 7.5f);
+    const float later = 2.25f;
+    ASSERT_TRUE(uniforms.update(0, sizeof later, &later));
+    mapped->setPosition(0);
+    EXPECT_EQ(mapped->readFloat32(), 2.25f);
 }
 
 // An upload between frames, as a command or a scene update makes one, is waited for by the next.

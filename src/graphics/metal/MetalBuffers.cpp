@@ -204,6 +204,15 @@ void MetalUniformBuffer::resize(std::uint32_t blockCount) {
     _blockCounts[slot] = blockCount;
 }
 
+std::shared_ptr<base::container::ByteArray> MetalUniformBuffer::getMappedData() {
+    const mtl::BufferPtr& buffer = getBuffer();
+    if (!buffer) {
+        return nullptr;
+    }
+    return std::make_shared<base::container::ByteArray>(
+        static_cast<std::uint8_t*>(buffer->contents()), getSize(), true);
+}
+
 std::uint32_t MetalUniformBuffer::getSize() const {
     return _blockSize * getNumBlocks();
 }

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "base/container/ByteArray.h"
 #include "base/object/ObjectBase.h"
 #include "graphics/buffer/IIndexBuffer.h"
 #include "graphics/buffer/IVertexBuffer.h"
@@ -34,6 +35,8 @@ public:
 class IUniformBuffer : public base::object::IObject {
 public:
     virtual void resize(std::uint32_t blockCount) = 0;
+    /// The current slot's blocks in place: writes through it reach the GPU's copy directly.
+    virtual std::shared_ptr<base::container::ByteArray> getMappedData() = 0;
     virtual std::uint32_t getSize() const = 0;
     virtual std::uint32_t getNumBlocks() const = 0;
     virtual std::uint32_t getBlockSize() const = 0;
@@ -146,6 +149,8 @@ public:
 
     /// Grows the current slot's storage, never shrinks it.
     void resize(std::uint32_t blockCount) override;
+    /// Empty while the current slot has no storage.
+    std::shared_ptr<base::container::ByteArray> getMappedData() override;
     std::uint32_t getSize() const override;
     std::uint32_t getNumBlocks() const override;
     std::uint32_t getBlockSize() const override { return _blockSize; }
