@@ -4,12 +4,15 @@
 #include <orvex/platform/NotificationCenter.h>
 #include <orvex/platform/Screen.h>
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include "app/MTLAppEngine.h"
 #include "app/config/ViewInfo.h"
 #include "app/input/touch/ITouchEventReceiver.h"
 #include "common/Log.h"
+#include "platform/Device.h"
 #include "platform/GLContext.h"
 #include "platform/GLLayer.h"
 #include "platform/metal/Metal.h"
@@ -22,7 +25,13 @@ namespace mtl = platform::metal;
 
 namespace {
 
-constexpr float kAssumedPixelsPerInch = 100;
+constexpr float kAssumedPixelsPerInch = 200;
+
+/// Models whose GPUs draw some shaders wrongly when these are compiled with fast math.
+bool NeedsPreciseMath(int modelCode) {
+    constexpr int kModels[] = {11, 16, 17, 56, 58, 68};
+    return std::ranges::find(kModels, modelCode) != std::end(kModels);
+}
 
 app::MTLAppEngine* MetalEngine(const std::shared_ptr<app::IAppEngine>& engine) {
     return dynamic_cast<app::MTLAppEngine*>(engine.get());
@@ -93,6 +102,9 @@ void MTLMapContainer::initEngine() {
     info.deviceInfo.renderer.nativeDevice = _gpu.get();
     info.deviceInfo.renderer.nativeLayer = _metalLayer.get();
     info.deviceInfo.rendererName = _gpu ? _gpu->name() : "";
+    if (NeedsPreciseMath(platform::Device::Current().modelCode)) {
+        info.deviceInfo.renderer.fastMath = false;
+    }
     const base::toolkit::SizeU size = _getPixelSize();
     if (!_engine && _gpu) {
         _engine =

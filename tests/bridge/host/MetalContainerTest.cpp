@@ -1,9 +1,11 @@
 #include <gmock/gmock.h>
 #include <orvex/maps.h>
 
+#include "app/AppInfo.h"
 #include "app/IAppEngine.h"
 #include "bridge/host/GLMapContainer.h"
 #include "bridge/host/MTLMapContainer.h"
+#include "platform/Device.h"
 #include "support/host/TestHost.h"
 #include "support/platform/Pixels.h"
 
@@ -36,6 +38,28 @@ TEST(MetalContainer, IsChosenWhenAskedForUnlessOpenGLESIsForced) {
         EXPECT_FALSE(isMetal(TestHost(application)));
     }
     EXPECT_FALSE(isMetal(TestHost(application)));
+}
+
+// Some models' GPUs need shaders without fast math; a screen that does not say its density
+// counts as a dense one.
+TEST(MetalContainer, TellsTheEngineOfTheGPUAndTheScreen) {
+    const struct {
+        int modelCode;
+        bool fastMath;
+    } cases[] = {{11, false}, {56, false}, {68, false}, {45, true}, {57, true}};
+    for (const auto& c : cases) {
+        TestApplication application;
+        const MetalRequested metal;
+        platform::Screen::Main().pixelsPerInch = 0;
+        platform::Device::Current().modelCode = c.modelCode;
+        TestHost host(application);
+        host.start();
+        ASSERT_TRUE(isMetal(host));
+        const app::AppInfo& info = host.container->getEngine()->getAppInfo();
+        EXPECT_EQ(info.deviceInfo.renderer.fastMath, c.fastMath) << c.modelCode;
+        EXPECT_EQ(info.deviceInfo.display.pixelsPerInch, 200) << c.modelCode;
+        EXPECT_EQ(info.deviceInfo.renderer.deviceType, graphics::device::GraphicsDeviceType::Metal);
+    }
 }
 
 TEST(MetalContainer, AResizeWhileDrawingStopsAndStartsFramesAroundIt) {
