@@ -279,47 +279,19 @@ void ShapeManager::removeShapeLayer(const std::string& layerID) {
 
 std::shared_ptr<ShapeAnimator> ShapeManager::addShapeAnimator(const std::string& animatorID,
                                                               const ShapeAnimationEffect& effect) {
-    if (const auto held = getShapeAnimator(animatorID)) {
-        return held;
-    }
-    const auto* waves = dynamic_cast<const WaveAnimationEffect*>(&effect);
-    if (!waves) {
-        return nullptr;
-    }
-    auto animator =
-        std::make_shared<ShapeAnimator>(_view.lock(), animatorID, waves->hideAtStop(), false);
-    _shapeAnimator.emplace(animatorID, animator);
-    if (std::string viewName; _reach(viewName)) {
-        _manager->createShapeAnimator(animatorID, waves->interpolation(), waves->playCount(),
-                                      waves->datas(), waves->hideAtStop(), viewName);
-    }
-    return animator;
+    return detail::AddAnimator(_shapeAnimator, _manager, _view, animatorID, effect, false);
 }
 
 void ShapeManager::removeShapeAnimator(const std::string& animatorID) {
-    const auto found = _shapeAnimator.find(animatorID);
-    if (found == _shapeAnimator.end()) {
-        return;
-    }
-    if (std::string viewName; _reach(viewName)) {
-        _manager->removeShapeAnimator(animatorID, viewName);
-    }
-    found->second->setView(nullptr);
-    _shapeAnimator.erase(found);
+    detail::RemoveAnimator(_shapeAnimator, _manager, _view, animatorID);
 }
 
 void ShapeManager::clearAllShapeAnimators() {
-    for (const auto& [animatorID, animator] : std::exchange(_shapeAnimator, {})) {
-        animator->setView(nullptr);
-    }
-    if (std::string viewName; _reach(viewName)) {
-        _manager->clearAllShapeAnimators(viewName);
-    }
+    detail::ClearAnimators(_shapeAnimator, _manager, _view);
 }
 
 std::shared_ptr<ShapeAnimator> ShapeManager::getShapeAnimator(const std::string& animatorID) const {
-    const auto found = _shapeAnimator.find(animatorID);
-    return found != _shapeAnimator.end() ? found->second : nullptr;
+    return detail::FindAnimator(_shapeAnimator, animatorID);
 }
 
 void ShapeManager::dispose() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <orvex/maps/Animation.h>
+#include <orvex/maps/Animator.h>
 #include <orvex/maps/Logger.h>
 #include <orvex/maps/Shapes.h>
 
@@ -9,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "public_api/values/protocols/MapVectorShapeManagerProtocol.h"
@@ -88,6 +91,66 @@ bool Reach(const std::shared_ptr<Manager>& manager, const std::weak_ptr<View>& m
     }
     viewName = held->viewName();
     return true;
+}
+
+/// The shape animators of a layer manager or of the dim screen, by animator ID. Both bridge
+/// managers take the same animator messages.
+using AnimatorMap = std::map<std::string, std::shared_ptr<ShapeAnimator>>;
+
+inline std::shared_ptr<ShapeAnimator> FindAnimator(const AnimatorMap& animators,
+                                                   const std::string& animatorID) {
+    const auto found = animators.find(animatorID);
+    return found != animators.end() ? found->second : nullptr;
+}
+
+/// The animator held under `animatorID`, or a new one for a wave effect; no other effect makes one.
+template <class Manager, class View>
+std::shared_ptr<ShapeAnimator> AddAnimator(AnimatorMap& animators,
+                                           const std::shared_ptr<Manager>& manager,
+                                           const std::weak_ptr<View>& map,
+                                           const std::string& animatorID,
+                                           const ShapeAnimationEffect& effect, bool dimmed) {
+    if (const auto held = FindAnimator(animators, animatorID)) {
+        return held;
+    }
+    const auto* waves = dynamic_cast<const WaveAnimationEffect*>(&effect);
+    if (!waves) {
+        return nullptr;
+    }
+    auto animator =
+        std::make_shared<ShapeAnimator>(map.lock(), animatorID, waves->hideAtStop(), dimmed);
+    animators.emplace(animatorID, animator);
+    if (std::string viewName; Reach(manager, map, viewName)) {
+        manager->createShapeAnimator(animatorID, waves->interpolation(), waves->playCount(),
+                                     waves->datas(), waves->hideAtStop(), viewName);
+    }
+    return animator;
+}
+
+/// Tells the bridge, and detaches the animator for good.
+template <class Manager, class View>
+void RemoveAnimator(AnimatorMap& animators, const std::shared_ptr<Manager>& manager,
+                    const std::weak_ptr<View>& map, const std::string& animatorID) {
+    const auto found = animators.find(animatorID);
+    if (found == animators.end()) {
+        return;
+    }
+    if (std::string viewName; Reach(manager, map, viewName)) {
+        manager->removeShapeAnimator(animatorID, viewName);
+    }
+    found->second->setView(nullptr);
+    animators.erase(found);
+}
+
+template <class Manager, class View>
+void ClearAnimators(AnimatorMap& animators, const std::shared_ptr<Manager>& manager,
+                    const std::weak_ptr<View>& map) {
+    for (const auto& [animatorID, animator] : std::exchange(animators, {})) {
+        animator->setView(nullptr);
+    }
+    if (std::string viewName; Reach(manager, map, viewName)) {
+        manager->clearAllShapeAnimators(viewName);
+    }
 }
 
 /// The next id of `prefix` and a number, counted on from `idNum`, that the table does not hold.
