@@ -1,6 +1,10 @@
+#include <algorithm>
 #include <deque>
+#include <map>
+#include <memory>
 #include <optional>
 #include <random>
+#include <ranges>
 
 #include "LabelTest.h"
 #include "geometry/label/shape/LabelAtlas.h"
@@ -168,6 +172,66 @@ TEST(LabelAtlas, UploadsOnceAndReusesItsPagesAsLabelsPass) {
     }
     EXPECT_LT(uploads, 2 * kFrames);
     EXPECT_LE(lastPage, 2u);
+}
+
+TEST(LabelAtlas, FindsWhatItHoldsUntilItsPageIsEmptied) {
+    test::HeadlessDevice gl;
+    LabelAtlas atlas(gl.device());
+    std::vector<std::shared_ptr<int>> contents;
+    std::map<const void*, LabelAtlas::Slot> placed;
+    const auto addNew = [&] {
+        const auto& content = contents.emplace_back(std::make_shared<int>());
+        const LabelAtlas::Slot* slot =
+            atlas.add({content.get()}, content, {200, 40}, [](auto...) {});
+        EXPECT_NE(slot, nullptr);
+        placed[content.get()] = slot ? *slot : LabelAtlas::Slot{};
+        return slot;
+    };
+    const auto isWhereItWasPut = [&](const std::shared_ptr<int>& content) {
+        const LabelAtlas::Slot* slot = atlas.find({content.get()});
+        const LabelAtlas::Slot& put = placed[content.get()];
+        return slot && slot->page == put.page && slot->at == put.at;
+    };
+
+    // Three pages' worth, which the atlas's own bookkeeping outgrows several times.
+    atlas.beginFrame();
+    const LabelAtlas::Slot* first = addNew();
+    const LabelAtlas::Slot firstAsAdded = *first;
+    for (int i = 1; i < 300; ++i) {
+        addNew();
+    }
+    EXPECT_EQ(first->page, firstAsAdded.page);
+    EXPECT_EQ(first->at, firstAsAdded.at);
+    for (const auto& content : contents) {
+        EXPECT_TRUE(isWhereItWasPut(content));
+        EXPECT_EQ(atlas.find({content.get(), 1}), nullptr);
+    }
+
+    // A frame that shows nothing of the first page, and opens another.
+    atlas.beginFrame();
+    const std::size_t older = contents.size();
+    for (std::size_t i = 0; i < older; ++i) {
+        if (placed[contents[i].get()].page != 0) {
+            EXPECT_TRUE(isWhereItWasPut(contents[i]));
+        }
+    }
+    for (int i = 0; i < 150; ++i) {
+        addNew();
+    }
+
+    // The next empties that page: what was there is gone, the rest stays put.
+    atlas.beginFrame();
+    int forgotten = 0;
+    for (const auto& content : contents) {
+        if (placed[content.get()].page == 0) {
+            forgotten += atlas.find({content.get()}) == nullptr;
+        } else {
+            EXPECT_TRUE(isWhereItWasPut(content));
+        }
+    }
+    EXPECT_EQ(forgotten,
+              std::ranges::count(placed | std::views::values, 0u, &LabelAtlas::Slot::page));
+    EXPECT_GT(forgotten, 0);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "geometry/label/shape/LabelAtlas.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 #include <utility>
 
 #include "common/Log.h"
@@ -26,25 +29,47 @@ int borderFor(std::uint32_t side) {
     return side + 2 <= kAtlasSize ? 1 : 0;
 }
 
-void premultiply(image::ImageData& image) {
+void premultiplyPixel(std::uint8_t* pixel) {
     constexpr unsigned kOpaque = 255;
     constexpr std::size_t kAlpha = 3;
-    std::uint8_t* const end = image.getBuffer() + image.getLength();
-    for (std::uint8_t* pixel = image.getBuffer(); pixel != end; pixel += kAlpha + 1) {
-        // Most of a label is clear or opaque: the rounding below keeps an opaque pixel as it is,
-        // and a clear one ends black.
-        const unsigned alpha = pixel[kAlpha];
-        if (alpha == kOpaque) {
+    // The rounding below keeps an opaque pixel as it is, and a clear one ends black.
+    const unsigned alpha = pixel[kAlpha];
+    if (alpha == kOpaque) {
+        return;
+    }
+    if (alpha == 0) {
+        std::fill_n(pixel, kAlpha, std::uint8_t{0});
+        return;
+    }
+    for (std::size_t channel = 0; channel < kAlpha; ++channel) {
+        pixel[channel] =
+            static_cast<std::uint8_t>((pixel[channel] * alpha + kOpaque / 2) / kOpaque);
+    }
+}
+
+void premultiply(image::ImageData& image) {
+    // Most of a label is clear or opaque, which premultiplying leaves as it is: four pixels at a
+    // time are passed over while they all are.
+    constexpr std::size_t kPixelSize = 4;
+    constexpr std::size_t kRun = 4 * kPixelSize;
+    constexpr auto kAlphas =
+        std::bit_cast<std::uint64_t>(std::array<std::uint8_t, 8>{0, 0, 0, 255, 0, 0, 0, 255});
+    std::uint8_t* pixel = image.getBuffer();
+    std::uint8_t* const end = pixel + image.getLength();
+    for (; static_cast<std::size_t>(end - pixel) >= kRun; pixel += kRun) {
+        std::uint64_t first = 0;
+        std::uint64_t second = 0;
+        std::memcpy(&first, pixel, sizeof first);
+        std::memcpy(&second, pixel + sizeof first, sizeof second);
+        if ((first | second) == 0 || (first & second & kAlphas) == kAlphas) {
             continue;
         }
-        if (alpha == 0) {
-            std::fill_n(pixel, kAlpha, std::uint8_t{0});
-            continue;
+        for (std::size_t offset = 0; offset < kRun; offset += kPixelSize) {
+            premultiplyPixel(pixel + offset);
         }
-        for (std::size_t channel = 0; channel < kAlpha; ++channel) {
-            pixel[channel] =
-                static_cast<std::uint8_t>((pixel[channel] * alpha + kOpaque / 2) / kOpaque);
-        }
+    }
+    for (; pixel != end; pixel += kPixelSize) {
+        premultiplyPixel(pixel);
     }
 }
 
@@ -90,11 +115,15 @@ void LabelAtlas::beginFrame() {
 }
 
 const LabelAtlas::Slot* LabelAtlas::find(const Key& key) {
-    const auto found = _entries.find(key);
-    if (found == _entries.end() || found->second.owner.expired()) {
+    if (_usedBuckets == 0) {
         return nullptr;
     }
-    return _use(found->second);
+    const Bucket& bucket = _bucketOf(key);
+    if (bucket.entry == kNoEntry) {
+        return nullptr;
+    }
+    Entry& entry = _entries[bucket.entry];
+    return entry.owner.expired() ? nullptr : _use(entry);
 }
 
 const LabelAtlas::Slot* LabelAtlas::add(const Key& key, std::weak_ptr<const void> owner,
@@ -117,7 +146,9 @@ const LabelAtlas::Slot* LabelAtlas::add(const Key& key, std::weak_ptr<const void
     getTexture(slot.page)->uploadPartially(pixels, slot.at.x, slot.at.y);
 
     slot.at += border;
-    return _use(_entries[key] = {std::move(owner), slot, framed.width * framed.height});
+    Entry& entry = _insert(key);
+    entry = {key, std::move(owner), slot, framed.width * framed.height};
+    return _use(entry);
 }
 
 bool LabelAtlas::canMakeRoom() const {
@@ -161,7 +192,7 @@ LabelAtlas::Page* LabelAtlas::_openPage() {
 }
 
 void LabelAtlas::_clear(Page& page) {
-    std::erase_if(_entries, [&](const auto& item) { return item.second.slot.page == page.index; });
+    _rebuild(_buckets.size(), page.index);
     page.packer.reset();
     page.packedArea = 0;
 }
@@ -171,6 +202,58 @@ const LabelAtlas::Slot* LabelAtlas::_use(Entry& entry) {
         _pages[entry.slot.page]->liveArea += entry.area;
     }
     return &entry.slot;
+}
+
+LabelAtlas::Bucket& LabelAtlas::_bucketOf(const Key& key) {
+    // Fibonacci hashing spreads the aligned addresses over the table; the top bits are the best.
+    constexpr std::uint64_t kGolden = 0x9E3779B97F4A7C15ULL;
+    const auto hash = (std::bit_cast<std::uintptr_t>(key.content) + key.variant) * kGolden;
+    const std::size_t mask = _buckets.size() - 1;
+    for (std::size_t index = hash >> _hashShift;; index = (index + 1) & mask) {
+        Bucket& bucket = _buckets[index];
+        if (bucket.entry == kNoEntry || bucket.key == key) {
+            return bucket;
+        }
+    }
+}
+
+LabelAtlas::Entry& LabelAtlas::_insert(const Key& key) {
+    if (2 * (_usedBuckets + 1) > _buckets.size()) {
+        constexpr std::size_t kFirstCapacity = 64;
+        _rebuild(std::max(kFirstCapacity, 2 * _buckets.size()), kNoPage);
+    }
+    Bucket& bucket = _bucketOf(key);
+    if (bucket.entry != kNoEntry) {
+        return _entries[bucket.entry];
+    }
+    bucket.key = key;
+    if (_freeEntries.empty()) {
+        bucket.entry = static_cast<std::uint32_t>(_entries.size());
+        _entries.emplace_back();
+    } else {
+        bucket.entry = _freeEntries.back();
+        _freeEntries.pop_back();
+    }
+    ++_usedBuckets;
+    return _entries[bucket.entry];
+}
+
+void LabelAtlas::_rebuild(std::size_t capacity, std::uint32_t droppedPage) {
+    std::vector<Bucket> old = std::exchange(_buckets, std::vector<Bucket>(capacity));
+    _hashShift = 64 - std::countr_zero(capacity);
+    _usedBuckets = 0;
+    for (const Bucket& bucket : old) {
+        if (bucket.entry == kNoEntry) {
+            continue;
+        }
+        if (_entries[bucket.entry].slot.page == droppedPage) {
+            _entries[bucket.entry] = {};
+            _freeEntries.push_back(bucket.entry);
+            continue;
+        }
+        _bucketOf(bucket.key) = bucket;
+        ++_usedBuckets;
+    }
 }
 
 }  // namespace orvex::geometry::label

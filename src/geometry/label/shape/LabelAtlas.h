@@ -2,9 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "base/toolkit/Point.h"
@@ -63,16 +64,21 @@ private:
     struct Page;
 
     struct Entry {
+        Key key;
         std::weak_ptr<const void> owner;
         Slot slot;
         std::uint32_t area = 0;
         std::uint64_t lastFrame = 0;
     };
 
-    struct KeyHash {
-        std::size_t operator()(const Key& key) const noexcept {
-            return std::hash<const void*>()(key.content) + key.variant;
-        }
+    static constexpr std::uint32_t kNoEntry = std::numeric_limits<std::uint32_t>::max();
+    static constexpr std::uint32_t kNoPage = std::numeric_limits<std::uint32_t>::max();
+
+    /// A place in the open-addressed table of keys. It has the key too, so that a probe reads no
+    /// entry but the one that it finds.
+    struct Bucket {
+        Key key;
+        std::uint32_t entry = kNoEntry;
     };
 
     enum class Pressure { None, PageOpened, Overflowed };
@@ -82,9 +88,21 @@ private:
     void _clear(Page& page);
     const Slot* _use(Entry& entry);
 
+    /// The bucket that holds the key, or the empty one where it would go.
+    Bucket& _bucketOf(const Key& key);
+    Entry& _insert(const Key& key);
+    /// Lays the table out again in `capacity` buckets, leaving out the entries on `droppedPage`.
+    void _rebuild(std::size_t capacity, std::uint32_t droppedPage);
+
     graphics::device::IGraphicsDevice& _device;
     std::vector<std::unique_ptr<Page>> _pages;
-    std::unordered_map<Key, Entry, KeyHash> _entries;
+    // Entries never move, so the slots handed out stay where they are; the table holds their
+    // numbers, and freed numbers are taken again first.
+    std::deque<Entry> _entries;
+    std::vector<std::uint32_t> _freeEntries;
+    std::vector<Bucket> _buckets;  ///< A power of two of them, at most half in use.
+    std::size_t _usedBuckets = 0;
+    int _hashShift = 64;
     std::uint64_t _frame = 1;
     Pressure _pressure = Pressure::None;
 };
