@@ -48,8 +48,8 @@ void premultiplyPixel(std::uint8_t* pixel) {
 }
 
 void premultiply(image::ImageData& image) {
-    // Most of a label is clear or opaque, which premultiplying leaves as it is: four pixels at a
-    // time are passed over while they all are.
+    // Most of a label is clear or opaque: four pixels at a time are made black or left as they
+    // are while they all are.
     constexpr std::size_t kPixelSize = 4;
     constexpr std::size_t kRun = 4 * kPixelSize;
     constexpr auto kAlphas =
@@ -61,7 +61,11 @@ void premultiply(image::ImageData& image) {
         std::uint64_t second = 0;
         std::memcpy(&first, pixel, sizeof first);
         std::memcpy(&second, pixel + sizeof first, sizeof second);
-        if ((first | second) == 0 || (first & second & kAlphas) == kAlphas) {
+        if (((first | second) & kAlphas) == 0) {
+            std::fill_n(pixel, kRun, std::uint8_t{0});
+            continue;
+        }
+        if ((first & second & kAlphas) == kAlphas) {
             continue;
         }
         for (std::size_t offset = 0; offset < kRun; offset += kPixelSize) {
