@@ -91,6 +91,26 @@ TEST_F(LabelPartition, ChunksCollideOnlyWithOtherLabelsOfCompetingPolicies) {
     EXPECT_TRUE(place(makeChunk(box)));
 }
 
+TEST_F(LabelPartition, AKeptListOfCompetitorsIsReadAgainWhenItOrTheListInUseChanges) {
+    const Box2f box(100, 100, 140, 120);
+    EXPECT_TRUE(place(makeChunk(box)));
+    CompetitorNames competitors;
+    Names names{"poi"};
+    competitors.assign(names);
+    EXPECT_FALSE(_partition.registChunk(makeChunk(box), competitors, "road"));
+
+    EXPECT_TRUE(place(makeChunk(box), "road", {"marker"})) << "a plain list in between";
+    EXPECT_FALSE(_partition.registChunk(makeChunk(box), competitors, "marker"));
+
+    names = {"marker"};
+    competitors.assign(names);
+    EXPECT_TRUE(_partition.registChunk(makeChunk(box), competitors, "marker"));
+    names = {"marker"};
+    const std::uint64_t version = competitors.getVersion();
+    competitors.assign(names);
+    EXPECT_EQ(competitors.getVersion(), version) << "the same names keep their version";
+}
+
 TEST_F(LabelPartition, IconsKeepTheirPaddingButTextMayEnterIt) {
     EXPECT_TRUE(place(makeChunk({100, 100, 120, 120}, 150)));
     EXPECT_FALSE(place(makeChunk({260, 100, 280, 120})));

@@ -74,10 +74,14 @@ public:
 
     bool collides(const ILabelChunk& chunk, const math::Box2f& reach,
                   const std::vector<char>& competes) const {
-        const auto collidesWith = [&](std::uint32_t index) {
-            const Entry& other = _entries[index];
-            return competes[other.policy] && other.chunk && other.reach.intersect(reach) &&
-                   chunk.getLabel() != other.chunk->getLabel() && chunk.compete(*other.chunk);
+        // The bucket's own copy of each reach rules most out without a look at the entry.
+        const auto collidesWith = [&](const Slot& slot) {
+            if (!competes[slot.policy] || !slot.reach.intersect(reach)) {
+                return false;
+            }
+            const Entry& other = _entries[slot.entry];
+            return other.chunk && chunk.getLabel() != other.chunk->getLabel() &&
+                   chunk.compete(*other.chunk);
         };
         const BucketRange range = _rangeOf(reach);
         for (int row = range.top; row <= range.bottom; ++row) {
@@ -95,12 +99,12 @@ public:
             _lastOfPolicy.resize(policy + 1, kNone);
         }
         const auto index = static_cast<std::uint32_t>(_entries.size());
-        _entries.push_back({chunk, reach, policy, std::exchange(_lastOfPolicy[policy], index)});
+        _entries.push_back({chunk, policy, std::exchange(_lastOfPolicy[policy], index)});
 
         const BucketRange range = _rangeOf(reach);
         for (int row = range.top; row <= range.bottom; ++row) {
             for (int column = range.left; column <= range.right; ++column) {
-                _buckets[row * _columns + column].push_back(index);
+                _buckets[row * _columns + column].push_back({reach, index, policy});
             }
         }
     }
@@ -142,9 +146,15 @@ private:
 
     struct Entry {
         std::shared_ptr<ILabelChunk> chunk;  ///< Null once withdrawn.
-        math::Box2f reach;
         PolicyId policy;
         std::uint32_t previousOfPolicy;
+    };
+
+    /// What a bucket keeps of an entry, side by side with the others, for the collision test.
+    struct Slot {
+        math::Box2f reach;
+        std::uint32_t entry;
+        PolicyId policy;
     };
 
     struct BucketRange {
@@ -172,7 +182,7 @@ private:
     float _bucketsPerPixel;
     int _columns;
     int _rows;
-    std::vector<std::vector<std::uint32_t>> _buckets;
+    std::vector<std::vector<Slot>> _buckets;
     std::vector<Entry> _entries;
     std::vector<std::uint32_t> _lastOfPolicy;
 };
@@ -224,6 +234,20 @@ bool LabelBVHNode::registChunk(const std::shared_ptr<ILabelChunk>& chunk,
                                const std::vector<std::string>& competitorNames,
                                const std::string& ownName) {
     _resolveCompetitors(competitorNames);
+    _competitorVersion = 0;
+    return _regist(chunk, ownName);
+}
+
+bool LabelBVHNode::registChunk(const std::shared_ptr<ILabelChunk>& chunk,
+                               const CompetitorNames& competitors, const std::string& ownName) {
+    if (competitors.getVersion() != _competitorVersion) {
+        _resolveCompetitors(competitors.getNames());
+        _competitorVersion = competitors.getVersion();
+    }
+    return _regist(chunk, ownName);
+}
+
+bool LabelBVHNode::_regist(const std::shared_ptr<ILabelChunk>& chunk, const std::string& ownName) {
     const math::Box2f& drawn = chunk->getLabelBound().getBound();
     const math::Box2f reach = reachOf(*chunk);
     _touched.clear();
@@ -259,6 +283,7 @@ void LabelBVHNode::reset() {
     if (_knownNames.size() > kMaxKnownNames) {
         _knownNames.clear();
         _competitorNames.clear();
+        _competitorVersion = 0;
         _competes.clear();
     }
 }

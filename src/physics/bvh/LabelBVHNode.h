@@ -27,6 +27,8 @@ public:
     bool registChunk(const std::shared_ptr<ILabelChunk>& chunk,
                      const std::vector<std::string>& competitorNames,
                      const std::string& ownName) override;
+    bool registChunk(const std::shared_ptr<ILabelChunk>& chunk, const CompetitorNames& competitors,
+                     const std::string& ownName) override;
     void removeLastRegisteredChunk(const std::shared_ptr<ILabelChunk>& chunk,
                                    const std::string& name) override;
     void reset() override;
@@ -51,6 +53,7 @@ private:
     PolicyId _findPolicy(const std::string& name) const;
     PolicyId _internPolicy(const std::string& name);
     void _resolveCompetitors(const std::vector<std::string>& names);
+    bool _regist(const std::shared_ptr<ILabelChunk>& chunk, const std::string& ownName);
 
     const IPickView& _view;
     const std::vector<std::string>& _policyNames;
@@ -60,6 +63,7 @@ private:
 
     std::vector<std::string> _knownNames;
     std::vector<std::string> _competitorNames;  // As last resolved into `_competes`.
+    std::uint64_t _competitorVersion = 0;       // Of the list resolved last, if it had one.
     std::vector<char> _competes;                // By policy id.
 };
 

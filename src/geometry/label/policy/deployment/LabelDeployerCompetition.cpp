@@ -84,14 +84,16 @@ LabelDeployerCompetition::Rule LabelDeployerCompetition::_getRule(CompetitionTyp
     throw std::out_of_range("unknown competition type");
 }
 
-/// Overwrites the last frame's names, which have the room already.
+/// Overwrites the names chosen before, which have the room already; the list keeps its version
+/// while they stay the same.
 void LabelDeployerCompetition::_chooseCompetitors() {
     const std::size_t upperCount = _rule.upper ? _competition->competitionNames.size() : 0;
-    _competitors.resize(upperCount + _rule.same);
-    std::copy_n(_competition->competitionNames.begin(), upperCount, _competitors.begin());
+    _chosen.resize(upperCount + _rule.same);
+    std::copy_n(_competition->competitionNames.begin(), upperCount, _chosen.begin());
     if (_rule.same) {
-        _competitors.back() = _name;
+        _chosen.back() = _name;
     }
+    _competitors.assign(_chosen);
 }
 
 void LabelDeployerCompetition::_doDeployingIconWithText(const std::vector<ILabel*>& labels) {

@@ -6,6 +6,7 @@
 #include "base/object/ObjectBase.h"
 #include "geometry/label/policy/PolicyData.h"
 #include "geometry/label/policy/deployment/ILabelDeployer.h"
+#include "physics/bvh/ILabelBVHNode.h"
 
 namespace orvex::geometry::label {
 class ILabelPart;
@@ -52,8 +53,9 @@ private:
     const CompetitionUnit _unit;
 
     CompetitionInformation* _competition = nullptr;
-    std::vector<std::string> _competitors;
-    float _boundScale = 1.0f;  ///< Labels keep further apart in a tilted view.
+    physics::bvh::CompetitorNames _competitors;
+    std::vector<std::string> _chosen;  ///< Where the names are chosen before they replace those.
+    float _boundScale = 1.0f;          ///< Labels keep further apart in a tilted view.
     std::vector<ILabel*> _icons;
     std::vector<ILabel*> _texts;
 };
