@@ -1,11 +1,13 @@
 #include "content/AsyncContentManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <stdexcept>
 
 #include "base/command/Command.h"
 #include "base/compression/Zip.h"
+#include "base/toolkit/Clock.h"
 #include "common/Log.h"
 #include "content/ContentManagerInfo.h"
 #include "content/asset/AssetManager.h"
@@ -23,6 +25,9 @@ constexpr std::uint32_t kDefaultBudgetMs = 6;
 
 /// A blocked load is woken by its answer; this only bounds the sleep for one that comes otherwise.
 constexpr std::chrono::milliseconds kLongestSleep{16};
+
+/// How long a frame may spend on destroying evicted objects, once it has destroyed one.
+constexpr std::chrono::microseconds kReleaseSlice{100};
 
 template <class T>
 T popFront(std::deque<T>& queue) {
@@ -104,6 +109,7 @@ void AsyncContentManager::release() {
 
     _diskCache->flush();
     _diskCache->release();
+    _evicted.clear();
     _memoryCache.reset();
 }
 
@@ -246,6 +252,7 @@ void AsyncContentManager::excute() {
         _runDeliveryQueue();
         dispatch(base::event::Event(this, ContentEventType::Delivered));
     }
+    _releaseEvicted();
 }
 
 void AsyncContentManager::setExcutionTime(std::uint32_t milliseconds) {
@@ -367,7 +374,7 @@ void AsyncContentManager::_startReading(const RequestPtr& request) {
 void AsyncContentManager::_onRead(const RequestPtr& request, const Reading& reading) {
     // The work is done, so even a request that was cancelled meanwhile fills the caches.
     if (reading.isUsable && request->option->memoryCache) {
-        _memoryCache.addItem(request->option->uri.text, reading.result);
+        _memoryCache.addItem(request->option->uri.text, reading.result, _evicted);
     }
     _downloader->confirmDiskCache(request->option, reading.isUsable);
 
@@ -407,6 +414,18 @@ void AsyncContentManager::_runDeliveryQueue() {
     } while (!_deliveryQueue.empty() && !_isOverBudget());
 }
 
+void AsyncContentManager::_releaseEvicted() {
+    // At least one a frame, so that the list drains however slowly each object goes.
+    using base::toolkit::Clock;
+    const auto start = Clock::SteadyNow();
+    while (!_evicted.empty()) {
+        _evicted.pop_back();
+        if (Clock::SteadyNow() - start >= kReleaseSlice) {
+            return;
+        }
+    }
+}
+
 bool AsyncContentManager::_isOverBudget() const {
     return _timer.getElapsedTime() >= _budgetMs;
 }
@@ -427,7 +446,7 @@ AsyncContentManager::Reading AsyncContentManager::_readSync(
 
     Reading reading = answer->value_or(Reading{});
     if (reading.isUsable && option->memoryCache && !_memoryCache.existItem(key)) {
-        _memoryCache.addItem(key, reading.result);
+        _memoryCache.addItem(key, reading.result, _evicted);
     }
     return reading;
 }

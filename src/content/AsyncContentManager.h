@@ -95,6 +95,9 @@ private:
     void _runDeliveryQueue();
     bool _isOverBudget() const;
 
+    /// Lets go of some of what the memory cache evicted, a slice of a frame at a time.
+    void _releaseEvicted();
+
     /// Reads, waits for the answer, and adds it to the memory cache under `key` if asked to.
     Reading _readSync(const std::shared_ptr<LoadingOption>& option, const std::string& key,
                       const std::shared_ptr<ByteArray>& bytes);
@@ -120,6 +123,10 @@ private:
     std::unordered_set<RequestPtr> _pending;
     std::deque<RequestPtr> _readingQueue;
     std::deque<RequestPtr> _deliveryQueue;
+
+    /// Objects the memory cache has dropped. An eviction drops a fifth of the cache, and tiles
+    /// destroyed all in one frame would make it a slow one.
+    std::vector<std::shared_ptr<IObject>> _evicted;
 
     std::uint32_t _budgetMs = 0;
     base::toolkit::MillisecondTimer _timer;

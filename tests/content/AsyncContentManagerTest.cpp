@@ -147,6 +147,29 @@ TEST_F(ContentManager, EqualRequestsEachCallBackOnceInALaterFrame) {
     EXPECT_EQ(events, 1);
 }
 
+TEST_F(ContentManager, WhatTheMemoryCacheEvictsIsLetGoInAFrame) {
+    manager = test::makeContentManager(server, {.readerWorkerCount = 2, .memoryCacheCapacity = 3});
+    manager->addTypeReader(reader);
+    std::vector<std::weak_ptr<IObject>> results;
+    for (const char* path : {"/a", "/b", "/c", "/d"}) {
+        LoadingOption option = request(path);
+        option.diskCacheType = DiskCacheType::None;
+        results.push_back(loadAndWait(*manager, option));
+    }
+    // Each of the last two additions fills the cache, which drops its oldest entry.
+    const auto alive = [&] {
+        std::vector<bool> flags;
+        for (const auto& result : results) {
+            flags.push_back(!result.expired());
+        }
+        return flags;
+    };
+    EXPECT_THAT(alive(), ElementsAre(false, false, true, true));
+
+    manager->release();
+    EXPECT_THAT(alive(), ElementsAre(false, false, false, false));
+}
+
 TEST_F(ContentManager, UnusableBodiesAreKeptInNeitherCache) {
     const auto fail = [] { throw std::out_of_range("buffer overflow"); };
     const struct {

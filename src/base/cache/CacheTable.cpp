@@ -22,6 +22,12 @@ const std::shared_ptr<object::IObject>& CacheTable::acquireItem(const std::strin
 }
 
 void CacheTable::addItem(const std::string& key, std::shared_ptr<object::IObject> item) {
+    std::vector<std::shared_ptr<object::IObject>> evicted;
+    addItem(key, std::move(item), evicted);
+}
+
+void CacheTable::addItem(const std::string& key, std::shared_ptr<object::IObject> item,
+                         std::vector<std::shared_ptr<object::IObject>>& evicted) {
     CacheItem& entry = *_items.emplace_back(std::make_unique<CacheItem>());
     entry.setPriority(_counter++);
     entry.setItem(std::move(item));
@@ -29,7 +35,7 @@ void CacheTable::addItem(const std::string& key, std::shared_ptr<object::IObject
     _index.try_emplace(key, &entry);
 
     if (_items.size() == _capacity) {
-        _evict();
+        _evict(evicted);
     }
 }
 
@@ -38,11 +44,13 @@ void CacheTable::reset() {
     _items.clear();
 }
 
-void CacheTable::_evict() {
+void CacheTable::_evict(std::vector<std::shared_ptr<object::IObject>>& evicted) {
     std::ranges::sort(_items, std::greater{}, &CacheItem::getPriority);
     const auto share = static_cast<std::uint32_t>(static_cast<float>(_capacity) * kEvictionRatio);
     for (std::uint32_t left = std::max(share, 1u); left > 0; --left) {
-        _index.erase(_items.back()->getKey());
+        CacheItem& oldest = *_items.back();
+        evicted.push_back(oldest.getItem());
+        _index.erase(oldest.getKey());
         _items.pop_back();
     }
 }

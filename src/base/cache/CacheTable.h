@@ -44,10 +44,15 @@ public:
     /// An object already under `key` stays the one that is found; the new one only takes a slot.
     void addItem(const std::string& key, std::shared_ptr<object::IObject> item);
 
+    /// The same, but what an eviction drops is moved to `evicted` instead of being let go here,
+    /// for a caller that spreads the cost of destroying it.
+    void addItem(const std::string& key, std::shared_ptr<object::IObject> item,
+                 std::vector<std::shared_ptr<object::IObject>>& evicted);
+
     void reset();
 
 private:
-    void _evict();
+    void _evict(std::vector<std::shared_ptr<object::IObject>>& evicted);
 
     std::uint32_t _counter = 0;
     std::vector<std::unique_ptr<CacheItem>> _items;

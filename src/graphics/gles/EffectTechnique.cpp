@@ -35,14 +35,21 @@ bool BindTarget(RenderingContextGLES2& context, const IDrawableView& view,
     return true;
 }
 
-void RunOperations(const RenderPass& renderPass) {
+/// The first operation that draws something is handed to the driver as soon as it is recorded: a
+/// driver that rasterises on threads of its own then fills those pixels, the ground of the map,
+/// while the frame thread records the rest. The draws keep their order, so the picture is the same.
+void RunOperations(RenderingContextGLES2& context, const RenderPass& renderPass) {
     for (const auto& operation : renderPass.getOperations()) {
         if (operation->getRenderableCount() > 0) {
             operation->prepareExecute();
         }
     }
+    bool handedOver = false;
     for (const auto& operation : renderPass.getOperations()) {
-        operation->execute();
+        if (operation->execute() > 0 && !handedOver) {
+            context.flush();
+            handedOver = true;
+        }
     }
 }
 
@@ -58,7 +65,7 @@ void EffectTechnique::render(bool) {
     for (const auto& renderPass : _renderPasses) {
         if (BindTarget(*context, *_view, *renderPass)) {
             context->setClearValues(renderPass->getClearBufferElements());
-            RunOperations(*renderPass);
+            RunOperations(*context, *renderPass);
         }
     }
 }

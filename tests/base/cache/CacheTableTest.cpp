@@ -24,6 +24,27 @@ TEST(CacheTable, DropsTheOldestFifthOnReachingItsCapacity) {
     }
 }
 
+TEST(CacheTable, HandsWhatItEvictsToTheCallerWhenAsked) {
+    CacheTable table(5);
+    std::vector<std::shared_ptr<object::IObject>> added;
+    std::vector<std::shared_ptr<object::IObject>> evicted;
+    for (int i = 0; i < 5; ++i) {
+        added.push_back(makeObject());
+        table.addItem(std::to_string(i), added.back(), evicted);
+        EXPECT_EQ(evicted.size(), i < 4 ? 0u : 1u);
+    }
+    EXPECT_EQ(evicted.front(), added.front());
+    EXPECT_FALSE(table.existItem("0"));
+
+    // The object lives on in the caller's list alone.
+    const std::weak_ptr<object::IObject> first = evicted.front();
+    added.clear();
+    table.reset();
+    EXPECT_FALSE(first.expired());
+    evicted.clear();
+    EXPECT_TRUE(first.expired());
+}
+
 TEST(CacheTable, AcquiringAnItemSavesItFromEviction) {
     CacheTable table(3);
     table.addItem("a", makeObject());
