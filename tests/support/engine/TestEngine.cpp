@@ -138,7 +138,7 @@ void TestEngine::finishProcessing() {
     }
 }
 
-std::function<void()> TestEngine::holdProcessing() {
+std::function<void()> HoldProcessing(app::IAppEngine& engine) {
     struct Hold {
         std::promise<void> entered;
         std::promise<void> released;
@@ -146,7 +146,7 @@ std::function<void()> TestEngine::holdProcessing() {
         std::once_flag once;
     };
     const auto hold = std::make_shared<Hold>();
-    _engine->requestProcessing(
+    engine.requestProcessing(
         [hold, letGo = hold->letGo] {
             hold->entered.set_value();
             letGo.wait();
@@ -156,6 +156,11 @@ std::function<void()> TestEngine::holdProcessing() {
     const auto release = [hold] {
         std::call_once(hold->once, [&] { hold->released.set_value(); });
     };
+    return release;
+}
+
+std::function<void()> TestEngine::holdProcessing() {
+    auto release = HoldProcessing(*_engine);
     _holds.push_back(release);
     return release;
 }

@@ -27,6 +27,11 @@ inline constexpr std::chrono::milliseconds kFrameTime{16};
 /// asks for it ("ORVEX_DEVICE=metal"), so that the same tests run on both.
 enum class TestDevice { Default, OpenGLES, Metal };
 
+/// Keeps `engine`'s processing thread busy until the returned function is called (once is enough;
+/// later calls do nothing), so that everything asked of it meanwhile waits its turn. Returns once
+/// the thread is held.
+[[nodiscard]] std::function<void()> HoldProcessing(app::IAppEngine& engine);
+
 struct TestEngineOptions {
     int width = 800;
     int height = 600;

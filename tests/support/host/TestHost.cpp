@@ -13,6 +13,7 @@
 #include "support/Paths.h"
 #include "support/base/WaitUntil.h"
 #include "support/content/TestServer.h"
+#include "support/engine/TestEngine.h"
 #include "view/IRenderView.h"
 
 namespace orvex::test {
@@ -153,23 +154,7 @@ void TestHost::awaitProcessing() {
 }
 
 std::function<void()> TestHost::holdProcessing() {
-    struct Hold {
-        std::promise<void> entered;
-        std::promise<void> released;
-        std::shared_future<void> letGo = released.get_future().share();
-        std::once_flag once;
-    };
-    const auto hold = std::make_shared<Hold>();
-    container->getEngine()->requestProcessing(
-        [hold, letGo = hold->letGo] {
-            hold->entered.set_value();
-            letGo.wait();
-        },
-        {}, "hold");
-    hold->entered.get_future().wait();
-    const auto release = [hold] {
-        std::call_once(hold->once, [&] { hold->released.set_value(); });
-    };
+    auto release = HoldProcessing(*container->getEngine());
     _holds.push_back(release);
     return release;
 }
