@@ -69,10 +69,12 @@ void LabelShapeDataComponent::reset() {
 bool LabelShapeDataComponent::_write(const auto& item, const auto& content, std::uint32_t variant,
                                      const auto&... extra) {
     const LabelAtlas::Key key{content.get(), variant};
-    const LabelAtlas::Slot* slot = _atlas->find(key);
+    AtlasPlace& place = item.getAtlasPlace();
+    const LabelAtlas::Slot* slot = _atlas->find(key, place);
     if (!slot) {
-        slot = _atlas->add(key, content, sizeOf(*content),
-                           [&item](auto* image, const auto& at) { item.draw(image, at); });
+        slot = _atlas->add(
+            key, content, sizeOf(*content),
+            [&item](auto* image, const auto& at) { item.draw(image, at); }, place);
     }
     if (!slot) {
         return false;
