@@ -35,7 +35,7 @@ private:
     bool _write(const auto& item, const auto& content, const base::toolkit::SizeU& size,
                 std::uint32_t variant, const auto&... extra);
 
-    bool _hasRoomFor(std::uint32_t quads) const { return _pages.size() + quads <= _quadCapacity; }
+    bool _hasRoomFor(std::uint32_t quads) const { return _quadCount + quads <= _quadCapacity; }
     void _uploadVertices();
     const std::shared_ptr<graphics::renderable::IRenderable>& _getRenderable(std::size_t index);
 
@@ -48,7 +48,8 @@ private:
     QuadBatcher _batcher;
 
     base::container::ByteArray _vertexData;  ///< This frame's quads, as they were written.
-    std::vector<std::uint8_t> _pages;        ///< The atlas page of each.
+    std::vector<QuadBatcher::Run> _runs;     ///< What each icon, badge or text wrote, and where.
+    std::uint32_t _quadCount = 0;
 };
 
 }  // namespace orvex::geometry::label
