@@ -174,6 +174,43 @@ TEST(LabelAtlas, UploadsOnceAndReusesItsPagesAsLabelsPass) {
     EXPECT_LE(lastPage, 2u);
 }
 
+TEST(LabelAtlas, APageThatIsLittleUsedIsEmptiedBeforeAnotherIsOpened) {
+    test::HeadlessDevice gl;
+    LabelAtlas atlas(gl.device());
+    std::vector<std::shared_ptr<int>> contents;
+    int uploads = 0;
+    const auto show = [&](const std::shared_ptr<int>& content) {
+        const LabelAtlas::Slot* slot = atlas.find({content.get()});
+        if (!slot) {
+            slot = atlas.add({content.get()}, content, {200, 40}, [&](auto...) { ++uploads; });
+        }
+        return slot ? slot->page : ~0u;
+    };
+
+    // Most of a page, of which the next frame shows a tenth.
+    atlas.beginFrame();
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(show(contents.emplace_back(std::make_shared<int>())), 0u);
+    }
+    atlas.beginFrame();
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(show(contents[i]), 0u);
+    }
+
+    // That page is emptied: what was left out is gone, what is shown is uploaded again, and new
+    // pixels find room there.
+    atlas.beginFrame();
+    EXPECT_EQ(atlas.find({contents[50].get()}), nullptr);
+    uploads = 0;
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(show(contents[i]), 0u);
+    }
+    EXPECT_EQ(uploads, 10);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(show(contents.emplace_back(std::make_shared<int>())), 0u) << i;
+    }
+}
+
 TEST(LabelAtlas, FindsWhatItHoldsUntilItsPageIsEmptied) {
     test::HeadlessDevice gl;
     LabelAtlas atlas(gl.device());

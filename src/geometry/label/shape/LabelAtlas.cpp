@@ -119,6 +119,22 @@ void LabelAtlas::beginFrame() {
             (_pressure == Pressure::Overflowed && page->isPartlyStale())) {
             _clear(*page);
         }
+    }
+    // Every page is a texture as large as a screen. While none is empty, the stalest of those that
+    // are mostly stale is emptied ahead, so that the next page to be needed is that one instead of
+    // a new one.
+    if (std::ranges::none_of(_pages, &Page::isEmpty)) {
+        Page* stalest = nullptr;
+        for (const auto& page : _pages) {
+            if (page->isMostlyStale() && (!stalest || page->liveArea < stalest->liveArea)) {
+                stalest = page.get();
+            }
+        }
+        if (stalest) {
+            _clear(*stalest);
+        }
+    }
+    for (const auto& page : _pages) {
         page->liveArea = 0;
     }
     _pressure = Pressure::None;

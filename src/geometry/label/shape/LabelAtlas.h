@@ -19,9 +19,10 @@ namespace orvex::geometry::label {
 /// Keeps the images of labels on the GPU from frame to frame, in pages of `kAtlasSize` pixels.
 ///
 /// An image is uploaded once, when it is first shown, with its colours premultiplied so that
-/// filtering does not draw a fringe around it. Nothing is evicted until the pages in use are full.
-/// Then another is opened, and the next frame empties those that are mostly stale; what is still
-/// needed of them is simply uploaded again. Frame thread only.
+/// filtering does not draw a fringe around it. When the pages in use are full another is opened,
+/// and the next frame empties those that are mostly stale; what is still needed of them is simply
+/// uploaded again. While no page is empty, a frame also empties the stalest page of those that the
+/// last frame used less than half of, so that few pages are ever opened. Frame thread only.
 class LabelAtlas {
 public:
     static constexpr std::size_t kMaxPageCount = 23;
