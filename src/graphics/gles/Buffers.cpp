@@ -47,6 +47,18 @@ bool BufferObject::write(std::span<const std::byte> bytes, std::uint32_t start,
     return true;
 }
 
+bool BufferObject::writeAt(std::span<const std::byte> bytes, std::uint64_t offset) {
+    if (offset > _byteLength || bytes.size() > _byteLength - offset) {
+        return false;
+    }
+    if (!bytes.empty()) {
+        _context->updateBufferObject(_handle, _type, bytes.data(),
+                                     static_cast<std::uint32_t>(offset),
+                                     static_cast<std::uint32_t>(bytes.size()));
+    }
+    return true;
+}
+
 VertexBuffer::VertexBuffer(std::shared_ptr<IRenderingContext> context, std::uint32_t byteLength,
                            BufferUsageType usage)
     : _object(std::move(context), BufferObjectType::ArrayBuffer, byteLength, usage),

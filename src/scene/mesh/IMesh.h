@@ -48,6 +48,9 @@ public:
     virtual void setVertices(const std::shared_ptr<graphics::buffer::IVertexBuffer>& vertices) = 0;
     virtual void setIndices(const std::shared_ptr<graphics::buffer::IIndexBuffer>& indices) = 0;
 
+    /// Kept until the mesh is reset: its share of buffers that other meshes use too.
+    virtual void keepBufferShare(std::shared_ptr<graphics::buffer::SharedMeshRange> share) = 0;
+
     /// Null until a shape takes the mesh, and after that shape is gone.
     virtual IShape* getShape() const = 0;
     virtual void setShape(IShape* shape) = 0;

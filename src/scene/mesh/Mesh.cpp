@@ -129,6 +129,7 @@ void Mesh::reset() {
     replaceParts(_chunks, {}, this);
     _indices.reset();
     _vertices = {};
+    _bufferShare.reset();
     _buffersChanged();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <utility>
 
 #include "base/object/ObjectBase.h"
 #include "graphics/buffer/VertexSemantic.h"
@@ -60,6 +61,9 @@ public:
         _indices = indices;
         _buffersChanged();
     }
+    void keepBufferShare(std::shared_ptr<graphics::buffer::SharedMeshRange> share) override {
+        _bufferShare = std::move(share);
+    }
 
     const std::shared_ptr<physics::IPhysicsModel>& getPhysicsModel() const override {
         return _physicsModel;
@@ -74,6 +78,7 @@ private:
     Chunks _chunks;
     Renderables _renderables;
     std::shared_ptr<graphics::buffer::IIndexBuffer> _indices;
+    std::shared_ptr<graphics::buffer::SharedMeshRange> _bufferShare;
     std::array<std::shared_ptr<graphics::buffer::IVertexBuffer>,
                graphics::buffer::kVertexSemanticCount>
         _vertices;
