@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,8 @@ public:
 
     /// Kept until the mesh is reset: its share of buffers that other meshes use too.
     virtual void keepBufferShare(std::shared_ptr<graphics::buffer::SharedMeshRange> share) = 0;
+    /// Where the mesh's own indices begin in its index buffer: 0 unless it shares that buffer.
+    virtual std::uint32_t getFirstIndex() const = 0;
 
     /// Null until a shape takes the mesh, and after that shape is gone.
     virtual IShape* getShape() const = 0;

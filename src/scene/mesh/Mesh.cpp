@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "graphics/buffer/ISharedMeshBuffers.h"
 #include "graphics/buffer/IVertexBuffer.h"
 #include "graphics/buffer/VertexComponent.h"
 #include "graphics/renderable/IRenderable.h"
@@ -111,6 +112,14 @@ void Mesh::setVertices(const std::shared_ptr<IVertexBuffer>& vertices) {
         }
     }
     _buffersChanged();
+}
+
+void Mesh::keepBufferShare(std::shared_ptr<graphics::buffer::SharedMeshRange> share) {
+    _bufferShare = std::move(share);
+}
+
+std::uint32_t Mesh::getFirstIndex() const {
+    return _bufferShare ? _bufferShare->getFirstIndex() : 0;
 }
 
 void Mesh::setPhysicsModel(const std::shared_ptr<physics::IPhysicsModel>& model) {

@@ -61,9 +61,8 @@ public:
         _indices = indices;
         _buffersChanged();
     }
-    void keepBufferShare(std::shared_ptr<graphics::buffer::SharedMeshRange> share) override {
-        _bufferShare = std::move(share);
-    }
+    void keepBufferShare(std::shared_ptr<graphics::buffer::SharedMeshRange> share) override;
+    std::uint32_t getFirstIndex() const override;
 
     const std::shared_ptr<physics::IPhysicsModel>& getPhysicsModel() const override {
         return _physicsModel;

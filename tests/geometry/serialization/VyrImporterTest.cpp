@@ -449,6 +449,7 @@ TEST_F(Importing, TilesShareTheBuffersOfTheirMeshesWhileTheirRangesStayInside) {
     const auto second = toShape(*data, map.view());
     EXPECT_EQ(meshOf(first).getIndices(), meshOf(second).getIndices());
     EXPECT_EQ(meshOf(second).getRenderables().at(0)->getIndexOffset(), 3u);
+    EXPECT_EQ(meshOf(second).getFirstIndex(), 3u);
     EXPECT_EQ(meshOf(second).getChunks().at(0)->getIndexOffset(), 3u) << "as its renderable";
 
     first.reset();
@@ -460,6 +461,7 @@ TEST_F(Importing, TilesShareTheBuffersOfTheirMeshesWhileTheirRangesStayInside) {
     const auto reaching = toShape(*data, map.view());
     EXPECT_NE(meshOf(reaching).getIndices(), meshOf(second).getIndices());
     EXPECT_EQ(meshOf(reaching).getRenderables().at(0)->getIndexOffset(), 0u);
+    EXPECT_EQ(meshOf(reaching).getFirstIndex(), 0u);
 }
 
 }  // namespace
