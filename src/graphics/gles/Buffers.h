@@ -26,6 +26,9 @@ public:
     /// with nothing copied, if either ends before that.
     bool write(std::span<const std::byte> bytes, std::uint32_t start, std::uint64_t length);
 
+    /// For a buffer whose bytes are to be read another way from now on.
+    void forgetReaders();
+
     std::uint32_t getHandle() const { return _handle; }
     std::uint32_t getByteLength() const { return _byteLength; }
 
