@@ -45,9 +45,6 @@ LabelShapeDataComponent::LabelShapeDataComponent(
       _quadCapacity(quadCapacity),
       _shape(ShapeFactory::CreateShape()),
       _mesh(ShapeFactory::CreateMesh()),
-      _vertexBuffer(view->getGraphicsDevice()->createVertexBuffer(
-          graphics::buffer::VertexComponentPreset::GetP4Cb4(),
-          graphics::BufferUsageType::StreamDraw, quadCapacity * PrimitiveData::kQuadVertexCount)),
       _atlas(std::in_place, *view->getGraphicsDevice()),
       _vertexData(quadCapacity * sizeof(LabelQuad)) {
     const auto model = physics::factory::PhysicsFactory::CreatePhysicsModel(
@@ -56,7 +53,6 @@ LabelShapeDataComponent::LabelShapeDataComponent(
 
     _shape->addMesh(_mesh);
     _mesh->setIndices(indices);
-    _mesh->setVertices(_vertexBuffer);
     _mesh->setPhysicsModel(model);
 }
 
@@ -64,6 +60,7 @@ void LabelShapeDataComponent::reset() {
     _atlas->beginFrame();
     _vertexData.reset();
     _pages.clear();
+    _arranged = {};
 }
 
 bool LabelShapeDataComponent::_write(const auto& item, const auto& content, std::uint32_t variant,
@@ -104,8 +101,15 @@ void LabelShapeDataComponent::makeText(const IText& text) {
     }
 }
 
+void LabelShapeDataComponent::arrange() {
+    const std::span written(reinterpret_cast<const LabelQuad*>(_vertexData.getBegin()),
+                            _pages.size());
+    _arranged = _batcher.arrange(written, _pages, _view->getViewportRectangle());
+}
+
 void LabelShapeDataComponent::extractVisibleShape(
     const std::shared_ptr<scene::IShapeCollector>& collector) {
+    _atlas->upload();
     if (_atlas->canMakeRoom()) {
         _view->needDrawingAtNextFrame();
     }
@@ -144,12 +148,20 @@ void LabelShapeDataComponent::release() {
 }
 
 void LabelShapeDataComponent::_uploadVertices() {
-    const std::span written(reinterpret_cast<const LabelQuad*>(_vertexData.getBegin()),
-                            _pages.size());
-    const auto quads = _batcher.arrange(written, _pages, _view->getViewportRectangle());
-    _vertexBuffer->uploadBytes(
-        std::as_bytes(quads), 0,
-        static_cast<std::uint32_t>(quads.size()) * PrimitiveData::kQuadVertexCount);
+    if (!_vertexBuffer) {
+        _makeVertexBuffer();
+    }
+    // Written while the frame is being drawn: the quads of the last frame may still be in use.
+    _vertexBuffer->replaceBytes(
+        std::as_bytes(_arranged),
+        static_cast<std::uint32_t>(_arranged.size()) * PrimitiveData::kQuadVertexCount);
+}
+
+void LabelShapeDataComponent::_makeVertexBuffer() {
+    _vertexBuffer = _view->getGraphicsDevice()->createVertexBuffer(
+        graphics::buffer::VertexComponentPreset::GetP4Cb4(), graphics::BufferUsageType::StreamDraw,
+        _quadCapacity * PrimitiveData::kQuadVertexCount);
+    _mesh->setVertices(_vertexBuffer);
 }
 
 const std::shared_ptr<graphics::renderable::IRenderable>& LabelShapeDataComponent::_getRenderable(

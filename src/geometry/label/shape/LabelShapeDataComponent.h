@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "base/container/ByteArray.h"
@@ -26,6 +27,7 @@ public:
     void reset() override;
     void makeIcon(const IIcon& icon) override;
     void makeText(const IText& text) override;
+    void arrange() override;
     void extractVisibleShape(const std::shared_ptr<scene::IShapeCollector>& collector) override;
     void release() override;
 
@@ -36,6 +38,8 @@ private:
 
     bool _hasRoomFor(std::uint32_t quads) const { return _pages.size() + quads <= _quadCapacity; }
     void _uploadVertices();
+    /// Made by the first frame that draws, on the frame thread.
+    void _makeVertexBuffer();
     const std::shared_ptr<graphics::renderable::IRenderable>& _getRenderable(std::size_t index);
 
     view::IRenderView* _view;
@@ -48,6 +52,7 @@ private:
 
     base::container::ByteArray _vertexData;  ///< This frame's quads, as they were written.
     std::vector<std::uint8_t> _pages;        ///< The atlas page of each.
+    std::span<const LabelQuad> _arranged;    ///< The quads in the order of the batches.
 };
 
 }  // namespace orvex::geometry::label
