@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "graphics/buffer/IIndexBuffer.h"
 #include "graphics/buffer/IVertexBuffer.h"
 #include "graphics/buffer/VertexComponentPreset.h"
@@ -134,6 +136,60 @@ TEST_F(SceneManager, ADrawnShapeIsExactToThePixelFarFromTheOrigin) {
     EXPECT_EQ(picture.count(kRed), 100 * 100);
     EXPECT_THAT(picture.at(425, 150), test::IsColor(kRed));
     EXPECT_THAT(picture.at(524, 249), test::IsColor(kRed));
+}
+
+TEST_F(SceneManager, AMeshDrawsTheBuffersThatItWasGivenLast) {
+    using graphics::BufferUsageType;
+    graphics::device::IGraphicsDevice& device = _map.gl().device();
+    device.addVertexShader("plain",
+                           "attribute vec3 a_position; uniform mat4 u_mvp;"
+                           "void main() { gl_Position = u_mvp * vec4(a_position, 1.0); }");
+    device.addFragmentShader("red", "void main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }");
+    const auto technique = std::make_shared<graphics::effect::EffectTechnique>();
+    technique->addRenderPass(std::make_shared<graphics::effect::RenderPass>());
+    _map.view().setEffectTechnique(technique);
+    const auto pass =
+        graphics::factory::EffectFactory::CreateEffectPass(_map.view(), "squares", "plain", "red");
+    pass->addLayerInfo({"squares", 0});
+    technique->addPass(pass, 0);
+
+    const auto square = [&](float side) {
+        const float corners[][5] = {{0, 0}, {side, 0}, {side, side}, {0, side}};
+        auto vertices = device.createVertexBuffer(graphics::buffer::VertexComponentPreset::GetPT(),
+                                                  BufferUsageType::StaticDraw, 4);
+        vertices->uploadElements(corners);
+        return vertices;
+    };
+    const auto order = [&](std::array<std::uint16_t, 6> indices) {
+        auto buffer =
+            device.createIndexBuffer(graphics::DataType::UInt16, BufferUsageType::StaticDraw, 6);
+        buffer->uploadElements(indices);
+        return buffer;
+    };
+    const auto whole = square(1);
+    const auto half = square(0.5f);
+    const auto quad = order({0, 1, 2, 0, 2, 3});
+    const auto triangle = order({0, 1, 2, 0, 1, 2});
+
+    IMesh& mesh = *addLayer("squares", "", 0)->getContentTiles().at({})->getMeshes()[0];
+    mesh.setVertices(whole);
+    mesh.setIndices(quad);
+    mesh.getRenderables()[0]->setIndexLength(6);
+    _map.lookAt({0.5, 0.5}, 4 * std::sqrt(3.0));
+    constexpr std::uint32_t kRed = 0xFF0000FF;
+    const auto drawn = [&] {
+        _map.draw();
+        return _map.gl().picture().count(kRed);
+    };
+    EXPECT_EQ(drawn(), 100 * 100);
+
+    // The buffers replaced live on, so nothing but the mesh tells a draw that they are replaced.
+    mesh.setVertices(half);
+    EXPECT_EQ(drawn(), 50 * 50);
+    mesh.setIndices(triangle);
+    EXPECT_NEAR(drawn(), 50 * 50 / 2, 50);
+    mesh.setVertices(whole);
+    EXPECT_NEAR(drawn(), 100 * 100 / 2, 100);
 }
 
 TEST_F(Picker, ChoosesByDistanceOrByLayerOrder) {

@@ -73,6 +73,9 @@ public:
                                        const buffer::IVertexBuffer& vertices) = 0;
     virtual void disableVertexAttribute(buffer::VertexSemantic semantic) = 0;
 
+    /// Lets go of whatever was made to read the buffer as it was laid out, when its layout changes.
+    virtual void forgetBufferReaders(Handle buffer) = 0;
+
     /// Makes and binds a vertex array object; 0 where the driver has none.
     virtual Handle makeVertexArrayObject() = 0;
     virtual void bindVertexArrayObject(Handle array) = 0;

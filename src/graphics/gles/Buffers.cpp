@@ -32,6 +32,10 @@ BufferObject::~BufferObject() {
     _context->deleteBufferObject(_type, _handle);
 }
 
+void BufferObject::forgetReaders() {
+    _context->forgetBufferReaders(_handle);
+}
+
 bool BufferObject::write(std::span<const std::byte> bytes, std::uint32_t start,
                          std::uint64_t length) {
     const std::uint64_t end = start + length;
@@ -80,6 +84,9 @@ std::uint32_t VertexBuffer::getCount() const {
 }
 
 void VertexBuffer::setVertexComponent(std::shared_ptr<VertexComponent> layout) {
+    if (_layout && _layout != layout) {
+        _object.forgetReaders();
+    }
     _layout = std::move(layout);
 }
 

@@ -29,6 +29,9 @@ public:
     /// The same from the start, into new storage of the buffer's size.
     bool replace(std::span<const std::byte> bytes, std::uint64_t length, BufferUsageType usage);
 
+    /// For a buffer whose bytes are to be read another way from now on.
+    void forgetReaders();
+
     std::uint32_t getHandle() const { return _handle; }
     std::uint32_t getByteLength() const { return _byteLength; }
 

@@ -31,6 +31,17 @@ const buffer::VertexAttribute* FindAttribute(const buffer::IVertexBuffer* vertic
     return attribute.isSet() ? &attribute : nullptr;
 }
 
+/// The program's attributes, one bit for each semantic: programs that read the same attributes
+/// read them from the same arrays.
+std::uint32_t AttributeLayoutOf(const ShaderProgram& program) {
+    static_assert(buffer::kVertexSemanticCount <= 32);
+    std::uint32_t layout = 0;
+    for (const ShaderVertexAttribute& attribute : program.getVertexAttributes()) {
+        layout |= 1u << static_cast<std::uint32_t>(attribute.semantic);
+    }
+    return layout;
+}
+
 }  // namespace
 
 ProgramBinding::ProgramBinding(device::RenderingContextGLES2& context, ShaderProgram& program,
@@ -40,7 +51,8 @@ ProgramBinding::ProgramBinding(device::RenderingContextGLES2& context, ShaderPro
       _view(view),
       _device(*view.getGraphicsDevice()),
       _passName(passName),
-      _reserved(view, context.getViewport()) {
+      _reserved(view, context.getViewport()),
+      _attributeLayout(AttributeLayoutOf(program)) {
     _context.bindProgram(_program.getHandle());
     _bindViewParameters();
 }
@@ -110,6 +122,12 @@ void ProgramBinding::_bindTexture(EffectParameterType type, std::uint32_t textur
 }
 
 void ProgramBinding::_bindVertexAttributes(const IRenderable& renderable) {
+    renderable::VertexArraySlot& slot = renderable.getVertexArraySlot();
+    const std::uint64_t version = renderable.getBuffersVersion();
+    if (slot.buffersVersion == version && slot.layout == _attributeLayout &&
+        _context.bindKeptVertexArray({slot.array, slot.serial})) {
+        return;
+    }
     device::RenderingContextGLES2::VertexInputs inputs;
     for (const ShaderVertexAttribute& wanted : _program.getVertexAttributes()) {
         const buffer::IVertexBuffer* vertices = renderable.getVertexBuffer(wanted.semantic).get();
@@ -120,7 +138,8 @@ void ProgramBinding::_bindVertexAttributes(const IRenderable& renderable) {
     if (const auto& indices = renderable.getIndexBuffer()) {
         inputs.setIndices(static_cast<std::uint32_t>(indices->getBuffer()));
     }
-    _context.bindVertexInputs(inputs);
+    const auto kept = _context.bindVertexInputs(inputs);
+    slot = {version, _attributeLayout, kept.array, kept.serial};
 }
 
 void ProgramBinding::_reportMissing(const EffectParameter& parameter) const {

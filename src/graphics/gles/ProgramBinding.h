@@ -15,7 +15,9 @@ namespace orvex::graphics::effect {
 /// construction; the attribute arrays are switched off again at destruction.
 ///
 /// `draw` runs for every renderable of every frame: it allocates nothing and copies no shared
-/// pointer, and the program and the context drop whatever would not change GL's state.
+/// pointer, and the program and the context drop whatever would not change GL's state. A
+/// renderable keeps the vertex array object of its last draw, so that while its buffers and the
+/// program's attributes stay the same it is bound again without looking its inputs up.
 class ProgramBinding {
 public:
     ProgramBinding(device::RenderingContextGLES2& context, ShaderProgram& program,
@@ -41,6 +43,7 @@ private:
     device::IGraphicsDevice& _device;
     const std::string& _passName;
     const ReservedParameters _reserved;
+    const std::uint32_t _attributeLayout;
 };
 
 }  // namespace orvex::graphics::effect

@@ -67,12 +67,23 @@ public:
     void enableVertexAttribute(const buffer::VertexAttribute& attribute,
                                const buffer::IVertexBuffer& vertices) override;
     void disableVertexAttribute(buffer::VertexSemantic semantic) override;
+    void forgetBufferReaders(Handle buffer) override { _dropCachedVertexArrays(buffer); }
+
+    /// A vertex array object that `bindVertexInputs` made, under a serial number that no other
+    /// object of any context has had; both 0 where the driver has no such objects.
+    struct KeptVertexArray {
+        Handle array = 0;
+        std::uint32_t serial = 0;
+    };
 
     /// Sets what the next draws read. Where the driver has vertex array objects, each set of inputs
-    /// gets one when it is first bound and keeps it until one of its buffers is deleted, so that
-    /// binding it again is a single call. Until `unbindVertexInputs` that object stays bound; index
-    /// buffers bound meanwhile don't change it.
-    void bindVertexInputs(const VertexInputs& inputs);
+    /// gets one when it is first bound and keeps it until one of its buffers is deleted or laid out
+    /// anew, so that binding it again is a single call. Until `unbindVertexInputs` that object
+    /// stays bound; index buffers bound meanwhile don't change it.
+    KeptVertexArray bindVertexInputs(const VertexInputs& inputs);
+    /// Binds an object that `bindVertexInputs` answered, without looking its inputs up. False, with
+    /// nothing bound, once the object is gone.
+    bool bindKeptVertexArray(const KeptVertexArray& kept);
     /// Returns to the arrays that belong to no object, which the host's drawing may use.
     void unbindVertexInputs();
     /// The vertex array objects that `bindVertexInputs` keeps, for tests and diagnostics.
@@ -226,7 +237,7 @@ private:
     void _setAttributeArray(std::uint32_t location, Handle buffer, std::uint32_t components,
                             std::uint32_t dataType, std::uint32_t stride, std::uint32_t offset);
     void _setVertexInputs(const VertexInputs& inputs);
-    Handle _makeCachedVertexArray(const VertexInputs& inputs);
+    KeptVertexArray _makeCachedVertexArray(const VertexInputs& inputs);
     void _dropCachedVertexArrays(Handle buffer);
     void _setAttributeEnabled(std::uint32_t location, bool enabled);
     Handle& _boundBuffer(BufferObjectType type);
@@ -268,6 +279,8 @@ private:
     /// The cached objects that read each buffer, and what each of them reads.
     std::unordered_map<Handle, std::vector<Handle>> _vertexArraysOfBuffer;
     std::unordered_map<Handle, VertexInputs> _inputsOfVertexArray;
+    /// The serial of each cached object, by its name; 0 for a name that has none.
+    std::vector<std::uint32_t> _serialOfVertexArray;
     GraphicsErrorDetector _errorDetector;
 };
 

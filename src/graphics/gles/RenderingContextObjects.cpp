@@ -4,6 +4,7 @@
 // takes the name out of the records.
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -174,19 +175,32 @@ std::size_t RenderingContextGLES2::VertexInputs::hash() const {
     return static_cast<std::size_t>(hash ^ (hash >> 29));
 }
 
-void RenderingContextGLES2::bindVertexInputs(const VertexInputs& inputs) {
+RenderingContextGLES2::KeptVertexArray RenderingContextGLES2::bindVertexInputs(
+    const VertexInputs& inputs) {
     if (!_vertexArrays.bind) {
         _setVertexInputs(inputs);
-        return;
+        return {};
     }
     const auto found = _cachedVertexArrays.find(inputs);
     if (found == _cachedVertexArrays.end()) {
-        _makeCachedVertexArray(inputs);
-    } else if (!_vertexArrayIsCached || _vertexArray != found->second) {
-        _vertexArrays.bind(found->second);
-        _vertexArray = found->second;
+        return _makeCachedVertexArray(inputs);
+    }
+    const KeptVertexArray kept{found->second, _serialOfVertexArray[found->second]};
+    bindKeptVertexArray(kept);
+    return kept;
+}
+
+bool RenderingContextGLES2::bindKeptVertexArray(const KeptVertexArray& kept) {
+    if (kept.serial == 0 || kept.array >= _serialOfVertexArray.size() ||
+        _serialOfVertexArray[kept.array] != kept.serial) {
+        return false;
+    }
+    if (!_vertexArrayIsCached || _vertexArray != kept.array) {
+        _vertexArrays.bind(kept.array);
+        _vertexArray = kept.array;
         _vertexArrayIsCached = true;
     }
+    return true;
 }
 
 void RenderingContextGLES2::unbindVertexInputs() {
@@ -213,7 +227,10 @@ void RenderingContextGLES2::_setVertexInputs(const VertexInputs& inputs) {
 }
 
 /// Makes and binds the object. A new one has every array off and no index buffer.
-Handle RenderingContextGLES2::_makeCachedVertexArray(const VertexInputs& inputs) {
+RenderingContextGLES2::KeptVertexArray RenderingContextGLES2::_makeCachedVertexArray(
+    const VertexInputs& inputs) {
+    // Shared by every context, so that a slot filled by one is never taken for another's.
+    static std::atomic<std::uint32_t> lastSerial{0};
     Handle array = 0;
     _vertexArrays.generate(1, &array);
     _vertexArrays.bind(array);
@@ -247,7 +264,12 @@ Handle RenderingContextGLES2::_makeCachedVertexArray(const VertexInputs& inputs)
     }
     _cachedVertexArrays.emplace(inputs, array);
     _inputsOfVertexArray.emplace(array, inputs);
-    return array;
+    if (array >= _serialOfVertexArray.size()) {
+        _serialOfVertexArray.resize(std::size_t{array} + 1 + array / 2);
+    }
+    const std::uint32_t serial = lastSerial.fetch_add(1, std::memory_order_relaxed) + 1;
+    _serialOfVertexArray[array] = serial;
+    return {array, serial};
 }
 
 void RenderingContextGLES2::_dropCachedVertexArrays(Handle buffer) {
@@ -278,6 +300,7 @@ void RenderingContextGLES2::_dropCachedVertexArrays(Handle buffer) {
             }
         }
         forget(read._indices);
+        _serialOfVertexArray[array] = 0;
         // GL binds no object in place of a bound one that it deletes.
         _vertexArrays.destroy(1, &array);
         if (_vertexArray == array) {

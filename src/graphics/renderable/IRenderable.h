@@ -14,6 +14,16 @@
 
 namespace orvex::graphics::renderable {
 
+/// Kept with a renderable by the device that draws it: the vertex array object that served its last
+/// draw, for the buffers of one version, under the attribute layout of one program. The device
+/// checks that the object still lives before it binds it again.
+struct VertexArraySlot {
+    std::uint64_t buffersVersion = 0;
+    std::uint32_t layout = 0;
+    std::uint32_t array = 0;
+    std::uint32_t serial = 0;  ///< 0 while the slot is empty.
+};
+
 /// One draw call: a range of indices, a material and shader parameters of its own. Must not change
 /// while a frame draws it.
 class IRenderable : public base::object::IObject {
@@ -44,6 +54,10 @@ public:
         buffer::VertexSemantic semantic) const = 0;
     virtual const std::shared_ptr<buffer::IIndexBuffer>& getIndexBuffer() const = 0;
     virtual const math::Matrix4d& getModelTransform() const = 0;
+
+    /// Changes whenever one of the buffers above is replaced.
+    virtual std::uint64_t getBuffersVersion() const = 0;
+    virtual VertexArraySlot& getVertexArraySlot() const = 0;
 
     virtual void setParameter(effect::EffectParameterType type, const math::Vector4f& value) = 0;
     virtual void setMatrix(effect::EffectParameterType type, const math::Matrix4f& matrix) = 0;

@@ -116,6 +116,7 @@ bool RenderableBase::_tryGetTexture(EffectParameterType type, ParameterValue& ou
 
 void RenderableMeshpart::setMesh(IMeshSource* mesh) {
     _mesh = mesh;
+    getVertexArraySlot() = {};
     _countPolygons();
 }
 
@@ -133,6 +134,10 @@ const std::shared_ptr<buffer::IIndexBuffer>& RenderableMeshpart::getIndexBuffer(
 const math::Matrix4d& RenderableMeshpart::getModelTransform() const {
     static const math::Matrix4d identity = math::Matrix4d::Identity();
     return _mesh ? _mesh->getModelTransform() : identity;
+}
+
+std::uint64_t RenderableMeshpart::getBuffersVersion() const {
+    return _mesh ? _mesh->getBuffersVersion() : 0;
 }
 
 RenderableCustomMesh::RenderableCustomMesh(std::shared_ptr<math::Matrix4d> transform,

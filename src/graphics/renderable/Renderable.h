@@ -2,6 +2,7 @@
 
 #include "base/object/ObjectBase.h"
 #include "graphics/SmallMap.h"
+#include "graphics/renderable/IMeshSource.h"
 #include "graphics/renderable/IRenderable.h"
 
 namespace orvex::graphics::renderable {
@@ -23,6 +24,7 @@ public:
     math::Vector4f getParameter(effect::EffectParameterType type) const final;
     bool tryGetParameter(effect::EffectParameterType type, effect::ParameterValue& out) const final;
     void reset() final;
+    VertexArraySlot& getVertexArraySlot() const final { return _vertexArraySlot; }
 
 protected:
     RenderableBase();
@@ -39,6 +41,7 @@ private:
     SmallMap<effect::EffectParameterType, math::Vector4f> _parameters;
     SmallMap<effect::EffectParameterType, math::Matrix4f> _matrices;
     std::shared_ptr<material::IMaterial> _material;
+    mutable VertexArraySlot _vertexArraySlot;
 };
 
 /// Draws a part of a scene mesh. Until it has a mesh it has no buffers and sits at the origin.
@@ -50,6 +53,7 @@ public:
         buffer::VertexSemantic semantic) const override;
     const std::shared_ptr<buffer::IIndexBuffer>& getIndexBuffer() const override;
     const math::Matrix4d& getModelTransform() const override;
+    std::uint64_t getBuffersVersion() const override;
 
 private:
     IMeshSource* _mesh = nullptr;
@@ -72,11 +76,13 @@ public:
         return _indices;
     }
     const math::Matrix4d& getModelTransform() const override { return *_transform; }
+    std::uint64_t getBuffersVersion() const override { return _buffersVersion; }
 
 private:
     std::shared_ptr<buffer::IVertexBuffer> _vertices;
     std::shared_ptr<buffer::IIndexBuffer> _indices;
     std::shared_ptr<math::Matrix4d> _transform;
+    std::uint64_t _buffersVersion = NextBuffersVersion();
 };
 
 }  // namespace orvex::graphics::renderable

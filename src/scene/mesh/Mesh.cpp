@@ -110,6 +110,7 @@ void Mesh::setVertices(const std::shared_ptr<IVertexBuffer>& vertices) {
             _vertices[static_cast<std::size_t>(attribute.semantic)] = vertices;
         }
     }
+    _buffersChanged();
 }
 
 void Mesh::setPhysicsModel(const std::shared_ptr<physics::IPhysicsModel>& model) {
@@ -128,6 +129,7 @@ void Mesh::reset() {
     replaceParts(_chunks, {}, this);
     _indices.reset();
     _vertices = {};
+    _buffersChanged();
 }
 
 }  // namespace orvex::scene::mesh

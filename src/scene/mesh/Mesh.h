@@ -17,8 +17,13 @@ public:
     void setShape(IShape* shape) override { _shape = shape; }
     const std::string& getName() const override { return _name; }
     void setName(const std::string& name) override { _name = name; }
+    std::uint64_t getBuffersVersion() const override { return _buffersVersion; }
+
+protected:
+    void _buffersChanged() { _buffersVersion = graphics::renderable::NextBuffersVersion(); }
 
 private:
+    std::uint64_t _buffersVersion = graphics::renderable::NextBuffersVersion();
     IShape* _shape = nullptr;
     std::string _name;
 };
@@ -53,6 +58,7 @@ public:
     }
     void setIndices(const std::shared_ptr<graphics::buffer::IIndexBuffer>& indices) override {
         _indices = indices;
+        _buffersChanged();
     }
 
     const std::shared_ptr<physics::IPhysicsModel>& getPhysicsModel() const override {

@@ -9,6 +9,7 @@
 #include "graphics/gles/RenderingContextGLES2.h"
 #include "graphics/gles/ShaderProgram.h"
 #include "graphics/material/IMaterial.h"
+#include "graphics/renderable/Renderable.h"
 #include "support/base/LogCapture.h"
 #include "support/gles/Stage.h"
 
@@ -423,6 +424,65 @@ TEST_F(GraphicsDeviceTest, VertexArraysAreKeptForTheirBuffersOnly) {
     view.layers.clear();
     EXPECT_EQ(draw().count(kBlack), kAllPixels);
     EXPECT_EQ(context().getCachedVertexArrayCount(), 0u);
+}
+
+/// Buffers that a test swaps under a renderable, as a scene mesh does.
+class SwappableMesh final : public renderable::IMeshSource {
+public:
+    const std::shared_ptr<buffer::IVertexBuffer>& getVertices(
+        buffer::VertexSemantic) const override {
+        return vertices;
+    }
+    const std::shared_ptr<buffer::IIndexBuffer>& getIndices() const override { return indices; }
+    std::uint64_t getBuffersVersion() const override { return version; }
+    const math::Matrix4d& getModelTransform() const override { return transform; }
+
+    void take(const renderable::IRenderable& from) {
+        vertices = from.getVertexBuffer(buffer::VertexSemantic::Position);
+        indices = from.getIndexBuffer();
+        version = renderable::NextBuffersVersion();
+    }
+
+    std::shared_ptr<buffer::IVertexBuffer> vertices;
+    std::shared_ptr<buffer::IIndexBuffer> indices;
+    std::uint64_t version = 0;
+    math::Matrix4d transform = math::Matrix4d::Identity();
+};
+
+TEST_F(GraphicsDeviceTest, ARenderableKeepsItsVertexArrayWhileItsBuffersStay) {
+    addPass("quad");
+    const auto left = addQuad("quad", kRed, {.right = 0});
+    const auto right = addQuad("quad", kRed, {.left = 0, .top = 0});
+    const auto culled = addQuad("quad", kRed, {.clockwise = true});
+    view.layers.clear();
+    SwappableMesh mesh;
+    mesh.take(*left);
+    auto part = std::make_shared<renderable::RenderableMeshpart>();
+    part->setMesh(&mesh);
+    part->setIndexLength(6);
+    part->getMaterial()->setParameter(material::MaterialType::DiffuseColor,
+                                      Color(kGreen).getNRGBAColor());
+    view.layers["quad"].push_back(part);
+    EXPECT_EQ(draw().count(kGreen), kAllPixels / 2);
+    const std::size_t kept = context().getCachedVertexArrayCount();
+    EXPECT_EQ(draw().count(kGreen), kAllPixels / 2);
+    EXPECT_EQ(context().getCachedVertexArrayCount(), kept);
+
+    // Both sets of buffers live on, so only the mesh's version tells the draw of the change.
+    mesh.take(*right);
+    EXPECT_EQ(draw().count(kGreen), kAllPixels / 4) << "the draw follows the mesh's new buffers";
+    mesh.take(*left);
+    EXPECT_EQ(draw().count(kGreen), kAllPixels / 2);
+
+    // Read as positions, the texture coordinates of the culled quad turn it round and put it in a
+    // quarter of the view.
+    mesh.take(*culled);
+    EXPECT_EQ(draw().count(kGreen), 0);
+    const auto uvAsPosition = std::make_shared<buffer::VertexComponent>(
+        20, std::vector<buffer::VertexAttribute>{
+                {buffer::VertexSemantic::Position, 2, 20, 12, DataType::Float}});
+    mesh.vertices->setVertexComponent(uvAsPosition);
+    EXPECT_EQ(draw().count(kGreen), kAllPixels / 4) << "a new layout takes the old arrays along";
 }
 
 TEST_F(GraphicsDeviceTest, NewDeviceDoesNotInheritTheStateOfTheLast) {
