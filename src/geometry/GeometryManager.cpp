@@ -31,10 +31,10 @@ void GeometryManager::endExtraction(scene::ShapeCollectorTable* table) {
     if (!std::exchange(_extracting, false)) {
         return;
     }
-    if (!_labelWork.isRunning()) {
-        _labelManager->prepareShape();
-    } else {
+    if (_labelWork.isRunning()) {
         _labelWork.wait();
+    } else if (table) {
+        _labelManager->prepareShape();
     }
     if (table) {
         _labelManager->finishShape(table);

@@ -35,7 +35,7 @@ public:
     /// is extracted; until `endExtraction` the frame thread must leave the labels, their layers and
     /// the view's state alone. `endExtraction` waits for it, rethrows what it threw, does the GPU's
     /// part and enters the renderables in `table`. Without labels to place, all of it is done by
-    /// `endExtraction`, as `extractScene` does it.
+    /// `endExtraction`, as `extractScene` does it. Without a table, it only waits.
     virtual void beginExtraction() = 0;
     virtual void endExtraction(scene::ShapeCollectorTable* table) = 0;
     /// Between the two.

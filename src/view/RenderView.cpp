@@ -109,6 +109,10 @@ void RenderView::initialize() {
 
 void RenderView::release() {
     _releasing = true;
+    // A listener of the frame's events may release the view while its labels are being placed.
+    if (_geometryManager && _geometryManager->isExtracting()) {
+        _geometryManager->endExtraction(nullptr);
+    }
     if (_sceneManager) {
         _sceneManager->disableAllLayer();
     }
@@ -193,9 +197,10 @@ RenderView::LabelExtraction::~LabelExtraction() {
 }
 
 void RenderView::LabelExtraction::end() const {
-    geometry::IGeometryManager& manager = *_view._geometryManager;
-    if (manager.isExtracting()) {
-        manager.endExtraction(&_view._collectors);
+    // A listener of the frame's events may have released the view.
+    const auto& manager = _view._geometryManager;
+    if (manager && manager->isExtracting()) {
+        manager->endExtraction(&_view._collectors);
     }
 }
 

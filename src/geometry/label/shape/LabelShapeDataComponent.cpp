@@ -1,5 +1,8 @@
 #include "geometry/label/shape/LabelShapeDataComponent.h"
 
+#include <algorithm>
+#include <bit>
+
 #include "geometry/label/IIcon.h"
 #include "geometry/label/IText.h"
 #include "geometry/label/badge/IBadge.h"
@@ -148,8 +151,9 @@ void LabelShapeDataComponent::release() {
 }
 
 void LabelShapeDataComponent::_uploadVertices() {
-    if (!_vertexBuffer) {
-        _makeVertexBuffer();
+    const auto quads = static_cast<std::uint32_t>(_arranged.size());
+    if (!_vertexBuffer || _vertexBuffer->getCount() < quads * PrimitiveData::kQuadVertexCount) {
+        _makeVertexBuffer(quads);
     }
     // Written while the frame is being drawn: the quads of the last frame may still be in use.
     _vertexBuffer->replaceBytes(
@@ -157,10 +161,14 @@ void LabelShapeDataComponent::_uploadVertices() {
         static_cast<std::uint32_t>(_arranged.size()) * PrimitiveData::kQuadVertexCount);
 }
 
-void LabelShapeDataComponent::_makeVertexBuffer() {
+void LabelShapeDataComponent::_makeVertexBuffer(std::uint32_t quads) {
+    // Its storage is given anew in every frame, so it is only as large as the frames need.
+    constexpr std::uint32_t kFewestQuads = 256;
+    const std::uint32_t capacity =
+        std::min(std::bit_ceil(std::max(quads, kFewestQuads)), std::max(_quadCapacity, quads));
     _vertexBuffer = _view->getGraphicsDevice()->createVertexBuffer(
         graphics::buffer::VertexComponentPreset::GetP4Cb4(), graphics::BufferUsageType::StreamDraw,
-        _quadCapacity * PrimitiveData::kQuadVertexCount);
+        capacity * PrimitiveData::kQuadVertexCount);
     _mesh->setVertices(_vertexBuffer);
 }
 

@@ -38,8 +38,8 @@ private:
 
     bool _hasRoomFor(std::uint32_t quads) const { return _pages.size() + quads <= _quadCapacity; }
     void _uploadVertices();
-    /// Made by the first frame that draws, on the frame thread.
-    void _makeVertexBuffer();
+    /// Made by the first frame that draws, on the frame thread, and again for a frame with more.
+    void _makeVertexBuffer(std::uint32_t quads);
     const std::shared_ptr<graphics::renderable::IRenderable>& _getRenderable(std::size_t index);
 
     view::IRenderView* _view;
