@@ -5,6 +5,7 @@
 
 #include "base/object/IObject.h"
 #include "base/toolkit/Point.h"
+#include "geometry/label/AtlasPlace.h"
 #include "geometry/label/ITransform.h"
 #include "geometry/label/LabelFwd.h"
 #include "geometry/label/transition/ILabelTransition.h"
@@ -48,6 +49,9 @@ public:
 
     /// The part's place on the screen, for competition and picking.
     virtual const std::shared_ptr<physics::ILabelChunk>& getChunk() const = 0;
+
+    /// Where an atlas last put the part's pixels. Only the atlas reads and writes it.
+    virtual AtlasPlace& getAtlasPlace() const = 0;
 };
 
 }  // namespace orvex::geometry::label

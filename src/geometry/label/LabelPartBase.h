@@ -36,6 +36,7 @@ public:
     void setAlpha(float alpha) final { _alpha = alpha; }
     void setPadding(float padding) final { _chunk->setPadding(padding); }
     const std::shared_ptr<physics::ILabelChunk>& getChunk() const final { return _chunk; }
+    AtlasPlace& getAtlasPlace() const final { return _atlasPlace; }
 
     void setDimmed(bool dimmed) { _dimmed = dimmed; }
 
@@ -61,6 +62,7 @@ protected:
 
 private:
     std::shared_ptr<physics::ILabelChunk> _chunk;
+    mutable AtlasPlace _atlasPlace;
 };
 
 }  // namespace orvex::geometry::label

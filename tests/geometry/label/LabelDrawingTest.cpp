@@ -234,5 +234,55 @@ TEST(LabelAtlas, FindsWhatItHoldsUntilItsPageIsEmptied) {
     EXPECT_GT(forgotten, 0);
 }
 
+TEST(LabelAtlas, AKeptPlaceHoldsOnlyWhileItsEntryHasTheSamePixels) {
+    test::HeadlessDevice gl;
+    LabelAtlas atlas(gl.device());
+    const auto noPaint = [](auto...) {};
+    constexpr base::toolkit::SizeU kPage(1000, 1000);
+    const auto first = std::make_shared<int>();
+    const auto second = std::make_shared<int>();
+    auto third = std::make_shared<int>();
+
+    atlas.beginFrame();
+    AtlasPlace place;
+    const LabelAtlas::Slot* slot = atlas.add({first.get()}, first, kPage, noPaint, place);
+    ASSERT_NE(slot, nullptr);
+    const LabelAtlas::Slot added = *slot;
+    EXPECT_EQ(place.key, AtlasKey{first.get()});
+
+    atlas.beginFrame();
+    slot = atlas.find({first.get()}, place);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->page, added.page);
+    EXPECT_EQ(slot->at, added.at);
+    AtlasPlace elsewhere = place;
+    EXPECT_EQ(atlas.find({first.get(), 1}, elsewhere), nullptr) << "another way to draw it";
+    LabelAtlas other(gl.device());
+    elsewhere = place;
+    EXPECT_EQ(other.find({first.get()}, elsewhere), nullptr) << "another atlas";
+
+    // A frame without the first opens a page, the next empties the first's, and the same entry and
+    // the same rectangle go to other pixels.
+    atlas.beginFrame();
+    AtlasPlace secondPlace;
+    ASSERT_NE(atlas.add({second.get()}, second, kPage, noPaint, secondPlace), nullptr);
+    atlas.beginFrame();
+    const AtlasPlace kept = secondPlace;
+    ASSERT_NE(atlas.find({second.get()}, secondPlace), nullptr);
+    EXPECT_EQ(secondPlace.generation, kept.generation);
+    AtlasPlace thirdPlace;
+    slot = atlas.add({third.get()}, third, kPage, noPaint, thirdPlace);
+    ASSERT_NE(slot, nullptr);
+    ASSERT_EQ(slot->page, added.page);
+    ASSERT_EQ(slot->at, added.at);
+    ASSERT_EQ(thirdPlace.entry, place.entry);
+    EXPECT_EQ(atlas.find({first.get()}, place), nullptr);
+
+    // A place also lapses with what it shows.
+    const AtlasKey key{third.get()};
+    third.reset();
+    EXPECT_EQ(atlas.find(key, thirdPlace), nullptr);
+}
+
 }  // namespace
 }  // namespace orvex::geometry::label

@@ -24,11 +24,13 @@ public:
     const math::Vector2f& getOffset() const override { return _data.offset; }
     const std::string& getId() const override { return _data.id; }
     std::int32_t getZOrder() const override { return _data.zOrder; }
+    AtlasPlace& getAtlasPlace() const override { return _atlasPlace; }
 
 private:
     BadgeData _data;
     math::Box2f _bound;
     math::Vector2f _center;  ///< The point of the image that the offset places.
+    mutable AtlasPlace _atlasPlace;
 };
 
 }  // namespace orvex::geometry::label::badge

@@ -6,6 +6,7 @@
 
 #include "base/object/IObject.h"
 #include "base/toolkit/Point.h"
+#include "geometry/label/AtlasPlace.h"
 #include "geometry/label/LabelFwd.h"
 #include "math/algebra/Vector2.h"
 
@@ -36,6 +37,9 @@ public:
 
     virtual const std::string& getId() const = 0;
     virtual std::int32_t getZOrder() const = 0;
+
+    /// Where an atlas last put the badge's pixels. Only the atlas reads and writes it.
+    virtual AtlasPlace& getAtlasPlace() const = 0;
 };
 
 }  // namespace orvex::geometry::label::badge

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -77,6 +78,12 @@ void premultiply(image::ImageData& image) {
     }
 }
 
+/// Unique across atlases, so that a place that one atlas gave never holds in another.
+std::uint64_t nextGeneration() {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 }  // namespace
 
 struct LabelAtlas::Page {
@@ -119,19 +126,37 @@ void LabelAtlas::beginFrame() {
 }
 
 const LabelAtlas::Slot* LabelAtlas::find(const Key& key) {
+    AtlasPlace place;
+    return find(key, place);
+}
+
+const LabelAtlas::Slot* LabelAtlas::find(const Key& key, AtlasPlace& place) {
+    // A place whose entry has kept its generation still names the key's pixels, where the table
+    // would find them too.
+    if (place.generation != 0 && place.key == key && place.entry < _entries.size() &&
+        _entries[place.entry].generation == place.generation) {
+        Entry& entry = _entries[place.entry];
+        return entry.owner.expired() ? nullptr : _use(entry);
+    }
     if (_usedBuckets == 0) {
         return nullptr;
     }
     const Bucket& bucket = _bucketOf(key);
-    if (bucket.entry == kNoEntry) {
+    if (bucket.entry == kNoEntry || _entries[bucket.entry].owner.expired()) {
         return nullptr;
     }
-    Entry& entry = _entries[bucket.entry];
-    return entry.owner.expired() ? nullptr : _use(entry);
+    return _useAt(bucket.entry, place);
 }
 
 const LabelAtlas::Slot* LabelAtlas::add(const Key& key, std::weak_ptr<const void> owner,
                                         const SizeU& size, const Painter& paint) {
+    AtlasPlace place;
+    return add(key, std::move(owner), size, paint, place);
+}
+
+const LabelAtlas::Slot* LabelAtlas::add(const Key& key, std::weak_ptr<const void> owner,
+                                        const SizeU& size, const Painter& paint,
+                                        AtlasPlace& place) {
     if (size.width > kAtlasSize || size.height > kAtlasSize) {
         return nullptr;
     }
@@ -150,9 +175,13 @@ const LabelAtlas::Slot* LabelAtlas::add(const Key& key, std::weak_ptr<const void
     _uploads.push_back({slot.page, slot.at, pixels});
 
     slot.at += border;
-    Entry& entry = _insert(key);
-    entry = {key, std::move(owner), slot, framed.width * framed.height};
-    return _use(entry);
+    const std::uint32_t index = _insert(key);
+    _entries[index] = {.key = key,
+                       .owner = std::move(owner),
+                       .slot = slot,
+                       .area = framed.width * framed.height,
+                       .generation = nextGeneration()};
+    return _useAt(index, place);
 }
 
 void LabelAtlas::upload() {
@@ -214,6 +243,12 @@ void LabelAtlas::_clear(Page& page) {
     page.packedArea = 0;
 }
 
+const LabelAtlas::Slot* LabelAtlas::_useAt(std::uint32_t index, AtlasPlace& place) {
+    Entry& entry = _entries[index];
+    place = {entry.key, index, entry.generation};
+    return _use(entry);
+}
+
 const LabelAtlas::Slot* LabelAtlas::_use(Entry& entry) {
     if (std::exchange(entry.lastFrame, _frame) != _frame) {
         _pages[entry.slot.page]->liveArea += entry.area;
@@ -234,14 +269,14 @@ LabelAtlas::Bucket& LabelAtlas::_bucketOf(const Key& key) {
     }
 }
 
-LabelAtlas::Entry& LabelAtlas::_insert(const Key& key) {
+std::uint32_t LabelAtlas::_insert(const Key& key) {
     if (2 * (_usedBuckets + 1) > _buckets.size()) {
         constexpr std::size_t kFirstCapacity = 64;
         _rebuild(std::max(kFirstCapacity, 2 * _buckets.size()), kNoPage);
     }
     Bucket& bucket = _bucketOf(key);
     if (bucket.entry != kNoEntry) {
-        return _entries[bucket.entry];
+        return bucket.entry;
     }
     bucket.key = key;
     if (_freeEntries.empty()) {
@@ -252,7 +287,7 @@ LabelAtlas::Entry& LabelAtlas::_insert(const Key& key) {
         _freeEntries.pop_back();
     }
     ++_usedBuckets;
-    return _entries[bucket.entry];
+    return bucket.entry;
 }
 
 void LabelAtlas::_rebuild(std::size_t capacity, std::uint32_t droppedPage) {

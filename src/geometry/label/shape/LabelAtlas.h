@@ -10,6 +10,7 @@
 
 #include "base/toolkit/Point.h"
 #include "base/toolkit/Size.h"
+#include "geometry/label/AtlasPlace.h"
 #include "geometry/label/LabelFwd.h"
 #include "graphics/GraphicsFwd.h"
 
@@ -29,13 +30,7 @@ class LabelAtlas {
 public:
     static constexpr std::size_t kMaxPageCount = 23;
 
-    /// Names some pixels: an object that never changes, and one of the ways to draw it.
-    struct Key {
-        const void* content = nullptr;
-        std::uint32_t variant = 0;
-
-        bool operator==(const Key&) const = default;
-    };
+    using Key = AtlasKey;
 
     struct Slot {
         std::uint32_t page = 0;
@@ -52,12 +47,17 @@ public:
 
     /// Where the pixels are, or null. They stay there at least until the frame has been drawn.
     const Slot* find(const Key& key);
+    /// The same, trying `place` first; it is updated to where the pixels are.
+    const Slot* find(const Key& key, AtlasPlace& place);
 
     /// Takes in pixels that `find` did not know, to be uploaded by the next `upload`. `owner` holds
     /// the key's content: once that has gone, its address may name something else. Null if the
     /// pixels are larger than a page, or if every page is full, which is logged.
     const Slot* add(const Key& key, std::weak_ptr<const void> owner,
                     const base::toolkit::SizeU& size, const Painter& paint);
+    /// The same, and `place` is set to where the pixels went.
+    const Slot* add(const Key& key, std::weak_ptr<const void> owner,
+                    const base::toolkit::SizeU& size, const Painter& paint, AtlasPlace& place);
 
     /// Frame thread: makes the textures of new pages, and sends them what was added since the
     /// last call, in the order of adding.
@@ -78,6 +78,7 @@ private:
         Slot slot;
         std::uint32_t area = 0;
         std::uint64_t lastFrame = 0;
+        std::uint64_t generation = 0;  ///< Unique to these pixels in this place; 0 when empty.
     };
 
     static constexpr std::uint32_t kNoEntry = std::numeric_limits<std::uint32_t>::max();
@@ -103,10 +104,13 @@ private:
     Page* _openPage();
     void _clear(Page& page);
     const Slot* _use(Entry& entry);
+    /// Remembers the entry in `place`, and uses it.
+    const Slot* _useAt(std::uint32_t index, AtlasPlace& place);
 
     /// The bucket that holds the key, or the empty one where it would go.
     Bucket& _bucketOf(const Key& key);
-    Entry& _insert(const Key& key);
+    /// The number of the key's entry, which is new unless the key was there.
+    std::uint32_t _insert(const Key& key);
     /// Lays the table out again in `capacity` buckets, leaving out the entries on `droppedPage`.
     void _rebuild(std::size_t capacity, std::uint32_t droppedPage);
 

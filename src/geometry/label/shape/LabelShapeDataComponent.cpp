@@ -62,24 +62,28 @@ LabelShapeDataComponent::LabelShapeDataComponent(
 void LabelShapeDataComponent::reset() {
     _atlas->beginFrame();
     _vertexData.reset();
-    _pages.clear();
+    _runs.clear();
+    _quadCount = 0;
     _arranged = {};
 }
 
 bool LabelShapeDataComponent::_write(const auto& item, const auto& content, std::uint32_t variant,
                                      const auto&... extra) {
     const LabelAtlas::Key key{content.get(), variant};
-    const LabelAtlas::Slot* slot = _atlas->find(key);
+    AtlasPlace& place = item.getAtlasPlace();
+    const LabelAtlas::Slot* slot = _atlas->find(key, place);
     if (!slot) {
-        slot = _atlas->add(key, content, sizeOf(*content),
-                           [&item](auto* image, const auto& at) { item.draw(image, at); });
+        slot = _atlas->add(
+            key, content, sizeOf(*content),
+            [&item](auto* image, const auto& at) { item.draw(image, at); }, place);
     }
     if (!slot) {
         return false;
     }
-    for (int quads = item.fillVertices(&_vertexData, slot->at, kTexel, extra...); quads > 0;
-         --quads) {
-        _pages.push_back(static_cast<std::uint8_t>(slot->page));
+    const int quads = item.fillVertices(&_vertexData, slot->at, kTexel, extra...);
+    if (quads > 0) {
+        _runs.push_back({slot->page, static_cast<std::uint32_t>(quads)});
+        _quadCount += static_cast<std::uint32_t>(quads);
     }
     return true;
 }
@@ -105,9 +109,8 @@ void LabelShapeDataComponent::makeText(const IText& text) {
 }
 
 void LabelShapeDataComponent::arrange() {
-    const std::span written(reinterpret_cast<const LabelQuad*>(_vertexData.getBegin()),
-                            _pages.size());
-    _arranged = _batcher.arrange(written, _pages, _view->getViewportRectangle());
+    const std::span written(reinterpret_cast<const LabelQuad*>(_vertexData.getBegin()), _quadCount);
+    _arranged = _batcher.arrange(written, _runs, _view->getViewportRectangle());
 }
 
 void LabelShapeDataComponent::extractVisibleShape(
@@ -116,7 +119,7 @@ void LabelShapeDataComponent::extractVisibleShape(
     if (_atlas->canMakeRoom()) {
         _view->needDrawingAtNextFrame();
     }
-    if (_pages.empty()) {
+    if (_quadCount == 0) {
         return;
     }
     _shape->setPosition({_view->getSceneManager()->getCamera()->getAbsolutePosition().xy(), 0.0});

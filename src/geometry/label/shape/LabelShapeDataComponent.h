@@ -36,7 +36,7 @@ private:
     /// `extra` goes to its `fillVertices`. False if the atlas has no room for it.
     bool _write(const auto& item, const auto& content, std::uint32_t variant, const auto&... extra);
 
-    bool _hasRoomFor(std::uint32_t quads) const { return _pages.size() + quads <= _quadCapacity; }
+    bool _hasRoomFor(std::uint32_t quads) const { return _quadCount + quads <= _quadCapacity; }
     void _uploadVertices();
     /// Made by the first frame that draws, on the frame thread, and again for a frame with more.
     void _makeVertexBuffer(std::uint32_t quads);
@@ -51,8 +51,9 @@ private:
     QuadBatcher _batcher;
 
     base::container::ByteArray _vertexData;  ///< This frame's quads, as they were written.
-    std::vector<std::uint8_t> _pages;        ///< The atlas page of each.
-    std::span<const LabelQuad> _arranged;    ///< The quads in the order of the batches.
+    std::vector<QuadBatcher::Run> _runs;     ///< What each icon, badge or text wrote, and where.
+    std::uint32_t _quadCount = 0;
+    std::span<const LabelQuad> _arranged;  ///< The quads in the order of the batches.
 };
 
 }  // namespace orvex::geometry::label

@@ -20,12 +20,13 @@ int cellAt(float pixel, int cellCount) {
 }  // namespace
 
 std::span<const LabelQuad> QuadBatcher::arrange(std::span<const LabelQuad> quads,
-                                                std::span<const std::uint8_t> pages,
+                                                std::span<const Run> runs,
                                                 const base::toolkit::RectangleI& viewport) {
     _batches.clear();
-    if (std::ranges::adjacent_find(pages, std::not_equal_to()) == pages.end()) {
-        if (!pages.empty()) {
-            _batches.push_back({pages.front(), 0, static_cast<std::uint32_t>(quads.size())});
+    const auto onOtherPages = [](const Run& a, const Run& b) { return a.page != b.page; };
+    if (std::ranges::adjacent_find(runs, onOtherPages) == runs.end()) {
+        if (!runs.empty()) {
+            _batches.push_back({runs.front().page, 0, static_cast<std::uint32_t>(quads.size())});
         }
         return quads;
     }
@@ -33,10 +34,12 @@ std::span<const LabelQuad> QuadBatcher::arrange(std::span<const LabelQuad> quads
     _columns = std::max(viewport.width, 0) / kCellSize + 1;
     _rows = std::max(viewport.height, 0) / kCellSize + 1;
     _lastBatchOfCell.assign(static_cast<std::size_t>(_columns) * _rows, 0);
-    _batchOfQuad.resize(quads.size());
-    for (std::size_t i = 0; i < quads.size(); ++i) {
-        _batchOfQuad[i] = _chooseBatch(quads[i], pages[i]);
-        ++_batches[_batchOfQuad[i]].count;
+    _batchOfRun.resize(runs.size());
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        _batchOfRun[i] = _chooseBatch(quads.subspan(first, runs[i].count), runs[i].page);
+        _batches[_batchOfRun[i]].count += runs[i].count;
+        first += runs[i].count;
     }
 
     // Each batch is filled from its end, which leaves `first` at its start.
@@ -46,16 +49,21 @@ std::span<const LabelQuad> QuadBatcher::arrange(std::span<const LabelQuad> quads
         batch.first = end;
     }
     _arranged.resize(quads.size());
-    for (std::size_t i = quads.size(); i-- > 0;) {
-        _arranged[--_batches[_batchOfQuad[i]].first] = quads[i];
+    for (std::size_t i = runs.size(); i-- > 0;) {
+        first -= runs[i].count;
+        Batch& batch = _batches[_batchOfRun[i]];
+        batch.first -= runs[i].count;
+        std::ranges::copy(quads.subspan(first, runs[i].count), _arranged.begin() + batch.first);
     }
     return _arranged;
 }
 
-std::uint32_t QuadBatcher::_chooseBatch(const LabelQuad& quad, std::uint32_t page) {
+std::uint32_t QuadBatcher::_chooseBatch(std::span<const LabelQuad> quads, std::uint32_t page) {
     math::Box2f box;
-    for (const LabelVertexData& vertex : quad) {
-        box.expand(vertex.position);
+    for (const LabelQuad& quad : quads) {
+        for (const LabelVertexData& vertex : quad) {
+            box.expand(vertex.position);
+        }
     }
     const int left = cellAt(box.min.x, _columns);
     const int right = cellAt(box.max.x, _columns);

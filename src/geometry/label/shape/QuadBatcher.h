@@ -13,7 +13,9 @@ namespace orvex::geometry::label {
 ///
 /// In a lasting atlas, labels that follow each other lie on any page. A quad may be drawn earlier
 /// than its turn unless it would then pass under something that it overlaps; a coarse grid over the
-/// screen remembers the last batch that drew in each cell.
+/// screen remembers the last batch that drew in each cell. The quads of one part of a label (the
+/// glyphs of a road's name, say) share a page and stay together: they are placed as one, by the
+/// box around them all.
 class QuadBatcher {
 public:
     /// A run of quads on one page.
@@ -23,19 +25,24 @@ public:
         std::uint32_t count = 0;
     };
 
-    /// `pages` has the page of each quad. Returns the quads in the order of `getBatches`; they are
+    /// Quads that follow each other on one page, and go to one batch.
+    struct Run {
+        std::uint32_t page = 0;
+        std::uint32_t count = 0;
+    };
+
+    /// `runs` cover `quads` in order. Returns the quads in the order of `getBatches`; they are
     /// either `quads` itself, or good until the next call.
-    std::span<const LabelQuad> arrange(std::span<const LabelQuad> quads,
-                                       std::span<const std::uint8_t> pages,
+    std::span<const LabelQuad> arrange(std::span<const LabelQuad> quads, std::span<const Run> runs,
                                        const base::toolkit::RectangleI& viewport);
 
     const std::vector<Batch>& getBatches() const { return _batches; }
 
 private:
-    std::uint32_t _chooseBatch(const LabelQuad& quad, std::uint32_t page);
+    std::uint32_t _chooseBatch(std::span<const LabelQuad> quads, std::uint32_t page);
 
     std::vector<Batch> _batches;
-    std::vector<std::uint32_t> _batchOfQuad;
+    std::vector<std::uint32_t> _batchOfRun;
     std::vector<LabelQuad> _arranged;
     std::vector<std::uint32_t> _lastBatchOfCell;
     int _columns = 0;
