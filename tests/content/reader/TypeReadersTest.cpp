@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "base/command/Command.h"
 #include "content/reader/ImageTypeReaderToImageData.h"
 #include "content/reader/ReaderFactory.h"
@@ -40,6 +43,58 @@ private:
     std::shared_ptr<ITypeReader> _images =
         std::make_shared<ImageTypeReaderToImageData>(false, "image");
     std::shared_ptr<ByteArray> _nullData = ByteArray::CopyOf("null");
+};
+
+/// Where the leftover of a read was let go, and whether the answer came before.
+struct Release {
+    std::atomic<bool> done = false;
+    std::thread::id thread;
+    bool answeredBefore = false;
+};
+
+/// Tells `release` on which thread it is destroyed; a moved-from one tells nothing.
+class Leftover {
+public:
+    Leftover(std::shared_ptr<Release> release, std::shared_ptr<bool> answered)
+        : _release(std::move(release)), _answered(std::move(answered)) {}
+    Leftover(Leftover&&) = default;
+    ~Leftover() {
+        if (_release) {
+            _release->thread = std::this_thread::get_id();
+            _release->answeredBefore = *_answered;
+            _release->done = true;
+        }
+    }
+
+private:
+    std::shared_ptr<Release> _release;
+    std::shared_ptr<bool> _answered;
+};
+
+/// Answers with its bytes, and leaves a leftover for a worker to let go of.
+class LeftoverReader : public TypeReaderBase {
+public:
+    LeftoverReader() : TypeReaderBase("leftover") {}
+
+    void read(const std::shared_ptr<ByteArray>& bytes, const std::shared_ptr<ICommand>& command,
+              ContentCallback callback) override {
+        _readOnWorker(
+            command,
+            [this, callback = std::move(callback)](const auto& result) {
+                *answered = true;
+                callback(result);
+            },
+            [] {},
+            [this, bytes] {
+                _releaseOnWorker(Leftover(release, answered));
+                return bytes;
+            });
+    }
+
+    std::shared_ptr<IObject> getNullData() const override { return nullptr; }
+
+    const std::shared_ptr<Release> release = std::make_shared<Release>();
+    const std::shared_ptr<bool> answered = std::make_shared<bool>(false);
 };
 
 class TypeReaders : public testing::Test {
@@ -129,6 +184,14 @@ TEST_F(TypeReaders, AReadThatIsCancelledOrReleasedAnswersWithoutItsLastStep) {
         EXPECT_EQ(answer, "null");
         EXPECT_EQ(*conversions, 0);
     }
+}
+
+TEST_F(TypeReaders, WhatAReadLeavesOverIsLetGoOfOnAWorkerAfterTheAnswer) {
+    const auto reader = std::make_shared<LeftoverReader>();
+    EXPECT_EQ(test::textOf(read(reader, "bytes")), "bytes");
+    ASSERT_TRUE(test::pumpUntil(*manager, [&] { return reader->release->done.load(); }));
+    EXPECT_NE(reader->release->thread, std::this_thread::get_id());
+    EXPECT_TRUE(reader->release->answeredBefore);
 }
 
 }  // namespace

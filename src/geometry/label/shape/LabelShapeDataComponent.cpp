@@ -1,5 +1,8 @@
 #include "geometry/label/shape/LabelShapeDataComponent.h"
 
+#include <algorithm>
+#include <bit>
+
 #include "geometry/label/IIcon.h"
 #include "geometry/label/IText.h"
 #include "geometry/label/badge/IBadge.h"
@@ -45,9 +48,6 @@ LabelShapeDataComponent::LabelShapeDataComponent(
       _quadCapacity(quadCapacity),
       _shape(ShapeFactory::CreateShape()),
       _mesh(ShapeFactory::CreateMesh()),
-      _vertexBuffer(view->getGraphicsDevice()->createVertexBuffer(
-          graphics::buffer::VertexComponentPreset::GetP4Cb4(),
-          graphics::BufferUsageType::StreamDraw, quadCapacity * PrimitiveData::kQuadVertexCount)),
       _atlas(std::in_place, *view->getGraphicsDevice()),
       _vertexData(quadCapacity * sizeof(LabelQuad)) {
     const auto model = physics::factory::PhysicsFactory::CreatePhysicsModel(
@@ -56,7 +56,6 @@ LabelShapeDataComponent::LabelShapeDataComponent(
 
     _shape->addMesh(_mesh);
     _mesh->setIndices(indices);
-    _mesh->setVertices(_vertexBuffer);
     _mesh->setPhysicsModel(model);
 }
 
@@ -65,17 +64,19 @@ void LabelShapeDataComponent::reset() {
     _vertexData.reset();
     _runs.clear();
     _quadCount = 0;
+    _arranged = {};
 }
 
-bool LabelShapeDataComponent::_write(const auto& item, const auto& content, std::uint32_t variant,
+bool LabelShapeDataComponent::_write(const auto& item, const auto& content,
+                                     const base::toolkit::SizeU& size, std::uint32_t variant,
                                      const auto&... extra) {
     const LabelAtlas::Key key{content.get(), variant};
     AtlasPlace& place = item.getAtlasPlace();
     const LabelAtlas::Slot* slot = _atlas->find(key, place);
     if (!slot) {
         slot = _atlas->add(
-            key, content, sizeOf(*content),
-            [&item](auto* image, const auto& at) { item.draw(image, at); }, place);
+            key, content, size, [&item](auto* image, const auto& at) { item.draw(image, at); },
+            place);
     }
     if (!slot) {
         return false;
@@ -89,12 +90,16 @@ bool LabelShapeDataComponent::_write(const auto& item, const auto& content, std:
 }
 
 void LabelShapeDataComponent::makeIcon(const IIcon& icon) {
-    if (!icon.isVisible() || !_hasRoomFor(icon.getCount()) || !_write(icon, icon.getImage(), 0)) {
+    if (!icon.isVisible() || !_hasRoomFor(icon.getCount())) {
+        return;
+    }
+    const IIcon::AtlasImage image = icon.getAtlasImage();
+    if (!_write(icon, image.content, image.size, 0)) {
         return;
     }
     for (const auto& badge : icon.getDecorations()) {
-        if (badge->getImage()) {
-            _write(*badge, badge->getImage(), 0, icon);
+        if (const auto& badgeImage = badge->getImage()) {
+            _write(*badge, badgeImage, sizeOf(*badgeImage), 0, icon);
         }
     }
 }
@@ -103,13 +108,19 @@ void LabelShapeDataComponent::makeText(const IText& text) {
     // The layout aligns the lines with each other, so a single line looks the same in all.
     const bool hasOneLook = text.getImages().size() <= 1;
     if (_hasRoomFor(1)) {
-        _write(text, text.getBlock(),
+        _write(text, text.getBlock(), sizeOf(*text.getBlock()),
                hasOneLook ? 0 : static_cast<std::uint32_t>(text.getLayout()));
     }
 }
 
+void LabelShapeDataComponent::arrange() {
+    const std::span written(reinterpret_cast<const LabelQuad*>(_vertexData.getBegin()), _quadCount);
+    _arranged = _batcher.arrange(written, _runs, _view->getViewportRectangle());
+}
+
 void LabelShapeDataComponent::extractVisibleShape(
     const std::shared_ptr<scene::IShapeCollector>& collector) {
+    _atlas->upload();
     if (_atlas->canMakeRoom()) {
         _view->needDrawingAtNextFrame();
     }
@@ -148,11 +159,25 @@ void LabelShapeDataComponent::release() {
 }
 
 void LabelShapeDataComponent::_uploadVertices() {
-    const std::span written(reinterpret_cast<const LabelQuad*>(_vertexData.getBegin()), _quadCount);
-    const auto quads = _batcher.arrange(written, _runs, _view->getViewportRectangle());
-    _vertexBuffer->uploadBytes(
-        std::as_bytes(quads), 0,
-        static_cast<std::uint32_t>(quads.size()) * PrimitiveData::kQuadVertexCount);
+    const auto quads = static_cast<std::uint32_t>(_arranged.size());
+    if (!_vertexBuffer || _vertexBuffer->getCount() < quads * PrimitiveData::kQuadVertexCount) {
+        _makeVertexBuffer(quads);
+    }
+    // Written while the frame is being drawn: the quads of the last frame may still be in use.
+    _vertexBuffer->replaceBytes(
+        std::as_bytes(_arranged),
+        static_cast<std::uint32_t>(_arranged.size()) * PrimitiveData::kQuadVertexCount);
+}
+
+void LabelShapeDataComponent::_makeVertexBuffer(std::uint32_t quads) {
+    // Its storage is given anew in every frame, so it is only as large as the frames need.
+    constexpr std::uint32_t kFewestQuads = 256;
+    const std::uint32_t capacity =
+        std::min(std::bit_ceil(std::max(quads, kFewestQuads)), std::max(_quadCapacity, quads));
+    _vertexBuffer = _view->getGraphicsDevice()->createVertexBuffer(
+        graphics::buffer::VertexComponentPreset::GetP4Cb4(), graphics::BufferUsageType::StreamDraw,
+        capacity * PrimitiveData::kQuadVertexCount);
+    _mesh->setVertices(_vertexBuffer);
 }
 
 const std::shared_ptr<graphics::renderable::IRenderable>& LabelShapeDataComponent::_getRenderable(
