@@ -27,5 +27,26 @@ TEST(AssetAccessor, ReadsWholeFilesBelowItsRootAndNoOthers) {
     EXPECT_THROW(read("svc"), std::runtime_error);
 }
 
+TEST(AssetAccessor, ALargeFileReadsTheSameAndWritingItsChunkLeavesTheFile) {
+    const TempDirectory directory;
+    std::string content(3 << 20, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i) {
+        content[i] = static_cast<char>(i * 7 + i / 4096);
+    }
+    directory.write("assets/fonts/large", content);
+    app::ios::AssetAccessorIOS accessor;
+    accessor.setRootPath(directory.path("assets/"));
+    const std::string path = accessor.getAssetPath("fonts/large");
+
+    auto chunk = accessor.getAssetChunk(path);
+    EXPECT_EQ(chunk->getPosition(), 0u);
+    EXPECT_EQ(chunk->asText(), content);
+    chunk->writeBuffer("changed", 7);
+    EXPECT_EQ(chunk->asText().substr(0, 7), "changed");
+    chunk.reset();
+    EXPECT_EQ(readFile(path), content);
+    EXPECT_EQ(accessor.getAssetChunk(path)->asText(), content);
+}
+
 }  // namespace
 }  // namespace orvex::test

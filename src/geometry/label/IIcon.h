@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/toolkit/Size.h"
 #include "geometry/label/ILabelPart.h"
 
 namespace orvex::geometry::label {
@@ -28,6 +29,14 @@ public:
     /// An RGBA image, which must not change once it is set.
     virtual const std::shared_ptr<image::ImageData>& getImage() const = 0;
     virtual void setImage(std::shared_ptr<image::ImageData> image) = 0;
+
+    /// What an atlas keeps of the icon, which `draw` paints: an object that stands for the pixels
+    /// as long as they stay the same, and their size. The content is null where there is none.
+    struct AtlasImage {
+        std::shared_ptr<const void> content;
+        base::toolkit::SizeU size;
+    };
+    virtual AtlasImage getAtlasImage() const = 0;
 
     /// A decal lies flat on the map instead of facing the screen.
     virtual void setDecal(bool decal) = 0;

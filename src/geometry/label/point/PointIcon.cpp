@@ -40,6 +40,10 @@ void PointIcon::makeCompetitionBound(float factor) {
                            anchor + (extent.max + padding) * scale};
 }
 
+IIcon::AtlasImage PointIcon::getAtlasImage() const {
+    return {_image, _image ? _image->getSize() : base::toolkit::SizeU()};
+}
+
 void PointIcon::draw(image::ImageData* atlas, const base::toolkit::PointI& at) const {
     if (_image) {
         atlas->fillBitmap(*_image, at);

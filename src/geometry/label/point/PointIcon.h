@@ -28,6 +28,7 @@ public:
     void setOrigin(const math::Vector2f& origin) override;
     const std::shared_ptr<image::ImageData>& getImage() const override { return _image; }
     void setImage(std::shared_ptr<image::ImageData> image) override;
+    AtlasImage getAtlasImage() const override;
     void setDecal(bool decal) override { _decal = decal; }
     bool getDecal() const override { return _decal; }
     bool getDimmed() const override { return _dimmed; }

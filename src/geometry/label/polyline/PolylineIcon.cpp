@@ -6,6 +6,7 @@
 
 #include "geometry/label/LabelQuads.h"
 #include "geometry/label/polyline/GroundProjection.h"
+#include "image/CompactImage.h"
 #include "image/ImageData.h"
 #include "scene/ISceneManager.h"
 #include "scene/node/camera/ICamera.h"
@@ -32,20 +33,34 @@ math::Box2f grown(const math::Box2f& box, float margin) {
 
 }  // namespace
 
+void PolylineIcon::Strip::setImage(std::shared_ptr<image::ImageData> bitmap) {
+    size = bitmap ? bitmap->getSize() : base::toolkit::SizeU();
+    compact = bitmap ? image::CompactImage::Make(*bitmap) : nullptr;
+    image = compact ? nullptr : std::move(bitmap);
+    decoded.reset();
+}
+
+const std::shared_ptr<image::ImageData>& PolylineIcon::Strip::getImage() const {
+    if (compact && !decoded) {
+        decoded = compact->decode();
+    }
+    return compact ? decoded : image;
+}
+
 double PolylineIcon::Strip::getLength() const {
-    return ToVector2f(image->getSize()).*axis - bearing;
+    return ToVector2f(size).*axis - bearing;
 }
 
 void PolylineIcon::reset() {
     LabelPartBase::reset();
-    _row.image.reset();
-    _column.image.reset();
+    _row.setImage(nullptr);
+    _column.setImage(nullptr);
     _forgetLayout();
     _hide();
 }
 
 void PolylineIcon::makeBound() {
-    if (!_row.image || !_column.image || _points.empty()) {
+    if (!_row.hasImage() || !_column.hasImage() || _points.empty()) {
         _hide();
         return;
     }
@@ -75,8 +90,11 @@ void PolylineIcon::makeCompetitionBound(float) {
 }
 
 void PolylineIcon::draw(image::ImageData* atlas, const base::toolkit::PointI& at) const {
-    if (getImage()) {
-        atlas->fillBitmap(*getImage(), at);
+    const Strip& strip = _getStrip();
+    if (strip.compact) {
+        strip.compact->paint(*atlas, at);
+    } else if (strip.image) {
+        atlas->fillBitmap(*strip.image, at);
     }
 }
 
@@ -111,9 +129,17 @@ const Vector2f& PolylineIcon::getOrigin() const {
 
 void PolylineIcon::setImage(std::shared_ptr<image::ImageData> image) {
     _center = image ? ToVector2f(image->getSize()) * 0.5f : Vector2f();
-    _row.image = std::move(image);
+    _row.setImage(std::move(image));
     _vertical = false;
     _forgetLayout();
+}
+
+IIcon::AtlasImage PolylineIcon::getAtlasImage() const {
+    const Strip& strip = _getStrip();
+    if (strip.compact) {
+        return {strip.compact, strip.size};
+    }
+    return {strip.image, strip.size};
 }
 
 const IIcon::Badges& PolylineIcon::getDecorations() const {
@@ -122,7 +148,7 @@ const IIcon::Badges& PolylineIcon::getDecorations() const {
 }
 
 void PolylineIcon::setVImage(std::shared_ptr<image::ImageData> image) {
-    _column.image = std::move(image);
+    _column.setImage(std::move(image));
     _forgetLayout();
 }
 
@@ -168,7 +194,7 @@ GroundProjection PolylineIcon::_getProjection() const {
 /// A strip that no atlas can hold would never be seen, and so must not push others out.
 bool PolylineIcon::_fits(const Strip& strip) const {
     return _line.holds(strip.getLength() * _pixelToWorld) && strip.cells.size() == _points.size() &&
-           std::max(strip.image->getWidth(), strip.image->getHeight()) <= kAtlasSize;
+           std::max(strip.size.width, strip.size.height) <= kAtlasSize;
 }
 
 void PolylineIcon::_hide() {

@@ -10,6 +10,10 @@
 #include "geometry/label/polyline/LabelLine.h"
 #include "scene/SceneFwd.h"
 
+namespace orvex::image {
+class CompactImage;
+}
+
 namespace orvex::geometry::label {
 
 class GroundProjection;
@@ -40,10 +44,15 @@ public:
     const math::Vector2f& getCenter() const override { return _center; }
     const math::Vector2f& getOrigin() const override;
     void setOrigin(const math::Vector2f&) override {}
-    /// The strip that the last `makeBound` chose.
-    const std::shared_ptr<image::ImageData>& getImage() const override { return _getStrip().image; }
+    /// The strip that the last `makeBound` chose. A strip is kept compact, and this bitmap is made
+    /// again from it, on the first call, and then kept.
+    const std::shared_ptr<image::ImageData>& getImage() const override {
+        return _getStrip().getImage();
+    }
     /// Sets the row strip.
     void setImage(std::shared_ptr<image::ImageData> image) override;
+    /// The compact strip that the last `makeBound` chose.
+    AtlasImage getAtlasImage() const override;
     void setDecal(bool) override {}
     bool getDecal() const override { return false; }
     bool getDimmed() const override { return _dimmed; }
@@ -67,13 +76,21 @@ public:
     void copyFrom(const PolylineIcon& other);
 
 private:
-    /// One rendering of the name.
+    /// One rendering of the name. Street names stay loaded with their tiles long after they have
+    /// been uploaded, so their pixels are kept compact.
     struct Strip {
         float math::Vector2f::*axis;  ///< Along which the glyphs follow each other.
+        std::shared_ptr<const image::CompactImage> compact = nullptr;
+        /// The bitmap where it is no larger than its compact form.
         std::shared_ptr<image::ImageData> image = nullptr;
+        mutable std::shared_ptr<image::ImageData> decoded = nullptr;  ///< Made by `getImage`.
+        base::toolkit::SizeU size;
         Cells cells = {};
         float bearing = 0.0f;  ///< The sum over the cells.
 
+        void setImage(std::shared_ptr<image::ImageData> bitmap);
+        bool hasImage() const { return compact || image; }
+        const std::shared_ptr<image::ImageData>& getImage() const;
         /// With the glyphs closed up, in pixels.
         double getLength() const;
     };

@@ -67,15 +67,16 @@ void LabelShapeDataComponent::reset() {
     _quadCount = 0;
 }
 
-bool LabelShapeDataComponent::_write(const auto& item, const auto& content, std::uint32_t variant,
+bool LabelShapeDataComponent::_write(const auto& item, const auto& content,
+                                     const base::toolkit::SizeU& size, std::uint32_t variant,
                                      const auto&... extra) {
     const LabelAtlas::Key key{content.get(), variant};
     AtlasPlace& place = item.getAtlasPlace();
     const LabelAtlas::Slot* slot = _atlas->find(key, place);
     if (!slot) {
         slot = _atlas->add(
-            key, content, sizeOf(*content),
-            [&item](auto* image, const auto& at) { item.draw(image, at); }, place);
+            key, content, size, [&item](auto* image, const auto& at) { item.draw(image, at); },
+            place);
     }
     if (!slot) {
         return false;
@@ -89,12 +90,16 @@ bool LabelShapeDataComponent::_write(const auto& item, const auto& content, std:
 }
 
 void LabelShapeDataComponent::makeIcon(const IIcon& icon) {
-    if (!icon.isVisible() || !_hasRoomFor(icon.getCount()) || !_write(icon, icon.getImage(), 0)) {
+    if (!icon.isVisible() || !_hasRoomFor(icon.getCount())) {
+        return;
+    }
+    const IIcon::AtlasImage image = icon.getAtlasImage();
+    if (!_write(icon, image.content, image.size, 0)) {
         return;
     }
     for (const auto& badge : icon.getDecorations()) {
-        if (badge->getImage()) {
-            _write(*badge, badge->getImage(), 0, icon);
+        if (const auto& badgeImage = badge->getImage()) {
+            _write(*badge, badgeImage, sizeOf(*badgeImage), 0, icon);
         }
     }
 }
@@ -103,7 +108,7 @@ void LabelShapeDataComponent::makeText(const IText& text) {
     // The layout aligns the lines with each other, so a single line looks the same in all.
     const bool hasOneLook = text.getImages().size() <= 1;
     if (_hasRoomFor(1)) {
-        _write(text, text.getBlock(),
+        _write(text, text.getBlock(), sizeOf(*text.getBlock()),
                hasOneLook ? 0 : static_cast<std::uint32_t>(text.getLayout()));
     }
 }

@@ -32,7 +32,8 @@ public:
 private:
     /// Writes an icon, a text or a badge, whose pixels are named by `content` and `variant`.
     /// `extra` goes to its `fillVertices`. False if the atlas has no room for it.
-    bool _write(const auto& item, const auto& content, std::uint32_t variant, const auto&... extra);
+    bool _write(const auto& item, const auto& content, const base::toolkit::SizeU& size,
+                std::uint32_t variant, const auto&... extra);
 
     bool _hasRoomFor(std::uint32_t quads) const { return _quadCount + quads <= _quadCapacity; }
     void _uploadVertices();
