@@ -107,6 +107,27 @@ public:
         std::uint32_t index) const override;
 
 private:
+    /// The labels of one `draw`: placed on the geometry manager's thread from the start until the
+    /// first pass that draws them, or until `end`, or at once where the technique does not say when
+    /// its passes come. Ends them in any case.
+    class LabelExtraction {
+    public:
+        explicit LabelExtraction(RenderView& view);
+        LabelExtraction(const LabelExtraction&) = delete;
+        LabelExtraction& operator=(const LabelExtraction&) = delete;
+        ~LabelExtraction();
+
+        /// Where no pass drew labels.
+        void end() const;
+
+    private:
+        RenderView& _view;
+    };
+
+    /// Before each operation of the technique: the labels are finished for the first that draws
+    /// them.
+    void _onOperation(const graphics::effect::IGraphicsCommand& operation);
+
     scene::ICamera& _getCamera() const;
 
     /// Null while the scene has no terrain, or the terrain is not initialized.
@@ -145,6 +166,8 @@ private:
     float _distancePerPixel = 0.0f;
     std::uint32_t _tickMilliseconds = 0;
     bool _needDrawing = false;
+    bool _techniqueAnnouncesOperations = false;
+    std::string _labelLayerId;  ///< The label manager's foreground, as of the frame's start.
     bool _visible = true;
     bool _releasing = false;
 

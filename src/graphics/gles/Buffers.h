@@ -26,6 +26,9 @@ public:
     /// with nothing copied, if either ends before that.
     bool write(std::span<const std::byte> bytes, std::uint32_t start, std::uint64_t length);
 
+    /// The same from the start, into new storage of the buffer's size.
+    bool replace(std::span<const std::byte> bytes, std::uint64_t length, BufferUsageType usage);
+
     /// For a buffer whose bytes are to be read another way from now on.
     void forgetReaders();
 
@@ -47,6 +50,7 @@ public:
 
     void uploadBytes(std::span<const std::byte> bytes, std::uint32_t start,
                      std::uint32_t count) override;
+    void replaceBytes(std::span<const std::byte> bytes, std::uint32_t count) override;
     void makeSync() override {}
     BufferHandle getBuffer() const override { return _object.getHandle(); }
     std::uint32_t getByteLength() const override { return _object.getByteLength(); }
