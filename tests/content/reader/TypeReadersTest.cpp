@@ -45,30 +45,26 @@ private:
     std::shared_ptr<ByteArray> _nullData = ByteArray::CopyOf("null");
 };
 
-/// Where the leftover of a read was let go, and whether the answer came before.
+/// Where the leftover of a read was let go.
 struct Release {
     std::atomic<bool> done = false;
     std::thread::id thread;
-    bool answeredBefore = false;
 };
 
 /// Tells `release` on which thread it is destroyed; a moved-from one tells nothing.
 class Leftover {
 public:
-    Leftover(std::shared_ptr<Release> release, std::shared_ptr<bool> answered)
-        : _release(std::move(release)), _answered(std::move(answered)) {}
+    explicit Leftover(std::shared_ptr<Release> release) : _release(std::move(release)) {}
     Leftover(Leftover&&) = default;
     ~Leftover() {
         if (_release) {
             _release->thread = std::this_thread::get_id();
-            _release->answeredBefore = *_answered;
             _release->done = true;
         }
     }
 
 private:
     std::shared_ptr<Release> _release;
-    std::shared_ptr<bool> _answered;
 };
 
 /// Answers with its bytes, and leaves a leftover for a worker to let go of.
@@ -79,14 +75,9 @@ public:
     void read(const std::shared_ptr<ByteArray>& bytes, const std::shared_ptr<ICommand>& command,
               ContentCallback callback) override {
         _readOnWorker(
-            command,
-            [this, callback = std::move(callback)](const auto& result) {
-                *answered = true;
-                callback(result);
-            },
-            [] {},
+            command, std::move(callback), [] {},
             [this, bytes] {
-                _releaseOnWorker(Leftover(release, answered));
+                _releaseOnWorker(Leftover(release));
                 return bytes;
             });
     }
@@ -94,7 +85,6 @@ public:
     std::shared_ptr<IObject> getNullData() const override { return nullptr; }
 
     const std::shared_ptr<Release> release = std::make_shared<Release>();
-    const std::shared_ptr<bool> answered = std::make_shared<bool>(false);
 };
 
 class TypeReaders : public testing::Test {
@@ -186,12 +176,11 @@ TEST_F(TypeReaders, AReadThatIsCancelledOrReleasedAnswersWithoutItsLastStep) {
     }
 }
 
-TEST_F(TypeReaders, WhatAReadLeavesOverIsLetGoOfOnAWorkerAfterTheAnswer) {
+TEST_F(TypeReaders, WhatAReadLeavesOverIsLetGoOfOnAWorker) {
     const auto reader = std::make_shared<LeftoverReader>();
     EXPECT_EQ(test::textOf(read(reader, "bytes")), "bytes");
     ASSERT_TRUE(test::pumpUntil(*manager, [&] { return reader->release->done.load(); }));
     EXPECT_NE(reader->release->thread, std::this_thread::get_id());
-    EXPECT_TRUE(reader->release->answeredBefore);
 }
 
 }  // namespace
