@@ -11,6 +11,9 @@ CTEST := ctest --parallel $(JOBS) --output-on-failure --no-tests=error
 # What runs threads and no GL. The GL driver is not built for the thread sanitizer.
 THREADED_LAYERS := base content service
 THREADED_MAP_TESTS := ^(FontLoading|TextFields|StyleManagers)
+# What draws with threads of its own: what the GL driver does inside is left out of the reports.
+THREADED_DRAWING_TESTS := ^LabelFrames\.
+TSAN_DRIVER := TSAN_OPTIONS=suppressions=$(CURDIR)/tests/tsan-driver.supp
 
 .PHONY: build run test sanitize clang fuzz bench format check-format check-layers setup clean
 .NOTPARALLEL:
@@ -33,6 +36,7 @@ sanitize: build/asan/build.ninja build/tsan/build.ninja
 	cmake --build build/tsan -j $(JOBS) --target $(THREADED_LAYERS:%=%_tests) map_tests
 	$(CTEST) --test-dir build/tsan --label-regex '^($(subst $() ,|,$(THREADED_LAYERS)))$$'
 	$(CTEST) --test-dir build/tsan --tests-regex '$(THREADED_MAP_TESTS)'
+	$(TSAN_DRIVER) $(CTEST) --test-dir build/tsan --tests-regex '$(THREADED_DRAWING_TESTS)'
 
 # Everything, with the second compiler. g++ and clang warn of different things.
 clang: build/clang/build.ninja

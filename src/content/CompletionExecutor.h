@@ -15,7 +15,11 @@ public:
     void invoke(const std::shared_ptr<base::command::ICommand>& command,
                 base::invoke::Priority priority) override;
 
-    void excute() override { _runWithinBudget(); }
+    /// Runs what is queued, highest priority first, until the budget or the slice is spent.
+    void excute() override;
+
+    /// Zero leaves only the budget.
+    void setSlice(std::chrono::microseconds slice) { _slice = slice; }
 
     /// Returns as soon as a command is queued, or after `limit`.
     void waitForCommand(std::chrono::milliseconds limit);
@@ -25,6 +29,7 @@ private:
     /// runs them or sleeps for them.
     std::mutex _mutex;
     std::condition_variable _posted;
+    std::chrono::microseconds _slice{0};
 };
 
 }  // namespace orvex::content

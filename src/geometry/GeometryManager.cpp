@@ -1,5 +1,7 @@
 #include "geometry/GeometryManager.h"
 
+#include <utility>
+
 #include "geometry/label/ILabelManager.h"
 #include "geometry/label/LabelFactory.h"
 #include "geometry/style/ILabelStyleManager.h"
@@ -17,6 +19,28 @@ void GeometryManager::extractScene(scene::ShapeCollectorTable* table) {
     _labelManager->extractShape(table);
 }
 
+void GeometryManager::beginExtraction() {
+    endExtraction(nullptr);
+    _extracting = true;
+    if (!_labelManager->getPolicyTable().empty()) {
+        _labelWork.start([manager = _labelManager.get()] { manager->prepareShape(); });
+    }
+}
+
+void GeometryManager::endExtraction(scene::ShapeCollectorTable* table) {
+    if (!std::exchange(_extracting, false)) {
+        return;
+    }
+    if (_labelWork.isRunning()) {
+        _labelWork.wait();
+    } else if (table) {
+        _labelManager->prepareShape();
+    }
+    if (table) {
+        _labelManager->finishShape(table);
+    }
+}
+
 void GeometryManager::initialize() {
     _styleManager = factory::StyleFactory::CreateStyleManager(_view);
     _styleManager->initialize();
@@ -28,6 +52,10 @@ void GeometryManager::initialize() {
 }
 
 void GeometryManager::release() {
+    if (_labelWork.isRunning()) {
+        _labelWork.wait();
+    }
+    _extracting = false;
     if (_labelManager) {
         _labelManager->disable();
         _labelManager->release();

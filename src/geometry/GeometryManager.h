@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/invoke/SideTask.h"
 #include "base/object/ObjectBase.h"
 #include "geometry/IGeometryManager.h"
 
@@ -24,6 +25,9 @@ public:
     }
 
     void extractScene(scene::ShapeCollectorTable* table) override;
+    void beginExtraction() override;
+    void endExtraction(scene::ShapeCollectorTable* table) override;
+    bool isExtracting() const override { return _extracting; }
     void initialize() override;
     void release() override;
 
@@ -33,6 +37,8 @@ private:
     std::shared_ptr<style::IStyleManager> _styleManager;
     std::shared_ptr<style::ILabelStyleManager> _labelStyleManager;
     std::shared_ptr<label::ILabelManager> _labelManager;
+    base::invoke::SideTask _labelWork;
+    bool _extracting = false;
 };
 
 namespace factory {

@@ -8,7 +8,9 @@ class IDrawableView;
 namespace buffer {
 class IIndexBuffer;
 class IRenderBuffer;
+class ISharedMeshBuffers;
 class IVertexBuffer;
+class SharedMeshRange;
 class VertexComponent;
 struct VertexAttribute;
 }  // namespace buffer

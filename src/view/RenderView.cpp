@@ -1,12 +1,16 @@
 #include "view/RenderView.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
+#include "common/Log.h"
 #include "content/IContentManager.h"
 #include "geometry/GeometryManager.h"
+#include "geometry/label/ILabelManager.h"
 #include "graphics/device/GraphicsDeviceInfo.h"
 #include "graphics/device/IGraphicsDevice.h"
+#include "graphics/effect/IEffectPass.h"
 #include "graphics/effect/IEffectTechnique.h"
 #include "math/algebra/Quaternion.h"
 #include "math/intersection/Ray.h"
@@ -29,6 +33,11 @@ using graphics::effect::ViewEffectParameterType;
 
 /// How long a frame may spend on handing over finished loads.
 constexpr std::uint32_t kDeliveryMilliseconds = 1;
+
+/// The part of it that finished loads may take while the camera moves: a picture in motion keeps
+/// an even pace, and tiles that finish together arrive a frame or two apart. A still camera
+/// takes in all it can, so that the map completes as soon as it did.
+constexpr std::chrono::microseconds kMovingCompletionSlice{250};
 
 /// How much longer a pixel counts on the ground, for each unit of the camera's tilt weight.
 constexpr double kTiltStretch = 1.5;
@@ -106,6 +115,10 @@ void RenderView::initialize() {
 
 void RenderView::release() {
     _releasing = true;
+    // A listener of the frame's events may release the view while its labels are being placed.
+    if (_geometryManager && _geometryManager->isExtracting()) {
+        _geometryManager->endExtraction(nullptr);
+    }
     if (_sceneManager) {
         _sceneManager->disableAllLayer();
     }
@@ -121,6 +134,9 @@ void RenderView::release() {
     _collectors.release();
     releaseAndDrop(_geometryManager);
     releaseAndDrop(_sceneManager);
+    if (_technique) {
+        _technique->setOperationListener(nullptr);
+    }
     releaseAndDrop(_technique);
 }
 
@@ -141,6 +157,8 @@ void RenderView::updateScene() {
         _dispatch(RenderViewEventType::SceneUpdated);
     }
     if (_contentManager) {
+        _contentManager->setCompletionSlice(_hasCameraMoved() ? kMovingCompletionSlice
+                                                              : std::chrono::microseconds::zero());
         _contentManager->excute();
     }
 }
@@ -152,7 +170,9 @@ void RenderView::draw(bool first) {
     _needDrawing = false;
     _collectors.clear();
     _sceneManager->extractScene(&_collectors);
-    _geometryManager->extractScene(&_collectors);
+    // The labels are placed on a thread of their own while the passes before theirs draw, where
+    // the technique says when those come.
+    const LabelExtraction labels(*this);
 
     const scene::ICamera& camera = _getCamera();
     _referenceCenter = camera.getAbsolutePosition();
@@ -161,7 +181,52 @@ void RenderView::draw(bool first) {
 
     _dispatch(RenderViewEventType::PreDraw);
     _technique->render(first);
+    labels.end();
     _dispatch(RenderViewEventType::PostDraw);
+}
+
+RenderView::LabelExtraction::LabelExtraction(RenderView& view) : _view(view) {
+    geometry::IGeometryManager& manager = *view._geometryManager;
+    if (!view._techniqueAnnouncesOperations) {
+        manager.extractScene(&view._collectors);
+        return;
+    }
+    view._labelLayerId = manager.getLabelManager()->getId();
+    manager.beginExtraction();
+}
+
+RenderView::LabelExtraction::~LabelExtraction() {
+    // Only where drawing threw: the labels' thread must be done with the view before it goes on.
+    try {
+        end();
+    } catch (...) {
+        common::log2Error(common::kCoreTag, "label extraction failed after a failed draw");
+    }
+}
+
+void RenderView::LabelExtraction::end() const {
+    // A listener of the frame's events may have released the view.
+    const auto& manager = _view._geometryManager;
+    if (manager && manager->isExtracting()) {
+        manager->endExtraction(&_view._collectors);
+    }
+}
+
+void RenderView::_onOperation(const graphics::effect::IGraphicsCommand& operation) {
+    if (!_geometryManager || !_geometryManager->isExtracting() || operation.isCommand()) {
+        return;
+    }
+    const auto* pass = dynamic_cast<const graphics::effect::IEffectPass*>(&operation);
+    if (!pass) {
+        return;
+    }
+    const auto drawsLabels = [this](const graphics::effect::IEffectPass::LayerInfo& layer) {
+        return layer.name == _labelLayerId ||
+               layer.name == geometry::label::ILabelManager::kBackgroundId;
+    };
+    if (std::ranges::any_of(pass->getLayerInfos(), drawsLabels)) {
+        _geometryManager->endExtraction(&_collectors);
+    }
 }
 
 void RenderView::clearArea(bool first) {
@@ -255,8 +320,13 @@ void RenderView::setVirtualViewport(const RectangleI& rectangle) {
 
 void RenderView::setEffectTechnique(
     const std::shared_ptr<graphics::effect::IEffectTechnique>& technique) {
+    if (_technique && _technique != technique) {
+        _technique->setOperationListener(nullptr);
+    }
     _technique = technique;
     _technique->setRenderer(this);
+    _techniqueAnnouncesOperations = _technique->setOperationListener(
+        [this](const graphics::effect::IGraphicsCommand& operation) { _onOperation(operation); });
     if (_renderTargetManager) {
         _renderTargetManager->replaceScreenTargets(_technique->getScreenTargets(), _viewport);
     }
@@ -330,6 +400,13 @@ void RenderView::_watchCamera() {
     }
     _cameraMoved = camera->subscribe(scene::node::NodeEventType::TransformUpdated, this,
                                      &RenderView::needDrawingAtNextFrame);
+}
+
+bool RenderView::_hasCameraMoved() {
+    const math::Matrix4d& now = _getCamera().getViewTransform();
+    const bool moved = _lastViewTransform && *_lastViewTransform != now;
+    _lastViewTransform = now;
+    return moved;
 }
 
 /// The field of view always spans the longer side, so turning the device does not zoom.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 
 #include "base/event/EventDispatcherBase.h"
 #include "content/ContentManagerOption.h"
@@ -107,7 +108,31 @@ public:
         std::uint32_t index) const override;
 
 private:
+    /// The labels of one `draw`: placed on the geometry manager's thread from the start until the
+    /// first pass that draws them, or until `end`, or at once where the technique does not say when
+    /// its passes come. Ends them in any case.
+    class LabelExtraction {
+    public:
+        explicit LabelExtraction(RenderView& view);
+        LabelExtraction(const LabelExtraction&) = delete;
+        LabelExtraction& operator=(const LabelExtraction&) = delete;
+        ~LabelExtraction();
+
+        /// Where no pass drew labels.
+        void end() const;
+
+    private:
+        RenderView& _view;
+    };
+
+    /// Before each operation of the technique: the labels are finished for the first that draws
+    /// them.
+    void _onOperation(const graphics::effect::IGraphicsCommand& operation);
+
     scene::ICamera& _getCamera() const;
+
+    /// Whether the camera's place or direction has changed since the last call.
+    bool _hasCameraMoved();
 
     /// Null while the scene has no terrain, or the terrain is not initialized.
     scene::ITileSystem* _findTileSystem() const;
@@ -145,10 +170,13 @@ private:
     float _distancePerPixel = 0.0f;
     std::uint32_t _tickMilliseconds = 0;
     bool _needDrawing = false;
+    bool _techniqueAnnouncesOperations = false;
+    std::string _labelLayerId;  ///< The label manager's foreground, as of the frame's start.
     bool _visible = true;
     bool _releasing = false;
 
     std::shared_ptr<scene::ICamera> _watchedCamera;
+    std::optional<math::Matrix4d> _lastViewTransform;
     base::event::Subscription _cameraMoved;
     base::event::Subscription _contentDelivered;
 };

@@ -73,6 +73,12 @@ void TypeReaderBase::_readThrough(ITypeReader& inner, const std::shared_ptr<Byte
     inner.read(bytes, command, std::move(onRead));
 }
 
+void TypeReaderBase::_releaseOnWorker(std::function<void()> release) {
+    if (_contentManager) {
+        _contentManager->requestProcessing(std::move(release), nullptr, Priority::Low);
+    }
+}
+
 std::shared_ptr<IObject> TypeReaderBase::_finish(const ICommand* command,
                                                  const Finish& finish) const {
     std::shared_ptr<IObject> result;

@@ -50,10 +50,21 @@ protected:
     /// Null before the reader is registered and after it is released.
     IContentManager* _getContentManager() const { return _contentManager; }
 
+    /// Lets go of `leftover` on a reader worker, so that a big decoded payload is not freed in a
+    /// frame. It must hold nothing of the frame thread's: no GPU object, no scene object.
+    /// Without a content manager it goes at once.
+    template <class Leftover>
+    void _releaseOnWorker(Leftover leftover) {
+        _releaseOnWorker(std::function<void()>(
+            [held = std::make_shared<Leftover>(std::move(leftover))]() mutable { held.reset(); }));
+    }
+
     /// The request being read. Null when the reader is used without one.
     const std::shared_ptr<LoadingOption>& _getOption() const { return _option; }
 
 private:
+    void _releaseOnWorker(std::function<void()> release);
+
     /// Null where the null data is due.
     std::shared_ptr<IObject> _finish(const ICommand* command, const Finish& finish) const;
 

@@ -39,8 +39,18 @@ public:
     virtual void addLabelLayer(const std::string& name, std::shared_ptr<ILabelLayer> layer) = 0;
     virtual void removeLabelLayer(const std::string& name) = 0;
 
-    /// Does one frame's work, and enters the foreground and background collectors in `table`.
+    /// Does one frame's work, and enters the foreground and background collectors in `table`:
+    /// `prepareShape` and then `finishShape`.
     virtual void extractShape(scene::ShapeCollectorTable* table) = 0;
+
+    /// The frame's work that needs no GPU: collection, sorting, placement, transitions, and the
+    /// labels' quads in memory. It may run on another thread, once the frame's scene is extracted,
+    /// while the frame thread leaves the labels, their layers and the view's state alone.
+    virtual void prepareShape() = 0;
+
+    /// Frame thread, after `prepareShape`: uploads the atlases' new images and the quads, and
+    /// enters the foreground and background collectors in `table`.
+    virtual void finishShape(scene::ShapeCollectorTable* table) = 0;
 
     /// Tells every label layer that the terrain's heights in that tile have changed.
     virtual void updateTerrainHeight(const scene::TileKey& key) = 0;

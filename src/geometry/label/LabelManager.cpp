@@ -113,6 +113,12 @@ void LabelManager::removeLabelLayer(const std::string& name) {
 }
 
 void LabelManager::extractShape(scene::ShapeCollectorTable* table) {
+    prepareShape();
+    finishShape(table);
+}
+
+void LabelManager::prepareShape() {
+    _prepared = Prepared::Nothing;
     if (std::exchange(_sortNeeded, false)) {
         _updateOrder();
     }
@@ -133,7 +139,17 @@ void LabelManager::extractShape(scene::ShapeCollectorTable* table) {
     const Policies policies = _ordered;
     bool moving = _makePoieVertex(_foreground, policies.first(_foregroundCount), factor);
     moving |= _makePoieVertex(_background, policies.subspan(_foregroundCount), factor);
-    if (moving) {
+    _prepared = moving ? Prepared::Moving : Prepared::Still;
+}
+
+void LabelManager::finishShape(scene::ShapeCollectorTable* table) {
+    const Prepared prepared = std::exchange(_prepared, Prepared::Nothing);
+    if (prepared == Prepared::Nothing) {
+        return;
+    }
+    _foreground.components.extractVisibleShape(_foreground.collector);
+    _background.components.extractVisibleShape(_background.collector);
+    if (prepared == Prepared::Moving) {
         _view->needDrawingAtNextFrame();
     }
     table->insert(_id, _foreground.collector);
@@ -308,7 +324,7 @@ bool LabelManager::_makePoieVertex(Plane& plane, Policies policies, float factor
     } else if (total > 0) {
         extract(std::views::reverse(policies), plane.components.getComponent(total));
     }
-    plane.components.extractVisibleShape(plane.collector);
+    plane.components.arrange();
     return moving;
 }
 

@@ -31,6 +31,8 @@ public:
     void addLabelLayer(const std::string& name, std::shared_ptr<ILabelLayer> layer) override;
     void removeLabelLayer(const std::string& name) override;
     void extractShape(scene::ShapeCollectorTable* table) override;
+    void prepareShape() override;
+    void finishShape(scene::ShapeCollectorTable* table) override;
     void updateTerrainHeight(const scene::TileKey& key) override;
 
     void addPolicy(std::shared_ptr<policy::ILabelPolicy> policy) override;
@@ -84,7 +86,10 @@ private:
     void _sortPoies();
     void _deployPoies();
 
-    /// Writes the policies' labels into the plane's collector. True while anything moves.
+    /// What `prepareShape` left for `finishShape`.
+    enum class Prepared { Nothing, Still, Moving };
+
+    /// Writes the policies' labels into the plane's components. True while anything moves.
     static bool _makePoieVertex(Plane& plane, Policies policies, float factor);
 
     view::IRenderView* _view;
@@ -97,6 +102,7 @@ private:
     std::vector<std::shared_ptr<policy::ILabelPolicy>> _ordered;
     std::size_t _foregroundCount = 0;
     bool _sortNeeded = false;
+    Prepared _prepared = Prepared::Nothing;
 
     std::map<std::string, std::shared_ptr<ILabelLayer>> _labelLayers;
     CompetitionInformation _competition;

@@ -21,6 +21,13 @@ public:
     virtual void uploadBytes(std::span<const std::byte> bytes, std::uint32_t start,
                              std::uint32_t count) = 0;
 
+    /// `uploadBytes` from the start, for a buffer none of whose earlier contents are needed any
+    /// more, also where this frame has drawn from it already: a device may give the buffer new
+    /// storage rather than wait for those draws or copy the bytes aside.
+    virtual void replaceBytes(std::span<const std::byte> bytes, std::uint32_t count) {
+        uploadBytes(bytes, 0, count);
+    }
+
     /// `uploadBytes` from the whole capacity of a byte array, which is left positioned at `start`.
     void upload(base::container::ByteArray& bytes, std::uint32_t start, std::uint32_t count);
 

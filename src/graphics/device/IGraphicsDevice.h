@@ -67,6 +67,10 @@ public:
     /// Empty on devices other than OpenGL ES.
     virtual std::shared_ptr<IRenderingContext> getRenderingContext() const = 0;
 
+    /// Where meshes of one layout may share their buffers; null on a device that has none, and
+    /// after `release`.
+    virtual buffer::ISharedMeshBuffers* getSharedMeshBuffers() { return nullptr; }
+
     /// What a shader samples where no texture was given.
     virtual const std::shared_ptr<texture::ITexture>& getDefaultTexture() const = 0;
 

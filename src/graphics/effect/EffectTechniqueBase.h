@@ -91,6 +91,8 @@ public:
 
     void needSorting() final { _needsSorting = true; }
 
+    bool setOperationListener(OperationListener) override { return false; }
+
 protected:
     void _sortIfNeeded() {
         if (std::exchange(_needsSorting, false)) {

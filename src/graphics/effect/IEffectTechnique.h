@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ class IEffectTechnique : public base::object::IObject {
 public:
     using Passes = std::vector<std::shared_ptr<IEffectPass>>;
     using Operations = std::vector<std::shared_ptr<IGraphicsCommand>>;
+    using OperationListener = std::function<void(const IGraphicsCommand& operation)>;
 
     /// The view is not owned.
     virtual void setRenderer(const IDrawableView* view) = 0;
@@ -54,6 +56,11 @@ public:
     /// Draws the view. `first` is true for the first view of a frame on devices that leave clearing
     /// the surface to it.
     virtual void render(bool first) = 0;
+
+    /// Has `listener` called in every `render`, before each operation runs, with no GPU work of the
+    /// operation's begun. An empty one stops it. False, and nothing kept, where `render` cannot
+    /// stop between operations.
+    virtual bool setOperationListener(OperationListener listener) = 0;
 
     /// Only clears the view's part of the surface.
     virtual void renderEmpty(bool first) = 0;

@@ -47,6 +47,29 @@ bool BufferObject::write(std::span<const std::byte> bytes, std::uint32_t start,
     return true;
 }
 
+bool BufferObject::writeAt(std::span<const std::byte> bytes, std::uint64_t offset) {
+    if (offset > _byteLength || bytes.size() > _byteLength - offset) {
+        return false;
+    }
+    if (!bytes.empty()) {
+        _context->updateBufferObject(_handle, _type, bytes.data(),
+                                     static_cast<std::uint32_t>(offset),
+                                     static_cast<std::uint32_t>(bytes.size()));
+    }
+    return true;
+}
+
+bool BufferObject::replace(std::span<const std::byte> bytes, std::uint64_t length,
+                           BufferUsageType usage) {
+    if (length > bytes.size() || length > _byteLength) {
+        return false;
+    }
+    _context->orphanBufferObject(_handle, _type, _byteLength, usage);
+    _context->updateBufferObject(_handle, _type, bytes.data(), 0,
+                                 static_cast<std::uint32_t>(length));
+    return true;
+}
+
 VertexBuffer::VertexBuffer(std::shared_ptr<IRenderingContext> context, std::uint32_t byteLength,
                            BufferUsageType usage)
     : _object(std::move(context), BufferObjectType::ArrayBuffer, byteLength, usage),
@@ -55,6 +78,13 @@ VertexBuffer::VertexBuffer(std::shared_ptr<IRenderingContext> context, std::uint
 void VertexBuffer::uploadBytes(std::span<const std::byte> bytes, std::uint32_t start,
                                std::uint32_t count) {
     if (!_object.write(bytes, start, std::uint64_t{count} * _getVertexSize())) {
+        common::log2Debug(common::kCoreTag,
+                          "invalid vertex buffer upload parameter: numVertices(%d)", count);
+    }
+}
+
+void VertexBuffer::replaceBytes(std::span<const std::byte> bytes, std::uint32_t count) {
+    if (!_object.replace(bytes, std::uint64_t{count} * _getVertexSize(), _usage)) {
         common::log2Debug(common::kCoreTag,
                           "invalid vertex buffer upload parameter: numVertices(%d)", count);
     }

@@ -25,6 +25,12 @@ public:
     /// Copies the bytes from `start` to `start + length` to the same place in the buffer. False,
     /// with nothing copied, if either ends before that.
     bool write(std::span<const std::byte> bytes, std::uint32_t start, std::uint64_t length);
+    /// Copies all the bytes to the buffer from `offset` on. False, with nothing copied, if the
+    /// buffer ends before they do.
+    bool writeAt(std::span<const std::byte> bytes, std::uint64_t offset);
+
+    /// The same from the start, into new storage of the buffer's size.
+    bool replace(std::span<const std::byte> bytes, std::uint64_t length, BufferUsageType usage);
 
     /// For a buffer whose bytes are to be read another way from now on.
     void forgetReaders();
@@ -47,7 +53,12 @@ public:
 
     void uploadBytes(std::span<const std::byte> bytes, std::uint32_t start,
                      std::uint32_t count) override;
+    void replaceBytes(std::span<const std::byte> bytes, std::uint32_t count) override;
     void makeSync() override {}
+    /// Writes whole vertices from vertex `first` on; false, with nothing written, past the end.
+    bool uploadVerticesAt(std::span<const std::byte> bytes, std::uint32_t first) {
+        return _object.writeAt(bytes, std::uint64_t{first} * _getVertexSize());
+    }
     BufferHandle getBuffer() const override { return _object.getHandle(); }
     std::uint32_t getByteLength() const override { return _object.getByteLength(); }
     std::uint32_t getCount() const override;
@@ -72,6 +83,10 @@ public:
     void uploadBytes(std::span<const std::byte> bytes, std::uint32_t start,
                      std::uint32_t count) override;
     void makeSync() override {}
+    /// Writes indices from index `first` on; false, with nothing written, past the end.
+    bool uploadIndicesAt(std::span<const std::uint16_t> indices, std::uint32_t first) {
+        return _object.writeAt(std::as_bytes(indices), std::uint64_t{first} * getElementSize());
+    }
     BufferHandle getBuffer() const override { return _object.getHandle(); }
     std::uint32_t getByteLength() const override { return _object.getByteLength(); }
     std::uint32_t getCount() const override { return getByteLength() / getElementSize(); }

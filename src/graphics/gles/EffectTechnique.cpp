@@ -1,6 +1,7 @@
 #include "graphics/gles/EffectTechnique.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "graphics/IDrawableView.h"
 #include "graphics/device/IGraphicsDevice.h"
@@ -38,7 +39,8 @@ bool BindTarget(RenderingContextGLES2& context, const IDrawableView& view,
 /// The first operation that draws something is handed to the driver as soon as it is recorded: a
 /// driver that rasterises on threads of its own then fills those pixels, the ground of the map,
 /// while the frame thread records the rest. The draws keep their order, so the picture is the same.
-void RunOperations(RenderingContextGLES2& context, const RenderPass& renderPass) {
+void RunOperations(RenderingContextGLES2& context, const RenderPass& renderPass,
+                   const IEffectTechnique::OperationListener& listener) {
     for (const auto& operation : renderPass.getOperations()) {
         if (operation->getRenderableCount() > 0) {
             operation->prepareExecute();
@@ -46,6 +48,9 @@ void RunOperations(RenderingContextGLES2& context, const RenderPass& renderPass)
     }
     bool handedOver = false;
     for (const auto& operation : renderPass.getOperations()) {
+        if (listener) {
+            listener(*operation);
+        }
         if (operation->execute() > 0 && !handedOver) {
             context.flush();
             handedOver = true;
@@ -65,9 +70,14 @@ void EffectTechnique::render(bool) {
     for (const auto& renderPass : _renderPasses) {
         if (BindTarget(*context, *_view, *renderPass)) {
             context->setClearValues(renderPass->getClearBufferElements());
-            RunOperations(*context, *renderPass);
+            RunOperations(*context, *renderPass, _operationListener);
         }
     }
+}
+
+bool EffectTechnique::setOperationListener(OperationListener listener) {
+    _operationListener = std::move(listener);
+    return true;
 }
 
 void EffectTechnique::renderEmpty(bool) {

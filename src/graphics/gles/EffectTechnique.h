@@ -37,6 +37,11 @@ public:
 
     /// Clears to the colour of the first render pass that draws on the screen.
     void renderEmpty(bool first) override;
+
+    bool setOperationListener(OperationListener listener) override;
+
+private:
+    OperationListener _operationListener;
 };
 
 }  // namespace orvex::graphics::effect

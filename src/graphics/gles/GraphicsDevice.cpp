@@ -78,6 +78,7 @@ void GraphicsDevice::initialize() {
 
     _context = std::make_shared<RenderingContextGLES2>();
     _context->initialize();
+    _sharedMeshBuffers = std::make_unique<buffer::SharedMeshBuffers>(_context);
     setDefaultRenderTarget(std::make_shared<RenderTarget2D>(_info.renderer.defaultFrameBuffer,
                                                             static_cast<int>(_viewSize.width),
                                                             static_cast<int>(_viewSize.height)));
@@ -94,10 +95,15 @@ void GraphicsDevice::release() {
     _deleteShaders(_fragmentShaders);
     _textureCache.clear();
     _defaultTexture.reset();
+    _sharedMeshBuffers.reset();
     _context.reset();
     if (const auto screen = std::exchange(_defaultRenderTarget, nullptr)) {
         screen->release();
     }
+}
+
+buffer::ISharedMeshBuffers* GraphicsDevice::getSharedMeshBuffers() {
+    return _sharedMeshBuffers.get();
 }
 
 std::shared_ptr<buffer::IVertexBuffer> GraphicsDevice::createVertexBuffer(

@@ -10,6 +10,7 @@
 #include "graphics/device/DeviceTextures.h"
 #include "graphics/device/IGraphicsDevice.h"
 #include "graphics/effect/EffectParameterType.h"
+#include "graphics/gles/SharedMeshBuffers.h"
 
 namespace orvex::graphics::device {
 
@@ -59,6 +60,7 @@ public:
 
     void drawPrimitive(const renderable::IRenderable& renderable) override;
     std::shared_ptr<IRenderingContext> getRenderingContext() const override;
+    buffer::ISharedMeshBuffers* getSharedMeshBuffers() override;
     const std::shared_ptr<texture::ITexture>& getDefaultTexture() const override {
         return _defaultTexture;
     }
@@ -96,6 +98,7 @@ private:
     const GraphicsDeviceInfo& _info;
     std::shared_ptr<content::asset::AssetManager> _assetManager;
     std::shared_ptr<RenderingContextGLES2> _context;
+    std::unique_ptr<buffer::SharedMeshBuffers> _sharedMeshBuffers;
     std::shared_ptr<IRenderTarget> _defaultRenderTarget;
     std::shared_ptr<texture::ITexture> _defaultTexture;
     Shaders _vertexShaders;

@@ -59,6 +59,8 @@ public:
                             BufferUsageType usage) override;
     void bindBufferObject(BufferObjectType type, Handle buffer) override;
     void deleteBufferObject(BufferObjectType type, Handle buffer) override;
+    void orphanBufferObject(Handle buffer, BufferObjectType type, std::uint32_t length,
+                            BufferUsageType usage) override;
     void updateBufferObject(Handle buffer, BufferObjectType type, const void* data,
                             std::uint32_t offset, std::uint32_t length) override;
 

@@ -81,6 +81,12 @@ void RenderingContextGLES2::updateBufferObject(Handle buffer, BufferObjectType t
     glBufferSubData(AsGL(type), offset, length, data);
 }
 
+void RenderingContextGLES2::orphanBufferObject(Handle buffer, BufferObjectType type,
+                                               std::uint32_t length, BufferUsageType usage) {
+    bindBufferObject(type, buffer);
+    glBufferData(AsGL(type), length, nullptr, AsGL(usage));
+}
+
 void RenderingContextGLES2::printBufferObjectStatus(BufferObjectType type, Handle buffer) {
     GLint size = 0;
     GLint usage = 0;

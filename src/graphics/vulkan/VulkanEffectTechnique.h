@@ -54,6 +54,8 @@ public:
     }
     void render(bool first) override;
     void renderEmpty(bool first) override;
+    /// Records a frame's operations in one go.
+    bool setOperationListener(OperationListener) override { return false; }
     void release() override;
     void needSorting() override { _sortingNeeded = true; }
     bool isSortingNeeded() const { return _sortingNeeded; }

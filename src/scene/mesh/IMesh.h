@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,11 @@ public:
     /// Makes `vertices` the buffer of every attribute in its layout.
     virtual void setVertices(const std::shared_ptr<graphics::buffer::IVertexBuffer>& vertices) = 0;
     virtual void setIndices(const std::shared_ptr<graphics::buffer::IIndexBuffer>& indices) = 0;
+
+    /// Kept until the mesh is reset: its share of buffers that other meshes use too.
+    virtual void keepBufferShare(std::shared_ptr<graphics::buffer::SharedMeshRange> share) = 0;
+    /// Where the mesh's own indices begin in its index buffer: 0 unless it shares that buffer.
+    virtual std::uint32_t getFirstIndex() const = 0;
 
     /// Null until a shape takes the mesh, and after that shape is gone.
     virtual IShape* getShape() const = 0;

@@ -35,6 +35,8 @@ public:
         return _none<std::shared_ptr<graphics::buffer::IIndexBuffer>>();
     }
     void setIndices(const std::shared_ptr<graphics::buffer::IIndexBuffer>&) override {}
+    void keepBufferShare(std::shared_ptr<graphics::buffer::SharedMeshRange>) override {}
+    std::uint32_t getFirstIndex() const override { return 0; }
     const std::shared_ptr<physics::IPhysicsModel>& getPhysicsModel() const override {
         return _none<std::shared_ptr<physics::IPhysicsModel>>();
     }

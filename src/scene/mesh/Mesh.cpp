@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "graphics/buffer/ISharedMeshBuffers.h"
 #include "graphics/buffer/IVertexBuffer.h"
 #include "graphics/buffer/VertexComponent.h"
 #include "graphics/renderable/IRenderable.h"
@@ -113,6 +114,14 @@ void Mesh::setVertices(const std::shared_ptr<IVertexBuffer>& vertices) {
     _buffersChanged();
 }
 
+void Mesh::keepBufferShare(std::shared_ptr<graphics::buffer::SharedMeshRange> share) {
+    _bufferShare = std::move(share);
+}
+
+std::uint32_t Mesh::getFirstIndex() const {
+    return _bufferShare ? _bufferShare->getFirstIndex() : 0;
+}
+
 void Mesh::setPhysicsModel(const std::shared_ptr<physics::IPhysicsModel>& model) {
     if (model != _physicsModel) {
         detach(_physicsModel, this);
@@ -129,6 +138,7 @@ void Mesh::reset() {
     replaceParts(_chunks, {}, this);
     _indices.reset();
     _vertices = {};
+    _bufferShare.reset();
     _buffersChanged();
 }
 

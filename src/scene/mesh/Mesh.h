@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <utility>
 
 #include "base/object/ObjectBase.h"
 #include "graphics/buffer/VertexSemantic.h"
@@ -60,6 +61,8 @@ public:
         _indices = indices;
         _buffersChanged();
     }
+    void keepBufferShare(std::shared_ptr<graphics::buffer::SharedMeshRange> share) override;
+    std::uint32_t getFirstIndex() const override;
 
     const std::shared_ptr<physics::IPhysicsModel>& getPhysicsModel() const override {
         return _physicsModel;
@@ -74,6 +77,7 @@ private:
     Chunks _chunks;
     Renderables _renderables;
     std::shared_ptr<graphics::buffer::IIndexBuffer> _indices;
+    std::shared_ptr<graphics::buffer::SharedMeshRange> _bufferShare;
     std::array<std::shared_ptr<graphics::buffer::IVertexBuffer>,
                graphics::buffer::kVertexSemanticCount>
         _vertices;

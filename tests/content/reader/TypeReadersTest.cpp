@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "base/command/Command.h"
 #include "content/reader/ImageTypeReaderToImageData.h"
 #include "content/reader/ReaderFactory.h"
@@ -40,6 +43,48 @@ private:
     std::shared_ptr<ITypeReader> _images =
         std::make_shared<ImageTypeReaderToImageData>(false, "image");
     std::shared_ptr<ByteArray> _nullData = ByteArray::CopyOf("null");
+};
+
+/// Where the leftover of a read was let go.
+struct Release {
+    std::atomic<bool> done = false;
+    std::thread::id thread;
+};
+
+/// Tells `release` on which thread it is destroyed; a moved-from one tells nothing.
+class Leftover {
+public:
+    explicit Leftover(std::shared_ptr<Release> release) : _release(std::move(release)) {}
+    Leftover(Leftover&&) = default;
+    ~Leftover() {
+        if (_release) {
+            _release->thread = std::this_thread::get_id();
+            _release->done = true;
+        }
+    }
+
+private:
+    std::shared_ptr<Release> _release;
+};
+
+/// Answers with its bytes, and leaves a leftover for a worker to let go of.
+class LeftoverReader : public TypeReaderBase {
+public:
+    LeftoverReader() : TypeReaderBase("leftover") {}
+
+    void read(const std::shared_ptr<ByteArray>& bytes, const std::shared_ptr<ICommand>& command,
+              ContentCallback callback) override {
+        _readOnWorker(
+            command, std::move(callback), [] {},
+            [this, bytes] {
+                _releaseOnWorker(Leftover(release));
+                return bytes;
+            });
+    }
+
+    std::shared_ptr<IObject> getNullData() const override { return nullptr; }
+
+    const std::shared_ptr<Release> release = std::make_shared<Release>();
 };
 
 class TypeReaders : public testing::Test {
@@ -129,6 +174,13 @@ TEST_F(TypeReaders, AReadThatIsCancelledOrReleasedAnswersWithoutItsLastStep) {
         EXPECT_EQ(answer, "null");
         EXPECT_EQ(*conversions, 0);
     }
+}
+
+TEST_F(TypeReaders, WhatAReadLeavesOverIsLetGoOfOnAWorker) {
+    const auto reader = std::make_shared<LeftoverReader>();
+    EXPECT_EQ(test::textOf(read(reader, "bytes")), "bytes");
+    ASSERT_TRUE(test::pumpUntil(*manager, [&] { return reader->release->done.load(); }));
+    EXPECT_NE(reader->release->thread, std::this_thread::get_id());
 }
 
 }  // namespace

@@ -90,6 +90,20 @@ TEST_F(RoadNames, BearingsCloseTheGlyphsUpEitherWay) {
     }
 }
 
+TEST_F(RoadNames, KeepTheirSizeOnTheScreenAsTheCameraZoomsAndTurns) {
+    const auto label = addName({{50, 150}, {350, 150}});
+    for (const double height : {1.0, 1.5, 0.8, 1.0}) {
+        SCOPED_TRACE(height);
+        lookAt(kCity, kCameraHeight * height);
+        draw();
+        EXPECT_THAT(drawnBox(*label->getIcon()), IsBox(170, 140, 230, 160));
+    }
+    lookAt(kCity, kCameraHeight, 0, 180);
+    expectUpright({180, 150}, {220, 150});
+    lookAt(kCity, kCameraHeight);
+    expectUpright({180, 150}, {220, 150});
+}
+
 TEST_F(RoadNames, FollowABendAndLeaveItsInsideFree) {
     const auto label = addName({{100, 100}, {200, 100}, {200, 190}});
     const auto inTheBend = add("p", {.at = {178, 122}, .score = -1, .icon = {8, 8}});

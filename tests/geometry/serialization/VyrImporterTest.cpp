@@ -11,9 +11,12 @@
 #include "geometry/style/IStyleManager.h"
 #include "graphics/buffer/IIndexBuffer.h"
 #include "graphics/buffer/IVertexBuffer.h"
+#include "graphics/renderable/IRenderable.h"
 #include "image/ImageData.h"
 #include "physics/bound/IBoundingVolume.h"
 #include "physics/chunk/IChunk.h"
+#include "scene/mesh/IMesh.h"
+#include "scene/node/shape/IShape.h"
 #include "support/base/LogCapture.h"
 #include "support/math/Matchers.h"
 #include "support/readers/Payloads.h"
@@ -435,6 +438,30 @@ TEST_F(Importing, AMeshWithoutEntitiesIsBoundedByItsTile) {
 
     data->setScale({});  // As the data of a host's shape is.
     EXPECT_THAT(boundOf()->getMax().x, AllOf(Gt(1e30), Lt(1e300)));
+}
+
+TEST_F(Importing, TilesShareTheBuffersOfTheirMeshesWhileTheirRangesStayInside) {
+    const auto data = import <VectorShapeData>(tilePayload(10, 2, {kTriangle}));
+    const auto meshOf = [](const std::shared_ptr<scene::IShape>& shape) -> scene::IMesh& {
+        return *shape->getMeshes().at(0);
+    };
+    auto first = toShape(*data, map.view());
+    const auto second = toShape(*data, map.view());
+    EXPECT_EQ(meshOf(first).getIndices(), meshOf(second).getIndices());
+    EXPECT_EQ(meshOf(second).getRenderables().at(0)->getIndexOffset(), 3u);
+    EXPECT_EQ(meshOf(second).getFirstIndex(), 3u);
+    EXPECT_EQ(meshOf(second).getChunks().at(0)->getIndexOffset(), 3u) << "as its renderable";
+
+    first.reset();
+    const auto third = toShape(*data, map.view());
+    EXPECT_EQ(meshOf(third).getRenderables().at(0)->getIndexOffset(), 0u) << "the space given back";
+
+    // A range that reaches past the mesh's own indices must not draw another mesh's.
+    data->meshes.at("shapes").at(0).buffers.renderables.at(0).indexCount += 3;
+    const auto reaching = toShape(*data, map.view());
+    EXPECT_NE(meshOf(reaching).getIndices(), meshOf(second).getIndices());
+    EXPECT_EQ(meshOf(reaching).getRenderables().at(0)->getIndexOffset(), 0u);
+    EXPECT_EQ(meshOf(reaching).getFirstIndex(), 0u);
 }
 
 }  // namespace

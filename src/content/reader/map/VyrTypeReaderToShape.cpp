@@ -3,6 +3,7 @@
 #include "geometry/serialization/IImporter.h"
 #include "geometry/serialization/IShapeData.h"
 #include "geometry/serialization/SerializationFactory.h"
+#include "geometry/serialization/vyr/TileShapeData.h"
 #include "scene/factory/ShapeFactory.h"
 #include "scene/node/shape/IShape.h"
 
@@ -25,7 +26,16 @@ void VyrTypeReaderToShape::read(const std::shared_ptr<ByteArray>& bytes,
         command, std::move(callback), [importer, bytes] { importer->import(bytes, nullptr); },
         [this, importer] {
             const auto& data = importer->getShapeData();
-            return data ? toShape(*data, *_view) : nullptr;
+            if (!data) {
+                return std::shared_ptr<IObject>();
+            }
+            std::shared_ptr<IObject> shape = toShape(*data, *_view);
+            // The meshes hold copies on the GPU now.
+            if (auto* tile =
+                    dynamic_cast<geometry::serialization::vyr::TileShapeData*>(data.get())) {
+                _releaseOnWorker(tile->takeBuffers());
+            }
+            return shape;
         });
 }
 

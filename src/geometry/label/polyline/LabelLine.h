@@ -22,6 +22,7 @@ public:
     /// the end of the line, is measured along that segment.
     class Cursor {
     public:
+        Cursor() = default;
         explicit Cursor(const LabelLine& line)
             : _next(&line._points[1]), _last(&line._points.back()) {}
 
@@ -30,8 +31,8 @@ public:
         const math::Vector2d& getDirection() const { return _next->direction; }
 
     private:
-        const PolylineInfo* _next;  ///< Where the current segment ends.
-        const PolylineInfo* _last;
+        const PolylineInfo* _next = nullptr;  ///< Where the current segment ends.
+        const PolylineInfo* _last = nullptr;
         double _start = 0.0;  ///< The distance at which it begins.
     };
 

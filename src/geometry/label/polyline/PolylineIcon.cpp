@@ -55,6 +55,7 @@ void PolylineIcon::reset() {
     LabelPartBase::reset();
     _row.setImage(nullptr);
     _column.setImage(nullptr);
+    _forgetLayout();
     _hide();
 }
 
@@ -130,6 +131,7 @@ void PolylineIcon::setImage(std::shared_ptr<image::ImageData> image) {
     _center = image ? ToVector2f(image->getSize()) * 0.5f : Vector2f();
     _row.setImage(std::move(image));
     _vertical = false;
+    _forgetLayout();
 }
 
 IIcon::AtlasImage PolylineIcon::getAtlasImage() const {
@@ -147,6 +149,7 @@ const IIcon::Badges& PolylineIcon::getDecorations() const {
 
 void PolylineIcon::setVImage(std::shared_ptr<image::ImageData> image) {
     _column.setImage(std::move(image));
+    _forgetLayout();
 }
 
 void PolylineIcon::setLabelChunk(const Cells& horizontal, const Cells& vertical) {
@@ -154,15 +157,18 @@ void PolylineIcon::setLabelChunk(const Cells& horizontal, const Cells& vertical)
     _column.cells = vertical;
     _points.resize(horizontal.size());
     _visible = false;
+    _forgetLayout();
 }
 
 void PolylineIcon::setBearings(const Vector2f& bearings) {
     _row.bearing = bearings.x;
     _column.bearing = bearings.y;
+    _forgetLayout();
 }
 
 math::Vector3d PolylineIcon::makeLine(std::span<const math::Vector4d> points) {
     _line = LabelLine(points);
+    _forgetLayout();
     return {_line.getMidpoint(), 0.0};
 }
 
@@ -174,6 +180,7 @@ void PolylineIcon::copyFrom(const PolylineIcon& other) {
     _line = other._line;
     _points.resize(other._points.size());
     _visible = false;
+    _forgetLayout();
 }
 
 const scene::ICamera& PolylineIcon::_getCamera() const {
@@ -199,36 +206,43 @@ void PolylineIcon::_hide() {
 }
 
 void PolylineIcon::_layOut(const scene::ICamera& camera) {
-    const Strip& strip = _getStrip();
-    const double offset = (_line.getLength() - strip.getLength() * _pixelToWorld) / 2;
-    LabelLine::Cursor cursor(_line);
-    const math::Vector2d first =
-        cursor.moveTo(strip.cells.front().center.x * _pixelToWorld + offset);
+    if (!_ground.valid || _ground.vertical != _vertical || _ground.pixelToWorld != _pixelToWorld) {
+        const Strip& strip = _getStrip();
+        const double offset = (_line.getLength() - strip.getLength() * _pixelToWorld) / 2;
+        LabelLine::Cursor cursor(_line);
+        const math::Vector2d first =
+            cursor.moveTo(strip.cells.front().center.x * _pixelToWorld + offset);
 
-    // How well the line runs the way that the name is read: down a column, or along a row. A row
-    // goes by both its ends, or a bend near its start would turn the rest upside down.
-    const math::Vector2d chord =
-        LabelLine::Cursor(cursor).moveTo(_line.getLength() - offset) - first;
-    const double span = chord.length();
-    const math::Vector2d heading = span > 0.0 ? chord / span : cursor.getDirection();
-    const double alignment =
-        _vertical ? -_line.getDirection().dot(camera.getTop()) : heading.dot(camera.getRight());
+        // How well the line runs the way that the name is read: down a column, or along a row. A
+        // row goes by both its ends, or a bend near its start would turn the rest upside down.
+        const math::Vector2d chord =
+            LabelLine::Cursor(cursor).moveTo(_line.getLength() - offset) - first;
+        const double span = chord.length();
+        _ground = {.valid = true,
+                   .vertical = _vertical,
+                   .pixelToWorld = _pixelToWorld,
+                   .offset = offset,
+                   .cursor = cursor,
+                   .heading = span > 0.0 ? chord / span : cursor.getDirection()};
+    }
+    const double alignment = _vertical ? -_line.getDirection().dot(camera.getTop())
+                                       : _ground.heading.dot(camera.getRight());
     _reversed = alignment < 0.0;
-    _placeGlyphs(cursor, offset);
+    if (!_ground.placed || _ground.reversed != _reversed) {
+        _placeOnGround(_ground.cursor, _ground.offset);
+        _ground.placed = true;
+        _ground.reversed = _reversed;
+    }
+    _placeGlyphs();
     _screenAligned =
         !_vertical && camera.isTilt() && std::abs(alignment) > kLevelCosine && _areGlyphsInLine();
     _visible = true;
 }
 
 /// The cursor only moves forwards, so a reversed name is laid down from its last glyph.
-void PolylineIcon::_placeGlyphs(LabelLine::Cursor cursor, double offset) {
+void PolylineIcon::_placeOnGround(LabelLine::Cursor cursor, double offset) {
     const Strip& strip = _getStrip();
     const double length = strip.getLength();
-    const GroundProjection project = _getProjection();
-    physics::bound::PolylineBound& bound = _labelBound();
-    bound.parts.resize(_points.size());
-    math::Box2f whole;
-
     float pullBack = _reversed ? strip.bearing : 0.0f;
     for (std::size_t step = 0; step < _points.size(); ++step) {
         const std::size_t glyph = _reversed ? _points.size() - 1 - step : step;
@@ -245,9 +259,19 @@ void PolylineIcon::_placeGlyphs(LabelLine::Cursor cursor, double offset) {
         PointOnLine& point = _points[glyph];
         point.position = cursor.moveTo(along * _pixelToWorld + offset);
         point.direction = cursor.getDirection();
-        point.screen = project(point.position);
+    }
+}
 
-        const Vector2f reach = cell.halfSize * _pose.scale;
+void PolylineIcon::_placeGlyphs() {
+    const Strip& strip = _getStrip();
+    const GroundProjection project = _getProjection();
+    physics::bound::PolylineBound& bound = _labelBound();
+    bound.parts.resize(_points.size());
+    math::Box2f whole;
+    for (std::size_t glyph = 0; glyph < _points.size(); ++glyph) {
+        PointOnLine& point = _points[glyph];
+        point.screen = project(point.position);
+        const Vector2f reach = strip.cells[glyph].halfSize * _pose.scale;
         bound.parts[glyph] = {point.screen - reach, point.screen + reach};
         whole.expand(bound.parts[glyph]);
     }

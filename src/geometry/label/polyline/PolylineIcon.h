@@ -102,6 +102,20 @@ private:
         math::Vector2f screen;
     };
 
+    /// Where `_layOut` put the glyphs on the ground. It depends on the line, the strip, and how
+    /// many metres a pixel of the strip takes, and not on the camera: it holds from frame to frame
+    /// until one of those changes.
+    struct GroundLayout {
+        bool valid = false;
+        bool vertical = false;
+        double pixelToWorld = 0.0;
+        double offset = 0.0;       ///< Where the strip begins on the line.
+        LabelLine::Cursor cursor;  ///< At the first glyph.
+        math::Vector2d heading;
+        bool placed = false;  ///< Whether `_points` have their ground positions for `reversed`.
+        bool reversed = false;
+    };
+
     const Strip& _getStrip() const { return _vertical ? _column : _row; }
     const scene::ICamera& _getCamera() const;
     GroundProjection _getProjection() const;
@@ -109,7 +123,9 @@ private:
     bool _fits(const Strip& strip) const;
     void _hide();
     void _layOut(const scene::ICamera& camera);
-    void _placeGlyphs(LabelLine::Cursor cursor, double offset);
+    void _placeGlyphs();
+    void _placeOnGround(LabelLine::Cursor cursor, double offset);
+    void _forgetLayout() { _ground.valid = false; }
     bool _areGlyphsInLine() const;
 
     void _layOnGround(LabelQuad& quad, const PolylineLabelChunkData& cell, const PointOnLine& point,
@@ -122,6 +138,8 @@ private:
     Strip _row{&math::Vector2f::x};
     Strip _column{&math::Vector2f::y};
     LabelLine _line;
+
+    GroundLayout _ground;
 
     // The layout of this frame.
     std::vector<PointOnLine> _points;  ///< By glyph.

@@ -9,7 +9,8 @@
 namespace orvex::geometry::label {
 
 /// Turns the icons and texts of one frame into a shape. What is written later is drawn on top.
-/// Frame thread only.
+/// Writing and `arrange` touch no GPU object, and may run on another thread than the frame's while
+/// the frame thread leaves the component alone; the rest is the frame thread's.
 class ILabelShapeDataComponent : public base::object::IObject {
 public:
     /// Begins a frame.
@@ -19,7 +20,10 @@ public:
     virtual void makeIcon(const IIcon& icon) = 0;
     virtual void makeText(const IText& text) = 0;
 
-    /// Ends the frame: uploads what was written, if anything, and adds the shape to `collector`.
+    /// Ends the writing of a frame: lays the quads out for drawing, in memory.
+    virtual void arrange() = 0;
+
+    /// After `arrange`: uploads what was written, if anything, and adds the shape to `collector`.
     virtual void extractVisibleShape(const std::shared_ptr<scene::IShapeCollector>& collector) = 0;
 
     /// Lets go of everything on the GPU.

@@ -188,7 +188,7 @@ const LabelAtlas::Slot* LabelAtlas::add(const Key& key, std::weak_ptr<const void
     const auto pixels = style::makeClearImage(framed.width, framed.height, kPixelFormat);
     paint(pixels.get(), border);
     premultiply(*pixels);
-    getTexture(slot.page)->uploadPartially(pixels, slot.at.x, slot.at.y);
+    _uploads.push_back({slot.page, slot.at, pixels});
 
     slot.at += border;
     const std::uint32_t index = _insert(key);
@@ -198,6 +198,19 @@ const LabelAtlas::Slot* LabelAtlas::add(const Key& key, std::weak_ptr<const void
                        .area = framed.width * framed.height,
                        .generation = nextGeneration()};
     return _useAt(index, place);
+}
+
+void LabelAtlas::upload() {
+    for (const auto& page : _pages) {
+        if (!page->texture) {
+            page->texture = _device.createTexture2D(kAtlasSize, kAtlasSize, kPixelFormat, {},
+                                                    /*perFrameStaging=*/true);
+        }
+    }
+    for (const Upload& upload : _uploads) {
+        getTexture(upload.page)->uploadPartially(upload.pixels, upload.at.x, upload.at.y);
+    }
+    _uploads.clear();
 }
 
 bool LabelAtlas::canMakeRoom() const {
@@ -228,8 +241,6 @@ LabelAtlas::Page* LabelAtlas::_openPage() {
     if (_pages.size() < kMaxPageCount) {
         auto page = std::make_unique<Page>();
         page->index = static_cast<std::uint32_t>(_pages.size());
-        page->texture = _device.createTexture2D(kAtlasSize, kAtlasSize, kPixelFormat, {},
-                                                /*perFrameStaging=*/true);
         return _pages.emplace_back(std::move(page)).get();
     }
     const auto unused = std::ranges::find_if(_pages, &Page::isUnused);
@@ -241,6 +252,8 @@ LabelAtlas::Page* LabelAtlas::_openPage() {
 }
 
 void LabelAtlas::_clear(Page& page) {
+    // Its entries are gone, so nothing draws what was still to be sent there.
+    std::erase_if(_uploads, [&page](const Upload& upload) { return upload.page == page.index; });
     _rebuild(_buckets.size(), page.index);
     page.packer.reset();
     page.packedArea = 0;

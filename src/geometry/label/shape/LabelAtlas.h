@@ -22,7 +22,11 @@ namespace orvex::geometry::label {
 /// filtering does not draw a fringe around it. When the pages in use are full another is opened,
 /// and the next frame empties those that are mostly stale; what is still needed of them is simply
 /// uploaded again. While no page is empty, a frame also empties the stalest page of those that the
-/// last frame used less than half of, so that few pages are ever opened. Frame thread only.
+/// last frame used less than half of, so that few pages are ever opened.
+///
+/// Finding and adding touch no GPU object and may run on another thread than the frame's, while
+/// the frame thread leaves the atlas alone: the pages' textures are made, and the new images sent
+/// to them, by `upload`, on the frame thread.
 class LabelAtlas {
 public:
     static constexpr std::size_t kMaxPageCount = 23;
@@ -47,18 +51,23 @@ public:
     /// The same, trying `place` first; it is updated to where the pixels are.
     const Slot* find(const Key& key, AtlasPlace& place);
 
-    /// Uploads pixels that `find` did not know. `owner` holds the key's content: once that has
-    /// gone, its address may name something else. Null if the pixels are larger than a page, or
-    /// if every page is full, which is logged.
+    /// Takes in pixels that `find` did not know, to be uploaded by the next `upload`. `owner` holds
+    /// the key's content: once that has gone, its address may name something else. Null if the
+    /// pixels are larger than a page, or if every page is full, which is logged.
     const Slot* add(const Key& key, std::weak_ptr<const void> owner,
                     const base::toolkit::SizeU& size, const Painter& paint);
     /// The same, and `place` is set to where the pixels went.
     const Slot* add(const Key& key, std::weak_ptr<const void> owner,
                     const base::toolkit::SizeU& size, const Painter& paint, AtlasPlace& place);
 
+    /// Frame thread: makes the textures of new pages, and sends them what was added since the
+    /// last call, in the order of adding.
+    void upload();
+
     /// Whether this frame had to leave out something that the next one may have room for.
     bool canMakeRoom() const;
 
+    /// Null until the page's first `upload`.
     const std::shared_ptr<graphics::texture::ITexture>& getTexture(std::uint32_t page) const;
 
 private:
@@ -83,6 +92,13 @@ private:
         std::uint32_t entry = kNoEntry;
     };
 
+    /// Pixels that `add` took in and `upload` has not sent yet.
+    struct Upload {
+        std::uint32_t page = 0;
+        base::toolkit::PointI at;
+        std::shared_ptr<image::ImageData> pixels;
+    };
+
     enum class Pressure { None, PageOpened, Overflowed };
 
     bool _allocate(Slot& slot, const base::toolkit::SizeU& size);
@@ -101,6 +117,7 @@ private:
 
     graphics::device::IGraphicsDevice& _device;
     std::vector<std::unique_ptr<Page>> _pages;
+    std::vector<Upload> _uploads;
     // Entries never move, so the slots handed out stay where they are; the table holds their
     // numbers, and freed numbers are taken again first.
     std::deque<Entry> _entries;

@@ -1,5 +1,8 @@
 #include "geometry/label/shape/LabelShapeDataComponent.h"
 
+#include <algorithm>
+#include <bit>
+
 #include "geometry/label/IIcon.h"
 #include "geometry/label/IText.h"
 #include "geometry/label/badge/IBadge.h"
@@ -45,9 +48,6 @@ LabelShapeDataComponent::LabelShapeDataComponent(
       _quadCapacity(quadCapacity),
       _shape(ShapeFactory::CreateShape()),
       _mesh(ShapeFactory::CreateMesh()),
-      _vertexBuffer(view->getGraphicsDevice()->createVertexBuffer(
-          graphics::buffer::VertexComponentPreset::GetP4Cb4(),
-          graphics::BufferUsageType::StreamDraw, quadCapacity * PrimitiveData::kQuadVertexCount)),
       _atlas(std::in_place, *view->getGraphicsDevice()),
       _vertexData(quadCapacity * sizeof(LabelQuad)) {
     const auto model = physics::factory::PhysicsFactory::CreatePhysicsModel(
@@ -56,7 +56,6 @@ LabelShapeDataComponent::LabelShapeDataComponent(
 
     _shape->addMesh(_mesh);
     _mesh->setIndices(indices);
-    _mesh->setVertices(_vertexBuffer);
     _mesh->setPhysicsModel(model);
 }
 
@@ -65,6 +64,7 @@ void LabelShapeDataComponent::reset() {
     _vertexData.reset();
     _runs.clear();
     _quadCount = 0;
+    _arranged = {};
 }
 
 bool LabelShapeDataComponent::_write(const auto& item, const auto& content,
@@ -113,8 +113,14 @@ void LabelShapeDataComponent::makeText(const IText& text) {
     }
 }
 
+void LabelShapeDataComponent::arrange() {
+    const std::span written(reinterpret_cast<const LabelQuad*>(_vertexData.getBegin()), _quadCount);
+    _arranged = _batcher.arrange(written, _runs, _view->getViewportRectangle());
+}
+
 void LabelShapeDataComponent::extractVisibleShape(
     const std::shared_ptr<scene::IShapeCollector>& collector) {
+    _atlas->upload();
     if (_atlas->canMakeRoom()) {
         _view->needDrawingAtNextFrame();
     }
@@ -153,11 +159,25 @@ void LabelShapeDataComponent::release() {
 }
 
 void LabelShapeDataComponent::_uploadVertices() {
-    const std::span written(reinterpret_cast<const LabelQuad*>(_vertexData.getBegin()), _quadCount);
-    const auto quads = _batcher.arrange(written, _runs, _view->getViewportRectangle());
-    _vertexBuffer->uploadBytes(
-        std::as_bytes(quads), 0,
-        static_cast<std::uint32_t>(quads.size()) * PrimitiveData::kQuadVertexCount);
+    const auto quads = static_cast<std::uint32_t>(_arranged.size());
+    if (!_vertexBuffer || _vertexBuffer->getCount() < quads * PrimitiveData::kQuadVertexCount) {
+        _makeVertexBuffer(quads);
+    }
+    // Written while the frame is being drawn: the quads of the last frame may still be in use.
+    _vertexBuffer->replaceBytes(
+        std::as_bytes(_arranged),
+        static_cast<std::uint32_t>(_arranged.size()) * PrimitiveData::kQuadVertexCount);
+}
+
+void LabelShapeDataComponent::_makeVertexBuffer(std::uint32_t quads) {
+    // Its storage is given anew in every frame, so it is only as large as the frames need.
+    constexpr std::uint32_t kFewestQuads = 256;
+    const std::uint32_t capacity =
+        std::min(std::bit_ceil(std::max(quads, kFewestQuads)), std::max(_quadCapacity, quads));
+    _vertexBuffer = _view->getGraphicsDevice()->createVertexBuffer(
+        graphics::buffer::VertexComponentPreset::GetP4Cb4(), graphics::BufferUsageType::StreamDraw,
+        capacity * PrimitiveData::kQuadVertexCount);
+    _mesh->setVertices(_vertexBuffer);
 }
 
 const std::shared_ptr<graphics::renderable::IRenderable>& LabelShapeDataComponent::_getRenderable(

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "base/container/ByteArray.h"
@@ -26,6 +27,7 @@ public:
     void reset() override;
     void makeIcon(const IIcon& icon) override;
     void makeText(const IText& text) override;
+    void arrange() override;
     void extractVisibleShape(const std::shared_ptr<scene::IShapeCollector>& collector) override;
     void release() override;
 
@@ -37,6 +39,8 @@ private:
 
     bool _hasRoomFor(std::uint32_t quads) const { return _quadCount + quads <= _quadCapacity; }
     void _uploadVertices();
+    /// Made by the first frame that draws, on the frame thread, and again for a frame with more.
+    void _makeVertexBuffer(std::uint32_t quads);
     const std::shared_ptr<graphics::renderable::IRenderable>& _getRenderable(std::size_t index);
 
     view::IRenderView* _view;
@@ -50,6 +54,7 @@ private:
     base::container::ByteArray _vertexData;  ///< This frame's quads, as they were written.
     std::vector<QuadBatcher::Run> _runs;     ///< What each icon, badge or text wrote, and where.
     std::uint32_t _quadCount = 0;
+    std::span<const LabelQuad> _arranged;  ///< The quads in the order of the batches.
 };
 
 }  // namespace orvex::geometry::label

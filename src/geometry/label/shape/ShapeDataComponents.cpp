@@ -14,6 +14,12 @@ ILabelShapeDataComponent* ShapeDataComponents::getComponent(std::uint32_t quads)
     return _components[_used - 1].get();
 }
 
+void ShapeDataComponents::arrange() {
+    for (std::size_t i = 0; i < _used; ++i) {
+        _components[i]->arrange();
+    }
+}
+
 void ShapeDataComponents::extractVisibleShape(
     const std::shared_ptr<scene::IShapeCollector>& collector) {
     for (std::size_t i = 0; i < _used; ++i) {

@@ -26,7 +26,10 @@ public:
     /// Reserves that many quads, all in one component, and returns it.
     ILabelShapeDataComponent* getComponent(std::uint32_t quads);
 
-    /// Ends the frame: hands the components in use to `collector`.
+    /// Ends the writing of the frame: the components in use lay their quads out, in memory.
+    void arrange();
+
+    /// Frame thread, after `arrange`: hands the components in use to `collector`.
     void extractVisibleShape(const std::shared_ptr<scene::IShapeCollector>& collector);
 
     void release();

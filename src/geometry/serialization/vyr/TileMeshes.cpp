@@ -1,8 +1,13 @@
 #include "geometry/serialization/vyr/TileMeshes.h"
 
+#include <algorithm>
+
+#include "base/container/ByteArray.h"
 #include "geometry/serialization/MeshParts.h"
 #include "geometry/serialization/vyr/Tags.h"
 #include "geometry/style/IStyles.h"
+#include "graphics/buffer/ISharedMeshBuffers.h"
+#include "graphics/device/IGraphicsDevice.h"
 #include "graphics/renderable/IRenderable.h"
 #include "graphics/texture/TextureUpload.h"
 #include "physics/chunk/IChunk.h"
@@ -31,30 +36,62 @@ std::shared_ptr<IMesh> _MakeMeshWithVertexAndIndex(const IRenderView& view,
     return mesh;
 }
 
-IRenderable& addRange(IMesh& mesh, PrimitiveType type, const RenderableData& range) {
-    IRenderable& renderable = addRenderable(mesh, type, range.indexOffset, range.indexCount);
+/// Gives the mesh a share of the buffers that the meshes of its layout have in common, where the
+/// device has them and the mesh fits them, so that draws of one layer one after another read the
+/// same buffers. Answers where the mesh's indices begin, 0 for buffers of its own.
+std::uint32_t _setSharedVertexAndIndex(const IRenderView& view, IMesh& mesh,
+                                       const BufferSet& buffers) {
+    auto& device = *view.getGraphicsDevice();
+    // A range past the mesh's own indices would draw another mesh's.
+    const bool rangesInside = std::ranges::all_of(buffers.renderables, [&](const auto& range) {
+        return std::uint64_t{range.indexOffset} + range.indexCount <= buffers.indexCount;
+    });
+    graphics::buffer::ISharedMeshBuffers* shared =
+        rangesInside ? device.getSharedMeshBuffers() : nullptr;
+    auto share =
+        shared ? shared->place(buffers.vertexComponent, std::as_bytes(buffers.vertices->asBytes()),
+                               buffers.vertexCount, std::as_bytes(buffers.indices->asBytes()),
+                               buffers.indexCount)
+               : nullptr;
+    if (!share) {
+        mesh.setVertices(uploadVertices(device, buffers.vertexComponent, *buffers.vertices,
+                                        buffers.vertexCount));
+        mesh.setIndices(uploadIndices(device, *buffers.indices, buffers.indexCount));
+        return 0;
+    }
+    const std::uint32_t firstIndex = share->getFirstIndex();
+    mesh.setVertices(share->getVertices());
+    mesh.setIndices(share->getIndices());
+    mesh.keepBufferShare(std::move(share));
+    return firstIndex;
+}
+
+IRenderable& addRange(IMesh& mesh, PrimitiveType type, const RenderableData& range,
+                      std::uint32_t firstIndex = 0) {
+    IRenderable& renderable =
+        addRenderable(mesh, type, firstIndex + range.indexOffset, range.indexCount);
     for (const RenderableParameter& parameter : range.parameters) {
         renderable.setParameter(parameter.type, parameter.value);
     }
     return renderable;
 }
 
-void addEntityChunk(IMesh& mesh, const EntityData& entity) {
+void addEntityChunk(IMesh& mesh, const EntityData& entity, std::uint32_t firstIndex) {
     // The chunk takes the list that it is given, and the entity must keep its own.
     physics::chunk::ChunkIndices indices = entity.indices;
     const auto chunk = ShapeFactory::CreateSharedVerticesChunk(
         entity.points, &indices, makeBox(math::ToVector3(entity.min), math::ToVector3(entity.max)));
     FillChunkTag(*chunk, entity.tags);
-    addChunk(mesh, chunk, entity.indexOffset, entity.indexCount);
+    addChunk(mesh, chunk, firstIndex + entity.indexOffset, entity.indexCount);
 }
 
 void makeBVH(const IRenderView& view, IMesh& mesh, const BufferSet& buffers,
-             const math::Vector3d& min, const math::Vector3d& max) {
+             const math::Vector3d& min, const math::Vector3d& max, std::uint32_t firstIndex = 0) {
     for (const EntityData& entity : buffers.entities) {
-        addEntityChunk(mesh, entity);
+        addEntityChunk(mesh, entity, firstIndex);
     }
     if (buffers.entities.empty()) {
-        addBoxChunk(mesh, 0, buffers.indexCount, min, max);
+        addBoxChunk(mesh, firstIndex, buffers.indexCount, min, max);
     }
     addPhysicsModel(view, mesh);
 }
@@ -64,16 +101,19 @@ void makeBVH(const IRenderView& view, IMesh& mesh, const BufferSet& buffers,
 std::shared_ptr<IMesh> MakeVectorMesh(const IRenderView& view, const BufferSet& buffers,
                                       const std::string& name, PrimitiveType primitiveType,
                                       double halfExtent) {
-    auto mesh = _MakeMeshWithVertexAndIndex(view, buffers, name);
+    auto mesh = ShapeFactory::CreateMesh();
+    mesh->setName(name);
+    const std::uint32_t firstIndex = _setSharedVertexAndIndex(view, *mesh, buffers);
     for (const RenderableData& range : buffers.renderables) {
-        IRenderable& renderable = addRange(*mesh, primitiveType, range);
+        IRenderable& renderable = addRange(*mesh, primitiveType, range, firstIndex);
         for (const TextureIndex& texture : range.textures) {
             if (texture.kind == TextureIndex::kPalette) {
                 offerTexture(renderable, range.styles->getTexture(view.getGraphicsDevice()));
             }
         }
     }
-    MakeVectorMeshBVH(view, *mesh, buffers, halfExtent);
+    makeBVH(view, *mesh, buffers, {-halfExtent, -halfExtent, 0}, {halfExtent, halfExtent, 1},
+            firstIndex);
     return mesh;
 }
 

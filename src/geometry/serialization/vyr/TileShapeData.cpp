@@ -20,6 +20,20 @@ constexpr const char* kOutlineSuffix = "_outline";
 /// Beyond any vertex, and yet finite when a shape's scale multiplies it.
 constexpr double kUnlimitedExtent = std::numeric_limits<float>::max();
 
+/// Moves the buffer sets that `part` names out of each record of `table`.
+template <class Table, class Part>
+std::vector<BufferSet> takeFrom(Table& table, std::initializer_list<Part> parts) {
+    std::vector<BufferSet> taken;
+    for (auto& [name, records] : table) {
+        for (auto& record : records) {
+            for (const Part part : parts) {
+                taken.push_back(std::move(record.*part));
+            }
+        }
+    }
+    return taken;
+}
+
 }  // namespace
 
 std::shared_ptr<scene::IShape> TileShapeData::toShape(scene::ISceneManager* sceneManager,
@@ -51,6 +65,18 @@ void VectorShapeData::_addMeshes(const view::IRenderView& view, scene::IShape& s
                 MakeVectorMesh(view, batch.buffers, name, PrimitiveType::Triangles, halfExtent));
         }
     }
+}
+
+std::vector<BufferSet> VectorShapeData::takeBuffers() {
+    return takeFrom(meshes, {&VectorData::buffers});
+}
+
+std::vector<BufferSet> VectorMeshShapeData::takeBuffers() {
+    return takeFrom(meshes, {&VectorMeshData::buffers, &VectorMeshData::edgeBuffers});
+}
+
+std::vector<BufferSet> RasterMeshShapeData::takeBuffers() {
+    return takeFrom(meshes, {&RasterMeshData::buffers});
 }
 
 void VectorMeshShapeData::_addMeshes(const view::IRenderView& view, scene::IShape& shape) const {

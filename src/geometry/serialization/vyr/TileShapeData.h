@@ -21,6 +21,10 @@ public:
     scene::TileKey tile;
     LabelTable labels;
 
+    /// Moves out the vertices, indices and pickable parts, which are only bytes and lists that any
+    /// thread may free, once the shape is made and they are needed no more.
+    virtual std::vector<BufferSet> takeBuffers() = 0;
+
 protected:
     virtual void _addMeshes(const view::IRenderView& view, scene::IShape& shape) const = 0;
 
@@ -34,6 +38,8 @@ class VectorShapeData final : public TileShapeData {
 public:
     std::map<std::string, std::vector<VectorData>> meshes;
 
+    std::vector<BufferSet> takeBuffers() override;
+
 private:
     void _addMeshes(const view::IRenderView& view, scene::IShape& shape) const override;
 };
@@ -42,6 +48,8 @@ private:
 class VectorMeshShapeData final : public TileShapeData {
 public:
     std::map<std::string, std::vector<VectorMeshData>> meshes;
+
+    std::vector<BufferSet> takeBuffers() override;
 
 private:
     void _addMeshes(const view::IRenderView& view, scene::IShape& shape) const override;
@@ -52,6 +60,8 @@ class RasterMeshShapeData final : public TileShapeData {
 public:
     std::map<std::string, std::vector<RasterMeshData>> meshes;
     TextureTable textures;
+
+    std::vector<BufferSet> takeBuffers() override;
 
 private:
     void _addMeshes(const view::IRenderView& view, scene::IShape& shape) const override;

@@ -264,7 +264,7 @@ void TerrainOverlayPolicy::extractVisibleShape(const std::shared_ptr<IShapeColle
         if (!mesh.getRenderables().empty()) {
             const auto& renderable = mesh.getRenderables().front();
             renderable->setMesh(&mesh);
-            renderable->setIndexOffset(0);
+            renderable->setIndexOffset(mesh.getFirstIndex());
             renderable->setIndexLength(renderable->getIndexLength());  // Counts its polygons anew.
             collector->addRenderable(renderable);
         }

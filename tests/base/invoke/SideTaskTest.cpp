@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <latch>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "base/invoke/SideTask.h"
+
+namespace orvex::base::invoke {
+namespace {
+
+TEST(SideTask, RunsEachTaskBesideTheOwnerOnOneThreadThatItKeeps) {
+    SideTask side;
+    std::vector<std::thread::id> threads;
+    int sum = 0;
+    for (int task = 1; task <= 50; ++task) {
+        // The owner goes on only once the task has started, so the two are known to overlap.
+        std::latch started(1);
+        side.start([&, task] {
+            started.count_down();
+            threads.push_back(std::this_thread::get_id());
+            sum += task;
+        });
+        EXPECT_TRUE(side.isRunning());
+        started.wait();
+        side.wait();
+        EXPECT_FALSE(side.isRunning());
+    }
+    EXPECT_EQ(sum, 50 * 51 / 2);
+    ASSERT_EQ(threads.size(), 50u);
+    EXPECT_NE(threads.front(), std::this_thread::get_id());
+    for (const std::thread::id thread : threads) {
+        EXPECT_EQ(thread, threads.front());
+    }
+}
+
+TEST(SideTask, WaitThrowsWhatTheTaskThrewAndTheNextTaskStillRuns) {
+    SideTask side;
+    side.start([] { throw std::runtime_error("no room"); });
+    EXPECT_THROW(side.wait(), std::runtime_error);
+    EXPECT_NO_THROW(side.wait());
+
+    bool ran = false;
+    side.start([&] { ran = true; });
+    EXPECT_NO_THROW(side.wait());
+    EXPECT_TRUE(ran);
+}
+
+TEST(SideTask, WaitWithoutATaskAndAnEmptyTaskReturnAtOnce) {
+    SideTask side;
+    side.wait();
+    side.start({});
+    EXPECT_FALSE(side.isRunning());
+    side.wait();
+}
+
+TEST(SideTask, StartingAgainWaitsForTheTaskThatRuns) {
+    SideTask side;
+    std::atomic<int> finished = 0;
+    std::latch release(1);
+    side.start([&] {
+        release.wait();
+        finished = 1;
+    });
+    std::thread opener([&] { release.count_down(); });
+    side.start([&] { finished = finished * 10 + 2; });
+    side.wait();
+    opener.join();
+    EXPECT_EQ(finished, 12);
+}
+
+TEST(SideTask, DestructionWaitsForTheTaskThatRuns) {
+    std::atomic<bool> finished = false;
+    {
+        SideTask side;
+        side.start([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            finished = true;
+        });
+    }
+    EXPECT_TRUE(finished);
+}
+
+}  // namespace
+}  // namespace orvex::base::invoke

@@ -1,0 +1,161 @@
+#include "graphics/gles/SharedMeshBuffers.h"
+
+#include <gmock/gmock.h>
+
+#include <array>
+#include <vector>
+
+#include "graphics/buffer/IIndexBuffer.h"
+#include "graphics/buffer/IVertexBuffer.h"
+#include "graphics/buffer/VertexComponentPreset.h"
+#include "graphics/gles/RenderingContextGLES2.h"
+#include "graphics/material/IMaterial.h"
+#include "graphics/renderable/Renderable.h"
+#include "support/gles/Stage.h"
+
+namespace orvex::graphics::buffer {
+namespace {
+
+TEST(FreeRuns, TakesTheFirstRunLongEnoughAndJoinsWhatIsGivenBack) {
+    FreeRuns runs(10);
+    std::uint32_t first = 0;
+    const auto take = [&](std::uint32_t count) {
+        return runs.take(count, first) ? static_cast<int>(first) : -1;
+    };
+    EXPECT_EQ(take(3), 0);
+    EXPECT_EQ(take(3), 3);
+    EXPECT_EQ(take(3), 6);
+    EXPECT_EQ(take(2), -1) << "one element is left";
+    runs.giveBack(3, 3);
+    EXPECT_EQ(take(4), -1) << "the run given back ends where another is taken";
+    runs.giveBack(0, 3);
+    EXPECT_EQ(take(5), 0) << "joined to the run after it";
+    runs.giveBack(0, 5);
+    runs.giveBack(6, 3);
+    EXPECT_EQ(take(10), 0) << "joined on both sides";
+}
+
+constexpr std::uint32_t kBlack = 0x000000FF, kRed = 0xFF0000FF, kGreen = 0x00FF00FF;
+constexpr int kAllPixels = 64 * 64;
+
+class SharedMeshBuffersTest : public testing::Test, public test::Stage {
+protected:
+    SharedMeshBuffersTest() : shared(device().getRenderingContext()) {}
+
+    struct Corner {
+        float x, y, z, u, v;
+    };
+
+    /// A rectangle of the view's clip space, drawn counter-clockwise.
+    std::shared_ptr<SharedMeshRange> place(
+        float left, float right,
+        const std::shared_ptr<VertexComponent>& layout = VertexComponentPreset::GetPT()) {
+        const std::array<Corner, 4> corners{
+            {{left, -1, 0, 0, 1}, {right, -1, 0, 1, 1}, {right, 1, 0, 1, 0}, {left, 1, 0, 0, 0}}};
+        const std::array<std::uint16_t, 6> order{0, 1, 2, 0, 2, 3};
+        return shared.place(layout, std::as_bytes(std::span(corners)), 4,
+                            std::as_bytes(std::span(order)), 6);
+    }
+
+    /// Draws the share's six indices in a colour.
+    void show(const SharedMeshRange& share, std::uint32_t rgba) {
+        auto renderable = std::make_shared<renderable::RenderableCustomMesh>(
+            std::make_shared<math::Matrix4d>(math::Matrix4d::Identity()), share.getVertices(),
+            share.getIndices());
+        renderable->setIndexOffset(share.getFirstIndex());
+        renderable->setIndexLength(6);
+        renderable->getMaterial()->setParameter(material::MaterialType::DiffuseColor,
+                                                image::Color(rgba).getNRGBAColor());
+        view.layers["quad"].push_back(renderable);
+    }
+
+    device::RenderingContextGLES2& context() {
+        return static_cast<device::RenderingContextGLES2&>(*device().getRenderingContext());
+    }
+
+    SharedMeshBuffers shared;
+};
+
+TEST_F(SharedMeshBuffersTest, MeshesOfOneLayoutAreDrawnFromOnePairOfBuffers) {
+    addPass("quad");
+    const auto left = place(-1, 0);
+    const auto right = place(0, 1);
+    ASSERT_TRUE(left && right);
+    EXPECT_EQ(left->getVertices(), right->getVertices());
+    EXPECT_EQ(left->getIndices(), right->getIndices());
+    EXPECT_EQ(left->getFirstIndex(), 0u);
+    EXPECT_EQ(right->getFirstIndex(), 6u);
+    show(*left, kRed);
+    show(*right, kGreen);
+    const auto picture = draw();
+    EXPECT_EQ(picture.count(kRed), kAllPixels / 2);
+    EXPECT_EQ(picture.count(kGreen), kAllPixels / 2) << "the indices name the mesh's own vertices";
+    EXPECT_EQ(context().getCachedVertexArrayCount(), 1u);
+    EXPECT_EQ(shared.getPageCount(), 1u);
+}
+
+TEST_F(SharedMeshBuffersTest, SpaceGivenBackIsTakenAgainAndLayoutsKeepApart) {
+    addPass("quad");
+    auto left = place(-1, 0);
+    const auto right = place(0, 1);
+    // As large a vertex, but read otherwise.
+    const auto positionsOnly = std::make_shared<VertexComponent>(
+        20, std::vector<VertexAttribute>{{VertexSemantic::Position, 3, 20, 0, DataType::Float}});
+    const auto otherLayout = place(-1, 1, positionsOnly);
+    ASSERT_TRUE(otherLayout);
+    EXPECT_NE(otherLayout->getVertices(), right->getVertices());
+    EXPECT_EQ(shared.getPageCount(), 2u);
+
+    left.reset();
+    const auto again = place(-1, -0.5f);
+    EXPECT_EQ(again->getFirstIndex(), 0u) << "the space of the mesh destroyed";
+    show(*again, kRed);
+    show(*right, kGreen);
+    const auto picture = draw();
+    EXPECT_EQ(picture.count(kRed), kAllPixels / 4);
+    EXPECT_EQ(picture.count(kGreen), kAllPixels / 2);
+    EXPECT_EQ(picture.count(kBlack), kAllPixels / 4);
+}
+
+TEST_F(SharedMeshBuffersTest, PagesGoWithTheirLastMesh) {
+    auto one = place(-1, 0);
+    auto two = place(0, 1);
+    one.reset();
+    EXPECT_EQ(shared.getPageCount(), 1u);
+    two.reset();
+    EXPECT_EQ(shared.getPageCount(), 0u);
+}
+
+TEST_F(SharedMeshBuffersTest, RefusesWhatItCannotHoldOrWhatReadsBeyondTheMesh) {
+    const auto layout = VertexComponentPreset::GetPT();
+    const std::vector<std::byte> vertices(std::size_t{SharedMeshBuffers::kPageVertices + 1} *
+                                          layout->getVertexSize());
+    const std::array<std::uint16_t, 3> inside{0, 1, 2}, beyond{0, 1, 4};
+    const auto bytes = [](const auto& indices) { return std::as_bytes(std::span(indices)); };
+    struct Case {
+        const char* what;
+        std::uint32_t vertexCount;
+        std::span<const std::byte> indices;
+        std::uint32_t indexCount;
+        bool placed;
+    };
+    const Case cases[] = {
+        {"a mesh that fits", 4, bytes(inside), 3, true},
+        {"more vertices than a page holds", SharedMeshBuffers::kPageVertices + 1, bytes(inside), 3,
+         false},
+        {"an index past the mesh's vertices", 4, bytes(beyond), 3, false},
+        {"fewer index bytes than indices", 4, bytes(inside), 4, false},
+        {"no vertices", 0, {}, 0, false},
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(shared.place(layout, vertices, test.vertexCount, test.indices, test.indexCount) !=
+                      nullptr,
+                  test.placed)
+            << test.what;
+    }
+    const std::vector<std::byte> tooFew(3 * layout->getVertexSize());
+    EXPECT_EQ(shared.place(layout, tooFew, 4, bytes(inside), 3), nullptr) << "too few vertex bytes";
+}
+
+}  // namespace
+}  // namespace orvex::graphics::buffer
