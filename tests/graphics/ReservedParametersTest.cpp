@@ -69,5 +69,58 @@ TEST(ReservedParameters, FollowFromTheViewAndTheModel) {
     EXPECT_EQ(floatsOf(lense), (Floats{0.8f, 1.2f, 3, 9}));
 }
 
+/// What a pass gets with a cache shared across passes must be what it gets without one, whatever
+/// moved in between: the camera, the reference centre, or the numbers of a transform.
+TEST(ReservedParameters, KeptProductsFollowTheCameraAndTheTransform) {
+    test::StageView view;
+    view.lense = {.projection = alongX(2, 1)};
+    view.viewMatrix = alongX(4, 0);
+    view.referenceCenter = {100, 0, 0};
+    math::Matrix4d model = alongX(3, 100.5);
+    ModelParameterCache cache;
+
+    using enum EffectParameterType;
+    const auto expectSameAsUncached = [&](const std::string& step) {
+        SCOPED_TRACE(step);
+        const ReservedParameters cached(view, {}, &cache);
+        const ReservedParameters fresh(view, {});
+        for (const EffectParameterType type : {Mvp, M, Mv, Mvp}) {
+            SCOPED_TRACE(GetParameterName(type));
+            ParameterValue kept;
+            ParameterValue computed;
+            ASSERT_TRUE(cached.tryGetModelValue(type, model, kept));
+            ASSERT_TRUE(fresh.tryGetModelValue(type, model, computed));
+            EXPECT_EQ(floatsOf(kept), floatsOf(computed));
+        }
+    };
+    expectSameAsUncached("first pass");
+    expectSameAsUncached("same camera");
+    view.viewMatrix = alongX(5, 0);
+    expectSameAsUncached("view matrix moved");
+    view.lense.projection = alongX(2, 2);
+    expectSameAsUncached("projection changed");
+    view.referenceCenter = {90, 0, 0};
+    expectSameAsUncached("reference centre moved");
+    model = alongX(6, 99);
+    expectSameAsUncached("transform changed in place");
+
+    // More transforms than the cache holds at once: each still gets its own products.
+    std::vector<math::Matrix4d> models;
+    for (int i = 0; i < 300; ++i) {
+        models.push_back(alongX(1 + i, 100 + i));
+    }
+    const ReservedParameters cached(view, {}, &cache);
+    const ReservedParameters fresh(view, {});
+    for (int round = 0; round < 2; ++round) {
+        for (const math::Matrix4d& each : models) {
+            ParameterValue kept;
+            ParameterValue computed;
+            cached.tryGetModelValue(Mvp, each, kept);
+            fresh.tryGetModelValue(Mvp, each, computed);
+            ASSERT_EQ(floatsOf(kept), floatsOf(computed));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace orvex::graphics::effect

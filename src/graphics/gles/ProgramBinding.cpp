@@ -51,7 +51,7 @@ ProgramBinding::ProgramBinding(device::RenderingContextGLES2& context, ShaderPro
       _view(view),
       _device(*view.getGraphicsDevice()),
       _passName(passName),
-      _reserved(view, context.getViewport()),
+      _reserved(view, context.getViewport(), &context.getModelParameterCache()),
       _attributeLayout(AttributeLayoutOf(program)) {
     _context.bindProgram(_program.getHandle());
     _bindViewParameters();

@@ -17,7 +17,8 @@ namespace orvex::graphics::effect {
 /// `draw` runs for every renderable of every frame: it allocates nothing and copies no shared
 /// pointer, and the program and the context drop whatever would not change GL's state. A
 /// renderable keeps the vertex array object of its last draw, so that while its buffers and the
-/// program's attributes stay the same it is bound again without looking its inputs up.
+/// program's attributes stay the same it is bound again without looking its inputs up. The matrices
+/// that follow from a renderable's transform are kept by the context for the passes that follow.
 class ProgramBinding {
 public:
     ProgramBinding(device::RenderingContextGLES2& context, ShaderProgram& program,

@@ -11,6 +11,7 @@
 #include "graphics/device/IRenderingContext.h"
 #include "graphics/effect/ClearBufferElements.h"
 #include "graphics/effect/IEffectPass.h"
+#include "graphics/effect/ReservedParameters.h"
 #include "graphics/gles/GraphicsErrorDetector.h"
 
 namespace orvex::graphics::device {
@@ -205,6 +206,9 @@ public:
     /// Whether the program could run in the present state.
     bool validateProgram(Handle program);
 
+    /// The products of model transforms that the passes drawing into this context share.
+    effect::ModelParameterCache& getModelParameterCache() { return _modelParameters; }
+
 private:
     /// Recorded where the binding is not known, so that the next one is made for certain.
     static constexpr Handle kUnknown = 0xFFFFFFFF;
@@ -282,6 +286,7 @@ private:
     /// The serial of each cached object, by its name; 0 for a name that has none.
     std::vector<std::uint32_t> _serialOfVertexArray;
     GraphicsErrorDetector _errorDetector;
+    effect::ModelParameterCache _modelParameters;
 };
 
 }  // namespace orvex::graphics::device
