@@ -261,10 +261,6 @@ void AsyncContentManager::setExcutionTime(std::uint32_t milliseconds) {
     _completionExecutor.setExcutionTime(milliseconds > 1 ? milliseconds - 1 : 1);
 }
 
-void AsyncContentManager::setCompletionSlice(std::chrono::microseconds slice) {
-    _completionExecutor.setSlice(slice);
-}
-
 void AsyncContentManager::reset() {
     for (const RequestPtr& request : _pending) {
         request->command->cancel();

@@ -40,7 +40,6 @@ public:
 
     void excute() override;
     void setExcutionTime(std::uint32_t milliseconds) override;
-    void setCompletionSlice(std::chrono::microseconds slice) override;
     void reset() override;
     void clearMemoryCache() override;
     void clearDiskCache() override;

@@ -2,30 +2,7 @@
 
 #include <algorithm>
 
-#include "base/toolkit/Clock.h"
-
 namespace orvex::content {
-
-void CompletionExecutor::excute() {
-    if (_slice == std::chrono::microseconds::zero()) {
-        _runWithinBudget();
-        return;
-    }
-    if (_excutionTime == 0) {
-        return;
-    }
-    using base::toolkit::Clock;
-    const auto limit =
-        std::min<std::chrono::microseconds>(_slice, std::chrono::milliseconds(_excutionTime));
-    const auto start = Clock::SteadyNow();
-    for (auto& queue : _queues) {
-        while (_runOldest(queue)) {
-            if (Clock::SteadyNow() - start >= limit) {
-                return;
-            }
-        }
-    }
-}
 
 void CompletionExecutor::invoke(const std::shared_ptr<base::command::ICommand>& command,
                                 base::invoke::Priority priority) {

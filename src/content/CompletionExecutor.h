@@ -15,11 +15,7 @@ public:
     void invoke(const std::shared_ptr<base::command::ICommand>& command,
                 base::invoke::Priority priority) override;
 
-    /// Runs what is queued, highest priority first, until the budget or the slice is spent.
-    void excute() override;
-
-    /// Zero leaves only the budget.
-    void setSlice(std::chrono::microseconds slice) { _slice = slice; }
+    void excute() override { _runWithinBudget(); }
 
     /// Returns as soon as a command is queued, or after `limit`.
     void waitForCommand(std::chrono::milliseconds limit);
@@ -29,7 +25,6 @@ private:
     /// runs them or sleeps for them.
     std::mutex _mutex;
     std::condition_variable _posted;
-    std::chrono::microseconds _slice{0};
 };
 
 }  // namespace orvex::content

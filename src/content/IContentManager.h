@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -55,12 +54,6 @@ public:
 
     /// Sets the time that one `excute` may take.
     virtual void setExcutionTime(std::uint32_t milliseconds) = 0;
-
-    /// Until it is set again, each `excute` stops running finished work once `slice` has passed,
-    /// if that comes before its budget runs out; the first piece always runs. Zero lifts the limit.
-    /// A view in motion sets it, so that tiles which finish together reach it over several frames.
-    /// A manager that runs its work at once has nothing to pace, and ignores it.
-    virtual void setCompletionSlice(std::chrono::microseconds /*slice*/) {}
 
     /// Cancels every request in flight.
     virtual void reset() = 0;

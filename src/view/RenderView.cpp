@@ -1,7 +1,6 @@
 #include "view/RenderView.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "common/Log.h"
@@ -33,11 +32,6 @@ using graphics::effect::ViewEffectParameterType;
 
 /// How long a frame may spend on handing over finished loads.
 constexpr std::uint32_t kDeliveryMilliseconds = 1;
-
-/// The part of it that finished loads may take while the camera moves: a picture in motion keeps
-/// an even pace, and tiles that finish together arrive a frame or two apart. A still camera
-/// takes in all it can, so that the map completes as soon as it did.
-constexpr std::chrono::microseconds kMovingCompletionSlice{250};
 
 /// How much longer a pixel counts on the ground, for each unit of the camera's tilt weight.
 constexpr double kTiltStretch = 1.5;
@@ -157,8 +151,6 @@ void RenderView::updateScene() {
         _dispatch(RenderViewEventType::SceneUpdated);
     }
     if (_contentManager) {
-        _contentManager->setCompletionSlice(_hasCameraMoved() ? kMovingCompletionSlice
-                                                              : std::chrono::microseconds::zero());
         _contentManager->excute();
     }
 }
@@ -400,13 +392,6 @@ void RenderView::_watchCamera() {
     }
     _cameraMoved = camera->subscribe(scene::node::NodeEventType::TransformUpdated, this,
                                      &RenderView::needDrawingAtNextFrame);
-}
-
-bool RenderView::_hasCameraMoved() {
-    const math::Matrix4d& now = _getCamera().getViewTransform();
-    const bool moved = _lastViewTransform && *_lastViewTransform != now;
-    _lastViewTransform = now;
-    return moved;
 }
 
 /// The field of view always spans the longer side, so turning the device does not zoom.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <map>
-#include <optional>
 
 #include "base/event/EventDispatcherBase.h"
 #include "content/ContentManagerOption.h"
@@ -131,9 +130,6 @@ private:
 
     scene::ICamera& _getCamera() const;
 
-    /// Whether the camera's place or direction has changed since the last call.
-    bool _hasCameraMoved();
-
     /// Null while the scene has no terrain, or the terrain is not initialized.
     scene::ITileSystem* _findTileSystem() const;
     float _getDisplayScale() const;
@@ -176,7 +172,6 @@ private:
     bool _releasing = false;
 
     std::shared_ptr<scene::ICamera> _watchedCamera;
-    std::optional<math::Matrix4d> _lastViewTransform;
     base::event::Subscription _cameraMoved;
     base::event::Subscription _contentDelivered;
 };
