@@ -52,6 +52,22 @@ protected:
                                               : hits->getLayer() + "/" + hits->getCollision(0)->id;
     }
 
+    /// A technique of one pass that draws the layer "squares" in plain red.
+    void drawSquaresRed() {
+        graphics::device::IGraphicsDevice& device = _map.gl().device();
+        device.addVertexShader("plain",
+                               "attribute vec3 a_position; uniform mat4 u_mvp;"
+                               "void main() { gl_Position = u_mvp * vec4(a_position, 1.0); }");
+        device.addFragmentShader("red", "void main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }");
+        const auto technique = std::make_shared<graphics::effect::EffectTechnique>();
+        technique->addRenderPass(std::make_shared<graphics::effect::RenderPass>());
+        _map.view().setEffectTechnique(technique);
+        const auto pass = graphics::factory::EffectFactory::CreateEffectPass(_map.view(), "squares",
+                                                                             "plain", "red");
+        pass->addLayerInfo({"squares", 0});
+        technique->addPass(pass, 0);
+    }
+
     test::MapView _map;
 };
 
@@ -96,17 +112,7 @@ TEST_F(SceneManager, OnlyRemovingTheTerrainLayerClearsIt) {
 TEST_F(SceneManager, ADrawnShapeIsExactToThePixelFarFromTheOrigin) {
     using graphics::BufferUsageType;
     graphics::device::IGraphicsDevice& device = _map.gl().device();
-    device.addVertexShader("plain",
-                           "attribute vec3 a_position; uniform mat4 u_mvp;"
-                           "void main() { gl_Position = u_mvp * vec4(a_position, 1.0); }");
-    device.addFragmentShader("red", "void main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }");
-    const auto technique = std::make_shared<graphics::effect::EffectTechnique>();
-    technique->addRenderPass(std::make_shared<graphics::effect::RenderPass>());
-    _map.view().setEffectTechnique(technique);
-    const auto pass =
-        graphics::factory::EffectFactory::CreateEffectPass(_map.view(), "squares", "plain", "red");
-    pass->addLayerInfo({"squares", 0});
-    technique->addPass(pass, 0);
+    drawSquaresRed();
 
     const float corners[][5] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     const std::uint16_t order[] = {0, 1, 2, 0, 2, 3};
@@ -141,17 +147,7 @@ TEST_F(SceneManager, ADrawnShapeIsExactToThePixelFarFromTheOrigin) {
 TEST_F(SceneManager, AMeshDrawsTheBuffersThatItWasGivenLast) {
     using graphics::BufferUsageType;
     graphics::device::IGraphicsDevice& device = _map.gl().device();
-    device.addVertexShader("plain",
-                           "attribute vec3 a_position; uniform mat4 u_mvp;"
-                           "void main() { gl_Position = u_mvp * vec4(a_position, 1.0); }");
-    device.addFragmentShader("red", "void main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }");
-    const auto technique = std::make_shared<graphics::effect::EffectTechnique>();
-    technique->addRenderPass(std::make_shared<graphics::effect::RenderPass>());
-    _map.view().setEffectTechnique(technique);
-    const auto pass =
-        graphics::factory::EffectFactory::CreateEffectPass(_map.view(), "squares", "plain", "red");
-    pass->addLayerInfo({"squares", 0});
-    technique->addPass(pass, 0);
+    drawSquaresRed();
 
     const auto square = [&](float side) {
         const float corners[][5] = {{0, 0}, {side, 0}, {side, side}, {0, side}};
