@@ -18,8 +18,8 @@
 #include "graphics/material/IMaterial.h"
 #include "graphics/renderable/IRenderable.h"
 #include "image/ImageData.h"
-#include "physics/bound/IBoundingVolume.h"
 #include "physics/IPhysicsModel.h"
+#include "physics/bound/IBoundingVolume.h"
 #include "physics/chunk/IChunk.h"
 #include "scene/mesh/IMesh.h"
 #include "scene/node/shape/IShape.h"
@@ -482,7 +482,10 @@ std::vector<std::string> partsOf(const scene::IShape& shape) {
         for (const auto& renderable : mesh->getRenderables()) {
             part << " | draws " << static_cast<int>(renderable->getPrimitiveType()) << " "
                  << renderable->getIndexOffset() - first << "+" << renderable->getIndexLength()
-                 << " texture " << renderable->getMaterial()->getTexture(graphics::texture::TextureLayer::Diffuse).get();
+                 << " texture "
+                 << renderable->getMaterial()
+                        ->getTexture(graphics::texture::TextureLayer::Diffuse)
+                        .get();
         }
         for (const auto& chunk : mesh->getChunks()) {
             const auto& bound = *chunk->getBound();

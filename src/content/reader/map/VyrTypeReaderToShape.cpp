@@ -24,9 +24,9 @@ void VyrTypeReaderToShape::read(const std::shared_ptr<ByteArray>& bytes,
     const LoadingOption& request = _getRequest();
     const auto importer = geometry::factory::SerializationFactory::CreateVyrImporter(
         *_view, request.tileKey, request.layerId);
-    const double tileSize =
-        geometry::serialization::getTileSystem(*_view).getTileInfoPerLevel(request.tileKey.level)
-            ->tileSize;
+    const double tileSize = geometry::serialization::getTileSystem(*_view)
+                                .getTileInfoPerLevel(request.tileKey.level)
+                                ->tileSize;
     _readOnWorker(
         command, std::move(callback),
         [importer, bytes, tileSize] {

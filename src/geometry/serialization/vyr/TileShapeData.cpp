@@ -134,7 +134,8 @@ void VectorMeshShapeData::_addMeshes(const view::IRenderView& view, scene::IShap
     for (const auto& [name, batches] : meshes) {
         for (const VectorMeshData& batch : batches) {
             shape.addMesh(made.next(batch.buffers, name, PrimitiveType::Triangles));
-            shape.addMesh(made.next(batch.edgeBuffers, name + kOutlineSuffix, PrimitiveType::Lines));
+            shape.addMesh(
+                made.next(batch.edgeBuffers, name + kOutlineSuffix, PrimitiveType::Lines));
         }
     }
 }
