@@ -274,6 +274,17 @@ TEST_F(VectorLayer, EachMeshIsDrawnByTheSubLayerOfItsName) {
     EXPECT_EQ(LayerFactory::CreateSubLayer(_roads.get(), "nested"), nullptr);
 }
 
+TEST_F(VectorLayer, TheParentRecordsTheTilesItChoseAndNothingThatTheyDraw) {
+    const auto tile = makeTile({"roads", "parks"});
+    _vyr->addShape(kRoot, tile);
+    _map.draw();
+
+    EXPECT_THAT(_vyr->getShapeCollector()->getShapes(), ElementsAre(tile));
+    EXPECT_EQ(_vyr->getShapeCollector()->getRenderableCount(), 0u);
+    EXPECT_EQ(collected("roads")->getRenderableCount(), 1u);
+    EXPECT_EQ(collected("parks")->getRenderableCount(), 1u);
+}
+
 TEST_F(VectorLayer, ASecondShapeUnderAKeyIsIgnored) {
     const EventLog log(*_vyr);
     _vyr->addShape(kRoot, makeTile({"roads"}));
