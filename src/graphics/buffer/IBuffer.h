@@ -21,10 +21,11 @@ public:
     virtual void uploadBytes(std::span<const std::byte> bytes, std::uint32_t start,
                              std::uint32_t count) = 0;
 
-    /// `uploadBytes` from the start, for a buffer none of whose earlier contents are needed any
-    /// more, also where this frame has drawn from it already: a device may give the buffer new
-    /// storage rather than wait for those draws or copy the bytes aside.
-    virtual void replaceBytes(std::span<const std::byte> bytes, std::uint32_t count) {
+    /// `uploadBytes` from the start, for a buffer that no draw still to be finished reads from:
+    /// the caller fills several buffers in turn and draws from each in one frame only, so the
+    /// device may write straight into the buffer's storage, neither waiting for earlier draws nor
+    /// copying the bytes aside first.
+    virtual void streamBytes(std::span<const std::byte> bytes, std::uint32_t count) {
         uploadBytes(bytes, 0, count);
     }
 

@@ -63,10 +63,10 @@ public:
     virtual void deleteBufferObject(BufferObjectType type, Handle buffer) = 0;
     virtual void updateBufferObject(Handle buffer, BufferObjectType type, const void* data,
                                     std::uint32_t offset, std::uint32_t length) = 0;
-    /// Gives the buffer new storage of `length` bytes, whose contents are undefined; the old one
-    /// stays with the draws that still read it.
-    virtual void orphanBufferObject(Handle buffer, BufferObjectType type, std::uint32_t length,
-                                    BufferUsageType usage) = 0;
+    /// Writes the first `length` bytes of a buffer that no draw still to be finished reads from,
+    /// without waiting for the draws before.
+    virtual void streamBufferObject(Handle buffer, BufferObjectType type, const void* data,
+                                    std::uint32_t length) = 0;
 
     /// Feeds the location of the attribute's semantic from `vertices`. Integers are not normalised.
     virtual void enableVertexAttribute(const buffer::VertexAttribute& attribute,

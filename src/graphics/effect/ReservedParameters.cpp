@@ -157,17 +157,30 @@ bool ReservedParameters::_tryGetProduct(EffectParameterType type, const Matrix4d
     if (!_cache) {
         return Give(_computeProduct(type, model), out);
     }
-    ModelParameterCache::Entry& entry = _cache->find(model);
+    return Give(getProduct(findProducts(model), type), out);
+}
+
+bool ReservedParameters::IsProduct(EffectParameterType type) {
+    return type == EffectParameterType::Mvp || type == EffectParameterType::M ||
+           type == EffectParameterType::Mv;
+}
+
+ModelParameterCache::Entry& ReservedParameters::findProducts(const Matrix4d& model) const {
+    return _cache->find(model);
+}
+
+const Matrix4f& ReservedParameters::getProduct(ModelParameterCache::Entry& entry,
+                                               EffectParameterType type) const {
     using Entry = ModelParameterCache::Entry;
     const Entry::Product product = type == EffectParameterType::Mvp ? Entry::kMvp
                                    : type == EffectParameterType::M ? Entry::kM
                                                                     : Entry::kMv;
     Matrix4f& kept = product == Entry::kMvp ? entry.mvp : product == Entry::kM ? entry.m : entry.mv;
     if (!(entry.products & product)) {
-        kept = _computeProduct(type, model);
+        kept = _computeProduct(type, entry.model);
         entry.products |= product;
     }
-    return Give(kept, out);
+    return kept;
 }
 
 Matrix4f ReservedParameters::_computeProduct(EffectParameterType type,

@@ -74,6 +74,19 @@ public:
     bool tryGetModelValue(EffectParameterType type, const math::Matrix4d& model,
                           ParameterValue& out) const;
 
+    /// Whether the products of model transforms are kept in a cache, so that a draw can look its
+    /// transform up once with `findProducts` and take every product from `getProduct`.
+    bool keepsProducts() const { return _cache != nullptr; }
+    static bool IsProduct(EffectParameterType type);
+
+    /// The cache's entry of `model`. Only where `keepsProducts`.
+    ModelParameterCache::Entry& findProducts(const math::Matrix4d& model) const;
+
+    /// The product of type `type` (see `IsProduct`) of the entry's transform, formed the first
+    /// time.
+    const math::Matrix4f& getProduct(ModelParameterCache::Entry& entry,
+                                     EffectParameterType type) const;
+
 private:
     math::Matrix4d _relativeToCenter(const math::Matrix4d& model) const;
     math::Vector4f _getLenseVector() const;

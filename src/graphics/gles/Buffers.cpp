@@ -59,14 +59,11 @@ bool BufferObject::writeAt(std::span<const std::byte> bytes, std::uint64_t offse
     return true;
 }
 
-bool BufferObject::replace(std::span<const std::byte> bytes, std::uint64_t length,
-                           BufferUsageType usage) {
+bool BufferObject::stream(std::span<const std::byte> bytes, std::uint64_t length) {
     if (length > bytes.size() || length > _byteLength) {
         return false;
     }
-    _context->orphanBufferObject(_handle, _type, _byteLength, usage);
-    _context->updateBufferObject(_handle, _type, bytes.data(), 0,
-                                 static_cast<std::uint32_t>(length));
+    _context->streamBufferObject(_handle, _type, bytes.data(), static_cast<std::uint32_t>(length));
     return true;
 }
 
@@ -83,8 +80,8 @@ void VertexBuffer::uploadBytes(std::span<const std::byte> bytes, std::uint32_t s
     }
 }
 
-void VertexBuffer::replaceBytes(std::span<const std::byte> bytes, std::uint32_t count) {
-    if (!_object.replace(bytes, std::uint64_t{count} * _getVertexSize(), _usage)) {
+void VertexBuffer::streamBytes(std::span<const std::byte> bytes, std::uint32_t count) {
+    if (!_object.stream(bytes, std::uint64_t{count} * _getVertexSize())) {
         common::log2Debug(common::kCoreTag,
                           "invalid vertex buffer upload parameter: numVertices(%d)", count);
     }

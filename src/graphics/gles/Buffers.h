@@ -29,8 +29,8 @@ public:
     /// buffer ends before they do.
     bool writeAt(std::span<const std::byte> bytes, std::uint64_t offset);
 
-    /// The same from the start, into new storage of the buffer's size.
-    bool replace(std::span<const std::byte> bytes, std::uint64_t length, BufferUsageType usage);
+    /// The same from the start, into a buffer that no draw still to be finished reads from.
+    bool stream(std::span<const std::byte> bytes, std::uint64_t length);
 
     /// For a buffer whose bytes are to be read another way from now on.
     void forgetReaders();
@@ -53,7 +53,7 @@ public:
 
     void uploadBytes(std::span<const std::byte> bytes, std::uint32_t start,
                      std::uint32_t count) override;
-    void replaceBytes(std::span<const std::byte> bytes, std::uint32_t count) override;
+    void streamBytes(std::span<const std::byte> bytes, std::uint32_t count) override;
     void makeSync() override {}
     /// Writes whole vertices from vertex `first` on; false, with nothing written, past the end.
     bool uploadVerticesAt(std::span<const std::byte> bytes, std::uint32_t first) {

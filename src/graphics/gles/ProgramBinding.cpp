@@ -71,11 +71,21 @@ void ProgramBinding::draw(const IRenderable& renderable) {
 }
 
 void ProgramBinding::_bindViewParameters() {
+    using Source = DrawParameter::Source;
+    _drawParameters.reserve(_program.getActiveParameters().size());
     for (const auto& parameter : _program.getActiveParameters()) {
         parameter->reset();
-        if (ParameterValue value; _tryGetViewValue(parameter->getId(), value)) {
+        const EffectParameterType type = parameter->getId();
+        if (ParameterValue value; _tryGetViewValue(type, value)) {
             _bindValue(*parameter, value);
             parameter->updated();
+        } else if (!IsReserved(type)) {
+            _drawParameters.push_back({parameter.get(), type, Source::Renderable});
+        } else if (ReservedParameters::IsProduct(type) && _reserved.keepsProducts() &&
+                   parameter->getDataType() != UniformDataType::Sampler2D) {
+            _drawParameters.push_back({parameter.get(), type, Source::Product});
+        } else {
+            _drawParameters.push_back({parameter.get(), type, Source::Reserved});
         }
     }
 }
@@ -89,19 +99,27 @@ bool ProgramBinding::_tryGetViewValue(EffectParameterType type, ParameterValue& 
 }
 
 void ProgramBinding::_bindParameters(const IRenderable& renderable) {
+    using Source = DrawParameter::Source;
     const math::Matrix4d& model = renderable.getModelTransform();
-    for (const auto& parameter : _program.getActiveParameters()) {
-        if (parameter->isUpdated()) {
+    // Found at the first product that the program reads, for all that it reads.
+    ModelParameterCache::Entry* products = nullptr;
+    for (const DrawParameter& drawn : _drawParameters) {
+        EffectParameter& parameter = *drawn.parameter;
+        if (drawn.source == Source::Product) {
+            if (!products) {
+                products = &_reserved.findProducts(model);
+            }
+            _program.uploadParameter(parameter, _reserved.getProduct(*products, drawn.type).data());
             continue;
         }
-        const EffectParameterType type = parameter->getId();
         ParameterValue value;
-        const bool found = IsReserved(type) ? _reserved.tryGetModelValue(type, model, value)
-                                            : renderable.tryGetParameter(type, value);
+        const bool found = drawn.source == Source::Reserved
+                               ? _reserved.tryGetModelValue(drawn.type, model, value)
+                               : renderable.tryGetParameter(drawn.type, value);
         if (!found) {
-            _reportMissing(*parameter);
+            _reportMissing(parameter);
         }
-        _bindValue(*parameter, value);
+        _bindValue(parameter, value);
     }
 }
 

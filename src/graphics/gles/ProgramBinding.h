@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "graphics/GraphicsFwd.h"
 #include "graphics/effect/ReservedParameters.h"
@@ -38,6 +40,15 @@ private:
     void _bindVertexAttributes(const renderable::IRenderable& renderable);
     void _reportMissing(const EffectParameter& parameter) const;
 
+    /// A parameter whose value each draw gives, and where that value comes from, decided once.
+    struct DrawParameter {
+        enum class Source : std::uint8_t { Product, Reserved, Renderable };
+
+        EffectParameter* parameter;
+        EffectParameterType type;
+        Source source;
+    };
+
     device::RenderingContextGLES2& _context;
     ShaderProgram& _program;
     const IDrawableView& _view;
@@ -45,6 +56,7 @@ private:
     const std::string& _passName;
     const ReservedParameters _reserved;
     const std::uint32_t _attributeLayout;
+    std::vector<DrawParameter> _drawParameters;
 };
 
 }  // namespace orvex::graphics::effect

@@ -66,6 +66,7 @@ bool CanHold(const image::ImageData& image, const RectangleI& region) {
 void RenderingContextGLES2::initialize() {
     initializeDriverInfo();
     _loadVertexArrayFunctions();
+    _loadBufferMapFunctions();
     glHint(GL_GENERATE_MIPMAP_HINT, GL_NICEST);
     setBlendColor(math::Vector4f::Zero());
     _applyRecordedState();
@@ -81,6 +82,17 @@ void RenderingContextGLES2::_loadVertexArrayFunctions() {
         Load(_vertexArrays.generate, "glGenVertexArraysOES");
         Load(_vertexArrays.bind, "glBindVertexArrayOES");
         Load(_vertexArrays.destroy, "glDeleteVertexArraysOES");
+    }
+}
+
+void RenderingContextGLES2::_loadBufferMapFunctions() {
+    if (_extensions.find("GL_EXT_map_buffer_range") != std::string::npos &&
+        _extensions.find("GL_OES_mapbuffer") != std::string::npos) {
+        Load(_bufferMaps.map, "glMapBufferRangeEXT");
+        Load(_bufferMaps.unmap, "glUnmapBufferOES");
+    }
+    if (!_bufferMaps.map || !_bufferMaps.unmap) {
+        _bufferMaps = {};
     }
 }
 

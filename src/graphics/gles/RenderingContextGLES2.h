@@ -60,8 +60,8 @@ public:
                             BufferUsageType usage) override;
     void bindBufferObject(BufferObjectType type, Handle buffer) override;
     void deleteBufferObject(BufferObjectType type, Handle buffer) override;
-    void orphanBufferObject(Handle buffer, BufferObjectType type, std::uint32_t length,
-                            BufferUsageType usage) override;
+    void streamBufferObject(Handle buffer, BufferObjectType type, const void* data,
+                            std::uint32_t length) override;
     void updateBufferObject(Handle buffer, BufferObjectType type, const void* data,
                             std::uint32_t offset, std::uint32_t length) override;
 
@@ -231,7 +231,15 @@ private:
         void (*destroy)(int, const Handle*) = nullptr;
     };
 
+    /// Where the driver can map a range of a buffer: written in place, without a copy aside.
+    struct BufferMapFunctions {
+        void* (*map)(std::uint32_t target, std::intptr_t offset, std::intptr_t length,
+                     std::uint32_t access) = nullptr;
+        std::uint8_t (*unmap)(std::uint32_t target) = nullptr;
+    };
+
     void _loadVertexArrayFunctions();
+    void _loadBufferMapFunctions();
     void _applyRecordedState();
     void _applyColorMask();
     void _applyBlendState();
@@ -271,6 +279,7 @@ private:
     std::string _driverDescription;
     std::string _extensions;
     VertexArrayFunctions _vertexArrays;  ///< All null where the driver lacks the extension.
+    BufferMapFunctions _bufferMaps;      ///< Both null where the driver lacks the extensions.
 
     struct InputsHash {
         std::size_t operator()(const VertexInputs& inputs) const { return inputs.hash(); }

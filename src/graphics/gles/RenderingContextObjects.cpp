@@ -81,10 +81,26 @@ void RenderingContextGLES2::updateBufferObject(Handle buffer, BufferObjectType t
     glBufferSubData(AsGL(type), offset, length, data);
 }
 
-void RenderingContextGLES2::orphanBufferObject(Handle buffer, BufferObjectType type,
-                                               std::uint32_t length, BufferUsageType usage) {
+void RenderingContextGLES2::streamBufferObject(Handle buffer, BufferObjectType type,
+                                               const void* data, std::uint32_t length) {
     bindBufferObject(type, buffer);
-    glBufferData(AsGL(type), length, nullptr, AsGL(usage));
+    if (length == 0) {
+        return;
+    }
+    // Unsynchronised: the caller promises that no pending draw reads the buffer. A threaded
+    // driver would otherwise copy the bytes aside, or give the buffer new storage, in every frame.
+    constexpr std::uint32_t kAccess =
+        GL_MAP_WRITE_BIT_EXT | GL_MAP_INVALIDATE_RANGE_BIT_EXT | GL_MAP_UNSYNCHRONIZED_BIT_EXT;
+    if (_bufferMaps.map) {
+        if (void* storage = _bufferMaps.map(AsGL(type), 0, length, kAccess)) {
+            std::memcpy(storage, data, length);
+            // False where the storage was lost while mapped: the bytes go the ordinary way.
+            if (_bufferMaps.unmap(AsGL(type)) != GL_FALSE) {
+                return;
+            }
+        }
+    }
+    glBufferSubData(AsGL(type), 0, length, data);
 }
 
 void RenderingContextGLES2::printBufferObjectStatus(BufferObjectType type, Handle buffer) {

@@ -30,7 +30,9 @@ std::shared_ptr<IShapeCollector> makePlaceholderCollector() {
 
 }  // namespace
 
-VyrLayer::VyrLayer() : _placeholderCollector(makePlaceholderCollector()) {
+VyrLayer::VyrLayer()
+    : Layer(std::make_shared<traverser::ChosenShapeCollector>()),
+      _placeholderCollector(makePlaceholderCollector()) {
     setVisible(true);
     setCheckFrustum(false);
 }

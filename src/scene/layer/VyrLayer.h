@@ -9,7 +9,8 @@ namespace orvex::scene::layer {
 class VyrSubLayer;
 
 /// Holds vector tiles and has its policy choose the visible ones, but leaves the drawing to its
-/// sub-layers. Under its own id it enters a stand-in for the ground, so that picks can hit it.
+/// sub-layers. Under its own id it enters a stand-in for the ground, so that picks can hit it. Its
+/// own collector records only the shapes chosen, for the sub-layers to read.
 ///
 /// A mesh goes to the sub-layer whose id is its name when its tile is added; without one it is
 /// never drawn. The layer and its sub-layers may be destroyed in any order. Visible from the start.

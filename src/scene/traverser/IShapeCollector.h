@@ -30,6 +30,10 @@ public:
 
     /// Whether `mesh` is to be collected: it is in the camera's frustum, or that check is off.
     virtual bool enterMesh(const IMesh& mesh) const = 0;
+
+    /// Whether renderables added here are kept. A collector that only records which shapes a
+    /// layer chose says no, and shapes that it takes whatever they draw are not asked for them.
+    virtual bool takesRenderables() const = 0;
     virtual void reset() = 0;
     virtual void setCamera(const std::shared_ptr<const ICamera>& camera) = 0;
     virtual void checkFrustum(bool check) = 0;

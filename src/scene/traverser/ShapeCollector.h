@@ -24,6 +24,7 @@ public:
     }
     std::uint32_t getRenderableCount() const override;
     bool enterMesh(const IMesh& mesh) const override;
+    bool takesRenderables() const override { return true; }
     void reset() override;
     void setCamera(const std::shared_ptr<const ICamera>& camera) override { _camera = camera; }
     void checkFrustum(bool check) override { _checkFrustum = check; }
@@ -35,6 +36,15 @@ protected:
 private:
     std::shared_ptr<const ICamera> _camera;
     bool _checkFrustum = true;
+};
+
+/// Records the shapes that a layer's policy chose and drops what they would draw: the collector of
+/// a layer that leaves the drawing of its shapes to others. Frustum tests run as in any collector,
+/// so a policy that keeps only shapes in view chooses the same ones.
+class ChosenShapeCollector final : public ShapeCollector {
+public:
+    void addRenderable(const std::shared_ptr<graphics::renderable::IRenderable>&) override {}
+    bool takesRenderables() const override { return false; }
 };
 
 }  // namespace orvex::scene::traverser

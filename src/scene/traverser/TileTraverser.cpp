@@ -13,9 +13,25 @@ bool TileTraverser::enterNode(const std::shared_ptr<ITileNode>& node) {
     return node->getBound()->isInFrustum(_camera->getFrustum());
 }
 
+/// The view holds mostly the same number of tiles from one frame to the next, so the table's
+/// entries are refilled rather than allocated anew.
 void TileTraverser::addNode(const std::shared_ptr<ITileNode>& node) {
-    if (_visibleNodesByKey.try_emplace(node->getKey(), node).second) {
+    if (_spareEntries.empty()) {
+        if (_visibleNodesByKey.try_emplace(node->getKey(), node).second) {
+            _visibleNodes.push_back(node);
+        }
+        return;
+    }
+    NodeTable::node_type& entry = _spareEntries.back();
+    entry.key() = node->getKey();
+    entry.mapped() = node;
+    auto inserted = _visibleNodesByKey.insert(std::move(entry));
+    if (inserted.inserted) {
+        _spareEntries.pop_back();
         _visibleNodes.push_back(node);
+    } else {
+        inserted.node.mapped() = nullptr;
+        entry = std::move(inserted.node);
     }
 }
 
@@ -26,7 +42,11 @@ bool TileTraverser::isVisibleNode(const std::shared_ptr<ITileNode>& node) const 
 
 void TileTraverser::reset() {
     _visibleNodes.clear();
-    _visibleNodesByKey.clear();
+    while (!_visibleNodesByKey.empty()) {
+        NodeTable::node_type entry = _visibleNodesByKey.extract(_visibleNodesByKey.begin());
+        entry.mapped() = nullptr;
+        _spareEntries.push_back(std::move(entry));
+    }
     _leafNodes.clear();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "base/object/ObjectBase.h"
 #include "scene/traverser/ITileTraverser.h"
 
@@ -29,6 +31,7 @@ private:
     NodeTable _visibleNodesByKey;
     Nodes _leafNodes;
     Nodes _createdNodes;
+    std::vector<NodeTable::node_type> _spareEntries;  // Emptied entries of the table, to refill.
 };
 
 /// The traverser of a terrain with heights.

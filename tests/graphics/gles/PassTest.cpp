@@ -159,6 +159,38 @@ TEST_F(PassTest, FarFromTheOriginAModelLandsOnTheSamePixels) {
     EXPECT_EQ(drawAt(14135000).countDifferences(atOrigin), 0);
 }
 
+TEST_F(PassTest, EachDrawGetsTheProductsOfItsOwnTransform) {
+    device().addVertexShader("products", R"(
+        attribute vec3 a_position;
+        uniform mat4 u_mvp, u_m, u_mv;
+        varying vec4 v_color;
+        void main() {
+            v_color = vec4(u_m[3][2], u_mv[3][2], u_mvp[3][2], 1.0);
+            gl_Position = u_mvp * vec4(a_position, 1.0);
+        })");
+    device().addFragmentShader("products", R"(
+        varying vec4 v_color;
+        void main() { gl_FragColor = v_color; })");
+    auto pass = EffectFactory::CreateEffectPass(view, "products", "products", "products");
+    pass->addLayerInfo({"products", 0});
+    technique->addPass(pass, 0);
+    view.viewMatrix.setTranslation({0, 0, 0.25});
+    view.lense.projection(2, 2) = 0.5;
+    const auto atDepth = [](double z) {
+        math::Matrix4d model;
+        model.setTranslation({0, 0, z});
+        return model;
+    };
+    // One program reads all three products, for two transforms in turn, in two frames.
+    addQuad("products", kWhite, kLeftHalf, atDepth(0.5));
+    addQuad("products", kWhite, kRightHalf, atDepth(0.125));
+    for (int frame = 0; frame < 2; ++frame) {
+        const auto picture = draw();
+        EXPECT_THAT(picture.at(16, 32), IsColor(0x80BF60FF, 1));  // 0.5, 0.75, 0.375
+        EXPECT_THAT(picture.at(48, 32), IsColor(0x206030FF, 1));  // 0.125, 0.375, 0.1875
+    }
+}
+
 TEST_F(PassTest, MissingValuesAreZerosAndNotThoseOfTheLastDraw) {
     device().addFragmentShader("sum", R"(
         uniform vec4 u_light_direction, u_palette_info, u_dimmed_color;

@@ -274,6 +274,31 @@ TEST_F(VectorLayer, EachMeshIsDrawnByTheSubLayerOfItsName) {
     EXPECT_EQ(LayerFactory::CreateSubLayer(_roads.get(), "nested"), nullptr);
 }
 
+TEST_F(VectorLayer, TheParentRecordsTheTilesItChoseAndNothingThatTheyDraw) {
+    const auto tile = makeTile({"roads", "parks"});
+    _vyr->addShape(kRoot, tile);
+    _map.draw();
+
+    EXPECT_THAT(_vyr->getShapeCollector()->getShapes(), ElementsAre(tile));
+    EXPECT_EQ(_vyr->getShapeCollector()->getRenderableCount(), 0u);
+    EXPECT_EQ(collected("roads")->getRenderableCount(), 1u);
+    EXPECT_EQ(collected("parks")->getRenderableCount(), 1u);
+}
+
+TEST_F(VectorLayer, ASubLayerFollowsItsMeshesOfTilesThatStayChosen) {
+    const auto tile = makeTile({"parks"});
+    _vyr->addShape(kRoot, tile);
+    EXPECT_EQ(drawAndCount("roads"), 0u);
+
+    auto& roads = dynamic_cast<IVyrSubLayer&>(*_roads);
+    const auto road = makeTile({"roads"})->getMeshes().front();
+    roads.addMesh(kRoot, tile.get(), road.get());
+    EXPECT_EQ(drawAndCount("roads"), 1u);
+    EXPECT_EQ(drawAndCount("roads"), 1u);
+    roads.removeMesh(kRoot, tile.get());
+    EXPECT_EQ(drawAndCount("roads"), 0u);
+}
+
 TEST_F(VectorLayer, ASecondShapeUnderAKeyIsIgnored) {
     const EventLog log(*_vyr);
     _vyr->addShape(kRoot, makeTile({"roads"}));

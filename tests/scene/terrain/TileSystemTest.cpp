@@ -243,6 +243,33 @@ TEST(OrvexTileSystem, MergedAndReleasedNodesAreFreed) {
     EXPECT_TRUE(std::ranges::all_of(nodes, &std::weak_ptr<ITileNode>::expired));
 }
 
+TEST(TileTraverser, ItsTableHoldsTheTilesInViewOfTheLastUpdateOnly) {
+    MapView map;
+    const ITileTraverser& traverser = *map.terrain().getTraverser();
+    std::vector<std::weak_ptr<ITileNode>> seen;
+    for (const auto& [place, level] : {std::pair{kSeoul, 15}, {-kSeoul, 15}, {kSeoul, 3}}) {
+        map.lookAtLevel(place, level);
+        map.frame();
+        const auto& visible = traverser.getVisibleNodes();
+        ASSERT_EQ(traverser.getVisibleNodeKeyTable().size(), visible.size());
+        for (const auto& node : visible) {
+            const auto entry = traverser.getVisibleNodeKeyTable().find(node->getKey());
+            ASSERT_NE(entry, traverser.getVisibleNodeKeyTable().end());
+            EXPECT_EQ(entry->second, node);
+            EXPECT_TRUE(node->isInFrustum());
+        }
+        seen.insert(seen.end(), visible.begin(), visible.end());
+    }
+
+    // Of the tiles once in view, only those of the tree are still held.
+    for (const auto& node : seen) {
+        if (const auto alive = node.lock()) {
+            EXPECT_EQ(map.tileSystem().findNode(alive->getKey()), alive);
+        }
+    }
+    EXPECT_TRUE(std::ranges::any_of(seen, &std::weak_ptr<ITileNode>::expired));
+}
+
 TEST(Terrain, MakesAnUnsoundOptionSound) {
     MapView map;
     const auto terrain = factory::MapTerrainFactory::CreateFlatTerrain(map.view(), {}, {});

@@ -154,30 +154,29 @@ void LabelShapeDataComponent::release() {
     _mesh->reset();
     _mesh.reset();
     _shape.reset();
-    _vertexBuffer.reset();
+    _vertexBuffers = {};
     _atlas.reset();
 }
 
 void LabelShapeDataComponent::_uploadVertices() {
     const auto quads = static_cast<std::uint32_t>(_arranged.size());
-    if (!_vertexBuffer || _vertexBuffer->getCount() < quads * PrimitiveData::kQuadVertexCount) {
+    _frameBuffer = (_frameBuffer + 1) % _vertexBuffers.size();
+    const auto& buffer = _vertexBuffers[_frameBuffer];
+    if (!buffer || buffer->getCount() < quads * PrimitiveData::kQuadVertexCount) {
         _makeVertexBuffer(quads);
     }
-    // Written while the frame is being drawn: the quads of the last frame may still be in use.
-    _vertexBuffer->replaceBytes(
-        std::as_bytes(_arranged),
-        static_cast<std::uint32_t>(_arranged.size()) * PrimitiveData::kQuadVertexCount);
+    _mesh->setVertices(buffer);
+    buffer->streamBytes(std::as_bytes(_arranged), quads * PrimitiveData::kQuadVertexCount);
 }
 
 void LabelShapeDataComponent::_makeVertexBuffer(std::uint32_t quads) {
-    // Its storage is given anew in every frame, so it is only as large as the frames need.
+    // Doubled as frames need more, so that a buffer is about as large as they do.
     constexpr std::uint32_t kFewestQuads = 256;
     const std::uint32_t capacity =
         std::min(std::bit_ceil(std::max(quads, kFewestQuads)), std::max(_quadCapacity, quads));
-    _vertexBuffer = _view->getGraphicsDevice()->createVertexBuffer(
+    _vertexBuffers[_frameBuffer] = _view->getGraphicsDevice()->createVertexBuffer(
         graphics::buffer::VertexComponentPreset::GetP4Cb4(), graphics::BufferUsageType::StreamDraw,
         capacity * PrimitiveData::kQuadVertexCount);
-    _mesh->setVertices(_vertexBuffer);
 }
 
 const std::shared_ptr<graphics::renderable::IRenderable>& LabelShapeDataComponent::_getRenderable(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -15,7 +16,8 @@
 
 namespace orvex::geometry::label {
 
-/// One vertex buffer, which is rewritten in every frame, and the atlas that its quads show.
+/// The vertex buffers that a frame's quads are written to, one per frame in turn, and the atlas
+/// that the quads show.
 class LabelShapeDataComponent final : public base::object::ObjectBase<ILabelShapeDataComponent> {
 public:
     /// The shape is picked through `hierarchy`. `indices` draws at least `quadCapacity` quads.
@@ -39,7 +41,8 @@ private:
 
     bool _hasRoomFor(std::uint32_t quads) const { return _quadCount + quads <= _quadCapacity; }
     void _uploadVertices();
-    /// Made by the first frame that draws, on the frame thread, and again for a frame with more.
+    /// Made by the first frame that writes to it, on the frame thread, and again for a frame with
+    /// more.
     void _makeVertexBuffer(std::uint32_t quads);
     const std::shared_ptr<graphics::renderable::IRenderable>& _getRenderable(std::size_t index);
 
@@ -47,7 +50,10 @@ private:
     std::uint32_t _quadCapacity;
     std::shared_ptr<scene::IShape> _shape;
     std::shared_ptr<scene::IMesh> _mesh;
-    std::shared_ptr<graphics::buffer::IVertexBuffer> _vertexBuffer;
+    /// A frame writes to the buffer that the frame before last drew from, which the device has
+    /// finished with by then: no frame waits for the draws of another, nor copies its quads aside.
+    std::array<std::shared_ptr<graphics::buffer::IVertexBuffer>, 3> _vertexBuffers;
+    std::size_t _frameBuffer = 0;  ///< The one that this frame writes to.
     std::optional<LabelAtlas> _atlas;
     QuadBatcher _batcher;
 

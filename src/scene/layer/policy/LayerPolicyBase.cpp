@@ -37,7 +37,9 @@ bool LayerPolicyBase::_collect(const std::shared_ptr<IShape>& shape, IShapeColle
 
 void LayerPolicyBase::_collectAlways(const std::shared_ptr<IShape>& shape,
                                      IShapeCollector* collector) {
-    shape->extractScene(collector);
+    if (collector->takesRenderables()) {
+        shape->extractScene(collector);
+    }
     collector->addShapes(shape);
 }
 
