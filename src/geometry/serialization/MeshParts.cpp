@@ -123,4 +123,11 @@ void addPhysicsModel(const view::IRenderView& view, scene::IMesh& mesh) {
     mesh.setPhysicsModel(model);
 }
 
+void addPhysicsModel(scene::IMesh& mesh) {
+    const auto model =
+        PhysicsFactory::CreatePhysicsModel(physics::PhysicsModelType::Triangles, kBox);
+    model->setRoot(PhysicsFactory::CreateDefaultBVH(kBox));
+    mesh.setPhysicsModel(model);
+}
+
 }  // namespace orvex::geometry::serialization

@@ -46,5 +46,7 @@ void addBoxChunk(scene::IMesh& mesh, std::uint32_t indexOffset, std::uint32_t in
 
 /// Gives `mesh` a physics model over the chunks that it has by now.
 void addPhysicsModel(const view::IRenderView& view, scene::IMesh& mesh);
+/// The same on any thread: the default hierarchy needs no view.
+void addPhysicsModel(scene::IMesh& mesh);
 
 }  // namespace orvex::geometry::serialization

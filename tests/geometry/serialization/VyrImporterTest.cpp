@@ -1,3 +1,6 @@
+#include <sstream>
+#include <thread>
+
 #include "geometry/IGeometryManager.h"
 #include "geometry/buffer/DFVertex.h"
 #include "geometry/buffer/VectorMeshBuffer.h"
@@ -5,18 +8,22 @@
 #include "geometry/label/ILabel.h"
 #include "geometry/label/ILabelsContainer.h"
 #include "geometry/serialization/IImporter.h"
+#include "geometry/serialization/MeshParts.h"
 #include "geometry/serialization/SerializationFactory.h"
 #include "geometry/serialization/vyr/Tags.h"
 #include "geometry/serialization/vyr/TileShapeData.h"
 #include "geometry/style/IStyleManager.h"
 #include "graphics/buffer/IIndexBuffer.h"
 #include "graphics/buffer/IVertexBuffer.h"
+#include "graphics/material/IMaterial.h"
 #include "graphics/renderable/IRenderable.h"
 #include "image/ImageData.h"
+#include "physics/IPhysicsModel.h"
 #include "physics/bound/IBoundingVolume.h"
 #include "physics/chunk/IChunk.h"
 #include "scene/mesh/IMesh.h"
 #include "scene/node/shape/IShape.h"
+#include "scene/terrain/ITileSystem.h"
 #include "support/base/LogCapture.h"
 #include "support/math/Matchers.h"
 #include "support/readers/Payloads.h"
@@ -462,6 +469,55 @@ TEST_F(Importing, TilesShareTheBuffersOfTheirMeshesWhileTheirRangesStayInside) {
     EXPECT_NE(meshOf(reaching).getIndices(), meshOf(second).getIndices());
     EXPECT_EQ(meshOf(reaching).getRenderables().at(0)->getIndexOffset(), 0u);
     EXPECT_EQ(meshOf(reaching).getFirstIndex(), 0u);
+}
+
+/// What each mesh of `shape` draws and picks, its ranges counted from the mesh's first index.
+std::vector<std::string> partsOf(const scene::IShape& shape) {
+    std::vector<std::string> parts;
+    for (const auto& mesh : shape.getMeshes()) {
+        const std::uint32_t first = mesh->getFirstIndex();
+        std::ostringstream part;
+        part << mesh->getName() << " indices " << mesh->getIndices().get() << " model "
+             << (mesh->getPhysicsModel() != nullptr);
+        for (const auto& renderable : mesh->getRenderables()) {
+            part << " | draws " << static_cast<int>(renderable->getPrimitiveType()) << " "
+                 << renderable->getIndexOffset() - first << "+" << renderable->getIndexLength()
+                 << " texture "
+                 << renderable->getMaterial()
+                        ->getTexture(graphics::texture::TextureLayer::Diffuse)
+                        .get();
+        }
+        for (const auto& chunk : mesh->getChunks()) {
+            const auto& bound = *chunk->getBound();
+            part << " | picks '" << chunk->getId() << "' " << chunk->getIndexOffset() - first << "+"
+                 << chunk->getIndexLength() << " " << bound.getMin().x << "," << bound.getMin().y
+                 << " " << bound.getMax().x << "," << bound.getMax().y;
+        }
+        parts.push_back(part.str());
+    }
+    return parts;
+}
+
+TEST_F(Importing, MeshesMadeAheadOnAnotherThreadDrawAndPickAsThoseMadeAtOnce) {
+    for (const std::string& payload :
+         {makeVectorSample(Coordinates::Int16), makeBuildingSample(Coordinates::Int16)}) {
+        const auto data = import <TileShapeData>(payload);
+        const auto atOnce = toShape(*data, map.view());
+        const double tileSize =
+            getTileSystem(map.view()).getTileInfoPerLevel(data->tile.level)->tileSize;
+        std::thread([&] { data->prepareMeshes(tileSize); }).join();
+
+        const auto ahead = toShape(*data, map.view());
+        ASSERT_THAT(partsOf(*atOnce), Not(IsEmpty()));
+        EXPECT_EQ(partsOf(*ahead), partsOf(*atOnce));
+        // Placed after those of the first shape, so its ranges had to move with the indices.
+        EXPECT_GT(ahead->getMeshes().at(0)->getFirstIndex(), 0u);
+
+        // Those made ahead go to one shape only.
+        const auto again = toShape(*data, map.view());
+        EXPECT_NE(again->getMeshes().at(0), ahead->getMeshes().at(0));
+        EXPECT_EQ(partsOf(*again), partsOf(*atOnce));
+    }
 }
 
 }  // namespace

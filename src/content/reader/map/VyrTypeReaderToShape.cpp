@@ -2,10 +2,12 @@
 
 #include "geometry/serialization/IImporter.h"
 #include "geometry/serialization/IShapeData.h"
+#include "geometry/serialization/MeshParts.h"
 #include "geometry/serialization/SerializationFactory.h"
 #include "geometry/serialization/vyr/TileShapeData.h"
 #include "scene/factory/ShapeFactory.h"
 #include "scene/node/shape/IShape.h"
+#include "scene/terrain/ITileSystem.h"
 
 namespace orvex::content::reader {
 
@@ -22,8 +24,19 @@ void VyrTypeReaderToShape::read(const std::shared_ptr<ByteArray>& bytes,
     const LoadingOption& request = _getRequest();
     const auto importer = geometry::factory::SerializationFactory::CreateVyrImporter(
         *_view, request.tileKey, request.layerId);
+    const double tileSize = geometry::serialization::getTileSystem(*_view)
+                                .getTileInfoPerLevel(request.tileKey.level)
+                                ->tileSize;
     _readOnWorker(
-        command, std::move(callback), [importer, bytes] { importer->import(bytes, nullptr); },
+        command, std::move(callback),
+        [importer, bytes, tileSize] {
+            importer->import(bytes, nullptr);
+            // Only the buffers' upload is left for the engine thread.
+            if (auto* tile = dynamic_cast<geometry::serialization::vyr::TileShapeData*>(
+                    importer->getShapeData().get())) {
+                tile->prepareMeshes(tileSize);
+            }
+        },
         [this, importer] {
             const auto& data = importer->getShapeData();
             if (!data) {

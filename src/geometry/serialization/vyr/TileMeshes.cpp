@@ -101,20 +101,48 @@ void makeBVH(const IRenderView& view, IMesh& mesh, const BufferSet& buffers,
 std::shared_ptr<IMesh> MakeVectorMesh(const IRenderView& view, const BufferSet& buffers,
                                       const std::string& name, PrimitiveType primitiveType,
                                       double halfExtent) {
+    auto mesh = MakeVectorMeshParts(buffers, name, primitiveType, halfExtent);
+    UploadVectorMesh(view, *mesh, buffers);
+    return mesh;
+}
+
+std::shared_ptr<IMesh> MakeVectorMeshParts(const BufferSet& buffers, const std::string& name,
+                                           PrimitiveType primitiveType, double halfExtent) {
     auto mesh = ShapeFactory::CreateMesh();
     mesh->setName(name);
-    const std::uint32_t firstIndex = _setSharedVertexAndIndex(view, *mesh, buffers);
     for (const RenderableData& range : buffers.renderables) {
-        IRenderable& renderable = addRange(*mesh, primitiveType, range, firstIndex);
+        addRange(*mesh, primitiveType, range);
+    }
+    for (const EntityData& entity : buffers.entities) {
+        addEntityChunk(*mesh, entity, 0);
+    }
+    if (buffers.entities.empty()) {
+        addBoxChunk(*mesh, 0, buffers.indexCount, {-halfExtent, -halfExtent, 0},
+                    {halfExtent, halfExtent, 1});
+    }
+    addPhysicsModel(*mesh);
+    return mesh;
+}
+
+void UploadVectorMesh(const IRenderView& view, IMesh& mesh, const BufferSet& buffers) {
+    const std::uint32_t firstIndex = _setSharedVertexAndIndex(view, mesh, buffers);
+    if (firstIndex != 0) {
+        for (const auto& renderable : mesh.getRenderables()) {
+            renderable->setIndexOffset(firstIndex + renderable->getIndexOffset());
+        }
+        for (const auto& chunk : mesh.getChunks()) {
+            chunk->setIndexOffset(firstIndex + chunk->getIndexOffset());
+        }
+    }
+    const auto& renderables = mesh.getRenderables();
+    for (std::size_t at = 0; at < buffers.renderables.size() && at < renderables.size(); ++at) {
+        const RenderableData& range = buffers.renderables[at];
         for (const TextureIndex& texture : range.textures) {
             if (texture.kind == TextureIndex::kPalette) {
-                offerTexture(renderable, range.styles->getTexture(view.getGraphicsDevice()));
+                offerTexture(*renderables[at], range.styles->getTexture(view.getGraphicsDevice()));
             }
         }
     }
-    makeBVH(view, *mesh, buffers, {-halfExtent, -halfExtent, 0}, {halfExtent, halfExtent, 1},
-            firstIndex);
-    return mesh;
 }
 
 std::shared_ptr<IMesh> MakeRasterMesh(const IRenderView& view, const RasterMeshData& data,

@@ -7,7 +7,8 @@
 #include "geometry/serialization/vyr/TileRecords.h"
 #include "physics/PhysicsFwd.h"
 
-// Turns the records of a decoded tile into meshes and textures. Engine thread only.
+// Turns the records of a decoded tile into meshes and textures. Engine thread only, but for
+// `MakeVectorMeshParts`.
 
 namespace orvex::geometry::serialization::vyr {
 
@@ -16,6 +17,15 @@ std::shared_ptr<scene::IMesh> MakeVectorMesh(const view::IRenderView& view,
                                              const BufferSet& buffers, const std::string& name,
                                              graphics::PrimitiveType primitiveType,
                                              double halfExtent);
+
+/// `MakeVectorMesh` in two steps. The first makes what needs no device, on any thread: the mesh
+/// with its draw ranges and pickable parts, their indices counted from the mesh's first one. The
+/// second, on the engine thread, gives it its buffers and palette textures, and moves the ranges
+/// to where its indices went in the buffers.
+std::shared_ptr<scene::IMesh> MakeVectorMeshParts(const BufferSet& buffers, const std::string& name,
+                                                  graphics::PrimitiveType primitiveType,
+                                                  double halfExtent);
+void UploadVectorMesh(const view::IRenderView& view, scene::IMesh& mesh, const BufferSet& buffers);
 
 std::shared_ptr<scene::IMesh> MakeRasterMesh(const view::IRenderView& view,
                                              const RasterMeshData& data,

@@ -1,6 +1,7 @@
 #include "geometry/serialization/vyr/TileShapeData.h"
 
 #include <limits>
+#include <utility>
 
 #include "geometry/serialization/MeshParts.h"
 #include "geometry/serialization/vyr/TileMeshes.h"
@@ -50,21 +51,66 @@ std::shared_ptr<scene::IShape> TileShapeData::toShape(scene::ISceneManager* scen
     return shape;
 }
 
+void TileShapeData::prepareMeshes(double tileSize) {
+    _prepared = _makeMeshParts(_getHalfExtent(tileSize));
+}
+
 double TileShapeData::_getHalfExtent(const view::IRenderView& view) const {
     if (getScale().x == 0) {
         return kUnlimitedExtent;
     }
-    return getTileSystem(view).getTileInfoPerLevel(tile.level)->tileSize / 2 / getScale().x;
+    return _getHalfExtent(getTileSystem(view).getTileInfoPerLevel(tile.level)->tileSize);
+}
+
+double TileShapeData::_getHalfExtent(double tileSize) const {
+    return getScale().x == 0 ? kUnlimitedExtent : tileSize / 2 / getScale().x;
+}
+
+TileShapeData::VectorMeshes::VectorMeshes(const TileShapeData& data, const view::IRenderView& view,
+                                          std::size_t count)
+    : _data(data), _view(view), _prepared(std::exchange(data._prepared, {})) {
+    // Made for other records, they would not fit these.
+    if (_prepared.size() != count) {
+        _prepared.clear();
+    }
+}
+
+std::shared_ptr<scene::IMesh> TileShapeData::VectorMeshes::next(const BufferSet& buffers,
+                                                                const std::string& name,
+                                                                PrimitiveType type) {
+    if (_next < _prepared.size()) {
+        auto& mesh = _prepared[_next++];
+        UploadVectorMesh(_view, *mesh, buffers);
+        return std::move(mesh);
+    }
+    if (!_halfExtent) {
+        _halfExtent = _data._getHalfExtent(_view);
+    }
+    return MakeVectorMesh(_view, buffers, name, type, *_halfExtent);
 }
 
 void VectorShapeData::_addMeshes(const view::IRenderView& view, scene::IShape& shape) const {
-    const double halfExtent = _getHalfExtent(view);
+    std::size_t count = 0;
+    for (const auto& [name, batches] : meshes) {
+        count += batches.size();
+    }
+    VectorMeshes made(*this, view, count);
     for (const auto& [name, batches] : meshes) {
         for (const VectorData& batch : batches) {
-            shape.addMesh(
-                MakeVectorMesh(view, batch.buffers, name, PrimitiveType::Triangles, halfExtent));
+            shape.addMesh(made.next(batch.buffers, name, PrimitiveType::Triangles));
         }
     }
+}
+
+TileShapeData::Meshes VectorShapeData::_makeMeshParts(double halfExtent) const {
+    Meshes parts;
+    for (const auto& [name, batches] : meshes) {
+        for (const VectorData& batch : batches) {
+            parts.push_back(
+                MakeVectorMeshParts(batch.buffers, name, PrimitiveType::Triangles, halfExtent));
+        }
+    }
+    return parts;
 }
 
 std::vector<BufferSet> VectorShapeData::takeBuffers() {
@@ -80,15 +126,31 @@ std::vector<BufferSet> RasterMeshShapeData::takeBuffers() {
 }
 
 void VectorMeshShapeData::_addMeshes(const view::IRenderView& view, scene::IShape& shape) const {
-    const double halfExtent = _getHalfExtent(view);
+    std::size_t count = 0;
+    for (const auto& [name, batches] : meshes) {
+        count += 2 * batches.size();
+    }
+    VectorMeshes made(*this, view, count);
     for (const auto& [name, batches] : meshes) {
         for (const VectorMeshData& batch : batches) {
+            shape.addMesh(made.next(batch.buffers, name, PrimitiveType::Triangles));
             shape.addMesh(
-                MakeVectorMesh(view, batch.buffers, name, PrimitiveType::Triangles, halfExtent));
-            shape.addMesh(MakeVectorMesh(view, batch.edgeBuffers, name + kOutlineSuffix,
-                                         PrimitiveType::Lines, halfExtent));
+                made.next(batch.edgeBuffers, name + kOutlineSuffix, PrimitiveType::Lines));
         }
     }
+}
+
+TileShapeData::Meshes VectorMeshShapeData::_makeMeshParts(double halfExtent) const {
+    Meshes parts;
+    for (const auto& [name, batches] : meshes) {
+        for (const VectorMeshData& batch : batches) {
+            parts.push_back(
+                MakeVectorMeshParts(batch.buffers, name, PrimitiveType::Triangles, halfExtent));
+            parts.push_back(MakeVectorMeshParts(batch.edgeBuffers, name + kOutlineSuffix,
+                                                PrimitiveType::Lines, halfExtent));
+        }
+    }
+    return parts;
 }
 
 void RasterMeshShapeData::_addMeshes(const view::IRenderView& view, scene::IShape& shape) const {

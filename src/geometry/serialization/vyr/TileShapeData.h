@@ -1,6 +1,8 @@
 #pragma once
 
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,16 +23,49 @@ public:
     scene::TileKey tile;
     LabelTable labels;
 
+    /// Makes the meshes ahead as far as they need no device, so that `toShape` only gives them
+    /// their buffers and textures; on any thread, before it. `tileSize` is the side of a tile of
+    /// the data's level. The next `toShape` takes them, and any after it makes its own.
+    void prepareMeshes(double tileSize);
+
     /// Moves out the vertices, indices and pickable parts, which are only bytes and lists that any
     /// thread may free, once the shape is made and they are needed no more.
     virtual std::vector<BufferSet> takeBuffers() = 0;
 
 protected:
+    using Meshes = std::vector<std::shared_ptr<scene::IMesh>>;
+
+    /// Hands out the meshes of `_addMeshes` one by one: those made ahead, given their buffers
+    /// now, or else new ones.
+    class VectorMeshes {
+    public:
+        /// Those made ahead count only where there are `count` of them.
+        VectorMeshes(const TileShapeData& data, const view::IRenderView& view, std::size_t count);
+
+        std::shared_ptr<scene::IMesh> next(const BufferSet& buffers, const std::string& name,
+                                           graphics::PrimitiveType type);
+
+    private:
+        const TileShapeData& _data;
+        const view::IRenderView& _view;
+        Meshes _prepared;
+        std::size_t _next = 0;
+        std::optional<double> _halfExtent;
+    };
+
     virtual void _addMeshes(const view::IRenderView& view, scene::IShape& shape) const = 0;
+    /// The meshes that can be made ahead, in the order of `_addMeshes`; none for a kind that
+    /// makes none ahead.
+    virtual Meshes _makeMeshParts(double) const { return {}; }
 
     /// Half the tile's side in payload units. Data without a scale belongs to no tile, and has no
     /// limit.
     double _getHalfExtent(const view::IRenderView& view) const;
+    double _getHalfExtent(double tileSize) const;
+
+private:
+    /// Made ahead and not yet taken by `toShape`.
+    mutable Meshes _prepared;
 };
 
 /// Flat lines and polygons.
@@ -42,6 +77,7 @@ public:
 
 private:
     void _addMeshes(const view::IRenderView& view, scene::IShape& shape) const override;
+    Meshes _makeMeshParts(double halfExtent) const override;
 };
 
 /// Solids. Each batch gives a mesh of its name, then one whose name ends in "_outline".
@@ -53,6 +89,7 @@ public:
 
 private:
     void _addMeshes(const view::IRenderView& view, scene::IShape& shape) const override;
+    Meshes _makeMeshParts(double halfExtent) const override;
 };
 
 /// Textured meshes.
