@@ -26,7 +26,7 @@ public:
     /// Prepares a node that is still registered for being initialized again.
     void resetForRegisterd();
 
-    /// The tile system's entry that holds this node, which lives as long as the node is in the tree.
+    /// The tile system's entry that holds this node; it stays put while the node is in the tree.
     void setRegistration(const std::shared_ptr<ITileNode>& entry) { _registration = &entry; }
 
 private:
