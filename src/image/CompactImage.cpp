@@ -170,12 +170,16 @@ std::shared_ptr<ImageData> CompactImage::decode() const {
 
 void CompactImage::_paintInside(ImageData& target, const Point& to, std::uint32_t ground,
                                 const std::vector<std::uint32_t>& colors) const {
+    // Each row starts as a copy of one row of the ground.
+    const std::vector<std::uint32_t> groundRow(_size.width, ground);
+    const std::size_t rowBytes = _size.width * kPixelSize;
+    if (rowBytes == 0) {
+        return;
+    }
     const std::uint16_t* run = _runs.data();
     for (std::uint32_t y = 0; y < _size.height; ++y) {
         std::uint8_t* const row = target.getPixel(to.x, to.y + y);
-        for (std::uint32_t x = 0; x < _size.width; ++x) {
-            std::memcpy(row + x * kPixelSize, &ground, kPixelSize);
-        }
+        std::memcpy(row, groundRow.data(), rowBytes);
         std::size_t x = 0;
         for (std::uint16_t count = *run++; count > 0; --count) {
             x += *run++;
