@@ -1,5 +1,6 @@
 #include "image/CompactImage.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -135,30 +136,51 @@ void CompactImage::paint(ImageData& target, const Point& to) const {
     }
     if (to.x >= 0 && to.y >= 0 && std::int64_t{to.x} + _size.width <= target.getWidth() &&
         std::int64_t{to.y} + _size.height <= target.getHeight()) {
-        _paintInside(target, to);
+        _paintInside(target, to, _ground, _colors);
     } else {
         target.fillBitmap(*decode(), to);
     }
 }
 
+void CompactImage::paint(ImageData& target, const Point& to, Recolor recolor) const {
+    if (target.getPixelFormat() != PixelFormat::RGBA) {
+        return;
+    }
+    if (to.x >= 0 && to.y >= 0 && std::int64_t{to.x} + _size.width <= target.getWidth() &&
+        std::int64_t{to.y} + _size.height <= target.getHeight()) {
+        std::vector<std::uint32_t> colors(_colors.size());
+        std::ranges::transform(_colors, colors.begin(), recolor);
+        _paintInside(target, to, recolor(_ground), colors);
+        return;
+    }
+    const auto bitmap = decode();
+    for (std::uint8_t* pixel = bitmap->getBuffer();
+         pixel != bitmap->getBuffer() + bitmap->getLength(); pixel += kPixelSize) {
+        const std::uint32_t changed = recolor(readPixel(pixel));
+        std::memcpy(pixel, &changed, kPixelSize);
+    }
+    target.fillBitmap(*bitmap, to);
+}
+
 std::shared_ptr<ImageData> CompactImage::decode() const {
     auto image = std::make_shared<ImageData>(_size, PixelFormat::RGBA);
-    _paintInside(*image, {0, 0});
+    _paintInside(*image, {0, 0}, _ground, _colors);
     return image;
 }
 
-void CompactImage::_paintInside(ImageData& target, const Point& to) const {
+void CompactImage::_paintInside(ImageData& target, const Point& to, std::uint32_t ground,
+                                const std::vector<std::uint32_t>& colors) const {
     const std::uint16_t* run = _runs.data();
     for (std::uint32_t y = 0; y < _size.height; ++y) {
         std::uint8_t* const row = target.getPixel(to.x, to.y + y);
         for (std::uint32_t x = 0; x < _size.width; ++x) {
-            std::memcpy(row + x * kPixelSize, &_ground, kPixelSize);
+            std::memcpy(row + x * kPixelSize, &ground, kPixelSize);
         }
         std::size_t x = 0;
         for (std::uint16_t count = *run++; count > 0; --count) {
             x += *run++;
             for (std::uint16_t length = *run++; length > 0; --length, ++x) {
-                std::memcpy(row + x * kPixelSize, &_colors[*run++], kPixelSize);
+                std::memcpy(row + x * kPixelSize, &colors[*run++], kPixelSize);
             }
         }
     }

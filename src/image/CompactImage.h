@@ -31,6 +31,12 @@ public:
     /// The same as `target.fillBitmap(original, to)`.
     void paint(ImageData& target, const Point& to) const;
 
+    /// A change of each pixel, as it lies in memory, that depends on nothing but the pixel.
+    using Recolor = std::uint32_t (*)(std::uint32_t pixel);
+    /// The same as `paint` followed by `recolor` on every pixel painted; `recolor` runs once for
+    /// each colour of the table where the image lies wholly in `target`.
+    void paint(ImageData& target, const Point& to, Recolor recolor) const;
+
     /// The bitmap as it was.
     std::shared_ptr<ImageData> decode() const;
 
@@ -39,8 +45,9 @@ public:
                  std::vector<std::uint16_t> runs);
 
 private:
-    /// Writes every row, which must lie wholly in `target`.
-    void _paintInside(ImageData& target, const Point& to) const;
+    /// Writes every row, which must lie wholly in `target`, in `ground` and `colors`.
+    void _paintInside(ImageData& target, const Point& to, std::uint32_t ground,
+                      const std::vector<std::uint32_t>& colors) const;
 
     Size _size;
     std::uint32_t _ground;               ///< The first pixel, as it lies in memory.

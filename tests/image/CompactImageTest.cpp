@@ -51,6 +51,32 @@ TEST(CompactImage, GivesBackEveryByteInAFractionOfTheRoom) {
     }
 }
 
+TEST(CompactImage, PaintsRecolouredAsTheBitmapChangedPixelByPixelWould) {
+    const ImageData text = makeText(60, 20);
+    const auto compact = CompactImage::Make(text);
+    ASSERT_NE(compact, nullptr);
+    const CompactImage::Recolor recolor = [](std::uint32_t pixel) {
+        return (pixel ^ 0x5A5A5A5Au) * 3u;
+    };
+    ImageData changed = text;
+    for (std::uint32_t y = 0; y < text.getHeight(); ++y) {
+        for (std::uint32_t x = 0; x < text.getWidth(); ++x) {
+            std::uint32_t pixel = 0;
+            std::memcpy(&pixel, text.getPixel(x, y), sizeof pixel);
+            put(changed, x, y, recolor(pixel));
+        }
+    }
+    for (const ImageData::Point at : {ImageData::Point{0, 0}, {7, 5}, {-13, 4}, {50, 90}}) {
+        SCOPED_TRACE(at.x);
+        ImageData expected(80, 40, PixelFormat::RGBA);
+        expected.fillColor(Color(0x11223344u));
+        ImageData painted = expected;
+        expected.fillBitmap(changed, at);
+        compact->paint(painted, at, recolor);
+        EXPECT_EQ(bytesOf(painted), bytesOf(expected));
+    }
+}
+
 TEST(CompactImage, PaintsAsTheBitmapWouldAnywhereOnTheTarget) {
     const ImageData text = makeText(60, 20);
     const auto compact = CompactImage::Make(text);

@@ -7,6 +7,10 @@
 #include "base/toolkit/Size.h"
 #include "geometry/label/ILabelPart.h"
 
+namespace orvex::image {
+class CompactImage;
+}  // namespace orvex::image
+
 namespace orvex::geometry::label {
 
 /// The part of a label that decides whether the label is shown: a point label's image and badges,
@@ -35,6 +39,8 @@ public:
     struct AtlasImage {
         std::shared_ptr<const void> content;
         base::toolkit::SizeU size;
+        /// The content, where it is a compact image that `draw` paints just as it stands.
+        const image::CompactImage* compact = nullptr;
     };
     virtual AtlasImage getAtlasImage() const = 0;
 

@@ -1,7 +1,5 @@
 #include "scene/layer/VyrSubLayer.h"
 
-#include <algorithm>
-
 #include "math/algebra/Vector3.h"
 #include "physics/IPhysicsModel.h"
 #include "physics/bound/IBoundingVolume.h"
@@ -32,12 +30,10 @@ IVyrLayer* VyrSubLayer::getVyrLayer() const {
 
 void VyrSubLayer::addMesh(const TileKey&, IShape* shape, IMesh* mesh) {
     _meshesByShape[shape].push_back(mesh);
-    _meshesChanged = true;
 }
 
 void VyrSubLayer::removeMesh(const TileKey&, IShape* shape) {
     _meshesByShape.erase(shape);
-    _meshesChanged = true;
 }
 
 void VyrSubLayer::extractVisibleShape(ShapeCollectorTable* table) {
@@ -51,35 +47,14 @@ void VyrSubLayer::extractVisibleShape(ShapeCollectorTable* table) {
 }
 
 void VyrSubLayer::extractVisibleShape(IShapeCollector* collector) {
-    const auto chosen = _getChosenShapes();
-    const auto meshesOfChosen = _findMeshesOf(chosen);
-    for (std::size_t i = 0; i < chosen.size(); ++i) {
-        if (const Meshes* meshes = meshesOfChosen[i]) {
-            for (const IMesh* mesh : *meshes) {
+    for (const auto& shape : _getChosenShapes()) {
+        if (const auto meshes = _meshesByShape.find(shape.get()); meshes != _meshesByShape.end()) {
+            for (const IMesh* mesh : meshes->second) {
                 mesh->extractRenderable(collector);
             }
         }
-        collector->addShapes(chosen[i]);
+        collector->addShapes(shape);
     }
-}
-
-// A tile's meshes leave every sub-layer when the parent lets go of the tile, so a shape that now
-// stands at the address of one that left is never taken for it.
-std::span<const VyrSubLayer::Meshes* const> VyrSubLayer::_findMeshesOf(
-    std::span<const std::shared_ptr<IShape>> chosen) {
-    const bool sameChoice =
-        std::ranges::equal(chosen, _lastChosen, {}, &std::shared_ptr<IShape>::get);
-    if (!std::exchange(_meshesChanged, false) && sameChoice) {
-        return _meshesOfLastChosen;
-    }
-    _lastChosen.clear();
-    _meshesOfLastChosen.clear();
-    for (const auto& shape : chosen) {
-        const auto found = _meshesByShape.find(shape.get());
-        _lastChosen.push_back(shape.get());
-        _meshesOfLastChosen.push_back(found != _meshesByShape.end() ? &found->second : nullptr);
-    }
-    return _meshesOfLastChosen;
 }
 
 std::span<const std::shared_ptr<IShape>> VyrSubLayer::_getChosenShapes() const {

@@ -39,17 +39,8 @@ protected:
 private:
     friend class VyrLayer;
 
-    using Meshes = std::vector<const IMesh*>;
-
-    /// The meshes of each of `chosen`, null for a tile without any here. They are looked up anew
-    /// only when the parent chose other tiles or this layer's meshes changed since the last time.
-    std::span<const Meshes* const> _findMeshesOf(std::span<const std::shared_ptr<IShape>> chosen);
-
     VyrLayer* _parent;
-    std::unordered_map<const IShape*, Meshes> _meshesByShape;
-    std::vector<const IShape*> _lastChosen;
-    std::vector<const Meshes*> _meshesOfLastChosen;
-    bool _meshesChanged = true;
+    std::unordered_map<const IShape*, std::vector<const IMesh*>> _meshesByShape;
 };
 
 /// Draws ground that has relief, and raises the tiles' bounds over it so that it is not culled.

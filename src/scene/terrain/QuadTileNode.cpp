@@ -35,15 +35,15 @@ QuadTileNode::QuadTileNode(std::shared_ptr<physics::IBoundingVolume> bound, Quad
     : TileNodeBase(std::move(bound)), _system(system) {}
 
 void QuadTileNode::update(const std::shared_ptr<ITileTraverser>& traverser) {
-    const std::shared_ptr<ITileNode>& self = _system->getRegistedNode(getKey());
+    const std::shared_ptr<ITileNode>& self = *_registration;
     const bool wasInFrustum = std::exchange(_inFrustum, traverser->enterNode(self));
     if (_inFrustum) {
         if (!wasInFrustum) {
-            _system->addCameraInNodeIndex(getKey());
+            _system->addCameraInNode(self);
         }
         traverser->addNode(self);
     } else if (wasInFrustum) {
-        _system->addCameraOutNodeIndex(getKey());
+        _system->addCameraOutNode(self);
     }
 
     if (_shouldSplit()) {
@@ -96,7 +96,7 @@ bool QuadTileNode::_shouldSplit() const {
 void QuadTileNode::_makeChildren() {
     const double childSide = _scale.x * 0.5;
     const double offset = childSide * 0.5;
-    const std::shared_ptr<ITileNode>& self = _system->getRegistedNode(getKey());
+    const std::shared_ptr<ITileNode>& self = *_registration;
 
     for (const Quadrant quadrant : kCreationOrder) {
         const bool north = quadrant == NorthEast || quadrant == NorthWest;

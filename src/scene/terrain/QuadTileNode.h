@@ -26,6 +26,9 @@ public:
     /// Prepares a node that is still registered for being initialized again.
     void resetForRegisterd();
 
+    /// The tile system's entry that holds this node; it stays put while the node is in the tree.
+    void setRegistration(const std::shared_ptr<ITileNode>& entry) { _registration = &entry; }
+
 private:
     bool _shouldSplit() const;
     void _makeChildren();
@@ -33,6 +36,7 @@ private:
 
     std::array<std::shared_ptr<QuadTileNode>, 4> _children;
     std::weak_ptr<ITileNode> _parent;
+    const std::shared_ptr<ITileNode>* _registration = nullptr;
     QuadTileSystem* _system;
 };
 

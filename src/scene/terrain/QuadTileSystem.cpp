@@ -170,6 +170,7 @@ std::shared_ptr<QuadTileNode> QuadTileSystem::getNode(const math::Vector3d& posi
                                               this);
         entry = node;
     }
+    node->setRegistration(entry);
     node->initialize(position, size, key.level, key.row, key.column, childIndex);
     return node;
 }

@@ -51,8 +51,6 @@ public:
 
     /// Add the registered node of `key` to a list of this update.
     void addCreatedNodeIndex(const TileKey& key) { addCreatedNode(getRegistedNode(key)); }
-    void addCameraInNodeIndex(const TileKey& key) { addCameraInNode(getRegistedNode(key)); }
-    void addCameraOutNodeIndex(const TileKey& key) { addCameraOutNode(getRegistedNode(key)); }
 
     const view::IRenderView& getView() const { return _view; }
     const TerrainOption& getOption() const { return _option; }

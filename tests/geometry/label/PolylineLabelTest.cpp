@@ -82,6 +82,17 @@ TEST_F(RoadNames, ReadFromTheLeftOrTheTopWhicheverWayTheLineRuns) {
     EXPECT_FALSE(frame()) << "names appear without a fade";
 }
 
+TEST_F(RoadNames, HalfClearGlyphsAreBlendedOnceByTheirAlpha) {
+    const auto label = addName({{100, 150}, {300, 150}});
+    const auto strip = test::solidImage(60, 20, 0xFF000080u);
+    strip->fillColor(image::Color(0x00FF0040u), {20, 0, 20, 20});
+    label->getIcon()->setImage(strip);
+    const test::Picture picture = snapshot();
+    EXPECT_THAT(picture.at(180, 150), IsColor(0x800000FF));
+    EXPECT_THAT(picture.at(200, 150), IsColor(0x004000FF));
+    EXPECT_THAT(picture.at(165, 150), IsColor(kBlack));
+}
+
 TEST_F(RoadNames, BearingsCloseTheGlyphsUpEitherWay) {
     for (const Line& line : {Line{{100, 150}, {300, 150}}, Line{{300, 150}, {100, 150}}}) {
         const auto label = addName(line, 4);

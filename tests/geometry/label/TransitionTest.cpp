@@ -55,6 +55,18 @@ TEST_F(Transitions, AFadeOutFollowsTheMapAfterItsLabelHasGone) {
     EXPECT_EQ(gl().picture().count(kBlack), 400 * 300);
 }
 
+TEST_F(Transitions, AFadingTextFollowsTheMapAfterItsIconHasGone) {
+    auto label = addLabel(TransitionType::Fade);
+    settle();
+    label->getText()->getTransition().exit->setDruation(1000);
+    remove(std::exchange(label, nullptr));
+    EXPECT_THAT(snapshot(500).at(100, 100), IsColor(kBlack)) << "the icon has faded";
+    EXPECT_THAT(gl().picture().at(100, 130), IsColor(0x00007FFF));
+    lookAt(ground({150, 150}), kCameraHeight);
+    EXPECT_THAT(snapshot(100).at(150, 130), IsColor(0x000065FF));
+    EXPECT_THAT(gl().picture().at(100, 130), IsColor(kBlack));
+}
+
 TEST_F(Transitions, ALabelThatLeavesTwiceFadesOnce) {
     const auto label = addLabel(TransitionType::Fade);
     settle();

@@ -32,6 +32,7 @@ public:
     }
 
     bool empty() const { return _labels.empty(); }
+    bool contains(const ILabel* label) const { return _members.contains(label); }
     auto begin() const { return _labels.begin(); }
     auto end() const { return _labels.end(); }
 

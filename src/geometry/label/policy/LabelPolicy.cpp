@@ -48,7 +48,11 @@ void LabelPolicy::_extractExits(auto componentFor, float factor) {
         return running;
     });
     _exitTexts.advance([&](ILabel* label) {
-        followCamera(label);
+        // A stand-in whose icon is leaving too has just followed the camera, and the icon's exit
+        // changes nothing that it depends on.
+        if (!_exitIcons.contains(label)) {
+            followCamera(label);
+        }
         IText& text = *label->getText();
         text.makeBound(*label->getIcon());
         if (!text.getTransition().exit->update(label, factor) || text.getImages().empty()) {

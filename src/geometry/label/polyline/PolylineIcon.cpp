@@ -137,7 +137,7 @@ void PolylineIcon::setImage(std::shared_ptr<image::ImageData> image) {
 IIcon::AtlasImage PolylineIcon::getAtlasImage() const {
     const Strip& strip = _getStrip();
     if (strip.compact) {
-        return {strip.compact, strip.size};
+        return {strip.compact, strip.size, strip.compact.get()};
     }
     return {strip.image, strip.size};
 }

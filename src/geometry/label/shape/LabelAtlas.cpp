@@ -170,9 +170,14 @@ const LabelAtlas::Slot* LabelAtlas::add(const Key& key, std::weak_ptr<const void
     return add(key, std::move(owner), size, paint, place);
 }
 
+std::uint32_t LabelAtlas::Premultiply(std::uint32_t pixel) {
+    premultiplyPixel(reinterpret_cast<std::uint8_t*>(&pixel));
+    return pixel;
+}
+
 const LabelAtlas::Slot* LabelAtlas::add(const Key& key, std::weak_ptr<const void> owner,
-                                        const SizeU& size, const Painter& paint,
-                                        AtlasPlace& place) {
+                                        const SizeU& size, const Painter& paint, AtlasPlace& place,
+                                        Colors colors) {
     if (size.width > kAtlasSize || size.height > kAtlasSize) {
         return nullptr;
     }
@@ -185,9 +190,17 @@ const LabelAtlas::Slot* LabelAtlas::add(const Key& key, std::weak_ptr<const void
         return nullptr;
     }
 
-    const auto pixels = style::makeClearImage(framed.width, framed.height, kPixelFormat);
+    // A clear pixel, premultiplied, is all zeros.
+    const auto pixels = colors == Colors::Straight
+                            ? style::makeClearImage(framed.width, framed.height, kPixelFormat)
+                            : std::make_shared<image::ImageData>(framed, kPixelFormat);
+    if (colors == Colors::Premultiplied) {
+        pixels->fillColor(image::Color(0u));
+    }
     paint(pixels.get(), border);
-    premultiply(*pixels);
+    if (colors == Colors::Straight) {
+        premultiply(*pixels);
+    }
     _uploads.push_back({slot.page, slot.at, pixels});
 
     slot.at += border;

@@ -41,6 +41,13 @@ public:
     /// Copies the pixels into the image, with their top left corner at the point.
     using Painter = std::function<void(image::ImageData*, const base::toolkit::PointI&)>;
 
+    /// What a painter paints: the image's own colours, which the atlas premultiplies, or colours
+    /// that it has premultiplied itself, over an image of zeros.
+    enum class Colors { Straight, Premultiplied };
+
+    /// A pixel, as it lies in memory, with its colour premultiplied by its alpha as the atlas does.
+    static std::uint32_t Premultiply(std::uint32_t pixel);
+
     explicit LabelAtlas(graphics::device::IGraphicsDevice& device);
     ~LabelAtlas();
 
@@ -58,7 +65,8 @@ public:
                     const base::toolkit::SizeU& size, const Painter& paint);
     /// The same, and `place` is set to where the pixels went.
     const Slot* add(const Key& key, std::weak_ptr<const void> owner,
-                    const base::toolkit::SizeU& size, const Painter& paint, AtlasPlace& place);
+                    const base::toolkit::SizeU& size, const Painter& paint, AtlasPlace& place,
+                    Colors colors = Colors::Straight);
 
     /// Frame thread: makes the textures of new pages, and sends them what was added since the
     /// last call, in the order of adding.

@@ -12,6 +12,7 @@
 #include "graphics/device/IGraphicsDevice.h"
 #include "graphics/material/IMaterial.h"
 #include "graphics/renderable/IRenderable.h"
+#include "image/CompactImage.h"
 #include "image/ImageData.h"
 #include "physics/factory/PhysicsFactory.h"
 #include "scene/ISceneManager.h"
@@ -69,11 +70,19 @@ void LabelShapeDataComponent::reset() {
 
 bool LabelShapeDataComponent::_write(const auto& item, const auto& content,
                                      const base::toolkit::SizeU& size, std::uint32_t variant,
-                                     const auto&... extra) {
+                                     const image::CompactImage* compact, const auto&... extra) {
     const LabelAtlas::Key key{content.get(), variant};
     AtlasPlace& place = item.getAtlasPlace();
     const LabelAtlas::Slot* slot = _atlas->find(key, place);
-    if (!slot) {
+    if (!slot && compact) {
+        // Its colours are premultiplied once each instead of once for every pixel.
+        slot = _atlas->add(
+            key, content, size,
+            [compact](auto* image, const auto& at) {
+                compact->paint(*image, at, &LabelAtlas::Premultiply);
+            },
+            place, LabelAtlas::Colors::Premultiplied);
+    } else if (!slot) {
         slot = _atlas->add(
             key, content, size, [&item](auto* image, const auto& at) { item.draw(image, at); },
             place);
@@ -94,12 +103,12 @@ void LabelShapeDataComponent::makeIcon(const IIcon& icon) {
         return;
     }
     const IIcon::AtlasImage image = icon.getAtlasImage();
-    if (!_write(icon, image.content, image.size, 0)) {
+    if (!_write(icon, image.content, image.size, 0, image.compact)) {
         return;
     }
     for (const auto& badge : icon.getDecorations()) {
         if (const auto& badgeImage = badge->getImage()) {
-            _write(*badge, badgeImage, sizeOf(*badgeImage), 0, icon);
+            _write(*badge, badgeImage, sizeOf(*badgeImage), 0, nullptr, icon);
         }
     }
 }
@@ -109,7 +118,7 @@ void LabelShapeDataComponent::makeText(const IText& text) {
     const bool hasOneLook = text.getImages().size() <= 1;
     if (_hasRoomFor(1)) {
         _write(text, text.getBlock(), sizeOf(*text.getBlock()),
-               hasOneLook ? 0 : static_cast<std::uint32_t>(text.getLayout()));
+               hasOneLook ? 0 : static_cast<std::uint32_t>(text.getLayout()), nullptr);
     }
 }
 

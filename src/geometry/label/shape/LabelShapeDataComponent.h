@@ -14,6 +14,10 @@
 #include "geometry/label/shape/QuadBatcher.h"
 #include "physics/PhysicsFwd.h"
 
+namespace orvex::image {
+class CompactImage;
+}  // namespace orvex::image
+
 namespace orvex::geometry::label {
 
 /// The vertex buffers that a frame's quads are written to, one per frame in turn, and the atlas
@@ -34,10 +38,11 @@ public:
     void release() override;
 
 private:
-    /// Writes an icon, a text or a badge, whose pixels are named by `content` and `variant`.
-    /// `extra` goes to its `fillVertices`. False if the atlas has no room for it.
+    /// Writes an icon, a text or a badge, whose pixels are named by `content` and `variant`; a
+    /// `compact` image that the item draws as it stands is painted premultiplied. `extra` goes to
+    /// its `fillVertices`. False if the atlas has no room for it.
     bool _write(const auto& item, const auto& content, const base::toolkit::SizeU& size,
-                std::uint32_t variant, const auto&... extra);
+                std::uint32_t variant, const image::CompactImage* compact, const auto&... extra);
 
     bool _hasRoomFor(std::uint32_t quads) const { return _quadCount + quads <= _quadCapacity; }
     void _uploadVertices();
