@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <iterator>
 #include <string_view>
-#include <utility>
 
 #include "image/ImageData.h"
 #include "platform/GLBindings.h"
@@ -24,21 +23,12 @@ void Allocate(GLuint renderBuffer, GLenum format, const SizeU& size) {
                           static_cast<GLsizei>(size.height));
 }
 
-void AllocateColor(GLuint texture, const SizeU& size) {
-    const ScopedTexture binding(texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(size.width),
-                 static_cast<GLsizei>(size.height), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-}
-
 /// The driver ignores a size that it cannot serve and keeps the old storage, which would then pass
 /// for complete. No storage at all does not.
 SizeU ServableOrZero(const SizeU& size) {
-    GLint largestBuffer = 0;
-    GLint largestTexture = 0;
-    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largestBuffer);
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestTexture);
-    const auto largest = static_cast<unsigned>(std::min(largestBuffer, largestTexture));
-    return std::max(size.width, size.height) <= largest ? size : SizeU();
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
+    return std::max(size.width, size.height) <= static_cast<unsigned>(largest) ? size : SizeU();
 }
 
 /// Null where the driver lacks the extension.
@@ -54,43 +44,24 @@ PFNGLDISCARDFRAMEBUFFEREXTPROC FindDiscard() {
 
 }  // namespace
 
-GLFrameBuffer::GLFrameBuffer() : _color(MakeColorTexture({})) {
+GLFrameBuffer::GLFrameBuffer() {
     glGenFramebuffers(1, &_frameBuffer);
+    glGenRenderbuffers(1, &_color);
     glGenRenderbuffers(1, &_depthStencil);
 }
 
 GLFrameBuffer::~GLFrameBuffer() {
     glDeleteFramebuffers(1, &_frameBuffer);
-    glDeleteTextures(1, &_color);
+    glDeleteRenderbuffers(1, &_color);
     glDeleteRenderbuffers(1, &_depthStencil);
-}
-
-std::uint32_t GLFrameBuffer::MakeColorTexture(const SizeU& size) {
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    const ScopedTexture binding(texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    if (size.width > 0 && size.height > 0) {
-        AllocateColor(texture, size);
-    }
-    return texture;
-}
-
-std::uint32_t GLFrameBuffer::exchangeColorTexture(std::uint32_t texture) {
-    const ScopedFrameBuffer binding(_frameBuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    return std::exchange(_color, texture);
 }
 
 bool GLFrameBuffer::resize(const SizeU& size) {
     const ScopedFrameBuffer binding(_frameBuffer);
     const SizeU storage = ServableOrZero(size);
-    AllocateColor(_color, storage);
+    Allocate(_color, GL_RGBA8_OES, storage);
     Allocate(_depthStencil, GL_DEPTH24_STENCIL8_OES, storage);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _color);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depthStencil);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                               _depthStencil);

@@ -14,9 +14,6 @@ namespace orvex::platform {
 /// The surface that a device knows as its screen: 8-bit RGBA colour, 24-bit depth and 8-bit
 /// stencil. The context that it was made in must be current for every call and for the destructor.
 ///
-/// The colours go into a texture, so that a finished frame can be handed on as it is, in exchange
-/// for another texture that the next frame is drawn into.
-///
 /// No call changes which frame buffer is bound, since the device keeps a record of that.
 class GLFrameBuffer {
 public:
@@ -40,18 +37,6 @@ public:
 
     /// Tells the driver that the frame's depth and stencil need not be kept.
     void discardDepthStencil() const;
-
-    /// The texture that the colours are drawn into. It samples the nearest texel and is clamped at
-    /// the edges, so that it can be shown as it is.
-    std::uint32_t getColorTexture() const { return _color; }
-
-    /// Gives up the texture that holds the colours drawn so far, for the caller to keep and delete,
-    /// and draws into `texture` from now on, which must be a two-dimensional texture of this
-    /// surface's size and colour format, made like `getColorTexture`'s; its content stays as it is.
-    std::uint32_t exchangeColorTexture(std::uint32_t texture);
-
-    /// A texture that `exchangeColorTexture` takes: RGBA, of the given size, of undefined content.
-    static std::uint32_t MakeColorTexture(const base::toolkit::SizeU& size);
 
     /// Waits for drawing to end and copies the pixels to `rgba`, bottom row first. There must be
     /// room for 4 bytes a pixel.

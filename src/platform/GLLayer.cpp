@@ -66,18 +66,20 @@ GLLayer::~GLLayer() {
     }
 }
 
-void GLLayer::present(const std::shared_ptr<GLContext>& context, GLFrameBuffer& frameBuffer) {
+void GLLayer::present(const std::shared_ptr<GLContext>& context, const GLFrameBuffer& frameBuffer) {
     if (!_context) {
         _context = context;
+        _texture = MakeTexture();
     }
-    // The last picture's texture is drawn into next, once it has the frame buffer's size.
-    GLuint next = _texture;
-    if (next == 0 || _size != frameBuffer.getSize()) {
-        glDeleteTextures(1, &next);
-        next = GLFrameBuffer::MakeColorTexture(frameBuffer.getSize());
+    const ScopedFrameBuffer source(frameBuffer.getHandle());
+    const ScopedTexture target(_texture);
+    const auto width = static_cast<GLsizei>(frameBuffer.getSize().width);
+    const auto height = static_cast<GLsizei>(frameBuffer.getSize().height);
+    if (std::exchange(_size, frameBuffer.getSize()) != frameBuffer.getSize()) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
     }
-    _texture = frameBuffer.exchangeColorTexture(next);
-    _size = frameBuffer.getSize();
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
     _replaceFence(eglCreateSync(egl::GetDisplay(), EGL_SYNC_FENCE, nullptr));
     glFlush();
     _didPresent();

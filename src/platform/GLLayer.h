@@ -17,11 +17,9 @@ class GLLayer final : public Layer {
 public:
     ~GLLayer() override;
 
-    /// Takes the frame buffer's colours as the picture, without copying them: the frame buffer's
-    /// texture becomes the layer's, and the frame buffer draws on into the last picture's texture,
-    /// whose content is then undefined. The context is current, and is the same at every call. Its
-    /// bindings stay as they are.
-    void present(const std::shared_ptr<GLContext>& context, GLFrameBuffer& frameBuffer);
+    /// Takes a copy of the frame buffer's colours, without their leaving the GPU. The context is
+    /// current, and is the same at every call. Its bindings stay as they are.
+    void present(const std::shared_ptr<GLContext>& context, const GLFrameBuffer& frameBuffer);
 
     /// Takes a copy of a texture of the same share group whose first row is the top of the picture,
     /// as the GPU layer of the Metal device draws them. The context is current, and is the same at

@@ -5,8 +5,6 @@
 
 #include "image/ImageData.h"
 #include "platform/GLFrameBuffer.h"
-#include "platform/GLLayer.h"
-#include "support/platform/Pixels.h"
 
 namespace orvex::platform {
 namespace {
@@ -62,45 +60,6 @@ TEST(GLFrameBuffer, ImpossibleSizesFailAndCanBeRecoveredFrom) {
         EXPECT_FALSE(screen.resize(size)) << size.width;
         EXPECT_EQ(screen.getSize().height, 0u);
     }
-}
-
-void Fill(const GLFrameBuffer& screen, float red, float green, float blue) {
-    glBindFramebuffer(GL_FRAMEBUFFER, screen.getHandle());
-    glClearColor(red, green, blue, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-}
-
-TEST(GLLayer, APresentedFrameStaysWhileTheNextIsDrawnIntoTheTextureOfTheOneBefore) {
-    const std::shared_ptr<GLContext> context = GLContext::Create();
-    ASSERT_TRUE(context && context->makeCurrent());
-    GLFrameBuffer screen;
-    ASSERT_TRUE(screen.resize({4, 2}));
-    GLLayer layer;
-
-    Fill(screen, 1, 0, 0);
-    const GLuint first = screen.getColorTexture();
-    layer.present(context, screen);
-    EXPECT_NE(screen.getColorTexture(), first);
-    Fill(screen, 0, 0, 1);
-    EXPECT_EQ(test::pixelAt(*layer.snapshot(), 3, 1), 0xFF0000FF);
-
-    layer.present(context, screen);
-    EXPECT_EQ(screen.getColorTexture(), first) << "a frame costs no new texture";
-    Fill(screen, 0, 1, 0);
-    EXPECT_EQ(test::pixelAt(*layer.snapshot(), 0, 0), 0x0000FFFF);
-
-    // A frame of another size is drawn into a texture of its own size.
-    ASSERT_TRUE(screen.resize({3, 5}));
-    Fill(screen, 1, 1, 1);
-    layer.present(context, screen);
-    Fill(screen, 0, 0, 0);
-    const ImagePtr picture = layer.snapshot();
-    ASSERT_EQ(picture->width(), 3u);
-    ASSERT_EQ(picture->height(), 5u);
-    EXPECT_EQ(test::pixelAt(*picture, 2, 4), 0xFFFFFFFF);
-    EXPECT_EQ(screen.snapshot()->getWidth(), 3u);
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 }  // namespace
