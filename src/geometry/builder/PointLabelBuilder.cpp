@@ -10,6 +10,7 @@
 #include "geometry/label/IText.h"
 #include "geometry/label/LabelFactory.h"
 #include "geometry/label/LabelVertexData.h"
+#include "geometry/label/shape/LabelAtlas.h"
 #include "geometry/style/Baking.h"
 #include "image/ImageData.h"
 #include "math/Truncate.h"
@@ -130,9 +131,9 @@ private:
 
 std::shared_ptr<label::IPointLabel> PointLabelBuilder::BuildLabel(
     const view::IRenderView& view, const label::PointLabelData& data,
-    const style::LabelStyleData& style) {
+    const style::LabelStyleData& style, bool premultiplied) {
     auto label = MakeLabel(view, data);
-    label->bindStyleResult(MakeLabelStyle(view, data.icon, data.text, style),
+    label->bindStyleResult(MakeLabelStyle(view, data.icon, data.text, style, premultiplied),
                            {.icon = true, .text = true});
     return label;
 }
@@ -152,7 +153,8 @@ std::shared_ptr<label::IPointLabel> PointLabelBuilder::MakeLabel(
 label::PointLabelStyleResult PointLabelBuilder::MakeLabelStyle(const view::IRenderView& view,
                                                                const label::IconData& icon,
                                                                const label::PointTextData& text,
-                                                               const style::LabelStyleData& style) {
+                                                               const style::LabelStyleData& style,
+                                                               bool premultiplied) {
     const label::ILabelManager& manager = *view.getGeometryManager()->getLabelManager();
     LaidOutLines lines(view, text.lines, style.text.formats, manager.getFontScale());
     // Text that no atlas can hold would cost megabytes and push other labels out, all unseen.
@@ -169,6 +171,10 @@ label::PointLabelStyleResult PointLabelBuilder::MakeLabelStyle(const view::IRend
 
     if (!style.icon.image) {
         result.iconImage = hasText ? lines.merge() : _GetNullImage();
+        if (hasText && premultiplied) {
+            label::LabelAtlas::Premultiply(*result.iconImage);
+            result.iconPremultiplied = true;
+        }
         return result;
     }
     result.iconImage = style.icon.image;
@@ -176,6 +182,12 @@ label::PointLabelStyleResult PointLabelBuilder::MakeLabelStyle(const view::IRend
     if (hasText) {
         result.textLines = lines.drawApart();
         result.layouts = style.text.layouts;
+        if (premultiplied) {
+            for (const label::PointTextStyleLineResult& line : result.textLines) {
+                label::LabelAtlas::Premultiply(*line.image);
+            }
+            result.textPremultiplied = true;
+        }
     }
     return result;
 }

@@ -14,6 +14,7 @@ struct TextBlock {
     std::vector<std::shared_ptr<image::ImageData>> images;  ///< From the top.
     std::vector<float> lineSpacings;                        ///< One for each image.
     base::toolkit::SizeU size;
+    bool premultiplied = false;  ///< Whether the images' colours are premultiplied by their alpha.
 };
 
 /// The block of text beside a label's icon.

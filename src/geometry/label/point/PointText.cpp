@@ -5,7 +5,7 @@
 
 #include "geometry/label/IIcon.h"
 #include "geometry/label/LabelQuads.h"
-#include "geometry/style/Baking.h"
+#include "geometry/label/shape/LabelAtlas.h"
 #include "image/ImageData.h"
 #include "math/Truncate.h"
 
@@ -14,6 +14,16 @@ namespace orvex::geometry::label {
 using math::truncateTo;
 using math::Vector2f;
 using style::LayoutType;
+
+namespace {
+
+std::shared_ptr<image::ImageData> premultipliedCopy(const std::shared_ptr<image::ImageData>& line) {
+    auto copy = std::make_shared<image::ImageData>(*line);
+    LabelAtlas::Premultiply(*copy);
+    return copy;
+}
+
+}  // namespace
 
 PointText::PointText(const view::IRenderView& view, const LabelPose& pose) : TextBase(view, pose) {
     _layouts = {_layout};
@@ -32,16 +42,25 @@ void PointText::makeBound(const IIcon& icon) {
 }
 
 void PointText::draw(image::ImageData* atlas, const base::toolkit::PointI& at) const {
-    // Tight line spacing can make the block lower than its lines, so they are clipped to it.
-    const auto block = style::makeClearImage(getSize().width, getSize().height);
+    // The lines go straight into the atlas, whose image is clear around them. Tight line spacing
+    // can make the block lower than its lines, so they are clipped to it.
+    const int width = static_cast<int>(getSize().width);
+    const int height = static_cast<int>(getSize().height);
     int y = 0;
     for (std::size_t i = 0; i < getImages().size(); ++i) {
         const image::ImageData& line = *getImages()[i];
-        block->fillBitmap(line, base::toolkit::PointI(_getIndent(line), y));
+        const int indent = _getIndent(line);
+        const int left = std::max(indent, 0);
+        const int top = std::max(y, 0);
+        const int right = std::min(indent + static_cast<int>(line.getWidth()), width);
+        const int bottom = std::min(y + static_cast<int>(line.getHeight()), height);
+        if (left < right && top < bottom) {
+            atlas->fillBitmap(line, {left - indent, top - y, right - left, bottom - top},
+                              at + base::toolkit::PointI(left, top));
+        }
         y = truncateTo<int>(static_cast<float>(line.getHeight()) * _block->lineSpacings[i] +
                             static_cast<float>(y));
     }
-    atlas->fillBitmap(*block, at);
 }
 
 int PointText::fillVertices(base::container::ByteArray* out, const base::toolkit::PointI& at,
@@ -57,11 +76,22 @@ std::uint32_t PointText::getCount() const {
     return static_cast<std::uint32_t>(getImages().size());
 }
 
-void PointText::addImage(std::shared_ptr<image::ImageData> image, float lineSpacing) {
+void PointText::addImage(std::shared_ptr<image::ImageData> image, float lineSpacing,
+                         bool premultiplied) {
     if (!image) {
         return;
     }
     TextBlock& block = _replaceBlock();
+    // The block is drawn one way: where the two meet, the straight lines give way to copies.
+    if (block.images.empty()) {
+        block.premultiplied = premultiplied;
+    } else if (premultiplied && !block.premultiplied) {
+        std::ranges::transform(block.images, block.images.begin(), premultipliedCopy);
+        block.premultiplied = true;
+    }
+    if (block.premultiplied && !premultiplied) {
+        image = premultipliedCopy(image);
+    }
     float height = static_cast<float>(block.size.height) + static_cast<float>(image->getHeight());
     if (!block.images.empty()) {
         const auto above = static_cast<float>(block.images.back()->getHeight());

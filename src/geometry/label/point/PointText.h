@@ -23,8 +23,10 @@ public:
                      const math::Vector2f& texel) const override;
     std::uint32_t getCount() const override;
 
-    /// Adds a line below the others. `lineSpacing` counts from the next line on.
-    void addImage(std::shared_ptr<image::ImageData> image, float lineSpacing);
+    /// Adds a line below the others. `lineSpacing` counts from the next line on. `premultiplied`
+    /// tells whether the line's colours are premultiplied by their alpha already.
+    void addImage(std::shared_ptr<image::ImageData> image, float lineSpacing,
+                  bool premultiplied = false);
 
     void copyFrom(const PointText& other);
 
