@@ -288,8 +288,7 @@ const LabelAtlas::Slot* LabelAtlas::add(const Key& key, std::weak_ptr<const void
     return slot;
 }
 
-const LabelAtlas::Slot* LabelAtlas::addPaintedAside(const Key& key,
-                                                    std::weak_ptr<const void> owner,
+const LabelAtlas::Slot* LabelAtlas::addPaintedAside(const Key& key, std::weak_ptr<const void> owner,
                                                     const SizeU& size, Painter paint,
                                                     AtlasPlace& place) {
     std::shared_ptr<image::ImageData> pixels;

@@ -73,8 +73,7 @@ public:
     /// caller goes on; the next `upload` waits for them. `paint` holds on to all that it reads,
     /// which nobody changes.
     const Slot* addPaintedAside(const Key& key, std::weak_ptr<const void> owner,
-                                const base::toolkit::SizeU& size, Painter paint,
-                                AtlasPlace& place);
+                                const base::toolkit::SizeU& size, Painter paint, AtlasPlace& place);
 
     /// Frame thread: makes the textures of new pages, and sends them what was added since the
     /// last call, in the order of adding, once it has all been painted.
