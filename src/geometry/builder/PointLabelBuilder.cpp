@@ -11,6 +11,7 @@
 #include "geometry/label/LabelFactory.h"
 #include "geometry/label/LabelVertexData.h"
 #include "geometry/style/Baking.h"
+#include "image/CompactImage.h"
 #include "image/ImageData.h"
 #include "math/Truncate.h"
 #include "view/IRenderView.h"
@@ -175,6 +176,13 @@ label::PointLabelStyleResult PointLabelBuilder::MakeLabelStyle(const view::IRend
     result.origin = style.icon.origin;
     if (hasText) {
         result.textLines = lines.drawApart();
+        // A label keeps its lines for as long as it stays loaded.
+        for (label::PointTextStyleLineResult& line : result.textLines) {
+            line.compact = image::CompactImage::Make(*line.image);
+            if (line.compact) {
+                line.image = nullptr;
+            }
+        }
         result.layouts = style.text.layouts;
     }
     return result;

@@ -100,7 +100,11 @@ void PointLabel::_bindText(const PointLabelStyleResult& result) {
     _text.setLayouts(result.layouts);
     _text.setLayout(result.layouts.front());
     for (const PointTextStyleLineResult& line : result.textLines) {
-        _text.addImage(line.image, line.lineSpacing);
+        if (line.compact) {
+            _text.addImage(line.compact, line.lineSpacing);
+        } else {
+            _text.addImage(line.image, line.lineSpacing);
+        }
     }
     _text.setPadding(result.padding);
 }

@@ -6,6 +6,7 @@
 #include "geometry/label/IIcon.h"
 #include "geometry/label/LabelQuads.h"
 #include "geometry/style/Baking.h"
+#include "image/CompactImage.h"
 #include "image/ImageData.h"
 #include "math/Truncate.h"
 
@@ -35,10 +36,15 @@ void PointText::draw(image::ImageData* atlas, const base::toolkit::PointI& at) c
     // Tight line spacing can make the block lower than its lines, so they are clipped to it.
     const auto block = style::makeClearImage(getSize().width, getSize().height);
     int y = 0;
-    for (std::size_t i = 0; i < getImages().size(); ++i) {
-        const image::ImageData& line = *getImages()[i];
-        block->fillBitmap(line, base::toolkit::PointI(_getIndent(line), y));
-        y = truncateTo<int>(static_cast<float>(line.getHeight()) * _block->lineSpacings[i] +
+    for (std::size_t i = 0; i < _block->lines.size(); ++i) {
+        const TextBlock::Line& line = _block->lines[i];
+        const base::toolkit::PointI to(_getIndent(line.size.width), y);
+        if (line.compact) {
+            line.compact->paint(*block, to);
+        } else {
+            block->fillBitmap(*line.image, to);
+        }
+        y = truncateTo<int>(static_cast<float>(line.size.height) * _block->lineSpacings[i] +
                             static_cast<float>(y));
     }
     atlas->fillBitmap(*block, at);
@@ -54,21 +60,38 @@ int PointText::fillVertices(base::container::ByteArray* out, const base::toolkit
 }
 
 std::uint32_t PointText::getCount() const {
-    return static_cast<std::uint32_t>(getImages().size());
+    return static_cast<std::uint32_t>(getLineCount());
 }
 
 void PointText::addImage(std::shared_ptr<image::ImageData> image, float lineSpacing) {
     if (!image) {
         return;
     }
+    auto compact = image::CompactImage::Make(*image);
+    const base::toolkit::SizeU size = image->getSize();
+    _addLine({.image = compact ? nullptr : std::move(image),
+              .compact = std::move(compact),
+              .size = size},
+             lineSpacing);
+}
+
+void PointText::addImage(std::shared_ptr<const image::CompactImage> image, float lineSpacing) {
+    if (!image) {
+        return;
+    }
+    const base::toolkit::SizeU size = image->getSize();
+    _addLine({.compact = std::move(image), .size = size}, lineSpacing);
+}
+
+void PointText::_addLine(TextBlock::Line line, float lineSpacing) {
     TextBlock& block = _replaceBlock();
-    float height = static_cast<float>(block.size.height) + static_cast<float>(image->getHeight());
-    if (!block.images.empty()) {
-        const auto above = static_cast<float>(block.images.back()->getHeight());
+    float height = static_cast<float>(block.size.height) + static_cast<float>(line.size.height);
+    if (!block.lines.empty()) {
+        const auto above = static_cast<float>(block.lines.back().size.height);
         height += block.lineSpacings.back() * above - above;
     }
-    block.size = {std::max(block.size.width, image->getWidth()), height};
-    block.images.push_back(std::move(image));
+    block.size = {std::max(block.size.width, line.size.width), height};
+    block.lines.push_back(std::move(line));
     block.lineSpacings.push_back(lineSpacing);
 }
 
@@ -99,8 +122,8 @@ Vector2f PointText::_getCorner(const IIcon& icon) const {
     }
 }
 
-int PointText::_getIndent(const image::ImageData& line) const {
-    const int slack = static_cast<int>(getSize().width - line.getWidth());
+int PointText::_getIndent(std::uint32_t lineWidth) const {
+    const int slack = static_cast<int>(getSize().width - lineWidth);
     switch (_layout) {
         case LayoutType::Left:
             return slack;
