@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <stdexcept>
 
 #include "base/container/ByteArray.h"
 #include "geometry/label/ITransform.h"
@@ -47,13 +48,6 @@ LabelQuad makeQuad(const math::Box2f& box, std::uint32_t color) {
              {box.max, {}, color}}};
 }
 
-void mapTexture(LabelQuad& quad, const Vector2f& leftTop, const Vector2f& rightBottom) {
-    quad[LeftBottom].uv = {leftTop.x, rightBottom.y};
-    quad[LeftTop].uv = leftTop;
-    quad[RightTop].uv = {rightBottom.x, leftTop.y};
-    quad[RightBottom].uv = rightBottom;
-}
-
 bool placeSprite(LabelQuad& quad, const ITransform& transform, const Vector2f& pivot,
                  const LabelPose& pose) {
     const Vector2f diagonal = diagonalOf(quad);
@@ -86,6 +80,17 @@ void appendSprite(base::container::ByteArray& out, LabelQuad quad, const AtlasRe
 
 void appendQuad(base::container::ByteArray& out, const LabelQuad& quad) {
     out.writeBuffer(quad.data(), sizeof quad);
+}
+
+std::span<LabelQuad> appendQuads(base::container::ByteArray& out, std::size_t count) {
+    const std::uint64_t end = out.getPosition() + std::uint64_t{count} * sizeof(LabelQuad);
+    if (end > out.getCapacity()) {
+        throw std::out_of_range("buffer overflow");
+    }
+    auto* const first = reinterpret_cast<LabelQuad*>(out.getBuffer());
+    out.setLength(std::max(out.getLength(), static_cast<std::uint32_t>(end)));
+    out.setPosition(static_cast<std::uint32_t>(end));
+    return {first, count};
 }
 
 }  // namespace orvex::geometry::label

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "base/toolkit/Point.h"
 #include "base/toolkit/Size.h"
@@ -26,7 +28,13 @@ std::uint32_t makeVertexColor(bool dimmed, float alpha);
 LabelQuad makeQuad(const math::Box2f& box, std::uint32_t color);
 
 /// Shows the part of the texture from `leftTop` to `rightBottom`.
-void mapTexture(LabelQuad& quad, const math::Vector2f& leftTop, const math::Vector2f& rightBottom);
+inline void mapTexture(LabelQuad& quad, const math::Vector2f& leftTop,
+                       const math::Vector2f& rightBottom) {
+    quad[0].uv = {leftTop.x, rightBottom.y};
+    quad[1].uv = leftTop;
+    quad[2].uv = {rightBottom.x, leftTop.y};
+    quad[3].uv = rightBottom;
+}
 
 /// Applies `transform` about `pivot`. If the quad is then still upright and at the label's own
 /// scale, it is moved onto whole pixels, where it is sharp; the result says whether it was.
@@ -38,5 +46,10 @@ void appendSprite(base::container::ByteArray& out, LabelQuad quad, const AtlasRe
                   bool onPixelGrid);
 
 void appendQuad(base::container::ByteArray& out, const LabelQuad& quad);
+
+/// Makes room for `count` quads at the cursor of `out`, moves the cursor past them, and returns
+/// them to be filled in. Where `out` has no room for them all it throws `std::out_of_range`, as a
+/// write would, and takes none.
+std::span<LabelQuad> appendQuads(base::container::ByteArray& out, std::size_t count);
 
 }  // namespace orvex::geometry::label

@@ -103,13 +103,15 @@ int PolylineIcon::fillVertices(base::container::ByteArray* out, const base::tool
     if (!_visible) {
         return 0;
     }
+    const std::span<LabelQuad> quads = appendQuads(*out, _points.size());
     const GroundProjection project = _getProjection();
     // The dim screen covers road names whatever their record says.
     const std::uint32_t color = makeVertexColor(true, _alpha);
     LabelQuad quad = makeQuad(math::Box2f::Zero(), color);
 
+    const Cells& cells = _getStrip().cells;
     for (std::size_t glyph = 0; glyph < _points.size(); ++glyph) {
-        const PolylineLabelChunkData& cell = _getStrip().cells[glyph];
+        const PolylineLabelChunkData& cell = cells[glyph];
         if (_screenAligned) {
             quad = makeQuad(_getUprightBox(cell, _points[glyph], project), color);
         } else {
@@ -117,7 +119,7 @@ int PolylineIcon::fillVertices(base::container::ByteArray* out, const base::tool
         }
         const Vector2f center = ToVector2f(at) + cell.center;
         mapTexture(quad, (center - cell.halfSize) * texel, (center + cell.halfSize) * texel);
-        appendQuad(*out, quad);
+        quads[glyph] = quad;
     }
     return static_cast<int>(_points.size());
 }
@@ -293,10 +295,13 @@ void PolylineIcon::_layOnGround(LabelQuad& quad, const PolylineLabelChunkData& c
     const Vector2d right = (_vertical ? across : reading) * cell.halfSize.x;
     const Vector2d up = (_vertical ? -reading : across) * cell.halfSize.y;
 
-    quad[0].position = project(point.position - right - up);
-    quad[1].position = project(point.position - right + up);
-    quad[2].position = project(point.position + right + up);
-    quad[3].position = project(point.position + right - up);
+    // Each corner is the left or right edge's middle, then up or down from there.
+    const Vector2d leftEdge = point.position - right;
+    const Vector2d rightEdge = point.position + right;
+    quad[0].position = project(leftEdge - up);
+    quad[1].position = project(leftEdge + up);
+    quad[2].position = project(rightEdge + up);
+    quad[3].position = project(rightEdge - up);
 }
 
 /// As wide as the glyph would be on the ground, and undistorted.

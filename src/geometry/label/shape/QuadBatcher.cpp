@@ -1,7 +1,11 @@
 #include "geometry/label/shape/QuadBatcher.h"
 
 #include <algorithm>
-#include <functional>
+#include <cstring>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "math/primitive/AxisAlignedBox2.h"
 
@@ -15,6 +19,36 @@ constexpr int kCellSize = 32;
 int cellAt(float pixel, int cellCount) {
     const float cell = pixel / kCellSize;
     return cell > 0.0f ? static_cast<int>(std::min(cell, static_cast<float>(cellCount - 1))) : 0;
+}
+
+/// The box around the corners of `quads`, as `Box2f::expand` makes it, point by point.
+math::Box2f boxAround(std::span<const LabelQuad> quads) {
+#if defined(__SSE__)
+    // The lowest x and y, and the negated highest, in one register: a maximum is the negated
+    // minimum of the negated values, and the comparison keeps the box's value on a tie.
+    __m128 low = _mm_setr_ps(math::Box2f().min.x, math::Box2f().min.y, -math::Box2f().max.x,
+                             -math::Box2f().max.y);
+    const __m128 sign = _mm_setr_ps(0.0f, 0.0f, -0.0f, -0.0f);
+    for (const LabelQuad& quad : quads) {
+        for (const LabelVertexData& vertex : quad) {
+            const __m128 point = _mm_xor_ps(_mm_setr_ps(vertex.position.x, vertex.position.y,
+                                                        vertex.position.x, vertex.position.y),
+                                            sign);
+            low = _mm_min_ps(point, low);
+        }
+    }
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, low);
+    return {lanes[0], lanes[1], -lanes[2], -lanes[3]};
+#else
+    math::Box2f box;
+    for (const LabelQuad& quad : quads) {
+        for (const LabelVertexData& vertex : quad) {
+            box.expand(vertex.position);
+        }
+    }
+    return box;
+#endif
 }
 
 }  // namespace
@@ -34,6 +68,7 @@ std::span<const LabelQuad> QuadBatcher::arrange(std::span<const LabelQuad> quads
     _columns = std::max(viewport.width, 0) / kCellSize + 1;
     _rows = std::max(viewport.height, 0) / kCellSize + 1;
     _lastBatchOfCell.assign(static_cast<std::size_t>(_columns) * _rows, 0);
+    _batchesOfPage.clear();
     _batchOfRun.resize(runs.size());
     std::size_t first = 0;
     for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -53,39 +88,53 @@ std::span<const LabelQuad> QuadBatcher::arrange(std::span<const LabelQuad> quads
         first -= runs[i].count;
         Batch& batch = _batches[_batchOfRun[i]];
         batch.first -= runs[i].count;
-        std::ranges::copy(quads.subspan(first, runs[i].count), _arranged.begin() + batch.first);
+        std::memcpy(_arranged.data() + batch.first, quads.data() + first,
+                    runs[i].count * sizeof(LabelQuad));
     }
     return _arranged;
 }
 
 std::uint32_t QuadBatcher::_chooseBatch(std::span<const LabelQuad> quads, std::uint32_t page) {
-    math::Box2f box;
-    for (const LabelQuad& quad : quads) {
-        for (const LabelVertexData& vertex : quad) {
-            box.expand(vertex.position);
-        }
-    }
+    const math::Box2f box = boxAround(quads);
     const int left = cellAt(box.min.x, _columns);
     const int right = cellAt(box.max.x, _columns);
     const int top = cellAt(box.min.y, _rows);
     const int bottom = cellAt(box.max.y, _rows);
-    const auto forEachCell = [&](auto visit) {
-        for (int row = top; row <= bottom; ++row) {
-            for (int column = left; column <= right; ++column) {
-                visit(_lastBatchOfCell[row * _columns + column]);
+    const int width = right - left + 1;
+    std::uint32_t* const cells = _lastBatchOfCell.data() + left;
+
+    // The batch is the first of the page at or after the last one that drew under the quads. Only
+    // when the page has a batch before the last one does that depend on what they lie over.
+    if (page >= _batchesOfPage.size()) {
+        _batchesOfPage.resize(page + 1);
+    }
+    PageBatches& ofPage = _batchesOfPage[page];
+    const auto last = static_cast<std::uint32_t>(_batches.size());
+    std::uint32_t batch = last;
+    if (ofPage.count == 1 && ofPage.first + 1 == last) {
+        batch = ofPage.first;
+    } else if (ofPage.count > 0) {
+        std::uint32_t below = 0;
+        for (int row = top; row <= bottom && width > 0; ++row) {
+            const std::uint32_t* cell = cells + static_cast<std::ptrdiff_t>(row) * _columns;
+            for (int column = 0; column < width; ++column) {
+                below = std::max(below, cell[column]);
             }
         }
-    };
-
-    std::uint32_t batch = 0;
-    forEachCell([&batch](std::uint32_t below) { batch = std::max(batch, below); });
-    while (batch < _batches.size() && _batches[batch].page != page) {
-        ++batch;
+        batch = below;
+        while (batch < last && _batches[batch].page != page) {
+            ++batch;
+        }
     }
-    if (batch == _batches.size()) {
+    if (batch == last) {
         _batches.push_back({.page = page});
+        if (ofPage.count++ == 0) {
+            ofPage.first = batch;
+        }
     }
-    forEachCell([batch](std::uint32_t& last) { last = batch; });
+    for (int row = top; row <= bottom && width > 0; ++row) {
+        std::fill_n(cells + static_cast<std::ptrdiff_t>(row) * _columns, width, batch);
+    }
     return batch;
 }
 

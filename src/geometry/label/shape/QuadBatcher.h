@@ -41,7 +41,14 @@ public:
 private:
     std::uint32_t _chooseBatch(std::span<const LabelQuad> quads, std::uint32_t page);
 
+    /// The batches that draw from one page.
+    struct PageBatches {
+        std::uint32_t first = 0;
+        std::uint32_t count = 0;
+    };
+
     std::vector<Batch> _batches;
+    std::vector<PageBatches> _batchesOfPage;  ///< By page.
     std::vector<std::uint32_t> _batchOfRun;
     std::vector<LabelQuad> _arranged;
     std::vector<std::uint32_t> _lastBatchOfCell;
