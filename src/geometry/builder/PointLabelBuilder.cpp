@@ -10,6 +10,7 @@
 #include "geometry/label/IText.h"
 #include "geometry/label/LabelFactory.h"
 #include "geometry/label/LabelVertexData.h"
+#include "geometry/label/shape/LabelAtlas.h"
 #include "geometry/style/Baking.h"
 #include "image/CompactImage.h"
 #include "image/ImageData.h"
@@ -131,9 +132,9 @@ private:
 
 std::shared_ptr<label::IPointLabel> PointLabelBuilder::BuildLabel(
     const view::IRenderView& view, const label::PointLabelData& data,
-    const style::LabelStyleData& style) {
+    const style::LabelStyleData& style, bool premultiplied) {
     auto label = MakeLabel(view, data);
-    label->bindStyleResult(MakeLabelStyle(view, data.icon, data.text, style),
+    label->bindStyleResult(MakeLabelStyle(view, data.icon, data.text, style, premultiplied),
                            {.icon = true, .text = true});
     return label;
 }
@@ -153,7 +154,8 @@ std::shared_ptr<label::IPointLabel> PointLabelBuilder::MakeLabel(
 label::PointLabelStyleResult PointLabelBuilder::MakeLabelStyle(const view::IRenderView& view,
                                                                const label::IconData& icon,
                                                                const label::PointTextData& text,
-                                                               const style::LabelStyleData& style) {
+                                                               const style::LabelStyleData& style,
+                                                               bool premultiplied) {
     const label::ILabelManager& manager = *view.getGeometryManager()->getLabelManager();
     LaidOutLines lines(view, text.lines, style.text.formats, manager.getFontScale());
     // Text that no atlas can hold would cost megabytes and push other labels out, all unseen.
@@ -170,12 +172,23 @@ label::PointLabelStyleResult PointLabelBuilder::MakeLabelStyle(const view::IRend
 
     if (!style.icon.image) {
         result.iconImage = hasText ? lines.merge() : _GetNullImage();
+        if (hasText && premultiplied) {
+            label::LabelAtlas::Premultiply(*result.iconImage);
+            result.iconPremultiplied = true;
+        }
         return result;
     }
     result.iconImage = style.icon.image;
     result.origin = style.icon.origin;
     if (hasText) {
         result.textLines = lines.drawApart();
+        result.layouts = style.text.layouts;
+        if (premultiplied) {
+            for (const label::PointTextStyleLineResult& line : result.textLines) {
+                label::LabelAtlas::Premultiply(*line.image);
+            }
+            result.textPremultiplied = true;
+        }
         // A label keeps its lines for as long as it stays loaded.
         for (label::PointTextStyleLineResult& line : result.textLines) {
             line.compact = image::CompactImage::Make(*line.image);
@@ -183,7 +196,6 @@ label::PointLabelStyleResult PointLabelBuilder::MakeLabelStyle(const view::IRend
                 line.image = nullptr;
             }
         }
-        result.layouts = style.text.layouts;
     }
     return result;
 }

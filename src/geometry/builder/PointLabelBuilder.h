@@ -21,21 +21,25 @@ public:
 
     PointLabelBuilder() = delete;
 
-    /// A label with its look, waiting for its entrance.
+    /// A label with its look, waiting for its entrance. With `premultiplied`, the images of text
+    /// made for it have their colours premultiplied by their alpha here, as an atlas takes them,
+    /// so that drawing it first costs only a copy: for a label whose images nothing else reads.
     static std::shared_ptr<label::IPointLabel> BuildLabel(const view::IRenderView& view,
                                                           const label::PointLabelData& data,
-                                                          const style::LabelStyleData& style);
+                                                          const style::LabelStyleData& style,
+                                                          bool premultiplied = false);
 
     /// A label without a look.
     static std::shared_ptr<label::IPointLabel> MakeLabel(const view::IRenderView& view,
                                                          const label::PointLabelData& data);
 
     /// A look, to bind to a label. In a style without an icon, the text becomes the icon. Text
-    /// that is taller than an atlas is left out.
+    /// that is taller than an atlas is left out. `premultiplied` as for `BuildLabel`.
     static label::PointLabelStyleResult MakeLabelStyle(const view::IRenderView& view,
                                                        const label::IconData& icon,
                                                        const label::PointTextData& text,
-                                                       const style::LabelStyleData& style);
+                                                       const style::LabelStyleData& style,
+                                                       bool premultiplied = false);
 
     /// One image for each line.
     static std::vector<label::PointTextStyleLineResult> MakeTextImages(

@@ -41,6 +41,8 @@ public:
         base::toolkit::SizeU size;
         /// The content, where it is a compact image that `draw` paints just as it stands.
         const image::CompactImage* compact = nullptr;
+        /// Whether what `draw` paints has its colours premultiplied already.
+        bool premultiplied = false;
     };
     virtual AtlasImage getAtlasImage() const = 0;
 

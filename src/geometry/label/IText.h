@@ -27,6 +27,7 @@ struct TextBlock {
     std::vector<Line> lines;          ///< From the top.
     std::vector<float> lineSpacings;  ///< One for each line.
     base::toolkit::SizeU size;
+    bool premultiplied = false;  ///< Whether the lines' colours are premultiplied by their alpha.
 };
 
 /// The block of text beside a label's icon.

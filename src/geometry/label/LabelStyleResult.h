@@ -34,6 +34,10 @@ struct PointLabelStyleResult {
     transition::Transition textTransition;
     float padding = 0.0f;
     float scale = 1.0f;
+    /// Whether the colours of the icon, and of the text's lines, are premultiplied by their alpha
+    /// already, as an atlas takes them. Only for images that nothing but the label reads.
+    bool iconPremultiplied = false;
+    bool textPremultiplied = false;
 };
 
 /// Which parts of a point label enter anew when a style is bound to it.

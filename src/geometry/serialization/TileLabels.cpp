@@ -42,7 +42,8 @@ void appendLabel(label::Labels& labels, const view::IRenderView& view,
         return;
     }
     try {
-        auto built = builder::PointLabelBuilder::BuildLabel(view, data, style);
+        // Nothing but the label reads the images of a tile's text.
+        auto built = builder::PointLabelBuilder::BuildLabel(view, data, style, true);
         built->getIcon()->setDecal(isDecal);
         labels.labels.push_back(std::move(built));
     } catch (const std::logic_error&) {

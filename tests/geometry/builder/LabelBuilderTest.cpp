@@ -5,6 +5,7 @@
 
 #include "geometry/builder/PointLabelBuilder.h"
 #include "geometry/builder/PolylineLabelBuilder.h"
+#include "geometry/label/point/PointText.h"
 #include "support/image/Texels.h"
 #include "support/map/LabelStage.h"
 #include "support/map/TestFonts.h"
@@ -202,6 +203,40 @@ TEST_F(LabelBuilder, AccentsThatReachBackTakeNoRoomFromAName) {
     ASSERT_EQ(accented.hChunks.size(), 104u);
     EXPECT_EQ(accented.image->getSize(), plain.image->getSize());
     EXPECT_EQ(accented.bearings, plain.bearings);
+}
+
+TEST_F(LabelBuilder, TextPremultipliedWhereItIsMadeLooksAsTheAtlasWouldMakeIt) {
+    // Half clear, as the edges of glyphs are: premultiplied twice, or not at all, they would show.
+    const auto halfClear = solidImage(30, 10, 0xFF000080u);
+    const auto sameLook = [](label::IPointLabel&) {};
+    const auto newIcon = [&](label::IPointLabel& label) { label.getIcon()->setImage(halfClear); };
+    const auto newLine = [&](label::IPointLabel& label) {
+        dynamic_cast<label::PointText&>(*label.getText()).addImage(halfClear, 1);
+    };
+    const struct {
+        const char* name;
+        std::shared_ptr<image::ImageData> icon;
+    } styles[] = {{"beside an icon", solidImage(20, 20, kBlue)}, {"as the icon", nullptr}};
+    for (const auto& style : styles) {
+        SCOPED_TRACE(style.name);
+        const auto drawn = [&](bool premultiplied, const auto& change) {
+            test::LabelStage alone{{.width = 400, .height = 300, .fontManager = fonts.manager}};
+            alone.addPolicy({.name = "p", .competitionType = CompetitionType::Same});
+            label::PointLabelData data;
+            const math::Vector2d at = alone.ground({200, 150});
+            data.position = {at.x, at.y, 0, 0};
+            data.text.lines = {{"Hill", 0}, {"HHH", 1}};
+            const auto label = PointLabelBuilder::BuildLabel(alone.view(), data,
+                                                             makeStyle(style.icon), premultiplied);
+            change(*label);
+            alone.labels("p").push_back(label);
+            alone.settle();
+            return alone.gl().picture();
+        };
+        EXPECT_EQ(drawn(true, sameLook).countDifferences(drawn(false, sameLook)), 0);
+        EXPECT_EQ(drawn(true, newIcon).countDifferences(drawn(false, newIcon)), 0);
+        EXPECT_EQ(drawn(true, newLine).countDifferences(drawn(false, newLine)), 0);
+    }
 }
 
 TEST_F(LabelBuilder, WorkersBuildWhileFramesAreDrawn) {

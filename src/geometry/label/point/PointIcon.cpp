@@ -20,6 +20,7 @@ void PointIcon::reset() {
     LabelPartBase::reset();
     clearBadge();
     _image.reset();
+    _premultiplied = false;
 }
 
 void PointIcon::makeBound() {
@@ -41,7 +42,9 @@ void PointIcon::makeCompetitionBound(float factor) {
 }
 
 IIcon::AtlasImage PointIcon::getAtlasImage() const {
-    return {_image, _image ? _image->getSize() : base::toolkit::SizeU()};
+    return {.content = _image,
+            .size = _image ? _image->getSize() : base::toolkit::SizeU(),
+            .premultiplied = _premultiplied};
 }
 
 void PointIcon::draw(image::ImageData* atlas, const base::toolkit::PointI& at) const {
@@ -80,6 +83,7 @@ void PointIcon::setOrigin(const Vector2f& origin) {
 
 void PointIcon::setImage(std::shared_ptr<image::ImageData> image) {
     _image = std::move(image);
+    _premultiplied = false;
     setOrigin(_origin);
 }
 
@@ -121,6 +125,7 @@ void PointIcon::copyFrom(const PointIcon& other) {
     _image = other._image;
     _decorations = other._decorations;
     _decal = other._decal;
+    _premultiplied = other._premultiplied;
 }
 
 void PointIcon::_projectDecal(LabelQuad& quad) const {

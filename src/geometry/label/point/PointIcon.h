@@ -27,7 +27,10 @@ public:
     const math::Vector2f& getOrigin() const override { return _origin; }
     void setOrigin(const math::Vector2f& origin) override;
     const std::shared_ptr<image::ImageData>& getImage() const override { return _image; }
+    /// The image's colours are taken as straight until `setPremultiplied` says otherwise.
     void setImage(std::shared_ptr<image::ImageData> image) override;
+    /// Whether the image's colours are premultiplied by their alpha already.
+    void setPremultiplied(bool premultiplied) { _premultiplied = premultiplied; }
     AtlasImage getAtlasImage() const override;
     void setDecal(bool decal) override { _decal = decal; }
     bool getDecal() const override { return _decal; }
@@ -57,6 +60,7 @@ private:
     std::shared_ptr<image::ImageData> _image;
     Badges _decorations;
     bool _decal = false;
+    bool _premultiplied = false;
 };
 
 }  // namespace orvex::geometry::label

@@ -73,6 +73,7 @@ void PointLabel::bindStyleResult(const PointLabelStyleResult& result, EntranceTr
 
 void PointLabel::_bindIcon(const PointLabelStyleResult& result) {
     _icon.setImage(result.iconImage);
+    _icon.setPremultiplied(result.iconPremultiplied);
     _icon.setOrigin(result.origin);
     _icon.setTransition(result.iconTransition);
     _icon.setPadding(result.padding);
@@ -101,9 +102,9 @@ void PointLabel::_bindText(const PointLabelStyleResult& result) {
     _text.setLayout(result.layouts.front());
     for (const PointTextStyleLineResult& line : result.textLines) {
         if (line.compact) {
-            _text.addImage(line.compact, line.lineSpacing);
+            _text.addImage(line.compact, line.lineSpacing, result.textPremultiplied);
         } else {
-            _text.addImage(line.image, line.lineSpacing);
+            _text.addImage(line.image, line.lineSpacing, result.textPremultiplied);
         }
     }
     _text.setPadding(result.padding);

@@ -5,7 +5,7 @@
 
 #include "geometry/label/IIcon.h"
 #include "geometry/label/LabelQuads.h"
-#include "geometry/style/Baking.h"
+#include "geometry/label/shape/LabelAtlas.h"
 #include "image/CompactImage.h"
 #include "image/ImageData.h"
 #include "math/Truncate.h"
@@ -15,6 +15,25 @@ namespace orvex::geometry::label {
 using math::truncateTo;
 using math::Vector2f;
 using style::LayoutType;
+
+namespace {
+
+/// The line kept compact where that is smaller.
+TextBlock::Line lineOf(std::shared_ptr<image::ImageData> image) {
+    auto compact = image::CompactImage::Make(*image);
+    const base::toolkit::SizeU size = image->getSize();
+    return {
+        .image = compact ? nullptr : std::move(image), .compact = std::move(compact), .size = size};
+}
+
+TextBlock::Line premultipliedCopy(const TextBlock::Line& line) {
+    auto copy =
+        line.compact ? line.compact->decode() : std::make_shared<image::ImageData>(*line.image);
+    LabelAtlas::Premultiply(*copy);
+    return lineOf(std::move(copy));
+}
+
+}  // namespace
 
 PointText::PointText(const view::IRenderView& view, const LabelPose& pose) : TextBase(view, pose) {
     _layouts = {_layout};
@@ -33,21 +52,32 @@ void PointText::makeBound(const IIcon& icon) {
 }
 
 void PointText::draw(image::ImageData* atlas, const base::toolkit::PointI& at) const {
-    // Tight line spacing can make the block lower than its lines, so they are clipped to it.
-    const auto block = style::makeClearImage(getSize().width, getSize().height);
+    // The lines go straight into the atlas, whose image is clear around them. Tight line spacing
+    // can make the block lower than its lines, so they are clipped to it.
+    const int width = static_cast<int>(getSize().width);
+    const int height = static_cast<int>(getSize().height);
     int y = 0;
     for (std::size_t i = 0; i < _block->lines.size(); ++i) {
         const TextBlock::Line& line = _block->lines[i];
-        const base::toolkit::PointI to(_getIndent(line.size.width), y);
-        if (line.compact) {
-            line.compact->paint(*block, to);
-        } else {
-            block->fillBitmap(*line.image, to);
+        const int lineWidth = static_cast<int>(line.size.width);
+        const int lineHeight = static_cast<int>(line.size.height);
+        const int indent = _getIndent(line.size.width);
+        const int left = std::max(indent, 0);
+        const int top = std::max(y, 0);
+        const int right = std::min(indent + lineWidth, width);
+        const int bottom = std::min(y + lineHeight, height);
+        if (line.compact && left == indent && top == y && right - left == lineWidth &&
+            bottom - top == lineHeight) {
+            line.compact->paint(*atlas, at + base::toolkit::PointI(left, top));
+        } else if (left < right && top < bottom) {
+            const auto decoded = line.compact ? line.compact->decode() : nullptr;
+            atlas->fillBitmap(decoded ? *decoded : *line.image,
+                              {left - indent, top - y, right - left, bottom - top},
+                              at + base::toolkit::PointI(left, top));
         }
-        y = truncateTo<int>(static_cast<float>(line.size.height) * _block->lineSpacings[i] +
+        y = truncateTo<int>(static_cast<float>(lineHeight) * _block->lineSpacings[i] +
                             static_cast<float>(y));
     }
-    atlas->fillBitmap(*block, at);
 }
 
 int PointText::fillVertices(base::container::ByteArray* out, const base::toolkit::PointI& at,
@@ -63,28 +93,33 @@ std::uint32_t PointText::getCount() const {
     return static_cast<std::uint32_t>(getLineCount());
 }
 
-void PointText::addImage(std::shared_ptr<image::ImageData> image, float lineSpacing) {
-    if (!image) {
-        return;
+void PointText::addImage(std::shared_ptr<image::ImageData> image, float lineSpacing,
+                         bool premultiplied) {
+    if (image) {
+        _addLine(lineOf(std::move(image)), lineSpacing, premultiplied);
     }
-    auto compact = image::CompactImage::Make(*image);
-    const base::toolkit::SizeU size = image->getSize();
-    _addLine({.image = compact ? nullptr : std::move(image),
-              .compact = std::move(compact),
-              .size = size},
-             lineSpacing);
 }
 
-void PointText::addImage(std::shared_ptr<const image::CompactImage> image, float lineSpacing) {
-    if (!image) {
-        return;
+void PointText::addImage(std::shared_ptr<const image::CompactImage> image, float lineSpacing,
+                         bool premultiplied) {
+    if (image) {
+        const base::toolkit::SizeU size = image->getSize();
+        _addLine({.compact = std::move(image), .size = size}, lineSpacing, premultiplied);
     }
-    const base::toolkit::SizeU size = image->getSize();
-    _addLine({.compact = std::move(image), .size = size}, lineSpacing);
 }
 
-void PointText::_addLine(TextBlock::Line line, float lineSpacing) {
+void PointText::_addLine(TextBlock::Line line, float lineSpacing, bool premultiplied) {
     TextBlock& block = _replaceBlock();
+    // The block is drawn one way: where the two meet, the straight lines give way to copies.
+    if (block.lines.empty()) {
+        block.premultiplied = premultiplied;
+    } else if (premultiplied && !block.premultiplied) {
+        std::ranges::transform(block.lines, block.lines.begin(), premultipliedCopy);
+        block.premultiplied = true;
+    }
+    if (block.premultiplied && !premultiplied) {
+        line = premultipliedCopy(line);
+    }
     float height = static_cast<float>(block.size.height) + static_cast<float>(line.size.height);
     if (!block.lines.empty()) {
         const auto above = static_cast<float>(block.lines.back().size.height);

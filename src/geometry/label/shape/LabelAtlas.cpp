@@ -175,6 +175,12 @@ std::uint32_t LabelAtlas::Premultiply(std::uint32_t pixel) {
     return pixel;
 }
 
+void LabelAtlas::Premultiply(image::ImageData& image) {
+    if (image.getPixelFormat() == kPixelFormat) {
+        premultiply(image);
+    }
+}
+
 const LabelAtlas::Slot* LabelAtlas::add(const Key& key, std::weak_ptr<const void> owner,
                                         const SizeU& size, const Painter& paint, AtlasPlace& place,
                                         Colors colors) {

@@ -47,6 +47,8 @@ public:
 
     /// A pixel, as it lies in memory, with its colour premultiplied by its alpha as the atlas does.
     static std::uint32_t Premultiply(std::uint32_t pixel);
+    /// Every pixel of an RGBA image, likewise: what a painter of `Colors::Premultiplied` copies.
+    static void Premultiply(image::ImageData& image);
 
     explicit LabelAtlas(graphics::device::IGraphicsDevice& device);
     ~LabelAtlas();

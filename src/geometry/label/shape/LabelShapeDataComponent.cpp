@@ -70,7 +70,8 @@ void LabelShapeDataComponent::reset() {
 
 bool LabelShapeDataComponent::_write(const auto& item, const auto& content,
                                      const base::toolkit::SizeU& size, std::uint32_t variant,
-                                     const image::CompactImage* compact, const auto&... extra) {
+                                     const image::CompactImage* compact, bool premultiplied,
+                                     const auto&... extra) {
     const LabelAtlas::Key key{content.get(), variant};
     AtlasPlace& place = item.getAtlasPlace();
     const LabelAtlas::Slot* slot = _atlas->find(key, place);
@@ -85,7 +86,8 @@ bool LabelShapeDataComponent::_write(const auto& item, const auto& content,
     } else if (!slot) {
         slot = _atlas->add(
             key, content, size, [&item](auto* image, const auto& at) { item.draw(image, at); },
-            place);
+            place,
+            premultiplied ? LabelAtlas::Colors::Premultiplied : LabelAtlas::Colors::Straight);
     }
     if (!slot) {
         return false;
@@ -103,12 +105,12 @@ void LabelShapeDataComponent::makeIcon(const IIcon& icon) {
         return;
     }
     const IIcon::AtlasImage image = icon.getAtlasImage();
-    if (!_write(icon, image.content, image.size, 0, image.compact)) {
+    if (!_write(icon, image.content, image.size, 0, image.compact, image.premultiplied)) {
         return;
     }
     for (const auto& badge : icon.getDecorations()) {
         if (const auto& badgeImage = badge->getImage()) {
-            _write(*badge, badgeImage, sizeOf(*badgeImage), 0, nullptr, icon);
+            _write(*badge, badgeImage, sizeOf(*badgeImage), 0, nullptr, false, icon);
         }
     }
 }
@@ -117,8 +119,10 @@ void LabelShapeDataComponent::makeText(const IText& text) {
     // The layout aligns the lines with each other, so a single line looks the same in all.
     const bool hasOneLook = text.getLineCount() <= 1;
     if (_hasRoomFor(1)) {
-        _write(text, text.getBlock(), sizeOf(*text.getBlock()),
-               hasOneLook ? 0 : static_cast<std::uint32_t>(text.getLayout()), nullptr);
+        const TextBlock& block = *text.getBlock();
+        _write(text, text.getBlock(), sizeOf(block),
+               hasOneLook ? 0 : static_cast<std::uint32_t>(text.getLayout()), nullptr,
+               block.premultiplied);
     }
 }
 

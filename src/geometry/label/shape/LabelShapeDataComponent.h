@@ -39,10 +39,12 @@ public:
 
 private:
     /// Writes an icon, a text or a badge, whose pixels are named by `content` and `variant`; a
-    /// `compact` image that the item draws as it stands is painted premultiplied. `extra` goes to
-    /// its `fillVertices`. False if the atlas has no room for it.
+    /// `compact` image that the item draws as it stands is painted premultiplied, and what the item
+    /// draws is taken as it is where it is `premultiplied` already. `extra` goes to its
+    /// `fillVertices`. False if the atlas has no room for it.
     bool _write(const auto& item, const auto& content, const base::toolkit::SizeU& size,
-                std::uint32_t variant, const image::CompactImage* compact, const auto&... extra);
+                std::uint32_t variant, const image::CompactImage* compact, bool premultiplied,
+                const auto&... extra);
 
     bool _hasRoomFor(std::uint32_t quads) const { return _quadCount + quads <= _quadCapacity; }
     void _uploadVertices();
