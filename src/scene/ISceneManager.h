@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,6 +29,14 @@ public:
 
     /// Has every layer enter what it draws in `table`, in the order in which they were added.
     virtual void extractScene(ShapeCollectorTable* table) = 0;
+
+    /// The same, calling `chosen` as soon as the layers that choose what is drawn are extracted.
+    /// Only layers that gather what those chose are left then, and they change nothing else, so
+    /// `chosen` may start work that reads the layers while the rest of the extraction runs.
+    virtual void extractScene(ShapeCollectorTable* table, const std::function<void()>& chosen) {
+        extractScene(table);
+        chosen();
+    }
 
     /// Gives `layer` the terrain, the camera and, unless it has its own, the content manager.
     /// It is not enabled.

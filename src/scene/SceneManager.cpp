@@ -138,4 +138,20 @@ void DefaultSceneManager::extractScene(ShapeCollectorTable* table) {
     }
 }
 
+void DefaultSceneManager::extractScene(ShapeCollectorTable* table,
+                                       const std::function<void()>& chosen) {
+    _unfilled.clear();
+    // By index, as above. A layer that claims only enters its collector, and adds no layer.
+    for (std::size_t i = 0; i < _drawList.size(); ++i) {
+        if (_drawList[i]->claimVisibleShape(table)) {
+            _unfilled.push_back(_drawList[i]);
+        }
+    }
+    chosen();
+    for (const auto& layer : _unfilled) {
+        layer->fillVisibleShape();
+    }
+    _unfilled.clear();
+}
+
 }  // namespace orvex::scene

@@ -62,6 +62,11 @@ public:
     void initialize() override {}
     void update() override;
     void extractScene(ShapeCollectorTable* table) override;
+    void extractScene(ShapeCollectorTable* table, const std::function<void()>& chosen) override;
+
+private:
+    /// The layers that claimed their place in this frame's table and are still to be filled.
+    std::vector<std::shared_ptr<ILayer>> _unfilled;
 };
 
 }  // namespace orvex::scene

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "common/Log.h"
 #include "content/IContentManager.h"
@@ -161,10 +162,16 @@ void RenderView::draw(bool first) {
     }
     _needDrawing = false;
     _collectors.clear();
-    _sceneManager->extractScene(&_collectors);
-    // The labels are placed on a thread of their own while the passes before theirs draw, where
-    // the technique says when those come.
-    const LabelExtraction labels(*this);
+    // The labels are placed on a thread of their own, where the technique says when its passes
+    // come: from when the layers that they read have chosen their tiles, while the rest of the
+    // scene is gathered and the passes before theirs draw.
+    std::optional<LabelExtraction> labels;
+    if (_techniqueAnnouncesOperations) {
+        _sceneManager->extractScene(&_collectors, [this, &labels] { labels.emplace(*this); });
+    } else {
+        _sceneManager->extractScene(&_collectors);
+        labels.emplace(*this);
+    }
 
     const scene::ICamera& camera = _getCamera();
     _referenceCenter = camera.getAbsolutePosition();
@@ -173,7 +180,7 @@ void RenderView::draw(bool first) {
 
     _dispatch(RenderViewEventType::PreDraw);
     _technique->render(first);
-    labels.end();
+    labels->end();
     _dispatch(RenderViewEventType::PostDraw);
 }
 

@@ -55,6 +55,17 @@ public:
     /// Adds what the layer would draw to `collector`, whether or not it is enabled.
     virtual void extractVisibleShape(IShapeCollector* collector) = 0;
 
+    /// `extractVisibleShape(table)` in two halves, for a layer that only gathers what a layer
+    /// before it chose in this frame and changes nothing that others read: this enters the
+    /// collector in `table`, in the drawing order, and returns whether `fillVisibleShape` must
+    /// still fill it, which may then run beside the label thread. Other layers extract whole and
+    /// return false.
+    virtual bool claimVisibleShape(ShapeCollectorTable* table) {
+        extractVisibleShape(table);
+        return false;
+    }
+    virtual void fillVisibleShape() {}
+
     /// Whether a shape that is collected is drawn even if the layer does not hold it. Layers that
     /// hand their shapes' parts to others, to sub-layers or to the label manager, cannot do that.
     virtual bool canDrawUnheldShapes() const = 0;

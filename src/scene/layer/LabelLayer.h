@@ -45,6 +45,7 @@ public:
 
     void extractVisibleShape(ShapeCollectorTable*) override {}
     void extractVisibleShape(IShapeCollector*) override {}
+    bool claimVisibleShape(ShapeCollectorTable*) override { return false; }
 
     void extractVisibleLables(const geometry::label::PolicyTable& policies) override;
 

@@ -67,6 +67,7 @@ void VyrLayer::removeShape(const TileKey& key) {
 }
 
 void VyrLayer::extractVisibleShape(ShapeCollectorTable* table) {
+    _chosenInFrame = table->getFrame();
     _collector->reset();
     if (getEnable() && getVisible()) {
         _checkResetTime();
@@ -74,6 +75,10 @@ void VyrLayer::extractVisibleShape(ShapeCollectorTable* table) {
         _checkResetTime();
         table->insert(getId(), _placeholderCollector);
     }
+}
+
+bool VyrLayer::hasChosenFor(const ShapeCollectorTable& table) const {
+    return _chosenInFrame == table.getFrame();
 }
 
 void VyrLayer::setCollisionable(bool collisionable) {

@@ -27,6 +27,9 @@ public:
     void extractVisibleShape(ShapeCollectorTable* table) override;
     bool canDrawUnheldShapes() const override { return false; }
 
+    /// Whether the shapes that the collector holds were chosen in that frame of `table`.
+    bool hasChosenFor(const ShapeCollectorTable& table) const;
+
     /// Applies to the present sub-layers too.
     void setCollisionable(bool collisionable) override;
 
@@ -49,6 +52,7 @@ private:
     std::vector<VyrSubLayer*> _children;  // All that point to this layer, in the table or not.
     std::shared_ptr<IShapeCollector> _placeholderCollector;
     std::string _lastVectorSubLayerId;
+    std::uint64_t _chosenInFrame = 0;  ///< The frame of the table of the last extraction.
 };
 
 }  // namespace orvex::scene::layer

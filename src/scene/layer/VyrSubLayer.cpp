@@ -37,13 +37,32 @@ void VyrSubLayer::removeMesh(const TileKey&, IShape* shape) {
 }
 
 void VyrSubLayer::extractVisibleShape(ShapeCollectorTable* table) {
+    if (_enter(table)) {
+        extractVisibleShape(_collector.get());
+    }
+}
+
+bool VyrSubLayer::claimVisibleShape(ShapeCollectorTable* table) {
+    if (!_parent || !_parent->hasChosenFor(*table)) {
+        extractVisibleShape(table);
+        return false;
+    }
+    return _enter(table);
+}
+
+void VyrSubLayer::fillVisibleShape() {
+    extractVisibleShape(_collector.get());
+}
+
+bool VyrSubLayer::_enter(ShapeCollectorTable* table) {
     _collector->reset();
     const ITileSystem* tileSystem = _findTileSystem();
     if (getVisible() && _parent && tileSystem &&
         _parent->getMinLevel() <= tileSystem->getCurrentLevel()) {
-        extractVisibleShape(_collector.get());
         table->insert(getId(), _collector);
+        return true;
     }
+    return false;
 }
 
 void VyrSubLayer::extractVisibleShape(IShapeCollector* collector) {

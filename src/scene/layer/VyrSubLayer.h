@@ -32,12 +32,20 @@ public:
     void extractVisibleShape(ShapeCollectorTable* table) override;
     void extractVisibleShape(IShapeCollector* collector) override;
 
+    /// Only claims once the parent has chosen in this frame; before, it reads the parent's last
+    /// choice at once, as `extractVisibleShape` does.
+    bool claimVisibleShape(ShapeCollectorTable* table) override;
+    void fillVisibleShape() override;
+
 protected:
     /// The tiles that the parent's policy chose, in drawing order.
     std::span<const std::shared_ptr<IShape>> _getChosenShapes() const;
 
 private:
     friend class VyrLayer;
+
+    /// Empties the collector, and enters it in `table` if it is to draw in this frame.
+    bool _enter(ShapeCollectorTable* table);
 
     VyrLayer* _parent;
     std::unordered_map<const IShape*, std::vector<const IMesh*>> _meshesByShape;

@@ -1,6 +1,7 @@
 #include "scene/traverser/ShapeCollectorTable.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace orvex::scene::traverser {
 
@@ -41,11 +42,18 @@ void ShapeCollectorTable::clear() {
         entry.current = false;
     }
     _size = 0;
+    _frame = _nextFrame();
 }
 
 void ShapeCollectorTable::release() {
     _entries.clear();
     _size = 0;
+    _frame = _nextFrame();
+}
+
+std::uint64_t ShapeCollectorTable::_nextFrame() {
+    static std::atomic<std::uint64_t> frames{0};
+    return frames.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 }  // namespace orvex::scene::traverser

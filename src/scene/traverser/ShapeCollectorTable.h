@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -22,6 +23,10 @@ public:
     std::size_t size() const { return _size; }
     std::vector<std::string> getSortedIds() const;
 
+    /// Tells this frame from every other: no earlier frame of this table, and no other table, had
+    /// the same number.
+    std::uint64_t getFrame() const { return _frame; }
+
     /// Empties the table for the next frame.
     void clear();
 
@@ -34,8 +39,11 @@ private:
         bool current = false;
     };
 
+    static std::uint64_t _nextFrame();
+
     std::unordered_map<std::string, Entry> _entries;
     std::size_t _size = 0;
+    std::uint64_t _frame = _nextFrame();
 };
 
 }  // namespace orvex::scene::traverser

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <thread>
+
 #include "geometry/IGeometryManager.h"
 #include "geometry/label/ILabel.h"
 #include "geometry/label/ILabelLayer.h"
@@ -10,6 +12,7 @@
 #include "scene/factory/ShapeFactory.h"
 #include "scene/mesh/LabelContainerMesh.h"
 #include "scene/node/shape/Shape.h"
+#include "scene/traverser/IShapeCollector.h"
 #include "scene/traverser/ShapeCollectorTable.h"
 #include "support/map/FedLayer.h"
 
@@ -38,6 +41,21 @@ public:
 
 private:
     mutable std::vector<std::string> _calls;
+};
+
+/// Reads on the label thread what a layer chose, as label sub-layers read their parent's choice.
+struct ChoiceProbe final : geometry::label::ILabelLayer {
+    explicit ChoiceProbe(const ILayer& layer) : layer(layer) {}
+
+    void extractVisibleLables(const PolicyTable&) override {
+        threads.push_back(std::this_thread::get_id());
+        counts.push_back(layer.getShapeCollector()->getShapes().size());
+    }
+    void updateTerrainHeight(const TileKey&) override {}
+
+    const ILayer& layer;
+    std::vector<std::thread::id> threads;
+    std::vector<std::size_t> counts;
 };
 
 class LabelLayers : public testing::Test {
@@ -107,6 +125,35 @@ TEST_F(LabelLayers, LabelsFadeOutUnlessTheyAreFarBelowTheCamera) {
         tiles->addShape({level, 0, 0}, factory::ShapeFactory::CreateShape());
         EXPECT_EQ(tile->takeCalls().size(), exits) << level;
     }
+}
+
+TEST_F(LabelLayers, TheLabelThreadReadsTheTilesChosenInItsOwnFrame) {
+    const auto parent = LayerFactory::CreateVyrLayer("vyr");
+    _map.scene().addLayer(parent, false);
+    const auto roads = LayerFactory::CreateSubLayer(parent.get(), "roads");
+    _map.scene().addLayer(roads, false);
+    const auto probe = std::make_shared<ChoiceProbe>(*parent);
+    labels().addLabelLayer("probe", probe);
+    parent->setEnable(true);
+
+    const auto tile = factory::ShapeFactory::CreateShape();
+    const auto road = factory::ShapeFactory::CreateMesh();
+    road->setName("roads");
+    road->addRenderable(factory::ShapeFactory::CreateRenderable());
+    tile->addMesh(road);
+    parent->addShape(kRoot, tile);
+
+    std::vector<std::uint32_t> drawn;
+    for (const bool visible : {true, false, true, true}) {
+        parent->setVisible(visible);
+        _map.draw();
+        drawn.push_back(_map.view().getShapeCollectorTable()->find("roads")->getRenderableCount());
+    }
+    EXPECT_THAT(probe->counts, ElementsAre(1u, 0u, 1u, 1u));
+    EXPECT_THAT(drawn, ElementsAre(1u, 0u, 1u, 1u));
+    ASSERT_EQ(probe->threads.size(), 4u);
+    EXPECT_NE(probe->threads.front(), std::this_thread::get_id());
+    labels().removeLabelLayer("probe");
 }
 
 TEST_F(LabelLayers, ASubLayerOffersTheContainersOfTheTilesThatItsParentChose) {

@@ -346,6 +346,38 @@ TEST_F(VectorLayer, ParentAndSubLayersMayGoInAnyOrder) {
     EXPECT_EQ(drawAndCount("roads"), 0u);
 }
 
+TEST_F(VectorLayer, TheChoiceIsAnnouncedBeforeTheSubLayersGatherItInTheDrawingOrder) {
+    _vyr->addShape(kRoot, makeTile({"roads"}));
+    _map.draw();
+    _vyr->removeShape(kRoot);
+    const auto tile = makeTile({"roads", "roads"});
+    _vyr->addShape(kRoot, tile);
+    add(LayerFactory::CreateLayer("roads"));  // Later, so the sub-layer keeps the id's entry.
+
+    traverser::ShapeCollectorTable table;
+    std::vector<std::shared_ptr<IShape>> announced;
+    _map.scene().extractScene(&table, [&] {
+        const auto chosen = _vyr->getShapeCollector()->getShapes();
+        announced.assign(chosen.begin(), chosen.end());
+    });
+    EXPECT_THAT(announced, ElementsAre(tile));
+    ASSERT_EQ(table.find("roads"), _roads->getShapeCollector());
+    EXPECT_EQ(table.find("roads")->getRenderableCount(), 2u);
+    EXPECT_EQ(table.find("parks")->getShapeCount(), 1u);
+}
+
+TEST_F(VectorLayer, ASubLayerBeforeItsParentGathersTheParentsLastChoice) {
+    _map.scene().removeLayer(_vyr);
+    add(_vyr);
+    _vyr->addShape(kRoot, makeTile({"roads"}));
+
+    for (const std::uint32_t expected : {0u, 1u}) {
+        traverser::ShapeCollectorTable table;
+        _map.scene().extractScene(&table, [] {});
+        EXPECT_EQ(table.find("roads")->getRenderableCount(), expected);
+    }
+}
+
 TEST_F(VectorLayer, APickOnItHitsTheGround) {
     _map.lookAtLevel({1000, 2000}, 10);
     _map.draw();
