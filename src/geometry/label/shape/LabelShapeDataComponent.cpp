@@ -76,13 +76,14 @@ bool LabelShapeDataComponent::_write(const auto& item, const auto& content,
     AtlasPlace& place = item.getAtlasPlace();
     const LabelAtlas::Slot* slot = _atlas->find(key, place);
     if (!slot && compact) {
-        // Its colours are premultiplied once each instead of once for every pixel.
-        slot = _atlas->add(
+        // Its colours are premultiplied once each instead of once for every pixel. It is painted
+        // beside this thread; the painter holds on to the image, which never changes.
+        slot = _atlas->addPaintedAside(
             key, content, size,
-            [compact](auto* image, const auto& at) {
+            [compact, held = std::shared_ptr<const void>(content)](auto* image, const auto& at) {
                 compact->paint(*image, at, &LabelAtlas::Premultiply);
             },
-            place, LabelAtlas::Colors::Premultiplied);
+            place);
     } else if (!slot) {
         slot = _atlas->add(
             key, content, size, [&item](auto* image, const auto& at) { item.draw(image, at); },
