@@ -43,6 +43,19 @@ EffectFactory::Pass EffectFactory::CreateEffectPass(const IDrawableView& view,
     return MakePass<effect::ScreenPass>(view, name, vertexShader, fragmentShader);
 }
 
+EffectFactory::Pass EffectFactory::CreateEffectPass(const IDrawableView& view,
+                                                    const std::string& name,
+                                                    const std::string& vertexShader,
+                                                    const std::string& fragmentShader,
+                                                    const std::string& undashedFragmentShader) {
+    auto pass = MakePass<effect::ScreenPass>(view, name, vertexShader, fragmentShader);
+    if (!undashedFragmentShader.empty()) {
+        pass->setUndashedProgram(
+            view.getGraphicsDevice()->getShaderProgram(vertexShader, undashedFragmentShader));
+    }
+    return pass;
+}
+
 std::shared_ptr<effect::RenderTargetArrayScreenPass>
 EffectFactory::CreateRenderTargetArrayEffectPass(const IDrawableView& view, const std::string& name,
                                                  const std::string& vertexShader,

@@ -28,6 +28,11 @@ public:
     static Pass CreateEffectPass(const IDrawableView& view, const std::string& name,
                                  const std::string& vertexShader,
                                  const std::string& fragmentShader);
+    /// Also gives the pass a program whose fragment shader has no dashes, for ranges without a
+    /// dashed vertex; none if `undashedFragmentShader` is empty.
+    static Pass CreateEffectPass(const IDrawableView& view, const std::string& name,
+                                 const std::string& vertexShader, const std::string& fragmentShader,
+                                 const std::string& undashedFragmentShader);
     static std::shared_ptr<effect::RenderTargetArrayScreenPass> CreateRenderTargetArrayEffectPass(
         const IDrawableView& view, const std::string& name, const std::string& vertexShader,
         const std::string& fragmentShader);

@@ -34,6 +34,7 @@ void PassBase::release() {
     _textures.clear();
     _readRenderTargets.clear();
     _program.reset();
+    _undashedProgram.reset();
     _context.reset();
     _view = nullptr;
 }
@@ -81,13 +82,27 @@ void PassBase::_updateMaterial(const IRenderable& renderable) const {
 }
 
 void PassBase::Run::draw(const IRenderable& renderable) {
-    if (!_binding) {
-        _pass._applyStates();
-        _binding.emplace(*_pass._context, *_pass._program, *_pass._view, _pass._name);
-    }
+    ProgramBinding& binding = _bindingFor(renderable);
     _pass._updateMaterial(renderable);
-    _binding->draw(renderable);
+    binding.draw(renderable);
     ++_drawCount;
+}
+
+/// Each program is bound for the run at its first draw, and again when a draw switches back to it.
+ProgramBinding& PassBase::Run::_bindingFor(const IRenderable& renderable) {
+    if (!_binding && !_undashedBinding) {
+        _pass._applyStates();
+    }
+    const bool undashed = _pass._undashedProgram && !renderable.isDashed();
+    std::optional<ProgramBinding>& binding = undashed ? _undashedBinding : _binding;
+    if (!binding) {
+        binding.emplace(*_pass._context, undashed ? *_pass._undashedProgram : *_pass._program,
+                        *_pass._view, _pass._name);
+    } else if (_current != &*binding) {
+        binding->use();
+    }
+    _current = &*binding;
+    return *binding;
 }
 
 void PassBase::Run::drawLayer(const std::string& layerName) {

@@ -44,6 +44,13 @@ public:
     std::shared_ptr<device::IRenderTarget> getReadRenderTarget(
         texture::TextureLayer layer) const final;
 
+    /// A program like the pass's own but without its dashes, for the ranges that have no dashed
+    /// vertex: a driver that runs both sides of a branch for every fragment then skips the dash's
+    /// work where it draws nothing. Null draws everything with the pass's own program.
+    void setUndashedProgram(std::shared_ptr<ShaderProgram> program) {
+        _undashedProgram = std::move(program);
+    }
+
 protected:
     /// One run of the pass. It is entered at the first draw, so that a pass with nothing to draw
     /// makes no GL call.
@@ -59,8 +66,12 @@ protected:
         std::int32_t getDrawCount() const { return _drawCount; }
 
     private:
+        ProgramBinding& _bindingFor(const renderable::IRenderable& renderable);
+
         PassBase& _pass;
         std::optional<ProgramBinding> _binding;
+        std::optional<ProgramBinding> _undashedBinding;
+        const ProgramBinding* _current = nullptr;
         std::int32_t _drawCount = 0;
     };
 
@@ -79,6 +90,7 @@ protected:
         PassBase& base = *clone;
         base._states = _states;
         base._layers = _layers;
+        base._undashedProgram = _undashedProgram;
         return clone;
     }
 
@@ -101,6 +113,7 @@ private:
     std::string _name;
     std::int32_t _zOrder = 0;
     std::shared_ptr<ShaderProgram> _program;
+    std::shared_ptr<ShaderProgram> _undashedProgram;
     States _states;
     LayerList _layers;
     SmallMap<texture::TextureLayer, std::shared_ptr<texture::ITexture>> _textures;

@@ -64,6 +64,10 @@ ProgramBinding::~ProgramBinding() {
     }
 }
 
+void ProgramBinding::use() {
+    _context.bindProgram(_program.getHandle());
+}
+
 void ProgramBinding::draw(const IRenderable& renderable) {
     _bindParameters(renderable);
     _bindVertexAttributes(renderable);

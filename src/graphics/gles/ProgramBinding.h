@@ -29,6 +29,9 @@ public:
     ProgramBinding& operator=(const ProgramBinding&) = delete;
     ~ProgramBinding();
 
+    /// Binds the program again after another one was in use.
+    void use();
+
     void draw(const renderable::IRenderable& renderable);
 
 private:

@@ -70,7 +70,13 @@ public:
     virtual bool tryGetParameter(effect::EffectParameterType type,
                                  effect::ParameterValue& out) const = 0;
 
-    /// Removes the material's textures and the vectors; matrices, range and primitive type stay.
+    /// Whether a vertex of the range may be dashed. True unless the range's builder has looked at its
+    /// vertices and found none; a pass that has a program without dashes draws the others with it.
+    virtual void setDashed(bool dashed) = 0;
+    virtual bool isDashed() const = 0;
+
+    /// Removes the material's textures and the vectors; matrices, range, primitive type and the
+    /// dash mark stay.
     virtual void reset() = 0;
 };
 

@@ -23,6 +23,8 @@ public:
     void setMatrix(effect::EffectParameterType type, const math::Matrix4f& matrix) final;
     math::Vector4f getParameter(effect::EffectParameterType type) const final;
     bool tryGetParameter(effect::EffectParameterType type, effect::ParameterValue& out) const final;
+    void setDashed(bool dashed) final { _dashed = dashed; }
+    bool isDashed() const final { return _dashed; }
     void reset() final;
     VertexArraySlot& getVertexArraySlot() const final { return _vertexArraySlot; }
 
@@ -38,6 +40,7 @@ private:
     std::uint32_t _indexLength = 0;
     std::uint32_t _polygonCount = 0;
     PrimitiveType _primitiveType = PrimitiveType::Triangles;
+    bool _dashed = true;
     SmallMap<effect::EffectParameterType, math::Vector4f> _parameters;
     SmallMap<effect::EffectParameterType, math::Matrix4f> _matrices;
     std::shared_ptr<material::IMaterial> _material;

@@ -84,6 +84,22 @@ void RegisterShaders(const IDrawableView& view, const std::string& vertexShader,
     }
 }
 
+/// The fragment shader without dashes that an effect may name, or nothing where it names none or
+/// its file is missing: that would draw the ranges without dashes with the default shader.
+std::string RegisterUndashedShader(const IDrawableView& view, const Json::Value& name) {
+    const std::string shader = name.asString();
+    if (shader.empty()) {
+        return {};
+    }
+    const auto source = view.getAssetManager()->getStringResource(
+        TechniqueBuilder::kEffectsFolder + shader + ".glsl", true);
+    if (source->empty()) {
+        return {};
+    }
+    view.getGraphicsDevice()->addFragmentShader(shader, *source);
+    return shader;
+}
+
 void ReadLayerAssignment(graphics::effect::RenderTargetArrayScreenPass& pass,
                          const Json::Value& assignments) {
     for (const Json::Value& assignment : assignments) {
@@ -113,7 +129,8 @@ Pass CreatePass(const IDrawableView& view, const Json::Value& entry, const std::
         ReadLayerAssignment(*pass, entry["render_target_layer_assignment"]);
         return pass;
     }
-    return EffectFactory::CreateEffectPass(view, name, vertexShader, fragmentShader);
+    return EffectFactory::CreateEffectPass(view, name, vertexShader, fragmentShader,
+                                           RegisterUndashedShader(view, entry["fp_undashed"]));
 }
 
 IEffectPass::DepthTest ReadDepthTest(const Json::Value& depth) {

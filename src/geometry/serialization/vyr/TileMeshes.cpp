@@ -1,12 +1,15 @@
 #include "geometry/serialization/vyr/TileMeshes.h"
 
 #include <algorithm>
+#include <cstring>
+#include <span>
 
 #include "base/container/ByteArray.h"
 #include "geometry/serialization/MeshParts.h"
 #include "geometry/serialization/vyr/Tags.h"
 #include "geometry/style/IStyles.h"
 #include "graphics/buffer/ISharedMeshBuffers.h"
+#include "graphics/buffer/VertexComponent.h"
 #include "graphics/device/IGraphicsDevice.h"
 #include "graphics/renderable/IRenderable.h"
 #include "graphics/texture/TextureUpload.h"
@@ -76,6 +79,36 @@ IRenderable& addRange(IMesh& mesh, PrimitiveType type, const RenderableData& ran
     return renderable;
 }
 
+/// Whether a vertex that the range draws is marked as dashed. A range without one draws nothing of
+/// a dash, so a pass may draw it with a program that has no dashes. Layouts without the mark, and
+/// ranges or indices past their buffers, count as dashed.
+bool drawsDashedVertex(const BufferSet& buffers, const RenderableData& range) {
+    using graphics::buffer::VertexSemantic;
+    const auto& flag = buffers.vertexComponent->getVertexAttribute(VertexSemantic::Flag);
+    if (!flag.isSet() || flag.dataType != graphics::DataType::Int8 || flag.count < 2 ||
+        !buffers.vertices || !buffers.indices) {
+        return true;
+    }
+    // The second component says whether the vertex is dashed.
+    const std::span<const std::uint8_t> vertices = buffers.vertices->asBytes();
+    const std::span<const std::uint8_t> indexBytes = buffers.indices->asBytes();
+    const std::size_t end = std::size_t{range.indexOffset} + range.indexCount;
+    if (end * sizeof(std::uint16_t) > indexBytes.size()) {
+        return true;
+    }
+    const std::size_t stride = buffers.vertexComponent->getVertexSize();
+    const std::size_t dashAt = flag.offset + 1;
+    for (std::size_t at = range.indexOffset; at < end; ++at) {
+        std::uint16_t index = 0;
+        std::memcpy(&index, indexBytes.data() + at * sizeof index, sizeof index);
+        const std::size_t byte = index * stride + dashAt;
+        if (byte >= vertices.size() || vertices[byte] != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void addEntityChunk(IMesh& mesh, const EntityData& entity, std::uint32_t firstIndex) {
     // The chunk takes the list that it is given, and the entity must keep its own.
     physics::chunk::ChunkIndices indices = entity.indices;
@@ -111,7 +144,7 @@ std::shared_ptr<IMesh> MakeVectorMeshParts(const BufferSet& buffers, const std::
     auto mesh = ShapeFactory::CreateMesh();
     mesh->setName(name);
     for (const RenderableData& range : buffers.renderables) {
-        addRange(*mesh, primitiveType, range);
+        addRange(*mesh, primitiveType, range).setDashed(drawsDashedVertex(buffers, range));
     }
     for (const EntityData& entity : buffers.entities) {
         addEntityChunk(*mesh, entity, 0);
