@@ -70,8 +70,9 @@ public:
     virtual bool tryGetParameter(effect::EffectParameterType type,
                                  effect::ParameterValue& out) const = 0;
 
-    /// Whether a vertex of the range may be dashed. True unless the range's builder has looked at its
-    /// vertices and found none; a pass that has a program without dashes draws the others with it.
+    /// Whether a vertex of the range may be dashed. True unless the range's builder has looked at
+    /// its vertices and found none; a pass that has a program without dashes draws the others with
+    /// it.
     virtual void setDashed(bool dashed) = 0;
     virtual bool isDashed() const = 0;
 
