@@ -175,6 +175,94 @@ TEST_F(LabelPartition, AgreesWithTestingEveryPair) {
     EXPECT_GT(placed.size(), 100u);
 }
 
+TEST_F(LabelPartition, AgreesWithTestingEveryPairThatSharesACell) {
+    // The margined screen, halved into 4 x 2 cells of 550 x 300 pixels.
+    const std::vector<float> columns{-50, 500, 1050, 1600, 2150};
+    const std::vector<float> rows{-50, 250, 550};
+    const auto cellsOf = [&](const Box2f& box) {
+        std::vector<int> cells;
+        for (std::size_t row = 0; row + 1 < rows.size(); ++row) {
+            for (std::size_t column = 0; column + 1 < columns.size(); ++column) {
+                if (box.intersect(
+                        {columns[column], rows[row], columns[column + 1], rows[row + 1]})) {
+                    cells.push_back(static_cast<int>(row * 4 + column));
+                }
+            }
+        }
+        return cells;
+    };
+
+    std::mt19937 random(7);
+    const auto between = [&](float low, float high) {
+        return std::uniform_real_distribution(low, high)(random);
+    };
+    // A third of the coordinates lie on an edge between cells, where both cells hold the chunk.
+    const auto near = [&](const std::vector<float>& edges, float low, float high) {
+        if (random() % 3 == 0) {
+            return edges[random() % edges.size()];
+        }
+        return between(low, high);
+    };
+
+    struct Placed {
+        std::shared_ptr<ILabelChunk> chunk;
+        std::vector<int> cells;
+        std::string policy;
+    };
+    std::vector<Placed> placed;
+    std::size_t placedOverOthers = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const math::Vector2f corner(near(columns, -120, 2200), near(rows, -120, 600));
+        math::Vector2f size(between(1, 120), between(1, 30));
+        if (random() % 4 == 0) {
+            size = {near(columns, 0, 600) - corner.x, near(rows, 0, 300) - corner.y};
+            size = {std::max(size.x, 0.0f), std::max(size.y, 0.0f)};
+        }
+        const Box2f box(corner, corner + size);
+        const float padding = random() % 5 == 0 ? between(20, 80) : between(-1, 8);
+        const auto chunk =
+            i % 3 ? makeChunk(box, padding) : makeChunk<chunk::PointLabelTextChunk>(box, padding);
+        const std::string own = i % 4 == 0 ? "road" : "poi";
+        const Names competitors = i % 2 ? Names{"poi"} : Names{"poi", "road"};
+
+        const std::vector<int> cells = cellsOf(box);
+        const auto collides = [&](const Placed& other) {
+            const bool shareACell = std::ranges::any_of(
+                cells, [&](int cell) { return std::ranges::count(other.cells, cell) > 0; });
+            return shareACell && std::ranges::count(competitors, other.policy) > 0 &&
+                   chunk->compete(*other.chunk);
+        };
+        const bool free = !cells.empty() && std::ranges::none_of(placed, collides);
+        if (!cells.empty() && free) {
+            placedOverOthers += std::ranges::count_if(placed, [&](const Placed& other) {
+                                    return std::ranges::count(competitors, other.policy) > 0 &&
+                                           chunk->compete(*other.chunk);
+                                }) > 0;
+        }
+        ASSERT_EQ(place(chunk, own, competitors), free) << i;
+        if (free) {
+            placed.push_back({chunk, cells, own});
+        }
+    }
+    EXPECT_GT(placed.size(), 200u);
+    EXPECT_GT(placedOverOthers, 0u) << "overlaps that share no cell do not count";
+}
+
+TEST_F(LabelPartition, AfterForgettingItsPolicyNamesItStillWithdrawsByName) {
+    const Box2f box(100, 100, 140, 120);
+    for (int i = 0; i < 300; ++i) {
+        EXPECT_TRUE(place(makeChunk(box), "layer " + std::to_string(i), {}));
+    }
+    EXPECT_TRUE(place(makeChunk(box), "poi", {}));
+    _partition.reset();  // Past 256 names, they are forgotten.
+
+    const auto first = makeChunk(box);
+    EXPECT_TRUE(place(first, "poi", {}));
+    _partition.removeLastRegisteredChunk(first, "poi");
+    EXPECT_TRUE(place(makeChunk(box), "poi", {"poi"}));
+    EXPECT_FALSE(place(makeChunk(box), "poi", {"poi"}));
+}
+
 TEST_F(LabelPartition, ATouchFindsTheFirstClickableLabelInPolicyOrder) {
     const Box2f box(100, 100, 140, 120);
     const auto marker = makeChunk(box, 0, makeLabel("marker"));

@@ -6,6 +6,7 @@
 
 #include "geometry/label/IText.h"
 #include "geometry/label/LabelPartBase.h"
+#include "image/CompactImage.h"
 
 namespace orvex::geometry::label {
 
@@ -22,8 +23,17 @@ public:
         clearImages();
     }
 
+    std::size_t getLineCount() const final { return _block->lines.size(); }
+
     const std::vector<std::shared_ptr<image::ImageData>>& getImages() const final {
-        return _block->images;
+        if (_decodedBlock != _block) {
+            _decoded.clear();
+            for (const TextBlock::Line& line : _block->lines) {
+                _decoded.push_back(line.compact ? line.compact->decode() : line.image);
+            }
+            _decodedBlock = _block;
+        }
+        return _decoded;
     }
     const std::shared_ptr<const TextBlock>& getBlock() const final { return _block; }
     const base::toolkit::SizeU& getSize() const final { return _block->size; }
@@ -58,6 +68,9 @@ private:
     }
 
     bool _show = false;
+    // Made by `getImages`, for the block that it holds.
+    mutable std::vector<std::shared_ptr<image::ImageData>> _decoded;
+    mutable std::shared_ptr<const TextBlock> _decodedBlock;
 };
 
 }  // namespace orvex::geometry::label

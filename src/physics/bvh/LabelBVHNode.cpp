@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "geometry/label/ILabel.h"
 #include "geometry/label/policy/ILabelPolicy.h"
@@ -23,8 +24,8 @@ namespace {
 /// Labels this many pixels off the screen still claim their place, so they do not pop in.
 constexpr int kScreenMargin = 50;
 
-/// The side of a bucket at display scale 1: about a small label, so each meets only a few.
-constexpr float kBucketSize = 64.0f;
+/// The side of a bucket at display scale 1: a label lies in a few, and each holds a few labels.
+constexpr float kBucketSize = 128.0f;
 
 /// Policies come and go with the host's layers; past this many, their names are forgotten.
 constexpr std::size_t kMaxKnownNames = 256;
@@ -67,12 +68,23 @@ public:
                (_box.max.y >= box.min.y);
     }
 
+    const math::Box2f& getBox() const { return _box; }
+
     bool overlapsPickArea(const math::Rayd& ray) const {
         return _box.max.x > ray.screenAreaMin.x && ray.screenAreaMax.x > _box.min.x &&
                _box.max.y > ray.screenAreaMin.y && ray.screenAreaMax.y > _box.min.y;
     }
 
-    bool collides(const ILabelChunk& chunk, const math::Box2f& reach,
+    /// The buckets that `box` falls into. What lies outside the cell falls into its border
+    /// buckets, so no overlap is lost.
+    BucketRange rangeOf(const math::Box2f& box) const {
+        return {
+            _bucketAt(box.min.x - _box.min.x, _columns), _bucketAt(box.min.y - _box.min.y, _rows),
+            _bucketAt(box.max.x - _box.min.x, _columns), _bucketAt(box.max.y - _box.min.y, _rows)};
+    }
+
+    /// `range` is that of `reach`.
+    bool collides(const ILabelChunk& chunk, const math::Box2f& reach, const BucketRange& range,
                   const std::vector<char>& competes) const {
         // The bucket's own copy of each reach rules most out without a look at the entry.
         const auto collidesWith = [&](const Slot& slot) {
@@ -83,7 +95,6 @@ public:
             return other.chunk && chunk.getLabel() != other.chunk->getLabel() &&
                    chunk.compete(*other.chunk);
         };
-        const BucketRange range = _rangeOf(reach);
         for (int row = range.top; row <= range.bottom; ++row) {
             for (int column = range.left; column <= range.right; ++column) {
                 if (std::ranges::any_of(_buckets[row * _columns + column], collidesWith)) {
@@ -94,14 +105,14 @@ public:
         return false;
     }
 
-    void add(const std::shared_ptr<ILabelChunk>& chunk, const math::Box2f& reach, PolicyId policy) {
+    /// `range` is that of `reach`.
+    void add(const std::shared_ptr<ILabelChunk>& chunk, const math::Box2f& reach,
+             const BucketRange& range, PolicyId policy) {
         if (policy >= _lastOfPolicy.size()) {
             _lastOfPolicy.resize(policy + 1, kNone);
         }
         const auto index = static_cast<std::uint32_t>(_entries.size());
         _entries.push_back({chunk, policy, std::exchange(_lastOfPolicy[policy], index)});
-
-        const BucketRange range = _rangeOf(reach);
         for (int row = range.top; row <= range.bottom; ++row) {
             for (int column = range.left; column <= range.right; ++column) {
                 _buckets[row * _columns + column].push_back({reach, index, policy});
@@ -157,25 +168,14 @@ private:
         PolicyId policy;
     };
 
-    struct BucketRange {
-        int left, top, right, bottom;
-    };
-
     int _countBuckets(float length) const {
         return std::max(1, static_cast<int>(std::ceil(length * _bucketsPerPixel)));
     }
 
-    /// What lies outside the cell falls into its border buckets, so no overlap is lost.
     int _bucketAt(float offset, int count) const {
         const float bucket = offset * _bucketsPerPixel;
         return bucket > 0.0f ? static_cast<int>(std::min(bucket, static_cast<float>(count - 1)))
                              : 0;
-    }
-
-    BucketRange _rangeOf(const math::Box2f& box) const {
-        return {
-            _bucketAt(box.min.x - _box.min.x, _columns), _bucketAt(box.min.y - _box.min.y, _rows),
-            _bucketAt(box.max.x - _box.min.x, _columns), _bucketAt(box.max.y - _box.min.y, _rows)};
     }
 
     math::Box2f _box;
@@ -210,6 +210,7 @@ void LabelBVHNode::build() {
     _bound->fromExtremes(min, max);
     _cells.clear();
     _build(screen.x, screen.y, screen.width, screen.height);
+    _indexGrid();
     _leaf = _cells.size() == 1;
 }
 
@@ -247,25 +248,103 @@ bool LabelBVHNode::registChunk(const std::shared_ptr<ILabelChunk>& chunk,
     return _regist(chunk, ownName);
 }
 
+/// Each bucket range is worked out once, for the test and for the registration.
 bool LabelBVHNode::_regist(const std::shared_ptr<ILabelChunk>& chunk, const std::string& ownName) {
     const math::Box2f& drawn = chunk->getLabelBound().getBound();
     const math::Box2f reach = reachOf(*chunk);
     _touched.clear();
-    for (Cell& cell : _cells) {
+    const bool free = _forEachCellNear(drawn, [&](Cell& cell) {
         if (!cell.touches(drawn)) {
-            continue;
+            return true;
         }
-        if (cell.collides(*chunk, reach, _competes)) {
+        const BucketRange range = cell.rangeOf(reach);
+        if (cell.collides(*chunk, reach, range, _competes)) {
             return false;
         }
-        _touched.push_back(&cell);
+        _touched.push_back({&cell, range});
+        return true;
+    });
+    if (!free || _touched.empty()) {
+        return false;
     }
 
     const PolicyId own = _internPolicy(ownName);
-    for (Cell* cell : _touched) {
-        cell->add(chunk, reach, own);
+    for (const auto& [cell, range] : _touched) {
+        cell->add(chunk, reach, range, own);
     }
-    return !_touched.empty();
+    return true;
+}
+
+/// Calls `visit` with every cell that `box` may touch, until it answers false, and tells whether
+/// it never did. Without a grid, that is every cell.
+template <class Visit>
+bool LabelBVHNode::_forEachCellNear(const math::Box2f& box, Visit visit) {
+    if (_grid.empty()) {
+        return std::ranges::all_of(_cells, visit);
+    }
+    const auto touches = [](const Band& band, float min, float max) {
+        return (band.max >= min) & (max >= band.min);
+    };
+    const auto columns = static_cast<std::ptrdiff_t>(_gridColumns.size());
+    for (std::ptrdiff_t row = 0; row < std::ssize(_gridRows); ++row) {
+        if (!touches(_gridRows[row], box.min.y, box.max.y)) {
+            continue;
+        }
+        for (std::ptrdiff_t column = 0; column < columns; ++column) {
+            if (touches(_gridColumns[column], box.min.x, box.max.x) &&
+                !visit(*_grid[row * columns + column])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+/// The halving gives a grid; each column and row reaches over all of its cells, so that a box
+/// that touches a cell touches the cell's column and row.
+void LabelBVHNode::_indexGrid() {
+    _grid.clear();
+    _gridColumns.clear();
+    _gridRows.clear();
+    std::vector<float> lefts;
+    std::vector<float> tops;
+    for (const Cell& cell : _cells) {
+        lefts.push_back(cell.getBox().min.x);
+        tops.push_back(cell.getBox().min.y);
+    }
+    for (auto* edges : {&lefts, &tops}) {
+        std::ranges::sort(*edges);
+        edges->erase(std::ranges::unique(*edges).begin(), edges->end());
+    }
+    if (lefts.size() * tops.size() != _cells.size()) {
+        return;
+    }
+
+    constexpr Band kNoBand{std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest()};
+    std::vector<Cell*> grid(_cells.size(), nullptr);
+    _gridColumns.assign(lefts.size(), kNoBand);
+    _gridRows.assign(tops.size(), kNoBand);
+    const auto indexOf = [](const std::vector<float>& edges, float edge) {
+        return static_cast<std::size_t>(std::ranges::lower_bound(edges, edge) - edges.begin());
+    };
+    for (Cell& cell : _cells) {
+        const math::Box2f& box = cell.getBox();
+        const std::size_t column = indexOf(lefts, box.min.x);
+        const std::size_t row = indexOf(tops, box.min.y);
+        Cell*& slot = grid[row * lefts.size() + column];
+        if (slot) {
+            _gridColumns.clear();
+            _gridRows.clear();
+            return;
+        }
+        slot = &cell;
+        for (auto [band, min, max] : {std::tuple(&_gridColumns[column], box.min.x, box.max.x),
+                                      std::tuple(&_gridRows[row], box.min.y, box.max.y)}) {
+            band->min = std::min(band->min, min);
+            band->max = std::max(band->max, max);
+        }
+    }
+    _grid = std::move(grid);
 }
 
 void LabelBVHNode::removeLastRegisteredChunk(const std::shared_ptr<ILabelChunk>& chunk,

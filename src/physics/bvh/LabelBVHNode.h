@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,25 @@ private:
     /// Policies are known by their position in `_knownNames`.
     using PolicyId = std::uint32_t;
 
+    /// The buckets of a cell from `left` to `right` and `top` to `bottom`, all included.
+    struct BucketRange {
+        int left, top, right, bottom;
+    };
+
+    /// Where a column or a row of cells lies, on its axis.
+    struct Band {
+        float min, max;
+    };
+
+    struct Touched {
+        Cell* cell;
+        BucketRange range;
+    };
+
     void _build(float x, float y, float width, float height);
+    void _indexGrid();
+    template <class Visit>
+    bool _forEachCellNear(const math::Box2f& box, Visit visit);
     PolicyId _findPolicy(const std::string& name) const;
     PolicyId _internPolicy(const std::string& name);
     void _resolveCompetitors(const std::vector<std::string>& names);
@@ -59,7 +78,10 @@ private:
     const std::vector<std::string>& _policyNames;
     float _displayScale = 0.0f;
     std::vector<Cell> _cells;
-    std::vector<Cell*> _touched;  // By the chunk that is being registered.
+    std::vector<Band> _gridColumns;  // Empty where the cells form no grid.
+    std::vector<Band> _gridRows;
+    std::vector<Cell*> _grid;       // Row by row.
+    std::vector<Touched> _touched;  // By the chunk that is being registered.
 
     std::vector<std::string> _knownNames;
     std::vector<std::string> _competitorNames;  // As last resolved into `_competes`.

@@ -1,10 +1,13 @@
 #include "scene/layer/LabelLayer.h"
 
+#include <typeinfo>
+
 #include "geometry/IGeometryManager.h"
 #include "geometry/label/ILabel.h"
 #include "geometry/label/ILabelManager.h"
 #include "scene/mesh/IMesh.h"
 #include "scene/node/shape/IShape.h"
+#include "scene/node/shape/LabelsContainerShape.h"
 #include "scene/terrain/ITileSystem.h"
 #include "scene/traverser/IShapeCollector.h"
 #include "view/IRenderView.h"
@@ -16,8 +19,14 @@ namespace {
 using geometry::label::ILabelsContainer;
 using geometry::label::PolicyTable;
 
+/// Label tiles are nearly all of one type, which is told apart at the cost of a type check; a
+/// cast across the hierarchy costs far more, and is left for the others.
 ILabelsContainer* containerOf(const std::shared_ptr<IShape>& shape) {
-    return dynamic_cast<ILabelsContainer*>(shape.get());
+    IShape* const tile = shape.get();
+    if (tile && typeid(*tile) == typeid(node::shape::LabelsContainerShape)) {
+        return static_cast<node::shape::LabelsContainerShape*>(tile);
+    }
+    return dynamic_cast<ILabelsContainer*>(tile);
 }
 
 void putOnGround(const ILabelsContainer& container) {

@@ -1,10 +1,13 @@
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <deque>
 #include <map>
 #include <memory>
 #include <optional>
 #include <random>
 #include <ranges>
+#include <thread>
 
 #include "LabelTest.h"
 #include "geometry/label/shape/LabelAtlas.h"
@@ -172,6 +175,33 @@ TEST(LabelAtlas, UploadsOnceAndReusesItsPagesAsLabelsPass) {
     }
     EXPECT_LT(uploads, 2 * kFrames);
     EXPECT_LE(lastPage, 2u);
+}
+
+TEST(LabelAtlas, WhatIsPaintedAsideIsAllThereForTheNextUpload) {
+    test::HeadlessDevice gl;
+    LabelAtlas atlas(gl.device());
+    std::vector<std::shared_ptr<int>> contents;
+    std::atomic<int> painted = 0;
+    for (int frame = 0; frame < 3; ++frame) {
+        atlas.beginFrame();
+        for (int i = 0; i < 10; ++i) {
+            const auto& content = contents.emplace_back(std::make_shared<int>());
+            AtlasPlace place;
+            const auto slot = atlas.addPaintedAside(
+                {content.get()}, content, {40, 40},
+                [&painted](image::ImageData* image, const base::toolkit::PointI& at) {
+                    // Slower than the loop, so that a thread that nobody waits for lags behind.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    image->fillColor(image::Color(kRed), {at.x, at.y, 40, 40});
+                    ++painted;
+                },
+                place);
+            ASSERT_NE(slot, nullptr);
+            EXPECT_EQ(atlas.find({content.get()}, place), slot);
+        }
+        atlas.upload();
+        EXPECT_EQ(painted, 10 * (frame + 1));
+    }
 }
 
 TEST(LabelAtlas, APageThatIsLittleUsedIsEmptiedBeforeAnotherIsOpened) {

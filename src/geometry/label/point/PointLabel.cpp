@@ -101,7 +101,11 @@ void PointLabel::_bindText(const PointLabelStyleResult& result) {
     _text.setLayouts(result.layouts);
     _text.setLayout(result.layouts.front());
     for (const PointTextStyleLineResult& line : result.textLines) {
-        _text.addImage(line.image, line.lineSpacing, result.textPremultiplied);
+        if (line.compact) {
+            _text.addImage(line.compact, line.lineSpacing, result.textPremultiplied);
+        } else {
+            _text.addImage(line.image, line.lineSpacing, result.textPremultiplied);
+        }
     }
     _text.setPadding(result.padding);
 }

@@ -1,5 +1,11 @@
 #pragma once
 
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/toolkit/Rectangle.h"
 #include "math/algebra/Matrix4.h"
 #include "math/algebra/Vector2.h"
@@ -8,7 +14,7 @@
 namespace orvex::geometry::label {
 
 /// What the view's `project2d` does for points at height 0, folded into one homography. A road name
-/// projects five points for each glyph in every frame.
+/// projects five points for each glyph in every frame, the four corners two at a time.
 class GroundProjection {
 public:
     GroundProjection(const math::Matrix4d& viewProjection,
@@ -20,6 +26,29 @@ public:
     math::Vector2f operator()(const math::Vector2d& ground) const {
         const math::Vector3d point(ground, 1.0);
         return ToVector2f(math::Vector2d(_x.dot(point), _y.dot(point)) * (1.0 / _w.dot(point)));
+    }
+
+    /// Two points at once, each with the same arithmetic as above, and so the same result.
+    std::pair<math::Vector2f, math::Vector2f> operator()(const math::Vector2d& first,
+                                                         const math::Vector2d& second) const {
+#if defined(__SSE2__)
+        const __m128d x = _mm_set_pd(second.x, first.x);
+        const __m128d y = _mm_set_pd(second.y, first.y);
+        // A row's dot product with (x, y, 1): its third term is the row's own, times one.
+        const auto dot = [&x, &y](const math::Vector3d& row) {
+            return _mm_add_pd(
+                _mm_add_pd(_mm_mul_pd(_mm_set1_pd(row.x), x), _mm_mul_pd(_mm_set1_pd(row.y), y)),
+                _mm_set1_pd(row.z));
+        };
+        const __m128d scale = _mm_div_pd(_mm_set1_pd(1.0), dot(_w));
+        const __m128 across = _mm_cvtpd_ps(_mm_mul_pd(dot(_x), scale));
+        const __m128 down = _mm_cvtpd_ps(_mm_mul_pd(dot(_y), scale));
+        alignas(16) float both[4];
+        _mm_store_ps(both, _mm_unpacklo_ps(across, down));
+        return {{both[0], both[1]}, {both[2], both[3]}};
+#else
+        return {(*this)(first), (*this)(second)};
+#endif
     }
 
 private:

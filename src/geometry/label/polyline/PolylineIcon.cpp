@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 #include "geometry/label/LabelQuads.h"
@@ -298,10 +299,8 @@ void PolylineIcon::_layOnGround(LabelQuad& quad, const PolylineLabelChunkData& c
     // Each corner is the left or right edge's middle, then up or down from there.
     const Vector2d leftEdge = point.position - right;
     const Vector2d rightEdge = point.position + right;
-    quad[0].position = project(leftEdge - up);
-    quad[1].position = project(leftEdge + up);
-    quad[2].position = project(rightEdge + up);
-    quad[3].position = project(rightEdge - up);
+    std::tie(quad[0].position, quad[1].position) = project(leftEdge - up, leftEdge + up);
+    std::tie(quad[2].position, quad[3].position) = project(rightEdge + up, rightEdge - up);
 }
 
 /// As wide as the glyph would be on the ground, and undistorted.

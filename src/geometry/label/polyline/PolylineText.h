@@ -22,7 +22,8 @@ public:
 
     void addImage(std::shared_ptr<image::ImageData> image) {
         TextBlock& block = _replaceBlock();
-        block.images.push_back(std::move(image));
+        const base::toolkit::SizeU size = image ? image->getSize() : base::toolkit::SizeU();
+        block.lines.push_back({.image = std::move(image), .size = size});
         block.lineSpacings.push_back(1.0f);
     }
 };

@@ -4,7 +4,11 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include "common/Log.h"
@@ -85,6 +89,90 @@ std::uint64_t nextGeneration() {
 }
 
 }  // namespace
+
+/// Paints on a thread of its own what the atlas hands it, in turn, while the caller goes on.
+class LabelAtlas::Painting {
+public:
+    using Job = std::function<void()>;
+
+    Painting() = default;
+    Painting(const Painting&) = delete;
+    Painting& operator=(const Painting&) = delete;
+
+    /// Paints what is still waiting, then ends the thread.
+    ~Painting() {
+        {
+            const std::scoped_lock lock(_mutex);
+            _stopping = true;
+        }
+        _changed.notify_all();
+        if (_thread.joinable()) {
+            _thread.join();
+        }
+    }
+
+    void post(Job job) {
+        {
+            const std::scoped_lock lock(_mutex);
+            _jobs.push_back(std::move(job));
+            if (!_thread.joinable()) {
+                _thread = std::thread(&Painting::_loop, this);
+            }
+        }
+        _changed.notify_all();
+    }
+
+    /// Returns once everything posted has been painted; what the thread has not begun yet, the
+    /// caller paints itself, so that a thread that is kept waiting costs it no more than one job.
+    /// What a job threw is thrown here.
+    void finish() {
+        std::unique_lock lock(_mutex);
+        while (!_jobs.empty()) {
+            const Job job = std::move(_jobs.front());
+            _jobs.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+        }
+        _changed.wait(lock, [this] { return _painting == 0; });
+        if (_failure) {
+            std::rethrow_exception(std::exchange(_failure, nullptr));
+        }
+    }
+
+private:
+    void _loop() {
+        std::unique_lock lock(_mutex);
+        for (;;) {
+            _changed.wait(lock, [this] { return _stopping || !_jobs.empty(); });
+            if (_jobs.empty()) {
+                return;
+            }
+            const Job job = std::move(_jobs.front());
+            _jobs.pop_front();
+            ++_painting;
+            lock.unlock();
+            try {
+                job();
+            } catch (...) {
+                lock.lock();
+                _failure = std::current_exception();
+                lock.unlock();
+            }
+            lock.lock();
+            --_painting;
+            _changed.notify_all();
+        }
+    }
+
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    std::deque<Job> _jobs;
+    int _painting = 0;  ///< Jobs that the thread has begun and not ended.
+    std::exception_ptr _failure;
+    bool _stopping = false;
+    std::thread _thread;
+};
 
 struct LabelAtlas::Page {
     std::uint32_t index = 0;
@@ -184,22 +272,12 @@ void LabelAtlas::Premultiply(image::ImageData& image) {
 const LabelAtlas::Slot* LabelAtlas::add(const Key& key, std::weak_ptr<const void> owner,
                                         const SizeU& size, const Painter& paint, AtlasPlace& place,
                                         Colors colors) {
-    if (size.width > kAtlasSize || size.height > kAtlasSize) {
+    std::shared_ptr<image::ImageData> pixels;
+    PointI border;
+    const Slot* slot = _take(key, std::move(owner), size, colors, place, pixels, border);
+    if (!slot) {
         return nullptr;
     }
-    const PointI border(borderFor(size.width), borderFor(size.height));
-    const SizeU framed = size + SizeU(2 * border.x, 2 * border.y);
-    Slot slot;
-    if (!_allocate(slot, framed)) {
-        _pressure = Pressure::Overflowed;
-        common::log2Error(common::kCoreTag, "limit label renderable count");
-        return nullptr;
-    }
-
-    // A clear pixel, premultiplied, is all zeros.
-    const auto pixels = colors == Colors::Straight
-                            ? style::makeClearImage(framed.width, framed.height, kPixelFormat)
-                            : std::make_shared<image::ImageData>(framed, kPixelFormat);
     if (colors == Colors::Premultiplied) {
         pixels->fillColor(image::Color(0u));
     }
@@ -207,6 +285,49 @@ const LabelAtlas::Slot* LabelAtlas::add(const Key& key, std::weak_ptr<const void
     if (colors == Colors::Straight) {
         premultiply(*pixels);
     }
+    return slot;
+}
+
+const LabelAtlas::Slot* LabelAtlas::addPaintedAside(const Key& key, std::weak_ptr<const void> owner,
+                                                    const SizeU& size, Painter paint,
+                                                    AtlasPlace& place) {
+    std::shared_ptr<image::ImageData> pixels;
+    PointI border;
+    const Slot* slot =
+        _take(key, std::move(owner), size, Colors::Premultiplied, place, pixels, border);
+    if (!slot) {
+        return nullptr;
+    }
+    if (!_painting) {
+        _painting = std::make_unique<Painting>();
+    }
+    _painting->post([pixels, border, paint = std::move(paint)] {
+        pixels->fillColor(image::Color(0u));
+        paint(pixels.get(), border);
+    });
+    return slot;
+}
+
+const LabelAtlas::Slot* LabelAtlas::_take(const Key& key, std::weak_ptr<const void> owner,
+                                          const SizeU& size, Colors colors, AtlasPlace& place,
+                                          std::shared_ptr<image::ImageData>& pixels,
+                                          PointI& border) {
+    if (size.width > kAtlasSize || size.height > kAtlasSize) {
+        return nullptr;
+    }
+    border = PointI(borderFor(size.width), borderFor(size.height));
+    const SizeU framed = size + SizeU(2 * border.x, 2 * border.y);
+    Slot slot;
+    if (!_allocate(slot, framed)) {
+        _pressure = Pressure::Overflowed;
+        common::log2Error(common::kCoreTag, "limit label renderable count");
+        return nullptr;
+    }
+    // Straight colours are painted over clear pixels; premultiplied ones over zeros, which the
+    // caller fills in.
+    pixels = colors == Colors::Straight
+                 ? style::makeClearImage(framed.width, framed.height, kPixelFormat)
+                 : std::make_shared<image::ImageData>(framed, kPixelFormat);
     _uploads.push_back({slot.page, slot.at, pixels});
 
     slot.at += border;
@@ -220,6 +341,9 @@ const LabelAtlas::Slot* LabelAtlas::add(const Key& key, std::weak_ptr<const void
 }
 
 void LabelAtlas::upload() {
+    if (_painting) {
+        _painting->finish();
+    }
     for (const auto& page : _pages) {
         if (!page->texture) {
             page->texture = _device.createTexture2D(kAtlasSize, kAtlasSize, kPixelFormat, {},

@@ -69,9 +69,14 @@ public:
     const Slot* add(const Key& key, std::weak_ptr<const void> owner,
                     const base::toolkit::SizeU& size, const Painter& paint, AtlasPlace& place,
                     Colors colors = Colors::Straight);
+    /// The same for premultiplied colours, which a thread of the atlas's own paints while the
+    /// caller goes on; the next `upload` waits for them. `paint` holds on to all that it reads,
+    /// which nobody changes.
+    const Slot* addPaintedAside(const Key& key, std::weak_ptr<const void> owner,
+                                const base::toolkit::SizeU& size, Painter paint, AtlasPlace& place);
 
     /// Frame thread: makes the textures of new pages, and sends them what was added since the
-    /// last call, in the order of adding.
+    /// last call, in the order of adding, once it has all been painted.
     void upload();
 
     /// Whether this frame had to leave out something that the next one may have room for.
@@ -82,6 +87,7 @@ public:
 
 private:
     struct Page;
+    class Painting;
 
     struct Entry {
         Key key;
@@ -111,6 +117,10 @@ private:
 
     enum class Pressure { None, PageOpened, Overflowed };
 
+    /// Finds room for the pixels, framed, and takes them in as `pixels` to be painted at `border`.
+    const Slot* _take(const Key& key, std::weak_ptr<const void> owner,
+                      const base::toolkit::SizeU& size, Colors colors, AtlasPlace& place,
+                      std::shared_ptr<image::ImageData>& pixels, base::toolkit::PointI& border);
     bool _allocate(Slot& slot, const base::toolkit::SizeU& size);
     Page* _openPage();
     void _clear(Page& page);
@@ -137,6 +147,7 @@ private:
     int _hashShift = 64;
     std::uint64_t _frame = 1;
     Pressure _pressure = Pressure::None;
+    std::unique_ptr<Painting> _painting;  ///< Made by the first `addPaintedAside`.
 };
 
 }  // namespace orvex::geometry::label

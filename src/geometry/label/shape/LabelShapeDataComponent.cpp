@@ -76,13 +76,14 @@ bool LabelShapeDataComponent::_write(const auto& item, const auto& content,
     AtlasPlace& place = item.getAtlasPlace();
     const LabelAtlas::Slot* slot = _atlas->find(key, place);
     if (!slot && compact) {
-        // Its colours are premultiplied once each instead of once for every pixel.
-        slot = _atlas->add(
+        // Its colours are premultiplied once each instead of once for every pixel. It is painted
+        // beside this thread; the painter holds on to the image, which never changes.
+        slot = _atlas->addPaintedAside(
             key, content, size,
-            [compact](auto* image, const auto& at) {
+            [compact, held = std::shared_ptr<const void>(content)](auto* image, const auto& at) {
                 compact->paint(*image, at, &LabelAtlas::Premultiply);
             },
-            place, LabelAtlas::Colors::Premultiplied);
+            place);
     } else if (!slot) {
         slot = _atlas->add(
             key, content, size, [&item](auto* image, const auto& at) { item.draw(image, at); },
@@ -117,7 +118,7 @@ void LabelShapeDataComponent::makeIcon(const IIcon& icon) {
 
 void LabelShapeDataComponent::makeText(const IText& text) {
     // The layout aligns the lines with each other, so a single line looks the same in all.
-    const bool hasOneLook = text.getImages().size() <= 1;
+    const bool hasOneLook = text.getLineCount() <= 1;
     if (_hasRoomFor(1)) {
         const TextBlock& block = *text.getBlock();
         _write(text, text.getBlock(), sizeOf(block),

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <random>
+#include <stdexcept>
+
+#include "base/container/ByteArray.h"
+#include "geometry/label/LabelQuads.h"
+#include "geometry/label/polyline/GroundProjection.h"
+
+namespace orvex::geometry::label {
+namespace {
+
+TEST(LabelQuads, RoomForQuadsIsTakenWholeOrNotAtAll) {
+    base::container::ByteArray out(3 * sizeof(LabelQuad));
+    EXPECT_EQ(appendQuads(out, 2).size(), 2u);
+    EXPECT_EQ(out.getPosition(), 2 * sizeof(LabelQuad));
+    EXPECT_THROW(appendQuads(out, 2), std::out_of_range);
+    EXPECT_EQ(out.getPosition(), 2 * sizeof(LabelQuad));
+    EXPECT_EQ(out.getLength(), 2 * sizeof(LabelQuad));
+    EXPECT_EQ(appendQuads(out, 1).data(), reinterpret_cast<LabelQuad*>(out.getBegin()) + 2);
+}
+
+/// Two points projected together land on the very same floats as each by itself, in views seen
+/// from above and tilted, near and far from the origin, including the points behind the camera.
+TEST(GroundProjection, TwoAtOnceAreBitForBitOneAtATime) {
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> element(-2.0, 2.0);
+    std::uniform_real_distribution<double> offset(-1e6, 1e6);
+    const auto bits = [](const math::Vector2f& v) {
+        return std::pair(std::bit_cast<std::uint32_t>(v.x), std::bit_cast<std::uint32_t>(v.y));
+    };
+    for (int view = 0; view < 50; ++view) {
+        const math::Matrix4d matrix(
+            element(random), element(random), 0.3, offset(random), element(random), element(random),
+            -0.2, offset(random), element(random), element(random), 0.5, offset(random),
+            element(random) * 1e-3, element(random) * 1e-3, 0.1, element(random) * 1e3);
+        const GroundProjection project(matrix, {0, 0, 1280 + view, 720 - view});
+        for (int point = 0; point < 100; ++point) {
+            const math::Vector2d first(offset(random), offset(random));
+            const math::Vector2d second = first + math::Vector2d(element(random), element(random));
+            const auto [one, two] = project(first, second);
+            EXPECT_EQ(bits(one), bits(project(first)));
+            EXPECT_EQ(bits(two), bits(project(second)));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace orvex::geometry::label
