@@ -27,6 +27,12 @@ void GeometryManager::beginExtraction() {
     }
 }
 
+void GeometryManager::expectExtraction() {
+    if (!_extracting && !_labelManager->getPolicyTable().empty()) {
+        _labelWork.expect();
+    }
+}
+
 void GeometryManager::endExtraction(scene::ShapeCollectorTable* table) {
     if (!std::exchange(_extracting, false)) {
         return;

@@ -28,6 +28,7 @@ public:
     void beginExtraction() override;
     void endExtraction(scene::ShapeCollectorTable* table) override;
     bool isExtracting() const override { return _extracting; }
+    void expectExtraction() override;
     void initialize() override;
     void release() override;
 

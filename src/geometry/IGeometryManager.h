@@ -31,15 +31,19 @@ public:
     virtual void extractScene(scene::ShapeCollectorTable* table) = 0;
 
     /// The same in two halves, for a frame thread that draws meanwhile. `beginExtraction` starts
-    /// the labels' work that needs no GPU on a thread of the manager's own, once the frame's scene
-    /// is extracted; until `endExtraction` the frame thread must leave the labels, their layers and
-    /// the view's state alone. `endExtraction` waits for it, rethrows what it threw, does the GPU's
-    /// part and enters the renderables in `table`. Without labels to place, all of it is done by
-    /// `endExtraction`, as `extractScene` does it. Without a table, it only waits.
+    /// the labels' work that needs no GPU on a thread of the manager's own, once the layers that
+    /// the labels read are extracted; until `endExtraction` the frame thread must leave the labels,
+    /// their layers and the view's state alone. `endExtraction` waits for it, rethrows what it
+    /// threw, does the GPU's part and enters the renderables in `table`. Without labels to place,
+    /// all of it is done by `endExtraction`, as `extractScene` does it. Without a table, it only
+    /// waits.
     virtual void beginExtraction() = 0;
     virtual void endExtraction(scene::ShapeCollectorTable* table) = 0;
     /// Between the two.
     virtual bool isExtracting() const = 0;
+    /// Says that `beginExtraction` is soon to come in this frame, so that the labels' thread is
+    /// awake by then.
+    virtual void expectExtraction() {}
     virtual void initialize() = 0;
     virtual void release() = 0;
 };

@@ -145,6 +145,7 @@ void RenderView::updateScene() {
     }
     _watchCamera();
     if (isValid()) {
+        _expectLabels();
         _updateViewInfo();
         _sceneManager->update();
         // The update has chosen the level, which after a jump is far from the previous one.
@@ -152,8 +153,10 @@ void RenderView::updateScene() {
         _dispatch(RenderViewEventType::SceneUpdated);
     }
     if (_contentManager) {
+        _expectLabels();
         _contentManager->excute();
     }
+    _expectLabels();
 }
 
 void RenderView::draw(bool first) {
@@ -387,6 +390,12 @@ float RenderView::_getDisplayScale() const {
 
 void RenderView::_dispatch(RenderViewEventType type, std::int32_t detail) {
     dispatch(base::event::Event(this, type, detail));
+}
+
+void RenderView::_expectLabels() {
+    if (_needDrawing && _techniqueAnnouncesOperations && isValid() && _geometryManager) {
+        _geometryManager->expectExtraction();
+    }
 }
 
 void RenderView::_watchCamera() {

@@ -137,6 +137,8 @@ private:
 
     /// Listens to the scene's camera, if that is not the one listened to so far.
     void _watchCamera();
+    /// Where this frame is to be drawn, lets the labels' thread know that their work is coming.
+    void _expectLabels();
     void _updateViewSizeData(const base::toolkit::RectangleI& rectangle);
     void _updateViewInfo();
     void _updateViewLevel(const scene::ITileSystem& tileSystem, double cameraHeight);

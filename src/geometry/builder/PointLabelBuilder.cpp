@@ -12,7 +12,6 @@
 #include "geometry/label/LabelVertexData.h"
 #include "geometry/label/shape/LabelAtlas.h"
 #include "geometry/style/Baking.h"
-#include "image/CompactImage.h"
 #include "image/ImageData.h"
 #include "math/Truncate.h"
 #include "view/IRenderView.h"
@@ -188,13 +187,6 @@ label::PointLabelStyleResult PointLabelBuilder::MakeLabelStyle(const view::IRend
                 label::LabelAtlas::Premultiply(*line.image);
             }
             result.textPremultiplied = true;
-        }
-        // A label keeps its lines for as long as it stays loaded.
-        for (label::PointTextStyleLineResult& line : result.textLines) {
-            line.compact = image::CompactImage::Make(*line.image);
-            if (line.compact) {
-                line.image = nullptr;
-            }
         }
     }
     return result;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -8,26 +7,14 @@
 #include "geometry/label/ILabelPart.h"
 #include "geometry/style/LabelStyleData.h"
 
-namespace orvex::image {
-class CompactImage;
-}  // namespace orvex::image
-
 namespace orvex::geometry::label {
 
 /// Rendered lines, stacked. It never changes, so its address names its pixels in an atlas.
 struct TextBlock {
-    /// One rendered line. Labels keep their text long after it has been uploaded, so a line is
-    /// kept compact where that is smaller, and as its bitmap otherwise.
-    struct Line {
-        std::shared_ptr<image::ImageData> image;
-        std::shared_ptr<const image::CompactImage> compact;
-        base::toolkit::SizeU size;
-    };
-
-    std::vector<Line> lines;          ///< From the top.
-    std::vector<float> lineSpacings;  ///< One for each line.
+    std::vector<std::shared_ptr<image::ImageData>> images;  ///< From the top.
+    std::vector<float> lineSpacings;                        ///< One for each image.
     base::toolkit::SizeU size;
-    bool premultiplied = false;  ///< Whether the lines' colours are premultiplied by their alpha.
+    bool premultiplied = false;  ///< Whether the images' colours are premultiplied by their alpha.
 };
 
 /// The block of text beside a label's icon.
@@ -36,11 +23,7 @@ public:
     /// Lays the block out beside `icon`, by the current layout.
     virtual void makeBound(const IIcon& icon) = 0;
 
-    /// A text without lines is neither placed nor drawn.
-    virtual std::size_t getLineCount() const = 0;
-
-    /// One bitmap for each line. Those kept compact are decoded on the first call after the lines
-    /// change, and then kept; the frame's work reads the block instead.
+    /// One image for each line. A text without any is neither placed nor drawn.
     virtual const std::vector<std::shared_ptr<image::ImageData>>& getImages() const = 0;
 
     /// Never null.

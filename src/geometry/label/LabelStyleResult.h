@@ -10,17 +10,11 @@
 
 // A style resolved for one label: its text rendered, and its animators chosen. The images are
 // RGBA. They must not change once a label has them, since atlases keep copies across frames.
-namespace orvex::image {
-class CompactImage;
-}  // namespace orvex::image
-
 namespace orvex::geometry::label {
 
 struct PointTextStyleLineResult {
     std::shared_ptr<image::ImageData> image;
     float lineSpacing = 1.0f;  ///< To the top of the next line, in heights of this one.
-    /// The line kept compact instead of `image`, which is then null.
-    std::shared_ptr<const image::CompactImage> compact = nullptr;
 };
 
 struct PointLabelStyleResult {

@@ -6,7 +6,6 @@
 
 #include "geometry/label/IText.h"
 #include "geometry/label/LabelPartBase.h"
-#include "image/CompactImage.h"
 
 namespace orvex::geometry::label {
 
@@ -23,17 +22,8 @@ public:
         clearImages();
     }
 
-    std::size_t getLineCount() const final { return _block->lines.size(); }
-
     const std::vector<std::shared_ptr<image::ImageData>>& getImages() const final {
-        if (_decodedBlock != _block) {
-            _decoded.clear();
-            for (const TextBlock::Line& line : _block->lines) {
-                _decoded.push_back(line.compact ? line.compact->decode() : line.image);
-            }
-            _decodedBlock = _block;
-        }
-        return _decoded;
+        return _block->images;
     }
     const std::shared_ptr<const TextBlock>& getBlock() const final { return _block; }
     const base::toolkit::SizeU& getSize() const final { return _block->size; }
@@ -68,9 +58,6 @@ private:
     }
 
     bool _show = false;
-    // Made by `getImages`, for the block that it holds.
-    mutable std::vector<std::shared_ptr<image::ImageData>> _decoded;
-    mutable std::shared_ptr<const TextBlock> _decodedBlock;
 };
 
 }  // namespace orvex::geometry::label

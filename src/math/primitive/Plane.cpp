@@ -14,21 +14,6 @@ PlaneSide PlaneT<T, F>::checkSide(const Vector3& point) const {
 }
 
 template <class T, class F>
-PlaneSide PlaneT<T, F>::checkSide(const Vector3& center, T radius) const {
-    const T distance = getDistance(center);
-    if (distance < -radius) {
-        return PlaneSide::NegativeSide;
-    }
-    return distance > radius ? PlaneSide::PositiveSide : PlaneSide::BothSides;
-}
-
-template <class T, class F>
-PlaneSide PlaneT<T, F>::checkSide(const Vector3& center, const Vector3& halfSize) const {
-    const Vector3 reach = normal * halfSize;
-    return checkSide(center, std::abs(reach.x) + std::abs(reach.y) + std::abs(reach.z));
-}
-
-template <class T, class F>
 PlaneSide PlaneT<T, F>::checkSide(const AxisAlignedBoxT<T, F>& box) const {
     if (box == AxisAlignedBoxT<T, F>::Largest()) {
         return PlaneSide::BothSides;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <string>
 
 #include "math/Fwd.h"
@@ -42,9 +43,19 @@ struct PlaneT : Printable<PlaneT<T, F>> {
     /// A point on the plane is on no side.
     PlaneSide checkSide(const Vector3& point) const;
 
-    /// A sphere or a box that touches the plane is on both sides; the empty box is on none.
-    PlaneSide checkSide(const Vector3& center, T radius) const;
-    PlaneSide checkSide(const Vector3& center, const Vector3& halfSize) const;
+    /// A sphere or a box that touches the plane is on both sides; the empty box is on none. The
+    /// first two are here, where frustum tests of many volumes a frame inline them.
+    PlaneSide checkSide(const Vector3& center, T radius) const {
+        const T distance = getDistance(center);
+        if (distance < -radius) {
+            return PlaneSide::NegativeSide;
+        }
+        return distance > radius ? PlaneSide::PositiveSide : PlaneSide::BothSides;
+    }
+    PlaneSide checkSide(const Vector3& center, const Vector3& halfSize) const {
+        const Vector3 reach = normal * halfSize;
+        return checkSide(center, std::abs(reach.x) + std::abs(reach.y) + std::abs(reach.z));
+    }
     PlaneSide checkSide(const AxisAlignedBoxT<T, F>& box) const;
 
     constexpr bool operator==(const PlaneT& plane) const {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <latch>
 #include <stdexcept>
 #include <thread>
@@ -69,6 +70,37 @@ TEST(SideTask, StartingAgainWaitsForTheTaskThatRuns) {
     side.wait();
     opener.join();
     EXPECT_EQ(finished, 12);
+}
+
+TEST(SideTask, AnExpectedTaskIsHandedOverWhetherTheThreadWatchesOrSleeps) {
+    SideTask side;
+    std::vector<int>
+        seen;  // Written by the thread, read by the owner: only the hand-over orders it.
+    for (int task = 0; task < 200; ++task) {
+        side.expect();
+        side.expect();
+        if (task % 50 == 49) {
+            // Long enough for the thread to have stopped watching and gone to sleep again.
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        side.start([&seen, task] { seen.push_back(task); });
+        side.expect();  // While the task may still run: does nothing.
+        side.wait();
+        ASSERT_EQ(seen.size(), static_cast<std::size_t>(task) + 1);
+        EXPECT_EQ(seen.back(), task);
+    }
+}
+
+TEST(SideTask, AnExpectedTaskThatNeverComesLeavesTheThreadToEnd) {
+    for (int round = 0; round < 20; ++round) {
+        SideTask side;
+        side.expect();
+        if (round % 2 == 0) {
+            side.start([] {});
+            side.wait();
+            side.expect();
+        }
+    }
 }
 
 TEST(SideTask, DestructionWaitsForTheTaskThatRuns) {

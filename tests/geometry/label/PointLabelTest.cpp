@@ -2,7 +2,6 @@
 #include "geometry/label/LabelFactory.h"
 #include "geometry/label/LabelTransform.h"
 #include "geometry/label/badge/IBadge.h"
-#include "image/CompactImage.h"
 #include "physics/chunk/ILabelChunk.h"
 #include "support/image/Texels.h"
 #include "support/math/Matchers.h"
@@ -106,43 +105,6 @@ TEST_F(PointLabels, TightLinesStayInsideTheirBlock) {
     add("p", {}, look)->getText()->draw(atlas.get(), {4, 4});
     EXPECT_THAT(boxOfColor(test::Picture(atlas), kBlue), IsBox(4, 4, 14, 14));
     EXPECT_THAT(boxOfColor(test::Picture(atlas), kGreen), IsBox(4, 14, 14, 24));
-}
-
-TEST_F(PointLabels, LinesKeptCompactDrawAndGiveBackTheirPixels) {
-    const auto sameBytes = [](const image::ImageData& one, const image::ImageData& other) {
-        return one.getSize() == other.getSize() &&
-               std::equal(one.getBuffer(), one.getBuffer() + one.getLength(), other.getBuffer());
-    };
-    const auto first = solidImage(40, 12, kBlue);
-    first->fillColor(image::Color(kGreen), {5, 2, 9, 6});
-    const auto second = solidImage(20, 10, kWhite);
-    second->fillColor(image::Color(kRed), {0, 0, 4, 10});
-
-    auto look = makeLook({.icon = {10, 10}});
-    look.layouts = {LayoutType::Bottom};
-    look.textLines = {{first, 1.0f}, {second, 1.0f}};
-    const auto label = add("p", {}, look);
-    IText& text = *label->getText();
-    ASSERT_EQ(text.getLineCount(), 2u);
-    ASSERT_EQ(text.getImages().size(), 2u);
-    EXPECT_TRUE(sameBytes(*text.getImages()[0], *first));
-    EXPECT_TRUE(sameBytes(*text.getImages()[1], *second));
-    const auto fromBitmaps = solidImage(64, 64, kBlack);
-    text.draw(fromBitmaps.get(), {3, 5});
-
-    // A line that comes compact draws just like its bitmap.
-    look.textLines = {{nullptr, 1.0f, image::CompactImage::Make(*first)}, {second, 1.0f}};
-    ASSERT_TRUE(look.textLines[0].compact);
-    label->bindStyleResult(look, {});
-    const auto fromCompact = solidImage(64, 64, kBlack);
-    text.draw(fromCompact.get(), {3, 5});
-    EXPECT_TRUE(sameBytes(*fromCompact, *fromBitmaps));
-
-    // The bitmaps follow the lines when they change.
-    look.textLines = {{second, 1.0f}};
-    label->bindStyleResult(look, {});
-    ASSERT_EQ(text.getImages().size(), 1u);
-    EXPECT_TRUE(sameBytes(*text.getImages()[0], *second));
 }
 
 TEST_F(PointLabels, BadgesSitOnTheIconInTheirOrder) {

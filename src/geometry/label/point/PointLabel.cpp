@@ -101,11 +101,7 @@ void PointLabel::_bindText(const PointLabelStyleResult& result) {
     _text.setLayouts(result.layouts);
     _text.setLayout(result.layouts.front());
     for (const PointTextStyleLineResult& line : result.textLines) {
-        if (line.compact) {
-            _text.addImage(line.compact, line.lineSpacing, result.textPremultiplied);
-        } else {
-            _text.addImage(line.image, line.lineSpacing, result.textPremultiplied);
-        }
+        _text.addImage(line.image, line.lineSpacing, result.textPremultiplied);
     }
     _text.setPadding(result.padding);
 }

@@ -6,7 +6,6 @@
 #include "geometry/label/IIcon.h"
 #include "geometry/label/LabelQuads.h"
 #include "geometry/label/shape/LabelAtlas.h"
-#include "image/CompactImage.h"
 #include "image/ImageData.h"
 #include "math/Truncate.h"
 
@@ -18,19 +17,10 @@ using style::LayoutType;
 
 namespace {
 
-/// The line kept compact where that is smaller.
-TextBlock::Line lineOf(std::shared_ptr<image::ImageData> image) {
-    auto compact = image::CompactImage::Make(*image);
-    const base::toolkit::SizeU size = image->getSize();
-    return {
-        .image = compact ? nullptr : std::move(image), .compact = std::move(compact), .size = size};
-}
-
-TextBlock::Line premultipliedCopy(const TextBlock::Line& line) {
-    auto copy =
-        line.compact ? line.compact->decode() : std::make_shared<image::ImageData>(*line.image);
+std::shared_ptr<image::ImageData> premultipliedCopy(const std::shared_ptr<image::ImageData>& line) {
+    auto copy = std::make_shared<image::ImageData>(*line);
     LabelAtlas::Premultiply(*copy);
-    return lineOf(std::move(copy));
+    return copy;
 }
 
 }  // namespace
@@ -57,25 +47,18 @@ void PointText::draw(image::ImageData* atlas, const base::toolkit::PointI& at) c
     const int width = static_cast<int>(getSize().width);
     const int height = static_cast<int>(getSize().height);
     int y = 0;
-    for (std::size_t i = 0; i < _block->lines.size(); ++i) {
-        const TextBlock::Line& line = _block->lines[i];
-        const int lineWidth = static_cast<int>(line.size.width);
-        const int lineHeight = static_cast<int>(line.size.height);
-        const int indent = _getIndent(line.size.width);
+    for (std::size_t i = 0; i < getImages().size(); ++i) {
+        const image::ImageData& line = *getImages()[i];
+        const int indent = _getIndent(line);
         const int left = std::max(indent, 0);
         const int top = std::max(y, 0);
-        const int right = std::min(indent + lineWidth, width);
-        const int bottom = std::min(y + lineHeight, height);
-        if (line.compact && left == indent && top == y && right - left == lineWidth &&
-            bottom - top == lineHeight) {
-            line.compact->paint(*atlas, at + base::toolkit::PointI(left, top));
-        } else if (left < right && top < bottom) {
-            const auto decoded = line.compact ? line.compact->decode() : nullptr;
-            atlas->fillBitmap(decoded ? *decoded : *line.image,
-                              {left - indent, top - y, right - left, bottom - top},
+        const int right = std::min(indent + static_cast<int>(line.getWidth()), width);
+        const int bottom = std::min(y + static_cast<int>(line.getHeight()), height);
+        if (left < right && top < bottom) {
+            atlas->fillBitmap(line, {left - indent, top - y, right - left, bottom - top},
                               at + base::toolkit::PointI(left, top));
         }
-        y = truncateTo<int>(static_cast<float>(lineHeight) * _block->lineSpacings[i] +
+        y = truncateTo<int>(static_cast<float>(line.getHeight()) * _block->lineSpacings[i] +
                             static_cast<float>(y));
     }
 }
@@ -90,43 +73,32 @@ int PointText::fillVertices(base::container::ByteArray* out, const base::toolkit
 }
 
 std::uint32_t PointText::getCount() const {
-    return static_cast<std::uint32_t>(getLineCount());
+    return static_cast<std::uint32_t>(getImages().size());
 }
 
 void PointText::addImage(std::shared_ptr<image::ImageData> image, float lineSpacing,
                          bool premultiplied) {
-    if (image) {
-        _addLine(lineOf(std::move(image)), lineSpacing, premultiplied);
+    if (!image) {
+        return;
     }
-}
-
-void PointText::addImage(std::shared_ptr<const image::CompactImage> image, float lineSpacing,
-                         bool premultiplied) {
-    if (image) {
-        const base::toolkit::SizeU size = image->getSize();
-        _addLine({.compact = std::move(image), .size = size}, lineSpacing, premultiplied);
-    }
-}
-
-void PointText::_addLine(TextBlock::Line line, float lineSpacing, bool premultiplied) {
     TextBlock& block = _replaceBlock();
     // The block is drawn one way: where the two meet, the straight lines give way to copies.
-    if (block.lines.empty()) {
+    if (block.images.empty()) {
         block.premultiplied = premultiplied;
     } else if (premultiplied && !block.premultiplied) {
-        std::ranges::transform(block.lines, block.lines.begin(), premultipliedCopy);
+        std::ranges::transform(block.images, block.images.begin(), premultipliedCopy);
         block.premultiplied = true;
     }
     if (block.premultiplied && !premultiplied) {
-        line = premultipliedCopy(line);
+        image = premultipliedCopy(image);
     }
-    float height = static_cast<float>(block.size.height) + static_cast<float>(line.size.height);
-    if (!block.lines.empty()) {
-        const auto above = static_cast<float>(block.lines.back().size.height);
+    float height = static_cast<float>(block.size.height) + static_cast<float>(image->getHeight());
+    if (!block.images.empty()) {
+        const auto above = static_cast<float>(block.images.back()->getHeight());
         height += block.lineSpacings.back() * above - above;
     }
-    block.size = {std::max(block.size.width, line.size.width), height};
-    block.lines.push_back(std::move(line));
+    block.size = {std::max(block.size.width, image->getWidth()), height};
+    block.images.push_back(std::move(image));
     block.lineSpacings.push_back(lineSpacing);
 }
 
@@ -157,8 +129,8 @@ Vector2f PointText::_getCorner(const IIcon& icon) const {
     }
 }
 
-int PointText::_getIndent(std::uint32_t lineWidth) const {
-    const int slack = static_cast<int>(getSize().width - lineWidth);
+int PointText::_getIndent(const image::ImageData& line) const {
+    const int slack = static_cast<int>(getSize().width - line.getWidth());
     switch (_layout) {
         case LayoutType::Left:
             return slack;

@@ -24,11 +24,8 @@ public:
     std::uint32_t getCount() const override;
 
     /// Adds a line below the others. `lineSpacing` counts from the next line on. `premultiplied`
-    /// tells whether the line's colours are premultiplied by their alpha already. The line is kept
-    /// compact where that is smaller.
+    /// tells whether the line's colours are premultiplied by their alpha already.
     void addImage(std::shared_ptr<image::ImageData> image, float lineSpacing,
-                  bool premultiplied = false);
-    void addImage(std::shared_ptr<const image::CompactImage> image, float lineSpacing,
                   bool premultiplied = false);
 
     void copyFrom(const PointText& other);
@@ -36,8 +33,7 @@ public:
 private:
     /// The block's top left corner relative to the anchor, at scale 1.
     math::Vector2f _getCorner(const IIcon& icon) const;
-    int _getIndent(std::uint32_t lineWidth) const;
-    void _addLine(TextBlock::Line line, float lineSpacing, bool premultiplied);
+    int _getIndent(const image::ImageData& line) const;
 };
 
 }  // namespace orvex::geometry::label

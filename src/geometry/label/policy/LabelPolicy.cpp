@@ -55,7 +55,7 @@ void LabelPolicy::_extractExits(auto componentFor, float factor) {
         }
         IText& text = *label->getText();
         text.makeBound(*label->getIcon());
-        if (!text.getTransition().exit->update(label, factor) || text.getLineCount() == 0) {
+        if (!text.getTransition().exit->update(label, factor) || text.getImages().empty()) {
             return false;
         }
         componentFor(text.getCount())->makeText(text);
@@ -153,7 +153,7 @@ void LabelPolicy::addExitIcon(ILabel* label) {
 void LabelPolicy::addExitText(ILabel* label, style::LayoutType layout) {
     const IText& text = *label->getText();
     const transition::ILabelTransition* exit = text.getTransition().exit;
-    if (text.getLineCount() == 0 || !exit || !exit->needAnimation(*label)) {
+    if (text.getImages().empty() || !exit || !exit->needAnimation(*label)) {
         return;
     }
     auto standIn = label->getTransitionLabel();

@@ -22,8 +22,7 @@ public:
 
     void addImage(std::shared_ptr<image::ImageData> image) {
         TextBlock& block = _replaceBlock();
-        const base::toolkit::SizeU size = image ? image->getSize() : base::toolkit::SizeU();
-        block.lines.push_back({.image = std::move(image), .size = size});
+        block.images.push_back(std::move(image));
         block.lineSpacings.push_back(1.0f);
     }
 };

@@ -118,7 +118,7 @@ void LabelShapeDataComponent::makeIcon(const IIcon& icon) {
 
 void LabelShapeDataComponent::makeText(const IText& text) {
     // The layout aligns the lines with each other, so a single line looks the same in all.
-    const bool hasOneLook = text.getLineCount() <= 1;
+    const bool hasOneLook = text.getImages().size() <= 1;
     if (_hasRoomFor(1)) {
         const TextBlock& block = *text.getBlock();
         _write(text, text.getBlock(), sizeOf(block),

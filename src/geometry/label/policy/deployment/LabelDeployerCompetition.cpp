@@ -138,7 +138,7 @@ bool LabelDeployerCompetition::_doDeployingIcon(ILabel* label) {
 /// The label was the last to be placed, and gives its place up again if its text finds none.
 void LabelDeployerCompetition::_doDeployingTextUnitPoi(ILabel* label) {
     IText& text = *label->getText();
-    if (text.getLineCount() == 0) {
+    if (text.getImages().empty()) {
         return;
     }
     const LayoutType oldLayout = text.getLayout();
@@ -156,7 +156,7 @@ void LabelDeployerCompetition::_doDeployingTextUnitPoi(ILabel* label) {
 /// The icon stays whatever becomes of the text.
 void LabelDeployerCompetition::_doDeployingTextUnitIcon(ILabel* label) {
     IText& text = *label->getText();
-    if (text.getLineCount() == 0) {
+    if (text.getImages().empty()) {
         return;
     }
     const LayoutType oldLayout = text.getLayout();
