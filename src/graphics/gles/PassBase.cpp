@@ -1,5 +1,6 @@
 #include "graphics/gles/PassBase.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "graphics/device/IRenderTarget.h"
@@ -82,18 +83,21 @@ void PassBase::_updateMaterial(const IRenderable& renderable) const {
 }
 
 void PassBase::Run::draw(const IRenderable& renderable) {
-    ProgramBinding& binding = _bindingFor(renderable);
+    _draw(renderable, _pass._undashedProgram && !renderable.isDashed());
+}
+
+void PassBase::Run::_draw(const IRenderable& renderable, bool undashed) {
+    ProgramBinding& binding = _bindingFor(undashed);
     _pass._updateMaterial(renderable);
     binding.draw(renderable);
     ++_drawCount;
 }
 
 /// Each program is bound for the run at its first draw, and again when a draw switches back to it.
-ProgramBinding& PassBase::Run::_bindingFor(const IRenderable& renderable) {
+ProgramBinding& PassBase::Run::_bindingFor(bool undashed) {
     if (!_binding && !_undashedBinding) {
         _pass._applyStates();
     }
-    const bool undashed = _pass._undashedProgram && !renderable.isDashed();
     std::optional<ProgramBinding>& binding = undashed ? _undashedBinding : _binding;
     if (!binding) {
         binding.emplace(*_pass._context, undashed ? *_pass._undashedProgram : *_pass._program,
@@ -105,9 +109,16 @@ ProgramBinding& PassBase::Run::_bindingFor(const IRenderable& renderable) {
     return *binding;
 }
 
+/// A switch of programs costs the driver more than most draws, so a layer keeps one: the one
+/// without dashes only if none of its ranges is dashed.
 void PassBase::Run::drawLayer(const std::string& layerName) {
-    for (const auto& renderable : _pass._view->getCollectedRenderables(layerName)) {
-        draw(*renderable);
+    const auto& renderables = _pass._view->getCollectedRenderables(layerName);
+    const bool undashed =
+        _pass._undashedProgram && std::ranges::none_of(renderables, [](const auto& renderable) {
+            return renderable->isDashed();
+        });
+    for (const auto& renderable : renderables) {
+        _draw(*renderable, undashed);
     }
 }
 

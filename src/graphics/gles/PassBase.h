@@ -66,7 +66,8 @@ protected:
         std::int32_t getDrawCount() const { return _drawCount; }
 
     private:
-        ProgramBinding& _bindingFor(const renderable::IRenderable& renderable);
+        void _draw(const renderable::IRenderable& renderable, bool undashed);
+        ProgramBinding& _bindingFor(bool undashed);
 
         PassBase& _pass;
         std::optional<ProgramBinding> _binding;
