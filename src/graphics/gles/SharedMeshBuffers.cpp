@@ -1,8 +1,14 @@
 #include "graphics/gles/SharedMeshBuffers.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <limits>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "graphics/buffer/VertexComponent.h"
 #include "graphics/gles/Buffers.h"
@@ -47,6 +53,55 @@ void FreeRuns::giveBack(std::uint32_t first, std::uint32_t count) {
 }
 
 namespace {
+
+/// Indices are moved a block at a time, which the compiler turns into vector lanes.
+constexpr std::size_t kIndexBlock = 16;
+
+/// The largest of `count` 16-bit indices, from bytes of any alignment; 0 for none.
+std::uint16_t LargestIndex(std::span<const std::byte> bytes, std::size_t count) {
+    std::uint16_t largest = 0;
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    // Lanes compare signed: with the top bit flipped, the order is that of the unsigned values.
+    constexpr std::size_t kLanes = 8;
+    const __m128i flip = _mm_set1_epi16(static_cast<std::int16_t>(0x8000));
+    __m128i first = _mm_set1_epi16(std::numeric_limits<std::int16_t>::min());
+    __m128i second = first;
+    for (; at + 2 * kLanes <= count; at += 2 * kLanes) {
+        const auto* block = reinterpret_cast<const __m128i*>(bytes.data() + at * sizeof largest);
+        first = _mm_max_epi16(first, _mm_xor_si128(_mm_loadu_si128(block), flip));
+        second = _mm_max_epi16(second, _mm_xor_si128(_mm_loadu_si128(block + 1), flip));
+    }
+    std::array<std::uint16_t, kLanes> lanes;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes.data()),
+                     _mm_xor_si128(_mm_max_epi16(first, second), flip));
+    largest = at > 0 ? *std::ranges::max_element(lanes) : 0;
+#endif
+    for (; at < count; ++at) {
+        std::uint16_t index = 0;
+        std::memcpy(&index, bytes.data() + at * sizeof index, sizeof index);
+        largest = std::max(largest, index);
+    }
+    return largest;
+}
+
+/// Copies `count` indices from the bytes to `moved`, each `offset` higher.
+void MoveIndices(std::span<const std::byte> bytes, std::size_t count, std::uint16_t offset,
+                 std::uint16_t* moved) {
+    std::size_t at = 0;
+    for (; at + kIndexBlock <= count; at += kIndexBlock) {
+        std::array<std::uint16_t, kIndexBlock> block;
+        std::memcpy(block.data(), bytes.data() + at * sizeof(std::uint16_t), sizeof block);
+        for (std::size_t lane = 0; lane < kIndexBlock; ++lane) {
+            moved[at + lane] = static_cast<std::uint16_t>(block[lane] + offset);
+        }
+    }
+    for (; at < count; ++at) {
+        std::uint16_t index = 0;
+        std::memcpy(&index, bytes.data() + at * sizeof index, sizeof index);
+        moved[at] = static_cast<std::uint16_t>(index + offset);
+    }
+}
 
 bool SameLayout(const VertexComponent& one, const VertexComponent& other) {
     return &one == &other || (one.getVertexSize() == other.getVertexSize() &&
@@ -123,10 +178,7 @@ std::shared_ptr<SharedMeshRange> SharedMeshBuffers::place(
         indices.size() < indexBytes) {
         return nullptr;
     }
-    _movedIndices.resize(indexCount);
-    std::memcpy(_movedIndices.data(), indices.data(), indexBytes);
-    if (std::ranges::any_of(_movedIndices,
-                            [vertexCount](std::uint16_t index) { return index >= vertexCount; })) {
+    if (indexCount > 0 && LargestIndex(indices, indexCount) >= vertexCount) {
         return nullptr;
     }
 
@@ -153,9 +205,8 @@ std::shared_ptr<SharedMeshRange> SharedMeshBuffers::place(
         std::make_shared<Range>(page, _pages, firstVertex, vertexCount, firstIndex, indexCount);
 
     page->vertexBuffer->uploadVerticesAt(vertices.first(vertexBytes), firstVertex);
-    for (std::uint16_t& index : _movedIndices) {
-        index = static_cast<std::uint16_t>(index + firstVertex);
-    }
+    _movedIndices.resize(indexCount);
+    MoveIndices(indices, indexCount, static_cast<std::uint16_t>(firstVertex), _movedIndices.data());
     page->indexBuffer->uploadIndicesAt(_movedIndices, firstIndex);
     return range;
 }

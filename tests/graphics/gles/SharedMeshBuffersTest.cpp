@@ -126,6 +126,53 @@ TEST_F(SharedMeshBuffersTest, PagesGoWithTheirLastMesh) {
     EXPECT_EQ(shared.getPageCount(), 0u);
 }
 
+TEST_F(SharedMeshBuffersTest, LongIndexListsAreCheckedAndMovedToTheEnd) {
+    addPass("quad");
+    const auto first = place(-1, 0);
+    ASSERT_TRUE(first);
+    const std::array<Corner, 4> corners{
+        {{0, -1, 0, 0, 1}, {1, -1, 0, 1, 1}, {1, 1, 0, 1, 0}, {0, 1, 0, 0, 0}}};
+    const auto vertices = std::as_bytes(std::span(corners));
+    // The rectangle eleven times over, and one index more: whole blocks and a rest.
+    std::vector<std::uint16_t> order;
+    for (int repeat = 0; repeat < 11; ++repeat) {
+        order.insert(order.end(), {0, 1, 2, 0, 2, 3});
+    }
+    order.push_back(3);
+    const auto count = static_cast<std::uint32_t>(order.size());
+
+    for (const std::size_t at : {std::size_t{0}, std::size_t{15}, std::size_t{16}, std::size_t{37},
+                                 std::size_t{63}, order.size() - 1}) {
+        for (const std::uint16_t beyond : {std::uint16_t{4}, std::uint16_t{0x7FFF},
+                                           std::uint16_t{0x8000}, std::uint16_t{0xFFFF}}) {
+            std::vector<std::uint16_t> wrong = order;
+            wrong[at] = beyond;
+            EXPECT_EQ(shared.place(VertexComponentPreset::GetPT(), vertices, 4,
+                                   std::as_bytes(std::span(wrong)), count),
+                      nullptr)
+                << "index " << beyond << " at " << at;
+        }
+    }
+    const auto second = shared.place(VertexComponentPreset::GetPT(), vertices, 4,
+                                     std::as_bytes(std::span(order)), count);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->getFirstIndex(), 6u) << "nothing refused took room";
+
+    // Drawn from its last six indices, which come after whole blocks and the rest.
+    auto renderable = std::make_shared<renderable::RenderableCustomMesh>(
+        std::make_shared<math::Matrix4d>(math::Matrix4d::Identity()), second->getVertices(),
+        second->getIndices());
+    renderable->setIndexOffset(second->getFirstIndex() + count - 7);
+    renderable->setIndexLength(6);
+    renderable->getMaterial()->setParameter(material::MaterialType::DiffuseColor,
+                                            image::Color(kGreen).getNRGBAColor());
+    view.layers["quad"].push_back(renderable);
+    show(*first, kRed);
+    const auto picture = draw();
+    EXPECT_EQ(picture.count(kRed), kAllPixels / 2);
+    EXPECT_EQ(picture.count(kGreen), kAllPixels / 2) << "every index moved past the first mesh";
+}
+
 TEST_F(SharedMeshBuffersTest, RefusesWhatItCannotHoldOrWhatReadsBeyondTheMesh) {
     const auto layout = VertexComponentPreset::GetPT();
     const std::vector<std::byte> vertices(std::size_t{SharedMeshBuffers::kPageVertices + 1} *
