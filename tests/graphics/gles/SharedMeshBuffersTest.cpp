@@ -126,6 +126,82 @@ TEST_F(SharedMeshBuffersTest, PagesGoWithTheirLastMesh) {
     EXPECT_EQ(shared.getPageCount(), 0u);
 }
 
+TEST_F(SharedMeshBuffersTest, PreparedRoomLeavesMeshesAndTheirPlacesAsTheyWere) {
+    addPass("quad");
+    auto left = place(-1, 0);
+    // A little at a time, then the rest of the page, as frames do.
+    shared.prepareRoom(3);
+    shared.prepareRoom(40);
+    const auto right = place(0, 1);
+    ASSERT_TRUE(left && right);
+    EXPECT_EQ(right->getFirstIndex(), 6u) << "placed where it would have been";
+    shared.prepareRoom(1u << 24);
+    show(*left, kRed);
+    show(*right, kGreen);
+    auto picture = draw();
+    EXPECT_EQ(picture.count(kRed), kAllPixels / 2) << "the room prepared lay past both meshes";
+    EXPECT_EQ(picture.count(kGreen), kAllPixels / 2);
+
+    // Space given back has been written already, and a mesh placed there again is drawn whole.
+    left.reset();
+    shared.prepareRoom(1u << 24);
+    const auto again = place(-1, -0.5f);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->getFirstIndex(), 0u);
+    view.layers["quad"].clear();
+    show(*again, kRed);
+    show(*right, kGreen);
+    picture = draw();
+    EXPECT_EQ(picture.count(kRed), kAllPixels / 4);
+    EXPECT_EQ(picture.count(kGreen), kAllPixels / 2);
+    EXPECT_EQ(shared.getPageCount(), 1u) << "room is prepared only in pages that exist";
+}
+
+TEST_F(SharedMeshBuffersTest, PagesHaveRoomForWhatTheirLayoutHolds) {
+    addPass("quad");
+    // Quads fill a page's vertices with one and a half indices a vertex.
+    std::vector<std::shared_ptr<SharedMeshRange>> quads;
+    for (std::uint32_t quad = 0; quad < SharedMeshBuffers::kPageVertices / 4; ++quad) {
+        quads.push_back(place(-1, 0));
+        ASSERT_TRUE(quads.back());
+    }
+    EXPECT_EQ(shared.getPageCount(), 1u) << "room for the indices of all of a page's vertices";
+    const std::uint32_t roomOfThePage = quads.front()->getIndices()->getCount();
+    EXPECT_GE(roomOfThePage, 6 * quads.size());
+    EXPECT_LT(roomOfThePage, SharedMeshBuffers::kPageIndices) << "not three indices a vertex";
+
+    // Many quads in one mesh: too many to share a page that another mesh has begun.
+    const std::uint32_t count = SharedMeshBuffers::kOwnPageVertices / 4 + 1;
+    std::vector<Corner> corners;
+    std::vector<std::uint16_t> order;
+    for (std::uint32_t quad = 0; quad < count; ++quad) {
+        const auto first = static_cast<std::uint16_t>(corners.size());
+        corners.insert(corners.end(),
+                       {{0, -1, 0, 0, 1}, {1, -1, 0, 1, 1}, {1, 1, 0, 1, 0}, {0, 1, 0, 0, 0}});
+        for (const std::uint16_t corner : {0, 1, 2, 0, 2, 3}) {
+            order.push_back(static_cast<std::uint16_t>(first + corner));
+        }
+    }
+    const auto layout = VertexComponentPreset::GetPT();
+    const auto many = shared.place(layout, std::as_bytes(std::span(corners)), 4 * count,
+                                   std::as_bytes(std::span(order)), 6 * count);
+    ASSERT_TRUE(many);
+    EXPECT_NE(many->getVertices(), quads.front()->getVertices());
+    EXPECT_EQ(many->getVertices()->getByteLength(), 4 * count * layout->getVertexSize())
+        << "a page of the mesh's own size";
+    EXPECT_EQ(many->getIndices()->getCount(), 6 * count);
+    EXPECT_EQ(shared.getPageCount(), 2u);
+
+    quads.resize(1);
+    const auto next = place(-1, 0);
+    EXPECT_EQ(next->getVertices(), quads.front()->getVertices()) << "small meshes share";
+    show(*quads.front(), kRed);
+    show(*many, kGreen);
+    const auto picture = draw();
+    EXPECT_EQ(picture.count(kRed), kAllPixels / 2);
+    EXPECT_EQ(picture.count(kGreen), kAllPixels / 2);
+}
+
 TEST_F(SharedMeshBuffersTest, RefusesWhatItCannotHoldOrWhatReadsBeyondTheMesh) {
     const auto layout = VertexComponentPreset::GetPT();
     const std::vector<std::byte> vertices(std::size_t{SharedMeshBuffers::kPageVertices + 1} *
