@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/object/ObjectBase.h"
+#include "geometry/label/IIcon.h"
 #include "geometry/label/ILabel.h"
 #include "geometry/label/policy/ILabelPolicy.h"
 #include "geometry/label/policy/sort/LabelSorter.h"
@@ -17,7 +18,7 @@ public:
         : _policy(policy), _sorter(sort::LabelSorterFactory::CreateLabelSorter(data)) {}
 
     void sort() final { _sorter->sort(&_labels); }
-    std::vector<ILabel*>& getLabels() final { return _labels; }
+    std::vector<Candidate>& getLabels() final { return _labels; }
     void clear() final { _labels.clear(); }
 
 protected:
@@ -27,13 +28,19 @@ protected:
         label->updateScreenPosition(param.height);
         if (label->isInViewBound(param.minimum, param.maximum)) {
             label->updateViewScale();
-            _labels.push_back(label);
+            Candidate& candidate = _labels.emplace_back();
+            candidate.label = label;
+            candidate.score = label->getData().score;
+            candidate.screenPosition = label->getScreenPosition();
+            candidate.entering = label->isEntrance();
+            candidate.boxed =
+                label->getIcon()->makeBoxClaim(param.competitionScale, &candidate.icon);
         }
     }
 
 private:
     const ILabelPolicy& _policy;
-    std::vector<ILabel*> _labels;
+    std::vector<Candidate> _labels;
     std::shared_ptr<sort::ILabelSorter> _sorter;
 };
 
