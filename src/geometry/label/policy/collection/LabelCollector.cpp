@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/object/ObjectBase.h"
+#include "base/toolkit/Prefetch.h"
 #include "geometry/label/IIcon.h"
 #include "geometry/label/ILabel.h"
 #include "geometry/label/policy/ILabelPolicy.h"
@@ -11,6 +12,13 @@
 namespace orvex::geometry::label::policy::collection {
 
 namespace {
+
+/// A tile's labels were made one after the other, and lie in memory in the order in which they
+/// are collected: asking for the next ones early hides most of the wait for them where there are
+/// more of them than the cache holds.
+constexpr std::size_t kPrefetchAhead = 4;
+/// Collection reads a label's record, its pose and its icon, which lie within this many bytes.
+constexpr std::size_t kCollectedBytes = 768;
 
 class LabelCollectorBase : public base::object::ObjectBase<ILabelCollector> {
 public:
@@ -38,6 +46,15 @@ protected:
         }
     }
 
+    static void _forEach(const std::vector<ILabel*>& labels, auto step) {
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            if (i + kPrefetchAhead < labels.size()) {
+                base::toolkit::prefetch(labels[i + kPrefetchAhead], kCollectedBytes);
+            }
+            step(labels[i]);
+        }
+    }
+
 private:
     const ILabelPolicy& _policy;
     std::vector<Candidate> _labels;
@@ -53,9 +70,7 @@ public:
         if (!_isShown()) {
             return;
         }
-        for (ILabel* label : labels) {
-            _keepIfOnScreen(label, param);
-        }
+        _forEach(labels, [&](ILabel* label) { _keepIfOnScreen(label, param); });
     }
 };
 
@@ -67,10 +82,10 @@ public:
     void collect(const std::vector<ILabel*>& labels, const CollectorParam& param) override {
         if (_isShown() && !labels.empty()) {
             _entranceMarked = false;
-            for (ILabel* label : labels) {
+            _forEach(labels, [&](ILabel* label) {
                 label->updateTerrainHeight();
                 _keepIfOnScreen(label, param);
-            }
+            });
         } else if (!std::exchange(_entranceMarked, true)) {
             for (ILabel* label : labels) {
                 label->setEntrance(true);
