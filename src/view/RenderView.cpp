@@ -8,6 +8,7 @@
 #include "content/IContentManager.h"
 #include "geometry/GeometryManager.h"
 #include "geometry/label/ILabelManager.h"
+#include "graphics/buffer/ISharedMeshBuffers.h"
 #include "graphics/device/GraphicsDeviceInfo.h"
 #include "graphics/device/IGraphicsDevice.h"
 #include "graphics/effect/IEffectPass.h"
@@ -33,6 +34,10 @@ using graphics::effect::ViewEffectParameterType;
 
 /// How long a frame may spend on handing over finished loads.
 constexpr std::uint32_t kDeliveryMilliseconds = 1;
+
+/// How much of the shared mesh buffers' unused room a frame writes once, while it waits for the
+/// labels: the first write to fresh storage costs the driver most of a tile's upload.
+constexpr std::uint32_t kRoomPreparedAFrame = 64 * 1024;
 
 /// How much longer a pixel counts on the ground, for each unit of the camera's tilt weight.
 constexpr double kTiltStretch = 1.5;
@@ -227,6 +232,10 @@ void RenderView::_onOperation(const graphics::effect::IGraphicsCommand& operatio
                layer.name == geometry::label::ILabelManager::kBackgroundId;
     };
     if (std::ranges::any_of(pass->getLayerInfos(), drawsLabels)) {
+        // The label thread is still at work, as a rule: time for room that tiles to come will use.
+        if (auto* shared = _device->getSharedMeshBuffers()) {
+            shared->prepareRoom(kRoomPreparedAFrame);
+        }
         _geometryManager->endExtraction(&_collectors);
     }
 }

@@ -35,6 +35,10 @@ public:
                                                    std::span<const std::byte> indices,
                                                    std::uint32_t indexCount) = 0;
 
+    /// Writes up to `bytes` of the room that no mesh has used yet, where the next meshes will go,
+    /// so that placing them later costs the driver a copy only.
+    virtual void prepareRoom(std::uint32_t bytes) = 0;
+
 protected:
     ~ISharedMeshBuffers() = default;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ranges>
 #include <utility>
 
 #include "graphics/buffer/VertexComponent.h"
@@ -64,6 +65,9 @@ struct SharedMeshBuffers::Page {
     FreeRuns freeVertices{kPageVertices};
     FreeRuns freeIndices{kPageIndices};
     std::uint32_t meshes = 0;
+    /// How far from the start each buffer has been written at least once.
+    std::uint32_t writtenVertices = 0;
+    std::uint32_t writtenIndices = 0;
 };
 
 struct SharedMeshBuffers::Pages {
@@ -157,7 +161,39 @@ std::shared_ptr<SharedMeshRange> SharedMeshBuffers::place(
         index = static_cast<std::uint16_t>(index + firstVertex);
     }
     page->indexBuffer->uploadIndicesAt(_movedIndices, firstIndex);
+    page->writtenVertices = std::max(page->writtenVertices, firstVertex + vertexCount);
+    page->writtenIndices = std::max(page->writtenIndices, firstIndex + indexCount);
     return range;
+}
+
+void SharedMeshBuffers::prepareRoom(std::uint32_t bytes) {
+    // Meshes take the first room that fits, so the room past the marks is where no mesh has been
+    // yet. The newest pages are the ones that fill.
+    constexpr std::uint32_t kIndexSize = sizeof(std::uint16_t);
+    _zeros.resize(std::max<std::size_t>(_zeros.size(), (bytes + 1) / kIndexSize));
+    const std::span<const std::byte> zeros = std::as_bytes(std::span(_zeros));
+    for (const auto& page : std::views::reverse(_pages->list)) {
+        const std::uint32_t vertexSize = page->layout->getVertexSize();
+        const std::uint32_t vertices =
+            std::min(kPageVertices - page->writtenVertices, bytes / vertexSize);
+        if (vertices > 0) {
+            page->vertexBuffer->uploadVerticesAt(zeros.first(std::size_t{vertices} * vertexSize),
+                                                 page->writtenVertices);
+            page->writtenVertices += vertices;
+            bytes -= vertices * vertexSize;
+        }
+        const std::uint32_t indices =
+            std::min(kPageIndices - page->writtenIndices, bytes / kIndexSize);
+        if (indices > 0) {
+            page->indexBuffer->uploadIndicesAt(std::span(_zeros).first(indices),
+                                               page->writtenIndices);
+            page->writtenIndices += indices;
+            bytes -= indices * kIndexSize;
+        }
+        if (bytes < kIndexSize) {
+            return;
+        }
+    }
 }
 
 std::size_t SharedMeshBuffers::getPageCount() const {

@@ -49,6 +49,7 @@ public:
                                            std::uint32_t vertexCount,
                                            std::span<const std::byte> indices,
                                            std::uint32_t indexCount) override;
+    void prepareRoom(std::uint32_t bytes) override;
 
     /// The pages that hold a mesh, for tests and diagnostics.
     std::size_t getPageCount() const;
@@ -64,6 +65,8 @@ private:
     /// Shared with the ranges, which take an emptied page out of the list.
     std::shared_ptr<Pages> _pages;
     std::vector<std::uint16_t> _movedIndices;
+    /// What room is prepared with.
+    std::vector<std::uint16_t> _zeros;
 };
 
 }  // namespace orvex::graphics::buffer

@@ -126,6 +126,37 @@ TEST_F(SharedMeshBuffersTest, PagesGoWithTheirLastMesh) {
     EXPECT_EQ(shared.getPageCount(), 0u);
 }
 
+TEST_F(SharedMeshBuffersTest, PreparedRoomLeavesMeshesAndTheirPlacesAsTheyWere) {
+    addPass("quad");
+    auto left = place(-1, 0);
+    // A little at a time, then the rest of the page, as frames do.
+    shared.prepareRoom(3);
+    shared.prepareRoom(40);
+    const auto right = place(0, 1);
+    ASSERT_TRUE(left && right);
+    EXPECT_EQ(right->getFirstIndex(), 6u) << "placed where it would have been";
+    shared.prepareRoom(1u << 24);
+    show(*left, kRed);
+    show(*right, kGreen);
+    auto picture = draw();
+    EXPECT_EQ(picture.count(kRed), kAllPixels / 2) << "the room prepared lay past both meshes";
+    EXPECT_EQ(picture.count(kGreen), kAllPixels / 2);
+
+    // Space given back has been written already, and a mesh placed there again is drawn whole.
+    left.reset();
+    shared.prepareRoom(1u << 24);
+    const auto again = place(-1, -0.5f);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->getFirstIndex(), 0u);
+    view.layers["quad"].clear();
+    show(*again, kRed);
+    show(*right, kGreen);
+    picture = draw();
+    EXPECT_EQ(picture.count(kRed), kAllPixels / 4);
+    EXPECT_EQ(picture.count(kGreen), kAllPixels / 2);
+    EXPECT_EQ(shared.getPageCount(), 1u) << "room is prepared only in pages that exist";
+}
+
 TEST_F(SharedMeshBuffersTest, RefusesWhatItCannotHoldOrWhatReadsBeyondTheMesh) {
     const auto layout = VertexComponentPreset::GetPT();
     const std::vector<std::byte> vertices(std::size_t{SharedMeshBuffers::kPageVertices + 1} *

@@ -5,6 +5,7 @@
 #include "image/packer/FixedPacker.h"
 #include "image/packer/FlexiblePacker.h"
 #include "image/packer/PackExecutor.h"
+#include "image/packer/PackNode.h"
 
 namespace orvex::image::packer {
 namespace {
@@ -53,6 +54,40 @@ TEST(FixedPacker, CutsAlongTheLargerRemainderAndRefusesWhatDoesNotFit) {
     EXPECT_EQ(packer.pack(SizeU::Largest()), RectangleI::Zero());
     EXPECT_EQ(packer.pack({8, 8}), RectangleI(0, 0, 10, 10));
     EXPECT_EQ(packer.pack({98, 88}), RectangleI(0, 10, 100, 90)) << "a tie cuts a whole strip";
+}
+
+/// A fixed bin cut by a tree of `PackNode`s, which the fixed packer must match place for place.
+class TreePacker final : public PackerBase {
+public:
+    TreePacker(unsigned int width, unsigned int height) : PackerBase(width, height) {}
+
+    const RectangleI& pack(const SizeU& size) override {
+        const PackNode* node = _root->insert(_padded(size));
+        return node ? node->getRect() : RectangleI::Zero();
+    }
+};
+
+TEST(FixedPacker, PlacesEveryImageWhereATreeOfPackNodesDoes) {
+    std::minstd_rand random(5);
+    FixedPacker packer(256, 256);
+    TreePacker tree(256, 256);
+    for (int round = 0; round < 60 && !HasFailure(); ++round) {
+        SCOPED_TRACE(round);
+        packer.reset();
+        tree.reset();
+        const unsigned int padding = round % 3;
+        packer.setPadding(padding);
+        tree.setPadding(padding);
+        // Small images, long slivers and the odd large one, until the bin turns most of them away.
+        const unsigned int largest = round % 2 == 0 ? 40 : 140;
+        for (int image = 0; image < 400; ++image) {
+            SizeU size(1 + random() % largest, 1 + random() % 24);
+            if (image % 5 == 0) {
+                std::swap(size.width, size.height);
+            }
+            ASSERT_EQ(packer.pack(size), tree.pack(size)) << image;
+        }
+    }
 }
 
 TEST(FlexiblePacker, GrowsByPowersOfTwo) {

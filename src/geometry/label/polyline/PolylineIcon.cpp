@@ -5,6 +5,7 @@
 #include <tuple>
 #include <utility>
 
+#include "geometry/label/GrowingBox.h"
 #include "geometry/label/LabelQuads.h"
 #include "geometry/label/polyline/GroundProjection.h"
 #include "image/CompactImage.h"
@@ -270,15 +271,13 @@ void PolylineIcon::_placeGlyphs() {
     const GroundProjection project = _getProjection();
     physics::bound::PolylineBound& bound = _labelBound();
     bound.parts.resize(_points.size());
-    math::Box2f whole;
+    GrowingBox whole;
     for (std::size_t glyph = 0; glyph < _points.size(); ++glyph) {
         PointOnLine& point = _points[glyph];
         point.screen = project(point.position);
-        const Vector2f reach = strip.cells[glyph].halfSize * _pose.scale;
-        bound.parts[glyph] = {point.screen - reach, point.screen + reach};
-        whole.expand(bound.parts[glyph]);
+        bound.parts[glyph] = whole.add(point.screen, strip.cells[glyph].halfSize * _pose.scale);
     }
-    static_cast<math::Box2f&>(bound) = whole;
+    static_cast<math::Box2f&>(bound) = whole.get();
 }
 
 bool PolylineIcon::_areGlyphsInLine() const {

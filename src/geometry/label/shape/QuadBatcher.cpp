@@ -21,25 +21,34 @@ int cellAt(float pixel, int cellCount) {
     return cell > 0.0f ? static_cast<int>(std::min(cell, static_cast<float>(cellCount - 1))) : 0;
 }
 
-/// The box around the corners of `quads`, as `Box2f::expand` makes it, point by point.
+/// The box around the corners of `quads`. Only the cells that it touches matter, so where corners
+/// tie at zero either sign may stand.
 math::Box2f boxAround(std::span<const LabelQuad> quads) {
 #if defined(__SSE__)
-    // The lowest x and y, and the negated highest, in one register: a maximum is the negated
-    // minimum of the negated values, and the comparison keeps the box's value on a tie.
-    __m128 low = _mm_setr_ps(math::Box2f().min.x, math::Box2f().min.y, -math::Box2f().max.x,
-                             -math::Box2f().max.y);
-    const __m128 sign = _mm_setr_ps(0.0f, 0.0f, -0.0f, -0.0f);
+    // Two corners at a time, the first and second of a quad in one register and the third and
+    // fourth in another: the low lanes keep the lowest (or highest) x and y of the first and third
+    // corners, the high lanes those of the second and fourth. The corners are always the first
+    // operand, so that one which is not a number is passed over, as `Box2f::expand` does.
+    const math::Box2f empty;
+    __m128 low = _mm_setr_ps(empty.min.x, empty.min.y, empty.min.x, empty.min.y);
+    __m128 high = _mm_setr_ps(empty.max.x, empty.max.y, empty.max.x, empty.max.y);
     for (const LabelQuad& quad : quads) {
-        for (const LabelVertexData& vertex : quad) {
-            const __m128 point = _mm_xor_ps(_mm_setr_ps(vertex.position.x, vertex.position.y,
-                                                        vertex.position.x, vertex.position.y),
-                                            sign);
-            low = _mm_min_ps(point, low);
-        }
+        const auto at = [&quad](std::size_t corner) {
+            return reinterpret_cast<const __m64*>(&quad[corner].position);
+        };
+        const __m128 firstPair = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), at(0)), at(1));
+        const __m128 secondPair = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), at(2)), at(3));
+        low = _mm_min_ps(firstPair, low);
+        low = _mm_min_ps(secondPair, low);
+        high = _mm_max_ps(firstPair, high);
+        high = _mm_max_ps(secondPair, high);
     }
-    alignas(16) float lanes[4];
+    low = _mm_min_ps(_mm_movehl_ps(low, low), low);
+    high = _mm_max_ps(_mm_movehl_ps(high, high), high);
+    alignas(16) float lanes[8];
     _mm_store_ps(lanes, low);
-    return {lanes[0], lanes[1], -lanes[2], -lanes[3]};
+    _mm_store_ps(lanes + 4, high);
+    return {lanes[0], lanes[1], lanes[4], lanes[5]};
 #else
     math::Box2f box;
     for (const LabelQuad& quad : quads) {

@@ -132,8 +132,10 @@ void KeepingVisibleNode::extractVisibleShape(IShapeCollector* collector) {
     if (getOption().drawWaitingContent && _layer->canDrawUnheldShapes()) {
         _extractWaitingShapes(collector);
     }
+    // As `_isShown`, with the table looked up once.
+    const ITileTraverser::NodeTable& visibleNodes = _getTraverser().getVisibleNodeKeyTable();
     for (const auto& [key, shape] : _layer->getContentTiles()) {
-        if (_isShown(key)) {
+        if (visibleNodes.contains(key) || _keptKeys.contains(key)) {
             _collectAlways(shape, collector);
         }
     }

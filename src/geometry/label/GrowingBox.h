@@ -1,0 +1,64 @@
+#pragma once
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
+#include "math/algebra/Vector2.h"
+#include "math/primitive/AxisAlignedBox2.h"
+
+namespace orvex::geometry::label {
+
+/// The box around boxes given by their centres and reaches, grown as `Box2f::expand` grows it, to
+/// the bit: the same comparisons in the same order, four lanes at a time.
+class GrowingBox {
+public:
+    /// The box from `center - reach` to `center + reach`, which the box then holds unless it is
+    /// empty.
+    math::Box2f add(const math::Vector2f& center, const math::Vector2f& reach) {
+#if defined(__SSE__)
+        // The box is kept as its lowest x and y and its negated highest: a maximum is the negated
+        // minimum of the negated values, and a comparison with the corner as its first operand
+        // keeps what the box had on a tie, or where the corner is not a number.
+        const __m128 centers = _mm_setr_ps(center.x, center.y, center.x, center.y);
+        const __m128 reaches = _mm_setr_ps(reach.x, reach.y, reach.x, reach.y);
+        const __m128 part =
+            _mm_movelh_ps(_mm_sub_ps(centers, reaches), _mm_add_ps(centers, reaches));
+        alignas(16) float lanes[4];
+        _mm_store_ps(lanes, part);
+        const math::Box2f box(lanes[0], lanes[1], lanes[2], lanes[3]);
+        if (!box.isEmpty()) {
+            const __m128 sign = _mm_setr_ps(0.0f, 0.0f, -0.0f, -0.0f);
+            const __m128 low = _mm_xor_ps(_mm_movelh_ps(part, part), sign);
+            const __m128 high = _mm_xor_ps(_mm_movehl_ps(part, part), sign);
+            _lanes = _mm_min_ps(low, _lanes);
+            _lanes = _mm_min_ps(high, _lanes);
+        }
+        return box;
+#else
+        const math::Box2f box(center - reach, center + reach);
+        _box.expand(box);
+        return box;
+#endif
+    }
+
+    math::Box2f get() const {
+#if defined(__SSE__)
+        alignas(16) float lanes[4];
+        _mm_store_ps(lanes, _lanes);
+        return {lanes[0], lanes[1], -lanes[2], -lanes[3]};
+#else
+        return _box;
+#endif
+    }
+
+private:
+#if defined(__SSE__)
+    __m128 _lanes = _mm_setr_ps(math::Box2f().min.x, math::Box2f().min.y, -math::Box2f().max.x,
+                                -math::Box2f().max.y);
+#else
+    math::Box2f _box;
+#endif
+};
+
+}  // namespace orvex::geometry::label
