@@ -34,6 +34,8 @@ public:
     void reset() override;
     void makeBound() override;
     void makeCompetitionBound(float factor) override;
+    /// A name claims the boxes of its glyphs.
+    bool makeBoxClaim(float, physics::bvh::BoxClaim*) override { return false; }
     void draw(image::ImageData* atlas, const base::toolkit::PointI& at) const override;
     int fillVertices(base::container::ByteArray* out, const base::toolkit::PointI& at,
                      const math::Vector2f& texel) const override;
