@@ -248,6 +248,66 @@ TEST_F(LabelPartition, AgreesWithTestingEveryPairThatSharesACell) {
     EXPECT_GT(placedOverOthers, 0u) << "overlaps that share no cell do not count";
 }
 
+/// Icons that claim their place by a copy of their boxes get the same answers as those that are
+/// read through their chunks, against icons, texts and their own label's parts.
+TEST_F(LabelPartition, AnIconClaimedByItsBoxesIsPlacedAsItsChunkWould) {
+    LabelBVHNode byChunk(_map.view(), _clickable);
+    byChunk.build();
+    const CompetitorNames all = [] {
+        CompetitorNames names;
+        Names list{"poi", "road"};
+        names.assign(list);
+        return names;
+    }();
+    const CompetitorNames own = [] {
+        CompetitorNames names;
+        Names list{"poi"};
+        names.assign(list);
+        return names;
+    }();
+
+    std::mt19937 random(11);
+    const auto between = [&](float low, float high) {
+        return std::uniform_real_distribution(low, high)(random);
+    };
+    std::size_t placed = 0;
+    std::size_t refused = 0;
+    const ILabel* label = makeLabel("");
+    math::Vector2f corner;
+    for (int i = 0; i < 3000; ++i) {
+        // Every third part belongs to the label of the part before it, and lies over it.
+        if (i % 3 != 1) {
+            label = makeLabel("");
+            corner = {between(-120, 2200), between(-120, 600)};
+        } else {
+            corner += math::Vector2f(between(-10, 10), between(-10, 10));
+        }
+        const Box2f box(corner, corner + math::Vector2f(between(1, 120), between(1, 30)));
+        const float padding = random() % 5 == 0 ? between(20, 80) : between(-1, 8);
+        const bool text = i % 4 == 3;
+        const auto chunk = text ? makeChunk<chunk::PointLabelTextChunk>(box, padding, label)
+                                : makeChunk(box, padding, label);
+        const std::string name = i % 5 == 0 ? "road" : "poi";
+        const CompetitorNames& competitors = i % 2 ? own : all;
+
+        const bool expected = byChunk.registChunk(chunk, competitors, name);
+        const BoxClaim claim{.drawn = chunk->getLabelBound().getBound(),
+                             .claimed = chunk->getCompetitionBound().getBound(),
+                             .label = label,
+                             .chunk = &chunk};
+        const bool got = text ? _partition.registChunk(chunk, competitors, name)
+                              : _partition.registChunk(claim, competitors, name);
+        ASSERT_EQ(got, expected) << i;
+        (expected ? placed : refused) += 1;
+        if (expected && i % 7 == 0) {
+            byChunk.removeLastRegisteredChunk(chunk, name);
+            _partition.removeLastRegisteredChunk(chunk, name);
+        }
+    }
+    EXPECT_GT(placed, 200u);
+    EXPECT_GT(refused, 200u);
+}
+
 TEST_F(LabelPartition, AfterForgettingItsPolicyNamesItStillWithdrawsByName) {
     const Box2f box(100, 100, 140, 120);
     for (int i = 0; i < 300; ++i) {

@@ -6,6 +6,7 @@
 
 #include "base/toolkit/Size.h"
 #include "geometry/label/ILabelPart.h"
+#include "physics/bvh/ILabelBVHNode.h"
 
 namespace orvex::image {
 class CompactImage;
@@ -21,6 +22,10 @@ public:
 
     /// Lays the icon out for the label's current screen position.
     virtual void makeBound() = 0;
+
+    /// Where the icon is visible and claims a plain box: lays it out, makes its competition bound
+    /// by `factor`, describes that claim in `claim` and answers true. Elsewhere changes nothing.
+    virtual bool makeBoxClaim(float factor, physics::bvh::BoxClaim* claim) = 0;
 
     /// The label's anchor on the screen.
     virtual const math::Vector2f& getScreenPosition() const = 0;

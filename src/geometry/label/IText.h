@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,11 @@ public:
 
     /// Never null.
     virtual const std::shared_ptr<const TextBlock>& getBlock() const = 0;
+
+    /// What `draw` paints now, painted later and on any thread: it holds on to all that it reads,
+    /// which never changes.
+    virtual std::function<void(image::ImageData*, const base::toolkit::PointI&)> makePainter()
+        const = 0;
 
     /// In pixels at scale 1.
     virtual const base::toolkit::SizeU& getSize() const = 0;

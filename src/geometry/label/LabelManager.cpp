@@ -264,15 +264,17 @@ void LabelManager::_reset() {
 
 void LabelManager::_collectPoies() {
     const auto screen = _view->getViewport().getLocalMarginedViewport(kScreenMargin);
-    const double cameraHeight = _view->getSceneManager()->getCamera()->getAbsolutePosition().z;
+    const auto& camera = *_view->getSceneManager()->getCamera();
+    const double cameraHeight = camera.getAbsolutePosition().z;
     const policy::collection::CollectorParam param{
         .minimum = math::Vector2f(screen.x, screen.y),
         .maximum = math::Vector2f(screen.x + screen.width, screen.y + screen.height),
-        .height = {
-            .scale =
-                _view->getEffectParameter(graphics::effect::ViewEffectParameterType::ViewScale).z,
-            .lower = cameraHeight * kLowerHeight,
-            .upper = cameraHeight * kUpperHeight}};
+        .height =
+            {.scale =
+                 _view->getEffectParameter(graphics::effect::ViewEffectParameterType::ViewScale).z,
+             .lower = cameraHeight * kLowerHeight,
+             .upper = cameraHeight * kUpperHeight},
+        .competitionScale = static_cast<float>(1.0 + camera.getTiltWeight())};
     for (const auto& policy : _ordered) {
         policy->collect(param);
     }
@@ -286,8 +288,8 @@ void LabelManager::_sortPoies() {
             head = &policy;
             continue;
         }
-        std::vector<ILabel*>& merged = (*head)->getCollector()->getLabels();
-        std::vector<ILabel*>& labels = policy->getCollector()->getLabels();
+        std::vector<policy::Candidate>& merged = (*head)->getCollector()->getLabels();
+        std::vector<policy::Candidate>& labels = policy->getCollector()->getLabels();
         merged.insert(merged.end(), labels.begin(), labels.end());
         labels.clear();
     }

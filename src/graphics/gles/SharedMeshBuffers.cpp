@@ -111,13 +111,22 @@ bool SameLayout(const VertexComponent& one, const VertexComponent& other) {
 }  // namespace
 
 struct SharedMeshBuffers::Page {
+    Page(std::uint32_t roomForVertices, std::uint32_t roomForIndices)
+        : vertexRoom(roomForVertices),
+          indexRoom(roomForIndices),
+          freeVertices(roomForVertices),
+          freeIndices(roomForIndices) {}
+
+    std::uint32_t vertexRoom;
+    std::uint32_t indexRoom;
+
     std::shared_ptr<VertexComponent> layout;
     std::shared_ptr<VertexBuffer> vertexBuffer;
     std::shared_ptr<IndexBuffer> indexBuffer;
     std::shared_ptr<IVertexBuffer> vertices;
     std::shared_ptr<IIndexBuffer> indices;
-    FreeRuns freeVertices{kPageVertices};
-    FreeRuns freeIndices{kPageIndices};
+    FreeRuns freeVertices;
+    FreeRuns freeIndices;
     std::uint32_t meshes = 0;
 };
 
@@ -182,6 +191,7 @@ std::shared_ptr<SharedMeshRange> SharedMeshBuffers::place(
         return nullptr;
     }
 
+    const std::uint32_t indexRoom = _countIn(layout, vertexCount, indexCount);
     std::shared_ptr<Page> page;
     std::uint32_t firstVertex = 0;
     std::uint32_t firstIndex = 0;
@@ -197,7 +207,8 @@ std::shared_ptr<SharedMeshRange> SharedMeshBuffers::place(
         candidate->freeVertices.giveBack(firstVertex, vertexCount);
     }
     if (!page) {
-        page = _makePage(layout);
+        page = vertexCount > kOwnPageVertices ? _makePage(layout, vertexCount, indexCount)
+                                              : _makePage(layout, kPageVertices, indexRoom);
         page->freeVertices.take(vertexCount, firstVertex);
         page->freeIndices.take(indexCount, firstIndex);
     }
@@ -215,16 +226,32 @@ std::size_t SharedMeshBuffers::getPageCount() const {
     return _pages->list.size();
 }
 
+std::uint32_t SharedMeshBuffers::_countIn(const std::shared_ptr<VertexComponent>& layout,
+                                          std::uint32_t vertexCount, std::uint32_t indexCount) {
+    auto tally = std::ranges::find_if(
+        _tallies, [&layout](const Tally& known) { return SameLayout(*known.layout, *layout); });
+    if (tally == _tallies.end()) {
+        tally = _tallies.insert(_tallies.end(), Tally{.layout = layout});
+    }
+    tally->vertices += vertexCount;
+    tally->indices += indexCount;
+    // A quarter more than the layout's share, so that its vertices rather than its indices fill
+    // a page.
+    const std::uint64_t room = (tally->indices * kPageVertices / tally->vertices) * 5 / 4;
+    return static_cast<std::uint32_t>(
+        std::clamp<std::uint64_t>(room, indexCount, std::uint64_t{kPageIndices}));
+}
+
 std::shared_ptr<SharedMeshBuffers::Page> SharedMeshBuffers::_makePage(
-    const std::shared_ptr<VertexComponent>& layout) {
-    auto page = std::make_shared<Page>();
+    const std::shared_ptr<VertexComponent>& layout, std::uint32_t vertexRoom,
+    std::uint32_t indexRoom) {
+    auto page = std::make_shared<Page>(vertexRoom, indexRoom);
     page->layout = layout;
     page->vertexBuffer = std::make_shared<VertexBuffer>(
-        _context, kPageVertices * layout->getVertexSize(), BufferUsageType::StaticDraw);
+        _context, vertexRoom * layout->getVertexSize(), BufferUsageType::StaticDraw);
     page->vertexBuffer->setVertexComponent(layout);
-    page->indexBuffer = std::make_shared<IndexBuffer>(_context, DataType::UInt16,
-                                                      kPageIndices * sizeof(std::uint16_t),
-                                                      BufferUsageType::StaticDraw);
+    page->indexBuffer = std::make_shared<IndexBuffer>(
+        _context, DataType::UInt16, indexRoom * sizeof(std::uint16_t), BufferUsageType::StaticDraw);
     page->vertices = page->vertexBuffer;
     page->indices = page->indexBuffer;
     _pages->list.push_back(page);

@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "math/primitive/AxisAlignedBox2.h"
 #include "physics/bvh/IBoundingVolumeHierachy.h"
+
+namespace orvex::geometry::label {
+class ILabel;
+}
 
 namespace orvex::physics::bvh {
 
@@ -34,6 +39,16 @@ private:
     std::uint64_t _version = _nextVersion.fetch_add(1, std::memory_order_relaxed);
 };
 
+/// A chunk whose competition bound is a plain box, as placement sees it: its two boxes, which must
+/// be those the chunk has, its label, and where its handle lies. The chunk itself is only read if
+/// it gets its place.
+struct BoxClaim {
+    math::Box2f drawn;    ///< The box of its label bound.
+    math::Box2f claimed;  ///< Its competition bound.
+    const geometry::label::ILabel* label = nullptr;
+    const std::shared_ptr<ILabelChunk>* chunk = nullptr;
+};
+
 /// The screen as label placement sees it: which chunk of which policy lies where, in this frame.
 /// Placement asks it whether a spot is free, and a touch asks it which label is there. `build`
 /// divides the viewport anew. Owned by the label manager. Frame thread only.
@@ -49,6 +64,10 @@ public:
     /// The same, for a caller that registers many chunks under one list.
     virtual bool registChunk(const std::shared_ptr<ILabelChunk>& chunk,
                              const CompetitorNames& competitors, const std::string& ownName) = 0;
+
+    /// The same for the chunk that `claim` describes, with the same answer.
+    virtual bool registChunk(const BoxClaim& claim, const CompetitorNames& competitors,
+                             const std::string& ownName) = 0;
 
     /// Withdraws `chunk` wherever it is the last one registered under `name`.
     virtual void removeLastRegisteredChunk(const std::shared_ptr<ILabelChunk>& chunk,

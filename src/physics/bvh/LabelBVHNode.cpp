@@ -31,12 +31,35 @@ constexpr float kBucketSize = 128.0f;
 constexpr std::size_t kMaxKnownNames = 256;
 
 /// The box outside of which a chunk collides with nothing, whichever bound it is tested by.
-math::Box2f reachOf(const ILabelChunk& chunk) {
-    const math::Box2f& drawn = chunk.getLabelBound().getBound();
-    const math::Box2f& claimed = chunk.getCompetitionBound().getBound();
+math::Box2f reachOf(const math::Box2f& drawn, const math::Box2f& claimed) {
     return {math::Vector2f(drawn.min).floor(claimed.min),
             math::Vector2f(drawn.max).ceil(claimed.max)};
 }
+
+/// A chunk that asks for its place, read through its own bounds.
+struct ChunkClaimant {
+    const std::shared_ptr<ILabelChunk>& chunk;
+    const geometry::label::ILabel* label = chunk->getLabel();
+
+    const math::Box2f& drawn() const { return chunk->getLabelBound().getBound(); }
+    math::Box2f reach() const { return reachOf(drawn(), chunk->getCompetitionBound().getBound()); }
+    bool competes(const ILabelChunk& other) const { return chunk->compete(other); }
+    const std::shared_ptr<ILabelChunk>& handle() const { return chunk; }
+};
+
+/// A chunk that asks for its place, read through the boxes that describe it. Its own competition
+/// sets its box against the other's competition bound.
+struct BoxClaimant {
+    const BoxClaim& claim;
+    const geometry::label::ILabel* label = claim.label;
+
+    const math::Box2f& drawn() const { return claim.drawn; }
+    math::Box2f reach() const { return reachOf(claim.drawn, claim.claimed); }
+    bool competes(const ILabelChunk& other) const {
+        return other.getCompetitionBound().compete(claim.claimed);
+    }
+    const std::shared_ptr<ILabelChunk>& handle() const { return *claim.chunk; }
+};
 
 void reportLabel(Collision& collision, const std::shared_ptr<ILabelChunk>& chunk,
                  const std::string& policyName, const math::Rayd& ray) {
@@ -84,7 +107,8 @@ public:
     }
 
     /// `range` is that of `reach`.
-    bool collides(const ILabelChunk& chunk, const math::Box2f& reach, const BucketRange& range,
+    template <class Claimant>
+    bool collides(const Claimant& claimant, const math::Box2f& reach, const BucketRange& range,
                   const std::vector<char>& competes) const {
         // The bucket's own copy of each reach rules most out without a look at the entry.
         const auto collidesWith = [&](const Slot& slot) {
@@ -92,8 +116,8 @@ public:
                 return false;
             }
             const Entry& other = _entries[slot.entry];
-            return other.chunk && chunk.getLabel() != other.chunk->getLabel() &&
-                   chunk.compete(*other.chunk);
+            return other.chunk && claimant.label != other.chunk->getLabel() &&
+                   claimant.competes(*other.chunk);
         };
         for (int row = range.top; row <= range.bottom; ++row) {
             for (int column = range.left; column <= range.right; ++column) {
@@ -236,7 +260,7 @@ bool LabelBVHNode::registChunk(const std::shared_ptr<ILabelChunk>& chunk,
                                const std::string& ownName) {
     _resolveCompetitors(competitorNames);
     _competitorVersion = 0;
-    return _regist(chunk, ownName);
+    return _regist(ChunkClaimant{chunk}, ownName);
 }
 
 bool LabelBVHNode::registChunk(const std::shared_ptr<ILabelChunk>& chunk,
@@ -245,20 +269,30 @@ bool LabelBVHNode::registChunk(const std::shared_ptr<ILabelChunk>& chunk,
         _resolveCompetitors(competitors.getNames());
         _competitorVersion = competitors.getVersion();
     }
-    return _regist(chunk, ownName);
+    return _regist(ChunkClaimant{chunk}, ownName);
+}
+
+bool LabelBVHNode::registChunk(const BoxClaim& claim, const CompetitorNames& competitors,
+                               const std::string& ownName) {
+    if (competitors.getVersion() != _competitorVersion) {
+        _resolveCompetitors(competitors.getNames());
+        _competitorVersion = competitors.getVersion();
+    }
+    return _regist(BoxClaimant{claim}, ownName);
 }
 
 /// Each bucket range is worked out once, for the test and for the registration.
-bool LabelBVHNode::_regist(const std::shared_ptr<ILabelChunk>& chunk, const std::string& ownName) {
-    const math::Box2f& drawn = chunk->getLabelBound().getBound();
-    const math::Box2f reach = reachOf(*chunk);
+template <class Claimant>
+bool LabelBVHNode::_regist(const Claimant& claimant, const std::string& ownName) {
+    const math::Box2f& drawn = claimant.drawn();
+    const math::Box2f reach = claimant.reach();
     _touched.clear();
     const bool free = _forEachCellNear(drawn, [&](Cell& cell) {
         if (!cell.touches(drawn)) {
             return true;
         }
         const BucketRange range = cell.rangeOf(reach);
-        if (cell.collides(*chunk, reach, range, _competes)) {
+        if (cell.collides(claimant, reach, range, _competes)) {
             return false;
         }
         _touched.push_back({&cell, range});
@@ -270,7 +304,7 @@ bool LabelBVHNode::_regist(const std::shared_ptr<ILabelChunk>& chunk, const std:
 
     const PolicyId own = _internPolicy(ownName);
     for (const auto& [cell, range] : _touched) {
-        cell->add(chunk, reach, range, own);
+        cell->add(claimant.handle(), reach, range, own);
     }
     return true;
 }

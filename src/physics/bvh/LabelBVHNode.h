@@ -30,6 +30,8 @@ public:
                      const std::string& ownName) override;
     bool registChunk(const std::shared_ptr<ILabelChunk>& chunk, const CompetitorNames& competitors,
                      const std::string& ownName) override;
+    bool registChunk(const BoxClaim& claim, const CompetitorNames& competitors,
+                     const std::string& ownName) override;
     void removeLastRegisteredChunk(const std::shared_ptr<ILabelChunk>& chunk,
                                    const std::string& name) override;
     void reset() override;
@@ -72,7 +74,8 @@ private:
     PolicyId _findPolicy(const std::string& name) const;
     PolicyId _internPolicy(const std::string& name);
     void _resolveCompetitors(const std::vector<std::string>& names);
-    bool _regist(const std::shared_ptr<ILabelChunk>& chunk, const std::string& ownName);
+    template <class Claimant>
+    bool _regist(const Claimant& claimant, const std::string& ownName);
 
     const IPickView& _view;
     const std::vector<std::string>& _policyNames;

@@ -2,6 +2,7 @@
 #include "geometry/label/LabelFactory.h"
 #include "geometry/label/LabelTransform.h"
 #include "geometry/label/badge/IBadge.h"
+#include "geometry/label/point/PointText.h"
 #include "physics/chunk/ILabelChunk.h"
 #include "support/image/Texels.h"
 #include "support/math/Matchers.h"
@@ -229,6 +230,31 @@ TEST(PointLabelSharpness, TransparentPixelsLeaveNoFringe) {
     look.iconImage->fillColor(image::Color(kBlack), {5, 5, 10, 10});
     stage.add("p", {.at = {32, 32}}, look);
     EXPECT_EQ(stage.snapshot().count(kBlack), 64 * 64);
+}
+
+TEST_F(PointLabels, ATextsPainterPaintsTheLinesAndLayoutThatItHadWhenItWasMade) {
+    // The atlas paints a text's lines on a thread of its own, later: by then the text may have
+    // other lines, or stand elsewhere.
+    PointText text(view(), {});
+    text.addImage(solidImage(30, 10, 0xFF0000FFu), 1.0f);
+    text.addImage(solidImage(10, 10, 0x00FF00FFu), 1.0f);
+    text.setLayout(LayoutType::Left);
+    const auto paintedBy = [&](const auto& paint) {
+        const auto atlas = solidImage(40, 30, 0u);
+        paint(atlas.get(), base::toolkit::PointI(2, 3));
+        return test::Picture(atlas);
+    };
+    const test::Picture drawn =
+        paintedBy([&](auto* atlas, const auto& at) { text.draw(atlas, at); });
+    const auto painter = text.makePainter();
+
+    text.setLayout(LayoutType::Right);
+    text.addImage(solidImage(20, 5, 0x0000FFFFu), 1.0f);
+    ASSERT_GT(drawn.countDifferences(
+                  paintedBy([&](auto* atlas, const auto& at) { text.draw(atlas, at); })),
+              0);
+    EXPECT_EQ(paintedBy(painter).countDifferences(drawn), 0);
+    EXPECT_EQ(drawn.count(0x00FF00FFu), 100) << "the short line stands flush right";
 }
 
 }  // namespace

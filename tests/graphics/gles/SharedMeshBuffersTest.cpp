@@ -173,6 +173,51 @@ TEST_F(SharedMeshBuffersTest, LongIndexListsAreCheckedAndMovedToTheEnd) {
     EXPECT_EQ(picture.count(kGreen), kAllPixels / 2) << "every index moved past the first mesh";
 }
 
+TEST_F(SharedMeshBuffersTest, PagesHaveRoomForWhatTheirLayoutHolds) {
+    addPass("quad");
+    // Quads fill a page's vertices with one and a half indices a vertex.
+    std::vector<std::shared_ptr<SharedMeshRange>> quads;
+    for (std::uint32_t quad = 0; quad < SharedMeshBuffers::kPageVertices / 4; ++quad) {
+        quads.push_back(place(-1, 0));
+        ASSERT_TRUE(quads.back());
+    }
+    EXPECT_EQ(shared.getPageCount(), 1u) << "room for the indices of all of a page's vertices";
+    const std::uint32_t roomOfThePage = quads.front()->getIndices()->getCount();
+    EXPECT_GE(roomOfThePage, 6 * quads.size());
+    EXPECT_LT(roomOfThePage, SharedMeshBuffers::kPageIndices) << "not three indices a vertex";
+
+    // Many quads in one mesh: too many to share a page that another mesh has begun.
+    const std::uint32_t count = SharedMeshBuffers::kOwnPageVertices / 4 + 1;
+    std::vector<Corner> corners;
+    std::vector<std::uint16_t> order;
+    for (std::uint32_t quad = 0; quad < count; ++quad) {
+        const auto first = static_cast<std::uint16_t>(corners.size());
+        corners.insert(corners.end(),
+                       {{0, -1, 0, 0, 1}, {1, -1, 0, 1, 1}, {1, 1, 0, 1, 0}, {0, 1, 0, 0, 0}});
+        for (const std::uint16_t corner : {0, 1, 2, 0, 2, 3}) {
+            order.push_back(static_cast<std::uint16_t>(first + corner));
+        }
+    }
+    const auto layout = VertexComponentPreset::GetPT();
+    const auto many = shared.place(layout, std::as_bytes(std::span(corners)), 4 * count,
+                                   std::as_bytes(std::span(order)), 6 * count);
+    ASSERT_TRUE(many);
+    EXPECT_NE(many->getVertices(), quads.front()->getVertices());
+    EXPECT_EQ(many->getVertices()->getByteLength(), 4 * count * layout->getVertexSize())
+        << "a page of the mesh's own size";
+    EXPECT_EQ(many->getIndices()->getCount(), 6 * count);
+    EXPECT_EQ(shared.getPageCount(), 2u);
+
+    quads.resize(1);
+    const auto next = place(-1, 0);
+    EXPECT_EQ(next->getVertices(), quads.front()->getVertices()) << "small meshes share";
+    show(*quads.front(), kRed);
+    show(*many, kGreen);
+    const auto picture = draw();
+    EXPECT_EQ(picture.count(kRed), kAllPixels / 2);
+    EXPECT_EQ(picture.count(kGreen), kAllPixels / 2);
+}
+
 TEST_F(SharedMeshBuffersTest, RefusesWhatItCannotHoldOrWhatReadsBeyondTheMesh) {
     const auto layout = VertexComponentPreset::GetPT();
     const std::vector<std::byte> vertices(std::size_t{SharedMeshBuffers::kPageVertices + 1} *

@@ -41,6 +41,19 @@ void PointIcon::makeCompetitionBound(float factor) {
                            anchor + (extent.max + padding) * scale};
 }
 
+bool PointIcon::makeBoxClaim(float factor, physics::bvh::BoxClaim* claim) {
+    if (!isVisible()) {
+        return false;
+    }
+    makeBound();
+    makeCompetitionBound(factor);
+    *claim = {.drawn = _labelBound(),
+              .claimed = _competitionBound(),
+              .label = getChunk()->getLabel(),
+              .chunk = &getChunk()};
+    return true;
+}
+
 IIcon::AtlasImage PointIcon::getAtlasImage() const {
     return {.content = _image,
             .size = _image ? _image->getSize() : base::toolkit::SizeU(),

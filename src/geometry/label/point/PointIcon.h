@@ -17,6 +17,7 @@ public:
     void reset() override;
     void makeBound() override;
     void makeCompetitionBound(float factor) override;
+    bool makeBoxClaim(float factor, physics::bvh::BoxClaim* claim) override;
     void draw(image::ImageData* atlas, const base::toolkit::PointI& at) const override;
     int fillVertices(base::container::ByteArray* out, const base::toolkit::PointI& at,
                      const math::Vector2f& texel) const override;

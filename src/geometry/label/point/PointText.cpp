@@ -23,6 +23,43 @@ std::shared_ptr<image::ImageData> premultipliedCopy(const std::shared_ptr<image:
     return copy;
 }
 
+/// How far right of the block's left edge a line begins: the lines are centred, or flush with the
+/// icon where they stand left or right of it.
+int indentOf(const TextBlock& block, LayoutType layout, const image::ImageData& line) {
+    const int slack = static_cast<int>(block.size.width - line.getWidth());
+    switch (layout) {
+        case LayoutType::Left:
+            return slack;
+        case LayoutType::Right:
+            return 0;
+        default:
+            return slack / 2;
+    }
+}
+
+/// The lines go straight into the atlas, whose image is clear around them. Tight line spacing can
+/// make the block lower than its lines, so they are clipped to it.
+void paintLines(const TextBlock& block, LayoutType layout, image::ImageData* atlas,
+                const base::toolkit::PointI& at) {
+    const int width = static_cast<int>(block.size.width);
+    const int height = static_cast<int>(block.size.height);
+    int y = 0;
+    for (std::size_t i = 0; i < block.images.size(); ++i) {
+        const image::ImageData& line = *block.images[i];
+        const int indent = indentOf(block, layout, line);
+        const int left = std::max(indent, 0);
+        const int top = std::max(y, 0);
+        const int right = std::min(indent + static_cast<int>(line.getWidth()), width);
+        const int bottom = std::min(y + static_cast<int>(line.getHeight()), height);
+        if (left < right && top < bottom) {
+            atlas->fillBitmap(line, {left - indent, top - y, right - left, bottom - top},
+                              at + base::toolkit::PointI(left, top));
+        }
+        y = truncateTo<int>(static_cast<float>(line.getHeight()) * block.lineSpacings[i] +
+                            static_cast<float>(y));
+    }
+}
+
 }  // namespace
 
 PointText::PointText(const view::IRenderView& view, const LabelPose& pose) : TextBase(view, pose) {
@@ -42,25 +79,15 @@ void PointText::makeBound(const IIcon& icon) {
 }
 
 void PointText::draw(image::ImageData* atlas, const base::toolkit::PointI& at) const {
-    // The lines go straight into the atlas, whose image is clear around them. Tight line spacing
-    // can make the block lower than its lines, so they are clipped to it.
-    const int width = static_cast<int>(getSize().width);
-    const int height = static_cast<int>(getSize().height);
-    int y = 0;
-    for (std::size_t i = 0; i < getImages().size(); ++i) {
-        const image::ImageData& line = *getImages()[i];
-        const int indent = _getIndent(line);
-        const int left = std::max(indent, 0);
-        const int top = std::max(y, 0);
-        const int right = std::min(indent + static_cast<int>(line.getWidth()), width);
-        const int bottom = std::min(y + static_cast<int>(line.getHeight()), height);
-        if (left < right && top < bottom) {
-            atlas->fillBitmap(line, {left - indent, top - y, right - left, bottom - top},
-                              at + base::toolkit::PointI(left, top));
-        }
-        y = truncateTo<int>(static_cast<float>(line.getHeight()) * _block->lineSpacings[i] +
-                            static_cast<float>(y));
-    }
+    paintLines(*_block, _layout, atlas, at);
+}
+
+std::function<void(image::ImageData*, const base::toolkit::PointI&)> PointText::makePainter()
+    const {
+    return [block = _block, layout = _layout](image::ImageData* atlas,
+                                              const base::toolkit::PointI& at) {
+        paintLines(*block, layout, atlas, at);
+    };
 }
 
 int PointText::fillVertices(base::container::ByteArray* out, const base::toolkit::PointI& at,
@@ -126,18 +153,6 @@ Vector2f PointText::_getCorner(const IIcon& icon) const {
             return {iconMax.x, centered.y};
         default:
             return centered;
-    }
-}
-
-int PointText::_getIndent(const image::ImageData& line) const {
-    const int slack = static_cast<int>(getSize().width - line.getWidth());
-    switch (_layout) {
-        case LayoutType::Left:
-            return slack;
-        case LayoutType::Right:
-            return 0;
-        default:
-            return slack / 2;
     }
 }
 

@@ -19,6 +19,8 @@ public:
 
     /// The lines are centred, or flush with the icon where they stand left or right of it.
     void draw(image::ImageData* atlas, const base::toolkit::PointI& at) const override;
+    std::function<void(image::ImageData*, const base::toolkit::PointI&)> makePainter()
+        const override;
     int fillVertices(base::container::ByteArray* out, const base::toolkit::PointI& at,
                      const math::Vector2f& texel) const override;
     std::uint32_t getCount() const override;
@@ -33,7 +35,6 @@ public:
 private:
     /// The block's top left corner relative to the anchor, at scale 1.
     math::Vector2f _getCorner(const IIcon& icon) const;
-    int _getIndent(const image::ImageData& line) const;
 };
 
 }  // namespace orvex::geometry::label

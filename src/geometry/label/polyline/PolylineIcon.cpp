@@ -35,8 +35,12 @@ math::Box2f grown(const math::Box2f& box, float margin) {
 
 }  // namespace
 
-void PolylineIcon::Strip::setImage(std::shared_ptr<image::ImageData> bitmap) {
+void PolylineIcon::Strip::setImage(std::shared_ptr<image::ImageData> bitmap, bool keepPixels) {
     size = bitmap ? bitmap->getSize() : base::toolkit::SizeU();
+    given = bitmap != nullptr;
+    if (!keepPixels) {
+        bitmap.reset();
+    }
     compact = bitmap ? image::CompactImage::Make(*bitmap) : nullptr;
     image = compact ? nullptr : std::move(bitmap);
     decoded.reset();
@@ -68,7 +72,7 @@ void PolylineIcon::makeBound() {
     }
     const scene::ICamera& camera = _getCamera();
     _pixelToWorld = _pose.scale * _view.getDistancePerPixel();
-    _vertical = _line.isStraight() &&
+    _vertical = _line.isStraight() && _column.hasPixels() &&
                 std::abs(_line.getDirection().dot(camera.getTop())) > kVerticalCosine &&
                 _fits(_column);
     if (_vertical || _fits(_row)) {
@@ -152,7 +156,7 @@ const IIcon::Badges& PolylineIcon::getDecorations() const {
 }
 
 void PolylineIcon::setVImage(std::shared_ptr<image::ImageData> image) {
-    _column.setImage(std::move(image));
+    _column.setImage(std::move(image), _line.isStraight());
     _forgetLayout();
 }
 

@@ -34,6 +34,8 @@ public:
     void reset() override;
     void makeBound() override;
     void makeCompetitionBound(float factor) override;
+    /// A name claims the boxes of its glyphs.
+    bool makeBoxClaim(float, physics::bvh::BoxClaim*) override { return false; }
     void draw(image::ImageData* atlas, const base::toolkit::PointI& at) const override;
     int fillVertices(base::container::ByteArray* out, const base::toolkit::PointI& at,
                      const math::Vector2f& texel) const override;
@@ -65,7 +67,8 @@ public:
     void clearBadge() override {}
     const Badges& getDecorations() const override;
 
-    /// Sets the column strip. Without one the name is a placeholder, and always hidden.
+    /// Sets the column strip. Without one the name is a placeholder, and always hidden. A line that
+    /// is not straight never stacks its glyphs, so of its column only the size is kept.
     void setVImage(std::shared_ptr<image::ImageData> image);
     void setLabelChunk(const Cells& horizontal, const Cells& vertical);
     void setBearings(const math::Vector2f& bearings);
@@ -87,9 +90,12 @@ private:
         base::toolkit::SizeU size;
         Cells cells = {};
         float bearing = 0.0f;  ///< The sum over the cells.
+        bool given = false;    ///< Whether it was set, with its pixels or without.
 
-        void setImage(std::shared_ptr<image::ImageData> bitmap);
-        bool hasImage() const { return compact || image; }
+        /// Without `keepPixels` only the size of the bitmap is kept.
+        void setImage(std::shared_ptr<image::ImageData> bitmap, bool keepPixels = true);
+        bool hasImage() const { return given; }
+        bool hasPixels() const { return compact || image; }
         const std::shared_ptr<image::ImageData>& getImage() const;
         /// With the glyphs closed up, in pixels.
         double getLength() const;

@@ -14,6 +14,10 @@ public:
     void makeBound(const IIcon&) override {}
     void makeCompetitionBound(float) override {}
     void draw(image::ImageData*, const base::toolkit::PointI&) const override {}
+    std::function<void(image::ImageData*, const base::toolkit::PointI&)> makePainter()
+        const override {
+        return [](image::ImageData*, const base::toolkit::PointI&) {};
+    }
     int fillVertices(base::container::ByteArray*, const base::toolkit::PointI&,
                      const math::Vector2f&) const override {
         return 0;

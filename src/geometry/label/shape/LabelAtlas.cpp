@@ -13,7 +13,7 @@
 
 #include "common/Log.h"
 #include "geometry/label/LabelVertexData.h"
-#include "geometry/style/Baking.h"
+#include "geometry/style/StyleData.h"
 #include "graphics/device/IGraphicsDevice.h"
 #include "graphics/texture/ITexture.h"
 #include "image/ImageData.h"
@@ -80,6 +80,13 @@ void premultiply(image::ImageData& image) {
     for (; pixel != end; pixel += kPixelSize) {
         premultiplyPixel(pixel);
     }
+}
+
+/// Fills the image for a painter: straight colours go over clear pixels, premultiplied ones over
+/// zeros.
+void prepare(image::ImageData& pixels, LabelAtlas::Colors colors) {
+    pixels.fillColor(
+        image::Color(colors == LabelAtlas::Colors::Straight ? style::kClearColor : 0u));
 }
 
 /// Unique across atlases, so that a place that one atlas gave never holds in another.
@@ -274,13 +281,11 @@ const LabelAtlas::Slot* LabelAtlas::add(const Key& key, std::weak_ptr<const void
                                         Colors colors) {
     std::shared_ptr<image::ImageData> pixels;
     PointI border;
-    const Slot* slot = _take(key, std::move(owner), size, colors, place, pixels, border);
+    const Slot* slot = _take(key, std::move(owner), size, place, pixels, border);
     if (!slot) {
         return nullptr;
     }
-    if (colors == Colors::Premultiplied) {
-        pixels->fillColor(image::Color(0u));
-    }
+    prepare(*pixels, colors);
     paint(pixels.get(), border);
     if (colors == Colors::Straight) {
         premultiply(*pixels);
@@ -290,26 +295,28 @@ const LabelAtlas::Slot* LabelAtlas::add(const Key& key, std::weak_ptr<const void
 
 const LabelAtlas::Slot* LabelAtlas::addPaintedAside(const Key& key, std::weak_ptr<const void> owner,
                                                     const SizeU& size, Painter paint,
-                                                    AtlasPlace& place) {
+                                                    AtlasPlace& place, Colors colors) {
     std::shared_ptr<image::ImageData> pixels;
     PointI border;
-    const Slot* slot =
-        _take(key, std::move(owner), size, Colors::Premultiplied, place, pixels, border);
+    const Slot* slot = _take(key, std::move(owner), size, place, pixels, border);
     if (!slot) {
         return nullptr;
     }
     if (!_painting) {
         _painting = std::make_unique<Painting>();
     }
-    _painting->post([pixels, border, paint = std::move(paint)] {
-        pixels->fillColor(image::Color(0u));
+    _painting->post([pixels, border, colors, paint = std::move(paint)] {
+        prepare(*pixels, colors);
         paint(pixels.get(), border);
+        if (colors == Colors::Straight) {
+            premultiply(*pixels);
+        }
     });
     return slot;
 }
 
 const LabelAtlas::Slot* LabelAtlas::_take(const Key& key, std::weak_ptr<const void> owner,
-                                          const SizeU& size, Colors colors, AtlasPlace& place,
+                                          const SizeU& size, AtlasPlace& place,
                                           std::shared_ptr<image::ImageData>& pixels,
                                           PointI& border) {
     if (size.width > kAtlasSize || size.height > kAtlasSize) {
@@ -323,11 +330,7 @@ const LabelAtlas::Slot* LabelAtlas::_take(const Key& key, std::weak_ptr<const vo
         common::log2Error(common::kCoreTag, "limit label renderable count");
         return nullptr;
     }
-    // Straight colours are painted over clear pixels; premultiplied ones over zeros, which the
-    // caller fills in.
-    pixels = colors == Colors::Straight
-                 ? style::makeClearImage(framed.width, framed.height, kPixelFormat)
-                 : std::make_shared<image::ImageData>(framed, kPixelFormat);
+    pixels = std::make_shared<image::ImageData>(framed, kPixelFormat);
     _uploads.push_back({slot.page, slot.at, pixels});
 
     slot.at += border;

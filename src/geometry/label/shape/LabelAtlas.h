@@ -69,11 +69,11 @@ public:
     const Slot* add(const Key& key, std::weak_ptr<const void> owner,
                     const base::toolkit::SizeU& size, const Painter& paint, AtlasPlace& place,
                     Colors colors = Colors::Straight);
-    /// The same for premultiplied colours, which a thread of the atlas's own paints while the
-    /// caller goes on; the next `upload` waits for them. `paint` holds on to all that it reads,
-    /// which nobody changes.
+    /// The same, painted by a thread of the atlas's own while the caller goes on; the next `upload`
+    /// waits for it. `paint` holds on to all that it reads, which nobody changes.
     const Slot* addPaintedAside(const Key& key, std::weak_ptr<const void> owner,
-                                const base::toolkit::SizeU& size, Painter paint, AtlasPlace& place);
+                                const base::toolkit::SizeU& size, Painter paint, AtlasPlace& place,
+                                Colors colors = Colors::Premultiplied);
 
     /// Frame thread: makes the textures of new pages, and sends them what was added since the
     /// last call, in the order of adding, once it has all been painted.
@@ -117,9 +117,10 @@ private:
 
     enum class Pressure { None, PageOpened, Overflowed };
 
-    /// Finds room for the pixels, framed, and takes them in as `pixels` to be painted at `border`.
+    /// Finds room for the pixels, framed, and takes them in as `pixels` to be painted at `border`,
+    /// over an image that is not filled yet.
     const Slot* _take(const Key& key, std::weak_ptr<const void> owner,
-                      const base::toolkit::SizeU& size, Colors colors, AtlasPlace& place,
+                      const base::toolkit::SizeU& size, AtlasPlace& place,
                       std::shared_ptr<image::ImageData>& pixels, base::toolkit::PointI& border);
     bool _allocate(Slot& slot, const base::toolkit::SizeU& size);
     Page* _openPage();

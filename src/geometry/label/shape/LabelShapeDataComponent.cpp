@@ -75,6 +75,8 @@ bool LabelShapeDataComponent::_write(const auto& item, const auto& content,
     const LabelAtlas::Key key{content.get(), variant};
     AtlasPlace& place = item.getAtlasPlace();
     const LabelAtlas::Slot* slot = _atlas->find(key, place);
+    const auto colors =
+        premultiplied ? LabelAtlas::Colors::Premultiplied : LabelAtlas::Colors::Straight;
     if (!slot && compact) {
         // Its colours are premultiplied once each instead of once for every pixel. It is painted
         // beside this thread; the painter holds on to the image, which never changes.
@@ -85,10 +87,15 @@ bool LabelShapeDataComponent::_write(const auto& item, const auto& content,
             },
             place);
     } else if (!slot) {
-        slot = _atlas->add(
-            key, content, size, [&item](auto* image, const auto& at) { item.draw(image, at); },
-            place,
-            premultiplied ? LabelAtlas::Colors::Premultiplied : LabelAtlas::Colors::Straight);
+        if constexpr (requires { item.makePainter(); }) {
+            // A text's lines are painted beside this thread too, from the block and the layout
+            // that it has now.
+            slot = _atlas->addPaintedAside(key, content, size, item.makePainter(), place, colors);
+        } else {
+            slot = _atlas->add(
+                key, content, size, [&item](auto* image, const auto& at) { item.draw(image, at); },
+                place, colors);
+        }
     }
     if (!slot) {
         return false;

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "base/object/ObjectBase.h"
+#include "base/toolkit/Prefetch.h"
+#include "geometry/label/IIcon.h"
 #include "geometry/label/ILabel.h"
 #include "geometry/label/policy/ILabelPolicy.h"
 #include "geometry/label/policy/sort/LabelSorter.h"
@@ -11,13 +13,20 @@ namespace orvex::geometry::label::policy::collection {
 
 namespace {
 
+/// A tile's labels were made one after the other, and lie in memory in the order in which they
+/// are collected: asking for the next ones early hides most of the wait for them where there are
+/// more of them than the cache holds.
+constexpr std::size_t kPrefetchAhead = 4;
+/// Collection reads a label's record, its pose and its icon, which lie within this many bytes.
+constexpr std::size_t kCollectedBytes = 768;
+
 class LabelCollectorBase : public base::object::ObjectBase<ILabelCollector> {
 public:
     LabelCollectorBase(const ILabelPolicy& policy, const PolicyData& data)
         : _policy(policy), _sorter(sort::LabelSorterFactory::CreateLabelSorter(data)) {}
 
     void sort() final { _sorter->sort(&_labels); }
-    std::vector<ILabel*>& getLabels() final { return _labels; }
+    std::vector<Candidate>& getLabels() final { return _labels; }
     void clear() final { _labels.clear(); }
 
 protected:
@@ -27,13 +36,28 @@ protected:
         label->updateScreenPosition(param.height);
         if (label->isInViewBound(param.minimum, param.maximum)) {
             label->updateViewScale();
-            _labels.push_back(label);
+            Candidate& candidate = _labels.emplace_back();
+            candidate.label = label;
+            candidate.score = label->getData().score;
+            candidate.screenPosition = label->getScreenPosition();
+            candidate.entering = label->isEntrance();
+            candidate.boxed =
+                label->getIcon()->makeBoxClaim(param.competitionScale, &candidate.icon);
+        }
+    }
+
+    static void _forEach(const std::vector<ILabel*>& labels, auto step) {
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            if (i + kPrefetchAhead < labels.size()) {
+                base::toolkit::prefetch(labels[i + kPrefetchAhead], kCollectedBytes);
+            }
+            step(labels[i]);
         }
     }
 
 private:
     const ILabelPolicy& _policy;
-    std::vector<ILabel*> _labels;
+    std::vector<Candidate> _labels;
     std::shared_ptr<sort::ILabelSorter> _sorter;
 };
 
@@ -46,9 +70,7 @@ public:
         if (!_isShown()) {
             return;
         }
-        for (ILabel* label : labels) {
-            _keepIfOnScreen(label, param);
-        }
+        _forEach(labels, [&](ILabel* label) { _keepIfOnScreen(label, param); });
     }
 };
 
@@ -60,10 +82,10 @@ public:
     void collect(const std::vector<ILabel*>& labels, const CollectorParam& param) override {
         if (_isShown() && !labels.empty()) {
             _entranceMarked = false;
-            for (ILabel* label : labels) {
+            _forEach(labels, [&](ILabel* label) {
                 label->updateTerrainHeight();
                 _keepIfOnScreen(label, param);
-            }
+            });
         } else if (!std::exchange(_entranceMarked, true)) {
             for (ILabel* label : labels) {
                 label->setEntrance(true);

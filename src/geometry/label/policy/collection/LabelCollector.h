@@ -6,6 +6,7 @@
 #include "base/object/IObject.h"
 #include "geometry/label/HeightParam.h"
 #include "geometry/label/LabelFwd.h"
+#include "geometry/label/policy/Candidate.h"
 #include "math/algebra/Vector2.h"
 
 namespace orvex::geometry::label::policy::collection {
@@ -15,10 +16,12 @@ struct CollectorParam {
     math::Vector2f minimum;
     math::Vector2f maximum;
     HeightParam height;
+    /// The factor of competition bounds in this view.
+    float competitionScale = 1.0f;
 };
 
-/// Projects a policy's candidates, and keeps those that are on the screen. Its pointers are only
-/// good within the frame.
+/// Projects a policy's labels, and keeps those that are on the screen as candidates, their icons
+/// laid out for competition. Its pointers are only good within the frame.
 class ILabelCollector : public base::object::IObject {
 public:
     virtual void collect(const std::vector<ILabel*>& labels, const CollectorParam& param) = 0;
@@ -26,7 +29,7 @@ public:
     virtual void invalidate() {}
 
     virtual void sort() = 0;
-    virtual std::vector<ILabel*>& getLabels() = 0;
+    virtual std::vector<Candidate>& getLabels() = 0;
     virtual void clear() = 0;
 };
 

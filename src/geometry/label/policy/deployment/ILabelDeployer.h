@@ -4,14 +4,15 @@
 
 #include "base/object/IObject.h"
 #include "geometry/label/LabelFwd.h"
+#include "geometry/label/policy/Candidate.h"
 
 namespace orvex::geometry::label::policy::deployment {
 
 /// Decides which of a policy's labels are shown. Its pointers are only good within the frame.
 class ILabelDeployer : public base::object::IObject {
 public:
-    /// `labels` are sorted, best first.
-    virtual void deploy(const std::vector<ILabel*>& labels, view::IRenderView* view,
+    /// `candidates` are sorted, best first.
+    virtual void deploy(const std::vector<Candidate>& candidates, view::IRenderView* view,
                         CompetitionInformation* competition) = 0;
 
     /// The labels that are shown, and those of them whose text is shown too.

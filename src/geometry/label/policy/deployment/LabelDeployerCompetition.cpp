@@ -32,7 +32,8 @@ LabelDeployerCompetition::LabelDeployerCompetition(ILabelPolicy& policy, const P
       _rule(_getRule(data.competitionType)),
       _unit(data.competitionUnit) {}
 
-void LabelDeployerCompetition::deploy(const std::vector<ILabel*>& labels, view::IRenderView* view,
+void LabelDeployerCompetition::deploy(const std::vector<Candidate>& candidates,
+                                      view::IRenderView* view,
                                       CompetitionInformation* competition) {
     _competition = competition;
     _boundScale = static_cast<float>(1.0 + view->getSceneManager()->getCamera()->getTiltWeight());
@@ -42,11 +43,11 @@ void LabelDeployerCompetition::deploy(const std::vector<ILabel*>& labels, view::
     }
 
     if (!_policy.getVisibleText()) {
-        _doDeployingIconWithoutText(labels);
+        _doDeployingIconWithoutText(candidates);
     } else if (_unit == CompetitionUnit::IconFirst) {
-        _doDeployingIconFirstWithText(labels);
+        _doDeployingIconFirstWithText(candidates);
     } else {
-        _doDeployingIconWithText(labels);
+        _doDeployingIconWithText(candidates);
     }
 
     if (_rule.lower) {
@@ -96,35 +97,50 @@ void LabelDeployerCompetition::_chooseCompetitors() {
     _competitors.assign(_chosen);
 }
 
-void LabelDeployerCompetition::_doDeployingIconWithText(const std::vector<ILabel*>& labels) {
-    for (ILabel* label : labels) {
-        if (_doDeployingIcon(label)) {
-            _doDeployingTextUnitPoi(label);
+void LabelDeployerCompetition::_doDeployingIconWithText(const std::vector<Candidate>& candidates) {
+    for (const Candidate& candidate : candidates) {
+        if (_doDeployingIcon(candidate)) {
+            _doDeployingTextUnitPoi(candidate.label);
         }
     }
 }
 
-void LabelDeployerCompetition::_doDeployingIconFirstWithText(const std::vector<ILabel*>& labels) {
-    _doDeployingIcons(labels);
+void LabelDeployerCompetition::_doDeployingIconFirstWithText(
+    const std::vector<Candidate>& candidates) {
+    _doDeployingIcons(candidates);
     for (ILabel* label : _icons) {
         _doDeployingTextUnitIcon(label);
     }
 }
 
-void LabelDeployerCompetition::_doDeployingIconWithoutText(const std::vector<ILabel*>& labels) {
-    _doDeployingIcons(labels);
+void LabelDeployerCompetition::_doDeployingIconWithoutText(
+    const std::vector<Candidate>& candidates) {
+    _doDeployingIcons(candidates);
     for (ILabel* label : _icons) {
         label->getText()->setShow(false);
     }
 }
 
-void LabelDeployerCompetition::_doDeployingIcons(const std::vector<ILabel*>& labels) {
-    for (ILabel* label : labels) {
-        _doDeployingIcon(label);
+void LabelDeployerCompetition::_doDeployingIcons(const std::vector<Candidate>& candidates) {
+    for (const Candidate& candidate : candidates) {
+        _doDeployingIcon(candidate);
     }
 }
 
-bool LabelDeployerCompetition::_doDeployingIcon(ILabel* label) {
+/// An icon that claims a box was laid out when it was collected, and competes by its candidate's
+/// copy of that box: a label that waits for its entrance and loses is not read at all.
+bool LabelDeployerCompetition::_doDeployingIcon(const Candidate& candidate) {
+    ILabel* label = candidate.label;
+    if (candidate.boxed) {
+        if (_competition->hierarchy->registChunk(candidate.icon, _competitors, _name)) {
+            _icons.push_back(label);
+            return true;
+        }
+        if (!candidate.entering) {
+            _policy.addExitLabel(label);
+        }
+        return false;
+    }
     IIcon& icon = *label->getIcon();
     icon.makeBound();
     if (!icon.isVisible() || !_claim(icon)) {

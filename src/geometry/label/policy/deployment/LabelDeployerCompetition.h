@@ -21,7 +21,7 @@ public:
     /// `policy` owns the deployer. An unknown competition type throws `std::out_of_range`.
     LabelDeployerCompetition(ILabelPolicy& policy, const PolicyData& data);
 
-    void deploy(const std::vector<ILabel*>& labels, view::IRenderView* view,
+    void deploy(const std::vector<Candidate>& candidates, view::IRenderView* view,
                 CompetitionInformation* competition) override;
     const std::vector<ILabel*>& getIconRenderableLabels() const override { return _icons; }
     const std::vector<ILabel*>& getTextRenderableLabels() const override { return _texts; }
@@ -37,11 +37,11 @@ private:
     static Rule _getRule(CompetitionType type);
 
     void _chooseCompetitors();
-    void _doDeployingIconWithText(const std::vector<ILabel*>& labels);
-    void _doDeployingIconFirstWithText(const std::vector<ILabel*>& labels);
-    void _doDeployingIconWithoutText(const std::vector<ILabel*>& labels);
-    void _doDeployingIcons(const std::vector<ILabel*>& labels);
-    bool _doDeployingIcon(ILabel* label);
+    void _doDeployingIconWithText(const std::vector<Candidate>& candidates);
+    void _doDeployingIconFirstWithText(const std::vector<Candidate>& candidates);
+    void _doDeployingIconWithoutText(const std::vector<Candidate>& candidates);
+    void _doDeployingIcons(const std::vector<Candidate>& candidates);
+    bool _doDeployingIcon(const Candidate& candidate);
     void _doDeployingTextUnitPoi(ILabel* label);
     void _doDeployingTextUnitIcon(ILabel* label);
     bool _doDeployingText(ILabel* label);

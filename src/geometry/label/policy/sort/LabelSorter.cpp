@@ -18,19 +18,22 @@ struct SortKey {
     float column = 0.0f;
 };
 
-/// Reads each label once and sorts the keys, which lie side by side and keep their storage.
-template <SortKey (*keyOf)(const ILabel&)>
+/// Sorts the keys, which lie side by side, and then the candidates; both keep their storage.
+template <SortKey (*keyOf)(const Candidate&)>
 class KeySorter final : public base::object::ObjectBase<ILabelSorter> {
 public:
-    void sort(std::vector<ILabel*>* labels) override {
+    void sort(std::vector<Candidate>* candidates) override {
         _entries.clear();
-        for (ILabel* label : *labels) {
-            const SortKey key = keyOf(*label);
-            _entries.push_back(
-                {key.rank, key.column, static_cast<std::uint32_t>(_entries.size()), label});
+        for (const Candidate& candidate : *candidates) {
+            const SortKey key = keyOf(candidate);
+            _entries.push_back({key.rank, key.column, static_cast<std::uint32_t>(_entries.size())});
         }
         std::sort(_entries.begin(), _entries.end());
-        std::ranges::transform(_entries, labels->begin(), &Entry::label);
+        _sorted.clear();
+        for (const Entry& entry : _entries) {
+            _sorted.push_back((*candidates)[entry.arrival]);
+        }
+        candidates->swap(_sorted);
     }
 
 private:
@@ -38,7 +41,6 @@ private:
         std::int64_t rank;
         float column;
         std::uint32_t arrival;
-        ILabel* label;
 
         bool operator<(const Entry& other) const {
             if (rank != other.rank) {
@@ -49,14 +51,15 @@ private:
     };
 
     std::vector<Entry> _entries;
+    std::vector<Candidate> _sorted;
 };
 
-SortKey byScore(const ILabel& label) {
-    return {.rank = label.getData().score};
+SortKey byScore(const Candidate& candidate) {
+    return {.rank = candidate.score};
 }
 
-SortKey byPixelRow(const ILabel& label) {
-    const math::Vector2f& position = label.getScreenPosition();
+SortKey byPixelRow(const Candidate& candidate) {
+    const math::Vector2f& position = candidate.screenPosition;
     return {.rank = math::truncateTo<int>(position.y), .column = position.x};
 }
 

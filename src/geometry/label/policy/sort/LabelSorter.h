@@ -5,6 +5,7 @@
 
 #include "base/object/IObject.h"
 #include "geometry/label/LabelFwd.h"
+#include "geometry/label/policy/Candidate.h"
 
 namespace orvex::geometry::label::policy::sort {
 
@@ -12,7 +13,7 @@ namespace orvex::geometry::label::policy::sort {
 /// wins in every frame.
 class ILabelSorter : public base::object::IObject {
 public:
-    virtual void sort(std::vector<ILabel*>* labels) = 0;
+    virtual void sort(std::vector<Candidate>* candidates) = 0;
 };
 
 struct LabelSorterFactory {
