@@ -248,11 +248,13 @@ void AsyncContentManager::excute() {
     _downloader->excute();
     _timer.start();
     _completionExecutor.excute();
+    bool delivered = false;
     if (_runReadingQueue() && !_deliveryQueue.empty()) {
         _runDeliveryQueue();
         dispatch(base::event::Event(this, ContentEventType::Delivered));
+        delivered = true;
     }
-    _releaseEvicted();
+    _releaseEvicted(delivered);
 }
 
 void AsyncContentManager::setExcutionTime(std::uint32_t milliseconds) {
@@ -414,13 +416,14 @@ void AsyncContentManager::_runDeliveryQueue() {
     } while (!_deliveryQueue.empty() && !_isOverBudget());
 }
 
-void AsyncContentManager::_releaseEvicted() {
-    // At least one a frame, so that the list drains however slowly each object goes.
+void AsyncContentManager::_releaseEvicted(bool delivered) {
+    // At least one a frame, so that the list drains however slowly each object goes; a frame that
+    // has handed over loads, which cost it most of its time, lets go of one only.
     using base::toolkit::Clock;
     const auto start = Clock::SteadyNow();
     while (!_evicted.empty()) {
         _evicted.pop_back();
-        if (Clock::SteadyNow() - start >= kReleaseSlice) {
+        if (delivered || Clock::SteadyNow() - start >= kReleaseSlice) {
             return;
         }
     }

@@ -95,8 +95,9 @@ private:
     void _runDeliveryQueue();
     bool _isOverBudget() const;
 
-    /// Lets go of some of what the memory cache evicted, a slice of a frame at a time.
-    void _releaseEvicted();
+    /// Lets go of some of what the memory cache evicted, a slice of a frame at a time, or of one
+    /// only in a frame that has `delivered` loads.
+    void _releaseEvicted(bool delivered);
 
     /// Reads, waits for the answer, and adds it to the memory cache under `key` if asked to.
     Reading _readSync(const std::shared_ptr<LoadingOption>& option, const std::string& key,
