@@ -54,6 +54,9 @@ void FreeRuns::giveBack(std::uint32_t first, std::uint32_t count) {
 
 namespace {
 
+/// The most bytes that a mesh's placing writes to a buffer at once.
+constexpr std::uint32_t kUploadPiece = 16 * 1024;
+
 /// Indices are moved a block at a time, which the compiler turns into vector lanes.
 constexpr std::size_t kIndexBlock = 16;
 
@@ -215,10 +218,23 @@ std::shared_ptr<SharedMeshRange> SharedMeshBuffers::place(
     auto range =
         std::make_shared<Range>(page, _pages, firstVertex, vertexCount, firstIndex, indexCount);
 
-    page->vertexBuffer->uploadVerticesAt(vertices.first(vertexBytes), firstVertex);
+    // In pieces: the driver copies a large write through fresh memory of its own, page by page.
+    const std::uint32_t vertexSize = layout->getVertexSize();
+    const std::uint32_t verticesAPiece = std::max<std::uint32_t>(1, kUploadPiece / vertexSize);
+    for (std::uint32_t done = 0; done < vertexCount; done += verticesAPiece) {
+        const std::uint32_t count = std::min(verticesAPiece, vertexCount - done);
+        page->vertexBuffer->uploadVerticesAt(
+            vertices.subspan(std::size_t{done} * vertexSize, std::size_t{count} * vertexSize),
+            firstVertex + done);
+    }
     _movedIndices.resize(indexCount);
     MoveIndices(indices, indexCount, static_cast<std::uint16_t>(firstVertex), _movedIndices.data());
-    page->indexBuffer->uploadIndicesAt(_movedIndices, firstIndex);
+    constexpr std::uint32_t kIndicesAPiece = kUploadPiece / sizeof(std::uint16_t);
+    for (std::uint32_t done = 0; done < indexCount; done += kIndicesAPiece) {
+        const std::uint32_t count = std::min(kIndicesAPiece, indexCount - done);
+        page->indexBuffer->uploadIndicesAt(std::span(_movedIndices).subspan(done, count),
+                                           firstIndex + done);
+    }
     return range;
 }
 

@@ -218,6 +218,47 @@ TEST_F(SharedMeshBuffersTest, PagesHaveRoomForWhatTheirLayoutHolds) {
     EXPECT_EQ(picture.count(kGreen), kAllPixels / 2);
 }
 
+TEST_F(SharedMeshBuffersTest, AMeshOfManyPiecesIsDrawnWhole) {
+    addPass("quad");
+    const auto first = place(-1, 0);
+    ASSERT_TRUE(first);
+    // Far more vertices and indices than one write takes; the rectangle is drawn from the last
+    // four of each and the last six indices.
+    constexpr std::uint32_t kVertices = 3001;
+    constexpr std::uint32_t kRectangles = 4001;
+    std::vector<Corner> corners(kVertices, Corner{-1, -1, 0, 0, 0});
+    const std::uint16_t last = kVertices - 4;
+    corners[last] = {0, -1, 0, 0, 1};
+    corners[last + 1] = {1, -1, 0, 1, 1};
+    corners[last + 2] = {1, 1, 0, 1, 0};
+    corners[last + 3] = {0, 1, 0, 0, 0};
+    std::vector<std::uint16_t> order;
+    for (std::uint32_t rectangle = 0; rectangle < kRectangles; ++rectangle) {
+        const auto at = static_cast<std::uint16_t>(rectangle + 1 == kRectangles ? last : 0);
+        order.insert(order.end(),
+                     {at, static_cast<std::uint16_t>(at + 1), static_cast<std::uint16_t>(at + 2),
+                      at, static_cast<std::uint16_t>(at + 2), static_cast<std::uint16_t>(at + 3)});
+    }
+    const auto second =
+        shared.place(VertexComponentPreset::GetPT(), std::as_bytes(std::span(corners)), kVertices,
+                     std::as_bytes(std::span(order)), static_cast<std::uint32_t>(order.size()));
+    ASSERT_TRUE(second);
+
+    auto renderable = std::make_shared<renderable::RenderableCustomMesh>(
+        std::make_shared<math::Matrix4d>(math::Matrix4d::Identity()), second->getVertices(),
+        second->getIndices());
+    renderable->setIndexOffset(second->getFirstIndex() + static_cast<std::uint32_t>(order.size()) -
+                               6);
+    renderable->setIndexLength(6);
+    renderable->getMaterial()->setParameter(material::MaterialType::DiffuseColor,
+                                            image::Color(kGreen).getNRGBAColor());
+    view.layers["quad"].push_back(renderable);
+    show(*first, kRed);
+    const auto picture = draw();
+    EXPECT_EQ(picture.count(kRed), kAllPixels / 2);
+    EXPECT_EQ(picture.count(kGreen), kAllPixels / 2) << "the last pieces went where they belong";
+}
+
 TEST_F(SharedMeshBuffersTest, RefusesWhatItCannotHoldOrWhatReadsBeyondTheMesh) {
     const auto layout = VertexComponentPreset::GetPT();
     const std::vector<std::byte> vertices(std::size_t{SharedMeshBuffers::kPageVertices + 1} *
