@@ -57,12 +57,12 @@ protected:
                             std::as_bytes(std::span(order)), 6);
     }
 
-    /// Draws the share's six indices in a colour.
-    void show(const SharedMeshRange& share, std::uint32_t rgba) {
+    /// Draws six of the share's indices in a colour, from the `from`th on.
+    void show(const SharedMeshRange& share, std::uint32_t rgba, std::uint32_t from = 0) {
         auto renderable = std::make_shared<renderable::RenderableCustomMesh>(
             std::make_shared<math::Matrix4d>(math::Matrix4d::Identity()), share.getVertices(),
             share.getIndices());
-        renderable->setIndexOffset(share.getFirstIndex());
+        renderable->setIndexOffset(share.getFirstIndex() + from);
         renderable->setIndexLength(6);
         renderable->getMaterial()->setParameter(material::MaterialType::DiffuseColor,
                                                 image::Color(rgba).getNRGBAColor());
@@ -159,14 +159,7 @@ TEST_F(SharedMeshBuffersTest, LongIndexListsAreCheckedAndMovedToTheEnd) {
     EXPECT_EQ(second->getFirstIndex(), 6u) << "nothing refused took room";
 
     // Drawn from its last six indices, which come after whole blocks and the rest.
-    auto renderable = std::make_shared<renderable::RenderableCustomMesh>(
-        std::make_shared<math::Matrix4d>(math::Matrix4d::Identity()), second->getVertices(),
-        second->getIndices());
-    renderable->setIndexOffset(second->getFirstIndex() + count - 7);
-    renderable->setIndexLength(6);
-    renderable->getMaterial()->setParameter(material::MaterialType::DiffuseColor,
-                                            image::Color(kGreen).getNRGBAColor());
-    view.layers["quad"].push_back(renderable);
+    show(*second, kGreen, count - 7);
     show(*first, kRed);
     const auto picture = draw();
     EXPECT_EQ(picture.count(kRed), kAllPixels / 2);
@@ -244,15 +237,7 @@ TEST_F(SharedMeshBuffersTest, AMeshOfManyPiecesIsDrawnWhole) {
                      std::as_bytes(std::span(order)), static_cast<std::uint32_t>(order.size()));
     ASSERT_TRUE(second);
 
-    auto renderable = std::make_shared<renderable::RenderableCustomMesh>(
-        std::make_shared<math::Matrix4d>(math::Matrix4d::Identity()), second->getVertices(),
-        second->getIndices());
-    renderable->setIndexOffset(second->getFirstIndex() + static_cast<std::uint32_t>(order.size()) -
-                               6);
-    renderable->setIndexLength(6);
-    renderable->getMaterial()->setParameter(material::MaterialType::DiffuseColor,
-                                            image::Color(kGreen).getNRGBAColor());
-    view.layers["quad"].push_back(renderable);
+    show(*second, kGreen, static_cast<std::uint32_t>(order.size()) - 6);
     show(*first, kRed);
     const auto picture = draw();
     EXPECT_EQ(picture.count(kRed), kAllPixels / 2);
