@@ -9,6 +9,7 @@
 #include "geometry/label/policy/ILabelPolicy.h"
 #include "graphics/device/GraphicsDeviceInfo.h"
 #include "graphics/device/IGraphicsDevice.h"
+#include "math/primitive/AxisAlignedBox2.h"
 #include "physics/chunk/ILabelChunk.h"
 #include "scene/ISceneManager.h"
 #include "scene/terrain/ITerrain.h"
@@ -130,6 +131,8 @@ protected:
     float _height = 0.0f;
     float _terrainHeight = 0.0f;
     LabelPose _pose;
+    /// A point label's icon around the anchor, as it was bound, which culling reads with the pose.
+    math::Box2f _extent = math::Box2f::Zero();
     bool _entrance = true;
     bool _completeIconEntrance = false;
     bool _completeTextEntrance = false;

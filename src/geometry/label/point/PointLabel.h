@@ -26,8 +26,6 @@ private:
     void _bindText(const PointLabelStyleResult& result);
     void _startEntrance(const ILabelPart& part);
 
-    /// The icon around the anchor, as it was bound.
-    math::Box2f _extent = math::Box2f::Zero();
     /// Made at the first exit: most labels never play one.
     std::shared_ptr<PointLabel> _transitionLabel;
 };

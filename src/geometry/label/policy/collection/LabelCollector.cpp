@@ -17,8 +17,9 @@ namespace {
 /// are collected: asking for the next ones early hides most of the wait for them where there are
 /// more of them than the cache holds.
 constexpr std::size_t kPrefetchAhead = 4;
-/// Collection reads a label's record, its pose and its icon, which lie within this many bytes.
-constexpr std::size_t kCollectedBytes = 768;
+/// Culling reads the start of a label's record, up to its pose and a point label's extent, which
+/// lie within this many bytes. Only the few labels on the screen are read further.
+constexpr std::size_t kCulledBytes = 192;
 
 class LabelCollectorBase : public base::object::ObjectBase<ILabelCollector> {
 public:
@@ -49,7 +50,7 @@ protected:
     static void _forEach(const std::vector<ILabel*>& labels, auto step) {
         for (std::size_t i = 0; i < labels.size(); ++i) {
             if (i + kPrefetchAhead < labels.size()) {
-                base::toolkit::prefetch(labels[i + kPrefetchAhead], kCollectedBytes);
+                base::toolkit::prefetch(labels[i + kPrefetchAhead], kCulledBytes);
             }
             step(labels[i]);
         }
