@@ -137,6 +137,29 @@ TEST(LabelBound, OnlyTheGlyphsOfARoadNameClaimSpace) {
     }
 }
 
+TEST(LabelBound, TwoRoadNamesCollideOnlyWhereTwoOfTheirGlyphsMeet) {
+    // An L: a row of glyphs along the bottom and a column up the right.
+    const PolylineLabelBound road =
+        roadName({{0, 0, 10, 10}, {20, 0, 30, 10}, {40, 0, 50, 10}, {40, 20, 50, 30}});
+    const struct {
+        std::vector<math::Box2f> glyphs;
+        bool collides;
+        const char* why;
+    } cases[] = {
+        {{{15, 15, 25, 25}, {30, 25, 38, 35}}, false, "inside the bend, boxes overlapping"},
+        {{{-20, 40, -10, 50}, {50, 30, 60, 40}}, true, "its far glyph touches the corner"},
+        {{{60, 0, 70, 10}, {52, -20, 60, -10}, {20, 10, 30, 12}}, true, "its last glyph meets one"},
+        {{{-30, -30, -20, -20}, {11, 11, 19, 19}, {60, 60, 70, 70}}, false, "all between glyphs"},
+        {{{45, 12, 55, 18}, {51, -5, 60, 35}}, false, "beside the column, over the box's edge"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const PolylineLabelBound other = roadName(c.glyphs);
+        EXPECT_EQ(road.compete(other), c.collides);
+        EXPECT_EQ(other.compete(road), c.collides);
+    }
+}
+
 }  // namespace
 
 }  // namespace orvex::physics::bound

@@ -32,12 +32,17 @@ bool PolylineLabelBound::compete(const PointBound& other) const {
     return touchesPart(_bound, other.min, other.max);
 }
 
+/// Each set of glyph boxes lies inside its whole box, so only the other's glyphs that reach into
+/// this one's whole box need to be set against its glyphs: two names that cross share few.
 bool PolylineLabelBound::compete(const PolylineBound& other) const {
-    return _bound.intersect(other) &&
-           std::ranges::any_of(other.parts, [this](const PointBound& part) {
-               return std::ranges::any_of(
-                   _bound.parts, [&](const PointBound& own) { return own.intersect(part); });
-           });
+    if (!_bound.intersect(other)) {
+        return false;
+    }
+    return std::ranges::any_of(other.parts, [this](const PointBound& part) {
+        return _bound.intersect(part) &&
+               std::ranges::any_of(_bound.parts,
+                                   [&part](const PointBound& own) { return own.intersect(part); });
+    });
 }
 
 bool PolylineLabelBound::pick(const math::Rayd& ray) const {

@@ -40,9 +40,10 @@ math::Box2f reachOf(const math::Box2f& drawn, const math::Box2f& claimed) {
 struct ChunkClaimant {
     const std::shared_ptr<ILabelChunk>& chunk;
     const geometry::label::ILabel* label = chunk->getLabel();
+    const math::Box2f& drawnBox = chunk->getLabelBound().getBound();
 
-    const math::Box2f& drawn() const { return chunk->getLabelBound().getBound(); }
-    math::Box2f reach() const { return reachOf(drawn(), chunk->getCompetitionBound().getBound()); }
+    const math::Box2f& drawn() const { return drawnBox; }
+    math::Box2f reach() const { return reachOf(drawnBox, chunk->getCompetitionBound().getBound()); }
     bool competes(const ILabelChunk& other) const { return chunk->compete(other); }
     const std::shared_ptr<ILabelChunk>& handle() const { return chunk; }
 };

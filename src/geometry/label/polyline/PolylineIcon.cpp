@@ -33,6 +33,38 @@ math::Box2f grown(const math::Box2f& box, float margin) {
     return {box.min - margin, box.max + margin};
 }
 
+/// Lays the quads of a name's glyphs flat on the ground, in turn, with what they share worked out
+/// once for the name.
+class GroundGlyph {
+public:
+    /// `reading` is the map metres for a pixel of the strip, negative where the name runs against
+    /// its line.
+    GroundGlyph(double reading, bool vertical, const GroundProjection& project)
+        : _reading(reading), _vertical(vertical), _project(project) {}
+
+    /// Sets the corners of a glyph of `halfSize` pixels about `position`, where the line runs
+    /// along `direction`.
+    void lay(LabelQuad& quad, const Vector2f& halfSize, const Vector2d& position,
+             const Vector2d& direction) const {
+        // A row is read towards the glyph's right, and a column towards its bottom.
+        const Vector2d reading = direction * _reading;
+        const Vector2d across(-reading.y, reading.x);
+        const Vector2d right = (_vertical ? across : reading) * halfSize.x;
+        const Vector2d up = (_vertical ? -reading : across) * halfSize.y;
+
+        // Each corner is the left or right edge's middle, then up or down from there.
+        const Vector2d leftEdge = position - right;
+        const Vector2d rightEdge = position + right;
+        std::tie(quad[0].position, quad[1].position) = _project(leftEdge - up, leftEdge + up);
+        std::tie(quad[2].position, quad[3].position) = _project(rightEdge + up, rightEdge - up);
+    }
+
+private:
+    double _reading;
+    bool _vertical;
+    const GroundProjection& _project;
+};
+
 }  // namespace
 
 void PolylineIcon::Strip::setImage(std::shared_ptr<image::ImageData> bitmap, bool keepPixels) {
@@ -113,19 +145,30 @@ int PolylineIcon::fillVertices(base::container::ByteArray* out, const base::tool
     const GroundProjection project = _getProjection();
     // The dim screen covers road names whatever their record says.
     const std::uint32_t color = makeVertexColor(true, _alpha);
-    LabelQuad quad = makeQuad(math::Box2f::Zero(), color);
-
+    const Vector2f origin = ToVector2f(at);
     const Cells& cells = _getStrip().cells;
-    for (std::size_t glyph = 0; glyph < _points.size(); ++glyph) {
-        const PolylineLabelChunkData& cell = cells[glyph];
-        if (_screenAligned) {
-            quad = makeQuad(_getUprightBox(cell, _points[glyph], project), color);
-        } else {
-            _layOnGround(quad, cell, _points[glyph], project);
-        }
-        const Vector2f center = ToVector2f(at) + cell.center;
+    // Each quad is written where it goes, vertex by vertex, so that nothing is read back.
+    const auto mapGlyph = [&](LabelQuad& quad, const PolylineLabelChunkData& cell) {
+        const Vector2f center = origin + cell.center;
         mapTexture(quad, (center - cell.halfSize) * texel, (center + cell.halfSize) * texel);
-        quads[glyph] = quad;
+    };
+    if (_screenAligned) {
+        for (std::size_t glyph = 0; glyph < _points.size(); ++glyph) {
+            quads[glyph] = makeQuad(_getUprightBox(cells[glyph], _points[glyph], project), color);
+            mapGlyph(quads[glyph], cells[glyph]);
+        }
+        return static_cast<int>(_points.size());
+    }
+    const GroundGlyph ground(_reversed ? -_pixelToWorld : _pixelToWorld, _vertical, project);
+    const std::size_t count = _points.size();
+    for (std::size_t glyph = 0; glyph < count; ++glyph) {
+        const PointOnLine& point = _points[glyph];
+        LabelQuad& quad = quads[glyph];
+        ground.lay(quad, cells[glyph].halfSize, point.position, point.direction);
+        for (LabelVertexData& vertex : quad) {
+            vertex.color = color;
+        }
+        mapGlyph(quad, cells[glyph]);
     }
     return static_cast<int>(_points.size());
 }
@@ -289,21 +332,6 @@ bool PolylineIcon::_areGlyphsInLine() const {
         return !a.direction.equal(b.direction, kInLineTolerance);
     };
     return std::ranges::adjacent_find(_points, bends) == _points.end();
-}
-
-void PolylineIcon::_layOnGround(LabelQuad& quad, const PolylineLabelChunkData& cell,
-                                const PointOnLine& point, const GroundProjection& project) const {
-    // A row is read towards the glyph's right, and a column towards its bottom.
-    const Vector2d reading = point.direction * (_reversed ? -_pixelToWorld : _pixelToWorld);
-    const Vector2d across(-reading.y, reading.x);
-    const Vector2d right = (_vertical ? across : reading) * cell.halfSize.x;
-    const Vector2d up = (_vertical ? -reading : across) * cell.halfSize.y;
-
-    // Each corner is the left or right edge's middle, then up or down from there.
-    const Vector2d leftEdge = point.position - right;
-    const Vector2d rightEdge = point.position + right;
-    std::tie(quad[0].position, quad[1].position) = project(leftEdge - up, leftEdge + up);
-    std::tie(quad[2].position, quad[3].position) = project(rightEdge + up, rightEdge - up);
 }
 
 /// As wide as the glyph would be on the ground, and undistorted.

@@ -134,8 +134,6 @@ private:
     void _forgetLayout() { _ground.valid = false; }
     bool _areGlyphsInLine() const;
 
-    void _layOnGround(LabelQuad& quad, const PolylineLabelChunkData& cell, const PointOnLine& point,
-                      const GroundProjection& project) const;
     math::Box2f _getUprightBox(const PolylineLabelChunkData& cell, const PointOnLine& point,
                                const GroundProjection& project) const;
 
