@@ -15,7 +15,7 @@
 namespace orvex::geometry::label {
 
 /// What the view's `project2d` does for points at height 0, folded into one homography. A road name
-/// projects five points for each glyph in every frame, the four corners two at a time.
+/// projects five points for each glyph in every frame, the four corners at once.
 class GroundProjection {
 public:
     GroundProjection(const math::Matrix4d& viewProjection,
@@ -49,6 +49,22 @@ public:
 #else
         return {(*this)(first), (*this)(second)};
 #endif
+    }
+
+    /// Four points at once, again with the same arithmetic and result as one at a time. A caller
+    /// that is built for wider registers takes all four in one go.
+    std::array<math::Vector2f, 4> operator()(const std::array<math::Vector2d, 4>& points) const {
+        using Doubles = double __attribute__((vector_size(32)));
+        using Floats = float __attribute__((vector_size(16)));
+        const Doubles x = {points[0].x, points[1].x, points[2].x, points[3].x};
+        const Doubles y = {points[0].y, points[1].y, points[2].y, points[3].y};
+        const Doubles scale = 1.0 / (_w.x * x + _w.y * y + _w.z);
+        const Floats across = __builtin_convertvector((_x.x * x + _x.y * y + _x.z) * scale, Floats);
+        const Floats down = __builtin_convertvector((_y.x * x + _y.y * y + _y.z) * scale, Floats);
+        return {{{across[0], down[0]},
+                 {across[1], down[1]},
+                 {across[2], down[2]},
+                 {across[3], down[3]}}};
     }
 
 private:

@@ -1,8 +1,8 @@
 #include "geometry/label/polyline/PolylineIcon.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <tuple>
 #include <utility>
 
 #include "geometry/label/GrowingBox.h"
@@ -33,8 +33,8 @@ math::Box2f grown(const math::Box2f& box, float margin) {
     return {box.min - margin, box.max + margin};
 }
 
-/// Lays the quads of a name's glyphs flat on the ground, in turn, with what they share worked out
-/// once for the name.
+/// Lays a name's glyphs flat on the ground, in turn, with what they share worked out once for the
+/// name.
 class GroundGlyph {
 public:
     /// `reading` is the map metres for a pixel of the strip, negative where the name runs against
@@ -42,10 +42,10 @@ public:
     GroundGlyph(double reading, bool vertical, const GroundProjection& project)
         : _reading(reading), _vertical(vertical), _project(project) {}
 
-    /// Sets the corners of a glyph of `halfSize` pixels about `position`, where the line runs
-    /// along `direction`.
-    void lay(LabelQuad& quad, const Vector2f& halfSize, const Vector2d& position,
-             const Vector2d& direction) const {
+    /// The corners, in the order of a quad's, of a glyph of `halfSize` pixels about `position`,
+    /// where the line runs along `direction`.
+    std::array<Vector2f, 4> lay(const Vector2f& halfSize, const Vector2d& position,
+                                const Vector2d& direction) const {
         // A row is read towards the glyph's right, and a column towards its bottom.
         const Vector2d reading = direction * _reading;
         const Vector2d across(-reading.y, reading.x);
@@ -55,8 +55,7 @@ public:
         // Each corner is the left or right edge's middle, then up or down from there.
         const Vector2d leftEdge = position - right;
         const Vector2d rightEdge = position + right;
-        std::tie(quad[0].position, quad[1].position) = _project(leftEdge - up, leftEdge + up);
-        std::tie(quad[2].position, quad[3].position) = _project(rightEdge + up, rightEdge - up);
+        return _project({leftEdge - up, leftEdge + up, rightEdge + up, rightEdge - up});
     }
 
 private:
@@ -136,6 +135,30 @@ void PolylineIcon::draw(image::ImageData* atlas, const base::toolkit::PointI& at
     }
 }
 
+/// Each quad is written where it goes, vertex by vertex, so that nothing is read back. Built for
+/// AVX too, whose registers project the four corners of a glyph at once; fused multiply-adds would
+/// round otherwise, and are left out.
+[[gnu::target_clones("avx", "default")]] void PolylineIcon::_layOnGround(
+    std::span<LabelQuad> quads, const GroundProjection& project, std::uint32_t color,
+    const Vector2f& origin, const Vector2f& texel) const {
+    const Cells& cells = _getStrip().cells;
+    const GroundGlyph ground(_reversed ? -_pixelToWorld : _pixelToWorld, _vertical, project);
+    for (std::size_t glyph = 0; glyph < quads.size(); ++glyph) {
+        const PolylineLabelChunkData& cell = cells[glyph];
+        const PointOnLine& point = _points[glyph];
+        LabelQuad& quad = quads[glyph];
+        const std::array<Vector2f, 4> corners =
+            ground.lay(cell.halfSize, point.position, point.direction);
+        const Vector2f center = origin + cell.center;
+        const Vector2f leftTop = (center - cell.halfSize) * texel;
+        const Vector2f rightBottom = (center + cell.halfSize) * texel;
+        quad[0] = {corners[0], {leftTop.x, rightBottom.y}, color};
+        quad[1] = {corners[1], leftTop, color};
+        quad[2] = {corners[2], {rightBottom.x, leftTop.y}, color};
+        quad[3] = {corners[3], rightBottom, color};
+    }
+}
+
 int PolylineIcon::fillVertices(base::container::ByteArray* out, const base::toolkit::PointI& at,
                                const Vector2f& texel) const {
     if (!_visible) {
@@ -146,29 +169,17 @@ int PolylineIcon::fillVertices(base::container::ByteArray* out, const base::tool
     // The dim screen covers road names whatever their record says.
     const std::uint32_t color = makeVertexColor(true, _alpha);
     const Vector2f origin = ToVector2f(at);
-    const Cells& cells = _getStrip().cells;
-    // Each quad is written where it goes, vertex by vertex, so that nothing is read back.
-    const auto mapGlyph = [&](LabelQuad& quad, const PolylineLabelChunkData& cell) {
-        const Vector2f center = origin + cell.center;
-        mapTexture(quad, (center - cell.halfSize) * texel, (center + cell.halfSize) * texel);
-    };
-    if (_screenAligned) {
-        for (std::size_t glyph = 0; glyph < _points.size(); ++glyph) {
-            quads[glyph] = makeQuad(_getUprightBox(cells[glyph], _points[glyph], project), color);
-            mapGlyph(quads[glyph], cells[glyph]);
-        }
+    if (!_screenAligned) {
+        _layOnGround(quads, project, color, origin, texel);
         return static_cast<int>(_points.size());
     }
-    const GroundGlyph ground(_reversed ? -_pixelToWorld : _pixelToWorld, _vertical, project);
-    const std::size_t count = _points.size();
-    for (std::size_t glyph = 0; glyph < count; ++glyph) {
-        const PointOnLine& point = _points[glyph];
+    const Cells& cells = _getStrip().cells;
+    for (std::size_t glyph = 0; glyph < _points.size(); ++glyph) {
+        const PolylineLabelChunkData& cell = cells[glyph];
         LabelQuad& quad = quads[glyph];
-        ground.lay(quad, cells[glyph].halfSize, point.position, point.direction);
-        for (LabelVertexData& vertex : quad) {
-            vertex.color = color;
-        }
-        mapGlyph(quad, cells[glyph]);
+        quad = makeQuad(_getUprightBox(cell, _points[glyph], project), color);
+        const Vector2f center = origin + cell.center;
+        mapTexture(quad, (center - cell.halfSize) * texel, (center + cell.halfSize) * texel);
     }
     return static_cast<int>(_points.size());
 }
