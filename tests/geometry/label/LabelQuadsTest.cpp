@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <random>
 #include <stdexcept>
@@ -42,6 +43,49 @@ TEST(GroundProjection, TwoAtOnceAreBitForBitOneAtATime) {
             const auto [one, two] = project(first, second);
             EXPECT_EQ(bits(one), bits(project(first)));
             EXPECT_EQ(bits(two), bits(project(second)));
+        }
+    }
+}
+
+/// The same four points taken one by one and all at once, built both for the plain instruction set
+/// and for AVX, as the road names that lie on the ground take them.
+std::array<math::Vector2f, 4> projectFour(const GroundProjection& project,
+                                          const std::array<math::Vector2d, 4>& points) {
+    return project(points);
+}
+
+[[gnu::target("avx")]] std::array<math::Vector2f, 4> projectFourWithAvx(
+    const GroundProjection& project, const std::array<math::Vector2d, 4>& points) {
+    return project(points);
+}
+
+TEST(GroundProjection, FourAtOnceAreBitForBitOneAtATime) {
+    const bool hasAvx = __builtin_cpu_supports("avx");
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> element(-2.0, 2.0);
+    std::uniform_real_distribution<double> offset(-1e6, 1e6);
+    const auto bits = [](const math::Vector2f& v) {
+        return std::pair(std::bit_cast<std::uint32_t>(v.x), std::bit_cast<std::uint32_t>(v.y));
+    };
+    for (int view = 0; view < 50; ++view) {
+        const math::Matrix4d matrix(
+            element(random), element(random), 0.3, offset(random), element(random), element(random),
+            -0.2, offset(random), element(random), element(random), 0.5, offset(random),
+            element(random) * 1e-3, element(random) * 1e-3, 0.1, element(random) * 1e3);
+        const GroundProjection project(matrix, {0, 0, 1280 + view, 720 - view});
+        for (int glyph = 0; glyph < 50; ++glyph) {
+            const math::Vector2d middle(offset(random), offset(random));
+            std::array<math::Vector2d, 4> corners;
+            for (math::Vector2d& corner : corners) {
+                corner = middle + math::Vector2d(element(random), element(random));
+            }
+            const std::array<math::Vector2f, 4> plain = projectFour(project, corners);
+            const std::array<math::Vector2f, 4> wide =
+                hasAvx ? projectFourWithAvx(project, corners) : plain;
+            for (std::size_t i = 0; i < corners.size(); ++i) {
+                EXPECT_EQ(bits(plain[i]), bits(project(corners[i]))) << i;
+                EXPECT_EQ(bits(wide[i]), bits(project(corners[i]))) << i;
+            }
         }
     }
 }

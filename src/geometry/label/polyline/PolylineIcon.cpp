@@ -1,8 +1,8 @@
 #include "geometry/label/polyline/PolylineIcon.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <tuple>
 #include <utility>
 
 #include "geometry/label/GrowingBox.h"
@@ -32,6 +32,37 @@ constexpr double kInLineTolerance = 0.05;
 math::Box2f grown(const math::Box2f& box, float margin) {
     return {box.min - margin, box.max + margin};
 }
+
+/// Lays a name's glyphs flat on the ground, in turn, with what they share worked out once for the
+/// name.
+class GroundGlyph {
+public:
+    /// `reading` is the map metres for a pixel of the strip, negative where the name runs against
+    /// its line.
+    GroundGlyph(double reading, bool vertical, const GroundProjection& project)
+        : _reading(reading), _vertical(vertical), _project(project) {}
+
+    /// The corners, in the order of a quad's, of a glyph of `halfSize` pixels about `position`,
+    /// where the line runs along `direction`.
+    std::array<Vector2f, 4> lay(const Vector2f& halfSize, const Vector2d& position,
+                                const Vector2d& direction) const {
+        // A row is read towards the glyph's right, and a column towards its bottom.
+        const Vector2d reading = direction * _reading;
+        const Vector2d across(-reading.y, reading.x);
+        const Vector2d right = (_vertical ? across : reading) * halfSize.x;
+        const Vector2d up = (_vertical ? -reading : across) * halfSize.y;
+
+        // Each corner is the left or right edge's middle, then up or down from there.
+        const Vector2d leftEdge = position - right;
+        const Vector2d rightEdge = position + right;
+        return _project({leftEdge - up, leftEdge + up, rightEdge + up, rightEdge - up});
+    }
+
+private:
+    double _reading;
+    bool _vertical;
+    const GroundProjection& _project;
+};
 
 }  // namespace
 
@@ -104,6 +135,30 @@ void PolylineIcon::draw(image::ImageData* atlas, const base::toolkit::PointI& at
     }
 }
 
+/// Each quad is written where it goes, vertex by vertex, so that nothing is read back. Built for
+/// AVX too, whose registers project the four corners of a glyph at once; fused multiply-adds would
+/// round otherwise, and are left out.
+[[gnu::target_clones("avx", "default")]] void PolylineIcon::_layOnGround(
+    std::span<LabelQuad> quads, const GroundProjection& project, std::uint32_t color,
+    const Vector2f& origin, const Vector2f& texel) const {
+    const Cells& cells = _getStrip().cells;
+    const GroundGlyph ground(_reversed ? -_pixelToWorld : _pixelToWorld, _vertical, project);
+    for (std::size_t glyph = 0; glyph < quads.size(); ++glyph) {
+        const PolylineLabelChunkData& cell = cells[glyph];
+        const PointOnLine& point = _points[glyph];
+        LabelQuad& quad = quads[glyph];
+        const std::array<Vector2f, 4> corners =
+            ground.lay(cell.halfSize, point.position, point.direction);
+        const Vector2f center = origin + cell.center;
+        const Vector2f leftTop = (center - cell.halfSize) * texel;
+        const Vector2f rightBottom = (center + cell.halfSize) * texel;
+        quad[0] = {corners[0], {leftTop.x, rightBottom.y}, color};
+        quad[1] = {corners[1], leftTop, color};
+        quad[2] = {corners[2], {rightBottom.x, leftTop.y}, color};
+        quad[3] = {corners[3], rightBottom, color};
+    }
+}
+
 int PolylineIcon::fillVertices(base::container::ByteArray* out, const base::toolkit::PointI& at,
                                const Vector2f& texel) const {
     if (!_visible) {
@@ -113,19 +168,18 @@ int PolylineIcon::fillVertices(base::container::ByteArray* out, const base::tool
     const GroundProjection project = _getProjection();
     // The dim screen covers road names whatever their record says.
     const std::uint32_t color = makeVertexColor(true, _alpha);
-    LabelQuad quad = makeQuad(math::Box2f::Zero(), color);
-
+    const Vector2f origin = ToVector2f(at);
+    if (!_screenAligned) {
+        _layOnGround(quads, project, color, origin, texel);
+        return static_cast<int>(_points.size());
+    }
     const Cells& cells = _getStrip().cells;
     for (std::size_t glyph = 0; glyph < _points.size(); ++glyph) {
         const PolylineLabelChunkData& cell = cells[glyph];
-        if (_screenAligned) {
-            quad = makeQuad(_getUprightBox(cell, _points[glyph], project), color);
-        } else {
-            _layOnGround(quad, cell, _points[glyph], project);
-        }
-        const Vector2f center = ToVector2f(at) + cell.center;
+        LabelQuad& quad = quads[glyph];
+        quad = makeQuad(_getUprightBox(cell, _points[glyph], project), color);
+        const Vector2f center = origin + cell.center;
         mapTexture(quad, (center - cell.halfSize) * texel, (center + cell.halfSize) * texel);
-        quads[glyph] = quad;
     }
     return static_cast<int>(_points.size());
 }
@@ -289,21 +343,6 @@ bool PolylineIcon::_areGlyphsInLine() const {
         return !a.direction.equal(b.direction, kInLineTolerance);
     };
     return std::ranges::adjacent_find(_points, bends) == _points.end();
-}
-
-void PolylineIcon::_layOnGround(LabelQuad& quad, const PolylineLabelChunkData& cell,
-                                const PointOnLine& point, const GroundProjection& project) const {
-    // A row is read towards the glyph's right, and a column towards its bottom.
-    const Vector2d reading = point.direction * (_reversed ? -_pixelToWorld : _pixelToWorld);
-    const Vector2d across(-reading.y, reading.x);
-    const Vector2d right = (_vertical ? across : reading) * cell.halfSize.x;
-    const Vector2d up = (_vertical ? -reading : across) * cell.halfSize.y;
-
-    // Each corner is the left or right edge's middle, then up or down from there.
-    const Vector2d leftEdge = point.position - right;
-    const Vector2d rightEdge = point.position + right;
-    std::tie(quad[0].position, quad[1].position) = project(leftEdge - up, leftEdge + up);
-    std::tie(quad[2].position, quad[3].position) = project(rightEdge + up, rightEdge - up);
 }
 
 /// As wide as the glyph would be on the ground, and undistorted.

@@ -133,9 +133,11 @@ private:
     void _placeOnGround(LabelLine::Cursor cursor, double offset);
     void _forgetLayout() { _ground.valid = false; }
     bool _areGlyphsInLine() const;
+    /// Writes the quads of the glyphs where they lie flat on the ground.
+    void _layOnGround(std::span<LabelQuad> quads, const GroundProjection& project,
+                      std::uint32_t color, const math::Vector2f& origin,
+                      const math::Vector2f& texel) const;
 
-    void _layOnGround(LabelQuad& quad, const PolylineLabelChunkData& cell, const PointOnLine& point,
-                      const GroundProjection& project) const;
     math::Box2f _getUprightBox(const PolylineLabelChunkData& cell, const PointOnLine& point,
                                const GroundProjection& project) const;
 
