@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <span>
 
 #include "geometry/builder/Batching.h"
@@ -146,6 +147,53 @@ BufferCounts countsOf(const buffer::VectorMeshBufferT<T>& item) {
             item.edges.indices.size()};
 }
 
+/// Splits a range into parts of whole solids, each with its box, in drawing order, so that a
+/// device can leave out the parts that lie outside the view.
+class PartMaker {
+public:
+    template <class Vertex>
+    void add(const buffer::IndexedSpan<Vertex>& item) {
+        if (item.indices.empty()) {
+            return;
+        }
+        if (_parts.empty() || _parts.back().indexCount >= kPartIndices) {
+            constexpr float kHighest = std::numeric_limits<float>::max();
+            _parts.push_back({.indexOffset = _indexCount,
+                              .min = {kHighest, kHighest, kHighest},
+                              .max = {-kHighest, -kHighest, -kHighest}});
+        }
+        graphics::renderable::DrawPart& part = _parts.back();
+        for (const std::uint16_t index : item.indices) {
+            const auto& position = item.vertices[index].position;
+            part.min = {std::min<float>(part.min.x, position.x),
+                        std::min<float>(part.min.y, position.y),
+                        std::min<float>(part.min.z, position.z)};
+            part.max = {std::max<float>(part.max.x, position.x),
+                        std::max<float>(part.max.y, position.y),
+                        std::max<float>(part.max.z, position.z)};
+        }
+        const auto count = static_cast<std::uint32_t>(item.indices.size());
+        part.indexCount += count;
+        _indexCount += count;
+    }
+
+    /// A range of a single part is drawn whole anyway.
+    std::vector<graphics::renderable::DrawPart> take() {
+        if (_parts.size() < 2) {
+            _parts.clear();
+        }
+        return std::move(_parts);
+    }
+
+private:
+    /// A hundred triangles or 150 lines: small enough to leave out most of what a tile at the
+    /// edge of the view has outside it, large enough that testing the boxes costs little.
+    static constexpr std::uint32_t kPartIndices = 300;
+
+    std::vector<graphics::renderable::DrawPart> _parts;
+    std::uint32_t _indexCount = 0;
+};
+
 template <typename T>
 VectorMeshData pack(const VectorMeshBufferListT<T>& buffers, const BufferInfo& batch,
                     const VectorMeshDataT<T>& data, const std::shared_ptr<style::IStyles>& styles) {
@@ -153,13 +201,19 @@ VectorMeshData pack(const VectorMeshBufferListT<T>& buffers, const BufferInfo& b
     VectorMeshData packed{
         styles, BufferSet(data.vertexComponent, counts.vertexCount, counts.indexCount),
         BufferSet(data.edgeVertexComponent, counts.edgeVertexCount, counts.edgeIndexCount)};
+    PartMaker faceParts;
+    PartMaker edgeParts;
     for (const std::size_t position : batch.buffers) {
         packed.buffers.append(buffers.faces[position]);
         packed.edgeBuffers.append(buffers.edges[position]);
+        faceParts.add(buffers.faces[position]);
+        edgeParts.add(buffers.edges[position]);
     }
     packed.buffers.addStyledRange(*styles);
+    packed.buffers.renderables.back().parts = faceParts.take();
     if (counts.edgeIndexCount > 0) {
         packed.edgeBuffers.addStyledRange(*styles);
+        packed.edgeBuffers.renderables.back().parts = edgeParts.take();
     }
     return packed;
 }

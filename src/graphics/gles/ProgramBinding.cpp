@@ -1,11 +1,14 @@
 #include "graphics/gles/ProgramBinding.h"
 
+#include <algorithm>
+
 #include "common/Log.h"
 #include "graphics/buffer/IIndexBuffer.h"
 #include "graphics/buffer/IVertexBuffer.h"
 #include "graphics/device/IGraphicsDevice.h"
 #include "graphics/gles/RenderingContextGLES2.h"
 #include "graphics/gles/ShaderProgram.h"
+#include "graphics/renderable/DrawParts.h"
 #include "graphics/renderable/IRenderable.h"
 #include "graphics/texture/ITexture.h"
 
@@ -71,7 +74,30 @@ void ProgramBinding::use() {
 void ProgramBinding::draw(const IRenderable& renderable) {
     _bindParameters(renderable);
     _bindVertexAttributes(renderable);
-    _context.draw(renderable);
+    if (renderable.getDrawParts().empty()) {
+        _context.draw(renderable);
+    } else {
+        _drawPartsInView(renderable);
+    }
+}
+
+void ProgramBinding::_drawPartsInView(const IRenderable& renderable) {
+    ParameterValue mvp;
+    if (!_reserved.tryGetModelValue(EffectParameterType::Mvp, renderable.getModelTransform(),
+                                    mvp)) {
+        _context.draw(renderable);
+        return;
+    }
+    math::Matrix4f matrix;
+    std::copy_n(mvp.data(), 16, matrix.data());
+    const float heightScale = _view.getEffectParameter(ViewEffectParameterType::ViewScale).z;
+    // Kept from draw to draw, so that a frame allocates nothing here once it has grown.
+    thread_local std::vector<renderable::IndexRange> ranges;
+    renderable::ChoosePartsInView(renderable.getDrawParts(), matrix, heightScale, ranges);
+    for (const renderable::IndexRange& range : ranges) {
+        _context.drawRange(renderable, std::uint64_t{renderable.getIndexOffset()} + range.offset,
+                           range.count);
+    }
 }
 
 void ProgramBinding::_bindViewParameters() {

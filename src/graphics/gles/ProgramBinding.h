@@ -43,6 +43,9 @@ private:
     void _bindVertexAttributes(const renderable::IRenderable& renderable);
     void _reportMissing(const EffectParameter& parameter) const;
 
+    /// Draws the parts of the renderable's range that may reach into the view.
+    void _drawPartsInView(const renderable::IRenderable& renderable);
+
     /// A parameter whose value each draw gives, and where that value comes from, decided once.
     struct DrawParameter {
         enum class Source : std::uint8_t { Product, Reserved, Renderable };

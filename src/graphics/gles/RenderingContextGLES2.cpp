@@ -282,10 +282,12 @@ void RenderingContextGLES2::disableScissor() {
 }
 
 void RenderingContextGLES2::draw(const renderable::IRenderable& renderable) {
-    const buffer::IIndexBuffer* indices = renderable.getIndexBuffer().get();
-    const std::uint64_t first = renderable.getIndexOffset();
-    const std::uint32_t count = renderable.getIndexLength();
+    drawRange(renderable, renderable.getIndexOffset(), renderable.getIndexLength());
+}
 
+void RenderingContextGLES2::drawRange(const renderable::IRenderable& renderable,
+                                      std::uint64_t first, std::uint32_t count) {
+    const buffer::IIndexBuffer* indices = renderable.getIndexBuffer().get();
     // Ranges come from downloaded tiles, and a driver need not check them.
     if (!indices || first + count > indices->getCount()) {
         common::logErrorOnce("renderable reaches past its index buffer");

@@ -177,6 +177,10 @@ public:
     void setViewport(const Size& surfaceSize, const Rectangle& area) override;
 
     void draw(const renderable::IRenderable& renderable) override;
+
+    /// Draws `count` of the renderable's indices from its buffer's index `first`.
+    void drawRange(const renderable::IRenderable& renderable, std::uint64_t first,
+                   std::uint32_t count);
     void finish() override;
     void flush() override;
 

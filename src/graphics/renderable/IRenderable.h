@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "base/object/IObject.h"
 #include "graphics/GraphicsFwd.h"
@@ -9,6 +11,7 @@
 #include "graphics/buffer/VertexSemantic.h"
 #include "graphics/effect/EffectParameterType.h"
 #include "graphics/effect/ParameterValue.h"
+#include "graphics/renderable/DrawPart.h"
 #include "math/algebra/Matrix4.h"
 #include "math/algebra/Vector4.h"
 
@@ -75,6 +78,11 @@ public:
     /// it.
     virtual void setDashed(bool dashed) = 0;
     virtual bool isDashed() const = 0;
+
+    /// Parts that cover the range end to end, in order, so that a device may leave out those that
+    /// lie wholly outside the view. Without parts the range is drawn whole.
+    virtual void setDrawParts(std::vector<DrawPart> parts) = 0;
+    virtual std::span<const DrawPart> getDrawParts() const = 0;
 
     /// Removes the material's textures and the vectors; matrices, range, primitive type and the
     /// dash mark stay.

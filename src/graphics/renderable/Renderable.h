@@ -25,6 +25,8 @@ public:
     bool tryGetParameter(effect::EffectParameterType type, effect::ParameterValue& out) const final;
     void setDashed(bool dashed) final { _dashed = dashed; }
     bool isDashed() const final { return _dashed; }
+    void setDrawParts(std::vector<DrawPart> parts) final { _drawParts = std::move(parts); }
+    std::span<const DrawPart> getDrawParts() const final { return _drawParts; }
     void reset() final;
     VertexArraySlot& getVertexArraySlot() const final { return _vertexArraySlot; }
 
@@ -44,6 +46,7 @@ private:
     SmallMap<effect::EffectParameterType, math::Vector4f> _parameters;
     SmallMap<effect::EffectParameterType, math::Matrix4f> _matrices;
     std::shared_ptr<material::IMaterial> _material;
+    std::vector<DrawPart> _drawParts;
     mutable VertexArraySlot _vertexArraySlot;
 };
 

@@ -261,6 +261,39 @@ TEST_F(MeshBuilders, AClosedSquareExtrudesToARoofAndFourWalls) {
     EXPECT_EQ(edges.vertices[5].position, math::Vector4f(1, 0, 2, 0));
 }
 
+TEST_F(MeshBuilders, SolidsAreDrawnInPartsOfWholeSolidsWithTheirBoxes) {
+    // Each block has 30 indices of faces and 16 of edges, and stands 10 to the east of the last.
+    for (int i = 0; i < 25; ++i) {
+        const float x = 10.0f * i;
+        ASSERT_TRUE(SolidBuilder::FillExtrudedPolygon(
+            &solids, block({{x, 0}, {x + 1, 0}, {x + 1, 1}, {x, 1}, {x, 0}})));
+    }
+    const VectorMeshData batch = buildSolids().at(0);
+
+    const auto& faces = batch.buffers.renderables.at(0).parts;
+    ASSERT_EQ(faces.size(), 3u);
+    EXPECT_THAT(faces, ElementsAre(Field(&graphics::renderable::DrawPart::indexOffset, 0u),
+                                   Field(&graphics::renderable::DrawPart::indexOffset, 300u),
+                                   Field(&graphics::renderable::DrawPart::indexOffset, 600u)));
+    EXPECT_EQ(faces[2].indexCount, 150u);
+    EXPECT_EQ(faces[1].min, math::Vector3f(100, 0, 0));
+    EXPECT_EQ(faces[1].max, math::Vector3f(191, 1, 10));
+
+    const auto& edges = batch.edgeBuffers.renderables.at(0).parts;
+    ASSERT_EQ(edges.size(), 2u);
+    EXPECT_EQ(edges[0].indexCount, 19u * 16);
+    EXPECT_EQ(edges[1].indexCount, 6u * 16);
+    EXPECT_EQ(edges[1].min, math::Vector3f(190, 0, 0));
+    EXPECT_EQ(edges[1].max, math::Vector3f(241, 1, 10));
+}
+
+TEST_F(MeshBuilders, ASolidOfOnePartIsDrawnWhole) {
+    ASSERT_TRUE(SolidBuilder::FillExtrudedPolygon(&solids, unitBlock()));
+    const VectorMeshData batch = buildSolids().at(0);
+    EXPECT_THAT(batch.buffers.renderables.at(0).parts, IsEmpty());
+    EXPECT_THAT(batch.edgeBuffers.renderables.at(0).parts, IsEmpty());
+}
+
 TEST_F(MeshBuilders, GentleBendsAndBadRunsGetNoEdges) {
     auto polygon = block({{0, 0}, {10, 0}, {20, 5}, {20, 20}});
     polygon.outlines = {{0, 3}, {2, 3}, {3, 0}, {65535, 65535}};

@@ -270,6 +270,22 @@ TEST_F(PassTest, DrawsOnlyItsIndexRangeAndNeverPastTheBuffer) {
     EXPECT_EQ(draw().count(kBlack), kAllPixels);
 }
 
+TEST_F(PassTest, PartsOfARangeThatLieOutsideTheViewAreLeftOut) {
+    addPass("quad");
+    view.parameters[ViewEffectParameterType::ViewScale] = {1, 1, 1, 1};
+    const auto quad = addQuad("quad", kRed);
+    // The boxes need not hold the triangles: the first says that it lies right of the view.
+    quad->setDrawParts({{.indexOffset = 0, .indexCount = 3, .min = {2, -1, 0}, .max = {3, 1, 0}},
+                        {.indexOffset = 3, .indexCount = 3, .min = {-1, -1, 0}, .max = {1, 1, 0}}});
+    auto picture = draw();
+    EXPECT_THAT(picture.at(4, 4), IsColor(kRed));
+    EXPECT_THAT(picture.at(60, 60), IsColor(kBlack));
+
+    quad->setDrawParts({{.indexOffset = 0, .indexCount = 3, .min = {0, -1, 0}, .max = {1, 1, 0}},
+                        {.indexOffset = 3, .indexCount = 3, .min = {-1, -1, 0}, .max = {1, 1, 0}}});
+    EXPECT_EQ(draw().count(kRed), kAllPixels);
+}
+
 TEST_F(PassTest, LayersDrawInOrderAndAreListedOnce) {
     const auto pass = addPass("unused");
     pass->addLayerInfo({"top", 5});

@@ -76,6 +76,7 @@ IRenderable& addRange(IMesh& mesh, PrimitiveType type, const RenderableData& ran
     for (const RenderableParameter& parameter : range.parameters) {
         renderable.setParameter(parameter.type, parameter.value);
     }
+    renderable.setDrawParts(range.parts);
     return renderable;
 }
 

@@ -12,6 +12,7 @@
 #include "geometry/serialization/SerializationFwd.h"
 #include "graphics/GraphicsTypes.h"
 #include "graphics/effect/EffectParameterType.h"
+#include "graphics/renderable/DrawPart.h"
 #include "math/algebra/Vector.h"
 
 // What a decoded tile is made of: bytes that are ready for the GPU, and how to draw and pick them.
@@ -42,6 +43,7 @@ struct RenderableData {
     const style::IStyles* styles = nullptr;  ///< Kept alive by the record that holds the buffers.
     std::vector<RenderableParameter> parameters;
     std::vector<TextureIndex> textures;
+    std::vector<graphics::renderable::DrawPart> parts;  ///< Empty, or all of the range in order.
 };
 
 /// One pickable part of a mesh.
