@@ -324,16 +324,35 @@ void PolylineIcon::_placeOnGround(LabelLine::Cursor cursor, double offset) {
     }
 }
 
+/// Four glyphs at a time, and the rest one by one: both give the same floats. Built for AVX too, as
+/// `_layOnGround` is.
+[[gnu::target_clones("avx", "default")]] void PolylineIcon::_projectGlyphs(
+    const GroundProjection& project) {
+    const std::size_t count = _points.size();
+    std::size_t glyph = 0;
+    for (; glyph + 4 <= count; glyph += 4) {
+        PointOnLine* const points = &_points[glyph];
+        const std::array<Vector2f, 4> screens = project(
+            {points[0].position, points[1].position, points[2].position, points[3].position});
+        for (std::size_t i = 0; i < screens.size(); ++i) {
+            points[i].screen = screens[i];
+        }
+    }
+    for (; glyph < count; ++glyph) {
+        _points[glyph].screen = project(_points[glyph].position);
+    }
+}
+
 void PolylineIcon::_placeGlyphs() {
     const Strip& strip = _getStrip();
     const GroundProjection project = _getProjection();
     physics::bound::PolylineBound& bound = _labelBound();
     bound.parts.resize(_points.size());
+    _projectGlyphs(project);
     GrowingBox whole;
     for (std::size_t glyph = 0; glyph < _points.size(); ++glyph) {
-        PointOnLine& point = _points[glyph];
-        point.screen = project(point.position);
-        bound.parts[glyph] = whole.add(point.screen, strip.cells[glyph].halfSize * _pose.scale);
+        const Vector2f& screen = _points[glyph].screen;
+        bound.parts[glyph] = whole.add(screen, strip.cells[glyph].halfSize * _pose.scale);
     }
     static_cast<math::Box2f&>(bound) = whole.get();
 }

@@ -130,6 +130,8 @@ private:
     void _hide();
     void _layOut(const scene::ICamera& camera);
     void _placeGlyphs();
+    /// Sets the screen positions of the glyphs from their places on the ground.
+    void _projectGlyphs(const GroundProjection& project);
     void _placeOnGround(LabelLine::Cursor cursor, double offset);
     void _forgetLayout() { _ground.valid = false; }
     bool _areGlyphsInLine() const;
