@@ -2,8 +2,10 @@
 
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <random>
 #include <stdexcept>
+#include <utility>
 
 #include "base/container/ByteArray.h"
 #include "geometry/label/LabelQuads.h"
@@ -22,29 +24,39 @@ TEST(LabelQuads, RoomForQuadsIsTakenWholeOrNotAtAll) {
     EXPECT_EQ(appendQuads(out, 1).data(), reinterpret_cast<LabelQuad*>(out.getBegin()) + 2);
 }
 
-/// Two points projected together land on the very same floats as each by itself, in views seen
-/// from above and tilted, near and far from the origin, including the points behind the camera.
-TEST(GroundProjection, TwoAtOnceAreBitForBitOneAtATime) {
-    std::mt19937 random(3);
+std::pair<std::uint32_t, std::uint32_t> bitsOf(const math::Vector2f& v) {
+    return {std::bit_cast<std::uint32_t>(v.x), std::bit_cast<std::uint32_t>(v.y)};
+}
+
+/// Calls `test` with 50 random projections, seen from above and tilted, near and far from the
+/// origin, and with the random source and the spread that its points are to take.
+template <typename Test>
+void forRandomViews(unsigned seed, Test&& test) {
+    std::mt19937 random(seed);
     std::uniform_real_distribution<double> element(-2.0, 2.0);
     std::uniform_real_distribution<double> offset(-1e6, 1e6);
-    const auto bits = [](const math::Vector2f& v) {
-        return std::pair(std::bit_cast<std::uint32_t>(v.x), std::bit_cast<std::uint32_t>(v.y));
-    };
     for (int view = 0; view < 50; ++view) {
         const math::Matrix4d matrix(
             element(random), element(random), 0.3, offset(random), element(random), element(random),
             -0.2, offset(random), element(random), element(random), 0.5, offset(random),
             element(random) * 1e-3, element(random) * 1e-3, 0.1, element(random) * 1e3);
-        const GroundProjection project(matrix, {0, 0, 1280 + view, 720 - view});
+        test(GroundProjection(matrix, {0, 0, 1280 + view, 720 - view}), random, element, offset);
+    }
+}
+
+/// Two points projected together land on the very same floats as each by itself, including the
+/// points behind the camera.
+TEST(GroundProjection, TwoAtOnceAreBitForBitOneAtATime) {
+    forRandomViews(3, [](const GroundProjection& project, auto& random, auto& element,
+                         auto& offset) {
         for (int point = 0; point < 100; ++point) {
             const math::Vector2d first(offset(random), offset(random));
             const math::Vector2d second = first + math::Vector2d(element(random), element(random));
             const auto [one, two] = project(first, second);
-            EXPECT_EQ(bits(one), bits(project(first)));
-            EXPECT_EQ(bits(two), bits(project(second)));
+            EXPECT_EQ(bitsOf(one), bitsOf(project(first)));
+            EXPECT_EQ(bitsOf(two), bitsOf(project(second)));
         }
-    }
+    });
 }
 
 /// The same four points taken one by one and all at once, built both for the plain instruction set
@@ -61,33 +73,23 @@ std::array<math::Vector2f, 4> projectFour(const GroundProjection& project,
 
 TEST(GroundProjection, FourAtOnceAreBitForBitOneAtATime) {
     const bool hasAvx = __builtin_cpu_supports("avx");
-    std::mt19937 random(5);
-    std::uniform_real_distribution<double> element(-2.0, 2.0);
-    std::uniform_real_distribution<double> offset(-1e6, 1e6);
-    const auto bits = [](const math::Vector2f& v) {
-        return std::pair(std::bit_cast<std::uint32_t>(v.x), std::bit_cast<std::uint32_t>(v.y));
-    };
-    for (int view = 0; view < 50; ++view) {
-        const math::Matrix4d matrix(
-            element(random), element(random), 0.3, offset(random), element(random), element(random),
-            -0.2, offset(random), element(random), element(random), 0.5, offset(random),
-            element(random) * 1e-3, element(random) * 1e-3, 0.1, element(random) * 1e3);
-        const GroundProjection project(matrix, {0, 0, 1280 + view, 720 - view});
-        for (int glyph = 0; glyph < 50; ++glyph) {
-            const math::Vector2d middle(offset(random), offset(random));
-            std::array<math::Vector2d, 4> corners;
-            for (math::Vector2d& corner : corners) {
-                corner = middle + math::Vector2d(element(random), element(random));
+    forRandomViews(
+        5, [hasAvx](const GroundProjection& project, auto& random, auto& element, auto& offset) {
+            for (int glyph = 0; glyph < 50; ++glyph) {
+                const math::Vector2d middle(offset(random), offset(random));
+                std::array<math::Vector2d, 4> corners;
+                for (math::Vector2d& corner : corners) {
+                    corner = middle + math::Vector2d(element(random), element(random));
+                }
+                const std::array<math::Vector2f, 4> plain = projectFour(project, corners);
+                const std::array<math::Vector2f, 4> wide =
+                    hasAvx ? projectFourWithAvx(project, corners) : plain;
+                for (std::size_t i = 0; i < corners.size(); ++i) {
+                    EXPECT_EQ(bitsOf(plain[i]), bitsOf(project(corners[i]))) << i;
+                    EXPECT_EQ(bitsOf(wide[i]), bitsOf(project(corners[i]))) << i;
+                }
             }
-            const std::array<math::Vector2f, 4> plain = projectFour(project, corners);
-            const std::array<math::Vector2f, 4> wide =
-                hasAvx ? projectFourWithAvx(project, corners) : plain;
-            for (std::size_t i = 0; i < corners.size(); ++i) {
-                EXPECT_EQ(bits(plain[i]), bits(project(corners[i]))) << i;
-                EXPECT_EQ(bits(wide[i]), bits(project(corners[i]))) << i;
-            }
-        }
-    }
+        });
 }
 
 }  // namespace
