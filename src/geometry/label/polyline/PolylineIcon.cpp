@@ -14,6 +14,20 @@
 #include "scene/node/camera/ICamera.h"
 #include "view/IRenderView.h"
 
+// A function built for AVX and for the plain instruction set is chosen by the loader while it
+// relocates the program, before the thread sanitizer's runtime is up; its instrumented chooser
+// would crash there, so that build keeps the plain version only.
+#if defined(__SANITIZE_THREAD__)
+#define ORVEX_AVX_CLONES
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ORVEX_AVX_CLONES
+#endif
+#endif
+#ifndef ORVEX_AVX_CLONES
+#define ORVEX_AVX_CLONES [[gnu::target_clones("avx", "default")]]
+#endif
+
 namespace orvex::geometry::label {
 
 namespace {
@@ -138,9 +152,10 @@ void PolylineIcon::draw(image::ImageData* atlas, const base::toolkit::PointI& at
 /// Each quad is written where it goes, vertex by vertex, so that nothing is read back. Built for
 /// AVX too, whose registers project the four corners of a glyph at once; fused multiply-adds would
 /// round otherwise, and are left out.
-[[gnu::target_clones("avx", "default")]] void PolylineIcon::_layOnGround(
-    std::span<LabelQuad> quads, const GroundProjection& project, std::uint32_t color,
-    const Vector2f& origin, const Vector2f& texel) const {
+ORVEX_AVX_CLONES void PolylineIcon::_layOnGround(std::span<LabelQuad> quads,
+                                                 const GroundProjection& project,
+                                                 std::uint32_t color, const Vector2f& origin,
+                                                 const Vector2f& texel) const {
     const Cells& cells = _getStrip().cells;
     const GroundGlyph ground(_reversed ? -_pixelToWorld : _pixelToWorld, _vertical, project);
     for (std::size_t glyph = 0; glyph < quads.size(); ++glyph) {
@@ -326,8 +341,7 @@ void PolylineIcon::_placeOnGround(LabelLine::Cursor cursor, double offset) {
 
 /// Four glyphs at a time, and the rest one by one: both give the same floats. Built for AVX too, as
 /// `_layOnGround` is.
-[[gnu::target_clones("avx", "default")]] void PolylineIcon::_projectGlyphs(
-    const GroundProjection& project) {
+ORVEX_AVX_CLONES void PolylineIcon::_projectGlyphs(const GroundProjection& project) {
     const std::size_t count = _points.size();
     std::size_t glyph = 0;
     for (; glyph + 4 <= count; glyph += 4) {
