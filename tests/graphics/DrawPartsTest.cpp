@@ -30,9 +30,9 @@ DrawPart part(std::uint32_t offset, std::uint32_t count, math::Vector3f min, mat
 
 std::vector<IndexRange> choose(const std::vector<DrawPart>& parts,
                                const math::Matrix4f& matrix = flat(), float heightScale = 1,
-                               double lineWidening = 0) {
+                               double lineWidening = 0, std::uint32_t shortestGap = kShortestGap) {
     std::vector<IndexRange> ranges{{7, 7}};  // what a last draw left
-    ChoosePartsInView(parts, matrix, heightScale, ranges, lineWidening);
+    ChoosePartsInView(parts, matrix, heightScale, ranges, lineWidening, shortestGap);
     return ranges;
 }
 
@@ -66,6 +66,14 @@ TEST(DrawParts, AShortRunOutsideIsDrawnWithItsNeighboursAndALongOneSplitsTheDraw
         choose({part(0, 300, kInsideMin, kInsideMax), part(300, 300, kRightMin, kRightMax),
                 part(600, 300, kRightMin, kRightMax), part(900, 300, kInsideMin, kInsideMax)}),
         ElementsAre(IndexRange{0, 300}, IndexRange{900, 300}));
+
+    // Between the parts of lines, a shorter run is enough to split the draw.
+    const std::vector<DrawPart> lines{
+        part(0, 90, kInsideMin, kInsideMax), part(90, 90, kRightMin, kRightMax),
+        part(180, 90, kRightMin, kRightMax), part(270, 90, kInsideMin, kInsideMax)};
+    EXPECT_THAT(choose(lines), ElementsAre(IndexRange{0, 360}));
+    EXPECT_THAT(choose(lines, flat(), 1, 0, kShortestLineGap),
+                ElementsAre(IndexRange{0, 90}, IndexRange{270, 90}));
 }
 
 TEST(DrawParts, APartThatReachesIntoTheViewOrLiesJustOutsideItIsDrawn) {

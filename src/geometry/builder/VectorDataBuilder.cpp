@@ -115,7 +115,7 @@ DFEntity makeEntity(const PolygonDataT<T>& data, const std::vector<std::uint16_t
     return entity;
 }
 
-/// Splits a range of lines and fills into parts of about 300 indices in drawing order, each with
+/// Splits a range of lines and fills into parts of about 60 indices in drawing order, each with
 /// the box of its vertices and how far the effect pushes them out of it, so that a device can
 /// leave out the parts that lie outside the view. A part ends only between two triangles.
 template <typename T>
@@ -201,9 +201,9 @@ public:
     }
 
 private:
-    /// A hundred triangles: small enough to leave out most of what a tile at the edge of the view
-    /// has outside it, large enough that testing the boxes costs little.
-    static constexpr std::uint32_t kPartIndices = 300;
+    /// Twenty triangles: a line's parts follow it, so they must be short to leave out much of what
+    /// a tile at the edge of the view has outside it; testing a box still costs far less.
+    static constexpr std::uint32_t kPartIndices = 60;
     static constexpr std::uint32_t kIndicesPerTriangle = 3;
     /// More levels than any map has.
     static constexpr std::size_t kMostLevels = 32;

@@ -95,8 +95,10 @@ void ProgramBinding::_drawPartsInView(const IRenderable& renderable) {
     const float heightScale = _view.getEffectParameter(ViewEffectParameterType::ViewScale).z;
     // Kept from draw to draw, so that a frame allocates nothing here once it has grown.
     thread_local std::vector<renderable::IndexRange> ranges;
+    const bool lines = !renderable.getWidestLines().empty();
     renderable::ChoosePartsInView(renderable.getDrawParts(), matrix, heightScale, ranges,
-                                  _lineWidening(renderable));
+                                  _lineWidening(renderable),
+                                  lines ? renderable::kShortestLineGap : renderable::kShortestGap);
     for (const renderable::IndexRange& range : ranges) {
         _context.drawRange(renderable, std::uint64_t{renderable.getIndexOffset()} + range.offset,
                            range.count);

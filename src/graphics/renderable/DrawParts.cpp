@@ -11,10 +11,6 @@ namespace {
 /// How far past the sides of the view a box must lie, as a share of the view's half size.
 constexpr double kWidening = 1.01;
 
-/// Fewer indices than this between two parts in view are drawn with them: a draw of its own costs
-/// the driver about as much as a few hundred primitives.
-constexpr std::uint32_t kShortestGap = 512;
-
 /// A linear function of a point in the model's space, positive on the side of the view that it
 /// cuts away.
 struct Side {
@@ -51,7 +47,8 @@ std::array<Side, 4> sidesOf(const math::Matrix4f& mvp, float heightScale) {
 }  // namespace
 
 void ChoosePartsInView(std::span<const DrawPart> parts, const math::Matrix4f& modelViewProjection,
-                       float heightScale, std::vector<IndexRange>& ranges, double lineWidening) {
+                       float heightScale, std::vector<IndexRange>& ranges, double lineWidening,
+                       std::uint32_t shortestGap) {
     ranges.clear();
     const std::array<Side, 4> sides = sidesOf(modelViewProjection, heightScale);
     std::uint32_t gap = 0;
@@ -65,7 +62,7 @@ void ChoosePartsInView(std::span<const DrawPart> parts, const math::Matrix4f& mo
             gap += part.indexCount;
             continue;
         }
-        if (!ranges.empty() && gap < kShortestGap) {
+        if (!ranges.empty() && gap < shortestGap) {
             ranges.back().count += gap + part.indexCount;
         } else {
             ranges.push_back({part.indexOffset, part.indexCount});

@@ -17,15 +17,23 @@ struct IndexRange {
     bool operator==(const IndexRange&) const = default;
 };
 
+/// Fewer indices than this between two parts in view are drawn with them: a draw of its own costs
+/// the driver about as much as a few hundred primitives.
+inline constexpr std::uint32_t kShortestGap = 512;
+/// The same between parts of lines, whose vertices each cost the driver more.
+inline constexpr std::uint32_t kShortestLineGap = 128;
+
 /// Fills `ranges` with the stretches of `parts` to draw under `modelViewProjection`, in order:
 /// every part that may reach into the view, and the parts between two of them where a second draw
-/// would cost the driver more than drawing those. A part is left out only when its box lies wholly
-/// beyond one side of the view, widened a little so that a part that lies outside by less than a
-/// pixel or two is drawn. `heightScale` multiplies the heights of the boxes. The box of a part
-/// whose lines are pushed out grows across the ground by its `lineReach` times `lineWidening`; with
-/// a widening that is not finite, such a part is always drawn.
+/// would cost the driver more than drawing those, those fewer than `shortestGap` indices. A part is
+/// left out only when its box lies wholly beyond one side of the view, widened a little so that a
+/// part that lies outside by less than a pixel or two is drawn. `heightScale` multiplies the
+/// heights of the boxes. The box of a part whose lines are pushed out grows across the ground by
+/// its `lineReach` times `lineWidening`; with a widening that is not finite, such a part is always
+/// drawn.
 void ChoosePartsInView(std::span<const DrawPart> parts, const math::Matrix4f& modelViewProjection,
-                       float heightScale, std::vector<IndexRange>& ranges, double lineWidening = 0);
+                       float heightScale, std::vector<IndexRange>& ranges, double lineWidening = 0,
+                       std::uint32_t shortestGap = kShortestGap);
 
 /// What the vector effect reads of the view and the draw to push the vertices of a line out.
 struct LineView {

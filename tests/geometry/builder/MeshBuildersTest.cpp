@@ -307,16 +307,19 @@ TEST_F(MeshBuilders, TileLinesComeInPartsThatKnowHowFarTheEffectPushesThem) {
         << "only where the caller asks";
     flat.inParts = true;
     const RenderableData range = buildFlat().at(0).buffers.renderables.at(0);
-    ASSERT_EQ(range.parts.size(), 3u);
-    EXPECT_THAT(range.parts,
-                ElementsAre(Field(&DrawPart::indexOffset, 0u), Field(&DrawPart::indexOffset, 300u),
-                            Field(&DrawPart::indexOffset, 600u)));
-    EXPECT_EQ(range.parts[2].indexCount, 79u * 6 + 30 * 6 - 600);
+    constexpr std::uint32_t kIndices = 79 * 6 + 30 * 6;
+    ASSERT_EQ(range.parts.size(), (kIndices + 59) / 60);
+    for (std::size_t i = 0; i < range.parts.size(); ++i) {
+        EXPECT_EQ(range.parts[i].indexOffset, 60 * i);
+    }
+    EXPECT_EQ(range.parts.back().indexCount, kIndices % 60);
     // The long line is split between two triangles, and each part's box holds only its own.
     EXPECT_EQ(range.parts[0].min, math::Vector3f(0, 0, 0));
-    EXPECT_EQ(range.parts[0].max, math::Vector3f(50, 0, 0));
-    EXPECT_EQ(range.parts[1].min, math::Vector3f(0, 0, 0));
-    EXPECT_EQ(range.parts[1].max, math::Vector3f(79, 21, 0));
+    EXPECT_EQ(range.parts[0].max, math::Vector3f(10, 0, 0));
+    EXPECT_EQ(range.parts[7].min, math::Vector3f(0, 0, 0));
+    EXPECT_EQ(range.parts[7].max, math::Vector3f(79, 1, 0));
+    EXPECT_EQ(range.parts[8].min, math::Vector3f(0, 2, 0));
+    EXPECT_EQ(range.parts[8].max, math::Vector3f(10, 11, 0));
     for (const DrawPart& part : range.parts) {
         EXPECT_NEAR(part.lineReach, 1, 1e-3) << "a line's side is pushed a half width";
     }
@@ -326,26 +329,29 @@ TEST_F(MeshBuilders, TileLinesComeInPartsThatKnowHowFarTheEffectPushesThem) {
 }
 
 TEST_F(MeshBuilders, TheCapsOfALineAndTheOutlinesOfAPolygonReachFartherThanItsSidesAndFillsNot) {
+    using graphics::renderable::DrawPart;
     flat.inParts = true;
     auto polygon = squareWithHole();
     for (int i = 0; i < 13; ++i) {
         ASSERT_TRUE(FlatBuilder::FillPolygon(&flats, polygon));  // 24 indices each
     }
-    EXPECT_THAT(buildFlat().at(0).buffers.renderables.at(0).parts,
-                ElementsAre(Field(&graphics::renderable::DrawPart::lineReach, 0.0f),
-                            Field(&graphics::renderable::DrawPart::lineReach, 0.0f)));
-    EXPECT_THAT(buildFlat().at(0).buffers.renderables.at(0).widestLines, IsEmpty())
-        << "no line to push";
+    const RenderableData fills = buildFlat().at(0).buffers.renderables.at(0);
+    EXPECT_THAT(fills.parts, SizeIs(6));
+    EXPECT_THAT(fills.parts, Each(Field(&DrawPart::lineReach, 0.0f)));
+    EXPECT_THAT(fills.widestLines, IsEmpty()) << "no line to push";
 
-    // An outline is drawn at half its width, and its caps are pushed along the diagonal.
+    // An outline is drawn at half its width, and its corners are pushed along the diagonal.
     polygon.outlines = {{0, 4}};
     for (int i = 0; i < 13; ++i) {
         ASSERT_TRUE(FlatBuilder::FillPolygon(&flats, polygon));
     }
     const auto parts = buildFlat().at(0).buffers.renderables.at(0).parts;
-    ASSERT_GE(parts.size(), 3u);
     EXPECT_EQ(parts[0].lineReach, 0.0f);
-    EXPECT_NEAR(parts.back().lineReach, std::sqrt(2.0f), 1e-3);
+    float farthest = 0;
+    for (const DrawPart& part : parts) {
+        farthest = std::max(farthest, part.lineReach);
+    }
+    EXPECT_NEAR(farthest, std::sqrt(2.0f), 1e-3);
 }
 
 TEST_F(MeshBuilders, ASolidOfOnePartIsDrawnWhole) {

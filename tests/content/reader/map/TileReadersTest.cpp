@@ -173,7 +173,7 @@ TEST_F(TileReaders, AMissingVectorTileShowsTheEmptyColourOverExactlyThatTile) {
 
 TEST_F(TileReaders, ALineIsLeftOutOnlyWhereItsWidthCannotReachTheView) {
     // Cased roads 28 pixels wide, 22 units at this level. Each casing and each body has 300
-    // indices, and so is a part of its own.
+    // indices, and so parts of its own.
     std::vector<service::payload::Polyline> roads;
     for (int y = -90; y <= 90; y += 30) {
         std::vector<service::payload::Point> points;
