@@ -23,6 +23,8 @@ void GeometryManager::beginExtraction() {
     endExtraction(nullptr);
     _extracting = true;
     if (!_labelManager->getPolicyTable().empty()) {
+        // The quads are laid out where the GPU reads them, by the thread that makes them.
+        _labelManager->mapVertices();
         _labelWork.start([manager = _labelManager.get()] { manager->prepareShape(); });
     }
 }
@@ -38,7 +40,8 @@ void GeometryManager::endExtraction(scene::ShapeCollectorTable* table) {
         return;
     }
     if (_labelWork.isRunning()) {
-        _labelWork.wait();
+        // The labels' new images are painted meanwhile, which would otherwise be left for after.
+        _labelWork.wait([manager = _labelManager.get()] { return manager->paintAside(); });
     } else if (table) {
         _labelManager->prepareShape();
     }

@@ -48,9 +48,17 @@ public:
     /// while the frame thread leaves the labels, their layers and the view's state alone.
     virtual void prepareShape() = 0;
 
+    /// Frame thread, just before `prepareShape` runs on another: lends it the GPU's storage for the
+    /// quads, where the device can, which `finishShape` takes back.
+    virtual void mapVertices() = 0;
+
     /// Frame thread, after `prepareShape`: uploads the atlases' new images and the quads, and
     /// enters the foreground and background collectors in `table`.
     virtual void finishShape(scene::ShapeCollectorTable* table) = 0;
+
+    /// Frame thread, while `prepareShape` runs on another: paints one of the new images that the
+    /// atlases have handed over to be painted aside, if one is waiting. False if none is.
+    virtual bool paintAside() = 0;
 
     /// Tells every label layer that the terrain's heights in that tile have changed.
     virtual void updateTerrainHeight(const scene::TileKey& key) = 0;

@@ -145,6 +145,8 @@ void LabelManager::prepareShape() {
 void LabelManager::finishShape(scene::ShapeCollectorTable* table) {
     const Prepared prepared = std::exchange(_prepared, Prepared::Nothing);
     if (prepared == Prepared::Nothing) {
+        _foreground.components.unmapVertices();
+        _background.components.unmapVertices();
         return;
     }
     _foreground.components.extractVisibleShape(_foreground.collector);
@@ -154,6 +156,15 @@ void LabelManager::finishShape(scene::ShapeCollectorTable* table) {
     }
     table->insert(_id, _foreground.collector);
     table->insert(_backgroundId, _background.collector);
+}
+
+void LabelManager::mapVertices() {
+    _foreground.components.mapVertices();
+    _background.components.mapVertices();
+}
+
+bool LabelManager::paintAside() {
+    return _painter->paintOne();
 }
 
 void LabelManager::updateTerrainHeight(const scene::TileKey& key) {
@@ -237,7 +248,7 @@ void LabelManager::_makeAnimators() {
 
 std::shared_ptr<ILabelShapeDataComponent> LabelManager::_makeComponent() const {
     return std::make_shared<LabelShapeDataComponent>(_view, _competition.hierarchy, _indexBuffer,
-                                                     kQuadCapacity);
+                                                     kQuadCapacity, _painter);
 }
 
 void LabelManager::onResizeViewport() {
