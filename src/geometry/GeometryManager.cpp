@@ -38,7 +38,8 @@ void GeometryManager::endExtraction(scene::ShapeCollectorTable* table) {
         return;
     }
     if (_labelWork.isRunning()) {
-        _labelWork.wait();
+        // The labels' new images are painted meanwhile, which would otherwise be left for after.
+        _labelWork.wait([manager = _labelManager.get()] { return manager->paintAside(); });
     } else if (table) {
         _labelManager->prepareShape();
     }

@@ -23,20 +23,28 @@ void pause() {
 #endif
 }
 
-/// Whether `flag` was set within `kWatchTime`, watched without sleeping. With a single core the
-/// other side cannot run meanwhile, so there is no watching there.
-bool watch(const std::atomic<bool>& flag) {
+/// Whether `flag` was set within `kWatchTime`, watched without sleeping. Now and then the watch
+/// calls `meanwhile`, if there is one, and at once again while it has done something; the time
+/// counts from the last thing that it did. With a single core the other side cannot run
+/// meanwhile, so there is no watching there.
+bool watch(const std::atomic<bool>& flag, const std::function<bool()>* meanwhile = nullptr) {
     static const bool worthIt = std::thread::hardware_concurrency() > 1;
     if (!worthIt) {
         return flag.load(std::memory_order_acquire);
     }
-    const auto until = std::chrono::steady_clock::now() + kWatchTime;
+    auto until = std::chrono::steady_clock::now() + kWatchTime;
     for (;;) {
         for (int look = 0; look < 64; ++look) {
             if (flag.load(std::memory_order_acquire)) {
                 return true;
             }
             pause();
+        }
+        if (meanwhile && (*meanwhile)()) {
+            while (!flag.load(std::memory_order_acquire) && (*meanwhile)()) {
+            }
+            until = std::chrono::steady_clock::now() + kWatchTime;
+            continue;
         }
         if (std::chrono::steady_clock::now() >= until) {
             return false;
@@ -90,10 +98,14 @@ void SideTask::start(Task task) {
 }
 
 void SideTask::wait() {
+    wait({});
+}
+
+void SideTask::wait(const std::function<bool()>& meanwhile) {
     if (!std::exchange(_started, false)) {
         return;
     }
-    watch(_ended);
+    watch(_ended, meanwhile ? &meanwhile : nullptr);
     std::exception_ptr failure;
     {
         std::unique_lock lock(_mutex);

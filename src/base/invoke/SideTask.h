@@ -38,6 +38,9 @@ public:
 
     /// Returns when the task has ended; what it threw is thrown here. At once if none was started.
     void wait();
+    /// The same, and while the owner watches for the end it calls `meanwhile` now and then, and
+    /// at once again for as long as that returns true, which says that it did something.
+    void wait(const std::function<bool()>& meanwhile);
 
     /// Between a `start` and its `wait`.
     bool isRunning() const { return _started; }

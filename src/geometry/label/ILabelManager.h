@@ -52,6 +52,10 @@ public:
     /// enters the foreground and background collectors in `table`.
     virtual void finishShape(scene::ShapeCollectorTable* table) = 0;
 
+    /// Frame thread, while `prepareShape` runs on another: paints one of the new images that the
+    /// atlases have handed over to be painted aside, if one is waiting. False if none is.
+    virtual bool paintAside() = 0;
+
     /// Tells every label layer that the terrain's heights in that tile have changed.
     virtual void updateTerrainHeight(const scene::TileKey& key) = 0;
 

@@ -156,6 +156,10 @@ void LabelManager::finishShape(scene::ShapeCollectorTable* table) {
     table->insert(_backgroundId, _background.collector);
 }
 
+bool LabelManager::paintAside() {
+    return _painter->paintOne();
+}
+
 void LabelManager::updateTerrainHeight(const scene::TileKey& key) {
     for (const auto& [name, layer] : _labelLayers) {
         layer->updateTerrainHeight(key);
@@ -237,7 +241,7 @@ void LabelManager::_makeAnimators() {
 
 std::shared_ptr<ILabelShapeDataComponent> LabelManager::_makeComponent() const {
     return std::make_shared<LabelShapeDataComponent>(_view, _competition.hierarchy, _indexBuffer,
-                                                     kQuadCapacity);
+                                                     kQuadCapacity, _painter);
 }
 
 void LabelManager::onResizeViewport() {

@@ -12,6 +12,7 @@
 #include "base/object/ObjectBase.h"
 #include "geometry/label/CompetitionInformation.h"
 #include "geometry/label/ILabelManager.h"
+#include "geometry/label/shape/AtlasPainter.h"
 #include "geometry/label/shape/ShapeDataComponents.h"
 #include "graphics/GraphicsFwd.h"
 
@@ -33,6 +34,7 @@ public:
     void extractShape(scene::ShapeCollectorTable* table) override;
     void prepareShape() override;
     void finishShape(scene::ShapeCollectorTable* table) override;
+    bool paintAside() override;
     void updateTerrainHeight(const scene::TileKey& key) override;
 
     void addPolicy(std::shared_ptr<policy::ILabelPolicy> policy) override;
@@ -110,6 +112,9 @@ private:
     Animators _textAnimators;
 
     std::shared_ptr<graphics::buffer::IIndexBuffer> _indexBuffer;  ///< Of every component.
+    /// Paints the new images of every component's atlas. Made with the manager, and never replaced,
+    /// so that `paintAside` may reach it while the components are at work on another thread.
+    const std::shared_ptr<AtlasPainter> _painter = std::make_shared<AtlasPainter>();
     Plane _foreground{*this};
     Plane _background{*this};
     base::event::Subscription _viewportChanged;

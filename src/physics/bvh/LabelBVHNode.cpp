@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <tuple>
 
 #include "geometry/label/ILabel.h"
@@ -84,6 +85,8 @@ public:
           _bucketsPerPixel(1.0f / bucketSize),
           _columns(_countBuckets(box.max.x - box.min.x)),
           _rows(_countBuckets(box.max.y - box.min.y)),
+          _lastColumn(static_cast<float>(_columns - 1)),
+          _lastRow(static_cast<float>(_rows - 1)),
           _buckets(_columns * _rows) {}
 
     /// Asked of every cell for every candidate, so the four tests share one branch.
@@ -102,9 +105,10 @@ public:
     /// The buckets that `box` falls into. What lies outside the cell falls into its border
     /// buckets, so no overlap is lost.
     BucketRange rangeOf(const math::Box2f& box) const {
-        return {
-            _bucketAt(box.min.x - _box.min.x, _columns), _bucketAt(box.min.y - _box.min.y, _rows),
-            _bucketAt(box.max.x - _box.min.x, _columns), _bucketAt(box.max.y - _box.min.y, _rows)};
+        return {_bucketAt(box.min.x - _box.min.x, _lastColumn),
+                _bucketAt(box.min.y - _box.min.y, _lastRow),
+                _bucketAt(box.max.x - _box.min.x, _lastColumn),
+                _bucketAt(box.max.y - _box.min.y, _lastRow)};
     }
 
     /// `range` is that of `reach`.
@@ -197,16 +201,18 @@ private:
         return std::max(1, static_cast<int>(std::ceil(length * _bucketsPerPixel)));
     }
 
-    int _bucketAt(float offset, int count) const {
+    /// `last` is the index of the last bucket on the axis.
+    int _bucketAt(float offset, float last) const {
         const float bucket = offset * _bucketsPerPixel;
-        return bucket > 0.0f ? static_cast<int>(std::min(bucket, static_cast<float>(count - 1)))
-                             : 0;
+        return bucket > 0.0f ? static_cast<int>(std::min(bucket, last)) : 0;
     }
 
     math::Box2f _box;
     float _bucketsPerPixel;
     int _columns;
     int _rows;
+    float _lastColumn;
+    float _lastRow;
     std::vector<std::vector<Slot>> _buckets;
     std::vector<Entry> _entries;
     std::vector<std::uint32_t> _lastOfPolicy;
@@ -235,6 +241,7 @@ void LabelBVHNode::build() {
     _bound->fromExtremes(min, max);
     _cells.clear();
     _build(screen.x, screen.y, screen.width, screen.height);
+    _touched.resize(_cells.size());
     _indexGrid();
     _leaf = _cells.size() == 1;
 }
@@ -287,7 +294,8 @@ template <class Claimant>
 bool LabelBVHNode::_regist(const Claimant& claimant, const std::string& ownName) {
     const math::Box2f& drawn = claimant.drawn();
     const math::Box2f reach = claimant.reach();
-    _touched.clear();
+    // A chunk touches each cell once at most, and `_touched` has room for all of them.
+    std::size_t touched = 0;
     const bool free = _forEachCellNear(drawn, [&](Cell& cell) {
         if (!cell.touches(drawn)) {
             return true;
@@ -296,15 +304,15 @@ bool LabelBVHNode::_regist(const Claimant& claimant, const std::string& ownName)
         if (cell.collides(claimant, reach, range, _competes)) {
             return false;
         }
-        _touched.push_back({&cell, range});
+        _touched[touched++] = {&cell, range};
         return true;
     });
-    if (!free || _touched.empty()) {
+    if (!free || touched == 0) {
         return false;
     }
 
     const PolicyId own = _internPolicy(ownName);
-    for (const auto& [cell, range] : _touched) {
+    for (const auto& [cell, range] : std::span(_touched).first(touched)) {
         cell->add(claimant.handle(), reach, range, own);
     }
     return true;

@@ -84,7 +84,7 @@ private:
     std::vector<Band> _gridColumns;  // Empty where the cells form no grid.
     std::vector<Band> _gridRows;
     std::vector<Cell*> _grid;       // Row by row.
-    std::vector<Touched> _touched;  // By the chunk that is being registered.
+    std::vector<Touched> _touched;  // By the chunk that is being registered, one per cell.
 
     std::vector<std::string> _knownNames;
     std::vector<std::string> _competitorNames;  // As last resolved into `_competes`.

@@ -115,5 +115,53 @@ TEST(SideTask, DestructionWaitsForTheTaskThatRuns) {
     EXPECT_TRUE(finished);
 }
 
+TEST(SideTask, WaitDoesTheOwnersWorkMeanwhileUntilTheTaskEndsOrTheWorkRunsOut) {
+    SideTask side;
+    // The task ends only once the owner has worked beside it three times.
+    std::atomic<int> calls = 0;
+    std::atomic<bool> ended = false;
+    side.start([&] {
+        while (calls < 3) {
+            std::this_thread::yield();
+        }
+        ended = true;
+    });
+    side.wait([&] {
+        ++calls;
+        return true;
+    });
+    EXPECT_TRUE(ended);
+    EXPECT_GE(calls, 3);
+    EXPECT_FALSE(side.isRunning());
+
+    // Work that has run out leaves the owner to wait for the end all the same.
+    std::latch release(1);
+    std::atomic<bool> finished = false;
+    side.start([&] {
+        release.wait();
+        finished = true;
+    });
+    calls = 0;
+    std::thread opener([&] {
+        while (calls == 0) {
+            std::this_thread::yield();
+        }
+        release.count_down();
+    });
+    side.wait([&] {
+        ++calls;
+        return false;
+    });
+    opener.join();
+    EXPECT_TRUE(finished);
+    EXPECT_GE(calls, 1);
+
+    // Without a task there is nothing to do beside it.
+    side.wait([&] {
+        ADD_FAILURE() << "called without a task";
+        return false;
+    });
+}
+
 }  // namespace
 }  // namespace orvex::base::invoke

@@ -2,14 +2,17 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <latch>
 #include <map>
 #include <memory>
 #include <optional>
 #include <random>
 #include <ranges>
+#include <stdexcept>
 #include <thread>
 
 #include "LabelTest.h"
+#include "geometry/label/shape/AtlasPainter.h"
 #include "geometry/label/shape/LabelAtlas.h"
 #include "support/base/LogCapture.h"
 
@@ -202,6 +205,52 @@ TEST(LabelAtlas, WhatIsPaintedAsideIsAllThereForTheNextUpload) {
         atlas.upload();
         EXPECT_EQ(painted, 10 * (frame + 1));
     }
+}
+
+TEST(LabelAtlas, AtlasesThatShareAPainterCanHaveTheirImagesPaintedByAnyThread) {
+    test::HeadlessDevice gl;
+    const auto painter = std::make_shared<AtlasPainter>();
+    LabelAtlas first(gl.device(), painter);
+    LabelAtlas second(gl.device(), painter);
+    EXPECT_FALSE(painter->paintOne());
+
+    // The painter's own thread is kept busy, so the images wait for whoever comes.
+    std::latch busy(1);
+    std::latch release(1);
+    painter->post([&] {
+        busy.count_down();
+        release.wait();
+    });
+    busy.wait();
+    std::vector<std::shared_ptr<int>> contents;
+    std::vector<std::thread::id> painters;
+    for (LabelAtlas* atlas : {&first, &second}) {
+        atlas->beginFrame();
+        const auto& content = contents.emplace_back(std::make_shared<int>());
+        AtlasPlace place;
+        ASSERT_NE(atlas->addPaintedAside(
+                      {content.get()}, content, {40, 40},
+                      [&painters](image::ImageData* image, const base::toolkit::PointI& at) {
+                          image->fillColor(image::Color(kRed), {at.x, at.y, 40, 40});
+                          painters.push_back(std::this_thread::get_id());
+                      },
+                      place),
+                  nullptr);
+    }
+    EXPECT_TRUE(painter->paintOne());
+    EXPECT_TRUE(painter->paintOne());
+    EXPECT_FALSE(painter->paintOne());
+    EXPECT_EQ(painters, std::vector(2, std::this_thread::get_id()));
+    release.count_down();
+    first.upload();
+    second.upload();
+
+    // What a job painted on the caller throws comes out of the next upload.
+    painter->post([] { throw std::runtime_error("no pixels"); });
+    while (painter->paintOne()) {
+    }
+    EXPECT_THROW(first.upload(), std::runtime_error);
+    EXPECT_NO_THROW(second.upload());
 }
 
 TEST(LabelAtlas, APageThatIsLittleUsedIsEmptiedBeforeAnotherIsOpened) {

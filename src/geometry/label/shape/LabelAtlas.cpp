@@ -4,15 +4,12 @@
 #include <array>
 #include <atomic>
 #include <bit>
-#include <condition_variable>
 #include <cstring>
-#include <exception>
-#include <mutex>
-#include <thread>
 #include <utility>
 
 #include "common/Log.h"
 #include "geometry/label/LabelVertexData.h"
+#include "geometry/label/shape/AtlasPainter.h"
 #include "geometry/style/StyleData.h"
 #include "graphics/device/IGraphicsDevice.h"
 #include "graphics/texture/ITexture.h"
@@ -100,90 +97,6 @@ std::uint64_t nextGeneration() {
 
 }  // namespace
 
-/// Paints on a thread of its own what the atlas hands it, in turn, while the caller goes on.
-class LabelAtlas::Painting {
-public:
-    using Job = std::function<void()>;
-
-    Painting() = default;
-    Painting(const Painting&) = delete;
-    Painting& operator=(const Painting&) = delete;
-
-    /// Paints what is still waiting, then ends the thread.
-    ~Painting() {
-        {
-            const std::scoped_lock lock(_mutex);
-            _stopping = true;
-        }
-        _changed.notify_all();
-        if (_thread.joinable()) {
-            _thread.join();
-        }
-    }
-
-    void post(Job job) {
-        {
-            const std::scoped_lock lock(_mutex);
-            _jobs.push_back(std::move(job));
-            if (!_thread.joinable()) {
-                _thread = std::thread(&Painting::_loop, this);
-            }
-        }
-        _changed.notify_all();
-    }
-
-    /// Returns once everything posted has been painted; what the thread has not begun yet, the
-    /// caller paints itself, so that a thread that is kept waiting costs it no more than one job.
-    /// What a job threw is thrown here.
-    void finish() {
-        std::unique_lock lock(_mutex);
-        while (!_jobs.empty()) {
-            const Job job = std::move(_jobs.front());
-            _jobs.pop_front();
-            lock.unlock();
-            job();
-            lock.lock();
-        }
-        _changed.wait(lock, [this] { return _painting == 0; });
-        if (_failure) {
-            std::rethrow_exception(std::exchange(_failure, nullptr));
-        }
-    }
-
-private:
-    void _loop() {
-        std::unique_lock lock(_mutex);
-        for (;;) {
-            _changed.wait(lock, [this] { return _stopping || !_jobs.empty(); });
-            if (_jobs.empty()) {
-                return;
-            }
-            const Job job = std::move(_jobs.front());
-            _jobs.pop_front();
-            ++_painting;
-            lock.unlock();
-            try {
-                job();
-            } catch (...) {
-                lock.lock();
-                _failure = std::current_exception();
-                lock.unlock();
-            }
-            lock.lock();
-            --_painting;
-            _changed.notify_all();
-        }
-    }
-
-    std::mutex _mutex;
-    std::condition_variable _changed;
-    std::deque<Job> _jobs;
-    int _painting = 0;  ///< Jobs that the thread has begun and not ended.
-    std::exception_ptr _failure;
-    bool _stopping = false;
-    std::thread _thread;
-};
-
 struct LabelAtlas::Page {
     std::uint32_t index = 0;
     std::shared_ptr<graphics::texture::ITexture> texture;
@@ -207,7 +120,9 @@ struct LabelAtlas::Page {
     }
 };
 
-LabelAtlas::LabelAtlas(graphics::device::IGraphicsDevice& device) : _device(device) {}
+LabelAtlas::LabelAtlas(graphics::device::IGraphicsDevice& device,
+                       std::shared_ptr<AtlasPainter> painter)
+    : _device(device), _painter(painter ? std::move(painter) : std::make_shared<AtlasPainter>()) {}
 
 LabelAtlas::~LabelAtlas() = default;
 
@@ -330,10 +245,7 @@ const LabelAtlas::Slot* LabelAtlas::addPaintedAside(const Key& key, std::weak_pt
     if (!slot) {
         return nullptr;
     }
-    if (!_painting) {
-        _painting = std::make_unique<Painting>();
-    }
-    _painting->post([pixels, border, colors, paint = std::move(paint)] {
+    _painter->post([pixels, border, colors, paint = std::move(paint)] {
         prepare(*pixels, colors);
         paint(pixels.get(), border);
         if (colors == Colors::Straight) {
@@ -381,9 +293,7 @@ const LabelAtlas::Slot* LabelAtlas::_take(const Key& key, std::weak_ptr<const vo
 }
 
 void LabelAtlas::upload() {
-    if (_painting) {
-        _painting->finish();
-    }
+    _painter->finish();
     for (const auto& page : _pages) {
         if (!page->texture) {
             page->texture = _device.createTexture2D(kAtlasSize, kAtlasSize, kPixelFormat, {},

@@ -18,6 +18,8 @@
 
 namespace orvex::geometry::label {
 
+class AtlasPainter;
+
 /// Keeps the images of labels on the GPU from frame to frame, in pages of `kAtlasSize` pixels.
 ///
 /// An image is uploaded once, when it is first shown, with its colours premultiplied so that
@@ -55,7 +57,9 @@ public:
     /// Every pixel of an RGBA image, likewise: what a painter of `Colors::Premultiplied` copies.
     static void Premultiply(image::ImageData& image);
 
-    explicit LabelAtlas(graphics::device::IGraphicsDevice& device);
+    /// Paints aside with `painter`, which other atlases may share, or else with one of its own.
+    explicit LabelAtlas(graphics::device::IGraphicsDevice& device,
+                        std::shared_ptr<AtlasPainter> painter = nullptr);
     ~LabelAtlas();
 
     void beginFrame();
@@ -74,8 +78,9 @@ public:
     const Slot* add(const Key& key, std::weak_ptr<const void> owner,
                     const base::toolkit::SizeU& size, const Painter& paint, AtlasPlace& place,
                     Colors colors = Colors::Straight);
-    /// The same, painted by a thread of the atlas's own while the caller goes on; the next `upload`
-    /// waits for it. `paint` holds on to all that it reads, which nobody changes.
+    /// The same, painted by the atlas's painter while the caller goes on; the next `upload` waits
+    /// for it, and for all else that the painter was handed. `paint` holds on to all that it reads,
+    /// which nobody changes.
     const Slot* addPaintedAside(const Key& key, std::weak_ptr<const void> owner,
                                 const base::toolkit::SizeU& size, Painter paint, AtlasPlace& place,
                                 Colors colors = Colors::Premultiplied);
@@ -92,7 +97,6 @@ public:
 
 private:
     struct Page;
-    class Painting;
 
     struct Entry {
         Key key;
@@ -167,7 +171,7 @@ private:
     std::array<Largest, 2> _largest{};
     std::uint64_t _releasedFrame = 0;  ///< The last frame that gave back stale room.
     Pressure _pressure = Pressure::None;
-    std::unique_ptr<Painting> _painting;  ///< Made by the first `addPaintedAside`.
+    std::shared_ptr<AtlasPainter> _painter;
 };
 
 }  // namespace orvex::geometry::label

@@ -44,12 +44,13 @@ base::toolkit::SizeU sizeOf(const TextBlock& block) {
 
 LabelShapeDataComponent::LabelShapeDataComponent(
     view::IRenderView* view, const std::shared_ptr<physics::IBoundingVolumeHierachy>& hierarchy,
-    const std::shared_ptr<graphics::buffer::IIndexBuffer>& indices, std::uint32_t quadCapacity)
+    const std::shared_ptr<graphics::buffer::IIndexBuffer>& indices, std::uint32_t quadCapacity,
+    std::shared_ptr<AtlasPainter> painter)
     : _view(view),
       _quadCapacity(quadCapacity),
       _shape(ShapeFactory::CreateShape()),
       _mesh(ShapeFactory::CreateMesh()),
-      _atlas(std::in_place, *view->getGraphicsDevice()),
+      _atlas(std::in_place, *view->getGraphicsDevice(), std::move(painter)),
       _vertexData(quadCapacity * sizeof(LabelQuad)) {
     const auto model = physics::factory::PhysicsFactory::CreatePhysicsModel(
         physics::PhysicsModelType::Pixel, physics::bound::BoundType::AxisAlignedBox);

@@ -24,11 +24,13 @@ namespace orvex::geometry::label {
 /// that the quads show.
 class LabelShapeDataComponent final : public base::object::ObjectBase<ILabelShapeDataComponent> {
 public:
-    /// The shape is picked through `hierarchy`. `indices` draws at least `quadCapacity` quads.
+    /// The shape is picked through `hierarchy`. `indices` draws at least `quadCapacity` quads. The
+    /// atlas's new images are painted by `painter`, or else by a painter of its own.
     LabelShapeDataComponent(view::IRenderView* view,
                             const std::shared_ptr<physics::IBoundingVolumeHierachy>& hierarchy,
                             const std::shared_ptr<graphics::buffer::IIndexBuffer>& indices,
-                            std::uint32_t quadCapacity);
+                            std::uint32_t quadCapacity,
+                            std::shared_ptr<AtlasPainter> painter = nullptr);
 
     void reset() override;
     void makeIcon(const IIcon& icon) override;

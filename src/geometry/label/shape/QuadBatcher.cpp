@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE__)
-#include <xmmintrin.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 #include "math/primitive/AxisAlignedBox2.h"
@@ -15,20 +15,24 @@ namespace {
 
 constexpr int kCellSize = 32;
 
-/// What lies off the screen falls into the border cells.
-int cellAt(float pixel, int cellCount) {
-    const float cell = pixel / kCellSize;
-    return cell > 0.0f ? static_cast<int>(std::min(cell, static_cast<float>(cellCount - 1))) : 0;
-}
+/// The cells that the box around the corners of a run touches, in the order left, top, right,
+/// bottom. What lies off the screen falls into the border cells, as does a coordinate that is not
+/// a number. An empty run gives a right before its left.
+struct CellSpan {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
 
-/// The box around the corners of `quads`. Only the cells that it touches matter, so where corners
-/// tie at zero either sign may stand.
-math::Box2f boxAround(std::span<const LabelQuad> quads) {
-#if defined(__SSE__)
+#if defined(__SSE2__)
+
+CellSpan cellsAround(std::span<const LabelQuad> quads, int columns, int rows) {
     // Two corners at a time, the first and second of a quad in one register and the third and
     // fourth in another: the low lanes keep the lowest (or highest) x and y of the first and third
     // corners, the high lanes those of the second and fourth. The corners are always the first
-    // operand, so that one which is not a number is passed over, as `Box2f::expand` does.
+    // operand, so that one which is not a number is passed over, as `Box2f::expand` does. Only the
+    // cells that the box touches matter, so where corners tie at zero either sign may stand.
     const math::Box2f empty;
     __m128 low = _mm_setr_ps(empty.min.x, empty.min.y, empty.min.x, empty.min.y);
     __m128 high = _mm_setr_ps(empty.max.x, empty.max.y, empty.max.x, empty.max.y);
@@ -45,20 +49,110 @@ math::Box2f boxAround(std::span<const LabelQuad> quads) {
     }
     low = _mm_min_ps(_mm_movehl_ps(low, low), low);
     high = _mm_max_ps(_mm_movehl_ps(high, high), high);
-    alignas(16) float lanes[8];
-    _mm_store_ps(lanes, low);
-    _mm_store_ps(lanes + 4, high);
-    return {lanes[0], lanes[1], lanes[4], lanes[5]};
+    // All four sides at once, as one would be: a cell that is not past zero (or is not a number)
+    // is the first, one past the last cell is the last, and the rest are cut to whole cells.
+    const __m128 box = _mm_movelh_ps(low, high);
+    __m128 cell = _mm_mul_ps(box, _mm_set1_ps(1.0f / kCellSize));
+    cell = _mm_max_ps(cell, _mm_setzero_ps());
+    const auto lastColumn = static_cast<float>(columns - 1);
+    const auto lastRow = static_cast<float>(rows - 1);
+    cell = _mm_min_ps(cell, _mm_setr_ps(lastColumn, lastRow, lastColumn, lastRow));
+    alignas(16) std::int32_t sides[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(sides), _mm_cvttps_epi32(cell));
+    return {sides[0], sides[1], sides[2], sides[3]};
+}
+
+/// The lanes of the first `count` cells of four, for `count` up to four.
+__m128i lanesOf(int count) {
+    const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
+    return _mm_cmpgt_epi32(_mm_set1_epi32(count), lane);
+}
+
+/// The larger of each lane; batches are far fewer than 2^31, so their signs never differ.
+__m128i larger(__m128i a, __m128i b) {
+    const __m128i aIsLarger = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(aIsLarger, a), _mm_andnot_si128(aIsLarger, b));
+}
+
 #else
+
+int cellAt(float pixel, int cellCount) {
+    const float cell = pixel / kCellSize;
+    return cell > 0.0f ? static_cast<int>(std::min(cell, static_cast<float>(cellCount - 1))) : 0;
+}
+
+CellSpan cellsAround(std::span<const LabelQuad> quads, int columns, int rows) {
     math::Box2f box;
     for (const LabelQuad& quad : quads) {
         for (const LabelVertexData& vertex : quad) {
             box.expand(vertex.position);
         }
     }
-    return box;
+    return {cellAt(box.min.x, columns), cellAt(box.min.y, rows), cellAt(box.max.x, columns),
+            cellAt(box.max.y, rows)};
+}
+
+#endif
+
+/// The last batch that drew in the first `width` cells of `height` rows from `row` down, in a grid
+/// of `columns`.
+std::uint32_t lastBelow(const std::uint32_t* row, int columns, int height, int width) {
+#if defined(__SSE2__)
+    // Four cells at a time; past the first four, the last four are read, whichever of them were
+    // read already.
+    const __m128i lanes = lanesOf(width);
+    __m128i below = _mm_setzero_si128();
+    for (int line = 0; line < height; ++line, row += columns) {
+        const auto* cell = reinterpret_cast<const __m128i*>(row);
+        below = larger(below, _mm_and_si128(_mm_loadu_si128(cell), lanes));
+        for (int column = 4; column < width; column += 4) {
+            const int from = std::min(column, width - 4);
+            below = larger(below, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + from)));
+        }
+    }
+    below = larger(below, _mm_shuffle_epi32(below, _MM_SHUFFLE(1, 0, 3, 2)));
+    below = larger(below, _mm_shuffle_epi32(below, _MM_SHUFFLE(2, 3, 0, 1)));
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(below));
+#else
+    std::uint32_t below = 0;
+    for (int line = 0; line < height; ++line, row += columns) {
+        for (int column = 0; column < width; ++column) {
+            below = std::max(below, row[column]);
+        }
+    }
+    return below;
 #endif
 }
+
+/// Marks those cells as drawn in by `batch`.
+void drawIn(std::uint32_t* row, int columns, int height, int width, std::uint32_t batch) {
+#if defined(__SSE2__)
+    const __m128i value = _mm_set1_epi32(static_cast<int>(batch));
+    if (width < 4) {
+        // The cells past the run keep what they have.
+        const __m128i lanes = lanesOf(width);
+        for (int line = 0; line < height; ++line, row += columns) {
+            auto* cell = reinterpret_cast<__m128i*>(row);
+            const __m128i kept = _mm_andnot_si128(lanes, _mm_loadu_si128(cell));
+            _mm_storeu_si128(cell, _mm_or_si128(kept, _mm_and_si128(lanes, value)));
+        }
+        return;
+    }
+    for (int line = 0; line < height; ++line, row += columns) {
+        for (int column = 0; column < width; column += 4) {
+            const int from = std::min(column, width - 4);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + from), value);
+        }
+    }
+#else
+    for (int line = 0; line < height; ++line, row += columns) {
+        std::fill_n(row, width, batch);
+    }
+#endif
+}
+
+/// Past the last cell, so that four cells can be read or written from any cell at once.
+constexpr std::size_t kCellPadding = 3;
 
 }  // namespace
 
@@ -76,7 +170,7 @@ std::span<const LabelQuad> QuadBatcher::arrange(std::span<const LabelQuad> quads
 
     _columns = std::max(viewport.width, 0) / kCellSize + 1;
     _rows = std::max(viewport.height, 0) / kCellSize + 1;
-    _lastBatchOfCell.assign(static_cast<std::size_t>(_columns) * _rows, 0);
+    _lastBatchOfCell.assign(static_cast<std::size_t>(_columns) * _rows + kCellPadding, 0);
     _batchesOfPage.clear();
     _batchOfRun.resize(runs.size());
     std::size_t first = 0;
@@ -104,13 +198,11 @@ std::span<const LabelQuad> QuadBatcher::arrange(std::span<const LabelQuad> quads
 }
 
 std::uint32_t QuadBatcher::_chooseBatch(std::span<const LabelQuad> quads, std::uint32_t page) {
-    const math::Box2f box = boxAround(quads);
-    const int left = cellAt(box.min.x, _columns);
-    const int right = cellAt(box.max.x, _columns);
-    const int top = cellAt(box.min.y, _rows);
-    const int bottom = cellAt(box.max.y, _rows);
-    const int width = right - left + 1;
-    std::uint32_t* const cells = _lastBatchOfCell.data() + left;
+    const CellSpan span = cellsAround(quads, _columns, _rows);
+    const int width = span.right - span.left + 1;
+    std::uint32_t* const cells = _lastBatchOfCell.data() + span.left;
+    const int height = span.bottom - span.top + 1;
+    std::uint32_t* const top = cells + static_cast<std::ptrdiff_t>(span.top) * _columns;
 
     // The batch is the first of the page at or after the last one that drew under the quads. Only
     // when the page has a batch before the last one does that depend on what they lie over.
@@ -124,11 +216,8 @@ std::uint32_t QuadBatcher::_chooseBatch(std::span<const LabelQuad> quads, std::u
         batch = ofPage.first;
     } else if (ofPage.count > 0) {
         std::uint32_t below = 0;
-        for (int row = top; row <= bottom && width > 0; ++row) {
-            const std::uint32_t* cell = cells + static_cast<std::ptrdiff_t>(row) * _columns;
-            for (int column = 0; column < width; ++column) {
-                below = std::max(below, cell[column]);
-            }
+        if (width > 0) {
+            below = lastBelow(top, _columns, height, width);
         }
         batch = below;
         while (batch < last && _batches[batch].page != page) {
@@ -141,8 +230,8 @@ std::uint32_t QuadBatcher::_chooseBatch(std::span<const LabelQuad> quads, std::u
             ofPage.first = batch;
         }
     }
-    for (int row = top; row <= bottom && width > 0; ++row) {
-        std::fill_n(cells + static_cast<std::ptrdiff_t>(row) * _columns, width, batch);
+    if (width > 0) {
+        drawIn(top, _columns, height, width, batch);
     }
     return batch;
 }
