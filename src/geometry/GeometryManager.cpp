@@ -23,6 +23,8 @@ void GeometryManager::beginExtraction() {
     endExtraction(nullptr);
     _extracting = true;
     if (!_labelManager->getPolicyTable().empty()) {
+        // The quads are laid out where the GPU reads them, by the thread that makes them.
+        _labelManager->mapVertices();
         _labelWork.start([manager = _labelManager.get()] { manager->prepareShape(); });
     }
 }

@@ -48,6 +48,10 @@ public:
     /// while the frame thread leaves the labels, their layers and the view's state alone.
     virtual void prepareShape() = 0;
 
+    /// Frame thread, just before `prepareShape` runs on another: lends it the GPU's storage for the
+    /// quads, where the device can, which `finishShape` takes back.
+    virtual void mapVertices() = 0;
+
     /// Frame thread, after `prepareShape`: uploads the atlases' new images and the quads, and
     /// enters the foreground and background collectors in `table`.
     virtual void finishShape(scene::ShapeCollectorTable* table) = 0;

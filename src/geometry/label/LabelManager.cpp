@@ -145,6 +145,8 @@ void LabelManager::prepareShape() {
 void LabelManager::finishShape(scene::ShapeCollectorTable* table) {
     const Prepared prepared = std::exchange(_prepared, Prepared::Nothing);
     if (prepared == Prepared::Nothing) {
+        _foreground.components.unmapVertices();
+        _background.components.unmapVertices();
         return;
     }
     _foreground.components.extractVisibleShape(_foreground.collector);
@@ -154,6 +156,11 @@ void LabelManager::finishShape(scene::ShapeCollectorTable* table) {
     }
     table->insert(_id, _foreground.collector);
     table->insert(_backgroundId, _background.collector);
+}
+
+void LabelManager::mapVertices() {
+    _foreground.components.mapVertices();
+    _background.components.mapVertices();
 }
 
 bool LabelManager::paintAside() {

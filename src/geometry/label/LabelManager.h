@@ -35,6 +35,7 @@ public:
     void prepareShape() override;
     void finishShape(scene::ShapeCollectorTable* table) override;
     bool paintAside() override;
+    void mapVertices() override;
     void updateTerrainHeight(const scene::TileKey& key) override;
 
     void addPolicy(std::shared_ptr<policy::ILabelPolicy> policy) override;

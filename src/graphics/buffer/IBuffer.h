@@ -29,6 +29,13 @@ public:
         uploadBytes(bytes, 0, count);
     }
 
+    /// For a buffer that is streamed so: its whole storage, which any thread may write in place
+    /// until `unmapStreamed`, while no draw reads the buffer. Empty where the device cannot lend
+    /// it, and then nothing is to be unmapped.
+    virtual std::span<std::byte> mapForStreaming() { return {}; }
+    /// Frame thread: ends `mapForStreaming`. False where what was written has been lost meanwhile.
+    virtual bool unmapStreamed() { return false; }
+
     /// `uploadBytes` from the whole capacity of a byte array, which is left positioned at `start`.
     void upload(base::container::ByteArray& bytes, std::uint32_t start, std::uint32_t count);
 

@@ -67,6 +67,11 @@ public:
     /// without waiting for the draws before.
     virtual void streamBufferObject(Handle buffer, BufferObjectType type, const void* data,
                                     std::uint32_t length) = 0;
+    /// The storage of the first `length` bytes of such a buffer, which any thread may write until
+    /// `unmapBufferObject`; no draw may read the buffer meanwhile. Null where the driver cannot.
+    virtual void* mapBufferObject(Handle buffer, BufferObjectType type, std::uint32_t length) = 0;
+    /// Ends `mapBufferObject`. False where what was written has been lost meanwhile.
+    virtual bool unmapBufferObject(Handle buffer, BufferObjectType type) = 0;
 
     /// Feeds the location of the attribute's semantic from `vertices`. Integers are not normalised.
     virtual void enableVertexAttribute(const buffer::VertexAttribute& attribute,

@@ -67,6 +67,16 @@ bool BufferObject::stream(std::span<const std::byte> bytes, std::uint64_t length
     return true;
 }
 
+std::span<std::byte> BufferObject::map() {
+    void* storage = _context->mapBufferObject(_handle, _type, _byteLength);
+    return storage ? std::span(static_cast<std::byte*>(storage), _byteLength)
+                   : std::span<std::byte>();
+}
+
+bool BufferObject::unmap() {
+    return _context->unmapBufferObject(_handle, _type);
+}
+
 VertexBuffer::VertexBuffer(std::shared_ptr<IRenderingContext> context, std::uint32_t byteLength,
                            BufferUsageType usage)
     : _object(std::move(context), BufferObjectType::ArrayBuffer, byteLength, usage),

@@ -31,6 +31,10 @@ public:
 
     /// The same from the start, into a buffer that no draw still to be finished reads from.
     bool stream(std::span<const std::byte> bytes, std::uint64_t length);
+    /// The whole storage, to be written in place until `unmap`; empty where it cannot be.
+    std::span<std::byte> map();
+    /// False where what was written has been lost.
+    bool unmap();
 
     /// For a buffer whose bytes are to be read another way from now on.
     void forgetReaders();
@@ -54,6 +58,8 @@ public:
     void uploadBytes(std::span<const std::byte> bytes, std::uint32_t start,
                      std::uint32_t count) override;
     void streamBytes(std::span<const std::byte> bytes, std::uint32_t count) override;
+    std::span<std::byte> mapForStreaming() override { return _object.map(); }
+    bool unmapStreamed() override { return _object.unmap(); }
     void makeSync() override {}
     /// Writes whole vertices from vertex `first` on; false, with nothing written, past the end.
     bool uploadVerticesAt(std::span<const std::byte> bytes, std::uint32_t first) {

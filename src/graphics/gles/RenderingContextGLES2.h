@@ -62,6 +62,8 @@ public:
     void deleteBufferObject(BufferObjectType type, Handle buffer) override;
     void streamBufferObject(Handle buffer, BufferObjectType type, const void* data,
                             std::uint32_t length) override;
+    void* mapBufferObject(Handle buffer, BufferObjectType type, std::uint32_t length) override;
+    bool unmapBufferObject(Handle buffer, BufferObjectType type) override;
     void updateBufferObject(Handle buffer, BufferObjectType type, const void* data,
                             std::uint32_t offset, std::uint32_t length) override;
 

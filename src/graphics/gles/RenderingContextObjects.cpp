@@ -103,6 +103,22 @@ void RenderingContextGLES2::streamBufferObject(Handle buffer, BufferObjectType t
     glBufferSubData(AsGL(type), 0, length, data);
 }
 
+void* RenderingContextGLES2::mapBufferObject(Handle buffer, BufferObjectType type,
+                                             std::uint32_t length) {
+    if (!_bufferMaps.map || length == 0) {
+        return nullptr;
+    }
+    bindBufferObject(type, buffer);
+    constexpr std::uint32_t kAccess =
+        GL_MAP_WRITE_BIT_EXT | GL_MAP_INVALIDATE_RANGE_BIT_EXT | GL_MAP_UNSYNCHRONIZED_BIT_EXT;
+    return _bufferMaps.map(AsGL(type), 0, length, kAccess);
+}
+
+bool RenderingContextGLES2::unmapBufferObject(Handle buffer, BufferObjectType type) {
+    bindBufferObject(type, buffer);
+    return _bufferMaps.unmap(AsGL(type)) != GL_FALSE;
+}
+
 void RenderingContextGLES2::printBufferObjectStatus(BufferObjectType type, Handle buffer) {
     GLint size = 0;
     GLint usage = 0;

@@ -137,6 +137,24 @@ TEST(QuadBatcher, BatchesAsTheGridOfLastDrawnBatchesSaysInEveryCase) {
                     marks.push_back(quad[0].color);
                 }
                 EXPECT_EQ(marks, expectedMarks);
+
+                // Laid out in a given place where it has room, the same way; else as before.
+                std::vector<LabelQuad> room(written.quads.size() + 1);
+                const std::span<const LabelQuad> inPlace =
+                    batcher.arrange(written.quads, written.runs, kViewport, room);
+                ASSERT_EQ(inPlace.data(), room.data());
+                ASSERT_EQ(inPlace.size(), written.quads.size());
+                marks.clear();
+                for (const LabelQuad& quad : inPlace) {
+                    marks.push_back(quad[0].color);
+                }
+                EXPECT_EQ(marks, expectedMarks);
+                EXPECT_EQ(batcher.getBatches().size(), expected.size());
+                const std::span<const LabelQuad> elsewhere =
+                    batcher.arrange(written.quads, written.runs, kViewport,
+                                    std::span(room).first(written.quads.size() - 1));
+                EXPECT_NE(elsewhere.data(), room.data());
+                EXPECT_EQ(elsewhere.size(), written.quads.size());
             }
         }
     }

@@ -1,5 +1,9 @@
 #include "graphics/gles/GraphicsDevice.h"
 
+#include <algorithm>
+#include <span>
+#include <thread>
+
 #include <GLES2/gl2.h>
 #include <gmock/gmock.h>
 
@@ -100,6 +104,20 @@ TEST_F(GraphicsDeviceTest, UploadOutsideTheArrayOrTheBufferChangesNothing) {
     }
     EXPECT_EQ(log.count("invalid index buffer upload parameter: numVertices("), std::size(cases));
     EXPECT_EQ(draw().count(kRed), kAllPixels);
+}
+
+TEST_F(GraphicsDeviceTest, ALentBufferIsWrittenInPlaceByAnyThreadAndDrawnOnceGivenBack) {
+    addPass("quad");
+    const auto quad = addQuad("quad", kRed);
+    const auto& vertices = quad->getVertexBuffer(buffer::VertexSemantic::Position);
+    ASSERT_EQ(draw().count(kRed), kAllPixels);
+
+    // Zeros lay every corner on one point, so that nothing is drawn.
+    const std::span<std::byte> storage = vertices->mapForStreaming();
+    ASSERT_EQ(storage.size(), vertices->getByteLength());
+    std::thread([storage] { std::ranges::fill(storage, std::byte{0}); }).join();
+    EXPECT_TRUE(vertices->unmapStreamed());
+    EXPECT_EQ(draw().count(kRed), 0u);
 }
 
 TEST_F(GraphicsDeviceTest, RefusesWhatItCannotMake) {

@@ -13,6 +13,13 @@ namespace orvex::geometry::label {
 /// the frame thread leaves the component alone; the rest is the frame thread's.
 class ILabelShapeDataComponent : public base::object::IObject {
 public:
+    /// Frame thread, before the frame's writing begins: lends `arrange` the GPU's storage of the
+    /// frame's quads, where the device can, to lay them out in place. `extractVisibleShape` or
+    /// `unmapVertices` takes it back.
+    virtual void mapVertices() = 0;
+    /// Frame thread: takes back what `mapVertices` lent, for a frame that draws nothing of this.
+    virtual void unmapVertices() = 0;
+
     /// Begins a frame.
     virtual void reset() = 0;
 

@@ -61,6 +61,38 @@ LabelShapeDataComponent::LabelShapeDataComponent(
     _mesh->setPhysicsModel(model);
 }
 
+void LabelShapeDataComponent::mapVertices() {
+    if (_lent || !_mesh) {
+        return;
+    }
+    // The frame turns to its buffer now; one as large as the last frame needed is made for it.
+    _lent = true;
+    _frameBuffer = (_frameBuffer + 1) % _vertexBuffers.size();
+    if (!_vertexBuffers[_frameBuffer]) {
+        _makeVertexBuffer(_quadCount);
+    }
+    _storage = _vertexBuffers[_frameBuffer]->mapForStreaming();
+}
+
+void LabelShapeDataComponent::unmapVertices() {
+    _takeBack();
+}
+
+LabelShapeDataComponent::Lent LabelShapeDataComponent::_takeBack() {
+    if (!std::exchange(_lent, false)) {
+        return Lent::Nothing;
+    }
+    const std::span<std::byte> storage = std::exchange(_storage, {});
+    const bool inPlace =
+        !storage.empty() && !_arranged.empty() &&
+        static_cast<const void*>(_arranged.data()) == static_cast<const void*>(storage.data());
+    const bool kept = storage.empty() || _vertexBuffers[_frameBuffer]->unmapStreamed();
+    if (!inPlace) {
+        return Lent::Elsewhere;
+    }
+    return kept ? Lent::InPlace : Lent::Lost;
+}
+
 void LabelShapeDataComponent::reset() {
     _atlas->beginFrame();
     _vertexData.reset();
@@ -137,7 +169,9 @@ void LabelShapeDataComponent::makeText(const IText& text) {
 
 void LabelShapeDataComponent::arrange() {
     const std::span written(reinterpret_cast<const LabelQuad*>(_vertexData.getBegin()), _quadCount);
-    _arranged = _batcher.arrange(written, _runs, _view->getViewportRectangle());
+    const std::span into(reinterpret_cast<LabelQuad*>(_storage.data()),
+                         _storage.size() / sizeof(LabelQuad));
+    _arranged = _batcher.arrange(written, _runs, _view->getViewportRectangle(), into);
 }
 
 void LabelShapeDataComponent::extractVisibleShape(
@@ -146,12 +180,18 @@ void LabelShapeDataComponent::extractVisibleShape(
     if (_atlas->canMakeRoom()) {
         _view->needDrawingAtNextFrame();
     }
+    const Lent lent = _takeBack();
+    if (lent == Lent::Lost) {
+        // Nothing of this frame is drawn, rather than what the buffer holds now.
+        _view->needDrawingAtNextFrame();
+        return;
+    }
     if (_quadCount == 0) {
         return;
     }
     _shape->setPosition({_view->getSceneManager()->getCamera()->getAbsolutePosition().xy(), 0.0});
     _shape->updateTransform();
-    _uploadVertices();
+    _uploadVertices(lent);
 
     std::size_t index = 0;
     for (const QuadBatcher::Batch& batch : _batcher.getBatches()) {
@@ -177,12 +217,20 @@ void LabelShapeDataComponent::release() {
     _mesh.reset();
     _shape.reset();
     _vertexBuffers = {};
+    _lent = false;
+    _storage = {};
     _atlas.reset();
 }
 
-void LabelShapeDataComponent::_uploadVertices() {
+void LabelShapeDataComponent::_uploadVertices(Lent lent) {
+    if (lent == Lent::InPlace) {
+        _mesh->setVertices(_vertexBuffers[_frameBuffer]);
+        return;
+    }
     const auto quads = static_cast<std::uint32_t>(_arranged.size());
-    _frameBuffer = (_frameBuffer + 1) % _vertexBuffers.size();
+    if (lent == Lent::Nothing) {
+        _frameBuffer = (_frameBuffer + 1) % _vertexBuffers.size();
+    }
     const auto& buffer = _vertexBuffers[_frameBuffer];
     if (!buffer || buffer->getCount() < quads * PrimitiveData::kQuadVertexCount) {
         _makeVertexBuffer(quads);

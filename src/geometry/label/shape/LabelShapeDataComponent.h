@@ -32,6 +32,8 @@ public:
                             std::uint32_t quadCapacity,
                             std::shared_ptr<AtlasPainter> painter = nullptr);
 
+    void mapVertices() override;
+    void unmapVertices() override;
     void reset() override;
     void makeIcon(const IIcon& icon) override;
     void makeText(const IText& text) override;
@@ -48,8 +50,17 @@ private:
                 std::uint32_t variant, const image::CompactImage* compact, bool premultiplied,
                 const auto&... extra);
 
+    /// What became of the storage that `mapVertices` lent.
+    enum class Lent {
+        Nothing,    ///< Nothing was lent this frame.
+        Elsewhere,  ///< The quads were laid out elsewhere, and go to the buffer that was lent.
+        InPlace,    ///< The quads were laid out in it, and are there.
+        Lost,       ///< The quads were laid out in it, and the device has lost them.
+    };
+
     bool _hasRoomFor(std::uint32_t quads) const { return _quadCount + quads <= _quadCapacity; }
-    void _uploadVertices();
+    Lent _takeBack();
+    void _uploadVertices(Lent lent);
     /// Made by the first frame that writes to it, on the frame thread, and again for a frame with
     /// more.
     void _makeVertexBuffer(std::uint32_t quads);
@@ -63,6 +74,9 @@ private:
     /// finished with by then: no frame waits for the draws of another, nor copies its quads aside.
     std::array<std::shared_ptr<graphics::buffer::IVertexBuffer>, 3> _vertexBuffers;
     std::size_t _frameBuffer = 0;  ///< The one that this frame writes to.
+    bool _lent = false;            ///< Between `mapVertices` and taking it back.
+    /// The storage of the frame's buffer, where the device lent it: `arrange` writes to it.
+    std::span<std::byte> _storage;
     std::optional<LabelAtlas> _atlas;
     QuadBatcher _batcher;
 

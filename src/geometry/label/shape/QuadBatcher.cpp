@@ -158,12 +158,18 @@ constexpr std::size_t kCellPadding = 3;
 
 std::span<const LabelQuad> QuadBatcher::arrange(std::span<const LabelQuad> quads,
                                                 std::span<const Run> runs,
-                                                const base::toolkit::RectangleI& viewport) {
+                                                const base::toolkit::RectangleI& viewport,
+                                                std::span<LabelQuad> into) {
     _batches.clear();
+    const bool hasRoom = into.size() >= quads.size();
     const auto onOtherPages = [](const Run& a, const Run& b) { return a.page != b.page; };
     if (std::ranges::adjacent_find(runs, onOtherPages) == runs.end()) {
         if (!runs.empty()) {
             _batches.push_back({runs.front().page, 0, static_cast<std::uint32_t>(quads.size())});
+        }
+        if (hasRoom && !quads.empty()) {
+            std::memcpy(into.data(), quads.data(), quads.size_bytes());
+            return into.first(quads.size());
         }
         return quads;
     }
@@ -186,15 +192,19 @@ std::span<const LabelQuad> QuadBatcher::arrange(std::span<const LabelQuad> quads
         end += batch.count;
         batch.first = end;
     }
-    _arranged.resize(quads.size());
+    LabelQuad* arranged = into.data();
+    if (!hasRoom) {
+        _arranged.resize(quads.size());
+        arranged = _arranged.data();
+    }
     for (std::size_t i = runs.size(); i-- > 0;) {
         first -= runs[i].count;
         Batch& batch = _batches[_batchOfRun[i]];
         batch.first -= runs[i].count;
-        std::memcpy(_arranged.data() + batch.first, quads.data() + first,
+        std::memcpy(arranged + batch.first, quads.data() + first,
                     runs[i].count * sizeof(LabelQuad));
     }
-    return _arranged;
+    return {arranged, quads.size()};
 }
 
 std::uint32_t QuadBatcher::_chooseBatch(std::span<const LabelQuad> quads, std::uint32_t page) {

@@ -31,10 +31,12 @@ public:
         std::uint32_t count = 0;
     };
 
-    /// `runs` cover `quads` in order. Returns the quads in the order of `getBatches`; they are
-    /// either `quads` itself, or good until the next call.
+    /// `runs` cover `quads` in order. Returns the quads in the order of `getBatches`. They are
+    /// written to the front of `into` where it has room for them all, and are otherwise either
+    /// `quads` itself, or good until the next call.
     std::span<const LabelQuad> arrange(std::span<const LabelQuad> quads, std::span<const Run> runs,
-                                       const base::toolkit::RectangleI& viewport);
+                                       const base::toolkit::RectangleI& viewport,
+                                       std::span<LabelQuad> into = {});
 
     const std::vector<Batch>& getBatches() const { return _batches; }
 

@@ -2,6 +2,18 @@
 
 namespace orvex::geometry::label {
 
+void ShapeDataComponents::mapVertices() {
+    for (std::size_t i = 0; i < _used; ++i) {
+        _components[i]->mapVertices();
+    }
+}
+
+void ShapeDataComponents::unmapVertices() {
+    for (const auto& component : _components) {
+        component->unmapVertices();
+    }
+}
+
 ILabelShapeDataComponent* ShapeDataComponents::getComponent(std::uint32_t quads) {
     if (_used == 0 || _usedInCurrent + quads > kQuadCapacity) {
         if (_used == _components.size()) {
@@ -24,6 +36,9 @@ void ShapeDataComponents::extractVisibleShape(
     const std::shared_ptr<scene::IShapeCollector>& collector) {
     for (std::size_t i = 0; i < _used; ++i) {
         _components[i]->extractVisibleShape(collector);
+    }
+    for (std::size_t i = _used; i < _components.size(); ++i) {
+        _components[i]->unmapVertices();
     }
 }
 

@@ -23,13 +23,20 @@ public:
     /// Begins a frame, with no component in use.
     void reset() { _used = 0; }
 
+    /// Frame thread, before the frame's writing begins: `mapVertices` of the components that the
+    /// last frame used.
+    void mapVertices();
+    /// Frame thread: `unmapVertices` of every component.
+    void unmapVertices();
+
     /// Reserves that many quads, all in one component, and returns it.
     ILabelShapeDataComponent* getComponent(std::uint32_t quads);
 
     /// Ends the writing of the frame: the components in use lay their quads out, in memory.
     void arrange();
 
-    /// Frame thread, after `arrange`: hands the components in use to `collector`.
+    /// Frame thread, after `arrange`: hands the components in use to `collector`, and takes back
+    /// what was lent to the others.
     void extractVisibleShape(const std::shared_ptr<scene::IShapeCollector>& collector);
 
     void release();
