@@ -2,6 +2,8 @@
 
 #include <EGL/eglext.h>
 
+#include <string_view>
+
 namespace orvex::platform::egl {
 
 namespace {
@@ -50,6 +52,25 @@ EGLContext GetAdoptedContext() {
 bool AdoptCurrentContext() {
     EGLContext current = eglGetCurrentContext();
     return current != EGL_NO_CONTEXT && GetConnection(ConnectToCurrent).adopted == current;
+}
+
+bool IsSoftware() {
+    static const bool isSoftware = [] {
+        const auto queryDisplay = reinterpret_cast<PFNEGLQUERYDISPLAYATTRIBEXTPROC>(
+            eglGetProcAddress("eglQueryDisplayAttribEXT"));
+        const auto queryDevice = reinterpret_cast<PFNEGLQUERYDEVICESTRINGEXTPROC>(
+            eglGetProcAddress("eglQueryDeviceStringEXT"));
+        EGLAttrib device = 0;
+        if (!queryDisplay || !queryDevice || GetDisplay() == EGL_NO_DISPLAY ||
+            !queryDisplay(GetDisplay(), EGL_DEVICE_EXT, &device)) {
+            return false;
+        }
+        const char* extensions =
+            queryDevice(reinterpret_cast<EGLDeviceEXT>(device), EGL_EXTENSIONS);
+        return extensions && std::string_view(extensions).find("EGL_MESA_device_software") !=
+                                 std::string_view::npos;
+    }();
+    return isSoftware;
 }
 
 }  // namespace orvex::platform::egl

@@ -17,4 +17,7 @@ EGLContext GetAdoptedContext();
 /// pictures. False if it is too late for that, or the context is not EGL's.
 bool AdoptCurrentContext();
 
+/// Whether the display's device rasterises on the CPU, with threads of the driver's own.
+bool IsSoftware();
+
 }  // namespace orvex::platform::egl

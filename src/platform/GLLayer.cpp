@@ -98,10 +98,15 @@ void GLLayer::present(const std::shared_ptr<GLContext>& context, const GLFrameBu
         _replaceFence(eglCreateSync(egl::GetDisplay(), EGL_SYNC_FENCE, nullptr));
         glFlush();
     } else {
-        // Finished here, as a copy would have been: with a driver that rasterises on threads of its
-        // own, a picture waited for only elsewhere left it holding tens of MB more while it drew.
+        // A driver that rasterises on threads of its own is waited for here, as a copy would
+        // have waited: a picture waited for only elsewhere left it holding tens of MB more while it
+        // drew. A GPU is left to run ahead to the fence.
         _replaceFence(eglCreateSync(egl::GetDisplay(), EGL_SYNC_FENCE, nullptr));
-        glFinish();
+        if (egl::IsSoftware()) {
+            glFinish();
+        } else {
+            glFlush();
+        }
     }
     _didPresent();
 }
