@@ -56,15 +56,28 @@ GLFrameBuffer::~GLFrameBuffer() {
     glDeleteRenderbuffers(1, &_depthStencil);
 }
 
-bool GLFrameBuffer::resize(const SizeU& size) {
+bool GLFrameBuffer::resize(const SizeU& size, std::uint32_t colorTexture) {
     const ScopedFrameBuffer binding(_frameBuffer);
     const SizeU storage = ServableOrZero(size);
-    Allocate(_color, GL_RGBA8_OES, storage);
     Allocate(_depthStencil, GL_DEPTH24_STENCIL8_OES, storage);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _color);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depthStencil);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                               _depthStencil);
+
+    _colorTexture = storage.width > 0 && storage.height > 0 ? colorTexture : 0;
+    if (_colorTexture != 0) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _colorTexture,
+                               0);
+        _status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        if (_status == GL_FRAMEBUFFER_COMPLETE) {
+            Allocate(_color, GL_RGBA8_OES, SizeU());
+            _size = size;
+            return true;
+        }
+        _colorTexture = 0;
+    }
+    Allocate(_color, GL_RGBA8_OES, storage);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _color);
 
     _status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     const bool complete = _status == GL_FRAMEBUFFER_COMPLETE;

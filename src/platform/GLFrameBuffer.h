@@ -24,13 +24,18 @@ public:
     ~GLFrameBuffer();
 
     /// Gives the surface new storage, of undefined content, and says whether it can be drawn into.
-    /// The handle stays the same.
-    bool resize(const base::toolkit::SizeU& size);
+    /// The handle stays the same. The colours go to `colorTexture` where it is given: a 2D RGBA
+    /// texture of `size` of the same share group, which the surface then draws straight into. A
+    /// driver that cannot draw into it gets a render buffer of the surface's own.
+    bool resize(const base::toolkit::SizeU& size, std::uint32_t colorTexture = 0);
 
     std::uint32_t getHandle() const { return _frameBuffer; }
 
     /// Zero unless the last `resize` succeeded.
     const base::toolkit::SizeU& getSize() const { return _size; }
+
+    /// The texture that the colours go to, or zero while they go to a render buffer of its own.
+    std::uint32_t getColorTexture() const { return _colorTexture; }
 
     /// What the driver said of the surface at the last `resize`, for a log line.
     std::uint32_t getStatus() const { return _status; }
@@ -49,6 +54,7 @@ private:
     std::uint32_t _frameBuffer = 0;
     std::uint32_t _color = 0;
     std::uint32_t _depthStencil = 0;
+    std::uint32_t _colorTexture = 0;
     std::uint32_t _status = 0;
     base::toolkit::SizeU _size;
 };

@@ -66,31 +66,49 @@ GLLayer::~GLLayer() {
     }
 }
 
+std::uint32_t GLLayer::makePicture(const std::shared_ptr<GLContext>& context,
+                                   const base::toolkit::SizeU& size) {
+    _adopt(context);
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    if (size.width == 0 || size.height == 0 ||
+        std::max(size.width, size.height) > static_cast<unsigned>(largest)) {
+        return 0;
+    }
+    if (std::exchange(_size, size) != size) {
+        const ScopedTexture target(_texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(size.width),
+                     static_cast<GLsizei>(size.height), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    }
+    return _texture;
+}
+
 void GLLayer::present(const std::shared_ptr<GLContext>& context, const GLFrameBuffer& frameBuffer) {
-    if (!_context) {
-        _context = context;
-        _texture = MakeTexture();
+    _adopt(context);
+    if (frameBuffer.getColorTexture() != _texture) {
+        const ScopedFrameBuffer source(frameBuffer.getHandle());
+        const ScopedTexture target(_texture);
+        const auto width = static_cast<GLsizei>(frameBuffer.getSize().width);
+        const auto height = static_cast<GLsizei>(frameBuffer.getSize().height);
+        if (std::exchange(_size, frameBuffer.getSize()) != frameBuffer.getSize()) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         nullptr);
+        }
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+        _replaceFence(eglCreateSync(egl::GetDisplay(), EGL_SYNC_FENCE, nullptr));
+        glFlush();
+    } else {
+        // Finished here, as a copy would have been: with a driver that rasterises on threads of its
+        // own, a picture waited for only elsewhere left it holding tens of MB more while it drew.
+        _replaceFence(eglCreateSync(egl::GetDisplay(), EGL_SYNC_FENCE, nullptr));
+        glFinish();
     }
-    const ScopedFrameBuffer source(frameBuffer.getHandle());
-    const ScopedTexture target(_texture);
-    const auto width = static_cast<GLsizei>(frameBuffer.getSize().width);
-    const auto height = static_cast<GLsizei>(frameBuffer.getSize().height);
-    if (std::exchange(_size, frameBuffer.getSize()) != frameBuffer.getSize()) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     nullptr);
-    }
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
-    _replaceFence(eglCreateSync(egl::GetDisplay(), EGL_SYNC_FENCE, nullptr));
-    glFlush();
     _didPresent();
 }
 
 void GLLayer::presentTopDown(const std::shared_ptr<GLContext>& context, std::uint32_t texture,
                              const base::toolkit::SizeU& size) {
-    if (!_context) {
-        _context = context;
-        _texture = MakeTexture();
-    }
+    _adopt(context);
     const auto width = static_cast<GLsizei>(size.width);
     const auto height = static_cast<GLsizei>(size.height);
     {
@@ -141,6 +159,13 @@ ImagePtr GLLayer::snapshot() const {
     FlipRows(rgba, _size);
     MakeOpaque(rgba);
     return Image::FromPixels(_size.width, _size.height, std::move(rgba));
+}
+
+void GLLayer::_adopt(const std::shared_ptr<GLContext>& context) {
+    if (!_context) {
+        _context = context;
+        _texture = MakeTexture();
+    }
 }
 
 void GLLayer::_replaceFence(void* fence) {

@@ -17,8 +17,17 @@ class GLLayer final : public Layer {
 public:
     ~GLLayer() override;
 
-    /// Takes a copy of the frame buffer's colours, without their leaving the GPU. The context is
-    /// current, and is the same at every call. Its bindings stay as they are.
+    /// Gives the picture `size` and returns its texture, for a frame buffer to draw into, so that
+    /// `present` then has nothing to copy. Its pixels are undefined until the next `present`. Zero
+    /// where the driver can't make a texture of that size. The context is current, and is the same
+    /// at every call.
+    std::uint32_t makePicture(const std::shared_ptr<GLContext>& context,
+                              const base::toolkit::SizeU& size);
+
+    /// Takes the frame buffer's colours as the picture: those that it drew into the picture itself
+    /// as they are, once the GPU has finished them, those of any other frame buffer by a copy,
+    /// without their leaving the GPU. The context is current, and is the same at every call. Its
+    /// bindings stay as they are.
     void present(const std::shared_ptr<GLContext>& context, const GLFrameBuffer& frameBuffer);
 
     /// Takes a copy of a texture of the same share group whose first row is the top of the picture,
@@ -37,6 +46,7 @@ public:
     ImagePtr snapshot() const override;
 
 private:
+    void _adopt(const std::shared_ptr<GLContext>& context);
     void _replaceFence(void* fence);
 
     std::shared_ptr<GLContext> _context;

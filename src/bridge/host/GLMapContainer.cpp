@@ -356,7 +356,9 @@ bool GLMapContainer::_makeBuffer() {
     const double scale = platform::Screen::Main().scale;
     common::log2Info(kApiTag, "%s Trying to create new buffer: (%f, %f)", _logPrefix(),
                      bounds().width * scale, bounds().height * scale);
-    _bufferCreated = _needResizeViewport = _frameBuffer->resize(size);
+    // Drawn straight into the layer's picture, so that a present has nothing to copy.
+    _bufferCreated = _needResizeViewport =
+        _frameBuffer->resize(size, _layer->makePicture(_context, size));
     if (!_bufferCreated) {
         common::log2Error(kApiTag, "%s failed to make complete framebuffer object %x", _logPrefix(),
                           _frameBuffer->getStatus());

@@ -1,3 +1,4 @@
+#include <GLES2/gl2.h>
 #include <gmock/gmock.h>
 #include <orvex/maps.h>
 
@@ -7,6 +8,7 @@
 #include "app/AppInfo.h"
 #include "app/IAppEngine.h"
 #include "bridge/host/GLMapContainer.h"
+#include "platform/GLLayer.h"
 #include "support/base/LogCapture.h"
 #include "support/host/TestHost.h"
 #include "support/platform/Pixels.h"
@@ -231,6 +233,36 @@ TEST(Container, AnotherOnesStartPausesItUntilItsOwnStartRendering) {
     left.controller.stopRendering();
     left.controller.startRendering();
     EXPECT_FALSE(draws(right));
+}
+
+TEST(Container, DrawsStraightIntoItsLayersPicture) {
+    TestApplication application;
+    TestHost host(application, Rect{0, 0, 64, 48});
+    host.start();
+    application.frame();
+    auto& container = dynamic_cast<bridge::GLMapContainer&>(*host.container->renderView());
+    const auto colorAttachment = [&](GLenum what) {
+        GLint value = -1;
+        container.runOnDevice([&] {
+            GLint bound = 0;
+            glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+            glBindFramebuffer(GL_FRAMEBUFFER, container.mainFrameBufferObject());
+            glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, what,
+                                                  &value);
+            glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+        });
+        return value;
+    };
+    EXPECT_EQ(colorAttachment(GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE), GL_TEXTURE);
+    GLint shown = -2;
+    container.runOnDevice([&] {
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        dynamic_cast<const platform::GLLayer&>(*container.layer()).bindPicture();
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &shown);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    });
+    EXPECT_EQ(colorAttachment(GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME), shown);
 }
 
 TEST(Container, TwoDrawTheSamePictureWhateverTheOtherDoesMeanwhile) {

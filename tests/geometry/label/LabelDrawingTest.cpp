@@ -350,6 +350,89 @@ TEST(LabelAtlas, FindsWhatItHoldsUntilItsPageIsEmptied) {
     EXPECT_GT(forgotten, 0);
 }
 
+TEST(LabelAtlas, ImagesLongOutOfSightMakeRoomBeforeAPageIsOpened) {
+    test::HeadlessDevice gl;
+    LabelAtlas atlas(gl.device());
+    std::vector<std::shared_ptr<int>> contents;
+    std::map<const void*, LabelAtlas::Slot> placed;
+    const auto addNew = [&] {
+        const auto& content = contents.emplace_back(std::make_shared<int>());
+        const LabelAtlas::Slot* slot =
+            atlas.add({content.get()}, content, {1000, 250}, [](auto...) {});
+        placed[content.get()] = slot ? *slot : LabelAtlas::Slot{~0u, {}};
+        return placed[content.get()];
+    };
+    const auto isWhereItWasPut = [&](const std::shared_ptr<int>& content) {
+        const LabelAtlas::Slot* slot = atlas.find({content.get()});
+        const LabelAtlas::Slot& put = placed[content.get()];
+        return slot && slot->page == put.page && slot->at == put.at;
+    };
+
+    // Four strips fill a page; the fourth is then left out, for one frame and then for many.
+    atlas.beginFrame();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(addNew().page, 0u);
+    }
+    for (int frame = 0; frame < 6; ++frame) {
+        atlas.beginFrame();
+        for (std::size_t i = 0; i < contents.size(); ++i) {
+            if (i != 3) {
+                EXPECT_TRUE(isWhereItWasPut(contents[i])) << i;
+            }
+        }
+        if (frame == 0) {
+            // Only just out of sight, it keeps its room: new strips open a page, and fill it.
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_EQ(addNew().page, 1u);
+            }
+        }
+    }
+
+    // A new strip takes the room of the one that has long been away.
+    const LabelAtlas::Slot fourth = placed[contents[3].get()];
+    const LabelAtlas::Slot ninth = addNew();
+    EXPECT_EQ(ninth.page, fourth.page);
+    EXPECT_EQ(ninth.at, fourth.at);
+    EXPECT_EQ(atlas.find({contents[3].get()}), nullptr);
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+        if (i != 3) {
+            EXPECT_TRUE(isWhereItWasPut(contents[i])) << i;
+        }
+    }
+}
+
+TEST(LabelAtlas, APageCutTooFineForTheWidestImagesIsEmptiedAhead) {
+    test::HeadlessDevice gl;
+    LabelAtlas atlas(gl.device());
+    std::vector<std::shared_ptr<int>> contents;
+    const auto addNew = [&](const base::toolkit::SizeU& size) {
+        const auto& content = contents.emplace_back(std::make_shared<int>());
+        const LabelAtlas::Slot* slot = atlas.add({content.get()}, content, size, [](auto...) {});
+        return slot ? slot->page : ~0u;
+    };
+
+    // A page of small squares, and one with a wide strip above a column of them, which leaves
+    // no room for two such strips.
+    atlas.beginFrame();
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(addNew({100, 100}), 0u) << i;
+    }
+    ASSERT_EQ(addNew({1000, 100}), 1u);
+    for (int i = 0; i < 9; ++i) {
+        ASSERT_EQ(addNew({100, 100}), 1u) << i;
+    }
+
+    // The next frame finds that page empty, the other as it was, and room for two strips.
+    atlas.beginFrame();
+    EXPECT_EQ(atlas.find({contents[100].get()}), nullptr);
+    EXPECT_EQ(atlas.find({contents[101].get()}), nullptr);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_NE(atlas.find({contents[i].get()}), nullptr) << i;
+    }
+    EXPECT_EQ(addNew({1000, 100}), 1u);
+    EXPECT_EQ(addNew({1000, 100}), 1u);
+}
+
 TEST(LabelAtlas, AKeptPlaceHoldsOnlyWhileItsEntryHasTheSamePixels) {
     test::HeadlessDevice gl;
     LabelAtlas atlas(gl.device());
