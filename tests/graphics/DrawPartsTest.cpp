@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
+#include <limits>
+
 namespace orvex::graphics::renderable {
 namespace {
 
@@ -26,9 +29,10 @@ DrawPart part(std::uint32_t offset, std::uint32_t count, math::Vector3f min, mat
 }
 
 std::vector<IndexRange> choose(const std::vector<DrawPart>& parts,
-                               const math::Matrix4f& matrix = flat(), float heightScale = 1) {
+                               const math::Matrix4f& matrix = flat(), float heightScale = 1,
+                               double lineWidening = 0, std::uint32_t shortestGap = kShortestGap) {
     std::vector<IndexRange> ranges{{7, 7}};  // what a last draw left
-    ChoosePartsInView(parts, matrix, heightScale, ranges);
+    ChoosePartsInView(parts, matrix, heightScale, ranges, lineWidening, shortestGap);
     return ranges;
 }
 
@@ -62,6 +66,14 @@ TEST(DrawParts, AShortRunOutsideIsDrawnWithItsNeighboursAndALongOneSplitsTheDraw
         choose({part(0, 300, kInsideMin, kInsideMax), part(300, 300, kRightMin, kRightMax),
                 part(600, 300, kRightMin, kRightMax), part(900, 300, kInsideMin, kInsideMax)}),
         ElementsAre(IndexRange{0, 300}, IndexRange{900, 300}));
+
+    // Between the parts of lines, a shorter run is enough to split the draw.
+    const std::vector<DrawPart> lines{
+        part(0, 90, kInsideMin, kInsideMax), part(90, 90, kRightMin, kRightMax),
+        part(180, 90, kRightMin, kRightMax), part(270, 90, kInsideMin, kInsideMax)};
+    EXPECT_THAT(choose(lines), ElementsAre(IndexRange{0, 360}));
+    EXPECT_THAT(choose(lines, flat(), 1, 0, kShortestLineGap),
+                ElementsAre(IndexRange{0, 90}, IndexRange{270, 90}));
 }
 
 TEST(DrawParts, APartThatReachesIntoTheViewOrLiesJustOutsideItIsDrawn) {
@@ -93,6 +105,73 @@ TEST(DrawParts, NothingBehindTheCameraIsDrawnAndWhatIsInFrontIs) {
     EXPECT_THAT(choose({part(0, 3, {-1, -1, -5}, {1, 1, -2})}, perspective), IsEmpty());
     EXPECT_THAT(choose({part(0, 3, {-1, -1, 2}, {1, 1, 5})}, perspective),
                 ElementsAre(IndexRange{0, 3}));
+}
+
+TEST(DrawParts, TheLinesOfAPartWidenItsBoxAcrossTheGroundByTheirReach) {
+    // A line whose middle lies 0.3 right of the view, pushed out by up to 2 times 0.2.
+    DrawPart line = part(0, 3, {1.3f, -0.5f, 0}, {1.6f, 0.5f, 0});
+    line.lineReach = 2;
+    EXPECT_THAT(choose({line}, flat(), 1, 0.2), ElementsAre(IndexRange{0, 3}));
+    EXPECT_THAT(choose({line}, flat(), 1, 0.14), IsEmpty()) << "it ends 0.02 short of the side";
+    EXPECT_THAT(choose({line}, flat(), 1, std::numeric_limits<double>::infinity()),
+                ElementsAre(IndexRange{0, 3}))
+        << "without a bound, a line is drawn";
+
+    // A fill is not pushed, whatever the lines of the range would need.
+    const DrawPart fill = part(0, 3, {1.3f, -0.5f, 0}, {1.6f, 0.5f, 0});
+    EXPECT_THAT(choose({fill}, flat(), 1, std::numeric_limits<double>::infinity()), IsEmpty());
+
+    // Nor does the push lift a line: below the view, only its width could bring it in.
+    DrawPart low = part(0, 3, {-0.5f, -1.6f, 0}, {0.5f, -1.3f, 0});
+    low.lineReach = 2;
+    EXPECT_THAT(choose({low}, slanted(), 1, 0.14), IsEmpty());
+    EXPECT_THAT(choose({low}, slanted(), 1, 0.2), ElementsAre(IndexRange{0, 3}));
+}
+
+TEST(DrawParts, ALineWideningBoundsWhatTheVectorEffectCanPushALineOut) {
+    const LineView view{.metresPerPixel = 3,
+                        .displayScale = 2,
+                        .level = 1,
+                        .keepsScreenWidth = 0,
+                        .modelScale = 1.5};
+    const std::vector<float> widths{40, 10, 90};
+    // Two model units a pixel; the half width 10 times the display scale 2, and two pixels more
+    // for the fading edge of a line that the tilt narrows to a quarter.
+    EXPECT_NEAR(LineWidening(widths, view), 2.0 * (10 + 2), 0.1);
+
+    const struct {
+        const char* why;
+        LineView view;
+        double widening;
+    } cases[] = {
+        {"the deepest level the widths know", {3, 2, 2, 0, 1.5}, 2.0 * (90 + 2)},
+        {"a level below 0 reads level 0", {3, 2, -3, 0, 1.5}, 2.0 * (40 + 2)},
+        {"a route's width on the screen grows four times as it tilts away",
+         {3, 2, 1, 1, 1.5},
+         2.0 * (40 + 2)},
+    };
+    for (const auto& [why, lineView, widening] : cases) {
+        EXPECT_NEAR(LineWidening(widths, lineView), widening, widening * 0.01) << why;
+    }
+    EXPECT_NEAR(LineWidening(std::vector<float>{1, 1}, {3, 2, 0, 0, 1.5}), 2.0 * 4, 0.1)
+        << "the edge alone";
+
+    const struct {
+        const char* why;
+        std::vector<float> widths;
+        LineView view;
+    } unbounded[] = {
+        {"past the widths", widths, {3, 2, 3, 0, 1.5}},
+        {"no widths", {}, {3, 2, 0, 0, 1.5}},
+        {"between levels", widths, {3, 2, 0.5f, 0, 1.5}},
+        {"a model without scale", widths, {3, 2, 1, 0, 0}},
+        {"a screen share past 1", widths, {3, 2, 1, 2, 1.5}},
+        {"no metres per pixel", widths, {std::nanf(""), 2, 1, 0, 1.5}},
+        {"a width that is not a number", {std::nanf("")}, {3, 2, 0, 0, 1.5}},
+    };
+    for (const auto& [why, lineWidths, lineView] : unbounded) {
+        EXPECT_TRUE(std::isinf(LineWidening(lineWidths, lineView))) << why;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 #include "geometry/builder/VectorDataBuilder.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <set>
 #include <span>
 
 #include "geometry/builder/Batching.h"
@@ -9,6 +14,7 @@
 #include "geometry/style/IStyle.h"
 #include "geometry/style/IStyleManager.h"
 #include "geometry/style/IStyles.h"
+#include "image/ImageData.h"
 #include "math/Truncate.h"
 #include "math/primitive/AxisAlignedBox2.h"
 
@@ -109,15 +115,128 @@ DFEntity makeEntity(const PolygonDataT<T>& data, const std::vector<std::uint16_t
     return entity;
 }
 
+/// Splits a range of lines and fills into parts of about 60 indices in drawing order, each with
+/// the box of its vertices and how far the effect pushes them out of it, so that a device can
+/// leave out the parts that lie outside the view. A part ends only between two triangles.
+template <typename T>
+class LinePartMaker {
+public:
+    void add(const buffer::DFBufferT<T>& item) {
+        for (const std::uint16_t index : item.indices) {
+            if (_parts.empty() || (_parts.back().indexCount >= kPartIndices &&
+                                   _indexCount % kIndicesPerTriangle == 0)) {
+                constexpr float kHighest = std::numeric_limits<float>::max();
+                _parts.push_back({.indexOffset = _indexCount,
+                                  .min = {kHighest, kHighest, kHighest},
+                                  .max = {-kHighest, -kHighest, -kHighest}});
+            }
+            graphics::renderable::DrawPart& part = _parts.back();
+            ++part.indexCount;
+            ++_indexCount;
+            if (index >= item.vertices.size()) {
+                continue;  // Such an index draws nothing of this item, and it is not ours to mend.
+            }
+            const buffer::DFVertexT<T>& vertex = item.vertices[index];
+            const auto& position = vertex.position;
+            part.min = {std::min<float>(part.min.x, position[0]),
+                        std::min<float>(part.min.y, position[1]),
+                        std::min<float>(part.min.z, position[2])};
+            part.max = {std::max<float>(part.max.x, position[0]),
+                        std::max<float>(part.max.y, position[1]),
+                        std::max<float>(part.max.z, position[2])};
+            if (vertex.normal[0] != 0 || vertex.normal[1] != 0) {
+                part.lineReach = std::max(part.lineReach, reachOf(vertex));
+                _lineUvs.insert(vertex.uv);
+            }
+        }
+    }
+
+    /// A range of a single part is drawn whole anyway.
+    std::vector<graphics::renderable::DrawPart> takeParts() {
+        if (_parts.size() < 2) {
+            _parts.clear();
+        }
+        return std::move(_parts);
+    }
+
+    /// At each level from 0, the widest of the range's lines at that level or the next, read from
+    /// the texels of `palette` that the effect reads. It ends at the first level where the effect
+    /// would read past the palette's edge.
+    std::vector<float> widestLines(const style::IStyles& styles) const {
+        std::vector<float> widths;
+        const auto& image = styles.getImage();
+        if (_lineUvs.empty() || _parts.size() < 2 || !image ||
+            image->getPixelFormat() != image::PixelFormat::RGBA) {
+            return widths;
+        }
+        const math::Vector2f& texel = styles.getPixelUv();
+        const auto width = static_cast<float>(image->getWidth());
+        const auto height = static_cast<float>(image->getHeight());
+        // As the shader finds its texels: nearest to uv / 16384, plus a texel for each level
+        // across and two down for the widths.
+        const auto red = [&](float u, float v) -> std::optional<float> {
+            const float x = std::floor(u * width);
+            const float y = std::floor(v * height);
+            if (!(x >= 0 && x < width && y >= 0 && y < height)) {
+                return std::nullopt;
+            }
+            return image->getPixel(static_cast<std::size_t>(x), static_cast<std::size_t>(y))[0];
+        };
+        for (std::size_t level = 0; level < kMostLevels; ++level) {
+            float widest = 0;
+            for (const auto& [u16, v16] : _lineUvs) {
+                const float u = static_cast<float>(u16) / buffer::kDFFixedPointScale +
+                                static_cast<float>(level) * texel.x;
+                const float v = static_cast<float>(v16) / buffer::kDFFixedPointScale + 2 * texel.y;
+                const auto here = red(u, v);
+                const auto next = red(u + texel.x, v);
+                if (!here || !next) {
+                    return widths;
+                }
+                widest = std::max({widest, *here, *next});
+            }
+            widths.push_back(widest);
+        }
+        return widths;
+    }
+
+private:
+    /// Twenty triangles: a line's parts follow it, so they must be short to leave out much of what
+    /// a tile at the edge of the view has outside it; testing a box still costs far less.
+    static constexpr std::uint32_t kPartIndices = 60;
+    static constexpr std::uint32_t kIndicesPerTriangle = 3;
+    /// More levels than any map has.
+    static constexpr std::size_t kMostLevels = 32;
+
+    /// The effect pushes a vertex by its normal times its scale, over the share of the width that
+    /// its line has: half for the outline of a polygon, whose scales are below 0.85.
+    static float reachOf(const buffer::DFVertexT<T>& vertex) {
+        const float scale = vertex.line.scale;
+        const float share = scale < 0.85f ? 0.5f : 1.0f;
+        const float normal =
+            std::hypot(static_cast<float>(vertex.normal[0]), static_cast<float>(vertex.normal[1])) /
+            buffer::kDFFixedPointScale;
+        return normal * std::abs(scale) / share;
+    }
+
+    std::vector<graphics::renderable::DrawPart> _parts;
+    std::set<std::array<std::int16_t, 2>> _lineUvs;
+    std::uint32_t _indexCount = 0;
+};
+
 template <typename T>
 BufferSet pack(DFBufferListT<T>& buffers, const BufferInfo& batch,
-               const serialization::Layout& layout) {
+               const serialization::Layout& layout, const style::IStyles& styles, bool inParts) {
     BufferSet packed(layout, batch.counts.vertexCount, batch.counts.indexCount);
+    LinePartMaker<T> parts;
     std::uint32_t indexOffset = 0;
     for (const std::size_t position : batch.buffers) {
         const auto item = buffers[position];
         const auto indexCount = static_cast<std::uint32_t>(item.indices.size());
         packed.append(item);
+        if (inParts) {
+            parts.add(item);
+        }
         if (const auto found = buffers.entities.find(position); found != buffers.entities.end()) {
             found->second.indexOffset = indexOffset;
             found->second.indexCount = indexCount;
@@ -125,6 +244,9 @@ BufferSet pack(DFBufferListT<T>& buffers, const BufferInfo& batch,
         }
         indexOffset += indexCount;
     }
+    packed.addStyledRange(styles);
+    packed.renderables.back().widestLines = parts.widestLines(styles);
+    packed.renderables.back().parts = parts.takeParts();
     return packed;
 }
 
@@ -185,8 +307,8 @@ std::shared_ptr<serialization::IShapeData> VectorDataBuilder<T>::BuildVectorData
         }
         std::vector<VectorData>& meshes = shapeData->meshes[name];
         for (const BufferInfo& batch : batcher.getBatches()) {
-            meshes.push_back({styles, pack(buffers, batch, data->vertexComponent)});
-            meshes.back().buffers.addStyledRange(*styles);
+            meshes.push_back(
+                {styles, pack(buffers, batch, data->vertexComponent, *styles, data->inParts)});
         }
     }
     return shapeData;

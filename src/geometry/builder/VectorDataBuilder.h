@@ -57,6 +57,10 @@ struct VectorDataT {
     std::shared_ptr<style::IStylesSet> stylesSet;
     serialization::Layout vertexComponent = graphics::buffer::VertexComponentPreset::GetDFVertex();
     scene::TileKey tile;  ///< Zero for a shape.
+    /// Whether each range comes in parts with boxes, so that a device can leave out the parts that
+    /// lie outside the view. Only for ranges that the vector effect draws, whose pushes the parts
+    /// know.
+    bool inParts = false;
 };
 
 /// Turns lines and polygons into triangles for the distance-field effect, and packs them into

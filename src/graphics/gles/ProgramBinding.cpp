@@ -1,6 +1,8 @@
 #include "graphics/gles/ProgramBinding.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "common/Log.h"
 #include "graphics/buffer/IIndexBuffer.h"
@@ -93,11 +95,35 @@ void ProgramBinding::_drawPartsInView(const IRenderable& renderable) {
     const float heightScale = _view.getEffectParameter(ViewEffectParameterType::ViewScale).z;
     // Kept from draw to draw, so that a frame allocates nothing here once it has grown.
     thread_local std::vector<renderable::IndexRange> ranges;
-    renderable::ChoosePartsInView(renderable.getDrawParts(), matrix, heightScale, ranges);
+    const bool lines = !renderable.getWidestLines().empty();
+    renderable::ChoosePartsInView(renderable.getDrawParts(), matrix, heightScale, ranges,
+                                  _lineWidening(renderable),
+                                  lines ? renderable::kShortestLineGap : renderable::kShortestGap);
     for (const renderable::IndexRange& range : ranges) {
         _context.drawRange(renderable, std::uint64_t{renderable.getIndexOffset()} + range.offset,
                            range.count);
     }
+}
+
+double ProgramBinding::_lineWidening(const IRenderable& renderable) const {
+    ParameterValue palette;
+    if (renderable.getWidestLines().empty() ||
+        !renderable.tryGetParameter(EffectParameterType::PaletteInfo, palette)) {
+        return std::numeric_limits<double>::infinity();
+    }
+    // The shader divides by the length of the model matrix's first column; the smaller of that
+    // and the first row's is safe whichever way the matrix reaches it.
+    const math::Matrix4d& model = renderable.getModelTransform();
+    const double column = std::hypot(model(0, 0), model(1, 0), model(2, 0));
+    const double row = std::hypot(model(0, 0), model(0, 1), model(0, 2));
+    const math::Vector4f info = _view.getEffectParameter(ViewEffectParameterType::ViewInfo);
+    return renderable::LineWidening(
+        renderable.getWidestLines(),
+        {.metresPerPixel = info.x,
+         .displayScale = info.y,
+         .level = _view.getEffectParameter(ViewEffectParameterType::ViewLevel).x,
+         .keepsScreenWidth = palette.data()[2],
+         .modelScale = std::min(column, row)});
 }
 
 void ProgramBinding::_bindViewParameters() {

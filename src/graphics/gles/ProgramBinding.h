@@ -45,6 +45,8 @@ private:
 
     /// Draws the parts of the renderable's range that may reach into the view.
     void _drawPartsInView(const renderable::IRenderable& renderable);
+    /// How far the vector effect may push the renderable's lines out, in its model's units.
+    double _lineWidening(const renderable::IRenderable& renderable) const;
 
     /// A parameter whose value each draw gives, and where that value comes from, decided once.
     struct DrawParameter {

@@ -84,6 +84,12 @@ public:
     virtual void setDrawParts(std::vector<DrawPart> parts) = 0;
     virtual std::span<const DrawPart> getDrawParts() const = 0;
 
+    /// For the lines of parts drawn by the vector effect: at each level from 0, the widest width
+    /// that the range's palette gives any of its lines at that level or the next, in pixels. A
+    /// device may leave out a part whose vertices are pushed only at a level that this covers.
+    virtual void setWidestLines(std::vector<float> widths) = 0;
+    virtual std::span<const float> getWidestLines() const = 0;
+
     /// Removes the material's textures and the vectors; matrices, range, primitive type and the
     /// dash mark stay.
     virtual void reset() = 0;

@@ -27,6 +27,8 @@ public:
     bool isDashed() const final { return _dashed; }
     void setDrawParts(std::vector<DrawPart> parts) final { _drawParts = std::move(parts); }
     std::span<const DrawPart> getDrawParts() const final { return _drawParts; }
+    void setWidestLines(std::vector<float> widths) final { _widestLines = std::move(widths); }
+    std::span<const float> getWidestLines() const final { return _widestLines; }
     void reset() final;
     VertexArraySlot& getVertexArraySlot() const final { return _vertexArraySlot; }
 
@@ -47,6 +49,7 @@ private:
     SmallMap<effect::EffectParameterType, math::Matrix4f> _matrices;
     std::shared_ptr<material::IMaterial> _material;
     std::vector<DrawPart> _drawParts;
+    std::vector<float> _widestLines;
     mutable VertexArraySlot _vertexArraySlot;
 };
 

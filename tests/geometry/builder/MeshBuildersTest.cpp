@@ -287,6 +287,73 @@ TEST_F(MeshBuilders, SolidsAreDrawnInPartsOfWholeSolidsWithTheirBoxes) {
     EXPECT_EQ(edges[1].max, math::Vector3f(241, 1, 10));
 }
 
+TEST_F(MeshBuilders, TileLinesComeInPartsThatKnowHowFarTheEffectPushesThem) {
+    using graphics::renderable::DrawPart;
+    // A line of 80 points, a quad of 6 indices between each two, then 30 lines of a quad each.
+    PolylineDataT<float> line{{}, plain, 0, 1, CapEnds::None};
+    for (int x = 0; x < 80; ++x) {
+        line.points.push_back({static_cast<float>(x), 0});
+    }
+    FlatBuilder::Buffers bodies;
+    ASSERT_TRUE(FlatBuilder::FillPolyline(&flats, &bodies, line));
+    for (int y = 1; y <= 30; ++y) {
+        const auto place = static_cast<float>(y);
+        ASSERT_TRUE(
+            FlatBuilder::FillPolyline(&flats, &bodies, {{{0, place}, {10, place}}, plain, 0, 1}));
+    }
+    flats.append(std::move(bodies));
+
+    EXPECT_THAT(buildFlat().at(0).buffers.renderables.at(0).parts, IsEmpty())
+        << "only where the caller asks";
+    flat.inParts = true;
+    const RenderableData range = buildFlat().at(0).buffers.renderables.at(0);
+    constexpr std::uint32_t kIndices = 79 * 6 + 30 * 6;
+    ASSERT_EQ(range.parts.size(), (kIndices + 59) / 60);
+    for (std::size_t i = 0; i < range.parts.size(); ++i) {
+        EXPECT_EQ(range.parts[i].indexOffset, 60 * i);
+    }
+    EXPECT_EQ(range.parts.back().indexCount, kIndices % 60);
+    // The long line is split between two triangles, and each part's box holds only its own.
+    EXPECT_EQ(range.parts[0].min, math::Vector3f(0, 0, 0));
+    EXPECT_EQ(range.parts[0].max, math::Vector3f(10, 0, 0));
+    EXPECT_EQ(range.parts[7].min, math::Vector3f(0, 0, 0));
+    EXPECT_EQ(range.parts[7].max, math::Vector3f(79, 1, 0));
+    EXPECT_EQ(range.parts[8].min, math::Vector3f(0, 2, 0));
+    EXPECT_EQ(range.parts[8].max, math::Vector3f(10, 11, 0));
+    for (const DrawPart& part : range.parts) {
+        EXPECT_NEAR(part.lineReach, 1, 1e-3) << "a line's side is pushed a half width";
+    }
+    // Both columns that the effect reads at level 0 are 4 wide; at level 1 it would read past the
+    // palette.
+    EXPECT_THAT(range.widestLines, ElementsAre(4));
+}
+
+TEST_F(MeshBuilders, TheCapsOfALineAndTheOutlinesOfAPolygonReachFartherThanItsSidesAndFillsNot) {
+    using graphics::renderable::DrawPart;
+    flat.inParts = true;
+    auto polygon = squareWithHole();
+    for (int i = 0; i < 13; ++i) {
+        ASSERT_TRUE(FlatBuilder::FillPolygon(&flats, polygon));  // 24 indices each
+    }
+    const RenderableData fills = buildFlat().at(0).buffers.renderables.at(0);
+    EXPECT_THAT(fills.parts, SizeIs(6));
+    EXPECT_THAT(fills.parts, Each(Field(&DrawPart::lineReach, 0.0f)));
+    EXPECT_THAT(fills.widestLines, IsEmpty()) << "no line to push";
+
+    // An outline is drawn at half its width, and its corners are pushed along the diagonal.
+    polygon.outlines = {{0, 4}};
+    for (int i = 0; i < 13; ++i) {
+        ASSERT_TRUE(FlatBuilder::FillPolygon(&flats, polygon));
+    }
+    const auto parts = buildFlat().at(0).buffers.renderables.at(0).parts;
+    EXPECT_EQ(parts[0].lineReach, 0.0f);
+    float farthest = 0;
+    for (const DrawPart& part : parts) {
+        farthest = std::max(farthest, part.lineReach);
+    }
+    EXPECT_NEAR(farthest, std::sqrt(2.0f), 1e-3);
+}
+
 TEST_F(MeshBuilders, ASolidOfOnePartIsDrawnWhole) {
     ASSERT_TRUE(SolidBuilder::FillExtrudedPolygon(&solids, unitBlock()));
     const VectorMeshData batch = buildSolids().at(0);

@@ -70,6 +70,7 @@ template <class Stored>
 std::shared_ptr<IShapeData> VectorChunkGroupT<Stored>::_buildData() {
     _data.stylesSet = _option.stylesSet;
     _data.tile = _option.tile;
+    _data.inParts = true;
     return builder::VectorDataBuilder<float>::BuildVectorData(&_data);
 }
 

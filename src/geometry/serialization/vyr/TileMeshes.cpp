@@ -77,6 +77,7 @@ IRenderable& addRange(IMesh& mesh, PrimitiveType type, const RenderableData& ran
         renderable.setParameter(parameter.type, parameter.value);
     }
     renderable.setDrawParts(range.parts);
+    renderable.setWidestLines(range.widestLines);
     return renderable;
 }
 

@@ -44,6 +44,7 @@ struct RenderableData {
     std::vector<RenderableParameter> parameters;
     std::vector<TextureIndex> textures;
     std::vector<graphics::renderable::DrawPart> parts;  ///< Empty, or all of the range in order.
+    std::vector<float> widestLines;                     ///< See `IRenderable::setWidestLines`.
 };
 
 /// One pickable part of a mesh.

@@ -1,3 +1,6 @@
+#include <cmath>
+#include <tuple>
+
 #include "base/command/Command.h"
 #include "content/reader/map/MapReaderFactory.h"
 #include "geometry/label/IIcon.h"
@@ -9,6 +12,8 @@
 #include "physics/chunk/IChunk.h"
 #include "scene/factory/LayerFactory.h"
 #include "scene/layer/IVyrLayer.h"
+#include "scene/node/camera/ICamera.h"
+#include "scene/node/camera/lense/ILense.h"
 #include "support/base/LogCapture.h"
 #include "support/content/Loading.h"
 #include "support/image/Texels.h"
@@ -164,6 +169,51 @@ TEST_F(TileReaders, AMissingVectorTileShowsTheEmptyColourOverExactlyThatTile) {
     EXPECT_THAT(subLayers, IsEmpty());
     EXPECT_THAT(pass->getLayerInfos(), IsEmpty());
     EXPECT_EQ(map.scene().getLayer(name), nullptr);
+}
+
+TEST_F(TileReaders, ALineIsLeftOutOnlyWhereItsWidthCannotReachTheView) {
+    // Cased roads 28 pixels wide, 22 units at this level. Each casing and each body has 300
+    // indices, and so parts of its own.
+    std::vector<service::payload::Polyline> roads;
+    for (int y = -90; y <= 90; y += 30) {
+        std::vector<service::payload::Point> points;
+        for (int x = -96; x <= 96; x += 4) {
+            points.push_back({static_cast<double>(x), static_cast<double>(y)});
+        }
+        roads.push_back({kCasedRoad, points});
+    }
+    service::payload::TileWriter tile(service::payload::TileKind::Vector,
+                                      service::payload::Coordinates::Int16);
+    tile.addPolylines("shapes", roads);
+    const auto shape = map.read(*vectorReader(), tile.finish());
+    graphics::renderable::IRenderable& roadRange =
+        *shape->getMeshes().at(0)->getRenderables().at(0);
+    const std::vector parts(roadRange.getDrawParts().begin(), roadRange.getDrawParts().end());
+    const std::vector widths(roadRange.getWidestLines().begin(), roadRange.getWidestLines().end());
+    ASSERT_GE(parts.size(), 3u);
+    ASSERT_FALSE(widths.empty());
+
+    const double side = map.tileSystem().getTileInfoPerLevel(kTile.level)->tileSize;
+    const double height = side / std::tan(map.camera().getLense()->getFov() / 2);
+    int cut = 0;
+    // The top of the view sweeps over the roads, looking straight down and then at a slant, under
+    // which the far roads narrow and each of their pixels covers more of the ground.
+    for (const auto& [tilt, from, to, step] :
+         {std::tuple(0.0, -150.0, -70.0, 0.5), std::tuple(30.0, -520.0, -330.0, 1.0)}) {
+        for (double y = from; y <= to; y += step) {
+            map.lookAt(map.toWorld(0, y).xy(), height, tilt);
+            roadRange.setDrawParts({});
+            const Picture whole = map.show({shape}, "vector");
+            roadRange.setDrawParts(parts);
+            roadRange.setWidestLines(widths);
+            EXPECT_EQ(map.show({shape}, "vector").countDifferences(whole), 0)
+                << "tilt " << tilt << ", looking at " << y;
+            // Were the lines taken as thin, those that reach in by their width would be lost.
+            roadRange.setWidestLines(std::vector<float>(widths.size(), 0.0f));
+            cut += map.show({shape}, "vector").countDifferences(whole) > 0;
+        }
+    }
+    EXPECT_GT(cut, 4) << "the parts must leave out lines near the edge";
 }
 
 TEST_F(TileReaders, OtherLayersLeaveAMissingTileBlank) {
