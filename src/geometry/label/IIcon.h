@@ -40,12 +40,14 @@ public:
     virtual void setImage(std::shared_ptr<image::ImageData> image) = 0;
 
     /// What an atlas keeps of the icon, which `draw` paints: an object that stands for the pixels
-    /// as long as they stay the same, and their size. The content is null where there is none.
+    /// as long as they stay the same, and their size. Either points to where the icon holds that
+    /// object, which stays there while the icon does; the bitmap held may be null.
     struct AtlasImage {
-        std::shared_ptr<const void> content;
+        const std::shared_ptr<image::ImageData>* content = nullptr;
+        /// In place of `content`, where the pixels are a compact image that `draw` paints just as
+        /// it stands.
+        const std::shared_ptr<const image::CompactImage>* compact = nullptr;
         base::toolkit::SizeU size;
-        /// The content, where it is a compact image that `draw` paints just as it stands.
-        const image::CompactImage* compact = nullptr;
         /// Whether what `draw` paints has its colours premultiplied already.
         bool premultiplied = false;
     };

@@ -55,7 +55,7 @@ bool PointIcon::makeBoxClaim(float factor, physics::bvh::BoxClaim* claim) {
 }
 
 IIcon::AtlasImage PointIcon::getAtlasImage() const {
-    return {.content = _image,
+    return {.content = &_image,
             .size = _image ? _image->getSize() : base::toolkit::SizeU(),
             .premultiplied = _premultiplied};
 }

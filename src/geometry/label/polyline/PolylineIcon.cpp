@@ -214,9 +214,9 @@ void PolylineIcon::setImage(std::shared_ptr<image::ImageData> image) {
 IIcon::AtlasImage PolylineIcon::getAtlasImage() const {
     const Strip& strip = _getStrip();
     if (strip.compact) {
-        return {strip.compact, strip.size, strip.compact.get()};
+        return {.compact = &strip.compact, .size = strip.size};
     }
-    return {strip.image, strip.size};
+    return {.content = &strip.image, .size = strip.size};
 }
 
 const IIcon::Badges& PolylineIcon::getDecorations() const {

@@ -145,8 +145,14 @@ void LabelShapeDataComponent::makeIcon(const IIcon& icon) {
     if (!icon.isVisible() || !_hasRoomFor(icon.getCount())) {
         return;
     }
+    // The icon's own pointers are read in place, which costs no count of their owners.
+    static const std::shared_ptr<image::ImageData> kNoContent;
     const IIcon::AtlasImage image = icon.getAtlasImage();
-    if (!_write(icon, image.content, image.size, 0, image.compact, image.premultiplied)) {
+    const bool written = image.compact ? _write(icon, *image.compact, image.size, 0,
+                                                image.compact->get(), image.premultiplied)
+                                       : _write(icon, image.content ? *image.content : kNoContent,
+                                                image.size, 0, nullptr, image.premultiplied);
+    if (!written) {
         return;
     }
     for (const auto& badge : icon.getDecorations()) {
