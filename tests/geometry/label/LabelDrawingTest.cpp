@@ -358,7 +358,7 @@ TEST(LabelAtlas, ImagesLongOutOfSightMakeRoomBeforeAPageIsOpened) {
     const auto addNew = [&] {
         const auto& content = contents.emplace_back(std::make_shared<int>());
         const LabelAtlas::Slot* slot =
-            atlas.add({content.get()}, content, {1000, 125}, [](auto...) {});
+            atlas.add({content.get()}, content, {1000, 250}, [](auto...) {});
         placed[content.get()] = slot ? *slot : LabelAtlas::Slot{~0u, {}};
         return placed[content.get()];
     };
@@ -368,9 +368,9 @@ TEST(LabelAtlas, ImagesLongOutOfSightMakeRoomBeforeAPageIsOpened) {
         return slot && slot->page == put.page && slot->at == put.at;
     };
 
-    // Eight strips fill a page; the fourth is then left out, for one frame and then for many.
+    // Four strips fill a page; the fourth is then left out, for one frame and then for many.
     atlas.beginFrame();
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(addNew().page, 0u);
     }
     for (int frame = 0; frame < 6; ++frame) {
@@ -382,7 +382,7 @@ TEST(LabelAtlas, ImagesLongOutOfSightMakeRoomBeforeAPageIsOpened) {
         }
         if (frame == 0) {
             // Only just out of sight, it keeps its room: new strips open a page, and fill it.
-            for (int i = 0; i < 8; ++i) {
+            for (int i = 0; i < 4; ++i) {
                 EXPECT_EQ(addNew().page, 1u);
             }
         }
@@ -390,9 +390,9 @@ TEST(LabelAtlas, ImagesLongOutOfSightMakeRoomBeforeAPageIsOpened) {
 
     // A new strip takes the room of the one that has long been away.
     const LabelAtlas::Slot fourth = placed[contents[3].get()];
-    const LabelAtlas::Slot another = addNew();
-    EXPECT_EQ(another.page, fourth.page);
-    EXPECT_EQ(another.at, fourth.at);
+    const LabelAtlas::Slot ninth = addNew();
+    EXPECT_EQ(ninth.page, fourth.page);
+    EXPECT_EQ(ninth.at, fourth.at);
     EXPECT_EQ(atlas.find({contents[3].get()}), nullptr);
     for (std::size_t i = 0; i < contents.size(); ++i) {
         if (i != 3) {
@@ -411,14 +411,14 @@ TEST(LabelAtlas, APageCutTooFineForTheWidestImagesIsEmptiedAhead) {
         return slot ? slot->page : ~0u;
     };
 
-    // A page of small squares, and one with a wide strip above columns of them, more than half a
-    // page, which leave no room for two such strips.
+    // A page of small squares, and one with a wide strip above a column of them, which leaves
+    // no room for two such strips.
     atlas.beginFrame();
     for (int i = 0; i < 100; ++i) {
         ASSERT_EQ(addNew({100, 100}), 0u) << i;
     }
     ASSERT_EQ(addNew({1000, 100}), 1u);
-    for (int i = 0; i < 45; ++i) {
+    for (int i = 0; i < 9; ++i) {
         ASSERT_EQ(addNew({100, 100}), 1u) << i;
     }
 

@@ -148,8 +148,8 @@ void LabelAtlas::beginFrame() {
         }
     }
     // A page that has been cut so that the widest or the tallest image of late no longer fits is
-    // emptied ahead too, if it holds less than three quarters of a page that the last frame showed:
-    // the next such image then goes there, not to a new page.
+    // emptied ahead too, if it holds less than half a page that the last frame showed: the next
+    // such image then goes there, not to a new page.
     if (_pages.size() < kMaxPageCount && std::ranges::none_of(_pages, &Page::isEmpty)) {
         // Room for two of them side by side across their shorter side.
         const auto takes = [this](SizeU size) {
@@ -163,7 +163,7 @@ void LabelAtlas::beginFrame() {
         if (!takes(now.widest) || !takes(now.tallest) || !takes(before.widest) ||
             !takes(before.tallest)) {
             const auto leastLive = std::ranges::min_element(_pages, {}, &Page::liveArea);
-            if (4 * (*leastLive)->liveArea < 3 * kAtlasSize * kAtlasSize) {
+            if (2 * (*leastLive)->liveArea < kAtlasSize * kAtlasSize) {
                 _clear(**leastLive);
             }
         }

@@ -28,8 +28,8 @@ class AtlasPainter;
 /// page is opened, and the next frame empties those that are mostly stale; what is still needed of
 /// them is simply uploaded again. While no page is empty, a frame also empties the stalest page of
 /// those that the last frame used less than half of, and the least used page, if that is less than
-/// three quarters of one, when no page has room left for two of the widest or the tallest recent
-/// images: so few pages are ever opened.
+/// half of one, when no page has room left for two of the widest or the tallest recent images: so
+/// few pages are ever opened.
 ///
 /// Finding and adding touch no GPU object and may run on another thread than the frame's, while
 /// the frame thread leaves the atlas alone: the pages' textures are made, and the new images sent
