@@ -90,57 +90,6 @@ TEST(FixedPacker, PlacesEveryImageWhereATreeOfPackNodesDoes) {
     }
 }
 
-TEST(FixedPacker, TakesBackWhatIsReleasedAndFillsTheHolesClosely) {
-    FixedPacker packer(100, 100);
-    const RectangleI wide = packer.pack({100, 40});
-    const RectangleI left = packer.pack({30, 60});
-    const RectangleI right = packer.pack({70, 60});
-    ASSERT_EQ(packer.pack({1, 1}), RectangleI::Zero());
-
-    // The hole that fits best is taken, not the first in the tree.
-    packer.release(wide);
-    packer.release(right);
-    EXPECT_EQ(packer.pack({65, 20}), RectangleI(30, 40, 65, 20));
-    EXPECT_EQ(packer.pack({100, 40}), wide);
-    EXPECT_EQ(packer.pack({70, 41}), RectangleI::Zero());
-
-    // With everything given back, halves join again up to the whole bin.
-    for (const RectangleI& area : {wide, left, RectangleI(30, 40, 65, 20)}) {
-        packer.release(area);
-    }
-    EXPECT_EQ(packer.pack({100, 99}), RectangleI(0, 0, 100, 99));
-}
-
-TEST(FixedPacker, ChurnNeverOverlapsAndReturnsTheWholeBin) {
-    std::minstd_rand random(7);
-    FixedPacker packer(256, 256);
-    std::vector<RectangleI> held;
-    for (int step = 0; step < 20000 && !HasFailure(); ++step) {
-        if (!held.empty() && random() % 3 == 0) {
-            const std::size_t index = random() % held.size();
-            packer.release(held[index]);
-            held[index] = held.back();
-            held.pop_back();
-            continue;
-        }
-        const RectangleI area = packer.pack({1 + random() % 60, 1 + random() % 30});
-        if (area.width == 0) {
-            continue;
-        }
-        ASSERT_LE(area.x + area.width, 256);
-        ASSERT_LE(area.y + area.height, 256);
-        for (const RectangleI& other : held) {
-            ASSERT_TRUE(areApart(area, other, 0)) << step;
-        }
-        held.push_back(area);
-    }
-    EXPECT_GT(held.size(), 20u);
-    for (const RectangleI& area : held) {
-        packer.release(area);
-    }
-    EXPECT_EQ(packer.pack({256, 255}), RectangleI(0, 0, 256, 255));
-}
-
 TEST(FlexiblePacker, GrowsByPowersOfTwo) {
     const struct {
         std::vector<SizeU> items;

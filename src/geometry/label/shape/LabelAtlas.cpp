@@ -25,9 +25,6 @@ using base::toolkit::SizeU;
 
 constexpr auto kPixelFormat = image::PixelFormat::RGBA;
 
-/// Images that this many frames in a row have not shown may give back their room.
-constexpr std::uint64_t kStaleFrames = 4;
-
 /// A transparent pixel on either side keeps the filter away from the neighbours, unless the image
 /// spans the page and has none.
 int borderFor(std::uint32_t side) {
@@ -109,12 +106,12 @@ struct LabelAtlas::Page {
     bool isPartlyStale() const { return liveArea < packedArea; }
     bool isMostlyStale() const { return 2 * liveArea < packedArea; }
 
-    bool pack(Slot& slot, base::toolkit::RectangleI& packed, const SizeU& size) {
-        packed = packer.pack(size);
-        if (packed.width == 0) {
+    bool pack(Slot& slot, const SizeU& size) {
+        const base::toolkit::RectangleI& area = packer.pack(size);
+        if (area.width == 0) {
             return false;
         }
-        slot = {index, {packed.x, packed.y}};
+        slot = {index, {area.x, area.y}};
         packedArea += size.width * size.height;
         return true;
     }
@@ -147,36 +144,11 @@ void LabelAtlas::beginFrame() {
             _clear(*stalest);
         }
     }
-    // A page that has been cut so that the widest or the tallest image of late no longer fits is
-    // emptied ahead too, if it holds less than half a page that the last frame showed: the next
-    // such image then goes there, not to a new page.
-    if (_pages.size() < kMaxPageCount && std::ranges::none_of(_pages, &Page::isEmpty)) {
-        // Room for two of them side by side across their shorter side.
-        const auto takes = [this](SizeU size) {
-            (size.width < size.height ? size.width : size.height) *= 2;
-            return size.width == 0 || std::ranges::any_of(_pages, [&size](const auto& page) {
-                       return page->packer.hasRoomFor(size);
-                   });
-        };
-        const Largest& now = _largest[0];
-        const Largest& before = _largest[1];
-        if (!takes(now.widest) || !takes(now.tallest) || !takes(before.widest) ||
-            !takes(before.tallest)) {
-            const auto leastLive = std::ranges::min_element(_pages, {}, &Page::liveArea);
-            if (2 * (*leastLive)->liveArea < kAtlasSize * kAtlasSize) {
-                _clear(**leastLive);
-            }
-        }
-    }
     for (const auto& page : _pages) {
         page->liveArea = 0;
     }
     _pressure = Pressure::None;
     ++_frame;
-    constexpr std::uint64_t kLargestSpan = 32;
-    if (_frame % kLargestSpan == 0) {
-        _largest = {Largest{}, _largest[0]};
-    }
 }
 
 const LabelAtlas::Slot* LabelAtlas::find(const Key& key) {
@@ -264,16 +236,8 @@ const LabelAtlas::Slot* LabelAtlas::_take(const Key& key, std::weak_ptr<const vo
     }
     border = PointI(borderFor(size.width), borderFor(size.height));
     const SizeU framed = size + SizeU(2 * border.x, 2 * border.y);
-    Largest& largest = _largest[0];
-    if (framed.width > largest.widest.width) {
-        largest.widest = framed;
-    }
-    if (framed.height > largest.tallest.height) {
-        largest.tallest = framed;
-    }
     Slot slot;
-    base::toolkit::RectangleI packed;
-    if (!_allocate(slot, packed, framed)) {
+    if (!_allocate(slot, framed)) {
         _pressure = Pressure::Overflowed;
         common::log2Error(common::kCoreTag, "limit label renderable count");
         return nullptr;
@@ -286,7 +250,6 @@ const LabelAtlas::Slot* LabelAtlas::_take(const Key& key, std::weak_ptr<const vo
     _entries[index] = {.key = key,
                        .owner = std::move(owner),
                        .slot = slot,
-                       .packed = packed,
                        .area = framed.width * framed.height,
                        .generation = nextGeneration()};
     return _useAt(index, place);
@@ -315,50 +278,15 @@ const std::shared_ptr<graphics::texture::ITexture>& LabelAtlas::getTexture(
     return _pages[page]->texture;
 }
 
-bool LabelAtlas::_allocate(Slot& slot, base::toolkit::RectangleI& packed, const SizeU& size) {
-    const auto packInPages = [&] {
-        return std::ranges::any_of(_pages, [&](const auto& page) {
-            return !page->isEmpty() && page->pack(slot, packed, size);
-        });
-    };
-    if (packInPages()) {
-        return true;
-    }
-    // A page is a texture as large as a screen: before one more is made, what has long been out
-    // of sight makes room in those there are.
-    const bool wouldMakePage = !_pages.empty() && _pages.size() < kMaxPageCount &&
-                               std::ranges::none_of(_pages, &Page::isEmpty);
-    if (wouldMakePage && _releasedFrame != _frame) {
-        _releasedFrame = _frame;
-        if (_releaseStale() && packInPages()) {
+bool LabelAtlas::_allocate(Slot& slot, const SizeU& size) {
+    for (const auto& page : _pages) {
+        if (!page->isEmpty() && page->pack(slot, size)) {
             return true;
         }
     }
     _pressure = std::max(_pressure, Pressure::PageOpened);
     Page* page = _openPage();
-    return page && page->pack(slot, packed, size);
-}
-
-bool LabelAtlas::_releaseStale() {
-    bool released = false;
-    _rebuild(_buckets.size(), [&](const Entry& entry) {
-        // What this frame has shown stays where it was handed out.
-        if (entry.lastFrame == _frame ||
-            (entry.lastFrame + kStaleFrames >= _frame && !entry.owner.expired())) {
-            return false;
-        }
-        Page& page = *_pages[entry.slot.page];
-        page.packer.release(entry.packed);
-        page.packedArea -= entry.area;
-        // Nothing may be sent there on its behalf after what takes the room now.
-        std::erase_if(_uploads, [&](const Upload& upload) {
-            return upload.page == page.index && upload.at.x == entry.packed.x &&
-                   upload.at.y == entry.packed.y;
-        });
-        released = true;
-        return true;
-    });
-    return released;
+    return page && page->pack(slot, size);
 }
 
 /// An empty page, or else a new one, or else one that this frame has not needed yet.
@@ -435,11 +363,6 @@ std::uint32_t LabelAtlas::_insert(const Key& key) {
 }
 
 void LabelAtlas::_rebuild(std::size_t capacity, std::uint32_t droppedPage) {
-    _rebuild(capacity,
-             [droppedPage](const Entry& entry) { return entry.slot.page == droppedPage; });
-}
-
-void LabelAtlas::_rebuild(std::size_t capacity, const std::function<bool(const Entry&)>& drop) {
     std::vector<Bucket> old = std::exchange(_buckets, std::vector<Bucket>(capacity));
     _hashShift = 64 - std::countr_zero(capacity);
     _usedBuckets = 0;
@@ -447,7 +370,7 @@ void LabelAtlas::_rebuild(std::size_t capacity, const std::function<bool(const E
         if (bucket.entry == kNoEntry) {
             continue;
         }
-        if (drop(_entries[bucket.entry])) {
+        if (_entries[bucket.entry].slot.page == droppedPage) {
             _entries[bucket.entry] = {};
             _freeEntries.push_back(bucket.entry);
             continue;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -10,7 +9,6 @@
 #include <vector>
 
 #include "base/toolkit/Point.h"
-#include "base/toolkit/Rectangle.h"
 #include "base/toolkit/Size.h"
 #include "geometry/label/AtlasPlace.h"
 #include "geometry/label/LabelFwd.h"
@@ -23,13 +21,10 @@ class AtlasPainter;
 /// Keeps the images of labels on the GPU from frame to frame, in pages of `kAtlasSize` pixels.
 ///
 /// An image is uploaded once, when it is first shown, with its colours premultiplied so that
-/// filtering does not draw a fringe around it. When the pages in use are full, the images that no
-/// frame has shown for a while give back their room, once a frame; if that is not enough another
-/// page is opened, and the next frame empties those that are mostly stale; what is still needed of
-/// them is simply uploaded again. While no page is empty, a frame also empties the stalest page of
-/// those that the last frame used less than half of, and the least used page, if that is less than
-/// half of one, when no page has room left for two of the widest or the tallest recent images: so
-/// few pages are ever opened.
+/// filtering does not draw a fringe around it. When the pages in use are full another is opened,
+/// and the next frame empties those that are mostly stale; what is still needed of them is simply
+/// uploaded again. While no page is empty, a frame also empties the stalest page of those that the
+/// last frame used less than half of, so that few pages are ever opened.
 ///
 /// Finding and adding touch no GPU object and may run on another thread than the frame's, while
 /// the frame thread leaves the atlas alone: the pages' textures are made, and the new images sent
@@ -102,7 +97,6 @@ private:
         Key key;
         std::weak_ptr<const void> owner;
         Slot slot;
-        base::toolkit::RectangleI packed;  ///< The room that the page's packer gave it.
         std::uint32_t area = 0;
         std::uint64_t lastFrame = 0;
         std::uint64_t generation = 0;  ///< Unique to these pixels in this place; 0 when empty.
@@ -127,20 +121,12 @@ private:
 
     enum class Pressure { None, PageOpened, Overflowed };
 
-    struct Largest {
-        base::toolkit::SizeU widest;
-        base::toolkit::SizeU tallest;
-    };
-
     /// Finds room for the pixels, framed, and takes them in as `pixels` to be painted at `border`,
     /// over an image that is not filled yet.
     const Slot* _take(const Key& key, std::weak_ptr<const void> owner,
                       const base::toolkit::SizeU& size, AtlasPlace& place,
                       std::shared_ptr<image::ImageData>& pixels, base::toolkit::PointI& border);
-    bool _allocate(Slot& slot, base::toolkit::RectangleI& packed, const base::toolkit::SizeU& size);
-    /// Gives back the room of the entries that no frame has shown for a while; whether there were
-    /// any.
-    bool _releaseStale();
+    bool _allocate(Slot& slot, const base::toolkit::SizeU& size);
     Page* _openPage();
     void _clear(Page& page);
     const Slot* _use(Entry& entry);
@@ -153,8 +139,6 @@ private:
     std::uint32_t _insert(const Key& key);
     /// Lays the table out again in `capacity` buckets, leaving out the entries on `droppedPage`.
     void _rebuild(std::size_t capacity, std::uint32_t droppedPage);
-    /// The same, leaving out the entries for which `drop` holds.
-    void _rebuild(std::size_t capacity, const std::function<bool(const Entry&)>& drop);
 
     graphics::device::IGraphicsDevice& _device;
     std::vector<std::unique_ptr<Page>> _pages;
@@ -167,9 +151,6 @@ private:
     std::size_t _usedBuckets = 0;
     int _hashShift = 64;
     std::uint64_t _frame = 1;
-    /// The widest and the tallest images added in this span of frames and in the last, framed.
-    std::array<Largest, 2> _largest{};
-    std::uint64_t _releasedFrame = 0;  ///< The last frame that gave back stale room.
     Pressure _pressure = Pressure::None;
     std::shared_ptr<AtlasPainter> _painter;
 };
