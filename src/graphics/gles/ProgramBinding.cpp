@@ -99,10 +99,7 @@ void ProgramBinding::_drawPartsInView(const IRenderable& renderable) {
     renderable::ChoosePartsInView(renderable.getDrawParts(), matrix, heightScale, ranges,
                                   _lineWidening(renderable),
                                   lines ? renderable::kShortestLineGap : renderable::kShortestGap);
-    for (const renderable::IndexRange& range : ranges) {
-        _context.drawRange(renderable, std::uint64_t{renderable.getIndexOffset()} + range.offset,
-                           range.count);
-    }
+    _context.drawRanges(renderable, renderable.getIndexOffset(), ranges);
 }
 
 double ProgramBinding::_lineWidening(const IRenderable& renderable) const {
