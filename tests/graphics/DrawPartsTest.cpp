@@ -2,8 +2,10 @@
 
 #include <gmock/gmock.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace orvex::graphics::renderable {
 namespace {
@@ -126,6 +128,116 @@ TEST(DrawParts, TheLinesOfAPartWidenItsBoxAcrossTheGroundByTheirReach) {
     low.lineReach = 2;
     EXPECT_THAT(choose({low}, slanted(), 1, 0.14), IsEmpty());
     EXPECT_THAT(choose({low}, slanted(), 1, 0.2), ElementsAre(IndexRange{0, 3}));
+}
+
+/// Whether `part` lies beyond a side of the view, one side after another, each summed on its own.
+bool beyondOneByOne(const DrawPart& part, const math::Matrix4f& mvp, float heightScale,
+                    double lineWidening) {
+    const double spread = part.lineReach > 0 ? part.lineReach * lineWidening : 0.0;
+    if (!std::isfinite(spread)) {
+        return false;
+    }
+    const std::array<double, 3> low{part.min.x - spread, part.min.y - spread, part.min.z};
+    const std::array<double, 3> high{part.max.x + spread, part.max.y + spread, part.max.z};
+    for (int side = 0; side < 4; ++side) {
+        std::array<double, 4> weights{};
+        for (int column = 0; column < 4; ++column) {
+            const double scale = column == 2 ? heightScale : 1.0;
+            const double x = mvp(0, column) * scale;
+            const double y = mvp(1, column) * scale;
+            const double w = mvp(3, column) * scale * 1.01;
+            weights[column] = side == 0 ? x - w : side == 1 ? -x - w : side == 2 ? y - w : -y - w;
+        }
+        double least = weights[3];
+        for (std::size_t axis = 0; axis < 3; ++axis) {
+            least += weights[axis] * (weights[axis] > 0 ? low[axis] : high[axis]);
+        }
+        if (least > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// The ranges of the parts not beyond a side, each on its own, joined where fewer than
+/// `shortestGap` indices lie between two of them.
+std::vector<IndexRange> chooseOneByOne(const std::vector<DrawPart>& parts,
+                                       const math::Matrix4f& mvp, float heightScale,
+                                       double lineWidening, std::uint32_t shortestGap) {
+    std::vector<IndexRange> ranges;
+    std::uint32_t gap = 0;
+    for (const DrawPart& part : parts) {
+        if (beyondOneByOne(part, mvp, heightScale, lineWidening)) {
+            gap += part.indexCount;
+        } else if (!ranges.empty() && gap < shortestGap) {
+            ranges.back().count += gap + part.indexCount;
+            gap = 0;
+        } else {
+            ranges.push_back({part.indexOffset, part.indexCount});
+            gap = 0;
+        }
+    }
+    return ranges;
+}
+
+TEST(DrawParts, EachPartIsLeftOutExactlyWhereItsBoxLiesBeyondASideSummedOnItsOwn) {
+    // Boxes strewn about and across the sides of slanted perspective views, boxes that all lie
+    // well inside views close to the flat one, and such boxes with one that reaches just past a
+    // side; with lines whose reach is unbounded or not a number too.
+    std::mt19937 random(20261230);
+    const auto uniform = [&random](float from, float to) {
+        return std::uniform_real_distribution<float>(from, to)(random);
+    };
+    int allInView = 0;
+    for (int view = 0; view < 300; ++view) {
+        const int kind = view % 3;
+        math::Matrix4f mvp;
+        for (int row = 0; row < 4; ++row) {
+            for (int column = 0; column < 4; ++column) {
+                mvp(row, column) = kind == 0
+                                       ? uniform(-2, 2)
+                                       : (row == column ? 1.0f : 0.0f) + uniform(-0.05f, 0.05f);
+            }
+        }
+        if (view % 4 == 0) {
+            mvp(2, 0) = mvp(2, 1) = mvp(3, 0) = mvp(3, 1) = 0;  // and some without slant
+        }
+        const float heightScale = view % 5 == 0 ? 0 : uniform(0.01f, 3);
+        const double widenings[] = {0, uniform(0, 0.05f), std::numeric_limits<double>::infinity(),
+                                    std::nan("")};
+        const double lineWidening = widenings[view % 4];
+        std::vector<DrawPart> parts;
+        for (std::uint32_t at = 0; at < 64; ++at) {
+            math::Vector3f min;
+            math::Vector3f max;
+            if (kind == 0) {
+                min = {uniform(-4, 4), uniform(-4, 4), uniform(-1, 1)};
+                max = {min.x + uniform(0, 2), min.y + uniform(0, 2), min.z + uniform(0, 2)};
+            } else {
+                min = {uniform(-0.5f, 0.3f), uniform(-0.5f, 0.3f), uniform(-0.1f, 0.1f)};
+                max = {min.x + uniform(0, 0.2f), min.y + uniform(0, 0.2f),
+                       min.z + uniform(0, 0.1f)};
+            }
+            if (kind == 0 && at % 8 == 0) {
+                min.x = max.x = 1;  // flat, on a side of the flat views
+            }
+            if (kind == 2 && at == 40) {
+                max.x = uniform(0.9f, 1.2f);  // out to about the right side
+            }
+            DrawPart drawn = part(at * 300, 300 + at, min, max);
+            drawn.lineReach = at % 3 == 0 ? uniform(0, 3) : 0;
+            parts.push_back(drawn);
+        }
+        for (const std::uint32_t shortestGap : {0u, 1u, kShortestGap}) {
+            const auto expected =
+                chooseOneByOne(parts, mvp, heightScale, lineWidening, shortestGap);
+            EXPECT_EQ(choose(parts, mvp, heightScale, lineWidening, shortestGap), expected)
+                << "view " << view << ", runs joined below " << shortestGap;
+            allInView += shortestGap == 1 && expected.size() == 1 &&
+                         expected[0].count == 64 * 300 + 63 * 64 / 2;
+        }
+    }
+    EXPECT_GT(allInView, 100) << "too few views where every part is drawn";
 }
 
 TEST(DrawParts, ALineWideningBoundsWhatTheVectorEffectCanPushALineOut) {

@@ -3,7 +3,26 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+
+// A function built for AVX and for the plain instruction set is chosen by the loader while it
+// relocates the program, before the thread sanitizer's runtime is up; its instrumented chooser
+// would crash there, so that build keeps the plain version only.
+#if defined(__SANITIZE_THREAD__)
+#define ORVEX_AVX_CLONES
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ORVEX_AVX_CLONES
+#endif
+#endif
+#if !defined(ORVEX_AVX_CLONES) && (defined(__x86_64__) || defined(__i386__))
+#define ORVEX_AVX_CLONES [[gnu::target_clones("avx", "default")]]
+#endif
+#ifndef ORVEX_AVX_CLONES
+#define ORVEX_AVX_CLONES
+#endif
 
 namespace orvex::graphics::renderable {
 namespace {
@@ -15,17 +34,6 @@ constexpr double kWidening = 1.01;
 /// cuts away.
 struct Side {
     std::array<double, 4> weights{};
-
-    /// Whether the function is positive on all of the box, grown by `spread` across the ground.
-    bool holds(const math::Vector3f& min, const math::Vector3f& max, double spread) const {
-        double least = weights[3];
-        const std::array<double, 3> low{min.x - spread, min.y - spread, min.z};
-        const std::array<double, 3> high{max.x + spread, max.y + spread, max.z};
-        for (std::size_t axis = 0; axis < 3; ++axis) {
-            least += weights[axis] * (weights[axis] > 0 ? low[axis] : high[axis]);
-        }
-        return least > 0;
-    }
 };
 
 /// Beyond a side, x > w, x < -w, y > w or y < -w in clip space, each with the widening.
@@ -44,20 +52,67 @@ std::array<Side, 4> sidesOf(const math::Matrix4f& mvp, float heightScale) {
     return sides;
 }
 
+/// The four sides, a lane each, tested at once. A box lies beyond a side where the side's function
+/// is positive at the box's corner where it is least: the function's weight and then, axis by
+/// axis, the weight times the box's low end where the weight is positive and its high end where
+/// it is not, summed in that order.
+struct FourSides {
+    using Lanes = double __attribute__((vector_size(32)));
+    using Bits = std::int64_t __attribute__((vector_size(32)));
+
+    Lanes weights[4];
+    /// Per axis, all ones in the lanes whose weight is positive, which take the box's low end.
+    Bits takesLow[3];
+
+    explicit FourSides(const std::array<Side, 4>& sides) {
+        for (std::size_t axis = 0; axis < 4; ++axis) {
+            for (int side = 0; side < 4; ++side) {
+                weights[axis][side] = sides[side].weights[axis];
+                if (axis < 3) {
+                    takesLow[axis][side] = sides[side].weights[axis] > 0 ? -1 : 0;
+                }
+            }
+        }
+    }
+
+    [[gnu::always_inline]] static std::int64_t bitsOf(double value) {
+        std::int64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        return bits;
+    }
+
+    /// Adds to `least` the weights of `axis` times the end of the box that each lane takes.
+    [[gnu::always_inline]] void add(Lanes& least, std::size_t axis, double low, double high) const {
+        const Bits chosen = (takesLow[axis] & bitsOf(low)) | (~takesLow[axis] & bitsOf(high));
+        Lanes ends;
+        std::memcpy(&ends, &chosen, sizeof ends);
+        least += weights[axis] * ends;
+    }
+
+    /// Whether the box, grown by `spread` across the ground, lies wholly beyond one of the sides.
+    [[gnu::always_inline]] bool anyHolds(const math::Vector3f& min, const math::Vector3f& max,
+                                         double spread) const {
+        Lanes least = weights[3];
+        add(least, 0, min.x - spread, max.x + spread);
+        add(least, 1, min.y - spread, max.y + spread);
+        add(least, 2, min.z, max.z);
+        const Bits beyond = least > 0;
+        return (beyond[0] | beyond[1] | beyond[2] | beyond[3]) != 0;
+    }
+};
+
 }  // namespace
 
-void ChoosePartsInView(std::span<const DrawPart> parts, const math::Matrix4f& modelViewProjection,
-                       float heightScale, std::vector<IndexRange>& ranges, double lineWidening,
-                       std::uint32_t shortestGap) {
+ORVEX_AVX_CLONES void ChoosePartsInView(std::span<const DrawPart> parts,
+                                        const math::Matrix4f& modelViewProjection,
+                                        float heightScale, std::vector<IndexRange>& ranges,
+                                        double lineWidening, std::uint32_t shortestGap) {
     ranges.clear();
-    const std::array<Side, 4> sides = sidesOf(modelViewProjection, heightScale);
+    const FourSides sides(sidesOf(modelViewProjection, heightScale));
     std::uint32_t gap = 0;
     for (const DrawPart& part : parts) {
         const double spread = part.lineReach > 0 ? part.lineReach * lineWidening : 0.0;
-        const bool outside =
-            std::isfinite(spread) && std::ranges::any_of(sides, [&](const Side& side) {
-                return side.holds(part.min, part.max, spread);
-            });
+        const bool outside = std::isfinite(spread) && sides.anyHolds(part.min, part.max, spread);
         if (outside) {
             gap += part.indexCount;
             continue;
