@@ -400,5 +400,51 @@ TEST(LabelAtlas, AKeptPlaceHoldsOnlyWhileItsEntryHasTheSamePixels) {
     EXPECT_EQ(atlas.find(key, thirdPlace), nullptr);
 }
 
+TEST(LabelAtlas, PixelsFoundForTheirOwnerAreThoseFoundWithoutIt) {
+    test::HeadlessDevice gl;
+    LabelAtlas atlas(gl.device());
+    const auto noPaint = [](auto...) {};
+    const auto image = [] {
+        return std::make_shared<image::ImageData>(4, 4, image::PixelFormat::RGBA);
+    };
+    const auto content = image();
+    const AtlasKey key{content.get()};
+
+    // Added for another owner of the same address, which then goes: the pixels are gone for any
+    // owner, whether the place or the table is asked.
+    std::shared_ptr<image::ImageData> aliased(std::make_shared<int>(), content.get());
+    atlas.beginFrame();
+    AtlasPlace place;
+    ASSERT_NE(atlas.add(key, aliased, {4, 4}, noPaint, place), nullptr);
+    atlas.beginFrame();
+    AtlasPlace fresh;
+    EXPECT_NE(atlas.find(key, fresh, content), nullptr) << "that owner is still there";
+    aliased.reset();
+    const std::shared_ptr<image::ImageData> none;
+    const std::shared_ptr<image::ImageData> unowned(none, content.get());
+    for (const auto* owner : {&content, &none, &unowned}) {
+        AtlasPlace kept = place;
+        EXPECT_EQ(atlas.find(key, kept, *owner), nullptr);
+        AtlasPlace unknown;
+        EXPECT_EQ(atlas.find(key, unknown, *owner), nullptr);
+    }
+
+    // Added for this owner: found for it as without it, by the place and by the table.
+    const auto second = image();
+    const AtlasKey secondKey{second.get()};
+    atlas.beginFrame();
+    AtlasPlace secondPlace;
+    const LabelAtlas::Slot* slot = atlas.add(secondKey, second, {4, 4}, noPaint, secondPlace);
+    ASSERT_NE(slot, nullptr);
+    atlas.beginFrame();
+    AtlasPlace kept = secondPlace;
+    EXPECT_EQ(atlas.find(secondKey, kept, second), slot);
+    AtlasPlace unknown;
+    EXPECT_EQ(atlas.find(secondKey, unknown, second), slot);
+    EXPECT_EQ(unknown.generation, secondPlace.generation);
+    AtlasPlace withNone = secondPlace;
+    EXPECT_EQ(atlas.find(secondKey, withNone, none), slot) << "an empty owner asks its count";
+}
+
 }  // namespace
 }  // namespace orvex::geometry::label

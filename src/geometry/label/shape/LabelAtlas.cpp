@@ -8,11 +8,13 @@
 #include <utility>
 
 #include "common/Log.h"
+#include "geometry/label/IText.h"
 #include "geometry/label/LabelVertexData.h"
 #include "geometry/label/shape/AtlasPainter.h"
 #include "geometry/style/StyleData.h"
 #include "graphics/device/IGraphicsDevice.h"
 #include "graphics/texture/ITexture.h"
+#include "image/CompactImage.h"
 #include "image/ImageData.h"
 #include "image/packer/FixedPacker.h"
 
@@ -156,23 +158,48 @@ const LabelAtlas::Slot* LabelAtlas::find(const Key& key) {
     return find(key, place);
 }
 
-const LabelAtlas::Slot* LabelAtlas::find(const Key& key, AtlasPlace& place) {
+template <class IsAlive>
+[[gnu::always_inline]] inline const LabelAtlas::Slot* LabelAtlas::_find(const Key& key,
+                                                                        AtlasPlace& place,
+                                                                        const IsAlive& isAlive) {
     // A place whose entry has kept its generation still names the key's pixels, where the table
     // would find them too.
     if (place.generation != 0 && place.key == key && place.entry < _entries.size() &&
         _entries[place.entry].generation == place.generation) {
         Entry& entry = _entries[place.entry];
-        return entry.owner.expired() ? nullptr : _use(entry);
+        return isAlive(entry.owner) ? _use(entry) : nullptr;
     }
     if (_usedBuckets == 0) {
         return nullptr;
     }
     const Bucket& bucket = _bucketOf(key);
-    if (bucket.entry == kNoEntry || _entries[bucket.entry].owner.expired()) {
+    if (bucket.entry == kNoEntry || !isAlive(_entries[bucket.entry].owner)) {
         return nullptr;
     }
     return _useAt(bucket.entry, place);
 }
+
+const LabelAtlas::Slot* LabelAtlas::find(const Key& key, AtlasPlace& place) {
+    return _find(key, place, [](const std::weak_ptr<const void>& held) { return !held.expired(); });
+}
+
+template <class Content>
+const LabelAtlas::Slot* LabelAtlas::find(const Key& key, AtlasPlace& place,
+                                         const std::shared_ptr<Content>& owner) {
+    // Owners are told apart by their shared state alone, whose address both sides carry. One that
+    // is not empty is alive while the caller holds it.
+    const bool owned = std::weak_ptr<const void>().owner_before(owner);
+    return _find(key, place, [&](const std::weak_ptr<const void>& held) {
+        return (owned && !held.owner_before(owner) && !owner.owner_before(held)) || !held.expired();
+    });
+}
+
+template const LabelAtlas::Slot* LabelAtlas::find(const Key&, AtlasPlace&,
+                                                  const std::shared_ptr<image::ImageData>&);
+template const LabelAtlas::Slot* LabelAtlas::find(
+    const Key&, AtlasPlace&, const std::shared_ptr<const image::CompactImage>&);
+template const LabelAtlas::Slot* LabelAtlas::find(const Key&, AtlasPlace&,
+                                                  const std::shared_ptr<const TextBlock>&);
 
 const LabelAtlas::Slot* LabelAtlas::add(const Key& key, std::weak_ptr<const void> owner,
                                         const SizeU& size, const Painter& paint) {

@@ -63,6 +63,10 @@ public:
     const Slot* find(const Key& key);
     /// The same, trying `place` first; it is updated to where the pixels are.
     const Slot* find(const Key& key, AtlasPlace& place);
+    /// The same, where `owner` holds the key's content: pixels added for that very owner are
+    /// known to be alive without a look at its count, which is seldom in the cache.
+    template <class Content>
+    const Slot* find(const Key& key, AtlasPlace& place, const std::shared_ptr<Content>& owner);
 
     /// Takes in pixels that `find` did not know, to be uploaded by the next `upload`. `owner` holds
     /// the key's content: once that has gone, its address may name something else. Null if the
@@ -129,6 +133,9 @@ private:
     bool _allocate(Slot& slot, const base::toolkit::SizeU& size);
     Page* _openPage();
     void _clear(Page& page);
+    /// `isAlive` tells whether an entry's owner is still there.
+    template <class IsAlive>
+    const Slot* _find(const Key& key, AtlasPlace& place, const IsAlive& isAlive);
     const Slot* _use(Entry& entry);
     /// Remembers the entry in `place`, and uses it.
     const Slot* _useAt(std::uint32_t index, AtlasPlace& place);

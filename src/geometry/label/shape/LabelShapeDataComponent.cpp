@@ -107,7 +107,7 @@ bool LabelShapeDataComponent::_write(const auto& item, const auto& content,
                                      const auto&... extra) {
     const LabelAtlas::Key key{content.get(), variant};
     AtlasPlace& place = item.getAtlasPlace();
-    const LabelAtlas::Slot* slot = _atlas->find(key, place);
+    const LabelAtlas::Slot* slot = _atlas->find(key, place, content);
     const auto colors =
         premultiplied ? LabelAtlas::Colors::Premultiplied : LabelAtlas::Colors::Straight;
     if (!slot && compact) {
