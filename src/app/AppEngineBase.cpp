@@ -15,6 +15,7 @@
 #include "app/input/touch/TouchEventReceiver.h"
 #include "base/invoke/AsyncInvokableWorker.h"
 #include "base/invoke/InvokableWorker.h"
+#include "base/toolkit/Allocator.h"
 #include "base/toolkit/Timer.h"
 #include "common/Log.h"
 #include "content/asset/AssetManager.h"
@@ -89,6 +90,7 @@ void AppEngineBase::initialize() {
             return;
         }
         std::ios::sync_with_stdio(false);
+        base::toolkit::KeepHeapsNearWhatTheyHold();
         _engineId = base::toolkit::WallTime::GetCurrentTimeT();
         _elapsedMilliseconds = 0;
         _frameTime = Clock::SteadyNow();

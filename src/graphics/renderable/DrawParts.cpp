@@ -1,7 +1,6 @@
 #include "graphics/renderable/DrawParts.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -30,32 +29,11 @@ namespace {
 /// How far past the sides of the view a box must lie, as a share of the view's half size.
 constexpr double kWidening = 1.01;
 
-/// A linear function of a point in the model's space, positive on the side of the view that it
-/// cuts away.
-struct Side {
-    std::array<double, 4> weights{};
-};
-
-/// Beyond a side, x > w, x < -w, y > w or y < -w in clip space, each with the widening.
-std::array<Side, 4> sidesOf(const math::Matrix4f& mvp, float heightScale) {
-    std::array<Side, 4> sides;
-    for (std::size_t column = 0; column < 4; ++column) {
-        const double scale = column == 2 ? heightScale : 1.0;
-        const double x = mvp(0, static_cast<int>(column)) * scale;
-        const double y = mvp(1, static_cast<int>(column)) * scale;
-        const double w = mvp(3, static_cast<int>(column)) * scale * kWidening;
-        sides[0].weights[column] = x - w;
-        sides[1].weights[column] = -x - w;
-        sides[2].weights[column] = y - w;
-        sides[3].weights[column] = -y - w;
-    }
-    return sides;
-}
-
-/// The four sides, a lane each, tested at once. A box lies beyond a side where the side's function
-/// is positive at the box's corner where it is least: the function's weight and then, axis by
-/// axis, the weight times the box's low end where the weight is positive and its high end where
-/// it is not, summed in that order.
+/// The four sides of the view, a lane each, tested at once. Each is a linear function of a point in
+/// the model's space, positive on the side of the view that it cuts away. A box lies beyond a side
+/// where the side's function is positive at the box's corner where it is least: the function's
+/// weight and then, axis by axis, the weight times the box's low end where the weight is positive
+/// and its high end where it is not, summed in that order.
 struct FourSides {
     using Lanes = double __attribute__((vector_size(32)));
     using Bits = std::int64_t __attribute__((vector_size(32)));
@@ -64,13 +42,17 @@ struct FourSides {
     /// Per axis, all ones in the lanes whose weight is positive, which take the box's low end.
     Bits takesLow[3];
 
-    explicit FourSides(const std::array<Side, 4>& sides) {
-        for (std::size_t axis = 0; axis < 4; ++axis) {
-            for (int side = 0; side < 4; ++side) {
-                weights[axis][side] = sides[side].weights[axis];
-                if (axis < 3) {
-                    takesLow[axis][side] = sides[side].weights[axis] > 0 ? -1 : 0;
-                }
+    /// Beyond a side, x > w, x < -w, y > w or y < -w in clip space, each with the widening.
+    FourSides(const math::Matrix4f& mvp, float heightScale) {
+        for (int column = 0; column < 4; ++column) {
+            const double scale = column == 2 ? heightScale : 1.0;
+            const double x = mvp(0, column) * scale;
+            const double y = mvp(1, column) * scale;
+            const double w = mvp(3, column) * scale * kWidening;
+            const Lanes ends = {x, -x, y, -y};
+            weights[column] = ends - w;
+            if (column < 3) {
+                takesLow[column] = weights[column] > 0;
             }
         }
     }
@@ -108,7 +90,7 @@ ORVEX_AVX_CLONES void ChoosePartsInView(std::span<const DrawPart> parts,
                                         float heightScale, std::vector<IndexRange>& ranges,
                                         double lineWidening, std::uint32_t shortestGap) {
     ranges.clear();
-    const FourSides sides(sidesOf(modelViewProjection, heightScale));
+    const FourSides sides(modelViewProjection, heightScale);
     std::uint32_t gap = 0;
     for (const DrawPart& part : parts) {
         const double spread = part.lineReach > 0 ? part.lineReach * lineWidening : 0.0;

@@ -1,0 +1,22 @@
+#include "base/toolkit/Allocator.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include <mutex>
+
+namespace orvex::base::toolkit {
+
+void KeepHeapsNearWhatTheyHold() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+#if defined(__GLIBC__)
+        // Setting either bound stops glibc from moving both after the first large free.
+        mallopt(M_MMAP_THRESHOLD, static_cast<int>(kOwnMappingBytes));
+        mallopt(M_TRIM_THRESHOLD, static_cast<int>(kKeptTopBytes));
+#endif
+    });
+}
+
+}  // namespace orvex::base::toolkit
