@@ -154,7 +154,62 @@ void drawIn(std::uint32_t* row, int columns, int height, int width, std::uint32_
 /// Past the last cell, so that four cells can be read or written from any cell at once.
 constexpr std::size_t kCellPadding = 3;
 
+/// Most runs are a quad or two, which are copied in place; a call costs more than their bytes.
+void copyQuads(LabelQuad* to, const LabelQuad* from, std::uint32_t count) {
+    switch (count) {
+        case 1:
+            std::memcpy(to, from, sizeof(LabelQuad));
+            break;
+        case 2:
+            std::memcpy(to, from, 2 * sizeof(LabelQuad));
+            break;
+        default:
+            std::memcpy(to, from, count * sizeof(LabelQuad));
+    }
+}
+
 }  // namespace
+
+// It is worked out for every run, in one place: a call would cost more than some of its runs.
+[[gnu::always_inline]] inline std::uint32_t QuadBatcher::_chooseBatch(
+    std::span<const LabelQuad> quads, std::uint32_t page) {
+    const CellSpan span = cellsAround(quads, _columns, _rows);
+    const int width = span.right - span.left + 1;
+    std::uint32_t* const cells = _lastBatchOfCell.data() + span.left;
+    const int height = span.bottom - span.top + 1;
+    std::uint32_t* const top = cells + static_cast<std::ptrdiff_t>(span.top) * _columns;
+
+    // The batch is the first of the page at or after the last one that drew under the quads. Only
+    // when the page has a batch before the last one does that depend on what they lie over.
+    if (page >= _batchesOfPage.size()) {
+        _batchesOfPage.resize(page + 1);
+    }
+    PageBatches& ofPage = _batchesOfPage[page];
+    const auto last = static_cast<std::uint32_t>(_batches.size());
+    std::uint32_t batch = last;
+    if (ofPage.count == 1 && ofPage.first + 1 == last) {
+        batch = ofPage.first;
+    } else if (ofPage.count > 0) {
+        std::uint32_t below = 0;
+        if (width > 0) {
+            below = lastBelow(top, _columns, height, width);
+        }
+        batch = below;
+        while (batch < last && _batches[batch].page != page) {
+            ++batch;
+        }
+    }
+    if (batch == last) {
+        _batches.push_back({.page = page});
+        if (ofPage.count++ == 0) {
+            ofPage.first = batch;
+        }
+    }
+    if (width > 0) {
+        drawIn(top, _columns, height, width, batch);
+    }
+    return batch;
+}
 
 std::span<const LabelQuad> QuadBatcher::arrange(std::span<const LabelQuad> quads,
                                                 std::span<const Run> runs,
@@ -201,49 +256,9 @@ std::span<const LabelQuad> QuadBatcher::arrange(std::span<const LabelQuad> quads
         first -= runs[i].count;
         Batch& batch = _batches[_batchOfRun[i]];
         batch.first -= runs[i].count;
-        std::memcpy(arranged + batch.first, quads.data() + first,
-                    runs[i].count * sizeof(LabelQuad));
+        copyQuads(arranged + batch.first, quads.data() + first, runs[i].count);
     }
     return {arranged, quads.size()};
-}
-
-std::uint32_t QuadBatcher::_chooseBatch(std::span<const LabelQuad> quads, std::uint32_t page) {
-    const CellSpan span = cellsAround(quads, _columns, _rows);
-    const int width = span.right - span.left + 1;
-    std::uint32_t* const cells = _lastBatchOfCell.data() + span.left;
-    const int height = span.bottom - span.top + 1;
-    std::uint32_t* const top = cells + static_cast<std::ptrdiff_t>(span.top) * _columns;
-
-    // The batch is the first of the page at or after the last one that drew under the quads. Only
-    // when the page has a batch before the last one does that depend on what they lie over.
-    if (page >= _batchesOfPage.size()) {
-        _batchesOfPage.resize(page + 1);
-    }
-    PageBatches& ofPage = _batchesOfPage[page];
-    const auto last = static_cast<std::uint32_t>(_batches.size());
-    std::uint32_t batch = last;
-    if (ofPage.count == 1 && ofPage.first + 1 == last) {
-        batch = ofPage.first;
-    } else if (ofPage.count > 0) {
-        std::uint32_t below = 0;
-        if (width > 0) {
-            below = lastBelow(top, _columns, height, width);
-        }
-        batch = below;
-        while (batch < last && _batches[batch].page != page) {
-            ++batch;
-        }
-    }
-    if (batch == last) {
-        _batches.push_back({.page = page});
-        if (ofPage.count++ == 0) {
-            ofPage.first = batch;
-        }
-    }
-    if (width > 0) {
-        drawIn(top, _columns, height, width, batch);
-    }
-    return batch;
 }
 
 }  // namespace orvex::geometry::label
