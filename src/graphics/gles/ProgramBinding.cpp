@@ -102,14 +102,7 @@ void ProgramBinding::_drawPartsInView(const IRenderable& renderable) {
                                           : renderable::kShortestGap;
     renderable::ChoosePartsInView(renderable.getDrawParts(), matrix, heightScale, ranges,
                                   _lineWidening(renderable), shortestGap);
-    // Most draws keep one range, which goes to the driver as a plain draw.
-    if (ranges.size() == 1) {
-        _context.drawRange(renderable,
-                           std::uint64_t{renderable.getIndexOffset()} + ranges[0].offset,
-                           ranges[0].count);
-    } else {
-        _context.drawRanges(renderable, renderable.getIndexOffset(), ranges);
-    }
+    _context.drawRanges(renderable, renderable.getIndexOffset(), ranges);
 }
 
 double ProgramBinding::_lineWidening(const IRenderable& renderable) const {

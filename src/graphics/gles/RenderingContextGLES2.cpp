@@ -311,9 +311,8 @@ void RenderingContextGLES2::drawRange(const renderable::IRenderable& renderable,
 void RenderingContextGLES2::drawRanges(const renderable::IRenderable& renderable,
                                        std::uint64_t first,
                                        std::span<const renderable::IndexRange> ranges) {
-    const buffer::IIndexBuffer* indices =
-        _multiDrawElements && ranges.size() >= 2 ? renderable.getIndexBuffer().get() : nullptr;
-    if (!indices) {
+    const buffer::IIndexBuffer* indices = renderable.getIndexBuffer().get();
+    if (!_multiDrawElements || ranges.size() < 2 || !indices) {
         for (const renderable::IndexRange& range : ranges) {
             drawRange(renderable, first + range.offset, range.count);
         }
