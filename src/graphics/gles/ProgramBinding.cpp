@@ -96,12 +96,9 @@ void ProgramBinding::_drawPartsInView(const IRenderable& renderable) {
     // Kept from draw to draw, so that a frame allocates nothing here once it has grown.
     thread_local std::vector<renderable::IndexRange> ranges;
     const bool lines = !renderable.getWidestLines().empty();
-    const std::uint32_t shortestGap = lines ? renderable::kShortestLineGap
-                                      : _context.drawsRangesAtOnce()
-                                          ? renderable::kShortestGapAtOnce
-                                          : renderable::kShortestGap;
     renderable::ChoosePartsInView(renderable.getDrawParts(), matrix, heightScale, ranges,
-                                  _lineWidening(renderable), shortestGap);
+                                  _lineWidening(renderable),
+                                  lines ? renderable::kShortestLineGap : renderable::kShortestGap);
     _context.drawRanges(renderable, renderable.getIndexOffset(), ranges);
 }
 

@@ -22,9 +22,6 @@ struct IndexRange {
 inline constexpr std::uint32_t kShortestGap = 512;
 /// The same between parts of lines, whose vertices each cost the driver more.
 inline constexpr std::uint32_t kShortestLineGap = 128;
-/// Between parts of solids where the driver takes all the ranges of a draw in one call: a range
-/// more then costs it about half of what a draw of its own does.
-inline constexpr std::uint32_t kShortestGapAtOnce = 256;
 
 /// Fills `ranges` with the stretches of `parts` to draw under `modelViewProjection`, in order:
 /// every part that may reach into the view, and the parts between two of them where a second draw

@@ -336,45 +336,6 @@ TEST_F(PassTest, RangesOfARenderableGoToTheDriverInOneCallAndInOrder) {
     EXPECT_EQ(draw().count(kRed), kAllPixels);
 }
 
-TEST_F(PassTest, ARunOfSolidsOutsideTheViewSplitsTheDrawSoonerWhereRangesGoInOneCall) {
-    addPass("quad");
-    view.parameters[ViewEffectParameterType::ViewScale] = {1, 1, 1, 1};
-    // The upper left half of the view, then a run of 300 indices that draws the lower right half
-    // again and again but whose box claims that it lies right of the view, then the upper left.
-    static_assert(renderable::kShortestGapAtOnce < 300 && 300 < renderable::kShortestGap);
-    std::vector<std::uint16_t> order = {0, 2, 3};
-    for (int triangle = 0; triangle < 100; ++triangle) {
-        order.insert(order.end(), {0, 1, 2});
-    }
-    order.insert(order.end(), {0, 2, 3});
-    const struct {
-        float x, y, z, u, v;
-    } corners[] = {{-1, -1, 0, 0, 1}, {1, -1, 0, 1, 1}, {1, 1, 0, 1, 0}, {-1, 1, 0, 0, 0}};
-    auto vertices = device().createVertexBuffer(buffer::VertexComponentPreset::GetPT(),
-                                                BufferUsageType::StaticDraw, std::size(corners));
-    vertices->uploadElements(corners);
-    auto indices =
-        device().createIndexBuffer(DataType::UInt16, BufferUsageType::StaticDraw, order.size());
-    indices->uploadElements(std::span<const std::uint16_t>(order));
-    auto mesh = std::make_shared<renderable::RenderableCustomMesh>(
-        std::make_shared<math::Matrix4d>(), vertices, indices);
-    mesh->getMaterial()->setParameter(material::MaterialType::DiffuseColor,
-                                      image::Color(kRed).getNRGBAColor());
-    view.layers["quad"].emplace_back(mesh);
-    mesh->setDrawParts(
-        {{.indexOffset = 0, .indexCount = 3, .min = {-1, -1, 0}, .max = {1, 1, 0}},
-         {.indexOffset = 3, .indexCount = 300, .min = {2, -1, 0}, .max = {3, 1, 0}},
-         {.indexOffset = 303, .indexCount = 3, .min = {-1, -1, 0}, .max = {1, 1, 0}}});
-
-    const auto* context =
-        dynamic_cast<device::RenderingContextGLES2*>(device().getRenderingContext().get());
-    ASSERT_NE(context, nullptr);
-    ASSERT_TRUE(context->drawsRangesAtOnce());
-    const auto picture = draw();
-    EXPECT_THAT(picture.at(4, 4), IsColor(kRed));
-    EXPECT_THAT(picture.at(60, 60), IsColor(kBlack)) << "the run was drawn along";
-}
-
 TEST_F(PassTest, LayersDrawInOrderAndAreListedOnce) {
     const auto pass = addPass("unused");
     pass->addLayerInfo({"top", 5});
