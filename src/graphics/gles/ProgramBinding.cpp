@@ -99,7 +99,10 @@ void ProgramBinding::_drawPartsInView(const IRenderable& renderable) {
     renderable::ChoosePartsInView(renderable.getDrawParts(), matrix, heightScale, ranges,
                                   _lineWidening(renderable),
                                   lines ? renderable::kShortestLineGap : renderable::kShortestGap);
-    _context.drawRanges(renderable, renderable.getIndexOffset(), ranges);
+    for (const renderable::IndexRange& range : ranges) {
+        _context.drawRange(renderable, std::uint64_t{renderable.getIndexOffset()} + range.offset,
+                           range.count);
+    }
 }
 
 double ProgramBinding::_lineWidening(const IRenderable& renderable) const {

@@ -67,7 +67,6 @@ void RenderingContextGLES2::initialize() {
     initializeDriverInfo();
     _loadVertexArrayFunctions();
     _loadBufferMapFunctions();
-    _loadMultiDrawFunction();
     glHint(GL_GENERATE_MIPMAP_HINT, GL_NICEST);
     setBlendColor(math::Vector4f::Zero());
     _applyRecordedState();
@@ -94,13 +93,6 @@ void RenderingContextGLES2::_loadBufferMapFunctions() {
     }
     if (!_bufferMaps.map || !_bufferMaps.unmap) {
         _bufferMaps = {};
-    }
-}
-
-void RenderingContextGLES2::_loadMultiDrawFunction() {
-    _multiDrawElements = nullptr;
-    if (_extensions.find("GL_EXT_multi_draw_arrays") != std::string::npos) {
-        Load(_multiDrawElements, "glMultiDrawElementsEXT");
     }
 }
 
@@ -306,40 +298,6 @@ void RenderingContextGLES2::drawRange(const renderable::IRenderable& renderable,
                    static_cast<GLsizei>(count),
                    Translate(GL_CONSTANT_DATA_TYPE, indices->getDataType()),
                    reinterpret_cast<const void*>(byteOffset));
-}
-
-void RenderingContextGLES2::drawRanges(const renderable::IRenderable& renderable,
-                                       std::uint64_t first,
-                                       std::span<const renderable::IndexRange> ranges) {
-    const buffer::IIndexBuffer* indices = renderable.getIndexBuffer().get();
-    if (!_multiDrawElements || ranges.size() < 2 || !indices) {
-        for (const renderable::IndexRange& range : ranges) {
-            drawRange(renderable, first + range.offset, range.count);
-        }
-        return;
-    }
-    _rangeCounts.clear();
-    _rangeOffsets.clear();
-    for (const renderable::IndexRange& range : ranges) {
-        // A driver may take a first range of nothing for a draw of nothing.
-        if (range.count == 0) {
-            continue;
-        }
-        if (first + range.offset + range.count > indices->getCount()) {
-            common::logErrorOnce("renderable reaches past its index buffer");
-            continue;
-        }
-        _rangeCounts.push_back(static_cast<std::int32_t>(range.count));
-        _rangeOffsets.push_back(reinterpret_cast<const void*>(
-            static_cast<std::uintptr_t>((first + range.offset) * indices->getElementSize())));
-    }
-    if (_rangeCounts.empty()) {
-        return;
-    }
-    _multiDrawElements(Translate(GL_CONSTANT_PRIMITIVE_TYPE, renderable.getPrimitiveType()),
-                       _rangeCounts.data(),
-                       Translate(GL_CONSTANT_DATA_TYPE, indices->getDataType()),
-                       _rangeOffsets.data(), static_cast<std::int32_t>(_rangeCounts.size()));
 }
 
 void RenderingContextGLES2::finish() {

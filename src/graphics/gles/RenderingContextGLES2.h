@@ -2,7 +2,6 @@
 
 #include <array>
 #include <optional>
-#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,7 +13,6 @@
 #include "graphics/effect/IEffectPass.h"
 #include "graphics/effect/ReservedParameters.h"
 #include "graphics/gles/GraphicsErrorDetector.h"
-#include "graphics/renderable/DrawParts.h"
 
 namespace orvex::graphics::device {
 
@@ -185,13 +183,6 @@ public:
     /// Draws `count` of the renderable's indices from its buffer's index `first`.
     void drawRange(const renderable::IRenderable& renderable, std::uint64_t first,
                    std::uint32_t count);
-    /// Draws each of `ranges` of the renderable's indices, counted from its buffer's index `first`,
-    /// in their order. Where the driver can, they go to it in one call, which it checks and sets
-    /// up for once rather than for each range.
-    void drawRanges(const renderable::IRenderable& renderable, std::uint64_t first,
-                    std::span<const renderable::IndexRange> ranges);
-    /// Whether `drawRanges` hands the driver all its ranges in one call.
-    bool drawsRangesAtOnce() const { return _multiDrawElements != nullptr; }
     void finish() override;
     void flush() override;
 
@@ -255,7 +246,6 @@ private:
 
     void _loadVertexArrayFunctions();
     void _loadBufferMapFunctions();
-    void _loadMultiDrawFunction();
     void _applyRecordedState();
     void _applyColorMask();
     void _applyBlendState();
@@ -296,13 +286,6 @@ private:
     std::string _extensions;
     VertexArrayFunctions _vertexArrays;  ///< All null where the driver lacks the extension.
     BufferMapFunctions _bufferMaps;      ///< Both null where the driver lacks the extensions.
-    /// Draws several ranges of one index buffer; null where the driver lacks the extension.
-    void (*_multiDrawElements)(std::uint32_t mode, const std::int32_t* counts,
-                               std::uint32_t dataType, const void* const* offsets,
-                               std::int32_t drawCount) = nullptr;
-    /// The counts and offsets of the ranges that `drawRanges` hands over, kept from call to call.
-    std::vector<std::int32_t> _rangeCounts;
-    std::vector<const void*> _rangeOffsets;
 
     struct InputsHash {
         std::size_t operator()(const VertexInputs& inputs) const { return inputs.hash(); }

@@ -6,9 +6,7 @@
 #include "graphics/device/IRenderTarget.h"
 #include "graphics/factory/EffectFactory.h"
 #include "graphics/gles/Passes.h"
-#include "graphics/gles/RenderingContextGLES2.h"
 #include "graphics/material/IMaterial.h"
-#include "graphics/renderable/DrawParts.h"
 #include "graphics/renderable/Renderable.h"
 #include "support/base/LogCapture.h"
 #include "support/gles/Stage.h"
@@ -285,54 +283,6 @@ TEST_F(PassTest, PartsOfARangeThatLieOutsideTheViewAreLeftOut) {
 
     quad->setDrawParts({{.indexOffset = 0, .indexCount = 3, .min = {0, -1, 0}, .max = {1, 1, 0}},
                         {.indexOffset = 3, .indexCount = 3, .min = {-1, -1, 0}, .max = {1, 1, 0}}});
-    EXPECT_EQ(draw().count(kRed), kAllPixels);
-}
-
-TEST_F(PassTest, RangesOfARenderableGoToTheDriverInOneCallAndInOrder) {
-    addPass("quad");
-    view.parameters[ViewEffectParameterType::ViewScale] = {1, 1, 1, 1};
-    // Two triangles of the whole view, far apart in the index buffer; the run between them names
-    // only the first corner, so whatever of it is drawn shows nothing.
-    constexpr std::uint32_t kBetween = 3 * renderable::kShortestGap;
-    std::vector<std::uint16_t> order = {0, 1, 2};
-    order.resize(3 + kBetween, 0);
-    order.insert(order.end(), {0, 2, 3});
-    const struct {
-        float x, y, z, u, v;
-    } corners[] = {{-1, -1, 0, 0, 1}, {1, -1, 0, 1, 1}, {1, 1, 0, 1, 0}, {-1, 1, 0, 0, 0}};
-    auto vertices = device().createVertexBuffer(buffer::VertexComponentPreset::GetPT(),
-                                                BufferUsageType::StaticDraw, std::size(corners));
-    vertices->uploadElements(corners);
-    auto indices =
-        device().createIndexBuffer(DataType::UInt16, BufferUsageType::StaticDraw, order.size());
-    indices->uploadElements(std::span<const std::uint16_t>(order));
-    auto mesh = std::make_shared<renderable::RenderableCustomMesh>(
-        std::make_shared<math::Matrix4d>(), vertices, indices);
-    mesh->getMaterial()->setParameter(material::MaterialType::DiffuseColor,
-                                      image::Color(kRed).getNRGBAColor());
-    view.layers["quad"].emplace_back(mesh);
-
-    const auto* context =
-        dynamic_cast<device::RenderingContextGLES2*>(device().getRenderingContext().get());
-    ASSERT_NE(context, nullptr);
-    EXPECT_TRUE(context->drawsRangesAtOnce()) << "the driver has GL_EXT_multi_draw_arrays";
-
-    // The run between lies outside the view, so the draw is of two ranges.
-    const renderable::DrawPart inView{.min = {-1, -1, 0}, .max = {1, 1, 0}};
-    const renderable::DrawPart outside{.min = {2, -1, 0}, .max = {3, 1, 0}};
-    auto part = [](renderable::DrawPart box, std::uint32_t offset, std::uint32_t count) {
-        box.indexOffset = offset;
-        box.indexCount = count;
-        return box;
-    };
-    mesh->setDrawParts(
-        {part(inView, 0, 3), part(outside, 3, kBetween), part(inView, 3 + kBetween, 3)});
-    EXPECT_EQ(draw().count(kRed), kAllPixels);
-
-    // A range that reaches past the buffer is left out, and the ranges around it are drawn.
-    mesh->setDrawParts({part(inView, 0, 3), part(outside, 3, kBetween),
-                        part(inView, 3 + kBetween, 3), part(outside, 6 + kBetween, kBetween),
-                        part(inView, 6 + 2 * kBetween, 3)});
     EXPECT_EQ(draw().count(kRed), kAllPixels);
 }
 
