@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -24,6 +25,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <numbers>
 #include <numeric>
 #include <optional>
@@ -75,9 +77,12 @@ std::set<int> framesIn(std::string_view list) {
     std::set<int> frames;
     while (!list.empty()) {
         const std::size_t comma = std::min(list.find(','), list.size());
+        // The whole item must be the number: "150abc", "1.5" or "0 150" are not frames.
+        const std::string_view item = list.substr(0, comma);
         int frame = -1;
-        if (std::sscanf(std::string(list.substr(0, comma)).c_str(), "%d", &frame) != 1 ||
-            frame < 0 || frame > kFrames) {
+        const auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), frame);
+        if (error != std::errc() || end != item.data() + item.size() || frame < 0 ||
+            frame > kFrames) {
             return {};
         }
         frames.insert(frame);
@@ -311,10 +316,16 @@ public:
             options.segments.push_back(std::move(part));
         }
         const Clock::time_point start = Clock::now();
-        bool built = false;
-        layer->addRoute(options,
-                        [&](const std::shared_ptr<Route>& route) { built = route != nullptr; });
-        RunLoop::Current().runUntil([&] { return built; });
+        bool answered = false;
+        std::shared_ptr<Route> route;
+        layer->addRoute(options, [&](const std::shared_ptr<Route>& made) {
+            route = made;
+            answered = true;
+        });
+        RunLoop::Current().runUntil([&] { return answered; });
+        if (!route) {
+            throw std::runtime_error("the route could not be made");
+        }
         return Clock::now() - start;
     }
 
@@ -342,7 +353,10 @@ public:
             places.push_back(_pointAt(double(i) / count, kRadius + 60 * (i % 3 - 1)));
         }
         bool built = false;
-        layer->addPois(options, places, [&](const auto&) { built = true; });
+        const auto made = layer->addPois(options, places, [&](const auto&) { built = true; });
+        if (!made || made->size() != options.size()) {
+            throw std::runtime_error("the POIs could not be made");
+        }
         RunLoop::Current().runUntil([&] { return built; });
         layer->showAllPois();
     }
@@ -417,7 +431,11 @@ void rehearse(const Plan& plan, const ServiceSettings& settings, const fs::path&
         flight->settle();
         _exit(0);
     }
-    waitpid(child, nullptr, 0);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        throw std::runtime_error("the rehearsal failed");
+    }
 }
 
 void measure(const Plan& plan, const ServiceSettings& settings, const fs::path& cache) {
@@ -462,10 +480,20 @@ int main(int count, char** words) try {
     if (!plan.at) {
         plan.at = centreOf(plan.data);
     }
+    if (!plan.picturesTo.empty()) {
+        // Found now rather than after the loading: a folder that can't be made ends the flight.
+        fs::create_directories(plan.picturesTo);
+    }
     std::string scratch = fs::temp_directory_path() / "orvex-flight-XXXXXX";
     if (!mkdtemp(scratch.data())) {
         throw std::runtime_error("can't make " + scratch);
     }
+    // The caches go with the flight, also when it fails.
+    const std::unique_ptr<const std::string, void (*)(const std::string*)> removal(
+        &scratch, [](const std::string* folder) {
+            std::error_code ignored;
+            fs::remove_all(*folder, ignored);
+        });
     setenv("no_proxy", "127.0.0.1", true);
     orvex::platform::Application::Shared().setLogHandler([](bool, std::string_view) {});
 
@@ -476,10 +504,9 @@ int main(int count, char** words) try {
     OXViewContainer::setUseMetal(plan.device == "metal");
     OXViewContainer::setUseGL(plan.device != "metal");
     std::printf("device: %s\n", plan.device.c_str());
-    std::fflush(stdout);  // before the service is forked
+    std::fflush(stdout);  // before the rehearsal is forked
     rehearse(plan, settings, scratch + "/rehearsal");
     measure(plan, settings, scratch + "/cache");
-    fs::remove_all(scratch);
     return 0;
 } catch (const std::exception& error) {
     std::fprintf(stderr, "orvex-flight: %s\n", error.what());

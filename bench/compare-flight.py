@@ -97,8 +97,13 @@ def fly(flight, options, noop, extra=()):
     environment.pop("GALLIUM_NOOP", None)
     if noop:
         environment["GALLIUM_NOOP"] = "1"
-    return run([str(flight), *options, *extra], env=environment, capture_output=True,
-               text=True).stdout
+    try:
+        return run([str(flight), *options, *extra], env=environment, capture_output=True,
+                   text=True).stdout
+    except subprocess.CalledProcessError as failure:
+        # The flight says why it stopped on its error stream.
+        sys.stderr.write(failure.stderr or "")
+        raise
 
 
 def figures(noop_output, software_output):
@@ -250,7 +255,7 @@ def main():
             if not ours or not base:
                 continue
             mine, theirs = statistics.median(ours), statistics.median(base)
-            ratio = f"{mine / theirs:.2f}" if theirs else "-"
+            ratio = f"{mine / theirs:.3f}" if theirs else "-"
             print(f"| {name} | {mine:.3f} | {theirs:.3f} | {ratio} |")
         return 0 if same else 1
     finally:
