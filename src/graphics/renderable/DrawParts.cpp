@@ -6,22 +6,7 @@
 #include <cstring>
 #include <limits>
 
-// A function built for AVX and for the plain instruction set is chosen by the loader while it
-// relocates the program, before the thread sanitizer's runtime is up; its instrumented chooser
-// would crash there, so that build keeps the plain version only.
-#if defined(__SANITIZE_THREAD__)
-#define ORVEX_AVX_CLONES
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define ORVEX_AVX_CLONES
-#endif
-#endif
-#if !defined(ORVEX_AVX_CLONES) && (defined(__x86_64__) || defined(__i386__))
-#define ORVEX_AVX_CLONES [[gnu::target_clones("avx", "default")]]
-#endif
-#ifndef ORVEX_AVX_CLONES
-#define ORVEX_AVX_CLONES
-#endif
+#include "base/toolkit/AvxClones.h"
 
 namespace orvex::graphics::renderable {
 namespace {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/toolkit/AvxClones.h"
 #include "geometry/label/GrowingBox.h"
 #include "geometry/label/LabelQuads.h"
 #include "geometry/label/polyline/GroundProjection.h"
@@ -13,20 +14,6 @@
 #include "scene/ISceneManager.h"
 #include "scene/node/camera/ICamera.h"
 #include "view/IRenderView.h"
-
-// A function built for AVX and for the plain instruction set is chosen by the loader while it
-// relocates the program, before the thread sanitizer's runtime is up; its instrumented chooser
-// would crash there, so that build keeps the plain version only.
-#if defined(__SANITIZE_THREAD__)
-#define ORVEX_AVX_CLONES
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define ORVEX_AVX_CLONES
-#endif
-#endif
-#ifndef ORVEX_AVX_CLONES
-#define ORVEX_AVX_CLONES [[gnu::target_clones("avx", "default")]]
-#endif
 
 namespace orvex::geometry::label {
 
