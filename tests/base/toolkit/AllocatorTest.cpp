@@ -13,17 +13,16 @@
 namespace orvex::base::toolkit {
 namespace {
 
+// The sanitizers' allocators have bounds of their own, so these tests are for glibc's alone.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kOwnAllocator = false;
+#define ORVEX_OTHER_ALLOCATOR
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kOwnAllocator = false;
-#else
-constexpr bool kOwnAllocator = true;
+#define ORVEX_OTHER_ALLOCATOR
 #endif
-#else
-constexpr bool kOwnAllocator = true;
 #endif
+
+#if defined(__GLIBC__) && !defined(ORVEX_OTHER_ALLOCATOR)
 
 /// A block that is written, and that the compiler must believe to be read, so that it can't leave
 /// it out.
@@ -34,14 +33,9 @@ void* Taken(std::size_t bytes) {
     return block;
 }
 
-#if defined(__GLIBC__)
-
 class Allocator : public testing::Test {
 protected:
     void SetUp() override {
-        if (!kOwnAllocator) {
-            GTEST_SKIP() << "the sanitizer's allocator has bounds of its own";
-        }
         KeepHeapsNearWhatTheyHold();
         // Left to itself, glibc would keep blocks up to this size in its heaps from now on.
         std::free(Taken(4 << 20));
