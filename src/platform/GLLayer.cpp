@@ -100,12 +100,16 @@ void GLLayer::present(const std::shared_ptr<GLContext>& context, const GLFrameBu
     } else {
         // A driver that rasterises on threads of its own is waited for here, as a copy would
         // have waited: a picture waited for only elsewhere left it holding tens of MB more while it
-        // drew. A GPU is left to run ahead to the fence.
+        // drew. A GPU is left to run ahead to the fence. The wait is on the fence itself, which
+        // is signalled once all before it is done: a finish would go through the driver's
+        // command queue once more, and wait for its thread to come round to that.
         _replaceFence(eglCreateSync(egl::GetDisplay(), EGL_SYNC_FENCE, nullptr));
-        if (egl::IsSoftware()) {
-            glFinish();
-        } else {
+        if (!egl::IsSoftware()) {
             glFlush();
+        } else if (_fence == EGL_NO_SYNC ||
+                   eglClientWaitSync(egl::GetDisplay(), _fence, EGL_SYNC_FLUSH_COMMANDS_BIT,
+                                     EGL_FOREVER) != EGL_CONDITION_SATISFIED) {
+            glFinish();
         }
     }
     _didPresent();

@@ -117,6 +117,43 @@ TEST(GLLayer, AFrameBufferDrawsStraightIntoThePictureAndOneOfItsOwnIsCopied) {
     EXPECT_EQ(test::pixelAt(*shown, 4, 6), kGreen);
 }
 
+TEST(GLLayer, APresentedPictureIsWholeForAnotherContextOfItsShareGroup) {
+    const std::shared_ptr<GLContext> context = GLContext::Create();
+    ASSERT_TRUE(context && context->makeCurrent());
+    GLLayer layer;
+    GLFrameBuffer drawing;
+    const base::toolkit::SizeU size(512, 384);
+    const std::uint32_t picture = layer.makePicture(context, size);
+    ASSERT_TRUE(drawing.resize(size, picture));
+    const auto reader = GLContext::Create(context.get());
+    ASSERT_TRUE(reader);
+
+    for (const bool red : {true, false, true}) {
+        ASSERT_TRUE(context->makeCurrent());
+        Fill(drawing, red ? 1 : 0, red ? 0 : 1, 0);
+        layer.present(context, drawing);
+        layer.waitForPicture();
+
+        ASSERT_TRUE(reader->makeCurrent());
+        layer.bindPicture();
+        GLuint frameBuffer = 0;
+        glGenFramebuffers(1, &frameBuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture, 0);
+        std::uint8_t corners[2][4] = {};
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, corners[0]);
+        glReadPixels(511, 383, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, corners[1]);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &frameBuffer);
+        for (const auto& rgba : corners) {
+            EXPECT_EQ(rgba[0], red ? 255 : 0);
+            EXPECT_EQ(rgba[1], red ? 0 : 255);
+            EXPECT_EQ(rgba[3], 255);
+        }
+    }
+    ASSERT_TRUE(context->makeCurrent());
+}
+
 TEST(GLLayer, APictureOfNoSizeOrTooLargeIsNotMadeAndItsFrameBufferFails) {
     const std::shared_ptr<GLContext> context = GLContext::Create();
     ASSERT_TRUE(context && context->makeCurrent());
