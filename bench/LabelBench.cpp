@@ -21,7 +21,9 @@ using test::LabelStage;
 
 constexpr double kTownRadius = 2000;
 constexpr double kFlightRadius = 600;
-constexpr int kFramesPerLap = 600;
+/// The camera goes round in this many frames. What a frame costs depends on where on the circle the
+/// camera is, so each iteration is a whole lap: every size is measured over the same frames.
+constexpr int kFramesPerLap = 120;
 
 style::LabelStyleData makeStyle(bool withIcon) {
     using enum style::LayoutType;
@@ -63,8 +65,8 @@ void populate(LabelStage& stage, std::int64_t count) {
     }
 }
 
-/// The label manager's whole frame, uploads included, under a tilted camera that circles a town.
-/// Nothing is drawn.
+/// The label manager's whole frame, uploads included, under a tilted camera that circles a town,
+/// a lap at a time; "frame" is the time of one frame. Nothing is drawn.
 void LabelFrame(benchmark::State& state) {
     const test::TestFonts fonts;
     LabelStage stage(
@@ -73,14 +75,17 @@ void LabelFrame(benchmark::State& state) {
     stage.lookAt(stage.kCity, 1900, 45);
     stage.draw();
 
-    int frame = 0;
     for (auto _ : state) {
-        const double angle = 2 * math::PI * frame++ / kFramesPerLap;
-        stage.lookAt(stage.kCity + math::Vector2d(kFlightRadius, 0).rotate(angle), 1900, 45);
-        stage.view().getGeometryManager()->extractScene(stage.view().getShapeCollectorTable());
+        for (int frame = 0; frame < kFramesPerLap; ++frame) {
+            const double angle = 2 * math::PI * frame / kFramesPerLap;
+            stage.lookAt(stage.kCity + math::Vector2d(kFlightRadius, 0).rotate(angle), 1900, 45);
+            stage.view().getGeometryManager()->extractScene(stage.view().getShapeCollectorTable());
+        }
     }
 
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations() * kFramesPerLap * state.range(0));
+    state.counters["frame"] = benchmark::Counter(
+        kFramesPerLap, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["shown"] = std::ranges::count_if(stage.labels("poi"), test::isShown) +
                               std::ranges::count_if(stage.labels("road"), test::isShown);
     state.counters["draw calls"] = stage.countBatches();
