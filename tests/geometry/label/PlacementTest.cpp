@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <iterator>
 #include <random>
 
 #include "LabelTest.h"
@@ -131,6 +133,39 @@ TEST_F(Placement, NoTwoPlacedCompetitorsOverlap) {
             }
         }
     }
+}
+
+/// Places a crowd of overlapping labels on the screen, with `hidden` labels off the screen after
+/// each of them in the policy's list, and gives which of the crowd are shown and the picture.
+std::pair<std::vector<bool>, test::Picture> placeCrowd(int hidden) {
+    test::LabelStage stage({.width = 400, .height = 300});
+    stage.addPolicy({.name = "p", .competitionType = CompetitionType::Same});
+    std::mt19937 random(3);
+    const auto upTo = [&random](unsigned limit) { return random() % limit; };
+    test::LabelStage::Labels crowd;
+    for (int i = 0; i < 300; ++i) {
+        crowd.push_back(stage.add("p", {.at = {1.0 * upTo(400), 1.0 * upTo(300)},
+                                        .score = static_cast<int>(upTo(3)),
+                                        .icon = {6 + upTo(14), 6 + upTo(14)}}));
+        for (int j = 0; j < hidden; ++j) {
+            stage.add("p", {.at = {-2000.0 - 40 * j, 3000.0 + i}});
+        }
+    }
+    test::Picture picture = stage.snapshot();
+    std::vector<bool> shown;
+    std::ranges::transform(crowd, std::back_inserter(shown), isShown);
+    return {std::move(shown), std::move(picture)};
+}
+
+TEST(PlacementOfMany, LabelsOffTheScreenChangeNothingOnIt) {
+    // 1,500 labels in one policy are culled in a pass of their own before their candidates are
+    // made; 300 are not.
+    const auto [alone, alonePicture] = placeCrowd(0);
+    const auto [among, amongPicture] = placeCrowd(4);
+    EXPECT_GT(std::ranges::count(alone, true), 40);
+    EXPECT_LT(std::ranges::count(alone, true), 250);
+    EXPECT_EQ(among, alone);
+    EXPECT_EQ(amongPicture.countDifferences(alonePicture), 0);
 }
 
 TEST_F(Placement, ABlockedTextMovesOnAndLeavesOnlyAPlaceThatItHad) {
