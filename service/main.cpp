@@ -11,10 +11,22 @@ namespace {
 
 namespace service = orvex::service;
 
+const char* const kUsage =
+    "usage: orvex-map-service [--data FILE] [--port N] [--certificate OUT.pem]\n"
+    "Serves maps and panoramas over HTTP/2 with TLS on 127.0.0.1, as the framework asks for them.\n"
+    "  --data FILE           cuts tiles from a GeoJSON FeatureCollection, plain or gzip; without\n"
+    "                        it, serves a town that it makes up\n"
+    "  --port N              listens on port N; without it, or with 0, a free port is chosen\n"
+    "  --certificate OUT.pem writes the certificate that a client is to trust\n"
+    "  --help                prints this and ends\n"
+    "Once it listens, it prints its base address (https://127.0.0.1:PORT) on standard output,\n"
+    "and serves until it is stopped by SIGINT (Ctrl-C) or SIGTERM.\n";
+
 struct Arguments {
     std::string data;
     std::string certificate;
     std::uint16_t port = 0;
+    bool help = false;
 };
 
 Arguments parseArguments(int count, char** words) {
@@ -22,6 +34,9 @@ Arguments parseArguments(int count, char** words) {
     for (int i = 1; i < count; i += 2) {
         const std::string_view option = words[i];
         const std::string_view value = i + 1 < count ? words[i + 1] : "";
+        if (option == "--help") {
+            return {.help = true};
+        }
         bool understood = !value.empty();
         if (option == "--data") {
             arguments.data = value;
@@ -33,7 +48,7 @@ Arguments parseArguments(int count, char** words) {
         }
         if (!understood) {
             throw std::runtime_error(
-                "the options are [--data FILE] [--port N] [--certificate OUT.pem]");
+                "the options are [--data FILE] [--port N] [--certificate OUT.pem]; try --help");
         }
     }
     return arguments;
@@ -48,6 +63,10 @@ std::string bundledFonts() {
 
 int main(int count, char** words) try {
     const Arguments arguments = parseArguments(count, words);
+    if (arguments.help) {
+        std::cout << kUsage;
+        return 0;
+    }
     std::vector<service::Feature> features = service::loadFeatures(arguments.data);
 
     // Blocked before any thread starts, so that only `sigwait` hears them.

@@ -219,6 +219,18 @@ class ServiceProgram(ProgramTest):
         service.terminate()
         self.assertEqual(service.wait(PATIENCE), 0)
 
+    def test_help_goes_to_standard_output_and_a_wrong_option_to_standard_error(self):
+        result = self.run_program(SERVICE, "--help")
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        self.assertTrue(result.stdout.startswith("usage: orvex-map-service [--data FILE] [--port N]"))
+        for promise in "--data FILE", "--certificate OUT.pem", "with 0, a free port", "base address", \
+                       "until it is stopped":
+            self.assertIn(promise, result.stdout)
+
+        result = self.run_program(SERVICE, "--fast", "yes")
+        self.assertEqual((result.returncode, result.stdout), (1, ""))
+        self.assertRegex(result.stderr, r"\A[^\n]*\[--data FILE\] \[--port N\][^\n]*try --help\n\Z")
+
 
 class InstalledPackage(ProgramTest):
     def test_the_host_in_the_readme_builds_against_it_and_shows_the_town(self):
