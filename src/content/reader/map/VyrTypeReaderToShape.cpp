@@ -31,7 +31,7 @@ void VyrTypeReaderToShape::read(const std::shared_ptr<ByteArray>& bytes,
         command, std::move(callback),
         [importer, bytes, tileSize] {
             importer->import(bytes, nullptr);
-            // Only the buffers' upload is left for the engine thread.
+            // Only the buffers' upload is left for the frame thread.
             if (auto* tile = dynamic_cast<geometry::serialization::vyr::TileShapeData*>(
                     importer->getShapeData().get())) {
                 tile->prepareMeshes(tileSize);

@@ -20,7 +20,7 @@ std::shared_ptr<scene::IMesh> MakeVectorMesh(const view::IRenderView& view,
 
 /// `MakeVectorMesh` in two steps. The first makes what needs no device, on any thread: the mesh
 /// with its draw ranges and pickable parts, their indices counted from the mesh's first one. The
-/// second, on the engine thread, gives it its buffers and palette textures, and moves the ranges
+/// second, on the frame thread, gives it its buffers and palette textures, and moves the ranges
 /// to where its indices went in the buffers.
 std::shared_ptr<scene::IMesh> MakeVectorMeshParts(const BufferSet& buffers, const std::string& name,
                                                   graphics::PrimitiveType primitiveType,
