@@ -32,7 +32,8 @@ public:
     /// The application under which the map service keeps the view's configuration.
     const std::string& appName() const { return _appName; }
 
-    /// The name of that configuration, such as "map".
+    /// The name of that configuration, such as "map" for a map, or "orvex_wayscape" for
+    /// panoramas: the names that the local map service serves.
     const std::string& viewInfoName() const { return _viewInfoName; }
 
     /// Whether the view is visible as soon as it exists.
@@ -76,7 +77,8 @@ private:
 /// Describes a street-level panorama view.
 class WayscapeInfo : public ViewInfo {
 public:
-    /// Its application is always "wayscape".
+    /// Its application is always "wayscape". `viewInfoName` names the panoramas' configuration,
+    /// such as "orvex_wayscape", the panoramas that the local map service serves.
     WayscapeInfo(std::string viewName, std::string viewInfoName, bool enabled = true,
                  bool dev = false);
 };
