@@ -31,6 +31,16 @@
 ///
 /// The thread that runs the loop is the UI thread. Every call is made on it, unless its description
 /// says otherwise, and every callback comes on it.
+///
+/// Sizes on the screen come in two units, and each header says which one it takes:
+///  - A point (`<orvex/platform/Geometry.h>`) is one pixel on a screen of scale 1 and two pixels on
+///    a screen of scale 2 (`Screen::scale`). Views, margins, taps, a GUI's position and the offsets
+///    of animations are in points.
+///  - A half-point is half a pixel on a screen of scale 1 and one pixel on a screen of scale 2,
+///    since styles are written for a screen of scale 2. Whatever a style or a GUI component draws
+///    is measured in half-points: widths, font sizes, paddings, gaps and radii. An image is drawn
+///    at one half-point for each of its pixels: a 24 by 24 icon covers 12 by 12 pixels on a
+///    screen of scale 1 and 24 by 24 on a screen of scale 2.
 
 #include <orvex/maps/APIResources.h>
 #include <orvex/maps/Animation.h>

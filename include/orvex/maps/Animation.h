@@ -34,7 +34,8 @@ struct AnimationInterpolation {
     bool operator==(const AnimationInterpolation&) const = default;
 };
 
-/// A pair of factors, or an offset in points.
+/// A pair of factors, or an offset in points: one pixel on a screen of scale 1, two on a screen
+/// of scale 2.
 struct Vector2 {
     double x = 0.0;
     double y = 0.0;
@@ -75,7 +76,8 @@ public:
 /// POIs or info windows fall into place from above.
 class DropAnimationEffect final : public PoiAnimationEffect, public InfoWindowAnimationEffect {
 public:
-    /// `pixelHeight` is in points above the resting place.
+    /// `pixelHeight` is in points above the resting place: one pixel on a screen of scale 1, two
+    /// on a screen of scale 2.
     explicit DropAnimationEffect(float pixelHeight) : _pixelHeight(pixelHeight) {}
 
     float pixelHeight() const { return _pixelHeight; }
@@ -258,7 +260,8 @@ public:
 
 /// One circle wave, for the map's levels from `level` up to the next wave's: over a run, its
 /// opacity goes from `startAlpha` to `endAlpha` and its radius from `startRadius` to `endRadius`.
-/// A radius is in pixels of a screen of scale 2, so half a point: 40 is 20 points on any screen.
+/// A radius is in half-points: half a pixel on a screen of scale 1, one pixel on a screen of scale
+/// 2, so 40 is 20 pixels on a screen of scale 1 and 40 on a screen of scale 2.
 class WaveAnimationData {
 public:
     WaveAnimationData(float startAlpha, float endAlpha, float startRadius, float endRadius,

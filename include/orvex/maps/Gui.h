@@ -73,11 +73,13 @@ public:
     /// The key in its layer.
     const std::string& name() const override;
 
+    /// These take effect in a later frame, not at the call.
     void show();
     void hide();
     /// Sends the whole GUI again, components included, and shows it.
     void updateGui();
-    /// Asks the map. Whether it was shown last; false while the GUI is in no layer.
+    /// Asks the map as it is now: false while the GUI is in no layer, and until a frame has run
+    /// its adding or its `show`.
     bool isShow() const;
 
     /// The order among GUIs of its kind; higher ones are drawn over lower ones. Kept across
@@ -173,9 +175,18 @@ private:
     OXEvent<GuiMoveEventParam> _guiMoveEvent;
 };
 
-/// A panel of components fixed to the screen: `origin` names a point of the map's screen, and
-/// `position` is the panel's offset from it, in points. Its components hang below `main`, a
-/// vertical layout whose bottom right corner is placed.
+/// A panel of components fixed to the screen. Its components hang below `main`, a vertical layout,
+/// and are sized in half-points (`GuiComponents.h`). `origin` names a point of the map's screen
+/// inside its margins, and `position` moves the panel from there in points: one pixel on a screen
+/// of scale 1, two on a screen of scale 2. On each axis the origin also says which point of the
+/// panel is placed, and which way `position` counts:
+///  - left (or top): the panel's left (top) edge, `position.x` right of the screen's left edge
+///    (`position.y` below its top edge);
+///  - centre: the panel's centre, `position` right of and below the screen's centre;
+///  - right (or bottom): the panel's right (bottom) edge, `position.x` left of the screen's right
+///    edge (`position.y` above its bottom edge).
+/// So at the origin (2, 2) and the position (10, 20), the panel's bottom right corner stands 10
+/// points left of the screen's bottom right corner and 20 points above it.
 class SpriteGui final : public GuiBase {
 public:
     /// A GUI of that name, in no layer.
@@ -206,10 +217,10 @@ public:
     // These reach the map at once, each time they are set.
 
     /// Vertical 0 top, 1 centre, 2 bottom; horizontal 0 left, 1 centre, 2 right. At first the
-    /// centre of the screen.
+    /// centre of the screen, on which the panel is then centred.
     const GuiAlignment& origin() const;
     void setOrigin(const GuiAlignment& origin);
-    /// Points from the origin, right and down.
+    /// In points from the origin: inwards from an edge, right and down from the centre.
     const Point& position() const;
     void setPosition(const Point& position);
     /// Radians, about the screen's normal.
@@ -246,8 +257,8 @@ public:
     /// Each GUI keeps its own showing.
     void setVisible(bool visible);
 
-    /// Sends it to the map, where it is shown at once. A GUI whose name the layer holds already
-    /// is not added, and stays as it was.
+    /// Sends it to the map, which draws it from a later frame on: it needs no `show`. A GUI whose
+    /// name the layer holds already is not added, and stays as it was.
     void addSpriteGui(const std::shared_ptr<SpriteGui>& gui);
     /// Removes the GUI that the layer holds under that GUI's name, whichever object it is.
     void removeSpriteGui(const std::shared_ptr<SpriteGui>& gui);

@@ -4,6 +4,10 @@
 // images and texts. The tree is a plain description; nothing of it reaches the screen until its
 // GUI is created or updated, which converts the whole tree again. Everything here is for the UI
 // thread.
+//
+// Sizes are in half-points: half a pixel on a screen of scale 1, one pixel on a screen of scale 2.
+// An image is drawn at one half-point for each of its pixels, so a 48 by 48 image covers 24 by 24
+// pixels on a screen of scale 1 and 48 by 48 on a screen of scale 2.
 
 #include <orvex/maps/LabelStyles.h>
 #include <orvex/platform/Color.h>
@@ -206,10 +210,11 @@ public:
     GuiComponentPtr getChild(const std::string& componentId) const override;
     void setRootGui(const std::weak_ptr<GuiRoot>& root) override;
 
+    /// Drawn at one half-point for each of its pixels, unless `imageSize` says otherwise.
     platform::ImagePtr image;
     /// The size at which a plain image is drawn; a zero width or height draws it at the bitmap's
-    /// own size. Kept, but without effect on a stretched image or a button: those are drawn at
-    /// their bitmap's size, grown around their child.
+    /// own size, a half-point for each pixel. Kept, but without effect on a stretched image or a
+    /// button: those are drawn at their bitmap's size, grown around their child.
     GuiSize imageSize;
 
     const GuiEdgeInsets& imageStretch() const { return _imageStretch; }
@@ -250,7 +255,7 @@ public:
     void addImages(const std::vector<platform::ImagePtr>& images);
     const std::vector<platform::ImagePtr>& images() const { return _images; }
 
-    /// A zero width or height shows the frames at their own size.
+    /// A zero width or height shows the frames at their own size, a half-point for each pixel.
     GuiSize imageSize;
     /// How long each frame shows, in milliseconds.
     std::uint64_t duration = 0;

@@ -25,7 +25,8 @@ class ViewBase;
 /// thread only.
 ///
 /// Positions of the scale bar, compass and logo are an origin, a point of the map's screen, and an
-/// offset from it in points. Every call here is sent to the map, even one that repeats the last.
+/// offset from it in points: one pixel on a screen of scale 1, two on a screen of scale 2. Every
+/// call here is sent to the map, even one that repeats the last.
 /// Once the map has gone, nothing is sent.
 class GuiManager {
 public:

@@ -37,7 +37,8 @@ public:
     const std::shared_ptr<GuiImage>& tail() const;
     void setTail(std::shared_ptr<GuiImage> tail);
 
-    /// Where the body stands from the tail, in half-points (a point on the host's screen is two).
+    /// Where the body stands from the tail, in half-points, as its images are sized: half a pixel
+    /// on a screen of scale 1, one pixel on a screen of scale 2.
     const Point& bodyOffset() const;
     void setBodyOffset(const Point& offset);
 
@@ -95,8 +96,8 @@ public:
     /// Each window keeps its own showing.
     void setVisible(bool visible);
 
-    /// Sends it to the map, where it is shown at once. A window whose name the layer holds already
-    /// is not added, and stays as it was.
+    /// Sends it to the map, which draws it from a later frame on: it needs no `show`. A window
+    /// whose name the layer holds already is not added, and stays as it was.
     void addInfoWindow(const InfoWindowPtr& window);
     /// Removes the window that the layer holds under that window's name, whichever object it is.
     void removeInfoWindow(const InfoWindowPtr& window);

@@ -10,7 +10,8 @@ class Label {
 public:
     virtual ~Label() = default;
 
-    /// An item starts hidden. It appears, or goes, with its style's transition.
+    /// An item starts hidden. It appears, or goes, with its style's transition. Either call takes
+    /// effect in a later frame, not at the call.
     virtual void show() = 0;
     virtual void hide() = 0;
 
@@ -20,7 +21,8 @@ public:
     virtual const std::string& layerID() const = 0;
     virtual const std::string& itemID() const = 0;
 
-    /// Asks the engine. False for an item that the engine does not hold.
+    /// Asks the engine as it is now: false for an item that the engine does not hold, and until a
+    /// frame has run a `show`, true until a frame has run a `hide`.
     virtual bool isShow() const = 0;
 
     /// Anything of the application's; the framework never reads it.

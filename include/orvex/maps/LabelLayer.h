@@ -29,13 +29,13 @@ public:
     explicit LabelLayer(const LabelLayerOptions& options);
     ~LabelLayer() override;
 
-    /// An `itemID` that the layer holds already, for a POI or a wave text, logs "Poi ID already
-    /// exists.", runs `callback` at once with none, and answers none. Without one, the layer makes
-    /// an id.
+    /// The new POI is hidden until shown. An `itemID` that the layer holds already, for a POI or a
+    /// wave text, logs "Poi ID already exists.", runs `callback` at once with none, and answers
+    /// none. Without one, the layer makes an id.
     std::shared_ptr<Poi> addPoi(const PoiOptions& option, const MapPoint& at,
                                 PoiCallback callback = {});
 
-    /// One POI for each place, each with an id that the layer makes.
+    /// One POI for each place, each with an id that the layer makes, hidden until shown.
     std::vector<std::shared_ptr<Poi>> addPois(const PoiOptions& option,
                                               const std::vector<MapPoint>& at,
                                               PoisCallback callback = {});

@@ -43,7 +43,8 @@ struct LabelLayerOptions {
 };
 
 /// A layer of levels of detail: of many POIs, each level shows in each tile only the best ranked
-/// that stand at least `radius` points apart.
+/// that stand more than `radius` times the square root of 2 apart, measured on the screen at that
+/// level in half-points (half a pixel on a screen of scale 1, one pixel on a screen of scale 2).
 struct LodLabelLayerOptions {
     std::string layerID;
     CompetitionType competitionType = CompetitionType::None;

@@ -1,6 +1,10 @@
 #pragma once
 
 // How the application's labels look. Values: each is copied where it is handed over.
+//
+// Sizes are in half-points: half a pixel on a screen of scale 1, one pixel on a screen of scale 2.
+// An image is drawn at one half-point for each of its pixels, so a 24 by 24 icon covers 12 by 12
+// pixels on a screen of scale 1 and 24 by 24 on a screen of scale 2.
 
 #include <orvex/maps/Types.h>
 
@@ -32,14 +36,15 @@ enum class PoiTextLayout : std::int64_t {
     Right = 4,
 };
 
-/// How text looks. Sizes are in pixels at scale 2.
+/// How text looks. Sizes are in half-points: a `fontSize` of 20 is 10 pixels on a screen of
+/// scale 1 and 20 on a screen of scale 2.
 struct TextStyle {
     std::uint64_t fontSize = 20;
     Color fontColor = Color::Black();
-    std::uint64_t strokeThickness = 0;  ///< The outline's width; 0 for none.
+    std::uint64_t strokeThickness = 0;  ///< The outline's width, in half-points; 0 for none.
     Color strokeColor = Color::Clear();
     std::string font;            ///< Empty for the framework's font.
-    std::int64_t charSpace = 0;  ///< Added after each character.
+    std::int64_t charSpace = 0;  ///< Added after each character, in half-points.
     float lineSpace = 1.0f;      ///< Times a line's height, at least 1.
     float aspectRatio = 1.0f;    ///< The glyphs' width over their height.
 };
@@ -62,7 +67,7 @@ struct PoiTextStyle {
 /// A small picture over a POI's icon.
 struct PoiBadge {
     std::string badgeID;
-    ImagePtr image;  ///< None draws nothing.
+    ImagePtr image;  ///< At one half-point for each of its pixels. None draws nothing.
     /// Where the badge's centre sits on the icon, in shares of its width and height from its top
     /// left corner: (1, 0) is its top right corner.
     Point offset;
@@ -70,7 +75,7 @@ struct PoiBadge {
 };
 
 struct PoiIconStyle {
-    ImagePtr symbol;  ///< None draws no icon.
+    ImagePtr symbol;  ///< At one half-point for each of its pixels. None draws no icon.
     /// The point of the icon that stands on the POI's place, in shares of its width and height
     /// from its top left corner.
     Point anchorPoint{0.5, 0.5};
@@ -85,7 +90,7 @@ struct PoiIconStyle {
 struct PerLevelPoiStyle {
     PoiIconStyle iconStyle;
     std::optional<PoiTextStyle> textStyle;  ///< None shows no text.
-    float padding = 0;                      ///< Room kept free around the POI, in pixels.
+    float padding = 0;                      ///< Room kept free around the POI, in half-points.
     std::int64_t level = 0;
 };
 
@@ -96,7 +101,9 @@ struct PoiStyle {
 };
 
 /// The look of a text along a line, from one zoom level up to the next entry's. Of the text style,
-/// only the size and the colours are used.
+/// only the sizes and the colours are used. Unlike a POI's, these sizes are scaled twice by the
+/// screen's scale over 2: they are half-points on a screen of scale 2, where a `fontSize` of 40 is
+/// 40 pixels, but a quarter of a pixel each on a screen of scale 1, where it is 10 pixels.
 struct PerLevelWaveTextStyle {
     TextStyle textStyle;
     std::int64_t level = 0;

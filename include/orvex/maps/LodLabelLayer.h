@@ -26,12 +26,13 @@ public:
     explicit LodLabelLayer(const LodLabelLayerOptions& options);
     ~LodLabelLayer() override;
 
-    /// An `itemID` that the layer holds already logs "LodPoi ID already exists.", runs `callback`
-    /// at once with none, and answers none. Without one, the layer makes an id.
+    /// The new POI is hidden until shown. An `itemID` that the layer holds already logs "LodPoi ID
+    /// already exists.", runs `callback` at once with none, and answers none. Without one, the
+    /// layer makes an id.
     std::shared_ptr<LodPoi> addLodPoi(const PoiOptions& option, const MapPoint& at,
                                       PoiCallback callback = {});
 
-    /// One POI for each place, each with an id that the layer makes.
+    /// One POI for each place, each with an id that the layer makes, hidden until shown.
     std::vector<std::shared_ptr<LodPoi>> addLodPois(const PoiOptions& option,
                                                     const std::vector<MapPoint>& at,
                                                     PoisCallback callback = {});

@@ -59,7 +59,8 @@ public:
     /// Of its icon, in radians.
     double orientation() const;
     void setOrientation(double orientation);
-    /// Moves the POI on the screen, in pixels.
+    /// Moves the POI on the screen, right and down, in half-points as its style's sizes are: half
+    /// a pixel on a screen of scale 1, one pixel on a screen of scale 2.
     Point pixelOffset() const;
     void setPixelOffset(const Point& offset);
 };

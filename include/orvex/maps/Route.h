@@ -24,6 +24,10 @@ class OrvexMap;
 // A route is the line that a navigation host draws over the map: segments of points, each drawn
 // in one style of a route style set, with images repeated along it. Everything here is for the UI
 // thread, and every change takes effect in a later frame.
+//
+// Widths and gaps are in half-points: half a pixel on a screen of scale 1, one pixel on a screen of
+// scale 2, so a `width` of 12 is 6 pixels wide on a screen of scale 1 and 12 on a screen of scale
+// 2. An image is drawn at one half-point for each of its pixels.
 
 /// A stretch of a route, drawn with one style of its set.
 struct RouteSegment {
@@ -46,11 +50,12 @@ struct RouteOptions {
     bool isValid() const;
 };
 
-/// The look of a route from one map level on, until the next entry's level. Widths are points.
+/// The look of a route from one map level on, until the next entry's level. Widths are in
+/// half-points.
 struct PerLevelRouteStyle {
     std::uint64_t width = 0;
     platform::Color color;
-    /// On each side of the line.
+    /// The outline's width on each side of the line, in half-points.
     std::uint64_t strokeWidth = 0;
     platform::Color strokeColor{0, 0, 0, 0};
     /// The place of a pattern in the set's `patterns`; negative for none, and past the last one
@@ -64,12 +69,14 @@ struct RouteStyle {
     std::vector<PerLevelRouteStyle> styles;
 };
 
-/// An image repeated along a route, its top pointing forward.
+/// An image repeated along a route, its top pointing forward. Both images are drawn at one
+/// half-point for each of their pixels.
 struct RoutePattern {
     platform::ImagePtr pattern;
     /// Drawn once, half way along a stretch of three patterns or more; may be absent.
     platform::ImagePtr symbol;
-    /// The gap between two images, in points.
+    /// The gap between two images, in half-points at the whole zoom level that the map is at; as
+    /// the map zooms in towards the next level, the gap grows with it.
     float distance = 0;
     /// Centres an image on the route's start, or its end.
     bool pinStart = false;
@@ -105,8 +112,11 @@ public:
     const std::string& routeID() const { return _routeID; }
     const std::string& layerID() const { return _layerID; }
 
+    /// These take effect in a later frame, not at the call.
     void show();
     void hide();
+    /// Asks the engine as it is now: true from the frame that made the route until a frame has run
+    /// a `hide`.
     bool isShow() const;
 
     /// New points and another style set; the old line stays until the new one is ready.
@@ -145,7 +155,7 @@ public:
 
     /// Null, after a warning, for options with no segment of two points or a taken ID; the callback
     /// then runs at once with null. Otherwise the route, which the engine makes in a later frame:
-    /// the callback runs then.
+    /// the callback runs then. The route is drawn from then on, with no `show`.
     std::shared_ptr<Route> addRoute(const RouteOptions& option, AddCallback callback = {});
     /// The callback runs once the engine has removed it. An unknown ID does nothing.
     void removeRoute(const std::string& routeID, Callback callback = {});

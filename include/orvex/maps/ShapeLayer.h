@@ -64,8 +64,9 @@ public:
     /// Empties the table, and leaves the map as it is.
     void removeAllItems();
 
-    // Each kind has the same nine members. Removing, showing and hiding skip ids that the layer
-    // does not hold; removing also skips ids of shapes of another kind. A removal callback runs
+    // Each kind has the same nine members. A shape that an add makes is hidden until shown.
+    // Removing, showing and hiding skip ids that the layer does not hold; removing also skips ids
+    // of shapes of another kind. A removal callback runs
     // once the engine has removed every listed shape; never for a list that is left empty.
 
     std::shared_ptr<MapPolygonShape> addMapPolygonShape(MapPolygonShapeOptions options,

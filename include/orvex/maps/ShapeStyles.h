@@ -2,6 +2,9 @@
 
 // How the host's polygons and polylines look, level by level. Plain values: a style set is
 // registered once, through `ShapeManager` or `DimScreen`, and shapes name it by its id.
+//
+// Widths are in half-points: half a pixel on a screen of scale 1, one pixel on a screen of scale 2,
+// so a `bodyWidth` of 12 is 6 pixels wide on a screen of scale 1 and 12 on a screen of scale 2.
 
 #include <orvex/maps/Types.h>
 
@@ -12,11 +15,10 @@
 
 namespace orvex::maps {
 
-/// The look of a polygon from `level` up to the next entry's level. Widths are the engine's line
-/// widths, in points on a screen of scale 2.
+/// The look of a polygon from `level` up to the next entry's level.
 struct PerLevelPolygonStyle {
     Color color;
-    std::uint64_t strokeWidth = 0;
+    std::uint64_t strokeWidth = 0;  ///< The outline's width, in half-points.
     Color strokeColor = Color::Clear();
     std::int64_t level = 0;
 };
@@ -43,8 +45,8 @@ enum class PolylineCapType : std::int64_t {
     RoundArrow = 4,  ///< A head with rounded corners at the line's end.
 };
 
-/// The look of a polyline from `level` up to the next entry's level. The outline is
-/// `strokeWidth` wide on each side of the body.
+/// The look of a polyline from `level` up to the next entry's level, its widths in half-points.
+/// The outline is `strokeWidth` wide on each side of the body.
 struct PerLevelPolylineStyle {
     Color bodyColor;
     std::uint64_t bodyWidth = 1;

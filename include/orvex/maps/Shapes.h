@@ -27,9 +27,11 @@ class Shape {
 public:
     virtual ~Shape() = default;
 
-    /// A new shape is hidden. Changes take effect in a later frame.
+    /// A new shape is hidden until shown. Either call takes effect in a later frame.
     virtual void show() = 0;
     virtual void hide() = 0;
+    /// Asks the engine as it is now: false until a frame has run a `show`, true until a frame has
+    /// run a `hide`.
     virtual bool isShow() const = 0;
 
     virtual const std::string& shapeID() const = 0;

@@ -1,7 +1,9 @@
 #pragma once
 
 // Places and extents on the screen. All are in points, with y growing downwards; a point is
-// `Screen::scale` pixels wide.
+// `Screen::scale` pixels wide: one pixel on a screen of scale 1, two on a screen of scale 2. What
+// maps draw by a style is sized in half-points instead, half a point each: half a pixel on a screen
+// of scale 1, one pixel on a screen of scale 2.
 
 namespace orvex::platform {
 
