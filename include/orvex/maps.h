@@ -38,9 +38,10 @@
 ///    of animations are in points.
 ///  - A half-point is half a pixel on a screen of scale 1 and one pixel on a screen of scale 2,
 ///    since styles are written for a screen of scale 2. Whatever a style or a GUI component draws
-///    is measured in half-points: widths, font sizes, paddings, gaps and radii. An image is drawn
-///    at one half-point for each of its pixels: a 24 by 24 icon covers 12 by 12 pixels on a
-///    screen of scale 1 and 24 by 24 on a screen of scale 2.
+///    is measured in half-points: widths, font sizes, paddings, gaps and radii, and so is a POI's
+///    `pixelOffset`. An image is drawn at one half-point for each of its pixels: a 24 by 24 icon
+///    covers 12 by 12 pixels on a screen of scale 1 and 24 by 24 on a screen of scale 2. The
+///    sizes of texts along lines are the one exception (`PerLevelWaveTextStyle`).
 
 #include <orvex/maps/APIResources.h>
 #include <orvex/maps/Animation.h>

@@ -32,7 +32,9 @@ namespace orvex::maps {
 /// One map. Get it from `OXController::getView<OrvexMap>`.
 ///
 /// UI thread only, and changes take effect in a later frame: see `ViewBase`. Angles are in radians,
-/// heights in Web Mercator metres, and places on the screen in points.
+/// heights in Web Mercator metres, and places on the screen in points: one pixel on a screen of
+/// scale 1, two on a screen of scale 2. What its styles draw is sized in half-points, half a point
+/// each (`<orvex/maps.h>`).
 class OrvexMap final : public ViewBase {
 public:
     /// For the framework's own use. The map must be owned by a `std::shared_ptr`.
