@@ -40,9 +40,9 @@ public:
                                               const std::vector<MapPoint>& at,
                                               PoisCallback callback = {});
 
-    /// One POI for each place, with the options of the same index. Options that name an id that
-    /// the layer holds make nothing. Lists of different lengths make nothing at all, and run
-    /// `callback` at once with none. None when nothing was made.
+    /// One POI for each place, with the options of the same index, hidden until shown. Options
+    /// that name an id that the layer holds make nothing. Lists of different lengths make nothing
+    /// at all, and run `callback` at once with none. None when nothing was made.
     std::optional<std::vector<std::shared_ptr<Poi>>> addPois(const std::vector<PoiOptions>& options,
                                                              const std::vector<MapPoint>& at,
                                                              PoisCallback callback = {});

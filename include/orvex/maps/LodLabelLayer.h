@@ -37,10 +37,10 @@ public:
                                                     const std::vector<MapPoint>& at,
                                                     PoisCallback callback = {});
 
-    /// One POI for each place, with the options of the same index. Options that name an id that
-    /// the layer holds make nothing. Lists of different lengths make nothing at all, and run
-    /// `callback` at once with none. None when nothing was made. Into an empty layer, a batch is
-    /// thinned by the layer's radius; POIs added later are kept by rank alone.
+    /// One POI for each place, with the options of the same index, hidden until shown. Options
+    /// that name an id that the layer holds make nothing. Lists of different lengths make nothing
+    /// at all, and run `callback` at once with none. None when nothing was made. Into an empty
+    /// layer, a batch is thinned by the layer's radius; POIs added later are kept by rank alone.
     std::optional<std::vector<std::shared_ptr<LodPoi>>> addLodPois(
         const std::vector<PoiOptions>& options, const std::vector<MapPoint>& at,
         PoisCallback callback = {});
