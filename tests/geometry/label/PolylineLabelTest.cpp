@@ -192,6 +192,23 @@ TEST_F(RoadNames, HideWhereTheLineTurnsAGlyphUpsideDownAndClaimNoRoomThere) {
     }
 }
 
+TEST_F(RoadNames, AreJudgedUpsideDownAsTheTiltedScreenShowsThem) {
+    // Up to the right at 20 degrees, then back up to the left at 160; the last glyph lies past the
+    // bend, and on the screen faces some 115 degrees from the way the name is read. On the ground,
+    // which the tilt foreshortens, it is less than a right angle.
+    lookAt(kCity, kCameraHeight, 70);
+    const math::Vector2d bend(200, 200);
+    const math::Vector2d right(std::cos(math::PI / 9), -std::sin(math::PI / 9));
+    const math::Vector2d left(-right.x, right.y);
+    const auto label = addName({bend - right * 60, bend, bend + left * 30});
+    draw();
+    EXPECT_FALSE(isShown(label));
+
+    const auto beforeTheBend = addName({bend - right * 80, bend, bend + left * 30});
+    draw();
+    EXPECT_TRUE(isShown(beforeTheBend));
+}
+
 TEST_F(RoadNames, StandUpInATiltedViewOnlyWhereTheyRunLevel) {
     addName({{300, 150}, {100, 150}});
     lookAt(kCity, kCameraHeight, 60);
