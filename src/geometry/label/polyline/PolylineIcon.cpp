@@ -278,8 +278,9 @@ bool PolylineIcon::_layOut(const scene::ICamera& camera) {
         const math::Vector2d first =
             cursor.moveTo(strip.cells.front().center.x * _pixelToWorld + offset);
 
-        // The way that the name is read: down a column along the line, or along a row by both its
-        // ends, or a bend near its start would turn the rest upside down.
+        // The way that the name is read: a column down the line as a whole, and a row from its
+        // first glyph to its end, since by its first segment alone a bend near its start would
+        // turn the rest upside down.
         const math::Vector2d chord =
             LabelLine::Cursor(cursor).moveTo(_line.getLength() - offset) - first;
         const double span = chord.length();

@@ -132,7 +132,7 @@ private:
 
     bool _fits(const Strip& strip) const;
     void _hide();
-    /// Returns false, having laid nothing out, where a glyph would be read upside down.
+    /// Returns false, and makes no bounds, where a glyph would be read upside down.
     bool _layOut(const scene::ICamera& camera);
     /// Sets the screen positions of the glyphs from their places on the ground.
     void _projectGlyphs(const GroundProjection& project);
