@@ -152,6 +152,63 @@ TEST_F(RoadNames, HideOnAShortLineAndClaimNoRoomThere) {
     }
 }
 
+TEST_F(RoadNames, KeepTheirPlaceOnStraightLinesGentleCurvesAndRightAngles) {
+    using Middles = std::vector<math::Vector2f>;
+    const struct {
+        Line line;
+        Middles middles;
+    } cases[] = {{{{100, 150}, {300, 150}}, {{180, 150}, {200, 150}, {220, 150}}},
+                 // Bent by 37 degrees: the last glyph is 20 pixels along (0.8, 0.6).
+                 {{{100, 150}, {200, 150}, {280, 210}}, {{180, 150}, {200, 150}, {216, 162}}},
+                 {{{100, 100}, {200, 100}, {200, 190}}, {{175, 100}, {195, 100}, {200, 115}}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        const auto label = addName(c.line);
+        draw();
+        ASSERT_TRUE(isShown(label));
+        const auto& glyphs = static_cast<const physics::bound::PolylineBound&>(
+                                 label->getIcon()->getChunk()->getLabelBound().getBound())
+                                 .parts;
+        ASSERT_EQ(glyphs.size(), c.middles.size());
+        for (std::size_t glyph = 0; glyph < glyphs.size(); ++glyph) {
+            const math::Vector2f middle = (glyphs[glyph].min + glyphs[glyph].max) * 0.5f;
+            EXPECT_THAT(middle, IsNear(c.middles[glyph], 0.01)) << glyph;
+        }
+    }
+}
+
+TEST_F(RoadNames, HideWhereTheLineTurnsAGlyphUpsideDownAndClaimNoRoomThere) {
+    // Round three sides of a square: the last glyph would face the first.
+    for (const double heading : {0.0, 180.0}) {
+        SCOPED_TRACE(heading);
+        lookAt(kCity, kCameraHeight);
+        const auto label = addName({{150, 170}, {210, 170}, {210, 150}, {150, 150}});
+        const auto inside = add("p", {.at = {200, 160}, .score = -1, .icon = {4, 4}});
+        lookAt(kCity, kCameraHeight, 0, heading);
+        EXPECT_EQ(snapshot().count(kBlack), 400 * 300 - 16);
+        EXPECT_FALSE(isShown(label));
+        EXPECT_TRUE(isShown(inside));
+        EXPECT_EQ(tap({210, 160}), "");
+    }
+}
+
+TEST_F(RoadNames, AreJudgedUpsideDownAsTheTiltedScreenShowsThem) {
+    // Up to the right at 20 degrees, then back up to the left at 160; the last glyph lies past the
+    // bend, and on the screen faces some 115 degrees from the way the name is read. On the ground,
+    // which the tilt foreshortens, it is less than a right angle.
+    lookAt(kCity, kCameraHeight, 70);
+    const math::Vector2d bend(200, 200);
+    const math::Vector2d right(std::cos(math::PI / 9), -std::sin(math::PI / 9));
+    const math::Vector2d left(-right.x, right.y);
+    const auto label = addName({bend - right * 60, bend, bend + left * 30});
+    draw();
+    EXPECT_FALSE(isShown(label));
+
+    const auto beforeTheBend = addName({bend - right * 80, bend, bend + left * 30});
+    draw();
+    EXPECT_TRUE(isShown(beforeTheBend));
+}
+
 TEST_F(RoadNames, StandUpInATiltedViewOnlyWhereTheyRunLevel) {
     addName({{300, 150}, {100, 150}});
     lookAt(kCity, kCameraHeight, 60);

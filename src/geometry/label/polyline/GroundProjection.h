@@ -67,6 +67,16 @@ public:
                  {across[3], down[3]}}};
     }
 
+    /// Which way a ground `direction` runs on the screen at the ground point that projects to
+    /// `screen`. Its length has a factor that is the same for every direction at that point, and is
+    /// negative behind the camera, so two directions there compare by the sign of their dot
+    /// product.
+    math::Vector2d along(const math::Vector2f& screen, const math::Vector2d& direction) const {
+        const double w = _w.x * direction.x + _w.y * direction.y;
+        return {_x.x * direction.x + _x.y * direction.y - screen.x * w,
+                _y.x * direction.x + _y.y * direction.y - screen.y * w};
+    }
+
 private:
     static math::Vector3d _groundRow(const math::Matrix4d& matrix, int row) {
         return {matrix(row, 0), matrix(row, 1), matrix(row, 3)};

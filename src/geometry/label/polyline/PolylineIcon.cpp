@@ -30,6 +30,9 @@ constexpr double kLevelCosine = 0.985;
 /// ...if the directions of neighbouring glyphs differ by no more than this.
 constexpr double kInLineTolerance = 0.05;
 
+/// A glyph that faces the way the name is read, but for rounding, faces it on every screen.
+constexpr double kSameDirectionTolerance = 1e-9;
+
 math::Box2f grown(const math::Box2f& box, float margin) {
     return {box.min - margin, box.max + margin};
 }
@@ -107,9 +110,7 @@ void PolylineIcon::makeBound() {
     _vertical = _line.isStraight() && _column.hasPixels() &&
                 std::abs(_line.getDirection().dot(camera.getTop())) > kVerticalCosine &&
                 _fits(_column);
-    if (_vertical || _fits(_row)) {
-        _layOut(camera);
-    } else {
+    if (!(_vertical || _fits(_row)) || !_layOut(camera)) {
         _hide();
     }
 }
@@ -269,7 +270,7 @@ void PolylineIcon::_hide() {
     }
 }
 
-void PolylineIcon::_layOut(const scene::ICamera& camera) {
+bool PolylineIcon::_layOut(const scene::ICamera& camera) {
     if (!_ground.valid || _ground.vertical != _vertical || _ground.pixelToWorld != _pixelToWorld) {
         const Strip& strip = _getStrip();
         const double offset = (_line.getLength() - strip.getLength() * _pixelToWorld) / 2;
@@ -277,30 +278,38 @@ void PolylineIcon::_layOut(const scene::ICamera& camera) {
         const math::Vector2d first =
             cursor.moveTo(strip.cells.front().center.x * _pixelToWorld + offset);
 
-        // How well the line runs the way that the name is read: down a column, or along a row. A
-        // row goes by both its ends, or a bend near its start would turn the rest upside down.
+        // The way that the name is read: a column down the line as a whole, and a row from its
+        // first glyph to its end, since by its first segment alone a bend near its start would
+        // turn the rest upside down.
         const math::Vector2d chord =
             LabelLine::Cursor(cursor).moveTo(_line.getLength() - offset) - first;
         const double span = chord.length();
+        const math::Vector2d row = span > 0.0 ? chord / span : cursor.getDirection();
         _ground = {.valid = true,
                    .vertical = _vertical,
                    .pixelToWorld = _pixelToWorld,
                    .offset = offset,
                    .cursor = cursor,
-                   .heading = span > 0.0 ? chord / span : cursor.getDirection()};
+                   .heading = _vertical ? _line.getDirection() : row};
     }
-    const double alignment = _vertical ? -_line.getDirection().dot(camera.getTop())
-                                       : _ground.heading.dot(camera.getRight());
+    const double alignment =
+        _vertical ? -_ground.heading.dot(camera.getTop()) : _ground.heading.dot(camera.getRight());
     _reversed = alignment < 0.0;
     if (!_ground.placed || _ground.reversed != _reversed) {
         _placeOnGround(_ground.cursor, _ground.offset);
         _ground.placed = true;
         _ground.reversed = _reversed;
     }
-    _placeGlyphs();
+    const GroundProjection project = _getProjection();
+    _projectGlyphs(project);
+    if (!_facesOneWay(project)) {
+        return false;
+    }
+    _boundGlyphs();
     _screenAligned =
         !_vertical && camera.isTilt() && std::abs(alignment) > kLevelCosine && _areGlyphsInLine();
     _visible = true;
+    return true;
 }
 
 /// The cursor only moves forwards, so a reversed name is laid down from its last glyph.
@@ -324,6 +333,9 @@ void PolylineIcon::_placeOnGround(LabelLine::Cursor cursor, double offset) {
         point.position = cursor.moveTo(along * _pixelToWorld + offset);
         point.direction = cursor.getDirection();
     }
+    _ground.turns = std::ranges::any_of(_points, [this](const PointOnLine& point) {
+        return !point.direction.equal(_ground.heading, kSameDirectionTolerance);
+    });
 }
 
 /// Four glyphs at a time, and the rest one by one: both give the same floats. Built for AVX too, as
@@ -344,12 +356,22 @@ ORVEX_AVX_CLONES void PolylineIcon::_projectGlyphs(const GroundProjection& proje
     }
 }
 
-void PolylineIcon::_placeGlyphs() {
+/// Compared where each glyph is on the screen, which a tilted view distorts: upside down is what
+/// the screen shows. Turning the name round turns both ways alike, and changes nothing here.
+bool PolylineIcon::_facesOneWay(const GroundProjection& project) const {
+    if (!_ground.turns) {
+        return true;
+    }
+    return std::ranges::all_of(_points, [this, &project](const PointOnLine& point) {
+        const Vector2d reading = project.along(point.screen, _ground.heading);
+        return project.along(point.screen, point.direction).dot(reading) >= 0.0;
+    });
+}
+
+void PolylineIcon::_boundGlyphs() {
     const Strip& strip = _getStrip();
-    const GroundProjection project = _getProjection();
     physics::bound::PolylineBound& bound = _labelBound();
     bound.parts.resize(_points.size());
-    _projectGlyphs(project);
     GrowingBox whole;
     for (std::size_t glyph = 0; glyph < _points.size(); ++glyph) {
         const Vector2f& screen = _points[glyph].screen;

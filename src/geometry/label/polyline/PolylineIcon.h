@@ -22,7 +22,9 @@ class GroundProjection;
 ///
 /// On a straight line that runs up the screen they are stacked, from the column strip; otherwise
 /// they stand side by side, from the row strip. Either way the name reads from the left or from
-/// the top. Where the line is too short it is hidden, and claims no room.
+/// the top. Where the line is too short it is hidden, and claims no room; so it is where the line
+/// turns so far under it that a glyph would face more than a right angle from the way that the name
+/// is read, and be read upside down.
 class PolylineIcon final
     : public LabelPartBase<IIcon, PolylineTransform, physics::chunk::PolylineLabelChunk> {
 public:
@@ -117,9 +119,11 @@ private:
         double pixelToWorld = 0.0;
         double offset = 0.0;       ///< Where the strip begins on the line.
         LabelLine::Cursor cursor;  ///< At the first glyph.
+        /// The way that the name is read, before it is turned to read from the left or the top.
         math::Vector2d heading;
         bool placed = false;  ///< Whether `_points` have their ground positions for `reversed`.
         bool reversed = false;
+        bool turns = false;  ///< Whether some glyph faces another way than `heading`.
     };
 
     const Strip& _getStrip() const { return _vertical ? _column : _row; }
@@ -128,10 +132,12 @@ private:
 
     bool _fits(const Strip& strip) const;
     void _hide();
-    void _layOut(const scene::ICamera& camera);
-    void _placeGlyphs();
+    /// Returns false, and makes no bounds, where a glyph would be read upside down.
+    bool _layOut(const scene::ICamera& camera);
     /// Sets the screen positions of the glyphs from their places on the ground.
     void _projectGlyphs(const GroundProjection& project);
+    bool _facesOneWay(const GroundProjection& project) const;
+    void _boundGlyphs();
     void _placeOnGround(LabelLine::Cursor cursor, double offset);
     void _forgetLayout() { _ground.valid = false; }
     bool _areGlyphsInLine() const;
