@@ -21,16 +21,31 @@ constexpr std::uint32_t kGreen = 0x00FF00FF;
 constexpr std::uint32_t kBlue = 0x0000FFFF;
 constexpr std::uint32_t kBlack = 0x000000FF;
 
-/// A picture of one colour, `width` by `height` pixels, which a GUI draws as half-points.
-platform::ImagePtr Solid(std::uint32_t width, std::uint32_t height, std::uint32_t rgba) {
+/// A picture `width` by `height` pixels, which a GUI draws as half-points, whose pixel (x, y) has
+/// the colour `rgbaAt(x, y)`.
+template <class ColorAt>
+platform::ImagePtr Painted(std::uint32_t width, std::uint32_t height, ColorAt rgbaAt) {
     std::vector<std::uint8_t> pixels;
     pixels.reserve(std::size_t{width} * height * 4);
-    for (std::uint32_t i = 0; i < width * height; ++i) {
-        for (const int shift : {24, 16, 8, 0}) {
-            pixels.push_back(static_cast<std::uint8_t>(rgba >> shift));
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            for (const int shift : {24, 16, 8, 0}) {
+                pixels.push_back(static_cast<std::uint8_t>(rgbaAt(x, y) >> shift));
+            }
         }
     }
     return platform::Image::FromPixels(width, height, std::move(pixels));
+}
+
+platform::ImagePtr Solid(std::uint32_t width, std::uint32_t height, std::uint32_t rgba) {
+    return Painted(width, height, [rgba](std::uint32_t, std::uint32_t) { return rgba; });
+}
+
+/// `inside` in a frame of `frame` two pixels wide, `side` pixels square.
+platform::ImagePtr Framed(std::uint32_t side, std::uint32_t inside, std::uint32_t frame) {
+    return Painted(side, side, [=](std::uint32_t x, std::uint32_t y) {
+        return std::min({x, y, side - 1 - x, side - 1 - y}) < 2 ? frame : inside;
+    });
 }
 
 std::shared_ptr<GuiButton> Button(const std::string& id, std::uint32_t rgba) {
@@ -64,7 +79,7 @@ struct Delegate : maps::GuiEventDelegate {
 /// The cafe's bare ground at screen scale 2, with a GUI manager at hand.
 class HostedGui : public testing::Test {
 protected:
-    HostedGui() {
+    explicit HostedGui(double scale = 2) : world{{300, 200}, scale} {
         host.start();
         map = addMap(host, kCafe);
         host.settle();
@@ -135,7 +150,7 @@ protected:
         }
     }
 
-    Lakeside world{{300, 200}, 2};
+    Lakeside world;
     TestHost host{world};
     std::shared_ptr<maps::OrvexMap> map;
     std::shared_ptr<maps::GuiManager> gui;
@@ -254,18 +269,20 @@ TEST_F(HostedGui, TheCompassAndTheScaleBarShowHideAndMoveAndTheCompassAnswersATa
     EXPECT_TRUE(corners().empty());
     map->showCompass();
     host.settle();
-    // 40 pixels, 25 half-points in from the top right corner.
+    // 40 pixels, 25 half-points in from the top right corner: pixels 535 to 574 across and 25 to
+    // 64 down. The picture's outermost pixels are clear, so what shows is pixels 536 to 573 and
+    // 26 to 63; a point is read at its first pixel, so the points 268 to 286 and 13 to 31.
     Box compass = corners();
     ASSERT_FALSE(compass.empty());
-    // The picture's outermost pixels are clear.
-    EXPECT_EQ(compass.right, 287);
+    EXPECT_EQ(compass.right, 286);
     EXPECT_EQ(compass.top, 13);
     EXPECT_LE(compass.width(), 20);
 
+    // From pixel 20 on, so what shows from pixel 21 on: the points from 11 on.
     map->setCompassPosition({0, 0}, {10, 10});
     host.settle();
     compass = corners();
-    EXPECT_EQ(compass.left, 10);
+    EXPECT_EQ(compass.left, 11);
     EXPECT_EQ(compass.top, 11);
 
     int taps = 0;
@@ -382,6 +399,69 @@ TEST_F(HostedGui, ASpriteAnInfoWindowTheCompassTheScaleBarAndTheLogoShowTogether
     EXPECT_EQ(logo.bottom, 200 - 10 - 1);
     EXPECT_LE(logo.width(), 24);
 }
+
+class HostedGuiAtScale : public HostedGui, public testing::WithParamInterface<double> {
+protected:
+    HostedGuiAtScale() : HostedGui(GetParam()) {}
+};
+
+TEST_P(HostedGuiAtScale, AnImageShowsEachOfItsRowsAndColumnsToItsEdges) {
+    const auto panel = SpriteGui::make("framed");
+    auto image = std::make_shared<maps::GuiImage>("face");
+    image->image = Framed(48, kRed, kBlue);
+    panel->addChild(image);
+    panel->setOrigin({0, 0});
+    panel->setPosition({10, 10});
+    gui->spriteGuiLayer()->addSpriteGui(panel);
+    host.settle();
+    picture(GetParam() == 1 ? "gui-image-scale1.png" : "gui-image-scale2.png");
+
+    // 48 pixels are 48 half-points, 24 points: here so many pixels, from (10, 10) points on. The
+    // frame's two pixels are one pixel at scale 1, two at scale 2.
+    const auto shot = world.window.snapshot();
+    const auto scale = static_cast<std::size_t>(GetParam());
+    const std::size_t first = 10 * scale;
+    const std::size_t last = first + 24 * scale - 1;
+    // The colours of a row or a column of pixels, from `first` - 1 to `last` + 1.
+    const auto line = [&](std::size_t at, bool isRow) {
+        std::vector<std::uint32_t> colors;
+        for (std::size_t along = first - 1; along <= last + 1; ++along) {
+            colors.push_back(isRow ? pixelAt(*shot, along, at) : pixelAt(*shot, at, along));
+        }
+        return colors;
+    };
+    // Ground, so many pixels of frame, of inside and of frame again, and ground.
+    const auto across = [](std::size_t frame, std::size_t inside) {
+        std::vector<std::uint32_t> colors{kGroundColor};
+        colors.insert(colors.end(), frame, kBlue);
+        colors.insert(colors.end(), inside, kRed);
+        colors.insert(colors.end(), frame, kBlue);
+        colors.push_back(kGroundColor);
+        return colors;
+    };
+    const std::size_t side = last - first + 1;
+    const std::vector<std::uint32_t> ground(side + 2, kGroundColor);
+    const std::vector<std::uint32_t> frame = across(side / 2, 0);
+    const std::vector<std::uint32_t> framed = across(scale, side - 2 * scale);
+    const struct {
+        std::size_t at;
+        const std::vector<std::uint32_t>& colors;
+    } lines[] = {{first - 1, ground},
+                 {first, frame},
+                 {first + scale - 1, frame},
+                 {first + scale, framed},
+                 {(first + last) / 2, framed},
+                 {last - scale, framed},
+                 {last + 1 - scale, frame},
+                 {last, frame},
+                 {last + 1, ground}};
+    for (const auto& l : lines) {
+        EXPECT_EQ(line(l.at, true), l.colors) << "row " << l.at;
+        EXPECT_EQ(line(l.at, false), l.colors) << "column " << l.at;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenScales, HostedGuiAtScale, testing::Values(1.0, 2.0));
 
 }  // namespace
 }  // namespace orvex::test

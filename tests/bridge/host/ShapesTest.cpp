@@ -185,6 +185,47 @@ TEST_F(HostedShapes, AllFourKindsAreDrawnAndABatchCallsBackOnce) {
     EXPECT_EQ(world.colorAt({50, 50}), kRed);
 }
 
+TEST_F(HostedShapes, AnOutlineGoesRoundEachRingWhetherOrNotTheRingEndsOnItsFirstPoint) {
+    shapes().addPolygonStyleSet({.styleSetID = "edged",
+                                 .styles = {{.styles = {{.color = Color::Hex(0xFF0000),
+                                                         .strokeWidth = 8,
+                                                         .strokeColor = Color::Hex(0x0000FF)}}}}});
+    // The same square with a hole, on the left as four corners, on the right with the first
+    // corner again at the end of each ring. Each ring's last edge is its left one.
+    const auto closed = [](std::vector<MapPoint> ring) {
+        ring.push_back(ring.front());
+        return ring;
+    };
+    layer->addMapPolygonShape(
+        {.styleID = "edged",
+         .polygons = {MapPolygon(squareAt({100, 150}, 50), {{squareAt({100, 150}, 20)}}, 0)}},
+        counted());
+    layer->addMapPolygonShape({.styleID = "edged",
+                               .polygons = {MapPolygon(closed(squareAt({300, 150}, 50)),
+                                                       {{closed(squareAt({300, 150}, 20))}}, 0)}},
+                              counted());
+    layer->showAllShapes();
+    settleWhenBuilt(2);
+    picture("shape-outlines.png");
+
+    for (const double x : {100.0, 300.0}) {
+        for (const double half : {50.0, 20.0}) {
+            EXPECT_EQ(world.colorAt({x - half, 150}), kBlue) << x << " the last edge, " << half;
+            EXPECT_EQ(world.colorAt({x + half, 150}), kBlue) << x << " " << half;
+            EXPECT_EQ(world.colorAt({x, 150 - half}), kBlue) << x << " " << half;
+        }
+        EXPECT_EQ(world.colorAt({x - 35, 150}), kRed) << x;
+        EXPECT_EQ(world.colorAt({x, 150}), kGroundColor) << x << " the hole";
+    }
+    // Closed either way, the two are drawn alike, corners and all.
+    const auto shot = world.window.snapshot();
+    for (std::size_t y = 95; y <= 205; ++y) {
+        for (std::size_t x = 45; x <= 155; ++x) {
+            ASSERT_EQ(pixelAt(*shot, x, y), pixelAt(*shot, x + 200, y)) << x << ", " << y;
+        }
+    }
+}
+
 TEST_F(HostedShapes, AStyleDrawsNothingBelowTheLevelOfItsFirstEntry) {
     const std::int64_t level = map->zoomLevel();
     shapes().addPolygonStyleSet(

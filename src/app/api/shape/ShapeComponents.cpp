@@ -26,6 +26,8 @@ constexpr std::uint16_t kStartBit = static_cast<std::uint16_t>(CapEnds::Start);
 constexpr std::uint16_t kEndBit = static_cast<std::uint16_t>(CapEnds::End);
 /// The distance-field value of a shape's line; the line shader of the host's shapes ignores it.
 constexpr float kLineValue = 0.5f;
+/// The fewest points that enclose anything.
+constexpr std::size_t kLeastRingPoints = 3;
 
 template <class Data>
 constexpr bool kIsMap =
@@ -77,6 +79,21 @@ void AppendRelative(std::vector<Vector2f>& out, const std::vector<math::algebra:
     }
 }
 
+/// Appends a ring and returns how many points it took. An outline follows the points as they
+/// stand, while a fill goes round the whole ring, so a ring of at least three points that does not
+/// end on its first point gets that point again, and its outline takes in its last edge too.
+template <typename T>
+std::size_t AppendClosedRing(std::vector<Vector2f>& out,
+                             const std::vector<math::algebra::Vector2T<T>>& ring,
+                             const math::Vector2d& reference) {
+    const std::size_t start = out.size();
+    AppendRelative(out, ring, reference);
+    if (ring.size() >= kLeastRingPoints && out.back() != out[start]) {
+        out.push_back(out[start]);
+    }
+    return out.size() - start;
+}
+
 bool FitsMeshes(const Buffers& buffers) {
     for (std::size_t i = 0; i < buffers.size(); ++i) {
         const geometry::builder::BufferCounts counts{buffers[i].vertices.size(),
@@ -92,25 +109,24 @@ template <typename T>
 void FillPolygon(Buffers& entry, const BasicPolygonPointsData<T>& polygon,
                  const style::IPolygonStyle& style, const math::Vector2d& reference,
                  const std::string& id) {
-    std::size_t pointCount = polygon.exteriorRing.size();
-    bool ringTooLarge = polygon.exteriorRing.size() > UINT16_MAX;
+    geometry::builder::PolygonDataT<float> record;
+    std::vector<std::size_t> ringSizes{
+        AppendClosedRing(record.points, polygon.exteriorRing, reference)};
     for (const auto& hole : polygon.holes) {
-        pointCount += hole.size();
-        ringTooLarge = ringTooLarge || hole.size() > UINT16_MAX;
+        ringSizes.push_back(AppendClosedRing(record.points, hole, reference));
     }
-    if (ringTooLarge || pointCount > geometry::builder::kMaxBatchElements) {
+    if (std::ranges::max(ringSizes) > UINT16_MAX ||
+        record.points.size() > geometry::builder::kMaxBatchElements) {
+        std::size_t given = polygon.exteriorRing.size();
+        for (const auto& hole : polygon.holes) {
+            given += hole.size();
+        }
         common::log2Error(common::kCoreTag, "polygon of shape %s is left out: it has %zu points",
-                          id.c_str(), pointCount);
+                          id.c_str(), given);
         return;
     }
-
-    geometry::builder::PolygonDataT<float> record;
-    record.points.reserve(pointCount);
-    AppendRelative(record.points, polygon.exteriorRing, reference);
-    record.ringSizes.push_back(static_cast<std::uint16_t>(polygon.exteriorRing.size()));
-    for (const auto& hole : polygon.holes) {
-        AppendRelative(record.points, hole, reference);
-        record.ringSizes.push_back(static_cast<std::uint16_t>(hole.size()));
+    for (const std::size_t size : ringSizes) {
+        record.ringSizes.push_back(static_cast<std::uint16_t>(size));
     }
     record.style = style.getStyle(polygon.styleIndex);
     if (!record.style) {

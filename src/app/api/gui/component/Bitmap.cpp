@@ -87,13 +87,15 @@ void Bitmap::_doUpdatingVertex(const std::shared_ptr<base::container::ByteArray>
     _setChildrenStartPoint(topLeft);
     const Vector2 max = topLeft + quadSize * _dpScale;
 
-    const double tx = 1.0 / std::max(_atlasSize.x - 1.0, 1.0);
-    const double ty = 1.0 / std::max(_atlasSize.y - 1.0, 1.0);
+    // The quad's edges are the edges of the picture's rectangle in the atlas, so that each pixel
+    // of the picture covers its own half-point and no edge takes in the atlas's clear border.
+    const double tx = 1.0 / std::max(_atlasSize.x, 1.0f);
+    const double ty = 1.0 / std::max(_atlasSize.y, 1.0f);
     const auto& [x, y, w, h] = _atlasRect;
-    const double s0 = (x + 0.5) * tx;
-    const double s1 = (x + w - 1.5) * tx;
-    double t0 = (y - 0.5) * ty;
-    double t1 = t0 + (h + 0.5) * ty;
+    const double s0 = x * tx;
+    const double s1 = (x + w) * tx;
+    double t0 = y * ty;
+    double t1 = (y + h) * ty;
     if (_flipY) {
         std::swap(t0, t1);
     }
