@@ -192,6 +192,22 @@ TEST_F(RoadNames, HideWhereTheLineTurnsAGlyphUpsideDownAndClaimNoRoomThere) {
     }
 }
 
+TEST_F(RoadNames, HideWhereTheLineTurnsBackUnderTheirFirstOrLastGlyphAlone) {
+    // Each line doubles back by almost a half turn: after the first glyph, or before the last.
+    const Line lines[] = {{{150, 150}, {180, 150}, {130, 152}},
+                          {{150, 150}, {200, 150}, {170, 152}}};
+    for (const double heading : {0.0, 180.0}) {
+        for (const Line& line : lines) {
+            SCOPED_TRACE(testing::Message() << heading << " " << &line - lines);
+            lookAt(kCity, kCameraHeight);
+            const auto label = addName(line);
+            lookAt(kCity, kCameraHeight, 0, heading);
+            draw();
+            EXPECT_FALSE(isShown(label));
+        }
+    }
+}
+
 TEST_F(RoadNames, AreJudgedUpsideDownAsTheTiltedScreenShowsThem) {
     // Up to the right at 20 degrees, then back up to the left at 160; the last glyph lies past the
     // bend, and on the screen faces some 115 degrees from the way the name is read. On the ground,
