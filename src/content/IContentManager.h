@@ -20,7 +20,7 @@ enum class ContentEventType : std::uint32_t {
 /// Turns requests into engine objects: from the memory cache, the disk cache or the network,
 /// through the type reader of the request's content type.
 ///
-/// Each render view owns one, and so does the font manager. Engine thread only.
+/// Each render view owns one, and so does the font manager. Frame thread only.
 class IContentManager : public base::event::IEventDispatcher {
 public:
     /// Starts a load. `callback` runs at most once, inside a later `excute`; cancelling the

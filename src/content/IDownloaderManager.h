@@ -17,7 +17,7 @@ using DownloadCompletion =
 /// Gets the bytes of requests, from the disk cache or the network.
 ///
 /// Its owner calls `setInvoker` and `start`, then `excute` on every tick, and `stop` at the end.
-/// Engine thread only.
+/// Frame thread only.
 class IDownloaderManager : public base::invoke::IInvokable {
 public:
     /// Calls `completion` once, also for a request whose command gets cancelled, unless the manager

@@ -165,7 +165,8 @@ private:
 
 class TransformAnimationKeyFrame : public AnimationKeyFrame {
 public:
-    /// `translation` is in points on the screen, y downward; `rotation` in radians.
+    /// `translation` is in points on the screen, y downward: one pixel on a screen of scale 1, two
+    /// on a screen of scale 2. `rotation` is in radians.
     TransformAnimationKeyFrame(const Vector2& translation, float rotation, const Vector2& scale,
                                float alpha, const AnimationInterpolation& interpolation)
         : AnimationKeyFrame(interpolation),

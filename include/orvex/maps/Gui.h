@@ -79,7 +79,7 @@ public:
     /// Sends the whole GUI again, components included, and shows it.
     void updateGui();
     /// Asks the map as it is now: false while the GUI is in no layer, and until a frame has run
-    /// its adding or its `show`.
+    /// its adding or its `show`; true until a frame has run a `hide`.
     bool isShow() const;
 
     /// The order among GUIs of its kind; higher ones are drawn over lower ones. Kept across

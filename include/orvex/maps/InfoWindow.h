@@ -18,10 +18,12 @@ namespace orvex::maps {
 struct InfoWindowDescription;
 
 /// A callout that stands on a place of the map: a stretched body image, which carries the content
-/// as its child, over a tail image whose bottom centre is the place. It keeps its size on the
-/// screen as the camera moves. Made by `make`, it is only a description until it is
-/// added to the map's `InfoWindowLayer`; it is then shown at once. Changes to its images and to
-/// `bodyOffset` reach the map with `updateGui`; `position` and `zOrder` at once. UI thread only.
+/// as its child, over a tail image whose bottom centre is the place. Its images and components are
+/// sized in half-points, as `GuiComponents.h` says, and it keeps that size on the screen as the
+/// camera moves. Made by `make`, it is only a description until it is added to the map's
+/// `InfoWindowLayer`, which draws it from a later frame on, with no `show`. Changes to its images
+/// and to `bodyOffset` reach the map with `updateGui`; `position` and `zOrder` at once. UI thread
+/// only.
 class InfoWindow final : public GuiBase {
 public:
     /// A window of that name, in no layer, with no body, no tail and no position.

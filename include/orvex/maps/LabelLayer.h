@@ -53,6 +53,7 @@ public:
     /// The callback runs once, also when no id was known.
     void removePois(const std::vector<std::string>& poiIDs, RemovalCallback callback = {});
 
+    /// As a POI's own `show` and `hide`, these take effect in a later frame.
     void showAllPois();
     void hideAllPois();
     void showPois(const std::vector<std::string>& poiIDs);
@@ -83,6 +84,7 @@ public:
     /// The callback runs once, also when no id was known.
     void removeWaveTexts(const std::vector<std::string>& waveTextIDs,
                          RemovalCallback callback = {});
+    /// As a text's own `show` and `hide`, these take effect in a later frame.
     void showAllWaveTexts();
     void hideAllWaveTexts();
     void showWaveTexts(const std::vector<std::string>& waveTextIDs);

@@ -51,6 +51,7 @@ public:
     /// The same for many: the callback runs once, and only when the engine held one of them.
     void removeLodPois(const std::vector<std::string>& poiIDs, RemovalCallback callback = {});
 
+    /// As a POI's own `show` and `hide`, these take effect in a later frame.
     void showAllLodPois();
     void hideAllLodPois();
     void showLodPois(const std::vector<std::string>& poiIDs);

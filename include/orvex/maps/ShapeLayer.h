@@ -64,10 +64,11 @@ public:
     /// Empties the table, and leaves the map as it is.
     void removeAllItems();
 
-    // Each kind has the same nine members. A shape that an add makes is hidden until shown.
-    // Removing, showing and hiding skip ids that the layer does not hold; removing also skips ids
-    // of shapes of another kind. A removal callback runs
-    // once the engine has removed every listed shape; never for a list that is left empty.
+    // Each kind has the same nine members. A shape that an add makes is hidden until shown, and
+    // a show or a hide takes effect in a later frame. Removing, showing and hiding skip ids that
+    // the layer does not hold; removing also skips ids of shapes of another kind. A removal
+    // callback runs once the engine has removed every listed shape; never for a list that is left
+    // empty.
 
     std::shared_ptr<MapPolygonShape> addMapPolygonShape(MapPolygonShapeOptions options,
                                                         AddCallback<MapPolygonShape> callback = {});

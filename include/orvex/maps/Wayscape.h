@@ -78,7 +78,8 @@ public:
     /// Loads the pictures again.
     void refresh();
 
-    /// `position` is in points from the edge or corner of the view that `origin` names.
+    /// `position` is in points from the edge or corner of the view that `origin` names: one pixel
+    /// on a screen of scale 1, two on a screen of scale 2.
     void setLogoPosition(const GuiAlignment& origin, const Point& position);
 
     /// Where the middle of the view looks, asked of the engine at each call.

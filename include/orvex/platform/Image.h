@@ -20,8 +20,8 @@ using ImagePtr = std::shared_ptr<const Image>;
 ///
 /// Make an icon once and use that object for every item that shows it: what is worked out from its
 /// pixels is then worked out only once. A map draws the image of a style or of a GUI component at
-/// one half-point for each of its pixels: half a screen pixel on a screen of scale 1, one on a
-/// screen of scale 2.
+/// one half-point for each of its pixels, and a half-point is half a pixel on a screen of scale 1,
+/// one pixel on a screen of scale 2.
 class Image {
 public:
     using Bytes = std::span<const std::uint8_t>;

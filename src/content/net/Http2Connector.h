@@ -58,7 +58,7 @@ private:
     const std::string _trustFile;
 
     std::unique_ptr<CURLM, MultiCleanup> _multi;
-    /// Every easy handle made so far. Engine thread only.
+    /// Every easy handle made so far. Frame thread only.
     std::vector<std::unique_ptr<CURL, EasyCleanup>> _handles;
     base::concurrency::AtomicDeque<CURL*> _idleHandles;
 

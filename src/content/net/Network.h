@@ -17,7 +17,7 @@ class DiskCache;
 namespace orvex::content::net {
 
 /// A downloader's network threads and its connectors, one for each host. Destroying it drops the
-/// running transfers without completing them. Engine thread only.
+/// running transfers without completing them. Frame thread only.
 class Network {
 public:
     /// Starts `threadCount` threads. A busy connector keeps a thread waiting, so more are added as

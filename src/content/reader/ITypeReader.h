@@ -8,7 +8,7 @@
 namespace orvex::content::reader {
 
 /// Turns the bytes of a request into the object that the requester wants.
-/// One reader serves every request of its content type. Engine thread only.
+/// One reader serves every request of its content type. Frame thread only.
 class ITypeReader : public IObject {
 public:
     /// Calls `callback` exactly once, at once or later, on the frame thread. `command` is the

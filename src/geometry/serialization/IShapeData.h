@@ -13,7 +13,7 @@ namespace orvex::geometry::serialization {
 class IShapeData : public base::object::IObject {
 public:
     /// A new shape with buffers and textures of its own; only the labels are shared between calls.
-    /// Engine thread only.
+    /// Frame thread only.
     virtual std::shared_ptr<scene::IShape> toShape(scene::ISceneManager* sceneManager,
                                                    graphics::device::IGraphicsDevice* device,
                                                    IGeometryManager* geometryManager) const = 0;

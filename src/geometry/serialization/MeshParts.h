@@ -8,7 +8,7 @@
 #include "math/Fwd.h"
 #include "physics/PhysicsFwd.h"
 
-// The steps that tiles and models share on their way into the scene. Engine thread only.
+// The steps that tiles and models share on their way into the scene. Frame thread only.
 
 namespace orvex::geometry::serialization {
 

@@ -13,7 +13,7 @@ struct SerializationFactory {
     using Importer = std::shared_ptr<serialization::IImporter>;
     using ShapeData = std::shared_ptr<serialization::IShapeData>;
 
-    /// Engine thread only: it looks up the tile's place and styles, so that the import need not.
+    /// Frame thread only: it looks up the tile's place and styles, so that the import need not.
     static Importer CreateVyrImporter(view::IRenderView& view, const scene::TileKey& tile,
                                       const std::string& stylesSetName);
 

@@ -243,6 +243,36 @@ TEST_F(HostedGui, ASpriteSitsAtItsPointsFromItsOriginHoweverItGotThereAndKeepsIt
     EXPECT_EQ(world.colorAt(overlap), kBlue);
 }
 
+TEST_F(HostedGui, EachOriginPlacesItsOwnPointOfThePanelAtItsPosition) {
+    // A panel of 20 by 20 points, kept clear of the pin and the name in the middle.
+    const struct {
+        maps::GuiAlignment origin;
+        Point position;
+        Point topLeft;
+    } cases[] = {{{1, 1}, {-100, -60}, {40, 30}},  // its centre, from the screen's centre
+                 {{1, 1}, {100, 60}, {240, 150}},
+                 {{0, 2}, {10, 20}, {270, 20}},    // its top right corner, in from that corner
+                 {{2, 0}, {10, 20}, {10, 160}},    // its bottom left corner
+                 {{1, 0}, {10, -60}, {10, 30}},    // the middle of its left edge
+                 {{0, 1}, {100, 20}, {240, 20}}};  // the middle of its top edge
+    for (const auto& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        const auto panel = SpriteGui::make("panel" + std::to_string(&c - cases));
+        auto image = std::make_shared<maps::GuiImage>("face");
+        image->image = Solid(40, 40, kRed);
+        panel->addChild(image);
+        panel->setOrigin(c.origin);
+        panel->setPosition(c.position);
+        gui->spriteGuiLayer()->addSpriteGui(panel);
+        host.settle();
+        const Box box = corners();
+        EXPECT_EQ(box.topLeft(), c.topLeft);
+        EXPECT_EQ(box.width(), 20);
+        gui->spriteGuiLayer()->removeSpriteGui(panel);
+        host.settle();
+    }
+}
+
 TEST_F(HostedGui, AnAnimatedImageReportsEachChangeOfItsState) {
     const auto gui_ = SpriteGui::make("spinner");
     auto animation = std::make_shared<maps::GuiAnimatedImage>("wheel");

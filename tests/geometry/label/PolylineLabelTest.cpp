@@ -160,7 +160,10 @@ TEST_F(RoadNames, KeepTheirPlaceOnStraightLinesGentleCurvesAndRightAngles) {
     } cases[] = {{{{100, 150}, {300, 150}}, {{180, 150}, {200, 150}, {220, 150}}},
                  // Bent by 37 degrees: the last glyph is 20 pixels along (0.8, 0.6).
                  {{{100, 150}, {200, 150}, {280, 210}}, {{180, 150}, {200, 150}, {216, 162}}},
-                 {{{100, 100}, {200, 100}, {200, 190}}, {{175, 100}, {195, 100}, {200, 115}}}};
+                 {{{100, 100}, {200, 100}, {200, 190}}, {{175, 100}, {195, 100}, {200, 115}}},
+                 // A column down a line that bends by less than 5 degrees at its middle glyph.
+                 {{{200, 50}, {204, 150}, {200, 250}},
+                  {{203.2006f, 130.016f}, {204, 150}, {203.2006f, 169.984f}}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(&c - cases);
         const auto label = addName(c.line);
@@ -189,6 +192,22 @@ TEST_F(RoadNames, HideWhereTheLineTurnsAGlyphUpsideDownAndClaimNoRoomThere) {
         EXPECT_FALSE(isShown(label));
         EXPECT_TRUE(isShown(inside));
         EXPECT_EQ(tap({210, 160}), "");
+    }
+}
+
+TEST_F(RoadNames, HideWhereTheLineTurnsBackUnderTheirFirstOrLastGlyphAlone) {
+    // Each line doubles back by almost a half turn: after the first glyph, or before the last.
+    const Line lines[] = {{{150, 150}, {180, 150}, {130, 152}},
+                          {{150, 150}, {200, 150}, {170, 152}}};
+    for (const double heading : {0.0, 180.0}) {
+        for (const Line& line : lines) {
+            SCOPED_TRACE(testing::Message() << heading << " " << &line - lines);
+            lookAt(kCity, kCameraHeight);
+            const auto label = addName(line);
+            lookAt(kCity, kCameraHeight, 0, heading);
+            draw();
+            EXPECT_FALSE(isShown(label));
+        }
     }
 }
 

@@ -19,7 +19,7 @@ class IVyrLayer;
 namespace orvex::content::reader {
 
 /// Fills the tiles of a vector layer that have no content with one colour. The squares are drawn by
-/// the "vector" passes, through a sub-layer that is added with the first of them. Engine thread
+/// the "vector" passes, through a sub-layer that is added with the first of them. Frame thread
 /// only.
 class EmptyTiles {
 public:

@@ -8,7 +8,7 @@
 
 namespace orvex::content::reader {
 
-/// The buffers of a square, shared by all the tiles that a reader covers with one. Engine thread
+/// The buffers of a square, shared by all the tiles that a reader covers with one. Frame thread
 /// only.
 class TileSquare {
 public:

@@ -7,7 +7,7 @@
 #include "geometry/serialization/vyr/TileRecords.h"
 #include "physics/PhysicsFwd.h"
 
-// Turns the records of a decoded tile into meshes and textures. Engine thread only, but for
+// Turns the records of a decoded tile into meshes and textures. Frame thread only, but for
 // `MakeVectorMeshParts`.
 
 namespace orvex::geometry::serialization::vyr {

@@ -9,7 +9,7 @@ namespace orvex::geometry::serialization::vyr {
 /// gives empty shape data.
 class VyrImporter final : public ImporterBase {
 public:
-    /// Engine thread only. The view must outlive the import.
+    /// Frame thread only. The view must outlive the import.
     VyrImporter(view::IRenderView& view, const scene::TileKey& tile,
                 const std::string& stylesSetName);
 

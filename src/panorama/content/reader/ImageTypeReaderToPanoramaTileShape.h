@@ -21,7 +21,7 @@ namespace orvex::content::reader {
 class ImageTypeReaderToImageData;
 
 /// Turns a panorama's picture, tile or mask into a shape that has the image as its texture and as
-/// yet no geometry: the layer that takes it gives it its piece of the sphere. Engine thread only,
+/// yet no geometry: the layer that takes it gives it its piece of the sphere. Frame thread only,
 /// but for the decoding.
 ///
 /// A picture that is missing or can't be decoded still gives a shape, transparent, so that its
