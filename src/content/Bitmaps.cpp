@@ -1,9 +1,7 @@
 #include "content/Bitmaps.h"
 
-#include <algorithm>
 #include <cstring>
 
-#include "common/Log.h"
 #include "image/ImageDecoder.h"
 #include "image/PixelFormatConverter.h"
 
@@ -21,11 +19,6 @@ std::shared_ptr<ImageData> makePlaceholderBitmap(PixelFormat format) {
 std::optional<image::ImageHeader> readImageHeader(const base::container::ByteArray& bytes) {
     const auto header = image::ImageDecoder::decodeHeader(bytes, bytes.getAvailLength());
     if (header.imageFormat == image::ImageFormat::None || header.pixelFormat == PixelFormat::None) {
-        return std::nullopt;
-    }
-    if (std::max(header.width, header.height) > kMaxBitmapSide) {
-        common::log2Error(common::kCoreTag, "an image of %u x %u is too large", header.width,
-                          header.height);
         return std::nullopt;
     }
     return header;

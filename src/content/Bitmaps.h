@@ -8,14 +8,11 @@
 
 namespace orvex::content {
 
-/// A header of a few bytes can claim gigabytes. No image of a map comes near this.
-inline constexpr std::uint32_t kMaxBitmapSide = 8192;
-
 /// A transparent 1 x 1 bitmap, to stand in for an image that could not be had.
 std::shared_ptr<image::ImageData> makePlaceholderBitmap(image::PixelFormat format);
 
 /// Describes the encoded image at the array's cursor; nothing if it cannot be decoded or is too
-/// large.
+/// large (`image::kMaxBitmapSide`).
 std::optional<image::ImageHeader> readImageHeader(const base::container::ByteArray& bytes);
 
 /// Decodes the image that `header` describes; null when its data is damaged.

@@ -40,10 +40,10 @@ bool hasSize(const ImageData& bitmap, std::uint32_t width, std::uint32_t height)
     return true;
 }
 
-/// Passes on what an image claims, unless it is too large for a bitmap. Callers widen images to
-/// `RGBA`, so that is the measure whatever the image's own format.
+/// Passes on what an image claims, unless a side is longer than any that is decoded: nobody then
+/// makes a bitmap for it.
 void report(ImageHeader* header, const ImageHeader& claimed) {
-    if (ImageData::IsAddressable(claimed.width, claimed.height, PixelFormat::RGBA)) {
+    if (std::max(claimed.width, claimed.height) <= kMaxBitmapSide) {
         *header = claimed;
     } else {
         log2Error(kCoreTag, "an image of %u x %u is too large", claimed.width, claimed.height);

@@ -10,12 +10,17 @@ struct WebPDecBuffer;
 
 namespace orvex::image {
 
+/// The longest side of an image that is decoded. A header of a few bytes can claim gigabytes, and
+/// no image that a map or its host shows comes near this.
+inline constexpr std::uint32_t kMaxBitmapSide = 8192;
+
 /// Reads PNG, JPEG and WebP, on any thread. The image is the `count` bytes at the array's cursor,
 /// which does not move. Bad data never throws: it is logged, and gives false or the empty header.
 class ImageDecoder {
 public:
     /// Recognises the format and reads the size and the natural pixel format. That is
-    /// `PixelFormat::None` for an image that has none, such as a 16-bit PNG.
+    /// `PixelFormat::None` for an image that has none, such as a 16-bit PNG. An image with a side
+    /// longer than `kMaxBitmapSide` gives the empty header, and an error that names its size.
     static ImageHeader decodeHeader(const base::container::ByteArray& bytes, std::uint32_t count);
 
     /// Decodes into a bitmap of the image's size, converting to the bitmap's pixel format:

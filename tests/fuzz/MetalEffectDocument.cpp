@@ -2,9 +2,8 @@
 // the shader source that it names under "metal", made into pipelines with their states, on a view
 // of the Metal device.
 
-#include "Documents.h"
 #include "Fuzz.h"
-#include "app/config/builder/MetalRenderingInfoMaker.h"
+#include "Metal.h"
 #include "app/config/builder/TechniqueBuilder.h"
 
 namespace {
@@ -16,26 +15,14 @@ constexpr const char* kTechnique = R"({
         {"render_target": 1, "operations": [{"type": "effect", "name": "first", "effect": "fuzz"}]},
         {"render_target": 0, "operations": [{"type": "effect", "name": "second", "effect": "fuzz"}]}]})";
 
-struct MetalView {
-    std::shared_ptr<orvex::fuzz::BundleWithOverrides> bundle =
-        std::make_shared<orvex::fuzz::BundleWithOverrides>();
-    orvex::test::TestEngine engine{{.width = 32,
-                                    .height = 32,
-                                    .assets = orvex::fuzz::BundleWithOverrides::makeAssets(bundle),
-                                    .device = orvex::test::TestDevice::Metal}};
-    std::shared_ptr<orvex::view::IRenderView> view = engine.addBareView();
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace orvex;
-    using app::config::builder::TechniqueBuilder;
-    static auto* const made = new MetalView;
-    made->bundle->set(std::string(TechniqueBuilder::kTechniquesFolder) + "fuzz", kTechnique);
-    made->bundle->set(std::string(TechniqueBuilder::kEffectsFolder) + "fuzz/effect",
-                      fuzz::textOf(data, size));
-    fuzz::BundleWithOverrides::reinstall(*made->view->getAssetManager(), made->bundle);
-    app::config::builder::MetalRenderingInfoMaker::MakeTechnique(*made->view, "fuzz");
+    using orvex::app::config::builder::TechniqueBuilder;
+    orvex::fuzz::MetalView& made = orvex::fuzz::metalView();
+    made.bundle->set(std::string(TechniqueBuilder::kTechniquesFolder) + "fuzz", kTechnique);
+    made.bundle->set(std::string(TechniqueBuilder::kEffectsFolder) + "fuzz/effect",
+                     orvex::fuzz::textOf(data, size));
+    made.makeTechnique("fuzz");
     return 0;
 }

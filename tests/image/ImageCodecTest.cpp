@@ -109,9 +109,10 @@ TEST_F(ImageCodecTest, TransparentPixelsHaveAKnownColour) {
 }
 
 TEST_F(ImageCodecTest, HeadersSayWhyTheyAreOfNoUse) {
-    const auto enlarged = [](std::string jpeg) {
+    const auto enlarged = [](std::string jpeg,
+                             std::string_view heightAndWidth = "\xFF\xDC\xFF\xDC") {
         // The frame header: marker, length, precision, then the height and the width.
-        return jpeg.replace(jpeg.find("\xFF\xC0") + 5, 4, "\xFF\xDC\xFF\xDC");
+        return jpeg.replace(jpeg.find("\xFF\xC0") + 5, 4, heightAndWidth);
     };
     const std::string huge = enlarged(fixture("ramp.jpg"));
     const struct {
@@ -124,6 +125,7 @@ TEST_F(ImageCodecTest, HeadersSayWhyTheyAreOfNoUse) {
         {"\xFF\xD8junk\xFF\xD9", {}, "invalid jpeg header, "},
         {huge, {}, "65500 x 65500 is too large"},
         {enlarged(fixture("gray.jpg")), {}, "65500 x 65500 is too large"},
+        {enlarged(fixture("ramp.jpg"), "\x00\x03\x20\x01"sv), {}, "8193 x 3 is too large"},
         {fixture("ramp-16bit.png"), {5, 3, None, PNG}, "unsupport png pixel format: 6"},
         {fixture("ramp-cmyk.jpg"), {5, 3, None, JPEG}, "unsupport jpeg color space"},
     };

@@ -5,10 +5,12 @@
 
 #include "common/Log.h"
 #include "image/Color.h"
+#include "image/ImageEncoder.h"
 #include "platform/Backup.h"
 #include "platform/Md5.h"
 #include "platform/UserDefaults.h"
 #include "support/Paths.h"
+#include "support/base/LogCapture.h"
 #include "support/base/RunTool.h"
 #include "support/platform/IsolatedApplication.h"
 #include "support/platform/Pixels.h"
@@ -124,6 +126,34 @@ TEST(Image, IsWrittenTopRowFirstAndNamedOnce) {
 
     EXPECT_EQ(image->assetId([](Image::Bytes png) { return std::string(1, char(png[1])); }), "P");
     EXPECT_EQ(image->assetId([](Image::Bytes) { return "again"; }), "P");
+}
+
+TEST(Image, AnImageWithASideOfMoreThan8192PixelsIsRefusedUnread) {
+    const auto encode = [](std::uint32_t width, std::uint32_t height, image::ImageFormat format) {
+        const image::PixelFormat pixels =
+            format == image::ImageFormat::PNG ? image::PixelFormat::RGBA : image::PixelFormat::RGB;
+        image::ImageData bitmap(width, height, pixels);
+        std::fill_n(bitmap.getBuffer(), bitmap.getLength(), 0x80);
+        const auto encoded = image::ImageEncoder().encode(bitmap, format, false);
+        return std::vector<std::uint8_t>(encoded->asBytes().begin(), encoded->asBytes().end());
+    };
+    const struct {
+        std::uint32_t width, height;
+        image::ImageFormat format;
+    } cases[] = {
+        {8193, 1, image::ImageFormat::PNG},
+        {1, 8193, image::ImageFormat::PNG},
+        {8193, 2, image::ImageFormat::JPEG},
+    };
+    for (const auto& c : cases) {
+        const std::string size = std::to_string(c.width) + " x " + std::to_string(c.height);
+        test::LogCapture log;
+        EXPECT_FALSE(Image::FromData(encode(c.width, c.height, c.format))) << size;
+        EXPECT_THAT(log.lines(), ElementsAre("[E][ZelCore] an image of " + size + " is too large"));
+    }
+    const ImagePtr widest = Image::FromData(encode(8192, 1, image::ImageFormat::PNG));
+    ASSERT_TRUE(widest);
+    EXPECT_EQ(widest->width(), 8192u);
 }
 
 TEST(Image, BadInputGivesNoImage) {

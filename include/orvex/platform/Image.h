@@ -32,7 +32,8 @@ public:
     /// Reads a PNG, JPEG or WebP file. Null if it cannot be read or is damaged.
     static ImagePtr FromFile(const std::string& path);
 
-    /// Decodes PNG, JPEG or WebP bytes. Null if they are damaged.
+    /// Decodes PNG, JPEG or WebP bytes. Null if they are damaged, or claim a side of more than 8192
+    /// pixels; either is logged as an error.
     static ImagePtr FromData(Bytes encoded);
 
     /// Takes `width` x `height` pixels, top row first, without padding. Null if the image would be

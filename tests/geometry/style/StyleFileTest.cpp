@@ -31,9 +31,10 @@ StyleBuilder::StylesSets read(const Json::Value& root) {
     return StyleBuilder::BuildStylesSet(root, {.scale = 1.5f, .labelScale = 2.0f});
 }
 
-/// An 8 x 8 sheet whose every byte is 200.
-std::string greySheet(PixelFormat pixelFormat, ImageFormat imageFormat) {
-    ImageData sheet(8, 8, pixelFormat);
+/// A sheet, 8 x 8 unless told, whose every byte is 200.
+std::string greySheet(PixelFormat pixelFormat, ImageFormat imageFormat,
+                      ImageData::Size size = {8, 8}) {
+    ImageData sheet(size, pixelFormat);
     std::fill_n(sheet.getBuffer(), sheet.getLength(), 200);
     const auto file = image::ImageEncoder().encode(sheet, imageFormat, false);
     const auto text = base::toolkit::Base64::Encode(file->asText());
@@ -154,6 +155,24 @@ TEST(StyleFile, IconsAreRgbaWithAClearBorderWhateverTheSheet) {
         EXPECT_EQ(texelAt(*icon, 4, 3), c.texel);
         EXPECT_EQ(texelAt(*icon, 5, 3), kClearColor);
         EXPECT_EQ(texelAt(*icon, 1, 0), kClearColor);
+    }
+}
+
+TEST(StyleFile, ASheetWithASideOfMoreThan8192PixelsIsNotDecoded) {
+    const struct {
+        ImageData::Size size;
+        std::uint32_t iconWidth;
+    } cases[] = {{{8192, 1}, 3}, {{8193, 1}, 1}, {{1, 8193}, 1}};
+    Json::Value root =
+        json(R"({"icon_set": {"selector": {"dot": {"x": 0, "y": 0, "width": 1, "height": 1}}}})");
+    for (const auto& c : cases) {
+        const std::string size =
+            std::to_string(c.size.width) + " x " + std::to_string(c.size.height);
+        root["icon_set"]["image"] = greySheet(PixelFormat::RGB, ImageFormat::PNG, c.size);
+        test::LogCapture log;
+        const auto icon = read(root).second->getIconManager()->getImage("dot");
+        EXPECT_EQ(icon->getWidth(), c.iconWidth) << size;
+        EXPECT_EQ(log.contains(size + " is too large"), c.iconWidth == 1) << size;
     }
 }
 
