@@ -6,6 +6,7 @@
 #include "app/config/builder/Documents.h"
 #include "app/config/builder/SceneInfoMaker.h"
 #include "app/config/uri/TileUri.h"
+#include "base/DocumentNames.h"
 #include "common/Log.h"
 #include "content/IContentManager.h"
 #include "content/reader/ITypeReader.h"
@@ -24,7 +25,6 @@ namespace {
 using builder::PanoramaSceneInfoMaker;
 using builder::SceneInfoMaker;
 
-constexpr const char* kLayersFolder = "svc/config/layers/";
 /// The layers of this view do not make tiles of their own for masks.
 constexpr const char* kMaskId = "mask";
 constexpr std::int32_t kFirstOrder = 100;
@@ -40,13 +40,11 @@ void PanoramaConfigBase::_doInitialize(const ConfigData& data) {
         auto tileUri = std::make_shared<uri::TileUri>();
         tileUri->setData(layerData.tile);
         _tileUris[layerData.id] = tileUri;
-        const std::string path = kLayersFolder + layerData.contentKey;
+        const std::string path = base::names::kLayersFolder + layerData.contentKey;
         try {
-            const auto document = builder::ReadDocument(*_view->getAssetManager(), path);
-            if (!document || !document->isArray()) {
-                continue;
-            }
-            for (const Json::Value& layerInfo : *document) {
+            // The layers of an array, or the member values of an object, in order.
+            for (const Json::Value& layerInfo :
+                 builder::ReadDocument(*_view->getAssetManager(), path).value_or(Json::Value())) {
                 _makeLayerInfo(layerData, layerInfo);
             }
         } catch (const Json::Exception& error) {

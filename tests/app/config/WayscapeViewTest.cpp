@@ -42,8 +42,13 @@ constexpr double kPi = std::numbers::pi;
 
 /// A panorama view of the town's service, as a host would make it.
 struct PanoramaOfTown {
-    explicit PanoramaOfTown(test::TestDevice device = test::TestDevice::Default)
-        : town({.width = 160, .height = 120, .panoramaTileSide = 64, .device = device}) {
+    explicit PanoramaOfTown(test::TestDevice device = test::TestDevice::Default,
+                            test::AssetFiles bundleOverrides = {})
+        : town({.width = 160,
+                .height = 120,
+                .bundleOverrides = std::move(bundleOverrides),
+                .panoramaTileSide = 64,
+                .device = device}) {
         api::ViewCreateData data;
         data.name = "wayscape";
         data.viewport = {0, 0, 160, 120};
@@ -216,6 +221,19 @@ TEST_F(WayscapeView, AMemberOfTheWrongTypeOrTooLargeCountsAsAbsent) {
     EXPECT_EQ(tiles.minLevel, 0);
     EXPECT_EQ(tiles.maxLevel, 0);
     EXPECT_FALSE(tiles.terrain);
+}
+
+TEST(WayscapeLayers, ALayerDocumentMayGiveItsLayersAsTheMembersOfAnObject) {
+    const PanoramaOfTown panorama(test::TestDevice::Default,
+                                  {{"svc/config/layers/pano_tile", R"({"tiles": {
+                                      "type": "panorama_tile", "min_level": 1, "max_level": 2,
+                                      "content": {"reader": "tile_image_to_panorama_tile_shape"},
+                                      "policy": {"type": "panorama_tile"}}})"}});
+    const auto& scene = *panorama.view->getSceneManager();
+    EXPECT_TRUE(scene.getLayer("preview"));
+    const auto tiles = scene.getLayer("tile");
+    ASSERT_TRUE(tiles);
+    EXPECT_EQ(tiles->getContentOption().cacheGroup, "tile") << "its content comes from its reader";
 }
 
 TEST_F(WayscapeView, ShowsTheLogoWhenItsDocumentAsksForIt) {
