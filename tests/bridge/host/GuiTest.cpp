@@ -435,59 +435,93 @@ protected:
     HostedGuiAtScale() : HostedGui(GetParam()) {}
 };
 
-TEST_P(HostedGuiAtScale, AnImageShowsEachOfItsRowsAndColumnsToItsEdges) {
-    const auto panel = SpriteGui::make("framed");
-    auto image = std::make_shared<maps::GuiImage>("face");
-    image->image = Framed(48, kRed, kBlue);
-    panel->addChild(image);
-    panel->setOrigin({0, 0});
-    panel->setPosition({10, 10});
-    gui->spriteGuiLayer()->addSpriteGui(panel);
+TEST_P(HostedGuiAtScale, AnImageShowsEachOfItsRowsAndColumnsToItsEdgesPlainStretchedOrAsAButton) {
+    // A framed picture of 48 pixels, three times: as it is, stretched by insets of 8 around a clear
+    // child of 64 pixels (so 80 pixels, its middle twice its own), and as a button stretched by the
+    // same insets.
+    const maps::GuiEdgeInsets insets{8, 8, 8, 8};
+    auto plain = std::make_shared<maps::GuiImage>("plain");
+    plain->image = Framed(48, kRed, kBlue);
+    auto stretched = std::make_shared<maps::GuiImage>("stretched");
+    stretched->image = Framed(48, kRed, kBlue);
+    stretched->setImageStretch(insets);
+    auto clear = std::make_shared<maps::GuiImage>("clear");
+    clear->image = Solid(64, 64, 0x00000000);
+    stretched->setChild(clear);
+    auto button = std::make_shared<GuiButton>("button");
+    button->image = Framed(48, kRed, kBlue);
+    button->setImageStretch(insets);
+    const struct {
+        maps::GuiComponentPtr component;
+        std::size_t left;  // in points, as is the top
+        std::size_t side;  // in points: a half-point for each pixel
+    } cases[] = {{plain, 10, 24}, {stretched, 50, 40}, {button, 110, 24}};
+    for (const auto& c : cases) {
+        const auto panel = SpriteGui::make(c.component->componentId());
+        panel->addChild(c.component);
+        panel->setOrigin({0, 0});
+        panel->setPosition({static_cast<double>(c.left), 10});
+        gui->spriteGuiLayer()->addSpriteGui(panel);
+    }
     host.settle();
     picture(GetParam() == 1 ? "gui-image-scale1.png" : "gui-image-scale2.png");
 
-    // 48 pixels are 48 half-points, 24 points: here so many pixels, from (10, 10) points on. The
-    // frame's two pixels are one pixel at scale 1, two at scale 2.
+    // The frame's two pixels are one pixel at scale 1, two at scale 2, as are they in each
+    // stretched patch; the insets' 8 pixels are 4 or 8.
     const auto shot = world.window.snapshot();
     const auto scale = static_cast<std::size_t>(GetParam());
-    const std::size_t first = 10 * scale;
-    const std::size_t last = first + 24 * scale - 1;
-    // The colours of a row or a column of pixels, from `first` - 1 to `last` + 1.
-    const auto line = [&](std::size_t at, bool isRow) {
-        std::vector<std::uint32_t> colors;
-        for (std::size_t along = first - 1; along <= last + 1; ++along) {
-            colors.push_back(isRow ? pixelAt(*shot, along, at) : pixelAt(*shot, at, along));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.component->componentId());
+        const std::size_t top = 10 * scale;
+        const std::size_t left = c.left * scale;
+        const std::size_t side = c.side * scale;
+        // The colours of the row or the column `at` pixels from the picture's first, from one
+        // pixel before the picture to one after.
+        const auto line = [&](std::ptrdiff_t at, bool isRow) {
+            const auto from = [at](std::size_t first) {
+                return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(first) + at);
+            };
+            std::vector<std::uint32_t> colors;
+            for (std::size_t along = left - 1; along <= left + side; ++along) {
+                colors.push_back(isRow ? pixelAt(*shot, along, from(top))
+                                       : pixelAt(*shot, from(left), along - left + top));
+            }
+            return colors;
+        };
+        // Ground, so many pixels of frame, of inside and of frame again, and ground.
+        const auto across = [](std::size_t frame, std::size_t inside) {
+            std::vector<std::uint32_t> colors{kGroundColor};
+            colors.insert(colors.end(), frame, kBlue);
+            colors.insert(colors.end(), inside, kRed);
+            colors.insert(colors.end(), frame, kBlue);
+            colors.push_back(kGroundColor);
+            return colors;
+        };
+        const std::vector<std::uint32_t> ground(side + 2, kGroundColor);
+        const std::vector<std::uint32_t> frame = across(side / 2, 0);
+        const std::vector<std::uint32_t> framed = across(scale, side - 2 * scale);
+        const std::size_t inset = 4 * scale;
+        // Places from the picture's first row or column, at which a row and a column are read.
+        const struct {
+            std::ptrdiff_t at;
+            const std::vector<std::uint32_t>& colors;
+        } lines[] = {{-1, ground},
+                     {0, frame},
+                     {std::ptrdiff_t(scale) - 1, frame},
+                     {std::ptrdiff_t(scale), framed},
+                     {std::ptrdiff_t(inset) - 1, framed},
+                     {std::ptrdiff_t(inset), framed},
+                     {std::ptrdiff_t(side / 2), framed},
+                     {std::ptrdiff_t(side - inset) - 1, framed},
+                     {std::ptrdiff_t(side - inset), framed},
+                     {std::ptrdiff_t(side - scale) - 1, framed},
+                     {std::ptrdiff_t(side - scale), frame},
+                     {std::ptrdiff_t(side) - 1, frame},
+                     {std::ptrdiff_t(side), ground}};
+        for (const auto& l : lines) {
+            EXPECT_EQ(line(l.at, true), l.colors) << "row " << l.at;
+            EXPECT_EQ(line(l.at, false), l.colors) << "column " << l.at;
         }
-        return colors;
-    };
-    // Ground, so many pixels of frame, of inside and of frame again, and ground.
-    const auto across = [](std::size_t frame, std::size_t inside) {
-        std::vector<std::uint32_t> colors{kGroundColor};
-        colors.insert(colors.end(), frame, kBlue);
-        colors.insert(colors.end(), inside, kRed);
-        colors.insert(colors.end(), frame, kBlue);
-        colors.push_back(kGroundColor);
-        return colors;
-    };
-    const std::size_t side = last - first + 1;
-    const std::vector<std::uint32_t> ground(side + 2, kGroundColor);
-    const std::vector<std::uint32_t> frame = across(side / 2, 0);
-    const std::vector<std::uint32_t> framed = across(scale, side - 2 * scale);
-    const struct {
-        std::size_t at;
-        const std::vector<std::uint32_t>& colors;
-    } lines[] = {{first - 1, ground},
-                 {first, frame},
-                 {first + scale - 1, frame},
-                 {first + scale, framed},
-                 {(first + last) / 2, framed},
-                 {last - scale, framed},
-                 {last + 1 - scale, frame},
-                 {last, frame},
-                 {last + 1, ground}};
-    for (const auto& l : lines) {
-        EXPECT_EQ(line(l.at, true), l.colors) << "row " << l.at;
-        EXPECT_EQ(line(l.at, false), l.colors) << "column " << l.at;
     }
 }
 

@@ -17,18 +17,25 @@ math::Vector4f vertexColor(float alpha) {
     return {0.0f, 0.0f, 0.0f, alpha};
 }
 
-/// The texture steps of the atlas, in double precision.
-struct Atlas {
-    double tx;
-    double ty;
-};
+/// Texture coordinates of places in a picture's rectangle of the atlas, given in the picture's
+/// pixels from the rectangle's top left corner: 0 and the rectangle's width or height are its
+/// edges, so that a quad drawn from edge to edge shows each of its pixels and no texel around it.
+class AtlasPlaces {
+public:
+    AtlasPlaces(const base::toolkit::RectangleI& rect, Vector2 atlasSize)
+        : _x(rect.x),
+          _y(rect.y),
+          _tx(1.0 / std::max(atlasSize.x, 1.0f)),
+          _ty(1.0 / std::max(atlasSize.y, 1.0f)) {}
 
-/// The column and row edges of a patched picture: four positions and six texture coordinates.
-struct Patches {
-    float x[4];
-    float y[4];
-    float s[6];
-    float t[6];
+    float s(double across) const { return static_cast<float>((_x + across) * _tx); }
+    float t(double down) const { return static_cast<float>((_y + down) * _ty); }
+
+private:
+    double _x;
+    double _y;
+    double _tx;
+    double _ty;
 };
 
 void writeQuad(base::container::ByteArray& vertices, float alpha, Vector2 min, Vector2 max,
@@ -89,19 +96,15 @@ void Bitmap::_doUpdatingVertex(const std::shared_ptr<base::container::ByteArray>
 
     // The quad's edges are the edges of the picture's rectangle in the atlas, so that each pixel
     // of the picture covers its own half-point and no edge takes in the atlas's clear border.
-    const double tx = 1.0 / std::max(_atlasSize.x, 1.0f);
-    const double ty = 1.0 / std::max(_atlasSize.y, 1.0f);
-    const auto& [x, y, w, h] = _atlasRect;
-    const double s0 = x * tx;
-    const double s1 = (x + w) * tx;
-    double t0 = y * ty;
-    double t1 = (y + h) * ty;
+    const AtlasPlaces atlas(_atlasRect, _atlasSize);
+    const float s0 = atlas.s(0);
+    const float s1 = atlas.s(_atlasRect.width);
+    float t0 = atlas.t(0);
+    float t1 = atlas.t(_atlasRect.height);
     if (_flipY) {
         std::swap(t0, t1);
     }
-    writeQuad(*vertices, _vertexAlpha, topLeft, max,
-              {static_cast<float>(s0), static_cast<float>(t0)},
-              {static_cast<float>(s1), static_cast<float>(t1)});
+    writeQuad(*vertices, _vertexAlpha, topLeft, max, {s0, t0}, {s1, t1});
     _updateChunk(topLeft, max);
     _expandBounds(topLeft, max);
 }
@@ -161,24 +164,28 @@ void NinePatchBitmap::_doUpdatingVertex(
     const float ys[4] = {y0, y0 + top * d, y0 + (_size.y - bottom) * d, y0 + _size.y * d};
     _expandBounds({xs[0], ys[0]}, {xs[3], ys[3]});
 
-    // The horizontal insets go inward, the vertical ones outward.
-    const double tx = 1.0 / std::max(_atlasSize.x, 1.0f);
-    const double ty = 1.0 / std::max(_atlasSize.y, 1.0f);
+    // Each patch is drawn from its own texels, from edge to edge, so that no patch takes in the
+    // atlas's clear border or its neighbour. The middle-left and middle-right quads stretch the
+    // single row just below the top margin, sampled at its centre.
+    const AtlasPlaces atlas(_atlasRect, _atlasSize);
     const auto& [x, y, w, h] = _atlasRect;
-    const auto f = [](double value) { return static_cast<float>(value); };
-    const float s[6] = {f((x + 0.25) * tx),      f((x + left) * tx),      f((x + left) * tx),
-                        f((x + w - right) * tx), f((x + w - right) * tx), f((x + w - 0.25) * tx)};
-    const float t[6] = {f((y - 0.25) * ty),       f((y + top) * ty),        f((y + top) * ty),
-                        f((y + h - bottom) * ty), f((y + h - bottom) * ty), f((y + h + 0.25) * ty)};
+    const float s[6] = {atlas.s(0),         atlas.s(left),      atlas.s(left),
+                        atlas.s(w - right), atlas.s(w - right), atlas.s(w)};
+    const float t[7] = {atlas.t(0),
+                        atlas.t(top),
+                        atlas.t(top),
+                        atlas.t(h - bottom),
+                        atlas.t(h - bottom),
+                        atlas.t(h),
+                        atlas.t(std::min(top + 0.5, h - 0.5))};
 
     struct Quad {
         int column, row;     // of the position corners
         int s0, t0, s1, t1;  // of the texture corners
     };
-    // The middle-left and middle-right quads take a single texture row.
     static constexpr Quad kQuads[9] = {
         {0, 0, 0, 0, 1, 1}, {1, 0, 2, 0, 3, 1}, {2, 0, 4, 0, 5, 1},
-        {0, 1, 0, 2, 1, 2}, {1, 1, 2, 2, 3, 3}, {2, 1, 4, 2, 5, 2},
+        {0, 1, 0, 6, 1, 6}, {1, 1, 2, 2, 3, 3}, {2, 1, 4, 6, 5, 6},
         {0, 2, 0, 4, 1, 5}, {1, 2, 2, 4, 3, 5}, {2, 2, 4, 4, 5, 5},
     };
     for (const Quad& quad : kQuads) {
@@ -239,14 +246,12 @@ void ThreePatchBitmap::_doUpdatingVertex(
     const float xs[4] = {x0, x0 + _left * d, x0 + (_size.x - _right) * d, x0 + _size.x * d};
     _expandBounds({xs[0], y0}, {xs[3], y1});
 
-    const double tx = 1.0 / std::max(_atlasSize.x, 1.0f);
-    const double ty = 1.0 / std::max(_atlasSize.y, 1.0f);
+    const AtlasPlaces atlas(_atlasRect, _atlasSize);
     const auto& [x, y, w, h] = _atlasRect;
-    const auto f = [](double value) { return static_cast<float>(value); };
-    const float s[6] = {f((x + 0.25) * tx),       f((x + _left) * tx),      f((x + _left) * tx),
-                        f((x + w - _right) * tx), f((x + w - _right) * tx), f((x + w - 0.25) * tx)};
-    const float t0 = f((y - 0.25) * ty);
-    const float t1 = f((y + h + 0.25) * ty);
+    const float s[6] = {atlas.s(0),          atlas.s(_left),      atlas.s(_left),
+                        atlas.s(w - _right), atlas.s(w - _right), atlas.s(w)};
+    const float t0 = atlas.t(0);
+    const float t1 = atlas.t(h);
     for (int quad = 0; quad < 3; ++quad) {
         writeQuad(*vertices, _vertexAlpha, {xs[quad], y0}, {xs[quad + 1], y1}, {s[2 * quad], t0},
                   {s[2 * quad + 1], t1});

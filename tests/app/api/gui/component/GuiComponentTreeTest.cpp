@@ -112,6 +112,31 @@ TEST(GuiComponentTree, NinePatchGrowsAroundItsChildWithCornersAsTheyAre) {
     EXPECT_THAT(picture.at(165, 50), IsColor(kBlack, 8));
 }
 
+TEST(GuiComponentTree, NinePatchStretchesTheRowJustBelowItsTopMarginDownItsSides) {
+    GuiStage stage;
+    auto panel = stage.showPanel([](TestPanel& panel) {
+        // Margins of 10 pixels: green above the top one, a blue row just below it, red beneath.
+        auto image = GuiStage::solid(30, 30, kRed);
+        image->fillColor(image::Color(kGreen), {0, 0, 30, 10});
+        image->fillColor(image::Color(kBlue), {0, 10, 30, 1});
+        auto frame = std::make_shared<NinePatchBitmap>(&panel, "frame");
+        frame->setImage(image);
+        frame->setChild(solidBitmap(&panel, "child", 10, 50, kBlack));
+        frame->setStartPoint({10, 10});
+        panel.addRootComponent(frame);
+    });
+
+    // 30 by 70 dp from (10, 10) dp: the sides' middles are 20 to 40 and 60 to 80 pixels across
+    // and 40 to 140 down, and show that row alone, not blended with the green one above it.
+    const Picture picture = stage.draw();
+    EXPECT_THAT(picture.at(25, 25), IsColor(kGreen, 8));
+    for (const int down : {42, 90, 138}) {
+        EXPECT_THAT(picture.at(25, down), IsColor(kBlue, 8)) << down;
+        EXPECT_THAT(picture.at(75, down), IsColor(kBlue, 8)) << down;
+    }
+    EXPECT_THAT(picture.at(25, 155), IsColor(kRed, 8));
+}
+
 TEST(GuiComponentTree, HiddenChildKeepsItsRoomButDrawsAndTakesNothing) {
     GuiStage stage;
     std::shared_ptr<HorizontalLayout> row;
