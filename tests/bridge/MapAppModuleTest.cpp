@@ -77,6 +77,19 @@ TEST(ImageConversion, GivesNothingForDamagedBytes) {
     }
 }
 
+TEST(ImageConversion, TakesAHostImageWithASideOfMoreThan8192PixelsAsNoImage) {
+    const auto image = [](std::uint32_t width, std::uint32_t height) {
+        return platform::Image::FromPixels(width, height, Bytes(4u * width * height, 0x80));
+    };
+    const LogCapture log;
+    EXPECT_EQ(bridge::convertBitmapObjectToImageData(image(8193, 1), false), nullptr);
+    EXPECT_THAT(log.lines(),
+                testing::ElementsAre("[E][ZelCore] an image of 8193 x 1 is too large"));
+    const auto widest = bridge::convertBitmapObjectToImageData(image(1, 8192), false);
+    ASSERT_TRUE(widest);
+    EXPECT_EQ(widest->getHeight(), 8192u);
+}
+
 TEST(MapAppModule, ConvertsAnImageOnceForEachView) {
     TestEngine engine;
     for (const char* name : {"a", "b"}) {

@@ -29,7 +29,7 @@ public:
     /// Red, green, blue and alpha, a byte each, not premultiplied.
     static constexpr std::size_t kBytesPerPixel = 4;
 
-    /// Reads a PNG, JPEG or WebP file. Null if it cannot be read or is damaged.
+    /// Reads a PNG, JPEG or WebP file. Null if it cannot be read, or where `FromData` gives null.
     static ImagePtr FromFile(const std::string& path);
 
     /// Decodes PNG, JPEG or WebP bytes. Null if they are damaged, or claim a side of more than 8192
@@ -37,7 +37,8 @@ public:
     static ImagePtr FromData(Bytes encoded);
 
     /// Takes `width` x `height` pixels, top row first, without padding. Null if the image would be
-    /// empty or `rgba` is of another length.
+    /// empty or `rgba` is of another length. A map takes an image with a side of more than 8192
+    /// pixels, however it was made, as no image, and logs that as an error.
     static ImagePtr FromPixels(std::uint32_t width, std::uint32_t height,
                                std::vector<std::uint8_t> rgba);
 

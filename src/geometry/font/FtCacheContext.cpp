@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/Log.h"
+#include "image/ImageDecoder.h"
 #include "math/Truncate.h"
 
 namespace orvex::geometry::font {
@@ -101,6 +102,21 @@ std::shared_ptr<const GlyphBitmap> copyPixels(const FT_BitmapGlyphRec& glyph, in
     return bitmap;
 }
 
+/// Whether `glyph` would make a bitmap no larger than an image may be. A font of a few bytes can
+/// draw a glyph far beyond its size, a bitmap of gigabytes: an em of a few units, or points far
+/// outside it.
+bool fitsBitmap(FT_Glyph glyph) {
+    FT_BBox box;
+    FT_Glyph_Get_CBox(glyph, FT_GLYPH_BBOX_PIXELS, &box);
+    const FT_Pos width = box.xMax - box.xMin;
+    const FT_Pos height = box.yMax - box.yMin;
+    if (std::max(width, height) > FT_Pos{image::kMaxBitmapSide}) {
+        log2Error(kCoreTag, "a glyph of %ld x %ld pixels is too large", width, height);
+        return false;
+    }
+    return true;
+}
+
 /// Rasterises `source`, or its outline if there is a `stroker`. It works on a copy, which FreeType
 /// allows without a lock. Empty on failure.
 std::shared_ptr<const GlyphBitmap> makeGlyphBitmapCopy(FT_Glyph source, FT_Stroker stroker) {
@@ -112,7 +128,9 @@ std::shared_ptr<const GlyphBitmap> makeGlyphBitmapCopy(FT_Glyph source, FT_Strok
     if (stroker) {
         FT_Glyph_Stroke(&glyph, stroker, true);
     }
-    const FT_Error error = FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, true);
+    const FT_Error error = fitsBitmap(glyph)
+                               ? FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, true)
+                               : FT_Err_Raster_Overflow;
     const OwnedGlyph owner(glyph);
     if (error) {
         return nullptr;

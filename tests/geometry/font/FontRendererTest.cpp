@@ -215,6 +215,24 @@ TEST_F(FontRendering, PaintingIsClippedOnEverySideInBothPixelFormats) {
     }
 }
 
+TEST_F(FontRendering, AGlyphLargerThanAnyImageGivesNoBitmap) {
+    // A font of 5 kB whose em is 160 units, where its glyphs were drawn for 2048: each pixel of
+    // size draws its A 8.55 pixels wide and 9.33 high.
+    const auto font = ByteArray::CopyOf(test::readFile(test::fixturePath("font/small-em.ttf")));
+    const auto small = makeRenderer();
+    ASSERT_TRUE(small->loadFontFromMemory("small", font));
+
+    GlyphInfo fitting;
+    ASSERT_TRUE(small->renderCharGlyph(&fitting, L'A', {.size = 40}, nullptr));
+    EXPECT_EQ(fitting.glyphs.fill->width, 342);
+    EXPECT_EQ(fitting.glyphs.fill->rows, 373);
+
+    const test::LogCapture log;
+    GlyphInfo huge;
+    EXPECT_FALSE(small->renderCharGlyph(&huge, L'A', {.size = 2048}, nullptr));
+    EXPECT_TRUE(log.contains("a glyph of 17512 x 19110 pixels is too large"));
+}
+
 TEST_F(FontRendering, BytesThatAreNoFontDoNotBlockGoodOnesButAnOpenFontDoes) {
     test::LogCapture log;
     const auto garbage = ByteArray::CopyOf(std::string(2000, 'x'));

@@ -270,6 +270,24 @@ void PolylineIcon::_hide() {
     }
 }
 
+/// Four glyphs at a time, and the rest one by one: both give the same floats. Built for AVX too, as
+/// `_layOnGround` is. Defined before its first call, as a clone must be.
+ORVEX_AVX_CLONES void PolylineIcon::_projectGlyphs(const GroundProjection& project) {
+    const std::size_t count = _points.size();
+    std::size_t glyph = 0;
+    for (; glyph + 4 <= count; glyph += 4) {
+        PointOnLine* const points = &_points[glyph];
+        const std::array<Vector2f, 4> screens = project(
+            {points[0].position, points[1].position, points[2].position, points[3].position});
+        for (std::size_t i = 0; i < screens.size(); ++i) {
+            points[i].screen = screens[i];
+        }
+    }
+    for (; glyph < count; ++glyph) {
+        _points[glyph].screen = project(_points[glyph].position);
+    }
+}
+
 bool PolylineIcon::_layOut(const scene::ICamera& camera) {
     if (!_ground.valid || _ground.vertical != _vertical || _ground.pixelToWorld != _pixelToWorld) {
         const Strip& strip = _getStrip();
@@ -336,24 +354,6 @@ void PolylineIcon::_placeOnGround(LabelLine::Cursor cursor, double offset) {
     _ground.turns = std::ranges::any_of(_points, [this](const PointOnLine& point) {
         return !point.direction.equal(_ground.heading, kSameDirectionTolerance);
     });
-}
-
-/// Four glyphs at a time, and the rest one by one: both give the same floats. Built for AVX too, as
-/// `_layOnGround` is.
-ORVEX_AVX_CLONES void PolylineIcon::_projectGlyphs(const GroundProjection& project) {
-    const std::size_t count = _points.size();
-    std::size_t glyph = 0;
-    for (; glyph + 4 <= count; glyph += 4) {
-        PointOnLine* const points = &_points[glyph];
-        const std::array<Vector2f, 4> screens = project(
-            {points[0].position, points[1].position, points[2].position, points[3].position});
-        for (std::size_t i = 0; i < screens.size(); ++i) {
-            points[i].screen = screens[i];
-        }
-    }
-    for (; glyph < count; ++glyph) {
-        _points[glyph].screen = project(_points[glyph].position);
-    }
 }
 
 /// Compared where each glyph is on the screen, which a tilted view distorts: upside down is what
