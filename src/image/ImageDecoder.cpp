@@ -71,13 +71,41 @@ ImageFormat recognise(std::string_view data) {
     return ImageFormat::None;
 }
 
+/// Whether each chunk that libpng takes whole ends within `data`. It allocates the length that a
+/// chunk claims before it reads a byte of it, so a text chunk of a few bytes could have it allocate
+/// gigabytes. Image data it reads in pieces, and it fails where they run out.
+bool chunksFit(Bytes data) {
+    constexpr std::size_t kSignatureLength = 8;
+    constexpr std::size_t kFramingLength = 12;  // the length, the type and the checksum
+    std::size_t at = kSignatureLength;
+    while (at <= data.size() && data.size() - at >= kFramingLength) {
+        const Bytes chunk = data.subspan(at);
+        const std::uint32_t length = std::uint32_t{chunk[0]} << 24 | std::uint32_t{chunk[1]} << 16 |
+                                     std::uint32_t{chunk[2]} << 8 | chunk[3];
+        const std::string_view type(reinterpret_cast<const char*>(chunk.data()) + 4, 4);
+        if (length > chunk.size() - kFramingLength) {
+            if (type == "IDAT") {
+                return true;
+            }
+            log2Error(kCoreTag, "a png chunk of %u bytes runs past the end of its image", length);
+            return false;
+        }
+        if (type == "IEND") {
+            return true;
+        }
+        at += kFramingLength + length;
+    }
+    return true;
+}
+
 class PngReader {
 public:
     PngReader() { image.version = PNG_IMAGE_VERSION; }
     ~PngReader() { png_image_free(&image); }
 
     bool begin(Bytes data) {
-        return png_image_begin_read_from_memory(&image, data.data(), data.size()) != 0;
+        return chunksFit(data) &&
+               png_image_begin_read_from_memory(&image, data.data(), data.size()) != 0;
     }
 
     png_image image{};

@@ -115,6 +115,9 @@ TEST_F(ImageCodecTest, HeadersSayWhyTheyAreOfNoUse) {
         return jpeg.replace(jpeg.find("\xFF\xC0") + 5, 4, heightAndWidth);
     };
     const std::string huge = enlarged(fixture("ramp.jpg"));
+    // After the signature and the header chunk, a text chunk that claims 0x7A545874 bytes.
+    const std::string longText =
+        std::string(fixture("ramp.png")).insert(33, "\x7A\x54\x58\x74iTXtab");
     const struct {
         std::string data;
         ImageHeader header;
@@ -126,6 +129,7 @@ TEST_F(ImageCodecTest, HeadersSayWhyTheyAreOfNoUse) {
         {huge, {}, "65500 x 65500 is too large"},
         {enlarged(fixture("gray.jpg")), {}, "65500 x 65500 is too large"},
         {enlarged(fixture("ramp.jpg"), "\x00\x03\x20\x01"sv), {}, "8193 x 3 is too large"},
+        {longText, {}, "a png chunk of 2052348020 bytes runs past the end of its image"},
         {fixture("ramp-16bit.png"), {5, 3, None, PNG}, "unsupport png pixel format: 6"},
         {fixture("ramp-cmyk.jpg"), {5, 3, None, JPEG}, "unsupport jpeg color space"},
     };
@@ -135,6 +139,7 @@ TEST_F(ImageCodecTest, HeadersSayWhyTheyAreOfNoUse) {
         EXPECT_TRUE(log.contains(c.line)) << c.line;
     }
     EXPECT_FALSE(decodeInto({5, 3, RGB}, huge, JPEG));
+    EXPECT_FALSE(decodeInto({5, 3, RGBA}, longText, PNG));
 }
 
 TEST_F(ImageCodecTest, DecodeRefusesABitmapThatDoesNotSuit) {
