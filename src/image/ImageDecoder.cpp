@@ -71,19 +71,22 @@ ImageFormat recognise(std::string_view data) {
     return ImageFormat::None;
 }
 
-/// Whether each chunk that libpng takes whole ends within `data`. It allocates the length that a
-/// chunk claims before it reads a byte of it, so a text chunk of a few bytes could have it allocate
-/// gigabytes. Image data it reads in pieces, and it fails where they run out.
+/// Whether each chunk that libpng takes whole ends within `data`. libpng allocates the length that
+/// a chunk claims once it has read the length and the type, before a byte of the data, so a text
+/// chunk of a few bytes could have it allocate gigabytes: a chunk is judged as soon as those eight
+/// bytes are there. Image data it reads in pieces, and it fails where they run out.
 bool chunksFit(Bytes data) {
     constexpr std::size_t kSignatureLength = 8;
-    constexpr std::size_t kFramingLength = 12;  // the length, the type and the checksum
+    constexpr std::size_t kHeadLength = 8;      // the length and the type
+    constexpr std::size_t kChecksumLength = 4;  // after the data
     std::size_t at = kSignatureLength;
-    while (at <= data.size() && data.size() - at >= kFramingLength) {
+    while (at <= data.size() && data.size() - at >= kHeadLength) {
         const Bytes chunk = data.subspan(at);
         const std::uint32_t length = std::uint32_t{chunk[0]} << 24 | std::uint32_t{chunk[1]} << 16 |
                                      std::uint32_t{chunk[2]} << 8 | chunk[3];
         const std::string_view type(reinterpret_cast<const char*>(chunk.data()) + 4, 4);
-        if (length > chunk.size() - kFramingLength) {
+        const std::uint64_t framed = std::uint64_t{kHeadLength} + length + kChecksumLength;
+        if (framed > chunk.size()) {
             if (type == "IDAT") {
                 return true;
             }
@@ -93,7 +96,7 @@ bool chunksFit(Bytes data) {
         if (type == "IEND") {
             return true;
         }
-        at += kFramingLength + length;
+        at += framed;
     }
     return true;
 }

@@ -142,6 +142,41 @@ TEST_F(ImageCodecTest, HeadersSayWhyTheyAreOfNoUse) {
     EXPECT_FALSE(decodeInto({5, 3, RGBA}, longText, PNG));
 }
 
+TEST_F(ImageCodecTest, AChunkCutShortIsRefusedOnceItsLengthAndTypeAreThere) {
+    // libpng allocates what a chunk of these kinds claims on reading its length and type. The
+    // lengths are small, so that a missing check costs little and shows as a missing line.
+    const auto cut = [](std::uint32_t length, std::string_view type, std::string_view data) {
+        std::string png = fixture("ramp.png").substr(0, 33);  // the signature and the header
+        for (const int shift : {24, 16, 8, 0}) {
+            png += static_cast<char>(length >> shift);
+        }
+        return png.append(type).append(data);
+    };
+    const struct {
+        std::string data;
+        const char* line;
+    } cases[] = {
+        {cut(65536, "iTXt", ""), "a png chunk of 65536 bytes runs past the end of its image"},
+        {cut(65536, "tEXt", ""), "a png chunk of 65536 bytes runs past the end of its image"},
+        {cut(65536, "zTXt", ""), "a png chunk of 65536 bytes runs past the end of its image"},
+        {cut(65536, "eXIf", ""), "a png chunk of 65536 bytes runs past the end of its image"},
+        {cut(16, "tEXt", "abc"), "a png chunk of 16 bytes runs past the end of its image"},
+        // Its frame is longer than 32 bits can count.
+        {cut(4294967295, "tEXt", ""),
+         "a png chunk of 4294967295 bytes runs past the end of its image"},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        EXPECT_EQ(headerOf(c.data), ImageHeader()) << c.line;
+        EXPECT_FALSE(decodeInto({5, 3, RGB}, c.data, PNG)) << c.line;
+        EXPECT_EQ(log.count(c.line), 2u) << c.line;
+    }
+    // Image data is read in pieces, and libpng itself fails where it runs out.
+    log.clear();
+    EXPECT_FALSE(decodeInto({5, 3, RGB}, cut(65536, "IDAT", ""), PNG));
+    EXPECT_FALSE(log.contains("runs past the end"));
+}
+
 TEST_F(ImageCodecTest, DecodeRefusesABitmapThatDoesNotSuit) {
     const struct {
         const char* name;

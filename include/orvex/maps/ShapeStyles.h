@@ -18,7 +18,9 @@ namespace orvex::maps {
 /// The look of a polygon from `level` up to the next entry's level.
 struct PerLevelPolygonStyle {
     Color color;
-    std::uint64_t strokeWidth = 0;  ///< The outline's width, in half-points.
+    /// The outline's width, in half-points. It is centred on the polygon's edges, a hole's among
+    /// them, so half of it lies over the fill.
+    std::uint64_t strokeWidth = 0;
     Color strokeColor = Color::Clear();
     std::int64_t level = 0;
 };

@@ -66,7 +66,8 @@ public:
     /// The place that the map starts on.
     const MapPoint& defaultPosition() const { return _defaultPosition; }
 
-    /// The map starts at the nearest zoom level that it has.
+    /// The map starts at the nearest zoom level that it has, at `OrvexMap::heightAtLevel` of it:
+    /// half-way through the level in height.
     std::int64_t defaultLevel() const { return _defaultLevel; }
 
 private:
