@@ -85,6 +85,11 @@ bool chunksFit(Bytes data) {
         const std::uint32_t length = std::uint32_t{chunk[0]} << 24 | std::uint32_t{chunk[1]} << 16 |
                                      std::uint32_t{chunk[2]} << 8 | chunk[3];
         const std::string_view type(reinterpret_cast<const char*>(chunk.data()) + 4, 4);
+        // The closing chunk claims nothing, and libpng skips what it holds in pieces: a file cut
+        // inside its checksum has all of its pixels, and decodes as it always has.
+        if (type == "IEND") {
+            return true;
+        }
         const std::uint64_t framed = std::uint64_t{kHeadLength} + length + kChecksumLength;
         if (framed > chunk.size()) {
             if (type == "IDAT") {
@@ -92,9 +97,6 @@ bool chunksFit(Bytes data) {
             }
             log2Error(kCoreTag, "a png chunk of %u bytes runs past the end of its image", length);
             return false;
-        }
-        if (type == "IEND") {
-            return true;
         }
         at += framed;
     }

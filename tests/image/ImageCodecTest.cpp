@@ -175,6 +175,14 @@ TEST_F(ImageCodecTest, AChunkCutShortIsRefusedOnceItsLengthAndTypeAreThere) {
     log.clear();
     EXPECT_FALSE(decodeInto({5, 3, RGB}, cut(65536, "IDAT", ""), PNG));
     EXPECT_FALSE(log.contains("runs past the end"));
+    // Nor is the closing chunk judged: a file cut inside its checksum has all of its pixels.
+    const std::string whole = fixture("ramp.png");
+    for (const std::size_t missing : {1, 4}) {
+        log.clear();
+        const std::string data = whole.substr(0, whole.size() - missing);
+        EXPECT_TRUE(decodeInto({5, 3, RGB}, data, PNG)) << missing;
+        EXPECT_FALSE(log.contains("runs past the end")) << missing;
+    }
 }
 
 TEST_F(ImageCodecTest, DecodeRefusesABitmapThatDoesNotSuit) {
