@@ -1,6 +1,8 @@
 #include "geometry/font/FtCacheContext.h"
 
 #include FT_COLOR_H
+#include FT_MODULE_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cmath>
@@ -102,12 +104,10 @@ std::shared_ptr<const GlyphBitmap> copyPixels(const FT_BitmapGlyphRec& glyph, in
     return bitmap;
 }
 
-/// Whether `glyph` would make a bitmap no larger than an image may be. A font of a few bytes can
-/// draw a glyph far beyond its size, a bitmap of gigabytes: an em of a few units, or points far
-/// outside it.
-bool fitsBitmap(FT_Glyph glyph) {
-    FT_BBox box;
-    FT_Glyph_Get_CBox(glyph, FT_GLYPH_BBOX_PIXELS, &box);
+/// Whether a bitmap over `box`, in whole pixels, is no larger than an image may be. A font of a few
+/// bytes can draw a glyph far beyond its size, a bitmap of gigabytes: an em of a few units, points
+/// far outside it, or a picture whose header claims as much.
+bool fitsBitmap(const FT_BBox& box) {
     const FT_Pos width = box.xMax - box.xMin;
     const FT_Pos height = box.yMax - box.yMin;
     if (std::max(width, height) > FT_Pos{image::kMaxBitmapSide}) {
@@ -115,6 +115,66 @@ bool fitsBitmap(FT_Glyph glyph) {
         return false;
     }
     return true;
+}
+
+bool fitsBitmap(FT_Glyph glyph) {
+    FT_BBox box;
+    FT_Glyph_Get_CBox(glyph, FT_GLYPH_BBOX_PIXELS, &box);
+    return fitsBitmap(box);
+}
+
+/// The whole pixels that the glyph in `slot` covers: its outline's, grown to the pixel grid, or its
+/// bitmap's. Empty if it has neither.
+FT_BBox pixelBoxOf(const FT_GlyphSlotRec& slot) {
+    if (slot.format == FT_GLYPH_FORMAT_BITMAP) {
+        const auto width = static_cast<FT_Pos>(slot.bitmap.width);
+        const auto rows = static_cast<FT_Pos>(slot.bitmap.rows);
+        return {slot.bitmap_left, slot.bitmap_top - rows, slot.bitmap_left + width,
+                slot.bitmap_top};
+    }
+    FT_BBox box{};
+    if (slot.format == FT_GLYPH_FORMAT_OUTLINE) {
+        constexpr int kFractionBits = 6;
+        FT_Outline_Get_CBox(&slot.outline, &box);
+        box = {box.xMin >> kFractionBits, box.yMin >> kFractionBits,
+               (box.xMax + kUnitsPerPixel - 1) >> kFractionBits,
+               (box.yMax + kUnitsPerPixel - 1) >> kFractionBits};
+    }
+    return box;
+}
+
+/// `whole` grown to hold `part`. An empty part adds nothing.
+void unite(FT_BBox& whole, const FT_BBox& part, bool& isEmpty) {
+    if (part.xMax <= part.xMin || part.yMax <= part.yMin) {
+        return;
+    }
+    whole = isEmpty ? part
+                    : FT_BBox{std::min(whole.xMin, part.xMin), std::min(whole.yMin, part.yMin),
+                              std::max(whole.xMax, part.xMax), std::max(whole.yMax, part.yMax)};
+    isEmpty = false;
+}
+
+/// Judges the colour glyph `index` of `face`, at its active size, before anything is drawn or
+/// decoded for it: FreeType draws each of its colour layers into one bitmap, or its own outline if
+/// a layer fails, and decodes a bitmap glyph at the size that its header claims. A bitmap larger
+/// than an image may be gives `FT_Err_Raster_Overflow`.
+FT_Error measureColorGlyph(FT_Face face, FT_UInt index) {
+    constexpr FT_Int32 kSizeOnly = FT_LOAD_BITMAP_METRICS_ONLY;
+    if (const FT_Error error = FT_Load_Glyph(face, index, FT_LOAD_COLOR | kSizeOnly)) {
+        return error;
+    }
+    FT_BBox box{};
+    bool isEmpty = true;
+    unite(box, pixelBoxOf(*face->glyph), isEmpty);
+    FT_LayerIterator layers{};
+    FT_UInt layer = 0;
+    FT_UInt color = 0;
+    // FreeType draws the layers in turn and stops at the first that fails.
+    while (FT_Get_Color_Glyph_Layer(face, index, &layer, &color, &layers) &&
+           !FT_Load_Glyph(face, layer, kSizeOnly)) {
+        unite(box, pixelBoxOf(*face->glyph), isEmpty);
+    }
+    return fitsBitmap(box) ? FT_Err_Ok : FT_Err_Raster_Overflow;
 }
 
 /// Rasterises `source`, or its outline if there is a `stroker`. It works on a copy, which FreeType
@@ -154,6 +214,18 @@ FT_GlyphPair makeGlyphPair(FT_Glyph source, int stroke, FT_Stroker stroker) {
     return pair.outline ? pair : FT_GlyphPair{};
 }
 
+/// A library with every module and the default properties, as FT_Init_FreeType makes, but in
+/// `memory`. Null on failure.
+FT_Library newLibrary(FT_Memory memory) {
+    FT_Library library = nullptr;
+    if (FT_New_Library(memory, &library)) {
+        return nullptr;
+    }
+    FT_Add_Default_Modules(library);
+    FT_Set_Default_Properties(library);
+    return library;
+}
+
 }  // namespace
 
 FaceDescriptor::FaceDescriptor(std::shared_ptr<FtCacheContext> context, std::string name,
@@ -170,7 +242,8 @@ FtCacheContext::~FtCacheContext() {
 
 bool FtCacheContext::initialize(const FontCacheOption& option) {
     const char* failure = nullptr;
-    if (FT_Init_FreeType(&_library)) {
+    _library = newLibrary(_memory.handle());
+    if (!_library) {
         failure = "failed to error initialize FreeType";
     } else if (FTC_Manager_New(_library, kMaxFaces, option.maxSizes, option.maxBytes, _requestFace,
                                this, &_manager)) {
@@ -191,7 +264,7 @@ void FtCacheContext::finalize() {
     _imageCache = nullptr;
     _cmapCache = nullptr;
     FTC_Manager_Done(std::exchange(_manager, nullptr));
-    FT_Done_FreeType(std::exchange(_library, nullptr));
+    FT_Done_Library(std::exchange(_library, nullptr));
 }
 
 void FtCacheContext::resetCacheManager() {
@@ -251,23 +324,33 @@ FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(FaceDescriptor& f
                          .y_res = 0};
 
     const std::lock_guard guard(_mutex);
-    // Text is always loaded as outlines, so that it can be stroked.
-    const FT_ULong flags = face.hasColor ? FT_LOAD_COLOR | FT_LOAD_RENDER : FT_LOAD_NO_BITMAP;
-    CachedGlyph result;
-    if (FTC_ImageCache_LookupScaler(_imageCache, &scaler, flags, index, &result.glyph,
-                                    &result.node)) {
-        log2Debug(kCoreTag, "failed to FTC_ImageCache_LookupScaler index %d",
-                  static_cast<int>(index));
-        return {};
-    }
     FT_Size size = nullptr;
     if (const FT_Error error = FTC_Manager_LookupSize(_manager, &scaler, &size)) {
         log2Debug(kCoreTag, "failed to get FT_Size error: %d, char index %d, font: %s, size: %d",
                   error, static_cast<int>(index), face.name.c_str(), scale.height);
-        FTC_Node_Unref(result.node, _manager);
         return {};
     }
-    result.limits = verticalLimitsOf(*size);
+    const FaceVerticalLimits limits = verticalLimitsOf(*size);
+    // A colour glyph is drawn as it is loaded, so its size is judged first. Text is always loaded
+    // as outlines, so that it can be stroked.
+    const FT_ULong flags = face.hasColor ? FT_LOAD_COLOR | FT_LOAD_RENDER : FT_LOAD_NO_BITMAP;
+    CachedGlyph result;
+    FT_Error error = face.hasColor ? measureColorGlyph(size->face, index) : FT_Err_Ok;
+    if (!error) {
+        error = FTC_ImageCache_LookupScaler(_imageCache, &scaler, flags, index, &result.glyph,
+                                            &result.node);
+    }
+    // What FreeType is refused is more than a glyph may take; the rest is a damaged glyph.
+    if (error == FT_Err_Out_Of_Memory) {
+        log2Error(kCoreTag, "[FT_Error 0x%x] glyph %d of font %s is too large at size %d", error,
+                  static_cast<int>(index), face.name.c_str(), scale.height);
+    }
+    if (error) {
+        log2Debug(kCoreTag, "failed to FTC_ImageCache_LookupScaler index %d",
+                  static_cast<int>(index));
+        return {};
+    }
+    result.limits = limits;
     return result;
 }
 
