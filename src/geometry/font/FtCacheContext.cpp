@@ -3,10 +3,15 @@
 #include FT_COLOR_H
 #include FT_MODULE_H
 #include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <span>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "common/Log.h"
 #include "image/ImageDecoder.h"
@@ -212,6 +217,79 @@ FT_GlyphPair makeGlyphPair(FT_Glyph source, int stroke, FT_Stroker stroker) {
     FtCacheContext::setStroke(stroker, stroke * kUnitsPerPixel);
     pair.outline = makeGlyphBitmapCopy(source, stroker);
     return pair.outline ? pair : FT_GlyphPair{};
+}
+
+constexpr std::string_view kPngSignature{"\x89PNG\r\n\x1a\n", 8};
+
+std::uint32_t bigEndianAt(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
+           std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+}
+
+/// The first chunk of a PNG picture in `bytes` whose data claims more bytes than are left, if there
+/// is one: its length. A colour bitmap glyph is such a picture, which FreeType hands to libpng, and
+/// libpng takes what a chunk claims, outside FreeType's memory, before it reads it. Image data may
+/// run past the end, as libpng reads it as it goes. Each chunk is walked once: a picture ends, at
+/// the latest, where the next begins.
+std::optional<std::uint32_t> overlongPngChunk(std::span<const std::uint8_t> bytes) {
+    constexpr std::size_t kFrame = 8;
+    constexpr std::size_t kChecksum = 4;
+    const auto next = [bytes](std::size_t from) {
+        const auto found =
+            std::search(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(),
+                        kPngSignature.begin(), kPngSignature.end(),
+                        [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); });
+        return static_cast<std::size_t>(found - bytes.begin());
+    };
+    for (std::size_t start = next(0); start < bytes.size();) {
+        const std::size_t end = next(start + kPngSignature.size());
+        std::size_t at = start + kPngSignature.size();
+        while (at < end && bytes.size() - at >= kFrame) {
+            const std::uint32_t length = bigEndianAt(bytes, at);
+            const std::string_view type(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
+            const std::size_t left = bytes.size() - at - kFrame;
+            if (type != "IDAT" && length > left) {
+                return length;
+            }
+            if (type == "IEND") {
+                break;
+            }
+            at += kFrame + std::size_t{length} + kChecksum;
+        }
+        start = end;
+    }
+    return std::nullopt;
+}
+
+/// Whether every PNG picture of a face with colour bitmaps claims no more than the font holds. The
+/// pictures are looked for in the tables as FreeType reads them, unpacked if the font is
+/// compressed.
+bool pngChunksFit(FT_Face face, const FaceDescriptor& descriptor) {
+    if (!FT_HAS_COLOR(face) || !FT_HAS_FIXED_SIZES(face)) {
+        return true;
+    }
+    std::span<const std::uint8_t> bytes = descriptor.bytes->asBytes();
+    std::vector<std::uint8_t> unpacked;
+    constexpr std::string_view kSfntVersions[] = {{"\0\1\0\0", 4}, "true", "OTTO", "ttcf"};
+    const std::string_view version(reinterpret_cast<const char*>(bytes.data()),
+                                   std::min<std::size_t>(bytes.size(), 4));
+    if (std::ranges::find(kSfntVersions, version) == std::end(kSfntVersions)) {
+        // The whole font, as FreeType has unpacked it.
+        FT_ULong length = 0;
+        if (FT_Load_Sfnt_Table(face, 0, 0, nullptr, &length) == FT_Err_Ok) {
+            unpacked.resize(length);
+            if (FT_Load_Sfnt_Table(face, 0, 0, unpacked.data(), &length) != FT_Err_Ok) {
+                unpacked.clear();
+            }
+        }
+        bytes = unpacked;
+    }
+    if (const auto length = overlongPngChunk(bytes)) {
+        log2Error(kCoreTag, "a picture of font %s has a PNG chunk of %u bytes, more than it holds",
+                  descriptor.name.c_str(), *length);
+        return false;
+    }
+    return true;
 }
 
 /// A library with every module and the default properties, as FT_Init_FreeType makes, but in
@@ -425,6 +503,10 @@ FT_Error FtCacheContext::_requestFace(FTC_FaceID id, FT_Library library, FT_Poin
     }
     face->generic = {&descriptor, _onFaceClosed};
 
+    if (!pngChunksFit(face, descriptor)) {
+        FT_Done_Face(face);
+        return FT_Err_Invalid_File_Format;
+    }
     if (const FT_Error error = prepareFace(face, descriptor)) {
         FT_Done_Face(face);
         return error;

@@ -250,6 +250,10 @@ TEST_F(FontRendering, AFontThatClaimsGigabytesHasFreeTypeTakeNoMoreThanItsGlyphs
         // after the length and type of its image data: 4 GB of colour. Its full stop and g are
         // pictures of 4 x 4 red pixels.
         {"sbix-png-claims-32767.ttf", 20, "a glyph of 32767 x 32767 pixels is too large", L".g", 1},
+        // The same strike, whose A is a PNG that claims a text chunk of 2 GB after its header.
+        {"sbix-png-text-claims-2gb.ttf", 20,
+         "a picture of font forged has a PNG chunk of 2052348020 bytes, more than it holds", L"",
+         0},
         // An em of 16 units and an A of +-12800, 32000 pixels square at 20: 1 GB of coverage.
         // Colour layers draw the full stop as that A.
         {"colr-huge-layer.ttf", 20, "a glyph of 32000 x 32000 pixels is too large", L"g", 2},
