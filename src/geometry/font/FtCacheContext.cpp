@@ -1,10 +1,17 @@
 #include "geometry/font/FtCacheContext.h"
 
 #include FT_COLOR_H
+#include FT_MODULE_H
+#include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <span>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "common/Log.h"
 #include "image/ImageDecoder.h"
@@ -102,12 +109,10 @@ std::shared_ptr<const GlyphBitmap> copyPixels(const FT_BitmapGlyphRec& glyph, in
     return bitmap;
 }
 
-/// Whether `glyph` would make a bitmap no larger than an image may be. A font of a few bytes can
-/// draw a glyph far beyond its size, a bitmap of gigabytes: an em of a few units, or points far
-/// outside it.
-bool fitsBitmap(FT_Glyph glyph) {
-    FT_BBox box;
-    FT_Glyph_Get_CBox(glyph, FT_GLYPH_BBOX_PIXELS, &box);
+/// Whether a bitmap over `box`, in whole pixels, is no larger than an image may be. A font of a few
+/// bytes can draw a glyph far beyond its size, a bitmap of gigabytes: an em of a few units, points
+/// far outside it, or a picture whose header claims as much.
+bool fitsBitmap(const FT_BBox& box) {
     const FT_Pos width = box.xMax - box.xMin;
     const FT_Pos height = box.yMax - box.yMin;
     if (std::max(width, height) > FT_Pos{image::kMaxBitmapSide}) {
@@ -115,6 +120,66 @@ bool fitsBitmap(FT_Glyph glyph) {
         return false;
     }
     return true;
+}
+
+bool fitsBitmap(FT_Glyph glyph) {
+    FT_BBox box;
+    FT_Glyph_Get_CBox(glyph, FT_GLYPH_BBOX_PIXELS, &box);
+    return fitsBitmap(box);
+}
+
+/// The whole pixels that the glyph in `slot` covers: its outline's, grown to the pixel grid, or its
+/// bitmap's. Empty if it has neither.
+FT_BBox pixelBoxOf(const FT_GlyphSlotRec& slot) {
+    if (slot.format == FT_GLYPH_FORMAT_BITMAP) {
+        const auto width = static_cast<FT_Pos>(slot.bitmap.width);
+        const auto rows = static_cast<FT_Pos>(slot.bitmap.rows);
+        return {slot.bitmap_left, slot.bitmap_top - rows, slot.bitmap_left + width,
+                slot.bitmap_top};
+    }
+    FT_BBox box{};
+    if (slot.format == FT_GLYPH_FORMAT_OUTLINE) {
+        constexpr int kFractionBits = 6;
+        FT_Outline_Get_CBox(&slot.outline, &box);
+        box = {box.xMin >> kFractionBits, box.yMin >> kFractionBits,
+               (box.xMax + kUnitsPerPixel - 1) >> kFractionBits,
+               (box.yMax + kUnitsPerPixel - 1) >> kFractionBits};
+    }
+    return box;
+}
+
+/// `whole` grown to hold `part`. An empty part adds nothing.
+void unite(FT_BBox& whole, const FT_BBox& part, bool& isEmpty) {
+    if (part.xMax <= part.xMin || part.yMax <= part.yMin) {
+        return;
+    }
+    whole = isEmpty ? part
+                    : FT_BBox{std::min(whole.xMin, part.xMin), std::min(whole.yMin, part.yMin),
+                              std::max(whole.xMax, part.xMax), std::max(whole.yMax, part.yMax)};
+    isEmpty = false;
+}
+
+/// Judges the colour glyph `index` of `face`, at its active size, before anything is drawn or
+/// decoded for it: FreeType draws each of its colour layers into one bitmap, or its own outline if
+/// a layer fails, and decodes a bitmap glyph at the size that its header claims. A bitmap larger
+/// than an image may be gives `FT_Err_Raster_Overflow`.
+FT_Error measureColorGlyph(FT_Face face, FT_UInt index) {
+    constexpr FT_Int32 kSizeOnly = FT_LOAD_BITMAP_METRICS_ONLY;
+    if (const FT_Error error = FT_Load_Glyph(face, index, FT_LOAD_COLOR | kSizeOnly)) {
+        return error;
+    }
+    FT_BBox box{};
+    bool isEmpty = true;
+    unite(box, pixelBoxOf(*face->glyph), isEmpty);
+    FT_LayerIterator layers{};
+    FT_UInt layer = 0;
+    FT_UInt color = 0;
+    // FreeType draws the layers in turn and stops at the first that fails.
+    while (FT_Get_Color_Glyph_Layer(face, index, &layer, &color, &layers) &&
+           !FT_Load_Glyph(face, layer, kSizeOnly)) {
+        unite(box, pixelBoxOf(*face->glyph), isEmpty);
+    }
+    return fitsBitmap(box) ? FT_Err_Ok : FT_Err_Raster_Overflow;
 }
 
 /// Rasterises `source`, or its outline if there is a `stroker`. It works on a copy, which FreeType
@@ -154,6 +219,91 @@ FT_GlyphPair makeGlyphPair(FT_Glyph source, int stroke, FT_Stroker stroker) {
     return pair.outline ? pair : FT_GlyphPair{};
 }
 
+constexpr std::string_view kPngSignature{"\x89PNG\r\n\x1a\n", 8};
+
+std::uint32_t bigEndianAt(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
+           std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+}
+
+/// The first chunk of a PNG picture in `bytes` whose data claims more bytes than are left, if there
+/// is one: its length. A colour bitmap glyph is such a picture, which FreeType hands to libpng, and
+/// libpng takes what a chunk claims, outside FreeType's memory, before it reads it. Image data may
+/// run past the end, as libpng reads it as it goes. Each chunk is walked once: a picture ends, at
+/// the latest, where the next begins.
+std::optional<std::uint32_t> overlongPngChunk(std::span<const std::uint8_t> bytes) {
+    constexpr std::size_t kFrame = 8;
+    constexpr std::size_t kChecksum = 4;
+    const auto next = [bytes](std::size_t from) {
+        const auto found =
+            std::search(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(),
+                        kPngSignature.begin(), kPngSignature.end(),
+                        [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); });
+        return static_cast<std::size_t>(found - bytes.begin());
+    };
+    for (std::size_t start = next(0); start < bytes.size();) {
+        const std::size_t end = next(start + kPngSignature.size());
+        std::size_t at = start + kPngSignature.size();
+        while (at < end && bytes.size() - at >= kFrame) {
+            const std::uint32_t length = bigEndianAt(bytes, at);
+            const std::string_view type(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
+            const std::size_t left = bytes.size() - at - kFrame;
+            if (type != "IDAT" && length > left) {
+                return length;
+            }
+            if (type == "IEND") {
+                break;
+            }
+            at += kFrame + std::size_t{length} + kChecksum;
+        }
+        start = end;
+    }
+    return std::nullopt;
+}
+
+/// Whether every PNG picture of a face with colour bitmaps claims no more than the font holds. The
+/// pictures are looked for in the tables as FreeType reads them, unpacked if the font is
+/// compressed.
+bool pngChunksFit(FT_Face face, const FaceDescriptor& descriptor) {
+    if (!FT_HAS_COLOR(face) || !FT_HAS_FIXED_SIZES(face)) {
+        return true;
+    }
+    std::span<const std::uint8_t> bytes = descriptor.bytes->asBytes();
+    std::vector<std::uint8_t> unpacked;
+    constexpr std::string_view kSfntVersions[] = {{"\0\1\0\0", 4}, "true", "OTTO", "ttcf"};
+    const std::string_view version(reinterpret_cast<const char*>(bytes.data()),
+                                   std::min<std::size_t>(bytes.size(), 4));
+    if (std::ranges::find(kSfntVersions, version) == std::end(kSfntVersions)) {
+        // The whole font, as FreeType has unpacked it.
+        FT_ULong length = 0;
+        if (FT_Load_Sfnt_Table(face, 0, 0, nullptr, &length) == FT_Err_Ok) {
+            unpacked.resize(length);
+            if (FT_Load_Sfnt_Table(face, 0, 0, unpacked.data(), &length) != FT_Err_Ok) {
+                unpacked.clear();
+            }
+        }
+        bytes = unpacked;
+    }
+    if (const auto length = overlongPngChunk(bytes)) {
+        log2Error(kCoreTag, "a picture of font %s has a PNG chunk of %u bytes, more than it holds",
+                  descriptor.name.c_str(), *length);
+        return false;
+    }
+    return true;
+}
+
+/// A library with every module and the default properties, as FT_Init_FreeType makes, but in
+/// `memory`. Null on failure.
+FT_Library newLibrary(FT_Memory memory) {
+    FT_Library library = nullptr;
+    if (FT_New_Library(memory, &library)) {
+        return nullptr;
+    }
+    FT_Add_Default_Modules(library);
+    FT_Set_Default_Properties(library);
+    return library;
+}
+
 }  // namespace
 
 FaceDescriptor::FaceDescriptor(std::shared_ptr<FtCacheContext> context, std::string name,
@@ -170,7 +320,8 @@ FtCacheContext::~FtCacheContext() {
 
 bool FtCacheContext::initialize(const FontCacheOption& option) {
     const char* failure = nullptr;
-    if (FT_Init_FreeType(&_library)) {
+    _library = newLibrary(_memory.handle());
+    if (!_library) {
         failure = "failed to error initialize FreeType";
     } else if (FTC_Manager_New(_library, kMaxFaces, option.maxSizes, option.maxBytes, _requestFace,
                                this, &_manager)) {
@@ -191,7 +342,7 @@ void FtCacheContext::finalize() {
     _imageCache = nullptr;
     _cmapCache = nullptr;
     FTC_Manager_Done(std::exchange(_manager, nullptr));
-    FT_Done_FreeType(std::exchange(_library, nullptr));
+    FT_Done_Library(std::exchange(_library, nullptr));
 }
 
 void FtCacheContext::resetCacheManager() {
@@ -251,23 +402,33 @@ FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(FaceDescriptor& f
                          .y_res = 0};
 
     const std::lock_guard guard(_mutex);
-    // Text is always loaded as outlines, so that it can be stroked.
-    const FT_ULong flags = face.hasColor ? FT_LOAD_COLOR | FT_LOAD_RENDER : FT_LOAD_NO_BITMAP;
-    CachedGlyph result;
-    if (FTC_ImageCache_LookupScaler(_imageCache, &scaler, flags, index, &result.glyph,
-                                    &result.node)) {
-        log2Debug(kCoreTag, "failed to FTC_ImageCache_LookupScaler index %d",
-                  static_cast<int>(index));
-        return {};
-    }
     FT_Size size = nullptr;
     if (const FT_Error error = FTC_Manager_LookupSize(_manager, &scaler, &size)) {
         log2Debug(kCoreTag, "failed to get FT_Size error: %d, char index %d, font: %s, size: %d",
                   error, static_cast<int>(index), face.name.c_str(), scale.height);
-        FTC_Node_Unref(result.node, _manager);
         return {};
     }
-    result.limits = verticalLimitsOf(*size);
+    const FaceVerticalLimits limits = verticalLimitsOf(*size);
+    // A colour glyph is drawn as it is loaded, so its size is judged first. Text is always loaded
+    // as outlines, so that it can be stroked.
+    const FT_ULong flags = face.hasColor ? FT_LOAD_COLOR | FT_LOAD_RENDER : FT_LOAD_NO_BITMAP;
+    CachedGlyph result;
+    FT_Error error = face.hasColor ? measureColorGlyph(size->face, index) : FT_Err_Ok;
+    if (!error) {
+        error = FTC_ImageCache_LookupScaler(_imageCache, &scaler, flags, index, &result.glyph,
+                                            &result.node);
+    }
+    // What FreeType is refused is more than a glyph may take; the rest is a damaged glyph.
+    if (error == FT_Err_Out_Of_Memory) {
+        log2Error(kCoreTag, "[FT_Error 0x%x] glyph %d of font %s is too large at size %d", error,
+                  static_cast<int>(index), face.name.c_str(), scale.height);
+    }
+    if (error) {
+        log2Debug(kCoreTag, "failed to FTC_ImageCache_LookupScaler index %d",
+                  static_cast<int>(index));
+        return {};
+    }
+    result.limits = limits;
     return result;
 }
 
@@ -342,6 +503,10 @@ FT_Error FtCacheContext::_requestFace(FTC_FaceID id, FT_Library library, FT_Poin
     }
     face->generic = {&descriptor, _onFaceClosed};
 
+    if (!pngChunksFit(face, descriptor)) {
+        FT_Done_Face(face);
+        return FT_Err_Invalid_File_Format;
+    }
     if (const FT_Error error = prepareFace(face, descriptor)) {
         FT_Done_Face(face);
         return error;

@@ -13,6 +13,7 @@
 
 #include "base/container/ByteArray.h"
 #include "geometry/font/FontCacheOption.h"
+#include "geometry/font/FtMemory.h"
 #include "geometry/font/GlyphCache.h"
 
 namespace orvex::geometry::font {
@@ -95,6 +96,9 @@ public:
     /// outline is drawn with the caller's `stroker`, and no lock is held meanwhile.
     static RenderedGlyph renderGlyph(FaceDescriptor& face, const GlyphKey& key, FT_Stroker stroker);
 
+    /// What FreeType takes for this context's faces and glyphs.
+    const FtMemory& memory() const { return _memory; }
+
     /// Empty on failure.
     Stroker createStroker();
     static void destroyStroker(FT_Stroker stroker);
@@ -106,6 +110,9 @@ private:
 
     static FT_Error _requestFace(FTC_FaceID id, FT_Library library, FT_Pointer, FT_Face* result);
     static void _onFaceClosed(void* face);
+
+    /// The library's, which FreeType uses from any thread, with or without the lock.
+    FtMemory _memory;
 
     /// Guards all below, against the reader workers, which rasterise while the frame thread lays
     /// out. Colour glyphs are composed under it, so waiters sleep rather than spin.

@@ -233,6 +233,56 @@ TEST_F(FontRendering, AGlyphLargerThanAnyImageGivesNoBitmap) {
     EXPECT_TRUE(log.contains("a glyph of 17512 x 19110 pixels is too large"));
 }
 
+TEST_F(FontRendering, AFontThatClaimsGigabytesHasFreeTypeTakeNoMoreThanItsGlyphsNeed) {
+    // Each holds a few kilobytes and claims gigabytes. The TrueType ones are a text font of A, g
+    // and a full stop, with an em of 2048 units, to which tables were added or changed as said.
+    const struct {
+        const char* file;
+        int size;
+        const char* error;
+        std::wstring_view drawn;
+        std::size_t refused;
+    } cases[] = {
+        // A WOFF whose header gives its one table as 2 GB once unpacked, from 8 bytes.
+        {"woff-claims-2gb.woff", 20,
+         "[FT_Error 0x40] failed to load font from memory: forged, len[72]", L"", 0},
+        // An sbix strike of 20 pixels whose A is a PNG header of 32767 x 32767 pixels, cut off
+        // after the length and type of its image data: 4 GB of colour. Its full stop and g are
+        // pictures of 4 x 4 red pixels.
+        {"sbix-png-claims-32767.ttf", 20, "a glyph of 32767 x 32767 pixels is too large", L".g", 1},
+        // The same strike, whose A is a PNG that claims a text chunk of 2 GB after its header.
+        {"sbix-png-text-claims-2gb.ttf", 20,
+         "a picture of font forged has a PNG chunk of 2052348020 bytes, more than it holds", L"",
+         0},
+        // An em of 16 units and an A of +-12800, 32000 pixels square at 20: 1 GB of coverage.
+        // Colour layers draw the full stop as that A.
+        {"colr-huge-layer.ttf", 20, "a glyph of 32000 x 32000 pixels is too large", L"g", 2},
+        // The same at 9: 207 MB, which FreeType may have, but which is not to be drawn.
+        {"colr-huge-layer.ttf", 9, "a glyph of 14400 x 14400 pixels is too large", L"g", 2},
+    };
+    // What the glyphs that are drawn need, a few megabytes at most.
+    constexpr std::size_t kGlyphsNeed = 16 << 20;
+    for (const auto& c : cases) {
+        context = std::make_shared<FtCacheContext>();
+        context->initialize({});
+        renderer = makeRenderer();
+        const test::LogCapture log;
+        const bool opens = renderer->loadFontFromMemory(
+            "forged", ByteArray::CopyOf(test::readFile(test::fixturePath("font/") + c.file)));
+        EXPECT_EQ(opens, !c.drawn.empty()) << c.file;
+        const TextGlyphsInfo run = layOut(L"A.g", {.size = c.size});
+        EXPECT_LT(context->memory().largestBlock(), kGlyphsNeed) << c.file;
+        EXPECT_TRUE(log.contains(c.error)) << c.file;
+        EXPECT_EQ(log.count("is too large"), c.refused) << c.file;
+        if (opens) {
+            EXPECT_EQ(bitmapsOf(run), bitmapsOf(layOut(c.drawn, {.size = c.size}))) << c.file;
+            const auto image = solidImage(run.rect.width, run.rect.height, kClear);
+            renderer->glyphToBitmap(image.get(), {0, 0}, run, {.color = Color(kRed)});
+            EXPECT_GT(countTexels(*image, kRed), 0) << c.file;
+        }
+    }
+}
+
 TEST_F(FontRendering, BytesThatAreNoFontDoNotBlockGoodOnesButAnOpenFontDoes) {
     test::LogCapture log;
     const auto garbage = ByteArray::CopyOf(std::string(2000, 'x'));
