@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs each fuzz target of build/fuzz for FUZZ_SECONDS (60 unless told) on JOBS cores (all unless
 # told), from its seeds in tests/fuzz/corpus and what earlier runs found in build/fuzz/corpus.
-# FUZZ_TARGETS may name some targets. Whatever makes a target crash, leak, hang or allocate without
-# bound is left in build/fuzz/findings/<target>/, with the target's log; it then exits non-zero.
+# FUZZ_TARGETS may name some targets. Whatever makes a target crash, leak, hang or take more memory
+# than the limits below is left in build/fuzz/findings/<target>/, with the target's log; it then
+# exits non-zero.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,6 +19,15 @@ else
         targets+=("$(basename "$corpus")")
     done
 fi
+# The largest block that a reader may take as designed is the bitmap of an image of the longest
+# side, 8192 x 8192 in RGBA: 256 MB. No decoder, conversion or texture upload takes more at once, and
+# a download or a cache body is at most 64 MB, so any larger block is a finding. libFuzzer flags a block whose size in whole
+# megabytes reaches the limit, so the bitmap passes at 257.
+largest_block_mb=257
+# What a target holds with one such bitmap: the raster tile's, with its packed copy, its texture and
+# the map view, peaks near 900 MB, the address sanitizer's shadow and quarantine included. The rest
+# leaves room for the run's own corpus and heap.
+memory_mb=1536
 # The address sanitizer keeps freed blocks, 256 MB of them by default, and returns little to the
 # system: that would count against the memory limit, which is for what a target holds.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-intercept_tls_get_addr=0:quarantine_size_mb=64:allocator_release_to_os_interval_ms=500}
@@ -30,7 +40,8 @@ for target in "${targets[@]}"; do
     # What an earlier run found is gone: mended, or kept where it matters, in the seeds.
     rm -rf "$out"
     mkdir -p "$out" "$work"
-    options=(-max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1
+    options=(-max_total_time="$seconds" -rss_limit_mb="$memory_mb"
+             -malloc_limit_mb="$largest_block_mb" -timeout=10 -print_final_stats=1
              -artifact_prefix="$out/")
     [ -f "tests/fuzz/dictionaries/$target.dict" ] && options+=(-dict="tests/fuzz/dictionaries/$target.dict")
     # Several processes share the corpus; each finding is kept and the search goes on.
