@@ -20,9 +20,9 @@ else
     done
 fi
 # The largest block that a reader may take as designed is the bitmap of an image of the longest
-# side, 8192 x 8192 in RGBA: 256 MB. No decoder, conversion or texture upload takes more at once, and
-# a download or a cache body is at most 64 MB, so any larger block is a finding. libFuzzer flags a block whose size in whole
-# megabytes reaches the limit, so the bitmap passes at 257.
+# side, 8192 x 8192 in RGBA: 256 MB. No decoder, conversion or texture upload takes more at once,
+# and a download or a cache body is at most 64 MB, so any larger block is a finding. libFuzzer
+# flags a block whose size in whole megabytes reaches the limit, so the bitmap passes at 257.
 largest_block_mb=257
 # What a target holds with one such bitmap: the raster tile's, with its packed copy, its texture and
 # the map view, peaks near 900 MB, the address sanitizer's shadow and quarantine included. The rest
