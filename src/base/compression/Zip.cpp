@@ -76,7 +76,8 @@ private:
         }
         const std::uint64_t extra = std::min(length > 0 ? length : _firstCapacity, _limit - length);
         try {
-            _output->invalidateBufferSize(static_cast<std::uint32_t>(extra));
+            _output->invalidateBufferSize(static_cast<std::uint32_t>(extra),
+                                          static_cast<std::uint32_t>(_limit));
         } catch (const std::bad_alloc&) {
             return false;
         }

@@ -85,14 +85,15 @@ void ByteArray::clearBuffer() {
     std::fill_n(_buffer, _capacity, std::uint8_t{0});
 }
 
-void ByteArray::invalidateBufferSize(std::uint32_t extra) {
+void ByteArray::invalidateBufferSize(std::uint32_t extra, std::uint32_t most) {
     const std::uint64_t needed = std::uint64_t{_length} + extra;
     if (needed <= _capacity) {
         return;
     }
     _requireWithin(needed, kMaxSize);
     if (needed > _allocated) {
-        const std::uint64_t size = std::clamp(std::uint64_t{_allocated} * 2, needed, kMaxSize);
+        const std::uint64_t size = std::clamp(std::uint64_t{_allocated} * 2, needed,
+                                              std::max<std::uint64_t>(needed, most));
         auto storage = std::make_unique_for_overwrite<std::uint8_t[]>(size);
         std::copy_n(_buffer, _length, storage.get());
         _ownedBuffer = std::move(storage);

@@ -97,7 +97,9 @@ public:
     void clearBuffer();
 
     /// Makes the capacity at least the length plus `extra`. Pointers into the array go stale.
-    void invalidateBufferSize(std::uint32_t extra);
+    /// Storage grows by doubling, to no more than `most` bytes where the capacity fits in them, so
+    /// that a writer that stops at a limit never holds more than its limit.
+    void invalidateBufferSize(std::uint32_t extra, std::uint32_t most = UINT32_MAX);
 
     /// The first byte of the storage.
     std::uint8_t* getBegin() { return _buffer; }

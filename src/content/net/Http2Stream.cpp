@@ -234,7 +234,7 @@ std::size_t Http2Stream::_WriteCallback(char* data, std::size_t size, std::size_
         return kAbort;
     }
     try {
-        body.invalidateBufferSize(length);
+        body.invalidateBufferSize(length, kBodyLengthLimit);
         body.writeBuffer(data, length);
     } catch (const std::exception&) {
         return kAbort;  // The body is larger than the memory can hold.

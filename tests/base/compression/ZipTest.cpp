@@ -61,6 +61,23 @@ TEST(Zip, DeflatesFromTheCursorAndInflationStopsAtTheStreamsEnd) {
     EXPECT_EQ(Zip::Compress(ByteArray::CopyOf("x").get(), 10)->getCapacity(), 0u);
 }
 
+TEST(Zip, InflationHoldsNoMoreThanItsLimit) {
+    // A megabyte short of the limit: the output has doubled past half of it, and may not double
+    // again.
+    const auto zeros = ByteArray::CopyOf(std::string(Zip::kInflationLimit - (1 << 20), '\0'));
+    const auto body = Zip::Compress(zeros.get(), 1);
+    body->setPosition(0);
+    const auto inflated = Zip::Uncompress(body.get());
+    ASSERT_EQ(inflated->getLength(), zeros->getLength());
+    // What the limit still lets it take needs no new storage; a byte more does.
+    inflated->invalidateBufferSize(Zip::kInflationLimit - inflated->getLength(),
+                                   Zip::kInflationLimit);
+    const std::uint8_t* const held = inflated->getBegin();
+    inflated->setLength(Zip::kInflationLimit);
+    inflated->invalidateBufferSize(1);
+    EXPECT_NE(inflated->getBegin(), held);
+}
+
 TEST(Zip, TakesOnlyLongBodiesWithAKnownMarkAsCompressed) {
     const struct {
         std::string mark;

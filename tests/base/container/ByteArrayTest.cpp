@@ -102,6 +102,20 @@ TEST(ByteArray, GrowsOnlyOnRequestAndReportsExactlyThat) {
     }
 }
 
+TEST(ByteArray, GrowsByDoublingToNoMoreThanItsWritersLimit) {
+    ByteArray bytes;
+    bytes.invalidateBufferSize(3000);
+    bytes.setLength(3000);
+    bytes.invalidateBufferSize(1000, 4000);
+    EXPECT_EQ(bytes.getCapacity(), 4000u);
+    // Storage that had doubled would have room for one more byte; the limit left it none.
+    const std::uint8_t* const held = bytes.getBegin();
+    bytes.setLength(4000);
+    bytes.invalidateBufferSize(1);
+    EXPECT_NE(bytes.getBegin(), held);
+    EXPECT_EQ(bytes.getCapacity(), 4001u);
+}
+
 TEST(ByteArray, AViewWritesThroughAndNeverFreesItsMemory) {
     std::uint8_t memory[] = {1, 2};
     ByteArray view(memory, 2, /*external=*/true);
