@@ -71,34 +71,11 @@ ImageFormat recognise(std::string_view data) {
     return ImageFormat::None;
 }
 
-/// Whether each chunk that libpng takes whole ends within `data`. libpng allocates the length that
-/// a chunk claims once it has read the length and the type, before a byte of the data, so a text
-/// chunk of a few bytes could have it allocate gigabytes: a chunk is judged as soon as those eight
-/// bytes are there. Image data it reads in pieces, and it fails where they run out.
+/// Whether each chunk that libpng takes whole ends within `data`.
 bool chunksFit(Bytes data) {
-    constexpr std::size_t kSignatureLength = 8;
-    constexpr std::size_t kHeadLength = 8;      // the length and the type
-    constexpr std::size_t kChecksumLength = 4;  // after the data
-    std::size_t at = kSignatureLength;
-    while (at <= data.size() && data.size() - at >= kHeadLength) {
-        const Bytes chunk = data.subspan(at);
-        const std::uint32_t length = std::uint32_t{chunk[0]} << 24 | std::uint32_t{chunk[1]} << 16 |
-                                     std::uint32_t{chunk[2]} << 8 | chunk[3];
-        const std::string_view type(reinterpret_cast<const char*>(chunk.data()) + 4, 4);
-        // The closing chunk claims nothing, and libpng skips what it holds in pieces: a file cut
-        // inside its checksum has all of its pixels, and decodes as it always has.
-        if (type == "IEND") {
-            return true;
-        }
-        const std::uint64_t framed = std::uint64_t{kHeadLength} + length + kChecksumLength;
-        if (framed > chunk.size()) {
-            if (type == "IDAT") {
-                return true;
-            }
-            log2Error(kCoreTag, "a png chunk of %u bytes runs past the end of its image", length);
-            return false;
-        }
-        at += framed;
+    if (const auto length = overlongPngChunk(data)) {
+        log2Error(kCoreTag, "a png chunk of %u bytes runs past the end of its image", *length);
+        return false;
     }
     return true;
 }
@@ -301,6 +278,34 @@ bool decodeWebp(ImageData& bitmap, Bytes data) {
 }
 
 }  // namespace
+
+std::optional<std::uint32_t> overlongPngChunk(std::span<const std::uint8_t> data,
+                                              std::size_t walked) {
+    constexpr std::size_t kSignatureLength = 8;
+    constexpr std::size_t kHeadLength = 8;      // the length and the type
+    constexpr std::size_t kChecksumLength = 4;  // after the data
+    walked = std::min(walked, data.size());
+    for (std::size_t at = kSignatureLength; at < walked && data.size() - at >= kHeadLength;) {
+        const Bytes chunk = data.subspan(at);
+        const std::uint32_t length = std::uint32_t{chunk[0]} << 24 | std::uint32_t{chunk[1]} << 16 |
+                                     std::uint32_t{chunk[2]} << 8 | chunk[3];
+        const std::string_view type(reinterpret_cast<const char*>(chunk.data()) + 4, 4);
+        // The closing chunk claims nothing, and libpng skips what it holds in pieces: a file cut
+        // inside its checksum has all of its pixels, and decodes as it always has.
+        if (type == "IEND") {
+            break;
+        }
+        const std::uint64_t framed = std::uint64_t{kHeadLength} + length + kChecksumLength;
+        if (framed > chunk.size()) {
+            if (type == "IDAT") {
+                break;
+            }
+            return length;
+        }
+        at += framed;
+    }
+    return std::nullopt;
+}
 
 ImageHeader ImageDecoder::decodeHeader(const ByteArray& bytes, std::uint32_t count) {
     ImageHeader header;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <optional>
+#include <span>
 
 #include "base/container/ByteArray.h"
 #include "image/ImageData.h"
@@ -40,5 +44,15 @@ public:
 
 /// Copies the rows of a decoder's own output buffer into a bitmap, as far as they fit.
 void CopyWebpDecBufferToBitmap(ImageData* bitmap, const WebPDecBuffer& buffer);
+
+/// The length of the first chunk of the PNG at the start of `data` whose data and checksum run past
+/// the end of `data`, if there is one, among the chunks that begin in its first `walked` bytes.
+/// libpng allocates what such a chunk claims once it has read its length and type, before a byte
+/// of its data, so a chunk of a few bytes could have it take gigabytes; each is judged as soon as
+/// those eight bytes are there. Image data, and the closing chunk, which claims nothing, it reads
+/// in pieces, and fails where they run out. The walk ends at either.
+std::optional<std::uint32_t> overlongPngChunk(
+    std::span<const std::uint8_t> data,
+    std::size_t walked = std::numeric_limits<std::size_t>::max());
 
 }  // namespace orvex::image

@@ -185,6 +185,30 @@ TEST_F(ImageCodecTest, AChunkCutShortIsRefusedOnceItsLengthAndTypeAreThere) {
     }
 }
 
+TEST_F(ImageCodecTest, APictureAmongOtherBytesHasOnlyItsOwnChunksJudged) {
+    // As inside a font: a picture's chunks may claim what the bytes after it hold, and the walk
+    // stops where the next picture begins.
+    const std::string head = fixture("ramp.png").substr(0, 33);  // the signature and the header
+    // A text chunk that claims 16 bytes and holds 3.
+    const std::string text = head + std::string("\0\0\0\x10tEXtabc", 11);
+    const std::string tail(40, '\xff');
+    const struct {
+        std::string data;
+        std::size_t walked;
+        std::optional<std::uint32_t> overlong;
+    } cases[] = {
+        {text, text.size(), 16},
+        {text + tail, text.size(), std::nullopt},  // held by the bytes after it
+        {text, head.size(), std::nullopt},         // it begins where the next picture does
+        {fixture("ramp.png") + "\xff\xff\xff\xff" + "tEXt", SIZE_MAX, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.data.data());
+        EXPECT_EQ(overlongPngChunk({bytes, c.data.size()}, c.walked), c.overlong)
+            << c.data.size() << ", " << c.walked;
+    }
+}
+
 TEST_F(ImageCodecTest, DecodeRefusesABitmapThatDoesNotSuit) {
     const struct {
         const char* name;

@@ -75,10 +75,11 @@ public:
     /// The lowest level that the camera can go to.
     std::int64_t cameraMinLevel() const;
 
-    /// In metres, half-way in height between where the map enters the level and where it enters
-    /// the next: three quarters of the first height. The map is drawn there 4/3 as large as where
-    /// it enters the level, and so is what grows with it through a level, such as the distance
-    /// between the centres of a route pattern's images. The level is brought into range first.
+    /// In Web Mercator metres above the map, half-way in height between where the map enters the
+    /// level and where it enters the next: three quarters of the height at which it enters the
+    /// level. The map is drawn there 4/3 as large as where it enters the level, and so is what
+    /// grows with it through a level, such as the distance between the centres of a route
+    /// pattern's images. The level is brought into range first.
     double heightAtLevel(std::int64_t level) const;
 
     /// In Web Mercator metres above the map.

@@ -75,14 +75,15 @@ struct RoutePattern {
     platform::ImagePtr pattern;
     /// Drawn once, half way along a stretch of three patterns or more; may be absent.
     platform::ImagePtr symbol;
-    /// The gap between two images along the route, in half-points, from the back edge of one to
-    /// the front edge of the next, where the map enters a zoom level and is seen from straight
-    /// above. The images keep their size while the distance between their centres grows with the
-    /// map: it doubles as the map zooms in through the level, so the space between them grows from
-    /// the gap to twice the gap and one image's height, and is the gap again at the next level. On
-    /// a screen of scale 1, images 8 pixels high (4 on the screen) with a gap of 40 leave 20 pixels
-    /// between them where the map enters the level, 28 at `OrvexMap::heightAtLevel` and 44 as it
-    /// reaches the next level; their centres stand 24, 32 and 48 pixels apart.
+    /// The gap between two images along the route, in half-points: the space from where one image
+    /// ends to where the next begins, where the map enters a zoom level and is seen from straight
+    /// above. The images keep their size on the screen while the distance between their centres
+    /// grows with the map: it doubles as the map zooms in through the level, so the space between
+    /// them grows from the gap to twice the gap and one image's height, and is the gap again at the
+    /// next level. On a screen of scale 1, images 8 pixels high, which is along the route (4 on the
+    /// screen), with a gap of 40 leave 20 pixels between them where the map enters the level, 28
+    /// at `OrvexMap::heightAtLevel` and 44 as it reaches the next level; their centres stand 24, 32
+    /// and 48 pixels apart.
     float distance = 0;
     /// Centres an image on the route's start, or its end.
     bool pinStart = false;

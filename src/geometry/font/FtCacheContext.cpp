@@ -221,19 +221,11 @@ FT_GlyphPair makeGlyphPair(FT_Glyph source, int stroke, FT_Stroker stroker) {
 
 constexpr std::string_view kPngSignature{"\x89PNG\r\n\x1a\n", 8};
 
-std::uint32_t bigEndianAt(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
-           std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
-}
-
-/// The first chunk of a PNG picture in `bytes` whose data claims more bytes than are left, if there
-/// is one: its length. A colour bitmap glyph is such a picture, which FreeType hands to libpng, and
-/// libpng takes what a chunk claims, outside FreeType's memory, before it reads it. Image data may
-/// run past the end, as libpng reads it as it goes. Each chunk is walked once: a picture ends, at
-/// the latest, where the next begins.
+/// The first chunk of a PNG picture in `bytes` that claims more bytes than are left, if there is
+/// one: its length. A colour bitmap glyph is such a picture, which FreeType hands to libpng, and
+/// libpng takes what a chunk claims, outside FreeType's memory, before it reads it. Each chunk is
+/// walked once: a picture ends, at the latest, where the next begins.
 std::optional<std::uint32_t> overlongPngChunk(std::span<const std::uint8_t> bytes) {
-    constexpr std::size_t kFrame = 8;
-    constexpr std::size_t kChecksum = 4;
     const auto next = [bytes](std::size_t from) {
         const auto found =
             std::search(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(),
@@ -243,18 +235,8 @@ std::optional<std::uint32_t> overlongPngChunk(std::span<const std::uint8_t> byte
     };
     for (std::size_t start = next(0); start < bytes.size();) {
         const std::size_t end = next(start + kPngSignature.size());
-        std::size_t at = start + kPngSignature.size();
-        while (at < end && bytes.size() - at >= kFrame) {
-            const std::uint32_t length = bigEndianAt(bytes, at);
-            const std::string_view type(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
-            const std::size_t left = bytes.size() - at - kFrame;
-            if (type != "IDAT" && length > left) {
-                return length;
-            }
-            if (type == "IEND") {
-                break;
-            }
-            at += kFrame + std::size_t{length} + kChecksum;
+        if (const auto length = image::overlongPngChunk(bytes.subspan(start), end - start)) {
+            return length;
         }
         start = end;
     }
