@@ -1396,7 +1396,8 @@ bool ParseSource(const std::string& text, Library::Source& out, std::string& rea
                 return false;
             }
             member.type = found->type;
-            if (member.offset + found->size > source.stride) {
+            // Compared without a sum, which an offset near the top of its range would wrap.
+            if (member.offset > source.stride || found->size > source.stride - member.offset) {
                 reason = "a member past the vertex: " + line;
                 return false;
             }

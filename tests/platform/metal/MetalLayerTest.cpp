@@ -247,7 +247,10 @@ TEST_F(MetalLayerTest, ABrokenStageOrHeaderGivesAnErrorAndNoLibrary) {
                                          "v_uv = 1"),
           std::string("@stride 4\n@member a_position float2 0\n@vertex\nvoid "
                       "main(){}\n@fragment\nvoid main(){}\n"),
-          std::string("@vertex\nvoid main(){}\n")}) {
+          std::string("@vertex\nvoid main(){}\n"),
+          // An offset so large that, with the member's size, it wraps round to within the vertex.
+          std::string("@stride 8\n@member a_position float2 18446744073709551608\n@vertex\nvoid "
+                      "main(){}\n@fragment\nvoid main(){}\n")}) {
         Error error;
         EXPECT_EQ(device->newLibraryWithSource(source, {}, &error), nullptr) << source;
         EXPECT_NE(error.code, 0);
