@@ -221,11 +221,11 @@ FT_GlyphPair makeGlyphPair(FT_Glyph source, int stroke, FT_Stroker stroker) {
 
 constexpr std::string_view kPngSignature{"\x89PNG\r\n\x1a\n", 8};
 
-/// The first chunk of a PNG picture in `bytes` that claims more bytes than are left, if there is
-/// one: its length. A colour bitmap glyph is such a picture, which FreeType hands to libpng, and
-/// libpng takes what a chunk claims, outside FreeType's memory, before it reads it. Each chunk is
-/// walked once: a picture ends, at the latest, where the next begins.
-std::optional<std::uint32_t> overlongPngChunk(std::span<const std::uint8_t> bytes) {
+/// The length of the first chunk, among all the PNG pictures in `bytes`, that claims more bytes
+/// than are left, if there is one. A colour bitmap glyph is such a picture, which FreeType hands to
+/// libpng, and libpng takes what a chunk claims, outside FreeType's memory, before it reads it.
+/// Each chunk is walked once: a picture ends, at the latest, where the next begins.
+std::optional<std::uint32_t> overlongChunkOfAnyPicture(std::span<const std::uint8_t> bytes) {
     const auto next = [bytes](std::size_t from) {
         const auto found =
             std::search(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(),
@@ -266,7 +266,7 @@ bool pngChunksFit(FT_Face face, const FaceDescriptor& descriptor) {
         }
         bytes = unpacked;
     }
-    if (const auto length = overlongPngChunk(bytes)) {
+    if (const auto length = overlongChunkOfAnyPicture(bytes)) {
         log2Error(kCoreTag, "a picture of font %s has a PNG chunk of %u bytes, more than it holds",
                   descriptor.name.c_str(), *length);
         return false;
@@ -324,6 +324,7 @@ void FtCacheContext::finalize() {
     _imageCache = nullptr;
     _cmapCache = nullptr;
     FTC_Manager_Done(std::exchange(_manager, nullptr));
+    // Not FT_Done_FreeType, which would also free the memory record: that is `_memory`'s own.
     FT_Done_Library(std::exchange(_library, nullptr));
 }
 
