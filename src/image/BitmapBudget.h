@@ -9,8 +9,7 @@ namespace orvex::image {
 
 /// The bytes of the largest bitmap that an image may decode to: `kMaxBitmapSide` a side, in pixels
 /// of 4 bytes, 256 MiB.
-inline constexpr std::uint64_t kMaxBitmapBytes =
-    std::uint64_t{kMaxBitmapSide} * kMaxBitmapSide * 4;
+inline constexpr std::uint64_t kMaxBitmapBytes = std::uint64_t{kMaxBitmapSide} * kMaxBitmapSide * 4;
 
 /// What the bitmaps made from one input may take together. Each bitmap keeps within
 /// `kMaxBitmapSide`, but an input of a few kilobytes can ask for many of them; each is counted

@@ -106,9 +106,12 @@ TEST(QsmImporter, AModelIsRefusedBeforeTheTextureThatTakesItPastItsBudgetIsDecod
     EXPECT_EQ(import(modelOf(files))->getTextureLength(), 101u);
 
     LogCapture log;
-    EXPECT_THAT([&] { import(modelOf({small, claim, small, claim, small})); },
-                ThrowsText<std::length_error>("the images of a payload take 402653190 bytes or "
-                                              "more, past the 268435456 that one may take"));
+    EXPECT_THAT(
+        [&] {
+            import(modelOf({small, claim, small, claim, small}));
+        },
+        ThrowsText<std::length_error>("the images of a payload take 402653190 bytes or "
+                                      "more, past the 268435456 that one may take"));
     // Only the first claim was decoded, and failed.
     EXPECT_EQ(log.lines().size(), 1u);
 }
