@@ -5,7 +5,13 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "image/ImageEncoder.h"
+#include "support/Paths.h"
+#include "support/base/TempDirectory.h"
+#include "support/content/Assets.h"
+#include "support/image/Texels.h"
 #include "support/readers/Payloads.h"
 #include "support/readers/ReadingView.h"
 
@@ -17,6 +23,22 @@ using service::payload::Coordinates;
 void write(const std::string& root, const std::string& path, const std::string& bytes) {
     std::ofstream(root + "/" + path, std::ios::binary) << bytes;
     std::printf("%s: %zu bytes\n", path.c_str(), bytes.size());
+}
+
+/// Textures of every format and pixel format that a payload brings, a few bytes each.
+std::vector<std::string> someTextures() {
+    const auto rgb = test::solidImage(16, 8, test::kBlue, image::PixelFormat::RGB);
+    const auto jpeg = image::ImageEncoder().encode(*rgb, image::ImageFormat::JPEG, false);
+    return {test::makeQuarteredPng(), std::string(jpeg->asText()),
+            test::makePng(4, 4, image::PixelFormat::Gray, 0x808080FFu),
+            test::makePng(3, 2, image::PixelFormat::RGB, test::kGreen)};
+}
+
+/// Textures whose headers claim 8192 x 8192 and whose data ends at once: the second passes what
+/// one payload may decode.
+std::vector<std::string> texturesPastTheBudget() {
+    const std::string claim = test::readFile(test::fixturePath("image/claims-8192.jpg"));
+    return {test::makeQuarteredPng(), claim, claim};
 }
 
 }  // namespace
@@ -43,8 +65,15 @@ int main(int argc, char** argv) {
     for (const char* target : {"vector_tile", "vector_tile_reader"}) {
         write(root, std::string(target) + "/sample-raster-mesh",
               test::makeRasterMeshSample(placement));
+        write(root, std::string(target) + "/sample-raster-mesh-textures",
+              test::makeTexturedRasterMesh(placement, someTextures()));
+        write(root, std::string(target) + "/sample-raster-mesh-past-budget",
+              test::makeTexturedRasterMesh(placement, texturesPastTheBudget()));
     }
     write(root, "model/sample-model", test::makeModelSample(placement));
+    write(root, "model/sample-model-textures", test::makeTexturedModel(placement, someTextures()));
+    write(root, "model/sample-model-past-budget",
+          test::makeTexturedModel(placement, texturesPastTheBudget()));
     write(root, "raster_tile/sample-quartered.png", test::makeQuarteredPng());
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
 #include <string_view>
 
 #include "common/StringUtils.h"
@@ -79,9 +80,15 @@ ByteArray viewOf(Bytes bytes) {
                      static_cast<std::uint32_t>(bytes.size()), /*external=*/true);
 }
 
-std::shared_ptr<image::ImageData> decodeTextureImage(Bytes file) {
+std::shared_ptr<image::ImageData> decodeTextureImage(Bytes file, image::BitmapBudget& budget) {
     const ByteArray bytes = viewOf(file);
     const auto header = content::readImageHeader(bytes);
+    if (header && !budget.take(*header)) {
+        throw std::length_error(StringUtils::StringWithUtf8Format(
+            "the images of a payload take %llu bytes or more, past the %llu that one may take",
+            static_cast<unsigned long long>(budget.taken()),
+            static_cast<unsigned long long>(budget.limit())));
+    }
     const auto bitmap = header ? content::decodeBitmap(bytes, *header) : nullptr;
     const auto packed = bitmap ? content::packBitmap(*bitmap) : nullptr;
     return packed ? packed : bitmap;

@@ -11,6 +11,7 @@
 
 #include "base/container/ByteArray.h"
 #include "geometry/serialization/SerializationFwd.h"
+#include "image/BitmapBudget.h"
 #include "math/algebra/Vector4.h"
 
 // Ways to read a payload. Each checks a length against the bytes that are left before it allocates
@@ -92,9 +93,17 @@ constexpr bool rangeFits(std::uint32_t offset, std::uint32_t count, std::size_t 
     return std::uint64_t{offset} + count <= total;
 }
 
+/// What the decoded images of one payload (a model's textures, a raster-mesh tile's) may take
+/// together: the one largest bitmap that any image may decode to, 256 MiB, so that a payload of
+/// many images costs no more than one image at that bound. Its count of textures is all that
+/// limits a payload otherwise (a tile's ids are bytes, a model's chunks have no number), and every
+/// payload that the map service and the tests write takes a few kilobytes.
+inline constexpr std::uint64_t kPayloadImageBudget = image::kMaxBitmapBytes;
+
 /// Decodes the image file inside a payload, at 16 bits a pixel if it has colours. Null if it cannot
-/// be decoded.
-std::shared_ptr<image::ImageData> decodeTextureImage(Bytes file);
+/// be decoded. The size that its header claims is taken from `budget` first: past what is left,
+/// it throws `std::length_error` with the payload's total, before anything is decoded.
+std::shared_ptr<image::ImageData> decodeTextureImage(Bytes file, image::BitmapBudget& budget);
 
 /// How the value of a tag is stored. Any other code has no value.
 enum class ValueType : std::uint16_t {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "base/toolkit/Base64.h"
 #include "common/Log.h"
@@ -12,6 +14,7 @@
 #include "geometry/style/LabelStyleFactory.h"
 #include "geometry/style/StyleFactory.h"
 #include "graphics/device/IGraphicsDevice.h"
+#include "image/BitmapBudget.h"
 #include "image/ImageDecoder.h"
 #include "math/Truncate.h"
 #include "scene/ISceneManager.h"
@@ -34,6 +37,11 @@ using style::StyleData;
 constexpr std::uint32_t kDefaultStyleId = 0;
 /// Transparent texels around each icon, so that filtering fades its edge out.
 constexpr int kIconBorder = 1;
+/// What the icons cut from one style's sheet may take together: the largest bitmap that any image
+/// may decode to, 256 MiB. A sheet packs its icons, so real ones take about the sheet's own size;
+/// but each name under its selector copies a rectangle of its own, and a few bytes of text can name
+/// the whole sheet thousands of times.
+constexpr std::uint64_t kIconBudget = image::kMaxBitmapBytes;
 
 /// Iterating over a number or a string would quietly visit nothing.
 const Json::Value& asArray(const Json::Value& value) {
@@ -91,21 +99,42 @@ bool isInside(const ImageData::Rectangle& rect, const ImageData& sheet) {
            rect.width <= bounds.width - rect.x && rect.height <= bounds.height - rect.y;
 }
 
+/// The icons that a style cuts from its sheet, with their borders, before any is copied. Nothing if
+/// together they take more than `kIconBudget`.
+std::vector<std::pair<std::string, ImageData::Rectangle>> placeIcons(const Json::Value& selector,
+                                                                     const ImageData& sheet) {
+    std::vector<std::pair<std::string, ImageData::Rectangle>> places;
+    image::BitmapBudget budget(kIconBudget);
+    for (const std::string& name : selector.getMemberNames()) {
+        const Json::Value& place = selector[name];
+        const ImageData::Rectangle rect(place["x"].asInt(), place["y"].asInt(),
+                                        place["width"].asInt(), place["height"].asInt());
+        if (!isInside(rect, sheet)) {
+            common::log2Error(common::kCoreTag, "icon %s is not inside the icon sheet",
+                              name.c_str());
+            continue;
+        }
+        // Inside a sheet of at most 8192 a side, the sides and their borders fit in 32 bits.
+        budget.take(rect.width + 2 * kIconBorder, rect.height + 2 * kIconBorder,
+                    image::PixelFormat::RGBA);
+        places.emplace_back(name, rect);
+    }
+    if (budget.taken() > budget.limit()) {
+        common::log2Error(common::kCoreTag,
+                          "the icons of a style take %llu bytes, past the %llu that one may take",
+                          static_cast<unsigned long long>(budget.taken()),
+                          static_cast<unsigned long long>(budget.limit()));
+        places.clear();
+    }
+    return places;
+}
+
 void readIcons(IIconManager& icons, const Json::Value& iconSet) {
     const auto sheet = decodeIconSheet(iconSet["image"].asString());
     if (!sheet) {
         return;
     }
-    const Json::Value& selector = iconSet["selector"];
-    for (const std::string& name : selector.getMemberNames()) {
-        const Json::Value& place = selector[name];
-        const ImageData::Rectangle rect(place["x"].asInt(), place["y"].asInt(),
-                                        place["width"].asInt(), place["height"].asInt());
-        if (!isInside(rect, *sheet)) {
-            common::log2Error(common::kCoreTag, "icon %s is not inside the icon sheet",
-                              name.c_str());
-            continue;
-        }
+    for (const auto& [name, rect] : placeIcons(iconSet["selector"], *sheet)) {
         auto icon =
             style::makeClearImage(rect.width + 2 * kIconBorder, rect.height + 2 * kIconBorder);
         icon->fillBitmap(*sheet, rect, {kIconBorder, kIconBorder});

@@ -5,6 +5,9 @@
 #include "graphics/buffer/VertexComponentPreset.h"
 #include "graphics/renderable/IRenderable.h"
 #include "image/ImageData.h"
+#include "support/Paths.h"
+#include "support/base/LogCapture.h"
+#include "support/base/TempDirectory.h"
 #include "support/base/Throws.h"
 #include "support/readers/Payloads.h"
 #include "support/readers/ReadingView.h"
@@ -83,6 +86,34 @@ TEST(QsmImporter, RejectsWhatItCannotRead) {
         EXPECT_THAT([&] { import(fromListing(kHeader + chunk)); },
                     ThrowsText<std::out_of_range>("buffer overflow"));
     }
+}
+
+TEST(QsmImporter, AModelIsRefusedBeforeTheTextureThatTakesItPastItsBudgetIsDecoded) {
+    // Its header claims 8192 x 8192 in RGB, 201,326,592 bytes; its data ends at once.
+    const std::string claim = readFile(fixturePath("image/claims-8192.jpg"));
+    const std::string small = makePng(1, 1, image::PixelFormat::RGB, kRed);
+    const auto modelOf = [](const std::vector<std::string>& files) {
+        ModelWriter writer({});
+        for (const std::string& file : files) {
+            writer.addTexture(file);
+        }
+        return writer.finish();
+    };
+
+    // Many textures fit if together they do.
+    std::vector<std::string> files(100, small);
+    files.push_back(claim);
+    EXPECT_EQ(import(modelOf(files))->getTextureLength(), 101u);
+
+    LogCapture log;
+    EXPECT_THAT(
+        [&] {
+            import(modelOf({small, claim, small, claim, small}));
+        },
+        ThrowsText<std::length_error>("the images of a payload take 402653190 bytes or "
+                                      "more, past the 268435456 that one may take"));
+    // Only the first claim was decoded, and failed.
+    EXPECT_EQ(log.lines().size(), 1u);
 }
 
 TEST(QsmImporter, LeavesOutUnsafeMeshesAndRangesButKeepsTheNumbering) {

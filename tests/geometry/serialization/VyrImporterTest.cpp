@@ -24,7 +24,9 @@
 #include "scene/mesh/IMesh.h"
 #include "scene/node/shape/IShape.h"
 #include "scene/terrain/ITileSystem.h"
+#include "support/Paths.h"
 #include "support/base/LogCapture.h"
+#include "support/base/TempDirectory.h"
 #include "support/math/Matchers.h"
 #include "support/readers/Payloads.h"
 #include "support/readers/ReadingView.h"
@@ -388,6 +390,9 @@ TEST_F(Importing, RecordsWithoutPointsAreSkipped) {
 }
 
 TEST_F(Importing, MalformedPayloadsAreRejected) {
+    const auto claim = [file = readFile(fixturePath("image/claims-8192.jpg"))](char id) {
+        return tileChunk(2110, id + fromListing("01 00000000 00") + tileChunk(0, file).substr(2));
+    };
     const std::string meshOfNoDimension = "0000 00 0000803f" + kZeroVector + kZeroVector +
                                           "00 0100 0100" + kZeroVector + kZeroVector +
                                           "0100 0000 0000 0000 000000 00";
@@ -408,6 +413,9 @@ TEST_F(Importing, MalformedPayloadsAreRejected) {
         {tilePayload(30, 2, {kRasterHeader, chunk(2110, "01 01 00000000 00 ffffffff 89'PNG'")}),
          "buffer overflow"},
         {tilePayload(30, 2, {}) + kRasterHeader, "raster header"},
+        // Textures that each claim 8192 x 8192 in RGB: two pass what one payload may decode.
+        {tilePayload(30, 2, {kRasterHeader, claim(1), claim(2), claim(3)}),
+         "the images of a payload take 402653184 bytes or more, past the 268435456"},
     };
     for (const auto& c : cases) {
         EXPECT_THAT([&] { map.import(c.payload); },

@@ -176,6 +176,27 @@ TEST(StyleFile, ASheetWithASideOfMoreThan8192PixelsIsNotDecoded) {
     }
 }
 
+TEST(StyleFile, IconsThatTogetherTakeMoreThanTheLargestBitmapAreNotCopied) {
+    // Each copies the whole sheet, 8192 x 1, with a border: 8194 x 3 in RGBA, 98,328 bytes. 2,730
+    // of them take 268,435,440 bytes, just within the 268,435,456 of the largest bitmap.
+    constexpr int kIcons = 2731;
+    Json::Value root;
+    root["icon_set"]["image"] = greySheet(PixelFormat::RGB, ImageFormat::PNG, {8192, 1});
+    for (int i = 0; i < kIcons; ++i) {
+        Json::Value& place = root["icon_set"]["selector"]["icon" + std::to_string(i)];
+        place["x"] = 0;
+        place["y"] = 0;
+        place["width"] = 8192;
+        place["height"] = 1;
+    }
+    test::LogCapture log;
+    const auto icons = read(root).second->getIconManager();
+    EXPECT_THAT(log.lines(), ElementsAre("[E][ZelCore] the icons of a style take 268533768 bytes, "
+                                         "past the 268435456 that one may take"));
+    EXPECT_EQ(icons->getImage("icon0")->getWidth(), 1u);
+    EXPECT_EQ(icons->getImage("icon2730")->getWidth(), 1u);
+}
+
 TEST(StyleFile, OutlandishValuesCostOnlyTheirOwnMember) {
     Json::Value root = json(R"({
         "icon_set": {"selector": {

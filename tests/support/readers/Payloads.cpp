@@ -108,18 +108,36 @@ std::vector<std::uint16_t> squareIndices() {
 }
 
 std::string makeRasterMeshSample(const Placement& placement, Coordinates coordinates) {
-    TileWriter tile(placement, coordinates);
-    tile.addRasterMesh("ground",
-                       {squareVertices(), squareIndices(), {kWholeSquare}, {{0, 6, {7}}}});
-    tile.addTexture(7, makeQuarteredPng());
-    return tile.finish();
+    return makeTexturedRasterMesh(placement, {makeQuarteredPng()}, coordinates);
 }
 
 std::string makeModelSample(const Placement& placement) {
+    return makeTexturedModel(placement, {makeQuarteredPng()});
+}
+
+std::string makeTexturedRasterMesh(const Placement& placement,
+                                   const std::vector<std::string>& images,
+                                   Coordinates coordinates) {
+    constexpr std::uint8_t kFirstId = 7;
+    RasterMesh mesh{squareVertices(), squareIndices(), {kWholeSquare}, {}};
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        mesh.ranges.push_back({0, 6, {static_cast<std::uint8_t>(kFirstId + i)}});
+    }
+    TileWriter tile(placement, coordinates);
+    tile.addRasterMesh("ground", mesh);
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        tile.addTexture(static_cast<std::uint8_t>(kFirstId + i), images[i]);
+    }
+    return tile.finish();
+}
+
+std::string makeTexturedModel(const Placement& placement, const std::vector<std::string>& images) {
     ModelWriter model(placement);
     const auto mesh = model.addMesh(squareVertices(), squareIndices());
     model.addEntities(mesh, {kWholeSquare});
-    model.addRenderable(mesh, model.addMaterial({model.addTexture(makeQuarteredPng())}), 0, 6);
+    for (const std::string& image : images) {
+        model.addRenderable(mesh, model.addMaterial({model.addTexture(image)}), 0, 6);
+    }
     return model.finish();
 }
 

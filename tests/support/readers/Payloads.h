@@ -52,6 +52,13 @@ std::string makeRasterMeshSample(
     service::payload::Coordinates coordinates = service::payload::Coordinates::Int16);
 std::string makeModelSample(const service::payload::Placement& placement);
 
+/// The same square, drawn once with each of `images`, encoded files, as a texture of its own.
+std::string makeTexturedRasterMesh(
+    const service::payload::Placement& placement, const std::vector<std::string>& images,
+    service::payload::Coordinates coordinates = service::payload::Coordinates::Int16);
+std::string makeTexturedModel(const service::payload::Placement& placement,
+                              const std::vector<std::string>& images);
+
 /// The corners and the indices of that square.
 std::vector<service::payload::TexturedVertex> squareVertices();
 std::vector<std::uint16_t> squareIndices();

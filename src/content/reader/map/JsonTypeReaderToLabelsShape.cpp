@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "base/container/ByteArray.h"
+#include "common/Log.h"
 #include "common/StringUtils.h"
 #include "content/Json.h"
 #include "geometry/IGeometryManager.h"
@@ -16,6 +17,7 @@
 #include "geometry/serialization/TileLabels.h"
 #include "geometry/style/ILabelStyleManager.h"
 #include "graphics/device/IGraphicsDevice.h"
+#include "image/BitmapBudget.h"
 #include "math/Truncate.h"
 #include "math/coords/GeoCoords2.h"
 #include "scene/node/shape/LabelsContainerShape.h"
@@ -35,6 +37,11 @@ using geometry::style::LabelStyleData;
 using scene::node::shape::LabelsContainerShape;
 
 constexpr std::uint32_t kMinimumLength = 50;
+
+/// What the images that a document's badges make for their texts may take together: the largest
+/// bitmap that any image may decode to, 256 MiB. A badge with a text makes an image at least as
+/// large as its style's, and a few bytes of a document can ask for another.
+constexpr std::uint64_t kBadgeBudget = image::kMaxBitmapBytes;
 
 /// Groups of the types "polyline", "ninepatch" and "vehicle", or of any other, are passed over.
 constexpr const char* kPointLabelType = "point";
@@ -121,22 +128,36 @@ std::shared_ptr<image::ImageData> makeBadgeImage(const view::IRenderView& view,
     }
 }
 
+/// Throws `std::length_error` once the badges that have their own image, for their text, take
+/// more than `budget`; the style's own badge images are shared, and not counted.
 void readBadges(const Json::Value& badges, const view::IRenderView& view,
-                const LabelStyleData& style, PointLabelData* data) {
+                const LabelStyleData& style, image::BitmapBudget& budget, PointLabelData* data) {
     for (const Json::Value& badge : listOf(badges)) {
         const auto found = style.icon.badges.find(badge["id"].asString());
         if (found == style.icon.badges.end()) {
             continue;
         }
         const auto& [id, look] = *found;
-        if (auto image = makeBadgeImage(view, look, badge["text"].asString())) {
+        auto image = makeBadgeImage(view, look, badge["text"].asString());
+        if (image && image != look.image &&
+            !budget.take(image->getWidth(), image->getHeight(), image->getPixelFormat())) {
+            common::log2Error(
+                common::kCoreTag,
+                "the badges of a label document take %llu bytes or more, past the %llu that one "
+                "may take",
+                static_cast<unsigned long long>(budget.taken()),
+                static_cast<unsigned long long>(budget.limit()));
+            throw std::length_error("too many badges");
+        }
+        if (image) {
             data->icon.badges.push_back({std::move(image), look.offset, look.zOrder, id});
         }
     }
 }
 
 void _makeLabel(Labels& labels, const Json::Value& label, const std::string& idType,
-                const geometry::style::ILabelStyles& styles, const LabelParam& param) {
+                const geometry::style::ILabelStyles& styles, const LabelParam& param,
+                image::BitmapBudget& badges) {
     const int styleId = StringUtils::ToInt(label["sid"].asString());
     const LabelStyleData& style = styles.getStyle(styleId)->getData(param.level);
 
@@ -155,11 +176,12 @@ void _makeLabel(Labels& labels, const Json::Value& label, const std::string& idT
     const auto turn = isDecal ? readTransform(transform, style, &data) : math::Quaterniond();
     moveBy(&data, turn * math::ToVector2(style.offset * param.scale * param.unitsPerPixel));
 
-    readBadges(label["badges"], *param.view, style, &data);
+    readBadges(label["badges"], *param.view, style, badges, &data);
     serialization::appendLabel(labels, *param.view, data, style, isDecal);
 }
 
-void _makeGroups(Labels& labels, const Json::Value& category, const LabelParam& param) {
+void _makeGroups(Labels& labels, const Json::Value& category, const LabelParam& param,
+                 image::BitmapBudget& badges) {
     const std::string name = category["category"].asString();
     const auto styles = param.stylesSet->getStyles(name);
     const auto first = static_cast<int>(labels.labels.size());
@@ -169,7 +191,7 @@ void _makeGroups(Labels& labels, const Json::Value& category, const LabelParam& 
             continue;
         }
         for (const Json::Value& label : listOf(group["labels"])) {
-            _makeLabel(labels, label, idType, *styles, param);
+            _makeLabel(labels, label, idType, *styles, param, badges);
         }
     }
     labels.ranges.push_back({name, first, static_cast<int>(labels.labels.size()) - first});
@@ -183,8 +205,9 @@ std::shared_ptr<Labels> _makePoies(const ByteArray& bytes, const LabelParam& par
     }
     try {
         auto labels = LabelFactory::CreateLabels();
+        image::BitmapBudget badges(kBadgeBudget);
         for (const Json::Value& category : listOf(*root)) {
-            _makeGroups(*labels, category, param);
+            _makeGroups(*labels, category, param, badges);
         }
         return labels;
     } catch (const std::exception&) {

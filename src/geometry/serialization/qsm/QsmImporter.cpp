@@ -103,7 +103,7 @@ void QsmImporter::_readTexture(ByteArray& bytes, Import& import) const {
     const auto chunk = read<TextureChunk>(bytes);
     TextureData& texture = import.model->createTexture();
     texture.id = chunk.id;
-    texture.image = decodeTextureImage(chunk.file);
+    texture.image = decodeTextureImage(chunk.file, import.textures);
     if (_keepTextureData) {
         texture.data = ByteArray::CopyOf(chunk.file);
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "geometry/serialization/ImporterBase.h"
+#include "geometry/serialization/SearializationUtils.h"
 
 namespace orvex::geometry::serialization::qsm {
 
@@ -12,7 +13,8 @@ class QsmShapeData;
 struct VectorData;
 
 /// Imports one 3D model. A mesh that could not be drawn safely is left out, and so is a range that
-/// passes its mesh's indices.
+/// passes its mesh's indices. A model whose textures take more than `kPayloadImageBudget` is
+/// refused whole.
 class QsmImporter final : public ImporterBase {
 public:
     explicit QsmImporter(bool keepTextureData) : _keepTextureData(keepTextureData) {}
@@ -23,6 +25,7 @@ private:
         std::shared_ptr<QsmShapeData> model;
         /// One for each mesh chunk. A mesh that was left out keeps its number, as a null.
         std::vector<VectorData*> meshes = {};
+        image::BitmapBudget textures{kPayloadImageBudget};
 
         VectorData* findMesh(std::uint16_t number) const;
     };

@@ -118,7 +118,7 @@ ChunkGroup::Chunk RasterMeshChunkGroup::_createChunk(ChunkType type) {
         case ChunkType::RasterMesh:
             return std::make_unique<RasterMeshChunk>(_option, _data);
         case ChunkType::Texture:
-            return std::make_unique<TextureChunk>(_option, _data);
+            return std::make_unique<TextureChunk>(_option, _data, _textureBudget);
         default:
             return logUnsupportedChunk();
     }

@@ -6,6 +6,7 @@
 #include "geometry/builder/RasterMeshDataBuilder.h"
 #include "geometry/builder/VectorDataBuilder.h"
 #include "geometry/builder/VectorMeshDataBuilder.h"
+#include "geometry/serialization/SearializationUtils.h"
 #include "geometry/serialization/vyr/ChunkBase.h"
 
 namespace orvex::geometry::serialization::vyr {
@@ -64,7 +65,8 @@ private:
 
 /// Its first chunk is a header of 65 bytes, whatever length it declares: a `Placement`, which takes
 /// the place of the tile's, and a u8 vertex format. That format, and not the payload's coordinate
-/// type, says how positions are stored.
+/// type, says how positions are stored. Its textures together take no more than
+/// `kPayloadImageBudget`, or the payload is refused.
 class RasterMeshChunkGroup final : public ChunkGroup {
 public:
     using ChunkGroup::ChunkGroup;
@@ -75,6 +77,7 @@ private:
     std::shared_ptr<IShapeData> _buildData() override;
 
     builder::RasterMeshData _data;
+    image::BitmapBudget _textureBudget{kPayloadImageBudget};
 };
 
 }  // namespace orvex::geometry::serialization::vyr

@@ -64,7 +64,7 @@ void TextureChunk::fromByteArray(ByteArray& bytes, const style::IStylesSet&) {
         option = bytes.readUint8();
     }
     bytes.readUint8();  // Reserved.
-    texture.image = decodeTextureImage(takeBytes(bytes, bytes.readUint32()));
+    texture.image = decodeTextureImage(takeBytes(bytes, bytes.readUint32()), _budget);
 }
 
 }  // namespace orvex::geometry::serialization::vyr

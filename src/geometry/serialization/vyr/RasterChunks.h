@@ -2,6 +2,7 @@
 
 #include "geometry/builder/RasterMeshDataBuilder.h"
 #include "geometry/serialization/vyr/ChunkBase.h"
+#include "image/BitmapBudget.h"
 
 namespace orvex::geometry::serialization::vyr {
 
@@ -19,11 +20,18 @@ public:
 
 ///     u8 id, u8 kind, 4 u8 options, u8 unused, u32 length, image file
 ///
-/// It replaces an earlier texture of its id.
+/// It replaces an earlier texture of its id. Its image is taken from `budget`, which is the whole
+/// payload's (`kPayloadImageBudget`), before it is decoded.
 class TextureChunk final : public ChunkBase<builder::RasterMeshData> {
 public:
-    using ChunkBase::ChunkBase;
+    TextureChunk(const ChunkOption& option, builder::RasterMeshData& data,
+                 image::BitmapBudget& budget)
+        : ChunkBase(option, data), _budget(budget) {}
+
     void fromByteArray(ByteArray& bytes, const style::IStylesSet& stylesSet) override;
+
+private:
+    image::BitmapBudget& _budget;
 };
 
 }  // namespace orvex::geometry::serialization::vyr

@@ -1,10 +1,15 @@
 #include "content/reader/map/MapReaderFactory.h"
+#include "geometry/IGeometryManager.h"
 #include "geometry/label/IIcon.h"
 #include "geometry/label/ILabel.h"
 #include "geometry/label/ILabelsContainer.h"
 #include "geometry/label/IText.h"
 #include "geometry/label/badge/IBadge.h"
+#include "geometry/style/ILabelStyleManager.h"
+#include "geometry/style/LabelStyleFactory.h"
 #include "image/ImageData.h"
+#include "support/base/LogCapture.h"
+#include "support/image/Texels.h"
 #include "support/math/Matchers.h"
 #include "support/readers/ReadingView.h"
 
@@ -99,6 +104,35 @@ TEST_F(LabelDocument, BadgesComeFromTheStyleAndGrowWithTheirText) {
     EXPECT_EQ(plain[0]->getZOrder(), 7);
     EXPECT_EQ(plain[0]->getImage()->getWidth(), 4u);
     EXPECT_GT(labels.at(1)->getIcon()->getDecorations().at(0)->getImage()->getWidth(), 10u);
+}
+
+TEST_F(LabelDocument, BadgesThatTogetherTakeMoreThanTheLargestBitmapEmptyTheTile) {
+    // A badge with a text is drawn on a copy of its style's picture, here 2048 x 2048 in RGBA,
+    // 16 MiB: sixteen take the 268,435,456 bytes of the largest bitmap, and one more passes them.
+    geometry::style::LabelStyleData style;
+    style.text.formats.resize(1);
+    style.icon.badges["wide"] = {solidImage(2048, 2048, kBlue), {}, 0, style.text.formats};
+    const auto styles = geometry::factory::LabelStyleFactory::CreateStyles("wide");
+    styles->addStyle(1, geometry::factory::LabelStyleFactory::CreateStyle(style));
+    map.view().getGeometryManager()->getLabelStyleManager()->getStylesSet(kLayerId)->addStyles(
+        styles);
+
+    const auto document = [](int badges) {
+        std::string list = R"({"id": "wide", "text": "1"})";
+        for (int i = 1; i < badges; ++i) {
+            list += R"(, {"id": "wide", "text": "1"})";
+        }
+        return R"([{"category": "wide", "groups": [{"labelType": "point", "labels": [)"
+               R"({"sid": "1", "badges": [)" +
+               list + "]}]}]}]";
+    };
+    EXPECT_THAT(read(document(2))->labels.at(0)->getIcon()->getDecorations(), Not(IsEmpty()));
+
+    LogCapture log;
+    EXPECT_THAT(read(document(17))->labels, IsEmpty());
+    EXPECT_THAT(log.lines(), ElementsAre("[E][ZelCore] the badges of a label document take "
+                                         "285212672 bytes or more, past the 268435456 that one "
+                                         "may take"));
 }
 
 TEST_F(LabelDocument, ABadTextOrPlaceCostsNoOtherLabel) {
