@@ -209,6 +209,70 @@ TEST_F(ImageCodecTest, APictureAmongOtherBytesHasOnlyItsOwnChunksJudged) {
     }
 }
 
+TEST_F(ImageCodecTest, ProgressiveJpegsOfRealEncodersDecode) {
+    // libjpeg's scripts: 10 scans of 4:4:4 colour, arithmetic-coded; 6 of gray, with restarts.
+    const struct {
+        const char* name;
+        PixelFormat format;
+    } cases[] = {{"ramp-progressive.jpg", RGB}, {"gray-progressive.jpg", Gray}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(headerOf(fixture(c.name)), (ImageHeader{5, 3, c.format, JPEG}));
+        EXPECT_LE(largestDifference(decoded(fixture(c.name), c.format), ramp(c.format)), 6);
+        EXPECT_FALSE(log.contains("passes over its image"));
+    }
+}
+
+TEST_F(ImageCodecTest, AJpegWhoseScansPassOverItsImageTooOftenIsRefused) {
+    // Each fixture's last scan sets every coefficient that it holds at full precision, so libjpeg
+    // takes it again and again, and each copy is one more pass over the blocks that it codes. Its
+    // coded data holds stuffed bytes and restart markers.
+    const auto repeated = [](std::string jpeg, std::uint32_t copies) {
+        const std::size_t end = jpeg.size() - 2;  // the closing marker
+        const std::size_t last = jpeg.rfind("\xFF\xDA");
+        const std::string scan = jpeg.substr(last, end - last);
+        for (std::uint32_t copy = 0; copy < copies; ++copy) {
+            jpeg.insert(end, scan);
+        }
+        return jpeg;
+    };
+    const struct {
+        const char* name;
+        PixelFormat format;
+        std::uint32_t allowed;  // the copies that bring the passes to the bound
+    } cases[] = {
+        // Two scans of one pass each; the last adds another.
+        {"gray-noise-two-scans.jpg", Gray, kMaxJpegPasses - 2},
+        // 4:2:0 colour: the scan of every component's first coefficient, then the others of each
+        // component; the last, of luminance, codes four of every six blocks.
+        {"noise-four-scans.jpg", RGB, (kMaxJpegPasses - 2) * 3 / 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string jpeg = fixture(c.name);
+        ASSERT_EQ(headerOf(jpeg), (ImageHeader{32, 32, c.format, JPEG}));
+        ImageData plain(32, 32, c.format);
+        ASSERT_TRUE(ImageDecoder::decode(&plain, *ByteArray::CopyOf(jpeg), JPEG, jpeg.size()));
+
+        ImageData most(32, 32, c.format);
+        const std::string bounded = repeated(jpeg, c.allowed);
+        EXPECT_TRUE(ImageDecoder::decode(&most, *ByteArray::CopyOf(bounded), JPEG, bounded.size()));
+        EXPECT_EQ(largestDifference(most, plain), 0);
+        EXPECT_FALSE(log.contains("passes over its image"));
+
+        const std::string past = repeated(jpeg, c.allowed + 1);
+        EXPECT_EQ(headerOf(past), (ImageHeader{32, 32, c.format, JPEG}));
+        EXPECT_FALSE(decodeInto({32, 32, c.format}, past, JPEG));
+        const std::uint32_t scans = (c.format == RGB ? 4 : 2) + c.allowed + 1;
+        const std::string line = "a jpeg of " + std::to_string(scans) +
+                                 " scans passes over its image more than " +
+                                 std::to_string(kMaxJpegPasses) + " times";
+        EXPECT_EQ(log.count(line), 1u) << line;
+        EXPECT_EQ(log.count("[E][ZelCore]"), 1u);
+        log.clear();
+    }
+}
+
 TEST_F(ImageCodecTest, DecodeRefusesABitmapThatDoesNotSuit) {
     const struct {
         const char* name;
