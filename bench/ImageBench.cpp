@@ -9,6 +9,7 @@
 
 #include "base/container/ByteArray.h"
 #include "image/ImageDecoder.h"
+#include "image/ImageEncoder.h"
 
 namespace orvex {
 namespace {
@@ -130,6 +131,32 @@ void DecodeJpegOfTheMostPasses(benchmark::State& state) {
     decode(state, jpeg);
 }
 BENCHMARK(DecodeJpegOfTheMostPasses)->Unit(benchmark::kMillisecond);
+
+/// A tile of 512 x 512 in RGBA, of soft noise over a ramp, as a map's raster layer serves it.
+void DecodePngTile(benchmark::State& state) {
+    constexpr std::uint32_t kTileSide = 512;
+    ImageData tile(kTileSide, kTileSide, PixelFormat::RGBA);
+    std::minstd_rand random;
+    std::uint8_t* at = tile.getBuffer();
+    for (std::uint32_t y = 0; y < kTileSide; ++y) {
+        for (std::uint32_t x = 0; x < kTileSide; ++x) {
+            const std::uint32_t noise = random();
+            *at++ = static_cast<std::uint8_t>(x / 2 + (noise & 0x7));
+            *at++ = static_cast<std::uint8_t>(y / 2 + (noise >> 8 & 0x7));
+            *at++ = static_cast<std::uint8_t>(128);
+            *at++ = static_cast<std::uint8_t>(255);
+        }
+    }
+    const auto png = image::ImageEncoder().encode(tile, image::ImageFormat::PNG, false);
+    png->setPosition(0);
+    for (auto _ : state) {
+        if (!image::ImageDecoder::decode(&tile, *png, image::ImageFormat::PNG, png->getLength())) {
+            state.SkipWithError("the png does not decode");
+        }
+    }
+    state.counters["bytes"] = static_cast<double>(png->getLength());
+}
+BENCHMARK(DecodePngTile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace orvex

@@ -3,6 +3,7 @@
 #include <png.h>
 #include <turbojpeg.h>
 #include <webp/decode.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/compression/Zip.h"
 #include "common/Log.h"
 #include "image/Pixel.h"
 
@@ -78,6 +80,122 @@ bool chunksFit(Bytes data) {
     if (const auto length = overlongPngChunk(data)) {
         log2Error(kCoreTag, "a png chunk of %u bytes runs past the end of its image", *length);
         return false;
+    }
+    return true;
+}
+
+/// The bytes of a PNG's filtered rows: each row's filter byte and its samples, in each of the
+/// seven passes of an interlaced image that has any pixels.
+std::uint64_t rowBytesOfPng(std::uint32_t width, std::uint32_t height, std::uint32_t bitsPerPixel,
+                            bool interlaced) {
+    const auto rows = [bitsPerPixel](std::uint64_t width, std::uint64_t height) {
+        return width == 0 ? 0 : height * (1 + (width * bitsPerPixel + 7) / 8);
+    };
+    if (!interlaced) {
+        return rows(width, height);
+    }
+    struct Pass {
+        std::uint32_t x, y, stepX, stepY;
+    };
+    constexpr Pass kPasses[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    const auto count = [](std::uint32_t size, std::uint32_t first, std::uint32_t step) {
+        return size > first ? (std::uint64_t{size} - first + step - 1) / step : 0;
+    };
+    std::uint64_t sum = 0;
+    for (const Pass& pass : kPasses) {
+        sum += rows(count(width, pass.x, pass.stepX), count(height, pass.y, pass.stepY));
+    }
+    return sum;
+}
+
+/// How many times its rows a PNG's image data may inflate to. libpng inflates and throws away
+/// whatever follows the last row, so a picture of one pixel whose data went on for 256 MB of
+/// zeros, 261 kB of deflated bytes, kept it busy for most of a second; encoders write nothing
+/// there.
+constexpr std::uint64_t kMostImageDataPerRowByte = 2;
+
+/// Deflated data inflates to at most about this many times its size. Image data that could not
+/// inflate past the limit of all other inflation even so is not inflated to be judged: that would
+/// make every map tile slower to decode.
+constexpr std::uint64_t kMostDeflateRatio = 1032;
+
+std::uint32_t bigEndian32(Bytes bytes) {
+    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
+           std::uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
+/// The data of the first run of image data chunks of a PNG, as libpng reads them, as far as the
+/// bytes go.
+std::vector<Bytes> imageDataOfPng(Bytes data) {
+    constexpr std::size_t kSignatureLength = 8;
+    constexpr std::size_t kHeadLength = 8;  // the length and the type
+    constexpr std::size_t kChecksumLength = 4;
+    std::vector<Bytes> pieces;
+    for (std::size_t at = kSignatureLength; data.size() - at >= kHeadLength;) {
+        const Bytes chunk = data.subspan(at);
+        const std::uint32_t length = bigEndian32(chunk);
+        const bool isData = std::string_view(reinterpret_cast<const char*>(&chunk[4]), 4) == "IDAT";
+        if (!isData && !pieces.empty()) {
+            break;
+        }
+        if (isData) {
+            pieces.push_back(chunk.subspan(kHeadLength)
+                                 .first(std::min<std::size_t>(length, chunk.size() - kHeadLength)));
+        }
+        at += std::min<std::uint64_t>(kHeadLength + std::uint64_t{length} + kChecksumLength,
+                                      chunk.size());
+    }
+    return pieces;
+}
+
+/// Whether a PNG's image data inflates to no more than `kMostImageDataPerRowByte` times its rows.
+/// Data that zlib refuses is left to libpng, which refuses it too.
+bool imageDataFits(Bytes data) {
+    constexpr std::size_t kHeaderOffset = 16;  // after the signature, the length and the type
+    constexpr std::size_t kHeaderLength = 13;  // width, height, depth, colour type, three methods
+    const std::vector<Bytes> pieces = imageDataOfPng(data);
+    std::uint64_t deflated = 0;
+    for (const Bytes piece : pieces) {
+        deflated += piece.size();
+    }
+    if (data.size() < kHeaderOffset + kHeaderLength ||
+        deflated * kMostDeflateRatio <= base::compression::Zip::kInflationLimit) {
+        return true;
+    }
+    const Bytes header = data.subspan(kHeaderOffset, kHeaderLength);
+    constexpr std::uint32_t kSamplesOfColorType[] = {1, 0, 3, 1, 2, 0, 4};
+    const std::uint8_t colorType = header[9];
+    const std::uint32_t samples =
+        colorType < std::size(kSamplesOfColorType) ? kSamplesOfColorType[colorType] : 4;
+    const std::uint64_t most = kMostImageDataPerRowByte *
+                               rowBytesOfPng(bigEndian32(header), bigEndian32(header.subspan(4)),
+                                             header[8] * std::max(samples, 1u), header[12] != 0);
+
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) {
+        return true;
+    }
+    const std::unique_ptr<z_stream, int (*)(z_streamp)> inflater(&stream, inflateEnd);
+    std::uint8_t discarded[16384];
+    std::uint64_t inflated = 0;
+    for (const Bytes piece : pieces) {
+        stream.next_in = const_cast<std::uint8_t*>(piece.data());
+        stream.avail_in = static_cast<uInt>(piece.size());
+        while (stream.avail_in > 0) {
+            stream.next_out = discarded;
+            stream.avail_out = sizeof discarded;
+            const int status = inflate(&stream, Z_NO_FLUSH);
+            inflated += sizeof discarded - stream.avail_out;
+            if (inflated > most) {
+                log2Error(kCoreTag, "a png's image data inflates to more than %llu bytes",
+                          static_cast<unsigned long long>(most));
+                return false;
+            }
+            if (status != Z_OK) {
+                return true;
+            }
+        }
     }
     return true;
 }
@@ -152,7 +270,7 @@ bool decodePng(ImageData& bitmap, Bytes data) {
         return false;
     }
     const auto output = pngOutputFor(bitmap.getPixelFormat());
-    if (!output || !hasSize(bitmap, image.width, image.height)) {
+    if (!output || !hasSize(bitmap, image.width, image.height) || !imageDataFits(data)) {
         return false;
     }
     // The library drops an alpha channel by blending over whatever the buffer holds.
