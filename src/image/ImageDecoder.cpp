@@ -3,14 +3,18 @@
 #include <png.h>
 #include <turbojpeg.h>
 #include <webp/decode.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
+#include "base/compression/Zip.h"
 #include "common/Log.h"
 #include "image/Pixel.h"
 
@@ -76,6 +80,122 @@ bool chunksFit(Bytes data) {
     if (const auto length = overlongPngChunk(data)) {
         log2Error(kCoreTag, "a png chunk of %u bytes runs past the end of its image", *length);
         return false;
+    }
+    return true;
+}
+
+/// The bytes of a PNG's filtered rows: each row's filter byte and its samples, in each of the
+/// seven passes of an interlaced image that has any pixels.
+std::uint64_t rowBytesOfPng(std::uint32_t width, std::uint32_t height, std::uint32_t bitsPerPixel,
+                            bool interlaced) {
+    const auto rows = [bitsPerPixel](std::uint64_t width, std::uint64_t height) {
+        return width == 0 ? 0 : height * (1 + (width * bitsPerPixel + 7) / 8);
+    };
+    if (!interlaced) {
+        return rows(width, height);
+    }
+    struct Pass {
+        std::uint32_t x, y, stepX, stepY;
+    };
+    constexpr Pass kPasses[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    const auto count = [](std::uint32_t size, std::uint32_t first, std::uint32_t step) {
+        return size > first ? (std::uint64_t{size} - first + step - 1) / step : 0;
+    };
+    std::uint64_t sum = 0;
+    for (const Pass& pass : kPasses) {
+        sum += rows(count(width, pass.x, pass.stepX), count(height, pass.y, pass.stepY));
+    }
+    return sum;
+}
+
+/// How many times its rows a PNG's image data may inflate to. libpng inflates and throws away
+/// whatever follows the last row, so a picture of one pixel whose data went on for 256 MB of
+/// zeros, 261 kB of deflated bytes, kept it busy for most of a second; encoders write nothing
+/// there.
+constexpr std::uint64_t kMostImageDataPerRowByte = 2;
+
+/// Deflated data inflates to at most about this many times its size. Image data that could not
+/// inflate past the limit of all other inflation even so is not inflated to be judged: that would
+/// make every map tile slower to decode.
+constexpr std::uint64_t kMostDeflateRatio = 1032;
+
+std::uint32_t bigEndian32(Bytes bytes) {
+    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
+           std::uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
+/// The data of the first run of image data chunks of a PNG, as libpng reads them, as far as the
+/// bytes go.
+std::vector<Bytes> imageDataOfPng(Bytes data) {
+    constexpr std::size_t kSignatureLength = 8;
+    constexpr std::size_t kHeadLength = 8;  // the length and the type
+    constexpr std::size_t kChecksumLength = 4;
+    std::vector<Bytes> pieces;
+    for (std::size_t at = kSignatureLength; data.size() - at >= kHeadLength;) {
+        const Bytes chunk = data.subspan(at);
+        const std::uint32_t length = bigEndian32(chunk);
+        const bool isData = std::string_view(reinterpret_cast<const char*>(&chunk[4]), 4) == "IDAT";
+        if (!isData && !pieces.empty()) {
+            break;
+        }
+        if (isData) {
+            pieces.push_back(chunk.subspan(kHeadLength)
+                                 .first(std::min<std::size_t>(length, chunk.size() - kHeadLength)));
+        }
+        at += std::min<std::uint64_t>(kHeadLength + std::uint64_t{length} + kChecksumLength,
+                                      chunk.size());
+    }
+    return pieces;
+}
+
+/// Whether a PNG's image data inflates to no more than `kMostImageDataPerRowByte` times its rows.
+/// Data that zlib refuses is left to libpng, which refuses it too.
+bool imageDataFits(Bytes data) {
+    constexpr std::size_t kHeaderOffset = 16;  // after the signature, the length and the type
+    constexpr std::size_t kHeaderLength = 13;  // width, height, depth, colour type, three methods
+    const std::vector<Bytes> pieces = imageDataOfPng(data);
+    std::uint64_t deflated = 0;
+    for (const Bytes piece : pieces) {
+        deflated += piece.size();
+    }
+    if (data.size() < kHeaderOffset + kHeaderLength ||
+        deflated * kMostDeflateRatio <= base::compression::Zip::kInflationLimit) {
+        return true;
+    }
+    const Bytes header = data.subspan(kHeaderOffset, kHeaderLength);
+    constexpr std::uint32_t kSamplesOfColorType[] = {1, 0, 3, 1, 2, 0, 4};
+    const std::uint8_t colorType = header[9];
+    const std::uint32_t samples =
+        colorType < std::size(kSamplesOfColorType) ? kSamplesOfColorType[colorType] : 4;
+    const std::uint64_t most = kMostImageDataPerRowByte *
+                               rowBytesOfPng(bigEndian32(header), bigEndian32(header.subspan(4)),
+                                             header[8] * std::max(samples, 1u), header[12] != 0);
+
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) {
+        return true;
+    }
+    const std::unique_ptr<z_stream, int (*)(z_streamp)> inflater(&stream, inflateEnd);
+    std::uint8_t discarded[16384];
+    std::uint64_t inflated = 0;
+    for (const Bytes piece : pieces) {
+        stream.next_in = const_cast<std::uint8_t*>(piece.data());
+        stream.avail_in = static_cast<uInt>(piece.size());
+        while (stream.avail_in > 0) {
+            stream.next_out = discarded;
+            stream.avail_out = sizeof discarded;
+            const int status = inflate(&stream, Z_NO_FLUSH);
+            inflated += sizeof discarded - stream.avail_out;
+            if (inflated > most) {
+                log2Error(kCoreTag, "a png's image data inflates to more than %llu bytes",
+                          static_cast<unsigned long long>(most));
+                return false;
+            }
+            if (status != Z_OK) {
+                return true;
+            }
+        }
     }
     return true;
 }
@@ -150,7 +270,7 @@ bool decodePng(ImageData& bitmap, Bytes data) {
         return false;
     }
     const auto output = pngOutputFor(bitmap.getPixelFormat());
-    if (!output || !hasSize(bitmap, image.width, image.height)) {
+    if (!output || !hasSize(bitmap, image.width, image.height) || !imageDataFits(data)) {
         return false;
     }
     // The library drops an alpha channel by blending over whatever the buffer holds.
@@ -229,6 +349,177 @@ std::optional<TJPF> jpegOutputFor(PixelFormat format) {
     }
 }
 
+/// What the markers of a JPEG say of its scans: how many there are, and how many times they pass
+/// over the image, in the weights of the frame's components.
+struct JpegScans {
+    std::size_t count = 0;
+    /// A component's weight is its share of the blocks, its horizontal times its vertical sampling.
+    std::uint64_t scanned = 0;  // the weights of each scan's components, summed over the scans
+    std::uint64_t frame = 0;    // the weights of the frame's components: one pass
+};
+
+namespace marker {
+constexpr std::uint8_t kStuffed = 0x00;  // after a coded 0xFF, not a marker
+constexpr std::uint8_t kTemporary = 0x01;
+constexpr std::uint8_t kFill = 0xFF;
+constexpr std::uint8_t kFirstRestart = 0xD0;
+constexpr std::uint8_t kLastRestart = 0xD7;
+constexpr std::uint8_t kStartOfImage = 0xD8;
+constexpr std::uint8_t kEndOfImage = 0xD9;
+constexpr std::uint8_t kStartOfScan = 0xDA;
+constexpr std::uint8_t kFirstFrame = 0xC0;
+constexpr std::uint8_t kLastFrame = 0xCF;
+// Among the frame markers' codes, those of tables.
+constexpr std::uint8_t kHuffmanTables = 0xC4;
+constexpr std::uint8_t kReserved = 0xC8;
+constexpr std::uint8_t kArithmeticTables = 0xCC;
+
+bool standsAlone(std::uint8_t code) {
+    return code == kTemporary || code == kStartOfImage ||
+           (code >= kFirstRestart && code <= kLastRestart);
+}
+
+bool startsFrame(std::uint8_t code) {
+    return code >= kFirstFrame && code <= kLastFrame && code != kHuffmanTables &&
+           code != kReserved && code != kArithmeticTables;
+}
+}  // namespace marker
+
+/// The components of a frame, by their ids, with their weights.
+class JpegFrame {
+public:
+    /// Reads a frame header after its length: precision, height, width, then each component's id,
+    /// sampling factors and table.
+    explicit JpegFrame(Bytes header) {
+        constexpr std::size_t kComponentsOffset = 6;
+        constexpr std::size_t kComponentLength = 3;
+        for (std::size_t at = kComponentsOffset; at + kComponentLength <= header.size();
+             at += kComponentLength) {
+            const std::uint8_t sampling = header[at + 1];
+            _weights.push_back(
+                {header[at], static_cast<std::uint32_t>(sampling >> 4) * (sampling & 0xFu)});
+        }
+    }
+
+    std::uint64_t weight() const {
+        std::uint64_t sum = 0;
+        for (const auto& component : _weights) {
+            sum += component.weight;
+        }
+        return sum;
+    }
+
+    /// The weight of the component `id`; libjpeg refuses a scan of a component that the frame
+    /// lacks, and such a one counts as the heaviest all the same.
+    std::uint32_t weightOf(std::uint8_t id) const {
+        std::uint32_t heaviest = 1;
+        for (const auto& component : _weights) {
+            if (component.id == id) {
+                return component.weight;
+            }
+            heaviest = std::max(heaviest, component.weight);
+        }
+        return heaviest;
+    }
+
+private:
+    struct Weight {
+        std::uint8_t id;
+        std::uint32_t weight;
+    };
+    std::vector<Weight> _weights;
+};
+
+/// The first byte after the coded data of a scan that begins at `at`: the 0xFF of the first marker
+/// that is not a restart.
+std::size_t endOfCodedData(Bytes data, std::size_t at) {
+    while (at < data.size()) {
+        const void* fill = std::memchr(data.data() + at, marker::kFill, data.size() - at);
+        if (!fill) {
+            break;
+        }
+        at = static_cast<const std::uint8_t*>(fill) - data.data();
+        if (at + 1 == data.size()) {
+            break;
+        }
+        const std::uint8_t next = data[at + 1];
+        if (next == marker::kStuffed ||
+            (next >= marker::kFirstRestart && next <= marker::kLastRestart)) {
+            at += 2;
+        } else if (next == marker::kFill) {
+            ++at;
+        } else {
+            return at;
+        }
+    }
+    return data.size();
+}
+
+/// Walks the markers as libjpeg reads them, up to the end of the image: each segment by its
+/// length, each scan's coded data up to the next marker that is not a restart, and bytes between
+/// markers skipped.
+JpegScans scansOfJpeg(Bytes data) {
+    constexpr std::size_t kSignatureLength = 2;
+    constexpr std::size_t kLengthLength = 2;
+    JpegScans scans;
+    std::optional<JpegFrame> frame;
+    std::size_t at = kSignatureLength;
+    while (true) {
+        while (at < data.size() && data[at] != marker::kFill) {
+            ++at;
+        }
+        while (at < data.size() && data[at] == marker::kFill) {
+            ++at;
+        }
+        if (at == data.size()) {
+            break;
+        }
+        const std::uint8_t code = data[at++];
+        if (code == marker::kEndOfImage) {
+            break;
+        }
+        if (code == marker::kStuffed || marker::standsAlone(code)) {
+            continue;
+        }
+        if (data.size() - at < kLengthLength) {
+            break;
+        }
+        const std::size_t length = std::size_t{data[at]} << 8 | data[at + 1];
+        if (length < kLengthLength) {
+            break;
+        }
+        const Bytes segment =
+            data.subspan(at + kLengthLength)
+                .first(std::min(length - kLengthLength, data.size() - at - kLengthLength));
+        at = std::min(at + length, data.size());
+        if (marker::startsFrame(code) && !frame) {
+            frame.emplace(segment);
+            scans.frame = frame->weight();
+        } else if (code == marker::kStartOfScan) {
+            ++scans.count;
+            // The number of components, then each one's id and tables.
+            for (std::size_t component = 1;
+                 component < segment.size() && component <= std::size_t{segment[0]} * 2;
+                 component += 2) {
+                scans.scanned += frame ? frame->weightOf(segment[component]) : 1;
+            }
+            at = endOfCodedData(data, at);
+        }
+    }
+    return scans;
+}
+
+/// Whether the decoder passes over the image no more often than real encoders have it do.
+bool scansFit(Bytes data) {
+    const JpegScans scans = scansOfJpeg(data);
+    if (scans.scanned > kMaxJpegPasses * std::max<std::uint64_t>(scans.frame, 1)) {
+        log2Error(kCoreTag, "a jpeg of %zu scans passes over its image more than %u times",
+                  scans.count, kMaxJpegPasses);
+        return false;
+    }
+    return true;
+}
+
 bool decodeJpeg(ImageData& bitmap, Bytes data) {
     JpegReader reader(data);
     const auto succeeded = [&reader](bool success) {
@@ -241,7 +532,7 @@ bool decodeJpeg(ImageData& bitmap, Bytes data) {
         return false;
     }
     const auto output = jpegOutputFor(bitmap.getPixelFormat());
-    return output && hasSize(bitmap, reader.width, reader.height) &&
+    return output && hasSize(bitmap, reader.width, reader.height) && scansFit(data) &&
            succeeded(reader.readPixels(bitmap, *output));
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <webp/decode.h>
+#include <zlib.h>
 
 #include <random>
 
@@ -206,6 +207,150 @@ TEST_F(ImageCodecTest, APictureAmongOtherBytesHasOnlyItsOwnChunksJudged) {
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.data.data());
         EXPECT_EQ(overlongPngChunk({bytes, c.data.size()}, c.walked), c.overlong)
             << c.data.size() << ", " << c.walked;
+    }
+}
+
+TEST_F(ImageCodecTest, ProgressiveJpegsOfRealEncodersDecode) {
+    // libjpeg's scripts: 10 scans of 4:4:4 colour, arithmetic-coded; 6 of gray, with restarts.
+    const struct {
+        const char* name;
+        PixelFormat format;
+    } cases[] = {{"ramp-progressive.jpg", RGB}, {"gray-progressive.jpg", Gray}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(headerOf(fixture(c.name)), (ImageHeader{5, 3, c.format, JPEG}));
+        EXPECT_LE(largestDifference(decoded(fixture(c.name), c.format), ramp(c.format)), 6);
+        EXPECT_FALSE(log.contains("passes over its image"));
+    }
+}
+
+TEST_F(ImageCodecTest, AJpegWhoseScansPassOverItsImageTooOftenIsRefused) {
+    // Each fixture's last scan sets every coefficient that it holds at full precision, so libjpeg
+    // takes it again and again, and each copy is one more pass over the blocks that it codes. Its
+    // coded data holds stuffed bytes and restart markers.
+    const auto repeated = [](std::string jpeg, std::uint32_t copies) {
+        const std::size_t end = jpeg.size() - 2;  // the closing marker
+        const std::size_t last = jpeg.rfind("\xFF\xDA");
+        const std::string scan = jpeg.substr(last, end - last);
+        for (std::uint32_t copy = 0; copy < copies; ++copy) {
+            jpeg.insert(end, scan);
+        }
+        return jpeg;
+    };
+    const struct {
+        const char* name;
+        PixelFormat format;
+        std::uint32_t allowed;  // the copies that bring the passes to the bound
+    } cases[] = {
+        // Two scans of one pass each; the last adds another.
+        {"gray-noise-two-scans.jpg", Gray, kMaxJpegPasses - 2},
+        // 4:2:0 colour: the scan of every component's first coefficient, then the others of each
+        // component; the last, of luminance, codes four of every six blocks.
+        {"noise-four-scans.jpg", RGB, (kMaxJpegPasses - 2) * 3 / 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string jpeg = fixture(c.name);
+        ASSERT_EQ(headerOf(jpeg), (ImageHeader{32, 32, c.format, JPEG}));
+        ImageData plain(32, 32, c.format);
+        ASSERT_TRUE(ImageDecoder::decode(&plain, *ByteArray::CopyOf(jpeg), JPEG, jpeg.size()));
+
+        ImageData most(32, 32, c.format);
+        const std::string bounded = repeated(jpeg, c.allowed);
+        EXPECT_TRUE(ImageDecoder::decode(&most, *ByteArray::CopyOf(bounded), JPEG, bounded.size()));
+        EXPECT_EQ(largestDifference(most, plain), 0);
+        EXPECT_FALSE(log.contains("passes over its image"));
+
+        const std::string past = repeated(jpeg, c.allowed + 1);
+        EXPECT_EQ(headerOf(past), (ImageHeader{32, 32, c.format, JPEG}));
+        EXPECT_FALSE(decodeInto({32, 32, c.format}, past, JPEG));
+        const std::uint32_t scans = (c.format == RGB ? 4 : 2) + c.allowed + 1;
+        const std::string line = "a jpeg of " + std::to_string(scans) +
+                                 " scans passes over its image more than " +
+                                 std::to_string(kMaxJpegPasses) + " times";
+        EXPECT_EQ(log.count(line), 1u) << line;
+        EXPECT_EQ(log.count("[E][ZelCore]"), 1u);
+        log.clear();
+    }
+}
+
+/// A PNG whose image data is `rows`, stored without compression in one chunk, so that it is long
+/// enough to be inflated and judged. A palette image has every index in its palette.
+std::string storedPng(std::uint32_t width, std::uint32_t height, std::uint8_t depth,
+                      std::uint8_t colorType, bool interlaced, const std::string& rows) {
+    const auto bigEndian = [](std::uint32_t value) {
+        return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+                           static_cast<char>(value >> 8), static_cast<char>(value)};
+    };
+    const auto chunk = [&bigEndian](std::string_view type, const std::string& data) {
+        const std::string typed = std::string(type) + data;
+        const auto* bytes = reinterpret_cast<const Bytef*>(typed.data());
+        return bigEndian(static_cast<std::uint32_t>(data.size())) + typed +
+               bigEndian(static_cast<std::uint32_t>(crc32(0, bytes, typed.size())));
+    };
+    std::string deflated(compressBound(rows.size()), '\0');
+    uLongf deflatedSize = deflated.size();
+    compress2(reinterpret_cast<Bytef*>(deflated.data()), &deflatedSize,
+              reinterpret_cast<const Bytef*>(rows.data()), rows.size(), Z_NO_COMPRESSION);
+    deflated.resize(deflatedSize);
+    const std::string header = bigEndian(width) + bigEndian(height) +
+                               std::string{static_cast<char>(depth), static_cast<char>(colorType),
+                                           0, 0, static_cast<char>(interlaced)};
+    std::string palette;
+    for (int entry = 0; entry < 1 << depth && colorType == 3; ++entry) {
+        palette += std::string(3, static_cast<char>(entry));
+    }
+    return "\x89PNG\r\n\x1a\n" + chunk("IHDR", header) +
+           (palette.empty() ? "" : chunk("PLTE", palette)) + chunk("IDAT", deflated) +
+           chunk("IEND", "");
+}
+
+TEST_F(ImageCodecTest, PngImageDataThatInflatesFarPastItsRowsIsRefused) {
+    // libpng inflates what follows the last row and throws it away: twice the rows are allowed.
+    // Rows of filter 0 and samples of noise, whose bytes are counted by hand.
+    const struct {
+        std::uint32_t width, height;
+        std::uint8_t depth, colorType;
+        bool interlaced;
+        std::size_t rowBytes;
+    } cases[] = {
+        {300, 300, 8, 0, false, 300 * (1 + 300)},  // gray
+        // RGBA, interlaced: passes of 19, 19, 38, 37, 75, 75 and 150 pixels, in 19, 19, 19, 38,
+        // 37, 75 and 75 rows.
+        {150, 150, 8, 6, true,
+         19 * (1 + 76) * 2 + 19 * (1 + 152) + 38 * (1 + 148) + 37 * (1 + 300) + 75 * (1 + 300) +
+             75 * (1 + 600)},
+        // Gray of one bit, interlaced: passes of 125, 125, 250, 250, 500, 500 and 1000 pixels,
+        // rows of 16, 16, 32, 32, 63, 63 and 125 bytes, in 125, 125, 125, 250, 250, 500 and 500
+        // rows.
+        {1000, 1000, 1, 0, true,
+         125 * 17 * 2 + 125 * 33 + 250 * 33 + 250 * 64 + 500 * 64 + 500 * 126},
+        {120, 100, 16, 2, false, 100 * (1 + 120 * 6)},  // RGB of 16 bits
+        {300, 250, 8, 3, false, 250 * (1 + 300)},       // a palette
+    };
+    std::minstd_rand random;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        std::string rows(c.rowBytes, '\0');
+        std::generate(rows.begin(), rows.end(), [&random] { return static_cast<char>(random()); });
+        // Every byte below 4, so that the first of each row is a filter that libpng knows.
+        std::transform(rows.begin(), rows.end(), rows.begin(),
+                       [](char byte) { return static_cast<char>(byte & 0x03); });
+        const ImageHeader header =
+            headerOf(storedPng(c.width, c.height, c.depth, c.colorType, c.interlaced, rows));
+        ASSERT_EQ(header.width, c.width);
+        const ImageData bitmap(header.width, header.height, RGBA);
+        for (const auto& [extra, decodes] :
+             {std::pair{std::size_t{0}, true}, {c.rowBytes, true}, {c.rowBytes + 1, false}}) {
+            log.clear();
+            const std::string png = storedPng(c.width, c.height, c.depth, c.colorType, c.interlaced,
+                                              rows + std::string(extra, '\0'));
+            EXPECT_EQ(decodeInto(ImageData(bitmap), png, PNG), decodes) << extra;
+            EXPECT_EQ(log.count("a png's image data inflates to more than " +
+                                std::to_string(2 * c.rowBytes) + " bytes"),
+                      decodes ? 0u : 1u)
+                << extra;
+        }
     }
 }
 

@@ -1,0 +1,162 @@
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include <jpeglib.h>
+
+#include "base/container/ByteArray.h"
+#include "image/ImageDecoder.h"
+#include "image/ImageEncoder.h"
+
+namespace orvex {
+namespace {
+
+using base::container::ByteArray;
+using image::ImageData;
+using image::PixelFormat;
+
+/// The largest image that is decoded, in colour, where a pass over the blocks costs the most.
+constexpr std::uint32_t kSide = image::kMaxBitmapSide;
+
+/// A flat picture, or one of soft noise over a ramp, whose coded data costs what a photograph's
+/// does.
+ImageData picture(bool noisy) {
+    ImageData picture(kSide, kSide, PixelFormat::RGB);
+    std::minstd_rand random;
+    std::uint8_t* at = picture.getBuffer();
+    for (std::uint32_t y = 0; y < kSide; ++y) {
+        for (std::uint32_t x = 0; x < kSide; ++x) {
+            const std::uint32_t noise = noisy ? random() : 0;
+            *at++ = static_cast<std::uint8_t>(noisy ? x * 255 / kSide + (noise & 0x1F) : 128);
+            *at++ = static_cast<std::uint8_t>(noisy ? y * 255 / kSide + (noise >> 8 & 0x1F) : 100);
+            *at++ = static_cast<std::uint8_t>(noisy ? noise >> 16 & 0xFF : 60);
+        }
+    }
+    return picture;
+}
+
+enum class Scans {
+    One,          // one interleaved, Huffman-coded scan
+    Progressive,  // libjpeg's script of 10 scans, Huffman-coded
+    /// One arithmetic-coded progressive scan of every block's first coefficient at its full
+    /// precision, which leaves the others zero.
+    FirstCoefficients,
+};
+
+/// Writes `picture` with libjpeg in 4:4:4.
+std::string jpegOf(const ImageData& picture, Scans scans) {
+    jpeg_compress_struct compressor{};
+    jpeg_error_mgr errors{};
+    compressor.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&compressor);
+    unsigned char* output = nullptr;
+    unsigned long outputSize = 0;
+    jpeg_mem_dest(&compressor, &output, &outputSize);
+    compressor.image_width = picture.getWidth();
+    compressor.image_height = picture.getHeight();
+    compressor.input_components = 3;
+    compressor.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&compressor);
+    for (int component = 0; component < 3; ++component) {
+        compressor.comp_info[component].h_samp_factor = 1;
+        compressor.comp_info[component].v_samp_factor = 1;
+    }
+    const jpeg_scan_info firstCoefficients{3, {0, 1, 2}, 0, 0, 0, 0};
+    if (scans == Scans::Progressive) {
+        jpeg_simple_progression(&compressor);
+    } else if (scans == Scans::FirstCoefficients) {
+        compressor.arith_code = TRUE;
+        compressor.scan_info = &firstCoefficients;
+        compressor.num_scans = 1;
+    }
+    jpeg_start_compress(&compressor, TRUE);
+    while (compressor.next_scanline < compressor.image_height) {
+        JSAMPROW row = const_cast<std::uint8_t*>(picture.getPixel(0, compressor.next_scanline));
+        jpeg_write_scanlines(&compressor, &row, 1);
+    }
+    jpeg_finish_compress(&compressor);
+    jpeg_destroy_compress(&compressor);
+    std::string jpeg(reinterpret_cast<const char*>(output), outputSize);
+    std::free(output);
+    return jpeg;
+}
+
+/// The most that the decoder takes: the one scan repeated until its passes reach the bound. Each
+/// copy of it is taken again, as it leaves the coefficients at their full precision.
+std::string jpegOfTheMostPasses() {
+    std::string jpeg = jpegOf(picture(false), Scans::FirstCoefficients);
+    const std::size_t end = jpeg.size() - 2;  // the closing marker
+    const std::size_t scan = jpeg.rfind("\xFF\xDA");
+    const std::string copy = jpeg.substr(scan, end - scan);
+    for (std::uint32_t pass = 1; pass < image::kMaxJpegPasses; ++pass) {
+        jpeg.insert(end, copy);
+    }
+    return jpeg;
+}
+
+void decode(benchmark::State& state, const std::string& jpeg) {
+    const auto bytes = ByteArray::CopyOf(jpeg);
+    ImageData bitmap(kSide, kSide, PixelFormat::RGB);
+    for (auto _ : state) {
+        if (!image::ImageDecoder::decode(&bitmap, *bytes, image::ImageFormat::JPEG,
+                                         bytes->getLength())) {
+            state.SkipWithError("the jpeg does not decode");
+        }
+    }
+    state.counters["bytes"] = static_cast<double>(jpeg.size());
+}
+
+/// A plain JPEG of the largest size, of a flat picture (0) and of a noisy one (1).
+void DecodeJpegOfOneScan(benchmark::State& state) {
+    static const std::string flat = jpegOf(picture(false), Scans::One);
+    static const std::string noisy = jpegOf(picture(true), Scans::One);
+    decode(state, state.range(0) ? noisy : flat);
+}
+BENCHMARK(DecodeJpegOfOneScan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+/// The noisy picture as libjpeg writes it progressively.
+void DecodeProgressiveJpeg(benchmark::State& state) {
+    static const std::string jpeg = jpegOf(picture(true), Scans::Progressive);
+    decode(state, jpeg);
+}
+BENCHMARK(DecodeProgressiveJpeg)->Unit(benchmark::kMillisecond);
+
+/// The slowest JPEG of the largest size that is decoded: as many passes over it as are allowed,
+/// each a scan of a few bytes.
+void DecodeJpegOfTheMostPasses(benchmark::State& state) {
+    static const std::string jpeg = jpegOfTheMostPasses();
+    decode(state, jpeg);
+}
+BENCHMARK(DecodeJpegOfTheMostPasses)->Unit(benchmark::kMillisecond);
+
+/// A tile of 512 x 512 in RGBA, of soft noise over a ramp, as a map's raster layer serves it.
+void DecodePngTile(benchmark::State& state) {
+    constexpr std::uint32_t kTileSide = 512;
+    ImageData tile(kTileSide, kTileSide, PixelFormat::RGBA);
+    std::minstd_rand random;
+    std::uint8_t* at = tile.getBuffer();
+    for (std::uint32_t y = 0; y < kTileSide; ++y) {
+        for (std::uint32_t x = 0; x < kTileSide; ++x) {
+            const std::uint32_t noise = random();
+            *at++ = static_cast<std::uint8_t>(x / 2 + (noise & 0x7));
+            *at++ = static_cast<std::uint8_t>(y / 2 + (noise >> 8 & 0x7));
+            *at++ = static_cast<std::uint8_t>(128);
+            *at++ = static_cast<std::uint8_t>(255);
+        }
+    }
+    const auto png = image::ImageEncoder().encode(tile, image::ImageFormat::PNG, false);
+    png->setPosition(0);
+    for (auto _ : state) {
+        if (!image::ImageDecoder::decode(&tile, *png, image::ImageFormat::PNG, png->getLength())) {
+            state.SkipWithError("the png does not decode");
+        }
+    }
+    state.counters["bytes"] = static_cast<double>(png->getLength());
+}
+BENCHMARK(DecodePngTile)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace orvex
