@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <tuple>
 
@@ -13,6 +14,14 @@ namespace orvex::geometry::font {
 /// loading.
 class FontRenderer final : public base::object::ObjectBase<IFontRenderer> {
 public:
+    /// The most that the glyphs of one run may take, in bytes: each glyph's bitmaps (its fill, and
+    /// its outline if it has one) and its place in the run, counted at every place where it stands,
+    /// for that is what painting reads. As much as a run of colour as large as anything can show
+    /// (`FtCacheContext::kMaxGlyphSide` a side, 4 bytes a pixel). A longer run is cut before the
+    /// glyph that passes the bound, with one error; its first glyph is always kept.
+    static constexpr std::size_t kMaxRunBytes =
+        std::size_t{FtCacheContext::kMaxGlyphSide} * FtCacheContext::kMaxGlyphSide * 4;
+
     void setFtCacheContext(std::shared_ptr<FtCacheContext> context);
     /// Takes the font that `renderer` has loaded as the fallback, if it is a `FontRenderer`.
     void setEmojiRenderer(const std::shared_ptr<IFontRenderer>& renderer);

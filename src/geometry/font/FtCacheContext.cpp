@@ -109,23 +109,21 @@ std::shared_ptr<const GlyphBitmap> copyPixels(const FT_BitmapGlyphRec& glyph, in
     return bitmap;
 }
 
-/// Whether a bitmap over `box`, in whole pixels, is no larger than an image may be. A font of a few
-/// bytes can draw a glyph far beyond its size, a bitmap of gigabytes: an em of a few units, points
-/// far outside it, or a picture whose header claims as much.
-bool fitsBitmap(const FT_BBox& box) {
+/// Whether a bitmap over `box`, in whole pixels, has no side longer than `maxSide`.
+bool fitsBitmap(const FT_BBox& box, int maxSide) {
     const FT_Pos width = box.xMax - box.xMin;
     const FT_Pos height = box.yMax - box.yMin;
-    if (std::max(width, height) > FT_Pos{image::kMaxBitmapSide}) {
+    if (std::max(width, height) > FT_Pos{maxSide}) {
         log2Error(kCoreTag, "a glyph of %ld x %ld pixels is too large", width, height);
         return false;
     }
     return true;
 }
 
-bool fitsBitmap(FT_Glyph glyph) {
+bool fitsBitmap(FT_Glyph glyph, int maxSide) {
     FT_BBox box;
     FT_Glyph_Get_CBox(glyph, FT_GLYPH_BBOX_PIXELS, &box);
-    return fitsBitmap(box);
+    return fitsBitmap(box, maxSide);
 }
 
 /// The whole pixels that the glyph in `slot` covers: its outline's, grown to the pixel grid, or its
@@ -161,9 +159,9 @@ void unite(FT_BBox& whole, const FT_BBox& part, bool& isEmpty) {
 
 /// Judges the colour glyph `index` of `face`, at its active size, before anything is drawn or
 /// decoded for it: FreeType draws each of its colour layers into one bitmap, or its own outline if
-/// a layer fails, and decodes a bitmap glyph at the size that its header claims. A bitmap larger
-/// than an image may be gives `FT_Err_Raster_Overflow`.
-FT_Error measureColorGlyph(FT_Face face, FT_UInt index) {
+/// a layer fails, and decodes a bitmap glyph at the size that its header claims. A bitmap with a
+/// side longer than `maxSide` gives `FT_Err_Raster_Overflow`.
+FT_Error measureColorGlyph(FT_Face face, FT_UInt index, int maxSide) {
     constexpr FT_Int32 kSizeOnly = FT_LOAD_BITMAP_METRICS_ONLY;
     if (const FT_Error error = FT_Load_Glyph(face, index, FT_LOAD_COLOR | kSizeOnly)) {
         return error;
@@ -179,12 +177,13 @@ FT_Error measureColorGlyph(FT_Face face, FT_UInt index) {
            !FT_Load_Glyph(face, layer, kSizeOnly)) {
         unite(box, pixelBoxOf(*face->glyph), isEmpty);
     }
-    return fitsBitmap(box) ? FT_Err_Ok : FT_Err_Raster_Overflow;
+    return fitsBitmap(box, maxSide) ? FT_Err_Ok : FT_Err_Raster_Overflow;
 }
 
 /// Rasterises `source`, or its outline if there is a `stroker`. It works on a copy, which FreeType
-/// allows without a lock. Empty on failure.
-std::shared_ptr<const GlyphBitmap> makeGlyphBitmapCopy(FT_Glyph source, FT_Stroker stroker) {
+/// allows without a lock. Empty on failure, and for a bitmap with a side longer than `maxSide`.
+std::shared_ptr<const GlyphBitmap> makeGlyphBitmapCopy(FT_Glyph source, FT_Stroker stroker,
+                                                       int maxSide) {
     FT_Glyph glyph = nullptr;
     if (FT_Glyph_Copy(source, &glyph)) {
         return nullptr;
@@ -193,7 +192,7 @@ std::shared_ptr<const GlyphBitmap> makeGlyphBitmapCopy(FT_Glyph source, FT_Strok
     if (stroker) {
         FT_Glyph_Stroke(&glyph, stroker, true);
     }
-    const FT_Error error = fitsBitmap(glyph)
+    const FT_Error error = fitsBitmap(glyph, maxSide)
                                ? FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, true)
                                : FT_Err_Raster_Overflow;
     const OwnedGlyph owner(glyph);
@@ -203,9 +202,10 @@ std::shared_ptr<const GlyphBitmap> makeGlyphBitmapCopy(FT_Glyph source, FT_Strok
     return copyPixels(*reinterpret_cast<FT_BitmapGlyph>(glyph), pixelAdvance(*source));
 }
 
-FT_GlyphPair makeGlyphPair(FT_Glyph source, int stroke, FT_Stroker stroker) {
+FT_GlyphPair makeGlyphPair(FT_Glyph source, FtGlyphScaleInfo scale, int stroke,
+                           FT_Stroker stroker) {
     FT_GlyphPair pair;
-    pair.fill = makeGlyphBitmapCopy(source, nullptr);
+    pair.fill = makeGlyphBitmapCopy(source, nullptr, FtCacheContext::maxGlyphSide(scale, 0));
     if (!pair.fill || stroke <= 0) {
         return pair;
     }
@@ -215,7 +215,8 @@ FT_GlyphPair makeGlyphPair(FT_Glyph source, int stroke, FT_Stroker stroker) {
         return pair;
     }
     FtCacheContext::setStroke(stroker, stroke * kUnitsPerPixel);
-    pair.outline = makeGlyphBitmapCopy(source, stroker);
+    pair.outline =
+        makeGlyphBitmapCopy(source, stroker, FtCacheContext::maxGlyphSide(scale, stroke));
     return pair.outline ? pair : FT_GlyphPair{};
 }
 
@@ -294,6 +295,13 @@ FaceDescriptor::FaceDescriptor(std::shared_ptr<FtCacheContext> context, std::str
 
 FaceDescriptor::~FaceDescriptor() {
     context->removeFaceFromCache(*this);
+}
+
+int FtCacheContext::maxGlyphSide(FtGlyphScaleInfo scale, int stroke) {
+    const std::int64_t em = std::max(scale.width, scale.height);
+    const std::int64_t outline = 2 * std::int64_t{std::max(stroke, 0)};
+    return static_cast<int>(
+        std::clamp<std::int64_t>(kMaxGlyphEms * em + outline, 0, kMaxGlyphSide));
 }
 
 FtCacheContext::~FtCacheContext() {
@@ -396,7 +404,8 @@ FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(FaceDescriptor& f
     // as outlines, so that it can be stroked.
     const FT_ULong flags = face.hasColor ? FT_LOAD_COLOR | FT_LOAD_RENDER : FT_LOAD_NO_BITMAP;
     CachedGlyph result;
-    FT_Error error = face.hasColor ? measureColorGlyph(size->face, index) : FT_Err_Ok;
+    FT_Error error =
+        face.hasColor ? measureColorGlyph(size->face, index, maxGlyphSide(scale, 0)) : FT_Err_Ok;
     if (!error) {
         error = FTC_ImageCache_LookupScaler(_imageCache, &scaler, flags, index, &result.glyph,
                                             &result.node);
@@ -429,19 +438,31 @@ RenderedGlyph FtCacheContext::renderGlyph(FaceDescriptor& face, const GlyphKey& 
     if (auto cached = face.glyphs.find(key)) {
         return *std::move(cached);
     }
-    // Two threads may both get here for one glyph. That is rare, and cheaper than waiting.
-    RenderedGlyph glyph = face.context->_rasterise(face, key, stroker);
+    RenderedGlyph glyph = face.context->_drawnGlyph(face, key, stroker);
     face.glyphs.add(key, glyph);
     return glyph;
 }
 
-RenderedGlyph FtCacheContext::_rasterise(FaceDescriptor& face, const GlyphKey& key,
-                                         FT_Stroker stroker) {
+RenderedGlyph FtCacheContext::_drawnGlyph(FaceDescriptor& face, const GlyphKey& key,
+                                          FT_Stroker stroker) {
     const FT_UInt index = lookupCharIndexInCache(face, key.character);
     if (index == 0) {
         return {};
     }
-    const CachedGlyph cached = lookupGlyphInCache(face, {key.width, key.height}, index);
+    const DrawnGlyphKey drawnKey{index, key.width, key.height, key.stroke};
+    if (auto drawn = face.drawn.find(drawnKey)) {
+        return *std::move(drawn);
+    }
+    // Two threads may both get here for one glyph. That is rare, and cheaper than waiting.
+    RenderedGlyph glyph = _rasterise(face, drawnKey, stroker);
+    face.drawn.add(drawnKey, glyph);
+    return glyph;
+}
+
+RenderedGlyph FtCacheContext::_rasterise(FaceDescriptor& face, const DrawnGlyphKey& key,
+                                         FT_Stroker stroker) {
+    const FtGlyphScaleInfo scale{key.width, key.height};
+    const CachedGlyph cached = lookupGlyphInCache(face, scale, key.glyph);
     if (!cached.glyph) {
         return {};
     }
@@ -450,7 +471,7 @@ RenderedGlyph FtCacheContext::_rasterise(FaceDescriptor& face, const GlyphKey& k
     return {.exists = true,
             .advance = pixelAdvance(*cached.glyph),
             .limits = cached.limits,
-            .pair = makeGlyphPair(cached.glyph, key.stroke, stroker)};
+            .pair = makeGlyphPair(cached.glyph, scale, key.stroke, stroker)};
 }
 
 FtCacheContext::Stroker FtCacheContext::createStroker() {

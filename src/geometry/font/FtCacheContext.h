@@ -34,6 +34,7 @@ struct FaceDescriptor {
     /// Guarded by the context's lock.
     bool hasColor = false;
     GlyphCache glyphs;
+    DrawnGlyphCache drawn;
 };
 
 /// The size of the em square, in pixels.
@@ -60,6 +61,20 @@ public:
         FTC_Node node = nullptr;
         FaceVerticalLimits limits;  ///< At this glyph's size.
     };
+
+    /// The longest side that a glyph's bitmap may have, in pixels: the longest that anything can
+    /// show. A label's text must fit a page of the label atlas, 1024 pixels a side; a GUI's text is
+    /// drawn into the GUI's one texture, whose side every device allows up to 4096 (the least that
+    /// Vulkan guarantees).
+    static constexpr int kMaxGlyphSide = 4096;
+    /// How many times its em a glyph may reach. A face may declare an em as small as 16 units,
+    /// the least that the format allows, for drawings made on the usual grid of 2048.
+    static constexpr int kMaxGlyphEms = 2048 / 16;
+
+    /// The longest side of a bitmap that a glyph may be drawn into at `scale`, with an outline
+    /// `stroke` pixels wide. A font of a few bytes can draw far beyond that: an em of a few units
+    /// and points far outside it, or a picture whose header claims gigabytes.
+    static int maxGlyphSide(FtGlyphScaleInfo scale, int stroke);
 
     FtCacheContext() = default;
     FtCacheContext(const FtCacheContext&) = delete;
@@ -106,7 +121,9 @@ public:
     static void setStroke(FT_Stroker stroker, FT_Fixed radius);
 
 private:
-    RenderedGlyph _rasterise(FaceDescriptor& face, const GlyphKey& key, FT_Stroker stroker);
+    /// Draws each glyph once, for every character that maps to it.
+    RenderedGlyph _drawnGlyph(FaceDescriptor& face, const GlyphKey& key, FT_Stroker stroker);
+    RenderedGlyph _rasterise(FaceDescriptor& face, const DrawnGlyphKey& key, FT_Stroker stroker);
 
     static FT_Error _requestFace(FTC_FaceID id, FT_Library library, FT_Pointer, FT_Face* result);
     static void _onFaceClosed(void* face);
