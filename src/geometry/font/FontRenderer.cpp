@@ -109,6 +109,7 @@ void FontRenderer::_layOut(TextGlyphsInfo& info, std::wstring_view text,
     std::size_t keptCount = 0;
     std::int64_t keptPen = pen;
     std::size_t bytes = 0;
+    std::size_t points = 0;
 
     info.glyphs.reserve(text.size());
     info.advances.reserve(text.size());
@@ -119,11 +120,19 @@ void FontRenderer::_layOut(TextGlyphsInfo& info, std::wstring_view text,
         RenderedGlyph glyph = _anyGlyph(character, option);
         // A run always holds its first glyph, which `FtCacheContext::kMaxGlyphSide` bounds.
         bytes += glyph.pair.fill ? runBytesOf(glyph.pair) : 0;
+        points += glyph.points;
         if (bytes > kMaxRunBytes && !info.glyphs.empty()) {
             log2Error(kCoreTag,
                       "a text of %zu characters needs more than %zu bytes of glyphs, and "
                       "is cut after %zu glyphs",
                       text.size(), kMaxRunBytes, info.glyphs.size());
+            break;
+        }
+        if (points > kMaxRunPoints) {
+            log2Error(kCoreTag,
+                      "a text of %zu characters needs more than %zu outline points, and is cut "
+                      "after %zu glyphs",
+                      text.size(), kMaxRunPoints, info.glyphs.size());
             break;
         }
         pen += glyph.advance;
@@ -251,12 +260,16 @@ RenderedGlyph FontRenderer::_ownGlyph(wchar_t character, const RenderGlyphOption
 
 RenderedGlyph FontRenderer::_anyGlyph(wchar_t character, const RenderGlyphOption& option) {
     RenderedGlyph glyph = _ownGlyph(character, option);
+    std::size_t points = glyph.points;
     if (!glyph.exists && _emojiFace) {
         glyph = FtCacheContext::renderGlyph(*_emojiFace, keyOf(character, option), _stroker.get());
+        points += glyph.points;
     }
     if (!glyph.exists) {
         glyph = _ownGlyph(kReplacement, option);
+        points += glyph.points;
     }
+    glyph.points = points;
     return glyph;
 }
 

@@ -25,6 +25,8 @@ using common::log2Debug;
 using common::log2Error;
 
 constexpr FT_UInt kMaxFaces = 128;
+/// The most points that FreeType holds in one outline.
+constexpr std::size_t kPointsOfAFailure = 32767;
 /// Sizes come from style files. Beyond these a glyph would fit no texture, and cost gigabytes.
 constexpr int kMaxGlyphSize = 2048;
 constexpr int kMaxStroke = 256;
@@ -157,11 +159,25 @@ void unite(FT_BBox& whole, const FT_BBox& part, bool& isEmpty) {
     isEmpty = false;
 }
 
+std::int64_t areaOf(const FT_BBox& box) {
+    return std::int64_t{box.xMax - box.xMin} * (box.yMax - box.yMin);
+}
+
+std::size_t pointsOf(const FT_GlyphSlotRec& slot) {
+    return slot.format == FT_GLYPH_FORMAT_OUTLINE ? static_cast<std::size_t>(slot.outline.n_points)
+                                                  : 0;
+}
+
 /// Judges the colour glyph `index` of `face`, at its active size, before anything is drawn or
-/// decoded for it: FreeType draws each of its colour layers into one bitmap, or its own outline if
-/// a layer fails, and decodes a bitmap glyph at the size that its header claims. A bitmap with a
-/// side longer than `maxSide` gives `FT_Err_Raster_Overflow`.
-FT_Error measureColorGlyph(FT_Face face, FT_UInt index, int maxSide) {
+/// decoded for it: FreeType draws each of its colour layers in turn into one bitmap, or its own
+/// outline if a layer fails, and decodes a bitmap glyph at the size that its header claims. A few
+/// bytes of layer records can have it draw one large outline thousands of times, so the layers
+/// together may cover no more than `kMaxLayerCover` times the bitmap, and have no more than
+/// `FtCacheContext::kMaxGlyphPoints` points. A bitmap with a side longer than `maxSide`, or layers
+/// past those bounds, give `FT_Err_Raster_Overflow`; `points` is set to the outline points drawn.
+FT_Error measureColorGlyph(FT_Face face, FT_UInt index, int maxSide, std::size_t& points) {
+    /// The layers of the bundled emoji cover at most 5.6 times their glyph's bitmap.
+    constexpr std::int64_t kMaxLayerCover = 16;
     constexpr FT_Int32 kSizeOnly = FT_LOAD_BITMAP_METRICS_ONLY;
     if (const FT_Error error = FT_Load_Glyph(face, index, FT_LOAD_COLOR | kSizeOnly)) {
         return error;
@@ -169,15 +185,38 @@ FT_Error measureColorGlyph(FT_Face face, FT_UInt index, int maxSide) {
     FT_BBox box{};
     bool isEmpty = true;
     unite(box, pixelBoxOf(*face->glyph), isEmpty);
+    points = pointsOf(*face->glyph);
+    const std::int64_t largestCover = kMaxLayerCover * maxSide * maxSide;
+    std::int64_t cover = 0;
     FT_LayerIterator layers{};
     FT_UInt layer = 0;
     FT_UInt color = 0;
-    // FreeType draws the layers in turn and stops at the first that fails.
+    // FreeType draws the layers in turn and stops at the first that fails. They are measured
+    // without hinting, which costs as much as drawing them, and moves an edge by a pixel at most.
     while (FT_Get_Color_Glyph_Layer(face, index, &layer, &color, &layers) &&
-           !FT_Load_Glyph(face, layer, kSizeOnly)) {
-        unite(box, pixelBoxOf(*face->glyph), isEmpty);
+           !FT_Load_Glyph(face, layer, kSizeOnly | FT_LOAD_NO_HINTING)) {
+        const FT_BBox part = pixelBoxOf(*face->glyph);
+        unite(box, part, isEmpty);
+        cover += areaOf(part);
+        points += pointsOf(*face->glyph);
+        if (cover > largestCover || points > FtCacheContext::kMaxGlyphPoints) {
+            break;
+        }
     }
-    return fitsBitmap(box, maxSide) ? FT_Err_Ok : FT_Err_Raster_Overflow;
+    if (!fitsBitmap(box, maxSide)) {
+        return FT_Err_Raster_Overflow;
+    }
+    if (cover > kMaxLayerCover * std::max<std::int64_t>(areaOf(box), 1) ||
+        points > FtCacheContext::kMaxGlyphPoints) {
+        log2Error(kCoreTag,
+                  "a colour glyph of %ld x %ld pixels has layers of more than %lld pixels or %zu "
+                  "points",
+                  box.xMax - box.xMin, box.yMax - box.yMin,
+                  static_cast<long long>(kMaxLayerCover * areaOf(box)),
+                  FtCacheContext::kMaxGlyphPoints);
+        return FT_Err_Raster_Overflow;
+    }
+    return FT_Err_Ok;
 }
 
 /// Rasterises `source`, or its outline if there is a `stroker`. It works on a copy, which FreeType
@@ -405,10 +444,15 @@ FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(FaceDescriptor& f
     const FT_ULong flags = face.hasColor ? FT_LOAD_COLOR | FT_LOAD_RENDER : FT_LOAD_NO_BITMAP;
     CachedGlyph result;
     FT_Error error =
-        face.hasColor ? measureColorGlyph(size->face, index, maxGlyphSide(scale, 0)) : FT_Err_Ok;
+        face.hasColor ? measureColorGlyph(size->face, index, maxGlyphSide(scale, 0), result.points)
+                      : FT_Err_Ok;
     if (!error) {
         error = FTC_ImageCache_LookupScaler(_imageCache, &scaler, flags, index, &result.glyph,
                                             &result.node);
+        if (error) {
+            // What FreeType loaded before it failed is not known: as much as one outline holds.
+            result.points = std::max(result.points, kPointsOfAFailure);
+        }
     }
     // What FreeType is refused is more than a glyph may take; the rest is a damaged glyph.
     if (error == FT_Err_Out_Of_Memory) {
@@ -418,9 +462,13 @@ FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(FaceDescriptor& f
     if (error) {
         log2Debug(kCoreTag, "failed to FTC_ImageCache_LookupScaler index %d",
                   static_cast<int>(index));
-        return {};
+        return {.points = result.points};
     }
     result.limits = limits;
+    if (result.glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+        result.points = static_cast<std::size_t>(
+            reinterpret_cast<FT_OutlineGlyph>(result.glyph)->outline.n_points);
+    }
     return result;
 }
 
@@ -464,13 +512,14 @@ RenderedGlyph FtCacheContext::_rasterise(FaceDescriptor& face, const DrawnGlyphK
     const FtGlyphScaleInfo scale{key.width, key.height};
     const CachedGlyph cached = lookupGlyphInCache(face, scale, key.glyph);
     if (!cached.glyph) {
-        return {};
+        return {.points = cached.points};
     }
     const auto giveBack = [this](FTC_Node node) { returnGlyphToCache(node); };
     const std::unique_ptr<FTC_NodeRec_, decltype(giveBack)> loan(cached.node, giveBack);
     return {.exists = true,
             .advance = pixelAdvance(*cached.glyph),
             .limits = cached.limits,
+            .points = cached.points,
             .pair = makeGlyphPair(cached.glyph, scale, key.stroke, stroker)};
 }
 

@@ -60,6 +60,7 @@ public:
         FT_Glyph glyph = nullptr;
         FTC_Node node = nullptr;
         FaceVerticalLimits limits;  ///< At this glyph's size.
+        std::size_t points = 0;     ///< Of its outline, or of its colour layers together.
     };
 
     /// The longest side that a glyph's bitmap may have, in pixels: the longest that anything can
@@ -70,6 +71,10 @@ public:
     /// How many times its em a glyph may reach. A face may declare an em as small as 16 units,
     /// the least that the format allows, for drawings made on the usual grid of 2048.
     static constexpr int kMaxGlyphEms = 2048 / 16;
+    /// The most outline points that FreeType may draw for one glyph, its colour layers together.
+    /// FreeType holds at most 32767 in one outline; the glyphs of the bundled fonts have at most
+    /// 1314.
+    static constexpr std::size_t kMaxGlyphPoints = 1 << 16;
 
     /// The longest side of a bitmap that a glyph may be drawn into at `scale`, with an outline
     /// `stroke` pixels wide. A font of a few bytes can draw far beyond that: an em of a few units

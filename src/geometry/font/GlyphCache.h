@@ -39,6 +39,8 @@ struct RenderedGlyph {
     bool exists = false;  ///< Whether the face has the character at all.
     int advance = 0;
     FaceVerticalLimits limits;
+    /// What FreeType loaded and drew for it: the points of its outline or of its colour layers.
+    std::size_t points = 0;
     FT_GlyphPair pair;  ///< Empty if the character could not be rasterised.
 };
 

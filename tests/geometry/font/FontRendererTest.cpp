@@ -372,6 +372,43 @@ TEST_F(FontRendering, ARunOfAnyLengthHoldsNoMoreThanItsBoundAndTheTextAroundItSt
     EXPECT_EQ(log.count("bytes of glyphs"), 1u);
 }
 
+TEST_F(FontRendering, WorkThatAFontRepeatsFromAFewBytesIsBoundedForAGlyphAndForARun) {
+    const auto open = [this](const char* file) {
+        auto result = makeRenderer();
+        EXPECT_TRUE(result->loadFontFromMemory(
+            file, ByteArray::CopyOf(test::readFile(test::fixturePath("font/") + file))));
+        return result;
+    };
+    const test::LogCapture log;
+    // Every character is one colour glyph of 100 layers, each the same square of 800 units at an
+    // em of 16: 1000 pixels at 20, drawn a hundred times over.
+    TextGlyphsInfo layers;
+    open("colr-100-layers.ttf")->renderTextGlyphs(&layers, L"A", {.size = 20});
+    EXPECT_TRUE(layers.glyphs.empty());
+    EXPECT_EQ(log.count("a colour glyph of 1000 x 1000 pixels has layers of more than 16000000 "
+                        "pixels or 65536 points"),
+              1u);
+
+    // Each letter is a glyph of nine parts of nine of ten of ten bars, 32400 points from 82 bytes,
+    // which FreeType loads and hints whole: eight of them are as many points as a run may have.
+    const std::wstring letters = L"ABCDEFGHIJKLMNOPQRST";
+    TextGlyphsInfo composites;
+    open("composites-of-32400-points.ttf")->renderTextGlyphs(&composites, letters, {.size = 20});
+    EXPECT_EQ(composites.glyphs.size(), 8u);
+    EXPECT_EQ(log.count("a text of 20 characters needs more than 262144 outline points, and is "
+                        "cut after 8 glyphs"),
+              1u);
+    const auto image = solidImage(composites.rect.width, composites.rect.height, kClear);
+    renderer->glyphToBitmap(image.get(), {0, 0}, composites, {.color = Color(kRed)});
+    const int painted =
+        image->getBounds().width * image->getBounds().height - countTexels(*image, kClear);
+    EXPECT_GT(painted, 8 * 50);
+
+    const TextGlyphsInfo other = layOut(L"\uc11c\uc6b8", {.size = 20});
+    EXPECT_EQ(other.glyphs.size(), 2u);
+    EXPECT_EQ(log.count("outline points"), 1u);
+}
+
 TEST_F(FontRendering, BytesThatAreNoFontDoNotBlockGoodOnesButAnOpenFontDoes) {
     test::LogCapture log;
     const auto garbage = ByteArray::CopyOf(std::string(2000, 'x'));
