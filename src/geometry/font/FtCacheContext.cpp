@@ -25,8 +25,8 @@ using common::log2Debug;
 using common::log2Error;
 
 constexpr FT_UInt kMaxFaces = 128;
-/// The most points that FreeType holds in one outline.
-constexpr std::size_t kPointsOfAFailure = 32767;
+/// What a glyph that FreeType failed to load counts as: as many points as one outline may hold.
+constexpr std::size_t kPointsOfAFailure = FT_OUTLINE_POINTS_MAX;
 /// Sizes come from style files. Beyond these a glyph would fit no texture, and cost gigabytes.
 constexpr int kMaxGlyphSize = 2048;
 constexpr int kMaxStroke = 256;
@@ -163,9 +163,12 @@ std::int64_t areaOf(const FT_BBox& box) {
     return std::int64_t{box.xMax - box.xMin} * (box.yMax - box.yMin);
 }
 
+std::size_t pointsOf(const FT_Outline& outline) {
+    return static_cast<std::size_t>(std::max<int>(outline.n_points, 0));
+}
+
 std::size_t pointsOf(const FT_GlyphSlotRec& slot) {
-    return slot.format == FT_GLYPH_FORMAT_OUTLINE ? static_cast<std::size_t>(slot.outline.n_points)
-                                                  : 0;
+    return slot.format == FT_GLYPH_FORMAT_OUTLINE ? pointsOf(slot.outline) : 0;
 }
 
 /// Judges the colour glyph `index` of `face`, at its active size, before anything is drawn or
@@ -450,7 +453,6 @@ FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(FaceDescriptor& f
         error = FTC_ImageCache_LookupScaler(_imageCache, &scaler, flags, index, &result.glyph,
                                             &result.node);
         if (error) {
-            // What FreeType loaded before it failed is not known: as much as one outline holds.
             result.points = std::max(result.points, kPointsOfAFailure);
         }
     }
@@ -466,8 +468,7 @@ FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(FaceDescriptor& f
     }
     result.limits = limits;
     if (result.glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
-        result.points = static_cast<std::size_t>(
-            reinterpret_cast<FT_OutlineGlyph>(result.glyph)->outline.n_points);
+        result.points = pointsOf(reinterpret_cast<FT_OutlineGlyph>(result.glyph)->outline);
     }
     return result;
 }

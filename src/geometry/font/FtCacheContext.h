@@ -4,6 +4,7 @@
 #include FT_CACHE_H
 #include FT_STROKER_H
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -65,7 +66,7 @@ public:
 
     /// The longest side that a glyph's bitmap may have, in pixels: the longest that anything can
     /// show. A label's text must fit a page of the label atlas, 1024 pixels a side; a GUI's text is
-    /// drawn into the GUI's one texture, whose side every device allows up to 4096 (the least that
+    /// drawn into the GUI's one texture, whose side the devices allow up to 4096 at the least (what
     /// Vulkan guarantees).
     static constexpr int kMaxGlyphSide = 4096;
     /// How many times its em a glyph may reach. A face may declare an em as small as 16 units,
