@@ -39,6 +39,11 @@ void includeGlyph(base::toolkit::RectangleI& rect, const FT_GlyphPair& pair) {
     rect.height = top - rect.y;
 }
 
+/// What a glyph's place in a run costs, beside its bitmaps.
+std::size_t runBytesOf(const FT_GlyphPair& pair) {
+    return sizeof pair + sizeof(std::uint16_t) + bytesOf(pair);
+}
+
 void appendGlyph(TextGlyphsInfo& info, FT_GlyphPair pair, std::int64_t advance) {
     includeGlyph(info.rect, pair);
     info.glyphs.push_back(std::move(pair));
@@ -103,6 +108,8 @@ void FontRenderer::_layOut(TextGlyphsInfo& info, std::wstring_view text,
     // in the ellipsis' room, and stay only if the whole text turns out to fit.
     std::size_t keptCount = 0;
     std::int64_t keptPen = pen;
+    std::size_t bytes = 0;
+    std::size_t points = 0;
 
     info.glyphs.reserve(text.size());
     info.advances.reserve(text.size());
@@ -111,6 +118,23 @@ void FontRenderer::_layOut(TextGlyphsInfo& info, std::wstring_view text,
             continue;
         }
         RenderedGlyph glyph = _anyGlyph(character, option);
+        // A run always holds its first glyph, which `FtCacheContext::kMaxGlyphSide` bounds.
+        bytes += glyph.pair.fill ? runBytesOf(glyph.pair) : 0;
+        points += glyph.points;
+        if (bytes > kMaxRunBytes && !info.glyphs.empty()) {
+            log2Error(kCoreTag,
+                      "a text of %zu characters needs more than %zu bytes of glyphs, and "
+                      "is cut after %zu glyphs",
+                      text.size(), kMaxRunBytes, info.glyphs.size());
+            break;
+        }
+        if (points > kMaxRunPoints) {
+            log2Error(kCoreTag,
+                      "a text of %zu characters needs more than %zu outline points, and is cut "
+                      "after %zu glyphs",
+                      text.size(), kMaxRunPoints, info.glyphs.size());
+            break;
+        }
         pen += glyph.advance;
         if (!glyph.pair.fill) {
             continue;
@@ -236,12 +260,16 @@ RenderedGlyph FontRenderer::_ownGlyph(wchar_t character, const RenderGlyphOption
 
 RenderedGlyph FontRenderer::_anyGlyph(wchar_t character, const RenderGlyphOption& option) {
     RenderedGlyph glyph = _ownGlyph(character, option);
+    std::size_t points = glyph.points;
     if (!glyph.exists && _emojiFace) {
         glyph = FtCacheContext::renderGlyph(*_emojiFace, keyOf(character, option), _stroker.get());
+        points += glyph.points;
     }
     if (!glyph.exists) {
         glyph = _ownGlyph(kReplacement, option);
+        points += glyph.points;
     }
+    glyph.points = points;
     return glyph;
 }
 

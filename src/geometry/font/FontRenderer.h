@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <tuple>
 
@@ -13,6 +14,21 @@ namespace orvex::geometry::font {
 /// loading.
 class FontRenderer final : public base::object::ObjectBase<IFontRenderer> {
 public:
+    /// The most that the glyphs of one run may take, in bytes: each glyph's bitmaps (its fill, and
+    /// its outline if it has one) and its place in the run, counted at every place where it stands,
+    /// for that is what painting reads. As much as a run of colour as large as anything can show
+    /// (`FtCacheContext::kMaxGlyphSide` a side, 4 bytes a pixel). A longer run is cut before the
+    /// glyph that passes the bound, with one error; its first glyph is always kept.
+    static constexpr std::size_t kMaxRunBytes =
+        std::size_t{FtCacheContext::kMaxGlyphSide} * FtCacheContext::kMaxGlyphSide * 4;
+    /// The most outline points that the glyphs of one run may have, counted at every place as its
+    /// bytes are, and for glyphs that are refused too: each is loaded and hinted at a cost that
+    /// follows from its points, which composite glyphs repeat from a few bytes. The longest run
+    /// that anything shows, 4096 pixels of Hangul at 10 to the em, is about 410 glyphs: 196,000
+    /// points even if each were the bundled text font's most complex (479; 74 on average). A
+    /// longer run is cut as for its bytes.
+    static constexpr std::size_t kMaxRunPoints = std::size_t{1} << 18;
+
     void setFtCacheContext(std::shared_ptr<FtCacheContext> context);
     /// Takes the font that `renderer` has loaded as the fallback, if it is a `FontRenderer`.
     void setEmojiRenderer(const std::shared_ptr<IFontRenderer>& renderer);

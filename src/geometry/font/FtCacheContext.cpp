@@ -25,6 +25,8 @@ using common::log2Debug;
 using common::log2Error;
 
 constexpr FT_UInt kMaxFaces = 128;
+/// What a glyph that FreeType failed to load counts as: as many points as one outline may hold.
+constexpr std::size_t kPointsOfAFailure = FT_OUTLINE_POINTS_MAX;
 /// Sizes come from style files. Beyond these a glyph would fit no texture, and cost gigabytes.
 constexpr int kMaxGlyphSize = 2048;
 constexpr int kMaxStroke = 256;
@@ -109,23 +111,21 @@ std::shared_ptr<const GlyphBitmap> copyPixels(const FT_BitmapGlyphRec& glyph, in
     return bitmap;
 }
 
-/// Whether a bitmap over `box`, in whole pixels, is no larger than an image may be. A font of a few
-/// bytes can draw a glyph far beyond its size, a bitmap of gigabytes: an em of a few units, points
-/// far outside it, or a picture whose header claims as much.
-bool fitsBitmap(const FT_BBox& box) {
+/// Whether a bitmap over `box`, in whole pixels, has no side longer than `maxSide`.
+bool fitsBitmap(const FT_BBox& box, int maxSide) {
     const FT_Pos width = box.xMax - box.xMin;
     const FT_Pos height = box.yMax - box.yMin;
-    if (std::max(width, height) > FT_Pos{image::kMaxBitmapSide}) {
+    if (std::max(width, height) > FT_Pos{maxSide}) {
         log2Error(kCoreTag, "a glyph of %ld x %ld pixels is too large", width, height);
         return false;
     }
     return true;
 }
 
-bool fitsBitmap(FT_Glyph glyph) {
+bool fitsBitmap(FT_Glyph glyph, int maxSide) {
     FT_BBox box;
     FT_Glyph_Get_CBox(glyph, FT_GLYPH_BBOX_PIXELS, &box);
-    return fitsBitmap(box);
+    return fitsBitmap(box, maxSide);
 }
 
 /// The whole pixels that the glyph in `slot` covers: its outline's, grown to the pixel grid, or its
@@ -159,11 +159,28 @@ void unite(FT_BBox& whole, const FT_BBox& part, bool& isEmpty) {
     isEmpty = false;
 }
 
+std::int64_t areaOf(const FT_BBox& box) {
+    return std::int64_t{box.xMax - box.xMin} * (box.yMax - box.yMin);
+}
+
+std::size_t pointsOf(const FT_Outline& outline) {
+    return static_cast<std::size_t>(std::max<int>(outline.n_points, 0));
+}
+
+std::size_t pointsOf(const FT_GlyphSlotRec& slot) {
+    return slot.format == FT_GLYPH_FORMAT_OUTLINE ? pointsOf(slot.outline) : 0;
+}
+
 /// Judges the colour glyph `index` of `face`, at its active size, before anything is drawn or
-/// decoded for it: FreeType draws each of its colour layers into one bitmap, or its own outline if
-/// a layer fails, and decodes a bitmap glyph at the size that its header claims. A bitmap larger
-/// than an image may be gives `FT_Err_Raster_Overflow`.
-FT_Error measureColorGlyph(FT_Face face, FT_UInt index) {
+/// decoded for it: FreeType draws each of its colour layers in turn into one bitmap, or its own
+/// outline if a layer fails, and decodes a bitmap glyph at the size that its header claims. A few
+/// bytes of layer records can have it draw one large outline thousands of times, so the layers
+/// together may cover no more than `kMaxLayerCover` times the bitmap, and have no more than
+/// `FtCacheContext::kMaxGlyphPoints` points. A bitmap with a side longer than `maxSide`, or layers
+/// past those bounds, give `FT_Err_Raster_Overflow`; `points` is set to the outline points drawn.
+FT_Error measureColorGlyph(FT_Face face, FT_UInt index, int maxSide, std::size_t& points) {
+    /// The layers of the bundled emoji cover at most 5.6 times their glyph's bitmap.
+    constexpr std::int64_t kMaxLayerCover = 16;
     constexpr FT_Int32 kSizeOnly = FT_LOAD_BITMAP_METRICS_ONLY;
     if (const FT_Error error = FT_Load_Glyph(face, index, FT_LOAD_COLOR | kSizeOnly)) {
         return error;
@@ -171,20 +188,44 @@ FT_Error measureColorGlyph(FT_Face face, FT_UInt index) {
     FT_BBox box{};
     bool isEmpty = true;
     unite(box, pixelBoxOf(*face->glyph), isEmpty);
+    points = pointsOf(*face->glyph);
+    const std::int64_t largestCover = kMaxLayerCover * maxSide * maxSide;
+    std::int64_t cover = 0;
     FT_LayerIterator layers{};
     FT_UInt layer = 0;
     FT_UInt color = 0;
-    // FreeType draws the layers in turn and stops at the first that fails.
+    // FreeType draws the layers in turn and stops at the first that fails. They are measured
+    // without hinting, which costs as much as drawing them, and moves an edge by a pixel at most.
     while (FT_Get_Color_Glyph_Layer(face, index, &layer, &color, &layers) &&
-           !FT_Load_Glyph(face, layer, kSizeOnly)) {
-        unite(box, pixelBoxOf(*face->glyph), isEmpty);
+           !FT_Load_Glyph(face, layer, kSizeOnly | FT_LOAD_NO_HINTING)) {
+        const FT_BBox part = pixelBoxOf(*face->glyph);
+        unite(box, part, isEmpty);
+        cover += areaOf(part);
+        points += pointsOf(*face->glyph);
+        if (cover > largestCover || points > FtCacheContext::kMaxGlyphPoints) {
+            break;
+        }
     }
-    return fitsBitmap(box) ? FT_Err_Ok : FT_Err_Raster_Overflow;
+    if (!fitsBitmap(box, maxSide)) {
+        return FT_Err_Raster_Overflow;
+    }
+    if (cover > kMaxLayerCover * std::max<std::int64_t>(areaOf(box), 1) ||
+        points > FtCacheContext::kMaxGlyphPoints) {
+        log2Error(kCoreTag,
+                  "a colour glyph of %ld x %ld pixels has layers of more than %lld pixels or %zu "
+                  "points",
+                  box.xMax - box.xMin, box.yMax - box.yMin,
+                  static_cast<long long>(kMaxLayerCover * areaOf(box)),
+                  FtCacheContext::kMaxGlyphPoints);
+        return FT_Err_Raster_Overflow;
+    }
+    return FT_Err_Ok;
 }
 
 /// Rasterises `source`, or its outline if there is a `stroker`. It works on a copy, which FreeType
-/// allows without a lock. Empty on failure.
-std::shared_ptr<const GlyphBitmap> makeGlyphBitmapCopy(FT_Glyph source, FT_Stroker stroker) {
+/// allows without a lock. Empty on failure, and for a bitmap with a side longer than `maxSide`.
+std::shared_ptr<const GlyphBitmap> makeGlyphBitmapCopy(FT_Glyph source, FT_Stroker stroker,
+                                                       int maxSide) {
     FT_Glyph glyph = nullptr;
     if (FT_Glyph_Copy(source, &glyph)) {
         return nullptr;
@@ -193,7 +234,7 @@ std::shared_ptr<const GlyphBitmap> makeGlyphBitmapCopy(FT_Glyph source, FT_Strok
     if (stroker) {
         FT_Glyph_Stroke(&glyph, stroker, true);
     }
-    const FT_Error error = fitsBitmap(glyph)
+    const FT_Error error = fitsBitmap(glyph, maxSide)
                                ? FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, true)
                                : FT_Err_Raster_Overflow;
     const OwnedGlyph owner(glyph);
@@ -203,9 +244,10 @@ std::shared_ptr<const GlyphBitmap> makeGlyphBitmapCopy(FT_Glyph source, FT_Strok
     return copyPixels(*reinterpret_cast<FT_BitmapGlyph>(glyph), pixelAdvance(*source));
 }
 
-FT_GlyphPair makeGlyphPair(FT_Glyph source, int stroke, FT_Stroker stroker) {
+FT_GlyphPair makeGlyphPair(FT_Glyph source, FtGlyphScaleInfo scale, int stroke,
+                           FT_Stroker stroker) {
     FT_GlyphPair pair;
-    pair.fill = makeGlyphBitmapCopy(source, nullptr);
+    pair.fill = makeGlyphBitmapCopy(source, nullptr, FtCacheContext::maxGlyphSide(scale, 0));
     if (!pair.fill || stroke <= 0) {
         return pair;
     }
@@ -215,7 +257,8 @@ FT_GlyphPair makeGlyphPair(FT_Glyph source, int stroke, FT_Stroker stroker) {
         return pair;
     }
     FtCacheContext::setStroke(stroker, stroke * kUnitsPerPixel);
-    pair.outline = makeGlyphBitmapCopy(source, stroker);
+    pair.outline =
+        makeGlyphBitmapCopy(source, stroker, FtCacheContext::maxGlyphSide(scale, stroke));
     return pair.outline ? pair : FT_GlyphPair{};
 }
 
@@ -294,6 +337,13 @@ FaceDescriptor::FaceDescriptor(std::shared_ptr<FtCacheContext> context, std::str
 
 FaceDescriptor::~FaceDescriptor() {
     context->removeFaceFromCache(*this);
+}
+
+int FtCacheContext::maxGlyphSide(FtGlyphScaleInfo scale, int stroke) {
+    const std::int64_t em = std::max(scale.width, scale.height);
+    const std::int64_t outline = 2 * std::int64_t{std::max(stroke, 0)};
+    return static_cast<int>(
+        std::clamp<std::int64_t>(kMaxGlyphEms * em + outline, 0, kMaxGlyphSide));
 }
 
 FtCacheContext::~FtCacheContext() {
@@ -396,10 +446,15 @@ FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(FaceDescriptor& f
     // as outlines, so that it can be stroked.
     const FT_ULong flags = face.hasColor ? FT_LOAD_COLOR | FT_LOAD_RENDER : FT_LOAD_NO_BITMAP;
     CachedGlyph result;
-    FT_Error error = face.hasColor ? measureColorGlyph(size->face, index) : FT_Err_Ok;
+    FT_Error error =
+        face.hasColor ? measureColorGlyph(size->face, index, maxGlyphSide(scale, 0), result.points)
+                      : FT_Err_Ok;
     if (!error) {
         error = FTC_ImageCache_LookupScaler(_imageCache, &scaler, flags, index, &result.glyph,
                                             &result.node);
+        if (error) {
+            result.points = std::max(result.points, kPointsOfAFailure);
+        }
     }
     // What FreeType is refused is more than a glyph may take; the rest is a damaged glyph.
     if (error == FT_Err_Out_Of_Memory) {
@@ -409,9 +464,12 @@ FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(FaceDescriptor& f
     if (error) {
         log2Debug(kCoreTag, "failed to FTC_ImageCache_LookupScaler index %d",
                   static_cast<int>(index));
-        return {};
+        return {.points = result.points};
     }
     result.limits = limits;
+    if (result.glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+        result.points = pointsOf(reinterpret_cast<FT_OutlineGlyph>(result.glyph)->outline);
+    }
     return result;
 }
 
@@ -429,28 +487,41 @@ RenderedGlyph FtCacheContext::renderGlyph(FaceDescriptor& face, const GlyphKey& 
     if (auto cached = face.glyphs.find(key)) {
         return *std::move(cached);
     }
-    // Two threads may both get here for one glyph. That is rare, and cheaper than waiting.
-    RenderedGlyph glyph = face.context->_rasterise(face, key, stroker);
+    RenderedGlyph glyph = face.context->_drawnGlyph(face, key, stroker);
     face.glyphs.add(key, glyph);
     return glyph;
 }
 
-RenderedGlyph FtCacheContext::_rasterise(FaceDescriptor& face, const GlyphKey& key,
-                                         FT_Stroker stroker) {
+RenderedGlyph FtCacheContext::_drawnGlyph(FaceDescriptor& face, const GlyphKey& key,
+                                          FT_Stroker stroker) {
     const FT_UInt index = lookupCharIndexInCache(face, key.character);
     if (index == 0) {
         return {};
     }
-    const CachedGlyph cached = lookupGlyphInCache(face, {key.width, key.height}, index);
+    const DrawnGlyphKey drawnKey{index, key.width, key.height, key.stroke};
+    if (auto drawn = face.drawn.find(drawnKey)) {
+        return *std::move(drawn);
+    }
+    // Two threads may both get here for one glyph. That is rare, and cheaper than waiting.
+    RenderedGlyph glyph = _rasterise(face, drawnKey, stroker);
+    face.drawn.add(drawnKey, glyph);
+    return glyph;
+}
+
+RenderedGlyph FtCacheContext::_rasterise(FaceDescriptor& face, const DrawnGlyphKey& key,
+                                         FT_Stroker stroker) {
+    const FtGlyphScaleInfo scale{key.width, key.height};
+    const CachedGlyph cached = lookupGlyphInCache(face, scale, key.glyph);
     if (!cached.glyph) {
-        return {};
+        return {.points = cached.points};
     }
     const auto giveBack = [this](FTC_Node node) { returnGlyphToCache(node); };
     const std::unique_ptr<FTC_NodeRec_, decltype(giveBack)> loan(cached.node, giveBack);
     return {.exists = true,
             .advance = pixelAdvance(*cached.glyph),
             .limits = cached.limits,
-            .pair = makeGlyphPair(cached.glyph, key.stroke, stroker)};
+            .points = cached.points,
+            .pair = makeGlyphPair(cached.glyph, scale, key.stroke, stroker)};
 }
 
 FtCacheContext::Stroker FtCacheContext::createStroker() {

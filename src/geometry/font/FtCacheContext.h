@@ -4,6 +4,7 @@
 #include FT_CACHE_H
 #include FT_STROKER_H
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,6 +35,7 @@ struct FaceDescriptor {
     /// Guarded by the context's lock.
     bool hasColor = false;
     GlyphCache glyphs;
+    DrawnGlyphCache drawn;
 };
 
 /// The size of the em square, in pixels.
@@ -59,7 +61,26 @@ public:
         FT_Glyph glyph = nullptr;
         FTC_Node node = nullptr;
         FaceVerticalLimits limits;  ///< At this glyph's size.
+        std::size_t points = 0;     ///< Of its outline, or of its colour layers together.
     };
+
+    /// The longest side that a glyph's bitmap may have, in pixels: the longest that anything can
+    /// show. A label's text must fit a page of the label atlas, 1024 pixels a side; a GUI's text is
+    /// drawn into the GUI's one texture, whose side the devices allow up to 4096 at the least (what
+    /// Vulkan guarantees).
+    static constexpr int kMaxGlyphSide = 4096;
+    /// How many times its em a glyph may reach. A face may declare an em as small as 16 units,
+    /// the least that the format allows, for drawings made on the usual grid of 2048.
+    static constexpr int kMaxGlyphEms = 2048 / 16;
+    /// The most outline points that FreeType may draw for one glyph, its colour layers together.
+    /// FreeType holds at most 32767 in one outline; the glyphs of the bundled fonts have at most
+    /// 1314.
+    static constexpr std::size_t kMaxGlyphPoints = 1 << 16;
+
+    /// The longest side of a bitmap that a glyph may be drawn into at `scale`, with an outline
+    /// `stroke` pixels wide. A font of a few bytes can draw far beyond that: an em of a few units
+    /// and points far outside it, or a picture whose header claims gigabytes.
+    static int maxGlyphSide(FtGlyphScaleInfo scale, int stroke);
 
     FtCacheContext() = default;
     FtCacheContext(const FtCacheContext&) = delete;
@@ -106,7 +127,9 @@ public:
     static void setStroke(FT_Stroker stroker, FT_Fixed radius);
 
 private:
-    RenderedGlyph _rasterise(FaceDescriptor& face, const GlyphKey& key, FT_Stroker stroker);
+    /// Draws each glyph once, for every character that maps to it.
+    RenderedGlyph _drawnGlyph(FaceDescriptor& face, const GlyphKey& key, FT_Stroker stroker);
+    RenderedGlyph _rasterise(FaceDescriptor& face, const DrawnGlyphKey& key, FT_Stroker stroker);
 
     static FT_Error _requestFace(FTC_FaceID id, FT_Library library, FT_Pointer, FT_Face* result);
     static void _onFaceClosed(void* face);

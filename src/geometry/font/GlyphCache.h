@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "base/concurrency/Spinlock.h"
 #include "geometry/font/Glyph.h"
@@ -17,6 +20,18 @@ struct GlyphKey {
     int stroke = 0;
 
     bool operator==(const GlyphKey&) const = default;
+    std::size_t hash() const noexcept;
+};
+
+/// All that decides how a glyph of one face is drawn. Several characters may share a glyph.
+struct DrawnGlyphKey {
+    std::uint32_t glyph = 0;  ///< Its index in the face.
+    int width = 0;
+    int height = 0;
+    int stroke = 0;
+
+    bool operator==(const DrawnGlyphKey&) const = default;
+    std::size_t hash() const noexcept;
 };
 
 /// What a face makes of a `GlyphKey`.
@@ -24,29 +39,60 @@ struct RenderedGlyph {
     bool exists = false;  ///< Whether the face has the character at all.
     int advance = 0;
     FaceVerticalLimits limits;
+    /// What FreeType loaded and drew for it: the points of its outline or of its colour layers.
+    std::size_t points = 0;
     FT_GlyphPair pair;  ///< Empty if the character could not be rasterised.
 };
 
-/// The finished glyphs of one face. A map repeats a few hundred characters in a few sizes, so
-/// nearly all text is laid out from here without touching FreeType. Safe on any thread.
+/// The bytes that a glyph's bitmaps take, each counted once.
+std::size_t bytesOf(const FT_GlyphPair& pair);
+
+/// The finished glyphs of one face, by `Key`. A map repeats a few hundred characters in a few
+/// sizes, so nearly all text is laid out from here without touching FreeType. Safe on any thread.
 ///
 /// It holds two generations. When the young one is full the old one is dropped whole, and a glyph
 /// that is used in between moves up; so it approximates least-recently-used without a list.
-class GlyphCache {
+template <class Key>
+class GlyphCacheOf {
 public:
     static constexpr std::size_t kDefaultGenerationBytes = 4 * 1024 * 1024;
 
-    explicit GlyphCache(std::size_t generationBytes = kDefaultGenerationBytes)
+    explicit GlyphCacheOf(std::size_t generationBytes = kDefaultGenerationBytes)
         : _generationBytes(generationBytes) {}
 
-    std::optional<RenderedGlyph> find(const GlyphKey& key);
-    void add(const GlyphKey& key, const RenderedGlyph& glyph);
+    std::optional<RenderedGlyph> find(const Key& key) {
+        const std::lock_guard guard(_lock);
+        if (const auto found = _young.find(key); found != _young.end()) {
+            return found->second;
+        }
+        if (auto node = _old.extract(key)) {
+            _youngBytes += _bytesOf(node.mapped());
+            return _young.insert(std::move(node)).position->second;
+        }
+        return std::nullopt;
+    }
+
+    void add(const Key& key, const RenderedGlyph& glyph) {
+        Generation dropped;  // Freed after the lock is released.
+        const std::lock_guard guard(_lock);
+        if (_youngBytes >= _generationBytes) {
+            dropped = std::exchange(_old, std::exchange(_young, {}));
+            _youngBytes = 0;
+        }
+        if (_young.try_emplace(key, glyph).second) {
+            _youngBytes += _bytesOf(glyph);
+        }
+    }
 
 private:
     struct Hash {
-        std::size_t operator()(const GlyphKey& key) const noexcept;
+        std::size_t operator()(const Key& key) const noexcept { return key.hash(); }
     };
-    using Generation = std::unordered_map<GlyphKey, RenderedGlyph, Hash>;
+    using Generation = std::unordered_map<Key, RenderedGlyph, Hash>;
+
+    static std::size_t _bytesOf(const RenderedGlyph& glyph) {
+        return sizeof(Key) + sizeof glyph + bytesOf(glyph.pair);
+    }
 
     const std::size_t _generationBytes;
     /// Against the reader workers, which lay out label text while the frame thread does too.
@@ -55,5 +101,10 @@ private:
     Generation _old;
     std::size_t _youngBytes = 0;
 };
+
+/// By character: what text asks for.
+using GlyphCache = GlyphCacheOf<GlyphKey>;
+/// By glyph: what is drawn, once for all the characters that share it.
+using DrawnGlyphCache = GlyphCacheOf<DrawnGlyphKey>;
 
 }  // namespace orvex::geometry::font

@@ -283,6 +283,132 @@ TEST_F(FontRendering, AFontThatClaimsGigabytesHasFreeTypeTakeNoMoreThanItsGlyphs
     }
 }
 
+TEST_F(FontRendering, AGlyphIsJudgedOnceBeforeItIsDrawnByItsSizeAndByWhatCanShowIt) {
+    // A thousand characters, among them every one that the fonts below have.
+    std::wstring text;
+    for (wchar_t character = L' '; text.size() < 1000; ++character) {
+        text += character;
+    }
+    const struct {
+        const char* file;
+        int size;
+        const char* error;
+        std::size_t refused;
+        std::size_t kept;
+    } cases[] = {
+        // Every character is one glyph of two layers 3200 units square, at an em of 16 units:
+        // 200 em, 8000 pixels at 40, which no texture shows.
+        {"colr-layers-8000px.ttf", 40, "a glyph of 8000 x 8000 pixels is too large", 1, 0},
+        // 3000 pixels at 15, which a texture could show, but a glyph of 200 em is no drawing.
+        {"colr-layers-8000px.ttf", 15, "a glyph of 3000 x 3000 pixels is too large", 1, 0},
+        // Every character is one picture of 8192 x 8192 pixels in a strike of 20 to the em.
+        {"sbix-8192-1bit.ttf", 20, "a glyph of 8192 x 8192 pixels is too large", 1, 0},
+        // An A of 8.55 x 9.33 em, which its em allows, but which no texture shows at 500. Four
+        // more of its glyphs are as large; one fits.
+        {"small-em.ttf", 500, "a glyph of 4275 x 4666 pixels is too large", 5, 1},
+    };
+    for (const auto& c : cases) {
+        context = std::make_shared<FtCacheContext>();
+        context->initialize({});
+        renderer = makeRenderer();
+        ASSERT_TRUE(renderer->loadFontFromMemory(
+            c.file, ByteArray::CopyOf(test::readFile(test::fixturePath("font/") + c.file))));
+        const test::LogCapture log;
+        const TextGlyphsInfo run = layOut(text, {.size = c.size});
+        EXPECT_TRUE(log.contains(c.error)) << c.file << " at " << c.size;
+        EXPECT_EQ(log.count("is too large"), c.refused) << c.file << " at " << c.size;
+        EXPECT_EQ(run.glyphs.size(), c.kept) << c.file << " at " << c.size;
+        EXPECT_LT(context->memory().largestBlock(), std::size_t{16} << 20) << c.file;
+    }
+}
+
+TEST_F(FontRendering, CharactersThatShareAGlyphAreDrawnOnce) {
+    const auto bars = makeRenderer();
+    ASSERT_TRUE(bars->loadFontFromMemory(
+        "bars",
+        ByteArray::CopyOf(test::readFile(test::fixturePath("font/every-character-one-bar.ttf")))));
+    const std::wstring text = L"Ag j\u00e9\uc11c\uc6b8\u2764\U0001F34F?";
+    for (const RenderGlyphOption& option :
+         {RenderGlyphOption{.size = 20}, RenderGlyphOption{.size = 20, .stroke = 2}}) {
+        TextGlyphsInfo run;
+        bars->renderTextGlyphs(&run, text, option);
+        ASSERT_EQ(run.glyphs.size(), text.size());
+        for (const FT_GlyphPair& pair : run.glyphs) {
+            EXPECT_EQ(pair.fill.get(), run.glyphs[0].fill.get());
+            EXPECT_EQ(pair.outline.get(), run.glyphs[0].outline.get());
+        }
+        // Half an em wide and 0.7 em tall.
+        EXPECT_EQ(run.glyphs[0].fill->width, 10);
+        EXPECT_EQ(run.glyphs[0].fill->rows, 14);
+    }
+    TextGlyphsInfo larger;
+    bars->renderTextGlyphs(&larger, L"Ag", {.size = 40});
+    EXPECT_EQ(larger.glyphs.at(1).fill->rows, 28);
+}
+
+TEST_F(FontRendering, ARunOfAnyLengthHoldsNoMoreThanItsBoundAndTheTextAroundItStillDraws) {
+    const auto bars = makeRenderer();
+    ASSERT_TRUE(bars->loadFontFromMemory(
+        "bars",
+        ByteArray::CopyOf(test::readFile(test::fixturePath("font/every-character-one-bar.ttf")))));
+    // At 2048 each bar is 1024 x 1434 pixels of coverage, which 45 places hold within 64 MiB.
+    const std::wstring text(1000, L'a');
+    const test::LogCapture log;
+    TextGlyphsInfo run;
+    bars->renderTextGlyphs(&run, text, {.size = 2048});
+    EXPECT_EQ(run.glyphs.size(), 45u);
+    EXPECT_EQ(run.rect.width, 45 * 1200);
+    EXPECT_EQ(log.count("a text of 1000 characters needs more than 67108864 bytes of glyphs, and "
+                        "is cut after 45 glyphs"),
+              1u);
+
+    TextGlyphsInfo small;
+    bars->renderTextGlyphs(&small, text, {.size = 20});
+    EXPECT_EQ(small.glyphs.size(), 1000u);
+    const TextGlyphsInfo other = layOut(L"\uc11c\uc6b8", {.size = 20});
+    const auto image = solidImage(other.rect.width, other.rect.height, kClear);
+    renderer->glyphToBitmap(image.get(), {0, 0}, other, {.color = Color(kRed)});
+    EXPECT_GT(countTexels(*image, kRed), 20);
+    EXPECT_EQ(log.count("bytes of glyphs"), 1u);
+}
+
+TEST_F(FontRendering, WorkThatAFontRepeatsFromAFewBytesIsBoundedForAGlyphAndForARun) {
+    const auto open = [this](const char* file) {
+        auto result = makeRenderer();
+        EXPECT_TRUE(result->loadFontFromMemory(
+            file, ByteArray::CopyOf(test::readFile(test::fixturePath("font/") + file))));
+        return result;
+    };
+    const test::LogCapture log;
+    // Every character is one colour glyph of 100 layers, each the same square of 800 units at an
+    // em of 16: 1000 pixels at 20, drawn a hundred times over.
+    TextGlyphsInfo layers;
+    open("colr-100-layers.ttf")->renderTextGlyphs(&layers, L"A", {.size = 20});
+    EXPECT_TRUE(layers.glyphs.empty());
+    EXPECT_EQ(log.count("a colour glyph of 1000 x 1000 pixels has layers of more than 16000000 "
+                        "pixels or 65536 points"),
+              1u);
+
+    // Each letter is a glyph of nine parts of nine of ten of ten bars, 32400 points from 82 bytes,
+    // which FreeType loads and hints whole: eight of them are as many points as a run may have.
+    const std::wstring letters = L"ABCDEFGHIJKLMNOPQRST";
+    TextGlyphsInfo composites;
+    open("composites-of-32400-points.ttf")->renderTextGlyphs(&composites, letters, {.size = 20});
+    EXPECT_EQ(composites.glyphs.size(), 8u);
+    EXPECT_EQ(log.count("a text of 20 characters needs more than 262144 outline points, and is "
+                        "cut after 8 glyphs"),
+              1u);
+    const auto image = solidImage(composites.rect.width, composites.rect.height, kClear);
+    renderer->glyphToBitmap(image.get(), {0, 0}, composites, {.color = Color(kRed)});
+    const int painted =
+        image->getBounds().width * image->getBounds().height - countTexels(*image, kClear);
+    EXPECT_GT(painted, 8 * 50);
+
+    const TextGlyphsInfo other = layOut(L"\uc11c\uc6b8", {.size = 20});
+    EXPECT_EQ(other.glyphs.size(), 2u);
+    EXPECT_EQ(log.count("outline points"), 1u);
+}
+
 TEST_F(FontRendering, BytesThatAreNoFontDoNotBlockGoodOnesButAnOpenFontDoes) {
     test::LogCapture log;
     const auto garbage = ByteArray::CopyOf(std::string(2000, 'x'));
