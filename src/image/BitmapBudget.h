@@ -12,9 +12,10 @@ namespace orvex::image {
 inline constexpr std::uint64_t kMaxBitmapBytes = std::uint64_t{kMaxBitmapSide} * kMaxBitmapSide * 4;
 
 /// What the bitmaps made from one input may take together. Each bitmap keeps within
-/// `kMaxBitmapSide`, but an input of a few kilobytes can ask for many of them; each is counted
-/// here before it is made, so that the input is refused before the one that would pass the limit
-/// is decoded or copied. For the one thread that reads the input.
+/// `kMaxBitmapSide`, but an input of a few kilobytes can ask for many of them. Each is counted
+/// here before it is kept, and before it is made wherever its size is known first (from an image's
+/// header, or a rectangle of a sheet), so that the input is refused before the one that would pass
+/// the limit is decoded or copied. For the one thread that reads the input.
 class BitmapBudget {
 public:
     explicit constexpr BitmapBudget(std::uint64_t limit) : _limit(limit) {}

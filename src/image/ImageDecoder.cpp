@@ -456,8 +456,8 @@ std::size_t endOfCodedData(Bytes data, std::size_t at) {
 }
 
 /// Walks the markers as libjpeg reads them, up to the end of the image: each segment by its
-/// length, each scan's coded data up to the next marker that is not a restart, and bytes between
-/// markers skipped.
+/// length (at least its two bytes of length), each scan's coded data up to the next marker that is
+/// not a restart, and bytes between markers skipped.
 JpegScans scansOfJpeg(Bytes data) {
     constexpr std::size_t kSignatureLength = 2;
     constexpr std::size_t kLengthLength = 2;
@@ -484,10 +484,9 @@ JpegScans scansOfJpeg(Bytes data) {
         if (data.size() - at < kLengthLength) {
             break;
         }
-        const std::size_t length = std::size_t{data[at]} << 8 | data[at + 1];
-        if (length < kLengthLength) {
-            break;
-        }
+        // libjpeg reads on after the two bytes of a length that claims less than them.
+        const std::size_t length =
+            std::max(std::size_t{data[at]} << 8 | data[at + 1], kLengthLength);
         const Bytes segment =
             data.subspan(at + kLengthLength)
                 .first(std::min(length - kLengthLength, data.size() - at - kLengthLength));

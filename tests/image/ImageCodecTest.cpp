@@ -261,16 +261,25 @@ TEST_F(ImageCodecTest, AJpegWhoseScansPassOverItsImageTooOftenIsRefused) {
         EXPECT_EQ(largestDifference(most, plain), 0);
         EXPECT_FALSE(log.contains("passes over its image"));
 
-        const std::string past = repeated(jpeg, c.allowed + 1);
-        EXPECT_EQ(headerOf(past), (ImageHeader{32, 32, c.format, JPEG}));
-        EXPECT_FALSE(decodeInto({32, 32, c.format}, past, JPEG));
         const std::uint32_t scans = (c.format == RGB ? 4 : 2) + c.allowed + 1;
         const std::string line = "a jpeg of " + std::to_string(scans) +
                                  " scans passes over its image more than " +
                                  std::to_string(kMaxJpegPasses) + " times";
-        EXPECT_EQ(log.count(line), 1u) << line;
-        EXPECT_EQ(log.count("[E][ZelCore]"), 1u);
-        log.clear();
+        // libjpeg reads on after the length of a comment or an application segment that claims
+        // less than its own two bytes, so the scans after one count as well.
+        for (const std::string_view segment :
+             {std::string_view(), std::string_view("\xFF\xFE\x00\x00", 4),
+              std::string_view("\xFF\xE1\x00\x01", 4)}) {
+            SCOPED_TRACE(segment.size());
+            const auto behind = [segment](std::string file) { return file.insert(2, segment); };
+            EXPECT_TRUE(decodeInto({32, 32, c.format}, behind(repeated(jpeg, c.allowed)), JPEG));
+            const std::string past = behind(repeated(jpeg, c.allowed + 1));
+            EXPECT_EQ(headerOf(past), (ImageHeader{32, 32, c.format, JPEG}));
+            EXPECT_FALSE(decodeInto({32, 32, c.format}, past, JPEG));
+            EXPECT_EQ(log.count(line), 1u) << line;
+            EXPECT_EQ(log.count("[E][ZelCore]"), 1u);
+            log.clear();
+        }
     }
 }
 
