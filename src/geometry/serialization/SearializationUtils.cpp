@@ -84,14 +84,18 @@ std::shared_ptr<image::ImageData> decodeTextureImage(Bytes file, image::BitmapBu
     const ByteArray bytes = viewOf(file);
     const auto header = content::readImageHeader(bytes);
     if (header && !budget.take(*header)) {
-        throw std::length_error(StringUtils::StringWithUtf8Format(
-            "the images of a payload take %llu bytes or more, past the %llu that one may take",
-            static_cast<unsigned long long>(budget.taken()),
-            static_cast<unsigned long long>(budget.limit())));
+        throw pastImageBudget(budget);
     }
     const auto bitmap = header ? content::decodeBitmap(bytes, *header) : nullptr;
     const auto packed = bitmap ? content::packBitmap(*bitmap) : nullptr;
     return packed ? packed : bitmap;
+}
+
+std::length_error pastImageBudget(const image::BitmapBudget& budget) {
+    return std::length_error(StringUtils::StringWithUtf8Format(
+        "the images of a payload take %llu bytes or more, past the %llu that one may take",
+        static_cast<unsigned long long>(budget.taken()),
+        static_cast<unsigned long long>(budget.limit())));
 }
 
 template <class T>

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -93,17 +94,23 @@ constexpr bool rangeFits(std::uint32_t offset, std::uint32_t count, std::size_t 
     return std::uint64_t{offset} + count <= total;
 }
 
-/// What the decoded images of one payload (a model's textures, a raster-mesh tile's) may take
-/// together: the one largest bitmap that any image may decode to, 256 MiB, so that a payload of
-/// many images costs no more than one image at that bound. Its count of textures is all that
-/// limits a payload otherwise (a tile's ids are bytes, a model's chunks have no number), and every
-/// payload that the map service and the tests write takes a few kilobytes.
+/// What the decoded images of one payload (a model's textures, a raster-mesh tile's) and the images
+/// drawn for its labels' texts may take together: the one largest bitmap that any image may decode
+/// to, 256 MiB, so that a payload of many images costs no more than one image at that bound. Its
+/// count of textures and of labels is all that limits a payload otherwise (a tile's ids are bytes,
+/// a model's chunks have no number, and labels come in chunks of up to 65,535). The models and
+/// raster-mesh tiles that the map service and the tests write take a few kilobytes, and the
+/// densest of its vector tiles draws its road names in a quarter of a megabyte.
 inline constexpr std::uint64_t kPayloadImageBudget = image::kMaxBitmapBytes;
 
 /// Decodes the image file inside a payload, at 16 bits a pixel if it has colours. Null if it cannot
 /// be decoded. The size that its header claims is taken from `budget` first: past what is left,
-/// it throws `std::length_error` with the payload's total, before anything is decoded.
+/// it throws `pastImageBudget`, before anything is decoded.
 std::shared_ptr<image::ImageData> decodeTextureImage(Bytes file, image::BitmapBudget& budget);
+
+/// What refuses a payload whose images, its textures and its labels' texts, have passed `budget`:
+/// a `std::length_error` that names all that it took.
+std::length_error pastImageBudget(const image::BitmapBudget& budget);
 
 /// How the value of a tag is stored. Any other code has no value.
 enum class ValueType : std::uint16_t {

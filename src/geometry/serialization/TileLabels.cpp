@@ -9,6 +9,7 @@
 #include "geometry/label/IIcon.h"
 #include "geometry/label/ILabel.h"
 #include "geometry/label/ILabelsContainer.h"
+#include "image/ImageData.h"
 #include "math/algebra/EulerAngle.h"
 
 namespace orvex::geometry::serialization {
@@ -18,6 +19,10 @@ constexpr double kHalfTurn = 180;
 
 bool isFinite(const math::Vector4d& point) {
     return std::isfinite(point.x + point.y + point.z + point.w);
+}
+
+bool takeImage(image::BitmapBudget& budget, const image::ImageData& image) {
+    return budget.take(image.getWidth(), image.getHeight(), image.getPixelFormat());
 }
 
 }  // namespace
@@ -35,32 +40,64 @@ void applyTurn(label::PointLabelData& data, const math::Quaterniond& turn,
     }
 }
 
-void appendLabel(label::Labels& labels, const view::IRenderView& view,
+bool appendLabel(label::Labels& labels, const view::IRenderView& view,
                  const label::PointLabelData& data, const style::LabelStyleData& style,
-                 bool isDecal) {
+                 bool isDecal, image::BitmapBudget& images) {
     if (!isFinite(data.position)) {
-        return;
+        return true;
     }
+    std::shared_ptr<label::IPointLabel> built;
+    label::PointLabelStyleResult look;
     try {
-        // Nothing but the label reads the images of a tile's text.
-        auto built = builder::PointLabelBuilder::BuildLabel(view, data, style, true);
-        built->getIcon()->setDecal(isDecal);
-        labels.labels.push_back(std::move(built));
+        // Nothing but the label reads the images of a tile's text, so they are premultiplied here,
+        // and only the images made for it are.
+        built = builder::PointLabelBuilder::MakeLabel(view, data);
+        look = builder::PointLabelBuilder::MakeLabelStyle(view, data.icon, data.text, style,
+                                                          /*premultiplied=*/true);
     } catch (const std::logic_error&) {
         // A bad text costs its own label, and not the tile.
+        return true;
     }
+    bool fits = !look.iconPremultiplied || takeImage(images, *look.iconImage);
+    if (look.textPremultiplied) {
+        for (const label::PointTextStyleLineResult& line : look.textLines) {
+            fits = takeImage(images, *line.image) && fits;
+        }
+    }
+    if (!fits) {
+        return false;
+    }
+    built->bindStyleResult(look, {.icon = true, .text = true});
+    built->getIcon()->setDecal(isDecal);
+    labels.labels.push_back(std::move(built));
+    return true;
 }
 
-void appendLabel(label::Labels& labels, const view::IRenderView& view,
-                 const label::PolylineLabelData& data, const style::LabelStyleData& style) {
+bool appendLabel(label::Labels& labels, const view::IRenderView& view,
+                 const label::PolylineLabelData& data, const style::LabelStyleData& style,
+                 image::BitmapBudget& images) {
     if (!std::ranges::all_of(data.points, isFinite)) {
-        return;
+        return true;
     }
+    std::shared_ptr<label::IPolylineLabel> built;
+    label::PolylineLabelStyleResult look;
     try {
-        labels.labels.push_back(builder::PolylineLabelBuilder::BuildLabel(view, data, style));
+        built = builder::PolylineLabelBuilder::MakeLabel(view, data);
+        look = builder::PolylineLabelBuilder::MakeLabelStyle(view, {data.text}, style);
     } catch (const std::logic_error&) {
         // As above.
+        return true;
     }
+    // Strips are drawn for each name; a placeholder has no column, and shares its row.
+    if (look.vImage) {
+        const bool rowFits = takeImage(images, *look.image);
+        if (!takeImage(images, *look.vImage) || !rowFits) {
+            return false;
+        }
+    }
+    built->bindStyleResult(look);
+    labels.labels.push_back(std::move(built));
+    return true;
 }
 
 }  // namespace orvex::geometry::serialization

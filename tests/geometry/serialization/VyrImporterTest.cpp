@@ -4,6 +4,8 @@
 #include "geometry/IGeometryManager.h"
 #include "geometry/buffer/DFVertex.h"
 #include "geometry/buffer/VectorMeshBuffer.h"
+#include "geometry/builder/PointLabelBuilder.h"
+#include "geometry/builder/PolylineLabelBuilder.h"
 #include "geometry/label/IIcon.h"
 #include "geometry/label/ILabel.h"
 #include "geometry/label/ILabelsContainer.h"
@@ -12,11 +14,14 @@
 #include "geometry/serialization/SerializationFactory.h"
 #include "geometry/serialization/vyr/Tags.h"
 #include "geometry/serialization/vyr/TileShapeData.h"
+#include "geometry/style/ILabelStyleManager.h"
 #include "geometry/style/IStyleManager.h"
+#include "geometry/style/LabelStyleFactory.h"
 #include "graphics/buffer/IIndexBuffer.h"
 #include "graphics/buffer/IVertexBuffer.h"
 #include "graphics/material/IMaterial.h"
 #include "graphics/renderable/IRenderable.h"
+#include "image/BitmapBudget.h"
 #include "image/ImageData.h"
 #include "physics/IPhysicsModel.h"
 #include "physics/bound/IBoundingVolume.h"
@@ -420,6 +425,66 @@ TEST_F(Importing, MalformedPayloadsAreRejected) {
     for (const auto& c : cases) {
         EXPECT_THAT([&] { map.import(c.payload); },
                     ThrowsMessage<std::exception>(HasSubstr(c.error)));
+    }
+}
+
+TEST_F(Importing, LabelsWhoseImagesTogetherPassWhatOnePayloadMayTakeRefuseIt) {
+    // Large letters, so that each label draws images of hundreds of kilobytes.
+    style::LabelStyleData look;
+    look.text.formats = {{.size = 200}};
+    for (const char* name : {"tall", "taller"}) {
+        const auto styles = factory::LabelStyleFactory::CreateStyles(name);
+        styles->addStyle(1, factory::LabelStyleFactory::CreateStyle(look));
+        map.view().getGeometryManager()->getLabelStyleManager()->getStylesSet(kLayerId)->addStyles(
+            styles);
+    }
+    const auto bytesOf = [](const image::ImageData& image) {
+        return std::uint64_t{image.getWidth()} * image.getHeight() * 4;
+    };
+    const std::string text = "WWWW";
+    const auto point = builder::PointLabelBuilder::MakeLabelStyle(
+        map.view(), {}, {.lines = {{text}}}, look, /*premultiplied=*/true);
+    const auto strips = builder::PolylineLabelBuilder::MakeLabelStyle(map.view(), {text}, look);
+    const std::string claim = readFile(fixturePath("image/claims-8192.jpg"));
+
+    const struct {
+        const char* kind;
+        std::vector<service::payload::Point> points;
+        std::uint64_t bytesEach;
+        bool hasTexture;  ///< Whose 8192 x 8192 in RGB is taken first.
+    } cases[] = {
+        {"points", {{0, 0}}, bytesOf(*point.iconImage), false},
+        {"names along lines",
+         {{-50, 0}, {50, 0}},
+         bytesOf(*strips.image) + bytesOf(*strips.vImage),
+         false},
+        {"points after a texture", {{0, 0}}, bytesOf(*point.iconImage), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_GT(c.bytesEach, 100000u);
+        const std::uint64_t texture = c.hasTexture ? 8192 * 8192 * 3 : 0;
+        // The labels of two chunks, the first of which holds one.
+        const auto payload = [&](std::uint64_t count) {
+            service::payload::TileWriter tile(service::payload::Placement{});
+            if (c.hasTexture) {
+                tile.addTexture(1, claim);
+            }
+            const service::payload::TileLabel label{.lines = {text}, .points = c.points};
+            tile.addLabels("tall", {label});
+            tile.addLabels("taller", std::vector(count - 1, label));
+            return tile.finish();
+        };
+        const auto kept = import <RasterMeshShapeData>(payload(2));
+        EXPECT_THAT(kept->labels.at("tall")->labels, SizeIs(1));
+        EXPECT_THAT(kept->labels.at("taller")->labels, SizeIs(1));
+
+        const std::uint64_t passing = (image::kMaxBitmapBytes - texture) / c.bytesEach + 1;
+        EXPECT_THAT(
+            [&] { map.import(payload(passing)); },
+            ThrowsMessage<std::length_error>(StrEq(
+                "the images of a payload take " + std::to_string(texture + passing * c.bytesEach) +
+                " bytes or more, past the 268435456 that one may take")));
     }
 }
 

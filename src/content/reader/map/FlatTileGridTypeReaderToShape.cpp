@@ -92,9 +92,11 @@ std::shared_ptr<geometry::label::Labels> FlatTileGridTypeReaderToShape::_makeLab
     data.text.lines = {{tileSystem.toString(request.tileKey)}};
     data.data = nextIdentity();
 
+    // One label of a few characters, which no bytes choose.
+    image::BitmapBudget images(image::kMaxBitmapBytes);
     auto labels = geometry::factory::LabelFactory::CreateLabels();
     serialization::appendLabel(*labels, *_view, data, styles->getStyle(kStyleId)->getData(0),
-                               /*isDecal=*/false);
+                               /*isDecal=*/false, images);
     labels->ranges = {{_labelStylesName, 0, static_cast<int>(labels->labels.size())}};
     return labels;
 }

@@ -43,6 +43,27 @@ constexpr std::uint32_t kMinimumLength = 50;
 /// large as its style's, and a few bytes of a document can ask for another.
 constexpr std::uint64_t kBadgeBudget = image::kMaxBitmapBytes;
 
+/// What the images drawn for a document's texts may take together, its badges apart: the largest
+/// bitmap, 256 MiB. Each label's lines are drawn as it is read, up to 512 pixels wide and as tall
+/// as an atlas, so a label of a few bytes can ask for a megabyte. The densest tile that the map
+/// service can write holds 1,006 labels: with its town's names, in its POI letters at a scale of 2
+/// (44 pixels with a halo of 8), they draw 48.5 MB, and three lines of 15 "W" each 258 MB.
+constexpr std::uint64_t kTextBudget = image::kMaxBitmapBytes;
+
+/// What the images of one document have taken so far.
+struct DocumentImages {
+    image::BitmapBudget badges{kBadgeBudget};
+    image::BitmapBudget texts{kTextBudget};
+};
+
+void logPastBudget(const char* what, const image::BitmapBudget& budget) {
+    common::log2Error(common::kCoreTag,
+                      "the %s of a label document take %llu bytes or more, past the %llu that one "
+                      "may take",
+                      what, static_cast<unsigned long long>(budget.taken()),
+                      static_cast<unsigned long long>(budget.limit()));
+}
+
 /// Groups of the types "polyline", "ninepatch" and "vehicle", or of any other, are passed over.
 constexpr const char* kPointLabelType = "point";
 
@@ -141,12 +162,7 @@ void readBadges(const Json::Value& badges, const view::IRenderView& view,
         auto image = makeBadgeImage(view, look, badge["text"].asString());
         if (image && image != look.image &&
             !budget.take(image->getWidth(), image->getHeight(), image->getPixelFormat())) {
-            common::log2Error(
-                common::kCoreTag,
-                "the badges of a label document take %llu bytes or more, past the %llu that one "
-                "may take",
-                static_cast<unsigned long long>(budget.taken()),
-                static_cast<unsigned long long>(budget.limit()));
+            logPastBudget("badges", budget);
             throw std::length_error("too many badges");
         }
         if (image) {
@@ -157,7 +173,7 @@ void readBadges(const Json::Value& badges, const view::IRenderView& view,
 
 void _makeLabel(Labels& labels, const Json::Value& label, const std::string& idType,
                 const geometry::style::ILabelStyles& styles, const LabelParam& param,
-                image::BitmapBudget& badges) {
+                DocumentImages& images) {
     const int styleId = StringUtils::ToInt(label["sid"].asString());
     const LabelStyleData& style = styles.getStyle(styleId)->getData(param.level);
 
@@ -176,12 +192,15 @@ void _makeLabel(Labels& labels, const Json::Value& label, const std::string& idT
     const auto turn = isDecal ? readTransform(transform, style, &data) : math::Quaterniond();
     moveBy(&data, turn * math::ToVector2(style.offset * param.scale * param.unitsPerPixel));
 
-    readBadges(label["badges"], *param.view, style, badges, &data);
-    serialization::appendLabel(labels, *param.view, data, style, isDecal);
+    readBadges(label["badges"], *param.view, style, images.badges, &data);
+    if (!serialization::appendLabel(labels, *param.view, data, style, isDecal, images.texts)) {
+        logPastBudget("texts", images.texts);
+        throw std::length_error("too many texts");
+    }
 }
 
 void _makeGroups(Labels& labels, const Json::Value& category, const LabelParam& param,
-                 image::BitmapBudget& badges) {
+                 DocumentImages& images) {
     const std::string name = category["category"].asString();
     const auto styles = param.stylesSet->getStyles(name);
     const auto first = static_cast<int>(labels.labels.size());
@@ -191,7 +210,7 @@ void _makeGroups(Labels& labels, const Json::Value& category, const LabelParam& 
             continue;
         }
         for (const Json::Value& label : listOf(group["labels"])) {
-            _makeLabel(labels, label, idType, *styles, param, badges);
+            _makeLabel(labels, label, idType, *styles, param, images);
         }
     }
     labels.ranges.push_back({name, first, static_cast<int>(labels.labels.size()) - first});
@@ -205,9 +224,9 @@ std::shared_ptr<Labels> _makePoies(const ByteArray& bytes, const LabelParam& par
     }
     try {
         auto labels = LabelFactory::CreateLabels();
-        image::BitmapBudget badges(kBadgeBudget);
+        DocumentImages images;
         for (const Json::Value& category : listOf(*root)) {
-            _makeGroups(*labels, category, param, badges);
+            _makeGroups(*labels, category, param, images);
         }
         return labels;
     } catch (const std::exception&) {

@@ -53,7 +53,7 @@ template <class Stored>
 ChunkGroup::Chunk VectorChunkGroupT<Stored>::_createChunk(ChunkType type) {
     switch (type) {
         case ChunkType::Label:
-            return std::make_unique<LabelChunk>(_option, _data.labels);
+            return std::make_unique<LabelChunk>(_option, _data.labels, _images);
         case ChunkType::Polygon:
             return std::make_unique<PolygonChunkT<Stored>>(_option, _data);
         case ChunkType::Polyline:
@@ -78,7 +78,7 @@ template <class Stored>
 ChunkGroup::Chunk VectorMeshChunkGroupT<Stored>::_createChunk(ChunkType type) {
     switch (type) {
         case ChunkType::Label:
-            return std::make_unique<LabelChunk>(_option, _data.labels);
+            return std::make_unique<LabelChunk>(_option, _data.labels, _images);
         case ChunkType::ExtrudedPolygon:
             return std::make_unique<ExtrudedPolygonChunkT<Stored>>(_option, _data);
         case ChunkType::PolygonMesh:
@@ -114,11 +114,11 @@ bool RasterMeshChunkGroup::_readHeader(ByteArray& bytes, int* chunkCount) {
 ChunkGroup::Chunk RasterMeshChunkGroup::_createChunk(ChunkType type) {
     switch (type) {
         case ChunkType::Label:
-            return std::make_unique<LabelChunk>(_option, _data.labels);
+            return std::make_unique<LabelChunk>(_option, _data.labels, _images);
         case ChunkType::RasterMesh:
             return std::make_unique<RasterMeshChunk>(_option, _data);
         case ChunkType::Texture:
-            return std::make_unique<TextureChunk>(_option, _data, _textureBudget);
+            return std::make_unique<TextureChunk>(_option, _data, _images);
         default:
             return logUnsupportedChunk();
     }

@@ -12,7 +12,9 @@
 namespace orvex::geometry::serialization::vyr {
 
 /// Reads the chunks of one payload into a record, and has that built. There is a group for each
-/// kind of payload. A chunk that does not belong to the kind is logged and passed over.
+/// kind of payload. A chunk that does not belong to the kind is logged and passed over. The images
+/// of all its chunks, textures and labels alike, take no more than `kPayloadImageBudget` together,
+/// or the payload is refused.
 class ChunkGroup {
 public:
     explicit ChunkGroup(ChunkOption option) : _option(std::move(option)) {}
@@ -34,6 +36,7 @@ protected:
     virtual std::shared_ptr<IShapeData> _buildData() = 0;
 
     ChunkOption _option;
+    image::BitmapBudget _images{kPayloadImageBudget};
 
 private:
     void _readChunks(ByteArray& bytes, int chunkCount);
@@ -65,8 +68,7 @@ private:
 
 /// Its first chunk is a header of 65 bytes, whatever length it declares: a `Placement`, which takes
 /// the place of the tile's, and a u8 vertex format. That format, and not the payload's coordinate
-/// type, says how positions are stored. Its textures together take no more than
-/// `kPayloadImageBudget`, or the payload is refused.
+/// type, says how positions are stored.
 class RasterMeshChunkGroup final : public ChunkGroup {
 public:
     using ChunkGroup::ChunkGroup;
@@ -77,7 +79,6 @@ private:
     std::shared_ptr<IShapeData> _buildData() override;
 
     builder::RasterMeshData _data;
-    image::BitmapBudget _textureBudget{kPayloadImageBudget};
 };
 
 }  // namespace orvex::geometry::serialization::vyr

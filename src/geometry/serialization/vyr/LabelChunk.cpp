@@ -81,9 +81,9 @@ label::LabelData identify(const LabelRecord& record, const LabelTag& chunkTag) {
     return data;
 }
 
-void appendPointLabel(label::Labels& labels, const view::IRenderView& view,
+bool appendPointLabel(label::Labels& labels, const view::IRenderView& view,
                       const LabelRecord& record, label::LabelData identity,
-                      const style::LabelStyleData& style) {
+                      const style::LabelStyleData& style, image::BitmapBudget& images) {
     label::PointLabelData data;
     data.position = record.points.front();
     data.text.lines = record.lines;
@@ -92,19 +92,19 @@ void appendPointLabel(label::Labels& labels, const view::IRenderView& view,
     if (isTurned) {
         applyTurn(data, turnOf(record.tag.rotation), style);
     }
-    appendLabel(labels, view, data, style, /*isDecal=*/isTurned);
+    return appendLabel(labels, view, data, style, /*isDecal=*/isTurned, images);
 }
 
-void appendLineLabel(label::Labels& labels, const view::IRenderView& view,
+bool appendLineLabel(label::Labels& labels, const view::IRenderView& view,
                      const LabelRecord& record, label::LabelData identity,
-                     const style::LabelStyleData& style) {
+                     const style::LabelStyleData& style, image::BitmapBudget& images) {
     const std::string text = record.lines.empty() ? "" : record.lines.front().text;
-    appendLabel(labels, view, {std::move(identity), text, record.points}, style);
+    return appendLabel(labels, view, {std::move(identity), text, record.points}, style, images);
 }
 
 template <class Coordinate>
 void _MakeLabelData(ByteArray& bytes, label::Labels& labels, const ChunkOption& option,
-                    const std::string& name, std::size_t dimension) {
+                    const std::string& name, std::size_t dimension, image::BitmapBudget& images) {
     LabelTag chunkTag;
     chunkTag.fromByteArray(bytes);
     const int labelCount = bytes.readUint16();
@@ -115,10 +115,15 @@ void _MakeLabelData(ByteArray& bytes, label::Labels& labels, const ChunkOption& 
         readLabel<Coordinate>(bytes, dimension, option.placement, &record);
         label::LabelData identity = identify<Coordinate>(record, chunkTag);
         const auto& style = styles->getStyle(record.styleId)->getData(option.tile.level);
+        const view::IRenderView& view = *option.renderView;
+        bool fits = true;
         if (record.points.size() == 1) {
-            appendPointLabel(labels, *option.renderView, record, std::move(identity), style);
+            fits = appendPointLabel(labels, view, record, std::move(identity), style, images);
         } else if (record.points.size() > 1) {
-            appendLineLabel(labels, *option.renderView, record, std::move(identity), style);
+            fits = appendLineLabel(labels, view, record, std::move(identity), style, images);
+        }
+        if (!fits) {
+            throw pastImageBudget(images);
         }
     }
 }
@@ -139,9 +144,9 @@ void LabelChunk::fromByteArray(ByteArray& bytes, const style::IStylesSet&) {
         labels = factory::LabelFactory::CreateLabels();
     }
     if (isPacked) {
-        _MakeLabelData<std::int16_t>(bytes, *labels, _option, name, dimension);
+        _MakeLabelData<std::int16_t>(bytes, *labels, _option, name, dimension, _budget);
     } else {
-        _MakeLabelData<float>(bytes, *labels, _option, name, dimension);
+        _MakeLabelData<float>(bytes, *labels, _option, name, dimension, _budget);
     }
     labels->ranges = {{name, 0, static_cast<int>(labels->labels.size())}};
 }

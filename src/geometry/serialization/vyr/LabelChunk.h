@@ -1,6 +1,7 @@
 #pragma once
 
 #include "geometry/serialization/vyr/ChunkBase.h"
+#include "image/BitmapBudget.h"
 
 namespace orvex::geometry::serialization::vyr {
 
@@ -14,10 +15,19 @@ namespace orvex::geometry::serialization::vyr {
 /// A coordinate is an i16 if the chunk is packed and an f32 if not, whatever the payload's
 /// coordinate type. One point makes a point label, and more a name along a line. The name is that
 /// of the label styles and of the policy; chunks of one name add up.
+///
+/// The images drawn for the labels are taken from `budget`, which is the whole payload's
+/// (`kPayloadImageBudget`), before each label is kept; past it, the chunk throws
+/// `pastImageBudget`.
 class LabelChunk final : public ChunkBase<LabelTable> {
 public:
-    using ChunkBase::ChunkBase;
+    LabelChunk(const ChunkOption& option, LabelTable& data, image::BitmapBudget& budget)
+        : ChunkBase(option, data), _budget(budget) {}
+
     void fromByteArray(ByteArray& bytes, const style::IStylesSet& stylesSet) override;
+
+private:
+    image::BitmapBudget& _budget;
 };
 
 }  // namespace orvex::geometry::serialization::vyr

@@ -1,5 +1,6 @@
 #include "content/reader/map/MapReaderFactory.h"
 #include "geometry/IGeometryManager.h"
+#include "geometry/builder/PointLabelBuilder.h"
 #include "geometry/label/IIcon.h"
 #include "geometry/label/ILabel.h"
 #include "geometry/label/ILabelsContainer.h"
@@ -7,6 +8,7 @@
 #include "geometry/label/badge/IBadge.h"
 #include "geometry/style/ILabelStyleManager.h"
 #include "geometry/style/LabelStyleFactory.h"
+#include "image/BitmapBudget.h"
 #include "image/ImageData.h"
 #include "support/base/LogCapture.h"
 #include "support/image/Texels.h"
@@ -133,6 +135,48 @@ TEST_F(LabelDocument, BadgesThatTogetherTakeMoreThanTheLargestBitmapEmptyTheTile
     EXPECT_THAT(log.lines(), ElementsAre("[E][ZelCore] the badges of a label document take "
                                          "285212672 bytes or more, past the 268435456 that one "
                                          "may take"));
+}
+
+TEST_F(LabelDocument, TextsThatTogetherTakeMoreThanTheLargestBitmapEmptyTheTile) {
+    // Three long lines in large letters beside an icon: each is drawn as an image of its own, up
+    // to 512 pixels wide, so one label takes hundreds of kilobytes.
+    geometry::style::LabelStyleData style;
+    style.icon.image = solidImage(8, 8, kBlue);
+    style.text.formats = {{.size = 200}};
+    style.text.layouts = {geometry::style::LayoutType::Bottom};
+    const auto styles = geometry::factory::LabelStyleFactory::CreateStyles("tall");
+    styles->addStyle(1, geometry::factory::LabelStyleFactory::CreateStyle(style));
+    map.view().getGeometryManager()->getLabelStyleManager()->getStylesSet(kLayerId)->addStyles(
+        styles);
+
+    const std::vector<TextLine> lines(3, {"WWWWWWWWWW"});
+    std::uint64_t perLabel = 0;
+    for (const auto& line : geometry::builder::PointLabelBuilder::MakeLabelStyle(
+                                map.view(), {}, {.lines = lines}, style)
+                                .textLines) {
+        perLabel += std::uint64_t{line.image->getWidth()} * line.image->getHeight() * 4;
+    }
+    ASSERT_GT(perLabel, 100000u);
+    const std::uint64_t passing = image::kMaxBitmapBytes / perLabel + 1;
+
+    const auto document = [](std::uint64_t count) {
+        std::string list = R"({"sid": "1", "dpNames": ["WWWWWWWWWW", "WWWWWWWWWW", "WWWWWWWWWW"]})";
+        std::string labels = list;
+        for (std::uint64_t i = 1; i < count; ++i) {
+            labels += ", " + list;
+        }
+        // Spread over two categories, which share one budget.
+        return R"([{"category": "tall", "groups": [{"labelType": "point", "labels": [)" + list +
+               R"(]}]}, {"category": "tall", "groups": [{"labelType": "point", "labels": [)" +
+               labels + "]}]}]";
+    };
+    EXPECT_THAT(read(document(1))->labels, SizeIs(2));
+
+    LogCapture log;
+    EXPECT_THAT(read(document(passing - 1))->labels, IsEmpty());
+    EXPECT_THAT(log.lines(), ElementsAre("[E][ZelCore] the texts of a label document take " +
+                                         std::to_string(passing * perLabel) +
+                                         " bytes or more, past the 268435456 that one may take"));
 }
 
 TEST_F(LabelDocument, ABadTextOrPlaceCostsNoOtherLabel) {
