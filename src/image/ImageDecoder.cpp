@@ -569,6 +569,10 @@ bool decodeWebp(ImageData& bitmap, Bytes data) {
 
 }  // namespace
 
+bool pngImageDataFits(std::span<const std::uint8_t> data) {
+    return imageDataFits(data);
+}
+
 std::optional<std::uint32_t> overlongPngChunk(std::span<const std::uint8_t> data,
                                               std::size_t walked) {
     constexpr std::size_t kSignatureLength = 8;

@@ -55,6 +55,13 @@ std::optional<std::uint32_t> overlongPngChunk(
     std::span<const std::uint8_t> data,
     std::size_t walked = std::numeric_limits<std::size_t>::max());
 
+/// Whether the image data of the PNG at the start of `data` inflates to no more than twice its
+/// rows. libpng inflates and throws away whatever follows the last row, so a picture of one pixel
+/// can keep it busy for a second from 261 kB of zeros; encoders write nothing there. Data that
+/// could not inflate past the limit of all other inflation is not inflated to be judged. One error
+/// past it.
+bool pngImageDataFits(std::span<const std::uint8_t> data);
+
 /// How many times the scans of a JPEG may pass over its image, each scan counted as the share of
 /// the image's blocks that it codes. A scan is work over each of those blocks however few bytes it
 /// holds, and an arithmetic-coded scan can take a dozen bytes, so a file of 60 kB could otherwise

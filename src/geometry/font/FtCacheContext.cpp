@@ -265,10 +265,13 @@ FT_GlyphPair makeGlyphPair(FT_Glyph source, FtGlyphScaleInfo scale, int stroke,
 constexpr std::string_view kPngSignature{"\x89PNG\r\n\x1a\n", 8};
 
 /// The length of the first chunk, among all the PNG pictures in `bytes`, that claims more bytes
-/// than are left, if there is one. A colour bitmap glyph is such a picture, which FreeType hands to
-/// libpng, and libpng takes what a chunk claims, outside FreeType's memory, before it reads it.
-/// Each chunk is walked once: a picture ends, at the latest, where the next begins.
-std::optional<std::uint32_t> overlongChunkOfAnyPicture(std::span<const std::uint8_t> bytes) {
+/// than are left, if there is one; or else, with `inflatesTooFar` set, none at the first picture
+/// whose image data inflates to more than twice its rows. A colour bitmap glyph is such a picture,
+/// which FreeType hands to libpng: libpng takes what a chunk claims, outside FreeType's memory,
+/// before it reads it, and inflates whatever image data follows the last row. Each chunk is walked
+/// once: a picture ends, at the latest, where the next begins.
+std::optional<std::uint32_t> overlongChunkOfAnyPicture(std::span<const std::uint8_t> bytes,
+                                                       bool& inflatesTooFar) {
     const auto next = [bytes](std::size_t from) {
         const auto found =
             std::search(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(),
@@ -281,14 +284,18 @@ std::optional<std::uint32_t> overlongChunkOfAnyPicture(std::span<const std::uint
         if (const auto length = image::overlongPngChunk(bytes.subspan(start), end - start)) {
             return length;
         }
+        if (!image::pngImageDataFits(bytes.subspan(start, end - start))) {
+            inflatesTooFar = true;
+            return std::nullopt;
+        }
         start = end;
     }
     return std::nullopt;
 }
 
-/// Whether every PNG picture of a face with colour bitmaps claims no more than the font holds. The
-/// pictures are looked for in the tables as FreeType reads them, unpacked if the font is
-/// compressed.
+/// Whether every PNG picture of a face with colour bitmaps claims no more than the font holds, and
+/// has no more image data than its rows need. The pictures are looked for in the tables as
+/// FreeType reads them, unpacked if the font is compressed.
 bool pngChunksFit(FT_Face face, const FaceDescriptor& descriptor) {
     if (!FT_HAS_COLOR(face) || !FT_HAS_FIXED_SIZES(face)) {
         return true;
@@ -309,12 +316,17 @@ bool pngChunksFit(FT_Face face, const FaceDescriptor& descriptor) {
         }
         bytes = unpacked;
     }
-    if (const auto length = overlongChunkOfAnyPicture(bytes)) {
+    bool inflatesTooFar = false;
+    if (const auto length = overlongChunkOfAnyPicture(bytes, inflatesTooFar)) {
         log2Error(kCoreTag, "a picture of font %s has a PNG chunk of %u bytes, more than it holds",
                   descriptor.name.c_str(), *length);
         return false;
     }
-    return true;
+    if (inflatesTooFar) {
+        log2Error(kCoreTag, "a picture of font %s has image data past its last row",
+                  descriptor.name.c_str());
+    }
+    return !inflatesTooFar;
 }
 
 /// A library with every module and the default properties, as FT_Init_FreeType makes, but in

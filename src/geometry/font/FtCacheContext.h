@@ -64,10 +64,13 @@ public:
         std::size_t points = 0;     ///< Of its outline, or of its colour layers together.
     };
 
-    /// The longest side that a glyph's bitmap may have, in pixels: the longest that anything can
-    /// show. A label's text must fit a page of the label atlas, 1024 pixels a side; a GUI's text is
-    /// drawn into the GUI's one texture, whose side the devices allow up to 4096 at the least (what
-    /// Vulkan guarantees).
+    /// The longest side that a glyph's bitmap may have, in pixels: what anything can show. A
+    /// label's text must fit a page of the label atlas, 1024 pixels a side, and is refused past
+    /// it. A GUI's text is drawn whole into an image of its own size, and packed into the GUI's one
+    /// texture, which grows to hold it with no bound of its own; what bounds it is the longest side
+    /// that the device takes, which Vulkan guarantees up to 4096, GLES 3 only up to 2048 and Metal
+    /// up to 8192. The label atlas's 1024 alone would refuse what a face with an em of few units
+    /// draws far outside it, such as a g of about 1250 x 1970 pixels at 20.
     static constexpr int kMaxGlyphSide = 4096;
     /// How many times its em a glyph may reach. A face may declare an em as small as 16 units,
     /// the least that the format allows, for drawings made on the usual grid of 2048.

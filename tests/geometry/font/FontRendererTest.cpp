@@ -254,6 +254,10 @@ TEST_F(FontRendering, AFontThatClaimsGigabytesHasFreeTypeTakeNoMoreThanItsGlyphs
         {"sbix-png-text-claims-2gb.ttf", 20,
          "a picture of font forged has a PNG chunk of 2052348020 bytes, more than it holds", L"",
          0},
+        // A strike whose every character is one picture of one pixel, whose image data inflates
+        // to 80 MB of zeros from 82 kB: libpng would inflate it all.
+        {"sbix-png-inflates-80mb.ttf", 20,
+         "a picture of font forged has image data past its last row", L"", 0},
         // An em of 16 units and an A of +-12800, 32000 pixels square at 20: 1 GB of coverage.
         // Colour layers draw the full stop as that A.
         {"colr-huge-layer.ttf", 20, "a glyph of 32000 x 32000 pixels is too large", L"g", 2},
