@@ -38,29 +38,20 @@ using scene::node::shape::LabelsContainerShape;
 
 constexpr std::uint32_t kMinimumLength = 50;
 
-/// What the images that a document's badges make for their texts may take together: the largest
-/// bitmap that any image may decode to, 256 MiB. A badge with a text makes an image at least as
-/// large as its style's, and a few bytes of a document can ask for another.
-constexpr std::uint64_t kBadgeBudget = image::kMaxBitmapBytes;
+/// What the images drawn for one document's labels may take together, badges and texts of every
+/// category alike: the largest bitmap that any image may decode to, 256 MiB. Each label's lines are
+/// drawn as it is read, up to 512 pixels wide and as tall as an atlas, and a badge with a text on a
+/// copy of its style's picture, so a label of a few bytes can ask for a megabyte or more. The
+/// densest tile that the map service can write holds 1,006 labels, with no badges: with its town's
+/// names, in its POI letters at a scale of 2 (44 pixels with a halo of 8), they draw 48.5 MB, and
+/// three lines of 15 "W" each 258 MB.
+constexpr std::uint64_t kImageBudget = image::kMaxBitmapBytes;
 
-/// What the images drawn for a document's texts may take together, its badges apart: the largest
-/// bitmap, 256 MiB. Each label's lines are drawn as it is read, up to 512 pixels wide and as tall
-/// as an atlas, so a label of a few bytes can ask for a megabyte. The densest tile that the map
-/// service can write holds 1,006 labels: with its town's names, in its POI letters at a scale of 2
-/// (44 pixels with a halo of 8), they draw 48.5 MB, and three lines of 15 "W" each 258 MB.
-constexpr std::uint64_t kTextBudget = image::kMaxBitmapBytes;
-
-/// What the images of one document have taken so far.
-struct DocumentImages {
-    image::BitmapBudget badges{kBadgeBudget};
-    image::BitmapBudget texts{kTextBudget};
-};
-
-void logPastBudget(const char* what, const image::BitmapBudget& budget) {
+void logPastBudget(const image::BitmapBudget& budget) {
     common::log2Error(common::kCoreTag,
-                      "the %s of a label document take %llu bytes or more, past the %llu that one "
-                      "may take",
-                      what, static_cast<unsigned long long>(budget.taken()),
+                      "the images of a label document take %llu bytes or more, past the %llu that "
+                      "one may take",
+                      static_cast<unsigned long long>(budget.taken()),
                       static_cast<unsigned long long>(budget.limit()));
 }
 
@@ -149,10 +140,10 @@ std::shared_ptr<image::ImageData> makeBadgeImage(const view::IRenderView& view,
     }
 }
 
-/// Throws `std::length_error` once the badges that have their own image, for their text, take
-/// more than `budget`; the style's own badge images are shared, and not counted.
+/// Throws `std::length_error` once the badges that have their own image, for their text, take the
+/// document's images past `images`; the style's own badge images are shared, and not counted.
 void readBadges(const Json::Value& badges, const view::IRenderView& view,
-                const LabelStyleData& style, image::BitmapBudget& budget, PointLabelData* data) {
+                const LabelStyleData& style, image::BitmapBudget& images, PointLabelData* data) {
     for (const Json::Value& badge : listOf(badges)) {
         const auto found = style.icon.badges.find(badge["id"].asString());
         if (found == style.icon.badges.end()) {
@@ -161,8 +152,8 @@ void readBadges(const Json::Value& badges, const view::IRenderView& view,
         const auto& [id, look] = *found;
         auto image = makeBadgeImage(view, look, badge["text"].asString());
         if (image && image != look.image &&
-            !budget.take(image->getWidth(), image->getHeight(), image->getPixelFormat())) {
-            logPastBudget("badges", budget);
+            !images.take(image->getWidth(), image->getHeight(), image->getPixelFormat())) {
+            logPastBudget(images);
             throw std::length_error("too many badges");
         }
         if (image) {
@@ -173,7 +164,7 @@ void readBadges(const Json::Value& badges, const view::IRenderView& view,
 
 void _makeLabel(Labels& labels, const Json::Value& label, const std::string& idType,
                 const geometry::style::ILabelStyles& styles, const LabelParam& param,
-                DocumentImages& images) {
+                image::BitmapBudget& images) {
     const int styleId = StringUtils::ToInt(label["sid"].asString());
     const LabelStyleData& style = styles.getStyle(styleId)->getData(param.level);
 
@@ -192,15 +183,15 @@ void _makeLabel(Labels& labels, const Json::Value& label, const std::string& idT
     const auto turn = isDecal ? readTransform(transform, style, &data) : math::Quaterniond();
     moveBy(&data, turn * math::ToVector2(style.offset * param.scale * param.unitsPerPixel));
 
-    readBadges(label["badges"], *param.view, style, images.badges, &data);
-    if (!serialization::appendLabel(labels, *param.view, data, style, isDecal, images.texts)) {
-        logPastBudget("texts", images.texts);
+    readBadges(label["badges"], *param.view, style, images, &data);
+    if (!serialization::appendLabel(labels, *param.view, data, style, isDecal, images)) {
+        logPastBudget(images);
         throw std::length_error("too many texts");
     }
 }
 
 void _makeGroups(Labels& labels, const Json::Value& category, const LabelParam& param,
-                 DocumentImages& images) {
+                 image::BitmapBudget& images) {
     const std::string name = category["category"].asString();
     const auto styles = param.stylesSet->getStyles(name);
     const auto first = static_cast<int>(labels.labels.size());
@@ -224,7 +215,7 @@ std::shared_ptr<Labels> _makePoies(const ByteArray& bytes, const LabelParam& par
     }
     try {
         auto labels = LabelFactory::CreateLabels();
-        DocumentImages images;
+        image::BitmapBudget images(kImageBudget);
         for (const Json::Value& category : listOf(*root)) {
             _makeGroups(*labels, category, param, images);
         }

@@ -15,7 +15,8 @@ namespace orvex::content::reader {
 ///          "badges": [{"id": "exit", "text": "3"}]}]}]}]
 ///
 /// A category names the label styles and the policy, and "sid" a style among them. Any member may
-/// be missing; one of the wrong kind leaves the tile without labels.
+/// be missing; one of the wrong kind leaves the tile without labels, as do images drawn for its
+/// texts and badges that take more than 256 MiB together.
 class JsonTypeReaderToLabelsShape : public MapReaderBase {
 public:
     explicit JsonTypeReaderToLabelsShape(view::IRenderView* view);

@@ -108,75 +108,121 @@ TEST_F(LabelDocument, BadgesComeFromTheStyleAndGrowWithTheirText) {
     EXPECT_GT(labels.at(1)->getIcon()->getDecorations().at(0)->getImage()->getWidth(), 10u);
 }
 
-TEST_F(LabelDocument, BadgesThatTogetherTakeMoreThanTheLargestBitmapEmptyTheTile) {
-    // A badge with a text is drawn on a copy of its style's picture, here 2048 x 2048 in RGBA,
-    // 16 MiB: sixteen take the 268,435,456 bytes of the largest bitmap, and one more passes them.
-    geometry::style::LabelStyleData style;
-    style.text.formats.resize(1);
-    style.icon.badges["wide"] = {solidImage(2048, 2048, kBlue), {}, 0, style.text.formats};
-    const auto styles = geometry::factory::LabelStyleFactory::CreateStyles("wide");
-    styles->addStyle(1, geometry::factory::LabelStyleFactory::CreateStyle(style));
-    map.view().getGeometryManager()->getLabelStyleManager()->getStylesSet(kLayerId)->addStyles(
-        styles);
+/// The labels of one budget's tests, in categories of their own.
+class LabelDocumentImages : public LabelDocument {
+protected:
+    static constexpr std::uint64_t kBadgeBytes = 2048 * 2048 * 4;
 
-    const auto document = [](int badges) {
+    LabelDocumentImages() {
+        // A badge with a text is drawn on a copy of its style's picture, here 2048 x 2048 in RGBA,
+        // 16 MiB.
+        geometry::style::LabelStyleData wide;
+        wide.text.formats.resize(1);
+        wide.icon.badges["wide"] = {solidImage(2048, 2048, kBlue), {}, 0, wide.text.formats};
+        addStyle("wide", wide);
+
+        // Three long lines in large letters beside an icon: each is drawn as an image of its own,
+        // up to 512 pixels wide, so one label takes hundreds of kilobytes.
+        geometry::style::LabelStyleData tall;
+        tall.icon.image = solidImage(8, 8, kBlue);
+        tall.text.formats = {{.size = 200}};
+        tall.text.layouts = {geometry::style::LayoutType::Bottom};
+        addStyle("tall", tall);
+        for (const auto& line :
+             geometry::builder::PointLabelBuilder::MakeLabelStyle(
+                 map.view(), {}, {.lines = std::vector<TextLine>(3, {kLine})}, tall)
+                 .textLines) {
+            textBytes += std::uint64_t{line.image->getWidth()} * line.image->getHeight() * 4;
+        }
+    }
+
+    /// One label of `count` badges with a text.
+    static std::string wideLabels(std::uint64_t count) {
         std::string list = R"({"id": "wide", "text": "1"})";
-        for (int i = 1; i < badges; ++i) {
+        for (std::uint64_t i = 1; i < count; ++i) {
             list += R"(, {"id": "wide", "text": "1"})";
         }
-        return R"([{"category": "wide", "groups": [{"labelType": "point", "labels": [)"
-               R"({"sid": "1", "badges": [)" +
-               list + "]}]}]}]";
-    };
-    EXPECT_THAT(read(document(2))->labels.at(0)->getIcon()->getDecorations(), Not(IsEmpty()));
+        return R"({"sid": "1", "badges": [)" + list + "]}";
+    }
+
+    /// `count` labels of three lines.
+    static std::string tallLabels(std::uint64_t count) {
+        const std::string label = R"({"sid": "1", "dpNames": [")" + kLine + R"(", ")" + kLine +
+                                  R"(", ")" + kLine + "\"]}";
+        std::string list = label;
+        for (std::uint64_t i = 1; i < count; ++i) {
+            list += ", " + label;
+        }
+        return list;
+    }
+
+    /// A category of the style `name` that holds `labels`.
+    static std::string category(const std::string& name, const std::string& labels) {
+        return R"({"category": ")" + name + R"(", "groups": [{"labelType": "point", "labels": [)" +
+               labels + "]}]}";
+    }
+
+    static std::string pastTheBudget(std::uint64_t bytes) {
+        return "[E][ZelCore] the images of a label document take " + std::to_string(bytes) +
+               " bytes or more, past the 268435456 that one may take";
+    }
+
+    inline static const std::string kLine = "WWWWWWWWWW";
+    /// What the three lines of a label of "tall" take.
+    std::uint64_t textBytes = 0;
+
+private:
+    void addStyle(const std::string& name, const geometry::style::LabelStyleData& data) {
+        const auto styles = geometry::factory::LabelStyleFactory::CreateStyles(name);
+        styles->addStyle(1, geometry::factory::LabelStyleFactory::CreateStyle(data));
+        map.view().getGeometryManager()->getLabelStyleManager()->getStylesSet(kLayerId)->addStyles(
+            styles);
+    }
+};
+
+TEST_F(LabelDocumentImages, BadgesThatTogetherTakeMoreThanTheLargestBitmapEmptyTheTile) {
+    // Sixteen badges take the 268,435,456 bytes of the largest bitmap, and one more passes them.
+    EXPECT_THAT(read("[" + category("wide", wideLabels(2)) + "]")
+                    ->labels.at(0)
+                    ->getIcon()
+                    ->getDecorations(),
+                Not(IsEmpty()));
 
     LogCapture log;
-    EXPECT_THAT(read(document(17))->labels, IsEmpty());
-    EXPECT_THAT(log.lines(), ElementsAre("[E][ZelCore] the badges of a label document take "
-                                         "285212672 bytes or more, past the 268435456 that one "
-                                         "may take"));
+    EXPECT_THAT(read("[" + category("wide", wideLabels(17)) + "]")->labels, IsEmpty());
+    EXPECT_THAT(log.lines(), ElementsAre(pastTheBudget(17 * kBadgeBytes)));
 }
 
-TEST_F(LabelDocument, TextsThatTogetherTakeMoreThanTheLargestBitmapEmptyTheTile) {
-    // Three long lines in large letters beside an icon: each is drawn as an image of its own, up
-    // to 512 pixels wide, so one label takes hundreds of kilobytes.
-    geometry::style::LabelStyleData style;
-    style.icon.image = solidImage(8, 8, kBlue);
-    style.text.formats = {{.size = 200}};
-    style.text.layouts = {geometry::style::LayoutType::Bottom};
-    const auto styles = geometry::factory::LabelStyleFactory::CreateStyles("tall");
-    styles->addStyle(1, geometry::factory::LabelStyleFactory::CreateStyle(style));
-    map.view().getGeometryManager()->getLabelStyleManager()->getStylesSet(kLayerId)->addStyles(
-        styles);
-
-    const std::vector<TextLine> lines(3, {"WWWWWWWWWW"});
-    std::uint64_t perLabel = 0;
-    for (const auto& line : geometry::builder::PointLabelBuilder::MakeLabelStyle(
-                                map.view(), {}, {.lines = lines}, style)
-                                .textLines) {
-        perLabel += std::uint64_t{line.image->getWidth()} * line.image->getHeight() * 4;
-    }
-    ASSERT_GT(perLabel, 100000u);
-    const std::uint64_t passing = image::kMaxBitmapBytes / perLabel + 1;
-
+TEST_F(LabelDocumentImages, TextsThatTogetherTakeMoreThanTheLargestBitmapEmptyTheTile) {
+    ASSERT_GT(textBytes, 100000u);
+    const std::uint64_t passing = image::kMaxBitmapBytes / textBytes + 1;
+    // Spread over two categories, which share one budget.
     const auto document = [](std::uint64_t count) {
-        std::string list = R"({"sid": "1", "dpNames": ["WWWWWWWWWW", "WWWWWWWWWW", "WWWWWWWWWW"]})";
-        std::string labels = list;
-        for (std::uint64_t i = 1; i < count; ++i) {
-            labels += ", " + list;
-        }
-        // Spread over two categories, which share one budget.
-        return R"([{"category": "tall", "groups": [{"labelType": "point", "labels": [)" + list +
-               R"(]}]}, {"category": "tall", "groups": [{"labelType": "point", "labels": [)" +
-               labels + "]}]}]";
+        return "[" + category("tall", tallLabels(1)) + ", " + category("tall", tallLabels(count)) +
+               "]";
     };
     EXPECT_THAT(read(document(1))->labels, SizeIs(2));
 
     LogCapture log;
     EXPECT_THAT(read(document(passing - 1))->labels, IsEmpty());
-    EXPECT_THAT(log.lines(), ElementsAre("[E][ZelCore] the texts of a label document take " +
-                                         std::to_string(passing * perLabel) +
-                                         " bytes or more, past the 268435456 that one may take"));
+    EXPECT_THAT(log.lines(), ElementsAre(pastTheBudget(passing * textBytes)));
+}
+
+TEST_F(LabelDocumentImages, BadgesAndTextsThatEachFitButTogetherPassEmptyTheTile) {
+    // Eight badges take half the budget, and the labels that take the other half and one more.
+    ASSERT_GT(textBytes, 100000u);
+    const std::uint64_t half = image::kMaxBitmapBytes / 2;
+    const std::uint64_t passing = half / textBytes + 1;
+    const std::string badges = category("wide", wideLabels(8));
+    const std::string texts = category("tall", tallLabels(passing));
+
+    LogCapture log;
+    EXPECT_THAT(read("[" + badges + "]")->labels, SizeIs(1));
+    EXPECT_THAT(read("[" + texts + "]")->labels, SizeIs(passing));
+    EXPECT_THAT(log.lines(), IsEmpty());
+
+    EXPECT_THAT(read("[" + badges + ", " + texts + "]")->labels, IsEmpty());
+    EXPECT_THAT(log.lines(), ElementsAre(pastTheBudget(half + passing * textBytes)));
 }
 
 TEST_F(LabelDocument, ABadTextOrPlaceCostsNoOtherLabel) {
