@@ -40,8 +40,10 @@ void includeGlyph(base::toolkit::RectangleI& rect, const FT_GlyphPair& pair) {
 }
 
 /// What a glyph's place in a run costs, beside its bitmaps.
+constexpr std::size_t kPlaceBytes = sizeof(FT_GlyphPair) + sizeof(std::uint16_t);
+
 std::size_t runBytesOf(const FT_GlyphPair& pair) {
-    return sizeof pair + sizeof(std::uint16_t) + bytesOf(pair);
+    return kPlaceBytes + bytesOf(pair);
 }
 
 void appendGlyph(TextGlyphsInfo& info, FT_GlyphPair pair, std::int64_t advance) {
@@ -117,11 +119,16 @@ void FontRenderer::_layOut(TextGlyphsInfo& info, std::wstring_view text,
         if (isInvisible(character)) {
             continue;
         }
-        RenderedGlyph glyph = _anyGlyph(character, option);
-        // A run always holds its first glyph, which `FtCacheContext::kMaxGlyphSide` bounds.
+        // A run always holds its first glyph, which `FtCacheContext::kMaxGlyphSide` bounds. The
+        // others are drawn only into what is left after their place in the run.
+        std::size_t budget = FtCacheContext::kNoBudget;
+        if (!info.glyphs.empty()) {
+            budget = kMaxRunBytes - std::min(bytes + kPlaceBytes, kMaxRunBytes);
+        }
+        RenderedGlyph glyph = _anyGlyph(character, option, budget);
         bytes += glyph.pair.fill ? runBytesOf(glyph.pair) : 0;
         points += glyph.points;
-        if (bytes > kMaxRunBytes && !info.glyphs.empty()) {
+        if ((glyph.isOverBudget || bytes > kMaxRunBytes) && !info.glyphs.empty()) {
             log2Error(kCoreTag,
                       "a text of %zu characters needs more than %zu bytes of glyphs, and "
                       "is cut after %zu glyphs",
@@ -246,27 +253,30 @@ void FontRenderer::returnTextGlyphsInfo(TextGlyphsInfo* info) const {
     info->glyphs.clear();
 }
 
-RenderedGlyph FontRenderer::_ownGlyph(wchar_t character, const RenderGlyphOption& option) {
+RenderedGlyph FontRenderer::_ownGlyph(wchar_t character, const RenderGlyphOption& option,
+                                      std::size_t budget) {
     if (!_face) {
         return {};
     }
     RenderedGlyph glyph =
-        FtCacheContext::renderGlyph(*_face, keyOf(character, option), _stroker.get());
+        FtCacheContext::renderGlyph(*_face, keyOf(character, option), _stroker.get(), budget);
     if (glyph.exists) {
         _limits = glyph.limits;
     }
     return glyph;
 }
 
-RenderedGlyph FontRenderer::_anyGlyph(wchar_t character, const RenderGlyphOption& option) {
-    RenderedGlyph glyph = _ownGlyph(character, option);
+RenderedGlyph FontRenderer::_anyGlyph(wchar_t character, const RenderGlyphOption& option,
+                                      std::size_t budget) {
+    RenderedGlyph glyph = _ownGlyph(character, option, budget);
     std::size_t points = glyph.points;
     if (!glyph.exists && _emojiFace) {
-        glyph = FtCacheContext::renderGlyph(*_emojiFace, keyOf(character, option), _stroker.get());
+        glyph = FtCacheContext::renderGlyph(*_emojiFace, keyOf(character, option), _stroker.get(),
+                                            budget);
         points += glyph.points;
     }
     if (!glyph.exists) {
-        glyph = _ownGlyph(kReplacement, option);
+        glyph = _ownGlyph(kReplacement, option, budget);
         points += glyph.points;
     }
     glyph.points = points;

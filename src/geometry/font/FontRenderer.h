@@ -18,7 +18,9 @@ public:
     /// its outline if it has one) and its place in the run, counted at every place where it stands,
     /// for that is what painting reads. As much as a run of colour as large as anything can show
     /// (`FtCacheContext::kMaxGlyphSide` a side, 4 bytes a pixel). A longer run is cut before the
-    /// glyph that passes the bound, with one error; its first glyph is always kept.
+    /// glyph that passes the bound, with one error; its first glyph is always kept. Each glyph
+    /// after the first is measured against what is left before it is drawn, and one that would
+    /// pass the bound is not drawn at all.
     static constexpr std::size_t kMaxRunBytes =
         std::size_t{FtCacheContext::kMaxGlyphSide} * FtCacheContext::kMaxGlyphSide * 4;
     /// The most outline points that the glyphs of one run may have, counted at every place as its
@@ -54,10 +56,12 @@ public:
     void returnTextGlyphsInfo(TextGlyphsInfo* info) const override;
 
 private:
-    /// From this face alone. Updates `_limits`.
-    RenderedGlyph _ownGlyph(wchar_t character, const RenderGlyphOption& option);
+    /// From this face alone, drawn in no more than `budget` bytes. Updates `_limits`.
+    RenderedGlyph _ownGlyph(wchar_t character, const RenderGlyphOption& option,
+                            std::size_t budget = FtCacheContext::kNoBudget);
     /// From this face, the emoji face, or else the replacement.
-    RenderedGlyph _anyGlyph(wchar_t character, const RenderGlyphOption& option);
+    RenderedGlyph _anyGlyph(wchar_t character, const RenderGlyphOption& option,
+                            std::size_t budget = FtCacheContext::kNoBudget);
 
     /// `reserve` is the room that an ellipsis would take at the end of `option.maxWidth`.
     void _layOut(TextGlyphsInfo& info, std::wstring_view text, const RenderGlyphOption& option,

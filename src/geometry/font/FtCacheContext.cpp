@@ -122,10 +122,12 @@ bool fitsBitmap(const FT_BBox& box, int maxSide) {
     return true;
 }
 
-bool fitsBitmap(FT_Glyph glyph, int maxSide) {
-    FT_BBox box;
-    FT_Glyph_Get_CBox(glyph, FT_GLYPH_BBOX_PIXELS, &box);
-    return fitsBitmap(box, maxSide);
+/// The bytes of the pixels of a bitmap over `box`, which `fitsBitmap` has judged.
+std::size_t pixelBytesOf(const FT_BBox& box, std::size_t bytesPerPixel) {
+    const auto side = [](FT_Pos from, FT_Pos to) {
+        return static_cast<std::size_t>(std::max<FT_Pos>(to - from, 0));
+    };
+    return side(box.xMin, box.xMax) * side(box.yMin, box.yMax) * bytesPerPixel;
 }
 
 /// The whole pixels that the glyph in `slot` covers: its outline's, grown to the pixel grid, or its
@@ -177,8 +179,10 @@ std::size_t pointsOf(const FT_GlyphSlotRec& slot) {
 /// bytes of layer records can have it draw one large outline thousands of times, so the layers
 /// together may cover no more than `kMaxLayerCover` times the bitmap, and have no more than
 /// `FtCacheContext::kMaxGlyphPoints` points. A bitmap with a side longer than `maxSide`, or layers
-/// past those bounds, give `FT_Err_Raster_Overflow`; `points` is set to the outline points drawn.
-FT_Error measureColorGlyph(FT_Face face, FT_UInt index, int maxSide, std::size_t& points) {
+/// past those bounds, give `FT_Err_Raster_Overflow`; `points` is set to the outline points drawn,
+/// and `bytes` to those of the bitmap that FreeType would draw, in pixels of 4 bytes.
+FT_Error measureColorGlyph(FT_Face face, FT_UInt index, int maxSide, std::size_t& points,
+                           std::size_t& bytes) {
     /// The layers of the bundled emoji cover at most 5.6 times their glyph's bitmap.
     constexpr std::int64_t kMaxLayerCover = 16;
     constexpr FT_Int32 kSizeOnly = FT_LOAD_BITMAP_METRICS_ONLY;
@@ -219,13 +223,35 @@ FT_Error measureColorGlyph(FT_Face face, FT_UInt index, int maxSide, std::size_t
                   FtCacheContext::kMaxGlyphPoints);
         return FT_Err_Raster_Overflow;
     }
+    bytes = pixelBytesOf(box, kBytesPerColorPixel);
     return FT_Err_Ok;
 }
 
-/// Rasterises `source`, or its outline if there is a `stroker`. It works on a copy, which FreeType
-/// allows without a lock. Empty on failure, and for a bitmap with a side longer than `maxSide`.
+/// Rasterises `source`, or its outline if there is a `stroker`. An outline is drawn from a copy,
+/// which FreeType allows without a lock; a bitmap's pixels are copied straight from `source`, which
+/// the caller holds on loan from the cache until this returns. Empty on failure, and for a bitmap
+/// with a side longer than `maxSide`. A bitmap whose pixels would take more than `budget` bytes is
+/// not drawn either, and sets `isOverBudget`.
 std::shared_ptr<const GlyphBitmap> makeGlyphBitmapCopy(FT_Glyph source, FT_Stroker stroker,
-                                                       int maxSide) {
+                                                       int maxSide, std::size_t budget,
+                                                       bool& isOverBudget) {
+    const auto fits = [&](FT_Glyph glyph) {
+        FT_BBox box;
+        FT_Glyph_Get_CBox(glyph, FT_GLYPH_BBOX_PIXELS, &box);
+        if (!fitsBitmap(box, maxSide)) {
+            return false;
+        }
+        const bool isColor =
+            glyph->format == FT_GLYPH_FORMAT_BITMAP &&
+            reinterpret_cast<FT_BitmapGlyph>(glyph)->bitmap.pixel_mode == FT_PIXEL_MODE_BGRA;
+        isOverBudget = pixelBytesOf(box, isColor ? kBytesPerColorPixel : 1) > budget;
+        return !isOverBudget;
+    };
+    if (source->format == FT_GLYPH_FORMAT_BITMAP && !stroker) {
+        return fits(source)
+                   ? copyPixels(*reinterpret_cast<FT_BitmapGlyph>(source), pixelAdvance(*source))
+                   : nullptr;
+    }
     FT_Glyph glyph = nullptr;
     if (FT_Glyph_Copy(source, &glyph)) {
         return nullptr;
@@ -234,7 +260,7 @@ std::shared_ptr<const GlyphBitmap> makeGlyphBitmapCopy(FT_Glyph source, FT_Strok
     if (stroker) {
         FT_Glyph_Stroke(&glyph, stroker, true);
     }
-    const FT_Error error = fitsBitmap(glyph, maxSide)
+    const FT_Error error = fits(glyph)
                                ? FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, true)
                                : FT_Err_Raster_Overflow;
     const OwnedGlyph owner(glyph);
@@ -244,10 +270,13 @@ std::shared_ptr<const GlyphBitmap> makeGlyphBitmapCopy(FT_Glyph source, FT_Strok
     return copyPixels(*reinterpret_cast<FT_BitmapGlyph>(glyph), pixelAdvance(*source));
 }
 
-FT_GlyphPair makeGlyphPair(FT_Glyph source, FtGlyphScaleInfo scale, int stroke,
-                           FT_Stroker stroker) {
+/// The fill of `source`, and its outline if `stroke` is positive, in no more than `budget` bytes of
+/// pixels together; past them neither is drawn, and `isOverBudget` is set.
+FT_GlyphPair makeGlyphPair(FT_Glyph source, FtGlyphScaleInfo scale, int stroke, FT_Stroker stroker,
+                           std::size_t budget, bool& isOverBudget) {
     FT_GlyphPair pair;
-    pair.fill = makeGlyphBitmapCopy(source, nullptr, FtCacheContext::maxGlyphSide(scale, 0));
+    pair.fill = makeGlyphBitmapCopy(source, nullptr, FtCacheContext::maxGlyphSide(scale, 0), budget,
+                                    isOverBudget);
     if (!pair.fill || stroke <= 0) {
         return pair;
     }
@@ -257,8 +286,8 @@ FT_GlyphPair makeGlyphPair(FT_Glyph source, FtGlyphScaleInfo scale, int stroke,
         return pair;
     }
     FtCacheContext::setStroke(stroker, stroke * kUnitsPerPixel);
-    pair.outline =
-        makeGlyphBitmapCopy(source, stroker, FtCacheContext::maxGlyphSide(scale, stroke));
+    pair.outline = makeGlyphBitmapCopy(source, stroker, FtCacheContext::maxGlyphSide(scale, stroke),
+                                       budget - pair.fill->pixels.size(), isOverBudget);
     return pair.outline ? pair : FT_GlyphPair{};
 }
 
@@ -438,7 +467,7 @@ FT_UInt FtCacheContext::lookupCharIndexInCache(FaceDescriptor& face, wchar_t cha
 
 FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(FaceDescriptor& face,
                                                                FtGlyphScaleInfo scale,
-                                                               FT_UInt index) {
+                                                               FT_UInt index, std::size_t budget) {
     FTC_ScalerRec scaler{.face_id = &face,
                          .width = static_cast<FT_UInt>(scale.width),
                          .height = static_cast<FT_UInt>(scale.height),
@@ -458,9 +487,15 @@ FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(FaceDescriptor& f
     // as outlines, so that it can be stroked.
     const FT_ULong flags = face.hasColor ? FT_LOAD_COLOR | FT_LOAD_RENDER : FT_LOAD_NO_BITMAP;
     CachedGlyph result;
-    FT_Error error =
-        face.hasColor ? measureColorGlyph(size->face, index, maxGlyphSide(scale, 0), result.points)
-                      : FT_Err_Ok;
+    std::size_t bytes = 0;
+    FT_Error error = face.hasColor ? measureColorGlyph(size->face, index, maxGlyphSide(scale, 0),
+                                                       result.points, bytes)
+                                   : FT_Err_Ok;
+    if (!error && bytes > budget) {
+        result.isOverBudget = true;
+        result.limits = limits;
+        return result;
+    }
     if (!error) {
         error = FTC_ImageCache_LookupScaler(_imageCache, &scaler, flags, index, &result.glyph,
                                             &result.node);
@@ -491,7 +526,7 @@ void FtCacheContext::returnGlyphToCache(FTC_Node node) {
 }
 
 RenderedGlyph FtCacheContext::renderGlyph(FaceDescriptor& face, const GlyphKey& key,
-                                          FT_Stroker stroker) {
+                                          FT_Stroker stroker, std::size_t budget) {
     const auto isSane = [](int size) { return size >= 0 && size <= kMaxGlyphSize; };
     if (!isSane(key.width) || !isSane(key.height) || key.stroke > kMaxStroke) {
         return {};
@@ -499,13 +534,15 @@ RenderedGlyph FtCacheContext::renderGlyph(FaceDescriptor& face, const GlyphKey& 
     if (auto cached = face.glyphs.find(key)) {
         return *std::move(cached);
     }
-    RenderedGlyph glyph = face.context->_drawnGlyph(face, key, stroker);
-    face.glyphs.add(key, glyph);
+    RenderedGlyph glyph = face.context->_drawnGlyph(face, key, stroker, budget);
+    if (!glyph.isOverBudget) {
+        face.glyphs.add(key, glyph);
+    }
     return glyph;
 }
 
 RenderedGlyph FtCacheContext::_drawnGlyph(FaceDescriptor& face, const GlyphKey& key,
-                                          FT_Stroker stroker) {
+                                          FT_Stroker stroker, std::size_t budget) {
     const FT_UInt index = lookupCharIndexInCache(face, key.character);
     if (index == 0) {
         return {};
@@ -515,25 +552,32 @@ RenderedGlyph FtCacheContext::_drawnGlyph(FaceDescriptor& face, const GlyphKey& 
         return *std::move(drawn);
     }
     // Two threads may both get here for one glyph. That is rare, and cheaper than waiting.
-    RenderedGlyph glyph = _rasterise(face, drawnKey, stroker);
-    face.drawn.add(drawnKey, glyph);
+    RenderedGlyph glyph = _rasterise(face, drawnKey, stroker, budget);
+    if (!glyph.isOverBudget) {
+        face.drawn.add(drawnKey, glyph);
+    }
     return glyph;
 }
 
 RenderedGlyph FtCacheContext::_rasterise(FaceDescriptor& face, const DrawnGlyphKey& key,
-                                         FT_Stroker stroker) {
+                                         FT_Stroker stroker, std::size_t budget) {
     const FtGlyphScaleInfo scale{key.width, key.height};
-    const CachedGlyph cached = lookupGlyphInCache(face, scale, key.glyph);
+    const CachedGlyph cached = lookupGlyphInCache(face, scale, key.glyph, budget);
     if (!cached.glyph) {
-        return {.points = cached.points};
+        return {.exists = cached.isOverBudget,
+                .limits = cached.limits,
+                .points = cached.points,
+                .isOverBudget = cached.isOverBudget};
     }
     const auto giveBack = [this](FTC_Node node) { returnGlyphToCache(node); };
     const std::unique_ptr<FTC_NodeRec_, decltype(giveBack)> loan(cached.node, giveBack);
-    return {.exists = true,
-            .advance = pixelAdvance(*cached.glyph),
-            .limits = cached.limits,
-            .points = cached.points,
-            .pair = makeGlyphPair(cached.glyph, scale, key.stroke, stroker)};
+    RenderedGlyph glyph{.exists = true,
+                        .advance = pixelAdvance(*cached.glyph),
+                        .limits = cached.limits,
+                        .points = cached.points};
+    glyph.pair =
+        makeGlyphPair(cached.glyph, scale, key.stroke, stroker, budget, glyph.isOverBudget);
+    return glyph;
 }
 
 FtCacheContext::Stroker FtCacheContext::createStroker() {

@@ -62,7 +62,12 @@ public:
         FTC_Node node = nullptr;
         FaceVerticalLimits limits;  ///< At this glyph's size.
         std::size_t points = 0;     ///< Of its outline, or of its colour layers together.
+        /// Whether a colour glyph was not drawn because its bitmap would take more than the budget.
+        bool isOverBudget = false;
     };
+
+    /// No bound on the bytes of a glyph's bitmaps but the longest side.
+    static constexpr std::size_t kNoBudget = SIZE_MAX;
 
     /// The longest side that a glyph's bitmap may have, in pixels: what anything can show. A
     /// label's text must fit a page of the label atlas, 1024 pixels a side, and is refused past
@@ -112,13 +117,19 @@ public:
 
     /// 0 if the face lacks the character.
     FT_UInt lookupCharIndexInCache(FaceDescriptor& face, wchar_t character);
-    /// Has no glyph on failure.
-    CachedGlyph lookupGlyphInCache(FaceDescriptor& face, FtGlyphScaleInfo scale, FT_UInt index);
+    /// Has no glyph on failure. A colour glyph is drawn as it is loaded, so one whose bitmap would
+    /// take more than `budget` bytes is measured but not drawn.
+    CachedGlyph lookupGlyphInCache(FaceDescriptor& face, FtGlyphScaleInfo scale, FT_UInt index,
+                                   std::size_t budget = kNoBudget);
     void returnGlyphToCache(FTC_Node node);
 
     /// The finished bitmaps of a character, from the face's cache if they were made before. The
-    /// outline is drawn with the caller's `stroker`, and no lock is held meanwhile.
-    static RenderedGlyph renderGlyph(FaceDescriptor& face, const GlyphKey& key, FT_Stroker stroker);
+    /// outline is drawn with the caller's `stroker`, and no lock is held meanwhile. Bitmaps that
+    /// would take more than `budget` bytes together are measured before they are drawn, and not
+    /// drawn: the glyph comes back `isOverBudget`, and is not cached. One made before comes back
+    /// whatever its bytes, since it costs nothing more.
+    static RenderedGlyph renderGlyph(FaceDescriptor& face, const GlyphKey& key, FT_Stroker stroker,
+                                     std::size_t budget = kNoBudget);
 
     /// What FreeType takes for this context's faces and glyphs.
     const FtMemory& memory() const { return _memory; }
@@ -131,8 +142,10 @@ public:
 
 private:
     /// Draws each glyph once, for every character that maps to it.
-    RenderedGlyph _drawnGlyph(FaceDescriptor& face, const GlyphKey& key, FT_Stroker stroker);
-    RenderedGlyph _rasterise(FaceDescriptor& face, const DrawnGlyphKey& key, FT_Stroker stroker);
+    RenderedGlyph _drawnGlyph(FaceDescriptor& face, const GlyphKey& key, FT_Stroker stroker,
+                              std::size_t budget);
+    RenderedGlyph _rasterise(FaceDescriptor& face, const DrawnGlyphKey& key, FT_Stroker stroker,
+                             std::size_t budget);
 
     static FT_Error _requestFace(FTC_FaceID id, FT_Library library, FT_Pointer, FT_Face* result);
     static void _onFaceClosed(void* face);

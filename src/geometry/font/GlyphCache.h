@@ -42,6 +42,9 @@ struct RenderedGlyph {
     /// What FreeType loaded and drew for it: the points of its outline or of its colour layers.
     std::size_t points = 0;
     FT_GlyphPair pair;  ///< Empty if the character could not be rasterised.
+    /// Whether it was not drawn because its bitmaps would take more than the run had left. That
+    /// depends on the run, so such a glyph is never cached.
+    bool isOverBudget = false;
 };
 
 /// The bytes that a glyph's bitmaps take, each counted once.

@@ -376,6 +376,44 @@ TEST_F(FontRendering, ARunOfAnyLengthHoldsNoMoreThanItsBoundAndTheTextAroundItSt
     EXPECT_EQ(log.count("bytes of glyphs"), 1u);
 }
 
+TEST_F(FontRendering, AGlyphThatWouldPassWhatIsLeftOfTheRunIsNotDrawn) {
+    // A is a square of 4 MiB and B one of 4.84 MB, of colour at an em of 20 units in the one, of
+    // coverage in the other. Fifteen places of A leave 4 MiB less their records, which B passes.
+    constexpr std::size_t kBytesOfB = std::size_t{1100} * 1100 * 4;
+    const struct {
+        const char* file;
+        bool isColor;
+    } cases[] = {
+        {"colr-squares-1024-and-1100px.ttf", true},
+        {"squares-2048-and-2200px.ttf", false},
+    };
+    for (const auto& c : cases) {
+        context = std::make_shared<FtCacheContext>();
+        context->initialize({});
+        renderer = makeRenderer();
+        ASSERT_TRUE(renderer->loadFontFromMemory(
+            c.file, ByteArray::CopyOf(test::readFile(test::fixturePath("font/") + c.file))));
+        const test::LogCapture log;
+        const std::wstring text = std::wstring(15, L'A') + L"BA";
+        const TextGlyphsInfo run = layOut(text, {.size = 20});
+        EXPECT_EQ(run.glyphs.size(), 15u) << c.file;
+        EXPECT_EQ(log.count("a text of 17 characters needs more than 67108864 bytes of glyphs, and "
+                            "is cut after 15 glyphs"),
+                  1u)
+            << c.file;
+        ASSERT_FALSE(run.glyphs.empty()) << c.file;
+        EXPECT_EQ(run.glyphs[0].fill->isColor, c.isColor) << c.file;
+        // B was measured, not drawn: FreeType never held its bitmap, nor a copy of it.
+        EXPECT_LT(context->memory().largestBlock(), kBytesOfB) << c.file;
+
+        // The refusal was the run's, and is not remembered: on its own B draws.
+        const TextGlyphsInfo alone = layOut(L"B", {.size = 20});
+        ASSERT_EQ(alone.glyphs.size(), 1u) << c.file;
+        EXPECT_EQ(alone.glyphs[0].fill->pixels.size(), kBytesOfB) << c.file;
+        EXPECT_GE(context->memory().largestBlock(), kBytesOfB) << c.file;
+    }
+}
+
 TEST_F(FontRendering, WorkThatAFontRepeatsFromAFewBytesIsBoundedForAGlyphAndForARun) {
     const auto open = [this](const char* file) {
         auto result = makeRenderer();
