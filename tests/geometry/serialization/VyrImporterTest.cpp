@@ -9,9 +9,12 @@
 #include "geometry/label/IIcon.h"
 #include "geometry/label/ILabel.h"
 #include "geometry/label/ILabelsContainer.h"
+#include "geometry/label/IText.h"
+#include "geometry/label/LabelFactory.h"
 #include "geometry/serialization/IImporter.h"
 #include "geometry/serialization/MeshParts.h"
 #include "geometry/serialization/SerializationFactory.h"
+#include "geometry/serialization/TileLabels.h"
 #include "geometry/serialization/vyr/Tags.h"
 #include "geometry/serialization/vyr/TileShapeData.h"
 #include "geometry/style/ILabelStyleManager.h"
@@ -32,6 +35,7 @@
 #include "support/Paths.h"
 #include "support/base/LogCapture.h"
 #include "support/base/TempDirectory.h"
+#include "support/image/Texels.h"
 #include "support/math/Matchers.h"
 #include "support/readers/Payloads.h"
 #include "support/readers/ReadingView.h"
@@ -485,6 +489,90 @@ TEST_F(Importing, LabelsWhoseImagesTogetherPassWhatOnePayloadMayTakeRefuseIt) {
             ThrowsMessage<std::length_error>(StrEq(
                 "the images of a payload take " + std::to_string(texture + passing * c.bytesEach) +
                 " bytes or more, past the 268435456 that one may take")));
+    }
+}
+
+TEST_F(Importing, ALabelTakesFromTheBudgetOnlyWhatIsDrawnForIt) {
+    // What the look of each kind of label holds, and what of it is its own.
+    style::LabelStyleData icon;
+    icon.icon.image = solidImage(256, 256, kBlue);
+    style::LabelStyleData iconAndText = icon;
+    iconAndText.text.formats = {{.size = 40}};
+    iconAndText.text.layouts = {style::LayoutType::Bottom};
+    style::LabelStyleData text;
+    text.text.formats = {{.size = 40}};
+    const style::LabelStyleData nothing;
+
+    const auto bytesOf = [](const std::shared_ptr<image::ImageData>& image) {
+        return std::uint64_t{image->getWidth()} * image->getHeight() * 4;
+    };
+    // The images of the kept label that are its own, if it has any.
+    enum class Own { Nothing, Icon, TextLines };
+    const auto ownBytes = [&](const label::Labels& labels, Own own) {
+        const auto label = std::dynamic_pointer_cast<label::IPointLabel>(labels.labels.at(0));
+        std::uint64_t bytes = own == Own::Icon ? bytesOf(label->getIcon()->getImage()) : 0;
+        for (const auto& line : label->getText()->getImages()) {
+            bytes += own == Own::TextLines ? bytesOf(line) : 0;
+        }
+        return bytes;
+    };
+    const std::vector<label::TextLine> threeLines = {{"Market"}, {"Street"}, {"WWW"}};
+
+    const struct {
+        const char* kind;
+        const style::LabelStyleData& style;
+        std::vector<label::TextLine> lines;
+        Own own;
+        bool kept;
+    } points[] = {
+        {"the style's icon, and no text", icon, threeLines, Own::Nothing, true},
+        {"the style's icon, and lines too tall for an atlas", iconAndText,
+         std::vector<label::TextLine>(40, {"W"}), Own::Nothing, true},
+        {"the placeholder", nothing, {}, Own::Nothing, true},
+        {"lines beside the style's icon", iconAndText, threeLines, Own::TextLines, true},
+        {"lines as the icon", text, threeLines, Own::Icon, true},
+        {"a text that is not UTF-8", text, {{"\xff"}}, Own::Nothing, false},
+    };
+    for (const auto& c : points) {
+        SCOPED_TRACE(c.kind);
+        label::PointLabelData data;
+        data.text.lines = c.lines;
+        image::BitmapBudget budget(image::kMaxBitmapBytes);
+        const auto labels = factory::LabelFactory::CreateLabels();
+        EXPECT_TRUE(appendLabel(*labels, map.view(), data, c.style, /*isDecal=*/false, budget));
+        ASSERT_THAT(labels->labels, SizeIs(c.kept ? 1 : 0));
+        if (c.kept) {
+            EXPECT_EQ(budget.taken(), ownBytes(*labels, c.own));
+        }
+        if (c.own != Own::Nothing) {
+            EXPECT_GT(budget.taken(), 10000u);
+        }
+    }
+
+    // A name is drawn as a row and a column, the style's icon copied into both; with nothing to
+    // show it has the placeholder.
+    const struct {
+        const char* kind;
+        const style::LabelStyleData& style;
+        std::string name;
+        bool drawn;
+    } names[] = {
+        {"a name", text, "Market Street", true},
+        {"the style's icon, and no text", icon, "Market Street", true},
+        {"the placeholder", nothing, "Market Street", false},
+        {"a name too long for an atlas", text, std::string(400, 'W'), false},
+    };
+    for (const auto& c : names) {
+        SCOPED_TRACE(c.kind);
+        const label::PolylineLabelData data{{}, c.name, {{-50, 0, 0, 0}, {50, 0, 0, 0}}};
+        const auto strips =
+            builder::PolylineLabelBuilder::MakeLabelStyle(map.view(), {c.name}, c.style);
+        image::BitmapBudget budget(image::kMaxBitmapBytes);
+        const auto labels = factory::LabelFactory::CreateLabels();
+        EXPECT_TRUE(appendLabel(*labels, map.view(), data, c.style, budget));
+        EXPECT_THAT(labels->labels, SizeIs(1));
+        EXPECT_EQ(budget.taken(),
+                  c.drawn ? bytesOf(strips.image) + bytesOf(strips.vImage) : std::uint64_t{0});
     }
 }
 
