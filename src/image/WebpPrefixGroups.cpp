@@ -5,6 +5,7 @@
 #include <bitset>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -119,6 +120,11 @@ public:
             }
         }
         return true;
+    }
+
+    /// The one symbol of a code that takes no bits.
+    std::optional<std::uint32_t> onlySymbol() const {
+        return _bits == 0 ? std::optional<std::uint32_t>(_table[0].symbol) : std::nullopt;
     }
 
     std::uint32_t read(BitReader& bits) const {
@@ -270,6 +276,21 @@ std::optional<std::vector<std::uint32_t>> readSubImage(BitReader& bits, std::uin
     }
     const std::size_t count = std::size_t{width} * height;
     std::vector<std::uint32_t> pixels(count);
+    // A green code of one symbol that is no back-reference takes no bits and makes every pixel
+    // the same: that literal where red, blue and alpha take no bits either, or else what the
+    // empty cache holds, which is 0.
+    const std::optional<std::uint32_t> green = codes[kGreen].onlySymbol();
+    const bool literal = green && *green < kLiterals;
+    if ((green && *green >= kLiterals + kLengthCodes) ||
+        (literal && codes[kRed].onlySymbol() && codes[kBlue].onlySymbol() &&
+         codes[kAlpha].onlySymbol())) {
+        if (literal) {
+            std::fill(pixels.begin(), pixels.end(),
+                      *codes[kAlpha].onlySymbol() << 24 | *codes[kRed].onlySymbol() << 16 |
+                          *green << 8 | *codes[kBlue].onlySymbol());
+        }
+        return pixels;
+    }
     std::vector<std::uint32_t> cache(cacheSize);
     std::size_t cached = 0;  // the pixels that are in the cache
     const auto hashOf = [&](std::uint32_t argb) {
