@@ -378,12 +378,12 @@ std::optional<std::uint32_t> groupsOfStream(BitReader& bits, std::uint32_t width
     if (!entropy) {
         return std::nullopt;
     }
-    // A pixel's red and green name its group.
-    constexpr std::size_t kMaxGroups = 1 << 16;
-    auto used = std::make_unique<std::bitset<kMaxGroups>>();
+    // A pixel's red and green, 16 bits, name its group.
+    constexpr std::size_t kGroupIndices = 1 << 16;
+    auto used = std::make_unique<std::bitset<kGroupIndices>>();
     std::uint32_t groups = 0;
     for (const std::uint32_t pixel : *entropy) {
-        const std::uint32_t group = (pixel >> 8) & (kMaxGroups - 1);
+        const std::uint32_t group = (pixel >> 8) & (kGroupIndices - 1);
         if (!used->test(group)) {
             used->set(group);
             ++groups;
