@@ -6,10 +6,12 @@
 #include <string>
 
 #include <jpeglib.h>
+#include <webp/encode.h>
 
 #include "base/container/ByteArray.h"
 #include "image/ImageDecoder.h"
 #include "image/ImageEncoder.h"
+#include "image/WebpPrefixGroups.h"
 
 namespace orvex {
 namespace {
@@ -157,6 +159,65 @@ void DecodePngTile(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(png->getLength());
 }
 BENCHMARK(DecodePngTile)->Unit(benchmark::kMillisecond);
+
+/// The noisy picture of the largest size as libwebp's fastest lossless mode writes it, which still
+/// has a predictor and a colour transform and an entropy image of several groups of prefix codes.
+std::string losslessWebpOf(const ImageData& picture) {
+    WebPConfig config;
+    WebPConfigInit(&config);
+    WebPConfigLosslessPreset(&config, 0);
+    WebPPicture input;
+    WebPPictureInit(&input);
+    input.use_argb = 1;
+    input.width = static_cast<int>(picture.getWidth());
+    input.height = static_cast<int>(picture.getHeight());
+    WebPPictureImportRGB(&input, picture.getBuffer(),
+                         static_cast<int>(picture.getLineByteLength()));
+    WebPMemoryWriter writer;
+    WebPMemoryWriterInit(&writer);
+    input.writer = WebPMemoryWrite;
+    input.custom_ptr = &writer;
+    WebPEncode(&config, &input);
+    std::string webp(reinterpret_cast<const char*>(writer.mem), writer.size);
+    WebPMemoryWriterClear(&writer);
+    WebPPictureFree(&input);
+    return webp;
+}
+
+const std::string& losslessWebp() {
+    static const std::string webp = losslessWebpOf(picture(true));
+    return webp;
+}
+
+/// The whole decode of the lossless WebP, which counts its groups of prefix codes first.
+void DecodeLosslessWebp(benchmark::State& state) {
+    const auto bytes = ByteArray::CopyOf(losslessWebp());
+    ImageData bitmap(kSide, kSide, PixelFormat::RGB);
+    for (auto _ : state) {
+        if (!image::ImageDecoder::decode(&bitmap, *bytes, image::ImageFormat::WEBP,
+                                         bytes->getLength())) {
+            state.SkipWithError("the webp does not decode");
+        }
+    }
+    state.counters["bytes"] = static_cast<double>(bytes->getLength());
+}
+BENCHMARK(DecodeLosslessWebp)->Unit(benchmark::kMillisecond);
+
+/// The count alone: the walk over the transforms and the entropy image.
+void CountPrefixGroupsOfLosslessWebp(benchmark::State& state) {
+    const std::string& webp = losslessWebp();
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(webp.data()),
+                                              webp.size());
+    for (auto _ : state) {
+        const auto groups = image::countWebpPrefixGroups(bytes);
+        if (!groups) {
+            state.SkipWithError("the webp is not walked");
+        } else {
+            state.counters["groups"] = *groups;
+        }
+    }
+}
+BENCHMARK(CountPrefixGroupsOfLosslessWebp)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace orvex

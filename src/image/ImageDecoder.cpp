@@ -17,6 +17,7 @@
 #include "base/compression/Zip.h"
 #include "common/Log.h"
 #include "image/Pixel.h"
+#include "image/WebpPrefixGroups.h"
 
 namespace orvex::image {
 namespace {
@@ -542,6 +543,17 @@ bool webpSucceeded(VP8StatusCode status) {
     return status == VP8_STATUS_OK;
 }
 
+/// Whether the lossless image of a WebP uses no more groups of prefix codes than may be decoded.
+bool prefixGroupsFit(Bytes data) {
+    const std::optional<std::uint32_t> groups = countWebpPrefixGroups(data);
+    if (groups && *groups > kMaxWebpPrefixGroups) {
+        log2Error(kCoreTag, "a webp's lossless image uses %u groups of prefix codes, more than %u",
+                  *groups, kMaxWebpPrefixGroups);
+        return false;
+    }
+    return true;
+}
+
 bool decodeWebp(ImageData& bitmap, Bytes data) {
     WebPDecoderConfig config;
     if (!WebPInitDecoderConfig(&config)) {
@@ -556,7 +568,7 @@ bool decodeWebp(ImageData& bitmap, Bytes data) {
         log2Error(kCoreTag, "webp error: unsupported pixel format: %d", static_cast<int>(format));
         return false;
     }
-    if (!hasSize(bitmap, config.input.width, config.input.height)) {
+    if (!hasSize(bitmap, config.input.width, config.input.height) || !prefixGroupsFit(data)) {
         return false;
     }
     config.output.colorspace = format == PixelFormat::RGB ? MODE_RGB : MODE_RGBA;

@@ -283,6 +283,42 @@ TEST_F(ImageCodecTest, AJpegWhoseScansPassOverItsImageTooOftenIsRefused) {
     }
 }
 
+TEST_F(ImageCodecTest, AWebpWhoseImageUsesTooManyGroupsOfPrefixCodesIsRefused) {
+    // Each is 512 x 512 and gives each block of 4 x 4 pixels a group in turn, of as many groups as
+    // its name says, and decodes to transparent black.
+    const struct {
+        const char* name;
+        PixelFormat natural, wanted;
+        bool decodes;
+    } cases[] = {
+        {"prefix-groups-13411.webp", RGB, RGBA, true},
+        {"prefix-groups-16384.webp", RGB, RGBA, false},
+        // The decoder decodes the alpha even where it is not wanted.
+        {"lossy-alpha-prefix-groups-16384.webp", RGBA, RGB, false},
+        {"lossy-alpha-prefix-groups-16384.webp", RGBA, RGBA, false},
+    };
+    ASSERT_EQ(kMaxWebpPrefixGroups, 13'411u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        const std::string webp = fixture(c.name);
+        ASSERT_EQ(headerOf(webp), (ImageHeader{512, 512, c.natural, WEBP}));
+        ImageData bitmap(512, 512, c.wanted);
+        std::fill_n(bitmap.getBuffer(), bitmap.getLength(), 0x55);
+        EXPECT_EQ(ImageDecoder::decode(&bitmap, *ByteArray::CopyOf(webp), WEBP, webp.size()),
+                  c.decodes);
+        if (c.decodes) {
+            EXPECT_TRUE(std::all_of(bitmap.getBuffer(), bitmap.getBuffer() + bitmap.getLength(),
+                                    [](std::uint8_t byte) { return byte == 0; }));
+            EXPECT_TRUE(log.lines().empty());
+        } else {
+            EXPECT_EQ(log.lines(), std::vector<std::string>{
+                                       "[E][ZelCore] a webp's lossless image uses 16384 groups of "
+                                       "prefix codes, more than 13411"});
+        }
+    }
+}
+
 /// A PNG whose image data is `rows`, stored without compression in one chunk, so that it is long
 /// enough to be inflated and judged. A palette image has every index in its palette.
 std::string storedPng(std::uint32_t width, std::uint32_t height, std::uint8_t depth,
