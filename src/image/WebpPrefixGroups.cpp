@@ -446,7 +446,8 @@ std::optional<std::uint32_t> countWebpPrefixGroups(std::span<const std::uint8_t>
         if (type == "VP8 ") {
             return alphaGroups;
         }
-        if (type == "VP8X" && payload.size() >= kCanvasLength) {
+        // Only a first chunk gives the canvas; the decoder skips any later one as unknown.
+        if (type == "VP8X" && at == kFileHeader && payload.size() >= kCanvasLength) {
             width = 1 + littleEndian(payload.subspan(4), 3);
             height = 1 + littleEndian(payload.subspan(7), 3);
         } else if (type == "ALPH" && !payload.empty() && (payload[0] & 3) == kLosslessAlpha &&

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -61,6 +62,21 @@ TEST(WebpPrefixGroups, AStreamCutShortIsLeftToTheDecoder) {
         }
         EXPECT_TRUE(counted) << name;
     }
+}
+
+TEST(WebpPrefixGroups, TheAlphaIsWalkedAtTheSizeOfTheFirstCanvas) {
+    // A second canvas chunk of 1 x 1 before the alpha, which the decoder skips as unknown and
+    // which must not shrink the entropy image that the walk reads.
+    constexpr std::size_t kAfterCanvas = 30;  // the file's header and the first canvas chunk
+    std::string webp = fixture("lossy-alpha-prefix-groups-16384.webp");
+    ASSERT_EQ(webp.substr(12, 4), "VP8X");
+    const std::string canvas("VP8X\x0a\0\0\0\x10\0\0\0\0\0\0\0\0\0", 18);
+    webp.insert(kAfterCanvas, canvas);
+    std::uint32_t riffSize = 0;  // kept true, as the decoder reads it
+    std::memcpy(&riffSize, webp.data() + 4, 4);
+    riffSize += canvas.size();
+    std::memcpy(webp.data() + 4, &riffSize, 4);
+    EXPECT_EQ(groupsOf(webp), 16'384u);
 }
 
 TEST(WebpPrefixGroups, ABareStreamIsWalkedAsInItsFile) {
