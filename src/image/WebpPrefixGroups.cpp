@@ -432,7 +432,7 @@ std::optional<std::uint32_t> countWebpPrefixGroups(std::span<const std::uint8_t>
     }
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    std::optional<std::uint32_t> alphaGroups;
+    Bytes alpha;  // the last alpha chunk, the one that the decoder reads
     for (std::size_t at = kFileHeader; data.size() - at >= kChunkHeader;) {
         const Bytes chunk = data.subspan(at);
         const std::uint64_t length = littleEndian(chunk.subspan(4), 4);
@@ -444,15 +444,18 @@ std::optional<std::uint32_t> countWebpPrefixGroups(std::span<const std::uint8_t>
             return groupsOfPicture(payload);
         }
         if (type == "VP8 ") {
-            return alphaGroups;
+            if (alpha.empty() || (alpha[0] & 3) != kLosslessAlpha || width == 0) {
+                return std::nullopt;
+            }
+            BitReader bits(alpha.subspan(1));
+            return groupsOfStream(bits, width, height);
         }
-        if (type == "VP8X" && payload.size() >= kCanvasLength) {
+        // Only a first chunk gives the canvas; the decoder skips any later one as unknown.
+        if (type == "VP8X" && at == kFileHeader && payload.size() >= kCanvasLength) {
             width = 1 + littleEndian(payload.subspan(4), 3);
             height = 1 + littleEndian(payload.subspan(7), 3);
-        } else if (type == "ALPH" && !payload.empty() && (payload[0] & 3) == kLosslessAlpha &&
-                   width != 0) {
-            BitReader bits(payload.subspan(1));
-            alphaGroups = std::max(alphaGroups, groupsOfStream(bits, width, height));
+        } else if (type == "ALPH") {
+            alpha = payload;
         }
         at += std::min<std::uint64_t>(kChunkHeader + length + (length & 1), chunk.size());
     }

@@ -18,7 +18,8 @@ namespace orvex::image {
 /// bytes and pixels, and memory for one sub-image, which is at most a quarter of the image's width
 /// by a quarter of its height. It gives nothing for a file that has no lossless image, or whose
 /// stream it finds broken or larger than any decoded image before the end of the entropy image:
-/// that is left to the decoder, which refuses it.
+/// that is left to the decoder, which refuses it. It keeps nothing between calls, so it runs on any
+/// thread.
 std::optional<std::uint32_t> countWebpPrefixGroups(std::span<const std::uint8_t> data);
 
 }  // namespace orvex::image

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -61,6 +62,32 @@ TEST(WebpPrefixGroups, AStreamCutShortIsLeftToTheDecoder) {
         }
         EXPECT_TRUE(counted) << name;
     }
+}
+
+/// `webp` with `chunk` put in at `at`, and the file's size kept true, as the decoder reads it.
+std::string withChunk(std::string webp, std::size_t at, std::string_view chunk) {
+    std::uint32_t riffSize = 0;
+    std::memcpy(&riffSize, webp.data() + 4, 4);
+    riffSize += chunk.size();
+    std::memcpy(webp.data() + 4, &riffSize, 4);
+    return webp.insert(at, chunk);
+}
+
+TEST(WebpPrefixGroups, TheAlphaIsWalkedAsTheDecoderReadsIt) {
+    // The lossy picture with lossless alpha is a canvas chunk, the alpha chunk and the picture.
+    constexpr std::size_t kAfterCanvas = 30;  // the file's header and the canvas chunk
+    const std::string webp = fixture("lossy-alpha-prefix-groups-16384.webp");
+    ASSERT_EQ(webp.substr(12, 4), "VP8X");
+    const std::size_t picture = webp.rfind("VP8 ");
+    ASSERT_NE(picture, std::string::npos);
+    // A second canvas of 1 x 1, which the decoder skips as unknown and which must not shrink the
+    // entropy image that the walk reads.
+    const std::string_view canvas("VP8X\x0a\0\0\0\x10\0\0\0\0\0\0\0\0\0", 18);
+    EXPECT_EQ(groupsOf(withChunk(webp, kAfterCanvas, canvas)), 16'384u);
+    // Of several alpha chunks, the decoder reads the last: here one that uses one group.
+    const std::string_view alpha("ALPH\x02\0\0\0\x01\0", 10);
+    EXPECT_EQ(groupsOf(withChunk(webp, kAfterCanvas, alpha)), 16'384u);
+    EXPECT_EQ(groupsOf(withChunk(webp, picture, alpha)), 1u);
 }
 
 TEST(WebpPrefixGroups, ABareStreamIsWalkedAsInItsFile) {
