@@ -412,6 +412,22 @@ TEST_F(FontRendering, AGlyphThatWouldPassWhatIsLeftOfTheRunIsNotDrawn) {
         EXPECT_EQ(alone.glyphs[0].fill->pixels.size(), kBytesOfB) << c.file;
         EXPECT_GE(context->memory().largestBlock(), kBytesOfB) << c.file;
     }
+
+    // In the colour font, C is A's layer on its own: a plain outline, which a colour face draws as
+    // coverage of 1 MiB. It fits in what fifteen places of A leave, though its box in colour would
+    // not.
+    context = std::make_shared<FtCacheContext>();
+    context->initialize({});
+    renderer = makeRenderer();
+    ASSERT_TRUE(renderer->loadFontFromMemory("colr-squares-1024-and-1100px.ttf",
+                                             ByteArray::CopyOf(test::readFile(test::fixturePath(
+                                                 "font/colr-squares-1024-and-1100px.ttf")))));
+    const test::LogCapture log;
+    const TextGlyphsInfo run = layOut(std::wstring(15, L'A') + L"C", {.size = 20});
+    ASSERT_EQ(run.glyphs.size(), 16u);
+    EXPECT_FALSE(run.glyphs[15].fill->isColor);
+    EXPECT_EQ(run.glyphs[15].fill->pixels.size(), std::size_t{1024} * 1024);
+    EXPECT_EQ(log.count("bytes of glyphs"), 0u);
 }
 
 TEST_F(FontRendering, WorkThatAFontRepeatsFromAFewBytesIsBoundedForAGlyphAndForARun) {
