@@ -180,7 +180,8 @@ std::size_t pointsOf(const FT_GlyphSlotRec& slot) {
 /// together may cover no more than `kMaxLayerCover` times the bitmap, and have no more than
 /// `FtCacheContext::kMaxGlyphPoints` points. A bitmap with a side longer than `maxSide`, or layers
 /// past those bounds, give `FT_Err_Raster_Overflow`; `points` is set to the outline points drawn,
-/// and `bytes` to those of the bitmap that FreeType would draw, in pixels of 4 bytes.
+/// and `bytes` to those of the bitmap that FreeType would draw: 4 a pixel in colour, and 1 for a
+/// glyph of a colour face that is drawn as coverage.
 FT_Error measureColorGlyph(FT_Face face, FT_UInt index, int maxSide, std::size_t& points,
                            std::size_t& bytes) {
     /// The layers of the bundled emoji cover at most 5.6 times their glyph's bitmap.
@@ -193,6 +194,12 @@ FT_Error measureColorGlyph(FT_Face face, FT_UInt index, int maxSide, std::size_t
     bool isEmpty = true;
     unite(box, pixelBoxOf(*face->glyph), isEmpty);
     points = pointsOf(*face->glyph);
+    // A glyph is drawn in colour if it is a colour bitmap, or if all its layers load; else its own
+    // outline is drawn as coverage, as in a face without colour.
+    const bool isColorBitmap = face->glyph->format == FT_GLYPH_FORMAT_BITMAP &&
+                               face->glyph->bitmap.pixel_mode == FT_PIXEL_MODE_BGRA;
+    bool hasLayers = false;
+    bool isLayerMissing = false;
     const std::int64_t largestCover = kMaxLayerCover * maxSide * maxSide;
     std::int64_t cover = 0;
     FT_LayerIterator layers{};
@@ -200,8 +207,12 @@ FT_Error measureColorGlyph(FT_Face face, FT_UInt index, int maxSide, std::size_t
     FT_UInt color = 0;
     // FreeType draws the layers in turn and stops at the first that fails. They are measured
     // without hinting, which costs as much as drawing them, and moves an edge by a pixel at most.
-    while (FT_Get_Color_Glyph_Layer(face, index, &layer, &color, &layers) &&
-           !FT_Load_Glyph(face, layer, kSizeOnly | FT_LOAD_NO_HINTING)) {
+    while (FT_Get_Color_Glyph_Layer(face, index, &layer, &color, &layers)) {
+        hasLayers = true;
+        if (FT_Load_Glyph(face, layer, kSizeOnly | FT_LOAD_NO_HINTING)) {
+            isLayerMissing = true;
+            break;
+        }
         const FT_BBox part = pixelBoxOf(*face->glyph);
         unite(box, part, isEmpty);
         cover += areaOf(part);
@@ -223,7 +234,8 @@ FT_Error measureColorGlyph(FT_Face face, FT_UInt index, int maxSide, std::size_t
                   FtCacheContext::kMaxGlyphPoints);
         return FT_Err_Raster_Overflow;
     }
-    bytes = pixelBytesOf(box, kBytesPerColorPixel);
+    const bool isColor = isColorBitmap || (hasLayers && !isLayerMissing);
+    bytes = pixelBytesOf(box, isColor ? kBytesPerColorPixel : 1);
     return FT_Err_Ok;
 }
 

@@ -412,6 +412,38 @@ TEST_F(FontRendering, AGlyphThatWouldPassWhatIsLeftOfTheRunIsNotDrawn) {
         EXPECT_EQ(alone.glyphs[0].fill->pixels.size(), kBytesOfB) << c.file;
         EXPECT_GE(context->memory().largestBlock(), kBytesOfB) << c.file;
     }
+
+    // In the colour font, C is A's layer on its own: a plain outline, which a colour face draws as
+    // coverage of 1 MiB. It fits in what fifteen places of A leave, though its box in colour would
+    // not.
+    context = std::make_shared<FtCacheContext>();
+    context->initialize({});
+    renderer = makeRenderer();
+    ASSERT_TRUE(renderer->loadFontFromMemory("colr-squares-1024-and-1100px.ttf",
+                                             ByteArray::CopyOf(test::readFile(test::fixturePath(
+                                                 "font/colr-squares-1024-and-1100px.ttf")))));
+    const test::LogCapture log;
+    const TextGlyphsInfo run = layOut(std::wstring(15, L'A') + L"C", {.size = 20});
+    ASSERT_EQ(run.glyphs.size(), 16u);
+    EXPECT_FALSE(run.glyphs[15].fill->isColor);
+    EXPECT_EQ(run.glyphs[15].fill->pixels.size(), std::size_t{1024} * 1024);
+    EXPECT_EQ(log.count("bytes of glyphs"), 0u);
+
+    // With an outline of a pixel, seven places of A leave room for B's fill but not for its
+    // outline, which is then not drawn either.
+    context = std::make_shared<FtCacheContext>();
+    context->initialize({});
+    renderer = makeRenderer();
+    ASSERT_TRUE(renderer->loadFontFromMemory(
+        "squares-2048-and-2200px.ttf",
+        ByteArray::CopyOf(test::readFile(test::fixturePath("font/squares-2048-and-2200px.ttf")))));
+    const TextGlyphsInfo outlined =
+        layOut(std::wstring(7, L'A') + L"BA", {.size = 20, .stroke = 1});
+    EXPECT_EQ(outlined.glyphs.size(), 7u);
+    EXPECT_EQ(log.count("a text of 9 characters needs more than 67108864 bytes of glyphs, and is "
+                        "cut after 7 glyphs"),
+              1u);
+    EXPECT_LT(context->memory().largestBlock(), std::size_t{2202} * 2202);
 }
 
 TEST_F(FontRendering, WorkThatAFontRepeatsFromAFewBytesIsBoundedForAGlyphAndForARun) {
