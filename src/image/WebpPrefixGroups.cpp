@@ -59,7 +59,6 @@ private:
 };
 
 constexpr int kMaxCodeLength = 15;
-constexpr int kMaxCodeLengthCodeLength = 7;
 
 /// A canonical prefix code, decoded through one table indexed by its longest code's bits.
 class PrefixCode {
