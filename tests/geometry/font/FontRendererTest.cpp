@@ -29,6 +29,10 @@ std::shared_ptr<ByteArray> bundledFont(const std::string& file) {
     return ByteArray::CopyOf(test::readFile(test::bundlePath() + "/svc/fonts/" + file));
 }
 
+std::shared_ptr<ByteArray> fixtureFont(const std::string& file) {
+    return ByteArray::CopyOf(test::readFile(test::fixturePath("font/") + file));
+}
+
 int countTexels(const ImageData& image, std::uint32_t rgba) {
     int count = 0;
     for (int y = 0; y < image.getBounds().height; ++y) {
@@ -48,6 +52,14 @@ protected:
         renderer = makeRenderer();
         renderer->setEmojiRenderer(emoji);
         renderer->loadFontFromMemory("text", bundledFont("Noto Sans KR Medium.otf"));
+    }
+
+    /// A new cache context and a renderer of no font, so that FreeType's record of its memory holds
+    /// only what comes after.
+    void startAfresh() {
+        context = std::make_shared<FtCacheContext>();
+        context->initialize({});
+        renderer = makeRenderer();
     }
 
     std::shared_ptr<FontRenderer> makeRenderer() const {
@@ -218,7 +230,7 @@ TEST_F(FontRendering, PaintingIsClippedOnEverySideInBothPixelFormats) {
 TEST_F(FontRendering, AGlyphLargerThanAnyImageGivesNoBitmap) {
     // A font of 5 kB whose em is 160 units, where its glyphs were drawn for 2048: each pixel of
     // size draws its A 8.55 pixels wide and 9.33 high.
-    const auto font = ByteArray::CopyOf(test::readFile(test::fixturePath("font/small-em.ttf")));
+    const auto font = fixtureFont("small-em.ttf");
     const auto small = makeRenderer();
     ASSERT_TRUE(small->loadFontFromMemory("small", font));
 
@@ -267,12 +279,9 @@ TEST_F(FontRendering, AFontThatClaimsGigabytesHasFreeTypeTakeNoMoreThanItsGlyphs
     // What the glyphs that are drawn need, a few megabytes at most.
     constexpr std::size_t kGlyphsNeed = 16 << 20;
     for (const auto& c : cases) {
-        context = std::make_shared<FtCacheContext>();
-        context->initialize({});
-        renderer = makeRenderer();
+        startAfresh();
         const test::LogCapture log;
-        const bool opens = renderer->loadFontFromMemory(
-            "forged", ByteArray::CopyOf(test::readFile(test::fixturePath("font/") + c.file)));
+        const bool opens = renderer->loadFontFromMemory("forged", fixtureFont(c.file));
         EXPECT_EQ(opens, !c.drawn.empty()) << c.file;
         const TextGlyphsInfo run = layOut(L"A.g", {.size = c.size});
         EXPECT_LT(context->memory().largestBlock(), kGlyphsNeed) << c.file;
@@ -312,11 +321,8 @@ TEST_F(FontRendering, AGlyphIsJudgedOnceBeforeItIsDrawnByItsSizeAndByWhatCanShow
         {"small-em.ttf", 500, "a glyph of 4275 x 4666 pixels is too large", 5, 1},
     };
     for (const auto& c : cases) {
-        context = std::make_shared<FtCacheContext>();
-        context->initialize({});
-        renderer = makeRenderer();
-        ASSERT_TRUE(renderer->loadFontFromMemory(
-            c.file, ByteArray::CopyOf(test::readFile(test::fixturePath("font/") + c.file))));
+        startAfresh();
+        ASSERT_TRUE(renderer->loadFontFromMemory(c.file, fixtureFont(c.file)));
         const test::LogCapture log;
         const TextGlyphsInfo run = layOut(text, {.size = c.size});
         EXPECT_TRUE(log.contains(c.error)) << c.file << " at " << c.size;
@@ -328,9 +334,7 @@ TEST_F(FontRendering, AGlyphIsJudgedOnceBeforeItIsDrawnByItsSizeAndByWhatCanShow
 
 TEST_F(FontRendering, CharactersThatShareAGlyphAreDrawnOnce) {
     const auto bars = makeRenderer();
-    ASSERT_TRUE(bars->loadFontFromMemory(
-        "bars",
-        ByteArray::CopyOf(test::readFile(test::fixturePath("font/every-character-one-bar.ttf")))));
+    ASSERT_TRUE(bars->loadFontFromMemory("bars", fixtureFont("every-character-one-bar.ttf")));
     const std::wstring text = L"Ag j\u00e9\uc11c\uc6b8\u2764\U0001F34F?";
     for (const RenderGlyphOption& option :
          {RenderGlyphOption{.size = 20}, RenderGlyphOption{.size = 20, .stroke = 2}}) {
@@ -352,9 +356,7 @@ TEST_F(FontRendering, CharactersThatShareAGlyphAreDrawnOnce) {
 
 TEST_F(FontRendering, ARunOfAnyLengthHoldsNoMoreThanItsBoundAndTheTextAroundItStillDraws) {
     const auto bars = makeRenderer();
-    ASSERT_TRUE(bars->loadFontFromMemory(
-        "bars",
-        ByteArray::CopyOf(test::readFile(test::fixturePath("font/every-character-one-bar.ttf")))));
+    ASSERT_TRUE(bars->loadFontFromMemory("bars", fixtureFont("every-character-one-bar.ttf")));
     // At 2048 each bar is 1024 x 1434 pixels of coverage, which 45 places hold within 64 MiB.
     const std::wstring text(1000, L'a');
     const test::LogCapture log;
@@ -388,11 +390,8 @@ TEST_F(FontRendering, AGlyphThatWouldPassWhatIsLeftOfTheRunIsNotDrawn) {
         {"squares-2048-and-2200px.ttf", false},
     };
     for (const auto& c : cases) {
-        context = std::make_shared<FtCacheContext>();
-        context->initialize({});
-        renderer = makeRenderer();
-        ASSERT_TRUE(renderer->loadFontFromMemory(
-            c.file, ByteArray::CopyOf(test::readFile(test::fixturePath("font/") + c.file))));
+        startAfresh();
+        ASSERT_TRUE(renderer->loadFontFromMemory(c.file, fixtureFont(c.file)));
         const test::LogCapture log;
         const std::wstring text = std::wstring(15, L'A') + L"BA";
         const TextGlyphsInfo run = layOut(text, {.size = 20});
@@ -416,12 +415,9 @@ TEST_F(FontRendering, AGlyphThatWouldPassWhatIsLeftOfTheRunIsNotDrawn) {
     // In the colour font, C is A's layer on its own: a plain outline, which a colour face draws as
     // coverage of 1 MiB. It fits in what fifteen places of A leave, though its box in colour would
     // not.
-    context = std::make_shared<FtCacheContext>();
-    context->initialize({});
-    renderer = makeRenderer();
+    startAfresh();
     ASSERT_TRUE(renderer->loadFontFromMemory("colr-squares-1024-and-1100px.ttf",
-                                             ByteArray::CopyOf(test::readFile(test::fixturePath(
-                                                 "font/colr-squares-1024-and-1100px.ttf")))));
+                                             fixtureFont("colr-squares-1024-and-1100px.ttf")));
     const test::LogCapture log;
     const TextGlyphsInfo run = layOut(std::wstring(15, L'A') + L"C", {.size = 20});
     ASSERT_EQ(run.glyphs.size(), 16u);
@@ -431,12 +427,9 @@ TEST_F(FontRendering, AGlyphThatWouldPassWhatIsLeftOfTheRunIsNotDrawn) {
 
     // With an outline of a pixel, seven places of A leave room for B's fill but not for its
     // outline, which is then not drawn either.
-    context = std::make_shared<FtCacheContext>();
-    context->initialize({});
-    renderer = makeRenderer();
-    ASSERT_TRUE(renderer->loadFontFromMemory(
-        "squares-2048-and-2200px.ttf",
-        ByteArray::CopyOf(test::readFile(test::fixturePath("font/squares-2048-and-2200px.ttf")))));
+    startAfresh();
+    ASSERT_TRUE(renderer->loadFontFromMemory("squares-2048-and-2200px.ttf",
+                                             fixtureFont("squares-2048-and-2200px.ttf")));
     const TextGlyphsInfo outlined =
         layOut(std::wstring(7, L'A') + L"BA", {.size = 20, .stroke = 1});
     EXPECT_EQ(outlined.glyphs.size(), 7u);
@@ -449,8 +442,7 @@ TEST_F(FontRendering, AGlyphThatWouldPassWhatIsLeftOfTheRunIsNotDrawn) {
 TEST_F(FontRendering, WorkThatAFontRepeatsFromAFewBytesIsBoundedForAGlyphAndForARun) {
     const auto open = [this](const char* file) {
         auto result = makeRenderer();
-        EXPECT_TRUE(result->loadFontFromMemory(
-            file, ByteArray::CopyOf(test::readFile(test::fixturePath("font/") + file))));
+        EXPECT_TRUE(result->loadFontFromMemory(file, fixtureFont(file)));
         return result;
     };
     const test::LogCapture log;
