@@ -38,9 +38,11 @@ sanitize: build/asan/build.ninja build/tsan/build.ninja
 	$(CTEST) --test-dir build/tsan --tests-regex '$(THREADED_MAP_TESTS)'
 	$(TSAN_DRIVER) $(CTEST) --test-dir build/tsan --tests-regex '$(THREADED_DRAWING_TESTS)'
 
-# Everything, with the second compiler. g++ and clang warn of different things.
+# Everything, built optimised with the second compiler and tested: g++ and clang warn of different
+# things, and what one optimiser leaves alone the other may not.
 clang: build/clang/build.ninja
 	cmake --build build/clang -j $(JOBS)
+	$(CTEST) --test-dir build/clang
 
 # Every reader of outside bytes under libFuzzer, for FUZZ_SECONDS each. See scripts/fuzz.sh.
 FUZZ_SECONDS ?= 60

@@ -16,30 +16,26 @@ public:
     /// The box from `center - reach` to `center + reach`, which the box then holds unless it is
     /// empty.
     math::Box2f add(const math::Vector2f& center, const math::Vector2f& reach) {
+        // The corners are summed one component at a time, as the box's own operators sum them: a
+        // compiler may swap the operands of a sum, which changes only which of two NaNs is kept,
+        // and one compiler does so for a sum of four lanes but not for these.
+        const math::Box2f box(center - reach, center + reach);
 #if defined(__SSE__)
         // The box is kept as its lowest x and y and its negated highest: a maximum is the negated
         // minimum of the negated values, and a comparison with the corner as its first operand
         // keeps what the box had on a tie, or where the corner is not a number.
-        const __m128 centers = _mm_setr_ps(center.x, center.y, center.x, center.y);
-        const __m128 reaches = _mm_setr_ps(reach.x, reach.y, reach.x, reach.y);
-        const __m128 part =
-            _mm_movelh_ps(_mm_sub_ps(centers, reaches), _mm_add_ps(centers, reaches));
-        alignas(16) float lanes[4];
-        _mm_store_ps(lanes, part);
-        const math::Box2f box(lanes[0], lanes[1], lanes[2], lanes[3]);
         if (!box.isEmpty()) {
+            const __m128 part = _mm_setr_ps(box.min.x, box.min.y, box.max.x, box.max.y);
             const __m128 sign = _mm_setr_ps(0.0f, 0.0f, -0.0f, -0.0f);
             const __m128 low = _mm_xor_ps(_mm_movelh_ps(part, part), sign);
             const __m128 high = _mm_xor_ps(_mm_movehl_ps(part, part), sign);
             _lanes = _mm_min_ps(low, _lanes);
             _lanes = _mm_min_ps(high, _lanes);
         }
-        return box;
 #else
-        const math::Box2f box(center - reach, center + reach);
         _box.expand(box);
-        return box;
 #endif
+        return box;
     }
 
     math::Box2f get() const {

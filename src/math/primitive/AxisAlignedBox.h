@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <string>
 
 #include "math/Fwd.h"
@@ -14,8 +15,8 @@ template <class T, class F>
 struct AxisAlignedBoxT : Printable<AxisAlignedBoxT<T, F>> {
     using Vector3 = algebra::Vector3T<T, F>;
 
-    Vector3 min = Vector3::Largest();
-    Vector3 max = Vector3::Smallest();
+    Vector3 min{_highest, _highest, _highest};
+    Vector3 max{_lowest, _lowest, _lowest};
 
     /// The empty box, which any point expands.
     constexpr AxisAlignedBoxT() = default;
@@ -23,20 +24,26 @@ struct AxisAlignedBoxT : Printable<AxisAlignedBoxT<T, F>> {
     constexpr AxisAlignedBoxT(T minX, T minY, T minZ, T maxX, T maxY, T maxZ)
         : min(minX, minY, minZ), max(maxX, maxY, maxZ) {}
 
+    // The shared boxes are built from the limits, not from the vector constants, and are constant
+    // in every unit: a unit that instantiates them before the vector constants' definitions may
+    // otherwise see those as unknown and build its copy at run time, over the one that another unit
+    // placed in read-only memory.
+
     /// The empty box.
     static const AxisAlignedBoxT& Smallest() {
-        static const AxisAlignedBoxT value(Vector3::Largest(), Vector3::Smallest());
+        static constexpr AxisAlignedBoxT value;
         return value;
     }
 
     /// The box that holds everything.
     static const AxisAlignedBoxT& Largest() {
-        static const AxisAlignedBoxT value(Vector3::Smallest(), Vector3::Largest());
+        static constexpr AxisAlignedBoxT value(_lowest, _lowest, _lowest, _highest, _highest,
+                                               _highest);
         return value;
     }
 
     static const AxisAlignedBoxT& Zero() {
-        static const AxisAlignedBoxT value(Vector3::Zero(), Vector3::Zero());
+        static constexpr AxisAlignedBoxT value(0, 0, 0, 0, 0, 0);
         return value;
     }
 
@@ -77,6 +84,10 @@ struct AxisAlignedBoxT : Printable<AxisAlignedBoxT<T, F>> {
         return min == box.min && max == box.max;
     }
     std::string toString() const;
+
+private:
+    static constexpr T _highest = std::numeric_limits<T>::max();
+    static constexpr T _lowest = std::numeric_limits<T>::lowest();
 };
 
 /// The bounds of the rotated box.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <string>
 
 #include "math/Fwd.h"
@@ -14,28 +15,31 @@ template <class T, class F>
 struct AxisAlignedBox2T : Printable<AxisAlignedBox2T<T, F>> {
     using Vector2 = algebra::Vector2T<T, F>;
 
-    Vector2 min = Vector2::Largest();
-    Vector2 max = Vector2::Smallest();
+    Vector2 min{_highest, _highest};
+    Vector2 max{_lowest, _lowest};
 
     /// The empty box, which any point expands.
     constexpr AxisAlignedBox2T() = default;
     constexpr AxisAlignedBox2T(const Vector2& min, const Vector2& max) : min(min), max(max) {}
     constexpr AxisAlignedBox2T(T minX, T minY, T maxX, T maxY) : min(minX, minY), max(maxX, maxY) {}
 
+    // The shared boxes are built from the limits, not from the vector constants, and are constant
+    // in every unit: see `AxisAlignedBoxT`.
+
     /// The empty box.
     static const AxisAlignedBox2T& Smallest() {
-        static const AxisAlignedBox2T value(Vector2::Largest(), Vector2::Smallest());
+        static constexpr AxisAlignedBox2T value;
         return value;
     }
 
     /// The box that holds everything.
     static const AxisAlignedBox2T& Largest() {
-        static const AxisAlignedBox2T value(Vector2::Smallest(), Vector2::Largest());
+        static constexpr AxisAlignedBox2T value(_lowest, _lowest, _highest, _highest);
         return value;
     }
 
     static const AxisAlignedBox2T& Zero() {
-        static const AxisAlignedBox2T value(Vector2::Zero(), Vector2::Zero());
+        static constexpr AxisAlignedBox2T value(0, 0, 0, 0);
         return value;
     }
 
@@ -83,6 +87,10 @@ struct AxisAlignedBox2T : Printable<AxisAlignedBox2T<T, F>> {
         return min == box.min && max == box.max;
     }
     std::string toString() const;
+
+private:
+    static constexpr T _highest = std::numeric_limits<T>::max();
+    static constexpr T _lowest = std::numeric_limits<T>::lowest();
 };
 
 }  // namespace orvex::math::primitive

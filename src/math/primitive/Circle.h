@@ -18,15 +18,16 @@ struct CircleT : Printable<CircleT<T, Point>> {
     constexpr CircleT() = default;
     constexpr CircleT(const Point& center, T radius) : center(center), radius(radius) {}
 
+    // Built from literal values, so constant in every unit: see `AxisAlignedBoxT`.
     /// Holds nothing.
     static const CircleT& Smallest() {
-        static const CircleT value(Point::Zero(), std::numeric_limits<T>::lowest());
+        static constexpr CircleT value(Point(), std::numeric_limits<T>::lowest());
         return value;
     }
 
     /// Holds everything.
     static const CircleT& Largest() {
-        static const CircleT value(Point::Zero(), std::numeric_limits<T>::max());
+        static constexpr CircleT value(Point(), std::numeric_limits<T>::max());
         return value;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 
 #include "math/Fwd.h"
 #include "math/algebra/Quaternion.h"
@@ -17,25 +18,26 @@ struct OrientedBoxT {
     Vector3 center;
     Vector3 position;
     Quaternion orientation;
-    Vector3 extents = Vector3::UnitScale();
+    Vector3 extents{1, 1, 1};
 
     constexpr OrientedBoxT() = default;
     OrientedBoxT(const Vector3& center, const Vector3& position,
                  const algebra::Matrix3T<T, F>& rotation, const Vector3& extents)
         : center(center), position(position), orientation(rotation), extents(extents) {}
 
+    // Built from literal values, so constant in every unit: see `AxisAlignedBoxT`.
     static const OrientedBoxT& Smallest() {
-        static const OrientedBoxT value(Vector3::Smallest());
+        static constexpr OrientedBoxT value(Vector3(_lowest, _lowest, _lowest));
         return value;
     }
 
     static const OrientedBoxT& Largest() {
-        static const OrientedBoxT value(Vector3::Largest());
+        static constexpr OrientedBoxT value(Vector3(_highest, _highest, _highest));
         return value;
     }
 
     static const OrientedBoxT& Zero() {
-        static const OrientedBoxT value(Vector3::Zero());
+        static constexpr OrientedBoxT value(Vector3(0, 0, 0));
         return value;
     }
 
@@ -53,6 +55,9 @@ struct OrientedBoxT {
     }
 
 private:
+    static constexpr T _highest = std::numeric_limits<T>::max();
+    static constexpr T _lowest = std::numeric_limits<T>::lowest();
+
     constexpr explicit OrientedBoxT(const Vector3& all)
         : center(all), position(all), extents(all) {}
 };

@@ -31,9 +31,10 @@ struct PlaneT : Printable<PlaneT<T, F>> {
     constexpr PlaneT(const Vector3& point, const Vector3& normal)
         : d(point.dot(normal)), normal(normal) {}
 
+    // Built from literal values, so constant in every unit: see `AxisAlignedBoxT`.
     /// The ground.
     static const PlaneT& ZUpPlane() {
-        static const PlaneT value(Vector3::UnitZ(), T{0});
+        static constexpr PlaneT value(Vector3(0, 0, 1), T{0});
         return value;
     }
 
