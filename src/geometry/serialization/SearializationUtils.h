@@ -94,6 +94,33 @@ constexpr bool rangeFits(std::uint32_t offset, std::uint32_t count, std::size_t 
     return std::uint64_t{offset} + count <= total;
 }
 
+/// How many times over the renderables of one payload may together draw the indices that its meshes
+/// hold. A renderable costs a few bytes and draws its whole range again in every frame, so without
+/// this a payload of one mesh could have it filled thousands of times. The models and raster-mesh
+/// tiles that the map service's writers make draw their indices once, or four times where one
+/// square is shown under each of four textures.
+inline constexpr std::uint64_t kMaxDrawOverlap = 4;
+
+/// Counts what the renderables of one payload draw against `kMaxDrawOverlap`. Any thread.
+class DrawBudget {
+public:
+    /// A mesh of `count` indices lets the payload draw more.
+    void addIndices(std::size_t count) { _indices += count; }
+
+    /// Whether a renderable of `count` indices may still be drawn: if so, they are counted. A
+    /// renderable that is refused leaves what is left to the ones after it.
+    bool take(std::uint32_t count);
+
+    /// One error line if any renderable was refused, which names the payload's `kind`.
+    void report(const char* kind) const;
+
+private:
+    std::uint64_t _indices = 0;
+    std::uint64_t _drawn = 0;
+    std::uint64_t _refused = 0;
+    std::uint64_t _refusedIndices = 0;
+};
+
 /// What the decoded images of one payload (a model's textures, a raster-mesh tile's) and the images
 /// drawn for its labels' texts may take together: the one largest bitmap that any image may decode
 /// to, 256 MiB, so that a payload of many images costs no more than one image at that bound. Its

@@ -364,6 +364,34 @@ TEST_F(Importing, UnsafeRasterMeshesAndRangesAreLeftOut) {
     EXPECT_EQ(flood->meshes.at("m").at(0).buffers.entities.size(), 16u);
 }
 
+TEST_F(Importing, TheRenderablesOfATileDrawAllItsIndicesFourTimesAtMost) {
+    using Range = service::payload::RasterMesh::Range;
+    // The first mesh may draw what the second brings; past it a renderable is left out, and an
+    // empty one after it is kept.
+    service::payload::RasterMesh first{squareVertices(), squareIndices(), {}, {}};
+    first.ranges.assign(8, Range{0, 6, {}});
+    first.ranges.push_back({0, 4, {}});
+    service::payload::RasterMesh second{squareVertices(), squareIndices(), {}, {}};
+    second.ranges = {{0, 6, {}}, {0, 0, {}}};
+    service::payload::TileWriter tile(service::payload::Placement{});
+    tile.addRasterMesh("a", first);
+    tile.addRasterMesh("b", second);
+    const auto data = import <RasterMeshShapeData>(tile.finish());
+
+    const auto countsOf = [&](const char* name) {
+        std::vector<int> counts;
+        for (const RenderableData& range : data->meshes.at(name).at(0).buffers.renderables) {
+            counts.push_back(range.indexCount);
+        }
+        return counts;
+    };
+    EXPECT_THAT(countsOf("a"), ElementsAre(6, 6, 6, 6, 6, 6, 6, 6));
+    EXPECT_THAT(countsOf("b"), ElementsAre(0));
+    EXPECT_THAT(log.lines(), ElementsAre("[E][ZelCore] a raster-mesh tile draws its 12 indices at "
+                                         "most 4 times: 2 renderables of 10 indices are left "
+                                         "out, and the rest draw 48"));
+}
+
 TEST_F(Importing, ForeignBytesGiveNothingAndUnknownFormsGiveEmptyData) {
     for (const char* listing : {"'VX' 00 0a 00 02 0000", "'VY' 00", "'VY' 00 0a"}) {
         EXPECT_EQ(map.import(fromListing(listing)), nullptr) << listing;
