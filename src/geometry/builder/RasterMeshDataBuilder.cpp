@@ -91,12 +91,12 @@ std::shared_ptr<serialization::IShapeData> RasterMeshDataBuilder::BuildRasterMes
     shapeData->labels = data.labels;
     // What the renderables may draw follows from the indices of the whole tile.
     std::vector<std::pair<const std::string*, const MeshVertexData*>> drawable;
-    serialization::DrawBudget draws;
+    serialization::DrawBudget draws{"renderables", "indices"};
     for (const auto& [name, meshes] : data.meshes) {
         for (const MeshVertexData& mesh : meshes) {
             if (isDrawable(mesh, data.vertexComponent)) {
                 drawable.emplace_back(&name, &mesh);
-                draws.addIndices(Indices(mesh.indices->asBytes()).size());
+                draws.hold(Indices(mesh.indices->asBytes()).size());
             }
         }
     }

@@ -99,10 +99,10 @@ std::length_error pastImageBudget(const image::BitmapBudget& budget) {
         static_cast<unsigned long long>(budget.limit())));
 }
 
-bool DrawBudget::take(std::uint32_t count) {
-    if (_drawn + count > _indices * kMaxDrawOverlap) {
+bool DrawBudget::take(std::uint64_t count) {
+    if (_drawn + count > _held * kMaxDrawOverlap) {
         ++_refused;
-        _refusedIndices += count;
+        _refusedUnits += count;
         return false;
     }
     _drawn += count;
@@ -111,15 +111,14 @@ bool DrawBudget::take(std::uint32_t count) {
 
 void DrawBudget::report(const char* kind) const {
     if (_refused > 0) {
-        common::log2Error(
-            common::kCoreTag,
-            "a %s draws its %llu indices at most %llu times: %llu renderables of %llu "
-            "indices are left out, and the rest draw %llu",
-            kind, static_cast<unsigned long long>(_indices),
-            static_cast<unsigned long long>(kMaxDrawOverlap),
-            static_cast<unsigned long long>(_refused),
-            static_cast<unsigned long long>(_refusedIndices),
-            static_cast<unsigned long long>(_drawn));
+        common::log2Error(common::kCoreTag,
+                          "a %s draws its %llu %s at most %llu times: %llu %s of %llu %s are left "
+                          "out, and the rest draw %llu",
+                          kind, static_cast<unsigned long long>(_held), _units,
+                          static_cast<unsigned long long>(kMaxDrawOverlap),
+                          static_cast<unsigned long long>(_refused), _parts,
+                          static_cast<unsigned long long>(_refusedUnits), _units,
+                          static_cast<unsigned long long>(_drawn));
     }
 }
 

@@ -392,6 +392,46 @@ TEST_F(Importing, TheRenderablesOfATileDrawAllItsIndicesFourTimesAtMost) {
                                          "out, and the rest draw 48"));
 }
 
+TEST_F(Importing, TheOutlinesOfATileNameThePointsReadBeforeThemFourTimesAtMost) {
+    using namespace service::payload;
+    // Of six outlines over the five points of the first square only four are drawn, as if it had
+    // four: the second square's points come too late for them.
+    const auto tileOf = [](TileKind kind, std::size_t outlines) {
+        Polygon first{.style = kRedFill, .rings = {ringAround(-60, -60, 0, 0)}};
+        first.outlines.assign(outlines, {0, 5});
+        const Polygon second{.style = kRedFill, .rings = {ringAround(10, 10, 60, 60)}};
+        TileWriter tile(kind);
+        if (kind == TileKind::Vector) {
+            tile.addPolygons("shapes", {first, second});
+        } else {
+            tile.addExtrusions("shapes", {{first, 0, 200}, {second, 0, 200}});
+        }
+        return tile.finish();
+    };
+    const auto indicesOf = [&](TileKind kind, std::size_t outlines) -> std::uint32_t {
+        const auto data = map.import(tileOf(kind, outlines));
+        if (const auto flat = std::dynamic_pointer_cast<VectorShapeData>(data)) {
+            return flat->meshes.at("shapes").at(0).buffers.indexCount;
+        }
+        return std::dynamic_pointer_cast<VectorMeshShapeData>(data)
+            ->meshes.at("shapes")
+            .at(0)
+            .buffers.indexCount;
+    };
+    // Without outlines, the second square is stroked not at all, and walled all round.
+    for (const auto& [kind, drawn] :
+         {std::pair{TileKind::Vector, 20}, {TileKind::VectorMesh, 25}}) {
+        const std::uint32_t four = indicesOf(kind, 4);
+        EXPECT_THAT(log.lines(), IsEmpty());
+        EXPECT_EQ(indicesOf(kind, 6), four);
+        EXPECT_THAT(log.lines(), ElementsAre("[E][ZelCore] a tile draws its 10 points at most 4 "
+                                             "times: 2 outlines of 10 points are left out, and "
+                                             "the rest draw " +
+                                             std::to_string(drawn)));
+        log.clear();
+    }
+}
+
 TEST_F(Importing, ForeignBytesGiveNothingAndUnknownFormsGiveEmptyData) {
     for (const char* listing : {"'VX' 00 0a 00 02 0000", "'VY' 00", "'VY' 00 0a"}) {
         EXPECT_EQ(map.import(fromListing(listing)), nullptr) << listing;

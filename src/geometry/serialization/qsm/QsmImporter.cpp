@@ -79,7 +79,7 @@ void QsmImporter::_readMesh(ByteArray& bytes, Import& import) {
     if (!chunk.indices.empty()) {
         QsmShapeData::createIndices(mesh, chunk.indices);
     }
-    import.draws.addIndices(mesh.indexCount);
+    import.draws.hold(mesh.indexCount);
     import.meshes.push_back(&mesh);
 }
 

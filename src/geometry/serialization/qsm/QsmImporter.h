@@ -27,7 +27,7 @@ private:
         /// One for each mesh chunk. A mesh that was left out keeps its number, as a null.
         std::vector<VectorData*> meshes = {};
         image::BitmapBudget textures{kPayloadImageBudget};
-        DrawBudget draws = {};
+        DrawBudget draws{"renderables", "indices"};
 
         VectorData* findMesh(std::uint16_t number) const;
     };
