@@ -2,8 +2,10 @@
 // name: `fuzz-write-seeds corpus/` from this folder. The rest of the seeds are the bundle's
 // documents, pictures of tests/fixtures, and what the local map service answers; none is made here.
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,33 @@ void writeSeedsOfManyRenderables(const std::string& root,
     }
 }
 
+/// A ring of 29 sides, which 255 outlines each name whole: as walls, 7,395 of them.
+service::payload::Polygon ringOfManyOutlines() {
+    constexpr int kSides = 29;
+    service::payload::Polygon polygon;
+    polygon.style = test::kRedFill;
+    auto& ring = polygon.rings.emplace_back();
+    for (int i = 0; i < kSides; ++i) {
+        const double turn = 2 * std::numbers::pi * i / kSides;
+        ring.push_back({std::round(90 * std::cos(turn)), std::round(90 * std::sin(turn))});
+    }
+    ring.push_back(ring.front());
+    polygon.outlines.assign(255, {0, static_cast<std::uint16_t>(ring.size())});
+    return polygon;
+}
+
+void writeSeedsOfManyOutlines(const std::string& root) {
+    using service::payload::TileKind;
+    service::payload::TileWriter flat(TileKind::Vector);
+    flat.addPolygons("shapes", {ringOfManyOutlines()});
+    service::payload::TileWriter walled(TileKind::VectorMesh);
+    walled.addExtrusions("shapes", {{ringOfManyOutlines(), 0, 100000}});
+    for (const char* target : {"vector_tile", "vector_tile_reader"}) {
+        write(root, std::string(target) + "/polygon-many-outlines", flat.finish());
+        write(root, std::string(target) + "/building-many-outlines", walled.finish());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,5 +153,6 @@ int main(int argc, char** argv) {
           test::makeTexturedModel(placement, texturesPastTheBudget()));
     write(root, "raster_tile/sample-quartered.png", test::makeQuarteredPng());
     writeSeedsOfManyRenderables(root, placement);
+    writeSeedsOfManyOutlines(root);
     return 0;
 }
