@@ -392,7 +392,7 @@ TEST_F(Importing, TheRenderablesOfATileDrawAllItsIndicesFourTimesAtMost) {
                                          "out, and the rest draw 48"));
 }
 
-TEST_F(Importing, TheOutlinesOfATileNameThePointsReadBeforeThemFourTimesAtMost) {
+TEST_F(Importing, TheOutlinesOfATileNameThePointsReadSoFarFourTimesAtMost) {
     using namespace service::payload;
     // Of six outlines over the five points of the first square only four are drawn, as if it had
     // four: the second square's points come too late for them.

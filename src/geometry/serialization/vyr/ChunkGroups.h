@@ -15,8 +15,8 @@ namespace orvex::geometry::serialization::vyr {
 /// kind of payload. A chunk that does not belong to the kind is logged and passed over. The images
 /// of all its chunks, textures and labels alike, take no more than `kPayloadImageBudget` together,
 /// or the payload is refused. Its outlines, stroked or walled, name no more than `kMaxDrawOverlap`
-/// times the points of the polygons read before them: one past it is left out, with one error line
-/// for the payload.
+/// times the points of the polygons read so far, their own polygon's included: one past it is left
+/// out, with one error line for the payload.
 class ChunkGroup {
 public:
     explicit ChunkGroup(ChunkOption option) : _option(std::move(option)) {}
