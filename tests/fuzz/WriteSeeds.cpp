@@ -2,8 +2,10 @@
 // name: `fuzz-write-seeds corpus/` from this folder. The rest of the seeds are the bundle's
 // documents, pictures of tests/fixtures, and what the local map service answers; none is made here.
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,81 @@ std::vector<std::string> texturesPastTheBudget() {
     return {test::makeQuarteredPng(), claim, claim};
 }
 
+/// Three corners far past the screen's edges, so that each triangle of them covers all of it.
+std::vector<service::payload::TexturedVertex> cornersPastTheScreen() {
+    using service::payload::kUvOne;
+    return {{-30000, -30000, 0, 1, 0, 0},
+            {30000, -30000, 0, 1, kUvOne, 0},
+            {0, 30000, 0, 1, 0, kUvOne}};
+}
+
+/// `count` indices that draw those corners again and again.
+std::vector<std::uint16_t> screensOver(std::size_t count) {
+    std::vector<std::uint16_t> indices(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        indices[i] = static_cast<std::uint16_t>(i % 3);
+    }
+    return indices;
+}
+
+constexpr std::uint16_t kScreensIndices = 600;
+constexpr int kManyRenderables = 1000;
+
+/// One mesh of 200 screens, which a thousand renderables each draw whole.
+std::string modelOfManyRenderables(const service::payload::Placement& placement) {
+    using service::payload::ModelWriter;
+    ModelWriter model(placement);
+    const auto mesh = model.addMesh(cornersPastTheScreen(), screensOver(kScreensIndices));
+    for (int i = 0; i < kManyRenderables; ++i) {
+        model.addRenderable(mesh, ModelWriter::kNoMaterial, 0, kScreensIndices);
+    }
+    return model.finish();
+}
+
+std::string rasterMeshOfManyRenderables(const service::payload::Placement& placement) {
+    service::payload::RasterMesh mesh{cornersPastTheScreen(), screensOver(kScreensIndices), {}, {}};
+    mesh.ranges.assign(kManyRenderables, {0, kScreensIndices, {}});
+    service::payload::TileWriter tile(placement);
+    tile.addRasterMesh("ground", mesh);
+    return tile.finish();
+}
+
+void writeSeedsOfManyRenderables(const std::string& root,
+                                 const service::payload::Placement& placement) {
+    write(root, "model/many-renderables", modelOfManyRenderables(placement));
+    for (const char* target : {"vector_tile", "vector_tile_reader"}) {
+        write(root, std::string(target) + "/raster-mesh-many-renderables",
+              rasterMeshOfManyRenderables(placement));
+    }
+}
+
+/// A ring of 29 sides, which 255 outlines each name whole: as walls, 7,395 of them.
+service::payload::Polygon ringOfManyOutlines() {
+    constexpr int kSides = 29;
+    service::payload::Polygon polygon;
+    polygon.style = test::kRedFill;
+    auto& ring = polygon.rings.emplace_back();
+    for (int i = 0; i < kSides; ++i) {
+        const double turn = 2 * std::numbers::pi * i / kSides;
+        ring.push_back({std::round(90 * std::cos(turn)), std::round(90 * std::sin(turn))});
+    }
+    ring.push_back(ring.front());
+    polygon.outlines.assign(255, {0, static_cast<std::uint16_t>(ring.size())});
+    return polygon;
+}
+
+void writeSeedsOfManyOutlines(const std::string& root) {
+    using service::payload::TileKind;
+    service::payload::TileWriter flat(TileKind::Vector);
+    flat.addPolygons("shapes", {ringOfManyOutlines()});
+    service::payload::TileWriter walled(TileKind::VectorMesh);
+    walled.addExtrusions("shapes", {{ringOfManyOutlines(), 0, 100000}});
+    for (const char* target : {"vector_tile", "vector_tile_reader"}) {
+        write(root, std::string(target) + "/polygon-many-outlines", flat.finish());
+        write(root, std::string(target) + "/building-many-outlines", walled.finish());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,5 +152,7 @@ int main(int argc, char** argv) {
     write(root, "model/sample-model-past-budget",
           test::makeTexturedModel(placement, texturesPastTheBudget()));
     write(root, "raster_tile/sample-quartered.png", test::makeQuarteredPng());
+    writeSeedsOfManyRenderables(root, placement);
+    writeSeedsOfManyOutlines(root);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "geometry/builder/RasterMeshDataBuilder.h"
 
+#include <utility>
+
 #include "geometry/serialization/SearializationUtils.h"
 #include "geometry/serialization/vyr/TileShapeData.h"
 #include "graphics/buffer/VertexComponent.h"
@@ -54,9 +56,11 @@ void addEntities(vyr::BufferSet& buffers, const MeshVertexData& mesh) {
     }
 }
 
-void addRenderables(vyr::BufferSet& buffers, const MeshVertexData& mesh) {
+void addRenderables(vyr::BufferSet& buffers, const MeshVertexData& mesh,
+                    serialization::DrawBudget& draws) {
     for (const RenderableData& source : mesh.renderables) {
-        if (!rangeFits(source.indexOffset, source.indexCount, buffers.indexCount)) {
+        if (!rangeFits(source.indexOffset, source.indexCount, buffers.indexCount) ||
+            !draws.take(source.indexCount)) {
             continue;
         }
         vyr::RenderableData& range = buffers.renderables.emplace_back();
@@ -68,11 +72,12 @@ void addRenderables(vyr::BufferSet& buffers, const MeshVertexData& mesh) {
     }
 }
 
-vyr::RasterMeshData buildMesh(const MeshVertexData& mesh, const serialization::Layout& layout) {
+vyr::RasterMeshData buildMesh(const MeshVertexData& mesh, const serialization::Layout& layout,
+                              serialization::DrawBudget& draws) {
     vyr::RasterMeshData built{vyr::BufferSet(layout, mesh.vertices, mesh.indices), mesh.min,
                               mesh.max};
     addEntities(built.buffers, mesh);
-    addRenderables(built.buffers, mesh);
+    addRenderables(built.buffers, mesh, draws);
     return built;
 }
 
@@ -84,13 +89,21 @@ std::shared_ptr<serialization::IShapeData> RasterMeshDataBuilder::BuildRasterMes
     shapeData->tile = data.tile;
     shapeData->textures = data.textures;
     shapeData->labels = data.labels;
+    // What the renderables may draw follows from the indices of the whole tile.
+    std::vector<std::pair<const std::string*, const MeshVertexData*>> drawable;
+    serialization::DrawBudget draws{"renderables", "indices"};
     for (const auto& [name, meshes] : data.meshes) {
         for (const MeshVertexData& mesh : meshes) {
             if (isDrawable(mesh, data.vertexComponent)) {
-                shapeData->meshes[name].push_back(buildMesh(mesh, data.vertexComponent));
+                drawable.emplace_back(&name, &mesh);
+                draws.hold(Indices(mesh.indices->asBytes()).size());
             }
         }
     }
+    for (const auto& [name, mesh] : drawable) {
+        shapeData->meshes[*name].push_back(buildMesh(*mesh, data.vertexComponent, draws));
+    }
+    draws.report("raster-mesh tile");
     return shapeData;
 }
 

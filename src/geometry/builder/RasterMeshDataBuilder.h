@@ -52,7 +52,9 @@ struct RasterMeshData {
 class RasterMeshDataBuilder {
 public:
     /// The result is a `RasterMeshShapeData` that is not placed yet. It lacks any mesh whose stride
-    /// is not the layout's or whose index names no vertex, and any range that passes the indices.
+    /// is not the layout's or whose index names no vertex, any range that passes the indices, and,
+    /// with one error line, any renderable that would have the tile draw more than
+    /// `kMaxDrawOverlap` times the indices of all its meshes.
     static std::shared_ptr<serialization::IShapeData> BuildRasterMeshData(
         const RasterMeshData& data);
 };

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "common/Log.h"
 #include "common/StringUtils.h"
 #include "content/Bitmaps.h"
 #include "math/Truncate.h"
@@ -96,6 +97,29 @@ std::length_error pastImageBudget(const image::BitmapBudget& budget) {
         "the images of a payload take %llu bytes or more, past the %llu that one may take",
         static_cast<unsigned long long>(budget.taken()),
         static_cast<unsigned long long>(budget.limit())));
+}
+
+bool DrawBudget::take(std::uint64_t count) {
+    if (_drawn + count > _held * kMaxDrawOverlap) {
+        ++_refused;
+        _refusedUnits += count;
+        return false;
+    }
+    _drawn += count;
+    return true;
+}
+
+void DrawBudget::report(const char* kind) const {
+    if (_refused > 0) {
+        common::log2Error(common::kCoreTag,
+                          "a %s draws its %llu %s at most %llu times: %llu %s of %llu %s are left "
+                          "out, and the rest draw %llu",
+                          kind, static_cast<unsigned long long>(_held), _units,
+                          static_cast<unsigned long long>(kMaxDrawOverlap),
+                          static_cast<unsigned long long>(_refused), _parts,
+                          static_cast<unsigned long long>(_refusedUnits), _units,
+                          static_cast<unsigned long long>(_drawn));
+    }
 }
 
 template <class T>

@@ -94,6 +94,40 @@ constexpr bool rangeFits(std::uint32_t offset, std::uint32_t count, std::size_t 
     return std::uint64_t{offset} + count <= total;
 }
 
+/// How many times over the parts of one payload that draw a range of what it holds may draw it
+/// together: its renderables the indices of its meshes, and its outlines, stroked or walled, the
+/// points of its polygons. A part costs a few bytes and draws its whole range again, in every
+/// frame, so without this a payload of one mesh could have it filled thousands of times. The models
+/// and raster-mesh tiles that the map service's writers make draw their indices once, or four times
+/// where one square is shown under each of four textures, and the outlines of its tiles name each
+/// point of a polygon once at most.
+inline constexpr std::uint64_t kMaxDrawOverlap = 4;
+
+/// Counts what the parts of one payload draw against `kMaxDrawOverlap`. Any thread.
+class DrawBudget {
+public:
+    /// What is counted, in the plural, for the error line: "renderables" of "indices".
+    DrawBudget(const char* parts, const char* units) : _parts(parts), _units(units) {}
+
+    /// `count` more units that the payload holds let it draw more.
+    void hold(std::size_t count) { _held += count; }
+
+    /// Whether a part of `count` units may still be drawn: if so, they are counted. A part that is
+    /// refused leaves what is left to the ones after it.
+    bool take(std::uint64_t count);
+
+    /// One error line if any part was refused, which names the payload's `kind`.
+    void report(const char* kind) const;
+
+private:
+    const char* _parts;
+    const char* _units;
+    std::uint64_t _held = 0;
+    std::uint64_t _drawn = 0;
+    std::uint64_t _refused = 0;
+    std::uint64_t _refusedUnits = 0;
+};
+
 /// What the decoded images of one payload (a model's textures, a raster-mesh tile's) and the images
 /// drawn for its labels' texts may take together: the one largest bitmap that any image may decode
 /// to, 256 MiB, so that a payload of many images costs no more than one image at that bound. Its

@@ -140,6 +140,33 @@ TEST(QsmImporter, LeavesOutUnsafeMeshesAndRangesButKeepsTheNumbering) {
                 ElementsAre(Field(&RenderableData::indexOffset, sound)));
 }
 
+TEST(QsmImporter, TheRenderablesOfAModelDrawTheIndicesReadBeforeThemFourTimesAtMost) {
+    ModelWriter writer({});
+    const auto first = writer.addMesh(squareVertices(), squareIndices());
+    for (int i = 0; i < 5; ++i) {
+        writer.addRenderable(first, ModelWriter::kNoMaterial, 0, 6);
+    }
+    writer.addMesh(squareVertices(), std::vector<std::uint16_t>(65536));  // Left out.
+    const auto second = writer.addMesh(squareVertices(), squareIndices());
+    for (const auto mesh : {first, second, second, second}) {
+        writer.addRenderable(mesh, ModelWriter::kNoMaterial, 0, 6);
+    }
+    writer.addRenderable(second, ModelWriter::kNoMaterial, 0, 1);
+    writer.addRenderable(second, ModelWriter::kNoMaterial, 0, 0);
+
+    LogCapture log;
+    const auto model = import(writer.finish());
+    ASSERT_EQ(model->getGeometryLength(), 2u);
+    EXPECT_EQ(model->getGeometry(0).renderables.size(), 5u);
+    EXPECT_THAT(
+        model->getGeometry(1).renderables,
+        ElementsAre(Field(&RenderableData::indexCount, 6), Field(&RenderableData::indexCount, 6),
+                    Field(&RenderableData::indexCount, 6), Field(&RenderableData::indexCount, 0)));
+    EXPECT_THAT(log.lines(), ElementsAre("[E][ZelCore] a model draws its 12 indices at most 4 "
+                                         "times: 2 renderables of 7 indices are left out, and "
+                                         "the rest draw 48"));
+}
+
 TEST(QsmShapeData, MaterialsShareTheirTexturesAndTheFirstStays) {
     ReadingView map({.size = 64});
     ModelWriter writer({});

@@ -364,6 +364,74 @@ TEST_F(Importing, UnsafeRasterMeshesAndRangesAreLeftOut) {
     EXPECT_EQ(flood->meshes.at("m").at(0).buffers.entities.size(), 16u);
 }
 
+TEST_F(Importing, TheRenderablesOfATileDrawAllItsIndicesFourTimesAtMost) {
+    using Range = service::payload::RasterMesh::Range;
+    // The first mesh may draw what the second brings; past it a renderable is left out, and an
+    // empty one after it is kept.
+    service::payload::RasterMesh first{squareVertices(), squareIndices(), {}, {}};
+    first.ranges.assign(8, Range{0, 6, {}});
+    first.ranges.push_back({0, 4, {}});
+    service::payload::RasterMesh second{squareVertices(), squareIndices(), {}, {}};
+    second.ranges = {{0, 6, {}}, {0, 0, {}}};
+    service::payload::TileWriter tile(service::payload::Placement{});
+    tile.addRasterMesh("a", first);
+    tile.addRasterMesh("b", second);
+    const auto data = import <RasterMeshShapeData>(tile.finish());
+
+    const auto countsOf = [&](const char* name) {
+        std::vector<int> counts;
+        for (const RenderableData& range : data->meshes.at(name).at(0).buffers.renderables) {
+            counts.push_back(range.indexCount);
+        }
+        return counts;
+    };
+    EXPECT_THAT(countsOf("a"), ElementsAre(6, 6, 6, 6, 6, 6, 6, 6));
+    EXPECT_THAT(countsOf("b"), ElementsAre(0));
+    EXPECT_THAT(log.lines(), ElementsAre("[E][ZelCore] a raster-mesh tile draws its 12 indices at "
+                                         "most 4 times: 2 renderables of 10 indices are left "
+                                         "out, and the rest draw 48"));
+}
+
+TEST_F(Importing, TheOutlinesOfATileNameThePointsReadSoFarFourTimesAtMost) {
+    using namespace service::payload;
+    // Of six outlines over the five points of the first square only four are drawn, as if it had
+    // four: the second square's points come too late for them.
+    const auto tileOf = [](TileKind kind, std::size_t outlines) {
+        Polygon first{.style = kRedFill, .rings = {ringAround(-60, -60, 0, 0)}};
+        first.outlines.assign(outlines, {0, 5});
+        const Polygon second{.style = kRedFill, .rings = {ringAround(10, 10, 60, 60)}};
+        TileWriter tile(kind);
+        if (kind == TileKind::Vector) {
+            tile.addPolygons("shapes", {first, second});
+        } else {
+            tile.addExtrusions("shapes", {{first, 0, 200}, {second, 0, 200}});
+        }
+        return tile.finish();
+    };
+    const auto indicesOf = [&](TileKind kind, std::size_t outlines) -> std::uint32_t {
+        const auto data = map.import(tileOf(kind, outlines));
+        if (const auto flat = std::dynamic_pointer_cast<VectorShapeData>(data)) {
+            return flat->meshes.at("shapes").at(0).buffers.indexCount;
+        }
+        return std::dynamic_pointer_cast<VectorMeshShapeData>(data)
+            ->meshes.at("shapes")
+            .at(0)
+            .buffers.indexCount;
+    };
+    // Without outlines, the second square is stroked not at all, and walled all round.
+    for (const auto& [kind, drawn] :
+         {std::pair{TileKind::Vector, 20}, {TileKind::VectorMesh, 25}}) {
+        const std::uint32_t four = indicesOf(kind, 4);
+        EXPECT_THAT(log.lines(), IsEmpty());
+        EXPECT_EQ(indicesOf(kind, 6), four);
+        EXPECT_THAT(log.lines(), ElementsAre("[E][ZelCore] a tile draws its 10 points at most 4 "
+                                             "times: 2 outlines of 10 points are left out, and "
+                                             "the rest draw " +
+                                             std::to_string(drawn)));
+        log.clear();
+    }
+}
+
 TEST_F(Importing, ForeignBytesGiveNothingAndUnknownFormsGiveEmptyData) {
     for (const char* listing : {"'VX' 00 0a 00 02 0000", "'VY' 00", "'VY' 00 0a"}) {
         EXPECT_EQ(map.import(fromListing(listing)), nullptr) << listing;

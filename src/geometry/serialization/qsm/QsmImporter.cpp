@@ -62,6 +62,7 @@ std::shared_ptr<IShapeData> QsmImporter::_doImport(ByteArray& bytes) {
                 break;
         }
     }
+    import.draws.report("model");
     return import.model;
 }
 
@@ -78,6 +79,7 @@ void QsmImporter::_readMesh(ByteArray& bytes, Import& import) {
     if (!chunk.indices.empty()) {
         QsmShapeData::createIndices(mesh, chunk.indices);
     }
+    import.draws.hold(mesh.indexCount);
     import.meshes.push_back(&mesh);
 }
 
@@ -94,7 +96,8 @@ void QsmImporter::_readEntities(ByteArray& bytes, Import& import) {
 void QsmImporter::_readRenderable(ByteArray& bytes, Import& import) {
     const auto [meshNumber, range] = read<RenderableChunk>(bytes);
     VectorData* mesh = import.findMesh(meshNumber);
-    if (mesh && rangeFits(range.indexOffset, range.indexCount, mesh->indexCount)) {
+    if (mesh && rangeFits(range.indexOffset, range.indexCount, mesh->indexCount) &&
+        import.draws.take(range.indexCount)) {
         QsmShapeData::createRenderable(*mesh) = range;
     }
 }

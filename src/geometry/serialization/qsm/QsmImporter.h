@@ -13,8 +13,9 @@ class QsmShapeData;
 struct VectorData;
 
 /// Imports one 3D model. A mesh that could not be drawn safely is left out, and so is a range that
-/// passes its mesh's indices. A model whose textures take more than `kPayloadImageBudget` is
-/// refused whole.
+/// passes its mesh's indices or that would have the model draw more than `kMaxDrawOverlap` times
+/// the indices of the meshes read before it, with one error line for the model. A model whose
+/// textures take more than `kPayloadImageBudget` is refused whole.
 class QsmImporter final : public ImporterBase {
 public:
     explicit QsmImporter(bool keepTextureData) : _keepTextureData(keepTextureData) {}
@@ -26,6 +27,7 @@ private:
         /// One for each mesh chunk. A mesh that was left out keeps its number, as a null.
         std::vector<VectorData*> meshes = {};
         image::BitmapBudget textures{kPayloadImageBudget};
+        DrawBudget draws{"renderables", "indices"};
 
         VectorData* findMesh(std::uint16_t number) const;
     };

@@ -36,7 +36,8 @@ struct VertexData {
     std::uint32_t count = 0;
 };
 
-/// One mesh. Its indices name its vertices, and its ranges lie within its indices.
+/// One mesh. Its indices name its vertices, and its ranges lie within its indices. Together the
+/// ranges of a model draw its indices at most `kMaxDrawOverlap` times.
 struct VectorData {
     std::vector<VertexData> components;
     std::shared_ptr<ByteArray> indices;  ///< Null until they are created.

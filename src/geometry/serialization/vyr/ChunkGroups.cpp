@@ -31,6 +31,7 @@ std::shared_ptr<IShapeData> ChunkGroup::build(ByteArray& bytes) {
         return _buildData();
     }
     _readChunks(bytes, chunkCount);
+    _outlines.report("tile");
     auto data = _buildData();
     _option.placement.applyTo(*data);
     return data;
@@ -55,7 +56,7 @@ ChunkGroup::Chunk VectorChunkGroupT<Stored>::_createChunk(ChunkType type) {
         case ChunkType::Label:
             return std::make_unique<LabelChunk>(_option, _data.labels, _images);
         case ChunkType::Polygon:
-            return std::make_unique<PolygonChunkT<Stored>>(_option, _data);
+            return std::make_unique<PolygonChunkT<Stored>>(_option, _data, _outlines);
         case ChunkType::Polyline:
             return std::make_unique<PolylineChunkT<Stored>>(_option, _data);
         default:
@@ -80,7 +81,7 @@ ChunkGroup::Chunk VectorMeshChunkGroupT<Stored>::_createChunk(ChunkType type) {
         case ChunkType::Label:
             return std::make_unique<LabelChunk>(_option, _data.labels, _images);
         case ChunkType::ExtrudedPolygon:
-            return std::make_unique<ExtrudedPolygonChunkT<Stored>>(_option, _data);
+            return std::make_unique<ExtrudedPolygonChunkT<Stored>>(_option, _data, _outlines);
         case ChunkType::PolygonMesh:
             return std::make_unique<PolygonMeshChunkT<Stored>>(_option, _data);
         default:

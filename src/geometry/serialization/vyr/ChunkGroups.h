@@ -14,7 +14,9 @@ namespace orvex::geometry::serialization::vyr {
 /// Reads the chunks of one payload into a record, and has that built. There is a group for each
 /// kind of payload. A chunk that does not belong to the kind is logged and passed over. The images
 /// of all its chunks, textures and labels alike, take no more than `kPayloadImageBudget` together,
-/// or the payload is refused.
+/// or the payload is refused. Its outlines, stroked or walled, name no more than `kMaxDrawOverlap`
+/// times the points of the polygons read so far, their own polygon's included: one past it is left
+/// out, with one error line for the payload.
 class ChunkGroup {
 public:
     explicit ChunkGroup(ChunkOption option) : _option(std::move(option)) {}
@@ -37,6 +39,7 @@ protected:
 
     ChunkOption _option;
     image::BitmapBudget _images{kPayloadImageBudget};
+    DrawBudget _outlines{"outlines", "points"};
 
 private:
     void _readChunks(ByteArray& bytes, int chunkCount);

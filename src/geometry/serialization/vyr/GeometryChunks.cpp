@@ -45,8 +45,10 @@ void readPoints(ByteArray& bytes, std::uint32_t count, std::vector<math::Vector2
     }
 }
 
+/// The outlines that pass what the payload has left of `outlines` are dropped. Without any, all the
+/// points are one outline if `isWalled`.
 template <class Stored>
-void readRings(ByteArray& bytes, PolygonData* polygon) {
+void readRings(ByteArray& bytes, DrawBudget& outlines, bool isWalled, PolygonData* polygon) {
     PackedArray<std::uint16_t>(bytes, bytes.readUint8()).copyTo(&polygon->ringSizes);
     std::uint32_t pointCount = 0;
     for (const std::uint16_t size : polygon->ringSizes) {
@@ -57,6 +59,12 @@ void readRings(ByteArray& bytes, PolygonData* polygon) {
     }
     PackedArray<builder::PointRun>(bytes, bytes.readUint8()).copyTo(&polygon->outlines);
     readPoints<Stored>(bytes, pointCount, &polygon->points);
+    outlines.hold(pointCount);
+    if (isWalled && polygon->outlines.empty()) {
+        polygon->outlines.push_back({0, static_cast<std::uint16_t>(pointCount)});
+    }
+    std::erase_if(polygon->outlines,
+                  [&](const builder::PointRun& run) { return !outlines.take(run.count); });
 }
 
 VectorTag readVectorTag(ByteArray& bytes) {
@@ -145,7 +153,7 @@ void PolygonChunkT<Stored>::fromByteArray(ByteArray& bytes, const style::IStyles
     polygon.scale = static_cast<float>(_option.placement.scale.x);
     for (int i = 0; i < header.featureCount; ++i) {
         polygon.style = styles->getStyle(bytes.readUint16());
-        readRings<Stored>(bytes, &polygon);
+        readRings<Stored>(bytes, _outlines, /*isWalled=*/false, &polygon);
         polygon.properties = propertiesOf(readVectorTag(bytes));
         VectorBuilder::FillPolygon(&buffers, polygon);
     }
@@ -163,11 +171,8 @@ void ExtrudedPolygonChunkT<Stored>::fromByteArray(ByteArray& bytes,
         polygon.style = styles->getStyle(bytes.readUint16());
         polygon.baseHeight = bytes.readFloat32();
         polygon.height = bytes.readFloat32();
-        readRings<Stored>(bytes, &polygon);
+        readRings<Stored>(bytes, _outlines, /*isWalled=*/true, &polygon);
         skipTags(bytes);
-        if (polygon.outlines.empty()) {
-            polygon.outlines.push_back({0, static_cast<std::uint16_t>(polygon.points.size())});
-        }
         MeshBuilder::FillExtrudedPolygon(&buffers, polygon);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "geometry/builder/VectorDataBuilder.h"
 #include "geometry/builder/VectorMeshDataBuilder.h"
+#include "geometry/serialization/SearializationUtils.h"
 #include "geometry/serialization/vyr/ChunkBase.h"
 
 // The chunks whose features are built into triangles. Each begins with the name of its style
@@ -25,23 +26,35 @@ public:
 ///     for each polygon: u16 style, rings, tags
 ///     rings: u8 count, u16 sizes, u8 count, (u16 first point, u16 point count) outlines, points
 ///
-/// A polygon whose type tag is "zone" can be picked.
+/// A polygon whose type tag is "zone" can be picked. An outline that passes what `outlines`, the
+/// payload's, has left is not stroked.
 template <class Stored>
 class PolygonChunkT final : public ChunkBase<builder::VectorDataT<float>> {
 public:
-    using ChunkBase::ChunkBase;
+    PolygonChunkT(const ChunkOption& option, builder::VectorDataT<float>& data,
+                  DrawBudget& outlines)
+        : ChunkBase(option, data), _outlines(outlines) {}
     void fromByteArray(ByteArray& bytes, const style::IStylesSet& stylesSet) override;
+
+private:
+    DrawBudget& _outlines;
 };
 
 ///     name, u8 dimension (2), tags, u16 count
 ///     for each polygon: u16 style, f32 base height, f32 height, rings, tags
 ///
-/// The outlines get the walls. Without any, all the points are one outline.
+/// The outlines get the walls. Without any, all the points are one outline. An outline that passes
+/// what `outlines`, the payload's, has left gets none.
 template <class Stored>
 class ExtrudedPolygonChunkT final : public ChunkBase<builder::VectorMeshDataT<float>> {
 public:
-    using ChunkBase::ChunkBase;
+    ExtrudedPolygonChunkT(const ChunkOption& option, builder::VectorMeshDataT<float>& data,
+                          DrawBudget& outlines)
+        : ChunkBase(option, data), _outlines(outlines) {}
     void fromByteArray(ByteArray& bytes, const style::IStylesSet& stylesSet) override;
+
+private:
+    DrawBudget& _outlines;
 };
 
 ///     name, u8 dimension (2 to 4), f32 height scale, 6 f32 unused, tags, u16 count
