@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "common/Log.h"
 #include "geometry/serialization/SearializationUtils.h"
 #include "geometry/serialization/vyr/TileShapeData.h"
 #include "graphics/buffer/VertexComponent.h"
@@ -18,6 +19,23 @@ using Indices = serialization::PackedArray<std::uint16_t>;
 /// cover their mesh this many times.
 constexpr std::size_t kMaxEntityOverlap = 16;
 
+/// The entities of a tile that passed `kMaxEntityOverlap`, for its one error line.
+struct EntitiesLeftOut {
+    std::uint64_t entities = 0;
+    std::uint64_t indices = 0;
+
+    void report() const {
+        if (entities > 0) {
+            common::log2Error(
+                common::kCoreTag,
+                "the entities of a raster-mesh tile copy the indices of their mesh at "
+                "most %zu times: %llu entities of %llu indices are left out",
+                kMaxEntityOverlap, static_cast<unsigned long long>(entities),
+                static_cast<unsigned long long>(indices));
+        }
+    }
+};
+
 bool isDrawable(const MeshVertexData& mesh, const serialization::Layout& layout) {
     return mesh.vertexStride == layout->getVertexSize() &&
            serialization::indicesFit(Indices(mesh.indices->asBytes()),
@@ -33,7 +51,7 @@ std::shared_ptr<std::vector<math::Vector4f>> readPoints(const MeshVertexData& me
     return points;
 }
 
-void addEntities(vyr::BufferSet& buffers, const MeshVertexData& mesh) {
+void addEntities(vyr::BufferSet& buffers, const MeshVertexData& mesh, EntitiesLeftOut& leftOut) {
     if (mesh.entities.empty()) {
         return;
     }
@@ -41,8 +59,12 @@ void addEntities(vyr::BufferSet& buffers, const MeshVertexData& mesh) {
     const Indices indices(mesh.indices->asBytes());
     std::size_t indicesLeft = indices.size() * kMaxEntityOverlap;
     for (const EntityData& source : mesh.entities) {
-        if (!rangeFits(source.indexOffset, source.indexCount, indices.size()) ||
-            source.indexCount > indicesLeft) {
+        if (!rangeFits(source.indexOffset, source.indexCount, indices.size())) {
+            continue;
+        }
+        if (source.indexCount > indicesLeft) {
+            ++leftOut.entities;
+            leftOut.indices += source.indexCount;
             continue;
         }
         indicesLeft -= source.indexCount;
@@ -73,10 +95,10 @@ void addRenderables(vyr::BufferSet& buffers, const MeshVertexData& mesh,
 }
 
 vyr::RasterMeshData buildMesh(const MeshVertexData& mesh, const serialization::Layout& layout,
-                              serialization::DrawBudget& draws) {
+                              EntitiesLeftOut& entitiesLeftOut, serialization::DrawBudget& draws) {
     vyr::RasterMeshData built{vyr::BufferSet(layout, mesh.vertices, mesh.indices), mesh.min,
                               mesh.max};
-    addEntities(built.buffers, mesh);
+    addEntities(built.buffers, mesh, entitiesLeftOut);
     addRenderables(built.buffers, mesh, draws);
     return built;
 }
@@ -92,6 +114,7 @@ std::shared_ptr<serialization::IShapeData> RasterMeshDataBuilder::BuildRasterMes
     // What the renderables may draw follows from the indices of the whole tile.
     std::vector<std::pair<const std::string*, const MeshVertexData*>> drawable;
     serialization::DrawBudget draws{"renderables", "indices"};
+    EntitiesLeftOut entitiesLeftOut;
     for (const auto& [name, meshes] : data.meshes) {
         for (const MeshVertexData& mesh : meshes) {
             if (isDrawable(mesh, data.vertexComponent)) {
@@ -101,8 +124,10 @@ std::shared_ptr<serialization::IShapeData> RasterMeshDataBuilder::BuildRasterMes
         }
     }
     for (const auto& [name, mesh] : drawable) {
-        shapeData->meshes[*name].push_back(buildMesh(*mesh, data.vertexComponent, draws));
+        shapeData->meshes[*name].push_back(
+            buildMesh(*mesh, data.vertexComponent, entitiesLeftOut, draws));
     }
+    entitiesLeftOut.report();
     draws.report("raster-mesh tile");
     return shapeData;
 }

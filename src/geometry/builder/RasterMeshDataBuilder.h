@@ -52,9 +52,10 @@ struct RasterMeshData {
 class RasterMeshDataBuilder {
 public:
     /// The result is a `RasterMeshShapeData` that is not placed yet. It lacks any mesh whose stride
-    /// is not the layout's or whose index names no vertex, any range that passes the indices, and,
-    /// with one error line, any renderable that would have the tile draw more than
-    /// `kMaxDrawOverlap` times the indices of all its meshes.
+    /// is not the layout's or whose index names no vertex, and any range that passes the indices.
+    /// With one error line for each, it also lacks any entity that would have the entities of its
+    /// mesh copy more than 16 times the mesh's indices for picking, and any renderable that would
+    /// have the tile draw more than `kMaxDrawOverlap` times the indices of all its meshes.
     static std::shared_ptr<serialization::IShapeData> BuildRasterMeshData(
         const RasterMeshData& data);
 };

@@ -364,6 +364,27 @@ TEST_F(Importing, UnsafeRasterMeshesAndRangesAreLeftOut) {
     EXPECT_EQ(flood->meshes.at("m").at(0).buffers.entities.size(), 16u);
 }
 
+TEST_F(Importing, EntitiesPastWhatTheirMeshMayCopyAreLeftOutWithOneLineForTheTile) {
+    using service::payload::Entity;
+    // Each mesh's entities may copy its 6 indices 16 times over, which 16 whole squares fill.
+    const service::payload::RasterMesh flooded{
+        squareVertices(), squareIndices(), std::vector<Entity>(19, {0, 6}), {}};
+    const service::payload::RasterMesh full{
+        squareVertices(), squareIndices(), std::vector<Entity>(16, {0, 6}), {}};
+    service::payload::TileWriter tile(service::payload::Placement{});
+    tile.addRasterMesh("a", flooded);
+    tile.addRasterMesh("b", full);
+    tile.addRasterMesh("c", flooded);
+    const auto data = import <RasterMeshShapeData>(tile.finish());
+
+    for (const char* name : {"a", "b", "c"}) {
+        EXPECT_EQ(data->meshes.at(name).at(0).buffers.entities.size(), 16u) << name;
+    }
+    EXPECT_THAT(log.lines(), ElementsAre("[E][ZelCore] the entities of a raster-mesh tile copy the "
+                                         "indices of their mesh at most 16 times: 6 entities of 36 "
+                                         "indices are left out"));
+}
+
 TEST_F(Importing, TheRenderablesOfATileDrawAllItsIndicesFourTimesAtMost) {
     using Range = service::payload::RasterMesh::Range;
     // The first mesh may draw what the second brings; past it a renderable is left out, and an
