@@ -12,6 +12,7 @@
 #include "support/base/TempDirectory.h"
 #include "support/content/Assets.h"
 #include "support/image/Texels.h"
+#include "support/map/ForgedFont.h"
 #include "support/readers/Payloads.h"
 #include "support/readers/ReadingView.h"
 
@@ -39,6 +40,13 @@ std::vector<std::string> someTextures() {
 std::vector<std::string> texturesPastTheBudget() {
     const std::string claim = test::readFile(test::fixturePath("image/claims-8192.jpg"));
     return {test::makeQuarteredPng(), claim, claim};
+}
+
+/// Fonts whose one glyph has FreeType run thousands of glyph programs, each to the interpreter's
+/// cap: many references to one leaf, and a chain whose leaves double at each link.
+void writeFontSeeds(const std::string& root) {
+    write(root, "font/composite-of-7000-hinted-leaves.ttf", test::compositeOfHintedLeaves(7000));
+    write(root, "font/chain-of-14-composites.ttf", test::chainOfComposites(14));
 }
 
 }  // namespace
@@ -75,5 +83,6 @@ int main(int argc, char** argv) {
     write(root, "model/sample-model-past-budget",
           test::makeTexturedModel(placement, texturesPastTheBudget()));
     write(root, "raster_tile/sample-quartered.png", test::makeQuarteredPng());
+    writeFontSeeds(root);
     return 0;
 }

@@ -123,7 +123,7 @@ void FontRenderer::_layOut(TextGlyphsInfo& info, std::wstring_view text,
         // others are drawn only into what is left after their place in the run.
         std::size_t budget = FtCacheContext::kNoBudget;
         if (!info.glyphs.empty()) {
-            budget = kMaxRunBytes - std::min(bytes + kPlaceBytes, kMaxRunBytes);
+            budget = leftOf(kMaxRunBytes, bytes + kPlaceBytes);
         }
         RenderedGlyph glyph = _anyGlyph(character, option, budget);
         bytes += glyph.pair.fill ? runBytesOf(glyph.pair) : 0;

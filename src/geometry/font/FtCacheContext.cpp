@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -173,6 +174,59 @@ std::size_t pointsOf(const FT_GlyphSlotRec& slot) {
     return slot.format == FT_GLYPH_FORMAT_OUTLINE ? pointsOf(slot.outline) : 0;
 }
 
+using ComponentTable = std::unordered_map<FT_UInt, GlyphComponents>;
+
+/// What a composite is past the deepest nesting allowed, from where it was reached.
+constexpr GlyphComponents kTooDeep{.count = FtCacheContext::kMaxGlyphComponents + 1,
+                                   .depth = FtCacheContext::kMaxComponentDepth + 1};
+
+/// The components of glyph `index` of `face`, reached `level` composites deep, from `known` or
+/// else walked and kept there. Each glyph is loaded once, without its components and so without
+/// hinting; the walk stops at the first composite past the deepest nesting allowed, and counts no
+/// further once the count is past its bound. What is too deep from one place may not be from
+/// another, so that is not kept.
+GlyphComponents componentsOf(FT_Face face, FT_UInt index, std::uint32_t level,
+                             ComponentTable& known) {
+    if (const auto found = known.find(index); found != known.end()) {
+        return found->second;
+    }
+    // A glyph that fails to load is left to FreeType's own load to fail.
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_RECURSE) ||
+        face->glyph->format != FT_GLYPH_FORMAT_COMPOSITE) {
+        return known[index] = GlyphComponents{};
+    }
+    if (level >= FtCacheContext::kMaxComponentDepth) {
+        return kTooDeep;
+    }
+    // The slot holds the parts only until the next load.
+    std::vector<FT_UInt> parts;
+    parts.reserve(face->glyph->num_subglyphs);
+    for (FT_UInt part = 0; part < face->glyph->num_subglyphs; ++part) {
+        FT_Int glyph = 0;
+        FT_UInt flags = 0;
+        FT_Int x = 0;
+        FT_Int y = 0;
+        FT_Matrix transform;
+        if (!FT_Get_SubGlyph_Info(face->glyph, part, &glyph, &flags, &x, &y, &transform)) {
+            parts.push_back(static_cast<FT_UInt>(glyph));
+        }
+    }
+    GlyphComponents result{.count = 1, .depth = 1};
+    for (const FT_UInt part : parts) {
+        const GlyphComponents below = componentsOf(face, part, level + 1, known);
+        result.depth = std::max(result.depth, below.depth + 1);
+        if (result.depth > FtCacheContext::kMaxComponentDepth) {
+            return kTooDeep;
+        }
+        result.count = static_cast<std::uint32_t>(std::min<std::size_t>(
+            std::size_t{result.count} + below.count, FtCacheContext::kMaxGlyphComponents + 1));
+        if (result.count > FtCacheContext::kMaxGlyphComponents) {
+            break;
+        }
+    }
+    return known[index] = result;
+}
+
 /// Judges the colour glyph `index` of `face`, at its active size, before anything is drawn or
 /// decoded for it: FreeType draws each of its colour layers in turn into one bitmap, or its own
 /// outline if a layer fails, and decodes a bitmap glyph at the size that its header claims. A few
@@ -181,13 +235,14 @@ std::size_t pointsOf(const FT_GlyphSlotRec& slot) {
 /// `FtCacheContext::kMaxGlyphPoints` points. A bitmap with a side longer than `maxSide`, or layers
 /// past those bounds, give `FT_Err_Raster_Overflow`; `points` is set to the outline points drawn,
 /// and `bytes` to those of the bitmap that FreeType would draw: 4 a pixel in colour, and 1 for a
-/// glyph of a colour face that is drawn as coverage.
-FT_Error measureColorGlyph(FT_Face face, FT_UInt index, int maxSide, std::size_t& points,
-                           std::size_t& bytes) {
+/// glyph of a colour face that is drawn as coverage. The glyph itself is loaded with `hinting`, as
+/// it will be drawn.
+FT_Error measureColorGlyph(FT_Face face, FT_UInt index, FT_Int32 hinting, int maxSide,
+                           std::size_t& points, std::size_t& bytes) {
     /// The layers of the bundled emoji cover at most 5.6 times their glyph's bitmap.
     constexpr std::int64_t kMaxLayerCover = 16;
     constexpr FT_Int32 kSizeOnly = FT_LOAD_BITMAP_METRICS_ONLY;
-    if (const FT_Error error = FT_Load_Glyph(face, index, FT_LOAD_COLOR | kSizeOnly)) {
+    if (const FT_Error error = FT_Load_Glyph(face, index, FT_LOAD_COLOR | kSizeOnly | hinting)) {
         return error;
     }
     FT_BBox box{};
@@ -299,7 +354,7 @@ FT_GlyphPair makeGlyphPair(FT_Glyph source, FtGlyphScaleInfo scale, int stroke, 
     }
     FtCacheContext::setStroke(stroker, stroke * kUnitsPerPixel);
     pair.outline = makeGlyphBitmapCopy(source, stroker, FtCacheContext::maxGlyphSide(scale, stroke),
-                                       budget - pair.fill->pixels.size(), isOverBudget);
+                                       leftOf(budget, pair.fill->pixels.size()), isOverBudget);
     return pair.outline ? pair : FT_GlyphPair{};
 }
 
@@ -495,13 +550,19 @@ FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(FaceDescriptor& f
         return {};
     }
     const FaceVerticalLimits limits = verticalLimitsOf(*size);
+    const GlyphHinting judged = _hintingOf(face, size->face, index);
+    if (judged == GlyphHinting::Refused) {
+        return {.points = kPointsOfAFailure};
+    }
+    const FT_Int32 hinting = judged == GlyphHinting::Unhinted ? FT_LOAD_NO_HINTING : 0;
     // A colour glyph is drawn as it is loaded, so its size is judged first. Text is always loaded
     // as outlines, so that it can be stroked.
-    const FT_ULong flags = face.hasColor ? FT_LOAD_COLOR | FT_LOAD_RENDER : FT_LOAD_NO_BITMAP;
+    const FT_ULong flags =
+        (face.hasColor ? FT_LOAD_COLOR | FT_LOAD_RENDER : FT_LOAD_NO_BITMAP) | hinting;
     CachedGlyph result;
     std::size_t bytes = 0;
-    FT_Error error = face.hasColor ? measureColorGlyph(size->face, index, maxGlyphSide(scale, 0),
-                                                       result.points, bytes)
+    FT_Error error = face.hasColor ? measureColorGlyph(size->face, index, hinting,
+                                                       maxGlyphSide(scale, 0), result.points, bytes)
                                    : FT_Err_Ok;
     if (!error && bytes > budget) {
         result.isOverBudget = true;
@@ -530,6 +591,42 @@ FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(FaceDescriptor& f
         result.points = pointsOf(reinterpret_cast<FT_OutlineGlyph>(result.glyph)->outline);
     }
     return result;
+}
+
+GlyphHinting FtCacheContext::_hintingOf(FaceDescriptor& face, FT_Face ftFace, FT_UInt index) {
+    if (const auto found = face.hinting.find(index); found != face.hinting.end()) {
+        return found->second;
+    }
+    GlyphComponents total = componentsOf(ftFace, index, 0, face.components);
+    // FreeType draws a colour glyph's layers, which may be composites too, as it loads the glyph.
+    FT_LayerIterator layers{};
+    FT_UInt layer = 0;
+    FT_UInt color = 0;
+    while (face.hasColor && total.count <= kMaxGlyphComponents &&
+           total.depth <= kMaxComponentDepth &&
+           FT_Get_Color_Glyph_Layer(ftFace, index, &layer, &color, &layers)) {
+        const GlyphComponents part = componentsOf(ftFace, layer, 0, face.components);
+        total.count = static_cast<std::uint32_t>(
+            std::min<std::size_t>(std::size_t{total.count} + part.count, kMaxGlyphComponents + 1));
+        total.depth = std::max(total.depth, part.depth);
+    }
+
+    GlyphHinting hinting = GlyphHinting::Hinted;
+    if (total.count > kMaxGlyphComponents || total.depth > kMaxComponentDepth) {
+        log2Error(kCoreTag,
+                  "glyph %u of font %s has more than %zu components or nests them more than %u "
+                  "deep, and is not drawn",
+                  index, face.name.c_str(), kMaxGlyphComponents, kMaxComponentDepth);
+        hinting = GlyphHinting::Refused;
+    } else if (total.count > kMaxHintedComponents) {
+        log2Error(kCoreTag,
+                  "glyph %u of font %s has %u components, more than the %zu that are hinted, and "
+                  "is drawn without hinting",
+                  index, face.name.c_str(), total.count, kMaxHintedComponents);
+        hinting = GlyphHinting::Unhinted;
+    }
+    face.hinting.emplace(index, hinting);
+    return hinting;
 }
 
 void FtCacheContext::returnGlyphToCache(FTC_Node node) {

@@ -21,6 +21,18 @@ namespace orvex::geometry::font {
 
 class FtCacheContext;
 
+/// What one load of a glyph reaches: the glyph itself and every glyph that it is made of, at every
+/// depth, each as often as it is used.
+struct GlyphComponents {
+    /// Saturates just past `FtCacheContext::kMaxGlyphComponents`.
+    std::uint32_t count = 1;
+    /// How many levels of composites the glyph is, 0 for a simple glyph.
+    std::uint32_t depth = 0;
+};
+
+/// How a glyph is loaded, by what it is made of.
+enum class GlyphHinting : std::uint8_t { Hinted, Unhinted, Refused };
+
 /// An open font. Its renderers share it, and it keeps its context alive; when the last of them
 /// goes, it leaves FreeType's caches. Its address is its face id there.
 struct FaceDescriptor {
@@ -34,6 +46,12 @@ struct FaceDescriptor {
     const std::shared_ptr<const base::container::ByteArray> bytes;
     /// Guarded by the context's lock.
     bool hasColor = false;
+    /// Of the glyphs that the walks over composites have reached, by index. Guarded by the
+    /// context's lock.
+    std::unordered_map<FT_UInt, GlyphComponents> components;
+    /// Of the glyphs that have been loaded to be drawn, each judged once. Guarded by the context's
+    /// lock.
+    std::unordered_map<FT_UInt, GlyphHinting> hinting;
     GlyphCache glyphs;
     DrawnGlyphCache drawn;
 };
@@ -84,6 +102,23 @@ public:
     /// FreeType holds at most 32767 in one outline; the glyphs of the bundled fonts have at most
     /// 1314.
     static constexpr std::size_t kMaxGlyphPoints = 1 << 16;
+
+    /// The most glyphs whose programs FreeType may run to hint one glyph: the glyph, its
+    /// components and theirs, and for a colour glyph its layers and theirs, each as often as it is
+    /// used. FreeType runs each program for up to a million instructions, not each load, so a
+    /// glyph of a few bytes that uses one looping glyph thousands of times would take minutes. The
+    /// most that the fonts here reach is 11, in accented letters four composites deep; the bundled
+    /// fonts have no composites, and the Hangul of a CJK font three components at most. A glyph of
+    /// more is drawn without hinting, at a few microseconds a component.
+    static constexpr std::size_t kMaxHintedComponents = 64;
+    /// The most components that one glyph may have at all, as many as an outline may have points:
+    /// one of more has empty ones, since FreeType fails an outline of more points. Unhinted,
+    /// FreeType still loads each of them, and a chain of composites that each use the next twice
+    /// has twice as many at each link.
+    static constexpr std::size_t kMaxGlyphComponents = FT_OUTLINE_POINTS_MAX;
+    /// How deeply composites may nest in one glyph: the fonts here reach 4. FreeType recurses once
+    /// for each level, and a chain of 20,000 overflows its stack.
+    static constexpr std::uint32_t kMaxComponentDepth = 16;
 
     /// The longest side of a bitmap that a glyph may be drawn into at `scale`, with an outline
     /// `stroke` pixels wide. A font of a few bytes can draw far beyond that: an em of a few units
@@ -146,6 +181,11 @@ private:
                               std::size_t budget);
     RenderedGlyph _rasterise(FaceDescriptor& face, const DrawnGlyphKey& key, FT_Stroker stroker,
                              std::size_t budget);
+
+    /// How glyph `index` of `face`, open as `ftFace`, is to be loaded: judged once, by its
+    /// components and, in colour, those of its layers, before FreeType hints any of them. A glyph
+    /// past a bound has one error line.
+    static GlyphHinting _hintingOf(FaceDescriptor& face, FT_Face ftFace, FT_UInt index);
 
     static FT_Error _requestFace(FTC_FaceID id, FT_Library library, FT_Pointer, FT_Face* result);
     static void _onFaceClosed(void* face);

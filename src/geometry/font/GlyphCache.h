@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -49,6 +50,11 @@ struct RenderedGlyph {
 
 /// The bytes that a glyph's bitmaps take, each counted once.
 std::size_t bytesOf(const FT_GlyphPair& pair);
+
+/// What `budget` has left after `spent`, which may be more: never less than 0.
+constexpr std::size_t leftOf(std::size_t budget, std::size_t spent) {
+    return budget - std::min(budget, spent);
+}
 
 /// The finished glyphs of one face, by `Key`. A map repeats a few hundred characters in a few
 /// sizes, so nearly all text is laid out from here without touching FreeType. Safe on any thread.
