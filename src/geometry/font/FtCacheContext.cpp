@@ -534,7 +534,8 @@ FT_UInt FtCacheContext::lookupCharIndexInCache(FaceDescriptor& face, wchar_t cha
 
 FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(FaceDescriptor& face,
                                                                FtGlyphScaleInfo scale,
-                                                               FT_UInt index, std::size_t budget) {
+                                                               FT_UInt index, std::size_t budget,
+                                                               std::size_t hintable) {
     FTC_ScalerRec scaler{.face_id = &face,
                          .width = static_cast<FT_UInt>(scale.width),
                          .height = static_cast<FT_UInt>(scale.height),
@@ -550,16 +551,19 @@ FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(FaceDescriptor& f
         return {};
     }
     const FaceVerticalLimits limits = verticalLimitsOf(*size);
-    const GlyphHinting judged = _hintingOf(face, size->face, index);
-    if (judged == GlyphHinting::Refused) {
+    const GlyphJudgement judged = _hintingOf(face, size->face, index);
+    if (judged.hinting == GlyphHinting::Refused) {
         return {.points = kPointsOfAFailure};
     }
-    const FT_Int32 hinting = judged == GlyphHinting::Unhinted ? FT_LOAD_NO_HINTING : 0;
+    CachedGlyph result;
+    const bool isHinted = judged.hinting == GlyphHinting::Hinted && judged.components <= hintable;
+    result.isUnhinted = judged.hinting == GlyphHinting::Hinted && !isHinted;
+    result.hinted = isHinted ? judged.components : 0;
+    const FT_Int32 hinting = isHinted ? 0 : FT_LOAD_NO_HINTING;
     // A colour glyph is drawn as it is loaded, so its size is judged first. Text is always loaded
     // as outlines, so that it can be stroked.
     const FT_ULong flags =
         (face.hasColor ? FT_LOAD_COLOR | FT_LOAD_RENDER : FT_LOAD_NO_BITMAP) | hinting;
-    CachedGlyph result;
     std::size_t bytes = 0;
     FT_Error error = face.hasColor ? measureColorGlyph(size->face, index, hinting,
                                                        maxGlyphSide(scale, 0), result.points, bytes)
@@ -584,7 +588,7 @@ FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(FaceDescriptor& f
     if (error) {
         log2Debug(kCoreTag, "failed to FTC_ImageCache_LookupScaler index %d",
                   static_cast<int>(index));
-        return {.points = result.points};
+        return {.points = result.points, .hinted = result.hinted};
     }
     result.limits = limits;
     if (result.glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
@@ -593,7 +597,7 @@ FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(FaceDescriptor& f
     return result;
 }
 
-GlyphHinting FtCacheContext::_hintingOf(FaceDescriptor& face, FT_Face ftFace, FT_UInt index) {
+GlyphJudgement FtCacheContext::_hintingOf(FaceDescriptor& face, FT_Face ftFace, FT_UInt index) {
     if (const auto found = face.hinting.find(index); found != face.hinting.end()) {
         return found->second;
     }
@@ -625,8 +629,9 @@ GlyphHinting FtCacheContext::_hintingOf(FaceDescriptor& face, FT_Face ftFace, FT
                   index, face.name.c_str(), total.count, kMaxHintedComponents);
         hinting = GlyphHinting::Unhinted;
     }
-    face.hinting.emplace(index, hinting);
-    return hinting;
+    const GlyphJudgement judgement{hinting, total.count};
+    face.hinting.emplace(index, judgement);
+    return judgement;
 }
 
 void FtCacheContext::returnGlyphToCache(FTC_Node node) {
@@ -635,55 +640,64 @@ void FtCacheContext::returnGlyphToCache(FTC_Node node) {
 }
 
 RenderedGlyph FtCacheContext::renderGlyph(FaceDescriptor& face, const GlyphKey& key,
-                                          FT_Stroker stroker, std::size_t budget) {
+                                          FT_Stroker stroker, std::size_t budget,
+                                          std::size_t hintable) {
     const auto isSane = [](int size) { return size >= 0 && size <= kMaxGlyphSize; };
     if (!isSane(key.width) || !isSane(key.height) || key.stroke > kMaxStroke) {
         return {};
     }
     if (auto cached = face.glyphs.find(key)) {
+        cached->hinted = 0;
         return *std::move(cached);
     }
-    RenderedGlyph glyph = face.context->_drawnGlyph(face, key, stroker, budget);
-    if (!glyph.isOverBudget) {
+    RenderedGlyph glyph = face.context->_drawnGlyph(face, key, stroker, budget, hintable);
+    if (!glyph.isOverBudget && !glyph.isUnhinted) {
         face.glyphs.add(key, glyph);
     }
     return glyph;
 }
 
 RenderedGlyph FtCacheContext::_drawnGlyph(FaceDescriptor& face, const GlyphKey& key,
-                                          FT_Stroker stroker, std::size_t budget) {
+                                          FT_Stroker stroker, std::size_t budget,
+                                          std::size_t hintable) {
     const FT_UInt index = lookupCharIndexInCache(face, key.character);
     if (index == 0) {
         return {};
     }
     const DrawnGlyphKey drawnKey{index, key.width, key.height, key.stroke};
     if (auto drawn = face.drawn.find(drawnKey)) {
+        drawn->hinted = 0;
         return *std::move(drawn);
     }
     // Two threads may both get here for one glyph. That is rare, and cheaper than waiting.
-    RenderedGlyph glyph = _rasterise(face, drawnKey, stroker, budget);
-    if (!glyph.isOverBudget) {
+    RenderedGlyph glyph = _rasterise(face, drawnKey, stroker, budget, hintable);
+    if (!glyph.isOverBudget && !glyph.isUnhinted) {
         face.drawn.add(drawnKey, glyph);
     }
     return glyph;
 }
 
 RenderedGlyph FtCacheContext::_rasterise(FaceDescriptor& face, const DrawnGlyphKey& key,
-                                         FT_Stroker stroker, std::size_t budget) {
+                                         FT_Stroker stroker, std::size_t budget,
+                                         std::size_t hintable) {
     const FtGlyphScaleInfo scale{key.width, key.height};
-    const CachedGlyph cached = lookupGlyphInCache(face, scale, key.glyph, budget);
+    const CachedGlyph cached = lookupGlyphInCache(face, scale, key.glyph, budget, hintable);
     if (!cached.glyph) {
         return {.exists = cached.isOverBudget,
                 .limits = cached.limits,
                 .points = cached.points,
-                .isOverBudget = cached.isOverBudget};
+                .isOverBudget = cached.isOverBudget,
+                .hinted = cached.hinted,
+                .isUnhinted = cached.isUnhinted};
     }
     const auto giveBack = [this](FTC_Node node) { returnGlyphToCache(node); };
     const std::unique_ptr<FTC_NodeRec_, decltype(giveBack)> loan(cached.node, giveBack);
     RenderedGlyph glyph{.exists = true,
                         .advance = pixelAdvance(*cached.glyph),
                         .limits = cached.limits,
-                        .points = cached.points};
+                        .points = cached.points,
+                        .hinted = cached.hinted,
+                        .isUnhinted = cached.isUnhinted};
     glyph.pair =
         makeGlyphPair(cached.glyph, scale, key.stroke, stroker, budget, glyph.isOverBudget);
     return glyph;

@@ -33,6 +33,13 @@ struct GlyphComponents {
 /// How a glyph is loaded, by what it is made of.
 enum class GlyphHinting : std::uint8_t { Hinted, Unhinted, Refused };
 
+/// What a glyph is judged to be, once.
+struct GlyphJudgement {
+    GlyphHinting hinting = GlyphHinting::Hinted;
+    /// Of the glyph and, in colour, of its layers: how many glyph programs its hinting runs.
+    std::uint32_t components = 1;
+};
+
 /// An open font. Its renderers share it, and it keeps its context alive; when the last of them
 /// goes, it leaves FreeType's caches. Its address is its face id there.
 struct FaceDescriptor {
@@ -51,7 +58,7 @@ struct FaceDescriptor {
     std::unordered_map<FT_UInt, GlyphComponents> components;
     /// Of the glyphs that have been loaded to be drawn, each judged once. Guarded by the context's
     /// lock.
-    std::unordered_map<FT_UInt, GlyphHinting> hinting;
+    std::unordered_map<FT_UInt, GlyphJudgement> hinting;
     GlyphCache glyphs;
     DrawnGlyphCache drawn;
 };
@@ -82,6 +89,10 @@ public:
         std::size_t points = 0;     ///< Of its outline, or of its colour layers together.
         /// Whether a colour glyph was not drawn because its bitmap would take more than the budget.
         bool isOverBudget = false;
+        /// How many glyph programs FreeType ran to hint it.
+        std::size_t hinted = 0;
+        /// Whether it was loaded without hinting because it has more components than were left.
+        bool isUnhinted = false;
     };
 
     /// No bound on the bytes of a glyph's bitmaps but the longest side.
@@ -153,18 +164,22 @@ public:
     /// 0 if the face lacks the character.
     FT_UInt lookupCharIndexInCache(FaceDescriptor& face, wchar_t character);
     /// Has no glyph on failure. A colour glyph is drawn as it is loaded, so one whose bitmap would
-    /// take more than `budget` bytes is measured but not drawn.
+    /// take more than `budget` bytes is measured but not drawn. One that would run more than
+    /// `hintable` glyph programs is loaded without hinting.
     CachedGlyph lookupGlyphInCache(FaceDescriptor& face, FtGlyphScaleInfo scale, FT_UInt index,
-                                   std::size_t budget = kNoBudget);
+                                   std::size_t budget = kNoBudget,
+                                   std::size_t hintable = kNoBudget);
     void returnGlyphToCache(FTC_Node node);
 
     /// The finished bitmaps of a character, from the face's cache if they were made before. The
     /// outline is drawn with the caller's `stroker`, and no lock is held meanwhile. Bitmaps that
     /// would take more than `budget` bytes together are measured before they are drawn, and not
-    /// drawn: the glyph comes back `isOverBudget`, and is not cached. One made before comes back
-    /// whatever its bytes, since it costs nothing more.
+    /// drawn: the glyph comes back `isOverBudget`, and is not cached. One that would have FreeType
+    /// run more than `hintable` glyph programs is drawn without hinting, and not cached either.
+    /// One made before comes back whatever its bytes and programs, since it costs nothing more.
     static RenderedGlyph renderGlyph(FaceDescriptor& face, const GlyphKey& key, FT_Stroker stroker,
-                                     std::size_t budget = kNoBudget);
+                                     std::size_t budget = kNoBudget,
+                                     std::size_t hintable = kNoBudget);
 
     /// What FreeType takes for this context's faces and glyphs.
     const FtMemory& memory() const { return _memory; }
@@ -178,14 +193,14 @@ public:
 private:
     /// Draws each glyph once, for every character that maps to it.
     RenderedGlyph _drawnGlyph(FaceDescriptor& face, const GlyphKey& key, FT_Stroker stroker,
-                              std::size_t budget);
+                              std::size_t budget, std::size_t hintable);
     RenderedGlyph _rasterise(FaceDescriptor& face, const DrawnGlyphKey& key, FT_Stroker stroker,
-                             std::size_t budget);
+                             std::size_t budget, std::size_t hintable);
 
     /// How glyph `index` of `face`, open as `ftFace`, is to be loaded: judged once, by its
     /// components and, in colour, those of its layers, before FreeType hints any of them. A glyph
     /// past a bound has one error line.
-    static GlyphHinting _hintingOf(FaceDescriptor& face, FT_Face ftFace, FT_UInt index);
+    static GlyphJudgement _hintingOf(FaceDescriptor& face, FT_Face ftFace, FT_UInt index);
 
     static FT_Error _requestFace(FTC_FaceID id, FT_Library library, FT_Pointer, FT_Face* result);
     static void _onFaceClosed(void* face);

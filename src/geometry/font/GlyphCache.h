@@ -46,6 +46,12 @@ struct RenderedGlyph {
     /// Whether it was not drawn because its bitmaps would take more than the run had left. That
     /// depends on the run, so such a glyph is never cached.
     bool isOverBudget = false;
+    /// How many glyph programs FreeType ran to hint it as it was drawn now; 0 for one that was
+    /// drawn before.
+    std::size_t hinted = 0;
+    /// Whether it was drawn without hinting because it would run more glyph programs than the run
+    /// had left. That depends on the run too, so it is not cached either.
+    bool isUnhinted = false;
 };
 
 /// The bytes that a glyph's bitmaps take, each counted once.

@@ -529,6 +529,34 @@ TEST_F(FontRendering, AGlyphOfManyComponentsIsDrawnUnhintedAndOneOfFarTooManyOrT
     EXPECT_EQ(log.count("of font forged has more than 32767 components"), 3u);
 }
 
+TEST_F(FontRendering, ARunHintsNoMoreThanItsBoundOfGlyphProgramsAndTheRestLater) {
+    // Each letter is a composite of 32 lifted squares, which hinting makes 20 rows high, not 10:
+    // 33 glyph programs, four times more than a run may run.
+    test::ForgedFont font = test::fontOfALiftedSquare();
+    for (const char32_t letter : {U'A', U'B', U'C', U'D'}) {
+        font.glyphs.push_back(
+            {.components = std::vector<test::ForgedFont::Component>(32, {.glyph = 1})});
+        font.characters.emplace_back(letter, static_cast<std::uint16_t>(font.glyphs.size() - 1));
+    }
+    const test::LogCapture log;
+    ASSERT_TRUE(renderer->loadFontFromMemory("forged", ByteArray::CopyOf(font.bytes())));
+    const auto rowsOf = [this](std::wstring_view text) {
+        std::vector<int> rows;
+        for (const FT_GlyphPair& pair : layOut(text).glyphs) {
+            rows.push_back(pair.fill->rows);
+        }
+        return rows;
+    };
+    EXPECT_THAT(rowsOf(L"ABCD"), testing::ElementsAre(20, 20, 20, 10));
+    EXPECT_EQ(log.count("a text of 4 characters needs more than 128 glyph programs to hint, and "
+                        "is drawn without hinting after 3 glyphs"),
+              1u);
+    // D was not kept without its hinting. The others are kept, and cost nothing more.
+    EXPECT_THAT(rowsOf(L"D"), testing::ElementsAre(20));
+    EXPECT_THAT(rowsOf(L"DCBA"), testing::ElementsAre(20, 20, 20, 20));
+    EXPECT_EQ(log.count("glyph programs"), 1u);
+}
+
 TEST(GlyphBudget, WhatIsLeftOfABudgetNeverWrapsRound) {
     const struct {
         std::size_t budget, spent, left;

@@ -191,7 +191,11 @@ std::string ForgedFont::bytes() const {
     tables["maxp"] = maxp.take();
 
     std::vector<std::pair<char32_t, std::uint16_t>> sorted = characters;
-    std::ranges::sort(sorted);
+    // A character may be mapped only once.
+    std::ranges::stable_sort(sorted, {}, &std::pair<char32_t, std::uint16_t>::first);
+    const auto repeated =
+        std::ranges::unique(sorted, {}, &std::pair<char32_t, std::uint16_t>::first);
+    sorted.erase(repeated.begin(), repeated.end());
     constexpr unsigned kHeaderBytes = 16;
     constexpr unsigned kGroupBytes = 12;
     Writer cmap;

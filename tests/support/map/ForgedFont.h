@@ -27,7 +27,7 @@ struct ForgedFont {
     int advance = 512;
     /// Glyph 0 is the missing glyph.
     std::vector<Glyph> glyphs;
-    /// Which glyph each character maps to.
+    /// Which glyph each character maps to; the first of any that are mapped twice.
     std::vector<std::pair<char32_t, std::uint16_t>> characters;
     std::string fontProgram;  ///< 'fpgm'; no table if empty.
     int functionDefs = 0;     ///< What 'maxp' claims.
