@@ -97,6 +97,32 @@ std::vector<Bytes> imageDataOfPng(Bytes data) {
     return pieces;
 }
 
+/// How many bytes `pieces`, which are one deflated stream, inflate to, counted as far as just past
+/// `most`. A stream that zlib refuses counts for what it gave before.
+std::uint64_t inflatedBytes(std::span<const Bytes> pieces, std::uint64_t most) {
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) {
+        return 0;
+    }
+    const std::unique_ptr<z_stream, int (*)(z_streamp)> inflater(&stream, inflateEnd);
+    std::uint8_t discarded[16384];
+    std::uint64_t inflated = 0;
+    for (const Bytes piece : pieces) {
+        stream.next_in = const_cast<std::uint8_t*>(piece.data());
+        stream.avail_in = static_cast<uInt>(piece.size());
+        while (stream.avail_in > 0) {
+            stream.next_out = discarded;
+            stream.avail_out = sizeof discarded;
+            const int status = inflate(&stream, Z_NO_FLUSH);
+            inflated += sizeof discarded - stream.avail_out;
+            if (inflated > most || status != Z_OK) {
+                return inflated;
+            }
+        }
+    }
+    return inflated;
+}
+
 /// Whether a PNG's image data inflates to no more than `kMostImageDataPerRowByte` times its rows.
 /// Data that zlib refuses is left to libpng, which refuses it too.
 bool imageDataFits(Bytes data) {
@@ -120,29 +146,79 @@ bool imageDataFits(Bytes data) {
                                rowBytesOfPng(bigEndian32(header), bigEndian32(header.subspan(4)),
                                              header[8] * std::max(samples, 1u), header[12] != 0);
 
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) {
+    if (inflatedBytes(pieces, most) > most) {
+        log2Error(kCoreTag, "a png's image data inflates to more than %llu bytes",
+                  static_cast<unsigned long long>(most));
+        return false;
+    }
+    return true;
+}
+
+/// The most that the compressed chunks before a PNG's image data, its texts and its colour
+/// profile, may inflate to together: what libpng lets one of them take. libpng inflates each of
+/// them whenever it reads the header, which a reader does more than once, so a file of 60 kB of
+/// texts had it inflate 46 MB for each reading; an image needs none of them, and real ones hold a
+/// few kilobytes.
+constexpr std::uint64_t kMostInflatedMetadata = 8'000'000;
+
+/// The deflated streams of the chunks before a PNG's first image data that libpng inflates as it
+/// reads its header: each compressed text and colour profile, as far as the bytes go.
+std::vector<Bytes> compressedMetadataOfPng(Bytes data) {
+    constexpr std::size_t kSignatureLength = 8;
+    constexpr std::size_t kHeadLength = 8;  // the length and the type
+    constexpr std::size_t kChecksumLength = 4;
+    const auto after = [](Bytes bytes, std::size_t at) {
+        return at < bytes.size() ? bytes.subspan(at) : Bytes{};
+    };
+    // The position after the text that ends at the first zero from `at` on.
+    const auto afterText = [](Bytes bytes, std::size_t at) {
+        const auto end =
+            std::find(bytes.begin() + static_cast<std::ptrdiff_t>(std::min(at, bytes.size())),
+                      bytes.end(), std::uint8_t{0});
+        return static_cast<std::size_t>(end - bytes.begin()) + 1;
+    };
+    std::vector<Bytes> streams;
+    for (std::size_t at = kSignatureLength; at + kHeadLength <= data.size();) {
+        const Bytes chunk = data.subspan(at);
+        const std::uint32_t length = bigEndian32(chunk);
+        const std::string_view type(reinterpret_cast<const char*>(&chunk[4]), 4);
+        if (type == "IDAT") {
+            break;
+        }
+        const Bytes body = chunk.subspan(kHeadLength)
+                               .first(std::min<std::size_t>(length, chunk.size() - kHeadLength));
+        // The name, then a byte of method; a text also has a flag, a language and a translation.
+        if (type == "zTXt" || type == "iCCP") {
+            streams.push_back(after(body, afterText(body, 0) + 1));
+        } else if (const std::size_t flag = afterText(body, 0);
+                   type == "iTXt" && flag < body.size() && body[flag] != 0) {
+            streams.push_back(after(body, afterText(body, afterText(body, flag + 2))));
+        }
+        at += std::min<std::uint64_t>(kHeadLength + std::uint64_t{length} + kChecksumLength,
+                                      chunk.size());
+    }
+    return streams;
+}
+
+/// Whether the compressed texts and profile of a PNG inflate to no more than
+/// `kMostInflatedMetadata` together. Those that could not even so are not inflated to be judged.
+bool metadataFits(Bytes data) {
+    const std::vector<Bytes> streams = compressedMetadataOfPng(data);
+    std::uint64_t deflated = 0;
+    for (const Bytes stream : streams) {
+        deflated += stream.size();
+    }
+    if (deflated * kMostDeflateRatio <= kMostInflatedMetadata) {
         return true;
     }
-    const std::unique_ptr<z_stream, int (*)(z_streamp)> inflater(&stream, inflateEnd);
-    std::uint8_t discarded[16384];
     std::uint64_t inflated = 0;
-    for (const Bytes piece : pieces) {
-        stream.next_in = const_cast<std::uint8_t*>(piece.data());
-        stream.avail_in = static_cast<uInt>(piece.size());
-        while (stream.avail_in > 0) {
-            stream.next_out = discarded;
-            stream.avail_out = sizeof discarded;
-            const int status = inflate(&stream, Z_NO_FLUSH);
-            inflated += sizeof discarded - stream.avail_out;
-            if (inflated > most) {
-                log2Error(kCoreTag, "a png's image data inflates to more than %llu bytes",
-                          static_cast<unsigned long long>(most));
-                return false;
-            }
-            if (status != Z_OK) {
-                return true;
-            }
+    for (const Bytes stream : streams) {
+        inflated += inflatedBytes({&stream, 1}, kMostInflatedMetadata - inflated);
+        if (inflated > kMostInflatedMetadata) {
+            log2Error(kCoreTag,
+                      "a png's compressed texts and profile inflate to more than %llu bytes",
+                      static_cast<unsigned long long>(kMostInflatedMetadata));
+            return false;
         }
     }
     return true;
@@ -154,7 +230,7 @@ public:
     ~PngReader() { png_image_free(&image); }
 
     bool begin(Bytes data) {
-        return chunksFit(data) &&
+        return chunksFit(data) && metadataFits(data) &&
                png_image_begin_read_from_memory(&image, data.data(), data.size()) != 0;
     }
 
