@@ -529,6 +529,28 @@ TEST_F(FontRendering, AGlyphOfManyComponentsIsDrawnUnhintedAndOneOfFarTooManyOrT
     EXPECT_EQ(log.count("of font forged has more than 32767 components"), 3u);
 }
 
+TEST_F(FontRendering, AColourGlyphIsJudgedByTheComponentsOfItsLayersToo) {
+    // Glyph 3 is a composite of 32 lifted squares; L is a colour glyph of one such layer, M of
+    // two: 34 and 67 glyph programs with their own.
+    test::ForgedFont font = test::fontOfALiftedSquare();
+    font.glyphs.push_back(
+        {.components = std::vector<test::ForgedFont::Component>(32, {.glyph = 1})});
+    font.glyphs.push_back({.contours = {{{0, 0}, {0, 100}, {100, 100}}}});
+    font.glyphs.push_back({.contours = {{{0, 0}, {0, 100}, {100, 100}}}});
+    font.colorLayers = {{4, {3}}, {5, {3, 3}}};
+    font.characters.insert(font.characters.end(), {{U'L', 4}, {U'M', 5}});
+    const test::LogCapture log;
+    ASSERT_TRUE(renderer->loadFontFromMemory("forged", ByteArray::CopyOf(font.bytes())));
+    const TextGlyphsInfo run = layOut(L"LM");
+    ASSERT_EQ(run.glyphs.size(), 2u);
+    EXPECT_TRUE(run.glyphs[0].fill->isColor);
+    EXPECT_EQ(run.glyphs[0].fill->rows, 20);
+    EXPECT_EQ(run.glyphs[1].fill->rows, 10);
+    EXPECT_EQ(log.count("glyph 5 of font forged has 67 components, more than the 64 that are "
+                        "hinted, and is drawn without hinting"),
+              1u);
+}
+
 TEST_F(FontRendering, ARunHintsNoMoreThanItsBoundOfGlyphProgramsAndTheRestLater) {
     // Each letter is a composite of 32 lifted squares, which hinting makes 20 rows high, not 10:
     // 33 glyph programs, four times more than a run may run.

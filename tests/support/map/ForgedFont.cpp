@@ -211,6 +211,43 @@ std::string ForgedFont::bytes() const {
     if (!fontProgram.empty()) {
         tables["fpgm"] = fontProgram;
     }
+    if (!colorLayers.empty()) {
+        // Version 0: the base glyphs in order of their indices, then all the layers.
+        std::vector<std::pair<std::uint16_t, std::vector<std::uint16_t>>> bases = colorLayers;
+        std::ranges::sort(bases);
+        constexpr std::uint32_t kColrHeaderBytes = 14;
+        constexpr std::uint32_t kBaseBytes = 6;
+        Writer colr;
+        std::size_t layerCount = 0;
+        for (const auto& base : bases) {
+            layerCount += base.second.size();
+        }
+        colr.u16(0).u16(static_cast<unsigned>(bases.size())).u32(kColrHeaderBytes);
+        colr.u32(static_cast<std::uint32_t>(kColrHeaderBytes + kBaseBytes * bases.size()));
+        colr.u16(static_cast<unsigned>(layerCount));
+        unsigned first = 0;
+        for (const auto& [glyph, layers] : bases) {
+            colr.u16(glyph).u16(first).u16(static_cast<unsigned>(layers.size()));
+            first += static_cast<unsigned>(layers.size());
+        }
+        for (const auto& base : bases) {
+            for (const std::uint16_t layer : base.second) {
+                colr.u16(layer).u16(0);
+            }
+        }
+        tables["COLR"] = colr.take();
+        // Version 0: one palette of one colour, opaque black.
+        constexpr std::uint32_t kCpalHeaderBytes = 14;
+        tables["CPAL"] = Writer()
+                             .u16(0)
+                             .u16(1)
+                             .u16(1)
+                             .u16(1)
+                             .u32(kCpalHeaderBytes)
+                             .u16(0)
+                             .u32(0x000000FF)
+                             .take();
+    }
 
     // The directory, then the tables in the order of their tags, each on a 4-byte boundary.
     const auto tableCount = static_cast<unsigned>(tables.size());

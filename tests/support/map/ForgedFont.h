@@ -29,6 +29,9 @@ struct ForgedFont {
     std::vector<Glyph> glyphs;
     /// Which glyph each character maps to; the first of any that are mapped twice.
     std::vector<std::pair<char32_t, std::uint16_t>> characters;
+    /// The colour glyphs: each base glyph with the glyphs of its layers, drawn in black. No
+    /// colour tables if empty.
+    std::vector<std::pair<std::uint16_t, std::vector<std::uint16_t>>> colorLayers;
     std::string fontProgram;  ///< 'fpgm'; no table if empty.
     int functionDefs = 0;     ///< What 'maxp' claims.
     int componentDepth = 1;   ///< What 'maxp' claims.
