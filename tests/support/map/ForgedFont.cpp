@@ -212,28 +212,28 @@ std::string ForgedFont::bytes() const {
         tables["fpgm"] = fontProgram;
     }
     if (!colorLayers.empty()) {
-        // Version 0: the base glyphs in order of their indices, then all the layers.
+        // Version 0: the base glyphs in order of their indices, then the layers, which bases
+        // with the same layers share.
         std::vector<std::pair<std::uint16_t, std::vector<std::uint16_t>>> bases = colorLayers;
         std::ranges::sort(bases);
+        std::map<std::vector<std::uint16_t>, unsigned> firstLayers;
+        std::vector<std::uint16_t> layers;
+        for (const auto& base : bases) {
+            if (firstLayers.try_emplace(base.second, static_cast<unsigned>(layers.size())).second) {
+                layers.insert(layers.end(), base.second.begin(), base.second.end());
+            }
+        }
         constexpr std::uint32_t kColrHeaderBytes = 14;
         constexpr std::uint32_t kBaseBytes = 6;
         Writer colr;
-        std::size_t layerCount = 0;
-        for (const auto& base : bases) {
-            layerCount += base.second.size();
-        }
         colr.u16(0).u16(static_cast<unsigned>(bases.size())).u32(kColrHeaderBytes);
         colr.u32(static_cast<std::uint32_t>(kColrHeaderBytes + kBaseBytes * bases.size()));
-        colr.u16(static_cast<unsigned>(layerCount));
-        unsigned first = 0;
-        for (const auto& [glyph, layers] : bases) {
-            colr.u16(glyph).u16(first).u16(static_cast<unsigned>(layers.size()));
-            first += static_cast<unsigned>(layers.size());
+        colr.u16(static_cast<unsigned>(layers.size()));
+        for (const auto& [glyph, parts] : bases) {
+            colr.u16(glyph).u16(firstLayers.at(parts)).u16(static_cast<unsigned>(parts.size()));
         }
-        for (const auto& base : bases) {
-            for (const std::uint16_t layer : base.second) {
-                colr.u16(layer).u16(0);
-            }
+        for (const std::uint16_t layer : layers) {
+            colr.u16(layer).u16(0);
         }
         tables["COLR"] = colr.take();
         // Version 0: one palette of one colour, opaque black.
