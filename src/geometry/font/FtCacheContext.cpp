@@ -4,6 +4,7 @@
 #include FT_MODULE_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
 
 #include <algorithm>
 #include <cmath>
@@ -74,7 +75,24 @@ FT_Error selectPalette(FT_Face face, const std::string& name) {
     return hasPalette ? error : FT_Err_Ok;
 }
 
+/// Whether FreeType hints the glyphs of `face` by running their programs, as it does a TrueType
+/// face unless it has none at all: no font program, no control value program and no glyph that
+/// claims instructions. It hints the others itself, at a cost that follows from their points.
+bool runsGlyphPrograms(FT_Face face) {
+    const auto* profile = static_cast<const TT_MaxProfile*>(FT_Get_Sfnt_Table(face, FT_SFNT_MAXP));
+    if (!FT_IS_SFNT(face) || !profile || profile->version < 0x00010000) {
+        return false;
+    }
+    const auto hasTable = [face](FT_ULong tag) {
+        FT_ULong length = 0;
+        return FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) == FT_Err_Ok && length > 0;
+    };
+    return hasTable(TTAG_glyf) &&
+           (profile->maxSizeOfInstructions > 0 || hasTable(TTAG_fpgm) || hasTable(TTAG_prep));
+}
+
 FT_Error prepareFace(FT_Face face, FaceDescriptor& descriptor) {
+    descriptor.runsGlyphPrograms = runsGlyphPrograms(face);
     if (FT_HAS_COLOR(face)) {
         if (const FT_Error error = selectPalette(face, descriptor.name)) {
             return error;
@@ -556,9 +574,9 @@ FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(FaceDescriptor& f
         return {.points = kPointsOfAFailure};
     }
     CachedGlyph result;
-    const bool isHinted = judged.hinting == GlyphHinting::Hinted && judged.components <= hintable;
+    const bool isHinted = judged.hinting == GlyphHinting::Hinted && judged.programs <= hintable;
     result.isUnhinted = judged.hinting == GlyphHinting::Hinted && !isHinted;
-    result.hinted = isHinted ? judged.components : 0;
+    result.hinted = isHinted ? judged.programs : 0;
     const FT_Int32 hinting = isHinted ? 0 : FT_LOAD_NO_HINTING;
     // A colour glyph is drawn as it is loaded, so its size is judged first. Text is always loaded
     // as outlines, so that it can be stroked.
@@ -622,14 +640,14 @@ GlyphJudgement FtCacheContext::_hintingOf(FaceDescriptor& face, FT_Face ftFace, 
                   "deep, and is not drawn",
                   index, face.name.c_str(), kMaxGlyphComponents, kMaxComponentDepth);
         hinting = GlyphHinting::Refused;
-    } else if (total.count > kMaxHintedComponents) {
+    } else if (face.runsGlyphPrograms && total.count > kMaxHintedComponents) {
         log2Error(kCoreTag,
                   "glyph %u of font %s has %u components, more than the %zu that are hinted, and "
                   "is drawn without hinting",
                   index, face.name.c_str(), total.count, kMaxHintedComponents);
         hinting = GlyphHinting::Unhinted;
     }
-    const GlyphJudgement judgement{hinting, total.count};
+    const GlyphJudgement judgement{hinting, face.runsGlyphPrograms ? total.count : 0};
     face.hinting.emplace(index, judgement);
     return judgement;
 }

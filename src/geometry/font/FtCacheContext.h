@@ -36,8 +36,9 @@ enum class GlyphHinting : std::uint8_t { Hinted, Unhinted, Refused };
 /// What a glyph is judged to be, once.
 struct GlyphJudgement {
     GlyphHinting hinting = GlyphHinting::Hinted;
-    /// Of the glyph and, in colour, of its layers: how many glyph programs its hinting runs.
-    std::uint32_t components = 1;
+    /// How many glyph programs hinting it runs: one for it and each of its components and, in
+    /// colour, its layers and theirs, in a face that has programs; else none.
+    std::uint32_t programs = 1;
 };
 
 /// An open font. Its renderers share it, and it keeps its context alive; when the last of them
@@ -53,6 +54,8 @@ struct FaceDescriptor {
     const std::shared_ptr<const base::container::ByteArray> bytes;
     /// Guarded by the context's lock.
     bool hasColor = false;
+    /// Whether FreeType hints its glyphs by running their programs. Guarded as `hasColor`.
+    bool runsGlyphPrograms = false;
     /// Of the glyphs that the walks over composites have reached, by index. Guarded by the
     /// context's lock.
     std::unordered_map<FT_UInt, GlyphComponents> components;
@@ -118,10 +121,12 @@ public:
     /// components and theirs, and for a colour glyph its layers and theirs, each as often as it is
     /// used. FreeType runs each program for up to a million instructions, not each load, so a
     /// glyph of a few bytes that uses one looping glyph thousands of times would take minutes. The
-    /// most that the fonts here reach is 11, in accented letters four composites deep; the bundled
-    /// fonts have no composites, and the Hangul of a CJK font three components at most. A glyph of
-    /// more is drawn without hinting, at a few microseconds a component.
-    static constexpr std::size_t kMaxHintedComponents = 64;
+    /// most that the fonts here reach is 45, in the bundled emoji of 44 layers; text fonts reach
+    /// 11, in accented letters four composites deep, and the Hangul of a CJK font has three
+    /// components at most. A glyph of more is drawn without hinting, at a few microseconds a
+    /// component. In a face without programs FreeType hints every glyph itself, at a cost that
+    /// follows from its points, and nothing is counted.
+    static constexpr std::size_t kMaxHintedComponents = 128;
     /// The most components that one glyph may have at all, as many as an outline may have points:
     /// one of more has empty ones, since FreeType fails an outline of more points. Unhinted,
     /// FreeType still loads each of them, and a chain of composites that each use the next twice
