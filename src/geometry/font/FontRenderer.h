@@ -34,11 +34,10 @@ public:
     /// counted for each glyph as `FtCacheContext::kMaxHintedComponents` counts them. FreeType runs
     /// each program for up to a million instructions, some 9 ms, so a font of 5 kB that made each
     /// character a composite of 64 looping glyphs took 20 s to lay a dozen characters out in three
-    /// sizes. Four of the bundled emoji at their most complex run 180, and a run of 40 Hangul
-    /// syllables that are each made of four glyphs, as CJK fonts may make them, 160. The glyphs
-    /// past it are drawn without hinting, with one error for the run, and are not kept, so that a
-    /// later run hints them.
-    static constexpr std::size_t kMaxRunHintedComponents = 192;
+    /// sizes. The glyphs of the fonts here run one program each, or none, and accented letters up
+    /// to 6. The glyphs past it are drawn without hinting, with one error for the run, and are not
+    /// kept, so that a later run hints them.
+    static constexpr std::size_t kMaxRunHintedComponents = 128;
 
     void setFtCacheContext(std::shared_ptr<FtCacheContext> context);
     /// Takes the font that `renderer` has loaded as the fallback, if it is a `FontRenderer`.

@@ -194,9 +194,60 @@ std::size_t pointsOf(const FT_GlyphSlotRec& slot) {
 
 using ComponentTable = std::unordered_map<FT_UInt, GlyphComponents>;
 
+/// The flag of a composite's component after which the composite has instructions of its own.
+constexpr FT_UInt kComponentHasInstructions = 0x0100;
+
+/// Whether the simple glyph `index` of the TrueType face `face` has instructions, as its record in
+/// the font says; also, if it cannot be read. A glyph program runs only if it has.
+bool hasInstructions(FT_Face face, FT_UInt index) {
+    const auto* head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(face, FT_SFNT_HEAD));
+    if (!head) {
+        return true;
+    }
+    const auto read = [face](FT_ULong tag, FT_ULong at,
+                             FT_ULong length) -> std::optional<FT_ULong> {
+        std::uint8_t bytes[4] = {};
+        if (length > sizeof bytes || FT_Load_Sfnt_Table(face, tag, at, bytes, &length)) {
+            return std::nullopt;
+        }
+        FT_ULong value = 0;
+        for (FT_ULong byte = 0; byte < length; ++byte) {
+            value = value << 8 | bytes[byte];
+        }
+        return value;
+    };
+    // Offsets in 'loca' are of 32 bits, or of 16 bits that count pairs of bytes.
+    const bool isLong = head->Index_To_Loc_Format != 0;
+    const FT_ULong entry = isLong ? 4 : 2;
+    const FT_ULong scale = isLong ? 1 : 2;
+    const auto start = read(TTAG_loca, index * entry, entry);
+    const auto end = read(TTAG_loca, (index + 1) * entry, entry);
+    if (!start || !end) {
+        return true;
+    }
+    if (*end <= *start) {
+        return false;  // empty
+    }
+    // The number of contours, the box, the last point of each contour, the instructions' length.
+    constexpr FT_ULong kHeaderLength = 10;
+    const auto contours = read(TTAG_glyf, *start * scale, 2);
+    if (!contours) {
+        return true;
+    }
+    const auto length = read(TTAG_glyf, *start * scale + kHeaderLength + 2 * *contours, 2);
+    return !length || *length > 0;
+}
+
+/// `a` + `b`, at most one past the most components that a glyph may have.
+std::uint32_t addComponents(std::uint32_t a, std::uint32_t b) {
+    return static_cast<std::uint32_t>(
+        std::min<std::size_t>(std::size_t{a} + b, FtCacheContext::kMaxGlyphComponents + 1));
+}
+
 /// What a composite is past the deepest nesting allowed, from where it was reached.
 constexpr GlyphComponents kTooDeep{.count = FtCacheContext::kMaxGlyphComponents + 1,
-                                   .depth = FtCacheContext::kMaxComponentDepth + 1};
+                                   .depth = FtCacheContext::kMaxComponentDepth + 1,
+                                   .programs = FtCacheContext::kMaxGlyphComponents + 1};
 
 /// The components of glyph `index` of `face`, reached `level` composites deep, from `known` or
 /// else walked and kept there. Each glyph is loaded once, without its components and so without
@@ -211,7 +262,7 @@ GlyphComponents componentsOf(FT_Face face, FT_UInt index, std::uint32_t level,
     // A glyph that fails to load is left to FreeType's own load to fail.
     if (FT_Load_Glyph(face, index, FT_LOAD_NO_RECURSE) ||
         face->glyph->format != FT_GLYPH_FORMAT_COMPOSITE) {
-        return known[index] = GlyphComponents{};
+        return known[index] = GlyphComponents{.programs = hasInstructions(face, index) ? 1u : 0u};
     }
     if (level >= FtCacheContext::kMaxComponentDepth) {
         return kTooDeep;
@@ -219,6 +270,7 @@ GlyphComponents componentsOf(FT_Face face, FT_UInt index, std::uint32_t level,
     // The slot holds the parts only until the next load.
     std::vector<FT_UInt> parts;
     parts.reserve(face->glyph->num_subglyphs);
+    bool hasOwnInstructions = false;
     for (FT_UInt part = 0; part < face->glyph->num_subglyphs; ++part) {
         FT_Int glyph = 0;
         FT_UInt flags = 0;
@@ -227,17 +279,18 @@ GlyphComponents componentsOf(FT_Face face, FT_UInt index, std::uint32_t level,
         FT_Matrix transform;
         if (!FT_Get_SubGlyph_Info(face->glyph, part, &glyph, &flags, &x, &y, &transform)) {
             parts.push_back(static_cast<FT_UInt>(glyph));
+            hasOwnInstructions = hasOwnInstructions || (flags & kComponentHasInstructions) != 0;
         }
     }
-    GlyphComponents result{.count = 1, .depth = 1};
+    GlyphComponents result{.count = 1, .depth = 1, .programs = hasOwnInstructions ? 1u : 0u};
     for (const FT_UInt part : parts) {
         const GlyphComponents below = componentsOf(face, part, level + 1, known);
         result.depth = std::max(result.depth, below.depth + 1);
         if (result.depth > FtCacheContext::kMaxComponentDepth) {
             return kTooDeep;
         }
-        result.count = static_cast<std::uint32_t>(std::min<std::size_t>(
-            std::size_t{result.count} + below.count, FtCacheContext::kMaxGlyphComponents + 1));
+        result.count = addComponents(result.count, below.count);
+        result.programs = addComponents(result.programs, below.programs);
         if (result.count > FtCacheContext::kMaxGlyphComponents) {
             break;
         }
@@ -628,8 +681,8 @@ GlyphJudgement FtCacheContext::_hintingOf(FaceDescriptor& face, FT_Face ftFace, 
            total.depth <= kMaxComponentDepth &&
            FT_Get_Color_Glyph_Layer(ftFace, index, &layer, &color, &layers)) {
         const GlyphComponents part = componentsOf(ftFace, layer, 0, face.components);
-        total.count = static_cast<std::uint32_t>(
-            std::min<std::size_t>(std::size_t{total.count} + part.count, kMaxGlyphComponents + 1));
+        total.count = addComponents(total.count, part.count);
+        total.programs = addComponents(total.programs, part.programs);
         total.depth = std::max(total.depth, part.depth);
     }
 
@@ -640,14 +693,14 @@ GlyphJudgement FtCacheContext::_hintingOf(FaceDescriptor& face, FT_Face ftFace, 
                   "deep, and is not drawn",
                   index, face.name.c_str(), kMaxGlyphComponents, kMaxComponentDepth);
         hinting = GlyphHinting::Refused;
-    } else if (face.runsGlyphPrograms && total.count > kMaxHintedComponents) {
+    } else if (face.runsGlyphPrograms && total.programs > kMaxHintedComponents) {
         log2Error(kCoreTag,
-                  "glyph %u of font %s has %u components, more than the %zu that are hinted, and "
-                  "is drawn without hinting",
-                  index, face.name.c_str(), total.count, kMaxHintedComponents);
+                  "glyph %u of font %s runs %u glyph programs, more than the %zu that are hinted, "
+                  "and is drawn without hinting",
+                  index, face.name.c_str(), total.programs, kMaxHintedComponents);
         hinting = GlyphHinting::Unhinted;
     }
-    const GlyphJudgement judgement{hinting, face.runsGlyphPrograms ? total.count : 0};
+    const GlyphJudgement judgement{hinting, face.runsGlyphPrograms ? total.programs : 0};
     face.hinting.emplace(index, judgement);
     return judgement;
 }

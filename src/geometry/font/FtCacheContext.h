@@ -28,6 +28,8 @@ struct GlyphComponents {
     std::uint32_t count = 1;
     /// How many levels of composites the glyph is, 0 for a simple glyph.
     std::uint32_t depth = 0;
+    /// How many of them have instructions, whose programs hinting runs. Saturates as `count`.
+    std::uint32_t programs = 0;
 };
 
 /// How a glyph is loaded, by what it is made of.
@@ -36,9 +38,9 @@ enum class GlyphHinting : std::uint8_t { Hinted, Unhinted, Refused };
 /// What a glyph is judged to be, once.
 struct GlyphJudgement {
     GlyphHinting hinting = GlyphHinting::Hinted;
-    /// How many glyph programs hinting it runs: one for it and each of its components and, in
-    /// colour, its layers and theirs, in a face that has programs; else none.
-    std::uint32_t programs = 1;
+    /// How many glyph programs hinting it runs, in a face that has programs: one for each of it,
+    /// its components and, in colour, its layers and theirs that has instructions; else none.
+    std::uint32_t programs = 0;
 };
 
 /// An open font. Its renderers share it, and it keeps its context alive; when the last of them
@@ -117,16 +119,17 @@ public:
     /// 1314.
     static constexpr std::size_t kMaxGlyphPoints = 1 << 16;
 
-    /// The most glyphs whose programs FreeType may run to hint one glyph: the glyph, its
-    /// components and theirs, and for a colour glyph its layers and theirs, each as often as it is
-    /// used. FreeType runs each program for up to a million instructions, not each load, so a
-    /// glyph of a few bytes that uses one looping glyph thousands of times would take minutes. The
-    /// most that the fonts here reach is 45, in the bundled emoji of 44 layers; text fonts reach
-    /// 11, in accented letters four composites deep, and the Hangul of a CJK font has three
-    /// components at most. A glyph of more is drawn without hinting, at a few microseconds a
-    /// component. In a face without programs FreeType hints every glyph itself, at a cost that
-    /// follows from its points, and nothing is counted.
-    static constexpr std::size_t kMaxHintedComponents = 128;
+    /// The most glyph programs that FreeType may run to hint one glyph: one for each of the
+    /// glyph, its components and theirs, and for a colour glyph its layers and theirs, that has
+    /// instructions, each as often as it is used. FreeType runs each program for up to a million
+    /// instructions, not each load, so a glyph of a few bytes that uses one looping glyph
+    /// thousands of times would take minutes. The fonts here run 6 at most, for accented letters
+    /// of up to 11 glyphs four composites deep; the Hangul of a CJK font is made of three glyphs
+    /// and runs one, the bundled emoji of up to 45 with their layers and run one, and the bundled
+    /// text font runs none. A glyph of more is drawn without hinting, at a few microseconds a
+    /// component. In a face without programs at all FreeType hints every glyph itself, at a cost
+    /// that follows from its points, and nothing is counted.
+    static constexpr std::size_t kMaxHintedComponents = 64;
     /// The most components that one glyph may have at all, as many as an outline may have points:
     /// one of more has empty ones, since FreeType fails an outline of more points. Unhinted,
     /// FreeType still loads each of them, and a chain of composites that each use the next twice

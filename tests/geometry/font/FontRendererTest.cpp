@@ -492,9 +492,9 @@ TEST_F(FontRendering, AGlyphOfManyComponentsIsDrawnUnhintedAndOneOfFarTooManyOrT
         }
         font.characters.emplace_back(character, below);
     };
-    chain(U'A', 1, 127, kSquare);    // glyph 3, of 128 components with itself
-    chain(U'B', 1, 128, kSquare);    // glyph 4, of 129
-    chain(U'C', 14, 2, kEmpty);      // 32,767
+    chain(U'A', 1, 64, kSquare);     // glyph 3, of 64 programs, its squares'
+    chain(U'B', 1, 65, kSquare);     // glyph 4, of 65
+    chain(U'C', 14, 2, kEmpty);      // 32,767 components
     chain(U'D', 15, 2, kEmpty);      // 65,535
     chain(U'E', 16, 1, kSquare);     // 16 deep
     chain(U'F', 17, 1, kSquare);     // 17 deep
@@ -512,10 +512,11 @@ TEST_F(FontRendering, AGlyphOfManyComponentsIsDrawnUnhintedAndOneOfFarTooManyOrT
     EXPECT_EQ(rowsOf(L'B', 20), 10);
     EXPECT_EQ(rowsOf(L'B', 30), 15);
     EXPECT_EQ(rowsOf(L'C', 20), 0);
-    EXPECT_EQ(log.count("glyph 4 of font forged has 129 components, more than the 128 that are "
-                        "hinted, and is drawn without hinting"),
+    EXPECT_EQ(log.count("glyph 4 of font forged runs 65 glyph programs, more than the 64 that "
+                        "are hinted, and is drawn without hinting"),
               1u);
-    EXPECT_EQ(log.count("has 32767 components"), 1u);
+    // C's empty glyphs have no programs to run.
+    EXPECT_EQ(log.count("glyph programs, more than"), 1u);
 
     // The rest are refused, and stand as question marks.
     const auto questionMark = bitmapsOf(layOut(L"?"));
@@ -545,11 +546,11 @@ TEST_F(FontRendering, AFaceWithoutGlyphProgramsHasAnyNumberOfComponentsHinted) {
 }
 
 TEST_F(FontRendering, AColourGlyphIsJudgedByTheComponentsOfItsLayersToo) {
-    // Glyph 3 is a composite of 64 lifted squares; L is a colour glyph of one such layer, M of
-    // two: 66 and 131 glyph programs with their own.
+    // Glyph 3 is a composite of 33 lifted squares; L is a colour glyph of one such layer, M of
+    // two: 33 and 66 glyph programs, those of the squares.
     test::ForgedFont font = test::fontOfALiftedSquare();
     font.glyphs.push_back(
-        {.components = std::vector<test::ForgedFont::Component>(64, {.glyph = 1})});
+        {.components = std::vector<test::ForgedFont::Component>(33, {.glyph = 1})});
     font.glyphs.push_back({.contours = {{{0, 0}, {0, 100}, {100, 100}}}});
     font.glyphs.push_back({.contours = {{{0, 0}, {0, 100}, {100, 100}}}});
     font.colorLayers = {{4, {3}}, {5, {3, 3}}};
@@ -561,16 +562,16 @@ TEST_F(FontRendering, AColourGlyphIsJudgedByTheComponentsOfItsLayersToo) {
     EXPECT_TRUE(run.glyphs[0].fill->isColor);
     EXPECT_EQ(run.glyphs[0].fill->rows, 20);
     EXPECT_EQ(run.glyphs[1].fill->rows, 10);
-    EXPECT_EQ(log.count("glyph 5 of font forged has 131 components, more than the 128 that are "
-                        "hinted, and is drawn without hinting"),
+    EXPECT_EQ(log.count("glyph 5 of font forged runs 66 glyph programs, more than the 64 that "
+                        "are hinted, and is drawn without hinting"),
               1u);
 }
 
 TEST_F(FontRendering, ARunHintsNoMoreThanItsBoundOfGlyphProgramsAndTheRestLater) {
     // Each letter is a composite of 32 lifted squares, which hinting makes 20 rows high, not 10:
-    // 33 glyph programs, five times fewer than a run may run.
+    // 32 glyph programs, a quarter of what a run may run.
     test::ForgedFont font = test::fontOfALiftedSquare();
-    for (const char32_t letter : {U'A', U'B', U'C', U'D', U'E', U'F'}) {
+    for (const char32_t letter : {U'A', U'B', U'C', U'D', U'E'}) {
         font.glyphs.push_back(
             {.components = std::vector<test::ForgedFont::Component>(32, {.glyph = 1})});
         font.characters.emplace_back(letter, static_cast<std::uint16_t>(font.glyphs.size() - 1));
@@ -584,13 +585,13 @@ TEST_F(FontRendering, ARunHintsNoMoreThanItsBoundOfGlyphProgramsAndTheRestLater)
         }
         return rows;
     };
-    EXPECT_THAT(rowsOf(L"ABCDEF"), testing::ElementsAre(20, 20, 20, 20, 20, 10));
-    EXPECT_EQ(log.count("a text of 6 characters needs more than 192 glyph programs to hint, and "
-                        "is drawn without hinting after 5 glyphs"),
+    EXPECT_THAT(rowsOf(L"ABCDE"), testing::ElementsAre(20, 20, 20, 20, 10));
+    EXPECT_EQ(log.count("a text of 5 characters needs more than 128 glyph programs to hint, and "
+                        "is drawn without hinting after 4 glyphs"),
               1u);
-    // F was not kept without its hinting. The others are kept, and cost nothing more.
-    EXPECT_THAT(rowsOf(L"F"), testing::ElementsAre(20));
-    EXPECT_THAT(rowsOf(L"FEDCBA"), testing::ElementsAre(20, 20, 20, 20, 20, 20));
+    // E was not kept without its hinting. The others are kept, and cost nothing more.
+    EXPECT_THAT(rowsOf(L"E"), testing::ElementsAre(20));
+    EXPECT_THAT(rowsOf(L"EDCBA"), testing::ElementsAre(20, 20, 20, 20, 20));
     EXPECT_EQ(log.count("glyph programs"), 1u);
 }
 
