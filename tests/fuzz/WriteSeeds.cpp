@@ -14,6 +14,7 @@
 #include "support/base/TempDirectory.h"
 #include "support/content/Assets.h"
 #include "support/image/Texels.h"
+#include "support/map/ForgedFont.h"
 #include "support/readers/Payloads.h"
 #include "support/readers/ReadingView.h"
 
@@ -118,6 +119,13 @@ void writeSeedsOfManyOutlines(const std::string& root) {
     }
 }
 
+/// Fonts whose one glyph has FreeType run thousands of glyph programs, each to the interpreter's
+/// cap: many references to one leaf, and a chain whose leaves double at each link.
+void writeFontSeeds(const std::string& root) {
+    write(root, "font/composite-of-7000-hinted-leaves.ttf", test::compositeOfHintedLeaves(7000));
+    write(root, "font/chain-of-14-composites.ttf", test::chainOfComposites(14));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,5 +162,6 @@ int main(int argc, char** argv) {
     write(root, "raster_tile/sample-quartered.png", test::makeQuarteredPng());
     writeSeedsOfManyRenderables(root, placement);
     writeSeedsOfManyOutlines(root);
+    writeFontSeeds(root);
     return 0;
 }

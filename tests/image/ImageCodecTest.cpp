@@ -399,6 +399,63 @@ TEST_F(ImageCodecTest, PngImageDataThatInflatesFarPastItsRowsIsRefused) {
     }
 }
 
+/// A PNG chunk of `type` that holds `data`, with its checksum, as libpng wants an ancillary chunk.
+std::string pngChunk(std::string_view type, const std::string& data) {
+    const auto bigEndian = [](std::uint32_t value) {
+        return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+                           static_cast<char>(value >> 8), static_cast<char>(value)};
+    };
+    const std::string typed = std::string(type) + data;
+    const auto* bytes = reinterpret_cast<const Bytef*>(typed.data());
+    return bigEndian(static_cast<std::uint32_t>(data.size())) + typed +
+           bigEndian(static_cast<std::uint32_t>(crc32(0, bytes, typed.size())));
+}
+
+std::string deflated(std::size_t zeros) {
+    const std::string text(zeros, '\0');
+    std::string result(compressBound(text.size()), '\0');
+    uLongf size = result.size();
+    compress2(reinterpret_cast<Bytef*>(result.data()), &size,
+              reinterpret_cast<const Bytef*>(text.data()), text.size(), Z_BEST_COMPRESSION);
+    result.resize(size);
+    return result;
+}
+
+TEST_F(ImageCodecTest, PngTextsAndProfileBeforeTheImageThatInflateFarAreRefused) {
+    // libpng inflates each compressed text and the profile before the image data as it reads the
+    // header: together they may come to 8,000,000 bytes. Those after the image data it skips.
+    using namespace std::string_literals;
+    const std::string text = pngChunk("zTXt", "Comment\0\0"s + deflated(3'000'000));
+    const std::string international =
+        pngChunk("iTXt", "Comment\0\1\0en\0Note\0"s + deflated(3'000'000));
+    const std::string profile = pngChunk("iCCP", "icc\0\0"s + deflated(2'000'000));
+    const std::string plain = pngChunk("iTXt", "Comment\0\0\0\0\0"s + deflated(3'000'000));
+    const std::string one = pngChunk("zTXt", "Comment\0\0"s + deflated(1));
+    const std::string ramp = fixture("ramp.png");
+    const std::size_t afterHeader = 33;
+    const std::size_t beforeEnd = ramp.size() - 12;
+    const struct {
+        std::string png;
+        bool decodes;
+    } cases[] = {
+        {std::string(ramp).insert(afterHeader, text + international + profile), true},
+        {std::string(ramp).insert(afterHeader, text + international + profile + one), false},
+        {std::string(ramp).insert(afterHeader, text + text + text), false},
+        // Uncompressed, and after the image data: neither is inflated.
+        {std::string(ramp).insert(afterHeader, text + plain + plain + profile), true},
+        {std::string(ramp).insert(beforeEnd, text + text + text), true},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        EXPECT_EQ(headerOf(c.png).width, c.decodes ? 5u : 0u) << &c - cases;
+        EXPECT_EQ(decodeInto({5, 3, RGB}, c.png, PNG), c.decodes) << &c - cases;
+        EXPECT_EQ(log.count("a png's compressed texts and profile inflate to more than 8000000 "
+                            "bytes"),
+                  c.decodes ? 0u : 2u)
+            << &c - cases;
+    }
+}
+
 TEST_F(ImageCodecTest, DecodeRefusesABitmapThatDoesNotSuit) {
     const struct {
         const char* name;

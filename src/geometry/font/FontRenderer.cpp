@@ -112,6 +112,8 @@ void FontRenderer::_layOut(TextGlyphsInfo& info, std::wstring_view text,
     std::int64_t keptPen = pen;
     std::size_t bytes = 0;
     std::size_t points = 0;
+    std::size_t hinted = 0;
+    bool isHintingCut = false;
 
     info.glyphs.reserve(text.size());
     info.advances.reserve(text.size());
@@ -123,11 +125,20 @@ void FontRenderer::_layOut(TextGlyphsInfo& info, std::wstring_view text,
         // others are drawn only into what is left after their place in the run.
         std::size_t budget = FtCacheContext::kNoBudget;
         if (!info.glyphs.empty()) {
-            budget = kMaxRunBytes - std::min(bytes + kPlaceBytes, kMaxRunBytes);
+            budget = leftOf(kMaxRunBytes, bytes + kPlaceBytes);
         }
-        RenderedGlyph glyph = _anyGlyph(character, option, budget);
+        RenderedGlyph glyph =
+            _anyGlyph(character, option, budget, leftOf(kMaxRunHintedComponents, hinted));
         bytes += glyph.pair.fill ? runBytesOf(glyph.pair) : 0;
         points += glyph.points;
+        hinted += glyph.hinted;
+        if (glyph.isUnhinted && !isHintingCut) {
+            log2Error(kCoreTag,
+                      "a text of %zu characters needs more than %zu glyph programs to hint, and "
+                      "is drawn without hinting after %zu glyphs",
+                      text.size(), kMaxRunHintedComponents, info.glyphs.size());
+            isHintingCut = true;
+        }
         if ((glyph.isOverBudget || bytes > kMaxRunBytes) && !info.glyphs.empty()) {
             log2Error(kCoreTag,
                       "a text of %zu characters needs more than %zu bytes of glyphs, and "
@@ -254,12 +265,12 @@ void FontRenderer::returnTextGlyphsInfo(TextGlyphsInfo* info) const {
 }
 
 RenderedGlyph FontRenderer::_ownGlyph(wchar_t character, const RenderGlyphOption& option,
-                                      std::size_t budget) {
+                                      std::size_t budget, std::size_t hintable) {
     if (!_face) {
         return {};
     }
-    RenderedGlyph glyph =
-        FtCacheContext::renderGlyph(*_face, keyOf(character, option), _stroker.get(), budget);
+    RenderedGlyph glyph = FtCacheContext::renderGlyph(*_face, keyOf(character, option),
+                                                      _stroker.get(), budget, hintable);
     if (glyph.exists) {
         _limits = glyph.limits;
     }
@@ -267,19 +278,27 @@ RenderedGlyph FontRenderer::_ownGlyph(wchar_t character, const RenderGlyphOption
 }
 
 RenderedGlyph FontRenderer::_anyGlyph(wchar_t character, const RenderGlyphOption& option,
-                                      std::size_t budget) {
-    RenderedGlyph glyph = _ownGlyph(character, option, budget);
+                                      std::size_t budget, std::size_t hintable) {
+    RenderedGlyph glyph = _ownGlyph(character, option, budget, hintable);
     std::size_t points = glyph.points;
+    std::size_t hinted = glyph.hinted;
+    bool isUnhinted = glyph.isUnhinted;
+    const auto tried = [&](RenderedGlyph next) {
+        points += next.points;
+        hinted += next.hinted;
+        isUnhinted = isUnhinted || next.isUnhinted;
+        glyph = std::move(next);
+    };
     if (!glyph.exists && _emojiFace) {
-        glyph = FtCacheContext::renderGlyph(*_emojiFace, keyOf(character, option), _stroker.get(),
-                                            budget);
-        points += glyph.points;
+        tried(FtCacheContext::renderGlyph(*_emojiFace, keyOf(character, option), _stroker.get(),
+                                          budget, leftOf(hintable, hinted)));
     }
     if (!glyph.exists) {
-        glyph = _ownGlyph(kReplacement, option, budget);
-        points += glyph.points;
+        tried(_ownGlyph(kReplacement, option, budget, leftOf(hintable, hinted)));
     }
     glyph.points = points;
+    glyph.hinted = hinted;
+    glyph.isUnhinted = isUnhinted;
     return glyph;
 }
 

@@ -30,6 +30,14 @@ public:
     /// points even if each were the bundled text font's most complex (479; 74 on average). A
     /// longer run is cut as for its bytes.
     static constexpr std::size_t kMaxRunPoints = std::size_t{1} << 18;
+    /// The most glyph programs that FreeType may run to hint the glyphs that one run draws anew,
+    /// counted for each glyph as `FtCacheContext::kMaxHintedComponents` counts them. FreeType runs
+    /// each program for up to a million instructions, some 9 ms, so a font of 5 kB that made each
+    /// character a composite of 64 looping glyphs took 20 s to lay a dozen characters out in three
+    /// sizes. The glyphs of the fonts here run one program each, or none, and accented letters up
+    /// to 6. The glyphs past it are drawn without hinting, with one error for the run, and are not
+    /// kept, so that a later run hints them.
+    static constexpr std::size_t kMaxRunHintedComponents = 128;
 
     void setFtCacheContext(std::shared_ptr<FtCacheContext> context);
     /// Takes the font that `renderer` has loaded as the fallback, if it is a `FontRenderer`.
@@ -56,12 +64,16 @@ public:
     void returnTextGlyphsInfo(TextGlyphsInfo* info) const override;
 
 private:
-    /// From this face alone, drawn in no more than `budget` bytes. Updates `_limits`.
+    /// From this face alone, drawn in no more than `budget` bytes and hinted by no more than
+    /// `hintable` glyph programs. Updates `_limits`.
     RenderedGlyph _ownGlyph(wchar_t character, const RenderGlyphOption& option,
-                            std::size_t budget = FtCacheContext::kNoBudget);
-    /// From this face, the emoji face, or else the replacement.
+                            std::size_t budget = FtCacheContext::kNoBudget,
+                            std::size_t hintable = FtCacheContext::kNoBudget);
+    /// From this face, the emoji face, or else the replacement, with the programs of all that it
+    /// tried.
     RenderedGlyph _anyGlyph(wchar_t character, const RenderGlyphOption& option,
-                            std::size_t budget = FtCacheContext::kNoBudget);
+                            std::size_t budget = FtCacheContext::kNoBudget,
+                            std::size_t hintable = FtCacheContext::kNoBudget);
 
     /// `reserve` is the room that an ellipsis would take at the end of `option.maxWidth`.
     void _layOut(TextGlyphsInfo& info, std::wstring_view text, const RenderGlyphOption& option,

@@ -4,12 +4,14 @@
 #include FT_MODULE_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -73,7 +75,24 @@ FT_Error selectPalette(FT_Face face, const std::string& name) {
     return hasPalette ? error : FT_Err_Ok;
 }
 
+/// Whether FreeType hints the glyphs of `face` by running their programs, as it does a TrueType
+/// face unless it has none at all: no font program, no control value program and no glyph that
+/// claims instructions. It hints the others itself, at a cost that follows from their points.
+bool runsGlyphPrograms(FT_Face face) {
+    const auto* profile = static_cast<const TT_MaxProfile*>(FT_Get_Sfnt_Table(face, FT_SFNT_MAXP));
+    if (!FT_IS_SFNT(face) || !profile || profile->version < 0x00010000) {
+        return false;
+    }
+    const auto hasTable = [face](FT_ULong tag) {
+        FT_ULong length = 0;
+        return FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) == FT_Err_Ok && length > 0;
+    };
+    return hasTable(TTAG_glyf) &&
+           (profile->maxSizeOfInstructions > 0 || hasTable(TTAG_fpgm) || hasTable(TTAG_prep));
+}
+
 FT_Error prepareFace(FT_Face face, FaceDescriptor& descriptor) {
+    descriptor.runsGlyphPrograms = runsGlyphPrograms(face);
     if (FT_HAS_COLOR(face)) {
         if (const FT_Error error = selectPalette(face, descriptor.name)) {
             return error;
@@ -173,6 +192,112 @@ std::size_t pointsOf(const FT_GlyphSlotRec& slot) {
     return slot.format == FT_GLYPH_FORMAT_OUTLINE ? pointsOf(slot.outline) : 0;
 }
 
+using ComponentTable = std::unordered_map<FT_UInt, GlyphComponents>;
+
+/// The flag of a composite's component after which the composite has instructions of its own.
+constexpr FT_UInt kComponentHasInstructions = 0x0100;
+
+/// Whether the simple glyph `index` of the TrueType face `face` has instructions, as its record in
+/// the font says; also, if it cannot be read. A glyph program runs only if it has.
+bool hasInstructions(FT_Face face, FT_UInt index) {
+    const auto* head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(face, FT_SFNT_HEAD));
+    if (!head) {
+        return true;
+    }
+    const auto read = [face](FT_ULong tag, FT_ULong at,
+                             FT_ULong length) -> std::optional<FT_ULong> {
+        std::uint8_t bytes[4] = {};
+        if (length > sizeof bytes || FT_Load_Sfnt_Table(face, tag, at, bytes, &length)) {
+            return std::nullopt;
+        }
+        FT_ULong value = 0;
+        for (FT_ULong byte = 0; byte < length; ++byte) {
+            value = value << 8 | bytes[byte];
+        }
+        return value;
+    };
+    // Offsets in 'loca' are of 32 bits, or of 16 bits that count pairs of bytes.
+    const bool isLong = head->Index_To_Loc_Format != 0;
+    const FT_ULong entry = isLong ? 4 : 2;
+    const FT_ULong scale = isLong ? 1 : 2;
+    const auto start = read(TTAG_loca, index * entry, entry);
+    const auto end = read(TTAG_loca, (index + 1) * entry, entry);
+    if (!start || !end) {
+        return true;
+    }
+    if (*end <= *start) {
+        return false;  // empty
+    }
+    // The number of contours, the box, the last point of each contour, the instructions' length.
+    constexpr FT_ULong kHeaderLength = 10;
+    const auto contours = read(TTAG_glyf, *start * scale, 2);
+    if (!contours) {
+        return true;
+    }
+    const auto length = read(TTAG_glyf, *start * scale + kHeaderLength + 2 * *contours, 2);
+    return !length || *length > 0;
+}
+
+/// `a` + `b`, at most one past the most components that a glyph may have.
+std::uint32_t addComponents(std::uint32_t a, std::uint32_t b) {
+    return static_cast<std::uint32_t>(
+        std::min<std::size_t>(std::size_t{a} + b, FtCacheContext::kMaxGlyphComponents + 1));
+}
+
+/// What a composite is past the deepest nesting allowed, from where it was reached.
+constexpr GlyphComponents kTooDeep{.count = FtCacheContext::kMaxGlyphComponents + 1,
+                                   .depth = FtCacheContext::kMaxComponentDepth + 1,
+                                   .programs = FtCacheContext::kMaxGlyphComponents + 1};
+
+/// The components of glyph `index` of `face`, reached `level` composites deep, from `known` or
+/// else walked and kept there. Each glyph is loaded once, without its components and so without
+/// hinting; the walk stops at the first composite past the deepest nesting allowed, and counts no
+/// further once the count is past its bound. What is too deep from one place may not be from
+/// another, so that is not kept.
+GlyphComponents componentsOf(FT_Face face, FT_UInt index, std::uint32_t level,
+                             ComponentTable& known) {
+    if (const auto found = known.find(index); found != known.end()) {
+        return found->second;
+    }
+    // A glyph that fails to load is left to FreeType's own load to fail.
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_RECURSE) ||
+        face->glyph->format != FT_GLYPH_FORMAT_COMPOSITE) {
+        return known[index] = GlyphComponents{.programs = hasInstructions(face, index) ? 1u : 0u};
+    }
+    if (level >= FtCacheContext::kMaxComponentDepth) {
+        return kTooDeep;
+    }
+    // The slot holds the parts only until the next load.
+    std::vector<FT_UInt> parts;
+    parts.reserve(face->glyph->num_subglyphs);
+    bool hasOwnInstructions = false;
+    for (FT_UInt part = 0; part < face->glyph->num_subglyphs; ++part) {
+        FT_Int glyph = 0;
+        FT_UInt flags = 0;
+        FT_Int x = 0;
+        FT_Int y = 0;
+        FT_Matrix transform;
+        if (!FT_Get_SubGlyph_Info(face->glyph, part, &glyph, &flags, &x, &y, &transform)) {
+            parts.push_back(static_cast<FT_UInt>(glyph));
+            hasOwnInstructions = hasOwnInstructions || (flags & kComponentHasInstructions) != 0;
+        }
+    }
+    GlyphComponents result{.count = 1, .depth = 1, .programs = hasOwnInstructions ? 1u : 0u};
+    for (const FT_UInt part : parts) {
+        const GlyphComponents below = componentsOf(face, part, level + 1, known);
+        result.depth = std::max(result.depth, below.depth + 1);
+        if (result.depth > FtCacheContext::kMaxComponentDepth) {
+            return kTooDeep;
+        }
+        result.count = addComponents(result.count, below.count);
+        result.programs = addComponents(result.programs, below.programs);
+        if (result.count > FtCacheContext::kMaxGlyphComponents) {
+            break;
+        }
+    }
+    return known[index] = result;
+}
+
 /// Judges the colour glyph `index` of `face`, at its active size, before anything is drawn or
 /// decoded for it: FreeType draws each of its colour layers in turn into one bitmap, or its own
 /// outline if a layer fails, and decodes a bitmap glyph at the size that its header claims. A few
@@ -181,13 +306,14 @@ std::size_t pointsOf(const FT_GlyphSlotRec& slot) {
 /// `FtCacheContext::kMaxGlyphPoints` points. A bitmap with a side longer than `maxSide`, or layers
 /// past those bounds, give `FT_Err_Raster_Overflow`; `points` is set to the outline points drawn,
 /// and `bytes` to those of the bitmap that FreeType would draw: 4 a pixel in colour, and 1 for a
-/// glyph of a colour face that is drawn as coverage.
-FT_Error measureColorGlyph(FT_Face face, FT_UInt index, int maxSide, std::size_t& points,
-                           std::size_t& bytes) {
+/// glyph of a colour face that is drawn as coverage. The glyph itself is loaded with `hinting`, as
+/// it will be drawn.
+FT_Error measureColorGlyph(FT_Face face, FT_UInt index, FT_Int32 hinting, int maxSide,
+                           std::size_t& points, std::size_t& bytes) {
     /// The layers of the bundled emoji cover at most 5.6 times their glyph's bitmap.
     constexpr std::int64_t kMaxLayerCover = 16;
     constexpr FT_Int32 kSizeOnly = FT_LOAD_BITMAP_METRICS_ONLY;
-    if (const FT_Error error = FT_Load_Glyph(face, index, FT_LOAD_COLOR | kSizeOnly)) {
+    if (const FT_Error error = FT_Load_Glyph(face, index, FT_LOAD_COLOR | kSizeOnly | hinting)) {
         return error;
     }
     FT_BBox box{};
@@ -299,7 +425,7 @@ FT_GlyphPair makeGlyphPair(FT_Glyph source, FtGlyphScaleInfo scale, int stroke, 
     }
     FtCacheContext::setStroke(stroker, stroke * kUnitsPerPixel);
     pair.outline = makeGlyphBitmapCopy(source, stroker, FtCacheContext::maxGlyphSide(scale, stroke),
-                                       budget - pair.fill->pixels.size(), isOverBudget);
+                                       leftOf(budget, pair.fill->pixels.size()), isOverBudget);
     return pair.outline ? pair : FT_GlyphPair{};
 }
 
@@ -479,7 +605,8 @@ FT_UInt FtCacheContext::lookupCharIndexInCache(FaceDescriptor& face, wchar_t cha
 
 FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(FaceDescriptor& face,
                                                                FtGlyphScaleInfo scale,
-                                                               FT_UInt index, std::size_t budget) {
+                                                               FT_UInt index, std::size_t budget,
+                                                               std::size_t hintable) {
     FTC_ScalerRec scaler{.face_id = &face,
                          .width = static_cast<FT_UInt>(scale.width),
                          .height = static_cast<FT_UInt>(scale.height),
@@ -495,13 +622,22 @@ FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(FaceDescriptor& f
         return {};
     }
     const FaceVerticalLimits limits = verticalLimitsOf(*size);
+    const GlyphJudgement judged = _hintingOf(face, size->face, index);
+    if (judged.hinting == GlyphHinting::Refused) {
+        return {.points = kPointsOfAFailure};
+    }
+    CachedGlyph result;
+    const bool isHinted = judged.hinting == GlyphHinting::Hinted && judged.programs <= hintable;
+    result.isUnhinted = judged.hinting == GlyphHinting::Hinted && !isHinted;
+    result.hinted = isHinted ? judged.programs : 0;
+    const FT_Int32 hinting = isHinted ? 0 : FT_LOAD_NO_HINTING;
     // A colour glyph is drawn as it is loaded, so its size is judged first. Text is always loaded
     // as outlines, so that it can be stroked.
-    const FT_ULong flags = face.hasColor ? FT_LOAD_COLOR | FT_LOAD_RENDER : FT_LOAD_NO_BITMAP;
-    CachedGlyph result;
+    const FT_ULong flags =
+        (face.hasColor ? FT_LOAD_COLOR | FT_LOAD_RENDER : FT_LOAD_NO_BITMAP) | hinting;
     std::size_t bytes = 0;
-    FT_Error error = face.hasColor ? measureColorGlyph(size->face, index, maxGlyphSide(scale, 0),
-                                                       result.points, bytes)
+    FT_Error error = face.hasColor ? measureColorGlyph(size->face, index, hinting,
+                                                       maxGlyphSide(scale, 0), result.points, bytes)
                                    : FT_Err_Ok;
     if (!error && bytes > budget) {
         result.isOverBudget = true;
@@ -523,7 +659,7 @@ FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(FaceDescriptor& f
     if (error) {
         log2Debug(kCoreTag, "failed to FTC_ImageCache_LookupScaler index %d",
                   static_cast<int>(index));
-        return {.points = result.points};
+        return {.points = result.points, .hinted = result.hinted};
     }
     result.limits = limits;
     if (result.glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
@@ -532,61 +668,107 @@ FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(FaceDescriptor& f
     return result;
 }
 
+GlyphJudgement FtCacheContext::_hintingOf(FaceDescriptor& face, FT_Face ftFace, FT_UInt index) {
+    if (const auto found = face.hinting.find(index); found != face.hinting.end()) {
+        return found->second;
+    }
+    GlyphComponents total = componentsOf(ftFace, index, 0, face.components);
+    // FreeType draws a colour glyph's layers, which may be composites too, as it loads the glyph.
+    FT_LayerIterator layers{};
+    FT_UInt layer = 0;
+    FT_UInt color = 0;
+    while (face.hasColor && total.count <= kMaxGlyphComponents &&
+           total.depth <= kMaxComponentDepth &&
+           FT_Get_Color_Glyph_Layer(ftFace, index, &layer, &color, &layers)) {
+        const GlyphComponents part = componentsOf(ftFace, layer, 0, face.components);
+        total.count = addComponents(total.count, part.count);
+        total.programs = addComponents(total.programs, part.programs);
+        total.depth = std::max(total.depth, part.depth);
+    }
+
+    GlyphHinting hinting = GlyphHinting::Hinted;
+    if (total.count > kMaxGlyphComponents || total.depth > kMaxComponentDepth) {
+        log2Error(kCoreTag,
+                  "glyph %u of font %s has more than %zu components or nests them more than %u "
+                  "deep, and is not drawn",
+                  index, face.name.c_str(), kMaxGlyphComponents, kMaxComponentDepth);
+        hinting = GlyphHinting::Refused;
+    } else if (face.runsGlyphPrograms && total.programs > kMaxHintedComponents) {
+        log2Error(kCoreTag,
+                  "glyph %u of font %s runs %u glyph programs, more than the %zu that are hinted, "
+                  "and is drawn without hinting",
+                  index, face.name.c_str(), total.programs, kMaxHintedComponents);
+        hinting = GlyphHinting::Unhinted;
+    }
+    const GlyphJudgement judgement{hinting, face.runsGlyphPrograms ? total.programs : 0};
+    face.hinting.emplace(index, judgement);
+    return judgement;
+}
+
 void FtCacheContext::returnGlyphToCache(FTC_Node node) {
     const std::lock_guard guard(_mutex);
     FTC_Node_Unref(node, _manager);
 }
 
 RenderedGlyph FtCacheContext::renderGlyph(FaceDescriptor& face, const GlyphKey& key,
-                                          FT_Stroker stroker, std::size_t budget) {
+                                          FT_Stroker stroker, std::size_t budget,
+                                          std::size_t hintable) {
     const auto isSane = [](int size) { return size >= 0 && size <= kMaxGlyphSize; };
     if (!isSane(key.width) || !isSane(key.height) || key.stroke > kMaxStroke) {
         return {};
     }
     if (auto cached = face.glyphs.find(key)) {
+        cached->hinted = 0;
         return *std::move(cached);
     }
-    RenderedGlyph glyph = face.context->_drawnGlyph(face, key, stroker, budget);
-    if (!glyph.isOverBudget) {
+    RenderedGlyph glyph = face.context->_drawnGlyph(face, key, stroker, budget, hintable);
+    if (!glyph.isOverBudget && !glyph.isUnhinted) {
         face.glyphs.add(key, glyph);
     }
     return glyph;
 }
 
 RenderedGlyph FtCacheContext::_drawnGlyph(FaceDescriptor& face, const GlyphKey& key,
-                                          FT_Stroker stroker, std::size_t budget) {
+                                          FT_Stroker stroker, std::size_t budget,
+                                          std::size_t hintable) {
     const FT_UInt index = lookupCharIndexInCache(face, key.character);
     if (index == 0) {
         return {};
     }
     const DrawnGlyphKey drawnKey{index, key.width, key.height, key.stroke};
     if (auto drawn = face.drawn.find(drawnKey)) {
+        drawn->hinted = 0;
         return *std::move(drawn);
     }
     // Two threads may both get here for one glyph. That is rare, and cheaper than waiting.
-    RenderedGlyph glyph = _rasterise(face, drawnKey, stroker, budget);
-    if (!glyph.isOverBudget) {
+    RenderedGlyph glyph = _rasterise(face, drawnKey, stroker, budget, hintable);
+    if (!glyph.isOverBudget && !glyph.isUnhinted) {
         face.drawn.add(drawnKey, glyph);
     }
     return glyph;
 }
 
 RenderedGlyph FtCacheContext::_rasterise(FaceDescriptor& face, const DrawnGlyphKey& key,
-                                         FT_Stroker stroker, std::size_t budget) {
+                                         FT_Stroker stroker, std::size_t budget,
+                                         std::size_t hintable) {
     const FtGlyphScaleInfo scale{key.width, key.height};
-    const CachedGlyph cached = lookupGlyphInCache(face, scale, key.glyph, budget);
+    const CachedGlyph cached = lookupGlyphInCache(face, scale, key.glyph, budget, hintable);
     if (!cached.glyph) {
         return {.exists = cached.isOverBudget,
                 .limits = cached.limits,
                 .points = cached.points,
-                .isOverBudget = cached.isOverBudget};
+                .isOverBudget = cached.isOverBudget,
+                .hinted = cached.hinted,
+                .isUnhinted = cached.isUnhinted};
     }
     const auto giveBack = [this](FTC_Node node) { returnGlyphToCache(node); };
     const std::unique_ptr<FTC_NodeRec_, decltype(giveBack)> loan(cached.node, giveBack);
     RenderedGlyph glyph{.exists = true,
                         .advance = pixelAdvance(*cached.glyph),
                         .limits = cached.limits,
-                        .points = cached.points};
+                        .points = cached.points,
+                        .hinted = cached.hinted,
+                        .isUnhinted = cached.isUnhinted};
     glyph.pair =
         makeGlyphPair(cached.glyph, scale, key.stroke, stroker, budget, glyph.isOverBudget);
     return glyph;

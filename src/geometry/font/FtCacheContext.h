@@ -21,6 +21,28 @@ namespace orvex::geometry::font {
 
 class FtCacheContext;
 
+/// What one load of a glyph reaches: the glyph itself and every glyph that it is made of, at every
+/// depth, each as often as it is used.
+struct GlyphComponents {
+    /// Saturates just past `FtCacheContext::kMaxGlyphComponents`.
+    std::uint32_t count = 1;
+    /// How many levels of composites the glyph is, 0 for a simple glyph.
+    std::uint32_t depth = 0;
+    /// How many of them have instructions, whose programs hinting runs. Saturates as `count`.
+    std::uint32_t programs = 0;
+};
+
+/// How a glyph is loaded, by what it is made of.
+enum class GlyphHinting : std::uint8_t { Hinted, Unhinted, Refused };
+
+/// What a glyph is judged to be, once.
+struct GlyphJudgement {
+    GlyphHinting hinting = GlyphHinting::Hinted;
+    /// How many glyph programs hinting it runs, in a face that has programs: one for each of it,
+    /// its components and, in colour, its layers and theirs that has instructions; else none.
+    std::uint32_t programs = 0;
+};
+
 /// An open font. Its renderers share it, and it keeps its context alive; when the last of them
 /// goes, it leaves FreeType's caches. Its address is its face id there.
 struct FaceDescriptor {
@@ -34,6 +56,14 @@ struct FaceDescriptor {
     const std::shared_ptr<const base::container::ByteArray> bytes;
     /// Guarded by the context's lock.
     bool hasColor = false;
+    /// Whether FreeType hints its glyphs by running their programs. Guarded as `hasColor`.
+    bool runsGlyphPrograms = false;
+    /// Of the glyphs that the walks over composites have reached, by index. Guarded by the
+    /// context's lock.
+    std::unordered_map<FT_UInt, GlyphComponents> components;
+    /// Of the glyphs that have been loaded to be drawn, each judged once. Guarded by the context's
+    /// lock.
+    std::unordered_map<FT_UInt, GlyphJudgement> hinting;
     GlyphCache glyphs;
     DrawnGlyphCache drawn;
 };
@@ -64,6 +94,10 @@ public:
         std::size_t points = 0;     ///< Of its outline, or of its colour layers together.
         /// Whether a colour glyph was not drawn because its bitmap would take more than the budget.
         bool isOverBudget = false;
+        /// How many glyph programs FreeType ran to hint it.
+        std::size_t hinted = 0;
+        /// Whether it was loaded without hinting because it has more components than were left.
+        bool isUnhinted = false;
     };
 
     /// No bound on the bytes of a glyph's bitmaps but the longest side.
@@ -84,6 +118,26 @@ public:
     /// FreeType holds at most 32767 in one outline; the glyphs of the bundled fonts have at most
     /// 1314.
     static constexpr std::size_t kMaxGlyphPoints = 1 << 16;
+
+    /// The most glyph programs that FreeType may run to hint one glyph: one for each of the
+    /// glyph, its components and theirs, and for a colour glyph its layers and theirs, that has
+    /// instructions, each as often as it is used. FreeType runs each program for up to a million
+    /// instructions, not each load, so a glyph of a few bytes that uses one looping glyph
+    /// thousands of times would take minutes. The fonts here run 6 at most, for accented letters
+    /// of up to 11 glyphs four composites deep; the Hangul of a CJK font is made of three glyphs
+    /// and runs one, the bundled emoji of up to 45 with their layers and run one, and the bundled
+    /// text font runs none. A glyph of more is drawn without hinting, at a few microseconds a
+    /// component. In a face without programs at all FreeType hints every glyph itself, at a cost
+    /// that follows from its points, and nothing is counted.
+    static constexpr std::size_t kMaxHintedComponents = 64;
+    /// The most components that one glyph may have at all, as many as an outline may have points:
+    /// one of more has empty ones, since FreeType fails an outline of more points. Unhinted,
+    /// FreeType still loads each of them, and a chain of composites that each use the next twice
+    /// has twice as many at each link.
+    static constexpr std::size_t kMaxGlyphComponents = FT_OUTLINE_POINTS_MAX;
+    /// How deeply composites may nest in one glyph: the fonts here reach 4. FreeType recurses once
+    /// for each level, and a chain of 20,000 overflows its stack.
+    static constexpr std::uint32_t kMaxComponentDepth = 16;
 
     /// The longest side of a bitmap that a glyph may be drawn into at `scale`, with an outline
     /// `stroke` pixels wide. A font of a few bytes can draw far beyond that: an em of a few units
@@ -118,18 +172,22 @@ public:
     /// 0 if the face lacks the character.
     FT_UInt lookupCharIndexInCache(FaceDescriptor& face, wchar_t character);
     /// Has no glyph on failure. A colour glyph is drawn as it is loaded, so one whose bitmap would
-    /// take more than `budget` bytes is measured but not drawn.
+    /// take more than `budget` bytes is measured but not drawn. One that would run more than
+    /// `hintable` glyph programs is loaded without hinting.
     CachedGlyph lookupGlyphInCache(FaceDescriptor& face, FtGlyphScaleInfo scale, FT_UInt index,
-                                   std::size_t budget = kNoBudget);
+                                   std::size_t budget = kNoBudget,
+                                   std::size_t hintable = kNoBudget);
     void returnGlyphToCache(FTC_Node node);
 
     /// The finished bitmaps of a character, from the face's cache if they were made before. The
     /// outline is drawn with the caller's `stroker`, and no lock is held meanwhile. Bitmaps that
     /// would take more than `budget` bytes together are measured before they are drawn, and not
-    /// drawn: the glyph comes back `isOverBudget`, and is not cached. One made before comes back
-    /// whatever its bytes, since it costs nothing more.
+    /// drawn: the glyph comes back `isOverBudget`, and is not cached. One that would have FreeType
+    /// run more than `hintable` glyph programs is drawn without hinting, and not cached either.
+    /// One made before comes back whatever its bytes and programs, since it costs nothing more.
     static RenderedGlyph renderGlyph(FaceDescriptor& face, const GlyphKey& key, FT_Stroker stroker,
-                                     std::size_t budget = kNoBudget);
+                                     std::size_t budget = kNoBudget,
+                                     std::size_t hintable = kNoBudget);
 
     /// What FreeType takes for this context's faces and glyphs.
     const FtMemory& memory() const { return _memory; }
@@ -143,9 +201,14 @@ public:
 private:
     /// Draws each glyph once, for every character that maps to it.
     RenderedGlyph _drawnGlyph(FaceDescriptor& face, const GlyphKey& key, FT_Stroker stroker,
-                              std::size_t budget);
+                              std::size_t budget, std::size_t hintable);
     RenderedGlyph _rasterise(FaceDescriptor& face, const DrawnGlyphKey& key, FT_Stroker stroker,
-                             std::size_t budget);
+                             std::size_t budget, std::size_t hintable);
+
+    /// How glyph `index` of `face`, open as `ftFace`, is to be loaded: judged once, by its
+    /// components and, in colour, those of its layers, before FreeType hints any of them. A glyph
+    /// past a bound has one error line.
+    static GlyphJudgement _hintingOf(FaceDescriptor& face, FT_Face ftFace, FT_UInt index);
 
     static FT_Error _requestFace(FTC_FaceID id, FT_Library library, FT_Pointer, FT_Face* result);
     static void _onFaceClosed(void* face);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -45,10 +46,21 @@ struct RenderedGlyph {
     /// Whether it was not drawn because its bitmaps would take more than the run had left. That
     /// depends on the run, so such a glyph is never cached.
     bool isOverBudget = false;
+    /// How many glyph programs FreeType ran to hint it as it was drawn now; 0 for one that was
+    /// drawn before.
+    std::size_t hinted = 0;
+    /// Whether it was drawn without hinting because it would run more glyph programs than the run
+    /// had left. That depends on the run too, so it is not cached either.
+    bool isUnhinted = false;
 };
 
 /// The bytes that a glyph's bitmaps take, each counted once.
 std::size_t bytesOf(const FT_GlyphPair& pair);
+
+/// What `budget` has left after `spent`, which may be more: never less than 0.
+constexpr std::size_t leftOf(std::size_t budget, std::size_t spent) {
+    return budget - std::min(budget, spent);
+}
 
 /// The finished glyphs of one face, by `Key`. A map repeats a few hundred characters in a few
 /// sizes, so nearly all text is laid out from here without touching FreeType. Safe on any thread.

@@ -7,6 +7,7 @@
 #include "support/base/LogCapture.h"
 #include "support/base/TempDirectory.h"
 #include "support/image/Texels.h"
+#include "support/map/ForgedFont.h"
 
 namespace orvex::geometry::font {
 namespace {
@@ -473,6 +474,140 @@ TEST_F(FontRendering, WorkThatAFontRepeatsFromAFewBytesIsBoundedForAGlyphAndForA
     const TextGlyphsInfo other = layOut(L"\uc11c\uc6b8", {.size = 20});
     EXPECT_EQ(other.glyphs.size(), 2u);
     EXPECT_EQ(log.count("outline points"), 1u);
+}
+
+TEST_F(FontRendering, AGlyphOfManyComponentsIsDrawnUnhintedAndOneOfFarTooManyOrTooDeepIsNot) {
+    using Component = test::ForgedFont::Component;
+    // Glyph 1 is a square that its program lifts to twice its height, glyph 2 is empty.
+    test::ForgedFont font = test::fontOfALiftedSquare();
+    constexpr std::uint16_t kSquare = 1;
+    constexpr std::uint16_t kEmpty = 2;
+    // A chain of `links` composites, each of which uses the one below it `uses` times.
+    const auto chain = [&font](char32_t character, int links, std::size_t uses,
+                               std::uint16_t leaf) {
+        std::uint16_t below = leaf;
+        for (int link = 0; link < links; ++link) {
+            font.glyphs.push_back({.components = std::vector<Component>(uses, {.glyph = below})});
+            below = static_cast<std::uint16_t>(font.glyphs.size() - 1);
+        }
+        font.characters.emplace_back(character, below);
+    };
+    chain(U'A', 1, 64, kSquare);     // glyph 3, of 64 programs, its squares'
+    chain(U'B', 1, 65, kSquare);     // glyph 4, of 65
+    chain(U'C', 14, 2, kEmpty);      // 32,767 components
+    chain(U'D', 15, 2, kEmpty);      // 65,535
+    chain(U'E', 16, 1, kSquare);     // 16 deep
+    chain(U'F', 17, 1, kSquare);     // 17 deep
+    chain(U'G', 20000, 1, kSquare);  // deep enough to overflow FreeType's stack
+    font.componentDepth = 20000;
+
+    const test::LogCapture log;
+    ASSERT_TRUE(renderer->loadFontFromMemory("forged", ByteArray::CopyOf(font.bytes())));
+    const auto rowsOf = [this](wchar_t character, int size) {
+        const TextGlyphsInfo run = layOut({&character, 1}, {.size = size});
+        return run.glyphs.size() == 1 ? run.glyphs[0].fill->rows : -1;
+    };
+    EXPECT_EQ(rowsOf(L'A', 20), 20);
+    EXPECT_EQ(rowsOf(L'E', 20), 20);
+    EXPECT_EQ(rowsOf(L'B', 20), 10);
+    EXPECT_EQ(rowsOf(L'B', 30), 15);
+    EXPECT_EQ(rowsOf(L'C', 20), 0);
+    EXPECT_EQ(log.count("glyph 4 of font forged runs 65 glyph programs, more than the 64 that "
+                        "are hinted, and is drawn without hinting"),
+              1u);
+    // C's empty glyphs have no programs to run.
+    EXPECT_EQ(log.count("glyph programs, more than"), 1u);
+
+    // The rest are refused, and stand as question marks.
+    const auto questionMark = bitmapsOf(layOut(L"?"));
+    for (const std::wstring text : {L"D", L"F", L"G", L"G"}) {
+        EXPECT_EQ(bitmapsOf(layOut(text, {.size = 30})), bitmapsOf(layOut(L"?", {.size = 30})))
+            << text;
+    }
+    EXPECT_EQ(bitmapsOf(layOut(L"GF")), bitmapsOf(layOut(L"??")));
+    EXPECT_EQ(questionMark.size(), 1u);
+    EXPECT_EQ(log.count("components or nests them more than 16 deep, and is not drawn"), 3u);
+    EXPECT_EQ(log.count("of font forged has more than 32767 components"), 3u);
+}
+
+TEST_F(FontRendering, AFaceWithoutGlyphProgramsHasAnyNumberOfComponentsHinted) {
+    // FreeType hints such a face itself, by the points of its glyphs.
+    test::ForgedFont font = test::fontOfALiftedSquare();
+    font.glyphs[1].instructions.clear();
+    for (const char32_t letter : {U'A', U'B', U'C'}) {
+        font.glyphs.push_back(
+            {.components = std::vector<test::ForgedFont::Component>(100, {.glyph = 1})});
+        font.characters.emplace_back(letter, static_cast<std::uint16_t>(font.glyphs.size() - 1));
+    }
+    const test::LogCapture log;
+    ASSERT_TRUE(renderer->loadFontFromMemory("forged", ByteArray::CopyOf(font.bytes())));
+    EXPECT_EQ(layOut(L"ABC").glyphs.size(), 3u);
+    EXPECT_EQ(log.count("hint"), 0u);
+}
+
+TEST_F(FontRendering, AColourGlyphIsJudgedByTheComponentsOfItsLayersToo) {
+    // Glyph 3 is a composite of 33 lifted squares; L is a colour glyph of one such layer, M of
+    // two: 33 and 66 glyph programs, those of the squares.
+    test::ForgedFont font = test::fontOfALiftedSquare();
+    font.glyphs.push_back(
+        {.components = std::vector<test::ForgedFont::Component>(33, {.glyph = 1})});
+    font.glyphs.push_back({.contours = {{{0, 0}, {0, 100}, {100, 100}}}});
+    font.glyphs.push_back({.contours = {{{0, 0}, {0, 100}, {100, 100}}}});
+    font.colorLayers = {{4, {3}}, {5, {3, 3}}};
+    font.characters.insert(font.characters.end(), {{U'L', 4}, {U'M', 5}});
+    const test::LogCapture log;
+    ASSERT_TRUE(renderer->loadFontFromMemory("forged", ByteArray::CopyOf(font.bytes())));
+    const TextGlyphsInfo run = layOut(L"LM");
+    ASSERT_EQ(run.glyphs.size(), 2u);
+    EXPECT_TRUE(run.glyphs[0].fill->isColor);
+    EXPECT_EQ(run.glyphs[0].fill->rows, 20);
+    EXPECT_EQ(run.glyphs[1].fill->rows, 10);
+    EXPECT_EQ(log.count("glyph 5 of font forged runs 66 glyph programs, more than the 64 that "
+                        "are hinted, and is drawn without hinting"),
+              1u);
+}
+
+TEST_F(FontRendering, ARunHintsNoMoreThanItsBoundOfGlyphProgramsAndTheRestLater) {
+    // Each letter is a composite of 32 lifted squares, which hinting makes 20 rows high, not 10:
+    // 32 glyph programs, a quarter of what a run may run.
+    test::ForgedFont font = test::fontOfALiftedSquare();
+    for (const char32_t letter : {U'A', U'B', U'C', U'D', U'E'}) {
+        font.glyphs.push_back(
+            {.components = std::vector<test::ForgedFont::Component>(32, {.glyph = 1})});
+        font.characters.emplace_back(letter, static_cast<std::uint16_t>(font.glyphs.size() - 1));
+    }
+    const test::LogCapture log;
+    ASSERT_TRUE(renderer->loadFontFromMemory("forged", ByteArray::CopyOf(font.bytes())));
+    const auto rowsOf = [this](std::wstring_view text) {
+        std::vector<int> rows;
+        for (const FT_GlyphPair& pair : layOut(text).glyphs) {
+            rows.push_back(pair.fill->rows);
+        }
+        return rows;
+    };
+    EXPECT_THAT(rowsOf(L"ABCDE"), testing::ElementsAre(20, 20, 20, 20, 10));
+    EXPECT_EQ(log.count("a text of 5 characters needs more than 128 glyph programs to hint, and "
+                        "is drawn without hinting after 4 glyphs"),
+              1u);
+    // E was not kept without its hinting. The others are kept, and cost nothing more.
+    EXPECT_THAT(rowsOf(L"E"), testing::ElementsAre(20));
+    EXPECT_THAT(rowsOf(L"EDCBA"), testing::ElementsAre(20, 20, 20, 20, 20));
+    EXPECT_EQ(log.count("glyph programs"), 1u);
+}
+
+TEST(GlyphBudget, WhatIsLeftOfABudgetNeverWrapsRound) {
+    const struct {
+        std::size_t budget, spent, left;
+    } cases[] = {
+        {100, 30, 70},
+        {100, 100, 0},
+        {100, 101, 0},
+        {0, SIZE_MAX, 0},
+        {FtCacheContext::kNoBudget, 5, SIZE_MAX - 5},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(leftOf(c.budget, c.spent), c.left) << c.budget << " - " << c.spent;
+    }
 }
 
 TEST_F(FontRendering, BytesThatAreNoFontDoNotBlockGoodOnesButAnOpenFontDoes) {
