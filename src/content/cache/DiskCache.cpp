@@ -229,6 +229,7 @@ bool DiskCache::_initialize(const std::string& cacheDirectory, const std::string
         _files.removeStored();  // No row names them any more.
     }
     _initBuffer();
+    _healIfDamaged();  // Rows that the buffer could not read.
     log2Info(kCoreTag, "DiskCache initialized");
     return true;
 }

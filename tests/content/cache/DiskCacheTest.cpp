@@ -555,6 +555,105 @@ TEST_F(DiskCacheTest, AnIndexFoundDamagedWhileInUseIsMadeAnewOnce) {
     EXPECT_EQ(keys(), "/new");
 }
 
+TEST_F(DiskCacheTest, AnIndexThatHoldsMoreThanTheCachesOwnTablesIsMadeAnew) {
+    const std::string longValue(BaseSqliteDao::kMaxValueBytes + 1, '1');
+    const struct {
+        const char* what;
+        std::string change;
+    } cases[] = {
+        {"a view for the version table",
+         "DROP TABLE cache_schema_version;"
+         "CREATE VIEW cache_schema_version AS SELECT 4 AS schema_version"},
+        {"a view for the response table",
+         "ALTER TABLE cache_response RENAME TO kept;"
+         "CREATE VIEW cache_response AS SELECT * FROM kept"},
+        {"a trigger on the response table",
+         "CREATE TRIGGER quiet BEFORE INSERT ON cache_response BEGIN SELECT RAISE(IGNORE); END"},
+        {"a trigger on the version table",
+         "CREATE TRIGGER t AFTER UPDATE ON cache_schema_version BEGIN SELECT 1; END"},
+        {"an index of the response table", "CREATE INDEX byLength ON cache_response(length(key))"},
+        {"statistics that steer the plans", "ANALYZE"},
+        {"a column more", "ALTER TABLE cache_response ADD COLUMN extra"},
+        {"a value longer than the cache writes",
+         "UPDATE cache_response SET dir = '" + longValue + "'"},
+    };
+    for (const auto& c : cases) {
+        cache.reset();
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            fs::remove(directory.path(kDbPath) + suffix);
+        }
+        restart();
+        put(*cache, "/old", "body");
+        cache->flush();
+        cache.reset();
+        sql(c.change);
+
+        log.clear();
+        restart();
+        EXPECT_EQ(log.count("[E]"), 1u) << c.what << testing::PrintToString(log.lines());
+        EXPECT_EQ(get(*cache, "/old"), "") << c.what;
+        EXPECT_THAT(files(), IsEmpty()) << c.what;
+        EXPECT_EQ(sql("SELECT type, name, tbl_name FROM sqlite_master ORDER BY name"),
+                  "table|cache_response|cache_response\n"
+                  "table|cache_schema_version|cache_schema_version\n"
+                  "index|sqlite_autoindex_cache_response_1|cache_response")
+            << c.what;
+        put(*cache, "/new", "body");
+        cache->flush();
+        EXPECT_EQ(get(*cache, "/new"), "body") << c.what;
+    }
+}
+
+TEST_F(DiskCacheTest, TheIndexTakesItsBoundsFromTheCacheAndNotFromTheFile) {
+    cache.reset();
+    {
+        // The page cache that the header suggests, 2,000,000,000 pages, big-endian at byte 48.
+        std::fstream file(directory.path(kDbPath), std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(48);
+        file.write("\x77\x35\x94\x00", 4);
+    }
+    restart();
+    const auto dao = DiskCacheDao::GetInstance();
+    const auto run = [&](const std::string& text) {
+        SqliteStatement statement;
+        EXPECT_TRUE(dao->prepareStatement(statement, text.c_str())) << text;
+        const int code = statement.run();
+        return code == SQLITE_ROW ? statement.getInteger(0) : -1000 - code;
+    };
+    EXPECT_EQ(run("PRAGMA cache_size"), -BaseSqliteDao::kPageCacheKiB);
+    EXPECT_EQ(
+        run("SELECT length(randomblob(" + std::to_string(BaseSqliteDao::kMaxValueBytes + 1) + "))"),
+        -1000 - SQLITE_TOOBIG);
+    // Some seconds without the bound, and far more than any statement of the cache takes.
+    EXPECT_EQ(run("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                  "WHERE x < 300000000) SELECT count(*) FROM c"),
+              -1000 - SQLITE_INTERRUPT);
+}
+
+TEST_F(DiskCacheTest, AnIndexThatIsALinkIsReplacedAndWhatItLinksToIsLeftAlone) {
+    const std::string other = directory.path("other.db");
+    Database(other).run("CREATE TABLE notes(text); INSERT INTO notes VALUES ('mine')");
+    const std::string otherBytes = test::readFile(other);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        put(*cache, "/old", "body");
+        cache->flush();
+        cache.reset();
+        const std::string path = directory.path(kDbPath) + suffix;
+        fs::remove(path);
+        fs::create_symlink(other, path);
+
+        log.clear();
+        restart();
+        EXPECT_EQ(log.count("[E]"), 1u) << suffix << testing::PrintToString(log.lines());
+        EXPECT_FALSE(fs::is_symlink(path)) << suffix;
+        EXPECT_EQ(get(*cache, "/old"), "") << suffix;
+        put(*cache, "/new", "body");
+        cache->flush();
+        EXPECT_EQ(get(*cache, "/new"), "body") << suffix;
+        EXPECT_TRUE(test::readFile(other) == otherBytes) << suffix;
+    }
+}
+
 /// What the writer of the crash test stores: in each round, about a third of the keys get a new
 /// body, whose first bytes tell the key and the round.
 struct CrashPlan {
