@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -100,14 +101,35 @@ bool copyStream(std::FILE* source, Stream destination) {
 
 void removeEntry(int parent, const char* name);
 
-/// Whether the entry, or what it links to, opens for reading. Without waiting: it may be a pipe.
+/// Whether the entry, or what it links to, may be read. It is not opened: it may be a pipe or a
+/// device, which an opening can wait for or set going.
 bool isReadable(int parent, const char* name) {
-    const int file = openat(parent, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (file < 0) {
-        return false;
+    return faccessat(parent, name, R_OK, 0) == 0;
+}
+
+/// A path without its final "/", with which the system would follow a link after all.
+std::string withoutFinalSlash(const std::string& path) {
+    const std::size_t last = path.find_last_not_of('/');
+    return last == std::string::npos ? path.substr(0, 1) : path.substr(0, last + 1);
+}
+
+/// Opens the directory `name` in `parent`, made if it is missing and made anew if something else
+/// stands there; -1 when that fails.
+int openOwnDirectory(int parent, const char* name, const std::string& path) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (mkdirat(parent, name, kNestedDirectoryPermissions) != 0 && errno != EEXIST) {
+            return -1;
+        }
+        const int directory = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (directory >= 0 || (errno != ELOOP && errno != ENOTDIR)) {
+            return directory;
+        }
+        common::log2Warn(kCoreTag, "not a directory, made anew : %s", path.c_str());
+        if (unlinkat(parent, name, 0) != 0) {
+            return -1;
+        }
     }
-    ::close(file);
-    return true;
+    return -1;
 }
 
 /// Deletes what an open directory holds, and closes it. Walking by descriptor sets no limit to the
@@ -247,16 +269,42 @@ bool File::CopyFile(const std::string& source, const std::string& destination) {
     return copyStream(input.get(), std::move(output));
 }
 
+bool File::CreateDirectoryBelow(const std::string& root, const std::string& relative) {
+    if (!CreateDirectory(root, true)) {
+        return false;
+    }
+    int parent = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::string path = withoutFinalSlash(root);
+    for (std::size_t start = 0; parent >= 0 && start < relative.size();) {
+        const std::size_t end = std::min(relative.find('/', start), relative.size());
+        const std::string name = relative.substr(start, end - start);
+        start = end + 1;
+        if (name.empty()) {
+            continue;
+        }
+        path += "/" + name;
+        const int directory = openOwnDirectory(parent, name.c_str(), path);
+        ::close(parent);
+        parent = directory;
+    }
+    if (parent < 0) {
+        log2Error(kCoreTag, "cannot create directory : %s", path.c_str());
+        return false;
+    }
+    ::close(parent);
+    return true;
+}
+
 void File::ClearDirectory(const std::string& path) {
-    const int directory = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int directory =
+        ::open(withoutFinalSlash(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (directory >= 0) {
         clearAndClose(directory);
     }
 }
 
 void File::RemoveDirectory(const std::string& path) {
-    // With a final "/" the system would follow a link after all.
-    const std::string entry = path.substr(0, path.find_last_not_of('/') + 1);
+    const std::string entry = withoutFinalSlash(path);
     if (isDirectory(entry)) {
         removeEntry(AT_FDCWD, entry.c_str());
     }

@@ -53,8 +53,14 @@ public:
 
     static bool CopyFile(const std::string& source, const std::string& destination);
 
+    /// Makes each directory of `relative` below `root` that is missing, and `root` too. Below
+    /// `root` all is the caller's own, so what stands in the place of one of them and is no
+    /// directory, a link above all, is removed and replaced, never followed.
+    static bool CreateDirectoryBelow(const std::string& root, const std::string& relative);
+
     /// Deletes what a directory holds, except entries whose name begins with ".". A symbolic link
-    /// in it is removed, never followed.
+    /// in it is removed, never followed, and so is the directory when it is one: then nothing is
+    /// deleted.
     static void ClearDirectory(const std::string& path);
 
     /// Clears a directory and removes it, if that has left it empty.
