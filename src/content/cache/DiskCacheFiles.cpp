@@ -18,7 +18,6 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
-#include <random>
 
 #include "base/io/file/File.h"
 #include "common/Log.h"
@@ -37,8 +36,6 @@ constexpr const char* kLongTermFolder = "longterm/";
 constexpr std::size_t kChecksumDigits = 8;
 constexpr std::size_t kChecksumSuffixLength = kChecksumDigits + 1;
 constexpr char kHexDigits[] = "0123456789abcdef";
-
-constexpr mode_t kFilePermissions = 0666;
 
 int slot = 0;  // Guarded by `FileAccessLock`.
 
@@ -229,37 +226,6 @@ struct Place {
     std::string name;
 };
 
-/// A name that nobody can foresee, so that nothing waits there for the body.
-std::string makeScratchName() {
-    thread_local std::mt19937_64 random = [] {
-        std::random_device device;
-        std::seed_seq seed{device(), device(), device(), device()};
-        return std::mt19937_64(seed);
-    }();
-    constexpr int kDigits = 16;
-    std::string name = "writing-" + std::to_string(getpid()) + "-";
-    for (std::uint64_t bits = random(), digit = 0; digit < kDigits; ++digit, bits >>= 4) {
-        name += kHexDigits[bits & 0xf];
-    }
-    return name;
-}
-
-/// Creates a scratch file afresh in the folder, and gives its descriptor, or -1. Never a file that
-/// was there before, nor one that a link there leads to.
-int createScratch(const Folder& folder, std::string& name) {
-    constexpr int kAttempts = 8;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        name = makeScratchName();
-        const int descriptor =
-            openat(folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                   kFilePermissions);
-        if (descriptor >= 0 || errno != EEXIST) {
-            return descriptor;
-        }
-    }
-    return -1;
-}
-
 bool moveFile(const std::string& from, const std::string& to) {
     const Place source(from);
     const Place destination(to);
@@ -433,8 +399,10 @@ bool DiskCacheFiles::writeTemp(const std::string& key, const ByteArray& data) co
     }
     // The slow part, the writing, happens outside the lock.
     const Folder temp(getTempDirectory());
+    // A name that nobody can foresee, so that nothing waits there for the body.
     std::string scratch;
-    const int descriptor = createScratch(temp, scratch);
+    const int descriptor =
+        File::CreateScratchFile(temp.get(), "writing-" + std::to_string(getpid()) + "-", scratch);
     if (descriptor < 0) {
         return false;
     }

@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <utility>
 
@@ -37,18 +38,21 @@ using Stream = std::unique_ptr<std::FILE, Closer>;
 using Listing = std::unique_ptr<DIR, Closer>;
 
 int openDescriptor(const std::string& path, bool readOnly, bool truncate) {
+    // A pipe would wait for its other end, in the opening or the reading.
     if (readOnly) {
-        return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     }
-    const int flags = O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : 0);
+    const int flags = O_CREAT | O_NONBLOCK | O_CLOEXEC | (truncate ? O_TRUNC : 0);
     const int descriptor = ::open(path.c_str(), O_RDWR | flags, kFilePermissions);
     return descriptor >= 0 ? descriptor : ::open(path.c_str(), O_WRONLY | flags, kFilePermissions);
 }
 
-/// A directory has no length, and neither has a file too large for a byte array.
-std::optional<std::uint32_t> lengthOf(int descriptor) {
+/// A directory has no length, and neither has a file too large for a byte array. What is read is
+/// a plain file: a pipe or a device has no end, or one that may never come.
+std::optional<std::uint32_t> lengthOf(int descriptor, bool readOnly) {
     struct stat status;
     if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode) ||
+        (readOnly && !S_ISREG(status.st_mode)) ||
         status.st_size > std::numeric_limits<std::uint32_t>::max()) {
         return std::nullopt;
     }
@@ -175,7 +179,7 @@ void File::open(const Uri& uri, FileMode, bool readOnly, bool truncate) {
     }
     _uri = uri;
     const int descriptor = openDescriptor(uri.text, readOnly, truncate);
-    const auto length = descriptor >= 0 ? lengthOf(descriptor) : std::nullopt;
+    const auto length = descriptor >= 0 ? lengthOf(descriptor, readOnly) : std::nullopt;
     if (!length) {
         if (descriptor >= 0) {
             ::close(descriptor);
@@ -293,6 +297,29 @@ bool File::CreateDirectoryBelow(const std::string& root, const std::string& rela
     }
     ::close(parent);
     return true;
+}
+
+int File::CreateScratchFile(int directory, const std::string& prefix, std::string& name) {
+    constexpr int kAttempts = 8;
+    constexpr int kDigits = 16;
+    thread_local std::mt19937_64 random = [] {
+        std::random_device device;
+        std::seed_seq seed{device(), device(), device(), device()};
+        return std::mt19937_64(seed);
+    }();
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        name = prefix;
+        for (std::uint64_t bits = random(), digit = 0; digit < kDigits; ++digit, bits >>= 4) {
+            name += "0123456789abcdef"[bits & 0xf];
+        }
+        const int descriptor =
+            openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                   kFilePermissions);
+        if (descriptor >= 0 || errno != EEXIST) {
+            return descriptor;
+        }
+    }
+    return -1;
 }
 
 void File::ClearDirectory(const std::string& path) {

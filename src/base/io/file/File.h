@@ -26,6 +26,7 @@ public:
     ~File();
 
     /// Opens the file at the address's `text`. Unless `readOnly`, a missing file is created.
+    /// Opening never waits: a file to be read must be a plain file, not a pipe or a device.
     void open(const Uri& uri, FileMode mode, bool readOnly, bool truncate);
 
     /// A failure to close shows in `isOK`.
@@ -52,6 +53,11 @@ public:
     static bool DeleteFile(const std::string& path);
 
     static bool CopyFile(const std::string& source, const std::string& destination);
+
+    /// Creates a file for writing in the open directory, afresh, under `prefix` and digits that
+    /// nobody can foresee: never one that was there, nor what a link of that name leads to. Gives
+    /// its descriptor, which the caller closes, and its name; -1 when none could be made.
+    static int CreateScratchFile(int directory, const std::string& prefix, std::string& name);
 
     /// Makes each directory of `relative` below `root` that is missing, and `root` too. Below
     /// `root` all is the caller's own, so what stands in the place of one of them and is no
