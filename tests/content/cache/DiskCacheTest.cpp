@@ -635,7 +635,7 @@ TEST_F(DiskCacheTest, TheIndexTakesItsBoundsFromTheCacheAndNotFromTheFile) {
               -1000 - SQLITE_INTERRUPT);
 }
 
-TEST_F(DiskCacheTest, AnIndexThatIsALinkIsReplacedAndWhatItLinksToIsLeftAlone) {
+TEST_F(DiskCacheTest, AnIndexThatIsALinkOrAPipeIsReplacedAndWhatItLinksToIsLeftAlone) {
     const std::string other = directory.path("other.db");
     Database(other).run("CREATE TABLE notes(text); INSERT INTO notes VALUES ('mine')");
     const std::string otherBytes = test::readFile(other);
@@ -657,6 +657,17 @@ TEST_F(DiskCacheTest, AnIndexThatIsALinkIsReplacedAndWhatItLinksToIsLeftAlone) {
         EXPECT_EQ(get(*cache, "/new"), "body") << suffix;
         EXPECT_TRUE(test::readFile(other) == otherBytes) << suffix;
     }
+
+    // A pipe in its place would be read for ever: the connection itself is a writer of it.
+    ASSERT_FALSE(HasFailure());
+    cache.reset();
+    fs::remove(directory.path(kDbPath));
+    ASSERT_EQ(mkfifo(directory.path(kDbPath).c_str(), 0600), 0);
+    restart();
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(directory.path(kDbPath))));
+    put(*cache, "/new", "body");
+    cache->flush();
+    EXPECT_EQ(get(*cache, "/new"), "body");
 }
 
 /// Opens every pipe given for writing each time that `kPatience` passes, until it goes, so that a
