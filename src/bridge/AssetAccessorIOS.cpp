@@ -26,7 +26,8 @@ constexpr off_t kMappedFrom = off_t{1} << 20;
 
 /// Null where the file is small, or cannot be mapped.
 AssetAccessorIOS::Chunk mapLargeFile(const std::string& path) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A pipe would wait for a writer; what is no plain file is left to `File`, which refuses it.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) {
         return nullptr;
     }

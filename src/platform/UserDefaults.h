@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -7,8 +8,17 @@
 namespace orvex::platform {
 
 /// A few named texts that last from one run of the application to the next.
+///
+/// The file is the application's own, but it is trusted for its texts only: it is read only when it
+/// is a plain file of at most `kMaxFileBytes`, a store that is larger reads as empty, and a name or
+/// a value longer than `kMaxTextBytes` is passed over.
 class UserDefaults {
 public:
+    /// Of the whole file. Its texts are names and versions, a few dozen bytes each.
+    static constexpr std::size_t kMaxFileBytes = 1024 * 1024;
+    /// Of one name or one value.
+    static constexpr std::size_t kMaxTextBytes = 64 * 1024;
+
     /// The application's own, as they are on disk now.
     static UserDefaults Standard();
 
@@ -18,7 +28,8 @@ public:
     std::optional<std::string> value(const std::string& key) const;
     void setValue(const std::string& key, std::string value);
 
-    /// Replaces the file, wholly or not at all, and says which.
+    /// Replaces the file, wholly or not at all, and says which. Texts past their bounds are not
+    /// written, since they would not be read.
     bool synchronize() const;
 
 private:

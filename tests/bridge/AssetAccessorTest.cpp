@@ -1,4 +1,11 @@
 #include "bridge/AssetAccessorIOS.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "support/base/TempDirectory.h"
 #include "support/base/Throws.h"
 
@@ -25,6 +32,32 @@ TEST(AssetAccessor, ReadsWholeFilesBelowItsRootAndNoOthers) {
             << name;
     }
     EXPECT_THROW(read("svc"), std::runtime_error);
+}
+
+TEST(AssetAccessor, RefusesAPipeOrADeviceWithoutWaiting) {
+    const TempDirectory directory;
+    std::filesystem::create_directories(directory.path("assets/svc"));
+    ASSERT_EQ(mkfifo(directory.path("assets/svc/pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", directory.path("assets/svc/zero"));
+    std::filesystem::create_symlink("pipe", directory.path("assets/svc/to-pipe"));
+    app::ios::AssetAccessorIOS accessor;
+    accessor.setRootPath(directory.path("assets/"));
+    const auto read = [&](const std::string& name) {
+        return accessor.getAssetChunk(accessor.getAssetPath(name));
+    };
+    const char* const names[] = {"svc/pipe", "svc/zero", "svc/to-pipe"};
+    {
+        // With a writer, a pipe opens at once, and then has no end to read to.
+        const int writer = ::open(directory.path("assets/svc/pipe").c_str(), O_RDWR | O_CLOEXEC);
+        for (const char* name : names) {
+            EXPECT_THROW(read(name), std::runtime_error) << name;
+        }
+        ::close(writer);
+        ASSERT_FALSE(testing::Test::HasFailure());
+    }
+    for (const char* name : names) {
+        EXPECT_THROW(read(name), std::runtime_error) << name;
+    }
 }
 
 TEST(AssetAccessor, ALargeFileReadsTheSameAndWritingItsChunkLeavesTheFile) {

@@ -2,6 +2,8 @@
 // name: `fuzz-write-seeds corpus/` from this folder. The rest of the seeds are the bundle's
 // documents, pictures of tests/fixtures, and what the local map service answers; none is made here.
 
+#include <sqlite3.h>
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "content/cache/DiskCache.h"
 #include "image/ImageEncoder.h"
 #include "support/Paths.h"
 #include "support/base/TempDirectory.h"
@@ -126,6 +129,43 @@ void writeFontSeeds(const std::string& root) {
     write(root, "font/chain-of-14-composites.ttf", test::chainOfComposites(14));
 }
 
+/// Indexes of the disk cache whose schema would run SQL of the file's own: a view in place of the
+/// version table, and a trigger on the response table, each counting to 10^12. The cache takes
+/// neither for its own.
+void writeDiskCacheSeeds(const std::string& root) {
+    const std::string count =
+        "(WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000000000) "
+        "SELECT count(*) FROM c)";
+    const std::pair<const char*, std::string> seeds[] = {
+        {"disk_cache/view-of-a-long-count.db",
+         "DROP TABLE cache_schema_version;"
+         "CREATE VIEW cache_schema_version AS SELECT " +
+             count + " AS schema_version;"},
+        {"disk_cache/trigger-of-a-long-count.db",
+         "CREATE TRIGGER counting AFTER INSERT ON cache_response BEGIN SELECT " + count + "; END;"},
+    };
+    for (const auto& [name, change] : seeds) {
+        const test::TempDirectory directory;
+        {
+            content::cache::DiskCache cache(directory.path() + "/", "",
+                                            content::DiskCacheSpec::Low);
+            cache.addCache("/tiles/1", {0, 1, 60, content::DiskCacheType::ShortTerm, "",
+                                        base::container::ByteArray::CopyOf("body")});
+            cache.confirmCache("/tiles/1", true);
+            cache.flush();
+        }
+        // The last connection to close writes everything into the file itself.
+        const std::string path = directory.path("vectormap/cache/db/cache.db");
+        sqlite3* connection = nullptr;
+        if (sqlite3_open(path.c_str(), &connection) != SQLITE_OK ||
+            sqlite3_exec(connection, change.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "%s: %s\n", name, sqlite3_errmsg(connection));
+        }
+        sqlite3_close(connection);
+        write(root, name, test::readFile(path));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,6 +174,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string root = argv[1];
+    // Before any view, whose disk cache would hold the one index of the process.
+    writeDiskCacheSeeds(root);
     test::ReadingView map({.size = 64});
     const math::Vector3d center = map.toWorld(0, 0);
     const service::payload::Placement placement{{center.x, center.y, 0}, {5, 5, 1}};

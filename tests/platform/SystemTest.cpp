@@ -2,6 +2,10 @@
 #include <orvex/platform/Application.h>
 #include <orvex/platform/Color.h>
 #include <orvex/platform/Image.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "common/Log.h"
 #include "image/Color.h"
@@ -18,6 +22,7 @@
 namespace orvex::platform {
 namespace {
 
+using test::TempDirectory;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
 
@@ -78,6 +83,63 @@ TEST(UserDefaults, KeepAnyTextAndShrugOffDamage) {
     EXPECT_EQ(damaged.value("a"), "1");
     EXPECT_EQ(damaged.value("b"), std::nullopt);
     EXPECT_FALSE(UserDefaults(isolated.home().path("damaged/below")).synchronize());
+}
+
+TEST(UserDefaults, ReadAStoreOnlyWithinItsBoundsAndOnlyFromAPlainFile) {
+    const test::IsolatedApplication isolated;
+    const TempDirectory& home = isolated.home();
+    const test::LogCapture log;
+    const std::string longText(UserDefaults::kMaxTextBytes + 1, 'x');
+    const UserDefaults withLongTexts(home.write(
+        "long",
+        "\"a\" \"1\"\n\"b\" \"" + longText + "\"\n\"" + longText + "\" \"2\"\n\"c\" \"3\"\n"));
+    EXPECT_EQ(withLongTexts.value("a"), "1");
+    EXPECT_EQ(withLongTexts.value("b"), std::nullopt);
+    EXPECT_EQ(withLongTexts.value(longText), std::nullopt);
+    EXPECT_EQ(withLongTexts.value("c"), "3");
+    EXPECT_EQ(log.count("passed over"), 1u);
+
+    // Past its size, a store reads as empty: what it holds may be cut anywhere.
+    std::string large = "\"a\" \"1\"\n";
+    large.resize(UserDefaults::kMaxFileBytes + 1, ' ');
+    EXPECT_EQ(UserDefaults(home.write("large", large)).value("a"), std::nullopt);
+    EXPECT_EQ(log.count("reads as empty"), 1u);
+    large.resize(UserDefaults::kMaxFileBytes);
+    EXPECT_EQ(UserDefaults(home.write("large", large)).value("a"), "1");
+
+    const std::string outside = home.write("outside", "\"a\" \"theirs\"\n");
+    std::filesystem::create_symlink(outside, home.path("link"));
+    ASSERT_EQ(UserDefaults(home.path("link")).value("a"), std::nullopt);
+    // A pipe has no writer, and would keep the reading waiting for one.
+    ASSERT_EQ(mkfifo(home.path("pipe").c_str(), 0600), 0);
+    EXPECT_EQ(UserDefaults(home.path("pipe")).value("a"), std::nullopt);
+    EXPECT_EQ(log.count("reads as empty"), 3u);
+}
+
+TEST(UserDefaults, SaveThroughAFileOfTheirOwnAndNeverThroughWhatStandsAtAName) {
+    const test::IsolatedApplication isolated;
+    const TempDirectory& home = isolated.home();
+    const std::string outside = home.write("outside", "theirs");
+    const std::string path = home.path("config/defaults");
+    std::filesystem::create_directories(home.path("config"));
+    // Where a save was once drafted, and the store itself.
+    std::filesystem::create_symlink(outside, path + "." + std::to_string(getpid()));
+    std::filesystem::create_symlink(outside, path);
+
+    UserDefaults defaults(path);
+    defaults.setValue("a", "1");
+    defaults.setValue("long", std::string(UserDefaults::kMaxTextBytes + 1, 'x'));
+    ASSERT_TRUE(defaults.synchronize());
+    EXPECT_EQ(test::readFile(outside), "theirs");
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(UserDefaults(path).value("a"), "1");
+    EXPECT_EQ(UserDefaults(path).value("long"), std::nullopt);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(home.path("config"))) {
+        names.push_back(entry.path().filename());
+    }
+    EXPECT_THAT(names,
+                testing::UnorderedElementsAre("defaults", "defaults." + std::to_string(getpid())));
 }
 
 TEST(Backup, TarPassesOverAnExcludedDirectory) {

@@ -9,6 +9,7 @@
 #include "common/Log.h"
 #include "common/StringUtils.h"
 #include "content/cache/LogTags.h"
+#include "content/cache/SqliteStatement.h"
 
 namespace orvex::content::cache {
 namespace {
@@ -16,7 +17,18 @@ namespace {
 using base::io::file::File;
 using common::StringUtils;
 
-constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+constexpr int kOpenFlags =
+    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
+
+/// SQLite's instructions between two calls of the progress handler.
+constexpr int kProgressInterval = 1000;
+constexpr std::int64_t kProgressSteps =
+    BaseSqliteDao::kMaxStatementInstructions / kProgressInterval;
+
+/// Stops the statement that runs once it has used up what it was given.
+int onProgress(void* stepsLeft) {
+    return --*static_cast<std::int64_t*>(stepsLeft) < 0 ? 1 : 0;
+}
 
 /// These take effect only while the file is empty, and switching to WAL writes its first page.
 constexpr const char* kNewFileSettings =
@@ -26,7 +38,19 @@ constexpr const char* kJournalSetting = "PRAGMA journal_mode=WAL;";
 
 bool isDamage(int code) {
     const int primary = code & 0xff;  // The extended codes keep the primary one in their low byte.
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+    // A value past `kMaxValueBytes`, or a statement stopped at `kMaxStatementInstructions`, is none
+    // that the program wrote.
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_TOOBIG ||
+           primary == SQLITE_INTERRUPT;
+}
+
+/// The file in its folder as the system names it. A link may lead to the folder, but not from it to
+/// the file: the connection opens nothing through a link.
+std::string resolvedPath(const std::string& directory, const std::string& fileName) {
+    std::error_code error;
+    const auto folder = std::filesystem::canonical(directory, error);
+    return error ? StringUtils::StringByAppendingPathComponent(directory, fileName)
+                 : (folder / fileName).string();
 }
 
 bool isEmptyFile(const std::string& path) {
@@ -62,8 +86,11 @@ bool BaseSqliteDao::_open() {
         return true;
     }
 
-    const std::string path = getDbPath();
+    const std::string path = resolvedPath(_dbDirectory, _dbFileName);
     int code = _observe(sqlite3_open_v2(path.c_str(), &_connection, kOpenFlags, nullptr));
+    if (code == SQLITE_OK) {
+        code = _configure();
+    }
     if (code == SQLITE_OK && isEmptyFile(path)) {
         code = _execute(kNewFileSettings);
     }
@@ -75,8 +102,24 @@ bool BaseSqliteDao::_open() {
         sqlite3_close(std::exchange(_connection, nullptr));
         return false;
     }
-    common::log2Info(kSchemaTag, "DiskCache db(%s) opened.", path.c_str());
+    common::log2Info(kSchemaTag, "DiskCache db(%s) opened.", getDbPath().c_str());
     return true;
+}
+
+int BaseSqliteDao::_configure() {
+    const int defensive = sqlite3_db_config(_connection, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    const int untrusted =
+        sqlite3_db_config(_connection, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    if (defensive != SQLITE_OK || untrusted != SQLITE_OK) {
+        return defensive != SQLITE_OK ? defensive : untrusted;
+    }
+    sqlite3_limit(_connection, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
+    sqlite3_limit(_connection, SQLITE_LIMIT_SQL_LENGTH, kMaxValueBytes);
+    sqlite3_limit(_connection, SQLITE_LIMIT_ATTACHED, 0);
+    sqlite3_progress_handler(_connection, kProgressInterval, onProgress, &_stepsLeft);
+    // Reads the schema first, with the page cache that the header asks for; it lives on page 1.
+    const std::string cacheSize = "PRAGMA cache_size = -" + std::to_string(kPageCacheKiB) + ";";
+    return _execute(cacheSize.c_str());
 }
 
 bool BaseSqliteDao::_close() {
@@ -116,7 +159,14 @@ bool BaseSqliteDao::_createCopyOfDatabase(bool overwrite) {
 }
 
 int BaseSqliteDao::_execute(const char* sql) {
+    _stepsLeft = kProgressSteps;
     return _observe(sqlite3_exec(_connection, sql, nullptr, nullptr, nullptr));
+}
+
+int BaseSqliteDao::_prepare(SqliteStatement& statement, const char* sql) {
+    // Preparing the first statement reads the schema, which runs statements of its own.
+    _stepsLeft = kProgressSteps;
+    return _observe(statement.prepare(_connection, sql, {&_stepsLeft, kProgressSteps}));
 }
 
 int BaseSqliteDao::_observe(int code) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/command/Command.h"
+#include "base/io/file/File.h"
 #include "base/toolkit/Timer.h"
 #include "common/Log.h"
 #include "content/cache/DiskCacheDao.h"
@@ -18,6 +19,7 @@ namespace orvex::content::cache {
 namespace {
 
 using base::container::ByteArray;
+using base::io::file::File;
 using common::kCoreTag;
 using common::log2Debug;
 using common::log2Error;
@@ -73,7 +75,7 @@ std::size_t DiskCache::Changes::size() const {
 
 DiskCache::DiskCache(const std::string& cacheDirectory, const std::string& rootPath,
                      DiskCacheSpec size)
-    : _files(cacheDirectory + kBodiesFolder),
+    : _files(cacheDirectory, kBodiesFolder),
       _buffer(bufferCapacity(size)),
       _dao(DiskCacheDao::GetInstance()) {
     ++InstanceCount;
@@ -213,7 +215,7 @@ bool DiskCache::_initialize(const std::string& cacheDirectory, const std::string
     log2Debug(kCoreTag, "cacheFileDir : %s", _files.getDirectory().c_str());
     log2Debug(kCacheTag, "Slot size : %d", DiskCacheFiles::kSlotCount);
 
-    if (!_files.createFolders()) {
+    if (!_files.createFolders() || !File::CreateDirectoryBelow(cacheDirectory, kDbFolder)) {
         return false;
     }
     if (InstanceCount == 1) {
@@ -229,6 +231,7 @@ bool DiskCache::_initialize(const std::string& cacheDirectory, const std::string
         _files.removeStored();  // No row names them any more.
     }
     _initBuffer();
+    _healIfDamaged();  // Rows that the buffer could not read.
     log2Info(kCoreTag, "DiskCache initialized");
     return true;
 }

@@ -43,6 +43,58 @@ void readBodyColumns(const SqliteStatement& row, int first, DiskCacheItem& item)
 /// The files that make up a database in WAL mode.
 constexpr const char* kFileSuffixes[] = {"", "-wal", "-shm"};
 
+/// One row of `sqlite_master`. SQLite keeps no text for the indexes that a table's constraints
+/// make.
+struct SchemaObject {
+    std::string type;
+    std::string name;
+    std::string table;
+    std::optional<std::string> sql;
+
+    bool isSameObject(const SchemaObject& other) const {
+        return type == other.type && name == other.name && table == other.table;
+    }
+    bool operator==(const SchemaObject&) const = default;
+};
+
+SchemaObject readSchemaObject(const SqliteStatement& row) {
+    enum Column { Type, Name, Table, Sql };
+    return {row.getText(Type), row.getText(Name), row.getText(Table),
+            row.isNull(Sql) ? std::nullopt : std::optional(row.getText(Sql))};
+}
+
+/// What the cache's statements leave in `sqlite_master`, as this SQLite words it: they are made
+/// once in a database of memory.
+const std::vector<SchemaObject>& ownSchema() {
+    static const std::vector<SchemaObject> objects = [] {
+        std::vector<SchemaObject> made;
+        sqlite3* connection = nullptr;
+        if (sqlite3_open_v2(":memory:", &connection, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            sqlite3_exec(connection, query::CREATE_VERSION_TABLE, nullptr, nullptr, nullptr);
+            sqlite3_exec(connection, query::CREATE_RESPONSE_TABLE, nullptr, nullptr, nullptr);
+            SqliteStatement row;
+            row.prepare(connection, query::CHECK_TABLE);
+            for (int code = row.run(); code == SQLITE_ROW; code = row.step()) {
+                made.push_back(readSchemaObject(row));
+            }
+        }
+        sqlite3_close_v2(connection);
+        return made;
+    }();
+    return objects;
+}
+
+/// Whether each of the files of the database is missing or a plain file. A link in their place
+/// leads to somebody else's file.
+bool arePlainFiles(const std::string& path) {
+    return std::ranges::all_of(kFileSuffixes, [&](const char* suffix) {
+        std::error_code error;
+        const auto status = std::filesystem::symlink_status(path + suffix, error);
+        return status.type() == std::filesystem::file_type::not_found ||
+               status.type() == std::filesystem::file_type::regular;
+    });
+}
+
 }  // namespace
 
 std::weak_ptr<DiskCacheDao> DiskCacheDao::_Instance;
@@ -69,6 +121,10 @@ DiskCacheDao::~DiskCacheDao() {
 bool DiskCacheDao::initializeDb() {
     const auto lock = acquireLock();
     const bool wasOpen = _isOpen();
+    if (!wasOpen && !getDbPath().empty() && !arePlainFiles(getDbPath())) {
+        _observe(SQLITE_NOTADB);
+        return _remake();
+    }
     // A damaged file may open without complaint, and fail only when a page that it lost is read.
     const bool opened = BaseSqliteDao::initializeDb() && (wasOpen || _passesQuickCheck());
     return opened || (_isDamaged() && _remake());
@@ -136,7 +192,7 @@ bool DiskCacheDao::prepareStatement(SqliteStatement& statement, const char* sql)
     if (!_isOpen()) {
         return false;
     }
-    const int code = _observe(statement.prepare(_getConnection(), sql));
+    const int code = _prepare(statement, sql);
     if (code != SQLITE_OK) {
         _logErrorOnPrepareStatement(code);
     }
@@ -337,25 +393,53 @@ bool DiskCacheDao::_createTable() {
 }
 
 DiskCacheDao::Schema DiskCacheDao::_checkSchema() {
-    SqliteStatement statement;
-    if (const int code = _observe(statement.prepare(_getConnection(), query::CHECK_TABLE));
-        code != SQLITE_OK) {
+    // The cache's statements run what the file puts under the names of its tables or on them: a
+    // view, a trigger, an index over expressions. So the file must hold there exactly what the
+    // cache makes, save for the response table of an older version, which is rebuilt.
+    SqliteStatement row;
+    if (const int code = _prepare(row, query::CHECK_TABLE); code != SQLITE_OK) {
         _logError("DB check failed!", code);
         return Schema::Unreadable;
     }
-    if (const int code = _observe(statement.run()); code != SQLITE_ROW) {
-        return _isDamaged() ? Schema::Unreadable : Schema::Outdated;
+    bool hasResponseTable = false;
+    bool isResponseTableOwn = false;
+    int code = _observe(row.run());
+    for (; code == SQLITE_ROW; code = _observe(row.step())) {
+        const SchemaObject object = readSchemaObject(row);
+        const auto own = std::ranges::find_if(
+            ownSchema(), [&](const SchemaObject& mine) { return mine.isSameObject(object); });
+        const bool isResponseTable = object.type == "table" && object.name == "cache_response";
+        if (own == ownSchema().end() || (*own != object && !isResponseTable)) {
+            _observe(SQLITE_CORRUPT);  // None of the cache's making.
+            return Schema::Unreadable;
+        }
+        hasResponseTable = hasResponseTable || isResponseTable;
+        isResponseTableOwn = isResponseTableOwn || (isResponseTable && *own == object);
     }
-    if (!prepareStatement(statement, query::CHECK_TABLE_SCHEME_VERSION)) {
+    if (code != SQLITE_DONE) {
         return Schema::Unreadable;
     }
-    const int code = _observe(statement.run());
+    if (!hasResponseTable) {
+        return Schema::Outdated;
+    }
+
+    // Without its table the version is none that the cache knows, and the file stays as it is.
+    SqliteStatement version;
+    if (!prepareStatement(version, query::CHECK_TABLE_SCHEME_VERSION)) {
+        return Schema::Unreadable;
+    }
+    code = _observe(version.run());
     if (_isDamaged()) {
         return Schema::Unreadable;
     }
-    const bool isOtherVersion =
-        code == SQLITE_ROW && statement.getInteger(0) != query::kSchemaVersion;
-    return isOtherVersion ? Schema::Outdated : Schema::Current;
+    if (code == SQLITE_ROW && version.getInteger(0) != query::kSchemaVersion) {
+        return Schema::Outdated;
+    }
+    if (!isResponseTableOwn) {
+        _observe(SQLITE_CORRUPT);  // Another version's table under this version's number.
+        return Schema::Unreadable;
+    }
+    return Schema::Current;
 }
 
 bool DiskCacheDao::_rebuildTables() {
@@ -409,7 +493,12 @@ bool DiskCacheDao::_remake() {
     const std::string path = getDbPath();
     for (const char* suffix : kFileSuffixes) {
         std::error_code ignored;
-        std::filesystem::remove(path + suffix, ignored);
+        if (std::filesystem::is_directory(
+                std::filesystem::symlink_status(path + suffix, ignored))) {
+            base::io::file::File::RemoveDirectory(path + suffix);
+        } else {
+            std::filesystem::remove(path + suffix, ignored);
+        }
     }
     _forgetDamage();
     // Bodies stored under the old index are now named by no row.

@@ -1,5 +1,6 @@
 #include "content/cache/DiskCacheFiles.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,7 +28,6 @@ namespace {
 
 using base::container::ByteArray;
 using base::io::file::File;
-using base::io::file::FileMode;
 
 constexpr const char* kTempFolder = "temp/";
 constexpr const char* kLongTermFolder = "longterm/";
@@ -191,14 +191,54 @@ bool isOwnDir(DiskCacheType type, const std::string& dir) {
     return false;
 }
 
-/// A name that no other thread or process is writing to.
-std::string makeScratchName() {
-    static std::atomic<std::uint64_t> count = 0;
-    return "writing-" + std::to_string(getpid()) + "-" + std::to_string(count++);
-}
+/// A folder of the cache, opened without following a link in its place, which would lead outside
+/// the cache. Closed with the object.
+class Folder {
+public:
+    explicit Folder(const std::string& path)
+        : _descriptor(::open(withoutFinalSlash(path).c_str(),
+                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) {}
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    ~Folder() {
+        if (_descriptor >= 0) {
+            ::close(_descriptor);
+        }
+    }
+
+    /// -1 when the folder did not open.
+    int get() const { return _descriptor; }
+
+private:
+    static std::string withoutFinalSlash(const std::string& path) {
+        return path.substr(0, path.find_last_not_of('/') + 1);
+    }
+
+    int _descriptor;
+};
+
+/// A file of the cache: its folder, and its name there.
+struct Place {
+    explicit Place(const std::string& path)
+        : folder(path.substr(0, path.rfind('/') + 1)), name(path.substr(path.rfind('/') + 1)) {}
+
+    std::string folder;
+    std::string name;
+};
 
 bool moveFile(const std::string& from, const std::string& to) {
-    return std::rename(from.c_str(), to.c_str()) == 0;
+    const Place source(from);
+    const Place destination(to);
+    const Folder sourceFolder(source.folder);
+    const Folder destinationFolder(destination.folder);
+    return renameat(sourceFolder.get(), source.name.c_str(), destinationFolder.get(),
+                    destination.name.c_str()) == 0;
+}
+
+bool deleteFile(const std::string& path) {
+    const Place place(path);
+    const Folder folder(place.folder);
+    return unlinkat(folder.get(), place.name.c_str(), 0) == 0 || errno == ENOENT;
 }
 
 bool readAll(int descriptor, std::uint8_t* data, std::size_t size) {
@@ -213,26 +253,43 @@ bool readAll(int descriptor, std::uint8_t* data, std::size_t size) {
     return true;
 }
 
+bool writeAll(int descriptor, const std::uint8_t* data, std::size_t size) {
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t count = write(descriptor, data + done, size - done);
+        if (count > 0) {
+            done += static_cast<std::size_t>(count);
+        } else if (count == 0 || errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
 /// Null for a missing or empty file. The file is opened at once: a look-up of the path beforehand
-/// would cost a tenth of the read of a tile.
-std::shared_ptr<ByteArray> readFile(const std::string& path) {
+/// would cost a tenth of the read of a tile. It is read only when it is a plain file of `size`
+/// bytes, the size that its row gives: not through a link, not from a pipe or a device, and not
+/// at whatever size a damaged or a sparse file claims.
+std::shared_ptr<ByteArray> readFile(const std::string& path, std::uint64_t size) {
     if (path.empty()) {
         return nullptr;
     }
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const Place place(path);
+    const Folder folder(place.folder);
+    const int descriptor =
+        openat(folder.get(), place.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0 && errno == ENOENT) {
         return nullptr;
     }
     std::shared_ptr<ByteArray> bytes;
     struct stat status {};
     bool isRead = descriptor >= 0 && fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
-                  status.st_size <= std::numeric_limits<std::uint32_t>::max();
-    if (isRead && status.st_size > 0) {
-        const auto size = static_cast<std::uint32_t>(status.st_size);
+                  static_cast<std::uint64_t>(status.st_size) == size &&
+                  size <= DiskCacheFiles::kMaxBodyBytes;
+    if (isRead && size > 0) {
         try {
-            bytes = std::make_shared<ByteArray>(size);
+            bytes = std::make_shared<ByteArray>(static_cast<std::uint32_t>(size));
             isRead = readAll(descriptor, bytes->getBuffer(), size);
-            bytes->setLength(size);
+            bytes->setLength(static_cast<std::uint32_t>(size));
         } catch (const std::exception&) {
             isRead = false;
         }
@@ -245,18 +302,6 @@ std::shared_ptr<ByteArray> readFile(const std::string& path) {
         return nullptr;
     }
     return bytes;
-}
-
-bool writeFile(const std::string& path, const ByteArray& data) {
-    try {
-        File file;
-        file.open(path, FileMode::Binary, /*readOnly=*/false, /*truncate=*/true);
-        file.write(data);
-        file.close();
-        return file.isOK();
-    } catch (const std::exception&) {
-        return false;
-    }
 }
 
 }  // namespace
@@ -290,7 +335,8 @@ std::optional<std::string> DiskCacheFiles::GetKey(std::string_view fileName) {
     return fromFileName(fileName.substr(0, dot));
 }
 
-DiskCacheFiles::DiskCacheFiles(std::string directory) : _directory(std::move(directory)) {}
+DiskCacheFiles::DiskCacheFiles(std::string root, std::string folder)
+    : _root(std::move(root)), _folder(std::move(folder)), _directory(_root + _folder) {}
 
 std::string DiskCacheFiles::getTempDirectory() const {
     return _directory + kTempFolder;
@@ -315,9 +361,9 @@ std::string DiskCacheFiles::getFolderPath(int folder) const {
 
 bool DiskCacheFiles::createFolders() const {
     const std::lock_guard lock(FileAccessLock);
-    bool created = File::CreateDirectory(getTempDirectory(), true);
+    bool created = File::CreateDirectoryBelow(_root, _folder + kTempFolder);
     for (int folder = 0; created && folder < kBodyFolderCount; ++folder) {
-        created = File::CreateDirectory(getFolderPath(folder), true);
+        created = File::CreateDirectoryBelow(_root, getFolderPath(folder).substr(_root.size()));
     }
     return created;
 }
@@ -348,15 +394,28 @@ std::optional<std::uint64_t> DiskCacheFiles::getFreeSpace() const {
 }
 
 bool DiskCacheFiles::writeTemp(const std::string& key, const ByteArray& data) const {
+    if (data.getLength() > kMaxBodyBytes) {
+        return false;  // It would never be read back.
+    }
     // The slow part, the writing, happens outside the lock.
-    const std::string scratch = getTempDirectory() + makeScratchName();
-    const bool isWritten = writeFile(scratch, data);
+    const Folder temp(getTempDirectory());
+    // A name that nobody can foresee, so that nothing waits there for the body.
+    std::string scratch;
+    const int descriptor =
+        File::CreateScratchFile(temp.get(), "writing-" + std::to_string(getpid()) + "-", scratch);
+    if (descriptor < 0) {
+        return false;
+    }
+    const auto bytes = data.asBytes();
+    bool isWritten = writeAll(descriptor, bytes.data(), bytes.size());
+    isWritten = ::close(descriptor) == 0 && isWritten;
 
     const std::lock_guard lock(FileAccessLock);
-    if (isWritten && moveFile(scratch, getTempFilePath(key))) {
+    if (isWritten && renameat(temp.get(), scratch.c_str(), temp.get(),
+                              Place(getTempFilePath(key)).name.c_str()) == 0) {
         return true;
     }
-    File::DeleteFile(scratch);
+    unlinkat(temp.get(), scratch.c_str(), 0);
     return false;
 }
 
@@ -366,13 +425,13 @@ bool DiskCacheFiles::isTemp(const std::string& key, const ByteArray& data) const
 
 bool DiskCacheFiles::holds(const std::string& path, const ByteArray& data) const {
     const std::lock_guard lock(FileAccessLock);
-    const auto stored = readFile(path);
+    const auto stored = readFile(path, data.getLength());
     return stored && stored->asText() == data.asText();
 }
 
 void DiskCacheFiles::removeTemp(const std::string& key) const {
     const std::lock_guard lock(FileAccessLock);
-    File::DeleteFile(getTempFilePath(key));
+    deleteFile(getTempFilePath(key));
 }
 
 bool DiskCacheFiles::store(const std::string& key, const DiskCacheItem& item) const {
@@ -386,7 +445,7 @@ std::shared_ptr<ByteArray> DiskCacheFiles::read(const std::string& key,
     std::shared_ptr<ByteArray> bytes;
     {
         const std::lock_guard lock(FileAccessLock);
-        bytes = readFile(getFilePath(key, item));
+        bytes = readFile(getFilePath(key, item), item.size);
     }
     // The bytes are this reader's own, so the lock need not wait for the checksum.
     if (!bytes || bytes->getLength() != item.size || Checksum(*bytes) != item.checksum) {
@@ -402,20 +461,32 @@ void DiskCacheFiles::remove(const std::string& key, const DiskCacheItem& item) c
 void DiskCacheFiles::removeFile(const std::string& path) const {
     const std::lock_guard lock(FileAccessLock);
     if (!path.empty()) {
-        File::DeleteFile(path);
+        deleteFile(path);
     }
 }
 
 std::vector<std::string> DiskCacheFiles::listFolder(int folder) const {
-    namespace fs = std::filesystem;
     std::vector<std::string> names;
-    std::error_code error;
-    for (fs::directory_iterator entry(getFolderPath(folder), error), end; !error && entry != end;
-         entry.increment(error)) {
-        if (entry->is_regular_file(error)) {
-            names.push_back(entry->path().filename());
+    const Folder listed(getFolderPath(folder));
+    const int descriptor = listed.get() >= 0 ? dup(listed.get()) : -1;
+    DIR* const listing = descriptor >= 0 ? fdopendir(descriptor) : nullptr;
+    if (!listing) {
+        if (descriptor >= 0) {
+            ::close(descriptor);
+        }
+        return names;
+    }
+    // Anything but a folder: a link or a pipe where a body should be goes like a stray body.
+    while (const dirent* entry = readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        struct stat status {};
+        if (name != "." && name != ".." &&
+            fstatat(listed.get(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            !S_ISDIR(status.st_mode)) {
+            names.emplace_back(name);
         }
     }
+    closedir(listing);
     return names;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/compression/Zip.h"
 #include "base/container/ByteArray.h"
 #include "content/DiskCacheType.h"
 #include "content/cache/DiskCacheItem.h"
@@ -29,6 +30,8 @@ public:
     using ByteArray = base::container::ByteArray;
 
     static constexpr int kSlotCount = 20;
+    /// Of a body: no download is longer. A file that claims more is no body of the cache's.
+    static constexpr std::uint64_t kMaxBodyBytes = base::compression::Zip::kInflationLimit;
     /// The folders of stored bodies: the slots by number, then the long-term one.
     static constexpr int kBodyFolderCount = kSlotCount + 1;
 
@@ -49,8 +52,9 @@ public:
     /// The key whose stored body bears this file name; nothing for a name that no key gives.
     static std::optional<std::string> GetKey(std::string_view fileName);
 
-    /// `directory` ends with "/".
-    explicit DiskCacheFiles(std::string directory);
+    /// The folders are `folder` below `root`; both end with "/". `root` is the host's, and may be
+    /// reached through links; below it all is the cache's own, and no link is followed.
+    DiskCacheFiles(std::string root, std::string folder);
 
     const std::string& getDirectory() const { return _directory; }
     std::string getTempDirectory() const;
@@ -90,6 +94,8 @@ public:
     std::vector<std::string> listFolder(int folder) const;
 
 private:
+    std::string _root;
+    std::string _folder;
     std::string _directory;
 };
 

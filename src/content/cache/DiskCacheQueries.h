@@ -17,8 +17,14 @@ inline constexpr const char* CREATE_RESPONSE_TABLE =
     "crc INTEGER NOT NULL DEFAULT 0);";
 inline constexpr const char* DROP_VERSION_TABLE = "DROP TABLE IF EXISTS cache_schema_version;";
 inline constexpr const char* DROP_RESPONSE_TABLE = "DROP TABLE IF EXISTS cache_response;";
+/// Every object that bears one of the names of the cache's tables or stands on one of them, and
+/// every table of SQLite's own, such as the statistics that steer its plans. SQLite's names ignore
+/// the case of ASCII letters, as `lower` and `LIKE` do.
 inline constexpr const char* CHECK_TABLE =
-    "SELECT name FROM sqlite_master WHERE type='table' AND name='cache_response';";
+    "SELECT type, name, tbl_name, sql FROM sqlite_master "
+    "WHERE lower(name) IN ('cache_schema_version', 'cache_response') "
+    "OR lower(tbl_name) IN ('cache_schema_version', 'cache_response') "
+    "OR (type = 'table' AND name LIKE 'sqlite\\_%' ESCAPE '\\');";
 inline constexpr const char* CHECK_TABLE_SCHEME_VERSION =
     "SELECT schema_version FROM cache_schema_version;";
 

@@ -8,7 +8,8 @@ void SqliteStatement::Finalizer::operator()(sqlite3_stmt* statement) const {
     sqlite3_finalize(statement);
 }
 
-int SqliteStatement::prepare(sqlite3* connection, const char* sql) {
+int SqliteStatement::prepare(sqlite3* connection, const char* sql, StatementBudget budget) {
+    _budget = budget;
     sqlite3_stmt* statement = nullptr;
     const int code = sqlite3_prepare_v2(connection, sql, -1, &statement, nullptr);
     _statement.reset(statement);
@@ -26,6 +27,10 @@ std::int64_t SqliteStatement::getInteger(int column) const {
 std::string SqliteStatement::getText(int column) const {
     const unsigned char* text = sqlite3_column_text(_statement.get(), column);
     return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+bool SqliteStatement::isNull(int column) const {
+    return sqlite3_column_type(_statement.get(), column) == SQLITE_NULL;
 }
 
 void SqliteStatement::_reset() {

@@ -1,6 +1,8 @@
 #include "base/io/file/File.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -155,6 +157,44 @@ TEST_F(FileTest, ClearingSparesHiddenFilesAndWhatLinksPointTo) {
     EXPECT_TRUE(fs::exists(hidden));
     File::RemoveDirectory(temp.path("outside"));
     EXPECT_FALSE(fs::exists(temp.path("outside")));
+}
+
+TEST_F(FileTest, ClearingALinkToADirectoryLeavesWhatItLinksTo) {
+    const std::string kept = temp.write("outside/kept", "x");
+    fs::create_directory_symlink(temp.path("outside"), temp.path("link"));
+    ASSERT_EQ(mkfifo(temp.path("outside/pipe").c_str(), 0600), 0);
+    for (const char* path : {"link", "link/", "link//"}) {
+        File::ClearDirectory(temp.path(path));
+        EXPECT_TRUE(fs::exists(kept)) << path;
+    }
+    // A pipe is removed without waiting for a writer.
+    File::ClearDirectory(temp.path("outside"));
+    EXPECT_FALSE(fs::exists(kept));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(temp.path("outside/pipe"))));
+}
+
+TEST_F(FileTest, DirectoriesMadeBelowARootReplaceWhatStandsInTheirPlace) {
+    const std::string kept = temp.write("outside/kept", "x");
+    temp.write("root/a/b", "a file where a directory goes");
+    fs::create_directory_symlink(temp.path("outside"), temp.path("root/link"));
+    fs::create_directory_symlink(temp.path("outside"), temp.path("root/a/c"));
+
+    EXPECT_TRUE(File::CreateDirectoryBelow(temp.path("root/"), "a/b/d/"));
+    EXPECT_TRUE(File::CreateDirectoryBelow(temp.path("root"), "link/e"));
+    EXPECT_TRUE(File::CreateDirectoryBelow(temp.path("root"), "a/c"));
+    for (const char* made : {"root/a/b/d", "root/link/e", "root/a/c"}) {
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(temp.path(made)))) << made;
+    }
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(temp.path("root/link"))));
+    const std::vector<fs::path> outside(fs::directory_iterator(temp.path("outside")), {});
+    EXPECT_THAT(outside, testing::ElementsAre(kept));
+    EXPECT_EQ(log.count("not a directory, made anew"), 3u);
+
+    // What the root itself is stays the caller's affair.
+    EXPECT_TRUE(File::CreateDirectoryBelow(temp.path("link-root"), ""));
+    fs::create_directory_symlink(temp.path("outside"), temp.path("linked-root"));
+    EXPECT_TRUE(File::CreateDirectoryBelow(temp.path("linked-root"), "f"));
+    EXPECT_TRUE(fs::is_directory(temp.path("outside/f")));
 }
 
 }  // namespace

@@ -6,17 +6,22 @@
 #include <sched.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <limits>
+#include <mutex>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "content/cache/DiskCacheDao.h"
 #include "support/base/LogCapture.h"
@@ -553,6 +558,275 @@ TEST_F(DiskCacheTest, AnIndexFoundDamagedWhileInUseIsMadeAnewOnce) {
     cache->flush();
     EXPECT_EQ(get(*cache, "/new"), "body");
     EXPECT_EQ(keys(), "/new");
+}
+
+TEST_F(DiskCacheTest, AnIndexThatHoldsMoreThanTheCachesOwnTablesIsMadeAnew) {
+    const std::string longValue(BaseSqliteDao::kMaxValueBytes + 1, '1');
+    const struct {
+        const char* what;
+        std::string change;
+    } cases[] = {
+        {"a view for the version table",
+         "DROP TABLE cache_schema_version;"
+         "CREATE VIEW cache_schema_version AS SELECT 4 AS schema_version"},
+        {"a view for the response table",
+         "ALTER TABLE cache_response RENAME TO kept;"
+         "CREATE VIEW cache_response AS SELECT * FROM kept"},
+        {"a trigger on the response table",
+         "CREATE TRIGGER quiet BEFORE INSERT ON cache_response BEGIN SELECT RAISE(IGNORE); END"},
+        {"a trigger on the version table",
+         "CREATE TRIGGER t AFTER UPDATE ON cache_schema_version BEGIN SELECT 1; END"},
+        {"an index of the response table", "CREATE INDEX byLength ON cache_response(length(key))"},
+        {"statistics that steer the plans", "ANALYZE"},
+        {"a column more", "ALTER TABLE cache_response ADD COLUMN extra"},
+        {"a value longer than the cache writes",
+         "UPDATE cache_response SET dir = '" + longValue + "'"},
+    };
+    for (const auto& c : cases) {
+        cache.reset();
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            fs::remove(directory.path(kDbPath) + suffix);
+        }
+        restart();
+        put(*cache, "/old", "body");
+        cache->flush();
+        cache.reset();
+        sql(c.change);
+
+        log.clear();
+        restart();
+        EXPECT_EQ(log.count("[E]"), 1u) << c.what << testing::PrintToString(log.lines());
+        EXPECT_EQ(get(*cache, "/old"), "") << c.what;
+        EXPECT_THAT(files(), IsEmpty()) << c.what;
+        EXPECT_EQ(sql("SELECT type, name, tbl_name FROM sqlite_master ORDER BY name"),
+                  "table|cache_response|cache_response\n"
+                  "table|cache_schema_version|cache_schema_version\n"
+                  "index|sqlite_autoindex_cache_response_1|cache_response")
+            << c.what;
+        put(*cache, "/new", "body");
+        cache->flush();
+        EXPECT_EQ(get(*cache, "/new"), "body") << c.what;
+    }
+}
+
+TEST_F(DiskCacheTest, TheIndexTakesItsBoundsFromTheCacheAndNotFromTheFile) {
+    cache.reset();
+    {
+        // The page cache that the header suggests, 2,000,000,000 pages, big-endian at byte 48.
+        std::fstream file(directory.path(kDbPath), std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(48);
+        file.write("\x77\x35\x94\x00", 4);
+    }
+    restart();
+    const auto dao = DiskCacheDao::GetInstance();
+    const auto run = [&](const std::string& text) {
+        SqliteStatement statement;
+        EXPECT_TRUE(dao->prepareStatement(statement, text.c_str())) << text;
+        const int code = statement.run();
+        return code == SQLITE_ROW ? statement.getInteger(0) : -1000 - code;
+    };
+    EXPECT_EQ(run("PRAGMA cache_size"), -BaseSqliteDao::kPageCacheKiB);
+    EXPECT_EQ(
+        run("SELECT length(randomblob(" + std::to_string(BaseSqliteDao::kMaxValueBytes + 1) + "))"),
+        -1000 - SQLITE_TOOBIG);
+    // Some seconds without the bound, and far more than any statement of the cache takes.
+    EXPECT_EQ(run("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                  "WHERE x < 300000000) SELECT count(*) FROM c"),
+              -1000 - SQLITE_INTERRUPT);
+}
+
+TEST_F(DiskCacheTest, AnIndexThatIsALinkOrAPipeIsReplacedAndWhatItLinksToIsLeftAlone) {
+    const std::string other = directory.path("other.db");
+    Database(other).run("CREATE TABLE notes(text); INSERT INTO notes VALUES ('mine')");
+    const std::string otherBytes = test::readFile(other);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        put(*cache, "/old", "body");
+        cache->flush();
+        cache.reset();
+        const std::string path = directory.path(kDbPath) + suffix;
+        fs::remove(path);
+        fs::create_symlink(other, path);
+
+        log.clear();
+        restart();
+        EXPECT_EQ(log.count("[E]"), 1u) << suffix << testing::PrintToString(log.lines());
+        EXPECT_FALSE(fs::is_symlink(path)) << suffix;
+        EXPECT_EQ(get(*cache, "/old"), "") << suffix;
+        put(*cache, "/new", "body");
+        cache->flush();
+        EXPECT_EQ(get(*cache, "/new"), "body") << suffix;
+        EXPECT_TRUE(test::readFile(other) == otherBytes) << suffix;
+    }
+
+    // A pipe in its place would be read for ever: the connection itself is a writer of it.
+    ASSERT_FALSE(HasFailure());
+    cache.reset();
+    fs::remove(directory.path(kDbPath));
+    ASSERT_EQ(mkfifo(directory.path(kDbPath).c_str(), 0600), 0);
+    restart();
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(directory.path(kDbPath))));
+    put(*cache, "/new", "body");
+    cache->flush();
+    EXPECT_EQ(get(*cache, "/new"), "body");
+}
+
+/// Opens every pipe given for writing each time that `kPatience` passes, until it goes, so that a
+/// reader that waits for a writer is let go and the test fails instead of hanging.
+class PipeWatch {
+public:
+    static constexpr auto kPatience = std::chrono::seconds(10);
+
+    explicit PipeWatch(std::vector<std::string> pipes)
+        : _pipes(std::move(pipes)), _thread([this] { _watch(); }) {}
+    ~PipeWatch() {
+        {
+            const std::lock_guard lock(_mutex);
+            _isStopped = true;
+        }
+        _stopped.notify_all();
+        _thread.join();
+    }
+
+    /// Whether a reader had to be let go.
+    bool hasFired() const { return _hasFired; }
+
+private:
+    void _watch() {
+        std::unique_lock lock(_mutex);
+        while (!_stopped.wait_for(lock, kPatience, [this] { return _isStopped; })) {
+            _hasFired = true;
+            for (const std::string& pipe : _pipes) {
+                const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (writer >= 0) {
+                    ::close(writer);
+                }
+            }
+        }
+    }
+
+    std::vector<std::string> _pipes;
+    std::mutex _mutex;
+    std::condition_variable _stopped;
+    bool _isStopped = false;
+    std::atomic<bool> _hasFired = false;
+    std::thread _thread;
+};
+
+TEST_F(DiskCacheTest, ABodyIsReadOnlyFromAPlainFileOfItsRowsSizeAndNeverThroughALink) {
+    const std::string body = "the body";
+    const std::string outside = directory.write("outside/file", body);
+    const std::string outsidePipe = directory.path("outside/pipe");
+    ASSERT_EQ(mkfifo(outsidePipe.c_str(), 0600), 0);
+    const struct {
+        const char* key;
+        std::function<void(const std::string& path)> damage;
+    } cases[] = {
+        {"/pipe", [](const auto& path) { fs::remove(path), mkfifo(path.c_str(), 0600); }},
+        {"/link", [&](const auto& path) { fs::remove(path), fs::create_symlink(outside, path); }},
+        {"/link-to-pipe",
+         [&](const auto& path) { fs::remove(path), fs::create_symlink(outsidePipe, path); }},
+        // Longer than any download, though its row agrees.
+        {"/sparse",
+         [&](const auto& path) {
+             const auto size = static_cast<std::uint32_t>(DiskCacheFiles::kMaxBodyBytes + 1);
+             fs::resize_file(path, size);
+             ByteArray whole(size);
+             whole.setLength(size);
+             std::ifstream(path, std::ios::binary)
+                 .read(reinterpret_cast<char*>(whole.getBuffer()), size);
+             const std::uint32_t checksum = DiskCacheFiles::Checksum(whole);
+             sql("UPDATE cache_response SET size = " + std::to_string(size) +
+                 ", crc = " + std::to_string(checksum) + " WHERE key = '/sparse'");
+             // A body's name ends with its checksum.
+             char digits[9];
+             std::snprintf(digits, sizeof digits, "%08x", checksum);
+             fs::rename(path, path.substr(0, path.size() - 8) + digits);
+         }},
+    };
+    for (const auto& c : cases) {
+        put(*cache, c.key, body);
+    }
+    cache->flush();
+    std::vector<std::string> pipes = {outsidePipe};
+    for (const auto& c : cases) {
+        const DiskCacheItem item = cache->getCache(c.key);
+        const std::string path = cache->getFilePath(c.key, item.type, item.dir, item.checksum);
+        c.damage(path);
+        pipes.push_back(path);
+    }
+    restart();  // Not from the buffer, which holds the sizes that were stored.
+
+    {
+        const PipeWatch watch(pipes);
+        for (const auto& c : cases) {
+            EXPECT_TRUE(get(*cache, c.key).empty()) << c.key;
+        }
+        cache->flush();
+        EXPECT_FALSE(watch.hasFired());
+    }
+    EXPECT_EQ(keys(), "");
+    // Nothing is left in their places, of any kind.
+    for (const auto& entry : fs::recursive_directory_iterator(directory.path(kBodiesPath))) {
+        EXPECT_TRUE(entry.is_directory() && !entry.is_symlink()) << entry.path();
+    }
+    EXPECT_EQ(test::readFile(outside), body);
+    EXPECT_TRUE(fs::is_fifo(outsidePipe));
+}
+
+TEST_F(DiskCacheTest, AFolderOfTheCacheThatIsALinkIsMadeAnewAndWhatItLinksToIsLeftAlone) {
+    const std::string bodies = std::string(kBodiesPath) + "/";
+    const char* folders[] = {"7", "temp", "longterm", "vectormap/cache/db"};
+    for (const bool isIndexSound : {true, false}) {
+        for (const std::string folder : folders) {
+            const std::string place = folder.starts_with("vectormap") ? folder : bodies + folder;
+            cache.reset();
+            const std::string precious = directory.write("outside/precious", "mine");
+            // A name that the cache would take for a body of the key "/x", which no row names.
+            const std::string stray = directory.write("outside/_x.263fc950", "body");
+            fs::remove_all(directory.path(place));
+            fs::create_directory_symlink(directory.path("outside"), directory.path(place));
+            if (!isIndexSound) {
+                std::ofstream(directory.path(kDbPath), std::ios::binary) << std::string(30000, 'x');
+            }
+
+            restart();
+            put(*cache, "/new", "body");
+            cache->flush();
+            EXPECT_EQ(get(*cache, "/new"), "body") << folder;
+            // The sweep at the start does a folder in each task.
+            for (int i = 0; i <= DiskCacheFiles::kBodyFolderCount; ++i) {
+                cache->waitForWorker();
+            }
+            cache->clear();
+            cache->waitForWorker();
+            EXPECT_FALSE(fs::is_symlink(directory.path(place))) << folder;
+            EXPECT_EQ(test::readFile(precious), "mine") << folder << isIndexSound;
+            EXPECT_EQ(test::readFile(stray), "body") << folder << isIndexSound;
+        }
+    }
+}
+
+TEST_F(DiskCacheTest, AScratchFileIsMadeAfreshAndNeverWrittenThroughWhatStandsAtItsName) {
+    if (const auto role = test::ChildProcess::GetRole()) {
+        // A process of its own, whose scratch names, if they were counted, start at its first.
+        cache.reset();
+        cache = openCache(*role);
+        const std::string outside = *role + "/outside";
+        const std::string temp = *role + "/" + kBodiesPath + "/temp/";
+        for (int i = 0; i < 64; ++i) {
+            const std::string name =
+                "writing-" + std::to_string(getpid()) + "-" + std::to_string(i);
+            fs::create_symlink(outside, temp + name);
+        }
+        put(*cache, "/new", "body");
+        cache->flush();
+        EXPECT_EQ(get(*cache, "/new"), "body");
+        EXPECT_EQ(test::readFile(outside), "mine");
+        return;
+    }
+    directory.write("outside", "mine");
+    EXPECT_TRUE(test::ChildProcess::RerunTest(directory.path()).succeeds());
+    EXPECT_EQ(test::readFile(directory.path("outside")), "mine");
 }
 
 /// What the writer of the crash test stores: in each round, about a third of the keys get a new

@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <utility>
 
@@ -36,18 +38,21 @@ using Stream = std::unique_ptr<std::FILE, Closer>;
 using Listing = std::unique_ptr<DIR, Closer>;
 
 int openDescriptor(const std::string& path, bool readOnly, bool truncate) {
+    // A pipe would wait for its other end, in the opening or the reading.
     if (readOnly) {
-        return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     }
-    const int flags = O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : 0);
+    const int flags = O_CREAT | O_NONBLOCK | O_CLOEXEC | (truncate ? O_TRUNC : 0);
     const int descriptor = ::open(path.c_str(), O_RDWR | flags, kFilePermissions);
     return descriptor >= 0 ? descriptor : ::open(path.c_str(), O_WRONLY | flags, kFilePermissions);
 }
 
-/// A directory has no length, and neither has a file too large for a byte array.
-std::optional<std::uint32_t> lengthOf(int descriptor) {
+/// A directory has no length, and neither has a file too large for a byte array. What is read is
+/// a plain file: a pipe or a device has no end, or one that may never come.
+std::optional<std::uint32_t> lengthOf(int descriptor, bool readOnly) {
     struct stat status;
     if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode) ||
+        (readOnly && !S_ISREG(status.st_mode)) ||
         status.st_size > std::numeric_limits<std::uint32_t>::max()) {
         return std::nullopt;
     }
@@ -100,14 +105,35 @@ bool copyStream(std::FILE* source, Stream destination) {
 
 void removeEntry(int parent, const char* name);
 
-/// Whether the entry, or what it links to, opens for reading. Without waiting: it may be a pipe.
+/// Whether the entry, or what it links to, may be read. It is not opened: it may be a pipe or a
+/// device, which an opening can wait for or set going.
 bool isReadable(int parent, const char* name) {
-    const int file = openat(parent, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (file < 0) {
-        return false;
+    return faccessat(parent, name, R_OK, 0) == 0;
+}
+
+/// A path without its final "/", with which the system would follow a link after all.
+std::string withoutFinalSlash(const std::string& path) {
+    const std::size_t last = path.find_last_not_of('/');
+    return last == std::string::npos ? path.substr(0, 1) : path.substr(0, last + 1);
+}
+
+/// Opens the directory `name` in `parent`, made if it is missing and made anew if something else
+/// stands there; -1 when that fails.
+int openOwnDirectory(int parent, const char* name, const std::string& path) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (mkdirat(parent, name, kNestedDirectoryPermissions) != 0 && errno != EEXIST) {
+            return -1;
+        }
+        const int directory = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (directory >= 0 || (errno != ELOOP && errno != ENOTDIR)) {
+            return directory;
+        }
+        common::log2Warn(kCoreTag, "not a directory, made anew : %s", path.c_str());
+        if (unlinkat(parent, name, 0) != 0) {
+            return -1;
+        }
     }
-    ::close(file);
-    return true;
+    return -1;
 }
 
 /// Deletes what an open directory holds, and closes it. Walking by descriptor sets no limit to the
@@ -153,7 +179,7 @@ void File::open(const Uri& uri, FileMode, bool readOnly, bool truncate) {
     }
     _uri = uri;
     const int descriptor = openDescriptor(uri.text, readOnly, truncate);
-    const auto length = descriptor >= 0 ? lengthOf(descriptor) : std::nullopt;
+    const auto length = descriptor >= 0 ? lengthOf(descriptor, readOnly) : std::nullopt;
     if (!length) {
         if (descriptor >= 0) {
             ::close(descriptor);
@@ -247,16 +273,65 @@ bool File::CopyFile(const std::string& source, const std::string& destination) {
     return copyStream(input.get(), std::move(output));
 }
 
+bool File::CreateDirectoryBelow(const std::string& root, const std::string& relative) {
+    if (!CreateDirectory(root, true)) {
+        return false;
+    }
+    int parent = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::string path = withoutFinalSlash(root);
+    for (std::size_t start = 0; parent >= 0 && start < relative.size();) {
+        const std::size_t end = std::min(relative.find('/', start), relative.size());
+        const std::string name = relative.substr(start, end - start);
+        start = end + 1;
+        if (name.empty()) {
+            continue;
+        }
+        path += "/" + name;
+        const int directory = openOwnDirectory(parent, name.c_str(), path);
+        ::close(parent);
+        parent = directory;
+    }
+    if (parent < 0) {
+        log2Error(kCoreTag, "cannot create directory : %s", path.c_str());
+        return false;
+    }
+    ::close(parent);
+    return true;
+}
+
+int File::CreateScratchFile(int directory, const std::string& prefix, std::string& name) {
+    constexpr int kAttempts = 8;
+    constexpr int kDigits = 16;
+    thread_local std::mt19937_64 random = [] {
+        std::random_device device;
+        std::seed_seq seed{device(), device(), device(), device()};
+        return std::mt19937_64(seed);
+    }();
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        name = prefix;
+        for (std::uint64_t bits = random(), digit = 0; digit < kDigits; ++digit, bits >>= 4) {
+            name += "0123456789abcdef"[bits & 0xf];
+        }
+        const int descriptor =
+            openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                   kFilePermissions);
+        if (descriptor >= 0 || errno != EEXIST) {
+            return descriptor;
+        }
+    }
+    return -1;
+}
+
 void File::ClearDirectory(const std::string& path) {
-    const int directory = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int directory =
+        ::open(withoutFinalSlash(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (directory >= 0) {
         clearAndClose(directory);
     }
 }
 
 void File::RemoveDirectory(const std::string& path) {
-    // With a final "/" the system would follow a link after all.
-    const std::string entry = path.substr(0, path.find_last_not_of('/') + 1);
+    const std::string entry = withoutFinalSlash(path);
     if (isDirectory(entry)) {
         removeEntry(AT_FDCWD, entry.c_str());
     }

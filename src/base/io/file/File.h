@@ -26,6 +26,7 @@ public:
     ~File();
 
     /// Opens the file at the address's `text`. Unless `readOnly`, a missing file is created.
+    /// Opening never waits: a file to be read must be a plain file, not a pipe or a device.
     void open(const Uri& uri, FileMode mode, bool readOnly, bool truncate);
 
     /// A failure to close shows in `isOK`.
@@ -53,8 +54,19 @@ public:
 
     static bool CopyFile(const std::string& source, const std::string& destination);
 
+    /// Creates a file for writing in the open directory, afresh, under `prefix` and digits that
+    /// nobody can foresee: never one that was there, nor what a link of that name leads to. Gives
+    /// its descriptor, which the caller closes, and its name; -1 when none could be made.
+    static int CreateScratchFile(int directory, const std::string& prefix, std::string& name);
+
+    /// Makes each directory of `relative` below `root` that is missing, and `root` too. Below
+    /// `root` all is the caller's own, so what stands in the place of one of them and is no
+    /// directory, a link above all, is removed and replaced, never followed.
+    static bool CreateDirectoryBelow(const std::string& root, const std::string& relative);
+
     /// Deletes what a directory holds, except entries whose name begins with ".". A symbolic link
-    /// in it is removed, never followed.
+    /// in it is removed, never followed, and so is the directory when it is one: then nothing is
+    /// deleted.
     static void ClearDirectory(const std::string& path);
 
     /// Clears a directory and removes it, if that has left it empty.
