@@ -453,8 +453,16 @@ bool DiskCacheDao::_rebuildTables() {
     log2Info(kSchemaTag, "Table not exist. Create table.");
     for (const auto& [number, sql] : kSteps) {
         if (const int code = _execute(sql); code != SQLITE_OK) {
-            log2Error(kSchemaTag, "runtime creation of disk cache db failed! %d [%s//%d]", number,
-                      _getMessage(), code);
+            // A plain error here comes from what the file holds under the tables' names, a
+            // virtual table of a module that this SQLite lacks or may not run for an untrusted
+            // schema: nothing that the cache made, and it would fail again on every start. A busy,
+            // full or failing disk has codes of its own, and leaves the file as it is.
+            if ((code & 0xff) == SQLITE_ERROR) {
+                _observe(SQLITE_CORRUPT);
+            } else {
+                log2Error(kSchemaTag, "runtime creation of disk cache db failed! %d [%s//%d]",
+                          number, _getMessage(), code);
+            }
             if (!sqlite3_get_autocommit(_getConnection())) {
                 rollbackTransaction();
             }

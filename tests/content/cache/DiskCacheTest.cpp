@@ -609,6 +609,44 @@ TEST_F(DiskCacheTest, AnIndexThatHoldsMoreThanTheCachesOwnTablesIsMadeAnew) {
     }
 }
 
+TEST_F(DiskCacheTest, AnOlderResponseTableThatCannotBeDroppedIsDamageAndNotACacheOffForGood) {
+    // Of an older version, the response table would be rebuilt; a virtual one that this SQLite
+    // cannot run cannot even be dropped, start after start.
+    for (const char* version : {"3", "5"}) {
+        cache.reset();
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            fs::remove(directory.path(kDbPath) + suffix);
+        }
+        restart();
+        put(*cache, "/old", "body");
+        cache->flush();
+        cache.reset();
+        sql(std::string(
+                "DROP TABLE cache_response; PRAGMA writable_schema = ON;"
+                "INSERT INTO sqlite_master VALUES ('table', 'cache_response', "
+                "'cache_response', 0, 'CREATE VIRTUAL TABLE cache_response USING gone(key)');"
+                "UPDATE cache_schema_version SET schema_version = ") +
+            version);
+
+        for (int start = 0; start < 2; ++start) {
+            log.clear();
+            restart();
+            EXPECT_EQ(log.count("[E]"), start == 0 ? 1u : 0u)
+                << version << testing::PrintToString(log.lines());
+            EXPECT_EQ(cache->getCacheEntitiesCount(DiskCacheType::ShortTerm), start) << version;
+            EXPECT_EQ(get(*cache, "/old"), "") << version;
+            put(*cache, "/new", "body");
+            cache->flush();
+            EXPECT_EQ(get(*cache, "/new"), "body") << version;
+        }
+        EXPECT_EQ(sql("SELECT type, name, tbl_name FROM sqlite_master ORDER BY name"),
+                  "table|cache_response|cache_response\n"
+                  "table|cache_schema_version|cache_schema_version\n"
+                  "index|sqlite_autoindex_cache_response_1|cache_response")
+            << version;
+    }
+}
+
 TEST_F(DiskCacheTest, TheIndexTakesItsBoundsFromTheCacheAndNotFromTheFile) {
     cache.reset();
     {
