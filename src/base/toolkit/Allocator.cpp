@@ -15,6 +15,9 @@ void KeepHeapsNearWhatTheyHold() {
         // Setting either bound stops glibc from moving both after the first large free.
         mallopt(M_MMAP_THRESHOLD, static_cast<int>(kOwnMappingBytes));
         mallopt(M_TRIM_THRESHOLD, static_cast<int>(kKeptTopBytes));
+        // A heap top that grew past the bound before this call would serve large blocks from the
+        // heap until a free came to trim it: it is trimmed now.
+        malloc_trim(0);
 #endif
     });
 }

@@ -53,6 +53,20 @@ TEST_F(Allocator, ABlockFromTheBoundUpHasAMappingOfItsOwn) {
     std::free(small);
 }
 
+// Alone in its process, as ctest runs it, this is the first to set the bounds; after the fixture's
+// tests it asks nothing that they have not.
+TEST(HeapBounds, HoldFromTheFirstCallThoughTheHeapGrewBeforeIt) {
+    // Before the bounds are set, the free of a large mapping raises glibc's own to its size, so
+    // that a block half as large then comes from the heap and leaves its top that large.
+    std::free(Taken(16 << 20));
+    std::free(Taken(8 << 20));
+    KeepHeapsNearWhatTheyHold();
+    const std::size_t mapped = mallinfo2().hblks;
+    void* large = Taken(kOwnMappingBytes);
+    EXPECT_EQ(mallinfo2().hblks, mapped + 1);
+    std::free(large);
+}
+
 TEST_F(Allocator, AHeapGivesBackTheFreeRoomAtItsTop) {
     std::vector<void*> blocks;
     for (int i = 0; i < 40; ++i) {
