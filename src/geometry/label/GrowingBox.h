@@ -16,9 +16,10 @@ public:
     /// The box from `center - reach` to `center + reach`, which the box then holds unless it is
     /// empty.
     math::Box2f add(const math::Vector2f& center, const math::Vector2f& reach) {
-        // The corners are summed one component at a time, as the box's own operators sum them: a
-        // compiler may swap the operands of a sum, which changes only which of two NaNs is kept,
-        // and one compiler does so for a sum of four lanes but not for these.
+        // The corners are summed one component at a time by the vectors' own operators, as a box
+        // built from `center - reach` and `center + reach` is: a compiler may swap the operands of
+        // a sum, which changes only which of two NaNs is kept, and one compiler does so for a sum
+        // of four lanes but not for these.
         const math::Box2f box(center - reach, center + reach);
 #if defined(__SSE__)
         // The box is kept as its lowest x and y and its negated highest: a maximum is the negated
