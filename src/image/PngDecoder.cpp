@@ -329,6 +329,10 @@ bool pngImageDataFits(std::span<const std::uint8_t> data) {
     return imageDataFits(data);
 }
 
+bool pngMetadataFits(std::span<const std::uint8_t> data) {
+    return metadataFits(data);
+}
+
 std::optional<std::uint32_t> overlongPngChunk(std::span<const std::uint8_t> data,
                                               std::size_t walked) {
     constexpr std::size_t kSignatureLength = 8;

@@ -36,4 +36,10 @@ std::optional<std::uint32_t> overlongPngChunk(
 /// past it.
 bool pngImageDataFits(std::span<const std::uint8_t> data);
 
+/// Whether the compressed texts and colour profile before the image data of the PNG at the start
+/// of `data` inflate to no more than 8,000,000 bytes together, what libpng lets one of them take.
+/// libpng inflates each of them whenever it reads the header, and an image needs none of them.
+/// One error past it.
+bool pngMetadataFits(std::span<const std::uint8_t> data);
+
 }  // namespace orvex::image

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "support/Paths.h"
 #include "support/base/LogCapture.h"
@@ -294,6 +295,64 @@ TEST_F(FontRendering, AFontThatClaimsGigabytesHasFreeTypeTakeNoMoreThanItsGlyphs
             renderer->glyphToBitmap(image.get(), {0, 0}, run, {.color = Color(kRed)});
             EXPECT_GT(countTexels(*image, kRed), 0) << c.file;
         }
+    }
+}
+
+TEST_F(FontRendering, AFontWhosePicturesHaveTextsThatInflateFarIsRefused) {
+    // libpng inflates a picture's compressed texts as it reads its header, each time that FreeType
+    // loads the glyph. The strike whose every character is one picture of one pixel has its image
+    // data, 81,557 bytes of chunk, replaced by texts that inflate to 7.9 MB each, the image data of
+    // that pixel and an uncompressed text of what is left.
+    const auto chunk = [](std::string_view type, const std::string& data) {
+        const auto bigEndian = [](std::size_t value) {
+            return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+                               static_cast<char>(value >> 8), static_cast<char>(value)};
+        };
+        const std::string typed = std::string(type) + data;
+        return bigEndian(data.size()) + typed +
+               bigEndian(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), typed.size()));
+    };
+    const auto deflated = [](const std::string& bytes) {
+        std::string result(compressBound(bytes.size()), '\0');
+        uLongf size = result.size();
+        compress2(reinterpret_cast<Bytef*>(result.data()), &size,
+                  reinterpret_cast<const Bytef*>(bytes.data()), bytes.size(), Z_BEST_COMPRESSION);
+        result.resize(size);
+        return result;
+    };
+    using namespace std::string_literals;
+    const std::string strike =
+        test::readFile(test::fixturePath("font/") + "sbix-png-inflates-80mb.ttf");
+    const std::size_t imageData = strike.find("IDAT") - 4;
+    const std::size_t imageDataLength = strike.find("IEND") - 4 - imageData;
+    const std::string text = chunk("zTXt", "Comment\0\0"s + deflated(std::string(7'900'000, '\0')));
+    const std::string pixel = chunk("IDAT", deflated("\0\0"s));
+    const auto withTexts = [&](int count) {
+        std::string chunks;
+        for (int each = 0; each < count; ++each) {
+            chunks += text;
+        }
+        chunks += pixel;
+        chunks +=
+            chunk("tEXt", "Comment\0"s + std::string(imageDataLength - chunks.size() - 20, 'x'));
+        EXPECT_EQ(chunks.size(), imageDataLength);
+        return std::string(strike).replace(imageData, imageDataLength, chunks);
+    };
+    const struct {
+        int texts;
+        bool opens;
+    } cases[] = {{1, true}, {2, false}, {10, false}};
+    for (const auto& c : cases) {
+        startAfresh();
+        const test::LogCapture log;
+        ASSERT_EQ(renderer->loadFontFromMemory("forged", ByteArray::CopyOf(withTexts(c.texts))),
+                  c.opens)
+            << c.texts;
+        EXPECT_EQ(log.contains("a picture of font forged has compressed texts and a profile "
+                               "that inflate too far"),
+                  !c.opens)
+            << c.texts;
+        EXPECT_EQ(layOut(L".").glyphs.size(), c.opens ? 1u : 0u) << c.texts;
     }
 }
 
