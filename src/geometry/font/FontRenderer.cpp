@@ -112,8 +112,7 @@ void FontRenderer::_layOut(TextGlyphsInfo& info, std::wstring_view text,
     std::int64_t keptPen = pen;
     std::size_t bytes = 0;
     std::size_t points = 0;
-    std::size_t hinted = 0;
-    bool isHintingCut = false;
+    TextHinting hinting{.characters = text.size()};
 
     info.glyphs.reserve(text.size());
     info.advances.reserve(text.size());
@@ -127,18 +126,12 @@ void FontRenderer::_layOut(TextGlyphsInfo& info, std::wstring_view text,
         if (!info.glyphs.empty()) {
             budget = leftOf(kMaxRunBytes, bytes + kPlaceBytes);
         }
+        hinting.glyphs = info.glyphs.size();
         RenderedGlyph glyph =
-            _anyGlyph(character, option, budget, leftOf(kMaxRunHintedComponents, hinted));
+            _anyGlyph(character, option, budget, leftOf(kMaxRunHintedComponents, hinting.programs));
         bytes += glyph.pair.fill ? runBytesOf(glyph.pair) : 0;
         points += glyph.points;
-        hinted += glyph.hinted;
-        if (glyph.isUnhinted && !isHintingCut) {
-            log2Error(kCoreTag,
-                      "a text of %zu characters needs more than %zu glyph programs to hint, and "
-                      "is drawn without hinting after %zu glyphs",
-                      text.size(), kMaxRunHintedComponents, info.glyphs.size());
-            isHintingCut = true;
-        }
+        _countHinting(hinting, glyph);
         if ((glyph.isOverBudget || bytes > kMaxRunBytes) && !info.glyphs.empty()) {
             log2Error(kCoreTag,
                       "a text of %zu characters needs more than %zu bytes of glyphs, and "
@@ -205,20 +198,42 @@ int FontRenderer::_ellipsisWidth(const RenderGlyphOption& option) {
     return entry->second;
 }
 
+void FontRenderer::_countHinting(TextHinting& text, const RenderedGlyph& glyph) {
+    text.programs += glyph.hinted;
+    if (glyph.isUnhinted && !text.isCut) {
+        log2Error(kCoreTag,
+                  "a text of %zu characters needs more than %zu glyph programs to hint, and is "
+                  "drawn without hinting after %zu glyphs",
+                  text.characters, kMaxRunHintedComponents, text.glyphs);
+        text.isCut = true;
+    }
+}
+
 bool FontRenderer::renderCharGlyph(GlyphInfo* info, wchar_t character,
-                                   const RenderGlyphOption& option, const GlyphInfo* /*previous*/) {
+                                   const RenderGlyphOption& option, const GlyphInfo* previous) {
+    TextHinting alone{.characters = 1};
+    return renderCharGlyph(info, character, option, previous, alone);
+}
+
+bool FontRenderer::renderCharGlyph(GlyphInfo* info, wchar_t character,
+                                   const RenderGlyphOption& option, const GlyphInfo* /*previous*/,
+                                   TextHinting& text) {
     if (isInvisible(character)) {
         return false;
     }
-    RenderedGlyph glyph = _ownGlyph(character, option);
+    const auto hintable = [&text] { return leftOf(kMaxRunHintedComponents, text.programs); };
+    RenderedGlyph glyph = _ownGlyph(character, option, FtCacheContext::kNoBudget, hintable());
+    _countHinting(text, glyph);
     if (!glyph.exists) {
         // An emoji stands in this face's line too, so the limits must be those of this size.
-        _ownGlyph(kReplacement, option);
-        glyph = _anyGlyph(character, option);
+        _countHinting(text, _ownGlyph(kReplacement, option, FtCacheContext::kNoBudget, hintable()));
+        glyph = _anyGlyph(character, option, FtCacheContext::kNoBudget, hintable());
+        _countHinting(text, glyph);
     }
     if (!glyph.pair.fill) {
         return false;
     }
+    ++text.glyphs;
 
     info->glyphs = std::move(glyph.pair);
     const GlyphBitmap& fill = *info->glyphs.fill;

@@ -654,6 +654,38 @@ TEST_F(FontRendering, ARunHintsNoMoreThanItsBoundOfGlyphProgramsAndTheRestLater)
     EXPECT_EQ(log.count("glyph programs"), 1u);
 }
 
+TEST_F(FontRendering, ATextLaidOutACharacterAtATimeHintsNoMoreThanARun) {
+    // As for a run: each letter runs 32 glyph programs, which make it 20 rows high, not 10.
+    test::ForgedFont font = test::fontOfALiftedSquare();
+    for (const char32_t letter : {U'A', U'B', U'C', U'D', U'E'}) {
+        font.glyphs.push_back(
+            {.components = std::vector<test::ForgedFont::Component>(32, {.glyph = 1})});
+        font.characters.emplace_back(letter, static_cast<std::uint16_t>(font.glyphs.size() - 1));
+    }
+    const test::LogCapture log;
+    ASSERT_TRUE(renderer->loadFontFromMemory("forged", ByteArray::CopyOf(font.bytes())));
+    const auto rowsOf = [this](std::wstring_view text) {
+        TextHinting hinting{.characters = text.size()};
+        std::vector<int> rows;
+        for (const wchar_t character : text) {
+            GlyphInfo glyph;
+            if (renderer->renderCharGlyph(&glyph, character, {.size = 20}, nullptr, hinting)) {
+                rows.push_back(glyph.glyphs.fill->rows);
+            }
+        }
+        return rows;
+    };
+    // A character that the face lacks stands as its question mark, a lifted square too, which
+    // nothing is left to hint.
+    EXPECT_THAT(rowsOf(L"ABCD\u00e9E"), testing::ElementsAre(20, 20, 20, 20, 10, 10));
+    EXPECT_EQ(log.count("a text of 6 characters needs more than 128 glyph programs to hint, and "
+                        "is drawn without hinting after 4 glyphs"),
+              1u);
+    EXPECT_THAT(rowsOf(L"E"), testing::ElementsAre(20));
+    EXPECT_THAT(rowsOf(L"EDCBA"), testing::ElementsAre(20, 20, 20, 20, 20));
+    EXPECT_EQ(log.count("glyph programs"), 1u);
+}
+
 TEST(GlyphBudget, WhatIsLeftOfABudgetNeverWrapsRound) {
     const struct {
         std::size_t budget, spent, left;
