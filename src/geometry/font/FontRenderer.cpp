@@ -18,6 +18,9 @@ constexpr std::wstring_view kEllipseText = L"...";
 constexpr wchar_t kReplacement = L'?';
 /// Wider text is drawn all the same, but crowds the label atlas.
 constexpr int kExpectedMaxWidth = 512;
+/// The glyphs that an ellipsis' room is expected to hold at most: more are kept all the same, with
+/// one error for the run, since combining marks can pile up there without moving the pen.
+constexpr std::size_t kMaxGlyphsOnEllipseSpace = 40;
 
 /// The zero-width joiner and the variation selectors, which only modify their neighbours.
 bool isInvisible(wchar_t character) {
@@ -151,6 +154,9 @@ void FontRenderer::_layOut(TextGlyphsInfo& info, std::wstring_view text,
             continue;
         }
         const bool isKept = pen <= limit;
+        if (!isKept && info.glyphs.size() - keptCount == kMaxGlyphsOnEllipseSpace) {
+            log2Error(kCoreTag, "-----------idxGlyphsOnEllipseSpace > maxGlyphsOnEllipseSpace");
+        }
         appendGlyph(info, std::move(glyph.pair), isKept ? pen - keptPen : 0);
         if (isKept) {
             keptCount = info.glyphs.size();

@@ -139,7 +139,14 @@ TEST_F(FontRendering, AWidthLimitEndsOnlyTextThatExceedsItInAnEllipsis) {
 
 TEST_F(FontRendering, AnyNumberOfGlyphsMayLieInTheRoomOfTheEllipsis) {
     const std::wstring text = L"서" + std::wstring(100, L'\u0301');
+    const test::LogCapture log;
     EXPECT_EQ(layOut(text, {.size = 50, .maxWidth = 46}).glyphs.size(), text.size());
+    // More than it is expected to hold, but kept, with one error for the run.
+    EXPECT_EQ(log.count("-----------idxGlyphsOnEllipseSpace > maxGlyphsOnEllipseSpace"), 1u);
+    EXPECT_EQ(
+        layOut(L"서" + std::wstring(39, L'\u0301'), {.size = 50, .maxWidth = 46}).glyphs.size(),
+        40u);
+    EXPECT_EQ(log.count("maxGlyphsOnEllipseSpace"), 1u);
 }
 
 TEST_F(FontRendering, OutlandishSizesGiveNoGlyphs) {
