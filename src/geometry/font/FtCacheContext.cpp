@@ -589,6 +589,14 @@ std::shared_ptr<FaceDescriptor> FtCacheContext::lookupFaceInCache(
             registered = face;
         }
     }
+    // A face that does not open is tried once, with its one error, not again for each probe.
+    {
+        const std::lock_guard guard(_mutex);
+        FT_Face opened = nullptr;
+        if (FTC_Manager_LookupFace(_manager, face.get(), &opened)) {
+            return nullptr;
+        }
+    }
     const bool usable =
         lookupCharIndexInCache(*face, kTextProbe) || lookupCharIndexInCache(*face, kEmojiProbe);
     return usable ? face : nullptr;

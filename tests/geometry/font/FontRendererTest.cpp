@@ -355,10 +355,12 @@ TEST_F(FontRendering, AFontWhosePicturesHaveTextsThatInflateFarIsRefused) {
         ASSERT_EQ(renderer->loadFontFromMemory("forged", ByteArray::CopyOf(withTexts(c.texts))),
                   c.opens)
             << c.texts;
-        EXPECT_EQ(log.contains("a picture of font forged has compressed texts and a profile "
-                               "that inflate too far"),
-                  !c.opens)
+        // One error, of the font's, though the face was probed for two characters.
+        EXPECT_EQ(log.count("a picture of font forged has compressed texts and a profile that "
+                            "inflate too far"),
+                  c.opens ? 0u : 1u)
             << c.texts;
+        EXPECT_EQ(log.count("png"), 0u) << c.texts;
         EXPECT_EQ(layOut(L".").glyphs.size(), c.opens ? 1u : 0u) << c.texts;
     }
 }
