@@ -123,9 +123,12 @@ std::uint64_t inflatedBytes(std::span<const Bytes> pieces, std::uint64_t most) {
     return inflated;
 }
 
+/// Whether a refusal has an error of its own, or is named by the caller, who knows what the PNG is.
+enum class Refusal : std::uint8_t { Logged, Quiet };
+
 /// Whether a PNG's image data inflates to no more than `kMostImageDataPerRowByte` times its rows.
 /// Data that zlib refuses is left to libpng, which refuses it too.
-bool imageDataFits(Bytes data) {
+bool imageDataFits(Bytes data, Refusal refusal = Refusal::Logged) {
     constexpr std::size_t kHeaderOffset = 16;  // after the signature, the length and the type
     constexpr std::size_t kHeaderLength = 13;  // width, height, depth, colour type, three methods
     const std::vector<Bytes> pieces = imageDataOfPng(data);
@@ -147,8 +150,10 @@ bool imageDataFits(Bytes data) {
                                              header[8] * std::max(samples, 1u), header[12] != 0);
 
     if (inflatedBytes(pieces, most) > most) {
-        log2Error(kCoreTag, "a png's image data inflates to more than %llu bytes",
-                  static_cast<unsigned long long>(most));
+        if (refusal == Refusal::Logged) {
+            log2Error(kCoreTag, "a png's image data inflates to more than %llu bytes",
+                      static_cast<unsigned long long>(most));
+        }
         return false;
     }
     return true;
@@ -202,7 +207,7 @@ std::vector<Bytes> compressedMetadataOfPng(Bytes data) {
 
 /// Whether the compressed texts and profile of a PNG inflate to no more than
 /// `kMostInflatedMetadata` together. Those that could not even so are not inflated to be judged.
-bool metadataFits(Bytes data) {
+bool metadataFits(Bytes data, Refusal refusal = Refusal::Logged) {
     const std::vector<Bytes> streams = compressedMetadataOfPng(data);
     std::uint64_t deflated = 0;
     for (const Bytes stream : streams) {
@@ -215,9 +220,11 @@ bool metadataFits(Bytes data) {
     for (const Bytes stream : streams) {
         inflated += inflatedBytes({&stream, 1}, kMostInflatedMetadata - inflated);
         if (inflated > kMostInflatedMetadata) {
-            log2Error(kCoreTag,
-                      "a png's compressed texts and profile inflate to more than %llu bytes",
-                      static_cast<unsigned long long>(kMostInflatedMetadata));
+            if (refusal == Refusal::Logged) {
+                log2Error(kCoreTag,
+                          "a png's compressed texts and profile inflate to more than %llu bytes",
+                          static_cast<unsigned long long>(kMostInflatedMetadata));
+            }
             return false;
         }
     }
@@ -326,7 +333,11 @@ bool decodePng(ImageData& bitmap, Bytes data) {
 }
 
 bool pngImageDataFits(std::span<const std::uint8_t> data) {
-    return imageDataFits(data);
+    return imageDataFits(data, Refusal::Quiet);
+}
+
+bool pngMetadataFits(std::span<const std::uint8_t> data) {
+    return metadataFits(data, Refusal::Quiet);
 }
 
 std::optional<std::uint32_t> overlongPngChunk(std::span<const std::uint8_t> data,

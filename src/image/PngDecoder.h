@@ -32,8 +32,14 @@ std::optional<std::uint32_t> overlongPngChunk(
 /// Whether the image data of the PNG at the start of `data` inflates to no more than twice its
 /// rows. libpng inflates and throws away whatever follows the last row, so a picture of one pixel
 /// can keep it busy for a second from 261 kB of zeros; encoders write nothing there. Data that
-/// could not inflate past the limit of all other inflation is not inflated to be judged. One error
-/// past it.
+/// could not inflate past the limit of all other inflation is not inflated to be judged. Quiet:
+/// the caller, who knows whose picture it is, names what it refuses.
 bool pngImageDataFits(std::span<const std::uint8_t> data);
+
+/// Whether the compressed texts and colour profile before the image data of the PNG at the start
+/// of `data` inflate to no more than 8,000,000 bytes together, what libpng lets one of them take.
+/// libpng inflates each of them whenever it reads the header, and an image needs none of them.
+/// Quiet, as `pngImageDataFits` is.
+bool pngMetadataFits(std::span<const std::uint8_t> data);
 
 }  // namespace orvex::image

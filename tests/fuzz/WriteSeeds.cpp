@@ -123,10 +123,13 @@ void writeSeedsOfManyOutlines(const std::string& root) {
 }
 
 /// Fonts whose one glyph has FreeType run thousands of glyph programs, each to the interpreter's
-/// cap: many references to one leaf, and a chain whose leaves double at each link.
+/// cap: many references to one leaf, and a chain whose leaves double at each link; and one whose
+/// every character of the font target's text runs 63, just within the bound of a glyph.
 void writeFontSeeds(const std::string& root) {
     write(root, "font/composite-of-7000-hinted-leaves.ttf", test::compositeOfHintedLeaves(7000));
     write(root, "font/chain-of-14-composites.ttf", test::chainOfComposites(14));
+    write(root, "font/characters-of-63-hinted-leaves.ttf",
+          test::compositesOfHintedLeaves(U"Ag j\u00e9\uc11c\uc6b8\u2764\U0001F34F?", 63));
 }
 
 /// Indexes of the disk cache whose schema would run SQL of the file's own: a view in place of the

@@ -18,6 +18,9 @@ constexpr std::wstring_view kEllipseText = L"...";
 constexpr wchar_t kReplacement = L'?';
 /// Wider text is drawn all the same, but crowds the label atlas.
 constexpr int kExpectedMaxWidth = 512;
+/// The glyphs that an ellipsis' room is expected to hold at most: more are kept all the same, with
+/// one error for the run, since combining marks can pile up there without moving the pen.
+constexpr std::size_t kMaxGlyphsOnEllipseSpace = 40;
 
 /// The zero-width joiner and the variation selectors, which only modify their neighbours.
 bool isInvisible(wchar_t character) {
@@ -112,8 +115,7 @@ void FontRenderer::_layOut(TextGlyphsInfo& info, std::wstring_view text,
     std::int64_t keptPen = pen;
     std::size_t bytes = 0;
     std::size_t points = 0;
-    std::size_t hinted = 0;
-    bool isHintingCut = false;
+    TextHinting hinting{.characters = text.size()};
 
     info.glyphs.reserve(text.size());
     info.advances.reserve(text.size());
@@ -127,18 +129,12 @@ void FontRenderer::_layOut(TextGlyphsInfo& info, std::wstring_view text,
         if (!info.glyphs.empty()) {
             budget = leftOf(kMaxRunBytes, bytes + kPlaceBytes);
         }
+        hinting.glyphs = info.glyphs.size();
         RenderedGlyph glyph =
-            _anyGlyph(character, option, budget, leftOf(kMaxRunHintedComponents, hinted));
+            _anyGlyph(character, option, budget, leftOf(kMaxRunHintedComponents, hinting.programs));
         bytes += glyph.pair.fill ? runBytesOf(glyph.pair) : 0;
         points += glyph.points;
-        hinted += glyph.hinted;
-        if (glyph.isUnhinted && !isHintingCut) {
-            log2Error(kCoreTag,
-                      "a text of %zu characters needs more than %zu glyph programs to hint, and "
-                      "is drawn without hinting after %zu glyphs",
-                      text.size(), kMaxRunHintedComponents, info.glyphs.size());
-            isHintingCut = true;
-        }
+        _countHinting(hinting, glyph);
         if ((glyph.isOverBudget || bytes > kMaxRunBytes) && !info.glyphs.empty()) {
             log2Error(kCoreTag,
                       "a text of %zu characters needs more than %zu bytes of glyphs, and "
@@ -158,6 +154,9 @@ void FontRenderer::_layOut(TextGlyphsInfo& info, std::wstring_view text,
             continue;
         }
         const bool isKept = pen <= limit;
+        if (!isKept && info.glyphs.size() - keptCount == kMaxGlyphsOnEllipseSpace) {
+            log2Error(kCoreTag, "-----------idxGlyphsOnEllipseSpace > maxGlyphsOnEllipseSpace");
+        }
         appendGlyph(info, std::move(glyph.pair), isKept ? pen - keptPen : 0);
         if (isKept) {
             keptCount = info.glyphs.size();
@@ -205,20 +204,42 @@ int FontRenderer::_ellipsisWidth(const RenderGlyphOption& option) {
     return entry->second;
 }
 
+void FontRenderer::_countHinting(TextHinting& text, const RenderedGlyph& glyph) {
+    text.programs += glyph.hinted;
+    if (glyph.isUnhinted && !text.isCut) {
+        log2Error(kCoreTag,
+                  "a text of %zu characters needs more than %zu glyph programs to hint, and is "
+                  "drawn without hinting after %zu glyphs",
+                  text.characters, kMaxRunHintedComponents, text.glyphs);
+        text.isCut = true;
+    }
+}
+
 bool FontRenderer::renderCharGlyph(GlyphInfo* info, wchar_t character,
-                                   const RenderGlyphOption& option, const GlyphInfo* /*previous*/) {
+                                   const RenderGlyphOption& option, const GlyphInfo* previous) {
+    TextHinting alone{.characters = 1};
+    return renderCharGlyph(info, character, option, previous, alone);
+}
+
+bool FontRenderer::renderCharGlyph(GlyphInfo* info, wchar_t character,
+                                   const RenderGlyphOption& option, const GlyphInfo* /*previous*/,
+                                   TextHinting& text) {
     if (isInvisible(character)) {
         return false;
     }
-    RenderedGlyph glyph = _ownGlyph(character, option);
+    const auto hintable = [&text] { return leftOf(kMaxRunHintedComponents, text.programs); };
+    RenderedGlyph glyph = _ownGlyph(character, option, FtCacheContext::kNoBudget, hintable());
+    _countHinting(text, glyph);
     if (!glyph.exists) {
         // An emoji stands in this face's line too, so the limits must be those of this size.
-        _ownGlyph(kReplacement, option);
-        glyph = _anyGlyph(character, option);
+        _countHinting(text, _ownGlyph(kReplacement, option, FtCacheContext::kNoBudget, hintable()));
+        glyph = _anyGlyph(character, option, FtCacheContext::kNoBudget, hintable());
+        _countHinting(text, glyph);
     }
     if (!glyph.pair.fill) {
         return false;
     }
+    ++text.glyphs;
 
     info->glyphs = std::move(glyph.pair);
     const GlyphBitmap& fill = *info->glyphs.fill;

@@ -36,7 +36,8 @@ public:
     /// character a composite of 64 looping glyphs took 20 s to lay a dozen characters out in three
     /// sizes. The glyphs of the fonts here run one program each, or none, and accented letters up
     /// to 6. The glyphs past it are drawn without hinting, with one error for the run, and are not
-    /// kept, so that a later run hints them.
+    /// kept, so that a later run hints them. A text that is laid out a character at a time, as a
+    /// road's name is, is bounded the same way for all its characters.
     static constexpr std::size_t kMaxRunHintedComponents = 128;
 
     void setFtCacheContext(std::shared_ptr<FtCacheContext> context);
@@ -54,6 +55,8 @@ public:
                           const RenderGlyphOption& option) override;
     bool renderCharGlyph(GlyphInfo* info, wchar_t character, const RenderGlyphOption& option,
                          const GlyphInfo* previous) override;
+    bool renderCharGlyph(GlyphInfo* info, wchar_t character, const RenderGlyphOption& option,
+                         const GlyphInfo* previous, TextHinting& text) override;
     void glyphToBitmap(image::ImageData* image, const base::toolkit::PointI& origin,
                        const TextGlyphsInfo& info, const RenderBitmapOption& option) const override;
     void glyphToBitmapWithStroke(image::ImageData* image, const base::toolkit::PointI& origin,
@@ -74,6 +77,10 @@ private:
     RenderedGlyph _anyGlyph(wchar_t character, const RenderGlyphOption& option,
                             std::size_t budget = FtCacheContext::kNoBudget,
                             std::size_t hintable = FtCacheContext::kNoBudget);
+
+    /// Counts what `glyph` had FreeType run for `text`, whose glyphs from the first that went
+    /// without hinting are drawn so, with one error for the text.
+    static void _countHinting(TextHinting& text, const RenderedGlyph& glyph);
 
     /// `reserve` is the room that an ellipsis would take at the end of `option.maxWidth`.
     void _layOut(TextGlyphsInfo& info, std::wstring_view text, const RenderGlyphOption& option,

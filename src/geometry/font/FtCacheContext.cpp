@@ -432,13 +432,15 @@ FT_GlyphPair makeGlyphPair(FT_Glyph source, FtGlyphScaleInfo scale, int stroke, 
 constexpr std::string_view kPngSignature{"\x89PNG\r\n\x1a\n", 8};
 
 /// The length of the first chunk, among all the PNG pictures in `bytes`, that claims more bytes
-/// than are left, if there is one; or else, with `inflatesTooFar` set, none at the first picture
-/// whose image data inflates to more than twice its rows. A colour bitmap glyph is such a picture,
-/// which FreeType hands to libpng: libpng takes what a chunk claims, outside FreeType's memory,
-/// before it reads it, and inflates whatever image data follows the last row. Each chunk is walked
-/// once: a picture ends, at the latest, where the next begins.
+/// than are left, if there is one; or else, with `inflatesTooFar` set to what does, none at the
+/// first picture whose image data inflates to more than twice its rows, or whose compressed texts
+/// and profile inflate past what a PNG's may. A colour bitmap glyph is such a picture, which
+/// FreeType hands to libpng: libpng takes what a chunk claims, outside FreeType's memory, before
+/// it reads it, inflates the texts and profile as it reads the header, and inflates whatever image
+/// data follows the last row. Each chunk is walked once: a picture ends, at the latest, where the
+/// next begins.
 std::optional<std::uint32_t> overlongChunkOfAnyPicture(std::span<const std::uint8_t> bytes,
-                                                       bool& inflatesTooFar) {
+                                                       const char*& inflatesTooFar) {
     const auto next = [bytes](std::size_t from) {
         const auto found =
             std::search(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(),
@@ -451,8 +453,13 @@ std::optional<std::uint32_t> overlongChunkOfAnyPicture(std::span<const std::uint
         if (const auto length = image::overlongPngChunk(bytes.subspan(start), end - start)) {
             return length;
         }
-        if (!image::pngImageDataFits(bytes.subspan(start, end - start))) {
-            inflatesTooFar = true;
+        const auto picture = bytes.subspan(start, end - start);
+        if (!image::pngMetadataFits(picture)) {
+            inflatesTooFar = "compressed texts and a profile that inflate too far";
+            return std::nullopt;
+        }
+        if (!image::pngImageDataFits(picture)) {
+            inflatesTooFar = "image data past its last row";
             return std::nullopt;
         }
         start = end;
@@ -460,9 +467,10 @@ std::optional<std::uint32_t> overlongChunkOfAnyPicture(std::span<const std::uint
     return std::nullopt;
 }
 
-/// Whether every PNG picture of a face with colour bitmaps claims no more than the font holds, and
-/// has no more image data than its rows need. The pictures are looked for in the tables as
-/// FreeType reads them, unpacked if the font is compressed.
+/// Whether every PNG picture of a face with colour bitmaps claims no more than the font holds, has
+/// no more image data than its rows need, and no more compressed texts and profile than a PNG may.
+/// The pictures are looked for in the tables as FreeType reads them, unpacked if the font is
+/// compressed.
 bool pngChunksFit(FT_Face face, const FaceDescriptor& descriptor) {
     if (!FT_HAS_COLOR(face) || !FT_HAS_FIXED_SIZES(face)) {
         return true;
@@ -483,15 +491,14 @@ bool pngChunksFit(FT_Face face, const FaceDescriptor& descriptor) {
         }
         bytes = unpacked;
     }
-    bool inflatesTooFar = false;
+    const char* inflatesTooFar = nullptr;
     if (const auto length = overlongChunkOfAnyPicture(bytes, inflatesTooFar)) {
         log2Error(kCoreTag, "a picture of font %s has a PNG chunk of %u bytes, more than it holds",
                   descriptor.name.c_str(), *length);
         return false;
     }
     if (inflatesTooFar) {
-        log2Error(kCoreTag, "a picture of font %s has image data past its last row",
-                  descriptor.name.c_str());
+        log2Error(kCoreTag, "a picture of font %s has %s", descriptor.name.c_str(), inflatesTooFar);
     }
     return !inflatesTooFar;
 }
@@ -580,6 +587,14 @@ std::shared_ptr<FaceDescriptor> FtCacheContext::lookupFaceInCache(
         if (!face) {
             face = std::make_shared<FaceDescriptor>(shared_from_this(), name, std::move(bytes));
             registered = face;
+        }
+    }
+    // A face that does not open is tried once, with its one error, not again for each probe.
+    {
+        const std::lock_guard guard(_mutex);
+        FT_Face opened = nullptr;
+        if (FTC_Manager_LookupFace(_manager, face.get(), &opened)) {
+            return nullptr;
         }
     }
     const bool usable =

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -72,6 +73,16 @@ struct GlyphInfo {
     int rows = 0;  ///< Of the outline, if there is one.
     int left = 0;  ///< Of the outline plus its width, if there is one.
     int top = 0;   ///< Of the fill.
+};
+
+/// What the glyphs of one text have had FreeType run so far to hint them, which the renderer
+/// bounds for the text as a whole: a run, or a text that its caller lays out one character at a
+/// time, as a road's name is, passing the same record for each of them.
+struct TextHinting {
+    std::size_t characters = 0;  ///< Of the whole text, for the error that it may need.
+    std::size_t glyphs = 0;      ///< Laid out so far.
+    std::size_t programs = 0;    ///< Run so far.
+    bool isCut = false;          ///< Whether the glyphs from here on are drawn without hinting.
 };
 
 }  // namespace orvex::geometry::font

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "support/Paths.h"
 #include "support/base/LogCapture.h"
@@ -138,7 +139,14 @@ TEST_F(FontRendering, AWidthLimitEndsOnlyTextThatExceedsItInAnEllipsis) {
 
 TEST_F(FontRendering, AnyNumberOfGlyphsMayLieInTheRoomOfTheEllipsis) {
     const std::wstring text = L"서" + std::wstring(100, L'\u0301');
+    const test::LogCapture log;
     EXPECT_EQ(layOut(text, {.size = 50, .maxWidth = 46}).glyphs.size(), text.size());
+    // More than it is expected to hold, but kept, with one error for the run.
+    EXPECT_EQ(log.count("-----------idxGlyphsOnEllipseSpace > maxGlyphsOnEllipseSpace"), 1u);
+    EXPECT_EQ(
+        layOut(L"서" + std::wstring(39, L'\u0301'), {.size = 50, .maxWidth = 46}).glyphs.size(),
+        40u);
+    EXPECT_EQ(log.count("maxGlyphsOnEllipseSpace"), 1u);
 }
 
 TEST_F(FontRendering, OutlandishSizesGiveNoGlyphs) {
@@ -294,6 +302,66 @@ TEST_F(FontRendering, AFontThatClaimsGigabytesHasFreeTypeTakeNoMoreThanItsGlyphs
             renderer->glyphToBitmap(image.get(), {0, 0}, run, {.color = Color(kRed)});
             EXPECT_GT(countTexels(*image, kRed), 0) << c.file;
         }
+    }
+}
+
+TEST_F(FontRendering, AFontWhosePicturesHaveTextsThatInflateFarIsRefused) {
+    // libpng inflates a picture's compressed texts as it reads its header, each time that FreeType
+    // loads the glyph. The strike whose every character is one picture of one pixel has its image
+    // data, 81,557 bytes of chunk, replaced by texts that inflate to 7.9 MB each, the image data of
+    // that pixel and an uncompressed text of what is left.
+    const auto chunk = [](std::string_view type, const std::string& data) {
+        const auto bigEndian = [](std::size_t value) {
+            return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+                               static_cast<char>(value >> 8), static_cast<char>(value)};
+        };
+        const std::string typed = std::string(type) + data;
+        return bigEndian(data.size()) + typed +
+               bigEndian(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), typed.size()));
+    };
+    const auto deflated = [](const std::string& bytes) {
+        std::string result(compressBound(bytes.size()), '\0');
+        uLongf size = result.size();
+        compress2(reinterpret_cast<Bytef*>(result.data()), &size,
+                  reinterpret_cast<const Bytef*>(bytes.data()), bytes.size(), Z_BEST_COMPRESSION);
+        result.resize(size);
+        return result;
+    };
+    using namespace std::string_literals;
+    const std::string strike =
+        test::readFile(test::fixturePath("font/") + "sbix-png-inflates-80mb.ttf");
+    const std::size_t imageData = strike.find("IDAT") - 4;
+    const std::size_t imageDataLength = strike.find("IEND") - 4 - imageData;
+    const std::string text = chunk("zTXt", "Comment\0\0"s + deflated(std::string(7'900'000, '\0')));
+    const std::string pixel = chunk("IDAT", deflated("\0\0"s));
+    const auto withTexts = [&](int count) {
+        std::string chunks;
+        for (int each = 0; each < count; ++each) {
+            chunks += text;
+        }
+        chunks += pixel;
+        chunks +=
+            chunk("tEXt", "Comment\0"s + std::string(imageDataLength - chunks.size() - 20, 'x'));
+        EXPECT_EQ(chunks.size(), imageDataLength);
+        return std::string(strike).replace(imageData, imageDataLength, chunks);
+    };
+    const struct {
+        int texts;
+        bool opens;
+    } cases[] = {{1, true}, {2, false}, {10, false}};
+    for (const auto& c : cases) {
+        startAfresh();
+        const test::LogCapture log;
+        ASSERT_EQ(renderer->loadFontFromMemory("forged", ByteArray::CopyOf(withTexts(c.texts))),
+                  c.opens)
+            << c.texts;
+        // One error, of the font's, though the face was probed for two characters.
+        EXPECT_EQ(log.count("a picture of font forged has compressed texts and a profile that "
+                            "inflate too far"),
+                  c.opens ? 0u : 1u)
+            << c.texts;
+        EXPECT_EQ(log.count("png"), 0u) << c.texts;
+        EXPECT_EQ(layOut(L".").glyphs.size(), c.opens ? 1u : 0u) << c.texts;
     }
 }
 
@@ -590,6 +658,38 @@ TEST_F(FontRendering, ARunHintsNoMoreThanItsBoundOfGlyphProgramsAndTheRestLater)
                         "is drawn without hinting after 4 glyphs"),
               1u);
     // E was not kept without its hinting. The others are kept, and cost nothing more.
+    EXPECT_THAT(rowsOf(L"E"), testing::ElementsAre(20));
+    EXPECT_THAT(rowsOf(L"EDCBA"), testing::ElementsAre(20, 20, 20, 20, 20));
+    EXPECT_EQ(log.count("glyph programs"), 1u);
+}
+
+TEST_F(FontRendering, ATextLaidOutACharacterAtATimeHintsNoMoreThanARun) {
+    // As for a run: each letter runs 32 glyph programs, which make it 20 rows high, not 10.
+    test::ForgedFont font = test::fontOfALiftedSquare();
+    for (const char32_t letter : {U'A', U'B', U'C', U'D', U'E'}) {
+        font.glyphs.push_back(
+            {.components = std::vector<test::ForgedFont::Component>(32, {.glyph = 1})});
+        font.characters.emplace_back(letter, static_cast<std::uint16_t>(font.glyphs.size() - 1));
+    }
+    const test::LogCapture log;
+    ASSERT_TRUE(renderer->loadFontFromMemory("forged", ByteArray::CopyOf(font.bytes())));
+    const auto rowsOf = [this](std::wstring_view text) {
+        TextHinting hinting{.characters = text.size()};
+        std::vector<int> rows;
+        for (const wchar_t character : text) {
+            GlyphInfo glyph;
+            if (renderer->renderCharGlyph(&glyph, character, {.size = 20}, nullptr, hinting)) {
+                rows.push_back(glyph.glyphs.fill->rows);
+            }
+        }
+        return rows;
+    };
+    // A character that the face lacks stands as its question mark, a lifted square too, which
+    // nothing is left to hint.
+    EXPECT_THAT(rowsOf(L"ABCD\u00e9E"), testing::ElementsAre(20, 20, 20, 20, 10, 10));
+    EXPECT_EQ(log.count("a text of 6 characters needs more than 128 glyph programs to hint, and "
+                        "is drawn without hinting after 4 glyphs"),
+              1u);
     EXPECT_THAT(rowsOf(L"E"), testing::ElementsAre(20));
     EXPECT_THAT(rowsOf(L"EDCBA"), testing::ElementsAre(20, 20, 20, 20, 20));
     EXPECT_EQ(log.count("glyph programs"), 1u);

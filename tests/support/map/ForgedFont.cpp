@@ -349,6 +349,16 @@ std::string compositeOfHintedLeaves(int references) {
     return font.bytes();
 }
 
+std::string compositesOfHintedLeaves(std::u32string_view characters, int references) {
+    ForgedFont font = fontOfOneLoopingPoint();
+    for (const char32_t character : characters) {
+        font.glyphs.push_back({.components = std::vector<ForgedFont::Component>(
+                                   static_cast<std::size_t>(references), {.glyph = 1})});
+        font.characters.emplace_back(character, static_cast<std::uint16_t>(font.glyphs.size() - 1));
+    }
+    return font.bytes();
+}
+
 std::string chainOfComposites(int depth) {
     ForgedFont font = fontOfOneLoopingPoint();
     for (int link = 0; link < depth; ++link) {

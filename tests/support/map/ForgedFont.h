@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -58,6 +59,10 @@ ForgedFont fontOfALiftedSquare();
 /// glyph program runs more instructions than FreeType's interpreter allows a program: each costs
 /// that cap, and the composite as many times over. "." is that glyph alone.
 std::string compositeOfHintedLeaves(int references);
+
+/// A font whose every one of `characters` is a composite of its own, of `references` references to
+/// the one-point glyph of `compositeOfHintedLeaves`.
+std::string compositesOfHintedLeaves(std::u32string_view characters, int references);
 
 /// A font whose "A" is the first of a chain of `depth` composites, each of which refers twice to
 /// the next, and the last twice to the one-point glyph of `compositeOfHintedLeaves`: 2^`depth`
