@@ -99,6 +99,10 @@ std::set<std::string> layDown(std::string_view input, const fs::path& bodies,
             !isFileName(file.substr(slash + 1))) {
             continue;
         }
+        // Through a folder that an earlier line made a link, a line would lay its file outside.
+        if (fs::is_symlink(bodies / std::string(file.substr(0, slash)), ignored)) {
+            continue;
+        }
         const fs::path path = bodies / std::string(file);
         const std::string name(file.substr(slash + 1));
         if (kind != Kind::File) {
@@ -115,6 +119,8 @@ std::set<std::string> layDown(std::string_view input, const fs::path& bodies,
             continue;
         }
         const std::string_view body = line.substr(std::min(line.size(), file.size() + 1));
+        // A pipe that an earlier line laid down at the name would hold the writing open.
+        fs::remove(path, ignored);
         std::ofstream(path, std::ios::binary)
             .write(body.data(), static_cast<std::streamsize>(body.size()));
         if (const auto key = DiskCacheFiles::GetKey(file.substr(slash + 1))) {
