@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "content/cache/DiskCache.h"
+#include "geometry/font/FtCacheContext.h"
 #include "image/ImageEncoder.h"
 #include "support/Paths.h"
 #include "support/base/TempDirectory.h"
@@ -122,14 +123,23 @@ void writeSeedsOfManyOutlines(const std::string& root) {
     }
 }
 
-/// Fonts whose one glyph has FreeType run thousands of glyph programs, each to the interpreter's
-/// cap: many references to one leaf, and a chain whose leaves double at each link; and one whose
-/// every character of the font target's text runs 63, just within the bound of a glyph.
+/// Fonts whose one glyph would have FreeType run thousands of glyph programs, each to the
+/// interpreter's cap: many references to one leaf, and the longest chain whose leaves double at
+/// each link that a glyph may still be made of; and one whose every character of the font target's
+/// text runs one program fewer than a glyph may have hinted.
 void writeFontSeeds(const std::string& root) {
+    using geometry::font::FtCacheContext;
     write(root, "font/composite-of-7000-hinted-leaves.ttf", test::compositeOfHintedLeaves(7000));
-    write(root, "font/chain-of-14-composites.ttf", test::chainOfComposites(14));
-    write(root, "font/characters-of-63-hinted-leaves.ttf",
-          test::compositesOfHintedLeaves(U"Ag j\u00e9\uc11c\uc6b8\u2764\U0001F34F?", 63));
+    // A chain of n links is made of 2^(n+1) - 1 glyphs.
+    int links = 0;
+    while ((std::size_t{1} << (links + 2)) - 1 <= FtCacheContext::kMaxGlyphComponents) {
+        ++links;
+    }
+    write(root, "font/chain-of-" + std::to_string(links) + "-composites.ttf",
+          test::chainOfComposites(links));
+    const int leaves = static_cast<int>(FtCacheContext::kMaxHintedComponents) - 1;
+    write(root, "font/characters-of-" + std::to_string(leaves) + "-hinted-leaves.ttf",
+          test::compositesOfHintedLeaves(U"Ag j\u00e9\uc11c\uc6b8\u2764\U0001F34F?", leaves));
 }
 
 /// Indexes of the disk cache whose schema would run SQL of the file's own: a view in place of the

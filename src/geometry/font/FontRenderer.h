@@ -32,13 +32,15 @@ public:
     static constexpr std::size_t kMaxRunPoints = std::size_t{1} << 18;
     /// The most glyph programs that FreeType may run to hint the glyphs that one run draws anew,
     /// counted for each glyph as `FtCacheContext::kMaxHintedComponents` counts them. FreeType runs
-    /// each program for up to a million instructions, some 9 ms, so a font of 5 kB that made each
-    /// character a composite of 64 looping glyphs took 20 s to lay a dozen characters out in three
-    /// sizes. The glyphs of the fonts here run one program each, or none, and accented letters up
-    /// to 6. The glyphs past it are drawn without hinting, with one error for the run, and are not
-    /// kept, so that a later run hints them. A text that is laid out a character at a time, as a
-    /// road's name is, is bounded the same way for all its characters.
-    static constexpr std::size_t kMaxRunHintedComponents = 128;
+    /// each program for up to a million instructions, some 10 ms in Release and 23 ms under the
+    /// sanitizers, so a run costs at most 0.16 s and 0.37 s: the font target lays its text out six
+    /// times, in three sizes and a character at a time, and a font whose every character runs 15
+    /// looping programs takes it 0.9 s and 2.2 s, where a bound of 128 let it take 7.6 s and 15 s.
+    /// The glyphs of the bundled fonts run one program each, or none, and accented letters of the
+    /// fonts here up to 6. The glyphs past it are drawn without hinting, with one error for the
+    /// run, and are not kept, so that a later run hints them. A text that is laid out a character
+    /// at a time, as a road's name is, is bounded the same way for all its characters.
+    static constexpr std::size_t kMaxRunHintedComponents = 16;
 
     void setFtCacheContext(std::shared_ptr<FtCacheContext> context);
     /// Takes the font that `renderer` has loaded as the fallback, if it is a `FontRenderer`.

@@ -122,19 +122,21 @@ public:
     /// The most glyph programs that FreeType may run to hint one glyph: one for each of the
     /// glyph, its components and theirs, and for a colour glyph its layers and theirs, that has
     /// instructions, each as often as it is used. FreeType runs each program for up to a million
-    /// instructions, not each load, so a glyph of a few bytes that uses one looping glyph
-    /// thousands of times would take minutes. The fonts here run 6 at most, for accented letters
-    /// of up to 11 glyphs four composites deep; the Hangul of a CJK font is made of three glyphs
-    /// and runs one, the bundled emoji of up to 45 with their layers and run one, and the bundled
-    /// text font runs none. A glyph of more is drawn without hinting, at a few microseconds a
-    /// component. In a face without programs at all FreeType hints every glyph itself, at a cost
-    /// that follows from its points, and nothing is counted.
-    static constexpr std::size_t kMaxHintedComponents = 64;
-    /// The most components that one glyph may have at all, as many as an outline may have points:
-    /// one of more has empty ones, since FreeType fails an outline of more points. Unhinted,
-    /// FreeType still loads each of them, and a chain of composites that each use the next twice
-    /// has twice as many at each link.
-    static constexpr std::size_t kMaxGlyphComponents = FT_OUTLINE_POINTS_MAX;
+    /// instructions, not each load, some 10 ms in Release and 23 ms under the sanitizers, so a
+    /// glyph of a few bytes that uses one looping glyph thousands of times would take minutes, and
+    /// one of 16 takes 0.16 s. The fonts here run 6 at most, for accented letters of up to 11
+    /// glyphs four composites deep; the Hangul of a CJK font is made of three glyphs and runs one,
+    /// the bundled emoji of up to 45 with their layers and run one, and the bundled text font runs
+    /// none. A glyph of more is drawn without hinting, at a few microseconds a component. In a
+    /// face without programs at all FreeType hints every glyph itself, at a cost that follows from
+    /// its points, and nothing is counted.
+    static constexpr std::size_t kMaxHintedComponents = 16;
+    /// The most components that one glyph may have at all. Unhinted, FreeType still loads each of
+    /// them, and a chain of composites that each use the next twice has twice as many at each
+    /// link: under the sanitizers a glyph of 32,767 took the font target 28 s, where one of 8,191
+    /// takes it 1.8 s and one of 10,000 2.8 s (0.02 s in Release). The fixtures here reach 9,001,
+    /// and real composites 45, the bundled emoji with their layers.
+    static constexpr std::size_t kMaxGlyphComponents = 10000;
     /// How deeply composites may nest in one glyph: the fonts here reach 4. FreeType recurses once
     /// for each level, and a chain of 20,000 overflows its stack.
     static constexpr std::uint32_t kMaxComponentDepth = 16;

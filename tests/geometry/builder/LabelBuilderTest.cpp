@@ -259,12 +259,13 @@ TEST_F(LabelBuilder, WorkersBuildWhileFramesAreDrawn) {
 }
 
 TEST(NameStrips, AllTheCharactersOfANameAreHintedWithinTheBoundOfARun) {
-    // Each letter is a composite of 32 glyphs whose programs lift them: a quarter of what a run may
+    // Each letter is a composite of glyphs whose programs lift them: a quarter of what a run may
     // have FreeType run to hint its glyphs.
+    constexpr std::size_t kQuarter = font::FontRenderer::kMaxRunHintedComponents / 4;
     test::ForgedFont forged = test::fontOfALiftedSquare();
     for (const char32_t letter : {U'A', U'B', U'C', U'D', U'E'}) {
         forged.glyphs.push_back(
-            {.components = std::vector<test::ForgedFont::Component>(32, {.glyph = 1})});
+            {.components = std::vector<test::ForgedFont::Component>(kQuarter, {.glyph = 1})});
         forged.characters.emplace_back(letter,
                                        static_cast<std::uint16_t>(forged.glyphs.size() - 1));
     }
@@ -279,8 +280,9 @@ TEST(NameStrips, AllTheCharactersOfANameAreHintedWithinTheBoundOfARun) {
     const auto strips = renderNameStrips(renderer.get(), L"ABCDE", makeStyle(), 1.0f);
     ASSERT_TRUE(strips);
     EXPECT_EQ(strips->hChunks.size(), 5u);
-    EXPECT_EQ(log.count("a text of 5 characters needs more than 128 glyph programs to hint, and "
-                        "is drawn without hinting after 4 glyphs"),
+    EXPECT_EQ(log.count("a text of 5 characters needs more than " +
+                        std::to_string(font::FontRenderer::kMaxRunHintedComponents) +
+                        " glyph programs to hint, and is drawn without hinting after 4 glyphs"),
               1u);
     EXPECT_EQ(log.count("glyph programs"), 1u);
 }

@@ -560,13 +560,15 @@ TEST_F(FontRendering, AGlyphOfManyComponentsIsDrawnUnhintedAndOneOfFarTooManyOrT
         }
         font.characters.emplace_back(character, below);
     };
-    chain(U'A', 1, 64, kSquare);     // glyph 3, of 64 programs, its squares'
-    chain(U'B', 1, 65, kSquare);     // glyph 4, of 65
-    chain(U'C', 14, 2, kEmpty);      // 32,767 components
-    chain(U'D', 15, 2, kEmpty);      // 65,535
-    chain(U'E', 16, 1, kSquare);     // 16 deep
-    chain(U'F', 17, 1, kSquare);     // 17 deep
-    chain(U'G', 20000, 1, kSquare);  // deep enough to overflow FreeType's stack
+    constexpr std::size_t kHinted = FtCacheContext::kMaxHintedComponents;
+    constexpr std::size_t kComponents = FtCacheContext::kMaxGlyphComponents;
+    chain(U'A', 1, kHinted, kSquare);         // glyph 3, of as many programs as are hinted
+    chain(U'B', 1, kHinted + 1, kSquare);     // glyph 4, of one more
+    chain(U'C', 1, kComponents - 1, kEmpty);  // with itself, as many components as are drawn
+    chain(U'D', 1, kComponents, kEmpty);      // one more
+    chain(U'E', 16, 1, kSquare);              // 16 deep
+    chain(U'F', 17, 1, kSquare);              // 17 deep
+    chain(U'G', 20000, 1, kSquare);           // deep enough to overflow FreeType's stack
     font.componentDepth = 20000;
 
     const test::LogCapture log;
@@ -580,8 +582,9 @@ TEST_F(FontRendering, AGlyphOfManyComponentsIsDrawnUnhintedAndOneOfFarTooManyOrT
     EXPECT_EQ(rowsOf(L'B', 20), 10);
     EXPECT_EQ(rowsOf(L'B', 30), 15);
     EXPECT_EQ(rowsOf(L'C', 20), 0);
-    EXPECT_EQ(log.count("glyph 4 of font forged runs 65 glyph programs, more than the 64 that "
-                        "are hinted, and is drawn without hinting"),
+    EXPECT_EQ(log.count("glyph 4 of font forged runs " + std::to_string(kHinted + 1) +
+                        " glyph programs, more than the " + std::to_string(kHinted) +
+                        " that are hinted, and is drawn without hinting"),
               1u);
     // C's empty glyphs have no programs to run.
     EXPECT_EQ(log.count("glyph programs, more than"), 1u);
@@ -595,7 +598,9 @@ TEST_F(FontRendering, AGlyphOfManyComponentsIsDrawnUnhintedAndOneOfFarTooManyOrT
     EXPECT_EQ(bitmapsOf(layOut(L"GF")), bitmapsOf(layOut(L"??")));
     EXPECT_EQ(questionMark.size(), 1u);
     EXPECT_EQ(log.count("components or nests them more than 16 deep, and is not drawn"), 3u);
-    EXPECT_EQ(log.count("of font forged has more than 32767 components"), 3u);
+    EXPECT_EQ(
+        log.count("of font forged has more than " + std::to_string(kComponents) + " components"),
+        3u);
 }
 
 TEST_F(FontRendering, AFaceWithoutGlyphProgramsHasAnyNumberOfComponentsHinted) {
@@ -614,11 +619,12 @@ TEST_F(FontRendering, AFaceWithoutGlyphProgramsHasAnyNumberOfComponentsHinted) {
 }
 
 TEST_F(FontRendering, AColourGlyphIsJudgedByTheComponentsOfItsLayersToo) {
-    // Glyph 3 is a composite of 33 lifted squares; L is a colour glyph of one such layer, M of
-    // two: 33 and 66 glyph programs, those of the squares.
+    // Glyph 3 is a composite of lifted squares, one more than half of the programs that are
+    // hinted; L is a colour glyph of one such layer, M of two, and so past the bound.
+    constexpr std::size_t kSquares = FtCacheContext::kMaxHintedComponents / 2 + 1;
     test::ForgedFont font = test::fontOfALiftedSquare();
     font.glyphs.push_back(
-        {.components = std::vector<test::ForgedFont::Component>(33, {.glyph = 1})});
+        {.components = std::vector<test::ForgedFont::Component>(kSquares, {.glyph = 1})});
     font.glyphs.push_back({.contours = {{{0, 0}, {0, 100}, {100, 100}}}});
     font.glyphs.push_back({.contours = {{{0, 0}, {0, 100}, {100, 100}}}});
     font.colorLayers = {{4, {3}}, {5, {3, 3}}};
@@ -630,18 +636,22 @@ TEST_F(FontRendering, AColourGlyphIsJudgedByTheComponentsOfItsLayersToo) {
     EXPECT_TRUE(run.glyphs[0].fill->isColor);
     EXPECT_EQ(run.glyphs[0].fill->rows, 20);
     EXPECT_EQ(run.glyphs[1].fill->rows, 10);
-    EXPECT_EQ(log.count("glyph 5 of font forged runs 66 glyph programs, more than the 64 that "
-                        "are hinted, and is drawn without hinting"),
+    EXPECT_EQ(log.count("glyph 5 of font forged runs " + std::to_string(2 * kSquares) +
+                        " glyph programs, more than the " +
+                        std::to_string(FtCacheContext::kMaxHintedComponents) +
+                        " that are hinted, and is drawn without hinting"),
               1u);
 }
 
 TEST_F(FontRendering, ARunHintsNoMoreThanItsBoundOfGlyphProgramsAndTheRestLater) {
-    // Each letter is a composite of 32 lifted squares, which hinting makes 20 rows high, not 10:
-    // 32 glyph programs, a quarter of what a run may run.
+    // Each letter is a composite of lifted squares, which hinting makes 20 rows high, not 10: a
+    // quarter of the glyph programs that a run may run.
+    static_assert(FontRenderer::kMaxRunHintedComponents / 4 <=
+                  FtCacheContext::kMaxHintedComponents);
     test::ForgedFont font = test::fontOfALiftedSquare();
     for (const char32_t letter : {U'A', U'B', U'C', U'D', U'E'}) {
-        font.glyphs.push_back(
-            {.components = std::vector<test::ForgedFont::Component>(32, {.glyph = 1})});
+        font.glyphs.push_back({.components = std::vector<test::ForgedFont::Component>(
+                                   FontRenderer::kMaxRunHintedComponents / 4, {.glyph = 1})});
         font.characters.emplace_back(letter, static_cast<std::uint16_t>(font.glyphs.size() - 1));
     }
     const test::LogCapture log;
@@ -654,8 +664,9 @@ TEST_F(FontRendering, ARunHintsNoMoreThanItsBoundOfGlyphProgramsAndTheRestLater)
         return rows;
     };
     EXPECT_THAT(rowsOf(L"ABCDE"), testing::ElementsAre(20, 20, 20, 20, 10));
-    EXPECT_EQ(log.count("a text of 5 characters needs more than 128 glyph programs to hint, and "
-                        "is drawn without hinting after 4 glyphs"),
+    EXPECT_EQ(log.count("a text of 5 characters needs more than " +
+                        std::to_string(FontRenderer::kMaxRunHintedComponents) +
+                        " glyph programs to hint, and is drawn without hinting after 4 glyphs"),
               1u);
     // E was not kept without its hinting. The others are kept, and cost nothing more.
     EXPECT_THAT(rowsOf(L"E"), testing::ElementsAre(20));
@@ -664,11 +675,12 @@ TEST_F(FontRendering, ARunHintsNoMoreThanItsBoundOfGlyphProgramsAndTheRestLater)
 }
 
 TEST_F(FontRendering, ATextLaidOutACharacterAtATimeHintsNoMoreThanARun) {
-    // As for a run: each letter runs 32 glyph programs, which make it 20 rows high, not 10.
+    // As for a run: each letter runs a quarter of the run's glyph programs, which make it 20 rows
+    // high, not 10.
     test::ForgedFont font = test::fontOfALiftedSquare();
     for (const char32_t letter : {U'A', U'B', U'C', U'D', U'E'}) {
-        font.glyphs.push_back(
-            {.components = std::vector<test::ForgedFont::Component>(32, {.glyph = 1})});
+        font.glyphs.push_back({.components = std::vector<test::ForgedFont::Component>(
+                                   FontRenderer::kMaxRunHintedComponents / 4, {.glyph = 1})});
         font.characters.emplace_back(letter, static_cast<std::uint16_t>(font.glyphs.size() - 1));
     }
     const test::LogCapture log;
@@ -687,8 +699,9 @@ TEST_F(FontRendering, ATextLaidOutACharacterAtATimeHintsNoMoreThanARun) {
     // A character that the face lacks stands as its question mark, a lifted square too, which
     // nothing is left to hint.
     EXPECT_THAT(rowsOf(L"ABCD\u00e9E"), testing::ElementsAre(20, 20, 20, 20, 10, 10));
-    EXPECT_EQ(log.count("a text of 6 characters needs more than 128 glyph programs to hint, and "
-                        "is drawn without hinting after 4 glyphs"),
+    EXPECT_EQ(log.count("a text of 6 characters needs more than " +
+                        std::to_string(FontRenderer::kMaxRunHintedComponents) +
+                        " glyph programs to hint, and is drawn without hinting after 4 glyphs"),
               1u);
     EXPECT_THAT(rowsOf(L"E"), testing::ElementsAre(20));
     EXPECT_THAT(rowsOf(L"EDCBA"), testing::ElementsAre(20, 20, 20, 20, 20));
