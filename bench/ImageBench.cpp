@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -11,6 +12,7 @@
 #include "base/container/ByteArray.h"
 #include "image/ImageDecoder.h"
 #include "image/ImageEncoder.h"
+#include "image/PixelFormatConverter.h"
 #include "image/WebpPrefixGroups.h"
 
 namespace orvex {
@@ -218,6 +220,42 @@ void CountPrefixGroupsOfLosslessWebp(benchmark::State& state) {
     }
 }
 BENCHMARK(CountPrefixGroupsOfLosslessWebp)->Unit(benchmark::kMillisecond);
+
+/// A host's picture of the largest side as the platform encodes it: soft noise over a ramp, as a
+/// photograph, or noise in every byte.
+const ImageData& hostPicture(bool isNoise) {
+    static const ImageData* pictures[2] = {};
+    if (!pictures[isNoise]) {
+        auto* made = new ImageData(kSide, kSide, PixelFormat::RGBA);
+        if (isNoise) {
+            std::mt19937 random;
+            std::generate_n(made->getBuffer(), made->getLength(), [&] { return random(); });
+        } else {
+            image::PixelFormatConverter::RGBtoRGBA(made, picture(true));
+        }
+        pictures[isNoise] = made;
+    }
+    return *pictures[isNoise];
+}
+
+/// Encodes the picture of argument 0 (0 a photograph, 1 noise) as PNG the smallest way (argument 1
+/// 0) or by runs (1), which the platform uses for a host's images.
+void EncodePngOfAHostPicture(benchmark::State& state) {
+    const ImageData& bitmap = hostPicture(state.range(0) != 0);
+    image::ImageEncoder encoder;
+    encoder.setPngDeflate(state.range(1) != 0 ? image::PngDeflate::Runs
+                                              : image::PngDeflate::Smallest);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = encoder.encode(bitmap, image::ImageFormat::PNG, false)->getLength();
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bitmap.getLength()));
+}
+BENCHMARK(EncodePngOfAHostPicture)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace orvex

@@ -5,6 +5,7 @@
 
 #include <jpeglib.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstdlib>
@@ -59,6 +60,7 @@ PngLayout pngLayoutOf(PixelFormat format) {
 
 class PngWriter {
 public:
+    explicit PngWriter(PngDeflate deflate = PngDeflate::Smallest) : _deflate(deflate) {}
     ~PngWriter() { png_destroy_write_struct(&_png, &_info); }
 
     std::shared_ptr<ByteArray> write(const ImageData& bitmap, bool flip) {
@@ -83,6 +85,10 @@ private:
         png_set_write_fn(_png, this, my_png_write_data, my_png_flush);
         png_set_IHDR(_png, _info, bitmap.getWidth(), height, layout.bitDepth, layout.colorType,
                      PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        if (_deflate == PngDeflate::Runs) {
+            png_set_filter(_png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+            png_set_compression_strategy(_png, Z_RLE);
+        }
         png_write_info(_png, _info);
         for (std::uint32_t y = 0; y < height; ++y) {
             png_write_row(_png, bitmap.getPixel(0, flip ? height - 1 - y : y));
@@ -109,6 +115,7 @@ private:
     static void _onError(png_struct* png, const char*) { png_longjmp(png, 1); }
     static void _onWarning(png_struct*, const char*) {}
 
+    const PngDeflate _deflate;
     png_struct* _png = nullptr;
     png_info* _info = nullptr;
     std::vector<std::uint8_t> _staged;
@@ -193,7 +200,7 @@ std::shared_ptr<ByteArray> ImageEncoder::encode(const ImageData& bitmap, ImageFo
                                                 bool flip) const {
     switch (format) {
         case ImageFormat::PNG:
-            return PngWriter().write(bitmap, flip);
+            return PngWriter(_pngDeflate).write(bitmap, flip);
         case ImageFormat::JPEG:
             return JpegWriter().write(bitmap, _jpegQuality);
         default:

@@ -10,6 +10,18 @@
 
 namespace orvex::image {
 
+/// How a PNG's rows are filtered and deflated.
+enum class PngDeflate : std::uint8_t {
+    /// Each row by whichever filter suits it, and zlib's default search for repeats: the smallest
+    /// file, at a cost that grows with how the pixels happen to repeat, up to about 10 MB of
+    /// pixels a second.
+    Smallest,
+    /// Each row less the row above, then runs of one byte alone: a cost bounded a pixel whatever
+    /// the pixels hold, about 80 MB of pixels a second, for a file of a photograph about a third
+    /// larger and of noise about a tenth.
+    Runs,
+};
+
 /// Writes any bitmap as PNG, and an `RGB` one as progressive JPEG. Throws `std::logic_error` when
 /// it cannot.
 class ImageEncoder {
@@ -17,6 +29,7 @@ public:
     static constexpr std::int32_t kDefaultJpegQuality = 75;
 
     void setJpegQuality(std::int32_t quality) { _jpegQuality = quality; }
+    void setPngDeflate(PngDeflate deflate) { _pngDeflate = deflate; }
 
     /// The result's cursor is at its end. `flip` turns a PNG upside down; JPEG ignores it.
     std::shared_ptr<base::container::ByteArray> encode(const ImageData& bitmap, ImageFormat format,
@@ -30,6 +43,7 @@ public:
 
 private:
     std::int32_t _jpegQuality = kDefaultJpegQuality;
+    PngDeflate _pngDeflate = PngDeflate::Smallest;
 };
 
 }  // namespace orvex::image

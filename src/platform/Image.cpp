@@ -119,8 +119,12 @@ const std::string& Image::assetId(const std::function<std::string(Bytes png)>& d
 std::vector<std::uint8_t> Image::_encode() const {
     ImageData bitmap(_width, _height, PixelFormat::RGBA);
     std::ranges::copy(_pixels, bitmap.getBuffer());
+    // The encoding only carries the pixels within the framework, so its cost must not depend on
+    // what they hold: a host's picture of 8192 x 8192 takes seconds either way.
+    image::ImageEncoder encoder;
+    encoder.setPngDeflate(image::PngDeflate::Runs);
     try {
-        const auto png = image::ImageEncoder().encode(bitmap, ImageFormat::PNG, false);
+        const auto png = encoder.encode(bitmap, ImageFormat::PNG, false);
         return {png->asBytes().begin(), png->asBytes().end()};
     } catch (const std::logic_error&) {
         return {};

@@ -526,6 +526,57 @@ TEST_F(ImageCodecTest, PngKeepsEveryPixelEitherWayUp) {
     }
 }
 
+/// The rows of a PNG's image data, each with its filter byte first.
+Bytes inflatedImageData(std::string_view png) {
+    constexpr std::size_t kSignature = 8;
+    std::string deflated;
+    for (std::size_t at = kSignature; at + 12 <= png.size();) {
+        const auto byte = [&](std::size_t i) { return std::uint32_t(std::uint8_t(png[at + i])); };
+        const std::uint32_t length = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+        if (png.substr(at + 4, 4) == "IDAT") {
+            deflated += png.substr(at + 8, length);
+        }
+        at += 12 + length;
+    }
+    Bytes rows(1 << 20);
+    uLongf size = rows.size();
+    EXPECT_EQ(uncompress(rows.data(), &size, reinterpret_cast<const Bytef*>(deflated.data()),
+                         deflated.size()),
+              Z_OK);
+    rows.resize(size);
+    return rows;
+}
+
+TEST_F(ImageCodecTest, PngOfRunsFiltersEveryRowByTheOneAboveAndLooksForNothingButRuns) {
+    // Three colours in turn, a step further along each row: after any filter the rows repeat
+    // every 12 bytes, and never a byte twice in a row.
+    constexpr int kSide = 96;
+    const Color colors[] = {{200, 17, 90, 255}, {33, 140, 251, 128}, {121, 64, 5, 7}};
+    ImageData picture(kSide, kSide, RGBA);
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            picture.setColor({x, y}, colors[(x + y) % 3]);
+        }
+    }
+    ImageEncoder encoder;
+    const auto smallest = encoder.encode(picture, PNG, false);
+    encoder.setPngDeflate(PngDeflate::Runs);
+    const auto runs = encoder.encode(picture, PNG, false);
+
+    EXPECT_EQ(largestDifference(decoded(runs->asText(), RGBA), picture), 0);
+    const Bytes rows = inflatedImageData(runs->asText());
+    constexpr std::size_t kRow = 1 + 4 * kSide;
+    constexpr std::uint8_t kUp = 2;
+    ASSERT_EQ(rows.size(), kRow * kSide);
+    for (std::size_t row = 0; row < kSide; ++row) {
+        EXPECT_EQ(rows[row * kRow], kUp) << row;
+    }
+    // A search for repeats finds the period; runs alone find nothing to repeat.
+    const std::size_t pixelBytes = picture.getLength();
+    EXPECT_LT(smallest->getLength(), pixelBytes / 20);
+    EXPECT_GT(runs->getLength(), pixelBytes / 4);
+}
+
 TEST_F(ImageCodecTest, PngStoresTwoBytePixelsAsTheyAre) {
     constexpr std::size_t kDepthAndTypeOffset = 24;
     std::uint8_t pixels[] = {1, 2, 3, 4};

@@ -190,6 +190,21 @@ TEST(Image, IsWrittenTopRowFirstAndNamedOnce) {
     EXPECT_EQ(image->assetId([](Image::Bytes) { return "again"; }), "P");
 }
 
+TEST(Image, IsEncodedLookingForRunsAlone) {
+    // Two colours in turn: the filtered rows repeat every 8 bytes and hold no run of one byte, so
+    // zlib's usual search for repeats would shrink them to a few hundred bytes.
+    constexpr std::uint32_t kSide = 96;
+    std::vector<std::uint8_t> pixels;
+    for (std::uint32_t i = 0; i < kSide * kSide; ++i) {
+        const bool odd = (i + i / kSide) % 2 != 0;
+        pixels.insert(pixels.end(), {std::uint8_t(odd ? 200 : 17), std::uint8_t(odd ? 90 : 33),
+                                     std::uint8_t(odd ? 140 : 251), std::uint8_t(odd ? 128 : 7)});
+    }
+    const ImagePtr image = Image::FromPixels(kSide, kSide, pixels);
+    EXPECT_GT(image->pngData().size(), pixels.size() / 8);
+    EXPECT_THAT(Image::FromData(image->pngData())->pixels(), ElementsAreArray(pixels));
+}
+
 TEST(Image, AnImageWithASideOfMoreThan8192PixelsIsRefusedUnread) {
     const auto encode = [](std::uint32_t width, std::uint32_t height, image::ImageFormat format) {
         const image::PixelFormat pixels =

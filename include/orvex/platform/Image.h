@@ -49,7 +49,9 @@ public:
     /// Laid out as for `FromPixels`.
     Bytes pixels() const { return _pixels; }
 
-    /// The image as a PNG file's bytes, encoded on first use. Empty if it cannot be encoded.
+    /// The image as a PNG file's bytes: those it was read from if they were a PNG of red, green,
+    /// blue and alpha, else encoded on first use, at a cost of a few tens of nanoseconds a pixel
+    /// whatever the pixels hold. Empty if it cannot be encoded.
     Bytes pngData() const;
 
     /// Writes `pngData` to a file, replacing it, and says whether all of it was written.
