@@ -123,7 +123,7 @@ void FontRenderer::_layOut(TextGlyphsInfo& info, std::wstring_view text,
         if (isInvisible(character)) {
             continue;
         }
-        // A run always holds its first glyph, which `FtCacheContext::kMaxGlyphSide` bounds. The
+        // A run always holds its first glyph, which `FontCost::kMaxGlyphSide` bounds. The
         // others are drawn only into what is left after their place in the run.
         std::size_t budget = FtCacheContext::kNoBudget;
         if (!info.glyphs.empty()) {

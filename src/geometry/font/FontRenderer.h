@@ -17,12 +17,12 @@ public:
     /// The most that the glyphs of one run may take, in bytes: each glyph's bitmaps (its fill, and
     /// its outline if it has one) and its place in the run, counted at every place where it stands,
     /// for that is what painting reads. As much as a run of colour as large as anything can show
-    /// (`FtCacheContext::kMaxGlyphSide` a side, 4 bytes a pixel). A longer run is cut before the
+    /// (`FontCost::kMaxGlyphSide` a side, 4 bytes a pixel). A longer run is cut before the
     /// glyph that passes the bound, with one error; its first glyph is always kept. Each glyph
     /// after the first is measured against what is left before it is drawn, and one that would
     /// pass the bound is not drawn at all.
     static constexpr std::size_t kMaxRunBytes =
-        std::size_t{FtCacheContext::kMaxGlyphSide} * FtCacheContext::kMaxGlyphSide * 4;
+        std::size_t{FontCost::kMaxGlyphSide} * FontCost::kMaxGlyphSide * 4;
     /// The most outline points that the glyphs of one run may have, counted at every place as its
     /// bytes are, and for glyphs that are refused too: each is loaded and hinted at a cost that
     /// follows from its points, which composite glyphs repeat from a few bytes. The longest run
@@ -31,7 +31,7 @@ public:
     /// longer run is cut as for its bytes.
     static constexpr std::size_t kMaxRunPoints = std::size_t{1} << 18;
     /// The most glyph programs that FreeType may run to hint the glyphs that one run draws anew,
-    /// counted for each glyph as `FtCacheContext::kMaxHintedComponents` counts them. FreeType runs
+    /// counted for each glyph as `FontCost::kMaxHintedComponents` counts them. FreeType runs
     /// each program for up to a million instructions, some 10 ms in Release and 23 ms under the
     /// sanitizers, so a run costs at most 0.16 s and 0.37 s: the font target lays its text out six
     /// times, in three sizes and a character at a time, and a font whose every character runs 15
