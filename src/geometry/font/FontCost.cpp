@@ -1,6 +1,7 @@
 #include "geometry/font/FontCost.h"
 
 #include FT_COLOR_H
+#include FT_FONT_FORMATS_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
@@ -8,9 +9,11 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/Log.h"
+#include "geometry/font/RasterWork.h"
 #include "image/ImageDecoder.h"
 
 namespace orvex::geometry::font {
@@ -55,6 +58,31 @@ void unite(FT_BBox& whole, const FT_BBox& part, bool& isEmpty) {
 
 std::int64_t areaOf(const FT_BBox& box) {
     return std::int64_t{box.xMax - box.xMin} * (box.yMax - box.yMin);
+}
+
+/// The font in `bytes` as FreeType reads its tables: `bytes` itself, or the whole font as FreeType
+/// has unpacked it into `unpacked` if it is packed. Empty if that fails.
+std::span<const std::uint8_t> unpackedFont(FT_Face face, std::span<const std::uint8_t> bytes,
+                                           std::vector<std::uint8_t>& unpacked) {
+    constexpr std::string_view kSfntVersions[] = {{"\0\1\0\0", 4}, "true", "OTTO", "ttcf"};
+    const std::string_view version(reinterpret_cast<const char*>(bytes.data()),
+                                   std::min<std::size_t>(bytes.size(), 4));
+    if (std::ranges::find(kSfntVersions, version) != std::end(kSfntVersions) || !FT_IS_SFNT(face)) {
+        return bytes;
+    }
+    FT_ULong length = 0;
+    if (FT_Load_Sfnt_Table(face, 0, 0, nullptr, &length) == FT_Err_Ok) {
+        unpacked.resize(length);
+        if (FT_Load_Sfnt_Table(face, 0, 0, unpacked.data(), &length) != FT_Err_Ok) {
+            unpacked.clear();
+        }
+    }
+    return unpacked;
+}
+
+/// What the rasteriser does for the glyph in `slot`, if it is an outline.
+std::uint64_t slotRasterWork(const FT_GlyphSlotRec& slot) {
+    return slot.format == FT_GLYPH_FORMAT_OUTLINE ? rasterWorkOf(slot.outline) : 0;
 }
 
 using ComponentTable = std::unordered_map<FT_UInt, GlyphComponents>;
@@ -236,7 +264,8 @@ std::size_t FontCost::pointsOf(const FT_GlyphSlotRec& slot) {
 }
 
 FT_Error FontCost::measureColorGlyph(FT_Face face, FT_UInt index, FT_Int32 hinting, int maxSide,
-                                     std::size_t& points, std::size_t& bytes) {
+                                     std::size_t& points, std::size_t& bytes,
+                                     std::uint64_t& rasterWork) {
     /// The layers of the bundled emoji cover at most 5.6 times their glyph's bitmap.
     constexpr std::int64_t kMaxLayerCover = 16;
     constexpr FT_Int32 kSizeOnly = FT_LOAD_BITMAP_METRICS_ONLY;
@@ -247,6 +276,8 @@ FT_Error FontCost::measureColorGlyph(FT_Face face, FT_UInt index, FT_Int32 hinti
     bool isEmpty = true;
     unite(box, pixelBoxOf(*face->glyph), isEmpty);
     points = pointsOf(*face->glyph);
+    const std::uint64_t ownWork = slotRasterWork(*face->glyph);
+    std::uint64_t layersWork = 0;
     // A glyph is drawn in colour if it is a colour bitmap, or if all its layers load; else its own
     // outline is drawn as coverage, as in a face without colour.
     const bool isColorBitmap = face->glyph->format == FT_GLYPH_FORMAT_BITMAP &&
@@ -270,6 +301,7 @@ FT_Error FontCost::measureColorGlyph(FT_Face face, FT_UInt index, FT_Int32 hinti
         unite(box, part, isEmpty);
         cover += areaOf(part);
         points += pointsOf(*face->glyph);
+        layersWork += slotRasterWork(*face->glyph);
         if (cover > largestCover || points > kMaxGlyphPoints) {
             break;
         }
@@ -288,6 +320,8 @@ FT_Error FontCost::measureColorGlyph(FT_Face face, FT_UInt index, FT_Int32 hinti
     }
     const bool isColor = isColorBitmap || (hasLayers && !isLayerMissing);
     bytes = pixelBytesOf(box, isColor ? kBytesPerColorPixel : 1);
+    // FreeType draws the layers up to one that fails, and then the glyph's own outline.
+    rasterWork = hasLayers ? layersWork + (isLayerMissing ? ownWork : 0) : ownWork;
     return FT_Err_Ok;
 }
 
@@ -297,20 +331,7 @@ bool FontCost::picturesFit(FT_Face face, std::span<const std::uint8_t> bytes,
         return true;
     }
     std::vector<std::uint8_t> unpacked;
-    constexpr std::string_view kSfntVersions[] = {{"\0\1\0\0", 4}, "true", "OTTO", "ttcf"};
-    const std::string_view version(reinterpret_cast<const char*>(bytes.data()),
-                                   std::min<std::size_t>(bytes.size(), 4));
-    if (std::ranges::find(kSfntVersions, version) == std::end(kSfntVersions)) {
-        // The whole font, as FreeType has unpacked it.
-        FT_ULong length = 0;
-        if (FT_Load_Sfnt_Table(face, 0, 0, nullptr, &length) == FT_Err_Ok) {
-            unpacked.resize(length);
-            if (FT_Load_Sfnt_Table(face, 0, 0, unpacked.data(), &length) != FT_Err_Ok) {
-                unpacked.clear();
-            }
-        }
-        bytes = unpacked;
-    }
+    bytes = unpackedFont(face, bytes, unpacked);
     const char* inflatesTooFar = nullptr;
     if (const auto length = overlongChunkOfAnyPicture(bytes, inflatesTooFar)) {
         log2Error(kCoreTag, "a picture of font %s has a PNG chunk of %u bytes, more than it holds",
@@ -321,6 +342,42 @@ bool FontCost::picturesFit(FT_Face face, std::span<const std::uint8_t> bytes,
         log2Error(kCoreTag, "a picture of font %s has %s", name.c_str(), inflatesTooFar);
     }
     return !inflatesTooFar;
+}
+
+bool FontCost::_charstringsFit(FT_Face face, bool hasColor, FT_UInt index,
+                               const std::string& name) const {
+    // FreeType runs a colour glyph's layers' charstrings as it loads the glyph.
+    std::vector<FT_UInt> glyphs{index};
+    FT_LayerIterator layers{};
+    FT_UInt layer = 0;
+    FT_UInt color = 0;
+    while (hasColor && glyphs.size() <= kMaxGlyphComponents &&
+           FT_Get_Color_Glyph_Layer(face, index, &layer, &color, &layers)) {
+        glyphs.push_back(layer);
+    }
+    CharstringWork total;
+    for (const FT_UInt glyph : glyphs) {
+        const CharstringWork work = _charstrings->walk(glyph, kMaxCharstringWork - total.total());
+        total.operators += work.operators;
+        total.maskedStems += work.maskedStems;
+        total.unknown = work.unknown;
+        if (total.unknown || total.total() > kMaxCharstringWork) {
+            break;
+        }
+    }
+    if (total.unknown) {
+        log2Error(kCoreTag, "glyph %u of font %s has a charstring with %s, and is not drawn", index,
+                  name.c_str(), total.unknown);
+        return false;
+    }
+    if (total.total() > kMaxCharstringWork) {
+        log2Error(kCoreTag,
+                  "glyph %u of font %s runs more than %llu charstring operators and mapped stems, "
+                  "and is not drawn",
+                  index, name.c_str(), static_cast<unsigned long long>(kMaxCharstringWork));
+        return false;
+    }
+    return true;
 }
 
 void FontCost::judgeFace(FT_Face face) {
@@ -340,10 +397,33 @@ void FontCost::judgeFace(FT_Face face) {
                                                  hasTable(TTAG_fpgm) || hasTable(TTAG_prep));
 }
 
+bool FontCost::readCharstrings(FT_Face face, std::span<const std::uint8_t> bytes,
+                               const std::string& name) {
+    if (std::exchange(_isCharstringsRead, true)) {
+        return !_isCharstringsUnreadable;
+    }
+    const char* format = FT_Get_Font_Format(face);
+    if (!format || std::string_view(format) != "CFF") {
+        return true;
+    }
+    bool isCff2 = false;
+    const auto table = cffTableOf(unpackedFont(face, bytes, _unpacked), isCff2);
+    _charstrings = table ? CffCharstrings::read(*table, isCff2) : std::nullopt;
+    if (!_charstrings) {
+        log2Error(kCoreTag, "the charstrings of font %s can't be read, and it is not opened",
+                  name.c_str());
+        _isCharstringsUnreadable = true;
+    }
+    return !_isCharstringsUnreadable;
+}
+
 GlyphJudgement FontCost::judgeGlyph(FT_Face face, bool hasColor, FT_UInt index,
                                     const std::string& name) {
     if (const auto found = _judgements.find(index); found != _judgements.end()) {
         return found->second;
+    }
+    if (_charstrings && !_charstringsFit(face, hasColor, index, name)) {
+        return _judgements[index] = {.hinting = GlyphHinting::Refused};
     }
     GlyphComponents total = componentsOf(face, index, 0, _components);
     // FreeType draws a colour glyph's layers, which may be composites too, as it loads the glyph.

@@ -5,9 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <vector>
+
+#include "geometry/font/CffCharstring.h"
 
 namespace orvex::geometry::font {
 
@@ -84,6 +88,27 @@ public:
     /// for each level, and a chain of 20,000 overflows its stack.
     static constexpr std::uint32_t kMaxComponentDepth = 16;
 
+    /// The most work that FreeType may do to run a CFF glyph's charstring, as
+    /// `CffCharstrings::walk` counts it: each operator run, and each stem mapped for a hint or
+    /// counter mask, for the glyph and, in colour, its layers together, at some 10 to 30 ns each,
+    /// so a few milliseconds a load. A few bytes of subroutines can have FreeType run 20 million
+    /// operators and map 96 stems for each mask, for a minute. The real glyphs of CFF fonts here
+    /// reach 1,185 (Latin Modern Math), 744 (the other Latin Modern faces) and 263 (Cantarell).
+    /// One past it is refused before it is loaded at all, its judging load included, as is one
+    /// whose walk FreeType might not follow; each with one error line.
+    static constexpr std::uint64_t kMaxCharstringWork = 100'000;
+
+    /// The most work that FreeType's smooth rasteriser may do to draw one glyph, as
+    /// `rasterWorkOf` measures it: its fill and its outline, or all the layers of a colour glyph,
+    /// together, at some 5 to 11 ns each, so 0.1 to 0.2 s at most. An outline of few points whose
+    /// edges each run the glyph's whole height costs the square of its size: a zigzag of 63 points
+    /// reaches 21 million at 40 pixels, 65 million with an outline. The real glyphs of the bundled
+    /// fonts reach 4,800 at 40 pixels and 4.5 million at 2048, the largest size that the cache
+    /// draws; with an outline of 4 pixels 58,000 and 12.6 million at 1536, but the most complex
+    /// reaches 22 million at 2048, and is not drawn there. One past it is not drawn, with one error
+    /// line, and fails as a glyph that FreeType cannot draw.
+    static constexpr std::uint64_t kMaxGlyphRasterWork = std::uint64_t{1} << 24;
+
     /// The longest side of a bitmap that a glyph may be drawn into at `scale`, with an outline
     /// `stroke` pixels wide. A font of a few bytes can draw far beyond that: an em of a few units
     /// and points far outside it, or a picture whose header claims gigabytes.
@@ -115,11 +140,21 @@ public:
     /// and `bytes` to those of the bitmap that FreeType would draw: 4 a pixel in colour, and 1 for
     /// a glyph of a colour face that is drawn as coverage. The glyph itself is loaded with
     /// `hinting`, as it will be drawn.
+    /// `rasterWork` is set to the rasteriser's work for the layers that FreeType draws, each over
+    /// its own outline, or for the glyph's own outline if it has none.
     static FT_Error measureColorGlyph(FT_Face face, FT_UInt index, FT_Int32 hinting, int maxSide,
-                                      std::size_t& points, std::size_t& bytes);
+                                      std::size_t& points, std::size_t& bytes,
+                                      std::uint64_t& rasterWork);
 
     /// Judges `face` as it opens, before any of its glyphs is loaded.
     void judgeFace(FT_Face face);
+
+    /// Reads the charstrings of `face`, open under `name` from `bytes`, if FreeType draws it from
+    /// CFF or CFF2 outlines, so that each glyph's charstring is walked before FreeType runs it.
+    /// False, with one error line, for such a face whose charstrings can't be read: it is not
+    /// opened. Read once, however often FreeType opens the face again.
+    bool readCharstrings(FT_Face face, std::span<const std::uint8_t> bytes,
+                         const std::string& name);
 
     /// Whether FreeType hints the glyphs of the face by running their programs.
     bool runsGlyphPrograms() const { return _runsGlyphPrograms; }
@@ -130,8 +165,18 @@ public:
     GlyphJudgement judgeGlyph(FT_Face face, bool hasColor, FT_UInt index, const std::string& name);
 
 private:
+    /// Whether the charstrings of glyph `index`, and in colour of its layers, run within
+    /// `kMaxCharstringWork` and can be followed; if not, with one error line.
+    bool _charstringsFit(FT_Face face, bool hasColor, FT_UInt index, const std::string& name) const;
+
     /// Whether FreeType hints its glyphs by running their programs.
     bool _runsGlyphPrograms = false;
+    bool _isCharstringsRead = false;
+    bool _isCharstringsUnreadable = false;
+    /// The font as FreeType has unpacked it, where it is packed, which `_charstrings` reads.
+    std::vector<std::uint8_t> _unpacked;
+    /// Of a face of CFF outlines.
+    std::optional<CffCharstrings> _charstrings;
     /// Of the glyphs that the walks over composites have reached, by index.
     std::unordered_map<FT_UInt, GlyphComponents> _components;
     /// Of the glyphs that have been loaded to be drawn, each judged once.

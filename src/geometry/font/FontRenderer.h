@@ -41,6 +41,15 @@ public:
     /// run, and are not kept, so that a later run hints them. A text that is laid out a character
     /// at a time, as a road's name is, is bounded the same way for all its characters.
     static constexpr std::size_t kMaxRunHintedComponents = 16;
+    /// The most work that FreeType's rasteriser may do for the glyphs that one run draws anew,
+    /// counted for each glyph as `FontCost::kMaxGlyphRasterWork` counts it: twice what one glyph
+    /// may take, some 0.2 to 0.4 s. The font target lays its text out in three sizes, and a
+    /// character at a time, and a font of zigzags had it take seconds for each glyph. A run of real
+    /// glyphs stays far within: the bundled fonts' glyphs reach a few thousand at the map's sizes.
+    /// A glyph past what is left is not drawn, as a glyph that fails, with one error for the run,
+    /// and is not kept, so that a later run draws it. A text that is laid out a character at a
+    /// time, as a road's name is, is bounded the same way for all its characters.
+    static constexpr std::uint64_t kMaxRunRasterWork = 2 * FontCost::kMaxGlyphRasterWork;
 
     void setFtCacheContext(std::shared_ptr<FtCacheContext> context);
     /// Takes the font that `renderer` has loaded as the fallback, if it is a `FontRenderer`.
@@ -73,15 +82,18 @@ private:
     /// `hintable` glyph programs. Updates `_limits`.
     RenderedGlyph _ownGlyph(wchar_t character, const RenderGlyphOption& option,
                             std::size_t budget = FtCacheContext::kNoBudget,
-                            std::size_t hintable = FtCacheContext::kNoBudget);
+                            std::size_t hintable = FtCacheContext::kNoBudget,
+                            std::uint64_t rasterable = FtCacheContext::kNoBudget);
     /// From this face, the emoji face, or else the replacement, with the programs of all that it
     /// tried.
     RenderedGlyph _anyGlyph(wchar_t character, const RenderGlyphOption& option,
                             std::size_t budget = FtCacheContext::kNoBudget,
-                            std::size_t hintable = FtCacheContext::kNoBudget);
+                            std::size_t hintable = FtCacheContext::kNoBudget,
+                            std::uint64_t rasterable = FtCacheContext::kNoBudget);
 
-    /// Counts what `glyph` had FreeType run for `text`, whose glyphs from the first that went
-    /// without hinting are drawn so, with one error for the text.
+    /// Counts what `glyph` had FreeType run and rasterise for `text`, whose glyphs from the first
+    /// that went without hinting are drawn so, with one error for the text; and one for the first
+    /// glyph left out for the rasteriser's bound.
     static void _countHinting(TextHinting& text, const RenderedGlyph& glyph);
 
     /// `reserve` is the room that an ellipsis would take at the end of `option.maxWidth`.

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "common/Log.h"
+#include "geometry/font/RasterWork.h"
 #include "math/Truncate.h"
 
 namespace orvex::geometry::font {
@@ -106,14 +107,26 @@ std::shared_ptr<const GlyphBitmap> copyPixels(const FT_BitmapGlyphRec& glyph, in
     return bitmap;
 }
 
+/// What the rasteriser may still do for one glyph, and what it has been asked to.
+struct RasterAllowance {
+    std::uint64_t left = 0;
+    /// For the bitmaps that it drew.
+    std::uint64_t spent = 0;
+    /// For those and the one that it did not draw, if it is past.
+    std::uint64_t needed = 0;
+    bool isPast = false;
+};
+
 /// Rasterises `source`, or its outline if there is a `stroker`. An outline is drawn from a copy,
 /// which FreeType allows without a lock; a bitmap's pixels are copied straight from `source`, which
 /// the caller holds on loan from the cache until this returns. Empty on failure, and for a bitmap
 /// with a side longer than `maxSide`. A bitmap whose pixels would take more than `budget` bytes is
-/// not drawn either, and sets `isOverBudget`.
+/// not drawn either, and sets `isOverBudget`; nor is an outline that would have the rasteriser do
+/// more than `raster` has left, which is then past.
 std::shared_ptr<const GlyphBitmap> makeGlyphBitmapCopy(FT_Glyph source, FT_Stroker stroker,
                                                        int maxSide, std::size_t budget,
-                                                       bool& isOverBudget) {
+                                                       bool& isOverBudget,
+                                                       RasterAllowance& raster) {
     const auto fits = [&](FT_Glyph glyph) {
         FT_BBox box;
         FT_Glyph_Get_CBox(glyph, FT_GLYPH_BBOX_PIXELS, &box);
@@ -139,7 +152,19 @@ std::shared_ptr<const GlyphBitmap> makeGlyphBitmapCopy(FT_Glyph source, FT_Strok
     if (stroker) {
         FT_Glyph_Stroke(&glyph, stroker, true);
     }
-    const FT_Error error = fits(glyph)
+    // The outline as it will be rendered: scaled, hinted and stroked.
+    const std::uint64_t work = glyph->format == FT_GLYPH_FORMAT_OUTLINE
+                                   ? rasterWorkOf(reinterpret_cast<FT_OutlineGlyph>(glyph)->outline)
+                                   : 0;
+    const bool isDrawn = fits(glyph) && work <= raster.left;
+    if (isDrawn) {
+        raster.left -= work;
+        raster.spent += work;
+    } else if (!isOverBudget && work > raster.left) {
+        raster.needed = raster.spent + work;
+        raster.isPast = true;
+    }
+    const FT_Error error = isDrawn
                                ? FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, true)
                                : FT_Err_Raster_Overflow;
     const OwnedGlyph owner(glyph);
@@ -150,12 +175,13 @@ std::shared_ptr<const GlyphBitmap> makeGlyphBitmapCopy(FT_Glyph source, FT_Strok
 }
 
 /// The fill of `source`, and its outline if `stroke` is positive, in no more than `budget` bytes of
-/// pixels together; past them neither is drawn, and `isOverBudget` is set.
+/// pixels together and the rasteriser's work that `raster` allows; past them neither is drawn, and
+/// `isOverBudget` is set, or `raster` is past.
 FT_GlyphPair makeGlyphPair(FT_Glyph source, FtGlyphScaleInfo scale, int stroke, FT_Stroker stroker,
-                           std::size_t budget, bool& isOverBudget) {
+                           std::size_t budget, bool& isOverBudget, RasterAllowance& raster) {
     FT_GlyphPair pair;
     pair.fill = makeGlyphBitmapCopy(source, nullptr, FontCost::maxGlyphSide(scale, 0), budget,
-                                    isOverBudget);
+                                    isOverBudget, raster);
     if (!pair.fill || stroke <= 0) {
         return pair;
     }
@@ -165,8 +191,9 @@ FT_GlyphPair makeGlyphPair(FT_Glyph source, FtGlyphScaleInfo scale, int stroke, 
         return pair;
     }
     FtCacheContext::setStroke(stroker, stroke * kUnitsPerPixel);
-    pair.outline = makeGlyphBitmapCopy(source, stroker, FontCost::maxGlyphSide(scale, stroke),
-                                       leftOf(budget, pair.fill->pixels.size()), isOverBudget);
+    pair.outline =
+        makeGlyphBitmapCopy(source, stroker, FontCost::maxGlyphSide(scale, stroke),
+                            leftOf(budget, pair.fill->pixels.size()), isOverBudget, raster);
     return pair.outline ? pair : FT_GlyphPair{};
 }
 
@@ -281,7 +308,8 @@ FT_UInt FtCacheContext::lookupCharIndexInCache(FaceDescriptor& face, wchar_t cha
 FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(FaceDescriptor& face,
                                                                FtGlyphScaleInfo scale,
                                                                FT_UInt index, std::size_t budget,
-                                                               std::size_t hintable) {
+                                                               std::size_t hintable,
+                                                               std::uint64_t rasterable) {
     FTC_ScalerRec scaler{.face_id = &face,
                          .width = static_cast<FT_UInt>(scale.width),
                          .height = static_cast<FT_UInt>(scale.height),
@@ -311,15 +339,27 @@ FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(FaceDescriptor& f
     const FT_ULong flags =
         (face.hasColor ? FT_LOAD_COLOR | FT_LOAD_RENDER : FT_LOAD_NO_BITMAP) | hinting;
     std::size_t bytes = 0;
+    std::uint64_t rasterWork = 0;
     FT_Error error = face.hasColor ? FontCost::measureColorGlyph(size->face, index, hinting,
                                                                  FontCost::maxGlyphSide(scale, 0),
-                                                                 result.points, bytes)
+                                                                 result.points, bytes, rasterWork)
                                    : FT_Err_Ok;
-    if (!error && bytes > budget) {
-        result.isOverBudget = true;
+    if (!error && rasterWork > FontCost::kMaxGlyphRasterWork) {
+        log2Error(kCoreTag,
+                  "glyph %u of font %s at size %d would have the rasteriser do %llu, more than "
+                  "%llu, and is not drawn",
+                  index, face.name.c_str(), scale.height,
+                  static_cast<unsigned long long>(rasterWork),
+                  static_cast<unsigned long long>(FontCost::kMaxGlyphRasterWork));
+        error = FT_Err_Raster_Overflow;
+    }
+    if (!error && (bytes > budget || rasterWork > rasterable)) {
+        result.isOverBudget = bytes > budget;
+        result.isOverRasterBudget = !result.isOverBudget;
         result.limits = limits;
         return result;
     }
+    result.rasterised = rasterWork;
     if (!error) {
         error = FTC_ImageCache_LookupScaler(_imageCache, &scaler, flags, index, &result.glyph,
                                             &result.node);
@@ -352,17 +392,19 @@ void FtCacheContext::returnGlyphToCache(FTC_Node node) {
 
 RenderedGlyph FtCacheContext::renderGlyph(FaceDescriptor& face, const GlyphKey& key,
                                           FT_Stroker stroker, std::size_t budget,
-                                          std::size_t hintable) {
+                                          std::size_t hintable, std::uint64_t rasterable) {
     const auto isSane = [](int size) { return size >= 0 && size <= kMaxGlyphSize; };
     if (!isSane(key.width) || !isSane(key.height) || key.stroke > kMaxStroke) {
         return {};
     }
     if (auto cached = face.glyphs.find(key)) {
         cached->hinted = 0;
+        cached->rasterised = 0;
         return *std::move(cached);
     }
-    RenderedGlyph glyph = face.context->_drawnGlyph(face, key, stroker, budget, hintable);
-    if (!glyph.isOverBudget && !glyph.isUnhinted) {
+    RenderedGlyph glyph =
+        face.context->_drawnGlyph(face, key, stroker, budget, hintable, rasterable);
+    if (!glyph.isOverBudget && !glyph.isUnhinted && !glyph.isOverRasterBudget) {
         face.glyphs.add(key, glyph);
     }
     return glyph;
@@ -370,7 +412,7 @@ RenderedGlyph FtCacheContext::renderGlyph(FaceDescriptor& face, const GlyphKey& 
 
 RenderedGlyph FtCacheContext::_drawnGlyph(FaceDescriptor& face, const GlyphKey& key,
                                           FT_Stroker stroker, std::size_t budget,
-                                          std::size_t hintable) {
+                                          std::size_t hintable, std::uint64_t rasterable) {
     const FT_UInt index = lookupCharIndexInCache(face, key.character);
     if (index == 0) {
         return {};
@@ -378,11 +420,12 @@ RenderedGlyph FtCacheContext::_drawnGlyph(FaceDescriptor& face, const GlyphKey& 
     const DrawnGlyphKey drawnKey{index, key.width, key.height, key.stroke};
     if (auto drawn = face.drawn.find(drawnKey)) {
         drawn->hinted = 0;
+        drawn->rasterised = 0;
         return *std::move(drawn);
     }
     // Two threads may both get here for one glyph. That is rare, and cheaper than waiting.
-    RenderedGlyph glyph = _rasterise(face, drawnKey, stroker, budget, hintable);
-    if (!glyph.isOverBudget && !glyph.isUnhinted) {
+    RenderedGlyph glyph = _rasterise(face, drawnKey, stroker, budget, hintable, rasterable);
+    if (!glyph.isOverBudget && !glyph.isUnhinted && !glyph.isOverRasterBudget) {
         face.drawn.add(drawnKey, glyph);
     }
     return glyph;
@@ -390,16 +433,19 @@ RenderedGlyph FtCacheContext::_drawnGlyph(FaceDescriptor& face, const GlyphKey& 
 
 RenderedGlyph FtCacheContext::_rasterise(FaceDescriptor& face, const DrawnGlyphKey& key,
                                          FT_Stroker stroker, std::size_t budget,
-                                         std::size_t hintable) {
+                                         std::size_t hintable, std::uint64_t rasterable) {
     const FtGlyphScaleInfo scale{key.width, key.height};
-    const CachedGlyph cached = lookupGlyphInCache(face, scale, key.glyph, budget, hintable);
+    const std::uint64_t allowed = std::min(rasterable, FontCost::kMaxGlyphRasterWork);
+    const CachedGlyph cached =
+        lookupGlyphInCache(face, scale, key.glyph, budget, hintable, allowed);
     if (!cached.glyph) {
-        return {.exists = cached.isOverBudget,
+        return {.exists = cached.isOverBudget || cached.isOverRasterBudget,
                 .limits = cached.limits,
                 .points = cached.points,
                 .isOverBudget = cached.isOverBudget,
                 .hinted = cached.hinted,
-                .isUnhinted = cached.isUnhinted};
+                .isUnhinted = cached.isUnhinted,
+                .isOverRasterBudget = cached.isOverRasterBudget};
     }
     const auto giveBack = [this](FTC_Node node) { returnGlyphToCache(node); };
     const std::unique_ptr<FTC_NodeRec_, decltype(giveBack)> loan(cached.node, giveBack);
@@ -409,8 +455,19 @@ RenderedGlyph FtCacheContext::_rasterise(FaceDescriptor& face, const DrawnGlyphK
                         .points = cached.points,
                         .hinted = cached.hinted,
                         .isUnhinted = cached.isUnhinted};
+    RasterAllowance raster{.left = leftOf(allowed, cached.rasterised)};
     glyph.pair =
-        makeGlyphPair(cached.glyph, scale, key.stroke, stroker, budget, glyph.isOverBudget);
+        makeGlyphPair(cached.glyph, scale, key.stroke, stroker, budget, glyph.isOverBudget, raster);
+    glyph.rasterised = cached.rasterised + raster.spent;
+    if (raster.isPast && raster.needed > leftOf(FontCost::kMaxGlyphRasterWork, cached.rasterised)) {
+        log2Error(kCoreTag,
+                  "glyph %u of font %s at size %d with an outline of %d would have the rasteriser "
+                  "do more than %llu, and is not drawn",
+                  key.glyph, face.name.c_str(), key.height, key.stroke,
+                  static_cast<unsigned long long>(FontCost::kMaxGlyphRasterWork));
+    } else if (raster.isPast) {
+        glyph.isOverRasterBudget = true;
+    }
     return glyph;
 }
 
@@ -447,7 +504,8 @@ FT_Error FtCacheContext::_requestFace(FTC_FaceID id, FT_Library library, FT_Poin
     }
     face->generic = {&descriptor, _onFaceClosed};
 
-    if (!FontCost::picturesFit(face, bytes, descriptor.name)) {
+    if (!FontCost::picturesFit(face, bytes, descriptor.name) ||
+        !descriptor.cost.readCharstrings(face, bytes, descriptor.name)) {
         FT_Done_Face(face);
         return FT_Err_Invalid_File_Format;
     }

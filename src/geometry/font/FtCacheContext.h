@@ -65,6 +65,11 @@ public:
         std::size_t hinted = 0;
         /// Whether it was loaded without hinting because it has more components than were left.
         bool isUnhinted = false;
+        /// What the rasteriser did to draw a colour glyph's layers as it was loaded.
+        std::uint64_t rasterised = 0;
+        /// Whether a colour glyph was not drawn because the rasteriser would do more for its
+        /// layers than was left.
+        bool isOverRasterBudget = false;
     };
 
     /// No bound on the bytes of a glyph's bitmaps but the longest side.
@@ -102,11 +107,12 @@ public:
     /// 0 if the face lacks the character.
     FT_UInt lookupCharIndexInCache(FaceDescriptor& face, wchar_t character);
     /// Has no glyph on failure. A colour glyph is drawn as it is loaded, so one whose bitmap would
-    /// take more than `budget` bytes is measured but not drawn. One that would run more than
-    /// `hintable` glyph programs is loaded without hinting.
+    /// take more than `budget` bytes is measured but not drawn, as is one whose layers would have
+    /// the rasteriser do more than `rasterable`. One that would run more than `hintable` glyph
+    /// programs is loaded without hinting.
     CachedGlyph lookupGlyphInCache(FaceDescriptor& face, FtGlyphScaleInfo scale, FT_UInt index,
-                                   std::size_t budget = kNoBudget,
-                                   std::size_t hintable = kNoBudget);
+                                   std::size_t budget = kNoBudget, std::size_t hintable = kNoBudget,
+                                   std::uint64_t rasterable = kNoBudget);
     void returnGlyphToCache(FTC_Node node);
 
     /// The finished bitmaps of a character, from the face's cache if they were made before. The
@@ -114,10 +120,14 @@ public:
     /// would take more than `budget` bytes together are measured before they are drawn, and not
     /// drawn: the glyph comes back `isOverBudget`, and is not cached. One that would have FreeType
     /// run more than `hintable` glyph programs is drawn without hinting, and not cached either.
-    /// One made before comes back whatever its bytes and programs, since it costs nothing more.
+    /// One whose bitmaps would have the rasteriser do more than `rasterable` is measured and not
+    /// drawn, `isOverRasterBudget`, and not cached; one past `FontCost::kMaxGlyphRasterWork` is
+    /// a glyph that fails, with one error line. One made before comes back whatever its bytes,
+    /// programs and work, since it costs nothing more.
     static RenderedGlyph renderGlyph(FaceDescriptor& face, const GlyphKey& key, FT_Stroker stroker,
                                      std::size_t budget = kNoBudget,
-                                     std::size_t hintable = kNoBudget);
+                                     std::size_t hintable = kNoBudget,
+                                     std::uint64_t rasterable = kNoBudget);
 
     /// What FreeType takes for this context's faces and glyphs.
     const FtMemory& memory() const { return _memory; }
@@ -131,9 +141,9 @@ public:
 private:
     /// Draws each glyph once, for every character that maps to it.
     RenderedGlyph _drawnGlyph(FaceDescriptor& face, const GlyphKey& key, FT_Stroker stroker,
-                              std::size_t budget, std::size_t hintable);
+                              std::size_t budget, std::size_t hintable, std::uint64_t rasterable);
     RenderedGlyph _rasterise(FaceDescriptor& face, const DrawnGlyphKey& key, FT_Stroker stroker,
-                             std::size_t budget, std::size_t hintable);
+                             std::size_t budget, std::size_t hintable, std::uint64_t rasterable);
 
     static FT_Error _requestFace(FTC_FaceID id, FT_Library library, FT_Pointer, FT_Face* result);
     static void _onFaceClosed(void* face);
