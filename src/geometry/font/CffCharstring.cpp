@@ -848,16 +848,15 @@ std::optional<Bytes> cffTableOf(Bytes file, bool& isCff2) {
     if (!holds(file, directory + kDirectoryBytes, tables * kRecordBytes)) {
         return std::nullopt;
     }
+    // FreeType takes the first table of a tag that is not empty, and a CFF2 table before a CFF.
     std::optional<Bytes> cff;
     for (std::size_t table = 0; table < tables; ++table) {
         const std::size_t record = directory + kDirectoryBytes + table * kRecordBytes;
         const std::uint32_t tag = readNumber(file, record, 4);
         const std::size_t offset = readNumber(file, record + 8, 4);
-        if ((tag != kCffTag && tag != kCff2Tag) || offset > file.size()) {
-            continue;
-        }
-        // FreeType takes a CFF2 table before a CFF one.
-        if (tag == kCff2Tag || !isCff2) {
+        const std::size_t length = readNumber(file, record + 12, 4);
+        const bool isTaken = tag == kCff2Tag ? !isCff2 : tag == kCffTag && !cff;
+        if (isTaken && length > 0 && offset <= file.size()) {
             cff = file.subspan(offset);
             isCff2 = tag == kCff2Tag;
         }

@@ -733,6 +733,23 @@ TEST_F(FontRendering, ACffGlyphWhoseCharstringRunsPastItsBoundIsNotLoaded) {
     }
 }
 
+TEST_F(FontRendering, ABareCffIsJudgedAsAnOpenTypeOneIs) {
+    // FreeType opens a CFF table alone, and names its glyphs by the standard strings: glyph 15 is
+    // "period" and 34 "A".
+    test::ForgedFont font = test::cffFontOfCounterMasks(100, {11});
+    auto& glyphs = font.charstrings->glyphs;
+    glyphs.resize(40, glyphs[0]);
+    glyphs[34] = glyphs[1];
+    glyphs[15] = test::charstringNumber(0) + test::charstringNumber(0) + '\x15' +
+                 test::charstringNumber(100) + test::charstringNumber(100) + '\x05' + '\x0E';
+    const test::LogCapture log;
+    ASSERT_TRUE(renderer->loadFontFromMemory("bare", ByteArray::CopyOf(font.bareCff())));
+    EXPECT_EQ(layOut(L".").glyphs.at(0).fill->rows, 2);
+    // It stands as the question mark, glyph 32, which is empty.
+    EXPECT_EQ(bitmapsOf(layOut(L"A")), bitmapsOf(layOut(L"?")));
+    EXPECT_EQ(log.count("glyph 34 of font bare runs more than 100000"), 1u);
+}
+
 TEST_F(FontRendering, ACffGlyphWhoseCharstringFreeTypeMightRunOtherwiseIsNotLoaded) {
     // Stems declared after the glyph has begun to draw, which FreeType may take or not.
     const std::string draw = test::charstringNumber(0) + test::charstringNumber(0) + '\x15';

@@ -560,6 +560,10 @@ int subroutineNumber(int index, int count) {
 }
 
 std::string cffGlyphOfCounterMasks(int leafMasks, const std::vector<int>& fans, bool isCff2) {
+    return cffFontOfCounterMasks(leafMasks, fans, isCff2).bytes();
+}
+
+ForgedFont cffFontOfCounterMasks(int leafMasks, const std::vector<int>& fans, bool isCff2) {
     constexpr int kStems = 96;
     constexpr int kStemsAnOperator = 24;
     constexpr int kMaskBytes = kStems / 8;
@@ -601,7 +605,11 @@ std::string cffGlyphOfCounterMasks(int leafMasks, const std::vector<int>& fans, 
     ForgedFont font;
     font.charstrings = cff;
     font.characters = {{U'A', 1}, {U'.', 1}};
-    return font.bytes();
+    return font;
+}
+
+std::string ForgedFont::bareCff() const {
+    return charstrings ? cffTableOf(*charstrings) : std::string();
 }
 
 ForgedFont fontOfZigzags(int zigzags, int points, int height, int colorLayers) {

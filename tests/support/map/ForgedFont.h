@@ -53,6 +53,8 @@ struct ForgedFont {
 
     /// The file.
     std::string bytes() const;
+    /// Its CFF or CFF2 table alone, which FreeType opens as a font of its own.
+    std::string bareCff() const;
 };
 
 /// The TrueType instructions of a font program that defines functions 0 to `levels`, and of a glyph
@@ -95,6 +97,7 @@ int subroutineNumber(int index, int count);
 /// product. In CFF2 if `isCff2`.
 std::string cffGlyphOfCounterMasks(int leafMasks, const std::vector<int>& fans,
                                    bool isCff2 = false);
+ForgedFont cffFontOfCounterMasks(int leafMasks, const std::vector<int>& fans, bool isCff2 = false);
 
 /// A font of an em of 16 units whose glyph 1 is a zigzag of `points` points, each edge of which
 /// runs the glyph's whole height of `height` units, and whose "A" (and "."), glyph 2, is a
