@@ -40,7 +40,7 @@ std::string operation(std::initializer_list<int> numbers, char op) {
     return operation(numbers, std::string_view(&op, 1));
 }
 
-/// The charstrings of the CFF (or CFF2) file `bytes`, which must be readable.
+/// The charstrings of the CFF (or CFF2) file `bytes`, which must be readable, and outlive them.
 CffCharstrings charstringsOf(const std::string& bytes) {
     const std::span file(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     bool isCff2 = false;
@@ -86,8 +86,8 @@ TEST(CffCharstrings, CountEveryOperatorRunAndTheStemsOfEveryMask) {
 }
 
 TEST(CffCharstrings, AWalkStopsOnceItPassesItsBudget) {
-    const CffCharstrings font = charstringsOf(test::cffGlyphOfCounterMasks(1000, {10, 10, 10}));
-    const CharstringWork work = font.walk(1, 100'000);
+    const CharstringWork work =
+        charstringsOf(test::cffGlyphOfCounterMasks(1000, {10, 10, 10})).walk(1, 100'000);
     EXPECT_GT(work.total(), 100'000u);
     // One mask more at most, and the first map that the walk adds as it stops.
     EXPECT_LE(work.total(), 100'000u + 2 * 97);
@@ -218,7 +218,9 @@ TEST(CffCharstrings, RealGlyphsAreWalkedToTheirEnds) {
     const std::filesystem::path folder = "/usr/share/fonts/opentype/cantarell";
     ASSERT_TRUE(std::filesystem::exists(folder)) << "the set-up installs fonts-cantarell";
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        const CffCharstrings font = charstringsOf(test::readFile(entry.path().string()));
+        // The charstrings read the bytes, which must outlive them.
+        const std::string bytes = test::readFile(entry.path().string());
+        const CffCharstrings font = charstringsOf(bytes);
         std::uint64_t most = 0;
         for (std::uint32_t glyph = 0; glyph < font.glyphCount(); ++glyph) {
             const CharstringWork work = font.walk(glyph, kUnbounded);
