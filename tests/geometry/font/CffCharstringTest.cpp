@@ -218,6 +218,9 @@ TEST(CffCharstrings, RealGlyphsAreWalkedToTheirEnds) {
     const std::filesystem::path folder = "/usr/share/fonts/opentype/cantarell";
     ASSERT_TRUE(std::filesystem::exists(folder)) << "the set-up installs fonts-cantarell";
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".otf") {
+            continue;
+        }
         // The charstrings read the bytes, which must outlive them.
         const std::string bytes = test::readFile(entry.path().string());
         const CffCharstrings font = charstringsOf(bytes);
