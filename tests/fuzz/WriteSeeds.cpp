@@ -125,8 +125,9 @@ void writeSeedsOfManyOutlines(const std::string& root) {
 
 /// Fonts whose one glyph would have FreeType run thousands of glyph programs, each to the
 /// interpreter's cap: many references to one leaf, and the longest chain whose leaves double at
-/// each link that a glyph may still be made of; and one whose every character of the font target's
-/// text runs one program fewer than a glyph may have hinted.
+/// each link that a glyph may still be made of; one whose every character of the font target's
+/// text runs one program fewer than a glyph may have hinted; and glyphs whose charstring or whose
+/// rasterising would take FreeType seconds.
 void writeFontSeeds(const std::string& root) {
     using geometry::font::FtCacheContext;
     write(root, "font/composite-of-7000-hinted-leaves.ttf", test::compositeOfHintedLeaves(7000));
@@ -140,6 +141,13 @@ void writeFontSeeds(const std::string& root) {
     const int leaves = static_cast<int>(FtCacheContext::kMaxHintedComponents) - 1;
     write(root, "font/characters-of-" + std::to_string(leaves) + "-hinted-leaves.ttf",
           test::compositesOfHintedLeaves(U"Ag j\u00e9\uc11c\uc6b8\u2764\U0001F34F?", leaves));
+    // A CFF glyph of 96 stems whose subroutines are 100,000 counter masks; a composite of 10
+    // zigzags whose edges each run its whole height; and a colour glyph of 4 layers of it.
+    write(root, "font/cff-glyph-of-100000-counter-masks.otf",
+          test::cffGlyphOfCounterMasks(100, {10, 10, 10}));
+    write(root, "font/composite-of-10-zigzags.ttf", test::fontOfZigzags(10).bytes());
+    write(root, "font/colour-glyph-of-4-zigzag-layers.ttf",
+          test::fontOfZigzags(10, 63, 750, 4).bytes());
 }
 
 /// Indexes of the disk cache whose schema would run SQL of the file's own: a view in place of the

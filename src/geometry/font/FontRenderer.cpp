@@ -123,7 +123,7 @@ void FontRenderer::_layOut(TextGlyphsInfo& info, std::wstring_view text,
         if (isInvisible(character)) {
             continue;
         }
-        // A run always holds its first glyph, which `FtCacheContext::kMaxGlyphSide` bounds. The
+        // A run always holds its first glyph, which `FontCost::kMaxGlyphSide` bounds. The
         // others are drawn only into what is left after their place in the run.
         std::size_t budget = FtCacheContext::kNoBudget;
         if (!info.glyphs.empty()) {
@@ -131,7 +131,8 @@ void FontRenderer::_layOut(TextGlyphsInfo& info, std::wstring_view text,
         }
         hinting.glyphs = info.glyphs.size();
         RenderedGlyph glyph =
-            _anyGlyph(character, option, budget, leftOf(kMaxRunHintedComponents, hinting.programs));
+            _anyGlyph(character, option, budget, leftOf(kMaxRunHintedComponents, hinting.programs),
+                      leftOf(kMaxRunRasterWork, hinting.rasterised));
         bytes += glyph.pair.fill ? runBytesOf(glyph.pair) : 0;
         points += glyph.points;
         _countHinting(hinting, glyph);
@@ -206,6 +207,14 @@ int FontRenderer::_ellipsisWidth(const RenderGlyphOption& option) {
 
 void FontRenderer::_countHinting(TextHinting& text, const RenderedGlyph& glyph) {
     text.programs += glyph.hinted;
+    text.rasterised += glyph.rasterised;
+    if (glyph.isOverRasterBudget && !text.isRasterCut) {
+        log2Error(kCoreTag,
+                  "a text of %zu characters would have the rasteriser do more than %llu for its "
+                  "glyphs, and leaves out glyphs after %zu",
+                  text.characters, static_cast<unsigned long long>(kMaxRunRasterWork), text.glyphs);
+        text.isRasterCut = true;
+    }
     if (glyph.isUnhinted && !text.isCut) {
         log2Error(kCoreTag,
                   "a text of %zu characters needs more than %zu glyph programs to hint, and is "
@@ -228,12 +237,15 @@ bool FontRenderer::renderCharGlyph(GlyphInfo* info, wchar_t character,
         return false;
     }
     const auto hintable = [&text] { return leftOf(kMaxRunHintedComponents, text.programs); };
-    RenderedGlyph glyph = _ownGlyph(character, option, FtCacheContext::kNoBudget, hintable());
+    const auto rasterable = [&text] { return leftOf(kMaxRunRasterWork, text.rasterised); };
+    RenderedGlyph glyph =
+        _ownGlyph(character, option, FtCacheContext::kNoBudget, hintable(), rasterable());
     _countHinting(text, glyph);
     if (!glyph.exists) {
         // An emoji stands in this face's line too, so the limits must be those of this size.
-        _countHinting(text, _ownGlyph(kReplacement, option, FtCacheContext::kNoBudget, hintable()));
-        glyph = _anyGlyph(character, option, FtCacheContext::kNoBudget, hintable());
+        _countHinting(text, _ownGlyph(kReplacement, option, FtCacheContext::kNoBudget, hintable(),
+                                      rasterable()));
+        glyph = _anyGlyph(character, option, FtCacheContext::kNoBudget, hintable(), rasterable());
         _countHinting(text, glyph);
     }
     if (!glyph.pair.fill) {
@@ -286,12 +298,13 @@ void FontRenderer::returnTextGlyphsInfo(TextGlyphsInfo* info) const {
 }
 
 RenderedGlyph FontRenderer::_ownGlyph(wchar_t character, const RenderGlyphOption& option,
-                                      std::size_t budget, std::size_t hintable) {
+                                      std::size_t budget, std::size_t hintable,
+                                      std::uint64_t rasterable) {
     if (!_face) {
         return {};
     }
     RenderedGlyph glyph = FtCacheContext::renderGlyph(*_face, keyOf(character, option),
-                                                      _stroker.get(), budget, hintable);
+                                                      _stroker.get(), budget, hintable, rasterable);
     if (glyph.exists) {
         _limits = glyph.limits;
     }
@@ -299,27 +312,36 @@ RenderedGlyph FontRenderer::_ownGlyph(wchar_t character, const RenderGlyphOption
 }
 
 RenderedGlyph FontRenderer::_anyGlyph(wchar_t character, const RenderGlyphOption& option,
-                                      std::size_t budget, std::size_t hintable) {
-    RenderedGlyph glyph = _ownGlyph(character, option, budget, hintable);
+                                      std::size_t budget, std::size_t hintable,
+                                      std::uint64_t rasterable) {
+    RenderedGlyph glyph = _ownGlyph(character, option, budget, hintable, rasterable);
     std::size_t points = glyph.points;
     std::size_t hinted = glyph.hinted;
     bool isUnhinted = glyph.isUnhinted;
+    std::uint64_t rasterised = glyph.rasterised;
+    bool isOverRasterBudget = glyph.isOverRasterBudget;
     const auto tried = [&](RenderedGlyph next) {
         points += next.points;
         hinted += next.hinted;
         isUnhinted = isUnhinted || next.isUnhinted;
+        rasterised += next.rasterised;
+        isOverRasterBudget = isOverRasterBudget || next.isOverRasterBudget;
         glyph = std::move(next);
     };
     if (!glyph.exists && _emojiFace) {
         tried(FtCacheContext::renderGlyph(*_emojiFace, keyOf(character, option), _stroker.get(),
-                                          budget, leftOf(hintable, hinted)));
+                                          budget, leftOf(hintable, hinted),
+                                          leftOf(rasterable, rasterised)));
     }
     if (!glyph.exists) {
-        tried(_ownGlyph(kReplacement, option, budget, leftOf(hintable, hinted)));
+        tried(_ownGlyph(kReplacement, option, budget, leftOf(hintable, hinted),
+                        leftOf(rasterable, rasterised)));
     }
     glyph.points = points;
     glyph.hinted = hinted;
     glyph.isUnhinted = isUnhinted;
+    glyph.rasterised = rasterised;
+    glyph.isOverRasterBudget = isOverRasterBudget;
     return glyph;
 }
 

@@ -17,12 +17,12 @@ public:
     /// The most that the glyphs of one run may take, in bytes: each glyph's bitmaps (its fill, and
     /// its outline if it has one) and its place in the run, counted at every place where it stands,
     /// for that is what painting reads. As much as a run of colour as large as anything can show
-    /// (`FtCacheContext::kMaxGlyphSide` a side, 4 bytes a pixel). A longer run is cut before the
+    /// (`FontCost::kMaxGlyphSide` a side, 4 bytes a pixel). A longer run is cut before the
     /// glyph that passes the bound, with one error; its first glyph is always kept. Each glyph
     /// after the first is measured against what is left before it is drawn, and one that would
     /// pass the bound is not drawn at all.
     static constexpr std::size_t kMaxRunBytes =
-        std::size_t{FtCacheContext::kMaxGlyphSide} * FtCacheContext::kMaxGlyphSide * 4;
+        std::size_t{FontCost::kMaxGlyphSide} * FontCost::kMaxGlyphSide * 4;
     /// The most outline points that the glyphs of one run may have, counted at every place as its
     /// bytes are, and for glyphs that are refused too: each is loaded and hinted at a cost that
     /// follows from its points, which composite glyphs repeat from a few bytes. The longest run
@@ -31,7 +31,7 @@ public:
     /// longer run is cut as for its bytes.
     static constexpr std::size_t kMaxRunPoints = std::size_t{1} << 18;
     /// The most glyph programs that FreeType may run to hint the glyphs that one run draws anew,
-    /// counted for each glyph as `FtCacheContext::kMaxHintedComponents` counts them. FreeType runs
+    /// counted for each glyph as `FontCost::kMaxHintedComponents` counts them. FreeType runs
     /// each program for up to a million instructions, some 10 ms in Release and 23 ms under the
     /// sanitizers, so a run costs at most 0.16 s and 0.37 s: the font target lays its text out six
     /// times, in three sizes and a character at a time, and a font whose every character runs 15
@@ -41,6 +41,15 @@ public:
     /// run, and are not kept, so that a later run hints them. A text that is laid out a character
     /// at a time, as a road's name is, is bounded the same way for all its characters.
     static constexpr std::size_t kMaxRunHintedComponents = 16;
+    /// The most work that FreeType's rasteriser may do for the glyphs that one run draws anew,
+    /// counted for each glyph as `FontCost::kMaxGlyphRasterWork` counts it: twice what one glyph
+    /// may take, some 0.2 to 0.4 s. The font target lays its text out in three sizes, and a
+    /// character at a time, and a font of zigzags had it take seconds for each glyph. A run of real
+    /// glyphs stays far within: the bundled fonts' glyphs reach a few thousand at the map's sizes.
+    /// A glyph past what is left is not drawn, as a glyph that fails, with one error for the run,
+    /// and is not kept, so that a later run draws it. A text that is laid out a character at a
+    /// time, as a road's name is, is bounded the same way for all its characters.
+    static constexpr std::uint64_t kMaxRunRasterWork = 2 * FontCost::kMaxGlyphRasterWork;
 
     void setFtCacheContext(std::shared_ptr<FtCacheContext> context);
     /// Takes the font that `renderer` has loaded as the fallback, if it is a `FontRenderer`.
@@ -73,15 +82,18 @@ private:
     /// `hintable` glyph programs. Updates `_limits`.
     RenderedGlyph _ownGlyph(wchar_t character, const RenderGlyphOption& option,
                             std::size_t budget = FtCacheContext::kNoBudget,
-                            std::size_t hintable = FtCacheContext::kNoBudget);
+                            std::size_t hintable = FtCacheContext::kNoBudget,
+                            std::uint64_t rasterable = FtCacheContext::kNoBudget);
     /// From this face, the emoji face, or else the replacement, with the programs of all that it
     /// tried.
     RenderedGlyph _anyGlyph(wchar_t character, const RenderGlyphOption& option,
                             std::size_t budget = FtCacheContext::kNoBudget,
-                            std::size_t hintable = FtCacheContext::kNoBudget);
+                            std::size_t hintable = FtCacheContext::kNoBudget,
+                            std::uint64_t rasterable = FtCacheContext::kNoBudget);
 
-    /// Counts what `glyph` had FreeType run for `text`, whose glyphs from the first that went
-    /// without hinting are drawn so, with one error for the text.
+    /// Counts what `glyph` had FreeType run and rasterise for `text`, whose glyphs from the first
+    /// that went without hinting are drawn so, with one error for the text; and one for the first
+    /// glyph left out for the rasteriser's bound.
     static void _countHinting(TextHinting& text, const RenderedGlyph& glyph);
 
     /// `reserve` is the room that an ellipsis would take at the end of `option.maxWidth`.

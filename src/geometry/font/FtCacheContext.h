@@ -14,34 +14,13 @@
 
 #include "base/container/ByteArray.h"
 #include "geometry/font/FontCacheOption.h"
+#include "geometry/font/FontCost.h"
 #include "geometry/font/FtMemory.h"
 #include "geometry/font/GlyphCache.h"
 
 namespace orvex::geometry::font {
 
 class FtCacheContext;
-
-/// What one load of a glyph reaches: the glyph itself and every glyph that it is made of, at every
-/// depth, each as often as it is used.
-struct GlyphComponents {
-    /// Saturates just past `FtCacheContext::kMaxGlyphComponents`.
-    std::uint32_t count = 1;
-    /// How many levels of composites the glyph is, 0 for a simple glyph.
-    std::uint32_t depth = 0;
-    /// How many of them have instructions, whose programs hinting runs. Saturates as `count`.
-    std::uint32_t programs = 0;
-};
-
-/// How a glyph is loaded, by what it is made of.
-enum class GlyphHinting : std::uint8_t { Hinted, Unhinted, Refused };
-
-/// What a glyph is judged to be, once.
-struct GlyphJudgement {
-    GlyphHinting hinting = GlyphHinting::Hinted;
-    /// How many glyph programs hinting it runs, in a face that has programs: one for each of it,
-    /// its components and, in colour, its layers and theirs that has instructions; else none.
-    std::uint32_t programs = 0;
-};
 
 /// An open font. Its renderers share it, and it keeps its context alive; when the last of them
 /// goes, it leaves FreeType's caches. Its address is its face id there.
@@ -56,22 +35,10 @@ struct FaceDescriptor {
     const std::shared_ptr<const base::container::ByteArray> bytes;
     /// Guarded by the context's lock.
     bool hasColor = false;
-    /// Whether FreeType hints its glyphs by running their programs. Guarded as `hasColor`.
-    bool runsGlyphPrograms = false;
-    /// Of the glyphs that the walks over composites have reached, by index. Guarded by the
-    /// context's lock.
-    std::unordered_map<FT_UInt, GlyphComponents> components;
-    /// Of the glyphs that have been loaded to be drawn, each judged once. Guarded by the context's
-    /// lock.
-    std::unordered_map<FT_UInt, GlyphJudgement> hinting;
+    /// What its glyphs may cost, as judged so far. Guarded as `hasColor`.
+    FontCost cost;
     GlyphCache glyphs;
     DrawnGlyphCache drawn;
-};
-
-/// The size of the em square, in pixels.
-struct FtGlyphScaleInfo {
-    int width = 0;
-    int height = 0;
 };
 
 /// One FreeType library with its caches of faces, sizes, character maps and glyph outlines. Held by
@@ -98,53 +65,19 @@ public:
         std::size_t hinted = 0;
         /// Whether it was loaded without hinting because it has more components than were left.
         bool isUnhinted = false;
+        /// What the rasteriser did to draw a colour glyph's layers as it was loaded.
+        std::uint64_t rasterised = 0;
+        /// Whether a colour glyph was not drawn because the rasteriser would do more for its
+        /// layers than was left.
+        bool isOverRasterBudget = false;
     };
 
     /// No bound on the bytes of a glyph's bitmaps but the longest side.
     static constexpr std::size_t kNoBudget = SIZE_MAX;
 
-    /// The longest side that a glyph's bitmap may have, in pixels: what anything can show. A
-    /// label's text must fit a page of the label atlas, 1024 pixels a side, and is refused past
-    /// it. A GUI's text is drawn whole into an image of its own size, and packed into the GUI's one
-    /// texture, which grows to hold it with no bound of its own; what bounds it is the longest side
-    /// that the device takes, which Vulkan guarantees up to 4096, GLES 3 only up to 2048 and Metal
-    /// up to 8192. The label atlas's 1024 alone would refuse what a face with an em of few units
-    /// draws far outside it, such as a g of about 1250 x 1970 pixels at 20.
-    static constexpr int kMaxGlyphSide = 4096;
-    /// How many times its em a glyph may reach. A face may declare an em as small as 16 units,
-    /// the least that the format allows, for drawings made on the usual grid of 2048.
-    static constexpr int kMaxGlyphEms = 2048 / 16;
-    /// The most outline points that FreeType may draw for one glyph, its colour layers together.
-    /// FreeType holds at most 32767 in one outline; the glyphs of the bundled fonts have at most
-    /// 1314.
-    static constexpr std::size_t kMaxGlyphPoints = 1 << 16;
-
-    /// The most glyph programs that FreeType may run to hint one glyph: one for each of the
-    /// glyph, its components and theirs, and for a colour glyph its layers and theirs, that has
-    /// instructions, each as often as it is used. FreeType runs each program for up to a million
-    /// instructions, not each load, some 10 ms in Release and 23 ms under the sanitizers, so a
-    /// glyph of a few bytes that uses one looping glyph thousands of times would take minutes, and
-    /// one of 16 takes 0.16 s. The fonts here run 6 at most, for accented letters of up to 11
-    /// glyphs four composites deep; the Hangul of a CJK font is made of three glyphs and runs one,
-    /// the bundled emoji of up to 45 with their layers and run one, and the bundled text font runs
-    /// none. A glyph of more is drawn without hinting, at a few microseconds a component. In a
-    /// face without programs at all FreeType hints every glyph itself, at a cost that follows from
-    /// its points, and nothing is counted.
-    static constexpr std::size_t kMaxHintedComponents = 16;
-    /// The most components that one glyph may have at all. Unhinted, FreeType still loads each of
-    /// them, and a chain of composites that each use the next twice has twice as many at each
-    /// link: under the sanitizers a glyph of 32,767 took the font target 28 s, where one of 8,191
-    /// takes it 1.8 s and one of 10,000 2.8 s (0.02 s in Release). The fixtures here reach 9,001,
-    /// and real composites 45, the bundled emoji with their layers.
-    static constexpr std::size_t kMaxGlyphComponents = 10000;
-    /// How deeply composites may nest in one glyph: the fonts here reach 4. FreeType recurses once
-    /// for each level, and a chain of 20,000 overflows its stack.
-    static constexpr std::uint32_t kMaxComponentDepth = 16;
-
-    /// The longest side of a bitmap that a glyph may be drawn into at `scale`, with an outline
-    /// `stroke` pixels wide. A font of a few bytes can draw far beyond that: an em of a few units
-    /// and points far outside it, or a picture whose header claims gigabytes.
-    static int maxGlyphSide(FtGlyphScaleInfo scale, int stroke);
+    /// As `FontCost`'s.
+    static constexpr std::size_t kMaxHintedComponents = FontCost::kMaxHintedComponents;
+    static constexpr std::size_t kMaxGlyphComponents = FontCost::kMaxGlyphComponents;
 
     FtCacheContext() = default;
     FtCacheContext(const FtCacheContext&) = delete;
@@ -174,11 +107,12 @@ public:
     /// 0 if the face lacks the character.
     FT_UInt lookupCharIndexInCache(FaceDescriptor& face, wchar_t character);
     /// Has no glyph on failure. A colour glyph is drawn as it is loaded, so one whose bitmap would
-    /// take more than `budget` bytes is measured but not drawn. One that would run more than
-    /// `hintable` glyph programs is loaded without hinting.
+    /// take more than `budget` bytes is measured but not drawn, as is one whose layers would have
+    /// the rasteriser do more than `rasterable`. One that would run more than `hintable` glyph
+    /// programs is loaded without hinting.
     CachedGlyph lookupGlyphInCache(FaceDescriptor& face, FtGlyphScaleInfo scale, FT_UInt index,
-                                   std::size_t budget = kNoBudget,
-                                   std::size_t hintable = kNoBudget);
+                                   std::size_t budget = kNoBudget, std::size_t hintable = kNoBudget,
+                                   std::uint64_t rasterable = kNoBudget);
     void returnGlyphToCache(FTC_Node node);
 
     /// The finished bitmaps of a character, from the face's cache if they were made before. The
@@ -186,10 +120,14 @@ public:
     /// would take more than `budget` bytes together are measured before they are drawn, and not
     /// drawn: the glyph comes back `isOverBudget`, and is not cached. One that would have FreeType
     /// run more than `hintable` glyph programs is drawn without hinting, and not cached either.
-    /// One made before comes back whatever its bytes and programs, since it costs nothing more.
+    /// One whose bitmaps would have the rasteriser do more than `rasterable` is measured and not
+    /// drawn, `isOverRasterBudget`, and not cached; one past `FontCost::kMaxGlyphRasterWork` is
+    /// a glyph that fails, with one error line. One made before comes back whatever its bytes,
+    /// programs and work, since it costs nothing more.
     static RenderedGlyph renderGlyph(FaceDescriptor& face, const GlyphKey& key, FT_Stroker stroker,
                                      std::size_t budget = kNoBudget,
-                                     std::size_t hintable = kNoBudget);
+                                     std::size_t hintable = kNoBudget,
+                                     std::uint64_t rasterable = kNoBudget);
 
     /// What FreeType takes for this context's faces and glyphs.
     const FtMemory& memory() const { return _memory; }
@@ -203,14 +141,9 @@ public:
 private:
     /// Draws each glyph once, for every character that maps to it.
     RenderedGlyph _drawnGlyph(FaceDescriptor& face, const GlyphKey& key, FT_Stroker stroker,
-                              std::size_t budget, std::size_t hintable);
+                              std::size_t budget, std::size_t hintable, std::uint64_t rasterable);
     RenderedGlyph _rasterise(FaceDescriptor& face, const DrawnGlyphKey& key, FT_Stroker stroker,
-                             std::size_t budget, std::size_t hintable);
-
-    /// How glyph `index` of `face`, open as `ftFace`, is to be loaded: judged once, by its
-    /// components and, in colour, those of its layers, before FreeType hints any of them. A glyph
-    /// past a bound has one error line.
-    static GlyphJudgement _hintingOf(FaceDescriptor& face, FT_Face ftFace, FT_UInt index);
+                             std::size_t budget, std::size_t hintable, std::uint64_t rasterable);
 
     static FT_Error _requestFace(FTC_FaceID id, FT_Library library, FT_Pointer, FT_Face* result);
     static void _onFaceClosed(void* face);

@@ -708,6 +708,130 @@ TEST_F(FontRendering, ATextLaidOutACharacterAtATimeHintsNoMoreThanARun) {
     EXPECT_EQ(log.count("glyph programs"), 1u);
 }
 
+TEST_F(FontRendering, ACffGlyphWhoseCharstringRunsPastItsBoundIsNotLoaded) {
+    // 96 stems, and subroutines of 10 or 11 times 100 counter masks: 97,125 operators and mapped
+    // stems, or 106,827, in CFF and CFF2 alike.
+    static_assert(FontCost::kMaxCharstringWork == 100'000);
+    for (const bool isCff2 : {false, true}) {
+        for (const int calls : {10, 11}) {
+            const test::LogCapture log;
+            startAfresh();
+            ASSERT_TRUE(renderer->loadFontFromMemory(
+                "cff", ByteArray::CopyOf(test::cffGlyphOfCounterMasks(100, {calls}, isCff2))));
+            const bool isDrawn = calls == 10;
+            for (const int size : {20, 40}) {
+                const TextGlyphsInfo run = layOut(L"A", {.size = size});
+                ASSERT_EQ(run.glyphs.size(), isDrawn ? 1u : 0u) << isCff2 << " " << calls;
+                if (isDrawn) {
+                    EXPECT_GT(run.glyphs[0].fill->rows, 0);
+                }
+            }
+            EXPECT_EQ(log.count("glyph 1 of font cff runs more than 100000 charstring operators "
+                                "and mapped stems, and is not drawn"),
+                      isDrawn ? 0u : 1u);
+        }
+    }
+}
+
+TEST_F(FontRendering, ABareCffIsJudgedAsAnOpenTypeOneIs) {
+    // FreeType opens a CFF table alone, and names its glyphs by the standard strings: glyph 15 is
+    // "period" and 34 "A".
+    test::ForgedFont font = test::cffFontOfCounterMasks(100, {11});
+    auto& glyphs = font.charstrings->glyphs;
+    glyphs.resize(40, glyphs[0]);
+    glyphs[34] = glyphs[1];
+    glyphs[15] = test::charstringNumber(0) + test::charstringNumber(0) + '\x15' +
+                 test::charstringNumber(100) + test::charstringNumber(100) + '\x05' + '\x0E';
+    const test::LogCapture log;
+    ASSERT_TRUE(renderer->loadFontFromMemory("bare", ByteArray::CopyOf(font.bareCff())));
+    EXPECT_EQ(layOut(L".").glyphs.at(0).fill->rows, 2);
+    // It stands as the question mark, glyph 32, which is empty.
+    EXPECT_EQ(bitmapsOf(layOut(L"A")), bitmapsOf(layOut(L"?")));
+    EXPECT_EQ(log.count("glyph 34 of font bare runs more than 100000"), 1u);
+}
+
+TEST_F(FontRendering, ACffGlyphWhoseCharstringFreeTypeMightRunOtherwiseIsNotLoaded) {
+    // Stems declared after the glyph has begun to draw, which FreeType may take or not.
+    const std::string draw = test::charstringNumber(0) + test::charstringNumber(0) + '\x15';
+    const std::string stems = test::charstringNumber(0) + test::charstringNumber(10) + '\x01';
+    test::ForgedFont font;
+    font.charstrings = test::ForgedFont::Charstrings{.glyphs = {"\x0E", draw + stems + "\x0E"}};
+    font.characters = {{U'A', 1}, {U'.', 1}};
+    const test::LogCapture log;
+    ASSERT_TRUE(renderer->loadFontFromMemory("cff", ByteArray::CopyOf(font.bytes())));
+    EXPECT_TRUE(layOut(L"A").glyphs.empty());
+    EXPECT_EQ(log.count("glyph 1 of font cff has a charstring with stems declared after its hint "
+                        "mask or its drawing, and is not drawn"),
+              1u);
+}
+
+/// A font whose characters from "A" on are each a zigzag of its own, of 63 edges that each run its
+/// whole height: the rasteriser's work for each of them is about 5 million at 20 pixels, 8 million
+/// at 24 and 21 million at 40; with an outline of 2 pixels 18 million at 20 and 66 million at 40.
+std::string fontOfZigzagLetters(int letters) {
+    test::ForgedFont font = test::fontOfZigzags(1);
+    font.characters.clear();
+    for (int letter = 0; letter < letters; ++letter) {
+        font.glyphs.push_back(font.glyphs[1]);
+        font.characters.emplace_back(U'A' + letter,
+                                     static_cast<std::uint16_t>(font.glyphs.size() - 1));
+    }
+    font.characters.emplace_back(U'.', 1);
+    return font.bytes();
+}
+
+TEST_F(FontRendering, AGlyphThatWouldKeepTheRasteriserTooLongIsNotDrawn) {
+    static_assert(FontCost::kMaxGlyphRasterWork == 1 << 24);
+    const test::LogCapture log;
+    ASSERT_TRUE(renderer->loadFontFromMemory("zigzag", ByteArray::CopyOf(fontOfZigzagLetters(1))));
+    EXPECT_EQ(layOut(L"A", {.size = 24}).glyphs.size(), 1u);
+    EXPECT_EQ(layOut(L"A", {.size = 40}).glyphs.size(), 0u);
+    // Its outline is counted with its fill.
+    EXPECT_EQ(layOut(L"A", {.size = 12, .stroke = 2}).glyphs.size(), 1u);
+    EXPECT_EQ(layOut(L"A", {.size = 20, .stroke = 2}).glyphs.size(), 0u);
+    // Each is judged once.
+    EXPECT_EQ(layOut(L"AA", {.size = 40}).glyphs.size(), 0u);
+    EXPECT_EQ(log.count("would have the rasteriser do more than 16777216, and is not drawn"), 2u);
+
+    // A colour glyph's layers are judged before FreeType draws them as it loads it: 4 of them are
+    // too many at 20 pixels, not at 12.
+    startAfresh();
+    ASSERT_TRUE(renderer->loadFontFromMemory(
+        "layers", ByteArray::CopyOf(test::fontOfZigzags(1, 63, 750, 4).bytes())));
+    const TextGlyphsInfo small = layOut(L"A", {.size = 12});
+    ASSERT_EQ(small.glyphs.size(), 1u);
+    EXPECT_TRUE(small.glyphs[0].fill->isColor);
+    EXPECT_EQ(layOut(L"A", {.size = 20}).glyphs.size(), 0u);
+    EXPECT_EQ(log.count("glyph 3 of font layers at size 20 would have the rasteriser do"), 1u);
+}
+
+TEST_F(FontRendering, TheGlyphsThatARunDrawsAnewKeepTheRasteriserNoLongerThanItsBound) {
+    static_assert(FontRenderer::kMaxRunRasterWork == 1 << 25);
+    const test::LogCapture log;
+    ASSERT_TRUE(renderer->loadFontFromMemory("zigzag", ByteArray::CopyOf(fontOfZigzagLetters(8))));
+    // Six new zigzags at 20 pixels fit, the seventh and eighth do not, and are not kept.
+    const TextGlyphsInfo first = layOut(L"ABCDEFGH");
+    EXPECT_EQ(first.glyphs.size(), 6u);
+    EXPECT_EQ(first.advances.size(), 6u);
+    EXPECT_EQ(log.count("a text of 8 characters would have the rasteriser do more than 33554432 "
+                        "for its glyphs, and leaves out glyphs after 6"),
+              1u);
+    // What was drawn costs nothing more, and what was left out is drawn by a later run.
+    EXPECT_EQ(layOut(L"ABCDEFGH").glyphs.size(), 8u);
+    EXPECT_EQ(log.count("would have the rasteriser do"), 1u);
+
+    // A text laid out a character at a time is bounded as a whole too.
+    startAfresh();
+    ASSERT_TRUE(renderer->loadFontFromMemory("zigzag", ByteArray::CopyOf(fontOfZigzagLetters(8))));
+    TextHinting name{.characters = 8};
+    int drawn = 0;
+    for (const wchar_t letter : std::wstring_view(L"ABCDEFGH")) {
+        GlyphInfo glyph;
+        drawn += renderer->renderCharGlyph(&glyph, letter, {.size = 20}, nullptr, name);
+    }
+    EXPECT_EQ(drawn, 6);
+}
+
 TEST(GlyphBudget, WhatIsLeftOfABudgetNeverWrapsRound) {
     const struct {
         std::size_t budget, spent, left;

@@ -45,6 +45,8 @@ constexpr unsigned kArgumentsAreOffsets = 0x0002;
 constexpr unsigned kMoreComponents = 0x0020;
 
 constexpr std::uint32_t kTrueTypeVersion = 0x00010000;
+constexpr std::uint32_t kOpenTypeWithCff = 0x4F54544F;  // 'OTTO'
+constexpr std::uint32_t kOutlinesOnlyProfile = 0x00005000;
 constexpr std::uint32_t kHeadMagic = 0x5F0F3CF5;
 constexpr std::uint32_t kChecksumTarget = 0xB1B0AFBA;
 constexpr int kLongOffsets = 1;
@@ -128,10 +130,172 @@ std::string glyphBytes(const ForgedFont::Glyph& glyph, int advance, int em) {
     return out.take();
 }
 
+// CFF: operators of a DICT and of a charstring.
+constexpr unsigned kDictInteger = 29;
+constexpr unsigned kDictCharStrings = 17;
+constexpr unsigned kDictPrivate = 18;
+constexpr unsigned kDictSubroutines = 19;
+constexpr unsigned kDictDefaultWidth = 20;
+constexpr unsigned kDictVariationStore = 24;
+constexpr unsigned kEscape = 12;
+constexpr unsigned kDictFontDicts = 36;
+constexpr unsigned kCharstringShortInteger = 28;
+constexpr unsigned kHorizontalStemsWithMasks = 18;
+constexpr unsigned kVerticalStemsWithMasks = 23;
+constexpr unsigned kCounterMask = 20;
+constexpr unsigned kCallSubroutine = 10;
+constexpr unsigned kReturn = 11;
+constexpr unsigned kEndGlyph = 14;
+constexpr unsigned kMoveTo = 21;
+constexpr unsigned kLineTo = 5;
+
+/// A CFF INDEX of `items`, with offsets of 4 bytes; its count is of 4 bytes in CFF2.
+std::string indexOf(const std::vector<std::string>& items, bool isCff2) {
+    Writer out;
+    if (isCff2) {
+        out.u32(static_cast<std::uint32_t>(items.size()));
+    } else {
+        out.u16(static_cast<unsigned>(items.size()));
+    }
+    if (items.empty()) {
+        return out.take();
+    }
+    out.u8(4);
+    std::uint32_t offset = 1;
+    out.u32(offset);
+    for (const std::string& item : items) {
+        offset += static_cast<std::uint32_t>(item.size());
+        out.u32(offset);
+    }
+    for (const std::string& item : items) {
+        out.text(item);
+    }
+    return out.take();
+}
+
+/// DICT operands, each in 5 bytes so that a DICT's length does not depend on them.
+std::string dictNumbers(std::initializer_list<std::size_t> values) {
+    Writer out;
+    for (const std::size_t value : values) {
+        out.u8(kDictInteger).u32(static_cast<std::uint32_t>(value));
+    }
+    return out.take();
+}
+
+std::string privateDictOf(const ForgedFont::Charstrings& font, std::size_t& length) {
+    // Its local subroutines follow it.
+    const std::string dict = font.localSubroutines.empty()
+                                 ? Writer().u8(139).u8(kDictDefaultWidth).take()
+                                 : Writer().text(dictNumbers({0})).u8(kDictSubroutines).take();
+    length = dict.size();
+    return font.localSubroutines.empty()
+               ? dict
+               : Writer().text(dictNumbers({length})).u8(kDictSubroutines).take();
+}
+
+/// In CFF2, one variation data of `regions` regions over one axis.
+std::string variationStoreOf(int regions) {
+    const auto count = static_cast<unsigned>(regions);
+    Writer regionList;
+    regionList.u16(1).u16(count);
+    for (unsigned region = 0; region < count; ++region) {
+        regionList.u16(0).u16(0x4000).u16(0x4000);  // from 0 to 1 at 1, in 2.14
+    }
+    Writer data;
+    data.u16(0).u16(0).u16(count);
+    for (unsigned region = 0; region < count; ++region) {
+        data.u16(region);
+    }
+    constexpr std::uint32_t kStoreHeader = 2 + 4 + 2 + 4;
+    const std::string list = regionList.take();
+    Writer store;
+    store.u16(1)
+        .u32(kStoreHeader)
+        .u16(1)
+        .u32(kStoreHeader + static_cast<std::uint32_t>(list.size()));
+    store.text(list).text(data.take());
+    const std::string body = store.take();
+    return Writer().u16(static_cast<unsigned>(body.size())).text(body).take();
+}
+
+std::string cffTableOf(const ForgedFont::Charstrings& font) {
+    std::size_t privateLength = 0;
+    const std::string privateDict = privateDictOf(font, privateLength);
+    const std::string locals = indexOf(font.localSubroutines, font.isCff2);
+    const std::string globals = indexOf(font.globalSubroutines, font.isCff2);
+    const std::string glyphs = indexOf(font.glyphs, font.isCff2);
+    if (!font.isCff2) {
+        // The header, then the INDEXes of names, top DICTs, strings and global subroutines.
+        constexpr std::size_t kHeaderBytes = 4;
+        const std::string names = indexOf({"Forged"}, false);
+        const auto topOf = [&](std::size_t charstrings, std::size_t at) {
+            return indexOf({Writer()
+                                .text(dictNumbers({charstrings}))
+                                .u8(kDictCharStrings)
+                                .text(dictNumbers({privateLength, at}))
+                                .u8(kDictPrivate)
+                                .take()},
+                           false);
+        };
+        const std::string strings = indexOf({}, false);
+        const std::size_t charstrings =
+            kHeaderBytes + names.size() + topOf(0, 0).size() + strings.size() + globals.size();
+        const std::size_t privateAt = charstrings + glyphs.size();
+        return Writer()
+            .u8(1)
+            .u8(0)
+            .u8(kHeaderBytes)
+            .u8(4)
+            .text(names)
+            .text(topOf(charstrings, privateAt))
+            .text(strings)
+            .text(globals)
+            .text(glyphs)
+            .text(privateDict)
+            .text(locals)
+            .take();
+    }
+    // The header, the top DICT, the global subroutines, the glyphs, the font DICTs, then the
+    // private DICT with its subroutines, and the variations.
+    constexpr std::size_t kHeaderBytes = 5;
+    const auto topOf = [&](std::size_t charstrings, std::size_t fontDicts, std::size_t store) {
+        Writer top;
+        top.text(dictNumbers({charstrings})).u8(kDictCharStrings);
+        top.text(dictNumbers({fontDicts})).u8(kEscape).u8(kDictFontDicts);
+        if (font.regions > 0) {
+            top.text(dictNumbers({store})).u8(kDictVariationStore);
+        }
+        return top.take();
+    };
+    const std::size_t topLength = topOf(0, 0, 0).size();
+    const std::size_t charstrings = kHeaderBytes + topLength + globals.size();
+    const std::size_t fontDicts = charstrings + glyphs.size();
+    const auto fontDictsOf = [&](std::size_t at) {
+        return indexOf({Writer().text(dictNumbers({privateLength, at})).u8(kDictPrivate).take()},
+                       true);
+    };
+    const std::size_t privateAt = fontDicts + fontDictsOf(0).size();
+    const std::size_t store = privateAt + privateDict.size() + locals.size();
+    return Writer()
+        .u8(2)
+        .u8(0)
+        .u8(kHeaderBytes)
+        .u16(static_cast<unsigned>(topLength))
+        .text(topOf(charstrings, fontDicts, store))
+        .text(globals)
+        .text(glyphs)
+        .text(fontDictsOf(privateAt))
+        .text(privateDict)
+        .text(locals)
+        .text(font.regions > 0 ? variationStoreOf(font.regions) : std::string())
+        .take();
+}
+
 }  // namespace
 
 std::string ForgedFont::bytes() const {
-    const auto count = static_cast<unsigned>(glyphs.size());
+    const auto count =
+        static_cast<unsigned>(charstrings ? charstrings->glyphs.size() : glyphs.size());
     std::map<std::string, std::string> tables;
 
     Writer glyf;
@@ -156,8 +320,12 @@ std::string ForgedFont::bytes() const {
         maxInstructions = std::max(maxInstructions, glyph.instructions.size());
     }
     loca.u32(static_cast<std::uint32_t>(glyf.size()));
-    tables["glyf"] = glyf.take();
-    tables["loca"] = loca.take();
+    if (charstrings) {
+        tables[charstrings->isCff2 ? "CFF2" : "CFF "] = cffTableOf(*charstrings);
+    } else {
+        tables["glyf"] = glyf.take();
+        tables["loca"] = loca.take();
+    }
 
     Writer head;
     head.u32(kTrueTypeVersion).u32(kTrueTypeVersion).u32(0).u32(kHeadMagic);
@@ -188,7 +356,8 @@ std::string ForgedFont::bytes() const {
     maxp.u16(2).u16(0).u16(0).u16(static_cast<unsigned>(functionDefs)).u16(0).u16(kStackElements);
     maxp.u16(static_cast<unsigned>(maxInstructions)).u16(static_cast<unsigned>(maxComponents));
     maxp.u16(static_cast<unsigned>(componentDepth));
-    tables["maxp"] = maxp.take();
+    tables["maxp"] =
+        charstrings ? Writer().u32(kOutlinesOnlyProfile).u16(count).take() : maxp.take();
 
     std::vector<std::pair<char32_t, std::uint16_t>> sorted = characters;
     // A character may be mapped only once.
@@ -258,7 +427,7 @@ std::string ForgedFont::bytes() const {
         ++log;
     }
     Writer file;
-    file.u32(kTrueTypeVersion)
+    file.u32(charstrings ? kOpenTypeWithCff : kTrueTypeVersion)
         .u16(tableCount)
         .u16(power * 16)
         .u16(log)
@@ -369,6 +538,105 @@ std::string chainOfComposites(int depth) {
     font.componentDepth = depth;
     font.characters.emplace_back(U'A', static_cast<std::uint16_t>(font.glyphs.size() - 1));
     return font.bytes();
+}
+
+}  // namespace orvex::test
+
+namespace orvex::test {
+
+std::string charstringNumber(int value) {
+    constexpr int kOneByte = 107;
+    if (value >= -kOneByte && value <= kOneByte) {
+        return Writer().u8(static_cast<unsigned>(value + 139)).take();
+    }
+    return Writer().u8(kCharstringShortInteger).i16(value).take();
+}
+
+int subroutineNumber(int index, int count) {
+    constexpr int kFewSubroutines = 1240;
+    constexpr int kSomeSubroutines = 33900;
+    const int bias = count < kFewSubroutines ? 107 : count < kSomeSubroutines ? 1131 : 32768;
+    return index - bias;
+}
+
+std::string cffGlyphOfCounterMasks(int leafMasks, const std::vector<int>& fans, bool isCff2) {
+    return cffFontOfCounterMasks(leafMasks, fans, isCff2).bytes();
+}
+
+ForgedFont cffFontOfCounterMasks(int leafMasks, const std::vector<int>& fans, bool isCff2) {
+    constexpr int kStems = 96;
+    constexpr int kStemsAnOperator = 24;
+    constexpr int kMaskBytes = kStems / 8;
+    ForgedFont::Charstrings cff{.isCff2 = isCff2};
+    const int subroutines = static_cast<int>(fans.size()) + 1;
+    const std::string end = isCff2 ? std::string() : Writer().u8(kReturn).take();
+    Writer leaf;
+    for (int mask = 0; mask < leafMasks; ++mask) {
+        leaf.u8(kCounterMask).text(std::string(kMaskBytes, '\xFF'));
+    }
+    cff.localSubroutines.push_back(leaf.text(end).take());
+    for (std::size_t level = 0; level < fans.size(); ++level) {
+        Writer calls;
+        for (int call = 0; call < fans[level]; ++call) {
+            calls.text(charstringNumber(subroutineNumber(static_cast<int>(level), subroutines)))
+                .u8(kCallSubroutine);
+        }
+        cff.localSubroutines.push_back(calls.text(end).take());
+    }
+    // Stems 10 units wide, 20 apart, in four operators of 24 each.
+    Writer glyph;
+    for (const unsigned stems : {kHorizontalStemsWithMasks, kHorizontalStemsWithMasks,
+                                 kVerticalStemsWithMasks, kVerticalStemsWithMasks}) {
+        for (int stem = 0; stem < kStemsAnOperator; ++stem) {
+            glyph.text(charstringNumber(10)).text(charstringNumber(10));
+        }
+        glyph.u8(stems);
+    }
+    glyph.text(charstringNumber(subroutineNumber(subroutines - 1, subroutines)))
+        .u8(kCallSubroutine);
+    glyph.text(charstringNumber(100)).text(charstringNumber(100)).u8(kMoveTo);
+    glyph.text(charstringNumber(300)).text(charstringNumber(0));
+    glyph.text(charstringNumber(0)).text(charstringNumber(300)).u8(kLineTo);
+    if (!isCff2) {
+        glyph.u8(kEndGlyph);
+    }
+    const std::string empty = isCff2 ? std::string() : Writer().u8(kEndGlyph).take();
+    cff.glyphs = {empty, glyph.take()};
+    ForgedFont font;
+    font.charstrings = cff;
+    font.characters = {{U'A', 1}, {U'.', 1}};
+    return font;
+}
+
+std::string ForgedFont::bareCff() const {
+    return charstrings ? cffTableOf(*charstrings) : std::string();
+}
+
+ForgedFont fontOfZigzags(int zigzags, int points, int height, int colorLayers) {
+    constexpr int kEm = 16;
+    constexpr int kStep = 10;
+    ForgedFont font;
+    font.unitsPerEm = kEm;
+    font.advance = kEm;
+    font.glyphs.resize(3);
+    std::vector<std::pair<std::int16_t, std::int16_t>> zigzag;
+    for (int point = 0; point < points; ++point) {
+        zigzag.emplace_back(static_cast<std::int16_t>(point * kStep),
+                            static_cast<std::int16_t>(point % 2 == 0 ? 0 : height));
+    }
+    font.glyphs[1].contours = {zigzag};
+    for (int copy = 0; copy < zigzags; ++copy) {
+        font.glyphs[2].components.push_back({.glyph = 1, .dx = static_cast<std::int16_t>(copy)});
+    }
+    std::uint16_t shown = 2;
+    if (colorLayers > 0) {
+        font.glyphs.push_back(font.glyphs[2]);
+        shown = 3;
+        font.colorLayers = {
+            {shown, std::vector<std::uint16_t>(static_cast<std::size_t>(colorLayers), 2)}};
+    }
+    font.characters = {{U'A', shown}, {U'.', shown}};
+    return font;
 }
 
 }  // namespace orvex::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -8,8 +9,8 @@
 
 namespace orvex::test {
 
-/// A TrueType font written byte by byte, with only the tables that FreeType needs to open it and
-/// load its glyphs: for fonts that real tools would never write. Lengths are font units.
+/// A TrueType or CFF font written byte by byte, with only the tables that FreeType needs to open it
+/// and load its glyphs: for fonts that real tools would never write. Lengths are font units.
 struct ForgedFont {
     /// One reference of a composite glyph, to the glyph `glyph` moved by (`dx`, `dy`).
     struct Component {
@@ -37,8 +38,23 @@ struct ForgedFont {
     int functionDefs = 0;     ///< What 'maxp' claims.
     int componentDepth = 1;   ///< What 'maxp' claims.
 
+    /// The charstrings of a font of CFF outlines, in place of `glyphs`: one for each glyph, and
+    /// the subroutines that they call, in the order of their numbers before the bias.
+    struct Charstrings {
+        bool isCff2 = false;
+        std::vector<std::string> glyphs;
+        std::vector<std::string> globalSubroutines;
+        std::vector<std::string> localSubroutines;
+        /// In CFF2, how many regions the variations of its one variation data weigh; it has no
+        /// variations if 0.
+        int regions = 0;
+    };
+    std::optional<Charstrings> charstrings;
+
     /// The file.
     std::string bytes() const;
+    /// Its CFF or CFF2 table alone, which FreeType opens as a font of its own.
+    std::string bareCff() const;
 };
 
 /// The TrueType instructions of a font program that defines functions 0 to `levels`, and of a glyph
@@ -68,5 +84,25 @@ std::string compositesOfHintedLeaves(std::u32string_view characters, int referen
 /// the next, and the last twice to the one-point glyph of `compositeOfHintedLeaves`: 2^`depth`
 /// leaves.
 std::string chainOfComposites(int depth);
+
+/// A number of a charstring, in its shortest encoding from the one byte of -107 to 107 up to the
+/// three bytes of 16 bits.
+std::string charstringNumber(int value);
+/// The number by which a charstring calls subroutine `index` of `count`, after the bias.
+int subroutineNumber(int index, int count);
+
+/// A font whose "A" (and ".") is a CFF glyph that declares 96 stems and then calls a tree of
+/// subroutines: subroutine k calls subroutine k - 1 `fans[k - 1]` times, and subroutine 0, the
+/// leaf, is `leafMasks` counter masks. So FreeType maps the 96 stems `leafMasks` times the fans'
+/// product. In CFF2 if `isCff2`.
+std::string cffGlyphOfCounterMasks(int leafMasks, const std::vector<int>& fans,
+                                   bool isCff2 = false);
+ForgedFont cffFontOfCounterMasks(int leafMasks, const std::vector<int>& fans, bool isCff2 = false);
+
+/// A font of an em of 16 units whose glyph 1 is a zigzag of `points` points, each edge of which
+/// runs the glyph's whole height of `height` units, and whose "A" (and "."), glyph 2, is a
+/// composite of `zigzags` of them side by side. With `colorLayers`, "A" is glyph 3 in colour, of
+/// that many layers each glyph 2.
+ForgedFont fontOfZigzags(int zigzags, int points = 63, int height = 750, int colorLayers = 0);
 
 }  // namespace orvex::test
