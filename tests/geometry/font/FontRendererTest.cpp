@@ -703,6 +703,31 @@ TEST_F(FontRendering, AFaceWhoseProgramsMayCostTooMuchRunsNoneOfThem) {
     }
 }
 
+TEST_F(FontRendering, AFaceThatFreeTypeAlwaysHintsIsDrawnWithoutHintingAllTheSame) {
+    // FreeType knows a few faces by their family, and hints them whatever is asked, unless the
+    // auto-hinter is refused too. "." is a square that its program lifts to twice its height; "A"
+    // is a composite of more lifted squares than a glyph may have hinted, and "B" shifts a zone
+    // past what a program may cost.
+    for (const bool isTooCostly : {false, true}) {
+        SCOPED_TRACE(isTooCostly);
+        test::ForgedFont font = test::fontOfALiftedSquare();
+        font.familyName = "MingLiU";
+        font.glyphs.push_back({.components = std::vector<test::ForgedFont::Component>(
+                                   FontCost::kMaxHintedComponents + 1, {.glyph = 1})});
+        font.characters.emplace_back(U'A', static_cast<std::uint16_t>(font.glyphs.size() - 1));
+        if (isTooCostly) {
+            test::addZoneShifts(font, test::ZoneShifts::InTheControlValueProgram, 4000, 1);
+        }
+        startAfresh();
+        const test::LogCapture log;
+        ASSERT_TRUE(renderer->loadFontFromMemory("forged", ByteArray::CopyOf(font.bytes())));
+        const TextGlyphsInfo run = layOut(L"A.", {.size = 30});
+        ASSERT_EQ(run.glyphs.size(), 2u);
+        EXPECT_EQ(run.glyphs[0].fill->rows, 15);
+        EXPECT_EQ(run.glyphs[1].fill->rows, isTooCostly ? 15 : 20);
+    }
+}
+
 TEST_F(FontRendering, AColourGlyphIsJudgedByTheComponentsOfItsLayersToo) {
     // Glyph 3 is a composite of lifted squares, one more than half of the programs that are
     // hinted; L is a colour glyph of one such layer, M of two, and so past the bound.

@@ -238,6 +238,21 @@ std::string ForgedFont::bytes() const {
     if (!fontProgram.empty()) {
         tables["fpgm"] = fontProgram;
     }
+    if (!familyName.empty()) {
+        // Format 0, one record: the family, for Windows in Unicode, in UTF-16.
+        constexpr unsigned kUnicodeBmp = 1;
+        constexpr unsigned kEnglish = 0x0409;
+        constexpr unsigned kFamily = 1;
+        constexpr unsigned kNameHeaderBytes = 6 + 12;
+        Writer name;
+        name.u16(0).u16(1).u16(kNameHeaderBytes);
+        name.u16(kWindows).u16(kUnicodeBmp).u16(kEnglish).u16(kFamily);
+        name.u16(static_cast<unsigned>(2 * familyName.size())).u16(0);
+        for (const char letter : familyName) {
+            name.u16(static_cast<unsigned char>(letter));
+        }
+        tables["name"] = name.take();
+    }
     if (!controlValueProgram.empty()) {
         tables["prep"] = controlValueProgram;
     }

@@ -42,6 +42,7 @@ struct ForgedFont {
     int functionDefs = 0;             ///< What 'maxp' claims.
     int twilightPoints = 0;           ///< What 'maxp' claims.
     int stackElements = 64;           ///< What 'maxp' claims.
+    std::string familyName;           ///< In 'name', in ASCII; no table if empty.
     int componentDepth = 1;           ///< What 'maxp' claims.
 
     /// The file.
