@@ -449,8 +449,9 @@ ForgedFont fontOfOneLoopingPoint() {
 
 }  // namespace
 
-std::string compositeOfHintedLeaves(int references) {
+std::string compositeOfHintedLeaves(int references, const std::string& family) {
     ForgedFont font = fontOfOneLoopingPoint();
+    font.familyName = family;
     font.glyphs.push_back({.components = std::vector<ForgedFont::Component>(
                                static_cast<std::size_t>(references), {.glyph = 1})});
     font.characters.emplace_back(U'A', 2);

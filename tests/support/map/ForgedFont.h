@@ -89,8 +89,9 @@ ForgedFont fontOfALiftedSquare();
 
 /// A font whose "A" is a composite of `references` references to one glyph of one point, whose
 /// glyph program runs more instructions than FreeType's interpreter allows a program: each costs
-/// that cap, and the composite as many times over. "." is that glyph alone.
-std::string compositeOfHintedLeaves(int references);
+/// that cap, and the composite as many times over. "." is that glyph alone. The font names itself
+/// `family`, if there is one.
+std::string compositeOfHintedLeaves(int references, const std::string& family = {});
 
 /// A font whose every one of `characters` is a composite of its own, of `references` references to
 /// the one-point glyph of `compositeOfHintedLeaves`.
