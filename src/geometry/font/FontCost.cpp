@@ -126,8 +126,10 @@ GlyphComponents componentsOf(FT_Face face, FT_UInt index, std::uint32_t level,
     if (const auto found = known.find(index); found != known.end()) {
         return found->second;
     }
-    // A glyph that fails to load is left to FreeType's own load to fail.
-    if (FT_Load_Glyph(face, index, FT_LOAD_NO_RECURSE) ||
+    // A glyph that fails to load is left to FreeType's own load to fail. Not loading the parts
+    // leaves the glyph unscaled and unhinted, except in a face that FreeType hints whatever it is
+    // asked.
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_RECURSE | FontCost::kUnhinted) ||
         face->glyph->format != FT_GLYPH_FORMAT_COMPOSITE) {
         return known[index] = GlyphComponents{.programs = hasInstructions(face, index) ? 1u : 0u};
     }

@@ -124,17 +124,18 @@ public:
     /// The most work that FreeType may do for one run of one of a face's programs: its font
     /// program and its control value program, which it runs for each size that it makes, and a
     /// glyph's, which it runs at each hinted load. Work is counted in opcodes run, points moved and
-    /// opcodes skipped, each some 2 ns in Release. What a program may cost is worked out from what
-    /// the font declares before FreeType runs any: one that neither jumps nor calls runs each of
-    /// its opcodes once; any other may run as many as FreeType allows. Each opcode may move every
-    /// point of a zone (a glyph's own, with its four phantom points, or the twilight zone that the
-    /// face declares), skip the longest block of its code that a condition or a definition
-    /// opens, or move as many points as the values that one opcode may push. A program of the
-    /// installed DejaVu fonts may cost 4.4 x 10^8, the most of its control value program, whose
-    /// functions loop; a glyph whose program shifts a glyph of 32,756 points is 3.3 x 10^10, and a
-    /// control value program that shifts a twilight zone of 4,000 points 4 x 10^9. A face any of
-    /// whose programs may cost more runs none of them, with one error line: its glyphs are drawn
-    /// without hinting, as the glyphs of too many programs are.
+    /// opcodes skipped, each some 2 ns in Release, so that a run takes about 1 s at most. What a
+    /// program may cost is worked out from what the font declares before FreeType runs any: one
+    /// that neither jumps nor calls runs each of its opcodes once; any other may run as many as
+    /// FreeType allows. Each opcode may move every point of a zone (a glyph's own, with its four
+    /// phantom points, or the twilight zone that the face declares), skip the longest block that
+    /// a condition or a definition opens in its code or in the functions that it may call, or
+    /// move as many points as the values that one opcode may push. Each program of the installed
+    /// DejaVu fonts that loops may cost 2.6 x 10^8, by the values that it may push; a glyph whose
+    /// program shifts a glyph of 32,756 points in a loop 3.3 x 10^10, and a control value program
+    /// that shifts a twilight zone of 4,000 points 4 x 10^9. A face any of whose programs may cost
+    /// more runs none of them, with one error line: its glyphs are drawn without hinting, as the
+    /// glyphs of too many programs are, at a cost that follows from their points alone.
     static constexpr std::uint64_t kMaxProgramWork = std::uint64_t{1} << 29;
     /// How a glyph is loaded that is drawn without hinting. A few faces, that FreeType knows by
     /// name, are hinted whatever is asked unless the auto-hinter is refused too.

@@ -728,6 +728,22 @@ TEST_F(FontRendering, AFaceThatFreeTypeAlwaysHintsIsDrawnWithoutHintingAllTheSam
     }
 }
 
+TEST_F(FontRendering, AFaceThatFreeTypeAlwaysHintsHasItsGlyphsJudgedWithoutHinting) {
+    // Judging a glyph loads it without its parts, which FreeType would hint in such a face, making
+    // the size ready for its programs: a twilight zone of as many points as it declares, 16 bytes
+    // each and more. Its programs may cost too much, so nothing of the face is hinted.
+    constexpr int kTwilight = 65000;
+    test::ForgedFont font = test::fontOfALiftedSquare();
+    font.familyName = "MingLiU";
+    test::addZoneShifts(font, test::ZoneShifts::InTheControlValueProgram, kTwilight, 1);
+    startAfresh();
+    const test::LogCapture log;
+    ASSERT_TRUE(renderer->loadFontFromMemory("forged", ByteArray::CopyOf(font.bytes())));
+    EXPECT_EQ(layOut(L".A", {.size = 30}).glyphs.size(), 2u);
+    EXPECT_EQ(log.count("steps of work, and its glyphs are drawn without hinting"), 1u);
+    EXPECT_LT(context->memory().largestBlock(), kTwilight * sizeof(FT_Vector));
+}
+
 TEST_F(FontRendering, AColourGlyphIsJudgedByTheComponentsOfItsLayersToo) {
     // Glyph 3 is a composite of lifted squares, one more than half of the programs that are
     // hinted; L is a colour glyph of one such layer, M of two, and so past the bound.
