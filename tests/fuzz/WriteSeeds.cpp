@@ -126,8 +126,9 @@ void writeSeedsOfManyOutlines(const std::string& root) {
 /// Fonts whose one glyph would have FreeType run thousands of glyph programs, each to the
 /// interpreter's cap: many references to one leaf, and the longest chain whose leaves double at
 /// each link that a glyph may still be made of; one whose every character of the font target's
-/// text runs one program fewer than a glyph may have hinted; and glyphs whose charstring or whose
-/// rasterising would take FreeType seconds.
+/// text runs one program fewer than a glyph may have hinted; fonts whose programs shift a whole
+/// zone, each costing FreeType as many points as the zone holds; and glyphs whose charstring or
+/// whose rasterising would take FreeType seconds.
 void writeFontSeeds(const std::string& root) {
     using geometry::font::FtCacheContext;
     write(root, "font/composite-of-7000-hinted-leaves.ttf", test::compositeOfHintedLeaves(7000));
@@ -141,6 +142,25 @@ void writeFontSeeds(const std::string& root) {
     const int leaves = static_cast<int>(FtCacheContext::kMaxHintedComponents) - 1;
     write(root, "font/characters-of-" + std::to_string(leaves) + "-hinted-leaves.ttf",
           test::compositesOfHintedLeaves(U"Ag j\u00e9\uc11c\uc6b8\u2764\U0001F34F?", leaves));
+    // A face that FreeType hints whatever it is asked, unless the auto-hinter is refused too.
+    write(root, "font/mingliu-composite-of-1000-hinted-leaves.ttf",
+          test::compositeOfHintedLeaves(1000, "MingLiU"));
+    // Programs that shift a whole zone 4^8 times: FreeType's cap on the opcodes of a program,
+    // which such a font stays under, counts no more than the shifts.
+    using test::ZoneShifts;
+    const std::pair<const char*, test::ZoneShifts> shifts[] = {
+        {"glyph-program-that-shifts-its-32756-points", ZoneShifts::InAGlyphProgram},
+        {"glyph-program-that-shifts-a-twilight-of-4000-points",
+         ZoneShifts::OfTheTwilightInAGlyphProgram},
+        {"control-value-program-that-shifts-a-twilight-of-4000-points",
+         ZoneShifts::InTheControlValueProgram},
+        {"font-program-that-shifts-a-twilight-of-4000-points", ZoneShifts::InTheFontProgram},
+    };
+    for (const auto& [name, where] : shifts) {
+        const int points = where == ZoneShifts::InAGlyphProgram ? 32756 : 4000;
+        write(root, std::string("font/") + name + ".ttf",
+              test::fontThatShiftsAZone(where, points, 8));
+    }
     // A CFF glyph of 96 stems whose subroutines are 100,000 counter masks; a composite of 10
     // zigzags whose edges each run its whole height; and a colour glyph of 4 layers of it.
     write(root, "font/cff-glyph-of-100000-counter-masks.otf",

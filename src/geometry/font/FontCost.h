@@ -69,9 +69,10 @@ public:
     /// The most glyph programs that FreeType may run to hint one glyph: one for each of the
     /// glyph, its components and theirs, and for a colour glyph its layers and theirs, that has
     /// instructions, each as often as it is used. FreeType runs each program for up to a million
-    /// instructions, not each load, some 10 ms in Release and 23 ms under the sanitizers, so a
-    /// glyph of a few bytes that uses one looping glyph thousands of times would take minutes, and
-    /// one of 16 takes 0.16 s. The fonts here run 6 at most, for accented letters of up to 11
+    /// instructions, not each load, some 10 ms in Release and 23 ms under the sanitizers for
+    /// instructions that move a point or two, and up to `kMaxProgramWork` for any, so a glyph of
+    /// a few bytes that uses one looping glyph thousands of times would take minutes, and one of
+    /// 16 such takes 0.16 s. The fonts here run 6 at most, for accented letters of up to 11
     /// glyphs four composites deep; the Hangul of a CJK font is made of three glyphs and runs one,
     /// the bundled emoji of up to 45 with their layers and run one, and the bundled text font runs
     /// none. A glyph of more is drawn without hinting, at a few microseconds a component. In a
@@ -146,8 +147,31 @@ public:
                                       std::size_t& points, std::size_t& bytes,
                                       std::uint64_t& rasterWork);
 
-    /// Judges `face` as it opens, before any of its glyphs is loaded.
-    void judgeFace(FT_Face face);
+    /// The most opcodes that FreeType's interpreter runs for one program, its calls included.
+    static constexpr std::uint64_t kMaxOpcodesARun = 1'000'000;
+    /// The most work that FreeType may do for one run of one of a face's programs: its font
+    /// program and its control value program, which it runs for each size that it makes, and a
+    /// glyph's, which it runs at each hinted load. Work is counted in opcodes run, points moved and
+    /// opcodes skipped, each some 2 ns in Release, so that a run takes about 1 s at most. What a
+    /// program may cost is worked out from what the font declares before FreeType runs any: one
+    /// that neither jumps nor calls runs each of its opcodes once; any other may run as many as
+    /// FreeType allows. Each opcode may move every point of a zone (a glyph's own, with its four
+    /// phantom points, or the twilight zone that the face declares), skip the longest block that
+    /// a condition or a definition opens in its code or in the functions that it may call, or
+    /// move as many points as the values that one opcode may push. Each program of the installed
+    /// DejaVu fonts that loops may cost 2.6 x 10^8, by the values that it may push; a glyph whose
+    /// program shifts a glyph of 32,756 points in a loop 3.3 x 10^10, and a control value program
+    /// that shifts a twilight zone of 4,000 points 4 x 10^9. A face any of whose programs may cost
+    /// more runs none of them, with one error line: its glyphs are drawn without hinting, as the
+    /// glyphs of too many programs are, at a cost that follows from their points alone.
+    static constexpr std::uint64_t kMaxProgramWork = std::uint64_t{1} << 29;
+    /// How a glyph is loaded that is drawn without hinting. A few faces, that FreeType knows by
+    /// name, are hinted whatever is asked unless the auto-hinter is refused too.
+    static constexpr FT_Int32 kUnhinted = FT_LOAD_NO_HINTING | FT_LOAD_NO_AUTOHINT;
+
+    /// Judges `face`, open under `name`, as it opens, before any of its glyphs is loaded: once, and
+    /// with one error line if its programs may cost too much to run.
+    void judgeFace(FT_Face face, const std::string& name);
 
     /// Reads the charstrings of `face`, open under `name` from `bytes`, if FreeType draws it from
     /// CFF or CFF2 outlines, so that each glyph's charstring is walked before FreeType runs it.
@@ -158,6 +182,11 @@ public:
 
     /// Whether FreeType hints the glyphs of the face by running their programs.
     bool runsGlyphPrograms() const { return _runsGlyphPrograms; }
+    /// How a glyph of the face is loaded that is to be hinted: as FreeType hints it, or, if the
+    /// face's programs may cost too much to run, without hinting.
+    FT_Int32 hintedLoad() const { return _areProgramsRefused ? kUnhinted : 0; }
+    /// The most work that one of the face's programs may cost, as judged when it opened.
+    std::uint64_t programWork() const { return _programWork; }
 
     /// How glyph `index` of `face`, open under `name`, is to be loaded: judged once, by its
     /// components and, if the face draws in colour, those of its layers, before FreeType hints any
@@ -169,8 +198,14 @@ private:
     /// `kMaxCharstringWork` and can be followed; if not, with one error line.
     bool _charstringsFit(FT_Face face, bool hasColor, FT_UInt index, const std::string& name) const;
 
+    /// Sets whether FreeType hints the glyphs of `face` by running their programs at all.
+    void judgeGlyphPrograms(FT_Face face);
+
     /// Whether FreeType hints its glyphs by running their programs.
     bool _runsGlyphPrograms = false;
+    bool _isJudged = false;
+    bool _areProgramsRefused = false;
+    std::uint64_t _programWork = 0;
     bool _isCharstringsRead = false;
     bool _isCharstringsUnreadable = false;
     /// The font as FreeType has unpacked it, where it is packed, which `_charstrings` reads.

@@ -33,13 +33,15 @@ public:
     /// The most glyph programs that FreeType may run to hint the glyphs that one run draws anew,
     /// counted for each glyph as `FontCost::kMaxHintedComponents` counts them. FreeType runs
     /// each program for up to a million instructions, some 10 ms in Release and 23 ms under the
-    /// sanitizers, so a run costs at most 0.16 s and 0.37 s: the font target lays its text out six
-    /// times, in three sizes and a character at a time, and a font whose every character runs 15
-    /// looping programs takes it 0.9 s and 2.2 s, where a bound of 128 let it take 7.6 s and 15 s.
-    /// The glyphs of the bundled fonts run one program each, or none, and accented letters of the
-    /// fonts here up to 6. The glyphs past it are drawn without hinting, with one error for the
-    /// run, and are not kept, so that a later run hints them. A text that is laid out a character
-    /// at a time, as a road's name is, is bounded the same way for all its characters.
+    /// sanitizers for instructions that move a point or two, so such a run costs 0.16 s and
+    /// 0.37 s; one that moves more costs up to `FontCost::kMaxProgramWork`. The font target lays
+    /// its text out six times, in three sizes and a character at a time, and a font whose every
+    /// character runs 15 looping programs takes it 0.9 s and 2.2 s, where a bound of 128 let it
+    /// take 7.6 s and 15 s. The glyphs of the bundled fonts run one program each, or none, and
+    /// accented letters of the fonts here up to 6. The glyphs past it are drawn without hinting,
+    /// with one error for the run, and are not kept, so that a later run hints them. A text that is
+    /// laid out a character at a time, as a road's name is, is bounded the same way for all its
+    /// characters.
     static constexpr std::size_t kMaxRunHintedComponents = 16;
     /// The most work that FreeType's rasteriser may do for the glyphs that one run draws anew,
     /// counted for each glyph as `FontCost::kMaxGlyphRasterWork` counts it: twice what one glyph

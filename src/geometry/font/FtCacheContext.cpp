@@ -69,7 +69,7 @@ FT_Error selectPalette(FT_Face face, const std::string& name) {
 }
 
 FT_Error prepareFace(FT_Face face, FaceDescriptor& descriptor) {
-    descriptor.cost.judgeFace(face);
+    descriptor.cost.judgeFace(face, descriptor.name);
     if (FT_HAS_COLOR(face)) {
         if (const FT_Error error = selectPalette(face, descriptor.name)) {
             return error;
@@ -333,7 +333,7 @@ FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(FaceDescriptor& f
     const bool isHinted = judged.hinting == GlyphHinting::Hinted && judged.programs <= hintable;
     result.isUnhinted = judged.hinting == GlyphHinting::Hinted && !isHinted;
     result.hinted = isHinted ? judged.programs : 0;
-    const FT_Int32 hinting = isHinted ? 0 : FT_LOAD_NO_HINTING;
+    const FT_Int32 hinting = isHinted ? face.cost.hintedLoad() : FontCost::kUnhinted;
     // A colour glyph is drawn as it is loaded, so its size is judged first. Text is always loaded
     // as outlines, so that it can be stroked.
     const FT_ULong flags =

@@ -1,5 +1,7 @@
 #include "geometry/font/FontRenderer.h"
 
+#include <functional>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -616,6 +618,130 @@ TEST_F(FontRendering, AFaceWithoutGlyphProgramsHasAnyNumberOfComponentsHinted) {
     ASSERT_TRUE(renderer->loadFontFromMemory("forged", ByteArray::CopyOf(font.bytes())));
     EXPECT_EQ(layOut(L"ABC").glyphs.size(), 3u);
     EXPECT_EQ(log.count("hint"), 0u);
+}
+
+TEST_F(FontRendering, AFaceWhoseProgramsMayCostTooMuchRunsNoneOfThem) {
+    // "." is a square that its program lifts to twice its height when it is hinted. "A" is a glyph
+    // whose program, or the font's, shifts a zone: what that may cost is judged from the font's
+    // bytes, so one shift decides as well as millions.
+    using test::ZoneShifts;
+    const auto skipping = [](int opcodes) {
+        // IF on 0, which skips `opcodes` duplications to its EIF.
+        return std::string("\xB0\x00\x58", 3) +
+               std::string(static_cast<std::size_t>(opcodes), '\x20') + '\x59';
+    };
+    const struct {
+        const char* name;
+        std::function<void(test::ForgedFont&)> forge;
+        bool isHinted;
+    } cases[] = {
+        {"a glyph of 32,756 points shifted by called functions",
+         [](auto& font) { test::addZoneShifts(font, ZoneShifts::InAGlyphProgram, 32756, 1); },
+         false},
+        {"a glyph of 200 points shifted so",
+         [](auto& font) { test::addZoneShifts(font, ZoneShifts::InAGlyphProgram, 200, 1); }, true},
+        {"a twilight zone of 4,000 points shifted by a glyph's program",
+         [](auto& font) {
+             test::addZoneShifts(font, ZoneShifts::OfTheTwilightInAGlyphProgram, 4000, 1);
+         },
+         false},
+        {"by the control value program",
+         [](auto& font) {
+             test::addZoneShifts(font, ZoneShifts::InTheControlValueProgram, 4000, 1);
+         },
+         false},
+        {"a twilight zone of 200 points shifted so",
+         [](auto& font) {
+             test::addZoneShifts(font, ZoneShifts::InTheControlValueProgram, 200, 1);
+         },
+         true},
+        {"by the font program",
+         [](auto& font) { test::addZoneShifts(font, ZoneShifts::InTheFontProgram, 4000, 1); },
+         false},
+        {"a glyph of 32,756 points shifted by a program that neither jumps nor calls",
+         [](auto& font) {
+             test::addZoneShifts(font, ZoneShifts::InAGlyphProgram, 32756, 1);
+             font.glyphs.back().instructions = test::pointZonesTo(false);
+             for (int shift = 0; shift < 16; ++shift) {
+                 font.glyphs.back().instructions += test::zoneShift(false);
+             }
+         },
+         true},
+        {"a loop that skips 60,000 opcodes",
+         [&skipping](auto& font) {
+             font.fontProgram = test::functionsThatCallFourTimes(1, skipping(60000));
+             font.functionDefs = 2;
+             font.glyphs[1].instructions += test::callOfFunction(1);
+         },
+         false},
+        {"a loop that skips 200",
+         [&skipping](auto& font) {
+             font.fontProgram = test::functionsThatCallFourTimes(1, skipping(200));
+             font.functionDefs = 2;
+             font.glyphs[1].instructions += test::callOfFunction(1);
+         },
+         true},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        test::ForgedFont font = test::fontOfALiftedSquare();
+        each.forge(font);
+        startAfresh();
+        const test::LogCapture log;
+        ASSERT_TRUE(renderer->loadFontFromMemory("forged", ByteArray::CopyOf(font.bytes())));
+        for (const int size : {20, 30, 20}) {
+            const TextGlyphsInfo run = layOut(L".A", {.size = size});
+            ASSERT_EQ(run.glyphs.size(), 2u);
+            // Hinted, its top stands at 20 pixels at any size.
+            EXPECT_EQ(run.glyphs[0].fill->rows, each.isHinted ? 20 : size / 2) << size;
+        }
+        EXPECT_EQ(log.count("a program of font forged may have FreeType do more than " +
+                            std::to_string(FontCost::kMaxProgramWork) +
+                            " steps of work, and its glyphs are drawn without hinting"),
+                  each.isHinted ? 0u : 1u);
+        EXPECT_EQ(log.count("hint"), each.isHinted ? 0u : 1u);
+    }
+}
+
+TEST_F(FontRendering, AFaceThatFreeTypeAlwaysHintsIsDrawnWithoutHintingAllTheSame) {
+    // FreeType knows a few faces by their family, and hints them whatever is asked, unless the
+    // auto-hinter is refused too. "." is a square that its program lifts to twice its height; "A"
+    // is a composite of more lifted squares than a glyph may have hinted, and "B" shifts a zone
+    // past what a program may cost.
+    for (const bool isTooCostly : {false, true}) {
+        SCOPED_TRACE(isTooCostly);
+        test::ForgedFont font = test::fontOfALiftedSquare();
+        font.familyName = "MingLiU";
+        font.glyphs.push_back({.components = std::vector<test::ForgedFont::Component>(
+                                   FontCost::kMaxHintedComponents + 1, {.glyph = 1})});
+        font.characters.emplace_back(U'A', static_cast<std::uint16_t>(font.glyphs.size() - 1));
+        if (isTooCostly) {
+            test::addZoneShifts(font, test::ZoneShifts::InTheControlValueProgram, 4000, 1);
+        }
+        startAfresh();
+        const test::LogCapture log;
+        ASSERT_TRUE(renderer->loadFontFromMemory("forged", ByteArray::CopyOf(font.bytes())));
+        const TextGlyphsInfo run = layOut(L"A.", {.size = 30});
+        ASSERT_EQ(run.glyphs.size(), 2u);
+        EXPECT_EQ(run.glyphs[0].fill->rows, 15);
+        EXPECT_EQ(run.glyphs[1].fill->rows, isTooCostly ? 15 : 20);
+    }
+}
+
+TEST_F(FontRendering, AFaceThatFreeTypeAlwaysHintsHasItsGlyphsJudgedWithoutHinting) {
+    // Judging a glyph loads it without its parts, which FreeType would hint in such a face, making
+    // the size ready for its programs: a twilight zone of as many points as it declares, 16 bytes
+    // each and more. Its programs may cost too much, so nothing of the face is hinted.
+    constexpr int kTwilight = 65000;
+    test::ForgedFont font = test::fontOfALiftedSquare();
+    font.familyName = "MingLiU";
+    test::addZoneShifts(font, test::ZoneShifts::InTheControlValueProgram, kTwilight, 1);
+    startAfresh();
+    const test::LogCapture log;
+    ASSERT_TRUE(renderer->loadFontFromMemory("forged", ByteArray::CopyOf(font.bytes())));
+    EXPECT_EQ(layOut(L".A", {.size = 30}).glyphs.size(), 2u);
+    EXPECT_EQ(log.count("steps of work, and its glyphs are drawn without hinting"), 1u);
+    EXPECT_LT(context->memory().largestBlock(), kTwilight * sizeof(FT_Vector));
 }
 
 TEST_F(FontRendering, AColourGlyphIsJudgedByTheComponentsOfItsLayersToo) {

@@ -36,10 +36,16 @@ constexpr unsigned kCall = 0x2B;
 constexpr unsigned kPushOneWord = 0xB8;
 constexpr unsigned kVectorsToY = 0x00;
 constexpr unsigned kSetCoordinateFromStack = 0x48;
+constexpr unsigned kSetZonePointers = 0x16;
+constexpr unsigned kShiftZoneByReference2 = 0x36;
+constexpr unsigned kShiftPointByPixels = 0x38;
 constexpr int kUnitsPerPixel = 64;
 
 // Flags of a simple glyph's point, and of a composite's component.
 constexpr unsigned kOnCurve = 0x01;
+constexpr unsigned kRepeatFlag = 0x08;
+constexpr unsigned kSameX = 0x10;
+constexpr unsigned kSameY = 0x20;
 constexpr unsigned kArgumentsAreWords = 0x0001;
 constexpr unsigned kArgumentsAreOffsets = 0x0002;
 constexpr unsigned kMoreComponents = 0x0020;
@@ -113,17 +119,38 @@ std::string glyphBytes(const ForgedFont::Glyph& glyph, int advance, int em) {
         out.u16(static_cast<unsigned>(last));
     }
     out.u16(static_cast<unsigned>(glyph.instructions.size())).text(glyph.instructions);
-    for (int point = 0; point <= last; ++point) {
-        out.u8(kOnCurve);
+    // Each coordinate is relative to the one before, in two bytes, or packed in none if it is the
+    // same.
+    std::vector<unsigned> flags;
+    std::vector<std::pair<int, int>> deltas;
+    std::pair<int, int> previous{0, 0};
+    for (const auto& contour : glyph.contours) {
+        for (const auto& [x, y] : contour) {
+            deltas.emplace_back(x - previous.first, y - previous.second);
+            previous = {x, y};
+            const auto& [dx, dy] = deltas.back();
+            flags.push_back(kOnCurve | (glyph.isPacked && dx == 0 ? kSameX : 0) |
+                            (glyph.isPacked && dy == 0 ? kSameY : 0));
+        }
     }
-    // Each coordinate is relative to the one before, in two bytes.
+    constexpr std::size_t kMostRepeats = 255;
+    for (std::size_t at = 0; at < flags.size();) {
+        std::size_t repeats = 0;
+        while (glyph.isPacked && repeats < kMostRepeats && at + repeats + 1 < flags.size() &&
+               flags[at + repeats + 1] == flags[at]) {
+            ++repeats;
+        }
+        out.u8(flags[at] | (repeats > 0 ? kRepeatFlag : 0));
+        if (repeats > 0) {
+            out.u8(static_cast<unsigned>(repeats));
+        }
+        at += repeats + 1;
+    }
     for (const bool isX : {true, false}) {
-        int previous = 0;
-        for (const auto& contour : glyph.contours) {
-            for (const auto& [x, y] : contour) {
-                const int value = isX ? x : y;
-                out.i16(value - previous);
-                previous = value;
+        for (std::size_t point = 0; point < deltas.size(); ++point) {
+            const int delta = isX ? deltas[point].first : deltas[point].second;
+            if ((flags[point] & (isX ? kSameX : kSameY)) == 0) {
+                out.i16(delta);
             }
         }
     }
@@ -347,13 +374,13 @@ std::string ForgedFont::bytes() const {
     }
     tables["hmtx"] = hmtx.take();
 
-    constexpr unsigned kStackElements = 64;
     Writer maxp;
     maxp.u32(kTrueTypeVersion).u16(count);
     maxp.u16(static_cast<unsigned>(maxPoints)).u16(static_cast<unsigned>(maxContours));
     maxp.u16(static_cast<unsigned>(std::min<std::size_t>(maxPoints * maxComponents, 0xFFFF)));
     maxp.u16(static_cast<unsigned>(std::min<std::size_t>(maxContours * maxComponents, 0xFFFF)));
-    maxp.u16(2).u16(0).u16(0).u16(static_cast<unsigned>(functionDefs)).u16(0).u16(kStackElements);
+    maxp.u16(2).u16(static_cast<unsigned>(twilightPoints)).u16(0);
+    maxp.u16(static_cast<unsigned>(functionDefs)).u16(0).u16(static_cast<unsigned>(stackElements));
     maxp.u16(static_cast<unsigned>(maxInstructions)).u16(static_cast<unsigned>(maxComponents));
     maxp.u16(static_cast<unsigned>(componentDepth));
     tables["maxp"] =
@@ -379,6 +406,27 @@ std::string ForgedFont::bytes() const {
 
     if (!fontProgram.empty()) {
         tables["fpgm"] = fontProgram;
+    }
+    if (!familyName.empty()) {
+        // Format 0, one record: the family, for Windows in Unicode, in UTF-16.
+        constexpr unsigned kUnicodeBmp = 1;
+        constexpr unsigned kEnglish = 0x0409;
+        constexpr unsigned kFamily = 1;
+        constexpr unsigned kNameHeaderBytes = 6 + 12;
+        Writer name;
+        name.u16(0).u16(1).u16(kNameHeaderBytes);
+        name.u16(kWindows).u16(kUnicodeBmp).u16(kEnglish).u16(kFamily);
+        name.u16(static_cast<unsigned>(2 * familyName.size())).u16(0);
+        for (const char letter : familyName) {
+            name.u16(static_cast<unsigned char>(letter));
+        }
+        tables["name"] = name.take();
+    }
+    if (!controlValueProgram.empty()) {
+        tables["prep"] = controlValueProgram;
+    }
+    if (controlValues > 0) {
+        tables["cvt "] = std::string(2 * static_cast<std::size_t>(controlValues), '\0');
     }
     if (!colorLayers.empty()) {
         // Version 0: the base glyphs in order of their indices, then the layers, which bases
@@ -452,9 +500,9 @@ std::string ForgedFont::bytes() const {
     return result;
 }
 
-std::string functionsThatCallFourTimes(int levels) {
+std::string functionsThatCallFourTimes(int levels, const std::string& leaf) {
     Writer out;
-    out.u8(kPushOneByte).u8(0).u8(kFunctionDefinition).u8(kEndFunction);
+    out.u8(kPushOneByte).u8(0).u8(kFunctionDefinition).text(leaf).u8(kEndFunction);
     for (int level = 1; level <= levels; ++level) {
         const auto below = static_cast<unsigned>(level - 1);
         out.u8(kPushOneByte).u8(static_cast<unsigned>(level)).u8(kFunctionDefinition);
@@ -466,6 +514,66 @@ std::string functionsThatCallFourTimes(int levels) {
 
 std::string callOfFunction(int function) {
     return Writer().u8(kPushOneByte).u8(static_cast<unsigned>(function)).u8(kCall).take();
+}
+
+std::string pointZonesTo(bool isTwilight) {
+    return Writer().u8(kPushOneByte).u8(isTwilight ? 0 : 1).u8(kSetZonePointers).take();
+}
+
+std::string zoneShift(bool isTwilight) {
+    return Writer().u8(kPushOneByte).u8(isTwilight ? 0 : 1).u8(kShiftZoneByReference2).take();
+}
+
+std::string functionsThatShiftAZone(int levels, bool isTwilight) {
+    return functionsThatCallFourTimes(levels, zoneShift(isTwilight));
+}
+
+void addZoneShifts(ForgedFont& font, ZoneShifts where, int points, int levels) {
+    const bool isTwilight = where != ZoneShifts::InAGlyphProgram;
+    // Point 0 moves a pixel first, so that each shift moves the others.
+    const std::string program = pointZonesTo(isTwilight) +
+                                Writer()
+                                    .u8(kPushOneByte)
+                                    .u8(0)
+                                    .u8(kPushOneWord)
+                                    .u16(kUnitsPerPixel)
+                                    .u8(kShiftPointByPixels)
+                                    .take() +
+                                callOfFunction(levels);
+    ForgedFont::Glyph& glyph = font.glyphs.emplace_back();
+    glyph.isPacked = true;
+    glyph.contours = {{{0, 0}, {0, 512}, {512, 512}, {512, 0}}};
+    font.characters.emplace_back(U'A', static_cast<std::uint16_t>(font.glyphs.size() - 1));
+    font.fontProgram = functionsThatShiftAZone(levels, isTwilight);
+    font.functionDefs = levels + 1;
+    switch (where) {
+        case ZoneShifts::InAGlyphProgram:
+            glyph.contours[0].resize(static_cast<std::size_t>(points), {512, 0});
+            glyph.instructions = program;
+            break;
+        case ZoneShifts::OfTheTwilightInAGlyphProgram:
+            glyph.instructions = program;
+            break;
+        case ZoneShifts::InTheControlValueProgram:
+            font.controlValueProgram = program;
+            break;
+        case ZoneShifts::InTheFontProgram:
+            font.fontProgram += program;
+            break;
+    }
+    if (isTwilight) {
+        font.twilightPoints = points;
+        font.controlValues = (points + 1) / 2;
+    }
+}
+
+std::string fontThatShiftsAZone(ZoneShifts where, int points, int levels) {
+    ForgedFont font;
+    font.glyphs.resize(1);
+    addZoneShifts(font, where, points, levels);
+    font.characters.emplace_back(U'.', 1);
+    font.characters.emplace_back(U'?', 1);
+    return font.bytes();
 }
 
 std::string programThatLifts(const std::vector<int>& points, int pixels) {
@@ -510,8 +618,9 @@ ForgedFont fontOfOneLoopingPoint() {
 
 }  // namespace
 
-std::string compositeOfHintedLeaves(int references) {
+std::string compositeOfHintedLeaves(int references, const std::string& family) {
     ForgedFont font = fontOfOneLoopingPoint();
+    font.familyName = family;
     font.glyphs.push_back({.components = std::vector<ForgedFont::Component>(
                                static_cast<std::size_t>(references), {.glyph = 1})});
     font.characters.emplace_back(U'A', 2);

@@ -23,6 +23,9 @@ struct ForgedFont {
         std::vector<std::vector<std::pair<std::int16_t, std::int16_t>>> contours;
         std::vector<Component> components;
         std::string instructions;  ///< Its glyph program.
+        /// Whether its points are written as small as the format allows: repeated flags once with
+        /// a count, and no bytes for a coordinate that does not move from the point before.
+        bool isPacked = false;
     };
 
     int unitsPerEm = 1024;
@@ -34,9 +37,14 @@ struct ForgedFont {
     /// The colour glyphs: each base glyph with the glyphs of its layers, drawn in black. No
     /// colour tables if empty.
     std::vector<std::pair<std::uint16_t, std::vector<std::uint16_t>>> colorLayers;
-    std::string fontProgram;  ///< 'fpgm'; no table if empty.
-    int functionDefs = 0;     ///< What 'maxp' claims.
-    int componentDepth = 1;   ///< What 'maxp' claims.
+    std::string fontProgram;          ///< 'fpgm'; no table if empty.
+    std::string controlValueProgram;  ///< 'prep'; no table if empty.
+    int controlValues = 0;            ///< The entries of 'cvt ', each 0; no table if none.
+    int functionDefs = 0;             ///< What 'maxp' claims.
+    int twilightPoints = 0;           ///< What 'maxp' claims.
+    int stackElements = 64;           ///< What 'maxp' claims.
+    std::string familyName;           ///< In 'name', in ASCII; no table if empty.
+    int componentDepth = 1;           ///< What 'maxp' claims.
 
     /// The charstrings of a font of CFF outlines, in place of `glyphs`: one for each glyph, and
     /// the subroutines that they call, in the order of their numbers before the bias.
@@ -58,10 +66,34 @@ struct ForgedFont {
 };
 
 /// The TrueType instructions of a font program that defines functions 0 to `levels`, and of a glyph
-/// program that calls the last: function 0 does nothing, and each other one calls the one below it
-/// four times, so that one call runs about 4^`levels` instructions of FreeType's interpreter.
-std::string functionsThatCallFourTimes(int levels);
+/// program that calls the last: function 0 runs `leaf`, nothing by default, and each other one
+/// calls the one below it four times, so that one call runs about 4^`levels` instructions of
+/// FreeType's interpreter, and `leaf` 4^`levels` times.
+std::string functionsThatCallFourTimes(int levels, const std::string& leaf = {});
 std::string callOfFunction(int function);
+
+/// Instructions that shift every point of the twilight zone (`isTwilight`) or of the glyph's own by
+/// as much as their point 0 has moved, which they first move by a pixel: one instruction that
+/// FreeType runs over the whole zone. Before them come those that point every zone to it.
+std::string zoneShift(bool isTwilight);
+std::string pointZonesTo(bool isTwilight);
+/// A font program of the functions of `functionsThatCallFourTimes(levels, zoneShift(...))`.
+std::string functionsThatShiftAZone(int levels, bool isTwilight);
+
+/// Where a font's programs shift a zone 4^`levels` times, and which: the glyph zone of a glyph of
+/// `points` points, or a twilight zone of `points` points (which 'cvt ' entries of half as many
+/// allow) in that glyph's program, the control value program or the font program.
+enum class ZoneShifts : std::uint8_t {
+    InAGlyphProgram,
+    OfTheTwilightInAGlyphProgram,
+    InTheControlValueProgram,
+    InTheFontProgram,
+};
+/// Has `font`, which has no font program, shift a zone as `where` says. The glyph, a square of
+/// half an em with `points` points in all, or else of 4, is added, and shows "A".
+void addZoneShifts(ForgedFont& font, ZoneShifts where, int points, int levels);
+/// A font of that glyph alone, which "." and "?" show too.
+std::string fontThatShiftsAZone(ZoneShifts where, int points, int levels);
 
 /// A glyph program that moves each of `points` to `pixels` above the baseline, at any size.
 std::string programThatLifts(const std::vector<int>& points, int pixels);
@@ -73,8 +105,9 @@ ForgedFont fontOfALiftedSquare();
 
 /// A font whose "A" is a composite of `references` references to one glyph of one point, whose
 /// glyph program runs more instructions than FreeType's interpreter allows a program: each costs
-/// that cap, and the composite as many times over. "." is that glyph alone.
-std::string compositeOfHintedLeaves(int references);
+/// that cap, and the composite as many times over. "." is that glyph alone. The font names itself
+/// `family`, if there is one.
+std::string compositeOfHintedLeaves(int references, const std::string& family = {});
 
 /// A font whose every one of `characters` is a composite of its own, of `references` references to
 /// the one-point glyph of `compositeOfHintedLeaves`.
