@@ -21,16 +21,19 @@ public:
 
     /// Hears of every complete request; the answer comes later, through `respond`.
     using RequestListener = std::function<void(std::weak_ptr<Http2Connection>, StreamId, Request)>;
+    /// Hears of every request that the client gives up before its answer is whole: it resets the
+    /// stream, or the connection ends.
+    using AbandonListener = std::function<void(const Request&)>;
 
     Http2Connection(asio::ip::tcp::socket socket, asio::ssl::context& tls,
-                    RequestListener onRequest);
+                    RequestListener onRequest, AbandonListener onAbandon);
 
     void start();
     void close();
 
-    /// Sends the answer, unless the client has given the stream up. With `cutAfter`, the stream is
-    /// reset after that many bytes of the body.
-    void respond(StreamId id, Response response, std::optional<std::size_t> cutAfter);
+    /// Sends the answer, unless the client has given the stream up, as the fault's `cutAfter` and
+    /// `endless` say.
+    void respond(StreamId id, Response response, const Fault& fault);
 
 private:
     struct Exchange {
@@ -38,6 +41,7 @@ private:
         std::string body;
         std::size_t sent = 0;
         bool isCut = false;
+        bool isEndless = false;
     };
 
     static constexpr std::size_t kReadSize = 16 * 1024;
@@ -58,6 +62,7 @@ private:
 
     asio::ssl::stream<asio::ip::tcp::socket> _stream;
     RequestListener _onRequest;
+    AbandonListener _onAbandon;
     std::unordered_map<StreamId, Exchange> _exchanges;
     std::unique_ptr<nghttp2_session, void (*)(nghttp2_session*)> _session{nullptr,
                                                                           nghttp2_session_del};
