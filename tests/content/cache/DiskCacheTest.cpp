@@ -154,6 +154,41 @@ TEST_F(DiskCacheTest, CommitsAtTheFortiethChange) {
     EXPECT_EQ(sql("SELECT count(*), count(DISTINCT dir) FROM cache_response"), "40|20");
 }
 
+TEST_F(DiskCacheTest, BodiesWaitingToBeWrittenKeepNoMoreThanTheirBoundInMemory) {
+    // Two fit within the bound, three do not.
+    const std::uint64_t third = DiskCache::kMaxWaitingBytes / 3 + 1;
+    const auto body = [third](char fill) { return std::string(third, fill); };
+    put(*cache, "/a", body('a'));
+    put(*cache, "/b", body('b'));
+    cache->waitForWorker();
+    EXPECT_EQ(keys(), "");
+    EXPECT_EQ(cache->getWaitingBytes(), 2 * third);
+
+    // The third waits on the disk alone, and the confirmed ones are written to make room.
+    cache->addCache("/c", makeItem(body('c')));
+    EXPECT_EQ(cache->getWaitingBytes(), 2 * third);
+    cache->waitForWorker();
+    EXPECT_EQ(keys(), "/a\n/b");
+    EXPECT_EQ(cache->getWaitingBytes(), 0u);
+    cache->confirmCache("/c", true);
+    cache->waitForWorker();
+    EXPECT_EQ(get(*cache, "/c"), body('c'));
+
+    // A renewed body is read into memory to wait, and past the bound it is written at once.
+    put(*cache, "/d", body('d'));
+    put(*cache, "/e", body('e'));
+    cache->updateAccessTime("/a", 99);
+    cache->waitForWorker();
+    EXPECT_EQ(keys(), "/a\n/b\n/c\n/d\n/e");
+    EXPECT_EQ(sql("SELECT atime FROM cache_response WHERE key = '/a'"), "99");
+    EXPECT_EQ(cache->getWaitingBytes(), 0u);
+
+    restart();
+    for (const char fill : {'a', 'b', 'c', 'd', 'e'}) {
+        EXPECT_EQ(get(*cache, std::string("/") + fill), body(fill)) << fill;
+    }
+}
+
 TEST_F(DiskCacheTest, KeepsOnlyWhatIsConfirmed) {
     cache->addCache("/rejected", makeItem("body"));
     cache->confirmCache("/rejected", false);
