@@ -29,8 +29,6 @@ constexpr const char* kDbFolder = "vectormap/cache/db/";
 constexpr const char* kDbFileName = "cache.db";
 constexpr const char* kBodiesFolder = "vectormap/cache/diskCacheFiles/";
 
-constexpr std::int32_t kShortTermLimit = 40000;
-constexpr std::int32_t kLongTermLimit = 20000;
 constexpr std::int32_t kCompactLimit = 10000;
 /// Of the limit, removed when it is exceeded.
 constexpr double kOverLimitShare = 0.2;
@@ -289,6 +287,7 @@ bool DiskCache::_initialize(const std::string& cacheDirectory, const std::string
         _files.removeAllTemp();  // What lies there is left over from an earlier run.
     }
     _dao->setTempDirectory(_files.getTempDirectory());
+    _dao->setMaxFileBytes(kMaxIndexFileBytes);
 
     if (!_dao->initializeDb()) {
         log2Error(kCoreTag, "Diskcache db initialize failed");

@@ -15,12 +15,12 @@
 #include "base/invoke/AsyncInvokableWorker.h"
 #include "base/object/ObjectBase.h"
 #include "content/cache/DiskCacheBuffer.h"
+#include "content/cache/DiskCacheDao.h"
 #include "content/cache/DiskCacheFiles.h"
 #include "content/cache/DiskCacheItem.h"
 
 namespace orvex::content::cache {
 
-class DiskCacheDao;
 class SqliteStatement;
 
 /// Keeps downloaded bodies between runs: a file for each, and a row in an SQLite index.
@@ -45,6 +45,17 @@ public:
     /// room. A tile takes some kB, and 40 changes of the largest fit many times over.
     static constexpr std::uint64_t kMaxWaitingBytes = 32 * 1024 * 1024;
     static constexpr std::uint64_t kDefaultMinimumFreeBytes = 10'000'000;
+    /// The rows of each kind that the index keeps; past its limit, a fifth of it goes.
+    static constexpr std::int32_t kShortTermLimit = 40000;
+    static constexpr std::int32_t kLongTermLimit = 20000;
+    /// Of rows: each kind's limit, and a fifth over it, which a commit may add before the clean-up
+    /// that follows it takes that fifth away. A save frequency past a fifth of a limit could add
+    /// more; the default is 40.
+    static constexpr std::uint64_t kMaxIndexRows = (kShortTermLimit + kLongTermLimit) * 6 / 5;
+    /// The most that a file of the index can hold of the cache's writing, 885 MB. A larger one is
+    /// damage.
+    static constexpr std::uint64_t kMaxIndexFileBytes =
+        kMaxIndexRows * DiskCacheDao::kMaxRowFileBytes;
 
     /// Opens the cache below `cacheDirectory`, which ends with "/".
     DiskCache(const std::string& cacheDirectory, const std::string& rootPath, DiskCacheSpec size);

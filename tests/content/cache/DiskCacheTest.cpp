@@ -565,6 +565,45 @@ TEST_F(DiskCacheTest, ADamagedIndexIsMadeAnewAtTheNextStart) {
     }
 }
 
+TEST_F(DiskCacheTest, AnIndexFileLargerThanTheCacheCanWriteIsMadeAnewUnread) {
+    // A full cache whose keys are all at the value bound, as measured, fits.
+    ASSERT_GT(DiskCache::kMaxIndexFileBytes, DiskCache::kMaxIndexRows * 8800u);
+    const struct {
+        const char* suffix;
+        std::uint64_t bytes;
+        bool isKept;
+    } cases[] = {
+        {"", DiskCache::kMaxIndexFileBytes, true},
+        {"", DiskCache::kMaxIndexFileBytes + 1, false},
+        {"-wal", DiskCache::kMaxIndexFileBytes, true},  // Of zeros, which SQLite passes over.
+        {"-wal", DiskCache::kMaxIndexFileBytes + 1, false},
+    };
+    for (const auto& c : cases) {
+        const std::string name =
+            std::string("cache.db") + c.suffix + " of " + std::to_string(c.bytes) + " bytes";
+        cache->clear();
+        put(*cache, "/old", "the body stored before");
+        cache->flush();
+        cache.reset();
+        // Sparse, so that it takes no room and only reading it would cost.
+        const std::string path = directory.path(kDbPath) + c.suffix;
+        std::ofstream(path, std::ios::app | std::ios::binary).close();
+        fs::resize_file(path, c.bytes);
+
+        log.clear();
+        restart();
+        EXPECT_EQ(get(*cache, "/old"), c.isKept ? "the body stored before" : "") << name;
+        const auto errors = std::ranges::count_if(
+            log.lines(), [](const std::string& line) { return line.starts_with("[E]"); });
+        EXPECT_EQ(errors, c.isKept ? 0 : 1) << name << testing::PrintToString(log.lines());
+        EXPECT_LT(fs::file_size(directory.path(kDbPath)), c.isKept ? c.bytes + 1 : 1'000'000u)
+            << name;
+        cache.reset();
+        fs::remove(directory.path(kDbPath) + "-wal");
+        restart();
+    }
+}
+
 TEST_F(DiskCacheTest, AnIndexFoundDamagedWhileInUseIsMadeAnewOnce) {
     for (int i = 0; i < 200; ++i) {
         put(*cache, "/old/" + std::to_string(i), "body");
