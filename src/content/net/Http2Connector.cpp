@@ -67,7 +67,6 @@ void Http2Connector::release() {
     }
     _streams.clear();
     _performScheduled = false;
-    _hasUnsentResets = false;
     {
         const std::lock_guard lock(_multiMutex);
         _multi.reset();
@@ -116,7 +115,6 @@ void Http2Connector::handle_perform_multi() {
             _onTransferEnded(std::shared_ptr(found->second), message->data.result);
         }
     }
-    _sendResets();
 
     if (!_streams.empty()) {
         curl_multi_poll(_multi.get(), nullptr, 0, kPollTimeoutMs, nullptr);
@@ -156,17 +154,13 @@ void Http2Connector::_doDisconnect(const std::shared_ptr<Http2Stream>& stream, b
     stream->release();
     _idleHandles.push(stream->getHandle());
     if (!isAnswered) {
-        // Whether libcurl ended the transfer or this did, the stream's reset now waits in the
-        // connection, which sends small frames only along with the next frames of a transfer.
-        _hasUnsentResets = true;
         _sendResets();
     }
 }
 
 void Http2Connector::_sendResets() {
-    if (!std::exchange(_hasUnsentResets, false)) {
-        return;
-    }
+    // Whether libcurl ended the transfer or this did, the stream's reset now waits in the
+    // connection, which sends small frames only along with the next frames of a transfer.
     if (_streams.empty()) {
         // Nothing else will send on the connection: closing it ends the stream as surely, and
         // at once. The next transfer connects anew.

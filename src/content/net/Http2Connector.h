@@ -54,7 +54,7 @@ private:
     bool _retryConnecting(Http2Stream& stream);
     /// Ends the stream. Unless `isAnswered`, the server is told to stop sending it.
     void _doDisconnect(const std::shared_ptr<Http2Stream>& stream, bool isAnswered = false);
-    /// Puts the resets of streams that ended early on the wire.
+    /// Puts the reset of a stream that ended early on the wire.
     void _sendResets();
     void _openMulti();
 
@@ -72,8 +72,6 @@ private:
     /// The running transfers, by easy handle. Strand only, like the flag.
     std::unordered_map<CURL*, std::shared_ptr<Http2Stream>> _streams;
     bool _performScheduled = false;
-    /// Whether a stream has ended early since the last pass. Strand only.
-    bool _hasUnsentResets = false;
 };
 
 }  // namespace orvex::content::net
