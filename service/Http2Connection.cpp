@@ -1,6 +1,7 @@
 #include "service/Http2Connection.h"
 
 #include <algorithm>
+#include <asio/steady_timer.hpp>
 #include <asio/write.hpp>
 #include <cstring>
 #include <utility>
@@ -69,6 +70,7 @@ void Http2Connection::respond(StreamId id, Response response, const Fault& fault
     Headers& headers = response.headers;
     headers.emplace(headers.begin(), ":status", std::to_string(response.status));
     exchange->isEndless = fault.endless && !response.body.empty();
+    exchange->drip = fault.drip;
     if (!exchange->isEndless) {
         headers.emplace_back("content-length", std::to_string(response.body.size()));
     }
@@ -211,9 +213,28 @@ int Http2Connection::_onStreamClose(nghttp2_session*, StreamId id, std::uint32_t
     return 0;
 }
 
-ssize_t Http2Connection::_readBody(nghttp2_session*, StreamId, std::uint8_t* out, std::size_t room,
-                                   std::uint32_t* flags, nghttp2_data_source* source, void*) {
+void Http2Connection::_dripLater(StreamId id, std::chrono::milliseconds interval) {
+    const auto timer = std::make_shared<asio::steady_timer>(_stream.get_executor(), interval);
+    timer->async_wait([this, self = shared_from_this(), timer, id](std::error_code error) {
+        if (Exchange* exchange = _find(id); exchange && !error) {
+            exchange->isDripDue = true;
+            nghttp2_session_resume_data(_session.get(), id);
+            _write();
+        }
+    });
+}
+
+ssize_t Http2Connection::_readBody(nghttp2_session*, StreamId id, std::uint8_t* out,
+                                   std::size_t room, std::uint32_t* flags,
+                                   nghttp2_data_source* source, void* self) {
     Exchange& exchange = *static_cast<Exchange*>(source->ptr);
+    if (exchange.drip.count() > 0) {
+        if (!std::exchange(exchange.isDripDue, false)) {
+            return NGHTTP2_ERR_DEFERRED;
+        }
+        room = std::min<std::size_t>(room, 1);
+        connectionOf(self)._dripLater(id, exchange.drip);
+    }
     const std::size_t length = std::min(room, exchange.body.size() - exchange.sent);
     if (exchange.isCut && length == 0) {
         return NGHTTP2_ERR_TEMPORAL_CALLBACK_FAILURE;  // Resets this stream only.

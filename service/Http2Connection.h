@@ -5,6 +5,7 @@
 #include <array>
 #include <asio/ip/tcp.hpp>
 #include <asio/ssl.hpp>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -31,8 +32,8 @@ public:
     void start();
     void close();
 
-    /// Sends the answer, unless the client has given the stream up, as the fault's `cutAfter` and
-    /// `endless` say.
+    /// Sends the answer, unless the client has given the stream up, as the fault's `cutAfter`,
+    /// `endless` and `drip` say.
     void respond(StreamId id, Response response, const Fault& fault);
 
 private:
@@ -42,6 +43,8 @@ private:
         std::size_t sent = 0;
         bool isCut = false;
         bool isEndless = false;
+        std::chrono::milliseconds drip{0};
+        bool isDripDue = true;
     };
 
     static constexpr std::size_t kReadSize = 16 * 1024;
@@ -50,6 +53,8 @@ private:
     void _read();
     void _write();
     Exchange* _find(StreamId id);
+    /// Lets the stream's next byte go once `interval` has passed.
+    void _dripLater(StreamId id, std::chrono::milliseconds interval);
 
     static int _onBeginHeaders(nghttp2_session*, const nghttp2_frame* frame, void* self);
     static int _onHeader(nghttp2_session*, const nghttp2_frame* frame, const std::uint8_t* name,

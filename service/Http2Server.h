@@ -51,6 +51,8 @@ struct Fault {
     std::optional<std::size_t> cutAfter = {};
     /// Sends the body again and again, without a length, until the client gives the stream up.
     bool endless = false;
+    /// Sends the body a byte at a time, one each time this has passed.
+    std::chrono::milliseconds drip{0};
 };
 
 /// A small HTTP/2 server over TLS on the loopback interface.

@@ -510,6 +510,7 @@ TEST_F(Downloader, AbortedStreamsDoNotDisturbOthersOnTheirConnection) {
 TEST_F(Downloader, ATransferThatEndsEarlyIsResetOnTheWireAtOnce) {
     server.serve("/", kNew);
     server.setFault("/endless", {.endless = true});
+    server.setFault("/dripping", {.drip = std::chrono::milliseconds(100)});
     server.setFault("/held", {.hold = true});
     server.setFault("/beside", {.hold = true});
 
@@ -520,6 +521,7 @@ TEST_F(Downloader, ATransferThatEndsEarlyIsResetOnTheWireAtOnce) {
         bool isCancelled;
     } cases[] = {
         {"/held/timed-out", 300, false},
+        {"/dripping", 300, false},
         {"/held/cancelled", 0, true},
         {"/endless", 0, false},  // Past the bound of a body.
     };
