@@ -1,8 +1,10 @@
 #include "service/Http2Connection.h"
 
 #include <algorithm>
+#include <asio/steady_timer.hpp>
 #include <asio/write.hpp>
 #include <cstring>
+#include <utility>
 
 namespace orvex::service {
 namespace {
@@ -34,8 +36,10 @@ Http2Connection& connectionOf(void* self) {
 }  // namespace
 
 Http2Connection::Http2Connection(asio::ip::tcp::socket socket, asio::ssl::context& tls,
-                                 RequestListener onRequest)
-    : _stream(std::move(socket), tls), _onRequest(std::move(onRequest)) {}
+                                 RequestListener onRequest, AbandonListener onAbandon)
+    : _stream(std::move(socket), tls),
+      _onRequest(std::move(onRequest)),
+      _onAbandon(std::move(onAbandon)) {}
 
 void Http2Connection::start() {
     std::error_code ignored;
@@ -52,9 +56,12 @@ void Http2Connection::start() {
 void Http2Connection::close() {
     std::error_code ignored;
     _stream.lowest_layer().close(ignored);
+    for (const auto& [id, exchange] : std::exchange(_exchanges, {})) {
+        _onAbandon(exchange.request);
+    }
 }
 
-void Http2Connection::respond(StreamId id, Response response, std::optional<std::size_t> cutAfter) {
+void Http2Connection::respond(StreamId id, Response response, const Fault& fault) {
     Exchange* exchange = _find(id);
     if (!exchange) {
         return;
@@ -62,14 +69,18 @@ void Http2Connection::respond(StreamId id, Response response, std::optional<std:
 
     Headers& headers = response.headers;
     headers.emplace(headers.begin(), ":status", std::to_string(response.status));
-    headers.emplace_back("content-length", std::to_string(response.body.size()));
+    exchange->isEndless = fault.endless && !response.body.empty();
+    exchange->drip = fault.drip;
+    if (!exchange->isEndless) {
+        headers.emplace_back("content-length", std::to_string(response.body.size()));
+    }
     std::vector<nghttp2_nv> fields(headers.size());
     std::ranges::transform(headers, fields.begin(), toField);
 
     if (exchange->request.method != "HEAD") {
         exchange->body = std::move(response.body);
     }
-    if (cutAfter) {
+    if (const auto cutAfter = fault.cutAfter) {
         exchange->body.resize(std::min(*cutAfter, exchange->body.size()));
         exchange->isCut = true;
     }
@@ -188,8 +199,11 @@ int Http2Connection::_onFrame(nghttp2_session*, const nghttp2_frame* frame, void
         (frame->hd.type == NGHTTP2_HEADERS || frame->hd.type == NGHTTP2_DATA) &&
         (frame->hd.flags & NGHTTP2_FLAG_END_STREAM);
     Http2Connection& connection = connectionOf(self);
-    if (const Exchange* exchange = connection._find(frame->hd.stream_id); exchange && endsRequest) {
+    const Exchange* exchange = connection._find(frame->hd.stream_id);
+    if (exchange && endsRequest) {
         connection._onRequest(connection.weak_from_this(), frame->hd.stream_id, exchange->request);
+    } else if (exchange && frame->hd.type == NGHTTP2_RST_STREAM) {
+        connection._onAbandon(exchange->request);
     }
     return 0;
 }
@@ -199,15 +213,38 @@ int Http2Connection::_onStreamClose(nghttp2_session*, StreamId id, std::uint32_t
     return 0;
 }
 
-ssize_t Http2Connection::_readBody(nghttp2_session*, StreamId, std::uint8_t* out, std::size_t room,
-                                   std::uint32_t* flags, nghttp2_data_source* source, void*) {
+void Http2Connection::_dripLater(StreamId id, std::chrono::milliseconds interval) {
+    const auto timer = std::make_shared<asio::steady_timer>(_stream.get_executor(), interval);
+    timer->async_wait([this, self = shared_from_this(), timer, id](std::error_code error) {
+        if (Exchange* exchange = _find(id); exchange && !error) {
+            exchange->isDripDue = true;
+            nghttp2_session_resume_data(_session.get(), id);
+            _write();
+        }
+    });
+}
+
+ssize_t Http2Connection::_readBody(nghttp2_session*, StreamId id, std::uint8_t* out,
+                                   std::size_t room, std::uint32_t* flags,
+                                   nghttp2_data_source* source, void* self) {
     Exchange& exchange = *static_cast<Exchange*>(source->ptr);
+    if (exchange.drip.count() > 0) {
+        if (!std::exchange(exchange.isDripDue, false)) {
+            return NGHTTP2_ERR_DEFERRED;
+        }
+        room = std::min<std::size_t>(room, 1);
+        connectionOf(self)._dripLater(id, exchange.drip);
+    }
     const std::size_t length = std::min(room, exchange.body.size() - exchange.sent);
     if (exchange.isCut && length == 0) {
         return NGHTTP2_ERR_TEMPORAL_CALLBACK_FAILURE;  // Resets this stream only.
     }
     std::memcpy(out, exchange.body.data() + exchange.sent, length);
     exchange.sent += length;
+    if (exchange.isEndless && exchange.sent == exchange.body.size()) {
+        exchange.sent = 0;
+        return static_cast<ssize_t>(length);
+    }
     if (exchange.sent == exchange.body.size() && !exchange.isCut) {
         *flags |= NGHTTP2_DATA_FLAG_EOF;
     }

@@ -5,6 +5,7 @@
 #include <array>
 #include <asio/ip/tcp.hpp>
 #include <asio/ssl.hpp>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -21,16 +22,19 @@ public:
 
     /// Hears of every complete request; the answer comes later, through `respond`.
     using RequestListener = std::function<void(std::weak_ptr<Http2Connection>, StreamId, Request)>;
+    /// Hears of every request that the client gives up before its answer is whole: it resets the
+    /// stream, or the connection ends.
+    using AbandonListener = std::function<void(const Request&)>;
 
     Http2Connection(asio::ip::tcp::socket socket, asio::ssl::context& tls,
-                    RequestListener onRequest);
+                    RequestListener onRequest, AbandonListener onAbandon);
 
     void start();
     void close();
 
-    /// Sends the answer, unless the client has given the stream up. With `cutAfter`, the stream is
-    /// reset after that many bytes of the body.
-    void respond(StreamId id, Response response, std::optional<std::size_t> cutAfter);
+    /// Sends the answer, unless the client has given the stream up, as the fault's `cutAfter`,
+    /// `endless` and `drip` say.
+    void respond(StreamId id, Response response, const Fault& fault);
 
 private:
     struct Exchange {
@@ -38,6 +42,9 @@ private:
         std::string body;
         std::size_t sent = 0;
         bool isCut = false;
+        bool isEndless = false;
+        std::chrono::milliseconds drip{0};
+        bool isDripDue = true;
     };
 
     static constexpr std::size_t kReadSize = 16 * 1024;
@@ -46,6 +53,8 @@ private:
     void _read();
     void _write();
     Exchange* _find(StreamId id);
+    /// Lets the stream's next byte go once `interval` has passed.
+    void _dripLater(StreamId id, std::chrono::milliseconds interval);
 
     static int _onBeginHeaders(nghttp2_session*, const nghttp2_frame* frame, void* self);
     static int _onHeader(nghttp2_session*, const nghttp2_frame* frame, const std::uint8_t* name,
@@ -58,6 +67,7 @@ private:
 
     asio::ssl::stream<asio::ip::tcp::socket> _stream;
     RequestListener _onRequest;
+    AbandonListener _onAbandon;
     std::unordered_map<StreamId, Exchange> _exchanges;
     std::unique_ptr<nghttp2_session, void (*)(nghttp2_session*)> _session{nullptr,
                                                                           nghttp2_session_del};

@@ -129,6 +129,11 @@ public:
         _requests.clear();
     }
 
+    std::vector<std::string> abandonedPaths() const {
+        const std::lock_guard lock(_mutex);
+        return _abandonedPaths;
+    }
+
     void setFault(std::string prefix, Fault fault) {
         const std::lock_guard lock(_mutex);
         _faults[std::move(prefix)] = fault;
@@ -156,7 +161,8 @@ private:
         _acceptor.async_accept([this](std::error_code error, tcp::socket socket) {
             if (!error) {
                 const auto connection = std::make_shared<Http2Connection>(
-                    std::move(socket), _tls, std::bind_front(&Impl::_onRequest, this));
+                    std::move(socket), _tls, std::bind_front(&Impl::_onRequest, this),
+                    std::bind_front(&Impl::_onAbandon, this));
                 std::erase_if(_connections, [](const auto& weak) { return weak.expired(); });
                 _connections.push_back(connection);
                 connection->start();
@@ -183,14 +189,19 @@ private:
         }
     }
 
+    void _onAbandon(const Request& request) {
+        const std::lock_guard lock(_mutex);
+        _abandonedPaths.push_back(request.path);
+    }
+
     void _run(Job job) {
         asio::post(_pool, [this, job = std::move(job)] {
             Response response = job.fault.status ? errorPage(*job.fault.status, "a forced fault")
                                                  : answer(job.handler, job.request);
-            asio::post(_io, [weak = job.connection, stream = job.stream, cut = job.fault.cutAfter,
+            asio::post(_io, [weak = job.connection, stream = job.stream, fault = job.fault,
                              response = std::move(response)]() mutable {
                 if (const auto connection = weak.lock()) {
-                    connection->respond(stream, std::move(response), cut);
+                    connection->respond(stream, std::move(response), fault);
                 }
             });
         });
@@ -204,10 +215,11 @@ private:
     const std::uint16_t _port;
     std::vector<std::weak_ptr<Http2Connection>> _connections;  // I/O thread only.
 
-    mutable std::mutex _mutex;  // Guards the four below.
+    mutable std::mutex _mutex;  // Guards the five below.
     std::map<std::string, Handler> _handlers;
     std::map<std::string, Fault> _faults;
     std::vector<Request> _requests;
+    std::vector<std::string> _abandonedPaths;
     std::vector<Job> _held;
 
     asio::thread_pool _pool;
@@ -256,6 +268,10 @@ std::vector<Request> Http2Server::requests() const {
 
 void Http2Server::clearRequests() {
     _impl->clearRequests();
+}
+
+std::vector<std::string> Http2Server::abandonedPaths() const {
+    return _impl->abandonedPaths();
 }
 
 void Http2Server::setFault(std::string prefix, Fault fault) {

@@ -49,6 +49,10 @@ struct Fault {
     std::optional<int> status = {};
     /// Resets the stream after this many bytes of the body.
     std::optional<std::size_t> cutAfter = {};
+    /// Sends the body again and again, without a length, until the client gives the stream up.
+    bool endless = false;
+    /// Sends the body a byte at a time, one each time this has passed.
+    std::chrono::milliseconds drip{0};
 };
 
 /// A small HTTP/2 server over TLS on the loopback interface.
@@ -94,6 +98,10 @@ public:
     /// The requests received so far, in order of arrival, whether or not they have been answered.
     std::vector<Request> requests() const;
     void clearRequests();
+
+    /// The paths of the requests that a client gave up before their answers were whole, by
+    /// resetting their streams or by closing their connections, in that order.
+    std::vector<std::string> abandonedPaths() const;
 
     /// Applies `fault` to later requests whose path begins with `prefix`.
     void setFault(std::string prefix, Fault fault);

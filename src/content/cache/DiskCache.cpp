@@ -29,8 +29,6 @@ constexpr const char* kDbFolder = "vectormap/cache/db/";
 constexpr const char* kDbFileName = "cache.db";
 constexpr const char* kBodiesFolder = "vectormap/cache/diskCacheFiles/";
 
-constexpr std::int32_t kShortTermLimit = 40000;
-constexpr std::int32_t kLongTermLimit = 20000;
 constexpr std::int32_t kCompactLimit = 10000;
 /// Of the limit, removed when it is exceeded.
 constexpr double kOverLimitShare = 0.2;
@@ -73,6 +71,26 @@ std::size_t DiskCache::Changes::size() const {
     return deletions.size() + additions.size() + accessTimes.size();
 }
 
+namespace {
+
+std::uint64_t bytesOf(const DiskCacheItem& item) {
+    return item.data ? item.data->getLength() : 0;
+}
+
+std::uint64_t bytesOf(const std::map<std::string, DiskCacheItem>& items) {
+    std::uint64_t bytes = 0;
+    for (const auto& [key, item] : items) {
+        bytes += bytesOf(item);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+std::uint64_t DiskCache::Changes::bytes() const {
+    return bytesOf(additions) + bytesOf(accessTimes);
+}
+
 DiskCache::DiskCache(const std::string& cacheDirectory, const std::string& rootPath,
                      DiskCacheSpec size)
     : _files(cacheDirectory, kBodiesFolder),
@@ -102,7 +120,13 @@ DiskCacheItem DiskCache::getCache(const std::string& key) {
         return {};
     }
     if (auto item = _getPending(key)) {
-        return withOwnData(std::move(*item));
+        if (item->data) {
+            return withOwnData(std::move(*item));
+        }
+        // Its body waits on the disk alone, until the commit that is perhaps moving it now.
+        if (item->data = _files.readTemp(key, *item); item->data) {
+            return std::move(*item);
+        }
     }
     if (auto item = _getBuffer(key)) {
         return std::move(*item);
@@ -115,7 +139,48 @@ void DiskCache::addCache(const std::string& key, DiskCacheItem item) {
         log2Debug(kCoreTag, "Add cache failed. Not initialized or closed");
         return;
     }
+    if (!item.hasData() || !_reserveWaiting(item.data->getLength())) {
+        _addCacheOnDisk(key, std::move(item));
+        return;
+    }
     _post([this, key, item = withOwnData(std::move(item))] { _addCacheTemp(key, item); });
+}
+
+bool DiskCache::_reserveWaiting(std::uint64_t bytes) {
+    std::uint64_t waiting = _waitingBytes;
+    do {
+        if (waiting + bytes > kMaxWaitingBytes) {
+            return false;
+        }
+    } while (!_waitingBytes.compare_exchange_weak(waiting, waiting + bytes));
+    return true;
+}
+
+void DiskCache::_releaseWaiting(const DiskCacheItem& item) {
+    _waitingBytes -= bytesOf(item);
+}
+
+void DiskCache::_releaseWaiting(const Items& items) {
+    _waitingBytes -= bytesOf(items);
+}
+
+void DiskCache::_addCacheOnDisk(const std::string& key, DiskCacheItem item) {
+    if (key.empty() || !item.hasData()) {
+        _post([this, key] { _addCacheTemp(key, {}); });  // Which says that it is not valid.
+        return;
+    }
+    if (!_files.writeTemp(key, *item.data)) {
+        log2Info(kCoreTag, "File write failed");
+        return;
+    }
+    item.size = item.data->getLength();
+    item.checksum = DiskCacheFiles::Checksum(*item.data);
+    item.data.reset();
+    _post([this, key, item = std::move(item)]() mutable {
+        _keepTemp(key, std::move(item));
+        _commitForRoom();
+        _guardFreeSpace();
+    });
 }
 
 void DiskCache::confirmCache(const std::string& key, bool ok) {
@@ -222,6 +287,7 @@ bool DiskCache::_initialize(const std::string& cacheDirectory, const std::string
         _files.removeAllTemp();  // What lies there is left over from an earlier run.
     }
     _dao->setTempDirectory(_files.getTempDirectory());
+    _dao->setMaxFileBytes(kMaxIndexFileBytes);
 
     if (!_dao->initializeDb()) {
         log2Error(kCoreTag, "Diskcache db initialize failed");
@@ -298,18 +364,39 @@ std::optional<DiskCacheItem> DiskCache::_getIndexed(const std::string& key) {
 void DiskCache::_addCacheTemp(const std::string& key, const DiskCacheItem& item) {
     if (key.empty() || !item.hasData()) {
         log2Debug(kCoreTag, "entity is not valid");
+        _releaseWaiting(item);
         return;
     }
     if (_files.writeTemp(key, *item.data)) {
-        _temporary.insert_or_assign(key, item);
+        _keepTemp(key, item);
     } else {
         log2Info(kCoreTag, "File write failed");
+        _releaseWaiting(item);
     }
     _guardFreeSpace();
 }
 
+void DiskCache::_keepTemp(const std::string& key, DiskCacheItem item) {
+    if (const auto found = _temporary.find(key); found != _temporary.end()) {
+        _releaseWaiting(found->second);
+        found->second = std::move(item);
+    } else {
+        _temporary.emplace(key, std::move(item));
+    }
+}
+
+void DiskCache::_commitForRoom() {
+    std::unique_lock lock(_pendingMutex);
+    const bool isHolding = _pending.bytes() > 0;
+    lock.unlock();
+    if (isHolding) {
+        _executeTransaction();
+    }
+}
+
 void DiskCache::_removeTemp(const std::string& key) {
-    if (_temporary.erase(key) > 0) {
+    if (auto entry = _temporary.extract(key)) {
+        _releaseWaiting(entry.mapped());
         _files.removeTemp(key);
     }
 }
@@ -317,8 +404,18 @@ void DiskCache::_removeTemp(const std::string& key) {
 void DiskCache::_saveCache(const std::string& key) {
     if (auto entry = _temporary.extract(key)) {
         const std::lock_guard lock(_pendingMutex);
-        _pending.accessTimes.erase(key);  // That was the time of the body being replaced.
-        _pending.additions.insert_or_assign(key, std::move(entry.mapped()));
+        // That was the time of the body being replaced.
+        if (const auto found = _pending.accessTimes.find(key);
+            found != _pending.accessTimes.end()) {
+            _releaseWaiting(found->second);
+            _pending.accessTimes.erase(found);
+        }
+        if (const auto found = _pending.additions.find(key); found != _pending.additions.end()) {
+            _releaseWaiting(found->second);
+            found->second = std::move(entry.mapped());
+        } else {
+            _pending.additions.emplace(key, std::move(entry.mapped()));
+        }
     }
     _executeTransactionIfNeed();
 }
@@ -329,9 +426,17 @@ void DiskCache::_recordAccessTime(const std::string& key, std::int64_t atime) {
         return;
     }
     item.atime = atime;
+    // Beyond the room for bodies, this one goes into the index at once.
+    _waitingBytes += bytesOf(item);
     {
         const std::lock_guard lock(_pendingMutex);
-        _pending.accessTimes.insert_or_assign(key, std::move(item));
+        if (const auto found = _pending.accessTimes.find(key);
+            found != _pending.accessTimes.end()) {
+            _releaseWaiting(found->second);
+            found->second = std::move(item);
+        } else {
+            _pending.accessTimes.emplace(key, std::move(item));
+        }
     }
     _executeTransactionIfNeed();
 }
@@ -340,8 +445,11 @@ void DiskCache::_clearAll() {
     const auto indexLock = _dao->acquireLock();
     {
         const std::lock_guard lock(_pendingMutex);
+        _releaseWaiting(_pending.additions);
+        _releaseWaiting(_pending.accessTimes);
         _pending = {};
     }
+    _releaseWaiting(_temporary);
     _temporary.clear();
     _buffer.clear();
     _files.removeAll();
@@ -361,7 +469,8 @@ void DiskCache::_guardFreeSpace() {
 
 void DiskCache::_executeTransactionIfNeed() {
     std::unique_lock lock(_pendingMutex);
-    const bool isDue = std::cmp_greater_equal(_pending.size(), _saveFrequency.load());
+    const bool isDue = std::cmp_greater_equal(_pending.size(), _saveFrequency.load()) ||
+                       (_waitingBytes >= kMaxWaitingBytes && _pending.bytes() > 0);
     lock.unlock();
     if (isDue) {
         _executeTransaction();
@@ -380,6 +489,8 @@ void DiskCache::_executeTransaction() {
         const std::lock_guard lock(_pendingMutex);
         std::swap(changes, _pending);
     }
+    // Whatever becomes of them, the bodies no longer wait once the commit has run.
+    const std::uint64_t waiting = changes.bytes();
     Commit commit;
     // So that recording what has been written cannot throw once it has been written.
     const std::size_t entries = changes.deletions.size() + changes.additions.size();
@@ -393,6 +504,8 @@ void DiskCache::_executeTransaction() {
     _writeAccessTimes(changes.accessTimes);
     const bool holds = _dao->commitTransaction();
     _finishCommit(commit, holds);
+    changes = {};
+    _waitingBytes -= waiting;
     if (holds) {
         _clearCacheIfExceedMaxSize(DiskCacheType::ShortTerm);
         _clearCacheIfExceedMaxSize(DiskCacheType::LongTerm);
@@ -437,13 +550,15 @@ bool DiskCache::_writeAddition(SqliteStatement& insert, const std::string& key, 
                                Commit& commit) {
     // A later download of the key, which nobody has confirmed, may have replaced the file.
     const std::lock_guard fileLock(DiskCacheFiles::FileAccessLock);
-    if (!_files.isTemp(key, *item.data)) {
+    if (!_files.isTemp(key, item)) {
         log2Debug(kCacheTag, "Cache temp file not exist.");
         return false;
     }
 
-    item.size = item.data->getLength();
-    item.checksum = DiskCacheFiles::Checksum(*item.data);
+    if (item.data) {  // Otherwise its size and checksum are those of its file already.
+        item.size = item.data->getLength();
+        item.checksum = DiskCacheFiles::Checksum(*item.data);
+    }
     item.dir = DiskCacheFiles::GetDir(DiskCacheFiles::NextSlot(), item.type);
     const std::string path = _files.getFilePath(key, item);
     // The body that the key's row names until the commit. The same name holds the same bytes.
@@ -452,7 +567,7 @@ bool DiskCache::_writeAddition(SqliteStatement& insert, const std::string& key, 
     // Then the commit neither adds nor removes a file, whether it holds or not.
     const bool isSameFile = path == oldPath;
 
-    if (isSameFile && _files.holds(path, *item.data)) {
+    if (isSameFile && _files.holds(path, item)) {
         // Renaming over it would gain nothing, and some file systems write a replaced file out at
         // once.
         _files.removeTemp(key);

@@ -15,12 +15,12 @@
 #include "base/invoke/AsyncInvokableWorker.h"
 #include "base/object/ObjectBase.h"
 #include "content/cache/DiskCacheBuffer.h"
+#include "content/cache/DiskCacheDao.h"
 #include "content/cache/DiskCacheFiles.h"
 #include "content/cache/DiskCacheItem.h"
 
 namespace orvex::content::cache {
 
-class DiskCacheDao;
 class SqliteStatement;
 
 /// Keeps downloaded bodies between runs: a file for each, and a row in an SQLite index.
@@ -40,7 +40,22 @@ class SqliteStatement;
 class DiskCache : public base::object::ObjectBase<base::object::IObject> {
 public:
     static constexpr int kDefaultSaveFrequency = 40;
+    /// Of the bodies that wait to be written, as a whole: temporary ones and confirmed ones. A body
+    /// that finds no room waits on the disk alone, and the confirmed bodies are committed to make
+    /// room. A tile takes some kB, and 40 changes of the largest fit many times over.
+    static constexpr std::uint64_t kMaxWaitingBytes = 32 * 1024 * 1024;
     static constexpr std::uint64_t kDefaultMinimumFreeBytes = 10'000'000;
+    /// The rows of each kind that the index keeps; past its limit, a fifth of it goes.
+    static constexpr std::int32_t kShortTermLimit = 40000;
+    static constexpr std::int32_t kLongTermLimit = 20000;
+    /// Of rows: each kind's limit, and a fifth over it, which a commit may add before the clean-up
+    /// that follows it takes that fifth away. A save frequency past a fifth of a limit could add
+    /// more; the default is 40.
+    static constexpr std::uint64_t kMaxIndexRows = (kShortTermLimit + kLongTermLimit) * 6 / 5;
+    /// The most that a file of the index can hold of the cache's writing, 885 MB. A larger one is
+    /// damage.
+    static constexpr std::uint64_t kMaxIndexFileBytes =
+        kMaxIndexRows * DiskCacheDao::kMaxRowFileBytes;
 
     /// Opens the cache below `cacheDirectory`, which ends with "/".
     DiskCache(const std::string& cacheDirectory, const std::string& rootPath, DiskCacheSpec size);
@@ -50,7 +65,8 @@ public:
     /// key is unknown.
     DiskCacheItem getCache(const std::string& key);
 
-    /// Keeps a copy of the item's data as a temporary entry, until `confirmCache`.
+    /// Keeps a copy of the item's data as a temporary entry, until `confirmCache`. Past
+    /// `kMaxWaitingBytes` the body is written on the calling thread, and kept on the disk only.
     void addCache(const std::string& key, DiskCacheItem item);
 
     /// Accepts or discards the key's temporary entry.
@@ -58,6 +74,10 @@ public:
 
     /// Records that the server has vouched for the entry at this time.
     void updateAccessTime(const std::string& key, std::int64_t atime);
+
+    /// The bytes of the bodies that wait in memory to be written: at most `kMaxWaitingBytes`, and
+    /// a body more while an access time is recorded.
+    std::uint64_t getWaitingBytes() const { return _waitingBytes; }
 
     /// Blocks until the worker has done everything asked of it so far.
     void waitForWorker();
@@ -104,6 +124,8 @@ private:
         Items accessTimes;
 
         std::size_t size() const;
+        /// Of the bodies that they keep in memory.
+        std::uint64_t bytes() const;
     };
 
     /// What a commit does to the files, which waits until it is known whether the commit holds.
@@ -127,8 +149,18 @@ private:
     std::optional<DiskCacheItem> _getBuffer(const std::string& key);
     std::optional<DiskCacheItem> _getIndexed(const std::string& key);
 
+    /// Takes room for a body among those waiting; false when there is none.
+    bool _reserveWaiting(std::uint64_t bytes);
+    void _releaseWaiting(const DiskCacheItem& item);
+    void _releaseWaiting(const Items& items);
+    /// Writes a body that finds no room, on the calling thread.
+    void _addCacheOnDisk(const std::string& key, DiskCacheItem item);
+
     // On the worker.
     void _addCacheTemp(const std::string& key, const DiskCacheItem& item);
+    void _keepTemp(const std::string& key, DiskCacheItem item);
+    /// Commits the confirmed bodies that keep bytes in memory, to make room.
+    void _commitForRoom();
     void _removeTemp(const std::string& key);
     void _saveCache(const std::string& key);
     void _recordAccessTime(const std::string& key, std::int64_t atime);
@@ -164,8 +196,12 @@ private:
     std::atomic<int> _saveFrequency = kDefaultSaveFrequency;
     std::atomic<std::uint64_t> _minimumFreeBytes = kDefaultMinimumFreeBytes;
 
-    /// Bodies awaiting confirmation. Worker only.
+    /// Bodies awaiting confirmation. Worker only. Past the room for bodies, one keeps no data: its
+    /// size and checksum tell its file.
     Items _temporary;
+    /// Of the data of the bodies in `_temporary`, in `_pending`, in a commit or on their way to the
+    /// worker.
+    std::atomic<std::uint64_t> _waitingBytes = 0;
 
     /// Against the cache's own worker, which writes out the changes that the downloader worker
     /// and the frame thread leave here. Nothing else is locked while this is held.

@@ -86,6 +86,14 @@ const std::vector<SchemaObject>& ownSchema() {
 
 /// Whether each of the files of the database is missing or a plain file. A link in their place
 /// leads to somebody else's file.
+bool isAnyLarger(const std::string& path, std::uint64_t bytes) {
+    return std::ranges::any_of(kFileSuffixes, [&](const char* suffix) {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(path + suffix, error);
+        return !error && size > bytes;
+    });
+}
+
 bool arePlainFiles(const std::string& path) {
     return std::ranges::all_of(kFileSuffixes, [&](const char* suffix) {
         std::error_code error;
@@ -123,6 +131,11 @@ bool DiskCacheDao::initializeDb() {
     const bool wasOpen = _isOpen();
     if (!wasOpen && !getDbPath().empty() && !arePlainFiles(getDbPath())) {
         _observe(SQLITE_NOTADB);
+        return _remake();
+    }
+    // Opening would read the whole log, and the check every page of the file.
+    if (!wasOpen && !getDbPath().empty() && isAnyLarger(getDbPath(), _maxFileBytes)) {
+        _observe(SQLITE_TOOBIG);
         return _remake();
     }
     // A damaged file may open without complaint, and fail only when a page that it lost is read.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -25,6 +26,12 @@ class DiskCacheDao : public BaseSqliteDao {
 public:
     using KeyedItems = std::vector<std::pair<std::string, DiskCacheItem>>;
 
+    /// Of the file, what one row of the cache's writing can take at most: with its key at the value
+    /// bound, its record and its key in the key's index each need an overflow page and about 500
+    /// bytes in a leaf, and SQLite keeps leaves at least a third full; the interior pages above
+    /// them add less than a page. Rows of 4,000-byte keys take 8.8 KiB.
+    static constexpr std::uint64_t kMaxRowFileBytes = 12 * 1024;
+
     static std::shared_ptr<DiskCacheDao> GetInstance();
 
     /// Also empties the temporary directory: nobody is left to confirm what lies there.
@@ -46,6 +53,10 @@ public:
     [[nodiscard]] std::unique_lock<std::recursive_mutex> acquireLock();
 
     void setTempDirectory(std::string directory);
+
+    /// A file of the index larger than this is none that the cache wrote: it is made anew at the
+    /// next start, without being read.
+    void setMaxFileBytes(std::uint64_t bytes) { _maxFileBytes = bytes; }
 
     bool beginTransaction();
     /// A commit that fails rolls back.
@@ -119,6 +130,7 @@ private:
     /// The index lock. Against the workers of every view's disk cache, which share the index.
     std::recursive_mutex _mutex;
     std::string _tempDirectory;
+    std::uint64_t _maxFileBytes = std::numeric_limits<std::uint64_t>::max();
     bool _isMadeAnew = false;
 };
 

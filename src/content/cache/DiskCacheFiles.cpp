@@ -419,14 +419,31 @@ bool DiskCacheFiles::writeTemp(const std::string& key, const ByteArray& data) co
     return false;
 }
 
-bool DiskCacheFiles::isTemp(const std::string& key, const ByteArray& data) const {
-    return holds(getTempFilePath(key), data);
+bool DiskCacheFiles::isTemp(const std::string& key, const DiskCacheItem& item) const {
+    return holds(getTempFilePath(key), item);
 }
 
-bool DiskCacheFiles::holds(const std::string& path, const ByteArray& data) const {
+bool DiskCacheFiles::holds(const std::string& path, const DiskCacheItem& item) const {
     const std::lock_guard lock(FileAccessLock);
-    const auto stored = readFile(path, data.getLength());
-    return stored && stored->asText() == data.asText();
+    if (!item.data) {
+        const auto stored = readFile(path, item.size);
+        return stored && Checksum(*stored) == item.checksum;
+    }
+    const auto stored = readFile(path, item.data->getLength());
+    return stored && stored->asText() == item.data->asText();
+}
+
+std::shared_ptr<ByteArray> DiskCacheFiles::readTemp(const std::string& key,
+                                                    const DiskCacheItem& item) const {
+    std::shared_ptr<ByteArray> bytes;
+    {
+        const std::lock_guard lock(FileAccessLock);
+        bytes = readFile(getTempFilePath(key), item.size);
+    }
+    if (!bytes || Checksum(*bytes) != item.checksum) {
+        return nullptr;
+    }
+    return bytes;
 }
 
 void DiskCacheFiles::removeTemp(const std::string& key) const {

@@ -76,10 +76,13 @@ public:
     std::optional<std::uint64_t> getFreeSpace() const;
 
     bool writeTemp(const std::string& key, const ByteArray& data) const;
-    /// Whether the key's temporary file holds exactly `data`.
-    bool isTemp(const std::string& key, const ByteArray& data) const;
-    /// Whether the file holds exactly `data`.
-    bool holds(const std::string& path, const ByteArray& data) const;
+    /// Whether the key's temporary file holds the item's body: exactly its data, or for an item
+    /// without data, bytes of its size and checksum.
+    bool isTemp(const std::string& key, const DiskCacheItem& item) const;
+    /// Whether the file holds the item's body, as `isTemp` tells it.
+    bool holds(const std::string& path, const DiskCacheItem& item) const;
+    /// The key's temporary body, if it is the one of the item's size and checksum.
+    std::shared_ptr<ByteArray> readTemp(const std::string& key, const DiskCacheItem& item) const;
     void removeTemp(const std::string& key) const;
 
     /// Moves the key's temporary file to the place of the body that the item describes.

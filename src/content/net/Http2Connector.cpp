@@ -22,8 +22,18 @@ Http2Connector::~Http2Connector() {
 }
 
 void Http2Connector::initialize() {
-    _multi.reset(curl_multi_init());
-    curl_multi_setopt(_multi.get(), CURLMOPT_PIPELINING, long{CURLPIPE_MULTIPLEX});
+    _openMulti();
+}
+
+void Http2Connector::_openMulti() {
+    std::unique_ptr<CURLM, MultiCleanup> multi(curl_multi_init());
+    if (!multi) {
+        throw std::bad_alloc();
+    }
+    curl_multi_setopt(multi.get(), CURLMOPT_PIPELINING, long{CURLPIPE_MULTIPLEX});
+    const std::lock_guard lock(_multiMutex);
+    // The old one closes its connections as it goes.
+    _multi = std::move(multi);
 }
 
 std::shared_ptr<IStream> Http2Connector::connect(RequestParam param) {
@@ -44,7 +54,10 @@ void Http2Connector::disconnect(const std::shared_ptr<IStream>& stream) {
 }
 
 void Http2Connector::wake() {
-    curl_multi_wakeup(_multi.get());
+    const std::lock_guard lock(_multiMutex);
+    if (_multi) {
+        curl_multi_wakeup(_multi.get());
+    }
 }
 
 void Http2Connector::release() {
@@ -54,7 +67,10 @@ void Http2Connector::release() {
     }
     _streams.clear();
     _performScheduled = false;
-    _multi.reset();
+    {
+        const std::lock_guard lock(_multiMutex);
+        _multi.reset();
+    }
     _idleHandles.clear();
     _handles.clear();
 }
@@ -76,7 +92,7 @@ void Http2Connector::_start(const std::shared_ptr<Http2Stream>& stream, RequestP
     if (curl_multi_add_handle(_multi.get(), stream->getHandle()) == CURLM_OK) {
         start_download();
     } else {
-        _doDisconnect(stream);
+        _doDisconnect(stream, /*isAnswered=*/true);  // It never reached the server.
     }
 }
 
@@ -115,7 +131,7 @@ void Http2Connector::_onTransferEnded(const std::shared_ptr<Http2Stream>& stream
         }
         common::log2Info(common::kCoreTag, "request time out");
     }
-    _doDisconnect(stream);
+    _doDisconnect(stream, /*isAnswered=*/result == CURLE_OK);
 }
 
 bool Http2Connector::_retryConnecting(Http2Stream& stream) {
@@ -126,7 +142,7 @@ bool Http2Connector::_retryConnecting(Http2Stream& stream) {
     return curl_multi_add_handle(_multi.get(), stream.getHandle()) == CURLM_OK;
 }
 
-void Http2Connector::_doDisconnect(const std::shared_ptr<Http2Stream>& stream) {
+void Http2Connector::_doDisconnect(const std::shared_ptr<Http2Stream>& stream, bool isAnswered) {
     // If the stream has ended, its handle may be serving another by now.
     const auto found = _streams.find(stream->getHandle());
     if (found == _streams.end() || found->second != stream) {
@@ -137,6 +153,25 @@ void Http2Connector::_doDisconnect(const std::shared_ptr<Http2Stream>& stream) {
     stream->cancel();
     stream->release();
     _idleHandles.push(stream->getHandle());
+    if (!isAnswered) {
+        _sendResets();
+    }
+}
+
+void Http2Connector::_sendResets() {
+    // Whether libcurl ended the transfer or this did, the stream's reset now waits in the
+    // connection, which sends small frames only along with the next frames of a transfer.
+    if (_streams.empty()) {
+        // Nothing else will send on the connection: closing it ends the stream as surely, and
+        // at once. The next transfer connects anew.
+        _openMulti();
+        return;
+    }
+    // Taking up a transfer again after a pause makes its connection send what waits.
+    for (const auto& [handle, stream] : _streams) {
+        curl_easy_pause(handle, CURLPAUSE_RECV);
+        curl_easy_pause(handle, CURLPAUSE_CONT);
+    }
 }
 
 }  // namespace orvex::content::net

@@ -5,6 +5,7 @@
 #include <asio/io_context.hpp>
 #include <asio/strand.hpp>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -51,13 +52,19 @@ private:
     void handle_perform_multi();
     void _onTransferEnded(const std::shared_ptr<Http2Stream>& stream, CURLcode result);
     bool _retryConnecting(Http2Stream& stream);
-    void _doDisconnect(const std::shared_ptr<Http2Stream>& stream);
+    /// Ends the stream. Unless `isAnswered`, the server is told to stop sending it.
+    void _doDisconnect(const std::shared_ptr<Http2Stream>& stream, bool isAnswered = false);
+    /// Puts the reset of a stream that ended early on the wire.
+    void _sendResets();
+    void _openMulti();
 
     asio::strand<asio::io_context::executor_type> _strand;
     const std::shared_ptr<cache::DiskCache> _diskCache;
     const std::string _trustFile;
 
+    /// Replaced only on the strand, and only while no transfer runs; the lock is against `wake`.
     std::unique_ptr<CURLM, MultiCleanup> _multi;
+    std::mutex _multiMutex;
     /// Every easy handle made so far. Frame thread only.
     std::vector<std::unique_ptr<CURL, EasyCleanup>> _handles;
     base::concurrency::AtomicDeque<CURL*> _idleHandles;

@@ -154,6 +154,41 @@ TEST_F(DiskCacheTest, CommitsAtTheFortiethChange) {
     EXPECT_EQ(sql("SELECT count(*), count(DISTINCT dir) FROM cache_response"), "40|20");
 }
 
+TEST_F(DiskCacheTest, BodiesWaitingToBeWrittenKeepNoMoreThanTheirBoundInMemory) {
+    // Two fit within the bound, three do not.
+    const std::uint64_t third = DiskCache::kMaxWaitingBytes / 3 + 1;
+    const auto body = [third](char fill) { return std::string(third, fill); };
+    put(*cache, "/a", body('a'));
+    put(*cache, "/b", body('b'));
+    cache->waitForWorker();
+    EXPECT_EQ(keys(), "");
+    EXPECT_EQ(cache->getWaitingBytes(), 2 * third);
+
+    // The third waits on the disk alone, and the confirmed ones are written to make room.
+    cache->addCache("/c", makeItem(body('c')));
+    EXPECT_EQ(cache->getWaitingBytes(), 2 * third);
+    cache->waitForWorker();
+    EXPECT_EQ(keys(), "/a\n/b");
+    EXPECT_EQ(cache->getWaitingBytes(), 0u);
+    cache->confirmCache("/c", true);
+    cache->waitForWorker();
+    EXPECT_EQ(get(*cache, "/c"), body('c'));
+
+    // A renewed body is read into memory to wait, and past the bound it is written at once.
+    put(*cache, "/d", body('d'));
+    put(*cache, "/e", body('e'));
+    cache->updateAccessTime("/a", 99);
+    cache->waitForWorker();
+    EXPECT_EQ(keys(), "/a\n/b\n/c\n/d\n/e");
+    EXPECT_EQ(sql("SELECT atime FROM cache_response WHERE key = '/a'"), "99");
+    EXPECT_EQ(cache->getWaitingBytes(), 0u);
+
+    restart();
+    for (const char fill : {'a', 'b', 'c', 'd', 'e'}) {
+        EXPECT_EQ(get(*cache, std::string("/") + fill), body(fill)) << fill;
+    }
+}
+
 TEST_F(DiskCacheTest, KeepsOnlyWhatIsConfirmed) {
     cache->addCache("/rejected", makeItem("body"));
     cache->confirmCache("/rejected", false);
@@ -527,6 +562,45 @@ TEST_F(DiskCacheTest, ADamagedIndexIsMadeAnewAtTheNextStart) {
         cache->flush();
         restart();
         EXPECT_EQ(get(*cache, "/new"), "body") << c.damage;
+    }
+}
+
+TEST_F(DiskCacheTest, AnIndexFileLargerThanTheCacheCanWriteIsMadeAnewUnread) {
+    // A full cache whose keys are all at the value bound, as measured, fits.
+    ASSERT_GT(DiskCache::kMaxIndexFileBytes, DiskCache::kMaxIndexRows * 8800u);
+    const struct {
+        const char* suffix;
+        std::uint64_t bytes;
+        bool isKept;
+    } cases[] = {
+        {"", DiskCache::kMaxIndexFileBytes, true},
+        {"", DiskCache::kMaxIndexFileBytes + 1, false},
+        {"-wal", DiskCache::kMaxIndexFileBytes, true},  // Of zeros, which SQLite passes over.
+        {"-wal", DiskCache::kMaxIndexFileBytes + 1, false},
+    };
+    for (const auto& c : cases) {
+        const std::string name =
+            std::string("cache.db") + c.suffix + " of " + std::to_string(c.bytes) + " bytes";
+        cache->clear();
+        put(*cache, "/old", "the body stored before");
+        cache->flush();
+        cache.reset();
+        // Sparse, so that it takes no room and only reading it would cost.
+        const std::string path = directory.path(kDbPath) + c.suffix;
+        std::ofstream(path, std::ios::app | std::ios::binary).close();
+        fs::resize_file(path, c.bytes);
+
+        log.clear();
+        restart();
+        EXPECT_EQ(get(*cache, "/old"), c.isKept ? "the body stored before" : "") << name;
+        const auto errors = std::ranges::count_if(
+            log.lines(), [](const std::string& line) { return line.starts_with("[E]"); });
+        EXPECT_EQ(errors, c.isKept ? 0 : 1) << name << testing::PrintToString(log.lines());
+        EXPECT_LT(fs::file_size(directory.path(kDbPath)), c.isKept ? c.bytes + 1 : 1'000'000u)
+            << name;
+        cache.reset();
+        fs::remove(directory.path(kDbPath) + "-wal");
+        restart();
     }
 }
 

@@ -507,6 +507,50 @@ TEST_F(Downloader, AbortedStreamsDoNotDisturbOthersOnTheirConnection) {
               kRounds);
 }
 
+TEST_F(Downloader, ATransferThatEndsEarlyIsResetOnTheWireAtOnce) {
+    server.serve("/", kNew);
+    server.setFault("/endless", {.endless = true});
+    server.setFault("/dripping", {.drip = std::chrono::milliseconds(100)});
+    server.setFault("/held", {.hold = true});
+    server.setFault("/beside", {.hold = true});
+
+    // The server would otherwise go on sending, or hold the stream open, for nobody.
+    const struct {
+        const char* path;
+        std::uint32_t timeoutMs;
+        bool isCancelled;
+    } cases[] = {
+        {"/held/timed-out", 300, false},
+        {"/dripping", 300, false},
+        {"/held/cancelled", 0, true},
+        {"/endless", 0, false},  // Past the bound of a body.
+    };
+    for (const bool isAlone : {true, false}) {
+        for (const auto& ending : cases) {
+            SCOPED_TRACE(std::string(ending.path) + (isAlone ? " alone" : " beside another"));
+            const std::string path = std::string(ending.path) + (isAlone ? "/alone" : "/beside");
+            const auto beside =
+                isAlone ? nullptr : client.start({.uri = server.url("/beside"), .timeoutMs = 0});
+            const std::size_t outcomes = client.outcomes.size();
+            const auto command =
+                client.start({.uri = server.url(path), .timeoutMs = ending.timeoutMs});
+            ASSERT_TRUE(client.runUntil(
+                [&] { return std::ranges::count(server.requestedPaths(), path) == 1; }));
+            if (ending.isCancelled) {
+                command->cancel();
+            }
+            ASSERT_TRUE(client.runUntilOutcomes(outcomes + 1));
+            EXPECT_EQ(client.outcomes.back(), kFailure);
+            EXPECT_TRUE(client.runUntil(
+                [&] { return std::ranges::count(server.abandonedPaths(), path) == 1; }));
+            if (beside) {
+                beside->cancel();
+                ASSERT_TRUE(client.runUntilOutcomes(outcomes + 2));
+            }
+        }
+    }
+}
+
 TEST_F(Downloader, ACancellationDuringTheLookUpHolds) {
     const auto command =
         client.start({.uri = server.url("/a"), .diskCacheType = DiskCacheType::ShortTerm});
