@@ -667,6 +667,19 @@ TEST_F(FontRendering, AFaceWhoseProgramsMayCostTooMuchRunsNoneOfThem) {
              }
          },
          true},
+        {"so 8,200 times, in a face whose short 'maxp' claims no instructions",
+         [](auto& font) {
+             test::addZoneShifts(font, ZoneShifts::InAGlyphProgram, 32756, 1);
+             font.fontProgram.clear();
+             font.glyphs.back().instructions = test::pointZonesTo(false);
+             for (int shift = 0; shift < 8200; ++shift) {
+                 font.glyphs.back().instructions += test::zoneShift(false);
+             }
+             // Without a control value program, FreeType would hint the face itself.
+             font.controlValueProgram = test::pointZonesTo(false);
+             font.isProfileShort = true;
+         },
+         false},
         {"a loop that skips 60,000 opcodes",
          [&skipping](auto& font) {
              font.fontProgram = test::functionsThatCallFourTimes(1, skipping(60000));
@@ -736,6 +749,22 @@ TEST_F(FontRendering, AFaceThatFreeTypeAlwaysHintsHasItsGlyphsJudgedWithoutHinti
     test::ForgedFont font = test::fontOfALiftedSquare();
     font.familyName = "MingLiU";
     test::addZoneShifts(font, test::ZoneShifts::InTheControlValueProgram, kTwilight, 1);
+    startAfresh();
+    const test::LogCapture log;
+    ASSERT_TRUE(renderer->loadFontFromMemory("forged", ByteArray::CopyOf(font.bytes())));
+    EXPECT_EQ(layOut(L".A", {.size = 30}).glyphs.size(), 2u);
+    EXPECT_EQ(log.count("steps of work, and its glyphs are drawn without hinting"), 1u);
+    EXPECT_LT(context->memory().largestBlock(), kTwilight * sizeof(FT_Vector));
+}
+
+TEST_F(FontRendering, AFaceWithoutOutlinesHasItsProgramsJudgedAllTheSame) {
+    // FreeType runs the font and control value programs of a face that has no 'glyf' for each
+    // size, as it readies the size for hinting: a twilight zone of as many points as it declares,
+    // 16 bytes each and more, which its control value program shifts.
+    constexpr int kTwilight = 65000;
+    test::ForgedFont font = test::fontOfALiftedSquare();
+    test::addZoneShifts(font, test::ZoneShifts::InTheControlValueProgram, kTwilight, 1);
+    font.hasGlyphTable = false;
     startAfresh();
     const test::LogCapture log;
     ASSERT_TRUE(renderer->loadFontFromMemory("forged", ByteArray::CopyOf(font.bytes())));

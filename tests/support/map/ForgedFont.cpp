@@ -350,7 +350,9 @@ std::string ForgedFont::bytes() const {
     if (charstrings) {
         tables[charstrings->isCff2 ? "CFF2" : "CFF "] = cffTableOf(*charstrings);
     } else {
-        tables["glyf"] = glyf.take();
+        if (hasGlyphTable) {
+            tables["glyf"] = glyf.take();
+        }
         tables["loca"] = loca.take();
     }
 
@@ -383,8 +385,9 @@ std::string ForgedFont::bytes() const {
     maxp.u16(static_cast<unsigned>(functionDefs)).u16(0).u16(static_cast<unsigned>(stackElements));
     maxp.u16(static_cast<unsigned>(maxInstructions)).u16(static_cast<unsigned>(maxComponents));
     maxp.u16(static_cast<unsigned>(componentDepth));
-    tables["maxp"] =
-        charstrings ? Writer().u32(kOutlinesOnlyProfile).u16(count).take() : maxp.take();
+    tables["maxp"] = charstrings || isProfileShort
+                         ? Writer().u32(kOutlinesOnlyProfile).u16(count).take()
+                         : maxp.take();
 
     std::vector<std::pair<char32_t, std::uint16_t>> sorted = characters;
     // A character may be mapped only once.

@@ -45,6 +45,11 @@ struct ForgedFont {
     int stackElements = 64;           ///< What 'maxp' claims.
     std::string familyName;           ///< In 'name', in ASCII; no table if empty.
     int componentDepth = 1;           ///< What 'maxp' claims.
+    /// Whether 'maxp' is of version 0.5, which claims only the number of glyphs and leaves every
+    /// other limit at 0, as a font of CFF outlines has it.
+    bool isProfileShort = false;
+    /// Whether 'glyf' is written. Without it, 'loca' points into a table that is not there.
+    bool hasGlyphTable = true;
 
     /// The charstrings of a font of CFF outlines, in place of `glyphs`: one for each glyph, and
     /// the subroutines that they call, in the order of their numbers before the bias.
