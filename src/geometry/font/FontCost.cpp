@@ -521,11 +521,12 @@ FT_Error FontCost::measureColorGlyph(FT_Face face, FT_UInt index, FT_Int32 hinti
     FT_LayerIterator layers{};
     FT_UInt layer = 0;
     FT_UInt color = 0;
-    // FreeType draws the layers in turn and stops at the first that fails. They are measured
-    // without hinting, which costs as much as drawing them, and moves an edge by a pixel at most.
+    // FreeType draws the layers in turn and stops at the first that fails. Each is loaded as it
+    // will be drawn, hinted as the glyph is: a layer's program can move its points anywhere, to
+    // outlines that cost far more than the font's own.
     while (FT_Get_Color_Glyph_Layer(face, index, &layer, &color, &layers)) {
         hasLayers = true;
-        if (FT_Load_Glyph(face, layer, kSizeOnly | kUnhinted)) {
+        if (FT_Load_Glyph(face, layer, kSizeOnly | hinting)) {
             isLayerMissing = true;
             break;
         }

@@ -958,6 +958,28 @@ TEST_F(FontRendering, AGlyphThatWouldKeepTheRasteriserTooLongIsNotDrawn) {
     EXPECT_TRUE(small.glyphs[0].fill->isColor);
     EXPECT_EQ(layOut(L"A", {.size = 20}).glyphs.size(), 0u);
     EXPECT_EQ(log.count("glyph 3 of font layers at size 20 would have the rasteriser do"), 1u);
+
+    // They are judged as FreeType draws them, hinted: a flat zigzag whose program lifts every
+    // other point costs as much as one of that height.
+    for (const int lifted : {100, 2000}) {
+        SCOPED_TRACE(lifted);
+        test::ForgedFont font = test::fontOfZigzags(1, 63, 1, 1);
+        std::vector<int> tops;
+        for (int point = 1; point < 63; point += 2) {
+            tops.push_back(point);
+        }
+        font.glyphs[1].instructions = test::programThatLifts(tops, lifted);
+        font.colorLayers = {{3, {1}}};
+        startAfresh();
+        ASSERT_TRUE(renderer->loadFontFromMemory("lifted", ByteArray::CopyOf(font.bytes())));
+        const TextGlyphsInfo run = layOut(L"A", {.size = 20});
+        EXPECT_EQ(run.glyphs.size(), lifted == 100 ? 1u : 0u);
+        if (!run.glyphs.empty()) {
+            EXPECT_TRUE(run.glyphs[0].fill->isColor);
+            EXPECT_EQ(run.glyphs[0].fill->rows, lifted);
+        }
+    }
+    EXPECT_EQ(log.count("glyph 3 of font lifted at size 20 would have the rasteriser do"), 1u);
 }
 
 TEST_F(FontRendering, TheGlyphsThatARunDrawsAnewKeepTheRasteriserNoLongerThanItsBound) {

@@ -39,6 +39,7 @@ constexpr unsigned kSetCoordinateFromStack = 0x48;
 constexpr unsigned kSetZonePointers = 0x16;
 constexpr unsigned kShiftZoneByReference2 = 0x36;
 constexpr unsigned kShiftPointByPixels = 0x38;
+constexpr unsigned kMultiply = 0x63;
 constexpr int kUnitsPerPixel = 64;
 
 // Flags of a simple glyph's point, and of a composite's component.
@@ -580,11 +581,20 @@ std::string fontThatShiftsAZone(ZoneShifts where, int points, int levels) {
 }
 
 std::string programThatLifts(const std::vector<int>& points, int pixels) {
+    // A word holds at most 511 pixels; higher ones are the product of two, in 64ths of a pixel.
+    constexpr int kMostInAWord = 0x7FFF / kUnitsPerPixel;
+    constexpr int kFactor = 1024;
     Writer out;
     out.u8(kVectorsToY);
     for (const int point : points) {
         out.u8(kPushOneByte).u8(static_cast<unsigned>(point));
-        out.u8(kPushOneWord).u16(static_cast<unsigned>(pixels * kUnitsPerPixel));
+        if (pixels <= kMostInAWord) {
+            out.u8(kPushOneWord).u16(static_cast<unsigned>(pixels * kUnitsPerPixel));
+        } else {
+            out.u8(kPushOneWord)
+                .u16(static_cast<unsigned>(pixels * kUnitsPerPixel * kUnitsPerPixel / kFactor));
+            out.u8(kPushOneWord).u16(kFactor).u8(kMultiply);
+        }
         out.u8(kSetCoordinateFromStack);
     }
     return out.take();

@@ -100,7 +100,8 @@ void addZoneShifts(ForgedFont& font, ZoneShifts where, int points, int levels);
 /// A font of that glyph alone, which "." and "?" show too.
 std::string fontThatShiftsAZone(ZoneShifts where, int points, int levels);
 
-/// A glyph program that moves each of `points` to `pixels` above the baseline, at any size.
+/// A glyph program that moves each of `points` to `pixels` (at most 8191) above the baseline, at
+/// any size.
 std::string programThatLifts(const std::vector<int>& points, int pixels);
 
 /// A font whose glyph 1, which "." and "?" show, is a square of half an em whose glyph program
