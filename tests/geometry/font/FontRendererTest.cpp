@@ -671,10 +671,7 @@ TEST_F(FontRendering, AFaceWhoseProgramsMayCostTooMuchRunsNoneOfThem) {
          [](auto& font) {
              test::addZoneShifts(font, ZoneShifts::InAGlyphProgram, 32756, 1);
              font.fontProgram.clear();
-             font.glyphs.back().instructions = test::pointZonesTo(false);
-             for (int shift = 0; shift < 8200; ++shift) {
-                 font.glyphs.back().instructions += test::zoneShift(false);
-             }
+             font.glyphs.back().instructions = test::zoneShiftsInARow(false, 8200);
              // Without a control value program, FreeType would hint the face itself.
              font.controlValueProgram = test::pointZonesTo(false);
              font.isProfileShort = true;
@@ -963,15 +960,9 @@ TEST_F(FontRendering, AGlyphThatWouldKeepTheRasteriserTooLongIsNotDrawn) {
     // other point costs as much as one of that height.
     for (const int lifted : {100, 2000}) {
         SCOPED_TRACE(lifted);
-        test::ForgedFont font = test::fontOfZigzags(1, 63, 1, 1);
-        std::vector<int> tops;
-        for (int point = 1; point < 63; point += 2) {
-            tops.push_back(point);
-        }
-        font.glyphs[1].instructions = test::programThatLifts(tops, lifted);
-        font.colorLayers = {{3, {1}}};
         startAfresh();
-        ASSERT_TRUE(renderer->loadFontFromMemory("lifted", ByteArray::CopyOf(font.bytes())));
+        ASSERT_TRUE(renderer->loadFontFromMemory(
+            "lifted", ByteArray::CopyOf(test::fontOfLiftedZigzags(1, lifted).bytes())));
         const TextGlyphsInfo run = layOut(L"A", {.size = 20});
         EXPECT_EQ(run.glyphs.size(), lifted == 100 ? 1u : 0u);
         if (!run.glyphs.empty()) {

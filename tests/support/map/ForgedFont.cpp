@@ -580,6 +580,20 @@ std::string fontThatShiftsAZone(ZoneShifts where, int points, int levels) {
     return font.bytes();
 }
 
+std::string zoneShiftsInARow(bool isTwilight, int shifts) {
+    std::string program = pointZonesTo(isTwilight) + Writer()
+                                                         .u8(kPushOneByte)
+                                                         .u8(0)
+                                                         .u8(kPushOneWord)
+                                                         .u16(kUnitsPerPixel)
+                                                         .u8(kShiftPointByPixels)
+                                                         .take();
+    for (int shift = 0; shift < shifts; ++shift) {
+        program += zoneShift(isTwilight);
+    }
+    return program;
+}
+
 std::string programThatLifts(const std::vector<int>& points, int pixels) {
     // A word holds at most 511 pixels; higher ones are the product of two, in 64ths of a pixel.
     constexpr int kMostInAWord = 0x7FFF / kUnitsPerPixel;
@@ -758,6 +772,20 @@ ForgedFont fontOfZigzags(int zigzags, int points, int height, int colorLayers) {
             {shown, std::vector<std::uint16_t>(static_cast<std::size_t>(colorLayers), 2)}};
     }
     font.characters = {{U'A', shown}, {U'.', shown}};
+    return font;
+}
+
+ForgedFont fontOfLiftedZigzags(int layers, int pixels) {
+    constexpr int kPoints = 63;
+    ForgedFont font = fontOfZigzags(1, kPoints, 1);
+    std::vector<int> tops;
+    for (int point = 1; point < kPoints; point += 2) {
+        tops.push_back(point);
+    }
+    font.glyphs[1].instructions = programThatLifts(tops, pixels);
+    font.glyphs.push_back(font.glyphs[2]);
+    font.colorLayers = {{3, std::vector<std::uint16_t>(static_cast<std::size_t>(layers), 1)}};
+    font.characters = {{U'A', 3}, {U'.', 3}};
     return font;
 }
 

@@ -99,6 +99,10 @@ enum class ZoneShifts : std::uint8_t {
 void addZoneShifts(ForgedFont& font, ZoneShifts where, int points, int levels);
 /// A font of that glyph alone, which "." and "?" show too.
 std::string fontThatShiftsAZone(ZoneShifts where, int points, int levels);
+/// Instructions that point every zone to the twilight zone (`isTwilight`) or the glyph's, move its
+/// point 0 by a pixel, and then shift the whole zone `shifts` times, one after another: a program
+/// that neither jumps nor calls.
+std::string zoneShiftsInARow(bool isTwilight, int shifts);
 
 /// A glyph program that moves each of `points` to `pixels` (at most 8191) above the baseline, at
 /// any size.
@@ -143,5 +147,9 @@ ForgedFont cffFontOfCounterMasks(int leafMasks, const std::vector<int>& fans, bo
 /// composite of `zigzags` of them side by side. With `colorLayers`, "A" is glyph 3 in colour, of
 /// that many layers each glyph 2.
 ForgedFont fontOfZigzags(int zigzags, int points = 63, int height = 750, int colorLayers = 0);
+/// A font whose "A" (and "."), glyph 3, is a colour glyph of `layers` layers, each glyph 1: a flat
+/// zigzag of 63 points, of an em of 16 units, whose glyph program lifts every other point to
+/// `pixels` above the baseline, so that its edges run that high when it is hinted.
+ForgedFont fontOfLiftedZigzags(int layers, int pixels);
 
 }  // namespace orvex::test
