@@ -667,16 +667,6 @@ TEST_F(FontRendering, AFaceWhoseProgramsMayCostTooMuchRunsNoneOfThem) {
              }
          },
          true},
-        {"so 8,200 times, in a face whose short 'maxp' claims no instructions",
-         [](auto& font) {
-             test::addZoneShifts(font, ZoneShifts::InAGlyphProgram, 32756, 1);
-             font.fontProgram.clear();
-             font.glyphs.back().instructions = test::zoneShiftsInARow(false, 8200);
-             // Without a control value program, FreeType would hint the face itself.
-             font.controlValueProgram = test::pointZonesTo(false);
-             font.isProfileShort = true;
-         },
-         false},
         {"a loop that skips 60,000 opcodes",
          [&skipping](auto& font) {
              font.fontProgram = test::functionsThatCallFourTimes(1, skipping(60000));
@@ -754,10 +744,11 @@ TEST_F(FontRendering, AFaceThatFreeTypeAlwaysHintsHasItsGlyphsJudgedWithoutHinti
     EXPECT_LT(context->memory().largestBlock(), kTwilight * sizeof(FT_Vector));
 }
 
-TEST_F(FontRendering, AFaceWithoutOutlinesHasItsProgramsJudgedAllTheSame) {
-    // FreeType runs the font and control value programs of a face that has no 'glyf' for each
-    // size, as it readies the size for hinting: a twilight zone of as many points as it declares,
-    // 16 bytes each and more, which its control value program shifts.
+TEST_F(FontRendering, AFaceWithoutOutlinesOrLimitsHasItsProgramsJudgedAllTheSame) {
+    // FreeType runs the programs of a face that has no 'glyf', or a short 'maxp' that claims no
+    // instructions, as it does any other's. Without outlines, it runs the font and control value
+    // programs for each size as it readies it for hinting: a twilight zone of as many points as
+    // the face declares, 16 bytes each and more, which its control value program shifts.
     constexpr int kTwilight = 65000;
     test::ForgedFont font = test::fontOfALiftedSquare();
     test::addZoneShifts(font, test::ZoneShifts::InTheControlValueProgram, kTwilight, 1);
@@ -768,6 +759,22 @@ TEST_F(FontRendering, AFaceWithoutOutlinesHasItsProgramsJudgedAllTheSame) {
     EXPECT_EQ(layOut(L".A", {.size = 30}).glyphs.size(), 2u);
     EXPECT_EQ(log.count("steps of work, and its glyphs are drawn without hinting"), 1u);
     EXPECT_LT(context->memory().largestBlock(), kTwilight * sizeof(FT_Vector));
+
+    // With a short 'maxp', "A" is a glyph of 32,756 points that a program which neither jumps nor
+    // calls shifts 8,200 times; "." is the square that its program lifts to 20 pixels if hinted.
+    font = test::fontOfALiftedSquare();
+    test::addZoneShifts(font, test::ZoneShifts::InAGlyphProgram, 32756, 1);
+    font.fontProgram.clear();
+    font.glyphs.back().instructions = test::zoneShiftsInARow(false, 8200);
+    // Without a control value program, FreeType would hint the face itself.
+    font.controlValueProgram = test::pointZonesTo(false);
+    font.isProfileShort = true;
+    startAfresh();
+    ASSERT_TRUE(renderer->loadFontFromMemory("short", ByteArray::CopyOf(font.bytes())));
+    const TextGlyphsInfo run = layOut(L".A", {.size = 30});
+    ASSERT_EQ(run.glyphs.size(), 2u);
+    EXPECT_EQ(run.glyphs[0].fill->rows, 15);
+    EXPECT_EQ(log.count("a program of font short may have FreeType do more than"), 1u);
 }
 
 TEST_F(FontRendering, AColourGlyphIsJudgedByTheComponentsOfItsLayersToo) {
@@ -955,9 +962,12 @@ TEST_F(FontRendering, AGlyphThatWouldKeepTheRasteriserTooLongIsNotDrawn) {
     EXPECT_TRUE(small.glyphs[0].fill->isColor);
     EXPECT_EQ(layOut(L"A", {.size = 20}).glyphs.size(), 0u);
     EXPECT_EQ(log.count("glyph 3 of font layers at size 20 would have the rasteriser do"), 1u);
+}
 
-    // They are judged as FreeType draws them, hinted: a flat zigzag whose program lifts every
-    // other point costs as much as one of that height.
+TEST_F(FontRendering, AColourGlyphsLayersAreJudgedAsFreeTypeHintsThem) {
+    // FreeType draws the layers as it loads the glyph, hinted as the glyph is: a flat zigzag whose
+    // program lifts every other point costs as much as one of that height.
+    const test::LogCapture log;
     for (const int lifted : {100, 2000}) {
         SCOPED_TRACE(lifted);
         startAfresh();
