@@ -168,6 +168,28 @@ void writeFontSeeds(const std::string& root) {
     write(root, "font/composite-of-10-zigzags.ttf", test::fontOfZigzags(10).bytes());
     write(root, "font/colour-glyph-of-4-zigzag-layers.ttf",
           test::fontOfZigzags(10, 63, 750, 4).bytes());
+    // FreeType runs the programs of a face without outlines, and of one whose short 'maxp' claims
+    // no instructions, all the same; and it draws a colour glyph's layers hinted, as their
+    // programs lift them, here to 4,000 pixels.
+    test::ForgedFont withoutOutlines;
+    withoutOutlines.glyphs.resize(1);
+    test::addZoneShifts(withoutOutlines, ZoneShifts::InTheControlValueProgram, 4000, 8);
+    withoutOutlines.characters.emplace_back(U'.', 1);
+    withoutOutlines.hasGlyphTable = false;
+    write(root, "font/control-value-program-of-no-outlines-that-shifts-a-twilight-of-4000.ttf",
+          withoutOutlines.bytes());
+    test::ForgedFont shortProfile;
+    shortProfile.glyphs.resize(1);
+    test::addZoneShifts(shortProfile, ZoneShifts::InAGlyphProgram, 32756, 1);
+    shortProfile.fontProgram.clear();
+    shortProfile.glyphs.back().instructions = test::zoneShiftsInARow(false, 8200);
+    shortProfile.controlValueProgram = test::pointZonesTo(false);
+    shortProfile.characters.emplace_back(U'.', 1);
+    shortProfile.isProfileShort = true;
+    write(root, "font/short-maxp-glyph-program-that-shifts-its-32756-points-8200-times.ttf",
+          shortProfile.bytes());
+    write(root, "font/colour-glyph-of-15-zigzag-layers-lifted-to-4000-pixels.ttf",
+          test::fontOfLiftedZigzags(15, 4000).bytes());
 }
 
 /// Indexes of the disk cache whose schema would run SQL of the file's own: a view in place of the

@@ -521,11 +521,12 @@ FT_Error FontCost::measureColorGlyph(FT_Face face, FT_UInt index, FT_Int32 hinti
     FT_LayerIterator layers{};
     FT_UInt layer = 0;
     FT_UInt color = 0;
-    // FreeType draws the layers in turn and stops at the first that fails. They are measured
-    // without hinting, which costs as much as drawing them, and moves an edge by a pixel at most.
+    // FreeType draws the layers in turn and stops at the first that fails. Each is loaded as it
+    // will be drawn, hinted as the glyph is: a layer's program can move its points anywhere, to
+    // outlines that cost far more than the font's own.
     while (FT_Get_Color_Glyph_Layer(face, index, &layer, &color, &layers)) {
         hasLayers = true;
-        if (FT_Load_Glyph(face, layer, kSizeOnly | kUnhinted)) {
+        if (FT_Load_Glyph(face, layer, kSizeOnly | hinting)) {
             isLayerMissing = true;
             break;
         }
@@ -672,9 +673,13 @@ void FontCost::judgeFace(FT_Face face, const std::string& name) {
 void FontCost::judgeGlyphPrograms(FT_Face face) {
     // FreeType hints the glyphs of a TrueType face by running their programs unless it has none
     // at all: no font program, no control value program and no glyph that claims instructions. It
-    // hints the others itself, at a cost that follows from their points.
+    // hints the others itself, at a cost that follows from their points. Whatever else the face
+    // lacks, it runs the programs that it has: a face without outlines runs its font and control
+    // value programs for each size all the same, and a 'maxp' of the short version, which claims
+    // no instructions, stops none of them.
+    const char* format = FT_Get_Font_Format(face);
     const auto* profile = static_cast<const TT_MaxProfile*>(FT_Get_Sfnt_Table(face, FT_SFNT_MAXP));
-    if (!FT_IS_SFNT(face) || !profile || profile->version < 0x00010000) {
+    if (!format || std::string_view(format) != "TrueType" || !profile) {
         _runsGlyphPrograms = false;
         return;
     }
@@ -682,8 +687,10 @@ void FontCost::judgeGlyphPrograms(FT_Face face) {
         FT_ULong length = 0;
         return FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) == FT_Err_Ok && length > 0;
     };
-    _runsGlyphPrograms = hasTable(TTAG_glyf) && (profile->maxSizeOfInstructions > 0 ||
-                                                 hasTable(TTAG_fpgm) || hasTable(TTAG_prep));
+    // FreeType reads the limits of a short 'maxp' as 0.
+    const bool claimsInstructions =
+        profile->version >= 0x00010000 && profile->maxSizeOfInstructions > 0;
+    _runsGlyphPrograms = claimsInstructions || hasTable(TTAG_fpgm) || hasTable(TTAG_prep);
 }
 
 bool FontCost::readCharstrings(FT_Face face, std::span<const std::uint8_t> bytes,

@@ -139,8 +139,8 @@ public:
     /// than `kMaxGlyphPoints` points. A bitmap with a side longer than `maxSide`, or layers past
     /// those bounds, give `FT_Err_Raster_Overflow`; `points` is set to the outline points drawn,
     /// and `bytes` to those of the bitmap that FreeType would draw: 4 a pixel in colour, and 1 for
-    /// a glyph of a colour face that is drawn as coverage. The glyph itself is loaded with
-    /// `hinting`, as it will be drawn.
+    /// a glyph of a colour face that is drawn as coverage. The glyph and its layers are loaded with
+    /// `hinting`, as FreeType will draw them, so their programs run once more.
     /// `rasterWork` is set to the rasteriser's work for the layers that FreeType draws, each over
     /// its own outline, or for the glyph's own outline if it has none.
     static FT_Error measureColorGlyph(FT_Face face, FT_UInt index, FT_Int32 hinting, int maxSide,

@@ -51,9 +51,9 @@ struct RenderedGlyph {
     std::size_t hinted = 0;
     /// Whether it was drawn without hinting because it would run more glyph programs than the run
     /// had left. That depends on the run too, so it is not cached either.
-    bool isUnhinted = false;  /// What FreeType's rasteriser did to draw it now, as `rasterWorkOf`
-                              /// measures it; 0 for one
-    /// that was drawn before.
+    bool isUnhinted = false;
+    /// What FreeType's rasteriser did to draw it now, as `rasterWorkOf` measures it; 0 for one that
+    /// was drawn before.
     std::uint64_t rasterised = 0;
     /// Whether it was not drawn because the rasteriser would do more for it than the run had left.
     /// That depends on the run too, so it is not cached either.

@@ -744,6 +744,39 @@ TEST_F(FontRendering, AFaceThatFreeTypeAlwaysHintsHasItsGlyphsJudgedWithoutHinti
     EXPECT_LT(context->memory().largestBlock(), kTwilight * sizeof(FT_Vector));
 }
 
+TEST_F(FontRendering, AFaceWithoutOutlinesOrLimitsHasItsProgramsJudgedAllTheSame) {
+    // FreeType runs the programs of a face that has no 'glyf', or a short 'maxp' that claims no
+    // instructions, as it does any other's. Without outlines, it runs the font and control value
+    // programs for each size as it readies it for hinting: a twilight zone of as many points as
+    // the face declares, 16 bytes each and more, which its control value program shifts.
+    constexpr int kTwilight = 65000;
+    test::ForgedFont font = test::fontOfALiftedSquare();
+    test::addZoneShifts(font, test::ZoneShifts::InTheControlValueProgram, kTwilight, 1);
+    font.hasGlyphTable = false;
+    startAfresh();
+    const test::LogCapture log;
+    ASSERT_TRUE(renderer->loadFontFromMemory("forged", ByteArray::CopyOf(font.bytes())));
+    EXPECT_EQ(layOut(L".A", {.size = 30}).glyphs.size(), 2u);
+    EXPECT_EQ(log.count("steps of work, and its glyphs are drawn without hinting"), 1u);
+    EXPECT_LT(context->memory().largestBlock(), kTwilight * sizeof(FT_Vector));
+
+    // With a short 'maxp', "A" is a glyph of 32,756 points that a program which neither jumps nor
+    // calls shifts 8,200 times; "." is the square that its program lifts to 20 pixels if hinted.
+    font = test::fontOfALiftedSquare();
+    test::addZoneShifts(font, test::ZoneShifts::InAGlyphProgram, 32756, 1);
+    font.fontProgram.clear();
+    font.glyphs.back().instructions = test::zoneShiftsInARow(false, 8200);
+    // Without a control value program, FreeType would hint the face itself.
+    font.controlValueProgram = test::pointZonesTo(false);
+    font.isProfileShort = true;
+    startAfresh();
+    ASSERT_TRUE(renderer->loadFontFromMemory("short", ByteArray::CopyOf(font.bytes())));
+    const TextGlyphsInfo run = layOut(L".A", {.size = 30});
+    ASSERT_EQ(run.glyphs.size(), 2u);
+    EXPECT_EQ(run.glyphs[0].fill->rows, 15);
+    EXPECT_EQ(log.count("a program of font short may have FreeType do more than"), 1u);
+}
+
 TEST_F(FontRendering, AColourGlyphIsJudgedByTheComponentsOfItsLayersToo) {
     // Glyph 3 is a composite of lifted squares, one more than half of the programs that are
     // hinted; L is a colour glyph of one such layer, M of two, and so past the bound.
@@ -929,6 +962,25 @@ TEST_F(FontRendering, AGlyphThatWouldKeepTheRasteriserTooLongIsNotDrawn) {
     EXPECT_TRUE(small.glyphs[0].fill->isColor);
     EXPECT_EQ(layOut(L"A", {.size = 20}).glyphs.size(), 0u);
     EXPECT_EQ(log.count("glyph 3 of font layers at size 20 would have the rasteriser do"), 1u);
+}
+
+TEST_F(FontRendering, AColourGlyphsLayersAreJudgedAsFreeTypeHintsThem) {
+    // FreeType draws the layers as it loads the glyph, hinted as the glyph is: a flat zigzag whose
+    // program lifts every other point costs as much as one of that height.
+    const test::LogCapture log;
+    for (const int lifted : {100, 2000}) {
+        SCOPED_TRACE(lifted);
+        startAfresh();
+        ASSERT_TRUE(renderer->loadFontFromMemory(
+            "lifted", ByteArray::CopyOf(test::fontOfLiftedZigzags(1, lifted).bytes())));
+        const TextGlyphsInfo run = layOut(L"A", {.size = 20});
+        EXPECT_EQ(run.glyphs.size(), lifted == 100 ? 1u : 0u);
+        if (!run.glyphs.empty()) {
+            EXPECT_TRUE(run.glyphs[0].fill->isColor);
+            EXPECT_EQ(run.glyphs[0].fill->rows, lifted);
+        }
+    }
+    EXPECT_EQ(log.count("glyph 3 of font lifted at size 20 would have the rasteriser do"), 1u);
 }
 
 TEST_F(FontRendering, TheGlyphsThatARunDrawsAnewKeepTheRasteriserNoLongerThanItsBound) {

@@ -39,6 +39,7 @@ constexpr unsigned kSetCoordinateFromStack = 0x48;
 constexpr unsigned kSetZonePointers = 0x16;
 constexpr unsigned kShiftZoneByReference2 = 0x36;
 constexpr unsigned kShiftPointByPixels = 0x38;
+constexpr unsigned kMultiply = 0x63;
 constexpr int kUnitsPerPixel = 64;
 
 // Flags of a simple glyph's point, and of a composite's component.
@@ -350,7 +351,9 @@ std::string ForgedFont::bytes() const {
     if (charstrings) {
         tables[charstrings->isCff2 ? "CFF2" : "CFF "] = cffTableOf(*charstrings);
     } else {
-        tables["glyf"] = glyf.take();
+        if (hasGlyphTable) {
+            tables["glyf"] = glyf.take();
+        }
         tables["loca"] = loca.take();
     }
 
@@ -383,8 +386,9 @@ std::string ForgedFont::bytes() const {
     maxp.u16(static_cast<unsigned>(functionDefs)).u16(0).u16(static_cast<unsigned>(stackElements));
     maxp.u16(static_cast<unsigned>(maxInstructions)).u16(static_cast<unsigned>(maxComponents));
     maxp.u16(static_cast<unsigned>(componentDepth));
-    tables["maxp"] =
-        charstrings ? Writer().u32(kOutlinesOnlyProfile).u16(count).take() : maxp.take();
+    tables["maxp"] = charstrings || isProfileShort
+                         ? Writer().u32(kOutlinesOnlyProfile).u16(count).take()
+                         : maxp.take();
 
     std::vector<std::pair<char32_t, std::uint16_t>> sorted = characters;
     // A character may be mapped only once.
@@ -576,12 +580,35 @@ std::string fontThatShiftsAZone(ZoneShifts where, int points, int levels) {
     return font.bytes();
 }
 
+std::string zoneShiftsInARow(bool isTwilight, int shifts) {
+    std::string program = pointZonesTo(isTwilight) + Writer()
+                                                         .u8(kPushOneByte)
+                                                         .u8(0)
+                                                         .u8(kPushOneWord)
+                                                         .u16(kUnitsPerPixel)
+                                                         .u8(kShiftPointByPixels)
+                                                         .take();
+    for (int shift = 0; shift < shifts; ++shift) {
+        program += zoneShift(isTwilight);
+    }
+    return program;
+}
+
 std::string programThatLifts(const std::vector<int>& points, int pixels) {
+    // A word holds at most 511 pixels; higher ones are the product of two, in 64ths of a pixel.
+    constexpr int kMostInAWord = 0x7FFF / kUnitsPerPixel;
+    constexpr int kFactor = 1024;
     Writer out;
     out.u8(kVectorsToY);
     for (const int point : points) {
         out.u8(kPushOneByte).u8(static_cast<unsigned>(point));
-        out.u8(kPushOneWord).u16(static_cast<unsigned>(pixels * kUnitsPerPixel));
+        if (pixels <= kMostInAWord) {
+            out.u8(kPushOneWord).u16(static_cast<unsigned>(pixels * kUnitsPerPixel));
+        } else {
+            out.u8(kPushOneWord)
+                .u16(static_cast<unsigned>(pixels * kUnitsPerPixel * kUnitsPerPixel / kFactor));
+            out.u8(kPushOneWord).u16(kFactor).u8(kMultiply);
+        }
         out.u8(kSetCoordinateFromStack);
     }
     return out.take();
@@ -745,6 +772,20 @@ ForgedFont fontOfZigzags(int zigzags, int points, int height, int colorLayers) {
             {shown, std::vector<std::uint16_t>(static_cast<std::size_t>(colorLayers), 2)}};
     }
     font.characters = {{U'A', shown}, {U'.', shown}};
+    return font;
+}
+
+ForgedFont fontOfLiftedZigzags(int layers, int pixels) {
+    constexpr int kPoints = 63;
+    ForgedFont font = fontOfZigzags(1, kPoints, 1);
+    std::vector<int> tops;
+    for (int point = 1; point < kPoints; point += 2) {
+        tops.push_back(point);
+    }
+    font.glyphs[1].instructions = programThatLifts(tops, pixels);
+    font.glyphs.push_back(font.glyphs[2]);
+    font.colorLayers = {{3, std::vector<std::uint16_t>(static_cast<std::size_t>(layers), 1)}};
+    font.characters = {{U'A', 3}, {U'.', 3}};
     return font;
 }
 

@@ -45,6 +45,11 @@ struct ForgedFont {
     int stackElements = 64;           ///< What 'maxp' claims.
     std::string familyName;           ///< In 'name', in ASCII; no table if empty.
     int componentDepth = 1;           ///< What 'maxp' claims.
+    /// Whether 'maxp' is of version 0.5, which claims only the number of glyphs and leaves every
+    /// other limit at 0, as a font of CFF outlines has it.
+    bool isProfileShort = false;
+    /// Whether 'glyf' is written. Without it, 'loca' points into a table that is not there.
+    bool hasGlyphTable = true;
 
     /// The charstrings of a font of CFF outlines, in place of `glyphs`: one for each glyph, and
     /// the subroutines that they call, in the order of their numbers before the bias.
@@ -94,8 +99,13 @@ enum class ZoneShifts : std::uint8_t {
 void addZoneShifts(ForgedFont& font, ZoneShifts where, int points, int levels);
 /// A font of that glyph alone, which "." and "?" show too.
 std::string fontThatShiftsAZone(ZoneShifts where, int points, int levels);
+/// Instructions that point every zone to the twilight zone (`isTwilight`) or the glyph's, move its
+/// point 0 by a pixel, and then shift the whole zone `shifts` times, one after another: a program
+/// that neither jumps nor calls.
+std::string zoneShiftsInARow(bool isTwilight, int shifts);
 
-/// A glyph program that moves each of `points` to `pixels` above the baseline, at any size.
+/// A glyph program that moves each of `points` to `pixels` (at most 8191) above the baseline, at
+/// any size.
 std::string programThatLifts(const std::vector<int>& points, int pixels);
 
 /// A font whose glyph 1, which "." and "?" show, is a square of half an em whose glyph program
@@ -137,5 +147,9 @@ ForgedFont cffFontOfCounterMasks(int leafMasks, const std::vector<int>& fans, bo
 /// composite of `zigzags` of them side by side. With `colorLayers`, "A" is glyph 3 in colour, of
 /// that many layers each glyph 2.
 ForgedFont fontOfZigzags(int zigzags, int points = 63, int height = 750, int colorLayers = 0);
+/// A font whose "A" (and "."), glyph 3, is a colour glyph of `layers` layers, each glyph 1: a flat
+/// zigzag of 63 points, of an em of 16 units, whose glyph program lifts every other point to
+/// `pixels` above the baseline, so that its edges run that high when it is hinted.
+ForgedFont fontOfLiftedZigzags(int layers, int pixels);
 
 }  // namespace orvex::test
