@@ -54,9 +54,13 @@ void Http2Connection::start() {
 }
 
 void Http2Connection::close() {
+    if (std::exchange(_isClosed, true)) {
+        return;
+    }
     std::error_code ignored;
     _stream.lowest_layer().close(ignored);
-    for (const auto& [id, exchange] : std::exchange(_exchanges, {})) {
+    // The session keeps the exchanges as the sources of their bodies until it goes.
+    for (const auto& [id, exchange] : _exchanges) {
         _onAbandon(exchange.request);
     }
 }
@@ -116,7 +120,8 @@ bool Http2Connection::_openSession() {
 void Http2Connection::_read() {
     _stream.async_read_some(asio::buffer(_input), [this, self = shared_from_this()](
                                                       std::error_code error, std::size_t length) {
-        if (error || nghttp2_session_mem_recv(_session.get(), _input.data(), length) < 0) {
+        if (error || _isClosed ||
+            nghttp2_session_mem_recv(_session.get(), _input.data(), length) < 0) {
             close();
             return;
         }
@@ -126,7 +131,7 @@ void Http2Connection::_read() {
 }
 
 void Http2Connection::_write() {
-    if (_isWriting) {
+    if (_isWriting || _isClosed) {
         return;
     }
 

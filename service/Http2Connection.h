@@ -30,6 +30,7 @@ public:
                     RequestListener onRequest, AbandonListener onAbandon);
 
     void start();
+    /// Ends the connection for good. The requests whose answers are not yet whole are abandoned.
     void close();
 
     /// Sends the answer, unless the client has given the stream up, as the fault's `cutAfter`,
@@ -74,6 +75,8 @@ private:
     std::array<std::uint8_t, kReadSize> _input;
     std::string _output;
     bool _isWriting = false;
+    /// Once closed, nothing more is read or written.
+    bool _isClosed = false;
 };
 
 }  // namespace orvex::service

@@ -134,6 +134,11 @@ public:
         return _abandonedPaths;
     }
 
+    std::size_t connectionCount() const {
+        const std::lock_guard lock(_mutex);
+        return _connectionCount;
+    }
+
     void setFault(std::string prefix, Fault fault) {
         const std::lock_guard lock(_mutex);
         _faults[std::move(prefix)] = fault;
@@ -165,6 +170,10 @@ private:
                     std::bind_front(&Impl::_onAbandon, this));
                 std::erase_if(_connections, [](const auto& weak) { return weak.expired(); });
                 _connections.push_back(connection);
+                {
+                    const std::lock_guard lock(_mutex);
+                    ++_connectionCount;
+                }
                 connection->start();
             }
             _accept();
@@ -215,12 +224,13 @@ private:
     const std::uint16_t _port;
     std::vector<std::weak_ptr<Http2Connection>> _connections;  // I/O thread only.
 
-    mutable std::mutex _mutex;  // Guards the five below.
+    mutable std::mutex _mutex;  // Guards the six below.
     std::map<std::string, Handler> _handlers;
     std::map<std::string, Fault> _faults;
     std::vector<Request> _requests;
     std::vector<std::string> _abandonedPaths;
     std::vector<Job> _held;
+    std::size_t _connectionCount = 0;
 
     asio::thread_pool _pool;
     std::thread _ioThread;
@@ -272,6 +282,10 @@ void Http2Server::clearRequests() {
 
 std::vector<std::string> Http2Server::abandonedPaths() const {
     return _impl->abandonedPaths();
+}
+
+std::size_t Http2Server::connectionCount() const {
+    return _impl->connectionCount();
 }
 
 void Http2Server::setFault(std::string prefix, Fault fault) {

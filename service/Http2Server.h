@@ -103,6 +103,9 @@ public:
     /// resetting their streams or by closing their connections, in that order.
     std::vector<std::string> abandonedPaths() const;
 
+    /// How many connections clients have opened so far.
+    std::size_t connectionCount() const;
+
     /// Applies `fault` to later requests whose path begins with `prefix`.
     void setFault(std::string prefix, Fault fault);
 

@@ -27,7 +27,8 @@ class SqliteStatement;
 ///
 /// A body is first a temporary file. Once a reader has made sense of it, it is confirmed and joins
 /// the pending changes, which are committed together in one transaction when there are enough of
-/// them. So an unusable body is never served twice, and the index is written rarely.
+/// them, or sooner when the bodies that they keep in memory fill their room. So an unusable body is
+/// never served twice, and the index is written rarely.
 ///
 /// Whenever the process stops, what was committed stays: a row is written only once its file is in
 /// place, and a file is removed only once no committed row names it. Files that no row names are
@@ -35,7 +36,8 @@ class SqliteStatement;
 /// and an index that SQLite finds damaged is made anew, empty, with the bodies.
 ///
 /// Each content manager has its own, all on the same folders and index. Writing happens on the
-/// cache's own worker. Any thread may call it, except while it is being released. A cache that
+/// cache's own worker, but for a body that finds no room in memory, which is written on the thread
+/// that adds it. Any thread may call it, except while it is being released. A cache that
 /// cannot get at its folders or its index stores nothing and finds nothing.
 class DiskCache : public base::object::ObjectBase<base::object::IObject> {
 public:
@@ -97,7 +99,8 @@ public:
     /// Deletes every row of the index. The files stay.
     void checkCacheValidity();
 
-    /// The number of pending changes that starts a commit; -1 restores the default.
+    /// The number of pending changes that starts a commit, if their bodies have not filled their
+    /// room first; -1 restores the default.
     void setCacheSaveFrequency(int frequency);
 
     /// While the volume has less room than this, each new body pushes old short-term ones out.

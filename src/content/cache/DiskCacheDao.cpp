@@ -84,8 +84,7 @@ const std::vector<SchemaObject>& ownSchema() {
     return objects;
 }
 
-/// Whether each of the files of the database is missing or a plain file. A link in their place
-/// leads to somebody else's file.
+/// Whether any of the files of the database holds more than `bytes`.
 bool isAnyLarger(const std::string& path, std::uint64_t bytes) {
     return std::ranges::any_of(kFileSuffixes, [&](const char* suffix) {
         std::error_code error;
@@ -94,6 +93,8 @@ bool isAnyLarger(const std::string& path, std::uint64_t bytes) {
     });
 }
 
+/// Whether each of the files of the database is missing or a plain file. A link in their place
+/// leads to somebody else's file.
 bool arePlainFiles(const std::string& path) {
     return std::ranges::all_of(kFileSuffixes, [&](const char* suffix) {
         std::error_code error;

@@ -149,22 +149,28 @@ void Http2Connector::_doDisconnect(const std::shared_ptr<Http2Stream>& stream, b
         return;
     }
     _streams.erase(found);
+    // A copy found current is what revalidating is for, and the server has said all it had to.
+    const bool hasAnswer = stream->hasAnswer();
     curl_multi_remove_handle(_multi.get(), stream->getHandle());
     stream->cancel();
     stream->release();
     _idleHandles.push(stream->getHandle());
     if (!isAnswered) {
-        _sendResets();
+        _sendResets(/*keepsConnection=*/hasAnswer);
     }
 }
 
-void Http2Connector::_sendResets() {
+void Http2Connector::_sendResets(bool keepsConnection) {
     // Whether libcurl ended the transfer or this did, the stream's reset now waits in the
     // connection, which sends small frames only along with the next frames of a transfer.
     if (_streams.empty()) {
         // Nothing else will send on the connection: closing it ends the stream as surely, and
-        // at once. The next transfer connects anew.
-        _openMulti();
+        // at once. The next transfer connects anew, which a revalidation would pay each time it
+        // ran alone: its connection stays, and holds no more of what the server sends on than
+        // its windows let in unread.
+        if (!keepsConnection) {
+            _openMulti();
+        }
         return;
     }
     // Taking up a transfer again after a pause makes its connection send what waits.

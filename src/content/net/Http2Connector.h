@@ -54,8 +54,10 @@ private:
     bool _retryConnecting(Http2Stream& stream);
     /// Ends the stream. Unless `isAnswered`, the server is told to stop sending it.
     void _doDisconnect(const std::shared_ptr<Http2Stream>& stream, bool isAnswered = false);
-    /// Puts the reset of a stream that ended early on the wire.
-    void _sendResets();
+    /// Puts the reset of a stream that ended early on the wire: at once while other transfers run,
+    /// and otherwise by closing the connection, unless `keepsConnection`, when it goes with the
+    /// next transfer's frames.
+    void _sendResets(bool keepsConnection);
     void _openMulti();
 
     asio::strand<asio::io_context::executor_type> _strand;

@@ -32,6 +32,9 @@ public:
     std::uint32_t getDownloadBodyCount() const override { return _bodyCount; }
     std::uint32_t getDownloadHeaderCount() const override { return _headerCount; }
     bool isCanceled() const override { return _state == State::Canceled; }
+    /// Whether the request has its answer: the whole body, or headers that show the cached copy
+    /// current, which the transfer stops at.
+    bool hasAnswer() const { return _state == State::Done; }
 
     CURL* getHandle() const { return _handle; }
 

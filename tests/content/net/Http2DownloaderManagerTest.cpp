@@ -551,6 +551,21 @@ TEST_F(Downloader, ATransferThatEndsEarlyIsResetOnTheWireAtOnce) {
     }
 }
 
+TEST_F(Downloader, ARevalidationThatFindsItsCopyCurrentKeepsItsConnection) {
+    server.serve("/", kNew);
+    cacheStaleCopy();
+    // A server that would go on sending the new body for nobody, were it not told to stop.
+    server.setFault("/a", {.endless = true});
+    server.serve("/a", kNew, {{"last-modified", kMonday}});
+    const std::size_t connections = server.connectionCount();
+
+    EXPECT_EQ(client.fetch(server.url("/a")), "89 update disk cache access time: " + kOld);
+    EXPECT_EQ(client.fetch(server.url("/next")), success(kNew));
+    EXPECT_EQ(server.connectionCount(), connections);
+    // The next transfer's frames carry the reset.
+    EXPECT_TRUE(client.runUntil([&] { return std::ranges::count(server.abandonedPaths(), "/a"); }));
+}
+
 TEST_F(Downloader, ACancellationDuringTheLookUpHolds) {
     const auto command =
         client.start({.uri = server.url("/a"), .diskCacheType = DiskCacheType::ShortTerm});
