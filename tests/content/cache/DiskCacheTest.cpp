@@ -156,8 +156,8 @@ TEST_F(DiskCacheTest, CommitsAtTheFortiethChange) {
 
 TEST_F(DiskCacheTest, BodiesWaitingToBeWrittenKeepNoMoreThanTheirBoundInMemory) {
     // Two fit within the bound, three do not.
-    const std::uint64_t third = DiskCache::kMaxWaitingBytes / 3 + 1;
-    const auto body = [third](char fill) { return std::string(third, fill); };
+    constexpr std::uint64_t third = DiskCache::kMaxWaitingBytes / 3 + 1;
+    const auto body = [](char fill) { return std::string(third, fill); };
     put(*cache, "/a", body('a'));
     put(*cache, "/b", body('b'));
     cache->waitForWorker();
