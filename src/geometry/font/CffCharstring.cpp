@@ -237,6 +237,17 @@ private:
         return Next::Stop;
     }
 
+    /// Takes the top of the stack into `operand`. Stops where the stack is empty, as FreeType
+    /// fails there, and where the value is computed, as not known for `why`.
+    Next _popKnown(Operand& operand, const char* why) {
+        if (_stack.empty()) {
+            return Next::Stop;
+        }
+        operand = _stack.back();
+        _stack.pop_back();
+        return operand.isKnown ? Next::Go : _unknown(why);
+    }
+
     /// Walks a glyph's charstring, or a `seac` component's, with stems and masks of its own.
     void _glyph(Bytes charstring, bool isComponent) {
         _stack.clear();
@@ -328,13 +339,9 @@ private:
     }
 
     Next _call(std::vector<std::pair<Bytes, std::size_t>>& frames, bool isGlobal) {
-        if (_stack.empty()) {
+        Operand number;
+        if (_popKnown(number, "a subroutine whose number is computed") == Next::Stop) {
             return Next::Stop;
-        }
-        const Operand number = _stack.back();
-        _stack.pop_back();
-        if (!number.isKnown) {
-            return _unknown("a subroutine whose number is computed");
         }
         if (frames.size() > static_cast<std::size_t>(kMaxSubroutineNesting)) {
             return _unknown("subroutines nested too deep");
@@ -439,13 +446,9 @@ private:
 
     /// A CFF2 blend: n values, each with a delta for every region, and n, leave n values.
     Next _blend() {
-        if (_stack.empty()) {
+        Operand count;
+        if (_popKnown(count, "a blend of a computed count") == Next::Stop) {
             return Next::Stop;
-        }
-        const Operand count = _stack.back();
-        _stack.pop_back();
-        if (!count.isKnown) {
-            return _unknown("a blend of a computed count");
         }
         const auto regions = _font._regionsOf(_vsindex);
         const std::int64_t values = _integerOf(count);
