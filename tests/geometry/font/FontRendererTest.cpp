@@ -625,10 +625,17 @@ TEST_F(FontRendering, AFaceWhoseProgramsMayCostTooMuchRunsNoneOfThem) {
     // whose program, or the font's, shifts a zone: what that may cost is judged from the font's
     // bytes, so one shift decides as well as millions.
     using test::ZoneShifts;
-    const auto skipping = [](int opcodes) {
-        // IF on 0, which skips `opcodes` duplications to its EIF.
-        return std::string("\xB0\x00\x58", 3) +
-               std::string(static_cast<std::size_t>(opcodes), '\x20') + '\x59';
+    // A loop of calls to a function that is an IF on 0, which skips `opcodes` duplications to its
+    // EIF.
+    const auto loopThatSkips = [](int opcodes) {
+        return [opcodes](test::ForgedFont& font) {
+            const std::string skip = std::string("\xB0\x00\x58", 3) +
+                                     std::string(static_cast<std::size_t>(opcodes), '\x20') +
+                                     '\x59';
+            font.fontProgram = test::functionsThatCallFourTimes(1, skip);
+            font.functionDefs = 2;
+            font.glyphs[1].instructions += test::callOfFunction(1);
+        };
     };
     const struct {
         const char* name;
@@ -667,20 +674,8 @@ TEST_F(FontRendering, AFaceWhoseProgramsMayCostTooMuchRunsNoneOfThem) {
              }
          },
          true},
-        {"a loop that skips 60,000 opcodes",
-         [&skipping](auto& font) {
-             font.fontProgram = test::functionsThatCallFourTimes(1, skipping(60000));
-             font.functionDefs = 2;
-             font.glyphs[1].instructions += test::callOfFunction(1);
-         },
-         false},
-        {"a loop that skips 200",
-         [&skipping](auto& font) {
-             font.fontProgram = test::functionsThatCallFourTimes(1, skipping(200));
-             font.functionDefs = 2;
-             font.glyphs[1].instructions += test::callOfFunction(1);
-         },
-         true},
+        {"a loop that skips 60,000 opcodes", loopThatSkips(60000), false},
+        {"a loop that skips 200", loopThatSkips(200), true},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
