@@ -45,8 +45,8 @@ ImageData picture(bool noisy) {
 enum class Scans {
     One,          // one interleaved, Huffman-coded scan
     Progressive,  // libjpeg's script of 10 scans, Huffman-coded
-    /// One arithmetic-coded progressive scan of every block's first coefficient at its full
-    /// precision, which leaves the others zero.
+    /// One progressive scan of every block's first coefficient at its full precision, which leaves
+    /// the others zero.
     FirstCoefficients,
 };
 
@@ -72,7 +72,6 @@ std::string jpegOf(const ImageData& picture, Scans scans) {
     if (scans == Scans::Progressive) {
         jpeg_simple_progression(&compressor);
     } else if (scans == Scans::FirstCoefficients) {
-        compressor.arith_code = TRUE;
         compressor.scan_info = &firstCoefficients;
         compressor.num_scans = 1;
     }

@@ -1,5 +1,7 @@
 #include "bridge/ImageConversion.h"
 
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 
 #include "common/Log.h"
@@ -33,9 +35,17 @@ ImageDataPtr ToDrawableFormat(const ImageDataPtr& bitmap) {
 }
 
 ImageDataPtr Decode(platform::Image::Bytes encoded) {
-    const auto bytes = base::container::ByteArray::CopyOf(encoded);
-    const auto header = content::readImageHeader(*bytes);
-    const auto bitmap = header ? content::decodeBitmap(*bytes, *header) : nullptr;
+    if (encoded.size() > std::numeric_limits<std::uint32_t>::max()) {
+        log2Error(kApiTag, "an image of %zu bytes is too large", encoded.size());
+        return nullptr;
+    }
+    // A view of the host's bytes, which only the decoder reads: a copy would hold a large image's
+    // encoding twice beside its pixels.
+    const base::container::ByteArray bytes(const_cast<std::uint8_t*>(encoded.data()),
+                                           static_cast<std::uint32_t>(encoded.size()),
+                                           /*external=*/true);
+    const auto header = content::readImageHeader(bytes);
+    const auto bitmap = header ? content::decodeBitmap(bytes, *header) : nullptr;
     return bitmap ? ToDrawableFormat(bitmap) : nullptr;
 }
 

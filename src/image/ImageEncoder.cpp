@@ -7,9 +7,11 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <span>
 #include <stdexcept>
 #include <vector>
@@ -64,6 +66,46 @@ public:
     ~PngWriter() { png_destroy_write_struct(&_png, &_info); }
 
     std::shared_ptr<ByteArray> write(const ImageData& bitmap, bool flip) {
+        const std::size_t most = std::min<std::size_t>(boundOf(bitmap), UINT32_MAX);
+        auto result = std::make_shared<ByteArray>(static_cast<std::uint32_t>(most));
+        _write(bitmap, flip, [&result](const png_byte* data, std::size_t size) {
+            const auto count = static_cast<std::uint32_t>(size);
+            result->invalidateBufferSize(count);
+            result->writeBuffer(data, count);
+        });
+        return result;
+    }
+
+    std::vector<std::uint8_t> writeBytes(const ImageData& bitmap, bool flip) {
+        std::vector<std::uint8_t> result;
+        result.reserve(boundOf(bitmap));
+        _write(bitmap, flip, [&result](const png_byte* data, std::size_t size) {
+            result.insert(result.end(), data, data + size);
+        });
+        return result;
+    }
+
+private:
+    using Output = std::function<void(const png_byte* data, std::size_t size)>;
+
+    /// The most that the PNG of `bitmap` may take: its rows with their filter bytes, as much again
+    /// as zlib may add to data that it cannot shrink, and the chunks around them. The output is
+    /// written straight into a block of that size, which it fills no further than it needs.
+    static std::size_t boundOf(const ImageData& bitmap) {
+        constexpr std::size_t kFilterByte = 1;
+        constexpr std::size_t kChunkFrame = 12;        // length, type and checksum
+        constexpr std::size_t kImageDataChunk = 8192;  // libpng's share of the data a chunk
+        constexpr std::size_t kOtherChunks = 1024;     // signature, header, end
+        // A row of the PNG holds the bitmap's packed row as it is.
+        const std::size_t row =
+            kFilterByte + std::size_t{bitmap.getWidth()} * GetPixelSize(bitmap.getPixelFormat());
+        const std::size_t rows = row * bitmap.getHeight();
+        const std::size_t deflated = compressBound(static_cast<uLong>(rows));
+        return deflated + (deflated / kImageDataChunk + 1) * kChunkFrame + kOtherChunks;
+    }
+
+    void _write(const ImageData& bitmap, bool flip, Output output) {
+        _output = std::move(output);
         const PngLayout layout = pngLayoutOf(bitmap.getPixelFormat());
         _png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, _onError, _onWarning);
         if (!_png) {
@@ -73,10 +115,8 @@ public:
         if (!_info || !_tryWrite(bitmap, layout, flip)) {
             throw std::logic_error("png_create_info_struct_failed");
         }
-        return toResult(_staged);
     }
 
-private:
     bool _tryWrite(const ImageData& bitmap, const PngLayout& layout, bool flip) {
         if (setjmp(png_jmpbuf(_png))) {
             return false;
@@ -98,7 +138,7 @@ private:
     }
 
     bool _tryStage(const png_byte* data, std::size_t size) try {
-        _staged.insert(_staged.end(), data, data + size);
+        _output(data, size);
         return true;
     } catch (const std::exception&) {
         return false;
@@ -118,7 +158,7 @@ private:
     const PngDeflate _deflate;
     png_struct* _png = nullptr;
     png_info* _info = nullptr;
-    std::vector<std::uint8_t> _staged;
+    Output _output;
 };
 
 class JpegWriter {
@@ -206,6 +246,10 @@ std::shared_ptr<ByteArray> ImageEncoder::encode(const ImageData& bitmap, ImageFo
         default:
             throw std::logic_error("Doesn't support image format");
     }
+}
+
+std::vector<std::uint8_t> ImageEncoder::encodePng(const ImageData& bitmap, bool flip) const {
+    return PngWriter(_pngDeflate).writeBytes(bitmap, flip);
 }
 
 void ImageEncoder::WritePngFile(const ImageData& bitmap, const std::string& path) {

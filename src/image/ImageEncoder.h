@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/container/ByteArray.h"
 #include "image/ImageData.h"
@@ -34,6 +35,10 @@ public:
     /// The result's cursor is at its end. `flip` turns a PNG upside down; JPEG ignores it.
     std::shared_ptr<base::container::ByteArray> encode(const ImageData& bitmap, ImageFormat format,
                                                        bool flip) const;
+
+    /// The bitmap as PNG, in a block of just its size. Each encoding holds its output once: it is
+    /// staged in blocks that it moves out of one by one.
+    std::vector<std::uint8_t> encodePng(const ImageData& bitmap, bool flip) const;
 
     /// Writes the rows bottom first, which suits pixels read back from the screen. Both replace the
     /// file, and let the exceptions of `File` through.

@@ -82,6 +82,8 @@ std::optional<TJPF> jpegOutputFor(PixelFormat format) {
 /// What the markers of a JPEG say of its scans: how many there are, and how many times they pass
 /// over the image, in the weights of the frame's components.
 struct JpegScans {
+    /// The code of the frame's marker, 0 before one is read.
+    std::uint8_t frameCode = 0;
     std::size_t count = 0;
     /// A component's weight is its share of the blocks, its horizontal times its vertical sampling.
     std::uint64_t scanned = 0;  // the weights of each scan's components, summed over the scans
@@ -112,6 +114,14 @@ bool standsAlone(std::uint8_t code) {
 bool startsFrame(std::uint8_t code) {
     return code >= kFirstFrame && code <= kLastFrame && code != kHuffmanTables &&
            code != kReserved && code != kArithmeticTables;
+}
+
+/// The frames of the second half of the codes, from sequential to differential lossless, code
+/// their data with arithmetic coding; those of the first half with Huffman codes.
+constexpr std::uint8_t kFirstArithmeticFrame = 0xC9;
+
+bool codesArithmetically(std::uint8_t frameCode) {
+    return startsFrame(frameCode) && frameCode >= kFirstArithmeticFrame;
 }
 }  // namespace marker
 
@@ -223,6 +233,7 @@ JpegScans scansOfJpeg(Bytes data) {
         at = std::min(at + length, data.size());
         if (marker::startsFrame(code) && !frame) {
             frame.emplace(segment);
+            scans.frameCode = code;
             scans.frame = frame->weight();
         } else if (code == marker::kStartOfScan) {
             ++scans.count;
@@ -238,9 +249,20 @@ JpegScans scansOfJpeg(Bytes data) {
     return scans;
 }
 
+/// Whether the frame's data is Huffman-coded. With arithmetic coding a decision that the adapted
+/// model expects costs a small fraction of a bit, so a few bytes may stand for billions of them
+/// and nothing that the file holds bounds the work of its scans. Browsers do not decode such
+/// files and map services do not send them.
+bool isHuffmanCoded(const JpegScans& scans) {
+    if (marker::codesArithmetically(scans.frameCode)) {
+        log2Error(kCoreTag, "a jpeg coded with arithmetic coding is not decoded");
+        return false;
+    }
+    return true;
+}
+
 /// Whether the decoder passes over the image no more often than real encoders have it do.
-bool scansFit(Bytes data) {
-    const JpegScans scans = scansOfJpeg(data);
+bool scansFit(const JpegScans& scans) {
     if (scans.scanned > kMaxJpegPasses * std::max<std::uint64_t>(scans.frame, 1)) {
         log2Error(kCoreTag, "a jpeg of %zu scans passes over its image more than %u times",
                   scans.count, kMaxJpegPasses);
@@ -255,6 +277,9 @@ std::optional<ImageHeader> readJpegHeader(Bytes data) {
     JpegReader reader(data);
     if (!reader.readHeader()) {
         log2Error(kCoreTag, "invalid jpeg header, %s", reader.error());
+        return std::nullopt;
+    }
+    if (!isHuffmanCoded(scansOfJpeg(data))) {
         return std::nullopt;
     }
     return ImageHeader{static_cast<std::uint32_t>(reader.width),
@@ -274,7 +299,11 @@ bool decodeJpeg(ImageData& bitmap, Bytes data) {
         return false;
     }
     const auto output = jpegOutputFor(bitmap.getPixelFormat());
-    return output && bitmapHasSize(bitmap, reader.width, reader.height) && scansFit(data) &&
+    if (!output || !bitmapHasSize(bitmap, reader.width, reader.height)) {
+        return false;
+    }
+    const JpegScans scans = scansOfJpeg(data);
+    return isHuffmanCoded(scans) && scansFit(scans) &&
            succeeded(reader.readPixels(bitmap, *output));
 }
 

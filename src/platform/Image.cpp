@@ -124,8 +124,7 @@ std::vector<std::uint8_t> Image::_encode() const {
     image::ImageEncoder encoder;
     encoder.setPngDeflate(image::PngDeflate::Runs);
     try {
-        const auto png = encoder.encode(bitmap, ImageFormat::PNG, false);
-        return {png->asBytes().begin(), png->asBytes().end()};
+        return encoder.encodePng(bitmap, false);
     } catch (const std::logic_error&) {
         return {};
     }

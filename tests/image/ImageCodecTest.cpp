@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "HeapWatch.h"
 #include "image/ImageDecoder.h"
 #include "image/ImageEncoder.h"
 #include "image/PixelFormatConverter.h"
@@ -211,7 +212,7 @@ TEST_F(ImageCodecTest, APictureAmongOtherBytesHasOnlyItsOwnChunksJudged) {
 }
 
 TEST_F(ImageCodecTest, ProgressiveJpegsOfRealEncodersDecode) {
-    // libjpeg's scripts: 10 scans of 4:4:4 colour, arithmetic-coded; 6 of gray, with restarts.
+    // libjpeg's scripts: 10 scans of 4:4:4 colour; 6 of gray, with restarts.
     const struct {
         const char* name;
         PixelFormat format;
@@ -221,6 +222,28 @@ TEST_F(ImageCodecTest, ProgressiveJpegsOfRealEncodersDecode) {
         ASSERT_EQ(headerOf(fixture(c.name)), (ImageHeader{5, 3, c.format, JPEG}));
         EXPECT_LE(largestDifference(decoded(fixture(c.name), c.format), ramp(c.format)), 6);
         EXPECT_FALSE(log.contains("passes over its image"));
+    }
+}
+
+TEST_F(ImageCodecTest, AJpegCodedWithArithmeticCodingIsRefusedFromItsHeader) {
+    const struct {
+        const char* arithmetic;
+        const char* huffman;  // the same picture and scans with Huffman codes
+    } cases[] = {
+        {"ramp-arithmetic.jpg", "ramp.jpg"},
+        {"ramp-progressive-arithmetic.jpg", "ramp-progressive.jpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arithmetic);
+        const std::string jpeg = fixture(c.arithmetic);
+        EXPECT_EQ(headerOf(jpeg), ImageHeader{});
+        EXPECT_EQ(log.count("a jpeg coded with arithmetic coding is not decoded"), 1u);
+        EXPECT_FALSE(decodeInto({5, 3, RGB}, jpeg, JPEG));
+        EXPECT_EQ(log.count("a jpeg coded with arithmetic coding is not decoded"), 2u);
+        EXPECT_EQ(log.count("[E][ZelCore]"), 2u);
+        log.clear();
+        EXPECT_EQ(headerOf(fixture(c.huffman)), (ImageHeader{5, 3, RGB, JPEG}));
+        EXPECT_TRUE(decodeInto({5, 3, RGB}, fixture(c.huffman), JPEG));
     }
 }
 
@@ -575,6 +598,48 @@ TEST_F(ImageCodecTest, PngOfRunsFiltersEveryRowByTheOneAboveAndLooksForNothingBu
     const std::size_t pixelBytes = picture.getLength();
     EXPECT_LT(smallest->getLength(), pixelBytes / 20);
     EXPECT_GT(runs->getLength(), pixelBytes / 4);
+}
+
+TEST_F(ImageCodecTest, APngIsWrittenStraightIntoOneBlockOfItsMostSize) {
+    // Noise, which no filter shrinks: the output is a little longer than the pixels.
+    constexpr std::uint32_t kSide = 1024;
+    ImageData picture(kSide, kSide, RGBA);
+    std::minstd_rand random(7);
+    for (std::uint32_t pixel = 0; pixel < kSide * kSide; ++pixel) {
+        const std::uint32_t noise = random();
+        picture.getBuffer()[4 * pixel] = static_cast<std::uint8_t>(noise);
+        picture.getBuffer()[4 * pixel + 1] = static_cast<std::uint8_t>(noise >> 8);
+        picture.getBuffer()[4 * pixel + 2] = static_cast<std::uint8_t>(noise >> 16);
+        picture.getBuffer()[4 * pixel + 3] = static_cast<std::uint8_t>(noise >> 24 | 1);
+    }
+    ImageEncoder encoder;
+    encoder.setPngDeflate(PngDeflate::Runs);
+    // The rows with their filter bytes, what zlib adds to data that it cannot shrink (a thousandth
+    // and a little), and the chunks of 8,192 bytes that frame the data, 12 bytes each.
+    constexpr std::size_t kRows = (1 + 4 * kSide) * kSide;
+    constexpr std::size_t kMost = kRows + kRows / 1000 + kRows / 8192 * 12 + 2048;
+    // What libpng and zlib hold as they write.
+    constexpr std::size_t kWorkings = std::size_t{1} << 20;
+
+    std::vector<std::uint8_t> bytes;
+    {
+        const test::HeapWatch heap;
+        bytes = encoder.encodePng(picture, false);
+        EXPECT_LE(heap.largestBlock(), kMost);
+        EXPECT_LE(heap.mostHeld(), heap.largestBlock() + kWorkings);
+    }
+    std::shared_ptr<ByteArray> array;
+    {
+        const test::HeapWatch heap;
+        array = encoder.encode(picture, PNG, false);
+        EXPECT_EQ(array->getPosition(), array->getLength());
+        EXPECT_LE(heap.largestBlock(), kMost);
+        EXPECT_LE(heap.mostHeld(), heap.largestBlock() + kWorkings);
+    }
+    ASSERT_GT(bytes.size(), kRows);
+    EXPECT_EQ(array->asText(),
+              std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    EXPECT_EQ(largestDifference(decoded(array->asText(), RGBA), picture), 0);
 }
 
 TEST_F(ImageCodecTest, PngStoresTwoBytePixelsAsTheyAre) {
