@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "base/container/ByteArray.h"
 #include "image/ImageData.h"
+#include "image/PictureMemory.h"
 
 namespace orvex::content {
 
@@ -14,6 +17,52 @@ std::shared_ptr<image::ImageData> makePlaceholderBitmap(image::PixelFormat forma
 /// Describes the encoded image at the array's cursor; nothing if it cannot be decoded or is too
 /// large (`image::kMaxBitmapSide`).
 std::optional<image::ImageHeader> readImageHeader(const base::container::ByteArray& bytes);
+
+/// What a picture from a map service is for, which bounds how long its side may be.
+enum class PictureKind : std::uint8_t {
+    RasterTile,       ///< a tile drawn as a picture
+    MeshTexture,      ///< the texture of a payload's raster mesh
+    ModelTexture,     ///< the texture of a model
+    PanoramaTile,     ///< one of the tiles of a panorama's sphere
+    PanoramaPicture,  ///< the whole of a panorama, twice as wide as high
+    DepthMap,         ///< the distances and normals of a panorama
+};
+
+/// The longest side that a picture of each kind may have. A tile, a payload or a model is drawn
+/// over at most one tile, which the terrain chooses so that it covers no more than its 512 points
+/// of screen: 1,536 pixels on the densest screens, so a tile's picture needs no more than 2,048,
+/// the least side that every GLES 3 device takes. A panorama's tile covers at most a screen as
+/// well; its whole picture, twice as wide as high, stands in for the tiles until they come. The
+/// local service sends tiles of 256 and panorama tiles of 512, real services 256 to 1,024.
+inline constexpr std::uint32_t kMaxRasterTileSide = 2048;
+inline constexpr std::uint32_t kMaxMeshTextureSide = 2048;
+inline constexpr std::uint32_t kMaxModelTextureSide = 2048;
+inline constexpr std::uint32_t kMaxPanoramaTileSide = 2048;
+inline constexpr std::uint32_t kMaxPanoramaPictureSide = 4096;
+/// A depth map is far coarser than its picture: the local service's is 512 wide.
+inline constexpr std::uint32_t kMaxDepthMapSide = 2048;
+
+std::uint32_t largestSideOf(PictureKind kind);
+
+/// The error that refuses the picture of `header` as one of `kind` from its header alone: a side
+/// longer than its kind's. Empty where it fits.
+std::string sideRefusal(const image::ImageHeader& header, PictureKind kind);
+
+/// As `readImageHeader`, for a picture of `kind`: one that `sideRefusal` refuses is logged so and
+/// not described, so that nothing of it is decoded.
+std::optional<image::ImageHeader> readPictureHeader(const base::container::ByteArray& bytes,
+                                                    PictureKind kind);
+
+/// Reserves among the pictures of the process what the picture of `header` takes: its bitmap, its
+/// copy of 16 bits a pixel where it is `packed`, and its texture. Nothing where that passes what
+/// the pictures may take together; `budgetRefusal` then says why it is refused.
+std::optional<image::PictureMemory::Share> reservePicture(const image::ImageHeader& header,
+                                                          bool packed);
+std::string budgetRefusal(const image::ImageHeader& header, PictureKind kind);
+
+/// `bitmap`, which takes `share` with it when it goes.
+std::shared_ptr<image::ImageData> keepingShare(std::shared_ptr<image::ImageData> bitmap,
+                                               image::PictureMemory::Share share);
 
 /// Decodes the image that `header` describes; null when its data is damaged.
 std::shared_ptr<image::ImageData> decodeBitmap(const base::container::ByteArray& bytes,

@@ -1,5 +1,6 @@
 #include "content/reader/ImageTypeReaderToImageData.h"
 
+#include "common/Log.h"
 #include "content/Bitmaps.h"
 
 namespace orvex::content::reader {
@@ -10,26 +11,34 @@ using image::PixelFormat;
 
 constexpr std::uint32_t kMinimumImageLength = 2;
 
+/// The bitmap, which takes the share of the pictures' memory with it when it goes.
 std::shared_ptr<ImageData> decode(const ByteArray& bytes, const image::ImageHeader& header,
-                                  bool pack) {
+                                  bool pack, image::PictureMemory::Share share) {
     const auto bitmap = decodeBitmap(bytes, header);
     const auto packed = bitmap && pack ? packBitmap(*bitmap) : nullptr;
-    return packed ? packed : bitmap;  // Grey images are small enough as they are.
+    // Grey images are small enough as they are.
+    return keepingShare(packed ? packed : bitmap, std::move(share));
 }
 
 }  // namespace
 
-ImageTypeReaderToImageData::ImageTypeReaderToImageData(bool pack, ContentType contentType)
+ImageTypeReaderToImageData::ImageTypeReaderToImageData(bool pack, ContentType contentType,
+                                                       PictureKind kind)
     : TypeReaderBase(std::move(contentType)),
       _nullData(makePlaceholderBitmap(pack ? PixelFormat::RGBA4444 : PixelFormat::RGBA)),
-      _pack(pack) {}
+      _pack(pack),
+      _kind(kind) {}
 
 void ImageTypeReaderToImageData::read(const std::shared_ptr<ByteArray>& bytes,
                                       const std::shared_ptr<ICommand>& command,
                                       ContentCallback callback) {
     const bool isLongEnough = bytes && bytes->getLength() >= kMinimumImageLength;
-    const auto header = isLongEnough ? readImageHeader(*bytes) : std::nullopt;
-    if (!header) {
+    const auto header = isLongEnough ? readPictureHeader(*bytes, _kind) : std::nullopt;
+    auto share = header ? reservePicture(*header, _pack) : std::nullopt;
+    if (!share) {
+        if (header) {
+            common::log2Error(common::kCoreTag, "%s", budgetRefusal(*header, _kind).c_str());
+        }
         callback(_nullData);
         return;
     }
@@ -37,7 +46,10 @@ void ImageTypeReaderToImageData::read(const std::shared_ptr<ByteArray>& bytes,
     const auto bitmap = std::make_shared<std::shared_ptr<ImageData>>();
     _readOnWorker(
         command, std::move(callback),
-        [bitmap, bytes, header, pack = _pack] { *bitmap = decode(*bytes, *header, pack); },
+        [bitmap, bytes, header, pack = _pack,
+         share = std::make_shared<image::PictureMemory::Share>(std::move(*share))] {
+            *bitmap = decode(*bytes, *header, pack, std::move(*share));
+        },
         [bitmap] { return std::move(*bitmap); });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "content/Bitmaps.h"
 #include "content/reader/TypeReaderBase.h"
 
 namespace orvex::image {
@@ -9,11 +10,15 @@ class ImageData;
 namespace orvex::content::reader {
 
 /// Decodes a PNG, JPEG or WebP body into an `ImageData` on a reader worker.
-/// Its null data is a transparent 1 x 1 bitmap.
+/// Its null data is a transparent 1 x 1 bitmap, which also answers a picture longer than its kind
+/// may be, and one that finds no room among the pictures of the process: what it takes is reserved
+/// before it is decoded, and held for as long as its bitmap lives.
 class ImageTypeReaderToImageData : public TypeReaderBase {
 public:
-    /// With `pack`, RGB and RGBA images are delivered with 16 bits a pixel.
-    ImageTypeReaderToImageData(bool pack, ContentType contentType);
+    /// With `pack`, RGB and RGBA images are delivered with 16 bits a pixel. Its pictures are of
+    /// `kind`, which bounds their sides.
+    ImageTypeReaderToImageData(bool pack, ContentType contentType,
+                               PictureKind kind = PictureKind::RasterTile);
 
     void read(const std::shared_ptr<ByteArray>& bytes, const std::shared_ptr<ICommand>& command,
               ContentCallback callback) override;
@@ -26,6 +31,7 @@ public:
 private:
     std::shared_ptr<image::ImageData> _nullData;
     bool _pack;
+    PictureKind _kind;
 };
 
 }  // namespace orvex::content::reader

@@ -81,15 +81,26 @@ ByteArray viewOf(Bytes bytes) {
                      static_cast<std::uint32_t>(bytes.size()), /*external=*/true);
 }
 
-std::shared_ptr<image::ImageData> decodeTextureImage(Bytes file, image::BitmapBudget& budget) {
+std::shared_ptr<image::ImageData> decodeTextureImage(Bytes file, image::BitmapBudget& budget,
+                                                     content::PictureKind kind) {
     const ByteArray bytes = viewOf(file);
     const auto header = content::readImageHeader(bytes);
-    if (header && !budget.take(*header)) {
+    if (!header) {
+        return nullptr;
+    }
+    if (std::string refusal = content::sideRefusal(*header, kind); !refusal.empty()) {
+        throw std::length_error(std::move(refusal));
+    }
+    if (!budget.take(*header)) {
         throw pastImageBudget(budget);
     }
-    const auto bitmap = header ? content::decodeBitmap(bytes, *header) : nullptr;
+    auto share = content::reservePicture(*header, /*packed=*/true);
+    if (!share) {
+        throw std::length_error(content::budgetRefusal(*header, kind));
+    }
+    const auto bitmap = content::decodeBitmap(bytes, *header);
     const auto packed = bitmap ? content::packBitmap(*bitmap) : nullptr;
-    return packed ? packed : bitmap;
+    return content::keepingShare(packed ? packed : bitmap, std::move(*share));
 }
 
 std::length_error pastImageBudget(const image::BitmapBudget& budget) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/container/ByteArray.h"
+#include "content/Bitmaps.h"
 #include "geometry/serialization/SerializationFwd.h"
 #include "image/BitmapBudget.h"
 #include "math/algebra/Vector4.h"
@@ -137,10 +138,14 @@ private:
 /// densest of its vector tiles draws its road names in a quarter of a megabyte.
 inline constexpr std::uint64_t kPayloadImageBudget = image::kMaxBitmapBytes;
 
-/// Decodes the image file inside a payload, at 16 bits a pixel if it has colours. Null if it cannot
-/// be decoded. The size that its header claims is taken from `budget` first: past what is left,
-/// it throws `pastImageBudget`, before anything is decoded.
-std::shared_ptr<image::ImageData> decodeTextureImage(Bytes file, image::BitmapBudget& budget);
+/// Decodes the image file inside a payload, a picture of `kind`, at 16 bits a pixel if it has
+/// colours. Null if it cannot be decoded. Before anything is decoded, it throws
+/// `std::length_error` for a side longer than its kind's (`content::sideRefusal`); then the size
+/// that its header claims is taken from `budget`, and past what is left it throws
+/// `pastImageBudget`; then it is reserved among the pictures of the process, which it holds for as
+/// long as its bitmap lives, and past what they may take it throws `content::budgetRefusal`.
+std::shared_ptr<image::ImageData> decodeTextureImage(Bytes file, image::BitmapBudget& budget,
+                                                     content::PictureKind kind);
 
 /// What refuses a payload whose images, its textures and its labels' texts, have passed `budget`:
 /// a `std::length_error` that names all that it took.

@@ -22,7 +22,9 @@ Texture2D::Texture2D(std::shared_ptr<device::IRenderingContext> context, int wid
       _width(static_cast<std::uint32_t>(width)),
       _height(static_cast<std::uint32_t>(height)),
       _format(format),
-      _useMipmap(sampler.useMipmap) {
+      _useMipmap(sampler.useMipmap),
+      _memory(image::PictureMemory::process().hold(std::uint64_t{_width} * _height *
+                                                   image::GetPixelSize(format))) {
     _context->updateTextureParameters(TextureTargetType::Texture2D, sampler);
 }
 

@@ -6,11 +6,13 @@
 #include "graphics/GraphicsFwd.h"
 #include "graphics/GraphicsTypes.h"
 #include "graphics/texture/ITexture.h"
+#include "image/PictureMemory.h"
 #include "image/PixelFormat.h"
 
 namespace orvex::graphics::texture {
 
-/// Owns one GL texture of a fixed size and format.
+/// Owns one GL texture of a fixed size and format, and counts its bytes among the pictures of the
+/// process.
 class Texture2D final : public base::object::ObjectBase<ITexture> {
 public:
     Texture2D(std::shared_ptr<device::IRenderingContext> context, int width, int height,
@@ -37,6 +39,7 @@ private:
     std::uint32_t _height;
     image::PixelFormat _format;
     bool _useMipmap;
+    image::PictureMemory::Share _memory;
 };
 
 }  // namespace orvex::graphics::texture

@@ -96,6 +96,8 @@ void MetalTexture2D::upload(const std::shared_ptr<image::ImageData>& image) {
         descriptor.storageMode = mtl::StorageMode::Private;
         descriptor.usage = mtl::TextureUsage::ShaderRead;
         _texture = _device->getDevice()->newTexture(descriptor);
+        _memory = image::PictureMemory::process().hold(std::uint64_t{_size.width} * _size.height *
+                                                       image::GetPixelSize(_format));
     }
     _blit(*source, **staging, 0, 0);
 }
@@ -118,6 +120,8 @@ void MetalTexture2D::allocate(std::uint32_t width, std::uint32_t height,
         _size = {width, height};
         _format = format;
         _staging.clear();
+        _memory = image::PictureMemory::process().hold(std::uint64_t{width} * height *
+                                                       image::GetPixelSize(format));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "base/toolkit/Size.h"
 #include "graphics/device/IRenderTarget.h"
 #include "graphics/texture/ITexture.h"
+#include "image/PictureMemory.h"
 #include "image/PixelFormat.h"
 #include "platform/metal/Metal.h"
 
@@ -74,6 +75,8 @@ private:
     mtl::TexturePtr _texture;
     std::shared_ptr<mtl::SamplerState> _sampler;
     std::vector<mtl::BufferPtr> _staging;
+    /// The bytes of the texture, among the pictures of the process.
+    image::PictureMemory::Share _memory;
     bool _perFrameStaging;
 };
 

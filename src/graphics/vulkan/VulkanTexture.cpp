@@ -189,10 +189,13 @@ void VulkanTexture2D::upload(const std::shared_ptr<image::ImageData>& source) {
     _size = size;
     _format = format;
     if (!_image) {
+        _memory = {};
         _createImage();
         if (!_image) {
             return;
         }
+        _memory = image::PictureMemory::process().hold(
+            std::uint64_t{size.width} * size.height * image::GetPixelSize(image->getPixelFormat()));
     }
     _copyImageToBuffer(*image, 0, 0);
     _descriptorImageInfo = {_sampler, _image->getImageView(),

@@ -11,6 +11,7 @@
 #include "graphics/device/IRenderTarget.h"
 #include "graphics/texture/ITexture.h"
 #include "graphics/vulkan/VulkanMemory.h"
+#include "image/PictureMemory.h"
 #include "image/PixelFormat.h"
 
 namespace orvex::image {
@@ -115,6 +116,8 @@ private:
     std::uint32_t _mipLevels = 1;
     bool _rgbOptimalTileSupported = false;
     bool _perFrameStaging;
+    /// The bytes of the image that the texture made, among the pictures of the process.
+    image::PictureMemory::Share _memory;
 };
 
 /// Colour and depth-stencil attachments, given as images (the swap chain's) or as textures (a

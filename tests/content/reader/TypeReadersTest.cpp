@@ -144,6 +144,45 @@ TEST_F(TypeReaders, DamagedImagesAreNullData) {
     }
 }
 
+TEST_F(TypeReaders, APictureLongerThanItsKindMayBeIsRefusedFromItsHeader) {
+    test::LogCapture log;
+    const std::string wide = test::makePng(kMaxRasterTileSide + 1, 1, PixelFormat::RGB, 0x336699FF);
+    const auto tiles =
+        std::make_shared<ImageTypeReaderToImageData>(true, "image", PictureKind::RasterTile);
+    EXPECT_EQ(read(tiles, wide), tiles->getNullData());
+    EXPECT_EQ(log.count("a raster tile of 2049 x 1 is longer than the 2048 a side that it may be"),
+              1u);
+    EXPECT_EQ(log.count("[E]"), 1u);
+
+    const auto panoramas =
+        std::make_shared<ImageTypeReaderToImageData>(true, "image", PictureKind::PanoramaPicture);
+    const auto bitmap = std::dynamic_pointer_cast<image::ImageData>(read(panoramas, wide));
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(bitmap->getWidth(), kMaxRasterTileSide + 1);
+}
+
+TEST_F(TypeReaders, APictureThatFindsNoRoomAmongThePicturesIsRefusedUntilRoomIsMade) {
+    // 5 x 64 in RGBA: its bitmap, its packed copy and its texture take 1,280 + 640 + 640 bytes.
+    constexpr std::uint64_t kTakes = 2560;
+    image::PictureMemory& memory = image::PictureMemory::process();
+    const std::uint64_t before = memory.held();
+    auto others = std::optional(memory.hold(memory.budget() - before - kTakes + 1));
+    const auto reader = std::make_shared<ImageTypeReaderToImageData>(true, "image");
+    test::LogCapture log;
+    EXPECT_EQ(read(reader, png(5)), reader->getNullData());
+    EXPECT_EQ(log.count("a raster tile of 5 x 64 would take the pictures past the 536870912 bytes "
+                        "that they may take together, and is not decoded"),
+              1u);
+    EXPECT_EQ(memory.held(), memory.budget() - kTakes + 1);
+
+    others = memory.hold(memory.budget() - before - kTakes);
+    auto bitmap = read(reader, png(5));
+    ASSERT_NE(bitmap, reader->getNullData());
+    EXPECT_EQ(memory.held(), memory.budget());  // held for as long as the bitmap lives
+    bitmap.reset();
+    EXPECT_EQ(memory.held(), memory.budget() - kTakes);
+}
+
 TEST_F(TypeReaders, AWrappingReaderAnswersEveryFailureWithItsOwnNullData) {
     test::LogCapture log;
     const auto reader = std::make_shared<WidthReader>();

@@ -89,8 +89,8 @@ TEST(QsmImporter, RejectsWhatItCannotRead) {
 }
 
 TEST(QsmImporter, AModelIsRefusedBeforeTheTextureThatTakesItPastItsBudgetIsDecoded) {
-    // Its header claims 8192 x 8192 in RGB, 201,326,592 bytes; its data ends at once.
-    const std::string claim = readFile(fixturePath("image/claims-8192.jpg"));
+    // Its header claims 2048 x 2048 in RGB, 12,582,912 bytes; its data ends at once.
+    const std::string claim = readFile(fixturePath("image/claims-2048.jpg"));
     const std::string small = makePng(1, 1, image::PixelFormat::RGB, kRed);
     const auto modelOf = [](const std::vector<std::string>& files) {
         ModelWriter writer({});
@@ -102,18 +102,43 @@ TEST(QsmImporter, AModelIsRefusedBeforeTheTextureThatTakesItPastItsBudgetIsDecod
 
     // Many textures fit if together they do.
     std::vector<std::string> files(100, small);
-    files.push_back(claim);
-    EXPECT_EQ(import(modelOf(files))->getTextureLength(), 101u);
+    files.insert(files.end(), 21, claim);
+    EXPECT_EQ(import(modelOf(files))->getTextureLength(), 121u);
 
     LogCapture log;
+    // 21 claims and a small texture fit; the 22nd claim does not.
+    std::vector<std::string> past = {small};
+    past.insert(past.end(), 21, claim);
+    past.insert(past.end(), {small, claim, small});
+    EXPECT_THAT([&] { import(modelOf(past)); },
+                ThrowsText<std::length_error>("the images of a payload take 276824070 bytes or "
+                                              "more, past the 268435456 that one may take"));
+    // Only the claims before it were decoded, and failed.
+    EXPECT_EQ(log.lines().size(), 21u);
+}
+
+TEST(QsmImporter, AModelIsRefusedForATextureLongerThanItMayBeOrForWhichThePicturesHaveNoRoom) {
+    const std::string longer = readFile(fixturePath("image/claims-8192.jpg"));
+    const std::string small = makePng(2, 2, image::PixelFormat::RGB, kRed);
+    const auto modelOf = [](const std::string& file) {
+        ModelWriter writer({});
+        writer.addTexture(file);
+        return writer.finish();
+    };
     EXPECT_THAT(
-        [&] {
-            import(modelOf({small, claim, small, claim, small}));
-        },
-        ThrowsText<std::length_error>("the images of a payload take 402653190 bytes or "
-                                      "more, past the 268435456 that one may take"));
-    // Only the first claim was decoded, and failed.
-    EXPECT_EQ(log.lines().size(), 1u);
+        [&] { import(modelOf(longer)); },
+        ThrowsText<std::length_error>(
+            "a model's texture of 8192 x 8192 is longer than the 2048 a side that it may be"));
+
+    // 2 x 2 in RGB, packed: its bitmap, its copy and its texture take 12 + 8 + 8 bytes.
+    image::PictureMemory& memory = image::PictureMemory::process();
+    auto others = std::optional(memory.hold(memory.budget() - memory.held() - 27));
+    EXPECT_THAT([&] { import(modelOf(small)); },
+                ThrowsText<std::length_error>(
+                    "a model's texture of 2 x 2 would take the pictures past the 536870912 bytes "
+                    "that they may take together, and is not decoded"));
+    others.reset();
+    EXPECT_EQ(import(modelOf(small))->getTextureLength(), 1u);
 }
 
 TEST(QsmImporter, LeavesOutUnsafeMeshesAndRangesButKeepsTheNumbering) {

@@ -488,9 +488,17 @@ TEST_F(Importing, RecordsWithoutPointsAreSkipped) {
 }
 
 TEST_F(Importing, MalformedPayloadsAreRejected) {
-    const auto claim = [file = readFile(fixturePath("image/claims-8192.jpg"))](char id) {
-        return tileChunk(2110, id + fromListing("01 00000000 00") + tileChunk(0, file).substr(2));
+    const auto claimOf = [](const std::string& file) {
+        return [file = readFile(fixturePath(file))](char id) {
+            return tileChunk(2110,
+                             id + fromListing("01 00000000 00") + tileChunk(0, file).substr(2));
+        };
     };
+    const auto claim = claimOf("image/claims-2048.jpg");
+    std::vector<std::string> claims = {kRasterHeader};
+    for (char id = 1; id <= 22; ++id) {
+        claims.push_back(claim(id));
+    }
     const std::string meshOfNoDimension = "0000 00 0000803f" + kZeroVector + kZeroVector +
                                           "00 0100 0100" + kZeroVector + kZeroVector +
                                           "0100 0000 0000 0000 000000 00";
@@ -511,9 +519,12 @@ TEST_F(Importing, MalformedPayloadsAreRejected) {
         {tilePayload(30, 2, {kRasterHeader, chunk(2110, "01 01 00000000 00 ffffffff 89'PNG'")}),
          "buffer overflow"},
         {tilePayload(30, 2, {}) + kRasterHeader, "raster header"},
-        // Textures that each claim 8192 x 8192 in RGB: two pass what one payload may decode.
-        {tilePayload(30, 2, {kRasterHeader, claim(1), claim(2), claim(3)}),
-         "the images of a payload take 402653184 bytes or more, past the 268435456"},
+        // A texture longer than a tile's picture may be.
+        {tilePayload(30, 2, {kRasterHeader, claimOf("image/claims-8192.jpg")(1)}),
+         "a raster mesh's texture of 8192 x 8192 is longer than the 2048 a side that it may be"},
+        // Textures that each claim 2048 x 2048 in RGB: 22 pass what one payload may decode.
+        {tilePayload(30, 2, claims),
+         "the images of a payload take 276824064 bytes or more, past the 268435456"},
     };
     for (const auto& c : cases) {
         EXPECT_THAT([&] { map.import(c.payload); },
@@ -538,13 +549,13 @@ TEST_F(Importing, LabelsWhoseImagesTogetherPassWhatOnePayloadMayTakeRefuseIt) {
     const auto point = builder::PointLabelBuilder::MakeLabelStyle(
         map.view(), {}, {.lines = {{text}}}, look, /*premultiplied=*/true);
     const auto strips = builder::PolylineLabelBuilder::MakeLabelStyle(map.view(), {text}, look);
-    const std::string claim = readFile(fixturePath("image/claims-8192.jpg"));
+    const std::string claim = readFile(fixturePath("image/claims-2048.jpg"));
 
     const struct {
         const char* kind;
         std::vector<service::payload::Point> points;
         std::uint64_t bytesEach;
-        bool hasTexture;  ///< Whose 8192 x 8192 in RGB is taken first.
+        bool hasTexture;  ///< Whose 2048 x 2048 in RGB is taken first.
     } cases[] = {
         {"points", {{0, 0}}, bytesOf(*point.iconImage), false},
         {"names along lines",
@@ -556,7 +567,7 @@ TEST_F(Importing, LabelsWhoseImagesTogetherPassWhatOnePayloadMayTakeRefuseIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         ASSERT_GT(c.bytesEach, 100000u);
-        const std::uint64_t texture = c.hasTexture ? 8192 * 8192 * 3 : 0;
+        const std::uint64_t texture = c.hasTexture ? 2048 * 2048 * 3 : 0;
         // The labels of two chunks, the first of which holds one.
         const auto payload = [&](std::uint64_t count) {
             service::payload::TileWriter tile(service::payload::Placement{});

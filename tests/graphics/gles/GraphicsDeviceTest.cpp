@@ -14,6 +14,7 @@
 #include "graphics/gles/ShaderProgram.h"
 #include "graphics/material/IMaterial.h"
 #include "graphics/renderable/Renderable.h"
+#include "image/PictureMemory.h"
 #include "support/base/LogCapture.h"
 #include "support/gles/Stage.h"
 
@@ -187,6 +188,16 @@ TEST_F(GraphicsDeviceTest, TexturesAreCachedByBitmapObject) {
     EXPECT_NE(device().getCachedTexture(std::make_shared<ImageData>(*image), {}), texture);
     device().removeCachedTexture(image);
     EXPECT_NE(device().getCachedTexture(image, {}), texture);
+}
+
+TEST_F(GraphicsDeviceTest, ATextureCountsItsBytesAmongThePicturesForAsLongAsItLives) {
+    image::PictureMemory& memory = image::PictureMemory::process();
+    const std::uint64_t before = memory.held();
+    auto texture = device().createTexture2D(16, 8, PixelFormat::RGBA, {});
+    const auto packed = device().createTexture2D(16, 8, PixelFormat::RGB565, {});
+    EXPECT_EQ(memory.held(), before + 16 * 8 * 4 + 16 * 8 * 2);
+    texture.reset();
+    EXPECT_EQ(memory.held(), before + 16 * 8 * 2);
 }
 
 TEST_F(GraphicsDeviceTest, WarnsOfSizesThatAreNoPowerOfTwo) {

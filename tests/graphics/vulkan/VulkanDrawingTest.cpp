@@ -3,6 +3,7 @@
 
 #include "graphics/vulkan/VulkanBuffers.h"
 #include "image/ImageData.h"
+#include "image/PictureMemory.h"
 #include "support/vulkan/VulkanHarness.h"
 
 namespace orvex::test {
@@ -88,6 +89,20 @@ TEST(VulkanDrawing, TexturedQuadStaysUprightForAHundredFramesAndAcrossAResize) {
     EXPECT_EQ(resized.width(), 96);
     expectQuadrants(resized);
     EXPECT_THAT(harness.validationMessages(), IsEmpty());
+}
+
+TEST(VulkanDrawing, ATextureCountsTheBytesOfItsImageAmongThePicturesForAsLongAsItLives) {
+    VulkanHarness harness(16, 16);
+    image::PictureMemory& memory = image::PictureMemory::process();
+    const std::uint64_t before = memory.held();
+    auto texture = harness.device().createTexture2D(4, 2, PixelFormat::RGBA, kNearest);
+    texture->upload(Filled(4, 2, 0xFF0000FF));
+    EXPECT_EQ(memory.held(), before + 4 * 2 * 4);
+    // Another size makes another image, which takes the place of the first.
+    texture->upload(Filled(8, 8, 0xFF0000FF));
+    EXPECT_EQ(memory.held(), before + 8 * 8 * 4);
+    texture.reset();
+    EXPECT_EQ(memory.held(), before);
 }
 
 TEST(VulkanDrawing, OneByteTextureWithPaddedRowsReadsBackExactly) {

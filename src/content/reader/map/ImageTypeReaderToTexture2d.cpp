@@ -15,8 +15,9 @@ constexpr std::uint32_t kMinimumLength = 2;
 }  // namespace
 
 ImageTypeReaderToTexture2d::ImageTypeReaderToTexture2d(view::IRenderView* view, bool pack)
-    : WrappingReader(view, "imageTexture2d", view->getGraphicsDevice()->getDefaultTexture(),
-                     std::make_shared<ImageTypeReaderToImageData>(pack, "image")) {}
+    : WrappingReader(
+          view, "imageTexture2d", view->getGraphicsDevice()->getDefaultTexture(),
+          std::make_shared<ImageTypeReaderToImageData>(pack, "image", PictureKind::RasterTile)) {}
 
 void ImageTypeReaderToTexture2d::read(const std::shared_ptr<ByteArray>& bytes,
                                       const std::shared_ptr<ICommand>& command,

@@ -42,8 +42,9 @@ std::shared_ptr<image::ImageData> makeTransparentImage() {
 
 ImageTypeReaderToTileShape::ImageTypeReaderToTileShape(view::IRenderView* view, Image emptyImage,
                                                        bool pack, ContentType contentType)
-    : WrappingReader(view, contentType, nullptr,
-                     std::make_shared<ImageTypeReaderToImageData>(pack, contentType)),
+    : WrappingReader(
+          view, contentType, nullptr,
+          std::make_shared<ImageTypeReaderToImageData>(pack, contentType, PictureKind::RasterTile)),
       _emptyTexture(_upload(emptyImage)),
       _emptyImage(std::move(emptyImage)),
       _square(makeUnitSquare(*view)),

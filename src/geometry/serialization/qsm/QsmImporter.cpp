@@ -106,7 +106,8 @@ void QsmImporter::_readTexture(ByteArray& bytes, Import& import) const {
     const auto chunk = read<TextureChunk>(bytes);
     TextureData& texture = import.model->createTexture();
     texture.id = chunk.id;
-    texture.image = decodeTextureImage(chunk.file, import.textures);
+    texture.image =
+        decodeTextureImage(chunk.file, import.textures, content::PictureKind::ModelTexture);
     if (_keepTextureData) {
         texture.data = ByteArray::CopyOf(chunk.file);
     }

@@ -64,7 +64,8 @@ void TextureChunk::fromByteArray(ByteArray& bytes, const style::IStylesSet&) {
         option = bytes.readUint8();
     }
     bytes.readUint8();  // Reserved.
-    texture.image = decodeTextureImage(takeBytes(bytes, bytes.readUint32()), _budget);
+    texture.image = decodeTextureImage(takeBytes(bytes, bytes.readUint32()), _budget,
+                                       content::PictureKind::MeshTexture);
 }
 
 }  // namespace orvex::geometry::serialization::vyr

@@ -133,8 +133,8 @@ void DepthMapManager::cancelDownload() {
 }
 
 void DepthMapManager::_doInitialize() {
-    _imageReader =
-        std::make_shared<content::reader::ImageTypeReaderToImageData>(false, kImageContentType);
+    _imageReader = std::make_shared<content::reader::ImageTypeReaderToImageData>(
+        false, kImageContentType, content::PictureKind::DepthMap);
     if (_renderView && _renderView->getContentManager()) {
         _renderView->getContentManager()->addTypeReader(_imageReader);
     }

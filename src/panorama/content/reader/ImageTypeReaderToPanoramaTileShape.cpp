@@ -46,21 +46,29 @@ ImageTypeReaderToPanoramaTileShape::ImageTypeReaderToPanoramaTileShape(view::IRe
       _view(view),
       _placeholderTexture(view->getGraphicsDevice()->getDefaultTexture()),
       _depthTexture(defaultDepthTexture(*view)),
-      _imageReader(std::make_shared<ImageTypeReaderToImageData>(pack, kImageContentType)) {
+      _imageReader(std::make_shared<ImageTypeReaderToImageData>(pack, kImageContentType,
+                                                                PictureKind::PanoramaTile)),
+      _pictureReader(std::make_shared<ImageTypeReaderToImageData>(pack, kImageContentType,
+                                                                  PictureKind::PanoramaPicture)) {
     _nullData = _makeTile(nullptr);
 }
 
 void ImageTypeReaderToPanoramaTileShape::setContentManager(IContentManager* contentManager) {
     TypeReaderBase::setContentManager(contentManager);
-    if (_imageReader) {
-        _imageReader->setContentManager(contentManager);
+    for (const auto& reader : {_imageReader, _pictureReader}) {
+        if (reader) {
+            reader->setContentManager(contentManager);
+        }
     }
 }
 
 void ImageTypeReaderToPanoramaTileShape::read(const std::shared_ptr<ByteArray>& bytes,
                                               const std::shared_ptr<ICommand>& command,
                                               ContentCallback callback) {
-    if (!_imageReader || !_view) {
+    // The level of one tile is the whole picture.
+    const bool isWhole = _getOption() && _getOption()->tileKey.level == 0;
+    const auto& imageReader = isWhole ? _pictureReader : _imageReader;
+    if (!imageReader || !_view) {
         callback(_nullData);
         return;
     }
@@ -71,7 +79,7 @@ void ImageTypeReaderToPanoramaTileShape::read(const std::shared_ptr<ByteArray>& 
         return;
     }
     _readThrough(
-        *_imageReader, bytes, command,
+        *imageReader, bytes, command,
         [this, callback](const std::shared_ptr<IObject>& result) {
             if (result && !_view->isReleasing()) {
                 callback(result);
@@ -134,9 +142,11 @@ void ImageTypeReaderToPanoramaTileShape::release() {
     TypeReaderBase::release();
     _placeholderTexture.reset();
     _depthTexture.reset();
-    if (_imageReader) {
-        _imageReader->release();
-        _imageReader.reset();
+    for (auto* reader : {&_imageReader, &_pictureReader}) {
+        if (*reader) {
+            (*reader)->release();
+            reader->reset();
+        }
     }
     _view = nullptr;
 }

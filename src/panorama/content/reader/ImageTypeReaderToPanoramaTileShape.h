@@ -50,7 +50,8 @@ private:
     view::IRenderView* _view;
     Texture _placeholderTexture;
     Texture _depthTexture;
-    std::shared_ptr<ImageTypeReaderToImageData> _imageReader;
+    std::shared_ptr<ImageTypeReaderToImageData> _imageReader;    // its tiles
+    std::shared_ptr<ImageTypeReaderToImageData> _pictureReader;  // its whole picture
     std::shared_ptr<IObject> _nullData;
 };
 
