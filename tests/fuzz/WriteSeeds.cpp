@@ -139,7 +139,7 @@ void writeFontSeeds(const std::string& root) {
     }
     write(root, "font/chain-of-" + std::to_string(links) + "-composites.ttf",
           test::chainOfComposites(links));
-    const int leaves = static_cast<int>(FtCacheContext::kMaxHintedComponents) - 1;
+    constexpr int leaves = 15;
     write(root, "font/characters-of-" + std::to_string(leaves) + "-hinted-leaves.ttf",
           test::compositesOfHintedLeaves(U"Ag j\u00e9\uc11c\uc6b8\u2764\U0001F34F?", leaves));
     // A face that FreeType hints whatever it is asked, unless the auto-hinter is refused too.

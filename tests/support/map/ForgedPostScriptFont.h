@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "support/map/ForgedFont.h"
+
+namespace orvex::test {
+
+/// `font` as a Type 42 font: PostScript that carries the TrueType file in hexadecimal strings and
+/// names the glyph of each of its characters by the character's code, which is how FreeType maps
+/// them. FreeType loads its glyphs from the TrueType file inside, programs and all.
+std::string type42Of(const ForgedFont& font);
+
+/// A Type 1 font whose ".", "?" and "A" are one glyph: a square of half an em. Before it draws,
+/// the glyph declares `stems` horizontal stems, and it moves the pen `moves` times before the
+/// square, each of which has FreeType map the stems again.
+std::string type1Font(int stems = 0, int moves = 0);
+
+}  // namespace orvex::test
