@@ -56,10 +56,11 @@ public:
     static constexpr std::size_t kMaxGlyphPoints = 1 << 16;
 
     /// The most components that one glyph may have at all. Unhinted, FreeType still loads each of
-    /// them, and a chain of composites that each use the next twice has twice as many at each
-    /// link: under the sanitizers a glyph of 32,767 took the font target 28 s, where one of 8,191
-    /// takes it 1.8 s and one of 10,000 2.8 s (0.02 s in Release). The fixtures here reach 9,001,
-    /// and real composites 45, the bundled emoji with their layers.
+    /// them, some 95 ns each in Release (`LoadAComposite` of bench/FontBench.cpp: 0.96 ms for one
+    /// load of 10,000), and a chain of composites that each use the next twice has twice as many
+    /// at each link: under the sanitizers a glyph of 32,767 took the font target 28 s, where one of
+    /// 8,191 takes it 1.8 s and one of 10,000 2.8 s. The fixtures here reach 9,001, and real
+    /// composites 45, the bundled emoji with their layers.
     static constexpr std::size_t kMaxGlyphComponents = 10000;
     /// How deeply composites may nest in one glyph: the fonts here reach 4. FreeType recurses once
     /// for each level, and a chain of 20,000 overflows its stack.
@@ -67,8 +68,9 @@ public:
 
     /// The most work that FreeType may do to run a CFF glyph's charstring, as
     /// `CffCharstrings::walk` counts it: each operator run, and each stem mapped for a hint or
-    /// counter mask, for the glyph and, in colour, its layers together, at some 10 to 30 ns each,
-    /// so a few milliseconds a load. A few bytes of subroutines can have FreeType run 20 million
+    /// counter mask, for the glyph and, in colour, its layers together, at some 18 ns each in
+    /// Release, hinted or not (`WalkACffGlyph`: 1.8 ms for a glyph of 97,125), so about 2 ms a
+    /// load. A few bytes of subroutines can have FreeType run 20 million
     /// operators and map 96 stems for each mask, for a minute. The real glyphs of CFF fonts here
     /// reach 1,185 (Latin Modern Math), 744 (the other Latin Modern faces) and 263 (Cantarell).
     /// One past it is refused before it is loaded at all, its judging load included, as is one
@@ -77,7 +79,11 @@ public:
 
     /// The most work that FreeType's smooth rasteriser may do to draw one glyph, as
     /// `rasterWorkOf` measures it: its fill and its outline, or all the layers of a colour glyph,
-    /// together, at some 5 to 11 ns each, so 0.1 to 0.2 s at most. An outline of few points whose
+    /// together, at some 7 to 10 ns each in Release for an outline that is all edges
+    /// (`RasteriseAZigzag`: 35 ms for 5.3 million, 167 ms for 16.9 million), so 0.17 s at most.
+    /// What it does to fill the spans between the edges follows from the bitmap's area, which
+    /// `kMaxGlyphSide` bounds: the bundled text font's U+C6B8 at 2048 pixels takes 38 ms for
+    /// 55,700 (`RasteriseARealGlyph`). An outline of few points whose
     /// edges each run the glyph's whole height costs the square of its size: a zigzag of 63 points
     /// reaches 21 million at 40 pixels, 65 million with an outline. The real glyphs of the bundled
     /// fonts reach 4,800 at 40 pixels and 4.5 million at 2048, the largest size that the cache
