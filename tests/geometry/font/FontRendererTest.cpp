@@ -682,8 +682,8 @@ TEST_F(FontRendering, FromOutsideOnlyOpenTypeOpens) {
                   1u);
         EXPECT_EQ(log.count("ZelCore"), 1u);
     }
-    // OpenType of either outline opens.
-    for (const std::string& bytes : {square, cff.bytes()}) {
+    // OpenType of either outline opens, packed as WOFF too.
+    for (const std::string& bytes : {square, cff.bytes(), test::woffOf(square)}) {
         startAfresh();
         EXPECT_TRUE(renderer->loadFontFromMemory("open", ByteArray::CopyOf(bytes)));
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace orvex::test {
@@ -117,6 +118,61 @@ std::string charstringOf(const std::string& code) {
 }
 
 }  // namespace
+
+std::string woffOf(const std::string& sfnt) {
+    const auto u16 = [&sfnt](std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<std::uint8_t>(sfnt[at])) << 8 |
+               static_cast<std::uint8_t>(sfnt[at + 1]);
+    };
+    const auto u32 = [&u16](std::size_t at) { return u16(at) << 16 | u16(at + 2); };
+    std::string bytes;
+    const auto put16 = [&bytes](std::uint32_t value) {
+        bytes += static_cast<char>((value >> 8) & 0xFF);
+        bytes += static_cast<char>(value & 0xFF);
+    };
+    const auto put32 = [&put16](std::uint32_t value) {
+        put16(value >> 16);
+        put16(value & 0xFFFF);
+    };
+    constexpr std::size_t kSfntHeader = 12;
+    constexpr std::size_t kSfntEntry = 16;
+    constexpr std::uint32_t kWoffHeader = 44;
+    constexpr std::uint32_t kWoffEntry = 20;
+    const auto align = [](std::uint32_t length) { return (length + 3) & ~3u; };
+    const std::uint32_t tables = u16(4);
+    std::uint32_t sfntSize = static_cast<std::uint32_t>(kSfntHeader + kSfntEntry * tables);
+    std::uint32_t offset = kWoffHeader + kWoffEntry * tables;
+    std::string directory;
+    std::string data;
+    for (std::uint32_t table = 0; table < tables; ++table) {
+        const std::size_t entry = kSfntHeader + kSfntEntry * table;
+        const std::uint32_t at = u32(entry + 8);
+        const std::uint32_t length = u32(entry + 12);
+        std::swap(bytes, directory);
+        put32(u32(entry));  // tag
+        put32(offset);
+        put32(length);  // stored as it is
+        put32(length);
+        put32(u32(entry + 4));  // checksum
+        std::swap(bytes, directory);
+        data += sfnt.substr(at, length);
+        data.append(align(length) - length, '\0');
+        offset += align(length);
+        sfntSize += align(length);
+    }
+    put32(0x774F4646);  // 'wOFF'
+    put32(u32(0));      // the sfnt's version
+    put32(offset);
+    put16(tables);
+    put16(0);
+    put32(sfntSize);
+    put16(1);
+    put16(0);
+    for (int field = 0; field < 5; ++field) {
+        put32(0);  // no metadata, no private data
+    }
+    return bytes + directory + data;
+}
 
 std::string type42Of(const ForgedFont& font) {
     std::string charStrings = "/.notdef 0 def\n";
