@@ -193,7 +193,7 @@ std::string type42OfAControlValueProgramThatShifts() {
     return test::type42Of(fontThatShifts(test::ZoneShifts::InTheControlValueProgram, 32000, 8));
 }
 
-std::string type1OfStemsMappedAgain() {
+std::string type1OfStemsAndMoves() {
     return test::type1Font(96, 65536);
 }
 
@@ -207,8 +207,7 @@ void stoppedAsItLaysOut(benchmark::State& state, std::string (*make)(), const ch
 
 // A real font; a TrueType font of each character a glyph of 531 points that loops; a Type 42 font
 // whose glyph program shifts 32,756 points 16,384 times; one whose control value program shifts a
-// twilight zone of 32,000 points 65,536 times; and a Type 1 font of 96 stems mapped again for
-// 65,536 moves.
+// twilight zone of 32,000 points 65,536 times; and a Type 1 font of 96 stems and 65,536 moves.
 #define TOWN_IN(font)                                        \
     BENCHMARK_CAPTURE(settled, font, font, #font)            \
         ->Iterations(1)                                      \
@@ -222,7 +221,7 @@ TOWN_IN(realFont);
 TOWN_IN(fontOfLoopingGlyphs);
 TOWN_IN(type42OfAGlyphProgramThatShifts);
 TOWN_IN(type42OfAControlValueProgramThatShifts);
-TOWN_IN(type1OfStemsMappedAgain);
+TOWN_IN(type1OfStemsAndMoves);
 
 }  // namespace
 }  // namespace orvex

@@ -244,8 +244,8 @@ FT_Error FontCost::measureColorGlyph(FT_Face face, FT_UInt index, FT_Int32 hinti
     FT_UInt layer = 0;
     FT_UInt color = 0;
     // FreeType draws the layers in turn and stops at the first that fails. Each is loaded as it
-    // will be drawn, hinted as the glyph is: a layer's program can move its points anywhere, to
-    // outlines that cost far more than the font's own.
+    // will be drawn, hinted as the glyph is in a font that the framework ships: a layer's program
+    // can move its points anywhere, to outlines that cost far more than the font's own.
     while (FT_Get_Color_Glyph_Layer(face, index, &layer, &color, &layers)) {
         hasLayers = true;
         if (FT_Load_Glyph(face, layer, kSizeOnly | hinting)) {

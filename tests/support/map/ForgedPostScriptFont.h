@@ -15,7 +15,7 @@ std::string type42Of(const ForgedFont& font);
 
 /// A Type 1 font whose ".", "?" and "A" are one glyph: a square of half an em. Before it draws,
 /// the glyph declares `stems` horizontal stems, and it moves the pen `moves` times before the
-/// square, each of which has FreeType map the stems again.
+/// square.
 std::string type1Font(int stems = 0, int moves = 0);
 
 /// `sfnt`, a TrueType or OpenType file, packed as WOFF with its tables stored as they are.
