@@ -29,6 +29,7 @@ namespace orvex {
 namespace {
 
 constexpr const char* kFontName = "Served";
+constexpr const char* kFontPath = "/mapstyle/z/font/Served.otf";
 
 /// Seconds of CPU that the process has had, on every thread.
 double cpuSeconds() {
@@ -145,19 +146,25 @@ void townInAServedFont(benchmark::State& state, const std::string& font, bool st
                        const std::string& name) {
     const std::string stylePath = labelStylePath();
     const test::Picture& real = realPicture();
-    const test::LogCapture quiet;
     for (auto _ : state) {
+        const test::LogCapture quiet;
         test::TownView town;
         town.serve(stylePath, service::toText(labelStyleInTheServedFont(stylePath)));
-        town.serve(std::string("/mapstyle/z/font/") + kFontName + ".otf", font);
+        town.serve(kFontPath, font);
         const double startCpu = cpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         town.open();
+        auto& fonts = *town.engine->getFontManager();
+        // Its download has ended when the font opens, or when it is known not to.
+        std::string failed = "font download failed[";
+        failed += service::MapService::FontEndpoint(town.url(""));
+        failed += "][";
+        failed += kFontName;
+        failed += ']';
         const bool fontCame = test::waitUntil([&] {
             town.engine.frame();
-            return town.countRequests(std::string(kFontName) + ".otf") > 0;
+            return fonts.getFont(kFontName) != fonts.getFont("") || quiet.contains(failed);
         });
-        auto& fonts = *town.engine->getFontManager();
         if (stopsEarly) {
             for (int frame = 0; frame < 10; ++frame) {
                 town.engine.frame();
