@@ -170,7 +170,9 @@ void townInAServedFont(benchmark::State& state, const std::string& font, bool st
                 town.engine.frame();
             }
         } else {
+            // Labels are laid out on the processing thread, which draws nothing while it works.
             town.settle();
+            town.engine.finishProcessing();
             const test::Picture picture = town.settle();
             if (const char* folder = std::getenv("ORVEX_BENCH_PICTURES")) {
                 picture.writePng(std::string(folder) + "/" + name + ".png");
