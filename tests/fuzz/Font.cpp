@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         renderer->glyphToBitmapWithStroke(&image, {-4, -6}, run, paint);
         renderer->returnTextGlyphsInfo(&run);
         // And a character at a time, as a road's name is.
-        TextHinting name{.characters = kText.size()};
+        TextWork name{.characters = kText.size()};
         for (const wchar_t character : kText) {
             GlyphInfo glyph;
             renderer->renderCharGlyph(&glyph, character, option, nullptr, name);

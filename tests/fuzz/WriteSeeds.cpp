@@ -19,6 +19,7 @@
 #include "support/content/Assets.h"
 #include "support/image/Texels.h"
 #include "support/map/ForgedFont.h"
+#include "support/map/ForgedPostScriptFont.h"
 #include "support/readers/Payloads.h"
 #include "support/readers/ReadingView.h"
 
@@ -139,7 +140,7 @@ void writeFontSeeds(const std::string& root) {
     }
     write(root, "font/chain-of-" + std::to_string(links) + "-composites.ttf",
           test::chainOfComposites(links));
-    const int leaves = static_cast<int>(FtCacheContext::kMaxHintedComponents) - 1;
+    constexpr int leaves = 15;
     write(root, "font/characters-of-" + std::to_string(leaves) + "-hinted-leaves.ttf",
           test::compositesOfHintedLeaves(U"Ag j\u00e9\uc11c\uc6b8\u2764\U0001F34F?", leaves));
     // A face that FreeType hints whatever it is asked, unless the auto-hinter is refused too.
@@ -190,6 +191,31 @@ void writeFontSeeds(const std::string& root) {
           shortProfile.bytes());
     write(root, "font/colour-glyph-of-15-zigzag-layers-lifted-to-4000-pixels.ttf",
           test::fontOfLiftedZigzags(15, 4000).bytes());
+    // Each character of the target's text its own glyph of 531 points, whose program calls
+    // functions that shift its zone up to FreeType's cap on the opcodes of a program: judged just
+    // under what a hinted program could once cost, and not run from outside at all.
+    test::ForgedFont looping;
+    looping.glyphs.resize(1);
+    test::addZoneShifts(looping, ZoneShifts::InAGlyphProgram, 531, 10);
+    looping.characters.clear();
+    for (const char32_t character : std::u32string_view(U"Ag j\u00e9\uc11c\uc6b8\u2764?.")) {
+        looping.glyphs.push_back(looping.glyphs[1]);
+        looping.characters.emplace_back(character,
+                                        static_cast<std::uint16_t>(looping.glyphs.size() - 1));
+    }
+    write(root, "font/characters-of-531-points-that-loop.ttf", looping.bytes());
+    // Formats that FreeType reads and a font from outside may not be: Type 42, whose glyphs run
+    // the programs of the TrueType font inside, here a control value program that shifts a
+    // twilight zone of 32,000 points 4^8 times; and Type 1, here a glyph of 96 stems that moves
+    // 2,000 times.
+    test::ForgedFont twilight;
+    twilight.glyphs.resize(1);
+    test::addZoneShifts(twilight, ZoneShifts::InTheControlValueProgram, 32000, 8);
+    twilight.characters.insert(twilight.characters.end(), {{U'.', 1}, {U'?', 1}});
+    write(root, "font/type-42-control-value-program-that-shifts-a-twilight-of-32000-points.t42",
+          test::type42Of(twilight));
+    write(root, "font/type-1-glyph-of-96-stems-that-moves-2000-times.pfa",
+          test::type1Font(96, 2000));
 }
 
 /// Indexes of the disk cache whose schema would run SQL of the file's own: a view in place of the

@@ -80,12 +80,12 @@ public:
                                           format.aspectRatio),
             .stroke = _paint.stroke};
 
-        // The glyphs of the whole name, in both strips, are hinted within one bound, as a run's.
-        font::TextHinting hinting{.characters = name.size()};
+        // The glyphs of the whole name, in both strips, are drawn within one bound, as a run's.
+        font::TextWork work{.characters = name.size()};
         for (const wchar_t character : name) {
             GlyphInfo glyph;
             const GlyphInfo* previous = _glyphs.empty() ? nullptr : &_glyphs.back();
-            if (!_renderer->renderCharGlyph(&glyph, character, option, previous, hinting)) {
+            if (!_renderer->renderCharGlyph(&glyph, character, option, previous, work)) {
                 continue;
             }
             glyph.code = character;

@@ -4,7 +4,6 @@
 #include FT_FONT_FORMATS_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
-#include FT_TRUETYPE_TAGS_H
 
 #include <algorithm>
 #include <optional>
@@ -88,50 +87,6 @@ std::uint64_t slotRasterWork(const FT_GlyphSlotRec& slot) {
 
 using ComponentTable = std::unordered_map<FT_UInt, GlyphComponents>;
 
-/// The flag of a composite's component after which the composite has instructions of its own.
-constexpr FT_UInt kComponentHasInstructions = 0x0100;
-
-/// Whether the simple glyph `index` of the TrueType face `face` has instructions, as its record in
-/// the font says; also, if it cannot be read. A glyph program runs only if it has.
-bool hasInstructions(FT_Face face, FT_UInt index) {
-    const auto* head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(face, FT_SFNT_HEAD));
-    if (!head) {
-        return true;
-    }
-    const auto read = [face](FT_ULong tag, FT_ULong at,
-                             FT_ULong length) -> std::optional<FT_ULong> {
-        std::uint8_t bytes[4] = {};
-        if (length > sizeof bytes || FT_Load_Sfnt_Table(face, tag, at, bytes, &length)) {
-            return std::nullopt;
-        }
-        FT_ULong value = 0;
-        for (FT_ULong byte = 0; byte < length; ++byte) {
-            value = value << 8 | bytes[byte];
-        }
-        return value;
-    };
-    // Offsets in 'loca' are of 32 bits, or of 16 bits that count pairs of bytes.
-    const bool isLong = head->Index_To_Loc_Format != 0;
-    const FT_ULong entry = isLong ? 4 : 2;
-    const FT_ULong scale = isLong ? 1 : 2;
-    const auto start = read(TTAG_loca, index * entry, entry);
-    const auto end = read(TTAG_loca, (index + 1) * entry, entry);
-    if (!start || !end) {
-        return true;
-    }
-    if (*end <= *start) {
-        return false;  // empty
-    }
-    // The number of contours, the box, the last point of each contour, the instructions' length.
-    constexpr FT_ULong kHeaderLength = 10;
-    const auto contours = read(TTAG_glyf, *start * scale, 2);
-    if (!contours) {
-        return true;
-    }
-    const auto length = read(TTAG_glyf, *start * scale + kHeaderLength + 2 * *contours, 2);
-    return !length || *length > 0;
-}
-
 /// `a` + `b`, at most one past the most components that a glyph may have.
 std::uint32_t addComponents(std::uint32_t a, std::uint32_t b) {
     return static_cast<std::uint32_t>(
@@ -140,8 +95,7 @@ std::uint32_t addComponents(std::uint32_t a, std::uint32_t b) {
 
 /// What a composite is past the deepest nesting allowed, from where it was reached.
 constexpr GlyphComponents kTooDeep{.count = FontCost::kMaxGlyphComponents + 1,
-                                   .depth = FontCost::kMaxComponentDepth + 1,
-                                   .programs = FontCost::kMaxGlyphComponents + 1};
+                                   .depth = FontCost::kMaxComponentDepth + 1};
 
 /// The components of glyph `index` of `face`, reached `level` composites deep, from `known` or
 /// else walked and kept there. Each glyph is loaded once, without its components and so without
@@ -154,11 +108,11 @@ GlyphComponents componentsOf(FT_Face face, FT_UInt index, std::uint32_t level,
         return found->second;
     }
     // A glyph that fails to load is left to FreeType's own load to fail. Not loading the parts
-    // leaves the glyph unscaled and unhinted, except in a face that FreeType hints whatever it is
+    // leaves the glyph unscaled and unhinted, even in a face that FreeType hints whatever it is
     // asked.
     if (FT_Load_Glyph(face, index, FT_LOAD_NO_RECURSE | FontCost::kUnhinted) ||
         face->glyph->format != FT_GLYPH_FORMAT_COMPOSITE) {
-        return known[index] = GlyphComponents{.programs = hasInstructions(face, index) ? 1u : 0u};
+        return known[index] = GlyphComponents{};
     }
     if (level >= FontCost::kMaxComponentDepth) {
         return kTooDeep;
@@ -166,7 +120,6 @@ GlyphComponents componentsOf(FT_Face face, FT_UInt index, std::uint32_t level,
     // The slot holds the parts only until the next load.
     std::vector<FT_UInt> parts;
     parts.reserve(face->glyph->num_subglyphs);
-    bool hasOwnInstructions = false;
     for (FT_UInt part = 0; part < face->glyph->num_subglyphs; ++part) {
         FT_Int glyph = 0;
         FT_UInt flags = 0;
@@ -175,10 +128,9 @@ GlyphComponents componentsOf(FT_Face face, FT_UInt index, std::uint32_t level,
         FT_Matrix transform;
         if (!FT_Get_SubGlyph_Info(face->glyph, part, &glyph, &flags, &x, &y, &transform)) {
             parts.push_back(static_cast<FT_UInt>(glyph));
-            hasOwnInstructions = hasOwnInstructions || (flags & kComponentHasInstructions) != 0;
         }
     }
-    GlyphComponents result{.count = 1, .depth = 1, .programs = hasOwnInstructions ? 1u : 0u};
+    GlyphComponents result{.count = 1, .depth = 1};
     for (const FT_UInt part : parts) {
         const GlyphComponents below = componentsOf(face, part, level + 1, known);
         result.depth = std::max(result.depth, below.depth + 1);
@@ -186,7 +138,6 @@ GlyphComponents componentsOf(FT_Face face, FT_UInt index, std::uint32_t level,
             return kTooDeep;
         }
         result.count = addComponents(result.count, below.count);
-        result.programs = addComponents(result.programs, below.programs);
         if (result.count > FontCost::kMaxGlyphComponents) {
             break;
         }
@@ -230,235 +181,6 @@ std::optional<std::uint32_t> overlongChunkOfAnyPicture(std::span<const std::uint
         start = end;
     }
     return std::nullopt;
-}
-
-/// What FreeType may do with one program of a TrueType face, as its bytes say.
-struct ProgramShape {
-    std::uint64_t opcodes = 0;
-    std::uint64_t bytes = 0;
-    /// The most opcodes that one condition or definition of it passes over when it is skipped.
-    std::uint64_t longestSkip = 0;
-    /// Whether it jumps or calls, so that an opcode may run more than once.
-    bool repeats = false;
-    /// Whether it defines opcodes of its own, which then call it wherever they stand.
-    bool definesOpcodes = false;
-};
-
-// TrueType opcodes, as far as the shape of a program needs them.
-constexpr std::uint8_t kPushBytes = 0x40;
-constexpr std::uint8_t kPushWords = 0x41;
-constexpr std::uint8_t kPushOneToEightBytes = 0xB0;
-constexpr std::uint8_t kPushOneToEightWords = 0xB8;
-constexpr std::uint8_t kJumpRelative = 0x1C;
-constexpr std::uint8_t kJumpIfTrue = 0x78;
-constexpr std::uint8_t kJumpIfFalse = 0x79;
-constexpr std::uint8_t kCall = 0x2B;
-constexpr std::uint8_t kLoopCall = 0x2A;
-constexpr std::uint8_t kIf = 0x58;
-constexpr std::uint8_t kElse = 0x1B;
-constexpr std::uint8_t kEndIf = 0x59;
-constexpr std::uint8_t kFunctionDefinition = 0x2C;
-constexpr std::uint8_t kInstructionDefinition = 0x89;
-constexpr std::uint8_t kEndFunction = 0x2D;
-
-/// Walks `code` an opcode at a time, passing over the bytes that pushes carry. A push that runs
-/// past the end ends it, as it ends FreeType's run.
-ProgramShape shapeOf(std::span<const std::uint8_t> code) {
-    ProgramShape shape{.bytes = code.size()};
-    // Where each open condition, its last else, or definition began, in opcodes.
-    std::vector<std::uint64_t> open;
-    const auto close = [&shape, &open] {
-        if (!open.empty()) {
-            shape.longestSkip = std::max(shape.longestSkip, shape.opcodes - open.back());
-            open.pop_back();
-        }
-    };
-    for (std::size_t at = 0; at < code.size();) {
-        const std::uint8_t opcode = code[at++];
-        ++shape.opcodes;
-        std::size_t inline_ = 0;
-        if (opcode == kPushBytes || opcode == kPushWords) {
-            const std::size_t count = at < code.size() ? code[at] : code.size();
-            inline_ = 1 + count * (opcode == kPushWords ? 2 : 1);
-        } else if (opcode >= kPushOneToEightBytes && opcode < kPushOneToEightWords) {
-            inline_ = 1u + opcode - kPushOneToEightBytes;
-        } else if (opcode >= kPushOneToEightWords && opcode <= kPushOneToEightWords + 7) {
-            inline_ = 2u * (1u + opcode - kPushOneToEightWords);
-        }
-        at += std::min(inline_, code.size() - at);
-        switch (opcode) {
-            case kJumpRelative:
-            case kJumpIfTrue:
-            case kJumpIfFalse:
-            case kCall:
-            case kLoopCall:
-                shape.repeats = true;
-                break;
-            case kInstructionDefinition:
-                shape.definesOpcodes = true;
-                open.push_back(shape.opcodes);
-                break;
-            case kIf:
-            case kFunctionDefinition:
-                open.push_back(shape.opcodes);
-                break;
-            case kElse:
-                close();
-                open.push_back(shape.opcodes);
-                break;
-            case kEndIf:
-            case kEndFunction:
-                close();
-                break;
-            default:
-                break;
-        }
-    }
-    while (!open.empty()) {
-        close();
-    }
-    return shape;
-}
-
-std::vector<std::uint8_t> tableOf(FT_Face face, FT_ULong tag) {
-    FT_ULong length = 0;
-    std::vector<std::uint8_t> table;
-    if (FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) == FT_Err_Ok && length > 0) {
-        table.resize(length);
-        if (FT_Load_Sfnt_Table(face, tag, 0, table.data(), &length) != FT_Err_Ok) {
-            table.clear();
-        }
-    }
-    return table;
-}
-
-/// Big-endian numbers of a table, 0 past its end.
-struct TableReader {
-    std::span<const std::uint8_t> bytes;
-
-    std::uint32_t u16(std::size_t at) const {
-        return at + 2 <= bytes.size() ? std::uint32_t{bytes[at]} << 8 | bytes[at + 1] : 0;
-    }
-    std::uint32_t u32(std::size_t at) const { return u16(at) << 16 | u16(at + 2); }
-};
-
-/// The programs of the glyphs of a TrueType face, and the points that each may move: those of its
-/// glyph, and for a composite those of all its components.
-class GlyphPrograms {
-public:
-    GlyphPrograms(FT_Face face, bool isLongLoca)
-        : _glyf(tableOf(face, TTAG_glyf)),
-          _loca(tableOf(face, TTAG_loca)),
-          _isLongLoca(isLongLoca),
-          _points(static_cast<std::size_t>(std::max<FT_Long>(face->num_glyphs, 0)), kUnknown) {}
-
-    std::size_t count() const { return _points.size(); }
-
-    /// Calls `visit(program, points)` for the program of glyph `index`, if it has one.
-    template <typename Visit>
-    void visitProgram(std::size_t index, Visit&& visit) {
-        const auto [start, end] = bounds(index);
-        if (end <= start) {
-            return;
-        }
-        const TableReader glyph{std::span(_glyf).subspan(start, end - start)};
-        const auto contours = static_cast<std::int16_t>(glyph.u16(0));
-        constexpr std::size_t kHeader = 10;
-        if (contours >= 0) {
-            const std::size_t lengthAt = kHeader + 2 * static_cast<std::size_t>(contours);
-            const std::size_t codeAt = std::min(lengthAt + 2, glyph.bytes.size());
-            const std::size_t length =
-                std::min<std::size_t>(glyph.u16(lengthAt), glyph.bytes.size() - codeAt);
-            visit(glyph.bytes.subspan(codeAt, length), pointsOf(index, 0));
-            return;
-        }
-        std::size_t at = kHeader;
-        bool hasInstructions = false;
-        for (bool isMore = true; isMore && at < glyph.bytes.size();) {
-            const std::uint32_t flags = glyph.u16(at);
-            at += componentLength(flags);
-            hasInstructions = hasInstructions || (flags & kComponentHasInstructions) != 0;
-            isMore = (flags & kMoreComponents) != 0;
-        }
-        if (hasInstructions && at + 2 <= glyph.bytes.size()) {
-            const std::size_t length =
-                std::min<std::size_t>(glyph.u16(at), glyph.bytes.size() - at - 2);
-            visit(glyph.bytes.subspan(at + 2, length), pointsOf(index, 0));
-        }
-    }
-
-private:
-    static constexpr std::uint32_t kUnknown = UINT32_MAX;
-    static constexpr std::uint32_t kMostPoints = 0xFFFF;
-    static constexpr std::uint32_t kArgumentsAreWords = 0x0001;
-    static constexpr std::uint32_t kHasScale = 0x0008;
-    static constexpr std::uint32_t kMoreComponents = 0x0020;
-    static constexpr std::uint32_t kHasXYScale = 0x0040;
-    static constexpr std::uint32_t kHasTwoByTwo = 0x0080;
-
-    /// The bytes of one component's record.
-    static std::size_t componentLength(std::uint32_t flags) {
-        std::size_t length = 4 + ((flags & kArgumentsAreWords) != 0 ? 4 : 2);
-        if ((flags & kHasScale) != 0) {
-            length += 2;
-        } else if ((flags & kHasXYScale) != 0) {
-            length += 4;
-        } else if ((flags & kHasTwoByTwo) != 0) {
-            length += 8;
-        }
-        return length;
-    }
-
-    std::pair<std::size_t, std::size_t> bounds(std::size_t index) const {
-        const TableReader loca{_loca};
-        std::size_t start =
-            _isLongLoca ? loca.u32(4 * index) : 2 * std::size_t{loca.u16(2 * index)};
-        std::size_t end =
-            _isLongLoca ? loca.u32(4 * (index + 1)) : 2 * std::size_t{loca.u16(2 * (index + 1))};
-        end = std::min(end, _glyf.size());
-        return {std::min(start, end), end};
-    }
-
-    /// The points of glyph `index`, with its components', at most `kMostPoints`. A composite
-    /// nested past the deepest allowed, or that uses itself, counts as many.
-    std::uint32_t pointsOf(std::size_t index, std::uint32_t level) {
-        if (index >= _points.size()) {
-            return 0;
-        }
-        if (_points[index] != kUnknown) {
-            return _points[index];
-        }
-        if (level > FontCost::kMaxComponentDepth) {
-            return kMostPoints;
-        }
-        _points[index] = kMostPoints;  // while it is walked
-        const auto [start, end] = bounds(index);
-        const TableReader glyph{std::span(_glyf).subspan(start, end - start)};
-        const auto contours = static_cast<std::int16_t>(glyph.u16(0));
-        constexpr std::size_t kHeader = 10;
-        std::uint32_t points = 0;
-        if (end > start && contours > 0) {
-            points = std::min(kMostPoints, glyph.u16(kHeader + 2 * (contours - 1)) + 1);
-        } else if (end > start && contours < 0) {
-            std::size_t at = kHeader;
-            for (bool isMore = true; isMore && at < glyph.bytes.size() && points < kMostPoints;) {
-                const std::uint32_t flags = glyph.u16(at);
-                points = std::min(kMostPoints, points + pointsOf(glyph.u16(at + 2), level + 1));
-                at += componentLength(flags);
-                isMore = (flags & kMoreComponents) != 0;
-            }
-        }
-        return _points[index] = points;
-    }
-
-    const std::vector<std::uint8_t> _glyf;
-    const std::vector<std::uint8_t> _loca;
-    const bool _isLongLoca;
-    std::vector<std::uint32_t> _points;
-};
-
-std::uint64_t saturatingProduct(std::uint64_t a, std::uint64_t b) {
-    return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b;
 }
 
 }  // namespace
@@ -522,8 +244,8 @@ FT_Error FontCost::measureColorGlyph(FT_Face face, FT_UInt index, FT_Int32 hinti
     FT_UInt layer = 0;
     FT_UInt color = 0;
     // FreeType draws the layers in turn and stops at the first that fails. Each is loaded as it
-    // will be drawn, hinted as the glyph is: a layer's program can move its points anywhere, to
-    // outlines that cost far more than the font's own.
+    // will be drawn, hinted as the glyph is in a font that the framework ships: a layer's program
+    // can move its points anywhere, to outlines that cost far more than the font's own.
     while (FT_Get_Color_Glyph_Layer(face, index, &layer, &color, &layers)) {
         hasLayers = true;
         if (FT_Load_Glyph(face, layer, kSizeOnly | hinting)) {
@@ -613,84 +335,15 @@ bool FontCost::_charstringsFit(FT_Face face, bool hasColor, FT_UInt index,
     return true;
 }
 
-void FontCost::judgeFace(FT_Face face, const std::string& name) {
-    // FreeType's cache may close the face and open it again, which changes nothing.
-    if (std::exchange(_isJudged, true)) {
-        return;
-    }
-    judgeGlyphPrograms(face);
-    if (!_runsGlyphPrograms) {
-        return;
-    }
-    // What each program may cost: the font program, the control value program, and each glyph's.
-    const auto* profile = static_cast<const TT_MaxProfile*>(FT_Get_Sfnt_Table(face, FT_SFNT_MAXP));
-    const auto* header = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(face, FT_SFNT_HEAD));
-    const std::vector<std::uint8_t> fontProgram = tableOf(face, TTAG_fpgm);
-    const std::vector<std::uint8_t> controlValueProgram = tableOf(face, TTAG_prep);
-    const ProgramShape functions = shapeOf(fontProgram);
-    const ProgramShape control = shapeOf(controlValueProgram);
-    // Functions may be defined in both, and defined opcodes call them from anywhere.
-    const bool hasDefinedOpcodes = functions.definesOpcodes || control.definesOpcodes;
-    const std::uint64_t longestCalledSkip = std::max(functions.longestSkip, control.longestSkip);
-    constexpr std::uint64_t kPhantomPoints = 4;
-    const std::uint64_t twilight = std::uint64_t{profile->maxTwilightPoints} + kPhantomPoints;
-    // Moves that an opcode repeats for each value on the stack take one value a point, and one
-    // opcode pushes at most 255, and no more than the stack holds.
-    constexpr std::uint64_t kMostValuesPushed = 255;
-    constexpr std::uint64_t kStackMargin = 32;
-    const std::uint64_t looped =
-        std::min(kMostValuesPushed, std::uint64_t{profile->maxStackElements} + kStackMargin);
-    const auto workOf = [&](const ProgramShape& program, std::uint64_t zone) -> std::uint64_t {
-        if (program.opcodes == 0) {
-            return 0;
-        }
-        if (!program.repeats && !hasDefinedOpcodes) {
-            // Each opcode once, each value pushed moved at most once, each byte skipped once.
-            return saturatingProduct(program.opcodes, 1 + zone) + program.bytes;
-        }
-        const std::uint64_t skip = std::max(program.longestSkip, longestCalledSkip);
-        return saturatingProduct(kMaxOpcodesARun, 1 + std::max({zone, looped, skip}));
-    };
-    _programWork = std::max(workOf(functions, twilight), workOf(control, twilight));
-    GlyphPrograms glyphs(face, header && header->Index_To_Loc_Format != 0);
-    for (std::size_t index = 0; index < glyphs.count() && _programWork <= kMaxProgramWork;
-         ++index) {
-        glyphs.visitProgram(index, [&](std::span<const std::uint8_t> code, std::uint32_t points) {
-            const std::uint64_t zone = std::max<std::uint64_t>(points + kPhantomPoints, twilight);
-            _programWork = std::max(_programWork, workOf(shapeOf(code), zone));
-        });
-    }
-    if (_programWork > kMaxProgramWork) {
-        log2Error(kCoreTag,
-                  "a program of font %s may have FreeType do more than %llu steps of work, and its "
-                  "glyphs are drawn without hinting",
-                  name.c_str(), static_cast<unsigned long long>(kMaxProgramWork));
-        _areProgramsRefused = true;
-        _runsGlyphPrograms = false;
-    }
-}
-
-void FontCost::judgeGlyphPrograms(FT_Face face) {
-    // FreeType hints the glyphs of a TrueType face by running their programs unless it has none
-    // at all: no font program, no control value program and no glyph that claims instructions. It
-    // hints the others itself, at a cost that follows from their points. Whatever else the face
-    // lacks, it runs the programs that it has: a face without outlines runs its font and control
-    // value programs for each size all the same, and a 'maxp' of the short version, which claims
-    // no instructions, stops none of them.
+bool FontCost::isOpenType(FT_Face face, const std::string& name) {
     const char* format = FT_Get_Font_Format(face);
-    const auto* profile = static_cast<const TT_MaxProfile*>(FT_Get_Sfnt_Table(face, FT_SFNT_MAXP));
-    if (!format || std::string_view(format) != "TrueType" || !profile) {
-        _runsGlyphPrograms = false;
-        return;
+    const std::string_view kind = format ? format : "unknown";
+    if (FT_IS_SFNT(face) && (kind == "TrueType" || kind == "CFF")) {
+        return true;
     }
-    const auto hasTable = [face](FT_ULong tag) {
-        FT_ULong length = 0;
-        return FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) == FT_Err_Ok && length > 0;
-    };
-    // FreeType reads the limits of a short 'maxp' as 0.
-    const bool claimsInstructions =
-        profile->version >= 0x00010000 && profile->maxSizeOfInstructions > 0;
-    _runsGlyphPrograms = claimsInstructions || hasTable(TTAG_fpgm) || hasTable(TTAG_prep);
+    log2Error(kCoreTag, "font %s is of the format %s, not OpenType, and is not opened",
+              name.c_str(), kind.data());
+    return false;
 }
 
 bool FontCost::readCharstrings(FT_Face face, std::span<const std::uint8_t> bytes,
@@ -713,13 +366,12 @@ bool FontCost::readCharstrings(FT_Face face, std::span<const std::uint8_t> bytes
     return !_isCharstringsUnreadable;
 }
 
-GlyphJudgement FontCost::judgeGlyph(FT_Face face, bool hasColor, FT_UInt index,
-                                    const std::string& name) {
+bool FontCost::mayLoad(FT_Face face, bool hasColor, FT_UInt index, const std::string& name) {
     if (const auto found = _judgements.find(index); found != _judgements.end()) {
         return found->second;
     }
     if (_charstrings && !_charstringsFit(face, hasColor, index, name)) {
-        return _judgements[index] = {.hinting = GlyphHinting::Refused};
+        return _judgements[index] = false;
     }
     GlyphComponents total = componentsOf(face, index, 0, _components);
     // FreeType draws a colour glyph's layers, which may be composites too, as it loads the glyph.
@@ -730,27 +382,16 @@ GlyphJudgement FontCost::judgeGlyph(FT_Face face, bool hasColor, FT_UInt index,
            FT_Get_Color_Glyph_Layer(face, index, &layer, &color, &layers)) {
         const GlyphComponents part = componentsOf(face, layer, 0, _components);
         total.count = addComponents(total.count, part.count);
-        total.programs = addComponents(total.programs, part.programs);
         total.depth = std::max(total.depth, part.depth);
     }
-
-    GlyphHinting hinting = GlyphHinting::Hinted;
-    if (total.count > kMaxGlyphComponents || total.depth > kMaxComponentDepth) {
+    const bool fits = total.count <= kMaxGlyphComponents && total.depth <= kMaxComponentDepth;
+    if (!fits) {
         log2Error(kCoreTag,
                   "glyph %u of font %s has more than %zu components or nests them more than %u "
                   "deep, and is not drawn",
                   index, name.c_str(), kMaxGlyphComponents, kMaxComponentDepth);
-        hinting = GlyphHinting::Refused;
-    } else if (_runsGlyphPrograms && total.programs > kMaxHintedComponents) {
-        log2Error(kCoreTag,
-                  "glyph %u of font %s runs %u glyph programs, more than the %zu that are hinted, "
-                  "and is drawn without hinting",
-                  index, name.c_str(), total.programs, kMaxHintedComponents);
-        hinting = GlyphHinting::Unhinted;
     }
-    const GlyphJudgement judgement{hinting, _runsGlyphPrograms ? total.programs : 0};
-    _judgements.emplace(index, judgement);
-    return judgement;
+    return _judgements[index] = fits;
 }
 
 }  // namespace orvex::geometry::font

@@ -22,19 +22,6 @@ struct GlyphComponents {
     std::uint32_t count = 1;
     /// How many levels of composites the glyph is, 0 for a simple glyph.
     std::uint32_t depth = 0;
-    /// How many of them have instructions, whose programs hinting runs. Saturates as `count`.
-    std::uint32_t programs = 0;
-};
-
-/// How a glyph is loaded, by what it is made of.
-enum class GlyphHinting : std::uint8_t { Hinted, Unhinted, Refused };
-
-/// What a glyph is judged to be, once.
-struct GlyphJudgement {
-    GlyphHinting hinting = GlyphHinting::Hinted;
-    /// How many glyph programs hinting it runs, in a face that has programs: one for each of it,
-    /// its components and, in colour, its layers and theirs that has instructions; else none.
-    std::uint32_t programs = 0;
 };
 
 /// The size of the em square, in pixels.
@@ -45,9 +32,11 @@ struct FtGlyphScaleInfo {
 
 /// What a font may cost: the bounds on what FreeType is asked to do for one face and one glyph,
 /// and the judgements of a face's bytes against them, made before FreeType does the work. Bytes
-/// from outside decide what a font holds; these decide what it may take to draw. The glyph cache
-/// keeps one for each open face and does the loads; this only reads what the font declares, and
-/// keeps what it has judged so that each glyph is judged once. Guarded by the cache's lock.
+/// from outside decide what a font holds; these decide what it may take to draw. A face from
+/// outside runs no program of its own: it is loaded without hinting, so what FreeType does for it
+/// follows from its outlines, which these bound. The glyph cache keeps one for each open face and
+/// does the loads; this only reads what the font declares, and keeps what it has judged so that
+/// each glyph is judged once. Guarded by the cache's lock.
 class FontCost {
 public:
     /// The longest side that a glyph's bitmap may have, in pixels: what anything can show. A
@@ -66,24 +55,12 @@ public:
     /// 1314.
     static constexpr std::size_t kMaxGlyphPoints = 1 << 16;
 
-    /// The most glyph programs that FreeType may run to hint one glyph: one for each of the
-    /// glyph, its components and theirs, and for a colour glyph its layers and theirs, that has
-    /// instructions, each as often as it is used. FreeType runs each program for up to a million
-    /// instructions, not each load, some 10 ms in Release and 23 ms under the sanitizers for
-    /// instructions that move a point or two, and up to `kMaxProgramWork` for any, so a glyph of
-    /// a few bytes that uses one looping glyph thousands of times would take minutes, and one of
-    /// 16 such takes 0.16 s. The fonts here run 6 at most, for accented letters of up to 11
-    /// glyphs four composites deep; the Hangul of a CJK font is made of three glyphs and runs one,
-    /// the bundled emoji of up to 45 with their layers and run one, and the bundled text font runs
-    /// none. A glyph of more is drawn without hinting, at a few microseconds a component. In a
-    /// face without programs at all FreeType hints every glyph itself, at a cost that follows from
-    /// its points, and nothing is counted.
-    static constexpr std::size_t kMaxHintedComponents = 16;
     /// The most components that one glyph may have at all. Unhinted, FreeType still loads each of
-    /// them, and a chain of composites that each use the next twice has twice as many at each
-    /// link: under the sanitizers a glyph of 32,767 took the font target 28 s, where one of 8,191
-    /// takes it 1.8 s and one of 10,000 2.8 s (0.02 s in Release). The fixtures here reach 9,001,
-    /// and real composites 45, the bundled emoji with their layers.
+    /// them, some 95 ns each in Release (`LoadAComposite` of bench/FontBench.cpp: 0.96 ms for one
+    /// load of 10,000), and a chain of composites that each use the next twice has twice as many
+    /// at each link: under the sanitizers a glyph of 32,767 took the font target 28 s, where one of
+    /// 8,191 takes it 1.8 s and one of 10,000 2.8 s. The fixtures here reach 9,001, and real
+    /// composites 45, the bundled emoji with their layers.
     static constexpr std::size_t kMaxGlyphComponents = 10000;
     /// How deeply composites may nest in one glyph: the fonts here reach 4. FreeType recurses once
     /// for each level, and a chain of 20,000 overflows its stack.
@@ -91,8 +68,9 @@ public:
 
     /// The most work that FreeType may do to run a CFF glyph's charstring, as
     /// `CffCharstrings::walk` counts it: each operator run, and each stem mapped for a hint or
-    /// counter mask, for the glyph and, in colour, its layers together, at some 10 to 30 ns each,
-    /// so a few milliseconds a load. A few bytes of subroutines can have FreeType run 20 million
+    /// counter mask, for the glyph and, in colour, its layers together, at some 18 ns each in
+    /// Release, hinted or not (`WalkACffGlyph`: 1.8 ms for a glyph of 97,125), so about 2 ms a
+    /// load. A few bytes of subroutines can have FreeType run 20 million
     /// operators and map 96 stems for each mask, for a minute. The real glyphs of CFF fonts here
     /// reach 1,185 (Latin Modern Math), 744 (the other Latin Modern faces) and 263 (Cantarell).
     /// One past it is refused before it is loaded at all, its judging load included, as is one
@@ -101,7 +79,11 @@ public:
 
     /// The most work that FreeType's smooth rasteriser may do to draw one glyph, as
     /// `rasterWorkOf` measures it: its fill and its outline, or all the layers of a colour glyph,
-    /// together, at some 5 to 11 ns each, so 0.1 to 0.2 s at most. An outline of few points whose
+    /// together, at some 7 to 10 ns each in Release for an outline that is all edges
+    /// (`RasteriseAZigzag`: 35 ms for 5.3 million, 167 ms for 16.9 million), so 0.17 s at most.
+    /// What it does to fill the spans between the edges follows from the bitmap's area, which
+    /// `kMaxGlyphSide` bounds: the bundled text font's U+C6B8 at 2048 pixels takes 38 ms for
+    /// 55,700 (`RasteriseARealGlyph`). An outline of few points whose
     /// edges each run the glyph's whole height costs the square of its size: a zigzag of 63 points
     /// reaches 21 million at 40 pixels, 65 million with an outline. The real glyphs of the bundled
     /// fonts reach 4,800 at 40 pixels and 4.5 million at 2048, the largest size that the cache
@@ -140,38 +122,24 @@ public:
     /// those bounds, give `FT_Err_Raster_Overflow`; `points` is set to the outline points drawn,
     /// and `bytes` to those of the bitmap that FreeType would draw: 4 a pixel in colour, and 1 for
     /// a glyph of a colour face that is drawn as coverage. The glyph and its layers are loaded with
-    /// `hinting`, as FreeType will draw them, so their programs run once more.
+    /// `hinting`, as FreeType will draw them.
     /// `rasterWork` is set to the rasteriser's work for the layers that FreeType draws, each over
     /// its own outline, or for the glyph's own outline if it has none.
     static FT_Error measureColorGlyph(FT_Face face, FT_UInt index, FT_Int32 hinting, int maxSide,
                                       std::size_t& points, std::size_t& bytes,
                                       std::uint64_t& rasterWork);
 
-    /// The most opcodes that FreeType's interpreter runs for one program, its calls included.
-    static constexpr std::uint64_t kMaxOpcodesARun = 1'000'000;
-    /// The most work that FreeType may do for one run of one of a face's programs: its font
-    /// program and its control value program, which it runs for each size that it makes, and a
-    /// glyph's, which it runs at each hinted load. Work is counted in opcodes run, points moved and
-    /// opcodes skipped, each some 2 ns in Release, so that a run takes about 1 s at most. What a
-    /// program may cost is worked out from what the font declares before FreeType runs any: one
-    /// that neither jumps nor calls runs each of its opcodes once; any other may run as many as
-    /// FreeType allows. Each opcode may move every point of a zone (a glyph's own, with its four
-    /// phantom points, or the twilight zone that the face declares), skip the longest block that
-    /// a condition or a definition opens in its code or in the functions that it may call, or
-    /// move as many points as the values that one opcode may push. Each program of the installed
-    /// DejaVu fonts that loops may cost 2.6 x 10^8, by the values that it may push; a glyph whose
-    /// program shifts a glyph of 32,756 points in a loop 3.3 x 10^10, and a control value program
-    /// that shifts a twilight zone of 4,000 points 4 x 10^9. A face any of whose programs may cost
-    /// more runs none of them, with one error line: its glyphs are drawn without hinting, as the
-    /// glyphs of too many programs are, at a cost that follows from their points alone.
-    static constexpr std::uint64_t kMaxProgramWork = std::uint64_t{1} << 29;
-    /// How a glyph is loaded that is drawn without hinting. A few faces, that FreeType knows by
-    /// name, are hinted whatever is asked unless the auto-hinter is refused too.
+    /// How a glyph is loaded that runs no program of its font: FreeType neither interprets its
+    /// instructions nor hints it itself. A few faces, that FreeType knows by name, are hinted
+    /// whatever is asked unless the auto-hinter is refused too.
     static constexpr FT_Int32 kUnhinted = FT_LOAD_NO_HINTING | FT_LOAD_NO_AUTOHINT;
 
-    /// Judges `face`, open under `name`, as it opens, before any of its glyphs is loaded: once, and
-    /// with one error line if its programs may cost too much to run.
-    void judgeFace(FT_Face face, const std::string& name);
+    /// Whether FreeType reads `face`, open under `name`, as OpenType: an sfnt, or a WOFF or WOFF2
+    /// of one, with TrueType or CFF outlines. The other formats that it reads (Type 1, CID-keyed
+    /// Type 1, Type 42, PFR and the bitmap formats) have it run a font's own PostScript or
+    /// TrueType programs with no bound but its own caps, or are none that a map service sends.
+    /// False with one error line.
+    static bool isOpenType(FT_Face face, const std::string& name);
 
     /// Reads the charstrings of `face`, open under `name` from `bytes`, if FreeType draws it from
     /// CFF or CFF2 outlines, so that each glyph's charstring is walked before FreeType runs it.
@@ -180,32 +148,16 @@ public:
     bool readCharstrings(FT_Face face, std::span<const std::uint8_t> bytes,
                          const std::string& name);
 
-    /// Whether FreeType hints the glyphs of the face by running their programs.
-    bool runsGlyphPrograms() const { return _runsGlyphPrograms; }
-    /// How a glyph of the face is loaded that is to be hinted: as FreeType hints it, or, if the
-    /// face's programs may cost too much to run, without hinting.
-    FT_Int32 hintedLoad() const { return _areProgramsRefused ? kUnhinted : 0; }
-    /// The most work that one of the face's programs may cost, as judged when it opened.
-    std::uint64_t programWork() const { return _programWork; }
-
-    /// How glyph `index` of `face`, open under `name`, is to be loaded: judged once, by its
-    /// components and, if the face draws in colour, those of its layers, before FreeType hints any
-    /// of them. A glyph past a bound has one error line.
-    GlyphJudgement judgeGlyph(FT_Face face, bool hasColor, FT_UInt index, const std::string& name);
+    /// Whether glyph `index` of `face`, open under `name`, may be loaded: judged once, by its
+    /// components, its charstrings and, if the face draws in colour, those of its layers, before
+    /// FreeType loads any of them. A glyph past a bound has one error line.
+    bool mayLoad(FT_Face face, bool hasColor, FT_UInt index, const std::string& name);
 
 private:
     /// Whether the charstrings of glyph `index`, and in colour of its layers, run within
     /// `kMaxCharstringWork` and can be followed; if not, with one error line.
     bool _charstringsFit(FT_Face face, bool hasColor, FT_UInt index, const std::string& name) const;
 
-    /// Sets whether FreeType hints the glyphs of `face` by running their programs at all.
-    void judgeGlyphPrograms(FT_Face face);
-
-    /// Whether FreeType hints its glyphs by running their programs.
-    bool _runsGlyphPrograms = false;
-    bool _isJudged = false;
-    bool _areProgramsRefused = false;
-    std::uint64_t _programWork = 0;
     bool _isCharstringsRead = false;
     bool _isCharstringsUnreadable = false;
     /// The font as FreeType has unpacked it, where it is packed, which `_charstrings` reads.
@@ -214,8 +166,8 @@ private:
     std::optional<CffCharstrings> _charstrings;
     /// Of the glyphs that the walks over composites have reached, by index.
     std::unordered_map<FT_UInt, GlyphComponents> _components;
-    /// Of the glyphs that have been loaded to be drawn, each judged once.
-    std::unordered_map<FT_UInt, GlyphJudgement> _judgements;
+    /// Whether each glyph that has been loaded to be drawn may be, judged once.
+    std::unordered_map<FT_UInt, bool> _judgements;
 };
 
 }  // namespace orvex::geometry::font

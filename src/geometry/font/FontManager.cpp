@@ -23,9 +23,9 @@ constexpr FontCacheOption kBuiltInCacheOption{.maxFonts = 10, .maxSizes = 20, .m
 constexpr std::uint32_t kDownloadTimeoutMs = 30000;
 constexpr std::uint32_t kDeliveryBudgetMs = 1;
 
-std::shared_ptr<FtCacheContext> makeContext(const FontCacheOption& option) {
+std::shared_ptr<FtCacheContext> makeContext(const FontCacheOption& option, FaceOrigin origin) {
     auto context = std::make_shared<FtCacheContext>();
-    context->initialize(option);
+    context->initialize(option, origin);
     return context;
 }
 
@@ -82,8 +82,10 @@ std::shared_ptr<IObject> FontManager::memberwiseClone() const {
 }
 
 bool FontManager::initialize() {
-    _mainContext = makeContext(_option);
-    _builtInContext = makeContext(kBuiltInCacheOption);
+    // Every font but the two that the framework ships comes from outside: from the font endpoint,
+    // the disk cache or the host.
+    _mainContext = makeContext(_option, FaceOrigin::Outside);
+    _builtInContext = makeContext(kBuiltInCacheOption, FaceOrigin::BuiltIn);
 
     _contentManager = content::factory::CreateAsyncContentManager(
         contentOption(_host.performanceLevel), _host.assetManager);

@@ -115,7 +115,7 @@ void FontRenderer::_layOut(TextGlyphsInfo& info, std::wstring_view text,
     std::int64_t keptPen = pen;
     std::size_t bytes = 0;
     std::size_t points = 0;
-    TextHinting hinting{.characters = text.size()};
+    TextWork work{.characters = text.size()};
 
     info.glyphs.reserve(text.size());
     info.advances.reserve(text.size());
@@ -129,13 +129,12 @@ void FontRenderer::_layOut(TextGlyphsInfo& info, std::wstring_view text,
         if (!info.glyphs.empty()) {
             budget = leftOf(kMaxRunBytes, bytes + kPlaceBytes);
         }
-        hinting.glyphs = info.glyphs.size();
+        work.glyphs = info.glyphs.size();
         RenderedGlyph glyph =
-            _anyGlyph(character, option, budget, leftOf(kMaxRunHintedComponents, hinting.programs),
-                      leftOf(kMaxRunRasterWork, hinting.rasterised));
+            _anyGlyph(character, option, budget, leftOf(kMaxRunRasterWork, work.rasterised));
         bytes += glyph.pair.fill ? runBytesOf(glyph.pair) : 0;
         points += glyph.points;
-        _countHinting(hinting, glyph);
+        _countWork(work, glyph);
         if ((glyph.isOverBudget || bytes > kMaxRunBytes) && !info.glyphs.empty()) {
             log2Error(kCoreTag,
                       "a text of %zu characters needs more than %zu bytes of glyphs, and "
@@ -205,8 +204,7 @@ int FontRenderer::_ellipsisWidth(const RenderGlyphOption& option) {
     return entry->second;
 }
 
-void FontRenderer::_countHinting(TextHinting& text, const RenderedGlyph& glyph) {
-    text.programs += glyph.hinted;
+void FontRenderer::_countWork(TextWork& text, const RenderedGlyph& glyph) {
     text.rasterised += glyph.rasterised;
     if (glyph.isOverRasterBudget && !text.isRasterCut) {
         log2Error(kCoreTag,
@@ -215,38 +213,28 @@ void FontRenderer::_countHinting(TextHinting& text, const RenderedGlyph& glyph) 
                   text.characters, static_cast<unsigned long long>(kMaxRunRasterWork), text.glyphs);
         text.isRasterCut = true;
     }
-    if (glyph.isUnhinted && !text.isCut) {
-        log2Error(kCoreTag,
-                  "a text of %zu characters needs more than %zu glyph programs to hint, and is "
-                  "drawn without hinting after %zu glyphs",
-                  text.characters, kMaxRunHintedComponents, text.glyphs);
-        text.isCut = true;
-    }
 }
 
 bool FontRenderer::renderCharGlyph(GlyphInfo* info, wchar_t character,
                                    const RenderGlyphOption& option, const GlyphInfo* previous) {
-    TextHinting alone{.characters = 1};
+    TextWork alone{.characters = 1};
     return renderCharGlyph(info, character, option, previous, alone);
 }
 
 bool FontRenderer::renderCharGlyph(GlyphInfo* info, wchar_t character,
                                    const RenderGlyphOption& option, const GlyphInfo* /*previous*/,
-                                   TextHinting& text) {
+                                   TextWork& text) {
     if (isInvisible(character)) {
         return false;
     }
-    const auto hintable = [&text] { return leftOf(kMaxRunHintedComponents, text.programs); };
     const auto rasterable = [&text] { return leftOf(kMaxRunRasterWork, text.rasterised); };
-    RenderedGlyph glyph =
-        _ownGlyph(character, option, FtCacheContext::kNoBudget, hintable(), rasterable());
-    _countHinting(text, glyph);
+    RenderedGlyph glyph = _ownGlyph(character, option, FtCacheContext::kNoBudget, rasterable());
+    _countWork(text, glyph);
     if (!glyph.exists) {
         // An emoji stands in this face's line too, so the limits must be those of this size.
-        _countHinting(text, _ownGlyph(kReplacement, option, FtCacheContext::kNoBudget, hintable(),
-                                      rasterable()));
-        glyph = _anyGlyph(character, option, FtCacheContext::kNoBudget, hintable(), rasterable());
-        _countHinting(text, glyph);
+        _countWork(text, _ownGlyph(kReplacement, option, FtCacheContext::kNoBudget, rasterable()));
+        glyph = _anyGlyph(character, option, FtCacheContext::kNoBudget, rasterable());
+        _countWork(text, glyph);
     }
     if (!glyph.pair.fill) {
         return false;
@@ -298,13 +286,12 @@ void FontRenderer::returnTextGlyphsInfo(TextGlyphsInfo* info) const {
 }
 
 RenderedGlyph FontRenderer::_ownGlyph(wchar_t character, const RenderGlyphOption& option,
-                                      std::size_t budget, std::size_t hintable,
-                                      std::uint64_t rasterable) {
+                                      std::size_t budget, std::uint64_t rasterable) {
     if (!_face) {
         return {};
     }
     RenderedGlyph glyph = FtCacheContext::renderGlyph(*_face, keyOf(character, option),
-                                                      _stroker.get(), budget, hintable, rasterable);
+                                                      _stroker.get(), budget, rasterable);
     if (glyph.exists) {
         _limits = glyph.limits;
     }
@@ -312,34 +299,25 @@ RenderedGlyph FontRenderer::_ownGlyph(wchar_t character, const RenderGlyphOption
 }
 
 RenderedGlyph FontRenderer::_anyGlyph(wchar_t character, const RenderGlyphOption& option,
-                                      std::size_t budget, std::size_t hintable,
-                                      std::uint64_t rasterable) {
-    RenderedGlyph glyph = _ownGlyph(character, option, budget, hintable, rasterable);
+                                      std::size_t budget, std::uint64_t rasterable) {
+    RenderedGlyph glyph = _ownGlyph(character, option, budget, rasterable);
     std::size_t points = glyph.points;
-    std::size_t hinted = glyph.hinted;
-    bool isUnhinted = glyph.isUnhinted;
     std::uint64_t rasterised = glyph.rasterised;
     bool isOverRasterBudget = glyph.isOverRasterBudget;
     const auto tried = [&](RenderedGlyph next) {
         points += next.points;
-        hinted += next.hinted;
-        isUnhinted = isUnhinted || next.isUnhinted;
         rasterised += next.rasterised;
         isOverRasterBudget = isOverRasterBudget || next.isOverRasterBudget;
         glyph = std::move(next);
     };
     if (!glyph.exists && _emojiFace) {
         tried(FtCacheContext::renderGlyph(*_emojiFace, keyOf(character, option), _stroker.get(),
-                                          budget, leftOf(hintable, hinted),
-                                          leftOf(rasterable, rasterised)));
+                                          budget, leftOf(rasterable, rasterised)));
     }
     if (!glyph.exists) {
-        tried(_ownGlyph(kReplacement, option, budget, leftOf(hintable, hinted),
-                        leftOf(rasterable, rasterised)));
+        tried(_ownGlyph(kReplacement, option, budget, leftOf(rasterable, rasterised)));
     }
     glyph.points = points;
-    glyph.hinted = hinted;
-    glyph.isUnhinted = isUnhinted;
     glyph.rasterised = rasterised;
     glyph.isOverRasterBudget = isOverRasterBudget;
     return glyph;

@@ -24,25 +24,12 @@ public:
     static constexpr std::size_t kMaxRunBytes =
         std::size_t{FontCost::kMaxGlyphSide} * FontCost::kMaxGlyphSide * 4;
     /// The most outline points that the glyphs of one run may have, counted at every place as its
-    /// bytes are, and for glyphs that are refused too: each is loaded and hinted at a cost that
+    /// bytes are, and for glyphs that are refused too: each is loaded at a cost that
     /// follows from its points, which composite glyphs repeat from a few bytes. The longest run
     /// that anything shows, 4096 pixels of Hangul at 10 to the em, is about 410 glyphs: 196,000
     /// points even if each were the bundled text font's most complex (479; 74 on average). A
     /// longer run is cut as for its bytes.
     static constexpr std::size_t kMaxRunPoints = std::size_t{1} << 18;
-    /// The most glyph programs that FreeType may run to hint the glyphs that one run draws anew,
-    /// counted for each glyph as `FontCost::kMaxHintedComponents` counts them. FreeType runs
-    /// each program for up to a million instructions, some 10 ms in Release and 23 ms under the
-    /// sanitizers for instructions that move a point or two, so such a run costs 0.16 s and
-    /// 0.37 s; one that moves more costs up to `FontCost::kMaxProgramWork`. The font target lays
-    /// its text out six times, in three sizes and a character at a time, and a font whose every
-    /// character runs 15 looping programs takes it 0.9 s and 2.2 s, where a bound of 128 let it
-    /// take 7.6 s and 15 s. The glyphs of the bundled fonts run one program each, or none, and
-    /// accented letters of the fonts here up to 6. The glyphs past it are drawn without hinting,
-    /// with one error for the run, and are not kept, so that a later run hints them. A text that is
-    /// laid out a character at a time, as a road's name is, is bounded the same way for all its
-    /// characters.
-    static constexpr std::size_t kMaxRunHintedComponents = 16;
     /// The most work that FreeType's rasteriser may do for the glyphs that one run draws anew,
     /// counted for each glyph as `FontCost::kMaxGlyphRasterWork` counts it: twice what one glyph
     /// may take, some 0.2 to 0.4 s. The font target lays its text out in three sizes, and a
@@ -69,7 +56,7 @@ public:
     bool renderCharGlyph(GlyphInfo* info, wchar_t character, const RenderGlyphOption& option,
                          const GlyphInfo* previous) override;
     bool renderCharGlyph(GlyphInfo* info, wchar_t character, const RenderGlyphOption& option,
-                         const GlyphInfo* previous, TextHinting& text) override;
+                         const GlyphInfo* previous, TextWork& text) override;
     void glyphToBitmap(image::ImageData* image, const base::toolkit::PointI& origin,
                        const TextGlyphsInfo& info, const RenderBitmapOption& option) const override;
     void glyphToBitmapWithStroke(image::ImageData* image, const base::toolkit::PointI& origin,
@@ -80,23 +67,20 @@ public:
     void returnTextGlyphsInfo(TextGlyphsInfo* info) const override;
 
 private:
-    /// From this face alone, drawn in no more than `budget` bytes and hinted by no more than
-    /// `hintable` glyph programs. Updates `_limits`.
+    /// From this face alone, drawn in no more than `budget` bytes and `rasterable` of the
+    /// rasteriser's work. Updates `_limits`.
     RenderedGlyph _ownGlyph(wchar_t character, const RenderGlyphOption& option,
                             std::size_t budget = FtCacheContext::kNoBudget,
-                            std::size_t hintable = FtCacheContext::kNoBudget,
                             std::uint64_t rasterable = FtCacheContext::kNoBudget);
-    /// From this face, the emoji face, or else the replacement, with the programs of all that it
+    /// From this face, the emoji face, or else the replacement, with the work of all that it
     /// tried.
     RenderedGlyph _anyGlyph(wchar_t character, const RenderGlyphOption& option,
                             std::size_t budget = FtCacheContext::kNoBudget,
-                            std::size_t hintable = FtCacheContext::kNoBudget,
                             std::uint64_t rasterable = FtCacheContext::kNoBudget);
 
-    /// Counts what `glyph` had FreeType run and rasterise for `text`, whose glyphs from the first
-    /// that went without hinting are drawn so, with one error for the text; and one for the first
-    /// glyph left out for the rasteriser's bound.
-    static void _countHinting(TextHinting& text, const RenderedGlyph& glyph);
+    /// Counts what `glyph` had FreeType rasterise for `text`, with one error for the first glyph
+    /// left out for the rasteriser's bound.
+    static void _countWork(TextWork& text, const RenderedGlyph& glyph);
 
     /// `reserve` is the room that an ellipsis would take at the end of `option.maxWidth`.
     void _layOut(TextGlyphsInfo& info, std::wstring_view text, const RenderGlyphOption& option,

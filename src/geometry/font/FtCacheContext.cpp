@@ -69,7 +69,6 @@ FT_Error selectPalette(FT_Face face, const std::string& name) {
 }
 
 FT_Error prepareFace(FT_Face face, FaceDescriptor& descriptor) {
-    descriptor.cost.judgeFace(face, descriptor.name);
     if (FT_HAS_COLOR(face)) {
         if (const FT_Error error = selectPalette(face, descriptor.name)) {
             return error;
@@ -223,7 +222,8 @@ FtCacheContext::~FtCacheContext() {
     finalize();
 }
 
-bool FtCacheContext::initialize(const FontCacheOption& option) {
+bool FtCacheContext::initialize(const FontCacheOption& option, FaceOrigin origin) {
+    _origin = origin;
     const char* failure = nullptr;
     _library = newLibrary(_memory.handle());
     if (!_library) {
@@ -308,7 +308,6 @@ FT_UInt FtCacheContext::lookupCharIndexInCache(FaceDescriptor& face, wchar_t cha
 FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(FaceDescriptor& face,
                                                                FtGlyphScaleInfo scale,
                                                                FT_UInt index, std::size_t budget,
-                                                               std::size_t hintable,
                                                                std::uint64_t rasterable) {
     FTC_ScalerRec scaler{.face_id = &face,
                          .width = static_cast<FT_UInt>(scale.width),
@@ -325,15 +324,12 @@ FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(FaceDescriptor& f
         return {};
     }
     const FaceVerticalLimits limits = verticalLimitsOf(*size);
-    const GlyphJudgement judged = face.cost.judgeGlyph(size->face, face.hasColor, index, face.name);
-    if (judged.hinting == GlyphHinting::Refused) {
+    if (!face.cost.mayLoad(size->face, face.hasColor, index, face.name)) {
         return {.points = kPointsOfAFailure};
     }
     CachedGlyph result;
-    const bool isHinted = judged.hinting == GlyphHinting::Hinted && judged.programs <= hintable;
-    result.isUnhinted = judged.hinting == GlyphHinting::Hinted && !isHinted;
-    result.hinted = isHinted ? judged.programs : 0;
-    const FT_Int32 hinting = isHinted ? face.cost.hintedLoad() : FontCost::kUnhinted;
+    // A font from outside runs nothing of its own, in this load or any other.
+    const FT_Int32 hinting = _origin == FaceOrigin::Outside ? FontCost::kUnhinted : 0;
     // A colour glyph is drawn as it is loaded, so its size is judged first. Text is always loaded
     // as outlines, so that it can be stroked.
     const FT_ULong flags =
@@ -375,7 +371,7 @@ FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(FaceDescriptor& f
     if (error) {
         log2Debug(kCoreTag, "failed to FTC_ImageCache_LookupScaler index %d",
                   static_cast<int>(index));
-        return {.points = result.points, .hinted = result.hinted};
+        return {.points = result.points};
     }
     result.limits = limits;
     if (result.glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
@@ -392,19 +388,17 @@ void FtCacheContext::returnGlyphToCache(FTC_Node node) {
 
 RenderedGlyph FtCacheContext::renderGlyph(FaceDescriptor& face, const GlyphKey& key,
                                           FT_Stroker stroker, std::size_t budget,
-                                          std::size_t hintable, std::uint64_t rasterable) {
+                                          std::uint64_t rasterable) {
     const auto isSane = [](int size) { return size >= 0 && size <= kMaxGlyphSize; };
     if (!isSane(key.width) || !isSane(key.height) || key.stroke > kMaxStroke) {
         return {};
     }
     if (auto cached = face.glyphs.find(key)) {
-        cached->hinted = 0;
         cached->rasterised = 0;
         return *std::move(cached);
     }
-    RenderedGlyph glyph =
-        face.context->_drawnGlyph(face, key, stroker, budget, hintable, rasterable);
-    if (!glyph.isOverBudget && !glyph.isUnhinted && !glyph.isOverRasterBudget) {
+    RenderedGlyph glyph = face.context->_drawnGlyph(face, key, stroker, budget, rasterable);
+    if (!glyph.isOverBudget && !glyph.isOverRasterBudget) {
         face.glyphs.add(key, glyph);
     }
     return glyph;
@@ -412,39 +406,47 @@ RenderedGlyph FtCacheContext::renderGlyph(FaceDescriptor& face, const GlyphKey& 
 
 RenderedGlyph FtCacheContext::_drawnGlyph(FaceDescriptor& face, const GlyphKey& key,
                                           FT_Stroker stroker, std::size_t budget,
-                                          std::size_t hintable, std::uint64_t rasterable) {
+                                          std::uint64_t rasterable) {
     const FT_UInt index = lookupCharIndexInCache(face, key.character);
     if (index == 0) {
         return {};
     }
     const DrawnGlyphKey drawnKey{index, key.width, key.height, key.stroke};
     if (auto drawn = face.drawn.find(drawnKey)) {
-        drawn->hinted = 0;
         drawn->rasterised = 0;
         return *std::move(drawn);
     }
+    const DrawnGlyphKey anyOutline{index, key.width, key.height, FailedGlyphs::kAnyStroke};
+    if (auto failed = face.failed.find(anyOutline)) {
+        return *std::move(failed);
+    }
+    if (auto failed = face.failed.find(drawnKey)) {
+        return *std::move(failed);
+    }
     // Two threads may both get here for one glyph. That is rare, and cheaper than waiting.
-    RenderedGlyph glyph = _rasterise(face, drawnKey, stroker, budget, hintable, rasterable);
-    if (!glyph.isOverBudget && !glyph.isUnhinted && !glyph.isOverRasterBudget) {
-        face.drawn.add(drawnKey, glyph);
+    RenderedGlyph glyph = _rasterise(face, drawnKey, stroker, budget, rasterable);
+    if (glyph.isOverBudget || glyph.isOverRasterBudget) {
+        return glyph;
+    }
+    face.drawn.add(drawnKey, glyph);
+    if (!glyph.pair.fill) {
+        // A glyph that did not load fails with any outline; one that did, with this one.
+        face.failed.add(glyph.exists ? drawnKey : anyOutline, glyph);
     }
     return glyph;
 }
 
 RenderedGlyph FtCacheContext::_rasterise(FaceDescriptor& face, const DrawnGlyphKey& key,
                                          FT_Stroker stroker, std::size_t budget,
-                                         std::size_t hintable, std::uint64_t rasterable) {
+                                         std::uint64_t rasterable) {
     const FtGlyphScaleInfo scale{key.width, key.height};
     const std::uint64_t allowed = std::min(rasterable, FontCost::kMaxGlyphRasterWork);
-    const CachedGlyph cached =
-        lookupGlyphInCache(face, scale, key.glyph, budget, hintable, allowed);
+    const CachedGlyph cached = lookupGlyphInCache(face, scale, key.glyph, budget, allowed);
     if (!cached.glyph) {
         return {.exists = cached.isOverBudget || cached.isOverRasterBudget,
                 .limits = cached.limits,
                 .points = cached.points,
                 .isOverBudget = cached.isOverBudget,
-                .hinted = cached.hinted,
-                .isUnhinted = cached.isUnhinted,
                 .isOverRasterBudget = cached.isOverRasterBudget};
     }
     const auto giveBack = [this](FTC_Node node) { returnGlyphToCache(node); };
@@ -452,9 +454,7 @@ RenderedGlyph FtCacheContext::_rasterise(FaceDescriptor& face, const DrawnGlyphK
     RenderedGlyph glyph{.exists = true,
                         .advance = pixelAdvance(*cached.glyph),
                         .limits = cached.limits,
-                        .points = cached.points,
-                        .hinted = cached.hinted,
-                        .isUnhinted = cached.isUnhinted};
+                        .points = cached.points};
     RasterAllowance raster{.left = leftOf(allowed, cached.rasterised)};
     glyph.pair =
         makeGlyphPair(cached.glyph, scale, key.stroke, stroker, budget, glyph.isOverBudget, raster);
@@ -504,7 +504,9 @@ FT_Error FtCacheContext::_requestFace(FTC_FaceID id, FT_Library library, FT_Poin
     }
     face->generic = {&descriptor, _onFaceClosed};
 
-    if (!FontCost::picturesFit(face, bytes, descriptor.name) ||
+    const bool isRefused = descriptor.context->_origin == FaceOrigin::Outside &&
+                           !FontCost::isOpenType(face, descriptor.name);
+    if (isRefused || !FontCost::picturesFit(face, bytes, descriptor.name) ||
         !descriptor.cost.readCharstrings(face, bytes, descriptor.name)) {
         FT_Done_Face(face);
         return FT_Err_Invalid_File_Format;

@@ -22,6 +22,16 @@ namespace orvex::geometry::font {
 
 class FtCacheContext;
 
+/// Where the faces of a context come from, which decides what FreeType may do for them.
+enum class FaceOrigin : std::uint8_t {
+    /// The fonts that the framework ships, drawn as their makers hinted them.
+    BuiltIn,
+    /// Everything else: the font endpoint's downloads, their copies in the disk cache and the
+    /// host's. Only OpenType opens, and no glyph of it is hinted in any load, so that no program
+    /// of the font runs.
+    Outside,
+};
+
 /// An open font. Its renderers share it, and it keeps its context alive; when the last of them
 /// goes, it leaves FreeType's caches. Its address is its face id there.
 struct FaceDescriptor {
@@ -39,6 +49,8 @@ struct FaceDescriptor {
     FontCost cost;
     GlyphCache glyphs;
     DrawnGlyphCache drawn;
+    /// What failed, for as long as the face is open, whatever the caches above let go.
+    FailedGlyphs failed;
 };
 
 /// One FreeType library with its caches of faces, sizes, character maps and glyph outlines. Held by
@@ -61,10 +73,6 @@ public:
         std::size_t points = 0;     ///< Of its outline, or of its colour layers together.
         /// Whether a colour glyph was not drawn because its bitmap would take more than the budget.
         bool isOverBudget = false;
-        /// How many glyph programs FreeType ran to hint it.
-        std::size_t hinted = 0;
-        /// Whether it was loaded without hinting because it has more components than were left.
-        bool isUnhinted = false;
         /// What the rasteriser did to draw a colour glyph's layers as it was loaded.
         std::uint64_t rasterised = 0;
         /// Whether a colour glyph was not drawn because the rasteriser would do more for its
@@ -76,7 +84,6 @@ public:
     static constexpr std::size_t kNoBudget = SIZE_MAX;
 
     /// As `FontCost`'s.
-    static constexpr std::size_t kMaxHintedComponents = FontCost::kMaxHintedComponents;
     static constexpr std::size_t kMaxGlyphComponents = FontCost::kMaxGlyphComponents;
 
     FtCacheContext() = default;
@@ -84,8 +91,8 @@ public:
     FtCacheContext& operator=(const FtCacheContext&) = delete;
     ~FtCacheContext();
 
-    /// After a failure, no face opens.
-    bool initialize(const FontCacheOption& option);
+    /// After a failure, no face opens. `origin` is that of every face that it will open.
+    bool initialize(const FontCacheOption& option, FaceOrigin origin = FaceOrigin::Outside);
 
     /// Frees the library, as the destructor does. No face or stroker of it may be left.
     void finalize();
@@ -97,7 +104,7 @@ public:
     void setFuncFaceDelete(FaceDeleteFunction function);
 
     /// The face that is open under `name`, else a new one from `bytes`. Empty if those are no font,
-    /// or one that has neither text nor emoji.
+    /// or one that has neither text nor emoji, or, from outside, no OpenType font.
     std::shared_ptr<FaceDescriptor> lookupFaceInCache(
         const std::string& name, std::shared_ptr<const base::container::ByteArray> bytes);
 
@@ -108,25 +115,24 @@ public:
     FT_UInt lookupCharIndexInCache(FaceDescriptor& face, wchar_t character);
     /// Has no glyph on failure. A colour glyph is drawn as it is loaded, so one whose bitmap would
     /// take more than `budget` bytes is measured but not drawn, as is one whose layers would have
-    /// the rasteriser do more than `rasterable`. One that would run more than `hintable` glyph
-    /// programs is loaded without hinting.
+    /// the rasteriser do more than `rasterable`. A glyph that failed at a size before fails again
+    /// at once, with no points.
     CachedGlyph lookupGlyphInCache(FaceDescriptor& face, FtGlyphScaleInfo scale, FT_UInt index,
-                                   std::size_t budget = kNoBudget, std::size_t hintable = kNoBudget,
+                                   std::size_t budget = kNoBudget,
                                    std::uint64_t rasterable = kNoBudget);
     void returnGlyphToCache(FTC_Node node);
 
     /// The finished bitmaps of a character, from the face's cache if they were made before. The
     /// outline is drawn with the caller's `stroker`, and no lock is held meanwhile. Bitmaps that
     /// would take more than `budget` bytes together are measured before they are drawn, and not
-    /// drawn: the glyph comes back `isOverBudget`, and is not cached. One that would have FreeType
-    /// run more than `hintable` glyph programs is drawn without hinting, and not cached either.
-    /// One whose bitmaps would have the rasteriser do more than `rasterable` is measured and not
-    /// drawn, `isOverRasterBudget`, and not cached; one past `FontCost::kMaxGlyphRasterWork` is
-    /// a glyph that fails, with one error line. One made before comes back whatever its bytes,
-    /// programs and work, since it costs nothing more.
+    /// drawn: the glyph comes back `isOverBudget`, and is not cached. One whose bitmaps would have
+    /// the rasteriser do more than `rasterable` is measured and not drawn, `isOverRasterBudget`,
+    /// and not cached; one past `FontCost::kMaxGlyphRasterWork` is a glyph that fails, with one
+    /// error line. A glyph that fails is remembered for the face, its size and its outline, and
+    /// not loaded or drawn again. One made before comes back whatever its bytes and work, since it
+    /// costs nothing more.
     static RenderedGlyph renderGlyph(FaceDescriptor& face, const GlyphKey& key, FT_Stroker stroker,
                                      std::size_t budget = kNoBudget,
-                                     std::size_t hintable = kNoBudget,
                                      std::uint64_t rasterable = kNoBudget);
 
     /// What FreeType takes for this context's faces and glyphs.
@@ -141,9 +147,9 @@ public:
 private:
     /// Draws each glyph once, for every character that maps to it.
     RenderedGlyph _drawnGlyph(FaceDescriptor& face, const GlyphKey& key, FT_Stroker stroker,
-                              std::size_t budget, std::size_t hintable, std::uint64_t rasterable);
+                              std::size_t budget, std::uint64_t rasterable);
     RenderedGlyph _rasterise(FaceDescriptor& face, const DrawnGlyphKey& key, FT_Stroker stroker,
-                             std::size_t budget, std::size_t hintable, std::uint64_t rasterable);
+                             std::size_t budget, std::uint64_t rasterable);
 
     static FT_Error _requestFace(FTC_FaceID id, FT_Library library, FT_Pointer, FT_Face* result);
     static void _onFaceClosed(void* face);
@@ -159,6 +165,7 @@ private:
     FTC_ImageCache _imageCache = nullptr;
     FTC_CMapCache _cmapCache = nullptr;
     FaceDeleteFunction _funcFaceDelete;
+    FaceOrigin _origin = FaceOrigin::Outside;
     std::unordered_map<std::string, std::weak_ptr<FaceDescriptor>> _faces;
 };
 

@@ -75,14 +75,12 @@ struct GlyphInfo {
     int top = 0;   ///< Of the fill.
 };
 
-/// What the glyphs of one text have had FreeType run so far to hint and rasterise them, which the
-/// renderer bounds for the text as a whole: a run, or a text that its caller lays out one character
-/// at a time, as a road's name is, passing the same record for each of them.
-struct TextHinting {
+/// What the glyphs of one text have had FreeType's rasteriser do so far, which the renderer bounds
+/// for the text as a whole: a run, or a text that its caller lays out one character at a time, as a
+/// road's name is, passing the same record for each of them.
+struct TextWork {
     std::size_t characters = 0;  ///< Of the whole text, for the error that it may need.
     std::size_t glyphs = 0;      ///< Laid out so far.
-    std::size_t programs = 0;    ///< Run so far.
-    bool isCut = false;          ///< Whether the glyphs from here on are drawn without hinting.
     /// What the rasteriser has done so far for the glyphs drawn anew.
     std::uint64_t rasterised = 0;
     /// Whether a glyph has been left out because the rasteriser would pass the text's bound.

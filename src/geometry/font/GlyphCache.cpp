@@ -33,4 +33,21 @@ std::size_t bytesOf(const FT_GlyphPair& pair) {
     return pair.outline == pair.fill ? fill : fill + bytesOf(pair.outline);
 }
 
+std::optional<RenderedGlyph> FailedGlyphs::find(const DrawnGlyphKey& key) const {
+    const std::lock_guard guard(_lock);
+    const auto found = _glyphs.find(key);
+    if (found == _glyphs.end()) {
+        return std::nullopt;
+    }
+    RenderedGlyph glyph = found->second;
+    glyph.points = 0;
+    glyph.rasterised = 0;
+    return glyph;
+}
+
+void FailedGlyphs::add(const DrawnGlyphKey& key, const RenderedGlyph& glyph) {
+    const std::lock_guard guard(_lock);
+    _glyphs.try_emplace(key, glyph);
+}
+
 }  // namespace orvex::geometry::font

@@ -46,12 +46,6 @@ struct RenderedGlyph {
     /// Whether it was not drawn because its bitmaps would take more than the run had left. That
     /// depends on the run, so such a glyph is never cached.
     bool isOverBudget = false;
-    /// How many glyph programs FreeType ran to hint it as it was drawn now; 0 for one that was
-    /// drawn before.
-    std::size_t hinted = 0;
-    /// Whether it was drawn without hinting because it would run more glyph programs than the run
-    /// had left. That depends on the run too, so it is not cached either.
-    bool isUnhinted = false;
     /// What FreeType's rasteriser did to draw it now, as `rasterWorkOf` measures it; 0 for one that
     /// was drawn before.
     std::uint64_t rasterised = 0;
@@ -121,6 +115,29 @@ private:
     Generation _young;
     Generation _old;
     std::size_t _youngBytes = 0;
+};
+
+/// The glyphs of one face that FreeType failed to load or draw, or that a bound refused, each at
+/// the size and outline at which it failed, with what the failure gave. A failure may have cost all
+/// that the bounds allow, so none is tried again, for as long as the face is open: unlike the
+/// caches, this drops nothing. It holds no bitmaps, and grows only by what was tried once. Safe on
+/// any thread.
+class FailedGlyphs {
+public:
+    /// Stands for every outline of a glyph that failed to load, which does not depend on it.
+    static constexpr int kAnyStroke = -1;
+
+    /// What the glyph gave when it failed, with nothing counted: it costs nothing more.
+    std::optional<RenderedGlyph> find(const DrawnGlyphKey& key) const;
+    void add(const DrawnGlyphKey& key, const RenderedGlyph& glyph);
+
+private:
+    struct Hash {
+        std::size_t operator()(const DrawnGlyphKey& key) const noexcept { return key.hash(); }
+    };
+
+    mutable base::concurrency::Spinlock _lock;
+    std::unordered_map<DrawnGlyphKey, RenderedGlyph, Hash> _glyphs;
 };
 
 /// By character: what text asks for.

@@ -41,12 +41,12 @@ public:
     /// Shapes one character; false if it has no glyph. `previous` is the glyph before it, or null.
     virtual bool renderCharGlyph(GlyphInfo* info, wchar_t character,
                                  const RenderGlyphOption& option, const GlyphInfo* previous) = 0;
-    /// The same for one character of a text that is laid out a character at a time: the glyph
-    /// programs that hinting runs are counted in `text`, and bounded for all its characters
-    /// together as a run's are.
+    /// The same for one character of a text that is laid out a character at a time: what the
+    /// rasteriser does for it is counted in `text`, and bounded for all its characters together as
+    /// a run's is.
     virtual bool renderCharGlyph(GlyphInfo* info, wchar_t character,
                                  const RenderGlyphOption& option, const GlyphInfo* previous,
-                                 TextHinting& text) = 0;
+                                 TextWork& text) = 0;
 
     /// Paints a run with the top-left corner of its rectangle at `origin`, clipped to the image.
     /// Throws `std::logic_error` unless the image is `RGBA` or `RGBA4444`.

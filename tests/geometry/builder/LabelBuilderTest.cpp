@@ -10,7 +10,6 @@
 #include "geometry/label/point/PointText.h"
 #include "support/base/LogCapture.h"
 #include "support/image/Texels.h"
-#include "support/map/ForgedFont.h"
 #include "support/map/LabelStage.h"
 #include "support/map/TestFonts.h"
 
@@ -256,35 +255,6 @@ TEST_F(LabelBuilder, WorkersBuildWhileFramesAreDrawn) {
     auto second = std::async(std::launch::async, build);
     stage.settle();
     EXPECT_EQ(Picture(first.get()).countDifferences(Picture(second.get())), 0);
-}
-
-TEST(NameStrips, AllTheCharactersOfANameAreHintedWithinTheBoundOfARun) {
-    // Each letter is a composite of glyphs whose programs lift them: a quarter of what a run may
-    // have FreeType run to hint its glyphs.
-    constexpr std::size_t kQuarter = font::FontRenderer::kMaxRunHintedComponents / 4;
-    test::ForgedFont forged = test::fontOfALiftedSquare();
-    for (const char32_t letter : {U'A', U'B', U'C', U'D', U'E'}) {
-        forged.glyphs.push_back(
-            {.components = std::vector<test::ForgedFont::Component>(kQuarter, {.glyph = 1})});
-        forged.characters.emplace_back(letter,
-                                       static_cast<std::uint16_t>(forged.glyphs.size() - 1));
-    }
-    const auto context = std::make_shared<font::FtCacheContext>();
-    context->initialize({});
-    const auto renderer = std::make_shared<font::FontRenderer>();
-    renderer->setFtCacheContext(context);
-    ASSERT_TRUE(
-        renderer->loadFontFromMemory("forged", base::container::ByteArray::CopyOf(forged.bytes())));
-
-    const test::LogCapture log;
-    const auto strips = renderNameStrips(renderer.get(), L"ABCDE", makeStyle(), 1.0f);
-    ASSERT_TRUE(strips);
-    EXPECT_EQ(strips->hChunks.size(), 5u);
-    EXPECT_EQ(log.count("a text of 5 characters needs more than " +
-                        std::to_string(font::FontRenderer::kMaxRunHintedComponents) +
-                        " glyph programs to hint, and is drawn without hinting after 4 glyphs"),
-              1u);
-    EXPECT_EQ(log.count("glyph programs"), 1u);
 }
 
 TEST(LabelBuilderWithoutFonts, IconsAreStillShown) {

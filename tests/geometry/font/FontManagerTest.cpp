@@ -14,6 +14,8 @@
 #include "support/content/ChildProcess.h"
 #include "support/content/TestServer.h"
 #include "support/image/Texels.h"
+#include "support/map/ForgedFont.h"
+#include "support/map/ForgedPostScriptFont.h"
 #include "support/map/TestFonts.h"
 
 namespace orvex::geometry::font {
@@ -110,6 +112,37 @@ TEST_F(FontLoading, TheHostMayStillGiveAFontWhoseDownloadFailed) {
     manager.loadFont("Missing", callback("loaded"));
     EXPECT_THAT(calls, ElementsAre("no font"));
     EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST_F(FontLoading, AFontFromOutsideRunsNothingOfItsOwnAndOnlyOpenTypeOpens) {
+    // "." is a square of half an em whose glyph program lifts its top to 20 pixels. The name's
+    // length makes the file as long as the font reader takes.
+    test::ForgedFont lifted = test::fontOfALiftedSquare();
+    lifted.familyName = std::string(1000, 'F');
+    server.serve("/font/Lifted.otf", lifted.bytes());
+    server.serve("/font/Wrapped.otf", test::type42Of(lifted));
+    const test::LogCapture log;
+    manager.loadFont("Lifted", nullptr);
+    manager.loadFont("Wrapped", nullptr);
+    ASSERT_TRUE(finishDownloads());
+    manager.loadFontFromMemory("From the host", ByteArray::CopyOf(lifted.bytes()), nullptr);
+    manager.loadFontFromMemory("Type 1", ByteArray::CopyOf(test::type1Font()), nullptr);
+
+    for (const char* name : {"Lifted", "From the host"}) {
+        ASSERT_TRUE(isAvailable(manager, name)) << name;
+        TextGlyphsInfo run;
+        manager.getFont(name)->renderTextGlyphs(&run, L".", {.size = 30});
+        ASSERT_EQ(run.glyphs.size(), 1u) << name;
+        EXPECT_EQ(run.glyphs[0].fill->rows, 15) << name;
+    }
+    // The others are refused, and their text is drawn in the default font.
+    for (const char* name : {"Wrapped", "Type 1"}) {
+        EXPECT_FALSE(isAvailable(manager, name)) << name;
+    }
+    EXPECT_EQ(log.count("font Wrapped is of the format Type 42, not OpenType, and is not opened"),
+              1u);
+    EXPECT_EQ(log.count("font Type 1 is of the format Type 1, not OpenType, and is not opened"),
+              1u);
 }
 
 TEST_F(FontLoading, ANameCannotChangeWhatIsRequested) {

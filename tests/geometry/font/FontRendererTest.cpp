@@ -11,6 +11,7 @@
 #include "support/base/TempDirectory.h"
 #include "support/image/Texels.h"
 #include "support/map/ForgedFont.h"
+#include "support/map/ForgedPostScriptFont.h"
 
 namespace orvex::geometry::font {
 namespace {
@@ -50,7 +51,9 @@ int countTexels(const ImageData& image, std::uint32_t rgba) {
 class FontRendering : public testing::Test {
 protected:
     FontRendering() {
-        context->initialize({});
+        // The bundled fonts, and the fonts of the tests that use this context, are drawn as the
+        // fonts that the framework ships are.
+        context->initialize({}, FaceOrigin::BuiltIn);
         const auto emoji = makeRenderer();
         emoji->loadFontFromMemory("emoji", bundledFont("TwemojiMozilla.ttf"));
         renderer = makeRenderer();
@@ -60,9 +63,9 @@ protected:
 
     /// A new cache context and a renderer of no font, so that FreeType's record of its memory holds
     /// only what comes after.
-    void startAfresh() {
+    void startAfresh(FaceOrigin origin = FaceOrigin::Outside) {
         context = std::make_shared<FtCacheContext>();
-        context->initialize({});
+        context->initialize({}, origin);
         renderer = makeRenderer();
     }
 
@@ -546,9 +549,9 @@ TEST_F(FontRendering, WorkThatAFontRepeatsFromAFewBytesIsBoundedForAGlyphAndForA
     EXPECT_EQ(log.count("outline points"), 1u);
 }
 
-TEST_F(FontRendering, AGlyphOfManyComponentsIsDrawnUnhintedAndOneOfFarTooManyOrTooDeepIsNot) {
+TEST_F(FontRendering, AGlyphOfFarTooManyComponentsOrNestedTooDeepIsNotDrawn) {
     using Component = test::ForgedFont::Component;
-    // Glyph 1 is a square that its program lifts to twice its height, glyph 2 is empty.
+    // Glyph 1 is a square of half an em, glyph 2 is empty.
     test::ForgedFont font = test::fontOfALiftedSquare();
     constexpr std::uint16_t kSquare = 1;
     constexpr std::uint16_t kEmpty = 2;
@@ -562,10 +565,7 @@ TEST_F(FontRendering, AGlyphOfManyComponentsIsDrawnUnhintedAndOneOfFarTooManyOrT
         }
         font.characters.emplace_back(character, below);
     };
-    constexpr std::size_t kHinted = FtCacheContext::kMaxHintedComponents;
     constexpr std::size_t kComponents = FtCacheContext::kMaxGlyphComponents;
-    chain(U'A', 1, kHinted, kSquare);         // glyph 3, of as many programs as are hinted
-    chain(U'B', 1, kHinted + 1, kSquare);     // glyph 4, of one more
     chain(U'C', 1, kComponents - 1, kEmpty);  // with itself, as many components as are drawn
     chain(U'D', 1, kComponents, kEmpty);      // one more
     chain(U'E', 16, 1, kSquare);              // 16 deep
@@ -579,17 +579,8 @@ TEST_F(FontRendering, AGlyphOfManyComponentsIsDrawnUnhintedAndOneOfFarTooManyOrT
         const TextGlyphsInfo run = layOut({&character, 1}, {.size = size});
         return run.glyphs.size() == 1 ? run.glyphs[0].fill->rows : -1;
     };
-    EXPECT_EQ(rowsOf(L'A', 20), 20);
     EXPECT_EQ(rowsOf(L'E', 20), 20);
-    EXPECT_EQ(rowsOf(L'B', 20), 10);
-    EXPECT_EQ(rowsOf(L'B', 30), 15);
     EXPECT_EQ(rowsOf(L'C', 20), 0);
-    EXPECT_EQ(log.count("glyph 4 of font forged runs " + std::to_string(kHinted + 1) +
-                        " glyph programs, more than the " + std::to_string(kHinted) +
-                        " that are hinted, and is drawn without hinting"),
-              1u);
-    // C's empty glyphs have no programs to run.
-    EXPECT_EQ(log.count("glyph programs, more than"), 1u);
 
     // The rest are refused, and stand as question marks.
     const auto questionMark = bitmapsOf(layOut(L"?"));
@@ -605,261 +596,97 @@ TEST_F(FontRendering, AGlyphOfManyComponentsIsDrawnUnhintedAndOneOfFarTooManyOrT
         3u);
 }
 
-TEST_F(FontRendering, AFaceWithoutGlyphProgramsHasAnyNumberOfComponentsHinted) {
-    // FreeType hints such a face itself, by the points of its glyphs.
-    test::ForgedFont font = test::fontOfALiftedSquare();
-    font.glyphs[1].instructions.clear();
-    for (const char32_t letter : {U'A', U'B', U'C'}) {
-        font.glyphs.push_back(
-            {.components = std::vector<test::ForgedFont::Component>(100, {.glyph = 1})});
-        font.characters.emplace_back(letter, static_cast<std::uint16_t>(font.glyphs.size() - 1));
-    }
-    const test::LogCapture log;
-    ASSERT_TRUE(renderer->loadFontFromMemory("forged", ByteArray::CopyOf(font.bytes())));
-    EXPECT_EQ(layOut(L"ABC").glyphs.size(), 3u);
-    EXPECT_EQ(log.count("hint"), 0u);
-}
-
-TEST_F(FontRendering, AFaceWhoseProgramsMayCostTooMuchRunsNoneOfThem) {
-    // "." is a square that its program lifts to twice its height when it is hinted. "A" is a glyph
-    // whose program, or the font's, shifts a zone: what that may cost is judged from the font's
-    // bytes, so one shift decides as well as millions.
-    using test::ZoneShifts;
-    // A loop of calls to a function that is an IF on 0, which skips `opcodes` duplications to its
-    // EIF.
-    const auto loopThatSkips = [](int opcodes) {
-        return [opcodes](test::ForgedFont& font) {
-            const std::string skip = std::string("\xB0\x00\x58", 3) +
-                                     std::string(static_cast<std::size_t>(opcodes), '\x20') +
-                                     '\x59';
-            font.fontProgram = test::functionsThatCallFourTimes(1, skip);
-            font.functionDefs = 2;
-            font.glyphs[1].instructions += test::callOfFunction(1);
-        };
-    };
+TEST_F(FontRendering, AFontFromOutsideRunsNoneOfItsProgramsInAnyLoad) {
+    // "." is a square of half an em whose glyph program lifts its top to 20 pixels, at any size.
+    // A control value program that shifts a twilight zone has FreeType make the zone, 16 bytes a
+    // point and more, as it readies a size for hinting.
+    constexpr int kTwilight = 65000;
     const struct {
         const char* name;
         std::function<void(test::ForgedFont&)> forge;
-        bool isHinted;
+        /// Whether to draw it as a built-in font too, hinted.
+        bool isAlsoBuiltIn = true;
     } cases[] = {
-        {"a glyph of 32,756 points shifted by called functions",
-         [](auto& font) { test::addZoneShifts(font, ZoneShifts::InAGlyphProgram, 32756, 1); },
-         false},
-        {"a glyph of 200 points shifted so",
-         [](auto& font) { test::addZoneShifts(font, ZoneShifts::InAGlyphProgram, 200, 1); }, true},
-        {"a twilight zone of 4,000 points shifted by a glyph's program",
-         [](auto& font) {
-             test::addZoneShifts(font, ZoneShifts::OfTheTwilightInAGlyphProgram, 4000, 1);
+        {"a glyph program", [](test::ForgedFont&) {}},
+        {"a face that FreeType hints whatever it is asked",
+         [](test::ForgedFont& font) { font.familyName = "MingLiU"; }},
+        {"a control value program that shifts a twilight zone",
+         [](test::ForgedFont& font) {
+             test::addZoneShifts(font, test::ZoneShifts::InTheControlValueProgram, kTwilight, 1);
+             font.familyName = "MingLiU";
          },
          false},
-        {"by the control value program",
-         [](auto& font) {
-             test::addZoneShifts(font, ZoneShifts::InTheControlValueProgram, 4000, 1);
-         },
-         false},
-        {"a twilight zone of 200 points shifted so",
-         [](auto& font) {
-             test::addZoneShifts(font, ZoneShifts::InTheControlValueProgram, 200, 1);
-         },
-         true},
-        {"by the font program",
-         [](auto& font) { test::addZoneShifts(font, ZoneShifts::InTheFontProgram, 4000, 1); },
-         false},
-        {"a glyph of 32,756 points shifted by a program that neither jumps nor calls",
-         [](auto& font) {
-             test::addZoneShifts(font, ZoneShifts::InAGlyphProgram, 32756, 1);
-             font.glyphs.back().instructions = test::pointZonesTo(false);
-             for (int shift = 0; shift < 16; ++shift) {
-                 font.glyphs.back().instructions += test::zoneShift(false);
-             }
-         },
-         true},
-        {"a loop that skips 60,000 opcodes", loopThatSkips(60000), false},
-        {"a loop that skips 200", loopThatSkips(200), true},
+        {"composites and colour layers of it",
+         [](test::ForgedFont& font) {
+             font.glyphs.push_back(
+                 {.components = std::vector<test::ForgedFont::Component>(4, {.glyph = 1})});
+             font.glyphs.push_back({.contours = {{{0, 0}, {0, 100}, {100, 100}}}});
+             font.colorLayers = {{4, {3, 1}}};
+             font.characters.insert(font.characters.end(), {{U'A', 3}, {U'L', 4}});
+         }},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
         test::ForgedFont font = test::fontOfALiftedSquare();
         each.forge(font);
-        startAfresh();
-        const test::LogCapture log;
-        ASSERT_TRUE(renderer->loadFontFromMemory("forged", ByteArray::CopyOf(font.bytes())));
-        for (const int size : {20, 30, 20}) {
-            const TextGlyphsInfo run = layOut(L".A", {.size = size});
-            ASSERT_EQ(run.glyphs.size(), 2u);
-            // Hinted, its top stands at 20 pixels at any size.
-            EXPECT_EQ(run.glyphs[0].fill->rows, each.isHinted ? 20 : size / 2) << size;
-        }
-        EXPECT_EQ(log.count("a program of font forged may have FreeType do more than " +
-                            std::to_string(FontCost::kMaxProgramWork) +
-                            " steps of work, and its glyphs are drawn without hinting"),
-                  each.isHinted ? 0u : 1u);
-        EXPECT_EQ(log.count("hint"), each.isHinted ? 0u : 1u);
-    }
-}
-
-TEST_F(FontRendering, AFaceThatFreeTypeAlwaysHintsIsDrawnWithoutHintingAllTheSame) {
-    // FreeType knows a few faces by their family, and hints them whatever is asked, unless the
-    // auto-hinter is refused too. "." is a square that its program lifts to twice its height; "A"
-    // is a composite of more lifted squares than a glyph may have hinted, and "B" shifts a zone
-    // past what a program may cost.
-    for (const bool isTooCostly : {false, true}) {
-        SCOPED_TRACE(isTooCostly);
-        test::ForgedFont font = test::fontOfALiftedSquare();
-        font.familyName = "MingLiU";
-        font.glyphs.push_back({.components = std::vector<test::ForgedFont::Component>(
-                                   FontCost::kMaxHintedComponents + 1, {.glyph = 1})});
-        font.characters.emplace_back(U'A', static_cast<std::uint16_t>(font.glyphs.size() - 1));
-        if (isTooCostly) {
-            test::addZoneShifts(font, test::ZoneShifts::InTheControlValueProgram, 4000, 1);
-        }
-        startAfresh();
-        const test::LogCapture log;
-        ASSERT_TRUE(renderer->loadFontFromMemory("forged", ByteArray::CopyOf(font.bytes())));
-        const TextGlyphsInfo run = layOut(L"A.", {.size = 30});
-        ASSERT_EQ(run.glyphs.size(), 2u);
-        EXPECT_EQ(run.glyphs[0].fill->rows, 15);
-        EXPECT_EQ(run.glyphs[1].fill->rows, isTooCostly ? 15 : 20);
-    }
-}
-
-TEST_F(FontRendering, AFaceThatFreeTypeAlwaysHintsHasItsGlyphsJudgedWithoutHinting) {
-    // Judging a glyph loads it without its parts, which FreeType would hint in such a face, making
-    // the size ready for its programs: a twilight zone of as many points as it declares, 16 bytes
-    // each and more. Its programs may cost too much, so nothing of the face is hinted.
-    constexpr int kTwilight = 65000;
-    test::ForgedFont font = test::fontOfALiftedSquare();
-    font.familyName = "MingLiU";
-    test::addZoneShifts(font, test::ZoneShifts::InTheControlValueProgram, kTwilight, 1);
-    startAfresh();
-    const test::LogCapture log;
-    ASSERT_TRUE(renderer->loadFontFromMemory("forged", ByteArray::CopyOf(font.bytes())));
-    EXPECT_EQ(layOut(L".A", {.size = 30}).glyphs.size(), 2u);
-    EXPECT_EQ(log.count("steps of work, and its glyphs are drawn without hinting"), 1u);
-    EXPECT_LT(context->memory().largestBlock(), kTwilight * sizeof(FT_Vector));
-}
-
-TEST_F(FontRendering, AFaceWithoutOutlinesOrLimitsHasItsProgramsJudgedAllTheSame) {
-    // FreeType runs the programs of a face that has no 'glyf', or a short 'maxp' that claims no
-    // instructions, as it does any other's. Without outlines, it runs the font and control value
-    // programs for each size as it readies it for hinting: a twilight zone of as many points as
-    // the face declares, 16 bytes each and more, which its control value program shifts.
-    constexpr int kTwilight = 65000;
-    test::ForgedFont font = test::fontOfALiftedSquare();
-    test::addZoneShifts(font, test::ZoneShifts::InTheControlValueProgram, kTwilight, 1);
-    font.hasGlyphTable = false;
-    startAfresh();
-    const test::LogCapture log;
-    ASSERT_TRUE(renderer->loadFontFromMemory("forged", ByteArray::CopyOf(font.bytes())));
-    EXPECT_EQ(layOut(L".A", {.size = 30}).glyphs.size(), 2u);
-    EXPECT_EQ(log.count("steps of work, and its glyphs are drawn without hinting"), 1u);
-    EXPECT_LT(context->memory().largestBlock(), kTwilight * sizeof(FT_Vector));
-
-    // With a short 'maxp', "A" is a glyph of 32,756 points that a program which neither jumps nor
-    // calls shifts 8,200 times; "." is the square that its program lifts to 20 pixels if hinted.
-    font = test::fontOfALiftedSquare();
-    test::addZoneShifts(font, test::ZoneShifts::InAGlyphProgram, 32756, 1);
-    font.fontProgram.clear();
-    font.glyphs.back().instructions = test::zoneShiftsInARow(false, 8200);
-    // Without a control value program, FreeType would hint the face itself.
-    font.controlValueProgram = test::pointZonesTo(false);
-    font.isProfileShort = true;
-    startAfresh();
-    ASSERT_TRUE(renderer->loadFontFromMemory("short", ByteArray::CopyOf(font.bytes())));
-    const TextGlyphsInfo run = layOut(L".A", {.size = 30});
-    ASSERT_EQ(run.glyphs.size(), 2u);
-    EXPECT_EQ(run.glyphs[0].fill->rows, 15);
-    EXPECT_EQ(log.count("a program of font short may have FreeType do more than"), 1u);
-}
-
-TEST_F(FontRendering, AColourGlyphIsJudgedByTheComponentsOfItsLayersToo) {
-    // Glyph 3 is a composite of lifted squares, one more than half of the programs that are
-    // hinted; L is a colour glyph of one such layer, M of two, and so past the bound.
-    constexpr std::size_t kSquares = FtCacheContext::kMaxHintedComponents / 2 + 1;
-    test::ForgedFont font = test::fontOfALiftedSquare();
-    font.glyphs.push_back(
-        {.components = std::vector<test::ForgedFont::Component>(kSquares, {.glyph = 1})});
-    font.glyphs.push_back({.contours = {{{0, 0}, {0, 100}, {100, 100}}}});
-    font.glyphs.push_back({.contours = {{{0, 0}, {0, 100}, {100, 100}}}});
-    font.colorLayers = {{4, {3}}, {5, {3, 3}}};
-    font.characters.insert(font.characters.end(), {{U'L', 4}, {U'M', 5}});
-    const test::LogCapture log;
-    ASSERT_TRUE(renderer->loadFontFromMemory("forged", ByteArray::CopyOf(font.bytes())));
-    const TextGlyphsInfo run = layOut(L"LM");
-    ASSERT_EQ(run.glyphs.size(), 2u);
-    EXPECT_TRUE(run.glyphs[0].fill->isColor);
-    EXPECT_EQ(run.glyphs[0].fill->rows, 20);
-    EXPECT_EQ(run.glyphs[1].fill->rows, 10);
-    EXPECT_EQ(log.count("glyph 5 of font forged runs " + std::to_string(2 * kSquares) +
-                        " glyph programs, more than the " +
-                        std::to_string(FtCacheContext::kMaxHintedComponents) +
-                        " that are hinted, and is drawn without hinting"),
-              1u);
-}
-
-TEST_F(FontRendering, ARunHintsNoMoreThanItsBoundOfGlyphProgramsAndTheRestLater) {
-    // Each letter is a composite of lifted squares, which hinting makes 20 rows high, not 10: a
-    // quarter of the glyph programs that a run may run.
-    static_assert(FontRenderer::kMaxRunHintedComponents / 4 <=
-                  FtCacheContext::kMaxHintedComponents);
-    test::ForgedFont font = test::fontOfALiftedSquare();
-    for (const char32_t letter : {U'A', U'B', U'C', U'D', U'E'}) {
-        font.glyphs.push_back({.components = std::vector<test::ForgedFont::Component>(
-                                   FontRenderer::kMaxRunHintedComponents / 4, {.glyph = 1})});
-        font.characters.emplace_back(letter, static_cast<std::uint16_t>(font.glyphs.size() - 1));
-    }
-    const test::LogCapture log;
-    ASSERT_TRUE(renderer->loadFontFromMemory("forged", ByteArray::CopyOf(font.bytes())));
-    const auto rowsOf = [this](std::wstring_view text) {
-        std::vector<int> rows;
-        for (const FT_GlyphPair& pair : layOut(text).glyphs) {
-            rows.push_back(pair.fill->rows);
-        }
-        return rows;
-    };
-    EXPECT_THAT(rowsOf(L"ABCDE"), testing::ElementsAre(20, 20, 20, 20, 10));
-    EXPECT_EQ(log.count("a text of 5 characters needs more than " +
-                        std::to_string(FontRenderer::kMaxRunHintedComponents) +
-                        " glyph programs to hint, and is drawn without hinting after 4 glyphs"),
-              1u);
-    // E was not kept without its hinting. The others are kept, and cost nothing more.
-    EXPECT_THAT(rowsOf(L"E"), testing::ElementsAre(20));
-    EXPECT_THAT(rowsOf(L"EDCBA"), testing::ElementsAre(20, 20, 20, 20, 20));
-    EXPECT_EQ(log.count("glyph programs"), 1u);
-}
-
-TEST_F(FontRendering, ATextLaidOutACharacterAtATimeHintsNoMoreThanARun) {
-    // As for a run: each letter runs a quarter of the run's glyph programs, which make it 20 rows
-    // high, not 10.
-    test::ForgedFont font = test::fontOfALiftedSquare();
-    for (const char32_t letter : {U'A', U'B', U'C', U'D', U'E'}) {
-        font.glyphs.push_back({.components = std::vector<test::ForgedFont::Component>(
-                                   FontRenderer::kMaxRunHintedComponents / 4, {.glyph = 1})});
-        font.characters.emplace_back(letter, static_cast<std::uint16_t>(font.glyphs.size() - 1));
-    }
-    const test::LogCapture log;
-    ASSERT_TRUE(renderer->loadFontFromMemory("forged", ByteArray::CopyOf(font.bytes())));
-    const auto rowsOf = [this](std::wstring_view text) {
-        TextHinting hinting{.characters = text.size()};
-        std::vector<int> rows;
-        for (const wchar_t character : text) {
-            GlyphInfo glyph;
-            if (renderer->renderCharGlyph(&glyph, character, {.size = 20}, nullptr, hinting)) {
-                rows.push_back(glyph.glyphs.fill->rows);
+        for (const FaceOrigin origin : {FaceOrigin::Outside, FaceOrigin::BuiltIn}) {
+            if (origin == FaceOrigin::BuiltIn && !each.isAlsoBuiltIn) {
+                continue;
+            }
+            startAfresh(origin);
+            const test::LogCapture log;
+            ASSERT_TRUE(renderer->loadFontFromMemory("forged", ByteArray::CopyOf(font.bytes())));
+            for (const int size : {30, 50}) {
+                for (const FT_GlyphPair& glyph : layOut(L".AL", {.size = size}).glyphs) {
+                    // A font that the framework ships is drawn as its programs say.
+                    EXPECT_EQ(glyph.fill->rows, origin == FaceOrigin::BuiltIn ? 20 : size / 2)
+                        << size;
+                }
+            }
+            if (origin == FaceOrigin::Outside) {
+                EXPECT_LT(context->memory().largestBlock(), kTwilight * sizeof(FT_Vector));
+                EXPECT_EQ(log.count("ZelCore"), 0u);
             }
         }
-        return rows;
+    }
+}
+
+TEST_F(FontRendering, FromOutsideOnlyOpenTypeOpens) {
+    const std::string square = test::fontOfALiftedSquare().bytes();
+    test::ForgedFont cff = test::cffFontOfCounterMasks(1, {1});
+    // FreeType names the glyphs of a CFF table alone by the standard strings: glyph 15 is
+    // "period".
+    test::ForgedFont bare = cff;
+    bare.charstrings->glyphs.resize(16, bare.charstrings->glyphs[0]);
+    bare.charstrings->glyphs[15] = bare.charstrings->glyphs[1];
+    const struct {
+        const char* format;
+        std::string bytes;
+    } cases[] = {
+        {"Type 42", test::type42Of(test::fontOfALiftedSquare())},
+        {"Type 1", test::type1Font()},
+        {"CFF", bare.bareCff()},
     };
-    // A character that the face lacks stands as its question mark, a lifted square too, which
-    // nothing is left to hint.
-    EXPECT_THAT(rowsOf(L"ABCD\u00e9E"), testing::ElementsAre(20, 20, 20, 20, 10, 10));
-    EXPECT_EQ(log.count("a text of 6 characters needs more than " +
-                        std::to_string(FontRenderer::kMaxRunHintedComponents) +
-                        " glyph programs to hint, and is drawn without hinting after 4 glyphs"),
-              1u);
-    EXPECT_THAT(rowsOf(L"E"), testing::ElementsAre(20));
-    EXPECT_THAT(rowsOf(L"EDCBA"), testing::ElementsAre(20, 20, 20, 20, 20));
-    EXPECT_EQ(log.count("glyph programs"), 1u);
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.format);
+        // FreeType reads them all, and draws them from a font that the framework would ship.
+        startAfresh(FaceOrigin::BuiltIn);
+        ASSERT_TRUE(renderer->loadFontFromMemory("forged", ByteArray::CopyOf(each.bytes)));
+        EXPECT_EQ(layOut(L".").glyphs.size(), 1u);
+
+        startAfresh();
+        const test::LogCapture log;
+        EXPECT_FALSE(renderer->loadFontFromMemory("forged", ByteArray::CopyOf(each.bytes)));
+        EXPECT_EQ(log.count(std::string("font forged is of the format ") + each.format +
+                            ", not OpenType, and is not opened"),
+                  1u);
+        EXPECT_EQ(log.count("ZelCore"), 1u);
+    }
+    // OpenType of either outline opens, packed as WOFF too.
+    for (const std::string& bytes : {square, cff.bytes(), test::woffOf(square)}) {
+        startAfresh();
+        EXPECT_TRUE(renderer->loadFontFromMemory("open", ByteArray::CopyOf(bytes)));
+    }
 }
 
 TEST_F(FontRendering, ACffGlyphWhoseCharstringRunsPastItsBoundIsNotLoaded) {
@@ -885,23 +712,6 @@ TEST_F(FontRendering, ACffGlyphWhoseCharstringRunsPastItsBoundIsNotLoaded) {
                       isDrawn ? 0u : 1u);
         }
     }
-}
-
-TEST_F(FontRendering, ABareCffIsJudgedAsAnOpenTypeOneIs) {
-    // FreeType opens a CFF table alone, and names its glyphs by the standard strings: glyph 15 is
-    // "period" and 34 "A".
-    test::ForgedFont font = test::cffFontOfCounterMasks(100, {11});
-    auto& glyphs = font.charstrings->glyphs;
-    glyphs.resize(40, glyphs[0]);
-    glyphs[34] = glyphs[1];
-    glyphs[15] = test::charstringNumber(0) + test::charstringNumber(0) + '\x15' +
-                 test::charstringNumber(100) + test::charstringNumber(100) + '\x05' + '\x0E';
-    const test::LogCapture log;
-    ASSERT_TRUE(renderer->loadFontFromMemory("bare", ByteArray::CopyOf(font.bareCff())));
-    EXPECT_EQ(layOut(L".").glyphs.at(0).fill->rows, 2);
-    // It stands as the question mark, glyph 32, which is empty.
-    EXPECT_EQ(bitmapsOf(layOut(L"A")), bitmapsOf(layOut(L"?")));
-    EXPECT_EQ(log.count("glyph 34 of font bare runs more than 100000"), 1u);
 }
 
 TEST_F(FontRendering, ACffGlyphWhoseCharstringFreeTypeMightRunOtherwiseIsNotLoaded) {
@@ -959,23 +769,43 @@ TEST_F(FontRendering, AGlyphThatWouldKeepTheRasteriserTooLongIsNotDrawn) {
     EXPECT_EQ(log.count("glyph 3 of font layers at size 20 would have the rasteriser do"), 1u);
 }
 
-TEST_F(FontRendering, AColourGlyphsLayersAreJudgedAsFreeTypeHintsThem) {
-    // FreeType draws the layers as it loads the glyph, hinted as the glyph is: a flat zigzag whose
-    // program lifts every other point costs as much as one of that height.
+TEST_F(FontRendering, AColourGlyphsLayersAreJudgedAsFreeTypeLoadsThem) {
+    // FreeType draws the layers as it loads the glyph, hinted as the glyph is in a font that the
+    // framework ships: a flat zigzag whose program lifts every other point costs as much as one of
+    // that height. From outside, nothing lifts it.
     const test::LogCapture log;
-    for (const int lifted : {100, 2000}) {
-        SCOPED_TRACE(lifted);
-        startAfresh();
-        ASSERT_TRUE(renderer->loadFontFromMemory(
-            "lifted", ByteArray::CopyOf(test::fontOfLiftedZigzags(1, lifted).bytes())));
-        const TextGlyphsInfo run = layOut(L"A", {.size = 20});
-        EXPECT_EQ(run.glyphs.size(), lifted == 100 ? 1u : 0u);
-        if (!run.glyphs.empty()) {
-            EXPECT_TRUE(run.glyphs[0].fill->isColor);
-            EXPECT_EQ(run.glyphs[0].fill->rows, lifted);
+    for (const FaceOrigin origin : {FaceOrigin::BuiltIn, FaceOrigin::Outside}) {
+        for (const int lifted : {100, 2000}) {
+            SCOPED_TRACE(lifted);
+            startAfresh(origin);
+            ASSERT_TRUE(renderer->loadFontFromMemory(
+                "lifted", ByteArray::CopyOf(test::fontOfLiftedZigzags(1, lifted).bytes())));
+            const TextGlyphsInfo run = layOut(L"A", {.size = 20});
+            const bool isHinted = origin == FaceOrigin::BuiltIn;
+            ASSERT_EQ(run.glyphs.size(), isHinted && lifted == 2000 ? 0u : 1u);
+            if (!run.glyphs.empty()) {
+                EXPECT_TRUE(run.glyphs[0].fill->isColor);
+                EXPECT_EQ(run.glyphs[0].fill->rows == lifted, isHinted);
+            }
         }
     }
     EXPECT_EQ(log.count("glyph 3 of font lifted at size 20 would have the rasteriser do"), 1u);
+}
+
+TEST_F(FontRendering, AGlyphThatFailsIsNotTriedAgainWhateverTheCachesLetGo) {
+    // "A" is a zigzag that the rasteriser's bound refuses at 40 pixels; "B" a square of half an em,
+    // whose bitmaps at 40 sizes of some 1000 pixels fill both generations of the face's caches.
+    test::ForgedFont font = test::fontOfZigzags(1);
+    font.glyphs.push_back({.contours = {{{0, 0}, {0, 8}, {8, 8}, {8, 0}}}});
+    font.characters.emplace_back(U'B', static_cast<std::uint16_t>(font.glyphs.size() - 1));
+    const test::LogCapture log;
+    ASSERT_TRUE(renderer->loadFontFromMemory("zigzag", ByteArray::CopyOf(font.bytes())));
+    EXPECT_TRUE(layOut(L"A", {.size = 40}).glyphs.empty());
+    for (int size = 1000; size < 1040; ++size) {
+        ASSERT_EQ(layOut(L"B", {.size = size}).glyphs.size(), 1u);
+    }
+    EXPECT_TRUE(layOut(L"A", {.size = 40}).glyphs.empty());
+    EXPECT_EQ(log.count("would have the rasteriser do more than"), 1u);
 }
 
 TEST_F(FontRendering, TheGlyphsThatARunDrawsAnewKeepTheRasteriserNoLongerThanItsBound) {
@@ -996,7 +826,7 @@ TEST_F(FontRendering, TheGlyphsThatARunDrawsAnewKeepTheRasteriserNoLongerThanIts
     // A text laid out a character at a time is bounded as a whole too.
     startAfresh();
     ASSERT_TRUE(renderer->loadFontFromMemory("zigzag", ByteArray::CopyOf(fontOfZigzagLetters(8))));
-    TextHinting name{.characters = 8};
+    TextWork name{.characters = 8};
     int drawn = 0;
     for (const wchar_t letter : std::wstring_view(L"ABCDEFGH")) {
         GlyphInfo glyph;
