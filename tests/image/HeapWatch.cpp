@@ -14,15 +14,20 @@ thread_local std::ptrdiff_t held = 0;
 thread_local std::ptrdiff_t mostAtOnce = 0;
 thread_local std::size_t largest = 0;
 
-void* allocate(std::size_t size) {
+void* tryAllocate(std::size_t size) noexcept {
     void* block = std::malloc(size == 0 ? 1 : size);
-    if (!block) {
-        throw std::bad_alloc();
-    }
-    if (watching) {
+    if (block && watching) {
         held += static_cast<std::ptrdiff_t>(malloc_usable_size(block));
         mostAtOnce = std::max(mostAtOnce, held);
         largest = std::max(largest, size);
+    }
+    return block;
+}
+
+void* allocate(std::size_t size) {
+    void* block = tryAllocate(size);
+    if (!block) {
+        throw std::bad_alloc();
     }
     return block;
 }
@@ -52,6 +57,20 @@ void operator delete(void* block, std::size_t) noexcept {
     release(block);
 }
 void operator delete[](void* block, std::size_t) noexcept {
+    release(block);
+}
+// Every form that the plain ones free is replaced with them, so that each block goes back to the
+// allocator that it came from.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return tryAllocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return tryAllocate(size);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+    release(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept {
     release(block);
 }
 
