@@ -9,6 +9,30 @@ namespace {
 
 constexpr int kPollTimeoutMs = 100;
 
+/// Of a request that the server did not process: the resends in a row while no other request to
+/// the host is answered. A server that answers nothing costs each request this many connections;
+/// one that retires its connections one answer at a time costs none, since each answers one.
+constexpr int kMaxFruitlessResends = 3;
+
+/// How libcurl ends a transfer whose stream or connection went before the answer: the stream was
+/// refused (REFUSED_STREAM, or above a GOAWAY's last stream), or it was never sent, or the
+/// connection closed under it. When no byte of the answer has come, the request was not
+/// processed, or it was a GET that may be repeated (it changes nothing on the server), and nothing
+/// of it was delivered or stored, so sending it again can do no harm.
+bool endsUnprocessed(CURLcode result) {
+    switch (result) {
+        case CURLE_HTTP2:         // A stream that could not be opened, on a retiring connection.
+        case CURLE_HTTP2_STREAM:  // A stream reset, REFUSED_STREAM among them.
+        case CURLE_SEND_ERROR:    // The request could not be written, or the connection was dead.
+        case CURLE_RECV_ERROR:    // The connection failed before the answer.
+        case CURLE_PARTIAL_FILE:  // The connection closed under the stream.
+        case CURLE_GOT_NOTHING:   // The same, as libcurl says it of a reused connection.
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 Http2Connector::Http2Connector(asio::io_context& context,
@@ -61,9 +85,9 @@ void Http2Connector::wake() {
 }
 
 void Http2Connector::release() {
-    for (const auto& [handle, stream] : _streams) {
+    for (const auto& [handle, transfer] : _streams) {
         curl_multi_remove_handle(_multi.get(), handle);
-        stream->release();
+        transfer.stream->release();
     }
     _streams.clear();
     _performScheduled = false;
@@ -87,7 +111,7 @@ CURL* Http2Connector::_takeIdleHandle() {
 }
 
 void Http2Connector::_start(const std::shared_ptr<Http2Stream>& stream, RequestParam param) {
-    _streams.emplace(stream->getHandle(), stream);
+    _streams.emplace(stream->getHandle(), Transfer{stream, _answers});
     stream->request(std::move(param));
     if (curl_multi_add_handle(_multi.get(), stream->getHandle()) == CURLM_OK) {
         start_download();
@@ -112,7 +136,7 @@ void Http2Connector::handle_perform_multi() {
     while (const CURLMsg* message = curl_multi_info_read(_multi.get(), &count)) {
         const auto found = _streams.find(message->easy_handle);
         if (message->msg == CURLMSG_DONE && found != _streams.end()) {
-            _onTransferEnded(std::shared_ptr(found->second), message->data.result);
+            _onTransferEnded(found->second, message->data.result);
         }
     }
 
@@ -122,7 +146,12 @@ void Http2Connector::handle_perform_multi() {
     }
 }
 
-void Http2Connector::_onTransferEnded(const std::shared_ptr<Http2Stream>& stream, CURLcode result) {
+void Http2Connector::_onTransferEnded(Transfer& transfer, CURLcode result) {
+    // A copy, since ending the transfer forgets it.
+    const std::shared_ptr<Http2Stream> stream = transfer.stream;
+    if (stream->hasAnswerBegun()) {
+        ++_answers;
+    }
     if (result == CURLE_OK) {
         stream->done();
     } else if (result == CURLE_OPERATION_TIMEDOUT) {
@@ -130,6 +159,8 @@ void Http2Connector::_onTransferEnded(const std::shared_ptr<Http2Stream>& stream
             return;
         }
         common::log2Info(common::kCoreTag, "request time out");
+    } else if (endsUnprocessed(result) && !stream->hasAnswerBegun() && _resend(transfer)) {
+        return;
     }
     _doDisconnect(stream, /*isAnswered=*/result == CURLE_OK);
 }
@@ -138,6 +169,23 @@ bool Http2Connector::_retryConnecting(Http2Stream& stream) {
     if (stream.hasConnected() || !stream.prepareRetry()) {
         return false;
     }
+    return _readd(stream);
+}
+
+bool Http2Connector::_resend(Transfer& transfer) {
+    const bool isFruitless = _answers == transfer.answersWhenSent;
+    if ((isFruitless && transfer.fruitlessResends == kMaxFruitlessResends) ||
+        !transfer.stream->prepareResend()) {
+        return false;
+    }
+    transfer.fruitlessResends = isFruitless ? transfer.fruitlessResends + 1 : 0;
+    transfer.answersWhenSent = _answers;
+    // libcurl takes no new stream on a connection that is retiring or closed, so this goes on
+    // another.
+    return _readd(*transfer.stream);
+}
+
+bool Http2Connector::_readd(Http2Stream& stream) {
     curl_multi_remove_handle(_multi.get(), stream.getHandle());
     return curl_multi_add_handle(_multi.get(), stream.getHandle()) == CURLM_OK;
 }
@@ -145,7 +193,7 @@ bool Http2Connector::_retryConnecting(Http2Stream& stream) {
 void Http2Connector::_doDisconnect(const std::shared_ptr<Http2Stream>& stream, bool isAnswered) {
     // If the stream has ended, its handle may be serving another by now.
     const auto found = _streams.find(stream->getHandle());
-    if (found == _streams.end() || found->second != stream) {
+    if (found == _streams.end() || found->second.stream != stream) {
         return;
     }
     _streams.erase(found);
@@ -174,7 +222,7 @@ void Http2Connector::_sendResets(bool keepsConnection) {
         return;
     }
     // Taking up a transfer again after a pause makes its connection send what waits.
-    for (const auto& [handle, stream] : _streams) {
+    for (const auto& [handle, transfer] : _streams) {
         curl_easy_pause(handle, CURLPAUSE_RECV);
         curl_easy_pause(handle, CURLPAUSE_CONT);
     }

@@ -42,6 +42,15 @@ private:
         void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
     };
 
+    /// A running transfer, and what it has cost in requests that the server did not process.
+    struct Transfer {
+        std::shared_ptr<Http2Stream> stream;
+        /// `_answers` when the request was last sent.
+        std::uint64_t answersWhenSent = 0;
+        /// Resends in a row during which no other request to the host was answered.
+        int fruitlessResends = 0;
+    };
+
     CURL* _takeIdleHandle();
 
     // On the strand.
@@ -50,8 +59,11 @@ private:
     void start_download();
     /// One pass: moves the transfers on, ends the finished ones and waits for the others.
     void handle_perform_multi();
-    void _onTransferEnded(const std::shared_ptr<Http2Stream>& stream, CURLcode result);
+    void _onTransferEnded(Transfer& transfer, CURLcode result);
     bool _retryConnecting(Http2Stream& stream);
+    /// Sends a request again that the server did not process, unless that has been tried enough.
+    bool _resend(Transfer& transfer);
+    bool _readd(Http2Stream& stream);
     /// Ends the stream. Unless `isAnswered`, the server is told to stop sending it.
     void _doDisconnect(const std::shared_ptr<Http2Stream>& stream, bool isAnswered = false);
     /// Puts the reset of a stream that ended early on the wire: at once while other transfers run,
@@ -71,9 +83,12 @@ private:
     std::vector<std::unique_ptr<CURL, EasyCleanup>> _handles;
     base::concurrency::AtomicDeque<CURL*> _idleHandles;
 
-    /// The running transfers, by easy handle. Strand only, like the flag.
-    std::unordered_map<CURL*, std::shared_ptr<Http2Stream>> _streams;
+    /// The running transfers, by easy handle. Strand only, like the two below.
+    std::unordered_map<CURL*, Transfer> _streams;
     bool _performScheduled = false;
+    /// The requests whose answers have begun so far: what tells a retiring server that makes
+    /// progress from one that processes nothing.
+    std::uint64_t _answers = 0;
 };
 
 }  // namespace orvex::content::net

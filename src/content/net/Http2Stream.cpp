@@ -92,24 +92,41 @@ void Http2Stream::release() {
 }
 
 bool Http2Stream::prepareRetry() {
+    if (_attempt + 1 == kConnectTimeoutsMs.size() || !_chargeSpentTime()) {
+        return false;
+    }
+    common::log2Info(common::kCoreTag, "connection time out: %i",
+                     static_cast<int>(kConnectTimeoutsMs[_attempt]));
+    ++_attempt;
+    _setTimeouts();
+    return true;
+}
+
+bool Http2Stream::prepareResend() {
+    if (!_chargeSpentTime()) {
+        return false;
+    }
+    _response = cache::DiskCacheItem(0, _param.cacheItem.requestTime, kDefaultMaxAgeSeconds,
+                                     _param.diskCacheType, {}, std::make_shared<ByteArray>());
+    _hasConnected = false;
+    _bodyCount = 0;
+    _headerCount = 0;
+    _setTimeouts();
+    return true;
+}
+
+bool Http2Stream::_chargeSpentTime() {
+    if (_param.timeoutMs == 0) {
+        return true;  // The request may take as long as it takes.
+    }
     curl_off_t spentMicroseconds = 0;
     curl_easy_getinfo(_handle, CURLINFO_TOTAL_TIME_T, &spentMicroseconds);
     const auto spent =
         std::chrono::ceil<std::chrono::milliseconds>(std::chrono::microseconds(spentMicroseconds));
-
-    const bool isLimited = _param.timeoutMs != 0;
-    const bool isOutOfTime = isLimited && spent.count() >= _param.timeoutMs;
-    if (isOutOfTime || _attempt + 1 == kConnectTimeoutsMs.size()) {
+    if (spent.count() >= _param.timeoutMs) {
         return false;
     }
-
-    common::log2Info(common::kCoreTag, "connection time out: %i",
-                     static_cast<int>(kConnectTimeoutsMs[_attempt]));
-    ++_attempt;
-    if (isLimited) {
-        _param.timeoutMs -= static_cast<std::uint32_t>(spent.count());
-    }
-    _setTimeouts();
+    _param.timeoutMs -= static_cast<std::uint32_t>(spent.count());
     return true;
 }
 

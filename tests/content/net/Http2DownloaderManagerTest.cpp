@@ -566,6 +566,57 @@ TEST_F(Downloader, ARevalidationThatFindsItsCopyCurrentKeepsItsConnection) {
     EXPECT_TRUE(client.runUntil([&] { return std::ranges::count(server.abandonedPaths(), "/a"); }));
 }
 
+TEST_F(Downloader, ARequestThatTheServerDidNotProcessIsSentAgain) {
+    server.serve("/", kNew);
+    server.setFault("/held", {.hold = true});
+    constexpr int kRequests = 8;
+    constexpr int kRounds = 10;
+    const struct {
+        const char* name;
+        service::Retirement retirement;
+        bool isAnswerUnderWay;
+    } cases[] = {
+        // Which keeps the retiring connection open, for libcurl to try it again.
+        {"one graceful GOAWAY while an answer is under way", {.afterAnswer = 1}, true},
+        {"a graceful GOAWAY after every answer", {.afterAnswer = 1, .everyAnswer = true}, false},
+        {"a GOAWAY and a closed socket after every answer",
+         {.afterAnswer = 1, .everyAnswer = true, .closesSocket = true},
+         false},
+    };
+    for (const auto& retiring : cases) {
+        SCOPED_TRACE(retiring.name);
+        Client map(server.cacheDirectory(), server.trustFile(), kRequests + 1);
+        if (retiring.isAnswerUnderWay) {
+            map.start({.uri = server.url("/held"), .timeoutMs = 0});
+            ASSERT_TRUE(map.runUntil([&] { return server.requests().size() == 1; }));
+        }
+        server.setRetirement(retiring.retirement);
+        // As a map asks for its view, and then at once for its styles and tiles.
+        map.start({.uri = server.url("/view"), .timeoutMs = 0});
+        ASSERT_TRUE(map.runUntilOutcomes(1));
+        for (int round = 0; round < kRounds; ++round) {
+            for (int i = 0; i < kRequests; ++i) {
+                map.start({.uri = server.url("/" + std::to_string(round * kRequests + i)),
+                           .timeoutMs = 0});
+            }
+            ASSERT_TRUE(map.runUntilOutcomes(1 + (round + 1) * kRequests));
+        }
+        server.clearFaults();
+        server.setFault("/held", {.hold = true});
+        ASSERT_TRUE(map.runUntilOutcomes(1 + kRounds * kRequests + retiring.isAnswerUnderWay));
+        EXPECT_THAT(map.outcomes, testing::Each(success(kNew)));
+        server.setRetirement({});
+        server.clearRequests();
+    }
+
+    // libcurl tries a refused stream again itself, but only five times.
+    server.setFault("/refused", {.refusals = 6});
+    EXPECT_EQ(client.fetch(LoadingOption{.uri = server.url("/refused")}), success(kNew));
+    EXPECT_EQ(server.requestedPaths(), std::vector<std::string>(7, "/refused"));
+    server.setFault("/refused-for-good", {.refusals = 100});
+    EXPECT_EQ(client.fetch(LoadingOption{.uri = server.url("/refused-for-good")}), kFailure);
+}
+
 TEST_F(Downloader, ACancellationDuringTheLookUpHolds) {
     const auto command =
         client.start({.uri = server.url("/a"), .diskCacheType = DiskCacheType::ShortTerm});
