@@ -9,6 +9,11 @@ namespace {
 
 constexpr int kPollTimeoutMs = 100;
 
+/// How long the reset of the last stream on a connection waits for the next transfer, whose frames
+/// carry it. A view that pans away from tiles still loading asks for others at once; when nothing
+/// follows, the connection is closed, which ends the stream as surely.
+constexpr std::chrono::milliseconds kLoneResetGrace{1000};
+
 /// Of a request that the server did not process: the resends in a row while no other request to
 /// the host is answered. A server that answers nothing costs each request this many connections;
 /// one that retires its connections one answer at a time costs none, since each answers one.
@@ -39,7 +44,8 @@ Http2Connector::Http2Connector(asio::io_context& context,
                                std::shared_ptr<cache::DiskCache> diskCache, std::string trustFile)
     : _strand(context.get_executor()),
       _diskCache(std::move(diskCache)),
-      _trustFile(std::move(trustFile)) {}
+      _trustFile(std::move(trustFile)),
+      _resetTimer(_strand) {}
 
 Http2Connector::~Http2Connector() {
     release();
@@ -91,6 +97,8 @@ void Http2Connector::release() {
     }
     _streams.clear();
     _performScheduled = false;
+    _isResetWaiting = false;
+    _resetTimer.cancel();
     {
         const std::lock_guard lock(_multiMutex);
         _multi.reset();
@@ -113,6 +121,8 @@ CURL* Http2Connector::_takeIdleHandle() {
 void Http2Connector::_start(const std::shared_ptr<Http2Stream>& stream, RequestParam param) {
     _streams.emplace(stream->getHandle(), Transfer{stream, _answers});
     stream->request(std::move(param));
+    // Its frames carry whatever waits in the connection.
+    _isResetWaiting = false;
     if (curl_multi_add_handle(_multi.get(), stream->getHandle()) == CURLM_OK) {
         start_download();
     } else {
@@ -212,19 +222,31 @@ void Http2Connector::_sendResets(bool keepsConnection) {
     // Whether libcurl ended the transfer or this did, the stream's reset now waits in the
     // connection, which sends small frames only along with the next frames of a transfer.
     if (_streams.empty()) {
-        // Nothing else will send on the connection: closing it ends the stream as surely, and
-        // at once. The next transfer connects anew, which a revalidation would pay each time it
-        // ran alone: its connection stays, and holds no more of what the server sends on than
-        // its windows let in unread.
+        // libcurl has no way to send a frame on a connection without a transfer. A revalidation
+        // whose copy is current leaves its reset for the next transfer whenever it comes: the
+        // server has said all it had to, and its windows hold back what it would send on.
         if (!keepsConnection) {
-            _openMulti();
+            _isResetWaiting = true;
+            _resetTimer.expires_after(kLoneResetGrace);
+            _resetTimer.async_wait([this](std::error_code error) {
+                if (!error) {
+                    _closeIfResetWaits();
+                }
+            });
         }
         return;
     }
     // Taking up a transfer again after a pause makes its connection send what waits.
+    _isResetWaiting = false;
     for (const auto& [handle, transfer] : _streams) {
         curl_easy_pause(handle, CURLPAUSE_RECV);
         curl_easy_pause(handle, CURLPAUSE_CONT);
+    }
+}
+
+void Http2Connector::_closeIfResetWaits() {
+    if (std::exchange(_isResetWaiting, false) && _streams.empty()) {
+        _openMulti();  // The old one closes its connections as it goes.
     }
 }
 

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <asio/io_context.hpp>
+#include <asio/steady_timer.hpp>
 #include <asio/strand.hpp>
 #include <memory>
 #include <mutex>
@@ -67,9 +68,10 @@ private:
     /// Ends the stream. Unless `isAnswered`, the server is told to stop sending it.
     void _doDisconnect(const std::shared_ptr<Http2Stream>& stream, bool isAnswered = false);
     /// Puts the reset of a stream that ended early on the wire: at once while other transfers run,
-    /// and otherwise by closing the connection, unless `keepsConnection`, when it goes with the
-    /// next transfer's frames.
+    /// and otherwise with the next transfer's frames. Unless `keepsConnection`, a reset that no
+    /// transfer has carried within `kLoneResetGrace` ends the connection instead.
     void _sendResets(bool keepsConnection);
+    void _closeIfResetWaits();
     void _openMulti();
 
     asio::strand<asio::io_context::executor_type> _strand;
@@ -89,6 +91,9 @@ private:
     /// The requests whose answers have begun so far: what tells a retiring server that makes
     /// progress from one that processes nothing.
     std::uint64_t _answers = 0;
+    /// Whether a reset waits in the connection for a transfer to carry it. Strand only.
+    bool _isResetWaiting = false;
+    asio::steady_timer _resetTimer;
 };
 
 }  // namespace orvex::content::net

@@ -551,6 +551,36 @@ TEST_F(Downloader, ATransferThatEndsEarlyIsResetOnTheWireAtOnce) {
     }
 }
 
+TEST_F(Downloader, TransfersEndedEarlyLeaveTheirConnectionOpen) {
+    server.serve("/", kNew);
+    server.setFault("/held", {.hold = true});
+    constexpr int kTiles = 4;
+    constexpr int kPans = 20;
+
+    // As a view that pans away from tiles still loading, and asks for those that come into view.
+    std::vector<std::shared_ptr<ICommand>> loading;
+    for (int pan = 0; pan < kPans; ++pan) {
+        for (const auto& command : std::exchange(loading, {})) {
+            command->cancel();
+        }
+        for (int i = 0; i < kTiles; ++i) {
+            loading.push_back(client.start(
+                {.uri = server.url("/held/" + std::to_string(pan) + "/" + std::to_string(i)),
+                 .timeoutMs = 0}));
+        }
+        ASSERT_TRUE(client.runUntil([&] {
+            return server.requests().size() == static_cast<std::size_t>((pan + 1) * kTiles);
+        }));
+    }
+    EXPECT_TRUE(client.runUntil(
+        [&] { return server.abandonedPaths().size() == std::size_t{(kPans - 1) * kTiles}; }));
+    EXPECT_EQ(server.connectionCount(), 1u);
+    for (const auto& command : loading) {
+        command->cancel();
+    }
+    ASSERT_TRUE(client.runUntilOutcomes(kPans * kTiles));
+}
+
 TEST_F(Downloader, ARevalidationThatFindsItsCopyCurrentKeepsItsConnection) {
     server.serve("/", kNew);
     cacheStaleCopy();
