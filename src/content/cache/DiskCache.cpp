@@ -134,6 +134,41 @@ DiskCacheItem DiskCache::getCache(const std::string& key) {
     return _getIndexed(key).value_or(DiskCacheItem{});
 }
 
+DiskCacheItem DiskCache::findCache(const std::string& key) {
+    if (!_isInitialized) {
+        log2Error(kCoreTag, "DiskCache not initiallized");
+        return {};
+    }
+    if (key.empty()) {
+        return {};
+    }
+    if (auto item = _getPending(key)) {
+        if (item->data) {
+            item->size = item->data->getLength();
+            item->data.reset();
+        }
+        return std::move(*item);
+    }
+    if (auto item = _buffer.find(key)) {
+        if (_files.has(key, *item)) {
+            return std::move(*item);
+        }
+        _buffer.remove(key);
+    }
+    auto item = _dao->selectByKey(key);
+    if (!item) {
+        _healIfDamaged();
+        return {};
+    }
+    if (!_files.has(key, *item)) {
+        const std::lock_guard lock(_pendingMutex);
+        _pending.deletions.insert(key);
+        return {};
+    }
+    _buffer.add(key, *item);
+    return std::move(*item);
+}
+
 void DiskCache::addCache(const std::string& key, DiskCacheItem item) {
     if (!_isInitialized) {
         log2Debug(kCoreTag, "Add cache failed. Not initialized or closed");

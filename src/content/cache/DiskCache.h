@@ -67,6 +67,11 @@ public:
     /// key is unknown.
     DiskCacheItem getCache(const std::string& key);
 
+    /// The entry without its body, which is not read: what tells whether the body is fresh and what
+    /// revalidates it. An entry without a body has `size` 0. `getCache` reads the body when it is
+    /// wanted, and may find it changed or gone by then.
+    DiskCacheItem findCache(const std::string& key);
+
     /// Keeps a copy of the item's data as a temporary entry, until `confirmCache`. Past
     /// `kMaxWaitingBytes` the body is written on the calling thread, and kept on the disk only.
     void addCache(const std::string& key, DiskCacheItem item);

@@ -62,7 +62,7 @@ void Http2Stream::cancel() {
         return;
     }
     _state = State::Canceled;
-    if (_param.cacheItem.hasData()) {
+    if (_param.cacheItem.hasBody()) {
         _completeWithCachedCopy("download canceled");
     } else {
         _completeWithoutBody("download canceled");
@@ -187,7 +187,7 @@ bool Http2Stream::_readHeader(std::string_view line) {
 bool Http2Stream::_readLastModified(std::string_view value) {
     const cache::DiskCacheItem& cached = _param.cacheItem;
     const auto modified = parseLastModified(value);
-    if (cached.hasData() && modified == cached.ctime) {
+    if (cached.hasBody() && modified == cached.ctime) {
         _state = State::Done;
         _diskCache->updateAccessTime(_param.uri.cacheKey, cached.requestTime);
         _completeWithCachedCopy("update disk cache access time");
@@ -208,8 +208,9 @@ void Http2Stream::_endContent() {
 }
 
 void Http2Stream::_completeWithCachedCopy(const char* message) {
+    // The downloader reads the copy, which waits on the disk meanwhile.
     _statusCode = DownloaderInfo::DiskCache;
-    _complete(_param.cacheItem.data, {DownloaderInfo::StaleCopy, message, true});
+    _complete(std::make_shared<ByteArray>(), {DownloaderInfo::StaleCopy, message, true});
 }
 
 void Http2Stream::_completeWithoutBody(const char* message) {

@@ -1,6 +1,7 @@
 #include "content/net/Http2DownloaderManager.h"
 
 #include <gmock/gmock.h>
+#include <malloc.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -173,6 +174,12 @@ void setWritable(const fs::path& root, bool writable) {
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         fs::permissions(entry, fs::perms::owner_write, change);
     }
+}
+
+/// The bytes that the heap has handed out and not had back.
+std::int64_t heapInUse() {
+    const struct mallinfo2 heap = mallinfo2();
+    return static_cast<std::int64_t>(heap.uordblks + heap.hblkhd);
 }
 
 int countFiles(const fs::path& root) {
@@ -391,6 +398,48 @@ TEST_F(Downloader, AnUnchangedLastModifiedRenewsTheCachedCopy) {
     clock.advance(seconds(1));
     server.serve("/a", kNew, {{"last-modified", kTuesday}});
     EXPECT_EQ(client.fetch(server.url("/a")), success(kNew));
+}
+
+TEST_F(Downloader, StaleCopiesWaitOnTheDiskWhileTheirDownloadsRun) {
+    constexpr int kTiles = 8;
+    constexpr std::int64_t kBodyBytes = 4'000'000;
+    const std::string stale(kBodyBytes, 'o');
+    server.serve("/", stale, {{"last-modified", kMonday}, {"cache-control", "max-age=0"}});
+    const auto tile = [&](int index) { return server.url("/" + std::to_string(index)); };
+    Client map(server.cacheDirectory(), server.trustFile(), kTiles);
+    for (int i = 0; i < kTiles; ++i) {
+        ASSERT_TRUE(map.fetch(tile(i)) == success(stale));
+    }
+    map.cache->flush();
+    map.outcomes.clear();
+
+    // A server that never answers, so that every revalidation runs until it is cancelled.
+    server.setFault("/", {.hold = true});
+    std::vector<std::shared_ptr<ICommand>> commands;
+    const std::int64_t heapBefore = heapInUse();
+    for (int i = 0; i < kTiles; ++i) {
+        commands.push_back(
+            map.start({.uri = tile(i), .timeoutMs = 0, .diskCacheType = DiskCacheType::ShortTerm}));
+    }
+    ASSERT_TRUE(map.runUntil([&] { return server.requests().size() == 2 * kTiles; }));
+    EXPECT_LT(heapInUse() - heapBefore, kBodyBytes) << "the copies of running revalidations";
+
+    // Each is read when it stands in.
+    for (const auto& command : commands) {
+        command->cancel();
+    }
+    ASSERT_TRUE(map.runUntilOutcomes(kTiles));
+    EXPECT_EQ(std::ranges::count(map.outcomes, "89 download canceled: " + stale), kTiles);
+
+    // A copy that has gone meanwhile stands in for nothing.
+    const auto last =
+        map.start({.uri = tile(0), .timeoutMs = 0, .diskCacheType = DiskCacheType::ShortTerm});
+    ASSERT_TRUE(map.runUntil([&] { return server.requests().size() == 2 * kTiles + 1; }));
+    map.cache->clear();
+    map.cache->waitForWorker();
+    last->cancel();
+    ASSERT_TRUE(map.runUntilOutcomes(kTiles + 1));
+    EXPECT_EQ(map.outcomes.back(), kFailure);
 }
 
 TEST_F(Downloader, UnreadableDatesNeverMatch) {
