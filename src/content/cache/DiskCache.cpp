@@ -91,6 +91,16 @@ std::uint64_t DiskCache::Changes::bytes() const {
     return bytesOf(additions) + bytesOf(accessTimes);
 }
 
+std::uint64_t DiskCache::Changes::diskBytes() const {
+    std::uint64_t bytes = 0;
+    for (const Items* items : {&additions, &accessTimes}) {
+        for (const auto& [key, item] : *items) {
+            bytes += item.data ? 0 : item.size;
+        }
+    }
+    return bytes;
+}
+
 DiskCache::DiskCache(const std::string& cacheDirectory, const std::string& rootPath,
                      DiskCacheSpec size)
     : _files(cacheDirectory, kBodiesFolder),
@@ -505,7 +515,8 @@ void DiskCache::_guardFreeSpace() {
 void DiskCache::_executeTransactionIfNeed() {
     std::unique_lock lock(_pendingMutex);
     const bool isDue = std::cmp_greater_equal(_pending.size(), _saveFrequency.load()) ||
-                       (_waitingBytes >= kMaxWaitingBytes && _pending.bytes() > 0);
+                       (_waitingBytes >= kMaxWaitingBytes && _pending.bytes() > 0) ||
+                       _pending.diskBytes() >= kMaxBytesWaitingOnDisk;
     lock.unlock();
     if (isDue) {
         _executeTransaction();
