@@ -153,7 +153,7 @@ public:
     void clearFaults() {
         const std::lock_guard lock(_mutex);
         _faults.clear();
-        _refusals.clear();
+        _faultedPaths.clear();
         for (Job& job : std::exchange(_held, {})) {
             _run(std::move(job));
         }
@@ -195,8 +195,10 @@ private:
         }
         Job job{std::move(connection), stream, request, matchPrefix(_handlers, request.path),
                 matchPrefix(_faults, request.path)};
-        if (job.fault.refusals > _refusals[request.path]) {
-            ++_refusals[request.path];
+        if (job.fault.times && ++_faultedPaths[request.path] > *job.fault.times) {
+            job.fault = {};
+        }
+        if (job.fault.refuse) {
             asio::post(_io, [weak = std::move(job.connection), stream] {
                 if (const auto connection = weak.lock()) {
                     connection->refuse(stream);
@@ -262,8 +264,8 @@ private:
     std::size_t _connectionCount = 0;
     Retirement _retirement;
     std::size_t _answers = 0;
-    /// By path.
-    std::map<std::string, std::size_t> _refusals;
+    /// How many requests of each path a fault that applies some `times` has met.
+    std::map<std::string, std::size_t> _faultedPaths;
 
     asio::thread_pool _pool;
     std::thread _ioThread;

@@ -53,8 +53,10 @@ struct Fault {
     bool endless = false;
     /// Sends the body a byte at a time, one each time this has passed.
     std::chrono::milliseconds drip{0};
-    /// Refuses each path this many times (REFUSED_STREAM: not processed) before it is answered.
-    std::size_t refusals = 0;
+    /// Refuses the stream with REFUSED_STREAM, which says that it was not processed.
+    bool refuse = false;
+    /// Applies to the first this many requests of each path, and not to those that follow.
+    std::optional<std::size_t> times = {};
 };
 
 /// How the server retires its connections with GOAWAY, for trying out clients. The GOAWAY names the

@@ -14,17 +14,21 @@ constexpr int kPollTimeoutMs = 100;
 /// follows, the connection is closed, which ends the stream as surely.
 constexpr std::chrono::milliseconds kLoneResetGrace{1000};
 
-/// Of a request that the server did not process: the resends in a row while no other request to
-/// the host is answered. A server that answers nothing costs each request this many connections;
-/// one that retires its connections one answer at a time costs none, since each answers one.
+/// Of a request whose stream or connection went before its answer was whole: the resends in a row
+/// during which no other request to the host was answered whole, or in which its own answer had
+/// begun. A server that answers nothing, or that resets this answer each time, costs the request
+/// this many tries more; one that retires its connections one answer at a time costs none, since
+/// each answers one.
 constexpr int kMaxFruitlessResends = 3;
 
-/// How libcurl ends a transfer whose stream or connection went before the answer: the stream was
-/// refused (REFUSED_STREAM, or above a GOAWAY's last stream), or it was never sent, or the
-/// connection closed under it. When no byte of the answer has come, the request was not
-/// processed, or it was a GET that may be repeated (it changes nothing on the server), and nothing
-/// of it was delivered or stored, so sending it again can do no harm.
-bool endsUnprocessed(CURLcode result) {
+/// How libcurl ends a transfer whose stream or connection went before its answer was whole. When
+/// no byte of the answer has come, the stream was refused (REFUSED_STREAM, or above a GOAWAY's
+/// last stream) or never sent, and the server did not process the request; or the connection
+/// closed under it, or the server reset it, and it may have. Either way the request is a GET,
+/// which changes nothing on the server however often it comes, and nothing of the first try was
+/// delivered or stored, since a stream delivers only a whole answer, so sending it again can do
+/// no harm. Time-outs, and the ends that this side chose, are not among these.
+bool endsOnTheWire(CURLcode result) {
     switch (result) {
         case CURLE_HTTP2:         // A stream that could not be opened, on a retiring connection.
         case CURLE_HTTP2_STREAM:  // A stream reset, REFUSED_STREAM among them.
@@ -159,17 +163,15 @@ void Http2Connector::handle_perform_multi() {
 void Http2Connector::_onTransferEnded(Transfer& transfer, CURLcode result) {
     // A copy, since ending the transfer forgets it.
     const std::shared_ptr<Http2Stream> stream = transfer.stream;
-    if (stream->hasAnswerBegun()) {
-        ++_answers;
-    }
     if (result == CURLE_OK) {
+        ++_answers;
         stream->done();
     } else if (result == CURLE_OPERATION_TIMEDOUT) {
         if (_retryConnecting(*stream)) {
             return;
         }
         common::log2Info(common::kCoreTag, "request time out");
-    } else if (endsUnprocessed(result) && !stream->hasAnswerBegun() && _resend(transfer)) {
+    } else if (endsOnTheWire(result) && _resend(transfer)) {
         return;
     }
     _doDisconnect(stream, /*isAnswered=*/result == CURLE_OK);
@@ -183,7 +185,8 @@ bool Http2Connector::_retryConnecting(Http2Stream& stream) {
 }
 
 bool Http2Connector::_resend(Transfer& transfer) {
-    const bool isFruitless = _answers == transfer.answersWhenSent;
+    const bool isFruitless =
+        _answers == transfer.answersWhenSent || transfer.stream->hasAnswerBegun();
     if ((isFruitless && transfer.fruitlessResends == kMaxFruitlessResends) ||
         !transfer.stream->prepareResend()) {
         return false;

@@ -48,7 +48,7 @@ private:
         std::shared_ptr<Http2Stream> stream;
         /// `_answers` when the request was last sent.
         std::uint64_t answersWhenSent = 0;
-        /// Resends in a row during which no other request to the host was answered.
+        /// Resends in a row that nothing justified: see `kMaxFruitlessResends`.
         int fruitlessResends = 0;
     };
 
@@ -62,7 +62,8 @@ private:
     void handle_perform_multi();
     void _onTransferEnded(Transfer& transfer, CURLcode result);
     bool _retryConnecting(Http2Stream& stream);
-    /// Sends a request again that the server did not process, unless that has been tried enough.
+    /// Sends a request again whose stream or connection went before its answer was whole, unless
+    /// that has been tried enough.
     bool _resend(Transfer& transfer);
     bool _readd(Http2Stream& stream);
     /// Ends the stream. Unless `isAnswered`, the server is told to stop sending it.
@@ -88,8 +89,8 @@ private:
     /// The running transfers, by easy handle. Strand only, like the two below.
     std::unordered_map<CURL*, Transfer> _streams;
     bool _performScheduled = false;
-    /// The requests whose answers have begun so far: what tells a retiring server that makes
-    /// progress from one that processes nothing.
+    /// The requests answered whole so far: what tells a retiring server that makes progress from
+    /// one that processes nothing.
     std::uint64_t _answers = 0;
     /// Whether a reset waits in the connection for a transfer to carry it. Strand only.
     bool _isResetWaiting = false;

@@ -689,11 +689,23 @@ TEST_F(Downloader, ARequestThatTheServerDidNotProcessIsSentAgain) {
     }
 
     // libcurl tries a refused stream again itself, but only five times.
-    server.setFault("/refused", {.refusals = 6});
+    server.setFault("/refused", {.refuse = true, .times = 6});
     EXPECT_EQ(client.fetch(LoadingOption{.uri = server.url("/refused")}), success(kNew));
     EXPECT_EQ(server.requestedPaths(), std::vector<std::string>(7, "/refused"));
-    server.setFault("/refused-for-good", {.refusals = 100});
+    server.setFault("/refused-for-good", {.refuse = true});
     EXPECT_EQ(client.fetch(LoadingOption{.uri = server.url("/refused-for-good")}), kFailure);
+}
+
+TEST_F(Downloader, AnAnswerThatTheServerResetsIsAskedForAgainAFewTimes) {
+    const std::string large(100000, 'x');
+    server.serve("/", large);
+    server.setFault("/reset-twice", {.cutAfter = 1000, .times = 2});
+    server.setFault("/reset-always", {.cutAfter = 1000});
+    EXPECT_TRUE(client.fetch(LoadingOption{.uri = server.url("/reset-twice")}) == success(large));
+    EXPECT_EQ(client.fetch(LoadingOption{.uri = server.url("/reset-always")}), kFailure);
+    EXPECT_THAT(server.requestedPaths(),
+                ElementsAre("/reset-twice", "/reset-twice", "/reset-twice", "/reset-always",
+                            "/reset-always", "/reset-always", "/reset-always"));
 }
 
 TEST_F(Downloader, ACancellationDuringTheLookUpHolds) {
