@@ -43,7 +43,7 @@ private:
         void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
     };
 
-    /// A running transfer, and what it has cost in requests that the server did not process.
+    /// A running transfer, and the resends that it has cost.
     struct Transfer {
         std::shared_ptr<Http2Stream> stream;
         /// `_answers` when the request was last sent.
