@@ -65,10 +65,10 @@ void Http2Connection::close() {
     }
 }
 
-void Http2Connection::respond(StreamId id, Response response, const Fault& fault) {
+bool Http2Connection::respond(StreamId id, Response response, const Fault& fault) {
     Exchange* exchange = _find(id);
     if (!exchange) {
-        return;
+        return false;
     }
 
     Headers& headers = response.headers;
@@ -89,8 +89,29 @@ void Http2Connection::respond(StreamId id, Response response, const Fault& fault
         exchange->isCut = true;
     }
 
+    exchange->isAnswered = true;
+    _lastAnswered = std::max(_lastAnswered, id);
     const nghttp2_data_provider body{{.ptr = exchange}, _readBody};
     nghttp2_submit_response(_session.get(), id, fields.data(), fields.size(), &body);
+    _write();
+    return true;
+}
+
+void Http2Connection::refuse(StreamId id) {
+    if (_find(id)) {
+        nghttp2_submit_rst_stream(_session.get(), NGHTTP2_FLAG_NONE, id, NGHTTP2_REFUSED_STREAM);
+        _write();
+    }
+}
+
+void Http2Connection::retire(bool closesSocket) {
+    // A later GOAWAY may not name a later stream, so one is enough.
+    if (_isClosed || std::exchange(_isRetiring, true)) {
+        return;
+    }
+    _closesWhenAnswered = closesSocket;
+    nghttp2_submit_goaway(_session.get(), NGHTTP2_FLAG_NONE, _lastAnswered, NGHTTP2_NO_ERROR,
+                          nullptr, 0);
     _write();
 }
 
@@ -149,7 +170,7 @@ void Http2Connection::_write() {
         _output.append(reinterpret_cast<const char*>(frames), static_cast<std::size_t>(length));
     }
     if (_output.empty()) {
-        if (!nghttp2_session_want_read(_session.get())) {
+        if (_closesWhenWritten || !nghttp2_session_want_read(_session.get())) {
             close();
         }
         return;
@@ -214,7 +235,14 @@ int Http2Connection::_onFrame(nghttp2_session*, const nghttp2_frame* frame, void
 }
 
 int Http2Connection::_onStreamClose(nghttp2_session*, StreamId id, std::uint32_t, void* self) {
-    connectionOf(self)._exchanges.erase(id);
+    Http2Connection& connection = connectionOf(self);
+    connection._exchanges.erase(id);
+    // The last frames of the answer are being serialised: the socket closes once they are written.
+    if (connection._closesWhenAnswered &&
+        std::ranges::none_of(connection._exchanges,
+                             [](const auto& entry) { return entry.second.isAnswered; })) {
+        connection._closesWhenWritten = true;
+    }
     return 0;
 }
 

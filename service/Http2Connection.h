@@ -34,8 +34,16 @@ public:
     void close();
 
     /// Sends the answer, unless the client has given the stream up, as the fault's `cutAfter`,
-    /// `endless` and `drip` say.
-    void respond(StreamId id, Response response, const Fault& fault);
+    /// `endless` and `drip` say. False when it was given up.
+    bool respond(StreamId id, Response response, const Fault& fault);
+
+    /// Resets the stream with REFUSED_STREAM, which says that it was not processed.
+    void refuse(StreamId id);
+
+    /// Sends GOAWAY, once: the last request that the connection processes is the last one that it
+    /// has answered so far. With `closesSocket`, the socket closes once the answers begun are out,
+    /// and the requests below that one are left unanswered.
+    void retire(bool closesSocket);
 
 private:
     struct Exchange {
@@ -46,6 +54,7 @@ private:
         bool isEndless = false;
         std::chrono::milliseconds drip{0};
         bool isDripDue = true;
+        bool isAnswered = false;
     };
 
     static constexpr std::size_t kReadSize = 16 * 1024;
@@ -77,6 +86,12 @@ private:
     bool _isWriting = false;
     /// Once closed, nothing more is read or written.
     bool _isClosed = false;
+    StreamId _lastAnswered = 0;
+    bool _isRetiring = false;
+    /// Set by `retire` with a closed socket: then the socket closes once no answer is under way.
+    bool _closesWhenAnswered = false;
+    /// Closes the socket once everything serialised is written.
+    bool _closesWhenWritten = false;
 };
 
 }  // namespace orvex::service

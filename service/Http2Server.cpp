@@ -144,9 +144,16 @@ public:
         _faults[std::move(prefix)] = fault;
     }
 
+    void setRetirement(Retirement retirement) {
+        const std::lock_guard lock(_mutex);
+        _retirement = retirement;
+        _answers = 0;
+    }
+
     void clearFaults() {
         const std::lock_guard lock(_mutex);
         _faults.clear();
+        _faultedPaths.clear();
         for (Job& job : std::exchange(_held, {})) {
             _run(std::move(job));
         }
@@ -188,7 +195,16 @@ private:
         }
         Job job{std::move(connection), stream, request, matchPrefix(_handlers, request.path),
                 matchPrefix(_faults, request.path)};
-        if (job.fault.hold) {
+        if (job.fault.times && ++_faultedPaths[request.path] > *job.fault.times) {
+            job.fault = {};
+        }
+        if (job.fault.refuse) {
+            asio::post(_io, [weak = std::move(job.connection), stream] {
+                if (const auto connection = weak.lock()) {
+                    connection->refuse(stream);
+                }
+            });
+        } else if (job.fault.hold) {
             _held.push_back(std::move(job));
         } else if (job.fault.delay.count() > 0) {
             const auto timer = std::make_shared<asio::steady_timer>(_io, job.fault.delay);
@@ -196,6 +212,17 @@ private:
         } else {
             _run(std::move(job));
         }
+    }
+
+    /// Whether the answer just given retires its connection, and whether its socket closes then.
+    std::optional<bool> _takeRetirement() {
+        const std::lock_guard lock(_mutex);
+        const std::size_t after = _retirement.afterAnswer;
+        ++_answers;
+        if (after == 0 || _answers < after || (_answers > after && !_retirement.everyAnswer)) {
+            return std::nullopt;
+        }
+        return _retirement.closesSocket;
     }
 
     void _onAbandon(const Request& request) {
@@ -207,10 +234,14 @@ private:
         asio::post(_pool, [this, job = std::move(job)] {
             Response response = job.fault.status ? errorPage(*job.fault.status, "a forced fault")
                                                  : answer(job.handler, job.request);
-            asio::post(_io, [weak = job.connection, stream = job.stream, fault = job.fault,
+            asio::post(_io, [this, weak = job.connection, stream = job.stream, fault = job.fault,
                              response = std::move(response)]() mutable {
-                if (const auto connection = weak.lock()) {
-                    connection->respond(stream, std::move(response), fault);
+                const auto connection = weak.lock();
+                if (!connection || !connection->respond(stream, std::move(response), fault)) {
+                    return;
+                }
+                if (const auto closesSocket = _takeRetirement()) {
+                    connection->retire(*closesSocket);
                 }
             });
         });
@@ -224,13 +255,17 @@ private:
     const std::uint16_t _port;
     std::vector<std::weak_ptr<Http2Connection>> _connections;  // I/O thread only.
 
-    mutable std::mutex _mutex;  // Guards the six below.
+    mutable std::mutex _mutex;  // Guards the nine below.
     std::map<std::string, Handler> _handlers;
     std::map<std::string, Fault> _faults;
     std::vector<Request> _requests;
     std::vector<std::string> _abandonedPaths;
     std::vector<Job> _held;
     std::size_t _connectionCount = 0;
+    Retirement _retirement;
+    std::size_t _answers = 0;
+    /// How many requests of each path a fault that applies some `times` has met.
+    std::map<std::string, std::size_t> _faultedPaths;
 
     asio::thread_pool _pool;
     std::thread _ioThread;
@@ -294,6 +329,10 @@ void Http2Server::setFault(std::string prefix, Fault fault) {
 
 void Http2Server::clearFaults() {
     _impl->clearFaults();
+}
+
+void Http2Server::setRetirement(Retirement retirement) {
+    _impl->setRetirement(retirement);
 }
 
 }  // namespace orvex::service

@@ -53,6 +53,24 @@ struct Fault {
     bool endless = false;
     /// Sends the body a byte at a time, one each time this has passed.
     std::chrono::milliseconds drip{0};
+    /// Refuses the stream with REFUSED_STREAM, which says that it was not processed.
+    bool refuse = false;
+    /// Applies to the first this many requests of each path, and not to those that follow.
+    std::optional<std::size_t> times = {};
+};
+
+/// How the server retires its connections with GOAWAY, for trying out clients. The GOAWAY names the
+/// stream just answered as the last one that the connection will process: the requests above it
+/// are refused, those below it are still answered, unless the socket is closed.
+struct Retirement {
+    /// The answer, counted from 1 over all connections, after which the first GOAWAY goes. 0 means
+    /// never.
+    std::size_t afterAnswer = 0;
+    /// Then every later answer retires its connection too.
+    bool everyAnswer = false;
+    /// Closes the socket once the answer and the GOAWAY are out, leaving the requests below the
+    /// last stream unanswered.
+    bool closesSocket = false;
 };
 
 /// A small HTTP/2 server over TLS on the loopback interface.
@@ -111,6 +129,9 @@ public:
 
     /// Removes all faults and lets held answers go.
     void clearFaults();
+
+    /// Applies to the answers from the next one on, which are counted afresh.
+    void setRetirement(Retirement retirement);
 
 private:
     class Impl;

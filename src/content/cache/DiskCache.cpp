@@ -91,6 +91,16 @@ std::uint64_t DiskCache::Changes::bytes() const {
     return bytesOf(additions) + bytesOf(accessTimes);
 }
 
+std::uint64_t DiskCache::Changes::diskBytes() const {
+    std::uint64_t bytes = 0;
+    for (const Items* items : {&additions, &accessTimes}) {
+        for (const auto& [key, item] : *items) {
+            bytes += item.data ? 0 : item.size;
+        }
+    }
+    return bytes;
+}
+
 DiskCache::DiskCache(const std::string& cacheDirectory, const std::string& rootPath,
                      DiskCacheSpec size)
     : _files(cacheDirectory, kBodiesFolder),
@@ -132,6 +142,41 @@ DiskCacheItem DiskCache::getCache(const std::string& key) {
         return std::move(*item);
     }
     return _getIndexed(key).value_or(DiskCacheItem{});
+}
+
+DiskCacheItem DiskCache::findCache(const std::string& key) {
+    if (!_isInitialized) {
+        log2Error(kCoreTag, "DiskCache not initiallized");
+        return {};
+    }
+    if (key.empty()) {
+        return {};
+    }
+    if (auto item = _getPending(key)) {
+        if (item->data) {
+            item->size = item->data->getLength();
+            item->data.reset();
+        }
+        return std::move(*item);
+    }
+    if (auto item = _buffer.find(key)) {
+        if (_files.has(key, *item)) {
+            return std::move(*item);
+        }
+        _buffer.remove(key);
+    }
+    auto item = _dao->selectByKey(key);
+    if (!item) {
+        _healIfDamaged();
+        return {};
+    }
+    if (!_files.has(key, *item)) {
+        const std::lock_guard lock(_pendingMutex);
+        _pending.deletions.insert(key);
+        return {};
+    }
+    _buffer.add(key, *item);
+    return std::move(*item);
 }
 
 void DiskCache::addCache(const std::string& key, DiskCacheItem item) {
@@ -470,7 +515,8 @@ void DiskCache::_guardFreeSpace() {
 void DiskCache::_executeTransactionIfNeed() {
     std::unique_lock lock(_pendingMutex);
     const bool isDue = std::cmp_greater_equal(_pending.size(), _saveFrequency.load()) ||
-                       (_waitingBytes >= kMaxWaitingBytes && _pending.bytes() > 0);
+                       (_waitingBytes >= kMaxWaitingBytes && _pending.bytes() > 0) ||
+                       _pending.diskBytes() >= kMaxBytesWaitingOnDisk;
     lock.unlock();
     if (isDue) {
         _executeTransaction();

@@ -46,6 +46,13 @@ public:
     /// that finds no room waits on the disk alone, and the confirmed bodies are committed to make
     /// room. A tile takes some kB, and 40 changes of the largest fit many times over.
     static constexpr std::uint64_t kMaxWaitingBytes = 32 * 1024 * 1024;
+    /// Of the confirmed bodies that wait to be committed on the disk alone: when they reach it,
+    /// they are committed, as those in memory are when theirs fill their room.
+    static constexpr std::uint64_t kMaxBytesWaitingOnDisk = 32 * 1024 * 1024;
+    /// Of the confirmed bodies that wait to be committed, wherever they wait: so a kill loses no
+    /// more of what the readers have vouched for, and a stop re-reads no more, than this and the
+    /// two bodies that passed their bounds.
+    static constexpr std::uint64_t kMaxUncommittedBytes = kMaxWaitingBytes + kMaxBytesWaitingOnDisk;
     static constexpr std::uint64_t kDefaultMinimumFreeBytes = 10'000'000;
     /// The rows of each kind that the index keeps; past its limit, a fifth of it goes.
     static constexpr std::int32_t kShortTermLimit = 40000;
@@ -66,6 +73,11 @@ public:
     /// Reads the entry on the calling thread. The data is the caller's own; there is none when the
     /// key is unknown.
     DiskCacheItem getCache(const std::string& key);
+
+    /// The entry without its body, which is not read: what tells whether the body is fresh and what
+    /// revalidates it. An entry without a body has `size` 0. `getCache` reads the body when it is
+    /// wanted, and may find it changed or gone by then.
+    DiskCacheItem findCache(const std::string& key);
 
     /// Keeps a copy of the item's data as a temporary entry, until `confirmCache`. Past
     /// `kMaxWaitingBytes` the body is written on the calling thread, and kept on the disk only.
@@ -129,6 +141,8 @@ private:
         std::size_t size() const;
         /// Of the bodies that they keep in memory.
         std::uint64_t bytes() const;
+        /// Of the bodies that they name and that wait on the disk alone.
+        std::uint64_t diskBytes() const;
     };
 
     /// What a commit does to the files, which waits until it is known whether the commit holds.

@@ -269,6 +269,19 @@ bool writeAll(int descriptor, const std::uint8_t* data, std::size_t size) {
 /// would cost a tenth of the read of a tile. It is read only when it is a plain file of `size`
 /// bytes, the size that its row gives: not through a link, not from a pipe or a device, and not
 /// at whatever size a damaged or a sparse file claims.
+/// Whether the file is a regular one of that size, which a body may have.
+bool hasFile(const std::string& path, std::uint64_t size) {
+    if (path.empty()) {
+        return false;
+    }
+    const Place place(path);
+    const Folder folder(place.folder);
+    struct stat status {};
+    return fstatat(folder.get(), place.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(status.st_mode) && static_cast<std::uint64_t>(status.st_size) == size &&
+           size <= DiskCacheFiles::kMaxBodyBytes;
+}
+
 std::shared_ptr<ByteArray> readFile(const std::string& path, std::uint64_t size) {
     if (path.empty()) {
         return nullptr;
@@ -469,6 +482,11 @@ std::shared_ptr<ByteArray> DiskCacheFiles::read(const std::string& key,
         return nullptr;
     }
     return bytes;
+}
+
+bool DiskCacheFiles::has(const std::string& key, const DiskCacheItem& item) const {
+    const std::lock_guard lock(FileAccessLock);
+    return hasFile(getFilePath(key, item), item.size);
 }
 
 void DiskCacheFiles::remove(const std::string& key, const DiskCacheItem& item) const {

@@ -90,6 +90,9 @@ public:
 
     /// Null when the body is missing or unreadable, or is not the one that the item describes.
     std::shared_ptr<ByteArray> read(const std::string& key, const DiskCacheItem& item) const;
+    /// Whether a file of the item's size lies where its body belongs. Its bytes are not read, so
+    /// `read` may still find it changed.
+    bool has(const std::string& key, const DiskCacheItem& item) const;
     void remove(const std::string& key, const DiskCacheItem& item) const;
     void removeFile(const std::string& path) const;
 

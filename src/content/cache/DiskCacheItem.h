@@ -28,11 +28,14 @@ struct DiskCacheItem {
 
     bool hasData() const { return data && data->getLength() > 0; }
 
+    /// Whether there is a body, in `data` or, not loaded, of `size` bytes on the disk.
+    bool hasBody() const { return hasData() || size > 0; }
+
     /// Whether the body may answer the current request without asking the server.
     bool isFresh() const {
         // In floating point, since a damaged index may hold any number.
         const double age = static_cast<double>(requestTime) - static_cast<double>(atime);
-        return hasData() && age < static_cast<double>(maxAge);
+        return hasBody() && age < static_cast<double>(maxAge);
     }
 
     /// The server's Last-Modified; 0 when it sent none.

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <asio/io_context.hpp>
+#include <asio/steady_timer.hpp>
 #include <asio/strand.hpp>
 #include <memory>
 #include <mutex>
@@ -42,6 +43,15 @@ private:
         void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
     };
 
+    /// A running transfer, and the resends that it has cost.
+    struct Transfer {
+        std::shared_ptr<Http2Stream> stream;
+        /// `_answers` when the request was last sent.
+        std::uint64_t answersWhenSent = 0;
+        /// Resends in a row that nothing justified: see `kMaxFruitlessResends`.
+        int fruitlessResends = 0;
+    };
+
     CURL* _takeIdleHandle();
 
     // On the strand.
@@ -50,14 +60,19 @@ private:
     void start_download();
     /// One pass: moves the transfers on, ends the finished ones and waits for the others.
     void handle_perform_multi();
-    void _onTransferEnded(const std::shared_ptr<Http2Stream>& stream, CURLcode result);
+    void _onTransferEnded(Transfer& transfer, CURLcode result);
     bool _retryConnecting(Http2Stream& stream);
+    /// Sends a request again whose stream or connection went before its answer was whole, unless
+    /// that has been tried enough.
+    bool _resend(Transfer& transfer);
+    bool _readd(Http2Stream& stream);
     /// Ends the stream. Unless `isAnswered`, the server is told to stop sending it.
     void _doDisconnect(const std::shared_ptr<Http2Stream>& stream, bool isAnswered = false);
     /// Puts the reset of a stream that ended early on the wire: at once while other transfers run,
-    /// and otherwise by closing the connection, unless `keepsConnection`, when it goes with the
-    /// next transfer's frames.
+    /// and otherwise with the next transfer's frames. Unless `keepsConnection`, a reset that no
+    /// transfer has carried within `kLoneResetGrace` ends the connection instead.
     void _sendResets(bool keepsConnection);
+    void _closeIfResetWaits();
     void _openMulti();
 
     asio::strand<asio::io_context::executor_type> _strand;
@@ -71,9 +86,15 @@ private:
     std::vector<std::unique_ptr<CURL, EasyCleanup>> _handles;
     base::concurrency::AtomicDeque<CURL*> _idleHandles;
 
-    /// The running transfers, by easy handle. Strand only, like the flag.
-    std::unordered_map<CURL*, std::shared_ptr<Http2Stream>> _streams;
+    /// The running transfers, by easy handle. Strand only, like the two below.
+    std::unordered_map<CURL*, Transfer> _streams;
     bool _performScheduled = false;
+    /// The requests answered whole so far: what tells a retiring server that makes progress from
+    /// one that processes nothing.
+    std::uint64_t _answers = 0;
+    /// Whether a reset waits in the connection for a transfer to carry it. Strand only.
+    bool _isResetWaiting = false;
+    asio::steady_timer _resetTimer;
 };
 
 }  // namespace orvex::content::net

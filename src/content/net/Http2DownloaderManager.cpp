@@ -110,11 +110,22 @@ void Http2DownloaderManager::_checkDiskCache(Download download) {
     auto lookUp = [this, key, download = std::move(download)] {
         cache::DiskCacheItem& item = download->cacheItem;
         const std::int64_t requestTime = item.requestTime;
-        item = _diskCache->getCache(key);
+        item = _diskCache->findCache(key);
         item.requestTime = requestTime;
 
-        const auto freshBody =
-            item.isFresh() ? base::compression::Zip::CheckAndUncompress(item.data) : nullptr;
+        std::shared_ptr<ByteArray> freshBody;
+        if (item.isFresh()) {
+            // Read now, and perhaps changed since it was found.
+            item = _diskCache->getCache(key);
+            item.requestTime = requestTime;
+            if (item.isFresh()) {
+                freshBody = base::compression::Zip::CheckAndUncompress(item.data);
+            }
+            if (item.data) {
+                item.size = item.data->getLength();
+                item.data.reset();
+            }
+        }
         _post([this, download, freshBody] { onDiskCacheComplete(download, freshBody); });
     };
     _diskCacheWorker->invoke(MakeCommand(std::move(lookUp)), Priority::Normal);
@@ -183,7 +194,32 @@ void Http2DownloaderManager::_onLoadingComplete(const Download& download,
         download->option->diskCacheType != DiskCacheType::None) {
         _awaitingConfirmation.insert(download->option);
     }
-    _complete(*download, bytes, info);
+    if (info->code == DownloaderInfo::StaleCopy && info->fromDiskCache) {
+        _serveCachedCopy(download, info);
+    } else {
+        _complete(*download, bytes, info);
+    }
+}
+
+void Http2DownloaderManager::_serveCachedCopy(const Download& download,
+                                              const std::shared_ptr<DownloaderInfo>& info) {
+    const std::string key = download->option->uri.cacheKey;
+    auto read = [this, key, download, info] {
+        const std::shared_ptr<ByteArray> copy = _diskCache->getCache(key).data;
+        // Removed or replaced since: then there is no copy to stand in.
+        const auto bytes = copy && copy->getLength() > 0
+                               ? base::compression::Zip::CheckAndUncompress(copy)
+                               : nullptr;
+        _post([this, download, info, bytes] {
+            if (bytes) {
+                _complete(*download, bytes, info);
+            } else {
+                _complete(*download, std::make_shared<ByteArray>(),
+                          makeInfo({DownloaderInfo::NotFound, "download canceled", false}));
+            }
+        });
+    };
+    _diskCacheWorker->invoke(MakeCommand(std::move(read)), Priority::Normal);
 }
 
 void Http2DownloaderManager::_complete(DownloadParam& download, std::shared_ptr<ByteArray> bytes,

@@ -54,6 +54,7 @@ private:
     /// One request, from `download` to its completion.
     struct DownloadParam {
         std::shared_ptr<LoadingOption> option;
+        /// Never with its body: while a download waits or runs, its copy waits on the disk.
         cache::DiskCacheItem cacheItem;
         DownloadCompletion completion;
         std::shared_ptr<ICommand> command;
@@ -79,6 +80,8 @@ private:
     void _cancelDownload(DownloadParam& download);
     void _onLoadingComplete(const Download& download, const std::shared_ptr<ByteArray>& bytes,
                             const std::shared_ptr<DownloaderInfo>& info);
+    /// Completes with the cached copy that the stream answered with, read now on the worker.
+    void _serveCachedCopy(const Download& download, const std::shared_ptr<DownloaderInfo>& info);
     void _complete(DownloadParam& download, std::shared_ptr<ByteArray> bytes,
                    std::shared_ptr<DownloaderInfo> info);
 

@@ -62,7 +62,7 @@ void Http2Stream::cancel() {
         return;
     }
     _state = State::Canceled;
-    if (_param.cacheItem.hasData()) {
+    if (_param.cacheItem.hasBody()) {
         _completeWithCachedCopy("download canceled");
     } else {
         _completeWithoutBody("download canceled");
@@ -92,24 +92,41 @@ void Http2Stream::release() {
 }
 
 bool Http2Stream::prepareRetry() {
+    if (_attempt + 1 == kConnectTimeoutsMs.size() || !_chargeSpentTime()) {
+        return false;
+    }
+    common::log2Info(common::kCoreTag, "connection time out: %i",
+                     static_cast<int>(kConnectTimeoutsMs[_attempt]));
+    ++_attempt;
+    _setTimeouts();
+    return true;
+}
+
+bool Http2Stream::prepareResend() {
+    if (!_chargeSpentTime()) {
+        return false;
+    }
+    _response = cache::DiskCacheItem(0, _param.cacheItem.requestTime, kDefaultMaxAgeSeconds,
+                                     _param.diskCacheType, {}, std::make_shared<ByteArray>());
+    _hasConnected = false;
+    _bodyCount = 0;
+    _headerCount = 0;
+    _setTimeouts();
+    return true;
+}
+
+bool Http2Stream::_chargeSpentTime() {
+    if (_param.timeoutMs == 0) {
+        return true;  // The request may take as long as it takes.
+    }
     curl_off_t spentMicroseconds = 0;
     curl_easy_getinfo(_handle, CURLINFO_TOTAL_TIME_T, &spentMicroseconds);
     const auto spent =
         std::chrono::ceil<std::chrono::milliseconds>(std::chrono::microseconds(spentMicroseconds));
-
-    const bool isLimited = _param.timeoutMs != 0;
-    const bool isOutOfTime = isLimited && spent.count() >= _param.timeoutMs;
-    if (isOutOfTime || _attempt + 1 == kConnectTimeoutsMs.size()) {
+    if (spent.count() >= _param.timeoutMs) {
         return false;
     }
-
-    common::log2Info(common::kCoreTag, "connection time out: %i",
-                     static_cast<int>(kConnectTimeoutsMs[_attempt]));
-    ++_attempt;
-    if (isLimited) {
-        _param.timeoutMs -= static_cast<std::uint32_t>(spent.count());
-    }
-    _setTimeouts();
+    _param.timeoutMs -= static_cast<std::uint32_t>(spent.count());
     return true;
 }
 
@@ -170,7 +187,7 @@ bool Http2Stream::_readHeader(std::string_view line) {
 bool Http2Stream::_readLastModified(std::string_view value) {
     const cache::DiskCacheItem& cached = _param.cacheItem;
     const auto modified = parseLastModified(value);
-    if (cached.hasData() && modified == cached.ctime) {
+    if (cached.hasBody() && modified == cached.ctime) {
         _state = State::Done;
         _diskCache->updateAccessTime(_param.uri.cacheKey, cached.requestTime);
         _completeWithCachedCopy("update disk cache access time");
@@ -191,8 +208,9 @@ void Http2Stream::_endContent() {
 }
 
 void Http2Stream::_completeWithCachedCopy(const char* message) {
+    // The downloader reads the copy, which waits on the disk meanwhile.
     _statusCode = DownloaderInfo::DiskCache;
-    _complete(_param.cacheItem.data, {DownloaderInfo::StaleCopy, message, true});
+    _complete(std::make_shared<ByteArray>(), {DownloaderInfo::StaleCopy, message, true});
 }
 
 void Http2Stream::_completeWithoutBody(const char* message) {

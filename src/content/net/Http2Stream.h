@@ -45,11 +45,20 @@ public:
     /// attempts or the request's time are used up.
     bool prepareRetry();
 
+    /// Whether any byte of the answer has come: its status line at least.
+    bool hasAnswerBegun() const { return _headerCount > 0; }
+
+    /// After the server has not processed the request, arms the handle to send it again as it was,
+    /// within what is left of the request's time. False when none is left.
+    bool prepareResend();
+
 private:
     enum class State { Idle, Requesting, Done, Canceled };
 
     void _initSocket();
     void _setTimeouts();
+    /// Takes the time spent so far from the request's time-out; false when that is used up.
+    bool _chargeSpentTime();
     bool _isSuccessStatus() const;
 
     /// Both return false to abort the transfer.

@@ -14,7 +14,9 @@ struct RequestParam {
     /// Called once, on a network thread, when the transfer ends.
     DownloadCompletion completion;
     DiskCacheType diskCacheType = DiskCacheType::None;
-    /// The time of the request, and the expired copy if there is one.
+    /// The time of the request, and the expired copy if there is one, without its body: a stream
+    /// that answers with the copy completes with no bytes and `fromDiskCache`, and the copy is read
+    /// then.
     cache::DiskCacheItem cacheItem;
     std::uint32_t timeoutMs = 0;
 };

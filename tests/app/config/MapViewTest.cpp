@@ -83,6 +83,37 @@ TEST(MapView, DrawsTheTownAndRaisesItsBuildingsWhenTilted) {
     EXPECT_THAT(log.lines(), testing::Each(testing::Not(testing::StartsWith("[E]"))));
 }
 
+TEST(MapView, DrawsEveryLayerBehindAServerThatRetiresItsConnections) {
+    const test::LogCapture log;
+    TownView plain;
+    plain.open();
+    const Picture expected = plain.settle();
+
+    const struct {
+        const char* name;
+        service::Retirement retirement;
+    } cases[] = {
+        {"one graceful GOAWAY after the view document", {.afterAnswer = 1}},
+        {"a graceful GOAWAY after every answer", {.afterAnswer = 1, .everyAnswer = true}},
+        {"a GOAWAY and a closed socket after every answer",
+         {.afterAnswer = 1, .everyAnswer = true, .closesSocket = true}},
+    };
+    for (const auto& retiring : cases) {
+        SCOPED_TRACE(retiring.name);
+        TownView town;
+        town.server().setRetirement(retiring.retirement);
+        town.open();
+        const Picture picture = town.settle();
+        for (Kind kind : {Kind::Water, Kind::Park, Kind::Building, Kind::Street, Kind::MajorRoad}) {
+            EXPECT_EQ(picture.count(day(kind)), expected.count(day(kind))) << int(kind);
+        }
+        // Labels that arrive in another order may be placed a pixel or two apart.
+        EXPECT_LT(picture.countDifferences(expected), 100);
+        EXPECT_GT(town.server().connectionCount(), 1u);
+    }
+    EXPECT_FALSE(log.contains("stays hidden"));
+}
+
 TEST(MapView, ALakeHasNoSeamsWhereTilesMeet) {
     const auto lake =
         nearCentre({{-9e3, -9e3}, {9e3, -9e3}, {9e3, 9e3}, {-9e3, 9e3}, {-9e3, -9e3}});

@@ -189,6 +189,28 @@ TEST_F(DiskCacheTest, BodiesWaitingToBeWrittenKeepNoMoreThanTheirBoundInMemory) 
     }
 }
 
+TEST_F(DiskCacheTest, BodiesThatWaitOnTheDiskAreCommittedAsSoonAsThoseInMemory) {
+    static_assert(DiskCache::kMaxBytesWaitingOnDisk == DiskCache::kMaxWaitingBytes);
+    constexpr std::uint64_t third = DiskCache::kMaxBytesWaitingOnDisk / 3 + 1;
+    const auto body = [](char fill) { return std::string(third, fill); };
+    // Two unconfirmed bodies fill the room in memory, so the next ones wait on the disk alone.
+    cache->addCache("/a", makeItem(body('a')));
+    cache->addCache("/b", makeItem(body('b')));
+    for (const char* key : {"/c", "/d"}) {
+        put(*cache, key, body(key[1]));
+    }
+    cache->waitForWorker();
+    EXPECT_EQ(keys(), "");
+
+    put(*cache, "/e", body('e'));
+    cache->waitForWorker();
+    EXPECT_EQ(keys(), "/c\n/d\n/e");
+    restart();
+    for (const char fill : {'c', 'd', 'e'}) {
+        EXPECT_EQ(get(*cache, std::string("/") + fill), body(fill)) << fill;
+    }
+}
+
 TEST_F(DiskCacheTest, KeepsOnlyWhatIsConfirmed) {
     cache->addCache("/rejected", makeItem("body"));
     cache->confirmCache("/rejected", false);

@@ -1,6 +1,7 @@
 #include "content/net/Http2DownloaderManager.h"
 
 #include <gmock/gmock.h>
+#include <malloc.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -173,6 +174,12 @@ void setWritable(const fs::path& root, bool writable) {
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         fs::permissions(entry, fs::perms::owner_write, change);
     }
+}
+
+/// The bytes that the heap has handed out and not had back.
+std::int64_t heapInUse() {
+    const struct mallinfo2 heap = mallinfo2();
+    return static_cast<std::int64_t>(heap.uordblks + heap.hblkhd);
 }
 
 int countFiles(const fs::path& root) {
@@ -393,6 +400,48 @@ TEST_F(Downloader, AnUnchangedLastModifiedRenewsTheCachedCopy) {
     EXPECT_EQ(client.fetch(server.url("/a")), success(kNew));
 }
 
+TEST_F(Downloader, StaleCopiesWaitOnTheDiskWhileTheirDownloadsRun) {
+    constexpr int kTiles = 8;
+    constexpr std::int64_t kBodyBytes = 4'000'000;
+    const std::string stale(kBodyBytes, 'o');
+    server.serve("/", stale, {{"last-modified", kMonday}, {"cache-control", "max-age=0"}});
+    const auto tile = [&](int index) { return server.url("/" + std::to_string(index)); };
+    Client map(server.cacheDirectory(), server.trustFile(), kTiles);
+    for (int i = 0; i < kTiles; ++i) {
+        ASSERT_TRUE(map.fetch(tile(i)) == success(stale));
+    }
+    map.cache->flush();
+    map.outcomes.clear();
+
+    // A server that never answers, so that every revalidation runs until it is cancelled.
+    server.setFault("/", {.hold = true});
+    std::vector<std::shared_ptr<ICommand>> commands;
+    const std::int64_t heapBefore = heapInUse();
+    for (int i = 0; i < kTiles; ++i) {
+        commands.push_back(
+            map.start({.uri = tile(i), .timeoutMs = 0, .diskCacheType = DiskCacheType::ShortTerm}));
+    }
+    ASSERT_TRUE(map.runUntil([&] { return server.requests().size() == 2 * kTiles; }));
+    EXPECT_LT(heapInUse() - heapBefore, kBodyBytes) << "the copies of running revalidations";
+
+    // Each is read when it stands in.
+    for (const auto& command : commands) {
+        command->cancel();
+    }
+    ASSERT_TRUE(map.runUntilOutcomes(kTiles));
+    EXPECT_EQ(std::ranges::count(map.outcomes, "89 download canceled: " + stale), kTiles);
+
+    // A copy that has gone meanwhile stands in for nothing.
+    const auto last =
+        map.start({.uri = tile(0), .timeoutMs = 0, .diskCacheType = DiskCacheType::ShortTerm});
+    ASSERT_TRUE(map.runUntil([&] { return server.requests().size() == 2 * kTiles + 1; }));
+    map.cache->clear();
+    map.cache->waitForWorker();
+    last->cancel();
+    ASSERT_TRUE(map.runUntilOutcomes(kTiles + 1));
+    EXPECT_EQ(map.outcomes.back(), kFailure);
+}
+
 TEST_F(Downloader, UnreadableDatesNeverMatch) {
     cacheStaleCopy("some time ago");
     EXPECT_EQ(client.cache->getCache("/a").ctime, -1);
@@ -551,6 +600,36 @@ TEST_F(Downloader, ATransferThatEndsEarlyIsResetOnTheWireAtOnce) {
     }
 }
 
+TEST_F(Downloader, TransfersEndedEarlyLeaveTheirConnectionOpen) {
+    server.serve("/", kNew);
+    server.setFault("/held", {.hold = true});
+    constexpr int kTiles = 4;
+    constexpr int kPans = 20;
+
+    // As a view that pans away from tiles still loading, and asks for those that come into view.
+    std::vector<std::shared_ptr<ICommand>> loading;
+    for (int pan = 0; pan < kPans; ++pan) {
+        for (const auto& command : std::exchange(loading, {})) {
+            command->cancel();
+        }
+        for (int i = 0; i < kTiles; ++i) {
+            loading.push_back(client.start(
+                {.uri = server.url("/held/" + std::to_string(pan) + "/" + std::to_string(i)),
+                 .timeoutMs = 0}));
+        }
+        ASSERT_TRUE(client.runUntil([&] {
+            return server.requests().size() == static_cast<std::size_t>((pan + 1) * kTiles);
+        }));
+    }
+    EXPECT_TRUE(client.runUntil(
+        [&] { return server.abandonedPaths().size() == std::size_t{(kPans - 1) * kTiles}; }));
+    EXPECT_EQ(server.connectionCount(), 1u);
+    for (const auto& command : loading) {
+        command->cancel();
+    }
+    ASSERT_TRUE(client.runUntilOutcomes(kPans * kTiles));
+}
+
 TEST_F(Downloader, ARevalidationThatFindsItsCopyCurrentKeepsItsConnection) {
     server.serve("/", kNew);
     cacheStaleCopy();
@@ -564,6 +643,69 @@ TEST_F(Downloader, ARevalidationThatFindsItsCopyCurrentKeepsItsConnection) {
     EXPECT_EQ(server.connectionCount(), connections);
     // The next transfer's frames carry the reset.
     EXPECT_TRUE(client.runUntil([&] { return std::ranges::count(server.abandonedPaths(), "/a"); }));
+}
+
+TEST_F(Downloader, ARequestThatTheServerDidNotProcessIsSentAgain) {
+    server.serve("/", kNew);
+    server.setFault("/held", {.hold = true});
+    constexpr int kRequests = 8;
+    constexpr int kRounds = 10;
+    const struct {
+        const char* name;
+        service::Retirement retirement;
+        bool isAnswerUnderWay;
+    } cases[] = {
+        // Which keeps the retiring connection open, for libcurl to try it again.
+        {"one graceful GOAWAY while an answer is under way", {.afterAnswer = 1}, true},
+        {"a graceful GOAWAY after every answer", {.afterAnswer = 1, .everyAnswer = true}, false},
+        {"a GOAWAY and a closed socket after every answer",
+         {.afterAnswer = 1, .everyAnswer = true, .closesSocket = true},
+         false},
+    };
+    for (const auto& retiring : cases) {
+        SCOPED_TRACE(retiring.name);
+        Client map(server.cacheDirectory(), server.trustFile(), kRequests + 1);
+        if (retiring.isAnswerUnderWay) {
+            map.start({.uri = server.url("/held"), .timeoutMs = 0});
+            ASSERT_TRUE(map.runUntil([&] { return server.requests().size() == 1; }));
+        }
+        server.setRetirement(retiring.retirement);
+        // As a map asks for its view, and then at once for its styles and tiles.
+        map.start({.uri = server.url("/view"), .timeoutMs = 0});
+        ASSERT_TRUE(map.runUntilOutcomes(1));
+        for (int round = 0; round < kRounds; ++round) {
+            for (int i = 0; i < kRequests; ++i) {
+                map.start({.uri = server.url("/" + std::to_string(round * kRequests + i)),
+                           .timeoutMs = 0});
+            }
+            ASSERT_TRUE(map.runUntilOutcomes(1 + (round + 1) * kRequests));
+        }
+        server.clearFaults();
+        server.setFault("/held", {.hold = true});
+        ASSERT_TRUE(map.runUntilOutcomes(1 + kRounds * kRequests + retiring.isAnswerUnderWay));
+        EXPECT_THAT(map.outcomes, testing::Each(success(kNew)));
+        server.setRetirement({});
+        server.clearRequests();
+    }
+
+    // libcurl tries a refused stream again itself, but only five times.
+    server.setFault("/refused", {.refuse = true, .times = 6});
+    EXPECT_EQ(client.fetch(LoadingOption{.uri = server.url("/refused")}), success(kNew));
+    EXPECT_EQ(server.requestedPaths(), std::vector<std::string>(7, "/refused"));
+    server.setFault("/refused-for-good", {.refuse = true});
+    EXPECT_EQ(client.fetch(LoadingOption{.uri = server.url("/refused-for-good")}), kFailure);
+}
+
+TEST_F(Downloader, AnAnswerThatTheServerResetsIsAskedForAgainAFewTimes) {
+    const std::string large(100000, 'x');
+    server.serve("/", large);
+    server.setFault("/reset-twice", {.cutAfter = 1000, .times = 2});
+    server.setFault("/reset-always", {.cutAfter = 1000});
+    EXPECT_TRUE(client.fetch(LoadingOption{.uri = server.url("/reset-twice")}) == success(large));
+    EXPECT_EQ(client.fetch(LoadingOption{.uri = server.url("/reset-always")}), kFailure);
+    EXPECT_THAT(server.requestedPaths(),
+                ElementsAre("/reset-twice", "/reset-twice", "/reset-twice", "/reset-always",
+                            "/reset-always", "/reset-always", "/reset-always"));
 }
 
 TEST_F(Downloader, ACancellationDuringTheLookUpHolds) {

@@ -1,6 +1,7 @@
 #include "support/content/TestServer.h"
 
 #include <cstdlib>
+#include <memory>
 
 namespace orvex::test {
 
@@ -14,8 +15,10 @@ TestServer::TestServer() {
 }
 
 void TestServer::serve(const std::string& prefix, std::string body, service::Headers headers) {
-    const service::Response response{.headers = std::move(headers), .body = std::move(body)};
-    route(prefix, [response](const service::Request&) { return response; });
+    // Shared, since each request holds a copy of the handler until it is answered.
+    const auto response = std::make_shared<const service::Response>(
+        service::Response{.headers = std::move(headers), .body = std::move(body)});
+    route(prefix, [response](const service::Request&) { return *response; });
 }
 
 std::vector<std::string> TestServer::requestedPaths() const {
