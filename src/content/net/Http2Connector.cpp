@@ -130,7 +130,6 @@ CURL* Http2Connector::_takeIdleHandle() {
 
 void Http2Connector::_start(const std::shared_ptr<Http2Stream>& stream, RequestParam param) {
     _streams.emplace(stream->getHandle(), Transfer{stream, _answers});
-    _address = param.uri.text;
     stream->request(std::move(param));
     if (curl_multi_add_handle(_multi.get(), stream->getHandle()) == CURLM_OK) {
         start_download();
@@ -220,6 +219,12 @@ void Http2Connector::_doDisconnect(const std::shared_ptr<Http2Stream>& stream, b
     }
     _streams.erase(found);
     const bool hasConnected = stream->hasConnected();
+    if (const char* address = nullptr;
+        !isAnswered && hasConnected &&
+        curl_easy_getinfo(stream->getHandle(), CURLINFO_EFFECTIVE_URL, &address) == CURLE_OK &&
+        address) {
+        _address = address;  // Of the connection that holds the reset.
+    }
     curl_multi_remove_handle(_multi.get(), stream->getHandle());
     stream->cancel();
     stream->release();

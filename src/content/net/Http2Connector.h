@@ -95,7 +95,8 @@ private:
     /// The requests answered whole so far: what tells a retiring server that makes progress from
     /// one that processes nothing.
     std::uint64_t _answers = 0;
-    /// The address of the last request, which a carrier takes to find its connection.
+    /// The address of the last stream that ended early, which a carrier takes to find its
+    /// connection.
     std::string _address;
     /// Made in `initialize`, and used only on the strand.
     std::unique_ptr<CURL, EasyCleanup> _carrier;
