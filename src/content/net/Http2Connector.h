@@ -65,7 +65,8 @@ private:
     /// that has been tried enough.
     bool _resend(Transfer& transfer);
     bool _readd(Http2Stream& stream);
-    /// Ends the stream. Unless `isAnswered`, the server is told to stop sending it.
+    /// Ends the stream. Unless `isAnswered`, or the request never went out, the server is told to
+    /// stop sending it.
     void _doDisconnect(const std::shared_ptr<Http2Stream>& stream, bool isAnswered = false);
     /// Puts the reset of a stream that ended early on the wire at once, and keeps the connection.
     void _sendResets();
