@@ -16,9 +16,9 @@ constexpr long kCarrierTimeoutMs = 500;
 
 /// Of a request whose stream or connection went before its answer was whole: the resends in a row
 /// during which no other request to the host was answered whole, or in which its own answer had
-/// begun. A server that answers nothing, or that resets this answer each time, costs the request
-/// this many tries more; one that retires its connections one answer at a time costs none, since
-/// each answers one.
+/// begun or the server reset its stream. A server that answers nothing, or that resets this answer
+/// each time, costs the request this many tries more; one that retires its connections one answer
+/// at a time costs none, since each answers one.
 constexpr int kMaxFruitlessResends = 3;
 
 /// How libcurl ends a transfer whose stream or connection went before its answer was whole. When
@@ -179,7 +179,7 @@ void Http2Connector::_onTransferEnded(Transfer& transfer, CURLcode result) {
             return;
         }
         common::log2Info(common::kCoreTag, "request time out");
-    } else if (endsOnTheWire(result) && _resend(transfer)) {
+    } else if (endsOnTheWire(result) && _resend(transfer, result)) {
         return;
     }
     _doDisconnect(stream, /*isAnswered=*/result == CURLE_OK);
@@ -192,9 +192,11 @@ bool Http2Connector::_retryConnecting(Http2Stream& stream) {
     return _readd(stream);
 }
 
-bool Http2Connector::_resend(Transfer& transfer) {
-    const bool isFruitless =
-        _answers == transfer.answersWhenSent || transfer.stream->hasAnswerBegun();
+bool Http2Connector::_resend(Transfer& transfer, CURLcode result) {
+    // A stream that the server itself reset says nothing of its connection, whatever others it
+    // answers meanwhile; and libcurl hands over no byte of an answer whose stream is reset.
+    const bool isFruitless = _answers == transfer.answersWhenSent ||
+                             transfer.stream->hasAnswerBegun() || result == CURLE_HTTP2_STREAM;
     if ((isFruitless && transfer.fruitlessResends == kMaxFruitlessResends) ||
         !transfer.stream->prepareResend()) {
         return false;

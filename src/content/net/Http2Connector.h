@@ -63,7 +63,7 @@ private:
     bool _retryConnecting(Http2Stream& stream);
     /// Sends a request again whose stream or connection went before its answer was whole, unless
     /// that has been tried enough.
-    bool _resend(Transfer& transfer);
+    bool _resend(Transfer& transfer, CURLcode result);
     bool _readd(Http2Stream& stream);
     /// Ends the stream. Unless `isAnswered`, or the request never went out, the server is told to
     /// stop sending it.

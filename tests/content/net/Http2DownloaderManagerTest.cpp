@@ -725,6 +725,17 @@ TEST_F(Downloader, AnAnswerThatTheServerResetsIsAskedForAgainAFewTimes) {
     EXPECT_THAT(server.requestedPaths(),
                 ElementsAre("/reset-twice", "/reset-twice", "/reset-twice", "/reset-always",
                             "/reset-always", "/reset-always", "/reset-always"));
+
+    // Others answered meanwhile do not make its resets any less fruitless.
+    server.setFault("/reset-early", {.cutAfter = 10});
+    client.outcomes.clear();
+    client.start({.uri = server.url("/reset-early"), .timeoutMs = 4000});
+    constexpr int kOthers = 60;
+    for (int i = 0; i < kOthers; ++i) {
+        client.start({.uri = server.url("/other/" + std::to_string(i))});
+    }
+    ASSERT_TRUE(client.runUntilOutcomes(kOthers + 1));
+    EXPECT_EQ(std::ranges::count(server.requestedPaths(), "/reset-early"), 4);
 }
 
 TEST_F(Downloader, ACancellationDuringTheLookUpHolds) {
