@@ -18,6 +18,7 @@
 #include "scene/terrain/ITerrain.h"
 #include "scene/terrain/TerrainOption.h"
 #include "support/Paths.h"
+#include "support/base/LogCapture.h"
 #include "support/engine/TestEngine.h"
 
 namespace orvex::app::config::builder {
@@ -60,6 +61,44 @@ TEST(ViewDocument, GivesLayersTheirKeysAndTheTerrainItsResolution) {
     EXPECT_EQ(ground.styles.at("day"), "https://second/");
     EXPECT_EQ(result->baseConfig.layers.at(1).contentKey, "zone");
     EXPECT_EQ(result->baseConfig.layers.at(1).type, "vector");
+}
+
+TEST(ViewDocument, KeepsTheLayersAndTheTileResolutionOfAViewWithinTheirBounds) {
+    using Reader = content::reader::JsonTypeReaderToViewResultBase;
+    test::TestEngine engine;
+    const auto view = engine.addBareView();
+    const auto reader =
+        content::factory::MapReaderFactory::CreateJsonTypeReaderToViewResult(view.get(), "view");
+    const auto layers = [](std::size_t count) {
+        Json::Value list(Json::arrayValue);
+        for (std::size_t i = 0; i < count; ++i) {
+            list.append(Json::Value(Json::objectValue))["id"] = "layer" + std::to_string(i);
+        }
+        return list;
+    };
+    // The base map fills all but two places, the first overlay takes those and drops one, and the
+    // second overlay has no place left.
+    Json::Value document;
+    document["terrain"]["system"] = "world";
+    document["terrain"]["tile_resolution"] = 32;
+    document["technique"] = "map";
+    document["maps"]["basemap"]["layers"] = layers(Reader::kMaxLayers - 2);
+    document["maps"]["overlays"].append(Json::Value(Json::objectValue))["layers"] = layers(3);
+    document["maps"]["overlays"].append(Json::Value(Json::objectValue))["layers"] = layers(5);
+
+    test::LogCapture log;
+    const auto result = read<ViewResult>(*reader, document.toStyledString());
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->baseConfig.layers.size(), Reader::kMaxLayers - 2);
+    ASSERT_EQ(result->overlayConfigs.size(), 1u);
+    EXPECT_EQ(result->overlayConfigs[0].layers.size(), 2u);
+    EXPECT_EQ(result->overlayConfigs[0].layers[1].id, "layer1");
+    EXPECT_EQ(log.count("6 layers past the 32"), 1u);
+
+    // 2048 points across a window, 8 tiles of 256.
+    EXPECT_EQ(result->terrain->getOption().visible_tile_resolution, 256);
+    EXPECT_EQ(result->terrain->getOption().unvisible_tile_resolution, 1024);
+    EXPECT_EQ(log.count("tile resolution 32 is raised to 256"), 1u);
 }
 
 TEST(StyleDocument, ListsItsFontsByKeyAndSumsUpItsTiltRules) {
