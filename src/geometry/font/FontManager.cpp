@@ -103,7 +103,8 @@ void FontManager::release() {
         std::exchange(_fontReader, nullptr)->release();
     }
     _executionListeners.clear();
-    _deliveries.clear();
+    _downloading.clear();
+    _delivery = nullptr;
     _downloadCounts.clear();
 
     // A context goes with the last renderer that uses it, which a worker may still hold.
@@ -270,6 +271,15 @@ content::LoadingOption FontManager::_requestFor(const std::string& name) const {
 }
 
 void FontManager::_startDownload(const std::string& name, const FontCallback& callback) {
+    if (_downloading.size() >= kMaxWaitingFonts) {
+        if (!std::exchange(_isRefusing, true)) {
+            common::log2Error(common::kCoreTag,
+                              "%zu fonts wait to download already; font %s and those asked for "
+                              "after it are not fetched",
+                              kMaxWaitingFonts, name.c_str());
+        }
+        return;
+    }
     std::printf("download font: %s\n", name.c_str());
 
     const Record font = std::make_shared<FontRendererInfo>(name);
@@ -292,13 +302,18 @@ void FontManager::_startDownload(const std::string& name, const FontCallback& ca
 }
 
 void FontManager::_deliverWhileLoading(const Record& font) {
-    _deliveries[font.get()] =
-        std::make_shared<base::event::Subscription>(_host.dispatcher->subscribe(
-            _host.updateEvent, [contentManager = _contentManager] { contentManager->excute(); }));
+    _downloading.insert(font.get());
+    // Made anew each time: an engine that has been stopped meanwhile has dropped the last one.
+    _delivery = std::make_shared<base::event::Subscription>(_host.dispatcher->subscribe(
+        _host.updateEvent, [contentManager = _contentManager] { contentManager->excute(); }));
 }
 
 void FontManager::_finishDownload(FontRendererInfo& font, const std::shared_ptr<IObject>& result) {
-    _deliveries.erase(&font);
+    _downloading.erase(&font);
+    _isRefusing = false;
+    if (_downloading.empty()) {
+        _delivery = nullptr;
+    }
 
     const std::string name = font.getName();
     auto renderer = _openFont(_mainContext, name, result);

@@ -81,6 +81,28 @@ TEST_F(FontLoading, OneDownloadAnswersEveryCallbackThatIsNotCancelled) {
     EXPECT_THAT(server.requestedPaths(), ElementsAre("/font/Old%20Town.otf"));
 }
 
+TEST_F(FontLoading, FewFontsWaitAtOnceAndTheyShareOneListener) {
+    server.serve("/font/", fontFile());
+    test::LogCapture log;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < FontManager::kMaxWaitingFonts + 3; ++i) {
+        names.push_back("font" + std::to_string(i));
+        manager.loadFont(names.back(), callback(names.back()));
+    }
+    EXPECT_EQ(fonts.listenerCount(), 1u);
+    EXPECT_EQ(log.count("fonts wait to download already"), 1u);
+
+    ASSERT_TRUE(finishDownloads());
+    names.resize(FontManager::kMaxWaitingFonts);
+    EXPECT_THAT(calls, testing::UnorderedElementsAreArray(names));
+    EXPECT_EQ(server.requests().size(), FontManager::kMaxWaitingFonts);
+
+    // Once they have come, a refused font may be asked for again.
+    manager.loadFont("font9", callback("font9"));
+    ASSERT_TRUE(finishDownloads());
+    EXPECT_EQ(calls.back(), "font9");
+}
+
 TEST_F(FontLoading, AFailedDownloadIsNotRepeatedAndLeavesNobodyWaiting) {
     server.serve("/font/Garbage", std::string(2000, 'x'));
     for (const std::string name : {"Missing", "Garbage"}) {
