@@ -126,6 +126,23 @@ TEST(StyleDocument, ListsItsFontsByKeyAndSumsUpItsTiltRules) {
     }
 }
 
+TEST(StyleDocument, TheStylesOfAViewNameFewFontsTogether) {
+    using Reader = content::reader::JsonTypeReaderToStyleResult;
+    test::TestEngine engine;
+    const auto view = engine.addBareView();
+    Reader reader(view.get(), "style", DeviceType::Default);
+    test::LogCapture log;
+    const auto first = read<StyleResult>(reader, R"({"font_set": {"1": "A", "2": "B", "3": "A"}})");
+    const auto second =
+        read<StyleResult>(reader, R"({"font_set": {"1": "C", "2": "B", "3": "D", "4": "E"}})");
+    const auto third = read<StyleResult>(reader, R"({"font_set": {"1": "F", "2": "A"}})");
+    EXPECT_THAT(first->fonts, ElementsAre("A", "B"));
+    EXPECT_THAT(second->fonts, ElementsAre("C", "B", "D"));
+    EXPECT_THAT(third->fonts, ElementsAre("A"));
+    static_assert(Reader::kMaxFonts == 4);
+    EXPECT_EQ(log.count("a style names 1 fonts past the 4"), 2u);
+}
+
 TEST(CameraLens, FitsTheViewportEvenAnEmptyOne) {
     test::TestEngine engine;
     const auto view = engine.addBareView();
