@@ -1,6 +1,7 @@
 #include "geometry/font/FontManager.h"
 
 #include <cstdio>
+#include <exception>
 #include <utility>
 
 #include "base/io/PercentEncoding.h"
@@ -196,10 +197,17 @@ std::shared_ptr<FontRenderer> FontManager::_openFont(const std::shared_ptr<FtCac
     if (!file) {
         return nullptr;
     }
-    auto renderer = std::make_shared<FontRenderer>();
-    renderer->setFtCacheContext(context);
-    renderer->setEmojiRenderer(_emojiRenderer);
-    return renderer->loadFontFromMemory(name, std::move(file)) ? renderer : nullptr;
+    try {
+        auto renderer = std::make_shared<FontRenderer>();
+        renderer->setFtCacheContext(context);
+        renderer->setEmojiRenderer(_emojiRenderer);
+        return renderer->loadFontFromMemory(name, std::move(file)) ? renderer : nullptr;
+    } catch (const std::exception& error) {
+        // Memory that ran out while the file was opened: that font alone is not there.
+        common::log2Error(common::kCoreTag, "font %s could not be opened: %s", name.c_str(),
+                          error.what());
+        return nullptr;
+    }
 }
 
 bool FontManager::_addFont(const std::string& name, const std::shared_ptr<IObject>& bytes) {

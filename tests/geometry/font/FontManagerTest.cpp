@@ -9,12 +9,25 @@
 
 #include "geometry/font/TextField.h"
 #include "support/Paths.h"
+#include "support/base/FailingAllocation.h"
 #include "support/base/LogCapture.h"
 #include "support/base/WaitUntil.h"
 #include "support/content/ChildProcess.h"
 #include "support/content/TestServer.h"
 #include "support/image/Texels.h"
 #include "support/map/TestFonts.h"
+
+void* operator new(std::size_t size) {
+    return orvex::test::FailingAllocation::AllocateOrFail(size);
+}
+
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept {
+    std::free(block);
+}
 
 namespace orvex::geometry::font {
 namespace {
@@ -160,6 +173,20 @@ TEST_F(FontLoading, AnotherProcessFindsFontsOnDisk) {
     ASSERT_TRUE(finishDownloads());
     manager.release();
     EXPECT_TRUE(test::ChildProcess::RerunTest(server.cacheDirectory()).succeeds());
+}
+
+TEST_F(FontLoading, AFontThatMemoryRunsOutForWhileItOpensIsMissingAlone) {
+    const auto bytes = ByteArray::CopyOf(fontFile());
+    test::LogCapture log;
+    {
+        const test::FailingAllocation failing(0);
+        manager.loadFontFromMemory("a", bytes, nullptr);
+        EXPECT_TRUE(failing.hasFailed());
+    }
+    EXPECT_FALSE(isAvailable(manager, "a"));
+    EXPECT_TRUE(log.contains("font a could not be opened: std::bad_alloc"));
+    manager.loadFontFromMemory("a", bytes, nullptr);
+    EXPECT_TRUE(isAvailable(manager, "a"));
 }
 
 TEST_F(FontLoading, TheFourthFontEvictsTheLeastRecentlyUsed) {

@@ -11,7 +11,20 @@
 #include "graphics/gles/RenderingContextGLES2.h"
 #include "graphics/material/IMaterial.h"
 #include "graphics/renderable/Renderable.h"
+#include "support/base/FailingAllocation.h"
 #include "support/gles/Stage.h"
+
+void* operator new(std::size_t size) {
+    return orvex::test::FailingAllocation::AllocateOrFail(size);
+}
+
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept {
+    std::free(block);
+}
 
 namespace orvex::graphics::buffer {
 namespace {
@@ -92,6 +105,19 @@ TEST_F(SharedMeshBuffersTest, MeshesOfOneLayoutAreDrawnFromOnePairOfBuffers) {
     EXPECT_EQ(picture.count(kGreen), kAllPixels / 2) << "the indices name the mesh's own vertices";
     EXPECT_EQ(context().getCachedVertexArrayCount(), 1u);
     EXPECT_EQ(shared.getPageCount(), 1u);
+}
+
+TEST_F(SharedMeshBuffersTest, AMeshThatGoesWhileMemoryIsShortEndsNothingButItsRoom) {
+    // The second of three meshes leaves a run of its own when it goes, which needs a node.
+    const auto first = place(-1, 0);
+    auto second = place(0, 0.5f);
+    const auto third = place(0.5f, 1);
+    {
+        const test::FailingAllocation failing(0);
+        second.reset();
+        EXPECT_TRUE(failing.hasFailed());
+    }
+    EXPECT_TRUE(place(0, 0.5f));
 }
 
 TEST_F(SharedMeshBuffersTest, SpaceGivenBackIsTakenAgainAndLayoutsKeepApart) {
