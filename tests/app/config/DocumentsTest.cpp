@@ -143,6 +143,23 @@ TEST(StyleDocument, TheStylesOfAViewNameFewFontsTogether) {
     EXPECT_EQ(log.count("a style names 1 fonts past the 4"), 2u);
 }
 
+TEST(StyleDocument, ListsNoMoreCategoriesThanItsBound) {
+    using Reader = content::reader::JsonTypeReaderToStyleResult;
+    test::TestEngine engine;
+    const auto view = engine.addBareView();
+    Reader reader(view.get(), "style", DeviceType::Default);
+    Json::Value document;
+    for (std::size_t i = 0; i < Reader::kMaxCategories + 10; ++i) {
+        document["category_list"].append(Json::Value(Json::objectValue))["id"] =
+            "c" + std::to_string(i);
+    }
+    test::LogCapture log;
+    const auto style = read<StyleResult>(reader, document.toStyledString());
+    ASSERT_EQ(style->categories.size(), Reader::kMaxCategories);
+    EXPECT_EQ(style->categories.back().id, "c63");
+    EXPECT_EQ(log.count("a style lists 74 categories, past the 64"), 1u);
+}
+
 TEST(CameraLens, FitsTheViewportEvenAnEmptyOne) {
     test::TestEngine engine;
     const auto view = engine.addBareView();

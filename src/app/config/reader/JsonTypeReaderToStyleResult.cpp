@@ -95,7 +95,15 @@ std::shared_ptr<builder::StyleResult> JsonTypeReaderToStyleResult::_makeStyleRes
     auto result = std::make_shared<StyleResult>();
     _admitFonts(root["font_set"], result->fonts);
 
-    for (const Json::Value& entry : root["category_list"]) {
+    const Json::Value& categories = root["category_list"];
+    for (const Json::Value& entry : categories) {
+        if (result->categories.size() == kMaxCategories) {
+            common::log2Error(common::kCoreTag,
+                              "a style lists %u categories, past the %zu that one may list; those "
+                              "past them are dropped",
+                              categories.size(), kMaxCategories);
+            break;
+        }
         result->categories.push_back(ReadCategory(entry));
     }
     result->visibleOnTilt = Summarize(result->categories);

@@ -35,6 +35,11 @@ public:
     /// keeps the default font.
     static constexpr std::size_t kMaxFonts = 4;
 
+    /// The categories that one style may list. Each becomes a sub-layer, or two, with their passes,
+    /// or a label policy; the service's styles list a dozen at most. Those past this number are
+    /// dropped, with one error line for the style.
+    static constexpr std::size_t kMaxCategories = 64;
+
     JsonTypeReaderToStyleResult(view::IRenderView* view, const std::string& contentType,
                                 app::DeviceType deviceType);
 
