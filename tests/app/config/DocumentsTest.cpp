@@ -99,6 +99,13 @@ TEST(ViewDocument, KeepsTheLayersAndTheTileResolutionOfAViewWithinTheirBounds) {
     EXPECT_EQ(result->terrain->getOption().visible_tile_resolution, 256);
     EXPECT_EQ(result->terrain->getOption().unvisible_tile_resolution, 1024);
     EXPECT_EQ(log.count("tile resolution 32 is raised to 256"), 1u);
+
+    // An overlay without layers takes a place too.
+    document["maps"]["overlays"] = Json::Value(Json::arrayValue);
+    for (std::size_t i = 0; i < Reader::kMaxLayers; ++i) {
+        document["maps"]["overlays"].append(Json::Value(Json::objectValue));
+    }
+    EXPECT_EQ(read<ViewResult>(*reader, document.toStyledString())->overlayConfigs.size(), 2u);
 }
 
 TEST(StyleDocument, ListsItsFontsByKeyAndSumsUpItsTiltRules) {

@@ -2,6 +2,7 @@
 
 #include <json/value.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/config/builder/Documents.h"
@@ -90,7 +91,8 @@ std::shared_ptr<builder::ViewResult> JsonTypeReaderToViewResultBase::_makeViewRe
             continue;
         }
         result->overlayConfigs.push_back(ConfigData::MakeConfigData(overlay, room, &dropped));
-        room -= result->overlayConfigs.back().layers.size();
+        // One without layers still makes a configuration of its own.
+        room -= std::max<std::size_t>(result->overlayConfigs.back().layers.size(), 1);
     }
     if (dropped > 0) {
         common::log2Error(common::kCoreTag,
