@@ -18,8 +18,9 @@ public:
     /// The layers that a view may have, its base map's and its overlays' together. Each makes scene
     /// layers, asks for its own style and selects, loads and keeps its own tiles, so the view's
     /// cost grows with their number. The service's own views have seven, and the bundle knows
-    /// fourteen kinds of layer; what a screen can show of more is lost under the others. The layers
-    /// past this number are dropped, with one error line for the document.
+    /// fourteen kinds of layer; what a screen can show of more is lost under the others. An overlay
+    /// without layers counts as one. The layers past this number are dropped, with one error line
+    /// for the document.
     static constexpr std::size_t kMaxLayers = 32;
 
     /// The side of the largest window that a view is drawn in, in points.
