@@ -9,7 +9,6 @@
 
 #include "geometry/font/TextField.h"
 #include "support/Paths.h"
-#include "support/base/FailingAllocation.h"
 #include "support/base/LogCapture.h"
 #include "support/base/WaitUntil.h"
 #include "support/content/ChildProcess.h"
@@ -17,17 +16,9 @@
 #include "support/image/Texels.h"
 #include "support/map/TestFonts.h"
 
-void* operator new(std::size_t size) {
-    return orvex::test::FailingAllocation::AllocateOrFail(size);
-}
-
-void operator delete(void* block) noexcept {
-    std::free(block);
-}
-
-void operator delete(void* block, std::size_t) noexcept {
-    std::free(block);
-}
+// This program has an allocation fail where a test asks.
+#define ORVEX_REPLACES_OPERATOR_NEW
+#include "support/base/FailingAllocation.h"
 
 namespace orvex::geometry::font {
 namespace {

@@ -11,20 +11,11 @@
 #include "graphics/gles/RenderingContextGLES2.h"
 #include "graphics/material/IMaterial.h"
 #include "graphics/renderable/Renderable.h"
-#include "support/base/FailingAllocation.h"
 #include "support/gles/Stage.h"
 
-void* operator new(std::size_t size) {
-    return orvex::test::FailingAllocation::AllocateOrFail(size);
-}
-
-void operator delete(void* block) noexcept {
-    std::free(block);
-}
-
-void operator delete(void* block, std::size_t) noexcept {
-    std::free(block);
-}
+// This program has an allocation fail where a test asks.
+#define ORVEX_REPLACES_OPERATOR_NEW
+#include "support/base/FailingAllocation.h"
 
 namespace orvex::graphics::buffer {
 namespace {

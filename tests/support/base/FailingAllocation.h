@@ -7,9 +7,9 @@
 namespace orvex::test {
 
 /// Has one allocation of the thread that makes it fail, as memory that runs out would, for as long
-/// as it lives. A test program that uses it has one of its files replace `operator new` with
-/// `AllocateOrFail` and `operator delete` with `std::free`: those can be replaced only there, and
-/// not inline.
+/// as it lives. It sees only what goes through the `operator new` of this file, which one file of a
+/// test program puts in place by defining `ORVEX_REPLACES_OPERATOR_NEW` before including it: the
+/// global operators can be replaced once in a program, and not inline.
 class FailingAllocation {
 public:
     /// The allocation after `allowed` more fails.
@@ -25,7 +25,16 @@ public:
         if (_left >= 0 && _left-- == 0) {
             throw std::bad_alloc();
         }
-        if (void* block = std::malloc(size == 0 ? 1 : size)) {
+        return Allocate(size);
+    }
+
+    /// Null when there is no memory.
+    static void* TryToAllocate(std::size_t size) noexcept {
+        return std::malloc(size == 0 ? 1 : size);
+    }
+
+    static void* Allocate(std::size_t size) {
+        if (void* block = TryToAllocate(size)) {
             return block;
         }
         throw std::bad_alloc();
@@ -37,3 +46,50 @@ private:
 };
 
 }  // namespace orvex::test
+
+#ifdef ORVEX_REPLACES_OPERATOR_NEW
+
+// Every form that the sanitizers would otherwise answer from their own heap, so that each block
+// goes back to the heap that it came from. Those that may not throw are never made to fail.
+
+void* operator new(std::size_t size) {
+    return orvex::test::FailingAllocation::AllocateOrFail(size);
+}
+
+void* operator new[](std::size_t size) {
+    return orvex::test::FailingAllocation::AllocateOrFail(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return orvex::test::FailingAllocation::TryToAllocate(size);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return orvex::test::FailingAllocation::TryToAllocate(size);
+}
+
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+
+void operator delete[](void* block) noexcept {
+    std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept {
+    std::free(block);
+}
+
+void operator delete[](void* block, std::size_t) noexcept {
+    std::free(block);
+}
+
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+    std::free(block);
+}
+
+void operator delete[](void* block, const std::nothrow_t&) noexcept {
+    std::free(block);
+}
+
+#endif
