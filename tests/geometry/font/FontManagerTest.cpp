@@ -18,6 +18,10 @@
 #include "support/map/ForgedPostScriptFont.h"
 #include "support/map/TestFonts.h"
 
+// This program has an allocation fail where a test asks.
+#define ORVEX_REPLACES_OPERATOR_NEW
+#include "support/base/FailingAllocation.h"
+
 namespace orvex::geometry::font {
 namespace {
 
@@ -81,6 +85,28 @@ TEST_F(FontLoading, OneDownloadAnswersEveryCallbackThatIsNotCancelled) {
     EXPECT_TRUE(isAvailable(manager, "Old Town"));
     EXPECT_THAT(calls, ElementsAre("first", "second"));
     EXPECT_THAT(server.requestedPaths(), ElementsAre("/font/Old%20Town.otf"));
+}
+
+TEST_F(FontLoading, FewFontsWaitAtOnceAndTheyShareOneListener) {
+    server.serve("/font/", fontFile());
+    test::LogCapture log;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < FontManager::kMaxWaitingFonts + 3; ++i) {
+        names.push_back("font" + std::to_string(i));
+        manager.loadFont(names.back(), callback(names.back()));
+    }
+    EXPECT_EQ(fonts.listenerCount(), 1u);
+    EXPECT_EQ(log.count("fonts wait to download already"), 1u);
+
+    ASSERT_TRUE(finishDownloads());
+    names.resize(FontManager::kMaxWaitingFonts);
+    EXPECT_THAT(calls, testing::UnorderedElementsAreArray(names));
+    EXPECT_EQ(server.requests().size(), FontManager::kMaxWaitingFonts);
+
+    // Once they have come, a refused font may be asked for again.
+    manager.loadFont("font9", callback("font9"));
+    ASSERT_TRUE(finishDownloads());
+    EXPECT_EQ(calls.back(), "font9");
 }
 
 TEST_F(FontLoading, AFailedDownloadIsNotRepeatedAndLeavesNobodyWaiting) {
@@ -171,6 +197,20 @@ TEST_F(FontLoading, AnotherProcessFindsFontsOnDisk) {
     ASSERT_TRUE(finishDownloads());
     manager.release();
     EXPECT_TRUE(test::ChildProcess::RerunTest(server.cacheDirectory()).succeeds());
+}
+
+TEST_F(FontLoading, AFontThatMemoryRunsOutForWhileItOpensIsMissingAlone) {
+    const auto bytes = ByteArray::CopyOf(fontFile());
+    test::LogCapture log;
+    {
+        const test::FailingAllocation failing(0);
+        manager.loadFontFromMemory("a", bytes, nullptr);
+        EXPECT_TRUE(failing.hasFailed());
+    }
+    EXPECT_FALSE(isAvailable(manager, "a"));
+    EXPECT_TRUE(log.contains("font a could not be opened: std::bad_alloc"));
+    manager.loadFontFromMemory("a", bytes, nullptr);
+    EXPECT_TRUE(isAvailable(manager, "a"));
 }
 
 TEST_F(FontLoading, TheFourthFontEvictsTheLeastRecentlyUsed) {
