@@ -193,6 +193,7 @@ TEST_F(TypeReaders, APictureThatWaitsForAWorkerHoldsNothingAmongThePictures) {
     const auto reader = std::make_shared<ImageTypeReaderToImageData>(true, "image");
     reader->setContentManager(manager.get());
     std::promise<void> running;
+    std::future<void> isRunning = running.get_future();
     std::promise<void> go;
     manager->requestProcessing(
         [&running, busy = go.get_future().share()] {
@@ -200,7 +201,7 @@ TEST_F(TypeReaders, APictureThatWaitsForAWorkerHoldsNothingAmongThePictures) {
             busy.wait();
         },
         nullptr, base::invoke::Priority::High);
-    running.get_future().wait();
+    isRunning.wait();
 
     test::LogCapture log;
     constexpr int kPictures = 3;
