@@ -326,11 +326,12 @@ void FontManager::_finishDownload(FontRendererInfo& font, const std::shared_ptr<
     }
 
     const std::string name = font.getName();
-    auto renderer = _openFont(_mainContext, name, result);
-    if (!renderer) {
+    // A font that came but does not open has said why in its own error line.
+    if (!asFileBytes(result)) {
         common::log2Error(common::kCoreTag, "font download failed[%s][%s]", _baseAddress.c_str(),
                           name.c_str());
     }
+    auto renderer = _openFont(_mainContext, name, result);
 
     std::unique_lock guard(*_mutex);
     font.setMainRenderer(std::move(renderer));

@@ -119,7 +119,7 @@ TEST_F(FontLoading, AFailedDownloadIsNotRepeatedAndLeavesNobodyWaiting) {
         manager.loadFont(name, callback("late"));
 
         EXPECT_THAT(calls, ElementsAre("waiting", "late"));
-        EXPECT_TRUE(log.contains("font download failed[" + server.url("/font][") + name + "]"));
+        EXPECT_EQ(log.count("[E]"), 1u) << name;
         EXPECT_FALSE(isAvailable(manager, name));
         EXPECT_FALSE(fonts.listensToUpdates());
     }
@@ -169,6 +169,35 @@ TEST_F(FontLoading, AFontFromOutsideRunsNothingOfItsOwnAndOnlyOpenTypeOpens) {
               1u);
     EXPECT_EQ(log.count("font Type 1 is of the format Type 1, not OpenType, and is not opened"),
               1u);
+}
+
+TEST_F(FontLoading, AFontThatIsRefusedSaysWhyInOneErrorLine) {
+    // Each is as long as the font reader takes. The 404 of "Missing" fails its download; the
+    // others come, and do not open.
+    test::ForgedFont lifted = test::fontOfALiftedSquare();
+    lifted.familyName = std::string(1000, 'F');
+    server.serve("/font/Garbage.otf", std::string(2000, 'x'));
+    server.serve("/font/Wrapped.otf", test::type42Of(lifted));
+    test::ForgedFont blank = lifted;
+    blank.characters = {{U'?', 1}};
+    server.serve("/font/Blank.otf", blank.bytes());
+    const struct {
+        const char* name;
+        std::string line;
+    } cases[] = {
+        {"Missing", "font download failed[" + server.url("/font][Missing]")},
+        {"Garbage", "failed to load font from memory: Garbage, len[2000]"},
+        {"Wrapped", "font Wrapped is of the format Type 42, not OpenType, and is not opened"},
+        {"Blank", "font Blank has a glyph for neither \".\" nor U+2705, and is not opened"},
+    };
+    for (const auto& c : cases) {
+        const test::LogCapture log;
+        manager.loadFont(c.name, nullptr);
+        ASSERT_TRUE(finishDownloads()) << c.name;
+        EXPECT_FALSE(isAvailable(manager, c.name)) << c.name;
+        EXPECT_EQ(log.count(c.line), 1u) << c.name;
+        EXPECT_EQ(log.count("[E]"), 1u) << c.name << testing::PrintToString(log.lines());
+    }
 }
 
 TEST_F(FontLoading, ANameCannotChangeWhatIsRequested) {
