@@ -36,8 +36,10 @@ public:
     std::shared_ptr<base::container::ByteArray> encode(const ImageData& bitmap, ImageFormat format,
                                                        bool flip) const;
 
-    /// The bitmap as PNG, in a block of just its size. Each encoding holds its output once: it is
-    /// staged in blocks that it moves out of one by one.
+    /// The bitmap as PNG, `flip` as for `encode`. Both write the PNG straight into one block of the
+    /// most that it may take (its rows, what zlib may add to data that it cannot shrink, and the
+    /// chunks around them), which it fills no further than it needs, so that the output is held
+    /// once and never copied.
     std::vector<std::uint8_t> encodePng(const ImageData& bitmap, bool flip) const;
 
     /// Writes the rows bottom first, which suits pixels read back from the screen. Both replace the

@@ -60,10 +60,19 @@ LayerData MakePanoramaLayerData(const Json::Value& layer) {
             .terrain = flagOf(layer, "terrain")};
 }
 
-ConfigData ConfigData::MakeConfigData(const Json::Value& config) {
+ConfigData ConfigData::MakeConfigData(const Json::Value& config, std::size_t room,
+                                      std::size_t* dropped) {
     ConfigData data{.name = config["name"].asString()};
-    for (const Json::Value& layer : config["layers"]) {
+    const Json::Value& layers = config["layers"];
+    for (const Json::Value& layer : layers) {
+        if (data.layers.size() == room) {
+            break;
+        }
         data.layers.push_back(LayerData::MakeLayerData(layer));
+    }
+    if (dropped) {
+        // An array counts its elements, an object its members, and anything else none.
+        *dropped += layers.size() - data.layers.size();
     }
     return data;
 }

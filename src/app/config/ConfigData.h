@@ -2,6 +2,7 @@
 
 #include <json/forwards.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -39,7 +40,11 @@ LayerData MakePanoramaLayerData(const Json::Value& layer);
 
 /// The base map, or one overlay.
 struct ConfigData {
-    static ConfigData MakeConfigData(const Json::Value& config);
+    /// Keeps the first `room` layers of the document's and drops the rest; `dropped`, if given,
+    /// counts them.
+    static ConfigData MakeConfigData(const Json::Value& config,
+                                     std::size_t room = static_cast<std::size_t>(-1),
+                                     std::size_t* dropped = nullptr);
 
     std::string name;
     std::vector<LayerData> layers;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <exception>
 #include <optional>
 
 #include "app/AppInfo.h"
@@ -395,11 +396,22 @@ void MapConfigBase::_onStyleLoaded(Entry& entry, const std::shared_ptr<IObject>&
         // The host has switched it on early, and what it has loaded since has no style.
         _view->getContentManager()->clearMemoryCache();
     }
-    entry.style.emplace(_engine, _view, layer, style);
-    if (entry.data.isLabel) {
-        onLoadingCompleteLabelStyle(entry, *style);
-    } else {
-        onLoadingCompleteShapeStyle(entry, *style);
+    try {
+        entry.style.emplace(_engine, _view, layer, style);
+        if (entry.data.isLabel) {
+            onLoadingCompleteLabelStyle(entry, *style);
+        } else {
+            onLoadingCompleteShapeStyle(entry, *style);
+        }
+    } catch (const std::exception& error) {
+        // Memory that ran out part of the way: what the style has added so far goes with it.
+        common::log2Error(kCoreTag, "the layer %s stays hidden: its style could not be applied: %s",
+                          entry.data.id.c_str(), error.what());
+        entry.style.reset();
+        for (const auto& [sceneLayer, reader] : entry.sceneLayers) {
+            sceneLayer->setVisible(false);
+            sceneLayer->setEnable(false);
+        }
     }
     _engine->needDrawing();
 }

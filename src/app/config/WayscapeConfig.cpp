@@ -2,6 +2,8 @@
 
 #include <json/value.h>
 
+#include <algorithm>
+
 #include "app/IAppEngine.h"
 #include "app/config/builder/Documents.h"
 #include "app/config/builder/SceneInfoMaker.h"
@@ -30,11 +32,35 @@ constexpr const char* kMaskId = "mask";
 constexpr std::int32_t kFirstOrder = 100;
 constexpr std::int32_t kOrderStep = 10;
 
+using Names = std::vector<std::string>;
+
+/// Whether two layers ask for the same pictures: from one address, through one layer document, at
+/// the same levels.
+bool AskForTheSamePictures(const LayerData& one, const LayerData& other) {
+    return one.tile.uri == other.tile.uri && one.contentKey == other.contentKey &&
+           one.minLevel == other.minLevel && one.maxLevel == other.maxLevel;
+}
+
+std::string PassName(const std::string& type, const std::string& suffix) {
+    return suffix.empty() ? type : type + "_" + suffix;
+}
+
 }  // namespace
 
 void PanoramaConfigBase::_doInitialize(const ConfigData& data) {
+    std::size_t listed = 0;
     for (const LayerData& layerData : data.layers) {
         if (layerData.id == kMaskId) {
+            continue;
+        }
+        if (++listed > kMaxLayers) {
+            common::log2Error(common::kCoreTag,
+                              "the panorama document lists %zu layers, past the %zu that a view "
+                              "may have; those past them are dropped",
+                              data.layers.size(), kMaxLayers);
+            break;
+        }
+        if (_shareEarlierLayer(layerData)) {
             continue;
         }
         auto tileUri = std::make_shared<uri::TileUri>();
@@ -50,7 +76,39 @@ void PanoramaConfigBase::_doInitialize(const ConfigData& data) {
         } catch (const Json::Exception& error) {
             builder::LogUnusable(path, error.what());
         }
+        _madeLayers.push_back(layerData);
     }
+}
+
+bool PanoramaConfigBase::_shareEarlierLayer(const LayerData& data) {
+    const auto earlier = std::ranges::find_if(
+        _madeLayers, [&](const LayerData& made) { return AskForTheSamePictures(made, data); });
+    if (earlier == _madeLayers.end()) {
+        return false;
+    }
+    // Its layers would fetch and decode every picture again, only to draw it where the earlier
+    // layer's are drawn already.
+    const auto suffix = _passSuffixes.find(earlier->id);
+    if (suffix != _passSuffixes.end()) {
+        const std::string passName = PassName(data.type, suffix->second);
+        const auto& passes = _passesOf(earlier->id, _passNames.at(earlier->id));
+        if (std::ranges::find(passes, passName) == passes.end()) {
+            _sharedPasses.emplace(earlier->id, passName);
+        }
+    }
+    common::log2Info(common::kCoreTag, "the panorama layer %s shares the pictures of the layer %s",
+                     data.id.c_str(), earlier->id.c_str());
+    return true;
+}
+
+std::vector<std::string> PanoramaConfigBase::_passesOf(const std::string& id,
+                                                       const std::string& passName) const {
+    std::vector<std::string> passes{passName};
+    const auto [first, last] = _sharedPasses.equal_range(id);
+    for (auto shared = first; shared != last; ++shared) {
+        passes.push_back(shared->second);
+    }
+    return passes;
 }
 
 void PanoramaConfigBase::_makeLayerInfo(const LayerData& data, const Json::Value& layerInfo) {
@@ -86,7 +144,8 @@ void PanoramaConfigBase::_makeLayerInfo(const LayerData& data, const Json::Value
             found->second->getTileUriFuncData()));
     }
     const std::string suffix = layerInfo["suffix_name"].asString();
-    _passNames[id] = suffix.empty() ? data.type : data.type + "_" + suffix;
+    _passNames[id] = PassName(data.type, suffix);
+    _passSuffixes[id] = suffix;
     _layers.emplace(id, layer);
 }
 
@@ -95,8 +154,8 @@ void PanoramaConfigBase::_doEnable() {
     for (const auto& [id, passName] : _passNames) {
         const auto& layer = _view->getSceneManager()->getLayer(id);
         graphics::effect::IEffectPass::LayerInfo entry{.name = id, .order = kFirstOrder};
-        if (technique) {
-            for (const auto& pass : technique->getPasses(passName)) {
+        for (const std::string& name : technique ? _passesOf(id, passName) : Names()) {
+            for (const auto& pass : technique->getPasses(name)) {
                 const auto& infos = pass->getLayerInfos();
                 entry.order = infos.empty() ? kFirstOrder : infos.back().order + kOrderStep;
                 pass->addLayerInfo(entry);
@@ -112,8 +171,8 @@ void PanoramaConfigBase::_doEnable() {
 void PanoramaConfigBase::_doDisable() {
     const auto& technique = _view->getEffectTechnique();
     for (const auto& [id, passName] : _passNames) {
-        if (technique) {
-            for (const auto& pass : technique->getPasses(passName)) {
+        for (const std::string& name : technique ? _passesOf(id, passName) : Names()) {
+            for (const auto& pass : technique->getPasses(name)) {
                 pass->removeLayerInfo(id);
             }
         }

@@ -34,21 +34,24 @@ void ImageTypeReaderToImageData::read(const std::shared_ptr<ByteArray>& bytes,
                                       ContentCallback callback) {
     const bool isLongEnough = bytes && bytes->getLength() >= kMinimumImageLength;
     const auto header = isLongEnough ? readPictureHeader(*bytes, _kind) : std::nullopt;
-    auto share = header ? reservePicture(*header, _pack) : std::nullopt;
-    if (!share) {
-        if (header) {
-            common::log2Error(common::kCoreTag, "%s", budgetRefusal(*header, _kind).c_str());
-        }
+    if (!header) {
         callback(_nullData);
         return;
     }
 
+    // What the picture takes is reserved as its decoding begins, not while it waits for a worker:
+    // a view's tiles come together, and those in the queue would otherwise be refused for what the
+    // others may take, though the workers decode only a few at a time.
     const auto bitmap = std::make_shared<std::shared_ptr<ImageData>>();
     _readOnWorker(
         command, std::move(callback),
-        [bitmap, bytes, header, pack = _pack,
-         share = std::make_shared<image::PictureMemory::Share>(std::move(*share))] {
-            *bitmap = decode(*bytes, *header, pack, std::move(*share));
+        [bitmap, bytes, header = *header, pack = _pack, kind = _kind] {
+            auto share = reservePicture(header, pack);
+            if (!share) {
+                common::log2Error(common::kCoreTag, "%s", budgetRefusal(header, kind).c_str());
+                return;
+            }
+            *bitmap = decode(*bytes, header, pack, std::move(*share));
         },
         [bitmap] { return std::move(*bitmap); });
 }

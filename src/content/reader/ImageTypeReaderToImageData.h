@@ -12,7 +12,8 @@ namespace orvex::content::reader {
 /// Decodes a PNG, JPEG or WebP body into an `ImageData` on a reader worker.
 /// Its null data is a transparent 1 x 1 bitmap, which also answers a picture longer than its kind
 /// may be, and one that finds no room among the pictures of the process: what it takes is reserved
-/// before it is decoded, and held for as long as its bitmap lives.
+/// on the worker as its decoding begins, and held for as long as its bitmap lives, so that a read
+/// that waits for a worker holds nothing.
 class ImageTypeReaderToImageData : public TypeReaderBase {
 public:
     /// With `pack`, RGB and RGBA images are delivered with 16 bits a pixel. Its pictures are of

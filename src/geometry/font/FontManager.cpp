@@ -1,6 +1,7 @@
 #include "geometry/font/FontManager.h"
 
 #include <cstdio>
+#include <exception>
 #include <utility>
 
 #include "base/io/PercentEncoding.h"
@@ -105,7 +106,8 @@ void FontManager::release() {
         std::exchange(_fontReader, nullptr)->release();
     }
     _executionListeners.clear();
-    _deliveries.clear();
+    _downloading.clear();
+    _delivery = nullptr;
     _downloadCounts.clear();
 
     // A context goes with the last renderer that uses it, which a worker may still hold.
@@ -197,10 +199,17 @@ std::shared_ptr<FontRenderer> FontManager::_openFont(const std::shared_ptr<FtCac
     if (!file) {
         return nullptr;
     }
-    auto renderer = std::make_shared<FontRenderer>();
-    renderer->setFtCacheContext(context);
-    renderer->setEmojiRenderer(_emojiRenderer);
-    return renderer->loadFontFromMemory(name, std::move(file)) ? renderer : nullptr;
+    try {
+        auto renderer = std::make_shared<FontRenderer>();
+        renderer->setFtCacheContext(context);
+        renderer->setEmojiRenderer(_emojiRenderer);
+        return renderer->loadFontFromMemory(name, std::move(file)) ? renderer : nullptr;
+    } catch (const std::exception& error) {
+        // Memory that ran out while the file was opened: that font alone is not there.
+        common::log2Error(common::kCoreTag, "font %s could not be opened: %s", name.c_str(),
+                          error.what());
+        return nullptr;
+    }
 }
 
 bool FontManager::_addFont(const std::string& name, const std::shared_ptr<IObject>& bytes) {
@@ -272,6 +281,15 @@ content::LoadingOption FontManager::_requestFor(const std::string& name) const {
 }
 
 void FontManager::_startDownload(const std::string& name, const FontCallback& callback) {
+    if (_downloading.size() >= kMaxWaitingFonts) {
+        if (!std::exchange(_isRefusing, true)) {
+            common::log2Error(common::kCoreTag,
+                              "%zu fonts wait to download already; font %s and those asked for "
+                              "after it are not fetched",
+                              kMaxWaitingFonts, name.c_str());
+        }
+        return;
+    }
     std::printf("download font: %s\n", name.c_str());
 
     const Record font = std::make_shared<FontRendererInfo>(name);
@@ -294,20 +312,26 @@ void FontManager::_startDownload(const std::string& name, const FontCallback& ca
 }
 
 void FontManager::_deliverWhileLoading(const Record& font) {
-    _deliveries[font.get()] =
-        std::make_shared<base::event::Subscription>(_host.dispatcher->subscribe(
-            _host.updateEvent, [contentManager = _contentManager] { contentManager->excute(); }));
+    _downloading.insert(font.get());
+    // Made anew each time: an engine that has been stopped meanwhile has dropped the last one.
+    _delivery = std::make_shared<base::event::Subscription>(_host.dispatcher->subscribe(
+        _host.updateEvent, [contentManager = _contentManager] { contentManager->excute(); }));
 }
 
 void FontManager::_finishDownload(FontRendererInfo& font, const std::shared_ptr<IObject>& result) {
-    _deliveries.erase(&font);
+    _downloading.erase(&font);
+    _isRefusing = false;
+    if (_downloading.empty()) {
+        _delivery = nullptr;
+    }
 
     const std::string name = font.getName();
-    auto renderer = _openFont(_mainContext, name, result);
-    if (!renderer) {
+    // A font that came but does not open has said why in its own error line.
+    if (!asFileBytes(result)) {
         common::log2Error(common::kCoreTag, "font download failed[%s][%s]", _baseAddress.c_str(),
                           name.c_str());
     }
+    auto renderer = _openFont(_mainContext, name, result);
 
     std::unique_lock guard(*_mutex);
     font.setMainRenderer(std::move(renderer));

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -27,6 +29,11 @@ public:
     static constexpr const char* DEFAULT_EMOJI_FONT_NAME = "TwemojiMozilla";
     /// Where the built-in fonts lie in the bundle.
     static const std::map<std::int32_t, std::string>& RESOURCE_MAPPING_TABLE;
+    /// The downloads that may wait at once. They go one at a time, some thirty a second, and a
+    /// view's styles name at most four fonts; a style that named thousands would keep the manager
+    /// downloading for minutes. A font asked for past this is not fetched (its text keeps the
+    /// default font) until it is asked for again, with one error line while downloads are refused.
+    static constexpr std::size_t kMaxWaitingFonts = 8;
 
     FontManager(FontManagerHost host, std::string baseAddress, const FontCacheOption& option);
 
@@ -67,7 +74,8 @@ private:
 
     content::LoadingOption _requestFor(const std::string& name) const;
     void _startDownload(const std::string& name, const FontCallback& callback);
-    /// Has every update deliver the finished downloads, until that of `font` is among them.
+    /// Has every update deliver the finished downloads, until that of `font` is among them. One
+    /// listener serves all the fonts that are waited for.
     void _deliverWhileLoading(const Record& font);
     void _finishDownload(FontRendererInfo& font, const std::shared_ptr<IObject>& result);
     bool _isCancelled(const std::string& name, const FontCallback& callback) const;
@@ -88,7 +96,11 @@ private:
     std::unordered_map<std::uint32_t, std::shared_ptr<base::event::Subscription>>
         _executionListeners;
     std::uint32_t _requestCount = 0;
-    std::map<const FontRendererInfo*, std::shared_ptr<base::event::Subscription>> _deliveries;
+    /// The downloads that have not ended, and the one listener that delivers them.
+    std::set<const FontRendererInfo*> _downloading;
+    std::shared_ptr<base::event::Subscription> _delivery;
+    /// Whether a download has been refused since the last one ended, which has been logged.
+    bool _isRefusing = false;
     /// By font. One that is evicted while it downloads, and asked for again, has several.
     std::map<std::string, int> _downloadCounts;
 

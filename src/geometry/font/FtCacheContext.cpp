@@ -60,12 +60,19 @@ FT_Error selectPalette(FT_Face face, const std::string& name) {
     if (hasPalette) {
         error = FT_Palette_Select(face, 0, nullptr);
     }
+    // A face can do without a palette, but not with one that is broken.
+    if (error && hasPalette) {
+        log2Error(kCoreTag,
+                  "[FT_Error 0x%x] font %s has a colour palette that can't be selected, "
+                  "and is not opened",
+                  error, name.c_str());
+        return error;
+    }
     if (error) {
         log2Debug(kCoreTag, "failed to get FT_Palette_Data error: %d, font: %s", error,
                   name.c_str());
     }
-    // A face can do without a palette, but not with one that is broken.
-    return hasPalette ? error : FT_Err_Ok;
+    return FT_Err_Ok;
 }
 
 FT_Error prepareFace(FT_Face face, FaceDescriptor& descriptor) {
@@ -77,7 +84,9 @@ FT_Error prepareFace(FT_Face face, FaceDescriptor& descriptor) {
     }
     const FT_Error error = FT_Select_Charmap(face, FT_ENCODING_UNICODE);
     if (error) {
-        log2Debug(kCoreTag, "FT_Select_Charmap error");
+        log2Error(kCoreTag,
+                  "[FT_Error 0x%x] font %s has no Unicode character map, and is not opened", error,
+                  descriptor.name.c_str());
     }
     return error;
 }
@@ -286,7 +295,12 @@ std::shared_ptr<FaceDescriptor> FtCacheContext::lookupFaceInCache(
     }
     const bool usable =
         lookupCharIndexInCache(*face, kTextProbe) || lookupCharIndexInCache(*face, kEmojiProbe);
-    return usable ? face : nullptr;
+    if (!usable) {
+        log2Error(kCoreTag, "font %s has a glyph for neither \".\" nor U+2705, and is not opened",
+                  name.c_str());
+        return nullptr;
+    }
+    return face;
 }
 
 void FtCacheContext::removeFaceFromCache(FaceDescriptor& face) {

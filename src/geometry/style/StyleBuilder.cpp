@@ -11,6 +11,7 @@
 #include "common/Log.h"
 #include "common/StringUtils.h"
 #include "geometry/style/Baking.h"
+#include "geometry/style/IconBudget.h"
 #include "geometry/style/LabelStyleFactory.h"
 #include "geometry/style/StyleFactory.h"
 #include "graphics/device/IGraphicsDevice.h"
@@ -101,8 +102,12 @@ bool isInside(const ImageData::Rectangle& rect, const ImageData& sheet) {
 
 /// The icons that a style cuts from its sheet, with their borders, before any is copied. Nothing if
 /// together they take more than `kIconBudget`.
-std::vector<std::pair<std::string, ImageData::Rectangle>> placeIcons(const Json::Value& selector,
-                                                                     const ImageData& sheet) {
+struct IconPlaces {
+    std::vector<std::pair<std::string, ImageData::Rectangle>> places;
+    std::uint64_t bytes = 0;  ///< What the icons take, with their borders.
+};
+
+IconPlaces placeIcons(const Json::Value& selector, const ImageData& sheet) {
     std::vector<std::pair<std::string, ImageData::Rectangle>> places;
     image::BitmapBudget budget(kIconBudget);
     for (const std::string& name : selector.getMemberNames()) {
@@ -124,21 +129,49 @@ std::vector<std::pair<std::string, ImageData::Rectangle>> placeIcons(const Json:
                           "the icons of a style take %llu bytes, past the %llu that one may take",
                           static_cast<unsigned long long>(budget.taken()),
                           static_cast<unsigned long long>(budget.limit()));
-        places.clear();
+        return {};
     }
-    return places;
+    return {std::move(places), budget.taken()};
 }
 
-void readIcons(IIconManager& icons, const Json::Value& iconSet) {
+/// Claims what a style's icons take from what is left of `budget`, if there is one. A null claim
+/// with a budget refuses the icons.
+std::shared_ptr<style::IconBudget::Claim> claimIcons(style::IconBudget* budget, std::uint64_t bytes,
+                                                     bool& refused) {
+    refused = false;
+    if (!budget || bytes == 0) {
+        return nullptr;
+    }
+    auto claim = budget->claim(bytes);
+    if (!claim) {
+        common::log2Error(common::kCoreTag,
+                          "the icons of a style take %llu bytes, past the %llu left of the %llu "
+                          "that the view's styles may take together",
+                          static_cast<unsigned long long>(bytes),
+                          static_cast<unsigned long long>(budget->limit() - budget->taken()),
+                          static_cast<unsigned long long>(budget->limit()));
+        refused = true;
+    }
+    return claim;
+}
+
+void readIcons(IIconManager& icons, const Json::Value& iconSet, style::IconBudget* budget) {
     const auto sheet = decodeIconSheet(iconSet["image"].asString());
     if (!sheet) {
         return;
     }
-    for (const auto& [name, rect] : placeIcons(iconSet["selector"], *sheet)) {
+    const auto [places, bytes] = placeIcons(iconSet["selector"], *sheet);
+    bool refused = false;
+    const auto claim = claimIcons(budget, bytes, refused);
+    if (refused) {
+        return;
+    }
+    for (const auto& [name, rect] : places) {
         auto icon =
             style::makeClearImage(rect.width + 2 * kIconBorder, rect.height + 2 * kIconBorder);
         icon->fillBitmap(*sheet, rect, {kIconBorder, kIconBorder});
-        icons.addImage(name, std::move(icon));
+        icons.addImage(name,
+                       claim ? style::IconBudget::Hold(std::move(icon), claim) : std::move(icon));
     }
 }
 
@@ -307,7 +340,7 @@ StyleData hiddenBefore(const StyleData& first) {
 void readStyleFile(style::IStylesSet& lines, style::ILabelStylesSet& labels,
                    const Json::Value& root, Option& option) {
     IIconManager& icons = *labels.getIconManager();
-    readIcons(icons, root["icon_set"]);
+    readIcons(icons, root["icon_set"], option.iconBudget.get());
 
     const Json::Value& fonts = root["font_set"];
     for (const std::string& key : fonts.getMemberNames()) {
@@ -344,10 +377,12 @@ StyleBuilder::StylesSets StyleBuilder::BuildStylesSet(const Json::Value& root, O
     return {lines, labels};
 }
 
-StyleBuilder::StylesSets StyleBuilder::BuildStylesSet(const view::IRenderView& view,
-                                                      const Json::Value& root, float scale) {
+StyleBuilder::StylesSets StyleBuilder::BuildStylesSet(
+    const view::IRenderView& view, const Json::Value& root, float scale,
+    std::shared_ptr<style::IconBudget> iconBudget) {
     Option option{.scale = scale,
-                  .labelScale = view.getGraphicsDevice()->getInfo().display.displayScale};
+                  .labelScale = view.getGraphicsDevice()->getInfo().display.displayScale,
+                  .iconBudget = std::move(iconBudget)};
     if (const auto& scene = view.getSceneManager(); scene && scene->getTerrain()) {
         option.minLevel = scene->getTerrain()->getOption().min_level;
         option.maxLevel = scene->getTerrain()->getOption().max_level;

@@ -15,6 +15,10 @@ namespace orvex::view {
 class IRenderView;
 }
 
+namespace orvex::geometry::style {
+class IconBudget;
+}
+
 namespace orvex::geometry::builder {
 
 /// What reading a style file depends on.
@@ -26,6 +30,9 @@ struct Option {
     /// The terrain's range of levels.
     std::int32_t minLevel = 0;
     std::int32_t maxLevel = 20;
+    /// What is left for icons of what all the view's styles may take together. With none, only
+    /// the bound of one style holds.
+    std::shared_ptr<style::IconBudget> iconBudget = nullptr;
     /// These two are taken from the file.
     std::int32_t version = 5;
     std::unordered_map<std::int32_t, std::string> fontSet = {};
@@ -43,7 +50,8 @@ public:
 
     /// The same with the display scale and the levels of `view`.
     static StylesSets BuildStylesSet(const view::IRenderView& view, const Json::Value& root,
-                                     float scale);
+                                     float scale,
+                                     std::shared_ptr<style::IconBudget> iconBudget = nullptr);
 
     /// Expands `datas` to exactly one record for each level from 0 to `maxLevel`. Levels below the
     /// first entry are hidden; with no entry at all, every level has the default record.

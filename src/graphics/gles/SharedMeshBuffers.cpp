@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -153,8 +154,13 @@ public:
     Range& operator=(const Range&) = delete;
 
     ~Range() override {
-        _page->freeVertices.giveBack(_firstVertex, _vertexCount);
-        _page->freeIndices.giveBack(_firstIndex, _indexCount);
+        try {
+            _page->freeVertices.giveBack(_firstVertex, _vertexCount);
+            _page->freeIndices.giveBack(_firstIndex, _indexCount);
+        } catch (const std::bad_alloc&) {
+            // A run that stands alone needs a node of the free list. Without memory for it, the
+            // room stays taken until the page goes, rather than the program ending here.
+        }
         if (--_page->meshes == 0) {
             if (const auto pages = _pages.lock()) {
                 std::erase(pages->list, _page);

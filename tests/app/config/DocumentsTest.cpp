@@ -18,6 +18,7 @@
 #include "scene/terrain/ITerrain.h"
 #include "scene/terrain/TerrainOption.h"
 #include "support/Paths.h"
+#include "support/base/LogCapture.h"
 #include "support/engine/TestEngine.h"
 
 namespace orvex::app::config::builder {
@@ -62,6 +63,51 @@ TEST(ViewDocument, GivesLayersTheirKeysAndTheTerrainItsResolution) {
     EXPECT_EQ(result->baseConfig.layers.at(1).type, "vector");
 }
 
+TEST(ViewDocument, KeepsTheLayersAndTheTileResolutionOfAViewWithinTheirBounds) {
+    using Reader = content::reader::JsonTypeReaderToViewResultBase;
+    test::TestEngine engine;
+    const auto view = engine.addBareView();
+    const auto reader =
+        content::factory::MapReaderFactory::CreateJsonTypeReaderToViewResult(view.get(), "view");
+    const auto layers = [](std::size_t count) {
+        Json::Value list(Json::arrayValue);
+        for (std::size_t i = 0; i < count; ++i) {
+            list.append(Json::Value(Json::objectValue))["id"] = "layer" + std::to_string(i);
+        }
+        return list;
+    };
+    // The base map fills all but two places, the first overlay takes those and drops one, and the
+    // second overlay has no place left.
+    Json::Value document;
+    document["terrain"]["system"] = "world";
+    document["terrain"]["tile_resolution"] = 32;
+    document["technique"] = "map";
+    document["maps"]["basemap"]["layers"] = layers(Reader::kMaxLayers - 2);
+    document["maps"]["overlays"].append(Json::Value(Json::objectValue))["layers"] = layers(3);
+    document["maps"]["overlays"].append(Json::Value(Json::objectValue))["layers"] = layers(5);
+
+    test::LogCapture log;
+    const auto result = read<ViewResult>(*reader, document.toStyledString());
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->baseConfig.layers.size(), Reader::kMaxLayers - 2);
+    ASSERT_EQ(result->overlayConfigs.size(), 1u);
+    EXPECT_EQ(result->overlayConfigs[0].layers.size(), 2u);
+    EXPECT_EQ(result->overlayConfigs[0].layers[1].id, "layer1");
+    EXPECT_EQ(log.count("6 layers past the 32"), 1u);
+
+    // 2048 points across a window, 8 tiles of 256.
+    EXPECT_EQ(result->terrain->getOption().visible_tile_resolution, 256);
+    EXPECT_EQ(result->terrain->getOption().unvisible_tile_resolution, 1024);
+    EXPECT_EQ(log.count("tile resolution 32 is raised to 256"), 1u);
+
+    // An overlay without layers takes a place too.
+    document["maps"]["overlays"] = Json::Value(Json::arrayValue);
+    for (std::size_t i = 0; i < Reader::kMaxLayers; ++i) {
+        document["maps"]["overlays"].append(Json::Value(Json::objectValue));
+    }
+    EXPECT_EQ(read<ViewResult>(*reader, document.toStyledString())->overlayConfigs.size(), 2u);
+}
+
 TEST(StyleDocument, ListsItsFontsByKeyAndSumsUpItsTiltRules) {
     test::TestEngine engine;
     const auto view = engine.addBareView();
@@ -85,6 +131,40 @@ TEST(StyleDocument, ListsItsFontsByKeyAndSumsUpItsTiltRules) {
     for (const char* unusable : {"{}", "<html>Not found</html>", R"({"font_set": ["A"]})"}) {
         EXPECT_FALSE(style(unusable)) << unusable;
     }
+}
+
+TEST(StyleDocument, TheStylesOfAViewNameFewFontsTogether) {
+    using Reader = content::reader::JsonTypeReaderToStyleResult;
+    test::TestEngine engine;
+    const auto view = engine.addBareView();
+    Reader reader(view.get(), "style", DeviceType::Default);
+    test::LogCapture log;
+    const auto first = read<StyleResult>(reader, R"({"font_set": {"1": "A", "2": "B", "3": "A"}})");
+    const auto second =
+        read<StyleResult>(reader, R"({"font_set": {"1": "C", "2": "B", "3": "D", "4": "E"}})");
+    const auto third = read<StyleResult>(reader, R"({"font_set": {"1": "F", "2": "A"}})");
+    EXPECT_THAT(first->fonts, ElementsAre("A", "B"));
+    EXPECT_THAT(second->fonts, ElementsAre("C", "B", "D"));
+    EXPECT_THAT(third->fonts, ElementsAre("A"));
+    static_assert(Reader::kMaxFonts == 4);
+    EXPECT_EQ(log.count("a style names 1 fonts past the 4"), 2u);
+}
+
+TEST(StyleDocument, ListsNoMoreCategoriesThanItsBound) {
+    using Reader = content::reader::JsonTypeReaderToStyleResult;
+    test::TestEngine engine;
+    const auto view = engine.addBareView();
+    Reader reader(view.get(), "style", DeviceType::Default);
+    Json::Value document;
+    for (std::size_t i = 0; i < Reader::kMaxCategories + 10; ++i) {
+        document["category_list"].append(Json::Value(Json::objectValue))["id"] =
+            "c" + std::to_string(i);
+    }
+    test::LogCapture log;
+    const auto style = read<StyleResult>(reader, document.toStyledString());
+    ASSERT_EQ(style->categories.size(), Reader::kMaxCategories);
+    EXPECT_EQ(style->categories.back().id, "c63");
+    EXPECT_EQ(log.count("a style lists 74 categories, past the 64"), 1u);
 }
 
 TEST(CameraLens, FitsTheViewportEvenAnEmptyOne) {

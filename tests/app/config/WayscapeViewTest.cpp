@@ -10,6 +10,7 @@
 #include "app/IViewManager.h"
 #include "app/api/gui/GuiLayers.h"
 #include "app/api/gui/Logo.h"
+#include "app/config/WayscapeConfig.h"
 #include "app/config/builder/ViewResult.h"
 #include "app/config/reader/JsonTypeReaderToPanoramaViewResult.h"
 #include "base/container/ByteArray.h"
@@ -27,6 +28,7 @@
 #include "scene/layer/ILayer.h"
 #include "scene/node/camera/ICamera.h"
 #include "service/panorama/PanoramaPictures.h"
+#include "support/base/LogCapture.h"
 #include "support/base/WaitUntil.h"
 #include "support/config/TownView.h"
 
@@ -129,6 +131,63 @@ TEST_F(WayscapeView, ShowsTheStreetThatTheCameraIsTurnedTo) {
         EXPECT_NEAR(centre.getBlue(), service::PanoramaPictures::BlueOfLevel(1), 8) << id;
     }
     EXPECT_EQ(town.countRequests("_HD1"), 0) << "not at a field of view of 70 degrees";
+}
+
+TEST_F(WayscapeView, LayersThatAskForTheSamePicturesShareThemAndFewAreMade) {
+    const std::string root = town.service().panoramaAddress();
+    std::string layers = R"({"name": "preview", "layer": "pano_preview", "effect": "panorama",
+                             "tile": ")" +
+                         root + R"(/images/", "min_level": 0, "max_level": 0})";
+    for (int i = 0; i < 12; ++i) {
+        layers += R"(, {"name": "tile)" + std::to_string(i) +
+                  R"(", "layer": "pano_tile", "effect": "panorama", "tile": ")" + root +
+                  R"(/images/", "min_level": 1, "max_level": 2})";
+    }
+    town.serveView("many_wayscape", R"({"terrain": {"system": "panorama"}, "technique": "panorama",
+        "request_uris": [{"type": "wayscape_info", "uri": ")" +
+                                        root + R"(/info/"},
+                         {"type": "wayscape_search", "uri": ")" +
+                                        root + R"(/search/"},
+                         {"type": "depthmap", "uri": ")" +
+                                        root + R"(/images/"}],
+        "panorama": {"basepanorama": {"name": "basepanorama", "layers": [)" +
+                                        layers + "]}}}");
+    test::LogCapture log;
+    api::ViewCreateData data;
+    data.name = "many";
+    data.viewport = {0, 0, 160, 120};
+    data.panoramaAppName = "many_wayscape";
+    view = PanoramaViewInfoManager::CreatePanoramaView(town.engine.get(), data);
+    ASSERT_TRUE(town.engine->getViewManager(*view));
+
+    // The preview and seven tile layers are listed within the bound; the first tile layer serves
+    // the other six.
+    static_assert(PanoramaConfigBase::kMaxLayers == 8);
+    const auto& scene = *view->getSceneManager();
+    EXPECT_TRUE(scene.getLayer("preview"));
+    EXPECT_TRUE(scene.getLayer("tile0"));
+    for (const char* id : {"tile1", "tile6", "tile7", "tile11"}) {
+        EXPECT_FALSE(scene.getLayer(id)) << id;
+    }
+    EXPECT_EQ(log.count("the panorama document lists 13 layers, past the 8"), 1u);
+    EXPECT_EQ(log.count("shares the pictures of the layer tile0"), 6u);
+
+    WayscapeSceneManager::Get(town.engine.get(), view.get())
+        ->requestWayscape("101", placeOf("101"), {},
+                          {.lookAtType = WayscapeLookAt::PanTilt, .pan = float(kPi / 2)});
+    const test::Picture picture = settle();
+    const image::Color centre = picture.at(picture.width() / 2, picture.height() / 2);
+    EXPECT_NEAR(centre.getBlue(), service::PanoramaPictures::BlueOfLevel(1), 8);
+    std::map<std::string, int> fetched;
+    for (const service::Request& request : town.server().requests()) {
+        if (request.path.ends_with(".jpg")) {
+            ++fetched[request.path];
+        }
+    }
+    EXPECT_FALSE(fetched.empty());
+    for (const auto& [path, times] : fetched) {
+        EXPECT_EQ(times, 1) << path;
+    }
 }
 
 TEST_F(WayscapeView, DrawsAnArrowInTheShapePassOverTheSphere) {

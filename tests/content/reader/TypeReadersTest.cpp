@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 #include "base/command/Command.h"
@@ -181,6 +182,46 @@ TEST_F(TypeReaders, APictureThatFindsNoRoomAmongThePicturesIsRefusedUntilRoomIsM
     EXPECT_EQ(memory.held(), memory.budget());  // held for as long as the bitmap lives
     bitmap.reset();
     EXPECT_EQ(memory.held(), memory.budget() - kTakes);
+}
+
+TEST_F(TypeReaders, APictureThatWaitsForAWorkerHoldsNothingAmongThePictures) {
+    // Room for one picture of 5 x 64 only, and three come together while the one worker is busy.
+    constexpr std::uint64_t kTakes = 2560;
+    image::PictureMemory& memory = image::PictureMemory::process();
+    const std::uint64_t room = memory.budget() - kTakes;
+    const auto others = memory.hold(room - memory.held());
+    const auto reader = std::make_shared<ImageTypeReaderToImageData>(true, "image");
+    reader->setContentManager(manager.get());
+    std::promise<void> running;
+    std::future<void> isRunning = running.get_future();
+    std::promise<void> go;
+    manager->requestProcessing(
+        [&running, busy = go.get_future().share()] {
+            running.set_value();
+            busy.wait();
+        },
+        nullptr, base::invoke::Priority::High);
+    isRunning.wait();
+
+    test::LogCapture log;
+    constexpr int kPictures = 3;
+    int answered = 0;
+    int drawn = 0;
+    for (int picture = 0; picture < kPictures; ++picture) {
+        reader->read(ByteArray::CopyOf(png(5)), std::make_shared<base::command::Command>(),
+                     [&](const std::shared_ptr<IObject>& result) {
+                         ++answered;
+                         drawn += result != reader->getNullData();
+                     });
+    }
+    EXPECT_EQ(memory.held(), room);
+    EXPECT_EQ(answered, 0);
+    go.set_value();
+
+    ASSERT_TRUE(test::pumpUntil(*manager, [&] { return answered == kPictures; }));
+    EXPECT_GE(drawn, 1);
+    EXPECT_EQ(drawn + static_cast<int>(log.count("would take the pictures past")), kPictures);
+    EXPECT_EQ(memory.held(), room);
 }
 
 TEST_F(TypeReaders, AWrappingReaderAnswersEveryFailureWithItsOwnNullData) {

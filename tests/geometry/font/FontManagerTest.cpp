@@ -18,6 +18,10 @@
 #include "support/map/ForgedPostScriptFont.h"
 #include "support/map/TestFonts.h"
 
+// This program has an allocation fail where a test asks.
+#define ORVEX_REPLACES_OPERATOR_NEW
+#include "support/base/FailingAllocation.h"
+
 namespace orvex::geometry::font {
 namespace {
 
@@ -83,6 +87,28 @@ TEST_F(FontLoading, OneDownloadAnswersEveryCallbackThatIsNotCancelled) {
     EXPECT_THAT(server.requestedPaths(), ElementsAre("/font/Old%20Town.otf"));
 }
 
+TEST_F(FontLoading, FewFontsWaitAtOnceAndTheyShareOneListener) {
+    server.serve("/font/", fontFile());
+    test::LogCapture log;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < FontManager::kMaxWaitingFonts + 3; ++i) {
+        names.push_back("font" + std::to_string(i));
+        manager.loadFont(names.back(), callback(names.back()));
+    }
+    EXPECT_EQ(fonts.listenerCount(), 1u);
+    EXPECT_EQ(log.count("fonts wait to download already"), 1u);
+
+    ASSERT_TRUE(finishDownloads());
+    names.resize(FontManager::kMaxWaitingFonts);
+    EXPECT_THAT(calls, testing::UnorderedElementsAreArray(names));
+    EXPECT_EQ(server.requests().size(), FontManager::kMaxWaitingFonts);
+
+    // Once they have come, a refused font may be asked for again.
+    manager.loadFont("font9", callback("font9"));
+    ASSERT_TRUE(finishDownloads());
+    EXPECT_EQ(calls.back(), "font9");
+}
+
 TEST_F(FontLoading, AFailedDownloadIsNotRepeatedAndLeavesNobodyWaiting) {
     server.serve("/font/Garbage", std::string(2000, 'x'));
     for (const std::string name : {"Missing", "Garbage"}) {
@@ -93,7 +119,7 @@ TEST_F(FontLoading, AFailedDownloadIsNotRepeatedAndLeavesNobodyWaiting) {
         manager.loadFont(name, callback("late"));
 
         EXPECT_THAT(calls, ElementsAre("waiting", "late"));
-        EXPECT_TRUE(log.contains("font download failed[" + server.url("/font][") + name + "]"));
+        EXPECT_EQ(log.count("[E]"), 1u) << name;
         EXPECT_FALSE(isAvailable(manager, name));
         EXPECT_FALSE(fonts.listensToUpdates());
     }
@@ -145,6 +171,35 @@ TEST_F(FontLoading, AFontFromOutsideRunsNothingOfItsOwnAndOnlyOpenTypeOpens) {
               1u);
 }
 
+TEST_F(FontLoading, AFontThatIsRefusedSaysWhyInOneErrorLine) {
+    // Each is as long as the font reader takes. The 404 of "Missing" fails its download; the
+    // others come, and do not open.
+    test::ForgedFont lifted = test::fontOfALiftedSquare();
+    lifted.familyName = std::string(1000, 'F');
+    server.serve("/font/Garbage.otf", std::string(2000, 'x'));
+    server.serve("/font/Wrapped.otf", test::type42Of(lifted));
+    test::ForgedFont blank = lifted;
+    blank.characters = {{U'?', 1}};
+    server.serve("/font/Blank.otf", blank.bytes());
+    const struct {
+        const char* name;
+        std::string line;
+    } cases[] = {
+        {"Missing", "font download failed[" + server.url("/font][Missing]")},
+        {"Garbage", "failed to load font from memory: Garbage, len[2000]"},
+        {"Wrapped", "font Wrapped is of the format Type 42, not OpenType, and is not opened"},
+        {"Blank", "font Blank has a glyph for neither \".\" nor U+2705, and is not opened"},
+    };
+    for (const auto& c : cases) {
+        const test::LogCapture log;
+        manager.loadFont(c.name, nullptr);
+        ASSERT_TRUE(finishDownloads()) << c.name;
+        EXPECT_FALSE(isAvailable(manager, c.name)) << c.name;
+        EXPECT_EQ(log.count(c.line), 1u) << c.name;
+        EXPECT_EQ(log.count("[E]"), 1u) << c.name << testing::PrintToString(log.lines());
+    }
+}
+
 TEST_F(FontLoading, ANameCannotChangeWhatIsRequested) {
     manager.loadFont("../a?b#c%é", nullptr);
     ASSERT_TRUE(finishDownloads());
@@ -171,6 +226,20 @@ TEST_F(FontLoading, AnotherProcessFindsFontsOnDisk) {
     ASSERT_TRUE(finishDownloads());
     manager.release();
     EXPECT_TRUE(test::ChildProcess::RerunTest(server.cacheDirectory()).succeeds());
+}
+
+TEST_F(FontLoading, AFontThatMemoryRunsOutForWhileItOpensIsMissingAlone) {
+    const auto bytes = ByteArray::CopyOf(fontFile());
+    test::LogCapture log;
+    {
+        const test::FailingAllocation failing(0);
+        manager.loadFontFromMemory("a", bytes, nullptr);
+        EXPECT_TRUE(failing.hasFailed());
+    }
+    EXPECT_FALSE(isAvailable(manager, "a"));
+    EXPECT_TRUE(log.contains("font a could not be opened: std::bad_alloc"));
+    manager.loadFontFromMemory("a", bytes, nullptr);
+    EXPECT_TRUE(isAvailable(manager, "a"));
 }
 
 TEST_F(FontLoading, TheFourthFontEvictsTheLeastRecentlyUsed) {

@@ -3,6 +3,7 @@
 
 #include "base/toolkit/Base64.h"
 #include "content/Json.h"
+#include "geometry/style/IconBudget.h"
 #include "geometry/style/StyleBuilder.h"
 #include "image/ImageEncoder.h"
 #include "support/base/LogCapture.h"
@@ -195,6 +196,49 @@ TEST(StyleFile, IconsThatTogetherTakeMoreThanTheLargestBitmapAreNotCopied) {
                                          "past the 268435456 that one may take"));
     EXPECT_EQ(icons->getImage("icon0")->getWidth(), 1u);
     EXPECT_EQ(icons->getImage("icon2730")->getWidth(), 1u);
+}
+
+TEST(StyleFile, TheIconsOfAllStylesShareOneBudgetThatTheirGoingGivesBack) {
+    // Each style cuts its whole 8 x 8 sheet twice: 10 x 10 with the border, 800 bytes in all.
+    constexpr std::uint64_t kStyleBytes = 2 * 10 * 10 * 4;
+    Json::Value root;
+    root["icon_set"]["image"] = greySheet(PixelFormat::RGB, ImageFormat::PNG);
+    for (const char* name : {"a", "b"}) {
+        Json::Value& place = root["icon_set"]["selector"][name];
+        place["x"] = 0;
+        place["y"] = 0;
+        place["width"] = 8;
+        place["height"] = 8;
+    }
+    const auto budget = std::make_shared<IconBudget>(2 * kStyleBytes + kStyleBytes / 2);
+    const auto readWithin = [&] {
+        return StyleBuilder::BuildStylesSet(root, {.iconBudget = budget}).second;
+    };
+    const auto iconWidth = [](const auto& styles) {
+        return styles->getIconManager()->getImage("b")->getWidth();
+    };
+
+    test::LogCapture log;
+    const auto first = readWithin();
+    auto second = readWithin();
+    const auto third = readWithin();
+    EXPECT_EQ(budget->taken(), 2 * kStyleBytes);
+    EXPECT_EQ(iconWidth(first), 10u);
+    EXPECT_EQ(iconWidth(second), 10u);
+    EXPECT_EQ(iconWidth(third), 1u);
+    EXPECT_THAT(log.lines(), ElementsAre("[E][ZelCore] the icons of a style take 800 bytes, past "
+                                         "the 400 left of the 2000 that the view's styles may "
+                                         "take together"));
+
+    // An icon that is still held keeps the claim of its whole style; the last one's going gives
+    // it back.
+    auto kept = second->getIconManager()->getImage("a");
+    second.reset();
+    EXPECT_EQ(budget->taken(), 2 * kStyleBytes);
+    EXPECT_EQ(iconWidth(readWithin()), 1u);
+    kept.reset();
+    EXPECT_EQ(budget->taken(), kStyleBytes);
+    EXPECT_EQ(iconWidth(readWithin()), 10u);
 }
 
 TEST(StyleFile, OutlandishValuesCostOnlyTheirOwnMember) {

@@ -13,6 +13,10 @@
 #include "graphics/renderable/Renderable.h"
 #include "support/gles/Stage.h"
 
+// This program has an allocation fail where a test asks.
+#define ORVEX_REPLACES_OPERATOR_NEW
+#include "support/base/FailingAllocation.h"
+
 namespace orvex::graphics::buffer {
 namespace {
 
@@ -92,6 +96,19 @@ TEST_F(SharedMeshBuffersTest, MeshesOfOneLayoutAreDrawnFromOnePairOfBuffers) {
     EXPECT_EQ(picture.count(kGreen), kAllPixels / 2) << "the indices name the mesh's own vertices";
     EXPECT_EQ(context().getCachedVertexArrayCount(), 1u);
     EXPECT_EQ(shared.getPageCount(), 1u);
+}
+
+TEST_F(SharedMeshBuffersTest, AMeshThatGoesWhileMemoryIsShortEndsNothingButItsRoom) {
+    // The second of three meshes leaves a run of its own when it goes, which needs a node.
+    const auto first = place(-1, 0);
+    auto second = place(0, 0.5f);
+    const auto third = place(0.5f, 1);
+    {
+        const test::FailingAllocation failing(0);
+        second.reset();
+        EXPECT_TRUE(failing.hasFailed());
+    }
+    EXPECT_TRUE(place(0, 0.5f));
 }
 
 TEST_F(SharedMeshBuffersTest, SpaceGivenBackIsTakenAgainAndLayoutsKeepApart) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "base/event/EventDispatcherBase.h"
@@ -24,7 +25,8 @@ public:
     /// One frame, in which finished downloads are delivered.
     void update() { _frames.dispatch(base::event::Event(&_frames, kUpdate)); }
 
-    bool listensToUpdates() { return !_frames.getEventListeners(kUpdate)->empty(); }
+    bool listensToUpdates() { return listenerCount() > 0; }
+    std::size_t listenerCount() { return _frames.getEventListeners(kUpdate)->size(); }
 
     std::shared_ptr<geometry::font::IFontManager> manager;
 

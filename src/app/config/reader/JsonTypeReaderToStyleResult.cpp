@@ -9,6 +9,7 @@
 #include "app/config/builder/Words.h"
 #include "base/DocumentNames.h"
 #include "base/container/ByteArray.h"
+#include "common/Log.h"
 #include "geometry/IGeometryManager.h"
 #include "geometry/style/ILabelStyleManager.h"
 #include "geometry/style/IStyleManager.h"
@@ -89,19 +90,20 @@ void JsonTypeReaderToStyleResult::read(const std::shared_ptr<ByteArray>& bytes,
 }
 
 std::shared_ptr<builder::StyleResult> JsonTypeReaderToStyleResult::_makeStyleResult(
-    const ByteArray& bytes) const {
+    const ByteArray& bytes) {
     const Json::Value root = builder::ParseDocument(bytes);
     auto result = std::make_shared<StyleResult>();
+    _admitFonts(root["font_set"], result->fonts);
 
-    const Json::Value& fonts = root["font_set"];
-    for (const std::string& id : fonts.getMemberNames()) {
-        result->fonts.push_back(fonts[id].asString());
-        if (_deviceType == app::DeviceType::Watch) {
+    const Json::Value& categories = root["category_list"];
+    for (const Json::Value& entry : categories) {
+        if (result->categories.size() == kMaxCategories) {
+            common::log2Error(common::kCoreTag,
+                              "a style lists %u categories, past the %zu that one may list; those "
+                              "past them are dropped",
+                              categories.size(), kMaxCategories);
             break;
         }
-    }
-
-    for (const Json::Value& entry : root["category_list"]) {
         result->categories.push_back(ReadCategory(entry));
     }
     result->visibleOnTilt = Summarize(result->categories);
@@ -112,8 +114,34 @@ std::shared_ptr<builder::StyleResult> JsonTypeReaderToStyleResult::_makeStyleRes
             ? 1.0f
             : _view->getGeometryManager()->getLabelStyleManager()->getExtraStyleScale();
     std::tie(result->stylesSet, result->labelStylesSet) =
-        geometry::builder::StyleBuilder::BuildStylesSet(*_view, root, scale);
+        geometry::builder::StyleBuilder::BuildStylesSet(*_view, root, scale, _iconBudget);
     return result;
+}
+
+void JsonTypeReaderToStyleResult::_admitFonts(const Json::Value& fontSet,
+                                              std::vector<std::string>& fonts) {
+    std::size_t dropped = 0;
+    for (const std::string& id : fontSet.getMemberNames()) {
+        std::string font = fontSet[id].asString();
+        if (std::ranges::find(fonts, font) != fonts.end()) {
+            continue;
+        }
+        if (!_fonts.contains(font) && _fonts.size() == kMaxFonts) {
+            ++dropped;
+            continue;
+        }
+        _fonts.insert(font);
+        fonts.push_back(std::move(font));
+        if (_deviceType == app::DeviceType::Watch) {
+            break;
+        }
+    }
+    if (dropped > 0) {
+        common::log2Error(common::kCoreTag,
+                          "a style names %zu fonts past the %zu that a view's styles may name "
+                          "together; they are not loaded",
+                          dropped, kMaxFonts);
+    }
 }
 
 }  // namespace orvex::content::reader

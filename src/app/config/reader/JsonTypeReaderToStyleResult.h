@@ -1,11 +1,19 @@
 #pragma once
 
+#include <json/forwards.h>
+
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "app/AppInfo.h"
 #include "app/config/builder/StyleResult.h"
 #include "content/reader/TypeReaderBase.h"
+#include "geometry/style/IconBudget.h"
+#include "image/BitmapBudget.h"
 #include "scene/SceneFwd.h"
 
 namespace orvex::content::reader {
@@ -14,6 +22,24 @@ namespace orvex::content::reader {
 /// answered with the null data.
 class JsonTypeReaderToStyleResult final : public TypeReaderBase {
 public:
+    /// What the icons of all the styles that the view keeps may take together, in bytes: as much
+    /// as one style's may, the largest bitmap that an image may decode to, 256 MiB. Each style's
+    /// icons are copied from its sheet and kept as long as the style, so without it the view's
+    /// memory would grow with its layers; the sheets of real styles take a few megabytes. The icons
+    /// of a style past what is left are refused, with an error line, and the rest of it is kept.
+    static constexpr std::uint64_t kIconBudget = image::kMaxBitmapBytes;
+
+    /// The fonts that the view's styles may name together: as many as the font manager's table
+    /// keeps by default, so that they do not evict one another and are fetched again at each
+    /// reload. A style's fonts past them are dropped, with one error line for the style; its text
+    /// keeps the default font.
+    static constexpr std::size_t kMaxFonts = 4;
+
+    /// The categories that one style may list. Each becomes a sub-layer, or two, with their passes,
+    /// or a label policy; the service's styles list a dozen at most. Those past this number are
+    /// dropped, with one error line for the style.
+    static constexpr std::size_t kMaxCategories = 64;
+
     JsonTypeReaderToStyleResult(view::IRenderView* view, const std::string& contentType,
                                 app::DeviceType deviceType);
 
@@ -24,9 +50,15 @@ public:
 private:
     using StyleResult = app::config::builder::StyleResult;
 
-    std::shared_ptr<StyleResult> _makeStyleResult(const ByteArray& bytes) const;
+    std::shared_ptr<StyleResult> _makeStyleResult(const ByteArray& bytes);
+    /// Appends to `fonts` those of `fontSet` that are named already, or that still have room.
+    void _admitFonts(const Json::Value& fontSet, std::vector<std::string>& fonts);
 
     view::IRenderView* _view;
+    const std::shared_ptr<geometry::style::IconBudget> _iconBudget =
+        std::make_shared<geometry::style::IconBudget>(kIconBudget);
+    /// Every font that a style of this view has named.
+    std::set<std::string> _fonts;
     const std::shared_ptr<StyleResult> _nullData = std::make_shared<StyleResult>();
     app::DeviceType _deviceType;
 };

@@ -2,6 +2,7 @@
 
 #include <json/value.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/config/builder/Documents.h"
@@ -10,6 +11,7 @@
 #include "app/config/builder/SceneInfoMaker.h"
 #include "base/DocumentNames.h"
 #include "base/container/ByteArray.h"
+#include "common/Log.h"
 #include "graphics/device/IGraphicsDevice.h"
 #include "scene/terrain/ITerrain.h"
 #include "scene/terrain/TerrainOption.h"
@@ -78,10 +80,25 @@ std::shared_ptr<builder::ViewResult> JsonTypeReaderToViewResultBase::_makeViewRe
         result->languages.insert("ko");
     }
 
-    result->baseConfig = ConfigData::MakeConfigData(root["maps"]["basemap"]);
+    std::size_t room = kMaxLayers;
+    std::size_t dropped = 0;
+    result->baseConfig = ConfigData::MakeConfigData(root["maps"]["basemap"], room, &dropped);
     Require(!result->baseConfig.layers.empty(), "its base map has no layers");
+    room -= result->baseConfig.layers.size();
     for (const Json::Value& overlay : root["maps"]["overlays"]) {
-        result->overlayConfigs.push_back(ConfigData::MakeConfigData(overlay));
+        if (room == 0) {
+            dropped += overlay["layers"].size();
+            continue;
+        }
+        result->overlayConfigs.push_back(ConfigData::MakeConfigData(overlay, room, &dropped));
+        // One without layers still makes a configuration of its own.
+        room -= std::max<std::size_t>(result->overlayConfigs.back().layers.size(), 1);
+    }
+    if (dropped > 0) {
+        common::log2Error(common::kCoreTag,
+                          "the view document lists %zu layers past the %zu that a view may have; "
+                          "they are dropped",
+                          dropped, kMaxLayers);
     }
 
     // The technique comes last, so that a bad document costs no shaders and no render targets.
@@ -101,7 +118,15 @@ std::shared_ptr<scene::ITerrain> JsonTypeReaderToViewResultBase::_makeTerrainSys
     scene::TerrainOption option = terrain->getOption();
     if (const Json::Value& resolution = entry["tile_resolution"]; !resolution.isNull()) {
         const float displayScale = _view->getGraphicsDevice()->getInfo().display.displayScale;
-        option.visible_tile_resolution = static_cast<float>(resolution.asInt()) * displayScale;
+        float points = static_cast<float>(resolution.asInt());
+        if (points > 0.0f && points < kMinTileResolution) {
+            common::log2Error(common::kCoreTag,
+                              "the view document's tile resolution %d is raised to %g, the finest "
+                              "that a view may ask for",
+                              resolution.asInt(), kMinTileResolution);
+            points = static_cast<float>(kMinTileResolution);
+        }
+        option.visible_tile_resolution = points * displayScale;
         option.unvisible_tile_resolution = option.visible_tile_resolution * kUnvisibleCoarseness;
     }
     if (const Json::Value& level = entry["max_level"]; !level.isNull()) {

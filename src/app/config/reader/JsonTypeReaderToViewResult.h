@@ -2,6 +2,7 @@
 
 #include <json/forwards.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,24 @@ namespace orvex::content::reader {
 /// is logged and answered with the null data. Each kind of device derives its own reader.
 class JsonTypeReaderToViewResultBase : public TypeReaderBase {
 public:
+    /// The layers that a view may have, its base map's and its overlays' together. Each makes scene
+    /// layers, asks for its own style and selects, loads and keeps its own tiles, so the view's
+    /// cost grows with their number. The service's own views have seven, and the bundle knows
+    /// fourteen kinds of layer; what a screen can show of more is lost under the others. An overlay
+    /// without layers counts as one. The layers past this number are dropped, with one error line
+    /// for the document.
+    static constexpr std::size_t kMaxLayers = 32;
+
+    /// The side of the largest window that a view is drawn in, in points.
+    static constexpr double kLargestWindowSide = 2048.0;
+    /// The most tiles that a layer may fit across that window. The service's views and the bundle's
+    /// terrains ask for tiles of 512 points, two or four across a screen.
+    static constexpr double kMostTilesAcross = 8.0;
+    /// The smallest tile resolution, in points, that a document may ask for: tiles any smaller
+    /// would multiply what every layer selects and loads by the square. A smaller one is raised
+    /// to this, with an error line.
+    static constexpr double kMinTileResolution = kLargestWindowSide / kMostTilesAcross;
+
     JsonTypeReaderToViewResultBase(view::IRenderView* view, const std::string& contentType);
 
     void read(const std::shared_ptr<ByteArray>& bytes, const std::shared_ptr<ICommand>& command,

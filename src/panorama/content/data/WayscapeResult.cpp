@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/Log.h"
+
 namespace orvex::content::data {
 
 void WayscapeSpot::updateWithJsonValue(const Json::Value& value) {
@@ -21,10 +23,21 @@ void WayscapeResult::updateWithJsonValue(const Json::Value& value) {
     if (dated) {
         changeDataStringFormat();
     }
+    std::size_t dropped = 0;
     for (const Json::Value& element : json::arrayMember(value, "spot")) {
+        if (_spots.size() == kMaxSpots) {
+            ++dropped;
+            continue;
+        }
         auto spot = std::make_shared<WayscapeSpot>();
         spot->updateWithJsonValue(element);
         _spots.push_back(std::move(spot));
+    }
+    if (dropped > 0) {
+        common::log2Error(common::kCoreTag,
+                          "the panorama %s links to %zu neighbours past the %zu that it may have; "
+                          "they are dropped",
+                          getPanoId().c_str(), dropped, kMaxSpots);
     }
     std::vector<std::shared_ptr<WayscapePast>> pasts;
     for (const Json::Value& element : json::arrayMember(value, "past")) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +40,11 @@ private:
 /// that its arrows lead to and the older panoramas of its place.
 class WayscapeResult : public WayscapeShot {
 public:
+    /// The neighbours that a panorama may link to. Each becomes an arrow and a road name with a
+    /// texture of its own; the bundle's arrows point eight ways, and the service's panoramas have
+    /// two neighbours at most. The spots past this number are dropped, with one error line.
+    static constexpr std::size_t kMaxSpots = 8;
+
     /// Appends to the spots and pasts that the record already has.
     void updateWithJsonValue(const Json::Value& value) override;
 

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "content/Json.h"
+#include "support/base/LogCapture.h"
 
 namespace orvex::content::data {
 namespace {
@@ -110,6 +111,20 @@ TEST(WayscapeResult, ASecondReadAddsItsSpotsToTheFirst) {
     result->updateWithJsonValue(record);
     EXPECT_EQ(result->getSpots().size(), 2u);
     EXPECT_EQ(result->getPastStreets().size(), 2u);
+}
+
+TEST(WayscapeResult, LinksToNoMoreNeighboursThanArrowsCanPointTo) {
+    std::string spots;
+    for (std::size_t i = 0; i < WayscapeResult::kMaxSpots + 3; ++i) {
+        spots += (i == 0 ? "" : ",") + std::string(R"({"id": ")") + std::to_string(i) + "\"}";
+    }
+    test::LogCapture log;
+    auto result = read(R"({"id": "42", "spot": [)" + spots + "]}");
+    result->updateWithJsonValue(parse(R"({"spot": [{"id": "99"}]})"));
+    ASSERT_EQ(result->getSpots().size(), WayscapeResult::kMaxSpots);
+    EXPECT_EQ(result->getSpots().back()->getPanoId(), "7");
+    EXPECT_EQ(log.count("the panorama 42 links to 3 neighbours past the 8"), 1u);
+    EXPECT_EQ(log.count("the panorama 42 links to 1 neighbours past the 8"), 1u);
 }
 
 TEST(WayscapeRangeSearchResult, KeepsTheOrderOfTheList) {

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+namespace orvex::test {
+
+/// Has one allocation of the thread that makes it fail, as memory that runs out would, for as long
+/// as it lives. It sees only what goes through the `operator new` of this file, which one file of a
+/// test program puts in place by defining `ORVEX_REPLACES_OPERATOR_NEW` before including it: the
+/// global operators can be replaced once in a program, and not inline.
+class FailingAllocation {
+public:
+    /// The allocation after `allowed` more fails.
+    explicit FailingAllocation(long allowed) { _left = allowed; }
+    ~FailingAllocation() { _left = -1; }
+    FailingAllocation(const FailingAllocation&) = delete;
+    FailingAllocation& operator=(const FailingAllocation&) = delete;
+
+    /// Whether the allocation has failed.
+    static bool hasFailed() { return _left < 0; }
+
+    static void* AllocateOrFail(std::size_t size) {
+        if (_left >= 0 && _left-- == 0) {
+            throw std::bad_alloc();
+        }
+        return Allocate(size);
+    }
+
+    /// Null when there is no memory.
+    static void* TryToAllocate(std::size_t size) noexcept {
+        return std::malloc(size == 0 ? 1 : size);
+    }
+
+    static void* Allocate(std::size_t size) {
+        if (void* block = TryToAllocate(size)) {
+            return block;
+        }
+        throw std::bad_alloc();
+    }
+
+private:
+    /// How many allocations this thread may still make before one fails; -1 while none is to.
+    static inline thread_local long _left = -1;
+};
+
+}  // namespace orvex::test
+
+#ifdef ORVEX_REPLACES_OPERATOR_NEW
+
+// Every form that the sanitizers would otherwise answer from their own heap, so that each block
+// goes back to the heap that it came from. Those that may not throw are never made to fail.
+
+void* operator new(std::size_t size) {
+    return orvex::test::FailingAllocation::AllocateOrFail(size);
+}
+
+void* operator new[](std::size_t size) {
+    return orvex::test::FailingAllocation::AllocateOrFail(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return orvex::test::FailingAllocation::TryToAllocate(size);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return orvex::test::FailingAllocation::TryToAllocate(size);
+}
+
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+
+void operator delete[](void* block) noexcept {
+    std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept {
+    std::free(block);
+}
+
+void operator delete[](void* block, std::size_t) noexcept {
+    std::free(block);
+}
+
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+    std::free(block);
+}
+
+void operator delete[](void* block, const std::nothrow_t&) noexcept {
+    std::free(block);
+}
+
+#endif
