@@ -3,6 +3,8 @@
 #include <json/value.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <exception>
 #include <optional>
 
@@ -17,6 +19,7 @@
 #include "app/config/uri/TileUri.h"
 #include "base/DocumentNames.h"
 #include "base/command/ICommand.h"
+#include "base/toolkit/Clock.h"
 #include "common/Log.h"
 #include "content/IContentManager.h"
 #include "geometry/IGeometryManager.h"
@@ -46,6 +49,20 @@ using content::DiskCacheType;
 namespace {
 
 constexpr std::uint32_t kStyleTimeoutMilliseconds = 5000;
+
+/// After a style fails to load: the waits before it is asked for again, by failure, and then the
+/// last wait for every later one. A server may retire its connections or reset streams for a while
+/// without breaking the protocol's rules, and the layer must not stay hidden for good; the first
+/// try again goes at once, since one failure is most often a server that was busy, and the waits
+/// then double up to a minute, so that a server that fails for long gets one request a minute.
+constexpr std::array<std::chrono::milliseconds, 8> kStyleRetryWaits = {
+    std::chrono::milliseconds(0),     std::chrono::milliseconds(1000),
+    std::chrono::milliseconds(2000),  std::chrono::milliseconds(4000),
+    std::chrono::milliseconds(8000),  std::chrono::milliseconds(16000),
+    std::chrono::milliseconds(32000), std::chrono::milliseconds(60000)};
+
+/// What `_getUri` gives for a layer that names no style for the key; nothing can load it.
+constexpr std::string_view kNullAddress = "nullAddress";
 constexpr int kLabelOrder = 100;
 constexpr const char* kBackgroundSuffix = "_bg";
 
@@ -86,6 +103,9 @@ struct MapConfigBase::Entry {
 
     std::shared_ptr<base::command::ICommand> styleLoad;
     std::optional<AppliedStyle> style;
+    /// The loads of the style that have failed in a row, and when it is asked for again.
+    std::size_t failedStyleLoads = 0;
+    std::optional<std::chrono::steady_clock::time_point> styleRetry;
 };
 
 MapConfigBase::MapConfigBase(IAppEngine* engine, view::IRenderView* view,
@@ -157,12 +177,45 @@ void MapConfigBase::_doRelease() {
 
 void MapConfigBase::_doEnable() {
     for (Entry& entry : _entries) {
-        entry.styleLoad = _view->getContentManager()->load(
-            {.uri = _getUri(entry.data),
-             .contentType = _styleReader->getContentType(),
-             .timeoutMs = kStyleTimeoutMilliseconds,
-             .diskCacheType = DiskCacheType::LongTerm},
-            [this, &entry](const auto& result) { _onStyleLoaded(entry, result); });
+        _loadStyle(entry);
+    }
+}
+
+void MapConfigBase::_loadStyle(Entry& entry) {
+    entry.styleLoad = _view->getContentManager()->load(
+        {.uri = _getUri(entry.data),
+         .contentType = _styleReader->getContentType(),
+         .timeoutMs = kStyleTimeoutMilliseconds,
+         .diskCacheType = DiskCacheType::LongTerm},
+        [this, &entry](const auto& result) { _onStyleLoaded(entry, result); });
+}
+
+void MapConfigBase::_retryStyleLater(Entry& entry) {
+    const std::chrono::milliseconds wait =
+        kStyleRetryWaits[std::min(entry.failedStyleLoads, kStyleRetryWaits.size()) - 1];
+    common::log2Warn(kCoreTag,
+                     "the layer %s stays hidden until its style loads: it is asked for again in "
+                     "%lld ms",
+                     entry.data.id.c_str(), static_cast<long long>(wait.count()));
+    entry.styleRetry = base::toolkit::Clock::SteadyNow() + wait;
+    if (!_styleRetries) {
+        _styleRetries = _view->subscribe(view::RenderViewEventType::SceneUpdated, this,
+                                         &MapConfigBase::_retryStyles);
+    }
+}
+
+void MapConfigBase::_retryStyles() {
+    const auto now = base::toolkit::Clock::SteadyNow();
+    bool isAnyWaiting = false;
+    for (Entry& entry : _entries) {
+        if (entry.styleRetry && *entry.styleRetry <= now) {
+            entry.styleRetry.reset();
+            _loadStyle(entry);
+        }
+        isAnyWaiting = isAnyWaiting || entry.styleRetry;
+    }
+    if (!isAnyWaiting) {
+        _styleRetries.reset();
     }
 }
 
@@ -170,10 +223,13 @@ void MapConfigBase::_doDisable() {
     for (const auto& [name, policy] : std::exchange(_labelPolicies, {})) {
         _view->getGeometryManager()->getLabelManager()->removePolicy(name);
     }
+    _styleRetries.reset();
     for (Entry& entry : _entries) {
         if (const auto load = std::exchange(entry.styleLoad, nullptr)) {
             load->cancel();
         }
+        entry.failedStyleLoads = 0;
+        entry.styleRetry.reset();
         for (const auto& [layer, reader] : entry.sceneLayers) {
             layer->setVisible(false);
             layer->setEnable(false);
@@ -308,7 +364,7 @@ std::string MapConfigBase::_getUri(const LayerData& data) const {
                                 : found->second;
         }
     }
-    return "nullAddress";
+    return std::string(kNullAddress);
 }
 
 void MapConfigBase::_reload() {
@@ -325,10 +381,16 @@ void MapConfigBase::_onStyleLoaded(Entry& entry, const std::shared_ptr<IObject>&
     }
     const auto style = StyleResult::ToStyleResult(result);
     if (!style || style == _styleReader->getNullData()) {
-        common::log2Error(kCoreTag, "the layer %s stays hidden: its style could not be loaded",
-                          entry.data.id.c_str());
+        if (_getUri(entry.data) == kNullAddress) {
+            common::log2Error(kCoreTag, "the layer %s stays hidden: it names no style",
+                              entry.data.id.c_str());
+        } else {
+            ++entry.failedStyleLoads;
+            _retryStyleLater(entry);
+        }
         return;
     }
+    entry.failedStyleLoads = 0;
     const auto& layer = entry.sceneLayers.back().layer;
     if (layer->getEnable()) {
         // The host has switched it on early, and what it has loaded since has no style.

@@ -11,6 +11,7 @@
 #include "app/IViewManager.h"
 #include "app/api/map/MapZoneManager.h"
 #include "app/config/ConfigBase.h"
+#include "base/event/Subscription.h"
 #include "content/ContentFwd.h"
 #include "scene/SceneFwd.h"
 
@@ -66,7 +67,12 @@ private:
 
     std::string _getUri(const LayerData& data) const;
     void _reload();
+    void _loadStyle(Entry& entry);
     void _onStyleLoaded(Entry& entry, const std::shared_ptr<base::object::IObject>& result);
+    /// A style that failed to load is asked for again, after a wait that grows with its failures.
+    void _retryStyleLater(Entry& entry);
+    /// In every frame while a style waits to be asked for again.
+    void _retryStyles();
     void onLoadingCompleteShapeStyle(Entry& entry, const builder::StyleResult& style);
     void onLoadingCompleteLabelStyle(Entry& entry, const builder::StyleResult& style);
     void _addLabelPolicy(const builder::CategroryData& category);
@@ -75,6 +81,7 @@ private:
     Reader _styleReader;
     LabelPolicies _labelPolicies;
     ZoneGroups _zoneGroups;
+    base::event::Subscription _styleRetries;
     std::string _styleKey;
     std::string _labelScale = "@2x";
     const std::string _passSuffix;

@@ -9,16 +9,16 @@ namespace {
 
 constexpr int kPollTimeoutMs = 100;
 
-/// How long the reset of the last stream on a connection waits for the next transfer, whose frames
-/// carry it. A view that pans away from tiles still loading asks for others at once; when nothing
-/// follows, the connection is closed, which ends the stream as surely.
-constexpr std::chrono::milliseconds kLoneResetGrace{1000};
+/// The longest that a carrier of resets may take, as long as a first attempt to connect: it finds
+/// its connection open at once, and when it does not, the reset that it was to carry has gone with
+/// that connection.
+constexpr long kCarrierTimeoutMs = 500;
 
 /// Of a request whose stream or connection went before its answer was whole: the resends in a row
 /// during which no other request to the host was answered whole, or in which its own answer had
-/// begun. A server that answers nothing, or that resets this answer each time, costs the request
-/// this many tries more; one that retires its connections one answer at a time costs none, since
-/// each answers one.
+/// begun or the server reset its stream. A server that answers nothing, or that resets this answer
+/// each time, costs the request this many tries more; one that retires its connections one answer
+/// at a time costs none, since each answers one.
 constexpr int kMaxFruitlessResends = 3;
 
 /// How libcurl ends a transfer whose stream or connection went before its answer was whole. When
@@ -48,8 +48,7 @@ Http2Connector::Http2Connector(asio::io_context& context,
                                std::shared_ptr<cache::DiskCache> diskCache, std::string trustFile)
     : _strand(context.get_executor()),
       _diskCache(std::move(diskCache)),
-      _trustFile(std::move(trustFile)),
-      _resetTimer(_strand) {}
+      _trustFile(std::move(trustFile)) {}
 
 Http2Connector::~Http2Connector() {
     release();
@@ -57,6 +56,10 @@ Http2Connector::~Http2Connector() {
 
 void Http2Connector::initialize() {
     _openMulti();
+    _carrier.reset(curl_easy_init());
+    if (!_carrier) {
+        throw std::bad_alloc();
+    }
 }
 
 void Http2Connector::_openMulti() {
@@ -101,8 +104,11 @@ void Http2Connector::release() {
     }
     _streams.clear();
     _performScheduled = false;
+    if (std::exchange(_isCarrying, false)) {
+        curl_multi_remove_handle(_multi.get(), _carrier.get());
+    }
     _isResetWaiting = false;
-    _resetTimer.cancel();
+    _carrier.reset();
     {
         const std::lock_guard lock(_multiMutex);
         _multi.reset();
@@ -125,8 +131,6 @@ CURL* Http2Connector::_takeIdleHandle() {
 void Http2Connector::_start(const std::shared_ptr<Http2Stream>& stream, RequestParam param) {
     _streams.emplace(stream->getHandle(), Transfer{stream, _answers});
     stream->request(std::move(param));
-    // Its frames carry whatever waits in the connection.
-    _isResetWaiting = false;
     if (curl_multi_add_handle(_multi.get(), stream->getHandle()) == CURLM_OK) {
         start_download();
     } else {
@@ -148,13 +152,17 @@ void Http2Connector::handle_perform_multi() {
 
     // Finished transfers are reported before the wait, never after it.
     while (const CURLMsg* message = curl_multi_info_read(_multi.get(), &count)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == _carrier.get()) {
+            _endCarrier();
+            continue;
+        }
         const auto found = _streams.find(message->easy_handle);
         if (message->msg == CURLMSG_DONE && found != _streams.end()) {
             _onTransferEnded(found->second, message->data.result);
         }
     }
 
-    if (!_streams.empty()) {
+    if (!_streams.empty() || _isCarrying) {
         curl_multi_poll(_multi.get(), nullptr, 0, kPollTimeoutMs, nullptr);
         start_download();
     }
@@ -171,7 +179,7 @@ void Http2Connector::_onTransferEnded(Transfer& transfer, CURLcode result) {
             return;
         }
         common::log2Info(common::kCoreTag, "request time out");
-    } else if (endsOnTheWire(result) && _resend(transfer)) {
+    } else if (endsOnTheWire(result) && _resend(transfer, result)) {
         return;
     }
     _doDisconnect(stream, /*isAnswered=*/result == CURLE_OK);
@@ -184,9 +192,11 @@ bool Http2Connector::_retryConnecting(Http2Stream& stream) {
     return _readd(stream);
 }
 
-bool Http2Connector::_resend(Transfer& transfer) {
-    const bool isFruitless =
-        _answers == transfer.answersWhenSent || transfer.stream->hasAnswerBegun();
+bool Http2Connector::_resend(Transfer& transfer, CURLcode result) {
+    // A stream that the server itself reset says nothing of its connection, whatever others it
+    // answers meanwhile; and libcurl hands over no byte of an answer whose stream is reset.
+    const bool isFruitless = _answers == transfer.answersWhenSent ||
+                             transfer.stream->hasAnswerBegun() || result == CURLE_HTTP2_STREAM;
     if ((isFruitless && transfer.fruitlessResends == kMaxFruitlessResends) ||
         !transfer.stream->prepareResend()) {
         return false;
@@ -210,46 +220,73 @@ void Http2Connector::_doDisconnect(const std::shared_ptr<Http2Stream>& stream, b
         return;
     }
     _streams.erase(found);
-    // A copy found current is what revalidating is for, and the server has said all it had to.
-    const bool hasAnswer = stream->hasAnswer();
+    const bool hasConnected = stream->hasConnected();
+    if (const char* address = nullptr;
+        !isAnswered && hasConnected &&
+        curl_easy_getinfo(stream->getHandle(), CURLINFO_EFFECTIVE_URL, &address) == CURLE_OK &&
+        address) {
+        _address = address;  // Of the connection that holds the reset.
+    }
     curl_multi_remove_handle(_multi.get(), stream->getHandle());
     stream->cancel();
     stream->release();
     _idleHandles.push(stream->getHandle());
-    if (!isAnswered) {
-        _sendResets(/*keepsConnection=*/hasAnswer);
+    // A stream that never had its connection has nothing on the wire to reset.
+    if (!isAnswered && hasConnected) {
+        _sendResets();
     }
 }
 
-void Http2Connector::_sendResets(bool keepsConnection) {
+void Http2Connector::_sendResets() {
     // Whether libcurl ended the transfer or this did, the stream's reset now waits in the
     // connection, which sends small frames only along with the next frames of a transfer.
     if (_streams.empty()) {
-        // libcurl has no way to send a frame on a connection without a transfer. A revalidation
-        // whose copy is current leaves its reset for the next transfer whenever it comes: the
-        // server has said all it had to, and its windows hold back what it would send on.
-        if (!keepsConnection) {
-            _isResetWaiting = true;
-            _resetTimer.expires_after(kLoneResetGrace);
-            _resetTimer.async_wait([this](std::error_code error) {
-                if (!error) {
-                    _closeIfResetWaits();
-                }
-            });
-        }
+        _carryResets();
         return;
     }
     // Taking up a transfer again after a pause makes its connection send what waits.
-    _isResetWaiting = false;
     for (const auto& [handle, transfer] : _streams) {
         curl_easy_pause(handle, CURLPAUSE_RECV);
         curl_easy_pause(handle, CURLPAUSE_CONT);
     }
 }
 
-void Http2Connector::_closeIfResetWaits() {
+void Http2Connector::_carryResets() {
+    if (_isCarrying) {
+        _isResetWaiting = true;
+        return;
+    }
+    _isResetWaiting = false;
+    CURL* handle = _carrier.get();
+    curl_easy_reset(handle);
+    Http2Stream::setConnectionOptions(handle, _trustFile);
+    curl_easy_setopt(handle, CURLOPT_URL, _address.c_str());
+    // The connection is there unless the server has just closed it, when there is nothing to
+    // reset; the carrier then makes a new one for the next request, or gives up soon.
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, kCarrierTimeoutMs);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, kCarrierTimeoutMs);
+    curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, &Http2Connector::_carryAndAbort);
+    curl_easy_setopt(handle, CURLOPT_PREREQDATA, handle);
+    if (curl_multi_add_handle(_multi.get(), handle) != CURLM_OK) {
+        _openMulti();  // Closing the connection ends its streams as surely.
+        return;
+    }
+    _isCarrying = true;
+    start_download();
+}
+
+int Http2Connector::_carryAndAbort(void* handle, char*, char*, int, int) {
+    // As for a transfer that runs: taken up again after a pause, the connection sends what waits.
+    curl_easy_pause(static_cast<CURL*>(handle), CURLPAUSE_RECV);
+    curl_easy_pause(static_cast<CURL*>(handle), CURLPAUSE_CONT);
+    return CURL_PREREQFUNC_ABORT;
+}
+
+void Http2Connector::_endCarrier() {
+    _isCarrying = false;
+    curl_multi_remove_handle(_multi.get(), _carrier.get());
     if (std::exchange(_isResetWaiting, false) && _streams.empty()) {
-        _openMulti();  // The old one closes its connections as it goes.
+        _carryResets();
     }
 }
 

@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <asio/io_context.hpp>
-#include <asio/steady_timer.hpp>
 #include <asio/strand.hpp>
 #include <memory>
 #include <mutex>
@@ -64,15 +63,20 @@ private:
     bool _retryConnecting(Http2Stream& stream);
     /// Sends a request again whose stream or connection went before its answer was whole, unless
     /// that has been tried enough.
-    bool _resend(Transfer& transfer);
+    bool _resend(Transfer& transfer, CURLcode result);
     bool _readd(Http2Stream& stream);
-    /// Ends the stream. Unless `isAnswered`, the server is told to stop sending it.
+    /// Ends the stream. Unless `isAnswered`, or the request never went out, the server is told to
+    /// stop sending it.
     void _doDisconnect(const std::shared_ptr<Http2Stream>& stream, bool isAnswered = false);
-    /// Puts the reset of a stream that ended early on the wire: at once while other transfers run,
-    /// and otherwise with the next transfer's frames. Unless `keepsConnection`, a reset that no
-    /// transfer has carried within `kLoneResetGrace` ends the connection instead.
-    void _sendResets(bool keepsConnection);
-    void _closeIfResetWaits();
+    /// Puts the reset of a stream that ended early on the wire at once, and keeps the connection.
+    void _sendResets();
+    /// With no transfer running, a carrier takes the connection up and gives it back at the moment
+    /// before it would send its request: long enough for the connection to send what waits in it,
+    /// and too soon for the server to hear of any request.
+    void _carryResets();
+    void _endCarrier();
+    /// The carrier's last step, once it has its connection and before its request goes.
+    static int _carryAndAbort(void* handle, char*, char*, int, int);
     void _openMulti();
 
     asio::strand<asio::io_context::executor_type> _strand;
@@ -92,9 +96,14 @@ private:
     /// The requests answered whole so far: what tells a retiring server that makes progress from
     /// one that processes nothing.
     std::uint64_t _answers = 0;
-    /// Whether a reset waits in the connection for a transfer to carry it. Strand only.
+    /// The address of the last stream that ended early, which a carrier takes to find its
+    /// connection.
+    std::string _address;
+    /// Made in `initialize`, and used only on the strand.
+    std::unique_ptr<CURL, EasyCleanup> _carrier;
+    /// Whether the carrier is on its way, and whether a reset has come to wait since it set out.
+    bool _isCarrying = false;
     bool _isResetWaiting = false;
-    asio::steady_timer _resetTimer;
 };
 
 }  // namespace orvex::content::net

@@ -130,24 +130,27 @@ bool Http2Stream::_chargeSpentTime() {
     return true;
 }
 
-void Http2Stream::_initSocket() {
+void Http2Stream::setConnectionOptions(CURL* handle, const std::string& trustFile) {
     // Addresses come from downloaded documents, and libcurl would as gladly read a local file.
-    curl_easy_setopt(_handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(_handle, CURLOPT_HTTP_VERSION, long{CURL_HTTP_VERSION_2_0});
-    curl_easy_setopt(_handle, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
-    curl_easy_setopt(_handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(_handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!_trustFile.empty()) {
-        curl_easy_setopt(_handle, CURLOPT_CAINFO, _trustFile.c_str());
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, long{CURL_HTTP_VERSION_2_0});
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!trustFile.empty()) {
+        curl_easy_setopt(handle, CURLOPT_CAINFO, trustFile.c_str());
     }
 
     // Wait for a connection that is being made and share it, rather than open a second.
-    curl_easy_setopt(_handle, CURLOPT_PIPEWAIT, 1L);
-    curl_easy_setopt(_handle, CURLOPT_MAXAGE_CONN, kConnectionMaxAgeSeconds);
+    curl_easy_setopt(handle, CURLOPT_PIPEWAIT, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXAGE_CONN, kConnectionMaxAgeSeconds);
     // The process's signal handlers are the host's.
-    curl_easy_setopt(_handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(_handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+}
 
+void Http2Stream::_initSocket() {
+    setConnectionOptions(_handle, _trustFile);
+    curl_easy_setopt(_handle, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
     curl_easy_setopt(_handle, CURLOPT_PREREQFUNCTION, _connectedCallback);
     curl_easy_setopt(_handle, CURLOPT_PREREQDATA, this);
     curl_easy_setopt(_handle, CURLOPT_HEADERFUNCTION, _HeaderFunction);

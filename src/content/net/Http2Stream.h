@@ -32,11 +32,11 @@ public:
     std::uint32_t getDownloadBodyCount() const override { return _bodyCount; }
     std::uint32_t getDownloadHeaderCount() const override { return _headerCount; }
     bool isCanceled() const override { return _state == State::Canceled; }
-    /// Whether the request has its answer: the whole body, or headers that show the cached copy
-    /// current, which the transfer stops at.
-    bool hasAnswer() const { return _state == State::Done; }
 
     CURL* getHandle() const { return _handle; }
+
+    /// What every transfer to a host shares: how it finds, makes and trusts its connection.
+    static void setConnectionOptions(CURL* handle, const std::string& trustFile);
 
     /// Whether the transfer got as far as sending its request.
     bool hasConnected() const { return _hasConnected; }

@@ -114,6 +114,29 @@ TEST(MapView, DrawsEveryLayerBehindAServerThatRetiresItsConnections) {
     EXPECT_FALSE(log.contains("stays hidden"));
 }
 
+TEST(MapView, ALayerWhoseStyleFailsToLoadIsAskedForAgainAndShown) {
+    TownView plain;
+    plain.open();
+    const Picture expected = plain.settle();
+    const auto requests = plain.server().requests();
+    const auto style = std::ranges::find_if(requests, [](const service::Request& request) {
+        return request.path.find("/styles/base/") != std::string::npos;
+    });
+    ASSERT_NE(style, requests.end());
+
+    const test::LogCapture log;
+    TownView town;
+    // A server too busy to answer it, for once.
+    town.server().setFault(style->path, {.status = 503, .times = 1});
+    town.open();
+    const Picture picture = town.settle();
+    for (Kind kind : {Kind::Water, Kind::Park, Kind::Building, Kind::Street, Kind::MajorRoad}) {
+        EXPECT_EQ(picture.count(day(kind)), expected.count(day(kind))) << int(kind);
+    }
+    EXPECT_EQ(town.countRequests(style->path), 2);
+    EXPECT_TRUE(log.contains("the layer base stays hidden until its style loads"));
+}
+
 TEST(MapView, ALakeHasNoSeamsWhereTilesMeet) {
     const auto lake =
         nearCentre({{-9e3, -9e3}, {9e3, -9e3}, {9e3, 9e3}, {-9e3, 9e3}, {-9e3, -9e3}});

@@ -630,6 +630,26 @@ TEST_F(Downloader, TransfersEndedEarlyLeaveTheirConnectionOpen) {
     ASSERT_TRUE(client.runUntilOutcomes(kPans * kTiles));
 }
 
+TEST_F(Downloader, StreamsEndedWithNoTransferLeftAreResetAndKeepTheirConnection) {
+    server.serve("/", kNew);
+    ASSERT_EQ(client.fetch(server.url("/first")), success(kNew));
+    server.setFault("/dripping", {.drip = std::chrono::milliseconds(100)});
+    constexpr int kTiles = 6;
+
+    // All six time out together, and nothing follows them.
+    client.outcomes.clear();
+    for (int i = 0; i < kTiles; ++i) {
+        client.start({.uri = server.url("/dripping/" + std::to_string(i)), .timeoutMs = 300});
+    }
+    ASSERT_TRUE(client.runUntilOutcomes(kTiles));
+    EXPECT_TRUE(
+        client.runUntil([&] { return server.abandonedPaths().size() == std::size_t{kTiles}; }));
+    // On the connection that they came by, which the next request takes, and nothing else asked.
+    EXPECT_EQ(client.fetch(server.url("/next")), success(kNew));
+    EXPECT_EQ(server.connectionCount(), 1u);
+    EXPECT_EQ(server.requests().size(), std::size_t{kTiles + 2});
+}
+
 TEST_F(Downloader, ARevalidationThatFindsItsCopyCurrentKeepsItsConnection) {
     server.serve("/", kNew);
     cacheStaleCopy();
@@ -639,10 +659,9 @@ TEST_F(Downloader, ARevalidationThatFindsItsCopyCurrentKeepsItsConnection) {
     const std::size_t connections = server.connectionCount();
 
     EXPECT_EQ(client.fetch(server.url("/a")), "89 update disk cache access time: " + kOld);
+    EXPECT_TRUE(client.runUntil([&] { return std::ranges::count(server.abandonedPaths(), "/a"); }));
     EXPECT_EQ(client.fetch(server.url("/next")), success(kNew));
     EXPECT_EQ(server.connectionCount(), connections);
-    // The next transfer's frames carry the reset.
-    EXPECT_TRUE(client.runUntil([&] { return std::ranges::count(server.abandonedPaths(), "/a"); }));
 }
 
 TEST_F(Downloader, ARequestThatTheServerDidNotProcessIsSentAgain) {
@@ -706,6 +725,17 @@ TEST_F(Downloader, AnAnswerThatTheServerResetsIsAskedForAgainAFewTimes) {
     EXPECT_THAT(server.requestedPaths(),
                 ElementsAre("/reset-twice", "/reset-twice", "/reset-twice", "/reset-always",
                             "/reset-always", "/reset-always", "/reset-always"));
+
+    // Others answered meanwhile do not make its resets any less fruitless.
+    server.setFault("/reset-early", {.cutAfter = 10});
+    client.outcomes.clear();
+    client.start({.uri = server.url("/reset-early"), .timeoutMs = 4000});
+    constexpr int kOthers = 60;
+    for (int i = 0; i < kOthers; ++i) {
+        client.start({.uri = server.url("/other/" + std::to_string(i))});
+    }
+    ASSERT_TRUE(client.runUntilOutcomes(kOthers + 1));
+    EXPECT_EQ(std::ranges::count(server.requestedPaths(), "/reset-early"), 4);
 }
 
 TEST_F(Downloader, ACancellationDuringTheLookUpHolds) {
