@@ -30,11 +30,14 @@ enum class PictureKind : std::uint8_t {
 
 /// The longest side that a picture of each kind may have. A tile, a payload or a model is drawn
 /// over at most one tile, which the terrain chooses so that it covers no more than its 512 points
-/// of screen: 1,536 pixels on the densest screens, so a tile's picture needs no more than 2,048,
-/// the least side that every GLES 3 device takes. A panorama's tile covers at most a screen as
-/// well; its whole picture, twice as wide as high, stands in for the tiles until they come. The
-/// local service sends tiles of 256 and panorama tiles of 512, real services 256 to 1,024.
-inline constexpr std::uint32_t kMaxRasterTileSide = 2048;
+/// of screen: 1,536 pixels on the densest screens, of scale 3. A raster tile's picture is that
+/// tile and no more, and a view zooming through levels decodes a few dozen of them a level, so it
+/// is held to what it can show. A payload's or a model's texture may be laid over part of the tile
+/// only, and may take 2,048, the least side that every GLES 3 device takes. A panorama's tile
+/// covers at most a screen as well; its whole picture, twice as wide as high, stands in for the
+/// tiles until they come. The local service sends tiles of 256 and panorama tiles of 512, real
+/// services 256 to 1,024.
+inline constexpr std::uint32_t kMaxRasterTileSide = 1536;
 inline constexpr std::uint32_t kMaxMeshTextureSide = 2048;
 inline constexpr std::uint32_t kMaxModelTextureSide = 2048;
 inline constexpr std::uint32_t kMaxPanoramaTileSide = 2048;

@@ -151,7 +151,7 @@ TEST_F(TypeReaders, APictureLongerThanItsKindMayBeIsRefusedFromItsHeader) {
     const auto tiles =
         std::make_shared<ImageTypeReaderToImageData>(true, "image", PictureKind::RasterTile);
     EXPECT_EQ(read(tiles, wide), tiles->getNullData());
-    EXPECT_EQ(log.count("a raster tile of 2049 x 1 is longer than the 2048 a side that it may be"),
+    EXPECT_EQ(log.count("a raster tile of 1537 x 1 is longer than the 1536 a side that it may be"),
               1u);
     EXPECT_EQ(log.count("[E]"), 1u);
 
