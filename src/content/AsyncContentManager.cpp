@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <optional>
 #include <stdexcept>
 
@@ -347,7 +348,11 @@ void AsyncContentManager::_onDownloaded(const RequestPtr& request,
     }
     request->bytes = std::move(bytes);
     request->bytes->setPosition(0);
-    _readingQueue.push_back(request);
+    try {
+        _readingQueue.push_back(request);
+    } catch (const std::exception& error) {
+        _fail(request, error);
+    }
 }
 
 void AsyncContentManager::_startReading(const RequestPtr& request) {
@@ -364,19 +369,29 @@ void AsyncContentManager::_startReading(const RequestPtr& request) {
         return;
     }
 
-    reader->setOption(request->option);
-    _read(reader, std::exchange(request->bytes, nullptr), request->command,
-          [this, weak = std::weak_ptr(request)](const Reading& reading) {
-              if (const RequestPtr pending = weak.lock()) {
-                  _onRead(pending, reading);
-              }
-          });
+    try {
+        reader->setOption(request->option);
+        _read(reader, std::exchange(request->bytes, nullptr), request->command,
+              [this, weak = std::weak_ptr(request)](const Reading& reading) {
+                  if (const RequestPtr pending = weak.lock()) {
+                      _onRead(pending, reading);
+                  }
+              });
+    } catch (const std::exception& error) {
+        _fail(request, error);
+    }
 }
 
 void AsyncContentManager::_onRead(const RequestPtr& request, const Reading& reading) {
-    // The work is done, so even a request that was cancelled meanwhile fills the caches.
-    if (reading.isUsable && request->option->memoryCache) {
-        _memoryCache.addItem(request->option->uri.text, reading.result, _evicted);
+    // The work is done, so even a request that was cancelled meanwhile fills the caches; where
+    // memory is too short for that, the result is still delivered.
+    try {
+        if (reading.isUsable && request->option->memoryCache) {
+            _memoryCache.addItem(request->option->uri.text, reading.result, _evicted);
+        }
+    } catch (const std::exception& error) {
+        common::log2Error(common::kCoreTag, "%s is not kept in memory: %s",
+                          request->option->uri.text.c_str(), error.what());
     }
     _downloader->confirmDiskCache(request->option, reading.isUsable);
 
@@ -385,7 +400,12 @@ void AsyncContentManager::_onRead(const RequestPtr& request, const Reading& read
         return;
     }
     request->result = reading.result;
-    _deliveryQueue.push_back(request);
+    try {
+        _deliveryQueue.push_back(request);
+    } catch (const std::exception& error) {
+        request->result = nullptr;
+        _fail(request, error);
+    }
 }
 
 void AsyncContentManager::_deliver(const RequestPtr& request) {
@@ -393,6 +413,12 @@ void AsyncContentManager::_deliver(const RequestPtr& request) {
     if (request->callback && !request->command->isCancelled()) {
         request->callback(request->result);
     }
+}
+
+void AsyncContentManager::_fail(const RequestPtr& request, const std::exception& error) {
+    common::log2Error(common::kCoreTag, "cannot load %s: %s", request->option->uri.text.c_str(),
+                      error.what());
+    _abandon(request);
 }
 
 void AsyncContentManager::_abandon(const RequestPtr& request) {

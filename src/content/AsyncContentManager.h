@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <exception>
 #include <map>
 #include <memory>
 #include <unordered_set>
@@ -88,6 +89,9 @@ private:
     void _startReading(const RequestPtr& request);
     void _onRead(const RequestPtr& request, const Reading& reading);
     void _deliver(const RequestPtr& request);
+    /// Drops, with one error line, a request that a step could not take further, such as for want
+    /// of memory: its callback is let go uncalled, as a failed read's is.
+    void _fail(const RequestPtr& request, const std::exception& error);
     void _abandon(const RequestPtr& request);
 
     /// Returns false when the budget ran out.

@@ -6,6 +6,8 @@
 #include "content/IContentManager.h"
 #include "content/reader/ReaderFactory.h"
 #include "content/reader/TypeReaderBase.h"
+#define ORVEX_REPLACES_OPERATOR_NEW
+#include "support/base/FailingAllocation.h"
 #include "support/base/LogCapture.h"
 #include "support/base/ManualClock.h"
 #include "support/content/Assets.h"
@@ -119,6 +121,43 @@ TEST_F(ContentManager, ServesFromTheNetworkThenMemoryThenDisk) {
 
     manager->clearDiskCache();
     EXPECT_EQ(rowsAfterRestart(), 0);
+}
+
+TEST_F(ContentManager, AnAllocationThatFailsInAFrameSettlesItsRequestAndNothingElse) {
+    // Each allocation of the frames that serve a request fails in turn: from the network, then
+    // from the disk. The request may fail, with one error line, but its callback is let go, and
+    // no exception leaves a frame or is caught only where a queue runs its steps.
+    // The host's connector is made first: asio cannot make a strand while memory is short.
+    ASSERT_EQ(textOf(loadAndWait(*manager, request("/first"))), kBody);
+    for (const bool fromDisk : {false, true}) {
+        bool failed = true;
+        for (long allowed = 0; failed; ++allowed) {
+            const std::string path =
+                "/short-" + std::to_string(fromDisk) + "-" + std::to_string(allowed);
+            if (fromDisk) {
+                ASSERT_EQ(textOf(loadAndWait(*manager, request(path))), kBody);
+                manager->clearMemoryCache();
+            }
+            log.clear();
+            bool answered = false;
+            manager->load(request(path),
+                          [&answered, token = callbackToken](const auto&) { answered = true; });
+            bool settled = false;
+            {
+                const test::FailingAllocation failing(allowed);
+                EXPECT_NO_THROW(settled = drain()) << path;
+                failed = failing.hasFailed();
+            }
+            ASSERT_TRUE(settled) << path;
+            const auto errors = std::ranges::count_if(
+                log.lines(), [](const std::string& line) { return line.starts_with("[E]"); });
+            EXPECT_LE(errors, 1) << path;
+            EXPECT_TRUE(answered || errors == 1) << path;
+            EXPECT_FALSE(log.contains("A command failed")) << path;
+        }
+        EXPECT_EQ(textOf(loadAndWait(*manager, request("/after-" + std::to_string(fromDisk)))),
+                  kBody);
+    }
 }
 
 TEST_F(ContentManager, ASynchronousReadersBodyIsKept) {

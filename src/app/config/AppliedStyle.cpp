@@ -60,15 +60,16 @@ OnOffSetAtTilting MakeOnOffInfoAtTilting(const builder::StyleResult& style,
 
 }  // namespace
 
-AppliedStyle::AppliedStyle(IAppEngine* engine, view::IRenderView* view,
+AppliedStyle::AppliedStyle(IAppEngine* engine, view::IRenderView* view, FontWaiters& fontWaiters,
                            std::shared_ptr<scene::ILayer> layer,
                            std::shared_ptr<builder::StyleResult> style)
-    : _engine(engine), _view(view), _layer(std::move(layer)), _style(std::move(style)) {}
+    : _engine(engine),
+      _view(view),
+      _fontWaiters(fontWaiters),
+      _layer(std::move(layer)),
+      _style(std::move(style)) {}
 
 AppliedStyle::~AppliedStyle() {
-    for (const auto& [font, callback] : _fontWaiters) {
-        _engine->getFontManager()->cancelFontCallback(font, callback);
-    }
     if (const auto tilting = LayerOnOffAtTiltingManager::Get(_engine, _view)) {
         tilting->removeSet(_tiltRules);
     }
@@ -102,10 +103,7 @@ void AppliedStyle::addStylesAndFonts() {
     _hasAddedStyles = true;
 
     for (const std::string& font : _style->fonts) {
-        const auto callback =
-            std::make_shared<std::function<void()>>([this, font] { onLoadingCompleteFont(font); });
-        _fontWaiters.push_back({font, callback});
-        _engine->getFontManager()->loadFont(font, callback);
+        _fontWaiters.load(font);
     }
 }
 
@@ -187,13 +185,6 @@ void AppliedStyle::_removeStyles() {
     removeFrom(*geometry.getLabelStyleManager(), _style->labelStylesSet);
     _style->stylesSet->release(_view->getGraphicsDevice());
     _style->labelStylesSet->release();
-}
-
-void AppliedStyle::onLoadingCompleteFont(const std::string& font) const {
-    common::log2Debug(common::kCoreTag, "MapConfigBase::onLoadingCompleteFont(): %s", font.c_str());
-    // The cached tiles have their labels in the default font.
-    _view->getContentManager()->clearMemoryCache();
-    _engine->needDrawing();
 }
 
 }  // namespace orvex::app::config

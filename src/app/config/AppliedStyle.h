@@ -6,8 +6,8 @@
 
 #include "app/AppFwd.h"
 #include "app/api/map/LayerOnOffAtTiltingManager.h"
+#include "app/config/FontWaiters.h"
 #include "app/config/builder/StyleResult.h"
-#include "geometry/font/IFontManager.h"
 #include "scene/SceneFwd.h"
 
 namespace orvex::app::config {
@@ -21,8 +21,9 @@ class AppliedStyle {
 public:
     using CategroryData = builder::CategroryData;
 
-    AppliedStyle(IAppEngine* engine, view::IRenderView* view, std::shared_ptr<scene::ILayer> layer,
-                 std::shared_ptr<builder::StyleResult> style);
+    /// The style's fonts are waited for by the configuration's `fontWaiters`, which outlives it.
+    AppliedStyle(IAppEngine* engine, view::IRenderView* view, FontWaiters& fontWaiters,
+                 std::shared_ptr<scene::ILayer> layer, std::shared_ptr<builder::StyleResult> style);
     ~AppliedStyle();
 
     AppliedStyle(const AppliedStyle&) = delete;
@@ -51,24 +52,18 @@ private:
         std::string layerId;
     };
 
-    struct FontWaiter {
-        std::string font;
-        geometry::font::FontCallback callback;
-    };
-
     void _addToPasses(const std::string& passName, const std::string& layerId, int order);
     void _addSubLayer(std::shared_ptr<scene::ILayer> subLayer, int order);
     void _removeSubLayers();
     void _removeStyles();
-    void onLoadingCompleteFont(const std::string& font) const;
 
     IAppEngine* _engine;
     view::IRenderView* _view;
+    FontWaiters& _fontWaiters;
     std::shared_ptr<scene::ILayer> _layer;
     std::shared_ptr<builder::StyleResult> _style;
 
     bool _hasAddedStyles = false;
-    std::vector<FontWaiter> _fontWaiters;
     std::vector<PassEntry> _passEntries;
     std::vector<std::shared_ptr<scene::ILayer>> _subLayers;
     std::vector<std::string> _labelSubLayerIds;

@@ -23,6 +23,7 @@
 #include "common/Log.h"
 #include "content/IContentManager.h"
 #include "geometry/IGeometryManager.h"
+#include "geometry/font/IFontManager.h"
 #include "geometry/label/ILabelManager.h"
 #include "geometry/label/LabelFactory.h"
 #include "geometry/label/policy/ILabelPolicy.h"
@@ -112,6 +113,12 @@ MapConfigBase::MapConfigBase(IAppEngine* engine, view::IRenderView* view,
                              const ViewControlData& control, std::string styleKey,
                              std::string passSuffix)
     : ConfigBase(engine, view),
+      _fontWaiters(
+          [engine]() -> geometry::font::IFontManager& { return *engine->getFontManager(); },
+          [engine, view] {
+              view->getContentManager()->clearMemoryCache();
+              engine->needDrawing();
+          }),
       _styleKey(std::move(styleKey)),
       _passSuffix(std::move(passSuffix)),
       _clickable(control.clickable) {}
@@ -220,6 +227,7 @@ void MapConfigBase::_retryStyles() {
 }
 
 void MapConfigBase::_doDisable() {
+    _fontWaiters.cancelAll();
     for (const auto& [name, policy] : std::exchange(_labelPolicies, {})) {
         _view->getGeometryManager()->getLabelManager()->removePolicy(name);
     }
@@ -397,7 +405,7 @@ void MapConfigBase::_onStyleLoaded(Entry& entry, const std::shared_ptr<IObject>&
         _view->getContentManager()->clearMemoryCache();
     }
     try {
-        entry.style.emplace(_engine, _view, layer, style);
+        entry.style.emplace(_engine, _view, _fontWaiters, layer, style);
         if (entry.data.isLabel) {
             onLoadingCompleteLabelStyle(entry, *style);
         } else {

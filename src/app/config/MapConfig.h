@@ -11,6 +11,7 @@
 #include "app/IViewManager.h"
 #include "app/api/map/MapZoneManager.h"
 #include "app/config/ConfigBase.h"
+#include "app/config/FontWaiters.h"
 #include "base/event/Subscription.h"
 #include "content/ContentFwd.h"
 #include "scene/SceneFwd.h"
@@ -77,6 +78,8 @@ private:
     void onLoadingCompleteLabelStyle(Entry& entry, const builder::StyleResult& style);
     void _addLabelPolicy(const builder::CategroryData& category);
 
+    /// Before the entries, whose styles wait for fonts through it.
+    FontWaiters _fontWaiters;
     std::list<Entry> _entries;  ///< In the document's order. Loads refer to them.
     Reader _styleReader;
     LabelPolicies _labelPolicies;

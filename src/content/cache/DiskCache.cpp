@@ -229,7 +229,13 @@ void DiskCache::_addCacheOnDisk(const std::string& key, DiskCacheItem item) {
 }
 
 void DiskCache::confirmCache(const std::string& key, bool ok) {
-    _post([this, key, ok] { ok ? _saveCache(key) : _removeTemp(key); });
+    try {
+        _post([this, key, ok] { ok ? _saveCache(key) : _removeTemp(key); });
+    } catch (const std::exception& error) {
+        // The body stays a temporary one, holding its room, until the next start removes it.
+        log2Error(kCacheTag, "the body of %s could not be confirmed: %s", key.c_str(),
+                  error.what());
+    }
 }
 
 void DiskCache::updateAccessTime(const std::string& key, std::int64_t atime) {

@@ -1,10 +1,12 @@
 #include "content/net/Http2DownloaderManager.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "base/command/Command.h"
 #include "base/compression/Zip.h"
 #include "base/toolkit/Timer.h"
+#include "common/Log.h"
 #include "content/cache/DiskCache.h"
 #include "content/net/Network.h"
 
@@ -133,11 +135,15 @@ void Http2DownloaderManager::_checkDiskCache(Download download) {
 
 void Http2DownloaderManager::onDiskCacheComplete(const Download& download,
                                                  std::shared_ptr<ByteArray> freshBody) {
-    if (freshBody) {
-        _complete(*download, std::move(freshBody),
-                  makeInfo({DownloaderInfo::DiskCache, "disk cache", true}));
-    } else {
-        _makeDownloadCommand(download);
+    try {
+        if (freshBody) {
+            _complete(*download, std::move(freshBody),
+                      makeInfo({DownloaderInfo::DiskCache, "disk cache", true}));
+        } else {
+            _makeDownloadCommand(download);
+        }
+    } catch (const std::exception& error) {
+        _fail(*download, error);
     }
 }
 
@@ -156,13 +162,17 @@ void Http2DownloaderManager::_admitDownloads() {
 }
 
 void Http2DownloaderManager::_doExcuteCommand(const Download& download) {
-    if (download->command->excute()) {
-        _doDownload(download);
-        return;
+    try {
+        if (download->command->excute()) {
+            _doDownload(download);
+            return;
+        }
+        const DownloadCompletion completion = std::exchange(download->completion, nullptr);
+        completion(std::make_shared<ByteArray>(),
+                   makeInfo({DownloaderInfo::None, "canceled _doExcuteCommand", false}));
+    } catch (const std::exception& error) {
+        _fail(*download, error);
     }
-    const DownloadCompletion completion = std::exchange(download->completion, nullptr);
-    completion(std::make_shared<ByteArray>(),
-               makeInfo({DownloaderInfo::None, "canceled _doExcuteCommand", false}));
 }
 
 void Http2DownloaderManager::_doDownload(const Download& download) {
@@ -171,12 +181,33 @@ void Http2DownloaderManager::_doDownload(const Download& download) {
         _post([this, weak, bytes, info] { _onLoadingComplete(weak.lock(), bytes, info); });
     };
 
+    // Counted as active first, so that a transfer never runs that the books do not know of.
     const LoadingOption& option = *download->option;
-    download->connector = &_network->getConnector(option.uri.host);
-    download->stream =
-        download->connector->connect({option.uri, std::move(onEnd), option.diskCacheType,
-                                      std::move(download->cacheItem), option.timeoutMs});
     _active.push_back(download);
+    try {
+        download->connector = &_network->getConnector(option.uri.host);
+        download->stream =
+            download->connector->connect({option.uri, std::move(onEnd), option.diskCacheType,
+                                          std::move(download->cacheItem), option.timeoutMs});
+    } catch (...) {
+        std::erase(_active, download);
+        throw;
+    }
+}
+
+void Http2DownloaderManager::_fail(DownloadParam& download, const std::exception& error) {
+    common::log2Error(common::kCoreTag, "download of %s failed: %s",
+                      download.option->uri.text.c_str(), error.what());
+    // Called at once: memory may be short again, and a completion that cannot be made is dropped,
+    // which lets its request go.
+    try {
+        if (const DownloadCompletion completion = std::exchange(download.completion, nullptr)) {
+            completion(std::make_shared<ByteArray>(),
+                       makeInfo({DownloaderInfo::NotFound, "download canceled", false}));
+        }
+    } catch (const std::exception&) {
+        download.completion = nullptr;
+    }
 }
 
 void Http2DownloaderManager::_cancelDownload(DownloadParam& download) {
@@ -190,14 +221,18 @@ void Http2DownloaderManager::_onLoadingComplete(const Download& download,
                                                 const std::shared_ptr<DownloaderInfo>& info) {
     // The books are done before the completion is posted, since a reader may confirm at once.
     std::erase(_active, download);
-    if (info->code == DownloaderInfo::Success &&
-        download->option->diskCacheType != DiskCacheType::None) {
-        _awaitingConfirmation.insert(download->option);
-    }
-    if (info->code == DownloaderInfo::StaleCopy && info->fromDiskCache) {
-        _serveCachedCopy(download, info);
-    } else {
-        _complete(*download, bytes, info);
+    try {
+        if (info->code == DownloaderInfo::Success &&
+            download->option->diskCacheType != DiskCacheType::None) {
+            _awaitingConfirmation.insert(download->option);
+        }
+        if (info->code == DownloaderInfo::StaleCopy && info->fromDiskCache) {
+            _serveCachedCopy(download, info);
+        } else {
+            _complete(*download, bytes, info);
+        }
+    } catch (const std::exception& error) {
+        _fail(*download, error);
     }
 }
 
@@ -211,11 +246,15 @@ void Http2DownloaderManager::_serveCachedCopy(const Download& download,
                                ? base::compression::Zip::CheckAndUncompress(copy)
                                : nullptr;
         _post([this, download, info, bytes] {
-            if (bytes) {
-                _complete(*download, bytes, info);
-            } else {
-                _complete(*download, std::make_shared<ByteArray>(),
-                          makeInfo({DownloaderInfo::NotFound, "download canceled", false}));
+            try {
+                if (bytes) {
+                    _complete(*download, bytes, info);
+                } else {
+                    _complete(*download, std::make_shared<ByteArray>(),
+                              makeInfo({DownloaderInfo::NotFound, "download canceled", false}));
+                }
+            } catch (const std::exception& error) {
+                _fail(*download, error);
             }
         });
     };
@@ -224,10 +263,12 @@ void Http2DownloaderManager::_serveCachedCopy(const Download& download,
 
 void Http2DownloaderManager::_complete(DownloadParam& download, std::shared_ptr<ByteArray> bytes,
                                        std::shared_ptr<DownloaderInfo> info) {
-    // Taken out, so that what the completion holds is released on this thread.
-    _invoker->invoke(MakeCommand(std::bind_front(std::exchange(download.completion, nullptr),
-                                                 std::move(bytes), std::move(info))),
-                     Priority::Normal);
+    // Let go once it is posted, so that what the completion holds is released on this thread, and
+    // kept until then, so that a failure to post can still complete.
+    _invoker->invoke(
+        MakeCommand(std::bind_front(download.completion, std::move(bytes), std::move(info))),
+        Priority::Normal);
+    download.completion = nullptr;
 }
 
 }  // namespace orvex::content::net

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -84,6 +85,9 @@ private:
     void _serveCachedCopy(const Download& download, const std::shared_ptr<DownloaderInfo>& info);
     void _complete(DownloadParam& download, std::shared_ptr<ByteArray> bytes,
                    std::shared_ptr<DownloaderInfo> info);
+    /// Ends, with no body and one error line, a request that a step could not take further, such
+    /// as for want of memory.
+    void _fail(DownloadParam& download, const std::exception& error);
 
     const std::shared_ptr<cache::DiskCache> _diskCache;
     const std::size_t _maxActiveDownloads;

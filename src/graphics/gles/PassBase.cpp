@@ -1,8 +1,11 @@
 #include "graphics/gles/PassBase.h"
 
 #include <algorithm>
+#include <exception>
+#include <string>
 #include <utility>
 
+#include "common/Log.h"
 #include "graphics/device/IRenderTarget.h"
 #include "graphics/gles/RenderingContextGLES2.h"
 #include "graphics/gles/TargetBinding.h"
@@ -87,10 +90,15 @@ void PassBase::Run::draw(const IRenderable& renderable) {
 }
 
 void PassBase::Run::_draw(const IRenderable& renderable, bool undashed) {
-    ProgramBinding& binding = _bindingFor(undashed);
-    _pass._updateMaterial(renderable);
-    binding.draw(renderable);
-    ++_drawCount;
+    try {
+        ProgramBinding& binding = _bindingFor(undashed);
+        _pass._updateMaterial(renderable);
+        binding.draw(renderable);
+        ++_drawCount;
+    } catch (const std::exception& error) {
+        // Memory that ran out while it was bound: the mesh is missing from this frame alone.
+        common::logErrorOnce(std::string("a mesh could not be drawn: ") + error.what());
+    }
 }
 
 /// Each program is bound for the run at its first draw, and again when a draw switches back to it.

@@ -255,7 +255,11 @@ private:
     void _setAttributeArray(std::uint32_t location, Handle buffer, std::uint32_t components,
                             std::uint32_t dataType, std::uint32_t stride, std::uint32_t offset);
     void _setVertexInputs(const VertexInputs& inputs);
+    /// Where memory runs out for its records, throws, and leaves no object and none of them.
     KeptVertexArray _makeCachedVertexArray(const VertexInputs& inputs);
+    KeptVertexArray _setUpCachedVertexArray(Handle array, const VertexInputs& inputs);
+    /// Takes the object out of every record. Allocates nothing.
+    void _forgetCachedVertexArray(Handle array);
     void _dropCachedVertexArrays(Handle buffer);
     void _setAttributeEnabled(std::uint32_t location, bool enabled);
     Handle& _boundBuffer(BufferObjectType type);

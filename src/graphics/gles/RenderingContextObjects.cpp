@@ -261,13 +261,28 @@ void RenderingContextGLES2::_setVertexInputs(const VertexInputs& inputs) {
 /// Makes and binds the object. A new one has every array off and no index buffer.
 RenderingContextGLES2::KeptVertexArray RenderingContextGLES2::_makeCachedVertexArray(
     const VertexInputs& inputs) {
-    // Shared by every context, so that a slot filled by one is never taken for another's.
-    static std::atomic<std::uint32_t> lastSerial{0};
     Handle array = 0;
     _vertexArrays.generate(1, &array);
     _vertexArrays.bind(array);
     _vertexArray = array;
     _vertexArrayIsCached = true;
+    try {
+        return _setUpCachedVertexArray(array, inputs);
+    } catch (...) {
+        // Memory that ran out for the records: the object goes, and nothing leads to it.
+        _forgetCachedVertexArray(array);
+        _vertexArrays.bind(0);
+        _vertexArrays.destroy(1, &array);
+        _vertexArray = 0;
+        _vertexArrayIsCached = false;
+        throw;
+    }
+}
+
+RenderingContextGLES2::KeptVertexArray RenderingContextGLES2::_setUpCachedVertexArray(
+    Handle array, const VertexInputs& inputs) {
+    // Shared by every context, so that a slot filled by one is never taken for another's.
+    static std::atomic<std::uint32_t> lastSerial{0};
 
     const auto noteReader = [this, array](Handle buffer) {
         std::vector<Handle>& readers = _vertexArraysOfBuffer[buffer];
@@ -302,6 +317,19 @@ RenderingContextGLES2::KeptVertexArray RenderingContextGLES2::_makeCachedVertexA
     const std::uint32_t serial = lastSerial.fetch_add(1, std::memory_order_relaxed) + 1;
     _serialOfVertexArray[array] = serial;
     return {array, serial};
+}
+
+void RenderingContextGLES2::_forgetCachedVertexArray(Handle array) {
+    std::erase_if(_cachedVertexArrays,
+                  [array](const auto& entry) { return entry.second == array; });
+    _inputsOfVertexArray.erase(array);
+    for (auto reader = _vertexArraysOfBuffer.begin(); reader != _vertexArraysOfBuffer.end();) {
+        std::erase(reader->second, array);
+        reader = reader->second.empty() ? _vertexArraysOfBuffer.erase(reader) : std::next(reader);
+    }
+    if (array < _serialOfVertexArray.size()) {
+        _serialOfVertexArray[array] = 0;
+    }
 }
 
 void RenderingContextGLES2::_dropCachedVertexArrays(Handle buffer) {

@@ -1,5 +1,8 @@
 #include "scene/layer/VyrLayer.h"
 
+#include <exception>
+
+#include "common/Log.h"
 #include "physics/factory/PhysicsFactory.h"
 #include "scene/factory/ShapeFactory.h"
 #include "scene/layer/VyrSubLayer.h"
@@ -47,16 +50,31 @@ VyrLayer::~VyrLayer() {
 }
 
 void VyrLayer::addShape(const TileKey& key, const std::shared_ptr<IShape>& shape) {
-    if (!_contentTiles.try_emplace(key, shape).second) {
-        return;
-    }
-    for (const auto& mesh : shape->getMeshes()) {
-        if (const auto found = _subLayers.find(mesh->getName()); found != _subLayers.end()) {
-            found->second->addMesh(key, shape.get(), mesh.get());
-            found->second->addShape(key, shape);
+    bool isAdded = false;
+    try {
+        if (!_contentTiles.try_emplace(key, shape).second) {
+            return;
         }
+        isAdded = true;
+        for (const auto& mesh : shape->getMeshes()) {
+            if (const auto found = _subLayers.find(mesh->getName()); found != _subLayers.end()) {
+                found->second->addMesh(key, shape.get(), mesh.get());
+                found->second->addShape(key, shape);
+            }
+        }
+        _dispatchContentEvent(LayerEventType::ContentAdded, key);
+    } catch (const std::exception& error) {
+        // Where memory runs short, the tile is taken away whole and the layer draws without it.
+        if (isAdded) {
+            _withdrawMeshes(key, shape.get());
+            for (const auto& [name, subLayer] : _subLayers) {
+                subLayer->removeShape(key);
+            }
+            _contentTiles.erase(key);
+        }
+        common::log2Error(common::kCoreTag, "tile %d/%d/%d of layer %s could not be shown: %s",
+                          key.level, key.row, key.column, getId().c_str(), error.what());
     }
-    _dispatchContentEvent(LayerEventType::ContentAdded, key);
 }
 
 void VyrLayer::removeShape(const TileKey& key) {

@@ -15,6 +15,7 @@
 #include "graphics/material/IMaterial.h"
 #include "graphics/renderable/Renderable.h"
 #include "image/PictureMemory.h"
+#include "support/base/FailingAllocation.h"
 #include "support/base/LogCapture.h"
 #include "support/gles/Stage.h"
 
@@ -453,6 +454,31 @@ TEST_F(GraphicsDeviceTest, VertexArraysAreKeptForTheirBuffersOnly) {
     view.layers.clear();
     EXPECT_EQ(draw().count(kBlack), kAllPixels);
     EXPECT_EQ(context().getCachedVertexArrayCount(), 0u);
+}
+
+TEST_F(GraphicsDeviceTest, AMeshThatMemoryRunsOutForWhileItIsDrawnIsMissingFromThatFrameAlone) {
+    addPass("quad");
+    addQuad("quad", kGreen, {.left = 0});
+    EXPECT_EQ(draw().count(kGreen), kAllPixels / 2);
+    bool failed = true;
+    for (long allowed = 0; failed; ++allowed) {
+        // New buffers, and so a new vertex array object.
+        const auto red = addQuad("quad", kRed, {.right = 0});
+        device().getRenderingContext()->setColorBuffer({0, 0, 0, 1});
+        beginFrame();
+        {
+            const test::FailingAllocation failing(allowed);
+            EXPECT_NO_THROW(technique->render(false)) << allowed;
+            failed = failing.hasFailed();
+        }
+        // One of the two may be missing, and no more.
+        const test::Picture failedFrame = picture();
+        EXPECT_GE(failedFrame.count(kGreen) + failedFrame.count(kRed), kAllPixels / 2) << allowed;
+        const test::Picture next = draw();
+        EXPECT_EQ(next.count(kRed), kAllPixels / 2) << allowed;
+        EXPECT_EQ(next.count(kGreen), kAllPixels / 2) << allowed;
+        view.layers["quad"].pop_back();
+    }
 }
 
 /// Buffers that a test swaps under a renderable, as a scene mesh does.

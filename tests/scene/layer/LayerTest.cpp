@@ -11,6 +11,8 @@
 #include "scene/terrain/ITileNode.h"
 #include "scene/traverser/IShapeCollector.h"
 #include "scene/traverser/ShapeCollectorTable.h"
+#include "support/base/FailingAllocation.h"
+#include "support/base/LogCapture.h"
 #include "support/base/ManualClock.h"
 #include "support/map/FedLayer.h"
 #include "support/map/PickableShapes.h"
@@ -311,6 +313,28 @@ TEST_F(VectorLayer, ASecondShapeUnderAKeyIsIgnored) {
     EXPECT_THAT(log.types, ElementsAre(4, 5));
     _vyr->addShape(kRoot, second);
     EXPECT_EQ(drawAndCount("roads"), 2u);
+}
+
+TEST_F(VectorLayer, ATileThatMemoryRunsOutForWhileItIsAddedIsLeftOutWhole) {
+    test::LogCapture log;
+    const auto tile = makeTile({"roads", "parks"});
+    bool failed = true;
+    for (long allowed = 0; failed; ++allowed) {
+        const EventLog events(*_vyr);
+        log.clear();
+        {
+            const test::FailingAllocation failing(allowed);
+            EXPECT_NO_THROW(_vyr->addShape(kRoot, tile)) << allowed;
+            failed = failing.hasFailed();
+        }
+        const bool added = _vyr->getContentTiles().contains(kRoot);
+        EXPECT_EQ(drawAndCount("roads"), added ? 1u : 0u) << allowed;
+        EXPECT_EQ(drawAndCount("parks"), added ? 1u : 0u) << allowed;
+        EXPECT_EQ(events.types, added ? std::vector<int>{4} : std::vector<int>{}) << allowed;
+        EXPECT_EQ(log.count("could not be shown"), added ? 0u : 1u) << allowed;
+        EXPECT_TRUE(added || failed) << allowed;
+        _vyr->removeShape(kRoot);
+    }
 }
 
 TEST_F(VectorLayer, SubLayersFollowTheirParent) {
