@@ -162,9 +162,12 @@ void AppliedStyle::_removeSubLayers() {
     for (const std::string& id : _labelSubLayerIds) {
         _view->getGeometryManager()->getLabelManager()->removeLabelLayer(id);
     }
+    // Only a vector tile layer is given any; a cast that failed here would end the program.
+    auto* const vectorLayer = dynamic_cast<scene::layer::IVyrLayer*>(_layer.get());
     for (const auto& subLayer : _subLayers) {
-        // Only a vector tile layer has been given any.
-        dynamic_cast<scene::layer::IVyrLayer&>(*_layer).removeSubLayer(subLayer->getId());
+        if (vectorLayer) {
+            vectorLayer->removeSubLayer(subLayer->getId());
+        }
         subLayer->release();
         _view->getSceneManager()->removeLayer(subLayer);
     }

@@ -1,5 +1,6 @@
 #include "scene/layer/LabelLayer.h"
 
+#include <exception>
 #include <typeinfo>
 
 #include "geometry/IGeometryManager.h"
@@ -43,10 +44,16 @@ LabelLayer::LabelLayer(const view::IRenderView& view)
     : _labelManager(view.getGeometryManager()->getLabelManager()) {}
 
 void LabelLayer::addShape(const TileKey& key, const std::shared_ptr<IShape>& shape) {
+    const TileKey tileKey = key;  // The arguments may refer to the very entry that is replaced.
     const ILabelsContainer* container = containerOf(shape);
-    Layer::addShape(key, shape);
-    if (container) {
-        putOnGround(*container);
+    try {
+        _putShape(tileKey, shape);
+        if (container) {
+            putOnGround(*container);
+        }
+    } catch (const std::exception& error) {
+        _contentTiles.erase(tileKey);
+        _reportShapeLeftOut(tileKey, error);
     }
 }
 

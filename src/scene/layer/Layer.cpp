@@ -1,5 +1,8 @@
 #include "scene/layer/Layer.h"
 
+#include <exception>
+
+#include "common/Log.h"
 #include "physics/factory/BoundFactory.h"
 #include "scene/factory/LayerFactory.h"
 #include "scene/layer/LayerEvent.h"
@@ -31,10 +34,26 @@ void Layer<I>::unregistTerrain(const std::shared_ptr<ITerrain>&) {
 
 template <class I>
 void Layer<I>::addShape(const TileKey& key, const std::shared_ptr<IShape>& shape) {
+    const TileKey tileKey = key;  // The arguments may refer to the very entry that is replaced.
+    try {
+        _putShape(tileKey, shape);
+    } catch (const std::exception& error) {
+        _reportShapeLeftOut(tileKey, error);
+    }
+}
+
+template <class I>
+void Layer<I>::_putShape(const TileKey& key, const std::shared_ptr<IShape>& shape) {
     // The arguments may refer to the very entry that is replaced.
     ContentTiles::value_type tile(key, shape);
     removeShape(tile.first);
     _contentTiles.insert(std::move(tile));
+}
+
+template <class I>
+void Layer<I>::_reportShapeLeftOut(const TileKey& key, const std::exception& error) const {
+    common::log2Error(common::kCoreTag, "tile %d/%d/%d of layer %s could not be shown: %s",
+                      key.level, key.row, key.column, _id.c_str(), error.what());
 }
 
 template <class I>

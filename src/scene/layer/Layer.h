@@ -1,5 +1,7 @@
 #pragma once
 
+#include <exception>
+
 #include "base/event/EventDispatcherBase.h"
 #include "base/toolkit/Timer.h"
 #include "scene/layer/IVyrLayer.h"
@@ -21,7 +23,8 @@ public:
     /// Disables the layer and drops its terrain, whichever is passed.
     void unregistTerrain(const std::shared_ptr<ITerrain>& terrain) override;
 
-    /// Replaces what `key` holds. The template itself announces neither additions nor removals.
+    /// Replaces what `key` holds. The template itself announces neither additions nor removals. A
+    /// tile that memory runs out for is left out, with one error line.
     void addShape(const TileKey& key, const std::shared_ptr<IShape>& shape) override;
     void removeShape(const TileKey& key) override;
 
@@ -100,6 +103,10 @@ protected:
 
     /// Null while there is no terrain.
     ITileSystem* _findTileSystem() const;
+    /// What `addShape` does, but a failure is let through; what `key` held is gone by then.
+    void _putShape(const TileKey& key, const std::shared_ptr<IShape>& shape);
+    /// The error line of a tile that could not be added.
+    void _reportShapeLeftOut(const TileKey& key, const std::exception& error) const;
     void _dispatchContentEvent(LayerEventType type, TileKey key);
 
     const std::shared_ptr<IShapeCollector> _collector;

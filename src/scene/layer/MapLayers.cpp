@@ -1,6 +1,7 @@
 #include "scene/layer/MapLayers.h"
 
 #include <cmath>
+#include <exception>
 
 #include "math/algebra/Quaternion.h"
 #include "physics/IPhysicsModel.h"
@@ -27,15 +28,25 @@ WtmTerrain2dLayer::WtmTerrain2dLayer() {
 }
 
 void WtmTerrain2dLayer::addShape(const TileKey& key, const std::shared_ptr<IShape>& shape) {
-    const std::shared_ptr<IShape> tile = orEmptyShape(shape);
-    _contentTiles.try_emplace(key, tile);
-
-    if (const ITileSystem* tileSystem = _findTileSystem()) {
-        const double side = std::ldexp(getTerrain()->getOption().root_size, -key.level);
-        tile->setPosition(tileSystem->getTileCenter(key));
-        tile->setScale({side, side, 1.0});
-        tile->setOrientation(math::Quaterniond::Identity());
-        tile->updateTransform();
+    try {
+        const std::shared_ptr<IShape> tile = orEmptyShape(shape);
+        const bool isAdded = _contentTiles.try_emplace(key, tile).second;
+        try {
+            if (const ITileSystem* tileSystem = _findTileSystem()) {
+                const double side = std::ldexp(getTerrain()->getOption().root_size, -key.level);
+                tile->setPosition(tileSystem->getTileCenter(key));
+                tile->setScale({side, side, 1.0});
+                tile->setOrientation(math::Quaterniond::Identity());
+                tile->updateTransform();
+            }
+        } catch (...) {
+            if (isAdded) {
+                _contentTiles.erase(key);
+            }
+            throw;
+        }
+    } catch (const std::exception& error) {
+        _reportShapeLeftOut(key, error);
     }
 }
 
@@ -44,10 +55,20 @@ QsmLayer::QsmLayer() {
 }
 
 void QsmLayer::addShape(const TileKey& key, const std::shared_ptr<IShape>& shape) {
-    const ContentTiles::value_type tile(key, orEmptyShape(shape));
-    Layer::addShape(tile.first, tile.second);
-    _raiseTile(tile.first, *tile.second);
-    _dispatchContentEvent(LayerEventType::ContentAdded, tile.first);
+    const TileKey tileKey = key;  // The arguments may refer to the very entry that is replaced.
+    try {
+        const ContentTiles::value_type tile(tileKey, orEmptyShape(shape));
+        _putShape(tile.first, tile.second);
+        try {
+            _raiseTile(tile.first, *tile.second);
+            _dispatchContentEvent(LayerEventType::ContentAdded, tile.first);
+        } catch (...) {
+            _contentTiles.erase(tile.first);
+            throw;
+        }
+    } catch (const std::exception& error) {
+        _reportShapeLeftOut(tileKey, error);
+    }
 }
 
 void QsmLayer::removeShape(const TileKey& key) {

@@ -1,6 +1,7 @@
 #include "scene/layer/OrderedLayer.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "scene/node/shape/IShape.h"
 #include "scene/traverser/IShapeCollector.h"
@@ -13,10 +14,20 @@ OrderedLayer::OrderedLayer() {
 }
 
 void OrderedLayer::addShape(const TileKey& key, const std::shared_ptr<IShape>& shape) {
+    const TileKey tileKey = key;  // The arguments may refer to the very entry that is replaced.
     std::shared_ptr<IShape> added = shape;
-    Layer::addShape(key, added);
-    _orderedShapes.push_back(std::move(added));
-    _sortNeeded = true;
+    try {
+        _putShape(tileKey, added);
+        try {
+            _orderedShapes.push_back(added);
+        } catch (...) {
+            _contentTiles.erase(tileKey);
+            throw;
+        }
+        _sortNeeded = true;
+    } catch (const std::exception& error) {
+        _reportShapeLeftOut(tileKey, error);
+    }
 }
 
 void OrderedLayer::removeShape(const TileKey& key) {

@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "common/Log.h"
 #include "physics/factory/PhysicsFactory.h"
 #include "scene/factory/ShapeFactory.h"
 #include "scene/layer/VyrSubLayer.h"
@@ -72,8 +71,7 @@ void VyrLayer::addShape(const TileKey& key, const std::shared_ptr<IShape>& shape
             }
             _contentTiles.erase(key);
         }
-        common::log2Error(common::kCoreTag, "tile %d/%d/%d of layer %s could not be shown: %s",
-                          key.level, key.row, key.column, getId().c_str(), error.what());
+        _reportShapeLeftOut(key, error);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 
 #include "base/io/PercentEncoding.h"
 #include "common/StringUtils.h"
@@ -48,20 +49,35 @@ ZoneLayer::ZoneLayer(view::IRenderView& view)
       _zoneScales(view.getSceneManager()->getTerrain()->getOption().max_level + 1, kUnscaled) {}
 
 void ZoneLayer::addShape(const TileKey& key, const std::shared_ptr<IShape>& shape) {
-    if (_contentTiles.contains(key)) {
+    const TileKey tileKey = key;  // The arguments may refer to the very entry that is replaced.
+    if (_contentTiles.contains(tileKey)) {
         return;
     }
-    VyrLayer::addShape(key, shape);
-    for (const auto& mesh : shape->getMeshes()) {
-        for (const auto& chunk : mesh->getChunks()) {
-            if (chunk->getTagInfo(ChunkTag::Type) == "zone") {
-                _addZonePiece(key, *shape, *chunk);
+    VyrLayer::addShape(tileKey, shape);
+    if (!_contentTiles.contains(tileKey)) {
+        return;  // Left out, and said so.
+    }
+    try {
+        for (const auto& mesh : shape->getMeshes()) {
+            for (const auto& chunk : mesh->getChunks()) {
+                if (chunk->getTagInfo(ChunkTag::Type) == "zone") {
+                    _addZonePiece(tileKey, *shape, *chunk);
+                }
             }
         }
+    } catch (const std::exception& error) {
+        // Its addition has been announced, so its removal is too.
+        removeShape(tileKey);
+        _reportShapeLeftOut(tileKey, error);
     }
 }
 
 void ZoneLayer::removeShape(const TileKey& key) {
+    _removeZonePieces(key);
+    VyrLayer::removeShape(key);
+}
+
+void ZoneLayer::_removeZonePieces(const TileKey& key) {
     if (const auto pieces = _piecesByTile.extract(key)) {
         for (const Zones::iterator zone : pieces.mapped()) {
             if (--zone->second.count == 0) {
@@ -69,7 +85,6 @@ void ZoneLayer::removeShape(const TileKey& key) {
             }
         }
     }
-    VyrLayer::removeShape(key);
 }
 
 void ZoneLayer::setLastestDetailId(const std::string& zoneId, const std::string& detailId) {
@@ -127,14 +142,24 @@ void ZoneLayer::_addZonePiece(const TileKey& key, const IShape& shape,
         if (details.empty()) {
             return;
         }
+        std::vector<std::string> detailIds;
+        common::StringUtils::Tokenize(&detailIds, details, "|");
         zone = _zones.try_emplace(chunk.getId()).first;
-        common::StringUtils::Tokenize(&zone->second.details, details, "|");
+        zone->second.details = std::move(detailIds);
+    }
+    try {
+        _piecesByTile[key].push_back(zone);
+    } catch (...) {
+        // A zone that no piece holds would be found, with nothing in its box.
+        if (zone->second.count == 0) {
+            _zones.erase(zone);
+        }
+        throw;
     }
     for (const math::Vector3d& corner : {bound.getMin(), bound.getMax()}) {
         zone->second.box.expand(corner * shape.getAbsoluteScale() + shape.getAbsolutePosition());
     }
     ++zone->second.count;
-    _piecesByTile[key].push_back(zone);
 }
 
 ZoneLayer::Zones::const_iterator ZoneLayer::_findNearestZone() const {

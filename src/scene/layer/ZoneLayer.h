@@ -37,6 +37,8 @@ private:
     void onPostDraw();
 
     void _addZonePiece(const TileKey& key, const IShape& shape, const physics::IChunk& chunk);
+    /// Takes back what the pieces of the tile under `key` gave their zones.
+    void _removeZonePieces(const TileKey& key);
     Zones::const_iterator _findNearestZone() const;
     bool _isInView(const ZoneInfo& zone) const;
     void _dispatchChangeEvent(const std::string& zoneId, const ZoneInfo& zone);

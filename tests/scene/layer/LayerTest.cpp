@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <string_view>
+
 #include "physics/bound/AxisAlignedBoundingBox.h"
 #include "physics/pick/Picker.h"
 #include "scene/factory/ShapeFactory.h"
@@ -244,6 +246,47 @@ TEST_F(Layers, AModelLayerAnnouncesItsTilesAndRaisesTheirBounds) {
 
     EXPECT_THAT(log.types, ElementsAre(4, 5, 4, 4));
     EXPECT_EQ(_map.tileSystem().findNode(kRoot)->getBound()->getMax().z, 80);
+}
+
+TEST_F(Layers, ATileThatMemoryRunsOutForWhileItIsAddedIsLeftOutOfAnyKindOfLayer) {
+    _map.draw();
+    const struct {
+        const char* kind;
+        std::shared_ptr<ILayer> layer;
+    } cases[] = {
+        {"plain", LayerFactory::CreateLayer("plain")},
+        {"ordered", LayerFactory::CreateOrderedLayer("ordered")},
+        {"labels", LayerFactory::CreateLabelLayer(_map.view(), "labels")},
+        {"raster", MapLayerFactory::CreateWtmTerrain2dLayer("raster")},
+        {"models", MapLayerFactory::CreateQsmLayer("models")},
+    };
+    test::LogCapture log;
+    for (const auto& [kind, layer] : cases) {
+        add(layer)->setEnable(true);
+        const TileKey held{1, 0, 0};
+        layer->addShape(held, makeTile({"mesh"}));
+        bool failed = true;
+        for (long allowed = 0; failed; ++allowed) {
+            const auto tile = makeTile({"mesh"});
+            log.clear();
+            {
+                const test::FailingAllocation failing(allowed);
+                EXPECT_NO_THROW(layer->addShape(kRoot, tile)) << kind << " " << allowed;
+                failed = failing.hasFailed();
+            }
+            const auto found = layer->getContentTiles().find(kRoot);
+            const bool added = found != layer->getContentTiles().end();
+            EXPECT_TRUE(!added || found->second == tile) << kind << " " << allowed;
+            EXPECT_EQ(log.count("could not be shown"), added ? 0u : 1u) << kind << " " << allowed;
+            EXPECT_TRUE(added || failed) << kind << " " << allowed;
+            EXPECT_TRUE(layer->getContentTiles().contains(held)) << kind << " " << allowed;
+            _map.draw();
+            if (std::string_view(kind) == "ordered") {
+                EXPECT_EQ(collected(kind)->getShapeCount(), added ? 2u : 1u) << allowed;
+            }
+            layer->removeShape(kRoot);
+        }
+    }
 }
 
 class VectorLayer : public Layers {

@@ -3,6 +3,8 @@
 #include "scene/layer/IZoneLayer.h"
 #include "scene/layer/event/ZoneLayerEvent.h"
 #include "scene/node/shape/IShape.h"
+#include "support/base/FailingAllocation.h"
+#include "support/base/LogCapture.h"
 #include "support/map/FedLayer.h"
 #include "support/map/PickableShapes.h"
 
@@ -36,13 +38,18 @@ protected:
 
     /// Adds a tile with one piece of a zone, 20 wide, at `x` on the equator.
     void addPiece(int tile, const std::string& id, const std::string& details, double x = 0) {
+        _zones->addShape({0, 0, tile}, makePiece(id, details, x));
+    }
+
+    static std::shared_ptr<IShape> makePiece(const std::string& id, const std::string& details,
+                                             double x = 0) {
         const auto chunk = test::makeSquareChunk(id, 1, 0);
         chunk->setTagInfo(physics::chunk::ChunkTag::Type, "zone");
         chunk->setTagInfo(physics::chunk::ChunkTag::ZoneInfo, details);
         const auto shape = test::makePickableShape({chunk, test::makeSquareChunk("road", 1, 0)});
         shape->setPosition({x, 0, 0});
         shape->setScale({10, 10, 1});
-        _zones->addShape({0, 0, tile}, shape);
+        return shape;
     }
 
     void removePiece(int tile) { _zones->removeShape({0, 0, tile}); }
@@ -92,6 +99,27 @@ TEST_F(Zones, EnteringAZoneIsAnnouncedOnceAndLoadsItsDetail) {
     _zones->setEnable(false);
     EXPECT_THAT(draw(), ElementsAre("-mall 1F"));
     EXPECT_THAT(_details.pending(), IsEmpty());
+}
+
+TEST_F(Zones, ATileThatMemoryRunsOutForWhileItIsAddedFoundsNoZone) {
+    test::LogCapture log;
+    bool failed = true;
+    for (long allowed = 0; failed; ++allowed) {
+        const auto piece = makePiece("mall", "B1|1F");
+        log.clear();
+        {
+            const test::FailingAllocation failing(allowed);
+            EXPECT_NO_THROW(_zones->addShape({0, 0, 0}, piece)) << allowed;
+            failed = failing.hasFailed();
+        }
+        const bool added = _zones->getContentTiles().contains({0, 0, 0});
+        EXPECT_EQ(log.count("could not be shown"), added ? 0u : 1u) << allowed;
+        EXPECT_TRUE(added || failed) << allowed;
+        EXPECT_EQ(draw(), added ? std::vector<std::string>{"+mall 1F"} : std::vector<std::string>{})
+            << allowed;
+        removePiece(0);
+        draw();
+    }
 }
 
 TEST_F(Zones, TheHostChoosesTheDetailAndTheChoiceIsRemembered) {
