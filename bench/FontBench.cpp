@@ -58,10 +58,11 @@ benchmark::Counter perUnit(std::uint64_t units) {
 
 /// A zigzag of 63 points whose edges each run its whole height, drawn at the size in pixels that
 /// the argument gives: about `kMaxGlyphRasterWork` at 36.
-void RasteriseAZigzag(benchmark::State& state) {
-    const Face face(test::fontOfZigzags(1).bytes());
+/// Renders the glyph of `character` in `face` at the size that the argument gives, again and again,
+/// and counts the rasteriser's work of its outline.
+void rasterise(benchmark::State& state, const Face& face, FT_ULong character) {
     FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(state.range(0)));
-    const FT_UInt glyph = FT_Get_Char_Index(face.get(), 'A');
+    const FT_UInt glyph = FT_Get_Char_Index(face.get(), character);
     FT_Load_Glyph(face.get(), glyph, kOutsideLoad);
     const std::uint64_t work = rasterWorkOf(face->glyph->outline);
     for (auto _ : state) {
@@ -71,6 +72,10 @@ void RasteriseAZigzag(benchmark::State& state) {
     }
     state.counters["work"] = static_cast<double>(work);
     state.counters["per unit"] = perUnit(work);
+}
+
+void RasteriseAZigzag(benchmark::State& state) {
+    rasterise(state, Face(test::fontOfZigzags(1).bytes()), 'A');
 }
 BENCHMARK(RasteriseAZigzag)->Arg(20)->Arg(36)->Unit(benchmark::kMillisecond);
 
@@ -83,18 +88,7 @@ std::string bundledTextFont() {
 constexpr wchar_t kSyllable = L'\uc6b8';
 
 void RasteriseARealGlyph(benchmark::State& state) {
-    const Face face(bundledTextFont());
-    FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(state.range(0)));
-    const FT_UInt glyph = FT_Get_Char_Index(face.get(), kSyllable);
-    FT_Load_Glyph(face.get(), glyph, kOutsideLoad);
-    const std::uint64_t work = rasterWorkOf(face->glyph->outline);
-    for (auto _ : state) {
-        FT_Load_Glyph(face.get(), glyph, kOutsideLoad);
-        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
-        benchmark::DoNotOptimize(face->glyph->bitmap.buffer);
-    }
-    state.counters["work"] = static_cast<double>(work);
-    state.counters["per unit"] = perUnit(work);
+    rasterise(state, Face(bundledTextFont()), kSyllable);
 }
 BENCHMARK(RasteriseARealGlyph)->Arg(40)->Arg(2048)->Unit(benchmark::kMillisecond);
 

@@ -121,12 +121,16 @@ DiskCache::~DiskCache() {
     log2Info(kCoreTag, "DiskCache destroyed.");
 }
 
-DiskCacheItem DiskCache::getCache(const std::string& key) {
+bool DiskCache::_canLookUp(const std::string& key) const {
     if (!_isInitialized) {
         log2Error(kCoreTag, "DiskCache not initiallized");
-        return {};
+        return false;
     }
-    if (key.empty()) {
+    return !key.empty();
+}
+
+DiskCacheItem DiskCache::getCache(const std::string& key) {
+    if (!_canLookUp(key)) {
         return {};
     }
     if (auto item = _getPending(key)) {
@@ -145,11 +149,7 @@ DiskCacheItem DiskCache::getCache(const std::string& key) {
 }
 
 DiskCacheItem DiskCache::findCache(const std::string& key) {
-    if (!_isInitialized) {
-        log2Error(kCoreTag, "DiskCache not initiallized");
-        return {};
-    }
-    if (key.empty()) {
+    if (!_canLookUp(key)) {
         return {};
     }
     if (auto item = _getPending(key)) {

@@ -162,6 +162,9 @@ private:
     void _initBuffer();
     void _post(std::function<void()> task);
 
+    /// Whether `key` may be looked up: an error where the cache is not initialised, none for an
+    /// empty key.
+    bool _canLookUp(const std::string& key) const;
     std::optional<DiskCacheItem> _getPending(const std::string& key) const;
     std::optional<DiskCacheItem> _getBuffer(const std::string& key);
     std::optional<DiskCacheItem> _getIndexed(const std::string& key);

@@ -14,12 +14,7 @@ namespace {
 class FontWaiting : public testing::Test {
 protected:
     std::shared_ptr<content::asset::AssetManager> makeAssets() const {
-        auto assets = test::makeBundleAssets();
-        server.configure(*assets);
-        auto settings = assets->getServiceSettings();
-        settings.fontEndpoint = server.url("/font");
-        assets->setServiceSettings(settings);
-        return assets;
+        return server.bundleAssetsWithFonts();
     }
 
     [[nodiscard]] bool finishDownloads() {

@@ -43,12 +43,7 @@ bool isAvailable(IFontManager& manager, const std::string& name) {
 class FontLoading : public testing::Test {
 protected:
     std::shared_ptr<content::asset::AssetManager> makeAssets() const {
-        auto assets = test::makeBundleAssets();
-        server.configure(*assets);
-        auto settings = assets->getServiceSettings();
-        settings.fontEndpoint = server.url("/font");
-        assets->setServiceSettings(settings);
-        return assets;
+        return server.bundleAssetsWithFonts();
     }
 
     FontCallback callback(std::string name) {

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "support/content/Assets.h"
+
 namespace orvex::test {
 
 void exemptLoopbackFromProxy() {
@@ -34,6 +36,15 @@ void TestServer::configure(content::asset::AssetManager& assets) const {
     settings.trustFile = trustFile();
     assets.setServiceSettings(std::move(settings));
     assets.setCacheDirectoryPath(cacheDirectory());
+}
+
+std::shared_ptr<content::asset::AssetManager> TestServer::bundleAssetsWithFonts() const {
+    auto assets = makeBundleAssets();
+    configure(*assets);
+    auto settings = assets->getServiceSettings();
+    settings.fontEndpoint = url("/font");
+    assets->setServiceSettings(settings);
+    return assets;
 }
 
 }  // namespace orvex::test

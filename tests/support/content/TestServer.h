@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ public:
 
     /// Makes content managers on these assets trust this server and use its cache directory.
     void configure(content::asset::AssetManager& assets) const;
+
+    /// Assets over the built bundle, configured for this server, whose fonts are downloaded from
+    /// its "/font" path.
+    std::shared_ptr<content::asset::AssetManager> bundleAssetsWithFonts() const;
 
 private:
     TempDirectory _directory;
