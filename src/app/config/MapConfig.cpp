@@ -416,6 +416,7 @@ void MapConfigBase::_onStyleLoaded(Entry& entry, const std::shared_ptr<IObject>&
         common::log2Error(kCoreTag, "the layer %s stays hidden: its style could not be applied: %s",
                           entry.data.id.c_str(), error.what());
         entry.style.reset();
+        _removeLabelPolicies(*style);
         for (const auto& [sceneLayer, reader] : entry.sceneLayers) {
             sceneLayer->setVisible(false);
             sceneLayer->setEnable(false);
@@ -479,6 +480,14 @@ void MapConfigBase::onLoadingCompleteLabelStyle(Entry& entry, const StyleResult&
     common::log2Debug(kCoreTag, "Finish onLoadingCompleteLabelStyle");
 }
 
+void MapConfigBase::_removeLabelPolicies(const StyleResult& style) {
+    for (const CategroryData& category : style.categories) {
+        if (category.type == CategoryType::Label && _labelPolicies.erase(category.id) > 0) {
+            _view->getGeometryManager()->getLabelManager()->removePolicy(category.id);
+        }
+    }
+}
+
 void MapConfigBase::_addLabelPolicy(const CategroryData& category) {
     const auto policy = geometry::factory::LabelFactory::CreatePolicy(
         _view,
@@ -488,8 +497,9 @@ void MapConfigBase::_addLabelPolicy(const CategroryData& category) {
          .zOrder = category.zOrder,
          .clickable = category.clickable && _clickable,
          .background = category.groupLevel == CategroryData::kBackgroundGroup});
-    _view->getGeometryManager()->getLabelManager()->addPolicy(policy);
+    // Recorded first, so that a style that could not be applied takes it away again.
     _labelPolicies[category.id] = policy;
+    _view->getGeometryManager()->getLabelManager()->addPolicy(policy);
 }
 
 }  // namespace orvex::app::config

@@ -77,6 +77,8 @@ private:
     void onLoadingCompleteShapeStyle(Entry& entry, const builder::StyleResult& style);
     void onLoadingCompleteLabelStyle(Entry& entry, const builder::StyleResult& style);
     void _addLabelPolicy(const builder::CategroryData& category);
+    /// Those of the style's label categories, from a style that could not be applied.
+    void _removeLabelPolicies(const builder::StyleResult& style);
 
     /// Before the entries, whose styles wait for fonts through it.
     FontWaiters _fontWaiters;
