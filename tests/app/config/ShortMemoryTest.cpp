@@ -3,11 +3,27 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/IViewManager.h"
+#include "app/api/gui/GuiLayers.h"
+#include "app/api/gui/MapGuiManager.h"
+#include "app/api/gui/Sprite.h"
+#include "app/api/gui/builder/GuiComponentData.h"
+#include "app/api/label/ILabelGroup.h"
+#include "app/api/label/IPointLabel.h"
+#include "app/api/map/MapLabelManager.h"
+#include "app/api/route/IRoute.h"
+#include "app/api/route/IRouteLayer.h"
+#include "app/api/route/MapRouteManager.h"
+#include "app/api/shape/MapVectorManager.h"
+#include "app/api/shape/Shapes.h"
+#include "app/api/shape/VectorLayer.h"
 #include "app/config/MapConfig.h"
 #include "content/IContentManager.h"
 #include "geometry/IGeometryManager.h"
@@ -16,6 +32,7 @@
 #include "geometry/style/IStyleManager.h"
 #include "graphics/effect/IEffectPass.h"
 #include "graphics/effect/IEffectTechnique.h"
+#include "image/ImageData.h"
 #include "scene/layer/ILayer.h"
 #include "service/style/Styles.h"
 #include "support/base/LogCapture.h"
@@ -153,6 +170,133 @@ TEST(ShortMemory, AStyleThatMemoryRunsOutForWhileItIsAppliedIsTakenAwayWholeAndT
         EXPECT_LT(town.settle().countDifferences(expected), 100) << "a later change applies it";
     }
     EXPECT_GT(failures, 10);
+}
+
+constexpr std::uint32_t kPoiGreen = 0x20C020FFu;
+constexpr std::uint32_t kRouteRed = 0xE02020FFu;
+constexpr std::uint32_t kShapeBlue = 0x2040E0FFu;
+constexpr std::uint32_t kGuiPurple = 0xA020F0FFu;
+
+std::shared_ptr<image::ImageData> square(std::uint32_t side, std::uint32_t rgba) {
+    auto image = std::make_shared<image::ImageData>(side, side, image::PixelFormat::RGBA);
+    image->fillColor(image::Color(rgba));
+    return image;
+}
+
+/// The sample town, settled, with a label, a route, a polygon and a sprite of the host's.
+class HostsTown {
+public:
+    HostsTown() {
+        town.open();
+        town.settle();
+        const auto labels = town.manager<api::MapLabelManager>();
+        api::label::style::PointLabelStyleData look;
+        look.unit.icon.symbol = square(24, kPoiGreen);
+        look.unit.text.textLineStyles.push_back({.fontSize = 14});
+        const auto poiStyle = labels->addStyle({.id = "poi", .styles = {look}});
+        api::label::PointLabelData poi{.style = poiStyle, .id = "poi"};
+        poi.position = {townCentre(150, 100), 0};
+        poi.texts.lines.push_back({.text = "Mill", .styleIndex = 0});
+        _poi = labels->addGroup({.id = "pois"})->addLabel(poi, {});
+        _poi->show();
+
+        const auto routes = town.manager<api::MapRouteManager>();
+        api::route::style::RouteMultiStyleDatas routeStyle{.id = "red"};
+        routeStyle.styles.push_back(
+            {{.level = 0, .unit = {.width = 8, .color = image::Color(kRouteRed)}}});
+        routes->addRouteStyle(routeStyle);
+        _route = routes->addLayer({"routes", 0})
+                     ->addRoute({.id = "route",
+                                 .segments = {{{townCentre(-200, -60), townCentre(200, -60)}, 0}},
+                                 .style = routes->getRouteStyle("red")});
+        _route->show();
+
+        const auto vectors = town.manager<api::MapVectorManager>();
+        const auto shapeStyle = vectors->addPolygonStyle(
+            {.id = "blue", .styles = {{.unitStyle = {.color = image::Color(kShapeBlue)}}}});
+        _shape =
+            vectors->addLayer({.id = "shapes"})
+                ->addPolygon(
+                    {.id = "pond",
+                     .polygons = {{.exteriorRing = {townCentre(-150, 60), townCentre(-90, 60),
+                                                    townCentre(-90, 120), townCentre(-150, 120)}}},
+                     .style = shapeStyle},
+                    {});
+        _shape->show();
+
+        auto button = std::make_shared<api::gui::builder::ButtonData>();
+        button->id = "button";
+        button->image = square(40, kGuiPurple);
+        api::gui::SpriteData sprite{.id = "sprite", .content = button};
+        sprite.viewTransform.position = {20.0f, 20.0f};
+        _sprite = town.manager<api::MapGuiManager>()->getSpriteLayer()->addSprite(sprite);
+        _sprite->show();
+        town.engine.finishProcessing();
+    }
+
+    static math::Vector2d townCentre(double east, double north) {
+        return test::townCentre() + math::Vector2d(east, north);
+    }
+
+    TownView town;
+
+private:
+    std::shared_ptr<api::label::IPointLabel> _poi;
+    std::shared_ptr<api::route::IRoute> _route;
+    std::shared_ptr<api::shape::IPolygon> _shape;
+    std::shared_ptr<api::gui::ISprite> _sprite;
+};
+
+TEST(ShortMemory, AFrameThatMemoryRunsOutForDrawsAgainFromASoundState) {
+    HostsTown hosts;
+    TownView& town = hosts.town;
+    const auto before = [&town] { town.lookAt(16, 0); };
+    const auto after = [&town] { town.lookAt(17, 0, {30, 20}); };
+    before();
+    town.settle();
+    after();
+    const Picture expected = town.settle();
+    for (std::uint32_t colour : {kPoiGreen, kRouteRed, kShapeBlue, kGuiPurple}) {
+        ASSERT_GT(expected.count(colour, 8), 50) << std::hex << colour;
+    }
+
+    int points = 0;
+    for (long allowed = 0;; ++allowed) {
+        SCOPED_TRACE(allowed);
+        ++points;
+        before();
+        town.settle();
+        const test::LogCapture log;
+        after();
+        bool failed = false;
+        try {
+            town.engine.clock().advance(test::kFrameTime);
+            const FailingAllocation failing(allowed);
+            town.engine->render();
+            failed = FailingAllocation::hasFailed();
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "escaped render(): " << error.what();
+            failed = true;
+        }
+        Picture picture = town.settle();
+        if (log.contains("could not be shown")) {
+            // A tile that was left out is asked for again when it next comes into view.
+            before();
+            town.settle();
+            after();
+            picture = town.settle();
+        }
+        EXPECT_LT(picture.countDifferences(expected), 100);
+        if (!failed) {
+            break;
+        }
+        // At most: a mesh that could not be drawn is told of once in a program's life.
+        EXPECT_LE(std::ranges::count_if(
+                      log.lines(), [](const std::string& line) { return line.starts_with("[E]"); }),
+                  1)
+            << ::testing::PrintToString(log.lines());
+    }
+    EXPECT_GT(points, 300) << "a frame that asks for tiles, places labels and draws";
 }
 
 }  // namespace

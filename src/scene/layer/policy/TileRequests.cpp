@@ -17,7 +17,16 @@ void TileRequests::start(content::IContentManager& manager, const content::Loadi
             callback({key, std::dynamic_pointer_cast<IShape>(result), !wasExecuted});
         }
     };
-    _commands.emplace(option.tileKey, manager.load(option, std::move(onLoaded)));
+    // The entry first, so that a request is either started and kept or neither.
+    const auto [entry, isNew] = _commands.try_emplace(option.tileKey, nullptr);
+    try {
+        entry->second = manager.load(option, std::move(onLoaded));
+    } catch (...) {
+        if (isNew) {
+            _commands.erase(entry);
+        }
+        throw;
+    }
 }
 
 bool TileRequests::cancel(const TileKey& key) {

@@ -1,5 +1,8 @@
 #include "scene/layer/policy/VisibleNode.h"
 
+#include <exception>
+
+#include "common/Log.h"
 #include "graphics/renderable/IRenderable.h"
 #include "scene/layer/policy/TileFamily.h"
 #include "scene/mesh/IMesh.h"
@@ -190,7 +193,15 @@ void KeepingVisibleNode::_provide(const TileKey& key) {
 
 void KeepingVisibleNode::onLoadingComplete(const TileRequests::Answer& answer) {
     if (answer.shape) {
-        _addWatingContent(answer.key, answer.shape, !answer.isFromMemoryCache);
+        try {
+            _addWatingContent(answer.key, answer.shape, !answer.isFromMemoryCache);
+        } catch (const std::exception& error) {
+            // The layer holds nothing of it yet, so the tile alone is missing.
+            const TileKey& key = answer.key;
+            common::log2Error(common::kCoreTag, "tile %d/%d/%d of layer %s could not be shown: %s",
+                              key.level, key.row, key.column, _layer->getId().c_str(),
+                              error.what());
+        }
     }
     _mergeTile();
 }
@@ -225,7 +236,10 @@ void KeepingVisibleNode::_mergeTile() {
 }
 
 void KeepingVisibleNode::_removeKeptContent() {
-    for (const TileKey& key : std::exchange(_keptKeys, {})) {
+    // One at a time, as `_removeContent` forgets each first, so that none is left behind for good
+    // by one whose removal fails.
+    while (!_keptKeys.empty()) {
+        const TileKey key = *_keptKeys.begin();
         _removeContent(key);
     }
 }
