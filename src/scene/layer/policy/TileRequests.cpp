@@ -17,14 +17,17 @@ void TileRequests::start(content::IContentManager& manager, const content::Loadi
             callback({key, std::dynamic_pointer_cast<IShape>(result), !wasExecuted});
         }
     };
-    // The entry first, so that a request is either started and kept or neither.
+    // The entry first, so that a request is either started and kept or neither. A key that is
+    // asked for already keeps its first command.
     const auto [entry, isNew] = _commands.try_emplace(option.tileKey, nullptr);
+    if (!isNew) {
+        manager.load(option, std::move(onLoaded));
+        return;
+    }
     try {
         entry->second = manager.load(option, std::move(onLoaded));
     } catch (...) {
-        if (isNew) {
-            _commands.erase(entry);
-        }
+        _commands.erase(entry);
         throw;
     }
 }
