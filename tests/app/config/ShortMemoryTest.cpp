@@ -278,14 +278,7 @@ TEST(ShortMemory, AFrameThatMemoryRunsOutForDrawsAgainFromASoundState) {
             ADD_FAILURE() << "escaped render(): " << error.what();
             failed = true;
         }
-        Picture picture = town.settle();
-        if (log.contains("could not be shown")) {
-            // A tile that was left out is asked for again when it next comes into view.
-            before();
-            town.settle();
-            after();
-            picture = town.settle();
-        }
+        const Picture picture = town.settle();
         EXPECT_LT(picture.countDifferences(expected), 100);
         if (!failed) {
             break;

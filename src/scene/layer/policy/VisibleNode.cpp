@@ -112,7 +112,7 @@ void KeepingVisibleNode::enable() {
     // An update can cancel the last request before it starts the first of their replacements, so
     // only its end tells whether the old tiles may go.
     _subscriptions.push_back(_getTileSystem().subscribe(TileSystemEventType::Updated, this,
-                                                        &KeepingVisibleNode::_mergeTile));
+                                                        &KeepingVisibleNode::_onUpdated));
     getOption().animator->enable();
 }
 
@@ -125,6 +125,18 @@ void KeepingVisibleNode::disable() {
     _loadingCommands.cancelAll();
     _waitingShapes.clear();
     _keptKeys.clear();
+    _leftOut.clear();
+}
+
+void KeepingVisibleNode::onShapeLeftOut(const TileKey& key) {
+    try {
+        _leftOut.insert(key);
+        if (const auto& terrain = _layer->getTerrain()) {
+            terrain->needUpdate();
+        }
+    } catch (const std::exception&) {
+        // The layer has said why; the tile is asked for again when it next comes into view.
+    }
 }
 
 void KeepingVisibleNode::extractVisibleShape(IShapeCollector* collector) {
@@ -201,6 +213,7 @@ void KeepingVisibleNode::onLoadingComplete(const TileRequests::Answer& answer) {
             common::log2Error(common::kCoreTag, "tile %d/%d/%d of layer %s could not be shown: %s",
                               key.level, key.row, key.column, _layer->getId().c_str(),
                               error.what());
+            onShapeLeftOut(key);
         }
     }
     _mergeTile();
@@ -223,6 +236,23 @@ bool KeepingVisibleNode::_isExistFamily(const TileKey& key) const {
     return anyOfFamily(_layer->getContentTiles(), key, [this](const TileKey& member) {
         return _getTileSystem().findNode(member) != nullptr;
     });
+}
+
+void KeepingVisibleNode::_onUpdated() {
+    _askAgainForLeftOut();
+    _mergeTile();
+}
+
+void KeepingVisibleNode::_askAgainForLeftOut() {
+    while (!_leftOut.empty()) {
+        const TileKey key = *_leftOut.begin();
+        const auto& node = _getTileSystem().findNode(key);
+        if (node && node->isInFrustum() && _isWanted(*node)) {
+            _provide(key);
+        }
+        // Only now, so that a request that could not start is made at a later update.
+        _leftOut.erase(key);
+    }
 }
 
 void KeepingVisibleNode::_mergeTile() {
