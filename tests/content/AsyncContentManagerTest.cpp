@@ -126,9 +126,8 @@ TEST_F(ContentManager, ServesFromTheNetworkThenMemoryThenDisk) {
 TEST_F(ContentManager, AnAllocationThatFailsInAFrameSettlesItsRequestAndNothingElse) {
     // Each allocation of the frames that serve a request fails in turn: from the network, then
     // from the disk. The request may fail, with one error line, but its callback is let go, and
-    // no exception leaves a frame or is caught only where a queue runs its steps.
-    // The host's connector is made first: asio cannot make a strand while memory is short.
-    ASSERT_EQ(textOf(loadAndWait(*manager, request("/first"))), kBody);
+    // no exception leaves a frame or is caught only where a queue runs its steps. The first
+    // request makes the host's connector, whose making may fail too.
     for (const bool fromDisk : {false, true}) {
         bool failed = true;
         for (long allowed = 0; failed; ++allowed) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 
 #include "base/command/Command.h"
 #include "base/compression/Zip.h"
@@ -69,10 +70,27 @@ void Http2DownloaderManager::confirmDiskCache(const std::shared_ptr<LoadingOptio
 }
 
 void Http2DownloaderManager::reset() {
+    _endUnheard();
     for (const Download& download : _active) {
         if (download->command->isCancelled()) {
             _cancelDownload(*download);
         }
+    }
+}
+
+void Http2DownloaderManager::_endUnheard() {
+    // One at a time, since a completion may start downloads.
+    for (;;) {
+        const auto found = std::ranges::find_if(_active, [](const Download& download) {
+            return download->hasEndedUnheard.load(std::memory_order_acquire);
+        });
+        if (found == _active.end()) {
+            return;
+        }
+        const Download download = *found;
+        _active.erase(found);
+        download->stream = nullptr;
+        _completeWithoutBody(*download);
     }
 }
 
@@ -104,7 +122,32 @@ void Http2DownloaderManager::stop() {
 
 void Http2DownloaderManager::_post(std::function<void()> step) {
     invoke(MakeCommand(std::move(step)), Priority::Normal);
-    _invoker->invoke(std::make_shared<Command>(), Priority::Normal);
+    try {
+        _invoker->invoke(std::make_shared<Command>(), Priority::Normal);
+    } catch (const std::bad_alloc&) {
+        // The step is queued all the same: this only wakes a load that waits, which looks again
+        // before long.
+    }
+}
+
+void Http2DownloaderManager::_onTransferEnded(const std::weak_ptr<DownloadParam>& weak,
+                                              const std::shared_ptr<ByteArray>& bytes,
+                                              const std::shared_ptr<DownloaderInfo>& info) {
+    const Download download = weak.lock();
+    if (!download) {
+        return;
+    }
+    if (bytes && info) {
+        try {
+            _post([this, weak, bytes, info] { _onLoadingComplete(weak.lock(), bytes, info); });
+            return;
+        } catch (const std::bad_alloc&) {
+            // Said by the line below.
+        }
+        common::log2Error(common::kCoreTag, "download of %s failed: %s",
+                          download->option->uri.text.c_str(), "its end could not be passed on");
+    }
+    download->hasEndedUnheard.store(true, std::memory_order_release);
 }
 
 void Http2DownloaderManager::_checkDiskCache(Download download) {
@@ -178,7 +221,7 @@ void Http2DownloaderManager::_doExcuteCommand(const Download& download) {
 void Http2DownloaderManager::_doDownload(const Download& download) {
     // The stream holds this function and the download holds the stream, hence the weak pointer.
     auto onEnd = [this, weak = std::weak_ptr(download)](const auto& bytes, const auto& info) {
-        _post([this, weak, bytes, info] { _onLoadingComplete(weak.lock(), bytes, info); });
+        _onTransferEnded(weak, bytes, info);
     };
 
     // Counted as active first, so that a transfer never runs that the books do not know of.
@@ -198,6 +241,10 @@ void Http2DownloaderManager::_doDownload(const Download& download) {
 void Http2DownloaderManager::_fail(DownloadParam& download, const std::exception& error) {
     common::log2Error(common::kCoreTag, "download of %s failed: %s",
                       download.option->uri.text.c_str(), error.what());
+    _completeWithoutBody(download);
+}
+
+void Http2DownloaderManager::_completeWithoutBody(DownloadParam& download) {
     // Called at once: memory may be short again, and a completion that cannot be made is dropped,
     // which lets its request go.
     try {
