@@ -13,6 +13,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 
 #include "base/compression/Zip.h"
@@ -143,17 +144,30 @@ private:
 class FailingAfterLine {
 public:
     FailingAfterLine(std::string text, long allowed) : _text(std::move(text)), _allowed(allowed) {
-        _previous = common::setLogSink([this](common::LogType type, std::string_view line) {
-            if (_previous) {
-                _previous(type, line);
-            }
-            if (line.find(_text) != std::string_view::npos) {
-                _arm();
-            }
-        });
+        common::LogSink previous =
+            common::setLogSink([this](common::LogType type, std::string_view line) {
+                {
+                    const std::lock_guard lock(_mutex);
+                    if (_previous) {
+                        _previous(type, line);
+                    }
+                }
+                if (line.find(_text) != std::string_view::npos) {
+                    _arm();
+                }
+            });
+        const std::lock_guard lock(_mutex);
+        _previous = std::move(previous);
     }
 
-    ~FailingAfterLine() { common::setLogSink(std::move(_previous)); }
+    ~FailingAfterLine() {
+        common::LogSink previous;
+        {
+            const std::lock_guard lock(_mutex);
+            previous = std::move(_previous);
+        }
+        common::setLogSink(std::move(previous));
+    }
 
     /// Once the thread has ended.
     bool hasFailed() const { return _failed; }
@@ -178,6 +192,8 @@ private:
     const long _allowed;
     std::atomic<bool> _isArmed = false;
     std::atomic<bool> _failed = false;
+    /// Against the lines of other threads while the sinks change.
+    std::mutex _mutex;
     common::LogSink _previous;
 };
 
