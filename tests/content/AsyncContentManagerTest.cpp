@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <future>
+#include <optional>
 
 #include "content/IContentManager.h"
 #include "content/reader/ReaderFactory.h"
@@ -157,6 +158,24 @@ TEST_F(ContentManager, AnAllocationThatFailsInAFrameSettlesItsRequestAndNothingE
         EXPECT_EQ(textOf(loadAndWait(*manager, request("/after-" + std::to_string(fromDisk)))),
                   kBody);
     }
+}
+
+TEST_F(ContentManager, AProcessingWhoseCompletionMemoryIsTooShortToQueueIsCompletedAllTheSame) {
+    // Each task has the next allocation of its worker fail: the one that queues its completion,
+    // whenever the queue needs a block of room for it, which it does every few dozen.
+    constexpr int kJobs = 100;
+    int completed = 0;
+    for (int job = 0; job < kJobs; ++job) {
+        manager->requestProcessing(
+            [] {
+                thread_local std::optional<test::FailingAllocation> failing;
+                failing.reset();
+                failing.emplace(0);
+            },
+            [&completed] { ++completed; }, Priority::Normal);
+        ASSERT_TRUE(pumpUntil(*manager, [&] { return completed == job + 1; })) << job;
+    }
+    EXPECT_FALSE(log.contains("A command failed"));
 }
 
 TEST_F(ContentManager, ASynchronousReadersBodyIsKept) {

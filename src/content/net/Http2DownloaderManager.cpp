@@ -79,18 +79,44 @@ void Http2DownloaderManager::reset() {
 }
 
 void Http2DownloaderManager::_endUnheard() {
+    const auto hasEndedUnheard = [](const Download& download) {
+        return download->hasEndedUnheard.load(std::memory_order_acquire);
+    };
     // One at a time, since a completion may start downloads.
-    for (;;) {
-        const auto found = std::ranges::find_if(_active, [](const Download& download) {
-            return download->hasEndedUnheard.load(std::memory_order_acquire);
-        });
-        if (found == _active.end()) {
-            return;
+    for (std::vector<Download>* downloads : {&_active, &_onWorker}) {
+        for (auto found = std::ranges::find_if(*downloads, hasEndedUnheard);
+             found != downloads->end(); found = std::ranges::find_if(*downloads, hasEndedUnheard)) {
+            const Download download = *found;
+            downloads->erase(found);
+            download->stream = nullptr;
+            _completeWithoutBody(*download);
         }
-        const Download download = *found;
-        _active.erase(found);
-        download->stream = nullptr;
-        _completeWithoutBody(*download);
+    }
+}
+
+void Http2DownloaderManager::_postToWorker(const Download& download, std::function<void()> step) {
+    _onWorker.push_back(download);
+    auto guarded = [this, download, step = std::move(step)] {
+        try {
+            step();
+            return;
+        } catch (const std::exception& error) {
+            common::log2Error(common::kCoreTag, "download of %s failed: %s",
+                              download->option->uri.text.c_str(), error.what());
+        }
+        download->hasEndedUnheard.store(true, std::memory_order_release);
+    };
+    try {
+        _diskCacheWorker->invoke(MakeCommand(std::move(guarded)), Priority::Normal);
+    } catch (...) {
+        _onWorker.pop_back();
+        throw;
+    }
+}
+
+void Http2DownloaderManager::_backFromWorker(const Download& download) {
+    if (const auto found = std::ranges::find(_onWorker, download); found != _onWorker.end()) {
+        _onWorker.erase(found);
     }
 }
 
@@ -118,6 +144,7 @@ void Http2DownloaderManager::stop() {
     clear();
     _waiting = {};
     _active.clear();
+    _onWorker.clear();
 }
 
 void Http2DownloaderManager::_post(std::function<void()> step) {
@@ -152,7 +179,7 @@ void Http2DownloaderManager::_onTransferEnded(const std::weak_ptr<DownloadParam>
 
 void Http2DownloaderManager::_checkDiskCache(Download download) {
     const std::string key = download->option->uri.cacheKey;
-    auto lookUp = [this, key, download = std::move(download)] {
+    auto lookUp = [this, key, download] {
         cache::DiskCacheItem& item = download->cacheItem;
         const std::int64_t requestTime = item.requestTime;
         item = _diskCache->findCache(key);
@@ -173,11 +200,12 @@ void Http2DownloaderManager::_checkDiskCache(Download download) {
         }
         _post([this, download, freshBody] { onDiskCacheComplete(download, freshBody); });
     };
-    _diskCacheWorker->invoke(MakeCommand(std::move(lookUp)), Priority::Normal);
+    _postToWorker(download, std::move(lookUp));
 }
 
 void Http2DownloaderManager::onDiskCacheComplete(const Download& download,
                                                  std::shared_ptr<ByteArray> freshBody) {
+    _backFromWorker(download);
     try {
         if (freshBody) {
             _complete(*download, std::move(freshBody),
@@ -293,6 +321,7 @@ void Http2DownloaderManager::_serveCachedCopy(const Download& download,
                                ? base::compression::Zip::CheckAndUncompress(copy)
                                : nullptr;
         _post([this, download, info, bytes] {
+            _backFromWorker(download);
             try {
                 if (bytes) {
                     _complete(*download, bytes, info);
@@ -305,7 +334,7 @@ void Http2DownloaderManager::_serveCachedCopy(const Download& download,
             }
         });
     };
-    _diskCacheWorker->invoke(MakeCommand(std::move(read)), Priority::Normal);
+    _postToWorker(download, std::move(read));
 }
 
 void Http2DownloaderManager::_complete(DownloadParam& download, std::shared_ptr<ByteArray> bytes,

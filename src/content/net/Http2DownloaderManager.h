@@ -64,8 +64,8 @@ private:
         /// While the transfer runs and has not been told to stop.
         IConnector* connector = nullptr;
         std::shared_ptr<IStream> stream;
-        /// Set on a network thread when the transfer ended and its end could not be posted, for
-        /// want of memory; the next `excute` ends the download.
+        /// Set on a network thread or the worker when a step ended and what follows could not be
+        /// posted, for want of memory; the next `excute` ends the download.
         std::atomic<bool> hasEndedUnheard = false;
     };
     using Download = std::shared_ptr<DownloadParam>;
@@ -81,6 +81,11 @@ private:
                           const std::shared_ptr<DownloaderInfo>& info);
     /// Ends, with no body, the downloads whose end could not be posted.
     void _endUnheard();
+    /// Has `step` run on the worker for `download`, whose next step it posts; where it cannot,
+    /// for want of memory, the download ends with one error line.
+    void _postToWorker(const Download& download, std::function<void()> step);
+    /// The first thing of each step that the worker posts.
+    void _backFromWorker(const Download& download);
 
     void _checkDiskCache(Download download);
     /// `freshBody` is null when the cache has nothing that will do without the server.
@@ -111,6 +116,8 @@ private:
     /// Indexed by `LoadingPriority`.
     std::array<std::deque<Download>, kLoadingPriorityCount> _waiting;
     std::vector<Download> _active;
+    /// Those whose step on the worker has not posted the next yet.
+    std::vector<Download> _onWorker;
     std::unordered_set<std::shared_ptr<LoadingOption>> _awaitingConfirmation;
 
     /// These two exist between `start` and `stop`.

@@ -873,6 +873,45 @@ TEST_F(Downloader, AnAllocationThatFailsOnANetworkThreadEndsThatDownloadAlone) {
     EXPECT_GT(failures, 0);
 }
 
+TEST_F(Downloader, AnAllocationThatFailsOnTheDiskCachesWorkerEndsThatDownloadAlone) {
+    // With the disk cache closed, each look-up says so on the worker, and from there on each
+    // allocation of the worker fails in turn, as the look-up posts what follows. The download may
+    // fail, with one error line, but it is completed, and the next one is answered.
+    const std::string closed = "DiskCache not initiallized";
+    server.serve("/", kNew);
+    int failures = 0;
+    bool failed = true;
+    for (long allowed = 0; failed; ++allowed) {
+        const std::string path = "/worker-" + std::to_string(allowed);
+        const FailingAfterLine failing(closed, allowed);
+        Client sweep(server.cacheDirectory(), server.trustFile());
+        sweep.cache->release();
+        const auto countErrors = [&] {
+            return std::ranges::count_if(log.lines(), [&](const std::string& line) {
+                return line.starts_with("[E]") && !line.ends_with(closed);
+            });
+        };
+        log.clear();
+        const std::string outcome = sweep.fetch(server.url(path));
+        const bool isAnswered = outcome == success(kNew);
+        const auto errors = countErrors();
+        if (isAnswered) {
+            EXPECT_EQ(errors, 0) << path;
+        } else {
+            EXPECT_EQ(outcome, kFailure) << path;
+            EXPECT_EQ(errors, 1) << path;
+            ++failures;
+        }
+        // Where the first had none, the allocation that fails may be the second's.
+        const bool isAfterAnswered = sweep.fetch(server.url(path + "-after")) == success(kNew);
+        EXPECT_TRUE(isAfterAnswered || (isAnswered && countErrors() == 1)) << path;
+        ASSERT_TRUE(log.contains(closed)) << path;
+        sweep.downloader.stop();
+        failed = failing.hasFailed();
+    }
+    EXPECT_GT(failures, 0);
+}
+
 TEST_F(Downloader, StoppingDropsRequestsAndTheManagerCanStartAgain) {
     server.serve("/", kNew);
     server.setFault("/held", {.hold = true});
