@@ -96,7 +96,7 @@ void Http2DownloaderManager::_endUnheard() {
 
 void Http2DownloaderManager::_postToWorker(const Download& download, std::function<void()> step) {
     _onWorker.push_back(download);
-    auto guarded = [this, download, step = std::move(step)] {
+    auto guarded = [download, step = std::move(step)] {
         try {
             step();
             return;
