@@ -39,15 +39,22 @@ void print(std::FILE* stream, const std::string& line) {
                                              const char* format, std::va_list arguments) {
     char message[kMessageBufferSize] = "";
     std::vsnprintf(message, sizeof message, format, arguments);
-    const std::string line = std::string{'[', letter, ']', '['} + tag + "] " + message;
 
+    // Logging never throws, since it is what a failure does last, memory short or not: a line
+    // that cannot be made or handed to the sink goes to the standard error as it stands.
     const std::lock_guard guard(state().mutex);
-    if (useDebugConsole) {
-        print(stdout, line);
-    } else if (state().sink) {
-        state().sink(type, line);
-    } else {
-        print(stderr, line);
+    try {
+        const std::string line = std::string{'[', letter, ']', '['} + tag + "] " + message;
+        if (useDebugConsole) {
+            print(stdout, line);
+        } else if (state().sink) {
+            state().sink(type, line);
+        } else {
+            print(stderr, line);
+        }
+    } catch (...) {
+        std::fprintf(stderr, "[%c][%s] %s\n", letter, tag, message);
+        std::fflush(stderr);
     }
 }
 
