@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/command/ICommand.h"
+#include "common/Log.h"
 #include "content/IContentManager.h"
 #include "panorama/scene/layer/PanoramaLayer.h"
 #include "panorama/scene/panorama/PanoramaInfo.h"
@@ -31,6 +32,17 @@ const PanoramaSphereTerrain* sphereTerrainOf(const ILayer* layer) {
 
 void PanoramaPolicyBase::disable() {
     _listener.reset();
+    _cancelAll();
+}
+
+void PanoramaPolicyBase::reset() {
+    if (!_listener) {
+        enable();
+    }
+    _cancelAll();
+}
+
+void PanoramaPolicyBase::_cancelAll() {
     for (const auto& [node, command] : _pending) {
         if (command) {
             command->cancel();
@@ -46,7 +58,21 @@ void PanoramaPolicyBase::_send(const std::shared_ptr<ITileNode>& node,
     if (!contents || option.uri.text.empty()) {
         return;
     }
-    _pending[node] = contents->load(option, std::move(callback));
+    // The place is made first, so that a request sent is always one that can be cancelled.
+    auto& command = _pending[node];
+    try {
+        command = contents->load(option, std::move(callback));
+    } catch (...) {
+        _pending.erase(node);
+        throw;
+    }
+}
+
+void PanoramaPolicyBase::_reportLeftOut(const std::shared_ptr<ITileNode>& node,
+                                        const std::exception& error) const {
+    const TileKey& key = node->getKey();
+    common::log2Error(common::kCoreTag, "tile %d/%d/%d of layer %s could not be asked for: %s",
+                      key.level, key.row, key.column, _layer->getId().c_str(), error.what());
 }
 
 const std::string& PanoramaPolicyBase::_currentPanoramaId() const {
@@ -109,11 +135,24 @@ void PanoramaTileLayerPolicy::onNodeEvent() {
     const auto& visible = _getTraverser().getVisibleNodes();
     const int current = _getTileSystem().getCurrentLevel();
     // A copy: a request that is answered at once may change the tile system's lists.
-    const ITileSystem::Nodes created = _getTileSystem().getCreatedNode();
+    ITileSystem::Nodes created;
+    try {
+        created = _getTileSystem().getCreatedNode();
+    } catch (const std::exception& error) {
+        common::log2Error(common::kCoreTag, "the new tiles of layer %s could not be asked for: %s",
+                          _layer->getId().c_str(), error.what());
+        return;
+    }
     for (const auto& node : created) {
         const bool now =
             node->getLevel() == current && std::ranges::find(visible, node) != visible.end();
-        _load(node, now ? LoadingPriority::High : LoadingPriority::Normal);
+        // A tile whose request memory runs out for is left out of this panorama alone, as one
+        // whose download failed is.
+        try {
+            _load(node, now ? LoadingPriority::High : LoadingPriority::Normal);
+        } catch (const std::exception& error) {
+            _reportLeftOut(node, error);
+        }
     }
 }
 
@@ -165,10 +204,21 @@ void PanoramaMaskingLayerPolicy::onNodeEvent() {
     if (!info || !info->getShotTool()) {
         return;
     }
-    const ITileSystem::Nodes created = _getTileSystem().getCreatedNode();
+    ITileSystem::Nodes created;
+    try {
+        created = _getTileSystem().getCreatedNode();
+    } catch (const std::exception& error) {
+        common::log2Error(common::kCoreTag, "the new tiles of layer %s could not be asked for: %s",
+                          _layer->getId().c_str(), error.what());
+        return;
+    }
     for (const auto& node : created) {
         if (!_hasContent(node->getKey())) {
-            _load(node, LoadingPriority::Low);
+            try {
+                _load(node, LoadingPriority::Low);
+            } catch (const std::exception& error) {
+                _reportLeftOut(node, error);
+            }
         }
     }
 }

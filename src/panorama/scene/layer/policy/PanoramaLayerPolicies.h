@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -18,6 +19,9 @@ public:
 
     /// Stops listening and cancels every pending request.
     void disable() override;
+    /// Cancels every pending request and keeps listening, so that it allocates nothing: a move
+    /// to another panorama resets the layers once all that it needs is made.
+    void reset() override;
 
 protected:
     using Pending =
@@ -29,7 +33,10 @@ protected:
     /// Sends the request, and remembers it under the node.
     void _send(const std::shared_ptr<ITileNode>& node, const content::LoadingOption& option,
                content::ContentCallback callback);
+    /// The error line of a tile whose request could not be sent.
+    void _reportLeftOut(const std::shared_ptr<ITileNode>& node, const std::exception& error) const;
     const std::string& _currentPanoramaId() const;
+    void _cancelAll();
 
     Pending _pending;
     base::event::Subscription _listener;
