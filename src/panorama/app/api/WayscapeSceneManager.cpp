@@ -21,6 +21,7 @@
 #include "panorama/content/data/WayscapeResult.h"
 #include "panorama/content/reader/WayscapeDocumentTypeReader.h"
 #include "panorama/scene/layer/PanoramaSphereLayers.h"
+#include "panorama/scene/layer/policy/PanoramaLayerPolicies.h"
 #include "panorama/scene/panorama/PanoramaInfo.h"
 #include "panorama/scene/panorama/PanoramaSphere.h"
 #include "panorama/scene/terrain/PanoramaSphereTerrain.h"
@@ -511,6 +512,10 @@ void WayscapeSceneManager::_onPreUpdate() {
     const std::int64_t elapsed = std::max<std::int64_t>(_transitionTimer.getElapsedTime(), 1);
     if (preview && elapsed < kTransitionLimitMs &&
         preview->getShapes(terrain->getPanoramaId()).empty()) {
+        if (auto* policy = dynamic_cast<scene::layer::policy::PanoramaPreviewLayerPolicy*>(
+                preview->getPolicy().get())) {
+            policy->askAgain();
+        }
         _engine->needDrawing();
         return;
     }

@@ -8,6 +8,8 @@
 #include "panorama/scene/layer/PanoramaLayer.h"
 #include "panorama/scene/panorama/PanoramaInfo.h"
 #include "panorama/scene/terrain/PanoramaSphereTerrain.h"
+#include "panorama/scene/terrain/PanoramaSphereTileNode.h"
+#include "panorama/scene/terrain/PanoramaSphereTileSystem.h"
 #include "scene/layer/ILayer.h"
 #include "scene/node/shape/IShape.h"
 #include "scene/terrain/ITileNode.h"
@@ -61,10 +63,29 @@ void PanoramaPolicyBase::_send(const std::shared_ptr<ITileNode>& node,
     // The place is made first, so that a request sent is always one that can be cancelled.
     auto& command = _pending[node];
     try {
-        command = contents->load(option, std::move(callback));
+        // The content manager lets go of a callback uncalled where a step of the request fails
+        // for want of memory: the request is then no longer pending, and may be asked again.
+        auto dropped = std::make_shared<Dropped>(_alive, node);
+        command = contents->load(option, [dropped, callback = std::move(callback)](
+                                             const std::shared_ptr<content::IObject>& result) {
+            dropped->answered = true;
+            callback(result);
+        });
+        dropped->command = command;
     } catch (...) {
         _pending.erase(node);
         throw;
+    }
+}
+
+PanoramaPolicyBase::Dropped::~Dropped() {
+    const auto policy = alive.lock();
+    if (answered || !policy) {
+        return;
+    }
+    const auto found = (*policy)->_pending.find(node);
+    if (found != (*policy)->_pending.end() && found->second == command.lock()) {
+        (*policy)->_pending.erase(found);
     }
 }
 
@@ -96,6 +117,23 @@ void PanoramaPreviewLayerPolicy::onPreviewNodeCreated(
     const base::event::Event&, const std::shared_ptr<base::object::IObject>& object) {
     if (auto node = std::dynamic_pointer_cast<ITileNode>(object)) {
         _load(node);
+    }
+}
+
+void PanoramaPreviewLayerPolicy::askAgain() {
+    const PanoramaSphereTerrain* terrain = sphereTerrainOf(_layer);
+    const auto* tiles =
+        terrain
+            ? dynamic_cast<const terrain::PanoramaSphereTileSystem*>(terrain->getTileSystem().get())
+            : nullptr;
+    if (!tiles || !tiles->getPreviewNode() || _currentPanoramaId() == kNoPanorama) {
+        return;
+    }
+    const std::shared_ptr<ITileNode> node = tiles->getPreviewNode();
+    try {
+        _load(node);
+    } catch (const std::exception& error) {
+        _reportLeftOut(node, error);
     }
 }
 

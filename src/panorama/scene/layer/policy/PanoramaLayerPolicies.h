@@ -40,6 +40,25 @@ protected:
 
     Pending _pending;
     base::event::Subscription _listener;
+
+private:
+    /// Rides with a request's callback, and takes the request out of the pending ones when the
+    /// callback goes uncalled, which the request's command does not tell.
+    struct Dropped {
+        Dropped(const std::shared_ptr<PanoramaPolicyBase*>& policy, std::shared_ptr<ITileNode> tile)
+            : alive(policy), node(std::move(tile)) {}
+        Dropped(const Dropped&) = delete;
+        Dropped& operator=(const Dropped&) = delete;
+        ~Dropped();
+
+        std::weak_ptr<PanoramaPolicyBase*> alive;
+        std::shared_ptr<ITileNode> node;
+        std::weak_ptr<content::ICommand> command;
+        bool answered = false;
+    };
+
+    /// While the policy lives.
+    std::shared_ptr<PanoramaPolicyBase*> _alive = std::make_shared<PanoramaPolicyBase*>(this);
 };
 
 /// Asks for the whole picture of each panorama as soon as the tile system makes its preview node,
@@ -49,6 +68,9 @@ public:
     using PanoramaPolicyBase::PanoramaPolicyBase;
 
     void enable() override;
+    /// Asks again for the preview of the panorama shown, if it is neither shown nor pending, as
+    /// after a request that memory ran out for.
+    void askAgain();
     void onPreviewNodeCreated(const base::event::Event& event,
                               const std::shared_ptr<base::object::IObject>& node);
     content::ContentCallback onLoadingComplete(const std::shared_ptr<ITileNode>& node,
