@@ -145,7 +145,7 @@ void PanoramaSphereTileLayer::_add(const TileKey& key, const std::shared_ptr<ISh
     removeShape(key);
     const auto added = _contentTiles.emplace(key, shape).first;
     try {
-        _currentShapes[static_cast<std::size_t>(node->getLevel())].emplace(key, shape);
+        _currentShapes[static_cast<std::size_t>(node->getLevel())].insert_or_assign(key, shape);
     } catch (...) {
         _contentTiles.erase(added);
         throw;
@@ -230,7 +230,7 @@ void PanoramaSpherePreviewLayer::_add(const TileKey& key, const std::shared_ptr<
     removeShape(key);
     const auto added = _contentTiles.emplace(key, shape).first;
     try {
-        shapes.emplace(node, shape);
+        shapes.insert_or_assign(node, shape);
     } catch (...) {
         _contentTiles.erase(added);
         throw;
