@@ -5,16 +5,24 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <functional>
 #include <numbers>
 #include <optional>
+#include <vector>
 
 #include "app/IAppEngine.h"
 #include "content/AsyncContentManager.h"
 #include "math/coords/GeoCoords2.h"
 #include "panorama/app/api/PanoramaViewInfoManager.h"
+#include "panorama/app/api/WayscapeMarkerManager.h"
+#include "panorama/app/api/WayscapeRoadNameGuiManager.h"
 #include "panorama/app/api/WayscapeSceneManager.h"
+#include "panorama/app/api/WayscapeTransitionGuiManager.h"
+#include "panorama/app/event/WayscapeEvent.h"
+#include "panorama/content/data/WayscapeResult.h"
 #include "panorama/scene/terrain/PanoramaSphereTerrain.h"
 #include "scene/ISceneManager.h"
+#include "scene/layer/ILayer.h"
 #include "support/base/LogCapture.h"
 #include "support/base/WaitUntil.h"
 #include "support/config/TownView.h"
@@ -24,6 +32,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using api::WayscapeLookAt;
+using api::WayscapeMarkerManager;
+using api::WayscapeRoadNameGuiManager;
 using api::WayscapeSceneManager;
 
 constexpr double kPi = std::numbers::pi;
@@ -72,9 +82,30 @@ protected:
             .getPanoramaId();
     }
 
+    /// What the layers of the arrows, the road names and the markers hold, which once a move has
+    /// settled are the current panorama's alone.
+    std::vector<std::size_t> overlays() const {
+        return {
+            api::WayscapeTransitionGuiManager::Get(town.engine.get(), view.get())
+                ->getShapeLayer()
+                ->getContentTiles()
+                .size(),
+            api::WayscapeRoadNameGuiManager::Get(town.engine.get(), view.get())
+                ->getLayer()
+                ->getContentTiles()
+                .size(),
+            api::WayscapeMarkerManager::Get(town.engine.get(), view.get())
+                ->getLayer()
+                ->getContentTiles()
+                .size(),
+        };
+    }
+
     void request(const std::string& id) {
+        // A marker of the host's, drawn in view.
         scenes()->requestWayscape(
-            id, placeOf(id), {},
+            id, placeOf(id),
+            {{.markerType = api::PanoramaMarkerData::PanTilt, .pan = kPi / 3, .tilt = -0.1}},
             {.lookAtType = WayscapeLookAt::PanTilt, .pan = float(kPi / 3), .tilt = 0.2f});
     }
 
@@ -104,14 +135,16 @@ protected:
 };
 
 TEST_F(WayscapeShortMemory, AMoveWhoseFramesRunShortOfMemorySettlesAsOneThatDidNot) {
-    // Between two neighbouring spots, whose documents, pictures, depth maps, arrows and road names
-    // are all made anew at each move. In the N-th move the N-th allocation of its first frame that
-    // makes so many fails; the sweep ends with a move in which none did.
+    // Between two neighbouring spots, whose documents, pictures, depth maps, arrows, road names and
+    // markers are all made anew at each move. In the N-th move the N-th allocation of its first
+    // frame that makes so many fails; the sweep ends with a move in which none did.
     const std::string spots[] = {"101", "102"};
     std::map<std::string, test::Picture> expected;
+    std::map<std::string, std::vector<std::size_t>> expectedOverlays;
     for (const std::string& id : {spots[1], spots[0]}) {
         request(id);
         expected.emplace(id, settle());
+        expectedOverlays.emplace(id, overlays());
         ASSERT_EQ(shownId(), id);
     }
     test::LogCapture log;
@@ -138,6 +171,70 @@ TEST_F(WayscapeShortMemory, AMoveWhoseFramesRunShortOfMemorySettlesAsOneThatDidN
         }
         EXPECT_EQ(settle().countDifferences(expected.at(id)), 0) << allowed << "\n" << errors;
         ASSERT_EQ(shownId(), id) << allowed;
+        // Nothing made while memory was short stays behind in a layer, unlisted; what was left
+        // out and is not in view may still be missing.
+        const std::vector<std::size_t> held = overlays();
+        for (std::size_t layer = 0; layer < held.size(); ++layer) {
+            EXPECT_LE(held[layer], expectedOverlays.at(id)[layer])
+                << allowed << " " << layer << "\n"
+                << errors;
+        }
+    }
+}
+
+TEST_F(WayscapeShortMemory, ARoadNameOrAMarkerThatMemoryRunsOutForIsMissingAlone) {
+    request("102");
+    settle();
+    const auto roadNames = WayscapeRoadNameGuiManager::Get(town.engine.get(), view.get());
+    const auto markers = WayscapeMarkerManager::Get(town.engine.get(), view.get());
+    const auto shown = static_cast<std::int32_t>(event::PanoramaUpdateActionType::MainShown);
+    const std::size_t spots = scenes()->getResultData()->getSpots().size();
+    ASSERT_GE(spots, 2u);
+    const struct {
+        const char* kind;
+        std::function<void()> prepare;
+        std::function<void()> make;
+        std::function<std::size_t()> listed;
+        std::size_t all;
+    } cases[] = {
+        {"road names", [] {}, [&] { roadNames->onPanoramaUpdate(shown); },
+         [&] { return roadNames->getRoadNames().size(); }, spots},
+        {"markers",
+         [&] {
+             // As the host's request asks, before the panorama comes.
+             markers->addMarkerData(
+                 {{.markerType = api::PanoramaMarkerData::PanTilt, .pan = 1},
+                  {.markerType = api::PanoramaMarkerData::Position, .position = placeOf("102")}});
+         },
+         [&] { markers->onPanoramaUpdate(shown); },
+         [&] {
+             std::size_t count = markers->getPositionedMarkers().size();
+             for (const auto& [panoId, guis] : markers->getDirectionMarkers()) {
+                 count += guis.size();
+             }
+             return count;
+         },
+         2},
+    };
+    test::LogCapture log;
+    for (const auto& [kind, prepare, make, listed, all] : cases) {
+        bool failed = true;
+        for (long allowed = 0; failed; ++allowed) {
+            prepare();
+            log.clear();
+            {
+                const test::FailingAllocation failing(allowed);
+                EXPECT_NO_THROW(make()) << kind << " " << allowed;
+                failed = failing.hasFailed();
+            }
+            // Each is made whole and listed, so that the next panorama takes it away, or is
+            // missing with one line; a failure before the first leaves them all out.
+            const std::size_t made = listed();
+            const std::size_t errors = errorsIn(log);
+            EXPECT_LE(errors, 1u) << kind << " " << allowed;
+            EXPECT_TRUE(made == all || errors == 1) << kind << " " << allowed;
+            EXPECT_TRUE(made >= all - 1 || log.contains("are missing")) << kind << " " << allowed;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "app/IAppEngine.h"
 #include "app/event/IAppEventManager.h"
