@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/IAppEngine.h"
+#include "app/event/IAppEventManager.h"
 #include "content/AsyncContentManager.h"
 #include "math/coords/GeoCoords2.h"
 #include "panorama/app/api/PanoramaViewInfoManager.h"
@@ -182,11 +183,12 @@ TEST_F(WayscapeShortMemory, AMoveWhoseFramesRunShortOfMemorySettlesAsOneThatDidN
     }
 }
 
-TEST_F(WayscapeShortMemory, ARoadNameOrAMarkerThatMemoryRunsOutForIsMissingAlone) {
+TEST_F(WayscapeShortMemory, AnArrowARoadNameOrAMarkerThatMemoryRunsOutForIsMissingAlone) {
     request("102");
     settle();
     const auto roadNames = WayscapeRoadNameGuiManager::Get(town.engine.get(), view.get());
     const auto markers = WayscapeMarkerManager::Get(town.engine.get(), view.get());
+    const auto transitions = api::WayscapeTransitionGuiManager::Get(town.engine.get(), view.get());
     const auto shown = static_cast<std::int32_t>(event::PanoramaUpdateActionType::MainShown);
     const std::size_t spots = scenes()->getResultData()->getSpots().size();
     ASSERT_GE(spots, 2u);
@@ -199,6 +201,16 @@ TEST_F(WayscapeShortMemory, ARoadNameOrAMarkerThatMemoryRunsOutForIsMissingAlone
     } cases[] = {
         {"road names", [] {}, [&] { roadNames->onPanoramaUpdate(shown); },
          [&] { return roadNames->getRoadNames().size(); }, spots},
+        // The update as the scene manager tells it, to the arrows and every other listener.
+        {"arrows", [] {},
+         [&] {
+             const event::WayscapeEvent update(scenes().get(), event::PanoramaEventType::Updated,
+                                               shown);
+             event::FindEventDispatcher(*town.engine.get(), *view,
+                                        event::AppEventCategory::Panorama)
+                 ->dispatch(update);
+         },
+         [&] { return transitions->getShapeLayer()->getContentTiles().size(); }, spots},
         {"markers",
          [&] {
              // As the host's request asks, before the panorama comes.
