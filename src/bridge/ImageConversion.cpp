@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <stdexcept>
 
 #include "common/Log.h"
@@ -67,9 +68,16 @@ ImageDataPtr convertNSDataToImageData(platform::Image::Bytes encoded, bool pack)
         log2Error(kApiTag, "Data is nil");
         return nullptr;
     }
-    const ImageDataPtr bitmap = Decode(encoded);
-    const bool packs = bitmap && pack && GetPackablePixelFormat(bitmap->getPixelFormat());
-    return packs ? convertImageFormat(bitmap) : bitmap;
+    // What memory is too short for is no image, as damaged bytes are, and never throws into the
+    // host.
+    try {
+        const ImageDataPtr bitmap = Decode(encoded);
+        const bool packs = bitmap && pack && GetPackablePixelFormat(bitmap->getPixelFormat());
+        return packs ? convertImageFormat(bitmap) : bitmap;
+    } catch (const std::bad_alloc& error) {
+        log2Error(kApiTag, "an image could not be converted: %s", error.what());
+        return nullptr;
+    }
 }
 
 bool GetPackablePixelFormat(PixelFormat format) {

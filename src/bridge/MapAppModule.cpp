@@ -3,6 +3,7 @@
 #include <orvex/maps/Exceptions.h>
 
 #include <cstdint>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -181,15 +182,26 @@ ImageDataPtr MapAppModule::getImageData(const platform::ImagePtr& image,
         return resources->getImage({});
     }
 
-    const std::string assetId = getAssetId(image).value_or("");
-    if (!resources->hasImage(assetId)) {
-        const ImageDataPtr bitmap = convertBitmapObjectToImageData(image, /*pack=*/false);
-        if (!bitmap) {
+    // What memory is too short for fails this image alone, as a damaged one does, and never
+    // throws into the host.
+    try {
+        const std::optional<std::string> assetId = getAssetId(image);
+        if (!assetId) {
+            common::log2Error(kApiTag, "Getting data from UIImage reference failed");
             return nullptr;
         }
-        resources->addImage(assetId, bitmap);
+        if (!resources->hasImage(*assetId)) {
+            const ImageDataPtr bitmap = convertBitmapObjectToImageData(image, /*pack=*/false);
+            if (!bitmap) {
+                return nullptr;
+            }
+            resources->addImage(*assetId, bitmap);
+        }
+        return resources->getImage(*assetId);
+    } catch (const std::bad_alloc& error) {
+        common::log2Error(kApiTag, "an image could not be converted: %s", error.what());
+        return nullptr;
     }
-    return resources->getImage(assetId);
 }
 
 std::optional<std::string> MapAppModule::getAssetId(const platform::ImagePtr& image) {

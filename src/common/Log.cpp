@@ -1,5 +1,6 @@
 #include "common/Log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstddef>
@@ -13,6 +14,8 @@ namespace orvex::common {
 namespace {
 
 constexpr std::size_t kMessageBufferSize = 2000;
+/// Room for a line's level and tag around its message.
+constexpr std::size_t kFrameBufferSize = 128;
 
 struct LogState {
     /// Every thread logs. Recursive, so that a sink may log.
@@ -30,22 +33,29 @@ LogState& state() {
 constinit std::atomic<bool> useDebugConsole{false};
 constinit std::atomic<int> logLevel{LogUtils::kDefaultLevel};
 
-void print(std::FILE* stream, const std::string& line) {
-    std::fprintf(stream, "%s\n", line.c_str());
+void print(std::FILE* stream, const char* line) {
+    std::fprintf(stream, "%s\n", line);
     std::fflush(stream);
 }
 
+/// Allocates nothing of its own and never throws, since a line often tells that memory ran out: a
+/// sink that fails to take the line, memory short or not, leaves it to the standard error.
 [[gnu::format(printf, 4, 0)]] void writeLine(LogType type, char letter, const char* tag,
                                              const char* format, std::va_list arguments) {
     char message[kMessageBufferSize] = "";
     std::vsnprintf(message, sizeof message, format, arguments);
-    const std::string line = std::string{'[', letter, ']', '['} + tag + "] " + message;
+    char line[kMessageBufferSize + kFrameBufferSize] = "";
+    std::snprintf(line, sizeof line, "[%c][%s] %s", letter, tag, message);
 
     const std::lock_guard guard(state().mutex);
     if (useDebugConsole) {
         print(stdout, line);
     } else if (state().sink) {
-        state().sink(type, line);
+        try {
+            state().sink(type, line);
+        } catch (...) {
+            print(stderr, line);
+        }
     } else {
         print(stderr, line);
     }
@@ -77,9 +87,16 @@ void log2Error(const char* tag, const char* format, ...) {
 void logErrorOnce(std::string_view text) {
     const std::lock_guard guard(state().mutex);
     auto& seen = state().seenErrors;
-    if (!seen.contains(text)) {
-        log2Error(kCoreTag, "%s", seen.emplace(text).first->c_str());
+    if (seen.contains(text)) {
+        return;
     }
+    const int length = static_cast<int>(std::min(text.size(), kMessageBufferSize));
+    try {
+        seen.emplace(text);
+    } catch (...) {
+        // Without room to remember it, the line is logged again the next time.
+    }
+    log2Error(kCoreTag, "%.*s", length, text.data());
 }
 
 void setUseDebugConsole(bool use) {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <new>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "base/command/Command.h"
 #include "base/compression/Zip.h"
@@ -39,6 +41,16 @@ T popFront(std::deque<T>& queue) {
 
 std::shared_ptr<ICommand> makeCancelledCommand() {
     return std::make_shared<Command>(base::command::CommandStatus::Cancelled);
+}
+
+/// Takes the job's steps out, so that what they hold goes here, and runs its completion.
+template <class Job>
+void runCompletion(Job& job) {
+    const std::function<void()> completion = std::exchange(job.completion, nullptr);
+    job.task = nullptr;
+    if (completion) {
+        completion();
+    }
 }
 
 /// The answer to a request whose content type has no reader.
@@ -99,6 +111,7 @@ void AsyncContentManager::release() {
     }
     _downloader->release();
     _readerWorkers.clear();
+    _dropUnqueued();
     _completionExecutor.clear();
     _readingQueue.clear();
     _deliveryQueue.clear();
@@ -220,24 +233,56 @@ std::shared_ptr<ICommand> AsyncContentManager::requestProcessing(std::function<v
         return makeCancelledCommand();
     }
 
-    // Both steps travel on to the frame thread, so that what they hold is destroyed there.
-    struct Job {
-        std::shared_ptr<ICommand> task;
-        std::function<void()> completion;
-    };
-    auto job = std::make_shared<Job>(Job{MakeCommand(std::move(task)), std::move(completion)});
-    auto command = MakeCommand([this, job = std::move(job), priority]() mutable {
-        base::invoke::RunGuarded(*job->task);
-        _completionExecutor.invoke(MakeCommand([job = std::move(job)] {
-                                       const Job finished = std::exchange(*job, {});
-                                       if (finished.completion) {
-                                           finished.completion();
-                                       }
-                                   }),
-                                   priority);
+    // Both steps travel on to the frame thread, so that what they hold is destroyed there. The
+    // completion's command is made here, so that all that the worker has left to do is to queue
+    // it; where memory is too short even for that, the job waits for a frame in `_unqueued`.
+    auto job = std::make_shared<ProcessingJob>();
+    job->task = MakeCommand(std::move(task));
+    job->completion = std::move(completion);
+    auto finish = MakeCommand([job] { runCompletion(*job); });
+    auto command = MakeCommand([this, job, finish = std::move(finish), priority]() mutable {
+        const std::shared_ptr<ProcessingJob> ownJob = std::move(job);
+        const std::shared_ptr<ICommand> ownFinish = std::move(finish);
+        base::invoke::RunGuarded(*ownJob->task);
+        try {
+            _completionExecutor.invoke(ownFinish, priority);
+        } catch (const std::bad_alloc&) {
+            _keepUnqueued(ownJob);
+        }
     });
     _readerWorkers[_nextWorker++ % _readerWorkers.size()]->invoke(command, priority);
     return command;
+}
+
+void AsyncContentManager::_keepUnqueued(const std::shared_ptr<ProcessingJob>& job) {
+    job->self = job;
+    ProcessingJob* last = _unqueued.load(std::memory_order_relaxed);
+    do {
+        job->next = last;
+    } while (!_unqueued.compare_exchange_weak(last, job.get(), std::memory_order_release,
+                                              std::memory_order_relaxed));
+}
+
+void AsyncContentManager::_completeUnqueued() {
+    for (ProcessingJob* job = _unqueued.exchange(nullptr, std::memory_order_acquire); job;) {
+        ProcessingJob* const next = job->next;
+        const std::shared_ptr<ProcessingJob> owner = std::move(job->self);
+        try {
+            runCompletion(*owner);
+        } catch (const std::exception& error) {
+            // As the completion executor would have said it.
+            common::log2Error(common::kCoreTag, "A command failed: %s", error.what());
+        }
+        job = next;
+    }
+}
+
+void AsyncContentManager::_dropUnqueued() {
+    for (ProcessingJob* job = _unqueued.exchange(nullptr, std::memory_order_acquire); job;) {
+        ProcessingJob* const next = job->next;
+        job->self.reset();
+        job = next;
+    }
 }
 
 void AsyncContentManager::excute() {
@@ -248,6 +293,7 @@ void AsyncContentManager::excute() {
 
     _downloader->excute();
     _timer.start();
+    _completeUnqueued();
     _completionExecutor.excute();
     bool delivered = false;
     if (_runReadingQueue() && !_deliveryQueue.empty()) {
@@ -486,6 +532,7 @@ void AsyncContentManager::_waitUntil(const std::function<bool()>& isDone) {
     while (_isInitialized && !isDone()) {
         _downloader->excute();
         _completionExecutor.waitForCommand(kLongestSleep);
+        _completeUnqueued();
         _completionExecutor.excute();
     }
 }

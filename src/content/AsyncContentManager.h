@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <unordered_set>
@@ -58,6 +60,22 @@ public:
     bool isIdle() const { return _pending.empty(); }
 
 private:
+    /// A task for a reader worker, and the completion that the frame thread runs after it.
+    struct ProcessingJob {
+        std::shared_ptr<ICommand> task;
+        std::function<void()> completion;
+        /// While it waits in `_unqueued`: the job itself, and the one that waited before it.
+        std::shared_ptr<ProcessingJob> self;
+        ProcessingJob* next = nullptr;
+    };
+
+    /// Any thread, with no allocation: keeps a job whose completion memory was too short to queue.
+    void _keepUnqueued(const std::shared_ptr<ProcessingJob>& job);
+    /// Runs the completions of the jobs kept so.
+    void _completeUnqueued();
+    /// Once no worker runs: lets them go.
+    void _dropUnqueued();
+
     /// An asynchronous load.
     struct Request {
         std::shared_ptr<LoadingOption> option;
@@ -121,6 +139,8 @@ private:
 
     std::vector<std::unique_ptr<base::invoke::AsyncInvokableWorker>> _readerWorkers;
     std::uint32_t _nextWorker = 0;
+    /// The last job kept by `_keepUnqueued`, which leads to the others.
+    std::atomic<ProcessingJob*> _unqueued = nullptr;
     std::map<ContentType, std::shared_ptr<reader::ITypeReader>> _typeReaders;
 
     /// Owns every request in flight. Other threads get only weak pointers, so a callback and what

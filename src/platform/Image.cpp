@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <new>
 #include <stdexcept>
 
 #include "base/container/ByteArray.h"
+#include "common/Log.h"
 #include "image/ImageData.h"
 #include "image/ImageDecoder.h"
 #include "image/ImageEncoder.h"
@@ -46,6 +48,12 @@ bool IsPossibleSize(std::uint32_t width, std::uint32_t height) {
     return width > 0 && height > 0 && ImageData::IsAddressable(width, height, PixelFormat::RGBA);
 }
 
+/// What an image that memory is too short for gives, and says, rather than throw into the host.
+ImagePtr NoRoomFor(const char* what, const std::bad_alloc& error) {
+    common::log2Error(common::kApiTag, "an image could not be %s: %s", what, error.what());
+    return nullptr;
+}
+
 }  // namespace
 
 ImagePtr Image::FromFile(const std::string& path) {
@@ -54,16 +62,28 @@ ImagePtr Image::FromFile(const std::string& path) {
     if (error || length > kLargestEncoding) {
         return nullptr;
     }
-    std::vector<std::uint8_t> encoded(length);
-    std::ifstream file(path, std::ios::binary);
-    file.read(reinterpret_cast<char*>(encoded.data()), static_cast<std::streamsize>(length));
-    return file ? FromData(encoded) : nullptr;
+    try {
+        std::vector<std::uint8_t> encoded(length);
+        std::ifstream file(path, std::ios::binary);
+        file.read(reinterpret_cast<char*>(encoded.data()), static_cast<std::streamsize>(length));
+        return file ? FromData(encoded) : nullptr;
+    } catch (const std::bad_alloc& error) {
+        return NoRoomFor("read", error);
+    }
 }
 
 ImagePtr Image::FromData(Bytes encoded) {
     if (encoded.empty() || encoded.size() > kLargestEncoding) {
         return nullptr;
     }
+    try {
+        return _decode(encoded);
+    } catch (const std::bad_alloc& error) {
+        return NoRoomFor("decoded", error);
+    }
+}
+
+ImagePtr Image::_decode(Bytes encoded) {
     const auto bytes = ByteArray::CopyOf(encoded);
     const ImageHeader header = ImageDecoder::decodeHeader(*bytes, bytes->getLength());
     if (!IsPossibleSize(header.width, header.height)) {
@@ -85,18 +105,28 @@ ImagePtr Image::FromPixels(std::uint32_t width, std::uint32_t height,
     if (!IsPossibleSize(width, height) || rgba.size() != kBytesPerPixel * width * height) {
         return nullptr;
     }
-    return ImagePtr(new Image(width, height, std::move(rgba), {}));
+    try {
+        return ImagePtr(new Image(width, height, std::move(rgba), {}));
+    } catch (const std::bad_alloc& error) {
+        return NoRoomFor("made", error);
+    }
 }
 
 Image::Image(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels, Bytes png)
     : _width(width), _height(height), _pixels(std::move(pixels)), _png(png.begin(), png.end()) {}
 
 Image::Bytes Image::pngData() const {
-    std::call_once(_pngOnce, [this] {
-        if (_png.empty()) {
-            _png = _encode();
-        }
-    });
+    try {
+        std::call_once(_pngOnce, [this] {
+            if (_png.empty()) {
+                _png = _encode();
+            }
+        });
+    } catch (const std::bad_alloc&) {
+        // The next call tries again: the flag is set only by a call that returns. Whoever asked
+        // for the encoding says what it could not do without it.
+        return {};
+    }
     return _png;
 }
 

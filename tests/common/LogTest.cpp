@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#define ORVEX_REPLACES_OPERATOR_NEW
+#include "support/base/FailingAllocation.h"
 #include "support/base/LogCapture.h"
 
 namespace orvex::common {
@@ -47,6 +49,32 @@ TEST(Log, WritesARepeatedErrorOnceAndLiterally) {
         logErrorOnce(text);
     }
     EXPECT_THAT(log.lines(), ElementsAre("[E][ZelCore] no %s", "[E][ZelCore] no %n"));
+}
+
+TEST(Log, WritesALineWhereMemoryHasRunOutAndThrowsNothing) {
+    std::vector<std::string> lines;
+    const LogSink previous =
+        setLogSink([&](LogType, std::string_view line) { lines.emplace_back(line); });
+    testing::internal::CaptureStderr();
+    {
+        // The sink has no room for the line, so it goes to the standard error.
+        const test::FailingAllocation failing(0);
+        EXPECT_NO_THROW(log2Error("T", "short of %s", "memory"));
+    }
+    setLogSink(previous);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[E][T] short of memory\n");
+    EXPECT_THAT(lines, testing::IsEmpty());
+
+    const test::LogCapture log;
+    {
+        // No room to remember the line: it is written, and written again the next time.
+        const test::FailingAllocation failing(0);
+        EXPECT_NO_THROW(logErrorOnce("unremembered"));
+        EXPECT_TRUE(test::FailingAllocation::hasFailed());
+    }
+    logErrorOnce("unremembered");
+    logErrorOnce("unremembered");
+    EXPECT_THAT(log.lines(), ElementsAre("[E][ZelCore] unremembered", "[E][ZelCore] unremembered"));
 }
 
 }  // namespace

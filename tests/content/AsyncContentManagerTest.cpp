@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <future>
+#include <optional>
 
 #include "content/IContentManager.h"
 #include "content/reader/ReaderFactory.h"
@@ -126,9 +127,8 @@ TEST_F(ContentManager, ServesFromTheNetworkThenMemoryThenDisk) {
 TEST_F(ContentManager, AnAllocationThatFailsInAFrameSettlesItsRequestAndNothingElse) {
     // Each allocation of the frames that serve a request fails in turn: from the network, then
     // from the disk. The request may fail, with one error line, but its callback is let go, and
-    // no exception leaves a frame or is caught only where a queue runs its steps.
-    // The host's connector is made first: asio cannot make a strand while memory is short.
-    ASSERT_EQ(textOf(loadAndWait(*manager, request("/first"))), kBody);
+    // no exception leaves a frame or is caught only where a queue runs its steps. The first
+    // request makes the host's connector, whose making may fail too.
     for (const bool fromDisk : {false, true}) {
         bool failed = true;
         for (long allowed = 0; failed; ++allowed) {
@@ -158,6 +158,24 @@ TEST_F(ContentManager, AnAllocationThatFailsInAFrameSettlesItsRequestAndNothingE
         EXPECT_EQ(textOf(loadAndWait(*manager, request("/after-" + std::to_string(fromDisk)))),
                   kBody);
     }
+}
+
+TEST_F(ContentManager, AProcessingWhoseCompletionMemoryIsTooShortToQueueIsCompletedAllTheSame) {
+    // Each task has the next allocation of its worker fail: the one that queues its completion,
+    // whenever the queue needs a block of room for it, which it does every few dozen.
+    constexpr int kJobs = 100;
+    int completed = 0;
+    for (int job = 0; job < kJobs; ++job) {
+        manager->requestProcessing(
+            [] {
+                thread_local std::optional<test::FailingAllocation> failing;
+                failing.reset();
+                failing.emplace(0);
+            },
+            [&completed] { ++completed; }, Priority::Normal);
+        ASSERT_TRUE(pumpUntil(*manager, [&] { return completed == job + 1; })) << job;
+    }
+    EXPECT_FALSE(log.contains("A command failed"));
 }
 
 TEST_F(ContentManager, ASynchronousReadersBodyIsKept) {

@@ -33,12 +33,13 @@ public:
     static ImagePtr FromFile(const std::string& path);
 
     /// Decodes PNG, JPEG or WebP bytes. Null if they are damaged, or claim a side of more than 8192
-    /// pixels; either is logged as an error.
+    /// pixels, or memory is too short for them; each is logged as an error.
     static ImagePtr FromData(Bytes encoded);
 
     /// Takes `width` x `height` pixels, top row first, without padding. Null if the image would be
-    /// empty or `rgba` is of another length. A map takes an image with a side of more than 8192
-    /// pixels, however it was made, as no image, and logs that as an error.
+    /// empty or `rgba` is of another length, or, logged as an error, where memory is too short. A
+    /// map takes an image with a side of more than 8192 pixels, however it was made, as no image,
+    /// and logs that as an error.
     static ImagePtr FromPixels(std::uint32_t width, std::uint32_t height,
                                std::vector<std::uint8_t> rgba);
 
@@ -51,7 +52,8 @@ public:
 
     /// The image as a PNG file's bytes: those it was read from if they were a PNG of red, green,
     /// blue and alpha, else encoded on first use, at a cost of a few tens of nanoseconds a pixel
-    /// whatever the pixels hold. Empty if it cannot be encoded.
+    /// whatever the pixels hold. Empty if it cannot be encoded, or, until a call finds the memory
+    /// for it, where memory is too short.
     Bytes pngData() const;
 
     /// Writes `pngData` to a file, replacing it, and says whether all of it was written.
@@ -63,6 +65,9 @@ public:
 
 private:
     Image(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels, Bytes png);
+
+    /// `FromData`'s work, which may throw `std::bad_alloc`.
+    static ImagePtr _decode(Bytes encoded);
 
     std::vector<std::uint8_t> _encode() const;
 

@@ -36,15 +36,12 @@ public:
         return _elements.size();
     }
 
-    /// Drops the elements, oldest first and outside the lock: their destructors may use the queue.
+    /// Drops the elements there are now, oldest first and outside the lock: their destructors may
+    /// use the queue. It allocates nothing, so that a worker can stop while memory is short.
     void clear() {
-        std::deque<T> dropped;
-        {
-            const std::lock_guard guard(_lock);
-            dropped.swap(_elements);
-        }
-        while (!dropped.empty()) {
-            dropped.pop_front();
+        std::size_t count = size();
+        while (count-- > 0) {
+            static_cast<void>(pop());  // Destroyed here, outside the lock.
         }
     }
 

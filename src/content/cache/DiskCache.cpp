@@ -188,7 +188,13 @@ void DiskCache::addCache(const std::string& key, DiskCacheItem item) {
         _addCacheOnDisk(key, std::move(item));
         return;
     }
-    _post([this, key, item = withOwnData(std::move(item))] { _addCacheTemp(key, item); });
+    const std::uint64_t reserved = item.data->getLength();
+    try {
+        _post([this, key, item = withOwnData(std::move(item))] { _addCacheTemp(key, item); });
+    } catch (...) {
+        _waitingBytes -= reserved;  // Else the room would be lost for good.
+        throw;
+    }
 }
 
 bool DiskCache::_reserveWaiting(std::uint64_t bytes) {

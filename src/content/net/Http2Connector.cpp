@@ -1,6 +1,7 @@
 #include "content/net/Http2Connector.h"
 
-#include <asio/post.hpp>
+#include <exception>
+#include <new>
 
 #include "common/Log.h"
 
@@ -46,9 +47,7 @@ bool endsOnTheWire(CURLcode result) {
 
 Http2Connector::Http2Connector(asio::io_context& context,
                                std::shared_ptr<cache::DiskCache> diskCache, std::string trustFile)
-    : _strand(context.get_executor()),
-      _diskCache(std::move(diskCache)),
-      _trustFile(std::move(trustFile)) {}
+    : _strand(context), _diskCache(std::move(diskCache)), _trustFile(std::move(trustFile)) {}
 
 Http2Connector::~Http2Connector() {
     release();
@@ -76,17 +75,15 @@ void Http2Connector::_openMulti() {
 std::shared_ptr<IStream> Http2Connector::connect(RequestParam param) {
     auto stream = std::make_shared<Http2Stream>(_takeIdleHandle(), _diskCache, _trustFile);
     stream->initialize();
-    asio::post(_strand, [this, stream, param = std::move(param)]() mutable {
-        _start(stream, std::move(param));
-    });
+    _strand.post(
+        [this, stream, param = std::move(param)]() mutable { _start(stream, std::move(param)); });
     wake();
     return stream;
 }
 
 void Http2Connector::disconnect(const std::shared_ptr<IStream>& stream) {
-    asio::post(_strand, [this, stream = std::static_pointer_cast<Http2Stream>(stream)] {
-        _doDisconnect(stream);
-    });
+    _strand.post(
+        [this, stream = std::static_pointer_cast<Http2Stream>(stream)] { _doDisconnect(stream); });
     wake();
 }
 
@@ -129,42 +126,75 @@ CURL* Http2Connector::_takeIdleHandle() {
 }
 
 void Http2Connector::_start(const std::shared_ptr<Http2Stream>& stream, RequestParam param) {
-    _streams.emplace(stream->getHandle(), Transfer{stream, _answers});
-    stream->request(std::move(param));
-    if (curl_multi_add_handle(_multi.get(), stream->getHandle()) == CURLM_OK) {
-        start_download();
-    } else {
-        _doDisconnect(stream, /*isAnswered=*/true);  // It never reached the server.
+    try {
+        // The stream takes its request first, so that whatever fails after can end it.
+        stream->request(std::move(param));
+        _streams.emplace(stream->getHandle(), Transfer{stream, _answers});
+        if (curl_multi_add_handle(_multi.get(), stream->getHandle()) == CURLM_OK) {
+            start_download();
+        } else {
+            _doDisconnect(stream, /*isAnswered=*/true);  // It never reached the server.
+        }
+    } catch (const std::exception& error) {
+        _fail(stream, error);
     }
 }
 
 void Http2Connector::start_download() {
-    if (!std::exchange(_performScheduled, true)) {
-        asio::post(_strand, [this] { handle_perform_multi(); });
+    if (!_performScheduled) {
+        _strand.post([this] { handle_perform_multi(); });
+        _performScheduled = true;
     }
 }
 
 void Http2Connector::handle_perform_multi() {
     _performScheduled = false;
+    for (;;) {
+        int count = 0;
+        curl_multi_perform(_multi.get(), &count);
 
-    int count = 0;
-    curl_multi_perform(_multi.get(), &count);
-
-    // Finished transfers are reported before the wait, never after it.
-    while (const CURLMsg* message = curl_multi_info_read(_multi.get(), &count)) {
-        if (message->msg == CURLMSG_DONE && message->easy_handle == _carrier.get()) {
-            _endCarrier();
-            continue;
+        // Finished transfers are reported before the wait, never after it.
+        while (const CURLMsg* message = curl_multi_info_read(_multi.get(), &count)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == _carrier.get()) {
+                _endCarrier();
+                continue;
+            }
+            const auto found = _streams.find(message->easy_handle);
+            if (message->msg == CURLMSG_DONE && found != _streams.end()) {
+                const std::shared_ptr<Http2Stream> stream = found->second.stream;
+                try {
+                    _onTransferEnded(found->second, message->data.result);
+                } catch (const std::exception& error) {
+                    _fail(stream, error);
+                }
+            }
         }
-        const auto found = _streams.find(message->easy_handle);
-        if (message->msg == CURLMSG_DONE && found != _streams.end()) {
-            _onTransferEnded(found->second, message->data.result);
+
+        if (_streams.empty() && !_isCarrying) {
+            return;
+        }
+        curl_multi_poll(_multi.get(), nullptr, 0, kPollTimeoutMs, nullptr);
+        try {
+            start_download();
+            return;
+        } catch (const std::bad_alloc&) {
+            // No transfer may wait for a pass that never comes; what else waits on the strand
+            // waits until one can be scheduled.
         }
     }
+}
 
-    if (!_streams.empty() || _isCarrying) {
-        curl_multi_poll(_multi.get(), nullptr, 0, kPollTimeoutMs, nullptr);
-        start_download();
+void Http2Connector::_fail(const std::shared_ptr<Http2Stream>& stream,
+                           const std::exception& error) {
+    // Whether or not it got as far as the books and the multi handle.
+    stream->fail(error);
+    _streams.erase(stream->getHandle());
+    curl_multi_remove_handle(_multi.get(), stream->getHandle());
+    stream->release();
+    try {
+        _idleHandles.push(stream->getHandle());
+    } catch (const std::bad_alloc&) {
+        // The handle is not taken again, and goes with the others at the release.
     }
 }
 
@@ -220,19 +250,28 @@ void Http2Connector::_doDisconnect(const std::shared_ptr<Http2Stream>& stream, b
         return;
     }
     _streams.erase(found);
-    const bool hasConnected = stream->hasConnected();
+    bool isResetWaiting = !isAnswered && stream->hasConnected();
     if (const char* address = nullptr;
-        !isAnswered && hasConnected &&
+        isResetWaiting &&
         curl_easy_getinfo(stream->getHandle(), CURLINFO_EFFECTIVE_URL, &address) == CURLE_OK &&
         address) {
-        _address = address;  // Of the connection that holds the reset.
+        try {
+            _address = address;  // Of the connection that holds the reset.
+        } catch (const std::bad_alloc&) {
+            // Then it waits there for the connection's next frames, or its close.
+            isResetWaiting = false;
+        }
     }
     curl_multi_remove_handle(_multi.get(), stream->getHandle());
     stream->cancel();
     stream->release();
-    _idleHandles.push(stream->getHandle());
+    try {
+        _idleHandles.push(stream->getHandle());
+    } catch (const std::bad_alloc&) {
+        // The handle is not taken again, and goes with the others at the release.
+    }
     // A stream that never had its connection has nothing on the wire to reset.
-    if (!isAnswered && hasConnected) {
+    if (isResetWaiting) {
         _sendResets();
     }
 }
@@ -268,11 +307,19 @@ void Http2Connector::_carryResets() {
     curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, &Http2Connector::_carryAndAbort);
     curl_easy_setopt(handle, CURLOPT_PREREQDATA, handle);
     if (curl_multi_add_handle(_multi.get(), handle) != CURLM_OK) {
-        _openMulti();  // Closing the connection ends its streams as surely.
+        try {
+            _openMulti();  // Closing the connection ends its streams as surely.
+        } catch (const std::bad_alloc&) {
+            // The reset then waits in its connection, for the next transfer on it or its close.
+        }
         return;
     }
     _isCarrying = true;
-    start_download();
+    try {
+        start_download();
+    } catch (const std::bad_alloc&) {
+        // The carrier waits, harmlessly, for the pass that the next transfer schedules.
+    }
 }
 
 int Http2Connector::_carryAndAbort(void* handle, char*, char*, int, int) {

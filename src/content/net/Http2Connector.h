@@ -3,7 +3,7 @@
 #include <curl/curl.h>
 
 #include <asio/io_context.hpp>
-#include <asio/strand.hpp>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,6 +14,7 @@
 #include "base/object/ObjectBase.h"
 #include "content/net/Http2Stream.h"
 #include "content/net/IConnector.h"
+#include "content/net/Strand.h"
 
 namespace orvex::content::net {
 
@@ -55,11 +56,17 @@ private:
 
     // On the strand.
     void _start(const std::shared_ptr<Http2Stream>& stream, RequestParam param);
-    /// Schedules a pass, unless one is scheduled.
+    /// Schedules a pass, unless one is scheduled. Throws, with none scheduled, where memory is
+    /// short.
     void start_download();
-    /// One pass: moves the transfers on, ends the finished ones and waits for the others.
+    /// One pass: moves the transfers on, ends the finished ones and waits for the others. Where the
+    /// next pass cannot be scheduled, it runs at once.
     void handle_perform_multi();
     void _onTransferEnded(Transfer& transfer, CURLcode result);
+    /// Ends a transfer that a step could not take further, such as for want of memory: it fails
+    /// alone, with one error line, and its handle serves the next. Only for a stream that is
+    /// starting or running.
+    void _fail(const std::shared_ptr<Http2Stream>& stream, const std::exception& error);
     bool _retryConnecting(Http2Stream& stream);
     /// Sends a request again whose stream or connection went before its answer was whole, unless
     /// that has been tried enough.
@@ -79,7 +86,7 @@ private:
     static int _carryAndAbort(void* handle, char*, char*, int, int);
     void _openMulti();
 
-    asio::strand<asio::io_context::executor_type> _strand;
+    Strand _strand;
     const std::shared_ptr<cache::DiskCache> _diskCache;
     const std::string _trustFile;
 

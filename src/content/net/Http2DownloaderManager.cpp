@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 
 #include "base/command/Command.h"
 #include "base/compression/Zip.h"
@@ -69,10 +70,53 @@ void Http2DownloaderManager::confirmDiskCache(const std::shared_ptr<LoadingOptio
 }
 
 void Http2DownloaderManager::reset() {
+    _endUnheard();
     for (const Download& download : _active) {
         if (download->command->isCancelled()) {
             _cancelDownload(*download);
         }
+    }
+}
+
+void Http2DownloaderManager::_endUnheard() {
+    const auto hasEndedUnheard = [](const Download& download) {
+        return download->hasEndedUnheard.load(std::memory_order_acquire);
+    };
+    // One at a time, since a completion may start downloads.
+    for (std::vector<Download>* downloads : {&_active, &_onWorker}) {
+        for (auto found = std::ranges::find_if(*downloads, hasEndedUnheard);
+             found != downloads->end(); found = std::ranges::find_if(*downloads, hasEndedUnheard)) {
+            const Download download = *found;
+            downloads->erase(found);
+            download->stream = nullptr;
+            _completeWithoutBody(*download);
+        }
+    }
+}
+
+void Http2DownloaderManager::_postToWorker(const Download& download, std::function<void()> step) {
+    _onWorker.push_back(download);
+    auto guarded = [download, step = std::move(step)] {
+        try {
+            step();
+            return;
+        } catch (const std::exception& error) {
+            common::log2Error(common::kCoreTag, "download of %s failed: %s",
+                              download->option->uri.text.c_str(), error.what());
+        }
+        download->hasEndedUnheard.store(true, std::memory_order_release);
+    };
+    try {
+        _diskCacheWorker->invoke(MakeCommand(std::move(guarded)), Priority::Normal);
+    } catch (...) {
+        _onWorker.pop_back();
+        throw;
+    }
+}
+
+void Http2DownloaderManager::_backFromWorker(const Download& download) {
+    if (const auto found = std::ranges::find(_onWorker, download); found != _onWorker.end()) {
+        _onWorker.erase(found);
     }
 }
 
@@ -100,16 +144,42 @@ void Http2DownloaderManager::stop() {
     clear();
     _waiting = {};
     _active.clear();
+    _onWorker.clear();
 }
 
 void Http2DownloaderManager::_post(std::function<void()> step) {
     invoke(MakeCommand(std::move(step)), Priority::Normal);
-    _invoker->invoke(std::make_shared<Command>(), Priority::Normal);
+    try {
+        _invoker->invoke(std::make_shared<Command>(), Priority::Normal);
+    } catch (const std::bad_alloc&) {
+        // The step is queued all the same: this only wakes a load that waits, which looks again
+        // before long.
+    }
+}
+
+void Http2DownloaderManager::_onTransferEnded(const std::weak_ptr<DownloadParam>& weak,
+                                              const std::shared_ptr<ByteArray>& bytes,
+                                              const std::shared_ptr<DownloaderInfo>& info) {
+    const Download download = weak.lock();
+    if (!download) {
+        return;
+    }
+    if (bytes && info) {
+        try {
+            _post([this, weak, bytes, info] { _onLoadingComplete(weak.lock(), bytes, info); });
+            return;
+        } catch (const std::bad_alloc&) {
+            // Said by the line below.
+        }
+        common::log2Error(common::kCoreTag, "download of %s failed: %s",
+                          download->option->uri.text.c_str(), "its end could not be passed on");
+    }
+    download->hasEndedUnheard.store(true, std::memory_order_release);
 }
 
 void Http2DownloaderManager::_checkDiskCache(Download download) {
     const std::string key = download->option->uri.cacheKey;
-    auto lookUp = [this, key, download = std::move(download)] {
+    auto lookUp = [this, key, download] {
         cache::DiskCacheItem& item = download->cacheItem;
         const std::int64_t requestTime = item.requestTime;
         item = _diskCache->findCache(key);
@@ -130,11 +200,12 @@ void Http2DownloaderManager::_checkDiskCache(Download download) {
         }
         _post([this, download, freshBody] { onDiskCacheComplete(download, freshBody); });
     };
-    _diskCacheWorker->invoke(MakeCommand(std::move(lookUp)), Priority::Normal);
+    _postToWorker(download, std::move(lookUp));
 }
 
 void Http2DownloaderManager::onDiskCacheComplete(const Download& download,
                                                  std::shared_ptr<ByteArray> freshBody) {
+    _backFromWorker(download);
     try {
         if (freshBody) {
             _complete(*download, std::move(freshBody),
@@ -178,7 +249,7 @@ void Http2DownloaderManager::_doExcuteCommand(const Download& download) {
 void Http2DownloaderManager::_doDownload(const Download& download) {
     // The stream holds this function and the download holds the stream, hence the weak pointer.
     auto onEnd = [this, weak = std::weak_ptr(download)](const auto& bytes, const auto& info) {
-        _post([this, weak, bytes, info] { _onLoadingComplete(weak.lock(), bytes, info); });
+        _onTransferEnded(weak, bytes, info);
     };
 
     // Counted as active first, so that a transfer never runs that the books do not know of.
@@ -198,6 +269,10 @@ void Http2DownloaderManager::_doDownload(const Download& download) {
 void Http2DownloaderManager::_fail(DownloadParam& download, const std::exception& error) {
     common::log2Error(common::kCoreTag, "download of %s failed: %s",
                       download.option->uri.text.c_str(), error.what());
+    _completeWithoutBody(download);
+}
+
+void Http2DownloaderManager::_completeWithoutBody(DownloadParam& download) {
     // Called at once: memory may be short again, and a completion that cannot be made is dropped,
     // which lets its request go.
     try {
@@ -246,6 +321,7 @@ void Http2DownloaderManager::_serveCachedCopy(const Download& download,
                                ? base::compression::Zip::CheckAndUncompress(copy)
                                : nullptr;
         _post([this, download, info, bytes] {
+            _backFromWorker(download);
             try {
                 if (bytes) {
                     _complete(*download, bytes, info);
@@ -258,7 +334,7 @@ void Http2DownloaderManager::_serveCachedCopy(const Download& download,
             }
         });
     };
-    _diskCacheWorker->invoke(MakeCommand(std::move(read)), Priority::Normal);
+    _postToWorker(download, std::move(read));
 }
 
 void Http2DownloaderManager::_complete(DownloadParam& download, std::shared_ptr<ByteArray> bytes,

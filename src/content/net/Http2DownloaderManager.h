@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -63,13 +64,28 @@ private:
         /// While the transfer runs and has not been told to stop.
         IConnector* connector = nullptr;
         std::shared_ptr<IStream> stream;
+        /// Set on a network thread or the worker when a step ended and what follows could not be
+        /// posted, for want of memory; the next `excute` ends the download.
+        std::atomic<bool> hasEndedUnheard = false;
     };
     using Download = std::shared_ptr<DownloadParam>;
 
     static constexpr std::size_t kLoadingPriorityCount = 3;
 
-    /// From any thread: has `step` run in the next `excute`.
+    /// From any thread: has `step` run in the next `excute`. Throws, and then it never runs, where
+    /// memory is short.
     void _post(std::function<void()> step);
+    /// What a stream calls as its transfer ends, on a network thread.
+    void _onTransferEnded(const std::weak_ptr<DownloadParam>& weak,
+                          const std::shared_ptr<ByteArray>& bytes,
+                          const std::shared_ptr<DownloaderInfo>& info);
+    /// Ends, with no body, the downloads whose end could not be posted.
+    void _endUnheard();
+    /// Has `step` run on the worker for `download`, whose next step it posts; where it cannot,
+    /// for want of memory, the download ends with one error line.
+    void _postToWorker(const Download& download, std::function<void()> step);
+    /// The first thing of each step that the worker posts.
+    void _backFromWorker(const Download& download);
 
     void _checkDiskCache(Download download);
     /// `freshBody` is null when the cache has nothing that will do without the server.
@@ -88,6 +104,8 @@ private:
     /// Ends, with no body and one error line, a request that a step could not take further, such
     /// as for want of memory.
     void _fail(DownloadParam& download, const std::exception& error);
+    /// Completes with no body, at once and without a line of its own.
+    static void _completeWithoutBody(DownloadParam& download);
 
     const std::shared_ptr<cache::DiskCache> _diskCache;
     const std::size_t _maxActiveDownloads;
@@ -98,6 +116,8 @@ private:
     /// Indexed by `LoadingPriority`.
     std::array<std::deque<Download>, kLoadingPriorityCount> _waiting;
     std::vector<Download> _active;
+    /// Those whose step on the worker has not posted the next yet.
+    std::vector<Download> _onWorker;
     std::unordered_set<std::shared_ptr<LoadingOption>> _awaitingConfirmation;
 
     /// These two exist between `start` and `stop`.

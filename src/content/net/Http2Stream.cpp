@@ -84,6 +84,14 @@ void Http2Stream::done() {
     }
 }
 
+void Http2Stream::fail(const std::exception& error) {
+    _state = State::Canceled;
+    if (_param.completion) {
+        _logFailure(error);
+        _complete(nullptr, DownloaderInfo::NotFound, "download canceled", false);
+    }
+}
+
 void Http2Stream::release() {
     curl_easy_reset(_handle);
     _param = {};
@@ -191,8 +199,8 @@ bool Http2Stream::_readLastModified(std::string_view value) {
     const cache::DiskCacheItem& cached = _param.cacheItem;
     const auto modified = parseLastModified(value);
     if (cached.hasBody() && modified == cached.ctime) {
-        _state = State::Done;
         _diskCache->updateAccessTime(_param.uri.cacheKey, cached.requestTime);
+        _state = State::Done;
         _completeWithCachedCopy("update disk cache access time");
         return false;
     }
@@ -207,24 +215,41 @@ void Http2Stream::_endContent() {
     if (_param.diskCacheType != DiskCacheType::None) {
         _diskCache->addCache(_param.uri.cacheKey, _response);
     }
-    _complete(body, {DownloaderInfo::Success, "success", false});
+    _complete(body, DownloaderInfo::Success, "success", false);
 }
 
 void Http2Stream::_completeWithCachedCopy(const char* message) {
     // The downloader reads the copy, which waits on the disk meanwhile.
     _statusCode = DownloaderInfo::DiskCache;
-    _complete(std::make_shared<ByteArray>(), {DownloaderInfo::StaleCopy, message, true});
+    _complete(nullptr, DownloaderInfo::StaleCopy, message, true);
 }
 
 void Http2Stream::_completeWithoutBody(const char* message) {
-    _complete(std::make_shared<ByteArray>(), {DownloaderInfo::NotFound, message, false});
+    _complete(nullptr, DownloaderInfo::NotFound, message, false);
 }
 
-void Http2Stream::_complete(const std::shared_ptr<ByteArray>& bytes, DownloaderInfo info) {
-    if (const auto completion = std::exchange(_param.completion, nullptr)) {
-        completion(Zip::CheckAndUncompress(bytes),
-                   std::make_shared<DownloaderInfo>(std::move(info)));
+void Http2Stream::_complete(const std::shared_ptr<ByteArray>& bytes, DownloaderInfo::Code code,
+                            const char* message, bool fromDiskCache) {
+    const DownloadCompletion completion = std::exchange(_param.completion, nullptr);
+    if (!completion) {
+        return;
     }
+    std::shared_ptr<ByteArray> body;
+    std::shared_ptr<DownloaderInfo> info;
+    try {
+        body = bytes ? Zip::CheckAndUncompress(bytes) : std::make_shared<ByteArray>();
+        info = std::make_shared<DownloaderInfo>(DownloaderInfo{code, message, fromDiskCache});
+    } catch (const std::exception& error) {
+        _logFailure(error);
+        body = nullptr;
+        info = nullptr;
+    }
+    completion(body, info);
+}
+
+void Http2Stream::_logFailure(const std::exception& error) const {
+    common::log2Error(common::kCoreTag, "download of %s failed: %s", _param.uri.text.c_str(),
+                      error.what());
 }
 
 int Http2Stream::_connectedCallback(void* stream, char*, char*, int, int) {
@@ -240,8 +265,10 @@ std::size_t Http2Stream::_HeaderFunction(char* data, std::size_t size, std::size
         if (!self._readHeader({data, length})) {
             return kAbort;
         }
-    } catch (const std::exception&) {
-        return kAbort;  // Nothing may be thrown through libcurl.
+    } catch (const std::exception& error) {
+        // Nothing may be thrown through libcurl. The transfer ends as cancelled.
+        self._logFailure(error);
+        return kAbort;
     }
     self._headerCount += static_cast<std::uint32_t>(length);
     return length;
@@ -257,8 +284,10 @@ std::size_t Http2Stream::_WriteCallback(char* data, std::size_t size, std::size_
     try {
         body.invalidateBufferSize(length, kBodyLengthLimit);
         body.writeBuffer(data, length);
-    } catch (const std::exception&) {
-        return kAbort;  // The body is larger than the memory can hold.
+    } catch (const std::exception& error) {
+        // The body is larger than the memory can hold. The transfer ends as cancelled.
+        static_cast<Http2Stream*>(stream)->_logFailure(error);
+        return kAbort;
     }
     return length;
 }

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,6 +39,10 @@ public:
     /// What every transfer to a host shares: how it finds, makes and trusts its connection.
     static void setConnectionOptions(CURL* handle, const std::string& trustFile);
 
+    /// Ends the request, with one error line, after a step could not take it further, such as for
+    /// want of memory. Its completion, if it has not had it, hears that it failed.
+    void fail(const std::exception& error);
+
     /// Whether the transfer got as far as sending its request.
     bool hasConnected() const { return _hasConnected; }
 
@@ -68,7 +73,11 @@ private:
     void _endContent();
     void _completeWithCachedCopy(const char* message);
     void _completeWithoutBody(const char* message);
-    void _complete(const std::shared_ptr<ByteArray>& bytes, DownloaderInfo info);
+    /// Completes at most once. No body is an empty one. Where what it hands over cannot be made,
+    /// it logs that the download failed and hands over two nulls, which takes no memory.
+    void _complete(const std::shared_ptr<ByteArray>& bytes, DownloaderInfo::Code code,
+                   const char* message, bool fromDiskCache);
+    void _logFailure(const std::exception& error) const;
 
     static int _connectedCallback(void* stream, char*, char*, int, int);
     static std::size_t _HeaderFunction(char* data, std::size_t size, std::size_t count,

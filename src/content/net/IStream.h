@@ -11,7 +11,8 @@ namespace orvex::content::net {
 /// All that one transfer needs.
 struct RequestParam {
     base::io::Uri uri;
-    /// Called once, on a network thread, when the transfer ends.
+    /// Called once, on a network thread, when the transfer ends; with two nulls where memory was
+    /// too short to make its outcome, which has then been logged. It must not throw.
     DownloadCompletion completion;
     DiskCacheType diskCacheType = DiskCacheType::None;
     /// The time of the request, and the expired copy if there is one, without its body: a stream

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <unordered_set>
 
 namespace orvex::graphics::device {
@@ -10,8 +11,13 @@ namespace orvex::graphics::device {
 class GraphicsErrorDetector {
 public:
     void allocHandle(std::uint32_t kind, std::uint32_t name) { _deleted.erase(_key(kind, name)); }
-    void deallocHandle(std::uint32_t kind, std::uint32_t name) {
-        _deleted.insert(_key(kind, name));
+    /// Called where objects are destroyed, so it never throws: a name that there is no memory to
+    /// record goes unrecorded, as one never seen.
+    void deallocHandle(std::uint32_t kind, std::uint32_t name) noexcept {
+        try {
+            _deleted.insert(_key(kind, name));
+        } catch (const std::bad_alloc&) {
+        }
     }
 
     /// A name that the detector has never seen passes.

@@ -1,4 +1,4 @@
-#define ORVEX_REPLACES_OPERATOR_NEW
+// The program's operator new, which lets an allocation fail, is WayscapeShortMemoryTest.cpp's.
 #include "support/base/FailingAllocation.h"
 
 #include <gmock/gmock.h>

@@ -9,14 +9,18 @@
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
 #include <asio/write.hpp>
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <optional>
 
 #include "base/compression/Zip.h"
 #include "base/invoke/InvokableWorker.h"
 #include "content/cache/DiskCache.h"
 #include "service/Certificate.h"
+#include "support/base/FailingAllocation.h"
 #include "support/base/LogCapture.h"
 #include "support/base/ManualClock.h"
 #include "support/base/WaitUntil.h"
@@ -133,6 +137,64 @@ private:
     tcp::acceptor _acceptor{_context, {asio::ip::address_v4::loopback(), 0}};
     tcp::endpoint _target;
     std::vector<std::pair<tcp::socket, tcp::socket>> _links;
+};
+
+/// While this lives, the thread that first logs a line with `text` in it has its allocations fail
+/// from there on, the one after `allowed` more first, until it ends, which says whether one did.
+class FailingAfterLine {
+public:
+    FailingAfterLine(std::string text, long allowed) : _text(std::move(text)), _allowed(allowed) {
+        common::LogSink previous =
+            common::setLogSink([this](common::LogType type, std::string_view line) {
+                {
+                    const std::lock_guard lock(_mutex);
+                    if (_previous) {
+                        _previous(type, line);
+                    }
+                }
+                if (line.find(_text) != std::string_view::npos) {
+                    _arm();
+                }
+            });
+        const std::lock_guard lock(_mutex);
+        _previous = std::move(previous);
+    }
+
+    ~FailingAfterLine() {
+        common::LogSink previous;
+        {
+            const std::lock_guard lock(_mutex);
+            previous = std::move(_previous);
+        }
+        common::setLogSink(std::move(previous));
+    }
+
+    /// Once the thread has ended.
+    bool hasFailed() const { return _failed; }
+
+private:
+    /// Tells at the thread's end whether its allocation failed.
+    struct Armed {
+        Armed(long allowed, std::atomic<bool>& failed) : failing(allowed), failed(failed) {}
+        ~Armed() { failed = test::FailingAllocation::hasFailed(); }
+        test::FailingAllocation failing;
+        std::atomic<bool>& failed;
+    };
+
+    void _arm() {
+        thread_local std::optional<Armed> armed;
+        if (!armed && !_isArmed.exchange(true)) {
+            armed.emplace(_allowed, _failed);
+        }
+    }
+
+    const std::string _text;
+    const long _allowed;
+    std::atomic<bool> _isArmed = false;
+    std::atomic<bool> _failed = false;
+    /// Against the lines of other threads while the sinks change.
+    std::mutex _mutex;
+    common::LogSink _previous;
 };
 
 /// File permissions do not bind the superuser, so that one is somebody else while this lives.
@@ -760,6 +822,94 @@ TEST_F(Downloader, AHandshakeThatStallsIsTriedAgainForAllWhoWaitOnIt) {
     }));
     EXPECT_THAT(client.outcomes, testing::Each(success(kNew)));
     EXPECT_TRUE(log.contains("connection time out: 500"));
+}
+
+TEST_F(Downloader, AnAllocationThatFailsOnANetworkThreadEndsThatDownloadAlone) {
+    // From the stalled handshake on, each allocation of the network thread fails in turn, as the
+    // transfer is sent again, answered, stored and passed on. The download may fail, with one
+    // error line, but it is completed once, nothing leaves the thread, and the next one through
+    // the same connector is answered.
+    server.serve("/", kNew);
+    int failures = 0;
+    bool failed = true;
+    for (long allowed = 0; failed; ++allowed) {
+        const std::string path = "/short-" + std::to_string(allowed);
+        {
+            const FailingAfterLine failing("connection time out", allowed);
+            SluggishRelay relay(server.port());
+            Client sweep(server.cacheDirectory(), server.trustFile());
+            const auto fetch = [&](const std::string& path) {
+                sweep.outcomes.clear();
+                sweep.start({.uri = "https://127.0.0.1:" + std::to_string(relay.port()) + path,
+                             .diskCacheType = DiskCacheType::ShortTerm});
+                EXPECT_TRUE(sweep.runUntil([&] {
+                    relay.pump();
+                    return !sweep.outcomes.empty();
+                })) << path;
+                return sweep.outcomes;
+            };
+            const auto countErrors = [&] {
+                return std::ranges::count_if(
+                    log.lines(), [](const std::string& line) { return line.starts_with("[E]"); });
+            };
+            log.clear();
+            const bool isAnswered = fetch(path) == std::vector{success(kNew)};
+            const auto errors = countErrors();
+            if (isAnswered) {
+                EXPECT_EQ(errors, 0) << path;
+            } else {
+                EXPECT_THAT(sweep.outcomes, ElementsAre(kFailure)) << path;
+                EXPECT_EQ(errors, 1) << path;
+                ++failures;
+            }
+            // Where the first had none, the allocation that fails may be the second's.
+            const bool isAfterAnswered = fetch(path + "-after") == std::vector{success(kNew)};
+            EXPECT_TRUE(isAfterAnswered || (isAnswered && countErrors() == 1)) << path;
+            ASSERT_TRUE(log.contains("connection time out")) << path;
+            sweep.downloader.stop();
+            failed = failing.hasFailed();
+        }
+    }
+    EXPECT_GT(failures, 0);
+}
+
+TEST_F(Downloader, AnAllocationThatFailsOnTheDiskCachesWorkerEndsThatDownloadAlone) {
+    // With the disk cache closed, each look-up says so on the worker, and from there on each
+    // allocation of the worker fails in turn, as the look-up posts what follows. The download may
+    // fail, with one error line, but it is completed, and the next one is answered.
+    const std::string closed = "DiskCache not initiallized";
+    server.serve("/", kNew);
+    int failures = 0;
+    bool failed = true;
+    for (long allowed = 0; failed; ++allowed) {
+        const std::string path = "/worker-" + std::to_string(allowed);
+        const FailingAfterLine failing(closed, allowed);
+        Client sweep(server.cacheDirectory(), server.trustFile());
+        sweep.cache->release();
+        const auto countErrors = [&] {
+            return std::ranges::count_if(log.lines(), [&](const std::string& line) {
+                return line.starts_with("[E]") && !line.ends_with(closed);
+            });
+        };
+        log.clear();
+        const std::string outcome = sweep.fetch(server.url(path));
+        const bool isAnswered = outcome == success(kNew);
+        const auto errors = countErrors();
+        if (isAnswered) {
+            EXPECT_EQ(errors, 0) << path;
+        } else {
+            EXPECT_EQ(outcome, kFailure) << path;
+            EXPECT_EQ(errors, 1) << path;
+            ++failures;
+        }
+        // Where the first had none, the allocation that fails may be the second's.
+        const bool isAfterAnswered = sweep.fetch(server.url(path + "-after")) == success(kNew);
+        EXPECT_TRUE(isAfterAnswered || (isAnswered && countErrors() == 1)) << path;
+        ASSERT_TRUE(log.contains(closed)) << path;
+        sweep.downloader.stop();
+        failed = failing.hasFailed();
+    }
+    EXPECT_GT(failures, 0);
 }
 
 TEST_F(Downloader, StoppingDropsRequestsAndTheManagerCanStartAgain) {

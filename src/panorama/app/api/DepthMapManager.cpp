@@ -72,19 +72,28 @@ content::ContentCallback DepthMapManager::onDepthMapDecodingComplete(const std::
             common::log2Error(common::kCoreTag, "invalid casting: depth map.");
             return;
         }
-        addDepthMap(image, panoId);
+        // A depth map that memory runs out for is missing, as one that failed to download is:
+        // the panorama is picked with the default depths.
+        try {
+            addDepthMap(image, panoId);
+        } catch (const std::exception& error) {
+            common::log2Error(common::kCoreTag, "the depth map of panorama %s is missing: %s",
+                              panoId.c_str(), error.what());
+        }
     };
 }
 
 void DepthMapManager::addDepthMap(const std::shared_ptr<image::ImageData>& image,
                                   const std::string& panoId) {
-    _depthMaps.clear();
+    // Made whole before it replaces the maps kept, so that a failure keeps them as they were.
     auto map = std::make_shared<DepthMap>();
     map->initialize(image, panoId);
     if (map->isValid()) {
         _uploadDepthRows(*map);
     }
-    _depthMaps.emplace(panoId, std::move(map));
+    decltype(_depthMaps) kept;
+    kept.emplace(panoId, std::move(map));
+    _depthMaps.swap(kept);
 }
 
 void DepthMapManager::_uploadDepthRows(DepthMap& map) const {

@@ -8,6 +8,7 @@
 #include "app/api/gui/WayscapeGuis.h"
 #include "app/event/IAppEventManager.h"
 #include "app/event/PanoramaEvent.h"
+#include "common/Log.h"
 #include "content/asset/AssetManager.h"
 #include "panorama/app/api/WayscapeSceneManager.h"
 #include "panorama/app/event/WayscapeEvent.h"
@@ -91,27 +92,50 @@ void WayscapeMarkerManager::_createGuis() {
     if (!_pin && _renderView->getAssetManager()) {
         _pin = _renderView->getAssetManager()->getImageDataResource(kPinIcon, false);
     }
+    const std::vector<PanoramaMarkerData> markers = std::exchange(_pending, {});
+    // Room in the list by panorama is kept first; a marker is shown only once it is in a list, so
+    // that it always goes with them.
+    std::vector<Gui>* aimed = nullptr;
+    try {
+        aimed = &_byPanorama[panorama->getPanoId()];
+        aimed->reserve(aimed->size() + markers.size());
+    } catch (const std::exception& error) {
+        common::log2Error(common::kCoreTag, "the markers of panorama %s are missing: %s",
+                          panorama->getPanoId().c_str(), error.what());
+        return;
+    }
     int zOrder = kFirstZOrder;
     int index = 0;
-    for (const PanoramaMarkerData& marker : std::exchange(_pending, {})) {
+    for (const PanoramaMarkerData& marker : markers) {
         char name[32];
         std::snprintf(name, sizeof name, "wayscape_marker_%d", index++);
-        auto gui = std::make_shared<gui::WayscapeMarkerGui>(_engine, _renderView, name);
-        gui->setOption(_pin, _clickListener);
-        gui->setLayer(_layer.get());
-        gui->setZOrder(zOrder--);
-        gui->setClickable(false);
-        gui->initialize();
-        if (marker.markerType == PanoramaMarkerData::Position) {
-            place(*gui, marker.position);
-            _positioned.emplace_back(marker.position, std::move(gui));
-        } else {
-            const math::Vector3d direction =
-                math::Vector3d(std::sin(marker.pan), std::cos(marker.pan), -std::sin(marker.tilt))
-                    .normalizedCopy();
-            place(*gui, panorama->getPanoCoord() + direction * kDistance);
-            _byPanorama[panorama->getPanoId()].push_back(std::move(gui));
+        // A marker that memory runs out for while it is made is left out alone.
+        Gui gui;
+        try {
+            gui = std::make_shared<gui::WayscapeMarkerGui>(_engine, _renderView, name);
+            gui->setOption(_pin, _clickListener);
+            gui->setLayer(_layer.get());
+            gui->setZOrder(zOrder);
+            gui->setClickable(false);
+            gui->initialize();
+            if (marker.markerType == PanoramaMarkerData::Position) {
+                place(*gui, marker.position);
+                _positioned.emplace_back(marker.position, gui);
+            } else {
+                const math::Vector3d direction =
+                    math::Vector3d(std::sin(marker.pan), std::cos(marker.pan),
+                                   -std::sin(marker.tilt))
+                        .normalizedCopy();
+                place(*gui, panorama->getPanoCoord() + direction * kDistance);
+                aimed->push_back(gui);
+            }
+        } catch (const std::exception& error) {
+            common::log2Error(common::kCoreTag, "marker %s is missing: %s", name, error.what());
+            if (gui) {
+                gui->release();
+            }
         }
+        --zOrder;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "app/api/gui/WayscapeGuis.h"
 #include "app/event/IAppEventManager.h"
 #include "app/event/PanoramaEvent.h"
+#include "common/Log.h"
 #include "panorama/app/api/WayscapeSceneManager.h"
 #include "panorama/app/event/WayscapeEvent.h"
 #include "panorama/content/data/WayscapeResult.h"
@@ -68,6 +69,13 @@ void WayscapeRoadNameGuiManager::_makeRoadNameGuis(
         return;
     }
     const math::Vector3d& centre = sphere->getCurrentPanoramaInfo()->getPanoCoord();
+    try {
+        _roadNames.reserve(result->getSpots().size());
+    } catch (const std::exception& error) {
+        common::log2Error(common::kCoreTag, "the road names of the panorama are missing: %s",
+                          error.what());
+        return;
+    }
     int zOrder = kFirstZOrder;
     int index = 0;
     for (const auto& spot : result->getSpots()) {
@@ -75,17 +83,29 @@ void WayscapeRoadNameGuiManager::_makeRoadNameGuis(
         const math::Vector3d direction(std::sin(angle), std::cos(angle), kDrop);
         char name[32];
         std::snprintf(name, sizeof name, "wayscape_roadname_%d", index++);
-        auto roadName = std::make_shared<gui::WayscapeRoadNameGui>(_engine, _renderView, name);
-        roadName->setOption(spot->getStreetName());
-        roadName->setLayer(_layer.get());
-        roadName->setZOrder(zOrder--);
-        roadName->setClickable(false);
-        roadName->initialize();
-        if (const auto& shape = roadName->getPanelShape()) {
-            shape->setPosition(centre + direction * kDistance);
-            shape->updateTransform();
+        // A road name that memory runs out for while it is made is left out alone; room for it in
+        // the list is kept already, so one that is shown is always taken away with the others.
+        std::shared_ptr<gui::WayscapeRoadNameGui> roadName;
+        try {
+            roadName = std::make_shared<gui::WayscapeRoadNameGui>(_engine, _renderView, name);
+            roadName->setOption(spot->getStreetName());
+            roadName->setLayer(_layer.get());
+            roadName->setZOrder(zOrder);
+            roadName->setClickable(false);
+            roadName->initialize();
+            if (const auto& shape = roadName->getPanelShape()) {
+                shape->setPosition(centre + direction * kDistance);
+                shape->updateTransform();
+            }
+            _roadNames.push_back(roadName);
+        } catch (const std::exception& error) {
+            common::log2Error(common::kCoreTag, "the road name %s is missing: %s",
+                              spot->getStreetName().c_str(), error.what());
+            if (roadName) {
+                roadName->release();
+            }
         }
-        _roadNames.push_back(std::move(roadName));
+        --zOrder;
     }
 }
 

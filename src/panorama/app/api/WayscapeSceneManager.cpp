@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "app/IAppEngine.h"
 #include "app/event/IAppEventManager.h"
@@ -21,6 +22,7 @@
 #include "panorama/content/data/WayscapeResult.h"
 #include "panorama/content/reader/WayscapeDocumentTypeReader.h"
 #include "panorama/scene/layer/PanoramaSphereLayers.h"
+#include "panorama/scene/layer/policy/PanoramaLayerPolicies.h"
 #include "panorama/scene/panorama/PanoramaInfo.h"
 #include "panorama/scene/panorama/PanoramaSphere.h"
 #include "panorama/scene/terrain/PanoramaSphereTerrain.h"
@@ -225,11 +227,7 @@ content::ContentCallback WayscapeSceneManager::onRequestResultLoadingDoneCallbac
         _requestCommand.reset();
         switch (_judge(record)) {
             case Outcome::Read:
-                _result = std::static_pointer_cast<WayscapeResult>(record);
-                common::log2Debug(kCoreTag, "Wayscape json[%s] parsing success.",
-                                  _result->getPanoId().c_str());
-                _fireEvent(PanoramaEventType::RequestResult, Action::Succeeded);
-                _handleResultData(_result);
+                _takeResult(std::static_pointer_cast<WayscapeResult>(record), uri);
                 return;
             case Outcome::NoPanorama:
                 log2Error(kCoreTag, "empty doc: %s", uri.c_str());
@@ -246,6 +244,32 @@ content::ContentCallback WayscapeSceneManager::onRequestResultLoadingDoneCallbac
                 return;
         }
     };
+}
+
+void WayscapeSceneManager::_takeResult(const std::shared_ptr<WayscapeResult>& result,
+                                       const std::string& uri) {
+    // An answer that memory runs out for while it is taken is a failed answer: the panorama shown
+    // and the result kept stay those of before, and the host hears of it as of one with no data.
+    const auto kept = _result;
+    try {
+        _result = result;
+        common::log2Debug(kCoreTag, "Wayscape json[%s] parsing success.",
+                          _result->getPanoId().c_str());
+        _fireEvent(PanoramaEventType::RequestResult, Action::Succeeded);
+        _handleResultData(_result);
+    } catch (const std::exception& error) {
+        _result = kept;
+        log2Error(kCoreTag, "the panorama of %s could not be shown: %s", uri.c_str(), error.what());
+        _tellQuietly([&] { _fireEvent(PanoramaEventType::RequestResult, Action::NoData); });
+    }
+}
+
+void WayscapeSceneManager::_tellQuietly(const std::function<void()>& tell) noexcept {
+    // Its failure has been told in the line already logged; the host then hears nothing more.
+    try {
+        tell();
+    } catch (const std::exception&) {
+    }
 }
 
 void WayscapeSceneManager::_onListAnswer(const std::shared_ptr<content::IObject>& record,
@@ -357,11 +381,20 @@ bool WayscapeSceneManager::_handleResultData(const std::shared_ptr<WayscapeResul
         _fireUpdate(Update::Refused);
         return false;
     }
-    if (const auto depthMaps = DepthMapManager::Get(_engine, _renderView)) {
-        depthMaps->downloadDepthMap(result->getImagePath(), result->getPanoId());
+    if (!_startMove(result->getPanoId(), result->getPosition(), result->getAngle(),
+                    result->getImagePath(), &result->getShotTool())) {
+        return false;
     }
-    return _startMove(result->getPanoId(), result->getPosition(), result->getAngle(),
-                      result->getImagePath(), &result->getShotTool());
+    // The move has begun, whatever becomes of the depth map.
+    try {
+        if (const auto depthMaps = DepthMapManager::Get(_engine, _renderView)) {
+            depthMaps->downloadDepthMap(result->getImagePath(), result->getPanoId());
+        }
+    } catch (const std::exception& error) {
+        log2Error(kCoreTag, "the depth map of panorama %s is missing: %s",
+                  result->getPanoId().c_str(), error.what());
+    }
+    return true;
 }
 
 bool WayscapeSceneManager::_handlePastData(
@@ -393,6 +426,7 @@ bool WayscapeSceneManager::_startMove(const std::string& panoId, const math::Vec
         info->setShotTool(*shotTool);
     }
     terrain->getPanoramaSphere()->setNorthAngle(panoId, northOf(angle));
+    // What allocates is done: from here on nothing can fail halfway through the move.
     for (const char* id : {kPreviewLayer, kTileLayer}) {
         if (const auto& layer = _renderView->getSceneManager()->getLayer(id)) {
             layer->reset();
@@ -446,16 +480,23 @@ void WayscapeSceneManager::_onTerrainUpdate() {
     if (!terrain) {
         return;
     }
-    const bool main = _result && terrain->getPanoramaId() == _result->getPanoId();
-    _fireUpdate(main ? Update::MainShown : Update::OtherShown);
+    // The terrain has switched: the scene follows it before the host is told, so that a telling
+    // that memory runs out for leaves no part of the move undone.
     if (auto* tiles = findLayer<scene::layer::PanoramaSphereTileLayer>(_renderView, kTileLayer)) {
         tiles->moveSpot();
     }
     _setMasksVisible(false);
     _transitionActive = true;
     _transitionTimer.start();
-    if (const auto minimap = WayscapeMinimapCameraSyncManager::Get(_engine, _renderView)) {
-        minimap->setSceneLoaded(true);
+    const bool main = _result && terrain->getPanoramaId() == _result->getPanoId();
+    try {
+        if (const auto minimap = WayscapeMinimapCameraSyncManager::Get(_engine, _renderView)) {
+            minimap->setSceneLoaded(true);
+        }
+        _fireUpdate(main ? Update::MainShown : Update::OtherShown);
+    } catch (const std::exception& error) {
+        log2Error(kCoreTag, "the panorama %s is shown, but not told of: %s",
+                  terrain->getPanoramaId().c_str(), error.what());
     }
 }
 
@@ -472,6 +513,10 @@ void WayscapeSceneManager::_onPreUpdate() {
     const std::int64_t elapsed = std::max<std::int64_t>(_transitionTimer.getElapsedTime(), 1);
     if (preview && elapsed < kTransitionLimitMs &&
         preview->getShapes(terrain->getPanoramaId()).empty()) {
+        if (auto* policy = dynamic_cast<scene::layer::policy::PanoramaPreviewLayerPolicy*>(
+                preview->getPolicy().get())) {
+            policy->askAgain();
+        }
         _engine->needDrawing();
         return;
     }

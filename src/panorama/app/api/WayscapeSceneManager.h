@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,6 +105,11 @@ private:
 
     void _load(const std::string& panoId, const math::Vector3d& position);
     void _retryLargerArea(const math::Vector2d& point);
+    /// Shows the panorama of an answer, or leaves everything as it was if that fails.
+    void _takeResult(const std::shared_ptr<content::data::WayscapeResult>& result,
+                     const std::string& uri);
+    /// Runs `tell`, which fires an event about a failure, and swallows its own failure.
+    static void _tellQuietly(const std::function<void()>& tell) noexcept;
     bool _handleResultData(const std::shared_ptr<content::data::WayscapeResult>& result);
     bool _handlePastData(const std::shared_ptr<content::data::WayscapePast>& past);
     bool _startMove(const std::string& panoId, const math::Vector3d& position, double angle,

@@ -4,6 +4,7 @@
 #include "app/api/gui/GuiLayers.h"
 #include "app/event/IAppEventManager.h"
 #include "app/event/PanoramaEvent.h"
+#include "common/Log.h"
 #include "common/StringUtils.h"
 #include "panorama/app/api/WayscapeSceneManager.h"
 #include "panorama/app/event/WayscapeEvent.h"
@@ -92,7 +93,13 @@ void WayscapeTransitionGuiManager::_onWayscapeUpdated(std::int32_t code) {
     }
     _removeArrows();
     if (static_cast<Update>(code) == Update::MainShown) {
-        _addArrows();
+        try {
+            _addArrows();
+        } catch (const std::exception& error) {
+            // Those made are kept; the others are left out, each alone.
+            common::log2Error(common::kCoreTag, "the arrows of the panorama are missing: %s",
+                              error.what());
+        }
     }
 }
 
@@ -111,15 +118,23 @@ void WayscapeTransitionGuiManager::_addArrows() {
     }
     std::int32_t index = 0;
     for (const auto& spot : result->getSpots()) {
-        auto arrow = std::make_shared<scene::node::shape::WayscapeArrowShape>(
-            _renderView, static_cast<float>(spot->getAngle()), static_cast<std::uint32_t>(index),
-            _icons);
-        arrow->setSpotData(spot->getPanoId(), spot->getPosition());
-        auto node =
-            scene::factory::ShapeFactory::CreatePartitionNode(physics::bound::BoundType::Largest);
-        node->setKey({0, 0, index});
-        _shapeLayer->addShape(node->getKey(), arrow);
-        _arrows[index] = {std::move(node), std::move(arrow)};
+        // An arrow that memory runs out for while it is made is left out alone; one that is kept
+        // is in the layer, so that the next panorama takes it away.
+        try {
+            auto arrow = std::make_shared<scene::node::shape::WayscapeArrowShape>(
+                _renderView, static_cast<float>(spot->getAngle()),
+                static_cast<std::uint32_t>(index), _icons);
+            arrow->setSpotData(spot->getPanoId(), spot->getPosition());
+            auto node = scene::factory::ShapeFactory::CreatePartitionNode(
+                physics::bound::BoundType::Largest);
+            node->setKey({0, 0, index});
+            _arrows[index] = {node, arrow};
+            _shapeLayer->addShape(node->getKey(), arrow);
+        } catch (const std::exception& error) {
+            _arrows.erase(index);
+            common::log2Error(common::kCoreTag, "the arrow to panorama %s is missing: %s",
+                              spot->getPanoId().c_str(), error.what());
+        }
         ++index;
     }
     _renderView->needDrawingAtNextFrame();

@@ -1,5 +1,9 @@
 #include "panorama/content/reader/WayscapeDocumentTypeReader.h"
 
+#include <new>
+#include <string>
+
+#include "common/Log.h"
 #include "content/Json.h"
 
 namespace orvex::content::reader {
@@ -29,14 +33,27 @@ WayscapeReaderBase::WayscapeReaderBase(view::IRenderView* renderView, ContentTyp
 
 void WayscapeReaderBase::read(const std::shared_ptr<ByteArray>& bytes,
                               const std::shared_ptr<ICommand>&, ContentCallback callback) {
-    callback(_read(bytes.get()));
+    // An answer that memory runs out for while it is read is one with no data, not a bad one.
+    std::shared_ptr<IObject> answer;
+    try {
+        answer = _read(bytes.get());
+    } catch (const std::bad_alloc& error) {
+        common::log2Error(common::kCoreTag, "a panorama answer of type %s could not be read: %s",
+                          getContentType().getName().c_str(), error.what());
+        answer = _answer(WayscapeReadCode::NoData, _nullData);
+    }
+    callback(answer);
 }
 
 std::shared_ptr<IObject> WayscapeReaderBase::_read(const ByteArray* bytes) {
     if (!bytes || bytes->getLength() < kMinimumLength) {
         return _answer(WayscapeReadCode::NoData, _nullData);
     }
-    const std::optional<Json::Value> document = parseJson(*bytes);
+    std::string reason;
+    const std::optional<Json::Value> document = parseJson(*bytes, &reason);
+    if (!document && reason == std::bad_alloc().what()) {
+        throw std::bad_alloc();
+    }
     if (!document || !document->isObject()) {
         // Both readers answer bad text with their null record, which no cache must take for an
         // answer that the service has no panorama here.

@@ -123,24 +123,39 @@ PanoramaSphereTileLayer::PanoramaSphereTileLayer(view::IRenderView& view) : _vie
 }
 
 void PanoramaSphereTileLayer::addShape(const TileKey& key, const std::shared_ptr<IShape>& shape) {
+    try {
+        _add(key, shape);
+    } catch (const std::exception& error) {
+        _reportShapeLeftOut(key, error);
+    }
+}
+
+void PanoramaSphereTileLayer::_add(const TileKey& key, const std::shared_ptr<IShape>& shape) {
     const auto node = currentNode(*this, key);
     if (!shape || !node || node->getLevel() <= 0 || node->getLevel() > 2) {
         return;
     }
+    // The shape is made ready first; then it goes into both tables, or into neither.
     const PanoramaSphere& sphere = *sphereTerrainOf(*this)->getPanoramaSphere();
-    removeShape(key);
-    _contentTiles.emplace(key, shape);
     const double north = sphere.getNorthAngle(node->getPanoramaId());
     makePhysicsModel(_view, sphere, *shape, node->getKey(), north);
     shape->setName(node->getPanoramaId());
     place(*shape, node->getAbsolutePosition(), north);
     shape->setZOrder(node->getLevel() * 100 + node->getRow() * 10 + node->getColumn());
-    _currentShapes[static_cast<std::size_t>(node->getLevel())].emplace(key, shape);
+    removeShape(key);
+    const auto added = _contentTiles.emplace(key, shape).first;
+    try {
+        _currentShapes[static_cast<std::size_t>(node->getLevel())].insert_or_assign(key, shape);
+    } catch (...) {
+        _contentTiles.erase(added);
+        throw;
+    }
 }
 
 void PanoramaSphereTileLayer::moveSpot() {
+    // Moved, not copied: it allocates nothing, so it cannot fail halfway.
     removePrevShapes();
-    _prevContentTiles = _contentTiles;
+    _prevContentTiles = std::move(_contentTiles);
     for (std::size_t level = 0; level < _currentShapes.size(); ++level) {
         _prevShapes[level] = std::move(_currentShapes[level]);
         _currentShapes[level].clear();
@@ -178,13 +193,27 @@ PanoramaSpherePreviewLayer::PanoramaSpherePreviewLayer(view::IRenderView& view) 
 
 void PanoramaSpherePreviewLayer::addShape(const TileKey& key,
                                           const std::shared_ptr<IShape>& shape) {
+    try {
+        _add(key, shape);
+    } catch (const std::exception& error) {
+        _reportShapeLeftOut(key, error);
+    }
+}
+
+void PanoramaSpherePreviewLayer::_add(const TileKey& key, const std::shared_ptr<IShape>& shape) {
     const auto node = currentNode(*this, key);
     if (!shape || !node) {
         return;
     }
+    // All that allocates comes before the first change, and the preview then goes into both
+    // tables, or into neither.
     const PanoramaSphereTerrain& terrain = *sphereTerrainOf(*this);
     const PanoramaSphere& sphere = *terrain.getPanoramaSphere();
-    removeShapes(terrain.getPrevPanoramaId());
+    makePhysicsModel(_view, sphere, *shape, node->getKey(), std::nullopt);
+    shape->setName(node->getPanoramaId());
+    place(*shape, node->getAbsolutePosition(), sphere.getNorthAngle(node->getPanoramaId()));
+    firstRenderable(*shape).getMaterial()->setParameter(
+        graphics::material::MaterialType::DiffuseColor, kOpaque);
     // A panorama that was left before its preview came leaves older previews behind; only the one
     // arriving and the one it replaces are kept.
     std::vector<std::string> stale;
@@ -193,17 +222,19 @@ void PanoramaSpherePreviewLayer::addShape(const TileKey& key,
             stale.push_back(panoId);
         }
     }
+    NodeShapes& shapes = _shapesByPanorama[node->getPanoramaId()];
+    removeShapes(terrain.getPrevPanoramaId());
     for (const std::string& panoId : stale) {
         removeShapes(panoId);
     }
     removeShape(key);
-    _contentTiles.emplace(key, shape);
-    makePhysicsModel(_view, sphere, *shape, node->getKey(), std::nullopt);
-    shape->setName(node->getPanoramaId());
-    place(*shape, node->getAbsolutePosition(), sphere.getNorthAngle(node->getPanoramaId()));
-    firstRenderable(*shape).getMaterial()->setParameter(
-        graphics::material::MaterialType::DiffuseColor, kOpaque);
-    _shapesByPanorama[node->getPanoramaId()].emplace(node, shape);
+    const auto added = _contentTiles.emplace(key, shape).first;
+    try {
+        shapes.insert_or_assign(node, shape);
+    } catch (...) {
+        _contentTiles.erase(added);
+        throw;
+    }
 }
 
 void PanoramaSpherePreviewLayer::removeShapes(const std::string& panoId) {
@@ -254,11 +285,18 @@ PanoramaSphereMaskingLayer::PanoramaSphereMaskingLayer(view::IRenderView& view) 
 
 void PanoramaSphereMaskingLayer::addShape(const TileKey& key,
                                           const std::shared_ptr<IShape>& shape) {
+    try {
+        _add(key, shape);
+    } catch (const std::exception& error) {
+        _reportShapeLeftOut(key, error);
+    }
+}
+
+void PanoramaSphereMaskingLayer::_add(const TileKey& key, const std::shared_ptr<IShape>& shape) {
     const PanoramaSphereTerrain* terrain = sphereTerrainOf(*this);
     if (!shape || !terrain || _contentTiles.contains(key)) {
         return;
     }
-    _contentTiles.emplace(key, shape);
     const PanoramaSphere& sphere = *terrain->getPanoramaSphere();
     const double north = sphere.getNorthAngle(terrain->getPanoramaId());
     makePhysicsModel(_view, sphere, *shape, key, north);
@@ -266,7 +304,14 @@ void PanoramaSphereMaskingLayer::addShape(const TileKey& key,
     place(*shape, info ? info->getPanoCoord() : math::Vector3d(), north);
     firstRenderable(*shape).getMaterial()->setParameter(
         graphics::material::MaterialType::DiffuseColor, kOpaque);
-    _masks.emplace(key, shape);
+    // Into both tables, or into neither.
+    const auto added = _contentTiles.emplace(key, shape).first;
+    try {
+        _masks.emplace(key, shape);
+    } catch (...) {
+        _contentTiles.erase(added);
+        throw;
+    }
 }
 
 void PanoramaSphereMaskingLayer::placeMasks(const std::string& panoId,

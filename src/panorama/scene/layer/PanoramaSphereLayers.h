@@ -38,6 +38,8 @@ public:
     const Shapes& getCurrentShapes() const { return _currentShapes; }
 
 private:
+    /// What `addShape` does, which may throw: the tile is then left out whole.
+    void _add(const TileKey& key, const std::shared_ptr<IShape>& shape);
     void _doEnable() override;
     void _doDisable() override;
 
@@ -63,6 +65,8 @@ public:
     NodeShapes& getShapes(const std::string& panoId);
 
 private:
+    /// What `addShape` does, which may throw: the tile is then left out whole.
+    void _add(const TileKey& key, const std::shared_ptr<IShape>& shape);
     void _doEnable() override;
     void _doDisable() override;
 
@@ -87,6 +91,8 @@ public:
     void placeMasks(const std::string& panoId, const math::Vector3d& position, double north);
 
 private:
+    /// What `addShape` does, which may throw: the tile is then left out whole.
+    void _add(const TileKey& key, const std::shared_ptr<IShape>& shape);
     void _doEnable() override;
     void _doDisable() override;
 

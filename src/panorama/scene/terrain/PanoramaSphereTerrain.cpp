@@ -1,5 +1,6 @@
 #include "panorama/scene/terrain/PanoramaSphereTerrain.h"
 
+#include "common/Log.h"
 #include "panorama/scene/panorama/PanoramaInfo.h"
 #include "panorama/scene/panorama/PanoramaSphere.h"
 #include "panorama/scene/terrain/PanoramaSphereTileSystem.h"
@@ -60,7 +61,21 @@ void PanoramaSphereTerrain::update() {
         _current = _requested;
         if (_current) {
             dispatch(base::event::Event(this, PanoramaTerrainEventType::PanoramaChanged));
+            _treePending = true;
+        }
+    }
+    if (_treePending) {
+        // A tree that memory runs out for while it is built is built again in the next frame,
+        // the panorama's switch itself being done.
+        try {
             _panoramaTiles->reset(_current);
+            _treePending = false;
+        } catch (const std::exception& error) {
+            common::log2Error(common::kCoreTag,
+                              "the tiles of panorama %s could not be laid out: %s",
+                              getPanoramaId().c_str(), error.what());
+            _updateNeeded = true;
+            return;
         }
     }
     _traverser->reset();

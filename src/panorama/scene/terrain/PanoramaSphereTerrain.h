@@ -61,6 +61,8 @@ private:
     base::event::Subscription _fovChanged;
     std::shared_ptr<PanoramaSphereTileSystem> _panoramaTiles;
     bool _panoramaUpdatePending = false;
+    /// The panorama has switched, and its tree is yet to be built.
+    bool _treePending = false;
     std::shared_ptr<panorama::PanoramaInfo> _requested;
     std::shared_ptr<panorama::PanoramaInfo> _current;
     std::shared_ptr<panorama::PanoramaInfo> _previous;

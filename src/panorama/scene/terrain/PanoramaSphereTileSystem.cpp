@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "common/StringUtils.h"
 #include "math/Scalar.h"
@@ -127,14 +128,20 @@ void PanoramaSphereTileSystem::reset(const std::shared_ptr<panorama::PanoramaInf
     if (!info || info->getPanoId() == _current->getPanoId()) {
         return;
     }
-    _current = info;
+    const auto shown = std::exchange(_current, info);
     _centre = info->getNodeCoord();
     _clearNodeLists();
     _previewNode.reset();
     _rootNodes.clear();
     _registeredNodes.clear();
-    _createPreviewNodes();
-    _createRootNodes();
+    try {
+        _createPreviewNodes();
+        _createRootNodes();
+    } catch (...) {
+        // Not built: the panorama counts as not shown, so that its tree is built again whole.
+        _current = shown;
+        throw;
+    }
 }
 
 void PanoramaSphereTileSystem::_createPreviewNodes() {

@@ -61,7 +61,8 @@ public:
     /// The finest level that the lens's field of view asks for, 0 to 2.
     std::int32_t getCurrentLevel() const override;
 
-    /// Builds the tree of `info`, unless it is the panorama already shown.
+    /// Builds the tree of `info`, unless it is the panorama already shown. If that throws, the
+    /// panorama shown stays as it was, with no tree, and the next call builds the tree again.
     void reset(const std::shared_ptr<panorama::PanoramaInfo>& info);
     void correctNodePositions();
 

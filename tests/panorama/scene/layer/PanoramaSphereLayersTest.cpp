@@ -7,6 +7,7 @@
 
 #include "content/AsyncContentManager.h"
 #include "content/asset/AssetManager.h"
+#include "geometry/serialization/MeshParts.h"
 #include "graphics/effect/EffectParameterType.h"
 #include "graphics/material/IMaterial.h"
 #include "graphics/renderable/IRenderable.h"
@@ -18,6 +19,7 @@
 #include "panorama/scene/panorama/PanoramaSphere.h"
 #include "panorama/scene/terrain/PanoramaSphereTerrain.h"
 #include "scene/ISceneManager.h"
+#include "scene/factory/ShapeFactory.h"
 #include "scene/mesh/IMesh.h"
 #include "scene/node/camera/ICamera.h"
 #include "scene/node/camera/lense/ILense.h"
@@ -26,6 +28,8 @@
 #include "scene/terrain/ITileSystem.h"
 #include "service/MapService.h"
 #include "service/data/SampleTown.h"
+#include "support/base/FailingAllocation.h"
+#include "support/base/LogCapture.h"
 #include "support/base/TempDirectory.h"
 #include "support/base/WaitUntil.h"
 #include "support/content/Assets.h"
@@ -294,6 +298,76 @@ TEST_F(SphereLayers, DisablingCancelsWhatIsPendingAndEmptiesTheLayer) {
     for (const auto& layer :
          std::initializer_list<std::shared_ptr<ILayer>>{preview, tiles, masks}) {
         EXPECT_TRUE(layer->getContentTiles().empty());
+    }
+}
+
+TEST_F(SphereLayers, ATileThatMemoryRunsOutForWhileItIsAddedIsLeftOutWhole) {
+    show("101");
+    settle();
+    // A tile as the reader makes it, which has no geometry yet.
+    const auto makeTile = [this] {
+        auto shape = factory::ShapeFactory::CreateShape();
+        const auto mesh = factory::ShapeFactory::CreateMesh();
+        shape->addMesh(mesh);
+        geometry::serialization::addRenderable(*mesh, graphics::PrimitiveType::Triangles, 0, 0)
+            .getMaterial()
+            ->addTexture(TextureLayer::Diffuse, view->getGraphicsDevice()->getDefaultTexture());
+        return shape;
+    };
+    // Each layer keeps its tiles in a second table, which must agree with the first.
+    const struct {
+        const char* kind;
+        ILayer* layer;
+        TileKey key;
+        std::function<std::shared_ptr<IShape>()> second;
+    } cases[] = {
+        {"preview",
+         preview.get(),
+         {0, 0, 0},
+         [&]() -> std::shared_ptr<IShape> {
+             for (const auto& [node, shape] : preview->getShapes("101")) {
+                 if (node->getKey() == TileKey{0, 0, 0}) {
+                     return shape;
+                 }
+             }
+             return nullptr;
+         }},
+        {"tile",
+         tiles.get(),
+         {1, 2, 5},
+         [&]() -> std::shared_ptr<IShape> {
+             const auto& level = tiles->getCurrentShapes()[1];
+             const auto found = level.find({1, 2, 5});
+             return found == level.end() ? nullptr : found->second;
+         }},
+        {"mask",
+         masks.get(),
+         {1, 0, 3},
+         [&]() -> std::shared_ptr<IShape> {
+             const auto found = masks->getShapes().find({1, 0, 3});
+             return found == masks->getShapes().end() ? nullptr : found->second;
+         }},
+    };
+    test::LogCapture log;
+    for (const auto& [kind, layer, key, second] : cases) {
+        bool failed = true;
+        for (long allowed = 0; failed; ++allowed) {
+            if (layer == masks.get()) {
+                masks->removeShapes();
+            }
+            const auto tile = makeTile();
+            log.clear();
+            {
+                const test::FailingAllocation failing(allowed);
+                EXPECT_NO_THROW(layer->addShape(key, tile)) << kind << " " << allowed;
+                failed = failing.hasFailed();
+            }
+            const auto found = layer->getContentTiles().find(key);
+            const bool added = found != layer->getContentTiles().end() && found->second == tile;
+            EXPECT_EQ(second() == tile, added) << kind << " " << allowed;
+            EXPECT_TRUE(added || failed) << kind << " " << allowed;
+            EXPECT_EQ(log.count("could not be shown"), added ? 0u : 1u) << kind << " " << allowed;
+        }
     }
 }
 

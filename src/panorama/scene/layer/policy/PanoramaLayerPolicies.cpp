@@ -3,10 +3,13 @@
 #include <algorithm>
 
 #include "base/command/ICommand.h"
+#include "common/Log.h"
 #include "content/IContentManager.h"
 #include "panorama/scene/layer/PanoramaLayer.h"
 #include "panorama/scene/panorama/PanoramaInfo.h"
 #include "panorama/scene/terrain/PanoramaSphereTerrain.h"
+#include "panorama/scene/terrain/PanoramaSphereTileNode.h"
+#include "panorama/scene/terrain/PanoramaSphereTileSystem.h"
 #include "scene/layer/ILayer.h"
 #include "scene/node/shape/IShape.h"
 #include "scene/terrain/ITileNode.h"
@@ -31,6 +34,17 @@ const PanoramaSphereTerrain* sphereTerrainOf(const ILayer* layer) {
 
 void PanoramaPolicyBase::disable() {
     _listener.reset();
+    _cancelAll();
+}
+
+void PanoramaPolicyBase::reset() {
+    if (!_listener) {
+        enable();
+    }
+    _cancelAll();
+}
+
+void PanoramaPolicyBase::_cancelAll() {
     for (const auto& [node, command] : _pending) {
         if (command) {
             command->cancel();
@@ -46,7 +60,40 @@ void PanoramaPolicyBase::_send(const std::shared_ptr<ITileNode>& node,
     if (!contents || option.uri.text.empty()) {
         return;
     }
-    _pending[node] = contents->load(option, std::move(callback));
+    // The place is made first, so that a request sent is always one that can be cancelled.
+    auto& command = _pending[node];
+    try {
+        // The content manager lets go of a callback uncalled where a step of the request fails
+        // for want of memory: the request is then no longer pending, and may be asked again.
+        auto dropped = std::make_shared<Dropped>(_alive, node);
+        command = contents->load(option, [dropped, callback = std::move(callback)](
+                                             const std::shared_ptr<content::IObject>& result) {
+            dropped->answered = true;
+            callback(result);
+        });
+        dropped->command = command;
+    } catch (...) {
+        _pending.erase(node);
+        throw;
+    }
+}
+
+PanoramaPolicyBase::Dropped::~Dropped() {
+    const auto policy = alive.lock();
+    if (answered || !policy) {
+        return;
+    }
+    const auto found = (*policy)->_pending.find(node);
+    if (found != (*policy)->_pending.end() && found->second == command.lock()) {
+        (*policy)->_pending.erase(found);
+    }
+}
+
+void PanoramaPolicyBase::_reportLeftOut(const std::shared_ptr<ITileNode>& node,
+                                        const std::exception& error) const {
+    const TileKey& key = node->getKey();
+    common::log2Error(common::kCoreTag, "tile %d/%d/%d of layer %s could not be asked for: %s",
+                      key.level, key.row, key.column, _layer->getId().c_str(), error.what());
 }
 
 const std::string& PanoramaPolicyBase::_currentPanoramaId() const {
@@ -70,6 +117,23 @@ void PanoramaPreviewLayerPolicy::onPreviewNodeCreated(
     const base::event::Event&, const std::shared_ptr<base::object::IObject>& object) {
     if (auto node = std::dynamic_pointer_cast<ITileNode>(object)) {
         _load(node);
+    }
+}
+
+void PanoramaPreviewLayerPolicy::askAgain() {
+    const PanoramaSphereTerrain* terrain = sphereTerrainOf(_layer);
+    const auto* tiles =
+        terrain
+            ? dynamic_cast<const terrain::PanoramaSphereTileSystem*>(terrain->getTileSystem().get())
+            : nullptr;
+    if (!tiles || !tiles->getPreviewNode() || _currentPanoramaId() == kNoPanorama) {
+        return;
+    }
+    const std::shared_ptr<ITileNode> node = tiles->getPreviewNode();
+    try {
+        _load(node);
+    } catch (const std::exception& error) {
+        _reportLeftOut(node, error);
     }
 }
 
@@ -109,11 +173,24 @@ void PanoramaTileLayerPolicy::onNodeEvent() {
     const auto& visible = _getTraverser().getVisibleNodes();
     const int current = _getTileSystem().getCurrentLevel();
     // A copy: a request that is answered at once may change the tile system's lists.
-    const ITileSystem::Nodes created = _getTileSystem().getCreatedNode();
+    ITileSystem::Nodes created;
+    try {
+        created = _getTileSystem().getCreatedNode();
+    } catch (const std::exception& error) {
+        common::log2Error(common::kCoreTag, "the new tiles of layer %s could not be asked for: %s",
+                          _layer->getId().c_str(), error.what());
+        return;
+    }
     for (const auto& node : created) {
         const bool now =
             node->getLevel() == current && std::ranges::find(visible, node) != visible.end();
-        _load(node, now ? LoadingPriority::High : LoadingPriority::Normal);
+        // A tile whose request memory runs out for is left out of this panorama alone, as one
+        // whose download failed is.
+        try {
+            _load(node, now ? LoadingPriority::High : LoadingPriority::Normal);
+        } catch (const std::exception& error) {
+            _reportLeftOut(node, error);
+        }
     }
 }
 
@@ -165,10 +242,21 @@ void PanoramaMaskingLayerPolicy::onNodeEvent() {
     if (!info || !info->getShotTool()) {
         return;
     }
-    const ITileSystem::Nodes created = _getTileSystem().getCreatedNode();
+    ITileSystem::Nodes created;
+    try {
+        created = _getTileSystem().getCreatedNode();
+    } catch (const std::exception& error) {
+        common::log2Error(common::kCoreTag, "the new tiles of layer %s could not be asked for: %s",
+                          _layer->getId().c_str(), error.what());
+        return;
+    }
     for (const auto& node : created) {
         if (!_hasContent(node->getKey())) {
-            _load(node, LoadingPriority::Low);
+            try {
+                _load(node, LoadingPriority::Low);
+            } catch (const std::exception& error) {
+                _reportLeftOut(node, error);
+            }
         }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -18,6 +19,9 @@ public:
 
     /// Stops listening and cancels every pending request.
     void disable() override;
+    /// Cancels every pending request and keeps listening, so that it allocates nothing: a move
+    /// to another panorama resets the layers once all that it needs is made.
+    void reset() override;
 
 protected:
     using Pending =
@@ -29,10 +33,32 @@ protected:
     /// Sends the request, and remembers it under the node.
     void _send(const std::shared_ptr<ITileNode>& node, const content::LoadingOption& option,
                content::ContentCallback callback);
+    /// The error line of a tile whose request could not be sent.
+    void _reportLeftOut(const std::shared_ptr<ITileNode>& node, const std::exception& error) const;
     const std::string& _currentPanoramaId() const;
+    void _cancelAll();
 
     Pending _pending;
     base::event::Subscription _listener;
+
+private:
+    /// Rides with a request's callback, and takes the request out of the pending ones when the
+    /// callback goes uncalled, which the request's command does not tell.
+    struct Dropped {
+        Dropped(const std::shared_ptr<PanoramaPolicyBase*>& policy, std::shared_ptr<ITileNode> tile)
+            : alive(policy), node(std::move(tile)) {}
+        Dropped(const Dropped&) = delete;
+        Dropped& operator=(const Dropped&) = delete;
+        ~Dropped();
+
+        std::weak_ptr<PanoramaPolicyBase*> alive;
+        std::shared_ptr<ITileNode> node;
+        std::weak_ptr<content::ICommand> command;
+        bool answered = false;
+    };
+
+    /// While the policy lives.
+    std::shared_ptr<PanoramaPolicyBase*> _alive = std::make_shared<PanoramaPolicyBase*>(this);
 };
 
 /// Asks for the whole picture of each panorama as soon as the tile system makes its preview node,
@@ -42,6 +68,9 @@ public:
     using PanoramaPolicyBase::PanoramaPolicyBase;
 
     void enable() override;
+    /// Asks again for the preview of the panorama shown, if it is neither shown nor pending, as
+    /// after a request that memory ran out for.
+    void askAgain();
     void onPreviewNodeCreated(const base::event::Event& event,
                               const std::shared_ptr<base::object::IObject>& node);
     content::ContentCallback onLoadingComplete(const std::shared_ptr<ITileNode>& node,

@@ -1,0 +1,254 @@
+// The one file of this program that replaces operator new, so that an allocation can fail.
+#define ORVEX_REPLACES_OPERATOR_NEW
+#include "support/base/FailingAllocation.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <functional>
+#include <numbers>
+#include <optional>
+#include <vector>
+
+#include "app/IAppEngine.h"
+#include "app/event/IAppEventManager.h"
+#include "content/AsyncContentManager.h"
+#include "math/coords/GeoCoords2.h"
+#include "panorama/app/api/PanoramaViewInfoManager.h"
+#include "panorama/app/api/WayscapeMarkerManager.h"
+#include "panorama/app/api/WayscapeRoadNameGuiManager.h"
+#include "panorama/app/api/WayscapeSceneManager.h"
+#include "panorama/app/api/WayscapeTransitionGuiManager.h"
+#include "panorama/app/event/WayscapeEvent.h"
+#include "panorama/content/data/WayscapeResult.h"
+#include "panorama/scene/terrain/PanoramaSphereTerrain.h"
+#include "scene/ISceneManager.h"
+#include "scene/layer/ILayer.h"
+#include "support/base/LogCapture.h"
+#include "support/base/WaitUntil.h"
+#include "support/config/TownView.h"
+
+namespace orvex::app::config {
+namespace {
+
+using namespace std::chrono_literals;
+using api::WayscapeLookAt;
+using api::WayscapeMarkerManager;
+using api::WayscapeRoadNameGuiManager;
+using api::WayscapeSceneManager;
+
+constexpr double kPi = std::numbers::pi;
+
+/// The error lines, to be told where a check fails.
+std::string errorLinesOf(const test::LogCapture& log) {
+    std::string text;
+    for (const std::string& line : log.lines()) {
+        if (line.starts_with("[E]")) {
+            text += line + "\n";
+        }
+    }
+    return text;
+}
+
+std::size_t errorsIn(const test::LogCapture& log) {
+    const auto lines = log.lines();
+    return static_cast<std::size_t>(std::ranges::count_if(
+        lines, [](const std::string& line) { return line.starts_with("[E]"); }));
+}
+
+/// A panorama view of the town's service, and moves between two of its spots.
+class WayscapeShortMemory : public testing::Test {
+protected:
+    WayscapeShortMemory() {
+        api::ViewCreateData data;
+        data.name = "wayscape";
+        data.viewport = {0, 0, 160, 120};
+        view = api::PanoramaViewInfoManager::CreatePanoramaView(town.engine.get(), data);
+    }
+
+    math::Vector3d placeOf(const std::string& id) const {
+        const service::Panorama& panorama = *town.service().panoramas().find(id);
+        math::coords::GeoCoords2 place;
+        place.from5181({panorama.place.x, panorama.place.y});
+        return {place.to3857(), 0};
+    }
+
+    std::shared_ptr<WayscapeSceneManager> scenes() const {
+        return WayscapeSceneManager::Get(town.engine.get(), view.get());
+    }
+
+    const std::string& shownId() const {
+        return dynamic_cast<const scene::terrain::PanoramaSphereTerrain&>(
+                   *view->getSceneManager()->getTerrain())
+            .getPanoramaId();
+    }
+
+    /// What the layers of the arrows, the road names and the markers hold, which once a move has
+    /// settled are the current panorama's alone.
+    std::vector<std::size_t> overlays() const {
+        return {
+            api::WayscapeTransitionGuiManager::Get(town.engine.get(), view.get())
+                ->getShapeLayer()
+                ->getContentTiles()
+                .size(),
+            api::WayscapeRoadNameGuiManager::Get(town.engine.get(), view.get())
+                ->getLayer()
+                ->getContentTiles()
+                .size(),
+            api::WayscapeMarkerManager::Get(town.engine.get(), view.get())
+                ->getLayer()
+                ->getContentTiles()
+                .size(),
+        };
+    }
+
+    void request(const std::string& id) {
+        // A marker of the host's, drawn in view.
+        scenes()->requestWayscape(
+            id, placeOf(id),
+            {{.markerType = api::PanoramaMarkerData::PanTilt, .pan = kPi / 3, .tilt = -0.1}},
+            {.lookAtType = WayscapeLookAt::PanTilt, .pan = float(kPi / 3), .tilt = 0.2f});
+    }
+
+    /// Runs frames until nothing loads, and returns the picture. While `failing` holds a number
+    /// N and no allocation has failed yet, the N-th allocation of each frame fails.
+    test::Picture settle(std::optional<long> failing = std::nullopt, bool* failed = nullptr) {
+        const auto& contents =
+            dynamic_cast<const content::AsyncContentManager&>(*view->getContentManager());
+        int quiet = 0;
+        EXPECT_TRUE(test::waitUntil([&] {
+            const auto time = contents.isIdle() ? test::kFrameTime : 0ms;
+            if (failing && !*failed) {
+                const test::FailingAllocation failure(*failing);
+                EXPECT_NO_THROW(town.engine.frame(time)) << *failing;
+                *failed = test::FailingAllocation::hasFailed();
+            } else {
+                EXPECT_NO_THROW(town.engine.frame(time));
+            }
+            quiet = contents.isIdle() ? quiet + 1 : 0;
+            return quiet >= 3;
+        }));
+        return town.engine.picture();
+    }
+
+    test::TownView town{{.width = 160, .height = 120, .panoramaTileSide = 64}};
+    std::shared_ptr<view::IRenderView> view;
+};
+
+TEST_F(WayscapeShortMemory, AMoveWhoseFramesRunShortOfMemorySettlesAsOneThatDidNot) {
+    // Between two neighbouring spots, whose documents, pictures, depth maps, arrows, road names and
+    // markers are all made anew at each move. In the N-th move the N-th allocation of its first
+    // frame that makes so many fails; the sweep ends with a move in which none did.
+    const std::string spots[] = {"101", "102"};
+    std::map<std::string, test::Picture> expected;
+    std::map<std::string, std::vector<std::size_t>> expectedOverlays;
+    for (const std::string& id : {spots[1], spots[0]}) {
+        request(id);
+        expected.emplace(id, settle());
+        expectedOverlays.emplace(id, overlays());
+        ASSERT_EQ(shownId(), id);
+    }
+    test::LogCapture log;
+    bool failed = true;
+    for (long allowed = 0; failed; ++allowed) {
+        const std::string id = shownId() == spots[0] ? spots[1] : spots[0];
+        log.clear();
+        request(id);
+        failed = false;
+        const bool same = settle(allowed, &failed).countDifferences(expected.at(id)) == 0;
+        // What failed is told in one line, or it was nothing that shows.
+        const std::string errors = errorLinesOf(log);
+        EXPECT_LE(errorsIn(log), 1u) << allowed << "\n" << errors;
+        EXPECT_TRUE(same || errorsIn(log) == 1) << allowed << "\n" << errors;
+
+        // With memory back, the panorama is asked for again if it was not shown, and is visited
+        // again if a part of it was left out; it then looks as if memory had never run short.
+        if (shownId() != id) {
+            request(id);
+        } else if (!same) {
+            request(id == spots[0] ? spots[1] : spots[0]);
+            settle();
+            request(id);
+        }
+        EXPECT_EQ(settle().countDifferences(expected.at(id)), 0) << allowed << "\n" << errors;
+        ASSERT_EQ(shownId(), id) << allowed;
+        // Nothing made while memory was short stays behind in a layer, unlisted; what was left
+        // out and is not in view may still be missing.
+        const std::vector<std::size_t> held = overlays();
+        for (std::size_t layer = 0; layer < held.size(); ++layer) {
+            EXPECT_LE(held[layer], expectedOverlays.at(id)[layer])
+                << allowed << " " << layer << "\n"
+                << errors;
+        }
+    }
+}
+
+TEST_F(WayscapeShortMemory, AnArrowARoadNameOrAMarkerThatMemoryRunsOutForIsMissingAlone) {
+    request("102");
+    settle();
+    const auto roadNames = WayscapeRoadNameGuiManager::Get(town.engine.get(), view.get());
+    const auto markers = WayscapeMarkerManager::Get(town.engine.get(), view.get());
+    const auto transitions = api::WayscapeTransitionGuiManager::Get(town.engine.get(), view.get());
+    const auto shown = static_cast<std::int32_t>(event::PanoramaUpdateActionType::MainShown);
+    const std::size_t spots = scenes()->getResultData()->getSpots().size();
+    ASSERT_GE(spots, 2u);
+    const struct {
+        const char* kind;
+        std::function<void()> prepare;
+        std::function<void()> make;
+        std::function<std::size_t()> listed;
+        std::size_t all;
+    } cases[] = {
+        {"road names", [] {}, [&] { roadNames->onPanoramaUpdate(shown); },
+         [&] { return roadNames->getRoadNames().size(); }, spots},
+        // The update as the scene manager tells it, to the arrows and every other listener.
+        {"arrows", [] {},
+         [&] {
+             const event::WayscapeEvent update(scenes().get(), event::PanoramaEventType::Updated,
+                                               shown);
+             event::FindEventDispatcher(*town.engine.get(), *view,
+                                        event::AppEventCategory::Panorama)
+                 ->dispatch(update);
+         },
+         [&] { return transitions->getShapeLayer()->getContentTiles().size(); }, spots},
+        {"markers",
+         [&] {
+             // As the host's request asks, before the panorama comes.
+             markers->addMarkerData(
+                 {{.markerType = api::PanoramaMarkerData::PanTilt, .pan = 1},
+                  {.markerType = api::PanoramaMarkerData::Position, .position = placeOf("102")}});
+         },
+         [&] { markers->onPanoramaUpdate(shown); },
+         [&] {
+             std::size_t count = markers->getPositionedMarkers().size();
+             for (const auto& [panoId, guis] : markers->getDirectionMarkers()) {
+                 count += guis.size();
+             }
+             return count;
+         },
+         2},
+    };
+    test::LogCapture log;
+    for (const auto& [kind, prepare, make, listed, all] : cases) {
+        bool failed = true;
+        for (long allowed = 0; failed; ++allowed) {
+            prepare();
+            log.clear();
+            {
+                const test::FailingAllocation failing(allowed);
+                EXPECT_NO_THROW(make()) << kind << " " << allowed;
+                failed = failing.hasFailed();
+            }
+            // Each is made whole and listed, so that the next panorama takes it away, or is
+            // missing with one line; a failure before the first leaves them all out.
+            const std::size_t made = listed();
+            const std::size_t errors = errorsIn(log);
+            EXPECT_LE(errors, 1u) << kind << " " << allowed;
+            EXPECT_TRUE(made == all || errors == 1) << kind << " " << allowed;
+            EXPECT_TRUE(made >= all - 1 || log.contains("are missing")) << kind << " " << allowed;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace orvex::app::config

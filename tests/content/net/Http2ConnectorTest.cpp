@@ -1,0 +1,116 @@
+#include "content/net/Http2Connector.h"
+
+#include <gmock/gmock.h>
+
+#include <asio/executor_work_guard.hpp>
+#include <asio/post.hpp>
+#include <future>
+#include <optional>
+#include <thread>
+
+#include "content/cache/DiskCache.h"
+#include "support/base/FailingAllocation.h"
+#include "support/base/LogCapture.h"
+#include "support/base/WaitUntil.h"
+#include "support/content/TestServer.h"
+
+namespace orvex::content::net {
+namespace {
+
+const std::string kBody = "a body that is long enough to be taken seriously";
+
+/// A connector on a context of its own, whose one network thread may have an allocation fail.
+class Connection {
+public:
+    Connection(const test::TestServer& server, const std::shared_ptr<cache::DiskCache>& cache,
+               long allowed)
+        : _server(server), _connector(_context, cache, server.trustFile()) {
+        _connector.initialize();
+        _network = std::thread([this, allowed] {
+            _failing.emplace(allowed);
+            _context.run();
+        });
+    }
+
+    ~Connection() {
+        _context.stop();
+        _connector.wake();
+        _network.join();
+    }
+
+    /// The outcome of one request for `path`: "code body", or "failed" for two nulls.
+    std::string fetch(const std::string& path, DiskCacheType cacheType) {
+        // Taken apart here: the completion runs on the network thread, and must not allocate.
+        using Outcome = std::pair<std::shared_ptr<ByteArray>, std::shared_ptr<DownloaderInfo>>;
+        std::promise<Outcome> outcome;
+        std::future<Outcome> future = outcome.get_future();
+        auto completion = [&outcome](const auto& bytes, const auto& info) {
+            outcome.set_value({bytes, info});
+        };
+        const base::io::Uri uri(_server.url(path));
+        _connector.connect({uri, std::move(completion), cacheType, {}, kTimeoutMs});
+        if (future.wait_for(test::kGenerousDeadline) != std::future_status::ready) {
+            return "(no outcome)";
+        }
+        const auto [bytes, info] = future.get();
+        return bytes && info ? std::to_string(info->code) + " " + std::string(bytes->asText())
+                             : "failed";
+    }
+
+    /// Whether the network thread's allocation has failed; none of its allocations fails after.
+    bool disarm() {
+        std::promise<bool> failed;
+        asio::post(_context, [this, &failed] {
+            const bool hasFailed = test::FailingAllocation::hasFailed();
+            _failing.reset();
+            failed.set_value(hasFailed);
+        });
+        return failed.get_future().get();
+    }
+
+private:
+    static constexpr std::uint32_t kTimeoutMs = 20000;
+
+    const test::TestServer& _server;
+    asio::io_context _context;
+    asio::executor_work_guard<asio::io_context::executor_type> _work{_context.get_executor()};
+    Http2Connector _connector;
+    /// The network thread's own.
+    std::optional<test::FailingAllocation> _failing;
+    std::thread _network;
+};
+
+TEST(Http2Connector, AnAllocationThatFailsOnANetworkThreadEndsItsTransferAlone) {
+    // Each allocation of the network thread fails in turn, while a transfer is made, answered,
+    // handed to the disk cache and completed. The transfer may fail, with one error line, but it
+    // is completed once, nothing leaves the thread, and the connector serves the next.
+    test::LogCapture log;
+    test::TestServer server;
+    server.serve("/", kBody);
+    const auto cache =
+        std::make_shared<cache::DiskCache>(server.cacheDirectory(), "", DiskCacheSpec::Low);
+    int failures = 0;
+    for (const DiskCacheType cacheType : {DiskCacheType::None, DiskCacheType::ShortTerm}) {
+        bool failed = true;
+        for (long allowed = 0; failed; ++allowed) {
+            const std::string path = "/short-" + std::to_string(static_cast<int>(cacheType)) + "-" +
+                                     std::to_string(allowed);
+            Connection connection(server, cache, allowed);
+            log.clear();
+            const std::string outcome = connection.fetch(path, cacheType);
+            failed = connection.disarm();
+            const auto errors = std::ranges::count_if(
+                log.lines(), [](const std::string& line) { return line.starts_with("[E]"); });
+            EXPECT_LE(errors, 1) << path;
+            if (outcome != "200 " + kBody) {
+                EXPECT_EQ(errors, 1) << path << ": " << outcome;
+                ++failures;
+            }
+            EXPECT_EQ(connection.fetch(path + "-after", cacheType), "200 " + kBody) << path;
+        }
+    }
+    EXPECT_GT(failures, 0);
+}
+
+}  // namespace
+}  // namespace orvex::content::net
