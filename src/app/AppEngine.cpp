@@ -13,17 +13,23 @@ AppEngine::~AppEngine() {
 }
 
 bool AppEngine::render() {
-    if (!_preUpdate()) {
+    try {
+        if (!_preUpdate()) {
+            return false;
+        }
+        bool drewAny = false;
+        if (_isDrawingNeeded()) {
+            _preRender();
+            drewAny = _drawViews();
+            _postRender();
+        }
+        _postUpdate();
+        return drewAny;
+    } catch (const std::exception& error) {
+        // What reads, builds or draws one input catches for itself; this is the frame's own work.
+        _giveUpFrame(error);
         return false;
     }
-    bool drewAny = false;
-    if (_isDrawingNeeded()) {
-        _preRender();
-        drewAny = _drawViews();
-        _postRender();
-    }
-    _postUpdate();
-    return drewAny;
 }
 
 void AppEngine::_doStart() {

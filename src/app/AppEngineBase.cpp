@@ -299,10 +299,20 @@ void AppEngineBase::_postRender() {
 
 void AppEngineBase::_postUpdate() {
     _dispatch(AppEngineEventType::PostUpdate);
+    _finishTouches();
+}
+
+void AppEngineBase::_finishTouches() {
     for (const auto& [view, touches] : _touchEventManagers) {
         touches->finishRead();
         touches->clearSucceeded();
     }
+}
+
+void AppEngineBase::_giveUpFrame(const std::exception& error) {
+    log2Error(kCoreTag, "a frame was given up: %s", error.what());
+    _finishTouches();
+    _needDrawing = true;
 }
 
 void AppEngineBase::_dispatch(AppEngineEventType type) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <exception>
 #include <map>
 #include <memory>
 #include <string>
@@ -115,6 +116,10 @@ protected:
     void _postRender();
     bool _isDrawingNeeded() const { return _needDrawing; }
 
+    /// Ends a frame whose own work (no one input's) failed part of the way, with one error line:
+    /// it is not presented, the touches that it read are let go, and the next frame draws again.
+    void _giveUpFrame(const std::exception& error);
+
     void _createTouchEventManager();
     void _releaseAllView();
 
@@ -125,6 +130,7 @@ private:
     void _makeFontManager();
     void _measureFrame();
     void _resetTouches();
+    void _finishTouches();
     void _dispatch(AppEngineEventType type);
 
     template <class Visit>

@@ -83,6 +83,7 @@ AppliedStyle::~AppliedStyle() {
 }
 
 void AppliedStyle::addPictureLayer(const std::string& passName) {
+    _passEntries.push_back({passName, _layer->getId()});
     int order = kFirstPictureOrder;
     for (const auto& pass : _view->getEffectTechnique()->getPasses(passName)) {
         if (const auto& drawn = pass->getLayerInfos(); !drawn.empty()) {
@@ -90,17 +91,17 @@ void AppliedStyle::addPictureLayer(const std::string& passName) {
         }
         pass->addLayerInfo({_layer->getId(), order});
     }
-    _passEntries.push_back({passName, _layer->getId()});
     _layer->setZOrder(order);
 }
 
 void AppliedStyle::addStylesAndFonts() {
     const geometry::IGeometryManager& geometry = *_view->getGeometryManager();
+    // Before either is added, so that a set that memory runs out after is still taken away.
+    _hasAddedStyles = true;
     _style->stylesSet->setName(_layer->getId());
     geometry.getStyleManager()->addStylesSet(_style->stylesSet);
     _style->labelStylesSet->setName(_layer->getId());
     geometry.getLabelStyleManager()->addStylesSet(_style->labelStylesSet);
-    _hasAddedStyles = true;
 
     for (const std::string& font : _style->fonts) {
         _fontWaiters.load(font);
@@ -113,6 +114,8 @@ void AppliedStyle::addShapeCategory(const CategroryData& category, const std::st
                             : LayerFactory::CreateSubLayer;
     const auto add = [&](const char* suffix) {
         _addToPasses(passName + suffix, category.id + suffix, category.zOrder);
+        // The parent knows a sub-layer from the moment it is made, so it is kept from then on.
+        _subLayers.reserve(_subLayers.size() + 1);
         _addSubLayer(create(_layer.get(), category.id + suffix), category.zOrder);
     };
     add("");
@@ -122,13 +125,17 @@ void AppliedStyle::addShapeCategory(const CategroryData& category, const std::st
 }
 
 bool AppliedStyle::addLabelSubLayer(const CategroryData& category) {
-    auto subLayer = LayerFactory::CreateSubLabelLayer(*_view, _layer.get(), category.id);
+    // Room first: from the moment it is made, the parent and the label manager know it.
+    std::string id = category.id;
+    _labelSubLayerIds.reserve(_labelSubLayerIds.size() + 1);
+    _subLayers.reserve(_subLayers.size() + 1);
+    auto subLayer = LayerFactory::CreateSubLabelLayer(*_view, _layer.get(), id);
     if (!subLayer) {
         common::log2Error(common::kCoreTag, "the layer %s can't hold the label category %s",
                           _layer->getId().c_str(), category.id.c_str());
         return false;
     }
-    _labelSubLayerIds.push_back(category.id);
+    _labelSubLayerIds.push_back(std::move(id));
     const int order = subLayer->getZOrder();
     _addSubLayer(std::move(subLayer), order);
     return true;
@@ -144,17 +151,19 @@ void AppliedStyle::addTiltRules() {
 
 void AppliedStyle::_addToPasses(const std::string& passName, const std::string& layerId,
                                 int order) {
+    // Recorded first, so that what memory runs out part of the way through is still taken away.
+    _passEntries.push_back({passName, layerId});
     for (const auto& pass : _view->getEffectTechnique()->getPasses(passName)) {
         pass->addLayerInfo({layerId, order});
     }
-    _passEntries.push_back({passName, layerId});
 }
 
 void AppliedStyle::_addSubLayer(std::shared_ptr<scene::ILayer> subLayer, int order) {
     if (subLayer) {
         subLayer->setZOrder(order);
+        // The room was made before the sub-layer, so this cannot fail.
+        _subLayers.push_back(subLayer);
         _view->getSceneManager()->addLayer(subLayer, false);
-        _subLayers.push_back(std::move(subLayer));
     }
 }
 

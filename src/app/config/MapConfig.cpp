@@ -404,6 +404,7 @@ void MapConfigBase::_onStyleLoaded(Entry& entry, const std::shared_ptr<IObject>&
         // The host has switched it on early, and what it has loaded since has no style.
         _view->getContentManager()->clearMemoryCache();
     }
+    _policiesOfStyle.clear();
     try {
         entry.style.emplace(_engine, _view, _fontWaiters, layer, style);
         if (entry.data.isLabel) {
@@ -416,11 +417,13 @@ void MapConfigBase::_onStyleLoaded(Entry& entry, const std::shared_ptr<IObject>&
         common::log2Error(kCoreTag, "the layer %s stays hidden: its style could not be applied: %s",
                           entry.data.id.c_str(), error.what());
         entry.style.reset();
+        _removePoliciesOfStyle();
         for (const auto& [sceneLayer, reader] : entry.sceneLayers) {
             sceneLayer->setVisible(false);
             sceneLayer->setEnable(false);
         }
     }
+    _policiesOfStyle.clear();
     _engine->needDrawing();
 }
 
@@ -479,6 +482,20 @@ void MapConfigBase::onLoadingCompleteLabelStyle(Entry& entry, const StyleResult&
     common::log2Debug(kCoreTag, "Finish onLoadingCompleteLabelStyle");
 }
 
+void MapConfigBase::_removePoliciesOfStyle() {
+    geometry::label::ILabelManager& labels = *_view->getGeometryManager()->getLabelManager();
+    for (const auto& policy : std::exchange(_policiesOfStyle, {})) {
+        const std::string& name = policy->getName();
+        if (const auto kept = _labelPolicies.find(name);
+            kept != _labelPolicies.end() && kept->second == policy) {
+            _labelPolicies.erase(kept);
+        }
+        if (labels.getPolicy(name) == policy) {
+            labels.removePolicy(name);
+        }
+    }
+}
+
 void MapConfigBase::_addLabelPolicy(const CategroryData& category) {
     const auto policy = geometry::factory::LabelFactory::CreatePolicy(
         _view,
@@ -488,8 +505,11 @@ void MapConfigBase::_addLabelPolicy(const CategroryData& category) {
          .zOrder = category.zOrder,
          .clickable = category.clickable && _clickable,
          .background = category.groupLevel == CategroryData::kBackgroundGroup});
-    _view->getGeometryManager()->getLabelManager()->addPolicy(policy);
+    // Recorded first, so that a style that could not be applied takes away what it made, and
+    // nothing that another layer's style made under the same name.
+    _policiesOfStyle.push_back(policy);
     _labelPolicies[category.id] = policy;
+    _view->getGeometryManager()->getLabelManager()->addPolicy(policy);
 }
 
 }  // namespace orvex::app::config

@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/IMapConfig.h"
 #include "app/IViewManager.h"
@@ -77,12 +78,16 @@ private:
     void onLoadingCompleteShapeStyle(Entry& entry, const builder::StyleResult& style);
     void onLoadingCompleteLabelStyle(Entry& entry, const builder::StyleResult& style);
     void _addLabelPolicy(const builder::CategroryData& category);
+    /// Those that the style being applied has made, from a style that could not be applied.
+    void _removePoliciesOfStyle();
 
     /// Before the entries, whose styles wait for fonts through it.
     FontWaiters _fontWaiters;
     std::list<Entry> _entries;  ///< In the document's order. Loads refer to them.
     Reader _styleReader;
     LabelPolicies _labelPolicies;
+    /// Made by the style being applied, while it is.
+    std::vector<std::shared_ptr<geometry::label::policy::ILabelPolicy>> _policiesOfStyle;
     ZoneGroups _zoneGroups;
     base::event::Subscription _styleRetries;
     std::string _styleKey;

@@ -3,6 +3,7 @@
 #include <exception>
 #include <typeinfo>
 
+#include "common/Log.h"
 #include "geometry/IGeometryManager.h"
 #include "geometry/label/ILabel.h"
 #include "geometry/label/ILabelManager.h"
@@ -67,7 +68,15 @@ void LabelLayer::removeShape(const TileKey& key) {
     const auto labelManager = _labelManager.lock();
     if (container && tileSystem && labelManager &&
         tile.key().level <= tileSystem->getCurrentLevel() + 1) {
-        labelManager->exitShape(*container);
+        try {
+            labelManager->exitShape(*container);
+        } catch (const std::exception& error) {
+            // The tile has gone already; only some of its labels fade as they leave.
+            common::log2Error(common::kCoreTag,
+                              "the labels of tile %d/%d/%d of layer %s leave without fading: %s",
+                              tile.key().level, tile.key().row, tile.key().column, getId().c_str(),
+                              error.what());
+        }
     }
 }
 

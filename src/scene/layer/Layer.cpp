@@ -54,6 +54,9 @@ template <class I>
 void Layer<I>::_reportShapeLeftOut(const TileKey& key, const std::exception& error) const {
     common::log2Error(common::kCoreTag, "tile %d/%d/%d of layer %s could not be shown: %s",
                       key.level, key.row, key.column, _id.c_str(), error.what());
+    if (_policy) {
+        _policy->onShapeLeftOut(key);
+    }
 }
 
 template <class I>

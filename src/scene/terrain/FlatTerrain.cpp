@@ -48,9 +48,15 @@ void FlatTerrain::update() {
     }
     // Cleared first, so that a listener who moves the camera gets the next update for it.
     _updateNeeded = false;
-    _traverser->reset();
-    _referencePosition = _findReferencePosition();
-    _tileSystem->update(_traverser);
+    try {
+        _traverser->reset();
+        _referencePosition = _findReferencePosition();
+        _tileSystem->update(_traverser);
+    } catch (...) {
+        // An update that memory ran out for part of the way is made again, whole, next frame.
+        _updateNeeded = true;
+        throw;
+    }
 }
 
 math::Vector3d FlatTerrain::getTerrainCoordinate(const math::Rayd& ray) const {

@@ -36,14 +36,17 @@ QuadTileNode::QuadTileNode(std::shared_ptr<physics::IBoundingVolume> bound, Quad
 
 void QuadTileNode::update(const std::shared_ptr<ITileTraverser>& traverser) {
     const std::shared_ptr<ITileNode>& self = *_registration;
-    const bool wasInFrustum = std::exchange(_inFrustum, traverser->enterNode(self));
-    if (_inFrustum) {
-        if (!wasInFrustum) {
-            _system->addCameraInNode(self);
-        }
-        traverser->addNode(self);
-    } else if (wasInFrustum) {
+    // The change is noted before it is made, so that an update that fails part of the way and is
+    // made again still announces it.
+    const bool isInFrustum = traverser->enterNode(self);
+    if (isInFrustum && !_inFrustum) {
+        _system->addCameraInNode(self);
+    } else if (!isInFrustum && _inFrustum) {
         _system->addCameraOutNode(self);
+    }
+    _inFrustum = isInFrustum;
+    if (_inFrustum) {
+        traverser->addNode(self);
     }
 
     if (_shouldSplit()) {
@@ -98,6 +101,9 @@ void QuadTileNode::_makeChildren() {
     const double offset = childSide * 0.5;
     const std::shared_ptr<ITileNode>& self = *_registration;
 
+    // All four are made before any is announced or kept. A node that memory runs out for stays
+    // registered, and the next try, which the update makes again, takes it up.
+    decltype(_children) children;
     for (const Quadrant quadrant : kCreationOrder) {
         const bool north = quadrant == NorthEast || quadrant == NorthWest;
         const bool east = quadrant == NorthEast || quadrant == SouthEast;
@@ -109,8 +115,15 @@ void QuadTileNode::_makeChildren() {
         auto child = _system->getNode(center, {childSide, childSide, 1.0}, key, quadrant);
         child->_parent = self;
         child->_bound->extendMaxZ(_bound->getMax().z);
-        _system->addCreatedNode(child);
-        _children[quadrant] = std::move(child);
+        children[quadrant] = std::move(child);
+    }
+    ITileSystem::Nodes created;
+    for (const Quadrant quadrant : kCreationOrder) {
+        created.push_back(children[quadrant]);
+    }
+    _system->addCreatedNodes(created);
+    for (const Quadrant quadrant : kCreationOrder) {
+        _children[quadrant] = std::move(children[quadrant]);
     }
     _leaf = false;
 }
@@ -120,13 +133,35 @@ void QuadTileNode::_removeChildren() {
     if (std::exchange(_leaf, false)) {
         return;
     }
+    // Announced first, as that is what may run out of memory, so that the tree below goes whole
+    // or not at all.
+    ITileSystem::Nodes removed;
+    _collectDescendants(removed);
+    _system->addRemovedNodes(removed);
+    _dropChildren();
+}
+
+void QuadTileNode::_collectDescendants(ITileSystem::Nodes& nodes) const {
+    if (_leaf) {
+        return;
+    }
     for (const Quadrant quadrant : kCreationOrder) {
-        _children[quadrant]->_removeChildren();
+        _children[quadrant]->_collectDescendants(nodes);
+    }
+    for (const Quadrant quadrant : kCreationOrder) {
+        nodes.push_back(_children[quadrant]);
+    }
+}
+
+void QuadTileNode::_dropChildren() {
+    for (const Quadrant quadrant : kCreationOrder) {
+        if (QuadTileNode& child = *_children[quadrant]; !std::exchange(child._leaf, false)) {
+            child._dropChildren();
+        }
     }
     for (const Quadrant quadrant : kCreationOrder) {
         const std::shared_ptr<ITileNode> child = std::move(_children[quadrant]);
         _system->removeRegistedNode(child->getKey(), child.get());
-        _system->addRemovedNode(child);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "scene/terrain/ITileSystem.h"
 #include "scene/terrain/TileNodeBase.h"
 
 namespace orvex::scene::terrain {
@@ -33,6 +34,10 @@ private:
     bool _shouldSplit() const;
     void _makeChildren();
     void _removeChildren();
+    /// Everything below this node, deepest first.
+    void _collectDescendants(ITileSystem::Nodes& nodes) const;
+    /// Forgets everything below, which has been announced, and clears the leaf flag of each.
+    void _dropChildren();
 
     std::array<std::shared_ptr<QuadTileNode>, 4> _children;
     std::weak_ptr<ITileNode> _parent;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include "base/event/EventDispatcherBase.h"
 #include "scene/terrain/ITileSystem.h"
 
@@ -39,6 +41,9 @@ public:
     void addRemovedNode(const std::shared_ptr<ITileNode>& node) override {
         _removedNodes.push_back(node);
     }
+    /// These two add all of `nodes` or, where memory runs out, none.
+    void addCreatedNodes(const Nodes& nodes) { _addAll(_createdNodes, nodes); }
+    void addRemovedNodes(const Nodes& nodes) { _addAll(_removedNodes, nodes); }
     void addCameraInNode(const std::shared_ptr<ITileNode>& node) override {
         _cameraInNodes.push_back(node);
     }
@@ -61,6 +66,14 @@ protected:
     void _clearNodeLists();
 
 private:
+    static void _addAll(Nodes& into, const Nodes& nodes) {
+        // The room first; the copies of shared pointers that follow cannot fail.
+        if (into.capacity() - into.size() < nodes.size()) {
+            into.reserve(std::max(into.size() + nodes.size(), 2 * into.capacity()));
+        }
+        into.insert(into.end(), nodes.begin(), nodes.end());
+    }
+
     ITerrain* _terrain;
     Nodes _createdNodes;
     Nodes _removedNodes;

@@ -4,6 +4,7 @@
 
 #include "base/object/IObject.h"
 #include "scene/SceneFwd.h"
+#include "scene/TileKey.h"
 #include "scene/layer/policy/animation/IShapeAnimator.h"
 
 namespace orvex::scene::layer::policy {
@@ -39,6 +40,9 @@ public:
     virtual void reset() = 0;
     virtual void setLayer(ILayer* layer) = 0;
     virtual const LayerPolicyOption& getOption() const = 0;
+
+    /// The layer could not add the tile of `key`, for want of memory; it holds nothing of it.
+    virtual void onShapeLeftOut(const TileKey&) {}
 };
 
 }  // namespace orvex::scene::layer::policy

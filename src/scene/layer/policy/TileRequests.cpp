@@ -17,7 +17,19 @@ void TileRequests::start(content::IContentManager& manager, const content::Loadi
             callback({key, std::dynamic_pointer_cast<IShape>(result), !wasExecuted});
         }
     };
-    _commands.emplace(option.tileKey, manager.load(option, std::move(onLoaded)));
+    // The entry first, so that a request is either started and kept or neither. A key that is
+    // asked for already keeps its first command.
+    const auto [entry, isNew] = _commands.try_emplace(option.tileKey, nullptr);
+    if (!isNew) {
+        manager.load(option, std::move(onLoaded));
+        return;
+    }
+    try {
+        entry->second = manager.load(option, std::move(onLoaded));
+    } catch (...) {
+        _commands.erase(entry);
+        throw;
+    }
 }
 
 bool TileRequests::cancel(const TileKey& key) {

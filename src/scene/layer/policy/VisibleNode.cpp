@@ -1,5 +1,8 @@
 #include "scene/layer/policy/VisibleNode.h"
 
+#include <exception>
+
+#include "common/Log.h"
 #include "graphics/renderable/IRenderable.h"
 #include "scene/layer/policy/TileFamily.h"
 #include "scene/mesh/IMesh.h"
@@ -109,7 +112,7 @@ void KeepingVisibleNode::enable() {
     // An update can cancel the last request before it starts the first of their replacements, so
     // only its end tells whether the old tiles may go.
     _subscriptions.push_back(_getTileSystem().subscribe(TileSystemEventType::Updated, this,
-                                                        &KeepingVisibleNode::_mergeTile));
+                                                        &KeepingVisibleNode::_onUpdated));
     getOption().animator->enable();
 }
 
@@ -122,6 +125,18 @@ void KeepingVisibleNode::disable() {
     _loadingCommands.cancelAll();
     _waitingShapes.clear();
     _keptKeys.clear();
+    _leftOut.clear();
+}
+
+void KeepingVisibleNode::onShapeLeftOut(const TileKey& key) {
+    try {
+        _leftOut.insert(key);
+        if (const auto& terrain = _layer->getTerrain()) {
+            terrain->needUpdate();
+        }
+    } catch (const std::exception&) {
+        // The layer has said why; the tile is asked for again when it next comes into view.
+    }
 }
 
 void KeepingVisibleNode::extractVisibleShape(IShapeCollector* collector) {
@@ -190,7 +205,16 @@ void KeepingVisibleNode::_provide(const TileKey& key) {
 
 void KeepingVisibleNode::onLoadingComplete(const TileRequests::Answer& answer) {
     if (answer.shape) {
-        _addWatingContent(answer.key, answer.shape, !answer.isFromMemoryCache);
+        try {
+            _addWatingContent(answer.key, answer.shape, !answer.isFromMemoryCache);
+        } catch (const std::exception& error) {
+            // The layer holds nothing of it yet, so the tile alone is missing.
+            const TileKey& key = answer.key;
+            common::log2Error(common::kCoreTag, "tile %d/%d/%d of layer %s could not be shown: %s",
+                              key.level, key.row, key.column, _layer->getId().c_str(),
+                              error.what());
+            onShapeLeftOut(key);
+        }
     }
     _mergeTile();
 }
@@ -214,6 +238,23 @@ bool KeepingVisibleNode::_isExistFamily(const TileKey& key) const {
     });
 }
 
+void KeepingVisibleNode::_onUpdated() {
+    _askAgainForLeftOut();
+    _mergeTile();
+}
+
+void KeepingVisibleNode::_askAgainForLeftOut() {
+    while (!_leftOut.empty()) {
+        const TileKey key = *_leftOut.begin();
+        const auto& node = _getTileSystem().findNode(key);
+        if (node && node->isInFrustum() && _isWanted(*node)) {
+            _provide(key);
+        }
+        // Only now, so that a request that could not start is made at a later update.
+        _leftOut.erase(key);
+    }
+}
+
 void KeepingVisibleNode::_mergeTile() {
     if (!_loadingCommands.empty()) {
         return;
@@ -225,7 +266,10 @@ void KeepingVisibleNode::_mergeTile() {
 }
 
 void KeepingVisibleNode::_removeKeptContent() {
-    for (const TileKey& key : std::exchange(_keptKeys, {})) {
+    // One at a time, as `_removeContent` forgets each first, so that none is left behind for good
+    // by one whose removal fails.
+    while (!_keptKeys.empty()) {
+        const TileKey key = *_keptKeys.begin();
         _removeContent(key);
     }
 }

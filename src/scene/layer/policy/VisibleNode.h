@@ -63,6 +63,8 @@ public:
     void enable() override;
     void disable() override;
     void extractVisibleShape(IShapeCollector* collector) override;
+    /// Asks for it again at the tile system's next update, if it is still in view then.
+    void onShapeLeftOut(const TileKey& key) override;
 
 protected:
     /// Whether the content of `key` is on show: its tile is in view, or it is kept for the swap.
@@ -79,6 +81,8 @@ private:
     void _addWatingContent(const TileKey& key, const std::shared_ptr<IShape>& shape, bool animate);
     bool _isExistFamily(const TileKey& key) const;
 
+    void _onUpdated();
+    void _askAgainForLeftOut();
     /// Makes the swap, unless a request is in flight.
     void _mergeTile();
     void _removeContent(const TileKey& key);
@@ -86,6 +90,7 @@ private:
 
     ContentTiles _waitingShapes;  // To be shown at the swap.
     std::set<TileKey> _keptKeys;  // Content to be removed at the swap.
+    std::set<TileKey> _leftOut;   // Tiles that the layer could not add, to be asked for again.
 };
 
 /// The policy of a layer that lies on the terrain's own tiles.

@@ -1,0 +1,296 @@
+// The program's operator new, which lets an allocation fail, is WayscapeShortMemoryTest.cpp's.
+#include "support/base/FailingAllocation.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/IViewManager.h"
+#include "app/api/gui/GuiLayers.h"
+#include "app/api/gui/MapGuiManager.h"
+#include "app/api/gui/Sprite.h"
+#include "app/api/gui/builder/GuiComponentData.h"
+#include "app/api/label/ILabelGroup.h"
+#include "app/api/label/IPointLabel.h"
+#include "app/api/map/MapLabelManager.h"
+#include "app/api/route/IRoute.h"
+#include "app/api/route/IRouteLayer.h"
+#include "app/api/route/MapRouteManager.h"
+#include "app/api/shape/MapVectorManager.h"
+#include "app/api/shape/Shapes.h"
+#include "app/api/shape/VectorLayer.h"
+#include "app/config/MapConfig.h"
+#include "content/IContentManager.h"
+#include "geometry/IGeometryManager.h"
+#include "geometry/label/ILabelManager.h"
+#include "geometry/style/ILabelStyleManager.h"
+#include "geometry/style/IStyleManager.h"
+#include "graphics/effect/IEffectPass.h"
+#include "graphics/effect/IEffectTechnique.h"
+#include "image/ImageData.h"
+#include "scene/layer/ILayer.h"
+#include "service/style/Styles.h"
+#include "support/base/LogCapture.h"
+#include "support/config/TownView.h"
+
+namespace orvex::app::config {
+namespace {
+
+using service::Kind;
+using service::Theme;
+using test::FailingAllocation;
+using test::Picture;
+using test::TownView;
+
+/// The content type that the map's configuration reads its styles with.
+constexpr const char* kStyleType = "styleReader";
+constexpr std::uint32_t kCafeOrange = 0xD07C30FF;
+constexpr const char* kStyleLine = "the layer base stays hidden: its style could not be applied";
+
+std::uint32_t day(Kind kind) {
+    return service::colourOf(kind, Theme::Day);
+}
+
+/// The address of the base layer's style, as the town's view document gives it.
+std::string baseStyleAddress(TownView& town) {
+    for (const service::Request& request : town.server().requests()) {
+        if (request.path.ends_with("/styles/base/default.json")) {
+            return town.url(request.path);
+        }
+    }
+    ADD_FAILURE() << "the base layer's style was never asked for";
+    return {};
+}
+
+/// Loads the style at `address` into the memory cache, where the next load of it finds it at once.
+void keepInMemory(TownView& town, const std::string& address) {
+    bool delivered = false;
+    const auto load = town.view->getContentManager()->load(
+        {.uri = address, .contentType = kStyleType, .memoryCache = true},
+        [&delivered](const auto&) { delivered = true; });
+    ASSERT_TRUE(town.engine.runUntil([&delivered] { return delivered; }));
+}
+
+/// What the map holds that a style adds to: layers, what each pass draws, label policies, and
+/// the base layer's styles.
+struct Held {
+    std::vector<std::string> layers;
+    std::vector<std::string> drawn;
+    std::vector<std::string> policies;
+    /// The fallbacks where the base layer has none.
+    const void* styles = nullptr;
+    const void* labelStyles = nullptr;
+
+    friend bool operator==(const Held&, const Held&) = default;
+};
+
+Held held(const TownView& town) {
+    Held held;
+    for (const auto& [id, layer] : town.scene().getLayers()) {
+        held.layers.push_back(id);
+    }
+    const auto& technique = *town.view->getEffectTechnique();
+    for (std::uint32_t index = 0; index < technique.getRenderPassCount(); ++index) {
+        for (const auto& operation : technique.getOperations(index)) {
+            if (const auto* pass =
+                    dynamic_cast<const graphics::effect::IEffectPass*>(operation.get())) {
+                for (const auto& info : pass->getLayerInfos()) {
+                    held.drawn.push_back(info.name + " " + std::to_string(info.order));
+                }
+            }
+        }
+    }
+    const auto& geometry = *town.view->getGeometryManager();
+    for (const auto& [name, policy] : geometry.getLabelManager()->getPolicyTable()) {
+        held.policies.push_back(name);
+    }
+    held.styles = geometry.getStyleManager()->getStylesSet("base").get();
+    held.labelStyles = geometry.getLabelStyleManager()->getStylesSet("base").get();
+    return held;
+}
+
+TEST(ShortMemory, AStyleThatMemoryRunsOutForWhileItIsAppliedIsTakenAwayWholeAndTheMapGoesOn) {
+    TownView town;
+    town.open();
+    const Picture expected = town.settle();
+    const std::string address = baseStyleAddress(town);
+    ASSERT_FALSE(address.empty());
+    content::IContentManager& content = *town.view->getContentManager();
+    // The configuration's own change, which, unlike the view's, keeps the memory cache.
+    const auto config = std::dynamic_pointer_cast<MapConfigBase>(
+        town.engine->getViewManager(*town.view)->getConfig());
+    ASSERT_TRUE(config);
+
+    std::optional<Held> unstyled;
+    int failures = 0;
+    for (long allowed = 0;; ++allowed) {
+        SCOPED_TRACE(allowed);
+        const test::LogCapture log;
+        // A style that goes releases what it was read into, so each application reads its own.
+        content.clearMemoryCache();
+        keepInMemory(town, address);
+        // Loads of the same cached style, asked for just before and just after the configuration's,
+        // are handed over on either side of it in the same frame, so that only the style's
+        // application is short of memory.
+        std::optional<FailingAllocation> failing;
+        bool failed = false;
+        const auto arm = content.load({.uri = address, .contentType = kStyleType},
+                                      [&](const auto&) { failing.emplace(allowed); });
+        config->changeStyle("default");
+        const auto disarm =
+            content.load({.uri = address, .contentType = kStyleType}, [&](const auto&) {
+                failed = FailingAllocation::hasFailed();
+                failing.reset();
+            });
+        const Picture picture = town.settle();
+        if (!failed) {
+            EXPECT_FALSE(log.contains(kStyleLine));
+            EXPECT_LT(picture.countDifferences(expected), 100);
+            break;
+        }
+        ++failures;
+        EXPECT_EQ(log.count(kStyleLine), 1);
+        EXPECT_FALSE(town.scene().getLayer("base")->getVisible());
+        // Whatever the point, nothing is left of the style but what fails before it adds anything.
+        if (!unstyled) {
+            unstyled = held(town);
+        }
+        EXPECT_TRUE(held(town) == *unstyled);
+        EXPECT_EQ(picture.count(day(Kind::Water)), 0) << "the base layer draws nothing";
+        EXPECT_GT(picture.count(day(Kind::Building)), 1000) << "the other layers draw";
+        EXPECT_GT(picture.count(kCafeOrange, 4), 50) << "the icons of cafes";
+
+        content.clearMemoryCache();
+        config->changeStyle("default");
+        EXPECT_LT(town.settle().countDifferences(expected), 100) << "a later change applies it";
+    }
+    EXPECT_GT(failures, 10);
+}
+
+constexpr std::uint32_t kPoiGreen = 0x20C020FFu;
+constexpr std::uint32_t kRouteRed = 0xE02020FFu;
+constexpr std::uint32_t kShapeBlue = 0x2040E0FFu;
+constexpr std::uint32_t kGuiPurple = 0xA020F0FFu;
+
+std::shared_ptr<image::ImageData> square(std::uint32_t side, std::uint32_t rgba) {
+    auto image = std::make_shared<image::ImageData>(side, side, image::PixelFormat::RGBA);
+    image->fillColor(image::Color(rgba));
+    return image;
+}
+
+/// The sample town, settled, with a label, a route, a polygon and a sprite of the host's.
+class HostsTown {
+public:
+    HostsTown() {
+        town.open();
+        town.settle();
+        const auto labels = town.manager<api::MapLabelManager>();
+        api::label::style::PointLabelStyleData look;
+        look.unit.icon.symbol = square(24, kPoiGreen);
+        look.unit.text.textLineStyles.push_back({.fontSize = 14});
+        const auto poiStyle = labels->addStyle({.id = "poi", .styles = {look}});
+        api::label::PointLabelData poi{.style = poiStyle, .id = "poi"};
+        poi.position = {townCentre(150, 100), 0};
+        poi.texts.lines.push_back({.text = "Mill", .styleIndex = 0});
+        _poi = labels->addGroup({.id = "pois"})->addLabel(poi, {});
+        _poi->show();
+
+        const auto routes = town.manager<api::MapRouteManager>();
+        api::route::style::RouteMultiStyleDatas routeStyle{.id = "red"};
+        routeStyle.styles.push_back(
+            {{.level = 0, .unit = {.width = 8, .color = image::Color(kRouteRed)}}});
+        routes->addRouteStyle(routeStyle);
+        _route = routes->addLayer({"routes", 0})
+                     ->addRoute({.id = "route",
+                                 .segments = {{{townCentre(-200, -60), townCentre(200, -60)}, 0}},
+                                 .style = routes->getRouteStyle("red")});
+        _route->show();
+
+        const auto vectors = town.manager<api::MapVectorManager>();
+        const auto shapeStyle = vectors->addPolygonStyle(
+            {.id = "blue", .styles = {{.unitStyle = {.color = image::Color(kShapeBlue)}}}});
+        _shape =
+            vectors->addLayer({.id = "shapes"})
+                ->addPolygon(
+                    {.id = "pond",
+                     .polygons = {{.exteriorRing = {townCentre(-150, 60), townCentre(-90, 60),
+                                                    townCentre(-90, 120), townCentre(-150, 120)}}},
+                     .style = shapeStyle},
+                    {});
+        _shape->show();
+
+        auto button = std::make_shared<api::gui::builder::ButtonData>();
+        button->id = "button";
+        button->image = square(40, kGuiPurple);
+        api::gui::SpriteData sprite{.id = "sprite", .content = button};
+        sprite.viewTransform.position = {20.0f, 20.0f};
+        _sprite = town.manager<api::MapGuiManager>()->getSpriteLayer()->addSprite(sprite);
+        _sprite->show();
+        town.engine.finishProcessing();
+    }
+
+    static math::Vector2d townCentre(double east, double north) {
+        return test::townCentre() + math::Vector2d(east, north);
+    }
+
+    TownView town;
+
+private:
+    std::shared_ptr<api::label::IPointLabel> _poi;
+    std::shared_ptr<api::route::IRoute> _route;
+    std::shared_ptr<api::shape::IPolygon> _shape;
+    std::shared_ptr<api::gui::ISprite> _sprite;
+};
+
+TEST(ShortMemory, AFrameThatMemoryRunsOutForDrawsAgainFromASoundState) {
+    HostsTown hosts;
+    TownView& town = hosts.town;
+    const auto before = [&town] { town.lookAt(16, 0); };
+    const auto after = [&town] { town.lookAt(17, 0, {30, 20}); };
+    before();
+    town.settle();
+    after();
+    const Picture expected = town.settle();
+    for (std::uint32_t colour : {kPoiGreen, kRouteRed, kShapeBlue, kGuiPurple}) {
+        ASSERT_GT(expected.count(colour, 8), 50) << std::hex << colour;
+    }
+
+    int points = 0;
+    for (long allowed = 0;; ++allowed) {
+        SCOPED_TRACE(allowed);
+        ++points;
+        before();
+        town.settle();
+        const test::LogCapture log;
+        after();
+        bool failed = false;
+        try {
+            town.engine.clock().advance(test::kFrameTime);
+            const FailingAllocation failing(allowed);
+            town.engine->render();
+            failed = FailingAllocation::hasFailed();
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "escaped render(): " << error.what();
+            failed = true;
+        }
+        const Picture picture = town.settle();
+        EXPECT_LT(picture.countDifferences(expected), 100);
+        if (!failed) {
+            break;
+        }
+        // At most: a mesh that could not be drawn is told of once in a program's life.
+        EXPECT_LE(std::ranges::count_if(
+                      log.lines(), [](const std::string& line) { return line.starts_with("[E]"); }),
+                  1)
+            << ::testing::PrintToString(log.lines());
+    }
+    EXPECT_GT(points, 300) << "a frame that asks for tiles, places labels and draws";
+}
+
+}  // namespace
+}  // namespace orvex::app::config
