@@ -111,7 +111,8 @@ public:
     /// Has the views drawn at the next opportunity, even if none of them asks for it.
     virtual void needDrawing() = 0;
 
-    /// Runs one frame. Returns whether there is a new picture to present.
+    /// Runs one frame. Returns whether there is a new picture to present. Throws nothing: a frame
+    /// whose own work fails part of the way is given up with one error line, and the next draws.
     virtual bool render() = 0;
 
     /// Whole milliseconds since the previous frame. Fractions are carried over to later frames.

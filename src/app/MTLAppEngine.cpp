@@ -35,6 +35,16 @@ graphics::MetalRenderingManager* MTLAppEngine::getRenderingManager() const {
 }
 
 bool MTLAppEngine::render() {
+    try {
+        return _render();
+    } catch (const std::exception& error) {
+        // What reads, builds or draws one input catches for itself; this is the frame's own work.
+        _giveUpFrame(error);
+        return false;
+    }
+}
+
+bool MTLAppEngine::_render() {
     if (!_preUpdate()) {
         return false;
     }
@@ -50,7 +60,6 @@ bool MTLAppEngine::render() {
     } catch (...) {
         // The slot that this frame took must come back, or frames in flight run out.
         manager->setNeedDrawable(true);
-        _postUpdate();
         throw;
     }
     _postRender();

@@ -165,16 +165,19 @@ TEST(MetalFrames, AFourthFrameWaitsForTheFirstToComplete) {
     stage.engine.gpu()->setHoldsCompletions(false);
 }
 
-TEST(MetalFrames, AFrameThatThrowsGivesItsSlotBack) {
+TEST(MetalFrames, AFrameThatThrowsIsGivenUpAndGivesItsSlotBack) {
+    const test::LogCapture log;
     MetalStage stage;
     const auto view = stage.engine.addBareView();
     view->addEventListener(
         base::event::ToEventType(view::RenderViewEventType::PreDraw),
         std::make_shared<base::event::EventDelegate>(
             [](const base::event::Event&) { throw std::runtime_error("in a frame"); }));
+    // More frames than there are slots: one that kept its slot would leave the next waiting.
     for (int i = 0; i < 5; ++i) {
-        EXPECT_THROW(stage.frame(), std::runtime_error);
+        EXPECT_NO_THROW(stage.frame());
     }
+    EXPECT_EQ(log.count("[E][ZelCore] a frame was given up: in a frame"), 5u);
 }
 
 TEST(MetalBuffers, ARetiredBufferLivesUntilItsSlotComesBack) {
