@@ -912,6 +912,33 @@ TEST_F(Downloader, AnAllocationThatFailsOnTheDiskCachesWorkerEndsThatDownloadAlo
     EXPECT_GT(failures, 0);
 }
 
+TEST_F(Downloader, ACancellationThatMemoryRunsOutForStopsItsTransferAllTheSame) {
+    // Each allocation of the frame thread fails in turn as a running transfer is told that its
+    // download was cancelled: nothing leaves the downloader, and the transfer ends, is reset on
+    // the wire and completes once, rather than run on for nobody with its slot.
+    server.serve("/", kNew);
+    server.setFault("/held", {.hold = true});
+    bool failed = true;
+    for (long allowed = 0; failed; ++allowed) {
+        const std::string path = "/held/" + std::to_string(allowed);
+        client.outcomes.clear();
+        const auto command = client.start({.uri = server.url(path), .timeoutMs = 0});
+        ASSERT_TRUE(client.runUntil(
+            [&] { return std::ranges::count(server.requestedPaths(), path) == 1; }));
+        command->cancel();
+        {
+            const test::FailingAllocation failing(allowed);
+            EXPECT_NO_THROW(client.downloader.excute()) << path;
+            failed = failing.hasFailed();
+        }
+        ASSERT_TRUE(client.runUntilOutcomes(1)) << path;
+        EXPECT_THAT(client.outcomes, ElementsAre(kFailure)) << path;
+        EXPECT_TRUE(client.runUntil([&] {
+            return std::ranges::count(server.abandonedPaths(), path) == 1;
+        })) << path;
+    }
+}
+
 TEST_F(Downloader, StoppingDropsRequestsAndTheManagerCanStartAgain) {
     server.serve("/", kNew);
     server.setFault("/held", {.hold = true});
