@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 #include <future>
+#include <new>
 #include <utility>
 
 #include "base/command/Command.h"
@@ -424,11 +425,20 @@ void DiskCache::_addCacheTemp(const std::string& key, const DiskCacheItem& item)
         _releaseWaiting(item);
         return;
     }
-    if (_files.writeTemp(key, *item.data)) {
-        _keepTemp(key, item);
-    } else {
-        log2Info(kCoreTag, "File write failed");
-        _releaseWaiting(item);
+    bool isKept = false;
+    try {
+        if (_files.writeTemp(key, *item.data)) {
+            _keepTemp(key, item);
+            isKept = true;
+        } else {
+            log2Info(kCoreTag, "File write failed");
+        }
+    } catch (const std::bad_alloc& error) {
+        // Its temporary file, if written, goes at the next start, as an unconfirmed one does.
+        log2Error(kCacheTag, "the body of %s could not be kept: %s", key.c_str(), error.what());
+    }
+    if (!isKept) {
+        _releaseWaiting(item);  // Else its room would be lost for good.
     }
     _guardFreeSpace();
 }
@@ -483,8 +493,9 @@ void DiskCache::_recordAccessTime(const std::string& key, std::int64_t atime) {
         return;
     }
     item.atime = atime;
-    // Beyond the room for bodies, this one goes into the index at once.
-    _waitingBytes += bytesOf(item);
+    // Beyond the room for bodies, this one goes into the index at once. Counted once it is kept,
+    // so that an entry that memory is too short for takes no room.
+    const std::uint64_t bytes = bytesOf(item);
     {
         const std::lock_guard lock(_pendingMutex);
         if (const auto found = _pending.accessTimes.find(key);
@@ -494,6 +505,7 @@ void DiskCache::_recordAccessTime(const std::string& key, std::int64_t atime) {
         } else {
             _pending.accessTimes.emplace(key, std::move(item));
         }
+        _waitingBytes += bytes;
     }
     _executeTransactionIfNeed();
 }

@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "content/cache/DiskCacheDao.h"
+#include "support/base/FailingAfterLine.h"
 #include "support/base/LogCapture.h"
 #include "support/base/ManualClock.h"
 #include "support/base/TempDirectory.h"
@@ -186,6 +187,39 @@ TEST_F(DiskCacheTest, BodiesWaitingToBeWrittenKeepNoMoreThanTheirBoundInMemory) 
     restart();
     for (const char fill : {'a', 'b', 'c', 'd', 'e'}) {
         EXPECT_EQ(get(*cache, std::string("/") + fill), body(fill)) << fill;
+    }
+}
+
+TEST_F(DiskCacheTest, ABodyOrAnAccessTimeThatMemoryRunsOutForHoldsNoRoomForGood) {
+    // From the moment the worker says that a body could not be written, each of its allocations
+    // fails in turn, as a body and an access time are kept to wait in memory. Either may be lost,
+    // with one line, but once all is confirmed and committed no room is held for them.
+    const fs::path temp = fs::path(directory.path(kBodiesPath)) / "temp";
+    const auto countErrors = [&] {
+        return std::ranges::count_if(
+            log.lines(), [](const std::string& line) { return line.starts_with("[E]"); });
+    };
+    bool failed = true;
+    for (long allowed = 0; failed; ++allowed) {
+        restart();
+        put(*cache, "/a", "the body whose access time is renewed");
+        cache->flush();
+        const test::FailingAfterLine failing("File write failed", allowed);
+        fs::remove_all(temp);
+        cache->addCache("/unwritten", makeItem("a body that finds no folder"));
+        cache->waitForWorker();
+        ASSERT_TRUE(log.contains("File write failed")) << allowed;
+        fs::create_directory(temp);
+        log.clear();
+        cache->addCache("/b", makeItem("a body that waits in memory"));
+        cache->updateAccessTime("/a", 99);
+        cache->waitForWorker();
+        cache->confirmCache("/b", true);
+        cache->flush();
+        EXPECT_EQ(cache->getWaitingBytes(), 0u) << allowed;
+        EXPECT_LE(countErrors(), 1) << allowed;
+        restart();  // Which ends the worker, and tells whether its allocation failed.
+        failed = failing.hasFailed();
     }
 }
 
