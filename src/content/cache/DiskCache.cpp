@@ -743,11 +743,32 @@ void DiskCache::_reduceCacheData(std::int32_t count, DiskCacheType type) {
     }
     const std::int64_t now = base::toolkit::WallTime::GetCurrentTimeT();
     if (now - _lastSweepEnd >= kSweepInterval && !_isSweeping.exchange(true)) {
-        _post([this] { _sweep(0); });
+        try {
+            _post([this] { _sweep(0); });
+        } catch (const std::bad_alloc&) {
+            _isSweeping = false;  // Else no sweep would start again; the next clean-up starts it.
+            throw;
+        }
     }
 }
 
 void DiskCache::_sweep(int folder) {
+    try {
+        _sweepFolder(folder);
+        if (folder + 1 < DiskCacheFiles::kBodyFolderCount) {
+            _post([this, folder] { _sweep(folder + 1); });
+            return;
+        }
+    } catch (const std::bad_alloc& error) {
+        // A sweep that never ended would keep every later one from starting: this one ends here,
+        // and the next clean-up sweeps again.
+        log2Error(kCacheTag, "the sweep of the bodies' folders stopped: %s", error.what());
+    }
+    _lastSweepEnd = base::toolkit::WallTime::GetCurrentTimeT();
+    _isSweeping = false;
+}
+
+void DiskCache::_sweepFolder(int folder) {
     // Each lock is held for this many files at most.
     constexpr std::size_t kBatch = 256;
 
@@ -762,12 +783,6 @@ void DiskCache::_sweep(int folder) {
                 _files.removeFile(_files.getFolderPath(folder) + names[i]);
             }
         }
-    }
-    if (folder + 1 < DiskCacheFiles::kBodyFolderCount) {
-        _post([this, folder] { _sweep(folder + 1); });
-    } else {
-        _lastSweepEnd = base::toolkit::WallTime::GetCurrentTimeT();
-        _isSweeping = false;
     }
 }
 
