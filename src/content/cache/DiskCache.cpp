@@ -481,7 +481,9 @@ void DiskCache::_saveCache(const std::string& key) {
             _releaseWaiting(found->second);
             found->second = std::move(entry.mapped());
         } else {
-            _pending.additions.emplace(key, std::move(entry.mapped()));
+            // The node itself moves, so that nothing is allocated: a body that memory was too
+            // short for here was lost with its room.
+            _pending.additions.insert(std::move(entry));
         }
     }
     _executeTransactionIfNeed();
