@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 #include <future>
+#include <new>
 #include <utility>
 
 #include "base/command/Command.h"
@@ -424,11 +425,20 @@ void DiskCache::_addCacheTemp(const std::string& key, const DiskCacheItem& item)
         _releaseWaiting(item);
         return;
     }
-    if (_files.writeTemp(key, *item.data)) {
-        _keepTemp(key, item);
-    } else {
-        log2Info(kCoreTag, "File write failed");
-        _releaseWaiting(item);
+    bool isKept = false;
+    try {
+        if (_files.writeTemp(key, *item.data)) {
+            _keepTemp(key, item);
+            isKept = true;
+        } else {
+            log2Info(kCoreTag, "File write failed");
+        }
+    } catch (const std::bad_alloc& error) {
+        // Its temporary file, if written, goes at the next start, as an unconfirmed one does.
+        log2Error(kCacheTag, "the body of %s could not be kept: %s", key.c_str(), error.what());
+    }
+    if (!isKept) {
+        _releaseWaiting(item);  // Else its room would be lost for good.
     }
     _guardFreeSpace();
 }
@@ -471,7 +481,9 @@ void DiskCache::_saveCache(const std::string& key) {
             _releaseWaiting(found->second);
             found->second = std::move(entry.mapped());
         } else {
-            _pending.additions.emplace(key, std::move(entry.mapped()));
+            // The node itself moves, so that nothing is allocated: a body that memory was too
+            // short for here was lost with its room.
+            _pending.additions.insert(std::move(entry));
         }
     }
     _executeTransactionIfNeed();
@@ -483,8 +495,9 @@ void DiskCache::_recordAccessTime(const std::string& key, std::int64_t atime) {
         return;
     }
     item.atime = atime;
-    // Beyond the room for bodies, this one goes into the index at once.
-    _waitingBytes += bytesOf(item);
+    // Beyond the room for bodies, this one goes into the index at once. Counted once it is kept,
+    // so that an entry that memory is too short for takes no room.
+    const std::uint64_t bytes = bytesOf(item);
     {
         const std::lock_guard lock(_pendingMutex);
         if (const auto found = _pending.accessTimes.find(key);
@@ -494,6 +507,7 @@ void DiskCache::_recordAccessTime(const std::string& key, std::int64_t atime) {
         } else {
             _pending.accessTimes.emplace(key, std::move(item));
         }
+        _waitingBytes += bytes;
     }
     _executeTransactionIfNeed();
 }
@@ -731,11 +745,32 @@ void DiskCache::_reduceCacheData(std::int32_t count, DiskCacheType type) {
     }
     const std::int64_t now = base::toolkit::WallTime::GetCurrentTimeT();
     if (now - _lastSweepEnd >= kSweepInterval && !_isSweeping.exchange(true)) {
-        _post([this] { _sweep(0); });
+        try {
+            _post([this] { _sweep(0); });
+        } catch (const std::bad_alloc&) {
+            _isSweeping = false;  // Else no sweep would start again; the next clean-up starts it.
+            throw;
+        }
     }
 }
 
 void DiskCache::_sweep(int folder) {
+    try {
+        _sweepFolder(folder);
+        if (folder + 1 < DiskCacheFiles::kBodyFolderCount) {
+            _post([this, folder] { _sweep(folder + 1); });
+            return;
+        }
+    } catch (const std::bad_alloc& error) {
+        // A sweep that never ended would keep every later one from starting: this one ends here,
+        // and the next clean-up sweeps again.
+        log2Error(kCacheTag, "the sweep of the bodies' folders stopped: %s", error.what());
+    }
+    _lastSweepEnd = base::toolkit::WallTime::GetCurrentTimeT();
+    _isSweeping = false;
+}
+
+void DiskCache::_sweepFolder(int folder) {
     // Each lock is held for this many files at most.
     constexpr std::size_t kBatch = 256;
 
@@ -750,12 +785,6 @@ void DiskCache::_sweep(int folder) {
                 _files.removeFile(_files.getFolderPath(folder) + names[i]);
             }
         }
-    }
-    if (folder + 1 < DiskCacheFiles::kBodyFolderCount) {
-        _post([this, folder] { _sweep(folder + 1); });
-    } else {
-        _lastSweepEnd = base::toolkit::WallTime::GetCurrentTimeT();
-        _isSweeping = false;
     }
 }
 

@@ -201,8 +201,10 @@ private:
     void _reduceCacheData(std::int32_t count, DiskCacheType type);
 
     /// Removes the files of one folder that no row names, and goes on with the next folder in a
-    /// later task, so that other work is never held up for long.
+    /// later task, so that other work is never held up for long. Where memory is too short, the
+    /// sweep ends there, with one line, and the next clean-up starts another.
     void _sweep(int folder);
+    void _sweepFolder(int folder);
     bool _isNamedByRow(int folder, const std::string& name);
 
     /// Makes the index anew, and forgets every stored body, once SQLite has found it damaged.

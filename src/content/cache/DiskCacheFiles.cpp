@@ -504,7 +504,9 @@ std::vector<std::string> DiskCacheFiles::listFolder(int folder) const {
     std::vector<std::string> names;
     const Folder listed(getFolderPath(folder));
     const int descriptor = listed.get() >= 0 ? dup(listed.get()) : -1;
-    DIR* const listing = descriptor >= 0 ? fdopendir(descriptor) : nullptr;
+    // Closed however the listing ends, a name that memory is too short for among them.
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(
+        descriptor >= 0 ? fdopendir(descriptor) : nullptr, &closedir);
     if (!listing) {
         if (descriptor >= 0) {
             ::close(descriptor);
@@ -512,7 +514,7 @@ std::vector<std::string> DiskCacheFiles::listFolder(int folder) const {
         return names;
     }
     // Anything but a folder: a link or a pipe where a body should be goes like a stray body.
-    while (const dirent* entry = readdir(listing)) {
+    while (const dirent* entry = readdir(listing.get())) {
         const std::string_view name = entry->d_name;
         struct stat status {};
         if (name != "." && name != ".." &&
@@ -521,7 +523,6 @@ std::vector<std::string> DiskCacheFiles::listFolder(int folder) const {
             names.emplace_back(name);
         }
     }
-    closedir(listing);
     return names;
 }
 

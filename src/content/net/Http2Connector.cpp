@@ -73,10 +73,19 @@ void Http2Connector::_openMulti() {
 }
 
 std::shared_ptr<IStream> Http2Connector::connect(RequestParam param) {
-    auto stream = std::make_shared<Http2Stream>(_takeIdleHandle(), _diskCache, _trustFile);
-    stream->initialize();
-    _strand.post(
-        [this, stream, param = std::move(param)]() mutable { _start(stream, std::move(param)); });
+    CURL* const handle = _takeIdleHandle();
+    std::shared_ptr<Http2Stream> stream;
+    try {
+        stream = std::make_shared<Http2Stream>(handle, _diskCache, _trustFile);
+        stream->initialize();
+        _strand.post([this, stream, param = std::move(param)]() mutable {
+            _start(stream, std::move(param));
+        });
+    } catch (...) {
+        // The transfer never starts, and its handle serves the next.
+        _giveBack(handle);
+        throw;
+    }
     wake();
     return stream;
 }
@@ -118,11 +127,20 @@ CURL* Http2Connector::_takeIdleHandle() {
     if (CURL* idle = _idleHandles.pop()) {
         return idle;
     }
-    CURL* handle = curl_easy_init();
+    // Owned before the books can fail to take it.
+    std::unique_ptr<CURL, EasyCleanup> handle(curl_easy_init());
     if (!handle) {
         throw std::bad_alloc();
     }
-    return _handles.emplace_back(handle).get();
+    return _handles.emplace_back(std::move(handle)).get();
+}
+
+void Http2Connector::_giveBack(CURL* handle) {
+    try {
+        _idleHandles.push(handle);
+    } catch (const std::bad_alloc&) {
+        // The handle is not taken again, and goes with the others at the release.
+    }
 }
 
 void Http2Connector::_start(const std::shared_ptr<Http2Stream>& stream, RequestParam param) {
@@ -191,11 +209,7 @@ void Http2Connector::_fail(const std::shared_ptr<Http2Stream>& stream,
     _streams.erase(stream->getHandle());
     curl_multi_remove_handle(_multi.get(), stream->getHandle());
     stream->release();
-    try {
-        _idleHandles.push(stream->getHandle());
-    } catch (const std::bad_alloc&) {
-        // The handle is not taken again, and goes with the others at the release.
-    }
+    _giveBack(stream->getHandle());
 }
 
 void Http2Connector::_onTransferEnded(Transfer& transfer, CURLcode result) {
@@ -265,11 +279,7 @@ void Http2Connector::_doDisconnect(const std::shared_ptr<Http2Stream>& stream, b
     curl_multi_remove_handle(_multi.get(), stream->getHandle());
     stream->cancel();
     stream->release();
-    try {
-        _idleHandles.push(stream->getHandle());
-    } catch (const std::bad_alloc&) {
-        // The handle is not taken again, and goes with the others at the release.
-    }
+    _giveBack(stream->getHandle());
     // A stream that never had its connection has nothing on the wire to reset.
     if (isResetWaiting) {
         _sendResets();

@@ -52,7 +52,11 @@ private:
         int fruitlessResends = 0;
     };
 
+    /// Frame thread only, like `_handles`.
     CURL* _takeIdleHandle();
+    /// Has `handle` serve the next transfer; where memory is short it is not taken again, and goes
+    /// with the others at the release. Any thread.
+    void _giveBack(CURL* handle);
 
     // On the strand.
     void _start(const std::shared_ptr<Http2Stream>& stream, RequestParam param);

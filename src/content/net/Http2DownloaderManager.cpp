@@ -286,9 +286,16 @@ void Http2DownloaderManager::_completeWithoutBody(DownloadParam& download) {
 }
 
 void Http2DownloaderManager::_cancelDownload(DownloadParam& download) {
-    if (const auto stream = std::exchange(download.stream, nullptr)) {
-        download.connector->disconnect(stream);
+    if (!download.stream) {
+        return;
     }
+    try {
+        download.connector->disconnect(download.stream);
+    } catch (const std::bad_alloc&) {
+        // The transfer runs on, and the next `excute` tells it again.
+        return;
+    }
+    download.stream = nullptr;
 }
 
 void Http2DownloaderManager::_onLoadingComplete(const Download& download,

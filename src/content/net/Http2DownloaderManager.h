@@ -94,6 +94,8 @@ private:
     void _admitDownloads();
     void _doExcuteCommand(const Download& download);
     void _doDownload(const Download& download);
+    /// Tells the transfer of a cancelled download to stop; where memory is too short for that,
+    /// it is told at the next `excute`.
     void _cancelDownload(DownloadParam& download);
     void _onLoadingComplete(const Download& download, const std::shared_ptr<ByteArray>& bytes,
                             const std::shared_ptr<DownloaderInfo>& info);

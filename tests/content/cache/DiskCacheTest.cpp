@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "content/cache/DiskCacheDao.h"
+#include "support/base/FailingAfterLine.h"
 #include "support/base/LogCapture.h"
 #include "support/base/ManualClock.h"
 #include "support/base/TempDirectory.h"
@@ -186,6 +187,57 @@ TEST_F(DiskCacheTest, BodiesWaitingToBeWrittenKeepNoMoreThanTheirBoundInMemory) 
     restart();
     for (const char fill : {'a', 'b', 'c', 'd', 'e'}) {
         EXPECT_EQ(get(*cache, std::string("/") + fill), body(fill)) << fill;
+    }
+}
+
+TEST_F(DiskCacheTest, ABodyAnAccessTimeOrASweepThatMemoryRunsOutForHoldsNothingForGood) {
+    // From the moment the worker says that a body could not be written, each of its allocations
+    // fails in turn, as a body and an access time are kept to wait in memory and the sweep of the
+    // start goes on. Either may be lost, with one line, but once all is confirmed and committed no
+    // room is held for them, and a later clean-up sweeps the folders again.
+    const fs::path temp = fs::path(directory.path(kBodiesPath)) / "temp";
+    const auto countErrors = [&] {
+        return std::ranges::count_if(
+            log.lines(), [](const std::string& line) { return line.starts_with("[E]"); });
+    };
+    bool failed = true;
+    for (long allowed = 0; failed; ++allowed) {
+        restart();
+        put(*cache, "/a", "the body whose access time is renewed");
+        cache->flush();
+        const test::FailingAfterLine failing("File write failed", allowed);
+        fs::remove_all(temp);
+        cache->addCache("/unwritten", makeItem("a body that finds no folder"));
+        cache->waitForWorker();
+        ASSERT_TRUE(log.contains("File write failed")) << allowed;
+        fs::create_directory(temp);
+        log.clear();
+        cache->addCache("/b", makeItem("a body that waits in memory"));
+        cache->updateAccessTime("/a", 99);
+        cache->waitForWorker();
+        cache->confirmCache("/b", true);
+        cache->flush();
+        EXPECT_EQ(cache->getWaitingBytes(), 0u) << allowed;
+        EXPECT_LE(countErrors(), 1) << allowed;
+        // The sweep of the start may have been what ran short: a clean-up sweeps all the same,
+        // once the last sweep is some minutes past.
+        const std::string stray =
+            directory.write(std::string(kBodiesPath) + "/2/_stray.263fc950", "body");
+        cache->setMinimumFreeSpace(std::numeric_limits<std::uint64_t>::max());
+        EXPECT_TRUE(test::waitUntil([&] {
+            // A clean-up needs rows to let go.
+            clock.advance(std::chrono::seconds(601));
+            for (const char* key : {"/c", "/d", "/e", "/f"}) {
+                put(*cache, key, "body");
+            }
+            cache->flush();
+            put(*cache, "/g", "body");
+            cache->waitForWorker();
+            return !fs::exists(stray);
+        })) << allowed;
+        cache->setMinimumFreeSpace(0);
+        restart();  // Which ends the worker, and tells whether its allocation failed.
+        failed = failing.hasFailed();
     }
 }
 

@@ -38,17 +38,25 @@ public:
         _network.join();
     }
 
-    /// The outcome of one request for `path`: "code body", or "failed" for two nulls.
-    std::string fetch(const std::string& path, DiskCacheType cacheType) {
-        // Taken apart here: the completion runs on the network thread, and must not allocate.
-        using Outcome = std::pair<std::shared_ptr<ByteArray>, std::shared_ptr<DownloaderInfo>>;
-        std::promise<Outcome> outcome;
-        std::future<Outcome> future = outcome.get_future();
-        auto completion = [&outcome](const auto& bytes, const auto& info) {
-            outcome.set_value({bytes, info});
+    using Outcome = std::pair<std::shared_ptr<ByteArray>, std::shared_ptr<DownloaderInfo>>;
+
+    /// Starts a request for `path`, and notes the handle that it took. The outcome is taken apart
+    /// by `describe`: the completion runs on the network thread, and must not allocate.
+    std::future<Outcome> start(const std::string& path, DiskCacheType cacheType) {
+        auto outcome = std::make_shared<std::promise<Outcome>>();
+        std::future<Outcome> future = outcome->get_future();
+        auto completion = [outcome](const auto& bytes, const auto& info) {
+            outcome->set_value({bytes, info});
         };
         const base::io::Uri uri(_server.url(path));
-        _connector.connect({uri, std::move(completion), cacheType, {}, kTimeoutMs});
+        const std::shared_ptr<IStream> stream =
+            _connector.connect({uri, std::move(completion), cacheType, {}, kTimeoutMs});
+        lastHandle = std::static_pointer_cast<Http2Stream>(stream)->getHandle();
+        return future;
+    }
+
+    /// "code body", or "failed" for two nulls.
+    static std::string describe(std::future<Outcome> future) {
         if (future.wait_for(test::kGenerousDeadline) != std::future_status::ready) {
             return "(no outcome)";
         }
@@ -56,6 +64,21 @@ public:
         return bytes && info ? std::to_string(info->code) + " " + std::string(bytes->asText())
                              : "failed";
     }
+
+    /// The outcome of one request for `path`.
+    std::string fetch(const std::string& path, DiskCacheType cacheType) {
+        return describe(start(path, cacheType));
+    }
+
+    /// Once what the network thread was doing has been done, such as giving a handle back after
+    /// its transfer completed.
+    void settle() {
+        std::promise<void> done;
+        asio::post(_context, [&done] { done.set_value(); });
+        done.get_future().wait();
+    }
+
+    CURL* lastHandle = nullptr;
 
     /// Whether the network thread's allocation has failed; none of its allocations fails after.
     bool disarm() {
@@ -110,6 +133,37 @@ TEST(Http2Connector, AnAllocationThatFailsOnANetworkThreadEndsItsTransferAlone) 
         }
     }
     EXPECT_GT(failures, 0);
+}
+
+TEST(Http2Connector, ATransferThatMemoryRunsOutForAsItStartsLeavesItsHandleToTheNext) {
+    // Each allocation of the caller's thread fails in turn as a transfer starts. One that cannot
+    // start throws and never completes, and every transfer after it goes on the one handle.
+    test::TestServer server;
+    server.serve("/", kBody);
+    Connection connection(server, nullptr, -1);
+    ASSERT_EQ(connection.fetch("/first", DiskCacheType::None), "200 " + kBody);
+    connection.settle();
+    CURL* const handle = connection.lastHandle;
+    bool failed = true;
+    for (long allowed = 0; failed; ++allowed) {
+        const std::string path = "/started-" + std::to_string(allowed);
+        std::optional<std::future<Connection::Outcome>> started;
+        {
+            const test::FailingAllocation failing(allowed);
+            try {
+                started = connection.start(path, DiskCacheType::None);
+            } catch (const std::bad_alloc&) {
+            }
+            failed = failing.hasFailed();
+        }
+        if (started) {
+            EXPECT_EQ(Connection::describe(std::move(*started)), "200 " + kBody) << path;
+            connection.settle();
+        }
+        EXPECT_EQ(connection.fetch(path + "-after", DiskCacheType::None), "200 " + kBody) << path;
+        connection.settle();
+        EXPECT_EQ(connection.lastHandle, handle) << path;
+    }
 }
 
 }  // namespace

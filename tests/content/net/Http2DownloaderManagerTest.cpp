@@ -20,6 +20,7 @@
 #include "base/invoke/InvokableWorker.h"
 #include "content/cache/DiskCache.h"
 #include "service/Certificate.h"
+#include "support/base/FailingAfterLine.h"
 #include "support/base/FailingAllocation.h"
 #include "support/base/LogCapture.h"
 #include "support/base/ManualClock.h"
@@ -137,64 +138,6 @@ private:
     tcp::acceptor _acceptor{_context, {asio::ip::address_v4::loopback(), 0}};
     tcp::endpoint _target;
     std::vector<std::pair<tcp::socket, tcp::socket>> _links;
-};
-
-/// While this lives, the thread that first logs a line with `text` in it has its allocations fail
-/// from there on, the one after `allowed` more first, until it ends, which says whether one did.
-class FailingAfterLine {
-public:
-    FailingAfterLine(std::string text, long allowed) : _text(std::move(text)), _allowed(allowed) {
-        common::LogSink previous =
-            common::setLogSink([this](common::LogType type, std::string_view line) {
-                {
-                    const std::lock_guard lock(_mutex);
-                    if (_previous) {
-                        _previous(type, line);
-                    }
-                }
-                if (line.find(_text) != std::string_view::npos) {
-                    _arm();
-                }
-            });
-        const std::lock_guard lock(_mutex);
-        _previous = std::move(previous);
-    }
-
-    ~FailingAfterLine() {
-        common::LogSink previous;
-        {
-            const std::lock_guard lock(_mutex);
-            previous = std::move(_previous);
-        }
-        common::setLogSink(std::move(previous));
-    }
-
-    /// Once the thread has ended.
-    bool hasFailed() const { return _failed; }
-
-private:
-    /// Tells at the thread's end whether its allocation failed.
-    struct Armed {
-        Armed(long allowed, std::atomic<bool>& failed) : failing(allowed), failed(failed) {}
-        ~Armed() { failed = test::FailingAllocation::hasFailed(); }
-        test::FailingAllocation failing;
-        std::atomic<bool>& failed;
-    };
-
-    void _arm() {
-        thread_local std::optional<Armed> armed;
-        if (!armed && !_isArmed.exchange(true)) {
-            armed.emplace(_allowed, _failed);
-        }
-    }
-
-    const std::string _text;
-    const long _allowed;
-    std::atomic<bool> _isArmed = false;
-    std::atomic<bool> _failed = false;
-    /// Against the lines of other threads while the sinks change.
-    std::mutex _mutex;
-    common::LogSink _previous;
 };
 
 /// File permissions do not bind the superuser, so that one is somebody else while this lives.
@@ -835,7 +778,7 @@ TEST_F(Downloader, AnAllocationThatFailsOnANetworkThreadEndsThatDownloadAlone) {
     for (long allowed = 0; failed; ++allowed) {
         const std::string path = "/short-" + std::to_string(allowed);
         {
-            const FailingAfterLine failing("connection time out", allowed);
+            const test::FailingAfterLine failing("connection time out", allowed);
             SluggishRelay relay(server.port());
             Client sweep(server.cacheDirectory(), server.trustFile());
             const auto fetch = [&](const std::string& path) {
@@ -883,7 +826,7 @@ TEST_F(Downloader, AnAllocationThatFailsOnTheDiskCachesWorkerEndsThatDownloadAlo
     bool failed = true;
     for (long allowed = 0; failed; ++allowed) {
         const std::string path = "/worker-" + std::to_string(allowed);
-        const FailingAfterLine failing(closed, allowed);
+        const test::FailingAfterLine failing(closed, allowed);
         Client sweep(server.cacheDirectory(), server.trustFile());
         sweep.cache->release();
         const auto countErrors = [&] {
@@ -910,6 +853,33 @@ TEST_F(Downloader, AnAllocationThatFailsOnTheDiskCachesWorkerEndsThatDownloadAlo
         failed = failing.hasFailed();
     }
     EXPECT_GT(failures, 0);
+}
+
+TEST_F(Downloader, ACancellationThatMemoryRunsOutForStopsItsTransferAllTheSame) {
+    // Each allocation of the frame thread fails in turn as a running transfer is told that its
+    // download was cancelled: nothing leaves the downloader, and the transfer ends, is reset on
+    // the wire and completes once, rather than run on for nobody with its slot.
+    server.serve("/", kNew);
+    server.setFault("/held", {.hold = true});
+    bool failed = true;
+    for (long allowed = 0; failed; ++allowed) {
+        const std::string path = "/held/" + std::to_string(allowed);
+        client.outcomes.clear();
+        const auto command = client.start({.uri = server.url(path), .timeoutMs = 0});
+        ASSERT_TRUE(client.runUntil(
+            [&] { return std::ranges::count(server.requestedPaths(), path) == 1; }));
+        command->cancel();
+        {
+            const test::FailingAllocation failing(allowed);
+            EXPECT_NO_THROW(client.downloader.excute()) << path;
+            failed = failing.hasFailed();
+        }
+        ASSERT_TRUE(client.runUntilOutcomes(1)) << path;
+        EXPECT_THAT(client.outcomes, ElementsAre(kFailure)) << path;
+        EXPECT_TRUE(client.runUntil([&] {
+            return std::ranges::count(server.abandonedPaths(), path) == 1;
+        })) << path;
+    }
 }
 
 TEST_F(Downloader, StoppingDropsRequestsAndTheManagerCanStartAgain) {

@@ -223,7 +223,12 @@ void PanoramaSpherePreviewLayer::_add(const TileKey& key, const std::shared_ptr<
         }
     }
     NodeShapes& shapes = _shapesByPanorama[node->getPanoramaId()];
-    removeShapes(terrain.getPrevPanoramaId());
+    if (terrain.getPrevPanoramaId() == node->getPanoramaId()) {
+        // The panorama shown again: its previews go, and its place stays for the one arriving.
+        _removeShapesOf(shapes, node->getPanoramaId());
+    } else {
+        removeShapes(terrain.getPrevPanoramaId());
+    }
     for (const std::string& panoId : stale) {
         removeShapes(panoId);
     }
@@ -242,10 +247,15 @@ void PanoramaSpherePreviewLayer::removeShapes(const std::string& panoId) {
     if (found == _shapesByPanorama.end()) {
         return;
     }
-    for (const auto& [node, shape] : found->second) {
+    _removeShapesOf(found->second, panoId);
+    _shapesByPanorama.erase(found);
+}
+
+void PanoramaSpherePreviewLayer::_removeShapesOf(NodeShapes& shapes, const std::string& panoId) {
+    for (const auto& [node, shape] : shapes) {
         removeShapeForPanoId(node->getKey(), panoId);
     }
-    _shapesByPanorama.erase(found);
+    shapes.clear();
 }
 
 void PanoramaSpherePreviewLayer::removeShapeForPanoId(const TileKey& key,

@@ -65,6 +65,8 @@ public:
     NodeShapes& getShapes(const std::string& panoId);
 
 private:
+    /// Takes the previews of `panoId` out of both tables, leaving its place in the second.
+    void _removeShapesOf(NodeShapes& shapes, const std::string& panoId);
     /// What `addShape` does, which may throw: the tile is then left out whole.
     void _add(const TileKey& key, const std::shared_ptr<IShape>& shape);
     void _doEnable() override;

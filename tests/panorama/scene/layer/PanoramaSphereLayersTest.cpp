@@ -301,6 +301,27 @@ TEST_F(SphereLayers, DisablingCancelsWhatIsPendingAndEmptiesTheLayer) {
     }
 }
 
+TEST_F(SphereLayers, APreviewOfAPanoramaShownAgainIsKeptInBothTables) {
+    // The panorama before is then the one shown, whose previews go as the new one arrives.
+    show("101");
+    settle();
+    show("101");
+    settle();
+    const auto shape = factory::ShapeFactory::CreateShape();
+    shape->addMesh(factory::ShapeFactory::CreateMesh());
+    geometry::serialization::addRenderable(*shape->getMeshes().front(),
+                                           graphics::PrimitiveType::Triangles, 0, 0)
+        .getMaterial()
+        ->addTexture(TextureLayer::Diffuse, view->getGraphicsDevice()->getDefaultTexture());
+    preview->addShape({0, 0, 0}, shape);
+    const auto found = preview->getContentTiles().find({0, 0, 0});
+    ASSERT_NE(found, preview->getContentTiles().end());
+    EXPECT_EQ(found->second, shape);
+    const PanoramaSpherePreviewLayer::NodeShapes& shapes = preview->getShapes("101");
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_EQ(shapes.begin()->second, shape);
+}
+
 TEST_F(SphereLayers, ATileThatMemoryRunsOutForWhileItIsAddedIsLeftOutWhole) {
     show("101");
     settle();
