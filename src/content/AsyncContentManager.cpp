@@ -165,17 +165,23 @@ std::shared_ptr<IObject> AsyncContentManager::loadSync(const LoadingOption& opti
     }
 
     const auto request = std::make_shared<LoadingOption>(option);
-    const auto body = std::make_shared<std::shared_ptr<ByteArray>>();
+    const auto body = std::make_shared<std::optional<std::shared_ptr<ByteArray>>>();
     _downloader->download(request, [request, body](const auto& bytes, const auto& info) {
         request->downloaderInfo = info;
         *body = bytes;
     });
-    _waitUntil([&] { return *body != nullptr; });
+    _waitUntil([&] { return body->has_value(); });
     if (!_isInitialized) {
         return nullptr;
     }
+    if (!**body) {
+        // The downloader had no room even for an empty body.
+        _downloader->confirmDiskCache(request, false);
+        const auto reader = _findReader(option.contentType);
+        return reader ? reader->getNullData() : makeUnreadResult();
+    }
 
-    const Reading reading = _readSync(request, option.uri.text, *body);
+    const Reading reading = _readSync(request, option.uri.text, **body);
     _downloader->confirmDiskCache(request, reading.isUsable);
     return reading.result;
 }
@@ -396,6 +402,10 @@ void AsyncContentManager::_onDownloaded(const RequestPtr& request,
     }
     if (request->command->isCancelled()) {
         _abandon(request);
+        return;
+    }
+    if (!bytes) {
+        _fail(request, std::bad_alloc());  // The downloader had no room even for an empty body.
         return;
     }
     request->bytes = std::move(bytes);
