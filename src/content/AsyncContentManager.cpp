@@ -115,6 +115,7 @@ void AsyncContentManager::release() {
     _completionExecutor.clear();
     _readingQueue.clear();
     _deliveryQueue.clear();
+    _dropFailed();
 
     for (const auto& [type, reader] : std::exchange(_typeReaders, {})) {
         reader->release();
@@ -164,17 +165,23 @@ std::shared_ptr<IObject> AsyncContentManager::loadSync(const LoadingOption& opti
     }
 
     const auto request = std::make_shared<LoadingOption>(option);
-    const auto body = std::make_shared<std::shared_ptr<ByteArray>>();
+    const auto body = std::make_shared<std::optional<std::shared_ptr<ByteArray>>>();
     _downloader->download(request, [request, body](const auto& bytes, const auto& info) {
         request->downloaderInfo = info;
         *body = bytes;
     });
-    _waitUntil([&] { return *body != nullptr; });
+    _waitUntil([&] { return body->has_value(); });
     if (!_isInitialized) {
         return nullptr;
     }
+    if (!**body) {
+        // The downloader had no room even for an empty body.
+        _downloader->confirmDiskCache(request, false);
+        const auto reader = _findReader(option.contentType);
+        return reader ? reader->getNullData() : makeUnreadResult();
+    }
 
-    const Reading reading = _readSync(request, option.uri.text, *body);
+    const Reading reading = _readSync(request, option.uri.text, **body);
     _downloader->confirmDiskCache(request, reading.isUsable);
     return reading.result;
 }
@@ -293,13 +300,15 @@ void AsyncContentManager::excute() {
 
     _downloader->excute();
     _timer.start();
+    bool delivered = _answerFailed();
     _completeUnqueued();
     _completionExecutor.excute();
-    bool delivered = false;
     if (_runReadingQueue() && !_deliveryQueue.empty()) {
         _runDeliveryQueue();
-        dispatch(base::event::Event(this, ContentEventType::Delivered));
         delivered = true;
+    }
+    if (delivered) {
+        dispatch(base::event::Event(this, ContentEventType::Delivered));
     }
     _releaseEvicted(delivered);
 }
@@ -388,8 +397,15 @@ void AsyncContentManager::_read(const std::shared_ptr<reader::ITypeReader>& read
 
 void AsyncContentManager::_onDownloaded(const RequestPtr& request,
                                         std::shared_ptr<ByteArray> bytes) {
+    if (request->isFailed) {
+        return;
+    }
     if (request->command->isCancelled()) {
         _abandon(request);
+        return;
+    }
+    if (!bytes) {
+        _fail(request, std::bad_alloc());  // The downloader had no room even for an empty body.
         return;
     }
     request->bytes = std::move(bytes);
@@ -409,8 +425,13 @@ void AsyncContentManager::_startReading(const RequestPtr& request) {
 
     const auto reader = _findReader(request->option->contentType);
     if (!reader) {
+        try {
+            request->result = makeUnreadResult();
+        } catch (const std::exception& error) {
+            _fail(request, error);
+            return;
+        }
         _abandon(request);
-        request->result = makeUnreadResult();
         _deliver(request);
         return;
     }
@@ -429,6 +450,9 @@ void AsyncContentManager::_startReading(const RequestPtr& request) {
 }
 
 void AsyncContentManager::_onRead(const RequestPtr& request, const Reading& reading) {
+    if (request->isFailed) {
+        return;  // A reader that answers after its start failed.
+    }
     // The work is done, so even a request that was cancelled meanwhile fills the caches; where
     // memory is too short for that, the result is still delivered.
     try {
@@ -462,9 +486,64 @@ void AsyncContentManager::_deliver(const RequestPtr& request) {
 }
 
 void AsyncContentManager::_fail(const RequestPtr& request, const std::exception& error) {
+    if (std::exchange(request->isFailed, true)) {
+        return;
+    }
     common::log2Error(common::kCoreTag, "cannot load %s: %s", request->option->uri.text.c_str(),
                       error.what());
-    _abandon(request);
+    _downloader->confirmDiskCache(request->option, false);
+    request->bytes = nullptr;
+    request->result = nullptr;
+    request->nextFailed = std::exchange(_failed, request);
+}
+
+bool AsyncContentManager::_answerFailed() {
+    // Taken whole, so that what the callbacks fail meanwhile waits for the next frame.
+    RequestPtr request = std::exchange(_failed, nullptr);
+    bool answered = false;
+    while (request) {
+        RequestPtr next = std::exchange(request->nextFailed, nullptr);
+        if (!request->command->isCancelled()) {
+            try {
+                const auto reader = _findReader(request->option->contentType);
+                request->result = reader ? reader->getNullData() : makeUnreadResult();
+            } catch (const std::bad_alloc&) {
+                Request* const waiting = request.get();
+                waiting->nextFailed =
+                    std::exchange(_failed, std::exchange(request, std::move(next)));
+                continue;
+            }
+            answered = true;
+        }
+        try {
+            _deliver(request);
+        } catch (...) {
+            // The callback's own exception goes on, as from the delivery queue; the requests
+            // after it still wait for their answers.
+            _relinkFailed(std::move(next));
+            throw;
+        }
+        request = std::move(next);
+    }
+    return answered;
+}
+
+void AsyncContentManager::_relinkFailed(RequestPtr first) {
+    if (!first) {
+        return;
+    }
+    Request* last = first.get();
+    while (last->nextFailed) {
+        last = last->nextFailed.get();
+    }
+    last->nextFailed = std::exchange(_failed, std::move(first));
+}
+
+void AsyncContentManager::_dropFailed() {
+    // One at a time, so that a long list is not let go by recursion.
+    for (RequestPtr request = std::exchange(_failed, nullptr); request;) {
+        request = std::exchange(request->nextFailed, nullptr);
+    }
 }
 
 void AsyncContentManager::_abandon(const RequestPtr& request) {

@@ -85,6 +85,10 @@ private:
         std::shared_ptr<ByteArray> bytes;
         /// While it waits in the delivery queue.
         std::shared_ptr<IObject> result;
+        /// Once a step has failed it: it waits in `_failed` for its answer, after the one that
+        /// failed before it.
+        bool isFailed = false;
+        std::shared_ptr<Request> nextFailed;
     };
     using RequestPtr = std::shared_ptr<Request>;
 
@@ -107,9 +111,18 @@ private:
     void _startReading(const RequestPtr& request);
     void _onRead(const RequestPtr& request, const Reading& reading);
     void _deliver(const RequestPtr& request);
-    /// Drops, with one error line, a request that a step could not take further, such as for want
-    /// of memory: its callback is let go uncalled, as a failed read's is.
+    /// Gives up, with one error line and no allocation, a request that a step could not take
+    /// further, such as for want of memory: it waits in `_failed` for a later `excute` to answer
+    /// it as a failed download is answered.
     void _fail(const RequestPtr& request, const std::exception& error);
+    /// Answers the failed requests with their reader's null data, or lets those that were
+    /// cancelled go; one whose answer memory is still too short for waits for the next frame.
+    /// Returns whether it answered any.
+    bool _answerFailed();
+    /// Puts the failed requests from `first` on back in front of `_failed`.
+    void _relinkFailed(RequestPtr first);
+    /// Lets the failed requests go unanswered.
+    void _dropFailed();
     void _abandon(const RequestPtr& request);
 
     /// Returns false when the budget ran out.
@@ -148,6 +161,8 @@ private:
     std::unordered_set<RequestPtr> _pending;
     std::deque<RequestPtr> _readingQueue;
     std::deque<RequestPtr> _deliveryQueue;
+    /// The last request that `_fail` gave up, which leads to the others; each is also pending.
+    RequestPtr _failed;
 
     /// Objects the memory cache has dropped. An eviction drops a fifth of the cache, and tiles
     /// destroyed all in one frame would make it a slow one.

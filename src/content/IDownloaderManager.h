@@ -10,7 +10,8 @@ namespace orvex::content {
 
 using base::io::net::DownloaderInfo;
 
-/// Receives a body, which is empty when there is none, and how it was come by.
+/// Receives a body, which is empty when there is none, and how it was come by; both are null where
+/// memory was too short even for that.
 using DownloadCompletion =
     std::function<void(const std::shared_ptr<ByteArray>&, const std::shared_ptr<DownloaderInfo>&)>;
 

@@ -126,9 +126,10 @@ TEST_F(ContentManager, ServesFromTheNetworkThenMemoryThenDisk) {
 
 TEST_F(ContentManager, AnAllocationThatFailsInAFrameSettlesItsRequestAndNothingElse) {
     // Each allocation of the frames that serve a request fails in turn: from the network, then
-    // from the disk. The request may fail, with one error line, but its callback is let go, and
-    // no exception leaves a frame or is caught only where a queue runs its steps. The first
-    // request makes the host's connector, whose making may fail too.
+    // from the disk. The request may fail, with one error line, but its callback runs once, with
+    // the body or as a failed download's, and no exception leaves a frame or is caught only where
+    // a queue runs its steps. The first request makes the host's connector, whose making may fail
+    // too.
     for (const bool fromDisk : {false, true}) {
         bool failed = true;
         for (long allowed = 0; failed; ++allowed) {
@@ -139,9 +140,14 @@ TEST_F(ContentManager, AnAllocationThatFailsInAFrameSettlesItsRequestAndNothingE
                 manager->clearMemoryCache();
             }
             log.clear();
-            bool answered = false;
+            // Kept as it comes, since the callback's own allocations would fail too.
+            int answers = 0;
+            std::shared_ptr<IObject> answer;
             manager->load(request(path),
-                          [&answered, token = callbackToken](const auto&) { answered = true; });
+                          [&answers, &answer, token = callbackToken](const auto& result) {
+                              ++answers;
+                              answer = result;
+                          });
             bool settled = false;
             {
                 const test::FailingAllocation failing(allowed);
@@ -152,7 +158,11 @@ TEST_F(ContentManager, AnAllocationThatFailsInAFrameSettlesItsRequestAndNothingE
             const auto errors = std::ranges::count_if(
                 log.lines(), [](const std::string& line) { return line.starts_with("[E]"); });
             EXPECT_LE(errors, 1) << path;
-            EXPECT_TRUE(answered || errors == 1) << path;
+            ASSERT_EQ(answers, 1) << path;
+            // What the reader makes of a failed download's empty body, or its null data.
+            const std::string text = textOf(answer);
+            const bool failedSoundly = text.empty() || answer == reader->getNullData();
+            EXPECT_TRUE(text == kBody || (failedSoundly && errors == 1)) << path << ": " << text;
             EXPECT_FALSE(log.contains("A command failed")) << path;
         }
         EXPECT_EQ(textOf(loadAndWait(*manager, request("/after-" + std::to_string(fromDisk)))),

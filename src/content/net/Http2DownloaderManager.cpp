@@ -238,9 +238,11 @@ void Http2DownloaderManager::_doExcuteCommand(const Download& download) {
             _doDownload(download);
             return;
         }
+        // The answer first, so that a failure to make it leaves the completion to `_fail`.
+        auto body = std::make_shared<ByteArray>();
+        auto info = makeInfo({DownloaderInfo::None, "canceled _doExcuteCommand", false});
         const DownloadCompletion completion = std::exchange(download->completion, nullptr);
-        completion(std::make_shared<ByteArray>(),
-                   makeInfo({DownloaderInfo::None, "canceled _doExcuteCommand", false}));
+        completion(body, info);
     } catch (const std::exception& error) {
         _fail(*download, error);
     }
@@ -273,15 +275,24 @@ void Http2DownloaderManager::_fail(DownloadParam& download, const std::exception
 }
 
 void Http2DownloaderManager::_completeWithoutBody(DownloadParam& download) {
-    // Called at once: memory may be short again, and a completion that cannot be made is dropped,
-    // which lets its request go.
+    // Called at once: memory may be short again, and where it is too short even for an empty
+    // body, the completion is given none at all, so that its request still ends.
+    const DownloadCompletion completion = std::exchange(download.completion, nullptr);
+    if (!completion) {
+        return;
+    }
+    std::shared_ptr<ByteArray> body;
+    std::shared_ptr<DownloaderInfo> info;
     try {
-        if (const DownloadCompletion completion = std::exchange(download.completion, nullptr)) {
-            completion(std::make_shared<ByteArray>(),
-                       makeInfo({DownloaderInfo::NotFound, "download canceled", false}));
-        }
+        body = std::make_shared<ByteArray>();
+        info = makeInfo({DownloaderInfo::NotFound, "download canceled", false});
+    } catch (const std::bad_alloc&) {
+        body = nullptr;
+    }
+    try {
+        completion(body, info);
     } catch (const std::exception&) {
-        download.completion = nullptr;
+        // The request's owner has said why, where it could.
     }
 }
 

@@ -247,17 +247,28 @@ private:
     std::shared_ptr<api::gui::ISprite> _sprite;
 };
 
-TEST(ShortMemory, AFrameThatMemoryRunsOutForDrawsAgainFromASoundState) {
+/// Where the camera looks from, as `TownView::lookAt` takes it.
+struct Camera {
+    int level = 16;
+    double tiltDegrees = 0;
+    math::Vector2d offset = {};
+};
+
+/// Moves the host's town from `from` to `to` with the N-th allocation of the move's first frame
+/// failing, for N = 0, 1, 2, ... until a frame in which none failed: each time no exception leaves
+/// the frame, at most one error line is logged, and the map comes to rest on the picture of a move
+/// that never ran short. Stops at the first point that fails so. Returns how many frames it tried.
+int sweepTheFirstFrameOfAMove(const Camera& from, const Camera& to) {
     HostsTown hosts;
     TownView& town = hosts.town;
-    const auto before = [&town] { town.lookAt(16, 0); };
-    const auto after = [&town] { town.lookAt(17, 0, {30, 20}); };
+    const auto before = [&] { town.lookAt(from.level, from.tiltDegrees, from.offset); };
+    const auto after = [&] { town.lookAt(to.level, to.tiltDegrees, to.offset); };
     before();
     town.settle();
     after();
     const Picture expected = town.settle();
     for (std::uint32_t colour : {kPoiGreen, kRouteRed, kShapeBlue, kGuiPurple}) {
-        ASSERT_GT(expected.count(colour, 8), 50) << std::hex << colour;
+        EXPECT_GT(expected.count(colour, 8), 50) << std::hex << colour;
     }
 
     int points = 0;
@@ -280,7 +291,7 @@ TEST(ShortMemory, AFrameThatMemoryRunsOutForDrawsAgainFromASoundState) {
         }
         const Picture picture = town.settle();
         EXPECT_LT(picture.countDifferences(expected), 100);
-        if (!failed) {
+        if (!failed || ::testing::Test::HasFailure()) {
             break;
         }
         // At most: a mesh that could not be drawn is told of once in a program's life.
@@ -289,7 +300,18 @@ TEST(ShortMemory, AFrameThatMemoryRunsOutForDrawsAgainFromASoundState) {
                   1)
             << ::testing::PrintToString(log.lines());
     }
-    EXPECT_GT(points, 300) << "a frame that asks for tiles, places labels and draws";
+    return points;
+}
+
+TEST(ShortMemory, AFrameThatMemoryRunsOutForDrawsAgainFromASoundState) {
+    EXPECT_GT(sweepTheFirstFrameOfAMove({16, 0}, {17, 0, {30, 20}}), 300)
+        << "a frame that asks for tiles, places labels and draws";
+}
+
+TEST(ShortMemory, ATileRequestThatMemoryRunsOutForIsAnsweredAndTheMapComesToRest) {
+    // A larger move, tilted, asks for enough tiles in its first frame that some of their
+    // requests fail in the content manager, whose answer lets the map come to rest.
+    EXPECT_GT(sweepTheFirstFrameOfAMove({16, 0}, {17, 40, {120, 60}}), 300);
 }
 
 }  // namespace

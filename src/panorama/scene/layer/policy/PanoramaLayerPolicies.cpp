@@ -63,29 +63,10 @@ void PanoramaPolicyBase::_send(const std::shared_ptr<ITileNode>& node,
     // The place is made first, so that a request sent is always one that can be cancelled.
     auto& command = _pending[node];
     try {
-        // The content manager lets go of a callback uncalled where a step of the request fails
-        // for want of memory: the request is then no longer pending, and may be asked again.
-        auto dropped = std::make_shared<Dropped>(_alive, node);
-        command = contents->load(option, [dropped, callback = std::move(callback)](
-                                             const std::shared_ptr<content::IObject>& result) {
-            dropped->answered = true;
-            callback(result);
-        });
-        dropped->command = command;
+        command = contents->load(option, std::move(callback));
     } catch (...) {
         _pending.erase(node);
         throw;
-    }
-}
-
-PanoramaPolicyBase::Dropped::~Dropped() {
-    const auto policy = alive.lock();
-    if (answered || !policy) {
-        return;
-    }
-    const auto found = (*policy)->_pending.find(node);
-    if (found != (*policy)->_pending.end() && found->second == command.lock()) {
-        (*policy)->_pending.erase(found);
     }
 }
 

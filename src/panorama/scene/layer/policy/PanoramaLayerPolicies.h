@@ -40,25 +40,6 @@ protected:
 
     Pending _pending;
     base::event::Subscription _listener;
-
-private:
-    /// Rides with a request's callback, and takes the request out of the pending ones when the
-    /// callback goes uncalled, which the request's command does not tell.
-    struct Dropped {
-        Dropped(const std::shared_ptr<PanoramaPolicyBase*>& policy, std::shared_ptr<ITileNode> tile)
-            : alive(policy), node(std::move(tile)) {}
-        Dropped(const Dropped&) = delete;
-        Dropped& operator=(const Dropped&) = delete;
-        ~Dropped();
-
-        std::weak_ptr<PanoramaPolicyBase*> alive;
-        std::shared_ptr<ITileNode> node;
-        std::weak_ptr<content::ICommand> command;
-        bool answered = false;
-    };
-
-    /// While the policy lives.
-    std::shared_ptr<PanoramaPolicyBase*> _alive = std::make_shared<PanoramaPolicyBase*>(this);
 };
 
 /// Asks for the whole picture of each panorama as soon as the tile system makes its preview node,
