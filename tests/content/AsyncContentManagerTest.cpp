@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <future>
+#include <map>
 #include <optional>
 
 #include "content/IContentManager.h"
@@ -43,6 +44,13 @@ public:
 
     std::shared_ptr<IObject> getNullData() const override { return _nullData; }
 
+    void setOption(const std::shared_ptr<LoadingOption>& option) override {
+        onSetOption(*option);
+        TypeReaderBase::setOption(option);
+    }
+
+    /// Before the option is taken; what it throws gives the request up.
+    std::function<void(const LoadingOption&)> onSetOption = [](const auto&) {};
     /// Returns false if it takes over the answering.
     std::function<bool(const ContentCallback&)> onRead = [](const auto&) { return true; };
     std::function<void()> onDecode = [] {};
@@ -168,6 +176,73 @@ TEST_F(ContentManager, AnAllocationThatFailsInAFrameSettlesItsRequestAndNothingE
         EXPECT_EQ(textOf(loadAndWait(*manager, request("/after-" + std::to_string(fromDisk)))),
                   kBody);
     }
+}
+
+TEST_F(ContentManager, ARequestGivenUpIsAnsweredOnceWhateverItsNeighboursCallbacksDo) {
+    // Three requests are given up as their reading starts. The first one answered cancels one of
+    // the others and loads again; what the cancelled one and a release let go is never answered.
+    for (const bool releases : {false, true}) {
+        restart();
+        log.clear();
+        reader->onSetOption = [](const LoadingOption& option) {
+            if (option.uri.text.find("given-up") != std::string::npos) {
+                throw std::runtime_error("no room");
+            }
+        };
+        std::map<std::string, std::vector<std::string>> answers;
+        std::map<std::string, std::shared_ptr<ICommand>> commands;
+        std::function<void(const std::string&)> loadOne = [&](const std::string& path) {
+            commands[path] =
+                manager->load(request(path), [&, path, token = callbackToken](const auto& result) {
+                    answers[path].push_back(textOf(result));
+                    if (answers.size() == 1) {
+                        for (auto& [other, command] : commands) {
+                            if (other != path) {
+                                command->cancel();
+                                break;
+                            }
+                        }
+                        if (releases) {
+                            manager->release();
+                        } else {
+                            loadOne("/again");
+                        }
+                    }
+                });
+        };
+        for (const char* path : {"/given-up-0", "/given-up-1", "/given-up-2"}) {
+            loadOne(path);
+        }
+        ASSERT_TRUE(drain()) << releases;
+        std::size_t cancelled = 0;
+        for (const auto& [path, command] : commands) {
+            if (path == "/again") {
+                EXPECT_THAT(answers[path], ElementsAre(kBody));
+            } else if (command->isCancelled()) {
+                // Given up or not by then, as its download came.
+                ++cancelled;
+                EXPECT_THAT(answers[path], IsEmpty()) << path;
+            } else {
+                EXPECT_THAT(answers[path], ElementsAre("null")) << path << releases;
+            }
+        }
+        EXPECT_EQ(cancelled, releases ? 2u : 1u);
+        // One line for each request given up; those cancelled before their reading were not.
+        EXPECT_GE(log.count("cannot load"), 3 - cancelled) << releases;
+        EXPECT_LE(log.count("cannot load"), 3u) << releases;
+        EXPECT_EQ(commands.count("/again"), releases ? 0u : 1u);
+    }
+}
+
+TEST_F(ContentManager, ARequestGivenUpIsLetGoUnansweredByARelease) {
+    reader->onSetOption = [](const auto&) { throw std::runtime_error("no room"); };
+    manager->load(request("/given-up"), [token = callbackToken](const auto&) {
+        ADD_FAILURE() << "answered after the release";
+    });
+    ASSERT_TRUE(pumpUntil(*manager, [&] { return log.count("cannot load") == 1u; }));
+    manager->release();
+    manager->excute();
+    EXPECT_EQ(callbackToken.use_count(), 1);
 }
 
 TEST_F(ContentManager, AProcessingWhoseCompletionMemoryIsTooShortToQueueIsCompletedAllTheSame) {
