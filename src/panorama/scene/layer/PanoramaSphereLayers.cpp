@@ -38,6 +38,18 @@ const math::Vector4f kOpaque(0, 0, 0, 1);
 /// The preview's chunk stands for the whole sphere, whose model bound holds everything anyway.
 const math::Vector3d kPreviewChunkMax(0.5, 0.5, 0.05);
 
+/// Keeps a tile among the layer's shapes and, through `keepAlso`, in the layer's own table: in
+/// both, or where memory runs out, in neither.
+void keepInBoth(auto& contentTiles, const auto& key, const auto& shape, auto keepAlso) {
+    const auto added = contentTiles.emplace(key, shape).first;
+    try {
+        keepAlso();
+    } catch (...) {
+        contentTiles.erase(added);
+        throw;
+    }
+}
+
 PanoramaSphereTerrain* sphereTerrainOf(const ILayer& layer) {
     return dynamic_cast<PanoramaSphereTerrain*>(layer.getTerrain().get());
 }
@@ -143,13 +155,9 @@ void PanoramaSphereTileLayer::_add(const TileKey& key, const std::shared_ptr<ISh
     place(*shape, node->getAbsolutePosition(), north);
     shape->setZOrder(node->getLevel() * 100 + node->getRow() * 10 + node->getColumn());
     removeShape(key);
-    const auto added = _contentTiles.emplace(key, shape).first;
-    try {
+    keepInBoth(_contentTiles, key, shape, [&] {
         _currentShapes[static_cast<std::size_t>(node->getLevel())].insert_or_assign(key, shape);
-    } catch (...) {
-        _contentTiles.erase(added);
-        throw;
-    }
+    });
 }
 
 void PanoramaSphereTileLayer::moveSpot() {
@@ -233,13 +241,7 @@ void PanoramaSpherePreviewLayer::_add(const TileKey& key, const std::shared_ptr<
         removeShapes(panoId);
     }
     removeShape(key);
-    const auto added = _contentTiles.emplace(key, shape).first;
-    try {
-        shapes.insert_or_assign(node, shape);
-    } catch (...) {
-        _contentTiles.erase(added);
-        throw;
-    }
+    keepInBoth(_contentTiles, key, shape, [&] { shapes.insert_or_assign(node, shape); });
 }
 
 void PanoramaSpherePreviewLayer::removeShapes(const std::string& panoId) {
@@ -314,14 +316,7 @@ void PanoramaSphereMaskingLayer::_add(const TileKey& key, const std::shared_ptr<
     place(*shape, info ? info->getPanoCoord() : math::Vector3d(), north);
     firstRenderable(*shape).getMaterial()->setParameter(
         graphics::material::MaterialType::DiffuseColor, kOpaque);
-    // Into both tables, or into neither.
-    const auto added = _contentTiles.emplace(key, shape).first;
-    try {
-        _masks.emplace(key, shape);
-    } catch (...) {
-        _contentTiles.erase(added);
-        throw;
-    }
+    keepInBoth(_contentTiles, key, shape, [&] { _masks.emplace(key, shape); });
 }
 
 void PanoramaSphereMaskingLayer::placeMasks(const std::string& panoId,

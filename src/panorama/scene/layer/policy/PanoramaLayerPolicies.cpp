@@ -77,6 +77,17 @@ void PanoramaPolicyBase::_reportLeftOut(const std::shared_ptr<ITileNode>& node,
                       key.level, key.row, key.column, _layer->getId().c_str(), error.what());
 }
 
+bool PanoramaPolicyBase::_copyCreatedNodes(std::vector<std::shared_ptr<ITileNode>>& created) const {
+    try {
+        created = _getTileSystem().getCreatedNode();
+        return true;
+    } catch (const std::exception& error) {
+        common::log2Error(common::kCoreTag, "the new tiles of layer %s could not be asked for: %s",
+                          _layer->getId().c_str(), error.what());
+        return false;
+    }
+}
+
 const std::string& PanoramaPolicyBase::_currentPanoramaId() const {
     const PanoramaSphereTerrain* terrain = sphereTerrainOf(_layer);
     return terrain ? terrain->getPanoramaId() : kNoPanorama;
@@ -153,13 +164,8 @@ void PanoramaTileLayerPolicy::enable() {
 void PanoramaTileLayerPolicy::onNodeEvent() {
     const auto& visible = _getTraverser().getVisibleNodes();
     const int current = _getTileSystem().getCurrentLevel();
-    // A copy: a request that is answered at once may change the tile system's lists.
     ITileSystem::Nodes created;
-    try {
-        created = _getTileSystem().getCreatedNode();
-    } catch (const std::exception& error) {
-        common::log2Error(common::kCoreTag, "the new tiles of layer %s could not be asked for: %s",
-                          _layer->getId().c_str(), error.what());
+    if (!_copyCreatedNodes(created)) {
         return;
     }
     for (const auto& node : created) {
@@ -224,11 +230,7 @@ void PanoramaMaskingLayerPolicy::onNodeEvent() {
         return;
     }
     ITileSystem::Nodes created;
-    try {
-        created = _getTileSystem().getCreatedNode();
-    } catch (const std::exception& error) {
-        common::log2Error(common::kCoreTag, "the new tiles of layer %s could not be asked for: %s",
-                          _layer->getId().c_str(), error.what());
+    if (!_copyCreatedNodes(created)) {
         return;
     }
     for (const auto& node : created) {

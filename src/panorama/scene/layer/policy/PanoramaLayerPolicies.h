@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "base/event/Subscription.h"
 #include "content/ContentFwd.h"
@@ -33,6 +34,9 @@ protected:
     /// Sends the request, and remembers it under the node.
     void _send(const std::shared_ptr<ITileNode>& node, const content::LoadingOption& option,
                content::ContentCallback callback);
+    /// Copies the tiles that the tile system has just made, since a request that is answered at
+    /// once may change its lists; where memory runs out, logs that none of them is asked for.
+    bool _copyCreatedNodes(std::vector<std::shared_ptr<ITileNode>>& created) const;
     /// The error line of a tile whose request could not be sent.
     void _reportLeftOut(const std::shared_ptr<ITileNode>& node, const std::exception& error) const;
     const std::string& _currentPanoramaId() const;
