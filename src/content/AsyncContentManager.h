@@ -60,6 +60,7 @@ public:
     bool isIdle() const { return _pending.empty(); }
 
 private:
+    void _initialize();
     /// A task for a reader worker, and the completion that the frame thread runs after it.
     struct ProcessingJob {
         std::shared_ptr<ICommand> task;

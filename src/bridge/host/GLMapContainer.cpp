@@ -141,6 +141,9 @@ void GLMapContainer::_doInitEngine() {
     app::AppInfo info = _describeApplication();
     if (_glContextOK && !_engine) {
         _engine = std::make_shared<app::AppEngine>(std::move(info), app::factory::CreateViewInfo);
+    }
+    // Also an engine whose initialisation failed before, for want of memory or a thread.
+    if (_engine) {
         _engine->initialize();
     }
 }

@@ -199,7 +199,13 @@ AddViewResult OXController::addView(const ViewInfo& viewInfo, const maps::Size& 
         return AddViewResult::Duplicate;
     }
     if (_connection && EngineConnection::CanCreate(viewInfo.viewInfoType())) {
-        _mapConfigArray.push_back(viewInfo);
+        try {
+            _mapConfigArray.push_back(viewInfo);
+        } catch (const std::exception& error) {
+            common::log2Error(kApiTag, "the view %s could not be added: %s",
+                              viewInfo.viewName().c_str(), error.what());
+            return AddViewResult::NotReady;
+        }
     }
     return addViewInfo(viewInfo, viewSize);
 }
@@ -217,7 +223,15 @@ AddViewResult OXController::addViewInfo(const ViewInfo& viewInfo, const maps::Si
     }
     _hasCreatedView = true;
     bool isReady = false;
-    _runOnDevice([&] { isReady = connection->add(viewInfo, viewSize); });
+    try {
+        _runOnDevice([&] { isReady = connection->add(viewInfo, viewSize); });
+    } catch (const maps::OXException&) {
+        throw;
+    } catch (const std::exception& error) {
+        // No memory or no thread: the view is not ready, and keeps its name until it is removed.
+        common::log2Error(kApiTag, "the view %s could not be added: %s",
+                          viewInfo.viewName().c_str(), error.what());
+    }
     return isReady ? AddViewResult::Ready : AddViewResult::NotReady;
 }
 
