@@ -234,6 +234,10 @@ private:
         asio::post(_pool, [this, job = std::move(job)] {
             Response response = job.fault.status ? errorPage(*job.fault.status, "a forced fault")
                                                  : answer(job.handler, job.request);
+            if (job.fault.status) {
+                response.headers.insert(response.headers.end(), job.fault.headers.begin(),
+                                        job.fault.headers.end());
+            }
             asio::post(_io, [this, weak = job.connection, stream = job.stream, fault = job.fault,
                              response = std::move(response)]() mutable {
                 const auto connection = weak.lock();

@@ -47,6 +47,8 @@ struct Fault {
     bool hold = false;
     /// Answers with this status and an error page, in place of the handler.
     std::optional<int> status = {};
+    /// Header fields of that error page, such as "retry-after".
+    Headers headers = {};
     /// Resets the stream after this many bytes of the body.
     std::optional<std::size_t> cutAfter = {};
     /// Sends the body again and again, without a length, until the client gives the stream up.
