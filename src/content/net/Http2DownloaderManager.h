@@ -43,6 +43,7 @@ public:
                                        DownloadCompletion completion) override;
     void confirmDiskCache(const std::shared_ptr<LoadingOption>& option, bool ok) override;
     void reset() override;
+    std::size_t getRetryingCount() const override { return _delayed.size(); }
     void setInvoker(base::invoke::IInvokable* invoker) override { _invoker = invoker; }
 
     /// Runs the posted steps, interrupts cancelled transfers and starts waiting ones. No budget.
