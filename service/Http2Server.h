@@ -135,6 +135,10 @@ public:
     /// Applies to the answers from the next one on, which are counted afresh.
     void setRetirement(Retirement retirement);
 
+    /// Has each connection, once it has sent its first answer from now on, allow the client this
+    /// many streams at once (SETTINGS_MAX_CONCURRENT_STREAMS); nothing restores the limit.
+    void setStreamLimitAfterFirstAnswer(std::optional<std::uint32_t> limit);
+
 private:
     class Impl;
     std::unique_ptr<Impl> _impl;

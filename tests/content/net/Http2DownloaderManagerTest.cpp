@@ -1042,6 +1042,28 @@ TEST_F(PassingFailures, ATimeOutWithNoAnswerIsAskedForAgainOnAnotherConnection) 
     server.clearFaults();
 }
 
+TEST_F(PassingFailures, RequestsThatAConnectionWithNoRoomNeverSentGoOnAnother) {
+    // As a server that lets a connection carry no stream once it has answered one: libcurl has
+    // given it some requests by then, which wait there, unsent, until they time out.
+    server.setStreamLimitAfterFirstAnswer(0);
+    constexpr int kTiles = 23;
+    Client map(server.cacheDirectory(), server.trustFile(), 8);
+    map.start({.uri = server.url("/view")});
+    ASSERT_TRUE(map.runUntilOutcomes(1));
+    for (int i = 0; i < kTiles; ++i) {
+        LoadingOption request = tile(server.url("/tile/" + std::to_string(i)));
+        request.timeoutMs = 300;
+        map.start(request);
+    }
+    ASSERT_TRUE(map.runUntil([&] {
+        clock.advance(std::chrono::milliseconds(100));
+        return map.outcomes.size() == kTiles + 1;
+    }));
+    EXPECT_THAT(map.outcomes, testing::Each(success(kNew)));
+    EXPECT_TRUE(log.contains("request time out")) << "no request waited on a connection";
+    server.setStreamLimitAfterFirstAnswer(std::nullopt);
+}
+
 TEST_F(Downloader, StoppingDropsRequestsAndTheManagerCanStartAgain) {
     server.serve("/", kNew);
     server.setFault("/held", {.hold = true});
