@@ -1026,6 +1026,19 @@ TEST_F(PassingFailures, AreNotAskedForAgainOnceCancelledOrWhereTheRequestDoesNot
     EXPECT_EQ(countOf("/busy/style"), 1);
 }
 
+TEST_F(PassingFailures, AServerThatCannotBeReachedIsTriedAgain) {
+    server.stop();  // Its port is now one where nothing listens.
+    Client map(server.cacheDirectory(), server.trustFile(), 1);
+    const auto command = map.start(tile(server.url("/away")));
+    ASSERT_TRUE(runUntilAskedAgain(map, 1));
+    clock.advance(seconds(1));
+    ASSERT_TRUE(runUntilAskedAgain(map, 2));
+    EXPECT_THAT(map.outcomes, IsEmpty());
+    command->cancel();
+    ASSERT_TRUE(map.runUntilOutcomes(1));
+    EXPECT_THAT(map.outcomes, ElementsAre("0 canceled _doExcuteCommand: "));
+}
+
 TEST_F(PassingFailures, ATimeOutWithNoAnswerIsAskedForAgainOnAnotherConnection) {
     server.setFault("/slow", {.hold = true, .times = 1});
     Client map(server.cacheDirectory(), server.trustFile(), 1);
