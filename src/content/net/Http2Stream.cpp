@@ -34,12 +34,6 @@ constexpr long kTooManyRequestsStatus = 429;
 constexpr long kFirstServerErrorStatus = 500;
 constexpr long kLastServerErrorStatus = 599;
 
-void resetOutcome(bool& isPassing, bool& wantsOtherConnection, std::int64_t& retryAfter) {
-    isPassing = false;
-    wantsOtherConnection = false;
-    retryAfter = -1;
-}
-
 /// What a libcurl callback returns, in place of the byte count, to end the transfer.
 constexpr std::size_t kAbort = 0;
 
@@ -61,7 +55,7 @@ void Http2Stream::request(RequestParam param) {
     _hasConnected = false;
     _bodyCount = 0;
     _headerCount = 0;
-    resetOutcome(_isPassingFailure, _wantsOtherConnection, _retryAfterSeconds);
+    _resetOutcome();
 
     _initSocket();
     _setTimeouts();
@@ -100,6 +94,12 @@ void Http2Stream::done() {
         _state = State::Done;
         _endContent();
     }
+}
+
+void Http2Stream::_resetOutcome() {
+    _isPassingFailure = false;
+    _wantsOtherConnection = false;
+    _retryAfterSeconds = -1;
 }
 
 void Http2Stream::markPassingFailure(bool wantsOtherConnection) {
@@ -142,7 +142,7 @@ bool Http2Stream::prepareResend() {
     _hasConnected = false;
     _bodyCount = 0;
     _headerCount = 0;
-    resetOutcome(_isPassingFailure, _wantsOtherConnection, _retryAfterSeconds);
+    _resetOutcome();
     _setTimeouts();
     return true;
 }

@@ -65,6 +65,7 @@ private:
     enum class State { Idle, Requesting, Done, Canceled };
 
     void _initSocket();
+    void _resetOutcome();
     void _setTimeouts();
     /// Takes the time spent so far from the request's time-out; false when that is used up.
     bool _chargeSpentTime();
