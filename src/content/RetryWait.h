@@ -19,16 +19,18 @@ constexpr std::chrono::milliseconds RetryWait(std::size_t failures) {
     return std::min(kShortestRetryWait * (std::int64_t{1} << doublings), kLongestRetryWait);
 }
 
-/// The same, where the server has said how long to wait (negative when it has not): what it says,
-/// within those bounds.
+/// The same, where the server has said how long to wait (negative when it has not): no sooner than
+/// it says, within those bounds. It cannot make the wait shorter, so that a server that always
+/// fails and asks for a second each time still gets one request a minute in the end.
 constexpr std::chrono::milliseconds RetryWait(std::size_t failures,
                                               std::int64_t retryAfterSeconds) {
+    const std::chrono::milliseconds ours = RetryWait(failures);
     if (retryAfterSeconds < 0) {
-        return RetryWait(failures);
+        return ours;
     }
-    return std::clamp<std::chrono::milliseconds>(
-        std::chrono::seconds(std::min<std::int64_t>(retryAfterSeconds, 3600)), kShortestRetryWait,
-        kLongestRetryWait);
+    const std::chrono::milliseconds asked =
+        std::chrono::seconds(std::min<std::int64_t>(retryAfterSeconds, 3600));
+    return std::min(std::max(ours, asked), kLongestRetryWait);
 }
 
 }  // namespace orvex::content

@@ -918,14 +918,27 @@ protected:
         std::erase(map.outcomes, success(kMarker));
     }
 
+    /// Three tiles below `prefix`, which fail until the faults are cleared, in one slot.
+    void askAgainAndAgain(const std::string& prefix);
+
 private:
     int _markers = 0;
 };
 
 TEST_F(PassingFailures, AreAskedForAgainAfterWaitsThatDoubleToAMinuteOneTileAtATime) {
-    server.setFault("/busy", {.status = 503});
+    // A Retry-After shorter than the wait does not make it shorter.
+    for (const auto& [prefix, headers] :
+         {std::pair{"/busy/", service::Headers{}}, {"/asking/", {{"retry-after", "1"}}}}) {
+        SCOPED_TRACE(prefix);
+        log.clear();
+        server.setFault(prefix, {.status = 503, .headers = headers});
+        askAgainAndAgain(prefix);
+    }
+}
+
+void PassingFailures::askAgainAndAgain(const std::string& prefix) {
     Client map(server.cacheDirectory(), server.trustFile(), 1);
-    const std::vector<std::string> tiles = {"/busy/1", "/busy/2", "/busy/3"};
+    const std::vector<std::string> tiles = {prefix + "1", prefix + "2", prefix + "3"};
     for (const std::string& path : tiles) {
         map.start(tile(server.url(path)));
     }
