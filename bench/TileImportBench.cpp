@@ -85,6 +85,60 @@ std::string Town(test::ReadingView& map) {
         {level, grid.getRow(level, centre.y), grid.getColumn(level, centre.x)});
 }
 
+/// One land polygon of 4,090 diamonds that touch at their corners, 64 kB: ear clipping's worst.
+std::string TouchingDiamonds(test::ReadingView&) {
+    TileWriter tile(TileKind::Vector);
+    tile.addPolygons("shapes", {test::touchingDiamonds(4090, test::kRedFill)});
+    return tile.finish();
+}
+
+/// A quarter of it, whose clipping took a sixteenth of the time.
+std::string QuarterOfTheDiamonds(test::ReadingView&) {
+    TileWriter tile(TileKind::Vector);
+    tile.addPolygons("shapes", {test::touchingDiamonds(1022, test::kRedFill)});
+    return tile.finish();
+}
+
+/// 8 cased roads of 2,000 points that zigzag at every point, 64 kB.
+std::string ZigzagRoads(test::ReadingView&) {
+    TileWriter tile(TileKind::Vector);
+    tile.addPolylines("shapes", test::zigzagRoads(8, 2000, test::kCasedRoad));
+    return tile.finish();
+}
+
+/// A quarter of them.
+std::string QuarterOfTheZigzags(test::ReadingView&) {
+    TileWriter tile(TileKind::Vector);
+    tile.addPolylines("shapes", test::zigzagRoads(2, 2000, test::kCasedRoad));
+    return tile.finish();
+}
+
+/// The diamonds' ring as the walls and roof of one building.
+std::string DiamondBuilding(test::ReadingView&) {
+    TileWriter tile(TileKind::VectorMesh);
+    Polygon footprint = test::touchingDiamonds(4090, test::kRedFill);
+    footprint.outlines = {{0, static_cast<std::uint16_t>(footprint.rings[0].size())}};
+    tile.addExtrusions("shapes", {{footprint, 0, 30}});
+    return tile.finish();
+}
+
+/// A road's name along a zigzag of `points` points.
+std::string nameAlongZigzag(int points) {
+    TileLabel name{
+        test::kPlainName, 4, {"Main Street"}, test::zigzagRoads(1, points)[0].points, "main"};
+    TileWriter tile(TileKind::Vector);
+    tile.addLabels("names", {name});
+    return tile.finish();
+}
+
+std::string NameAlong16000Points(test::ReadingView&) {
+    return nameAlongZigzag(16000);
+}
+
+std::string NameAlong4000Points(test::ReadingView&) {
+    return nameAlongZigzag(4000);
+}
+
 const test::ReadingViewOptions kView{.size = 64, .unitsPerTile = 2 * kHalfSide};
 
 /// The worker's share.
@@ -109,6 +163,17 @@ void TileToShape(benchmark::State& state, MakePayload makePayload) {
 BENCHMARK_CAPTURE(ImportTile, Town, Town);
 BENCHMARK_CAPTURE(ImportTile, DenseStreets, DenseStreets);
 BENCHMARK_CAPTURE(ImportTile, DenseBuildings, DenseBuildings);
+BENCHMARK_CAPTURE(ImportTile, TouchingDiamonds, TouchingDiamonds)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ImportTile, QuarterOfTheDiamonds, QuarterOfTheDiamonds)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ImportTile, DiamondBuilding, DiamondBuilding)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ImportTile, ZigzagRoads, ZigzagRoads)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ImportTile, QuarterOfTheZigzags, QuarterOfTheZigzags)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ImportTile, NameAlong16000Points, NameAlong16000Points)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ImportTile, NameAlong4000Points, NameAlong4000Points)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TileToShape, Town, Town);
 BENCHMARK_CAPTURE(TileToShape, DenseStreets, DenseStreets);
 BENCHMARK_CAPTURE(TileToShape, DenseBuildings, DenseBuildings);

@@ -8,8 +8,10 @@
 namespace orvex::geometry::factory {
 
 SerializationFactory::Importer SerializationFactory::CreateVyrImporter(
-    view::IRenderView& view, const scene::TileKey& tile, const std::string& stylesSetName) {
-    return std::make_shared<serialization::vyr::VyrImporter>(view, tile, stylesSetName);
+    view::IRenderView& view, const scene::TileKey& tile, const std::string& stylesSetName,
+    std::shared_ptr<const base::command::ICommand> command) {
+    return std::make_shared<serialization::vyr::VyrImporter>(view, tile, stylesSetName,
+                                                             std::move(command));
 }
 
 SerializationFactory::Importer SerializationFactory::CreateQsmImporter(bool keepTextureData) {
