@@ -1,10 +1,16 @@
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <thread>
+
+#include "content/IContentManager.h"
+#include "content/reader/map/MapReaderFactory.h"
 #include "geometry/IGeometryManager.h"
 #include "geometry/style/StyleBuilder.h"
 #include "service/data/SampleTown.h"
 #include "service/style/Styles.h"
 #include "service/tiles/Tiles.h"
+#include "support/readers/CountedRequest.h"
 #include "support/readers/Payloads.h"
 #include "support/readers/ReadingView.h"
 
@@ -131,6 +137,25 @@ std::string nameAlongZigzag(int points) {
     return tile.finish();
 }
 
+/// A name of `letters` letters along a line of two points.
+std::string nameOfLetters(int letters) {
+    std::string text;
+    for (int i = 0; i < letters; ++i) {
+        text += static_cast<char>('a' + i % 26);
+    }
+    TileWriter tile(TileKind::Vector);
+    tile.addLabels("names", {{test::kPlainName, 4, {text}, {{-4000, 0}, {4000, 0}}, "long"}});
+    return tile.finish();
+}
+
+std::string NameOf16000Letters(test::ReadingView&) {
+    return nameOfLetters(16000);
+}
+
+std::string NameOf4000Letters(test::ReadingView&) {
+    return nameOfLetters(4000);
+}
+
 std::string NameAlong16000Points(test::ReadingView&) {
     return nameAlongZigzag(16000);
 }
@@ -160,6 +185,32 @@ void TileToShape(benchmark::State& state, MakePayload makePayload) {
     }
 }
 
+/// How long the view's content manager takes to let go, as its owner does when the engine stops or
+/// the view is removed, while a reader's worker builds the tile of touching diamonds.
+void ReleaseWhileAWorkerBuilds(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        test::ReadingView map(kView);
+        const auto reader = map.add(
+            content::factory::ReaderFactory::CreateVyrTypeReaderToShape(&map.view(), "tiles"));
+        reader->setOption(std::make_shared<content::LoadingOption>(content::LoadingOption{
+            .tileKey = test::ReadingView::kTile, .layerId = test::kLayerId}));
+        const auto request = std::make_shared<test::CountedRequest>();
+        reader->read(content::ByteArray::CopyOf(TouchingDiamonds(map)), request,
+                     [](const auto&) {});
+        // The worker has begun once it has looked at the request, and is well into the polygon
+        // a few milliseconds later.
+        while (request->asked() == 0) {
+            std::this_thread::yield();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        state.ResumeTiming();
+        request->cancel();
+        map.content().release();
+    }
+}
+BENCHMARK(ReleaseWhileAWorkerBuilds)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 BENCHMARK_CAPTURE(ImportTile, Town, Town);
 BENCHMARK_CAPTURE(ImportTile, DenseStreets, DenseStreets);
 BENCHMARK_CAPTURE(ImportTile, DenseBuildings, DenseBuildings);
@@ -174,6 +225,9 @@ BENCHMARK_CAPTURE(ImportTile, NameAlong16000Points, NameAlong16000Points)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ImportTile, NameAlong4000Points, NameAlong4000Points)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ImportTile, NameOf16000Letters, NameOf16000Letters)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ImportTile, NameOf4000Letters, NameOf4000Letters)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TileToShape, Town, Town);
 BENCHMARK_CAPTURE(TileToShape, DenseStreets, DenseStreets);
 BENCHMARK_CAPTURE(TileToShape, DenseBuildings, DenseBuildings);

@@ -14,8 +14,9 @@ SerializationFactory::Importer SerializationFactory::CreateVyrImporter(
                                                              std::move(command));
 }
 
-SerializationFactory::Importer SerializationFactory::CreateQsmImporter(bool keepTextureData) {
-    return std::make_shared<serialization::qsm::QsmImporter>(keepTextureData);
+SerializationFactory::Importer SerializationFactory::CreateQsmImporter(
+    bool keepTextureData, std::shared_ptr<const base::command::ICommand> command) {
+    return std::make_shared<serialization::qsm::QsmImporter>(keepTextureData, std::move(command));
 }
 
 SerializationFactory::ShapeData SerializationFactory::CreateVectorShapeData() {

@@ -23,8 +23,10 @@ struct SerializationFactory {
         view::IRenderView& view, const scene::TileKey& tile, const std::string& stylesSetName,
         std::shared_ptr<const base::command::ICommand> command = nullptr);
 
-    /// With `keepTextureData`, each texture keeps its image file beside the decoded image.
-    static Importer CreateQsmImporter(bool keepTextureData);
+    /// With `keepTextureData`, each texture keeps its image file beside the decoded image. The
+    /// import stops early once `command`, the request's, is cancelled.
+    static Importer CreateQsmImporter(
+        bool keepTextureData, std::shared_ptr<const base::command::ICommand> command = nullptr);
 
     static ShapeData CreateVectorShapeData();
     static ShapeData CreateQsmShapeData();
