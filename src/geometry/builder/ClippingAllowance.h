@@ -14,8 +14,8 @@ namespace orvex::geometry::polygon::processing {
 ///
 /// Ear clipping takes time in the square of a ring's corners where the ring winds or touches
 /// itself at many points: a land polygon of 4,090 diamonds that touch at their corners, 64 kB,
-/// took seven seconds. Each polygon may take `kStepsPerPoint` steps for each of its points, and
-/// never less than `kLeastStepsPerPolygon`, out of what the payload has left of
+/// took six seconds and a half. Each polygon may take `kStepsPerPoint` steps for each of its
+/// points, and never less than `kLeastStepsPerPolygon`, out of what the payload has left of
 /// `kStepsPerPayload`. A polygon that passes its allowance keeps the triangles found so far, which
 /// lie within it where its edges do not cross, and the rest of its area is not filled; one that
 /// found none is left out, outlines and all. One error line for the payload says how many were

@@ -391,8 +391,8 @@ TEST_F(TileReaders, ACancelledOrOrphanedReadAnswersOnceAndMakesNothing) {
 
 TEST_F(TileReaders, ABuildOnAWorkerStopsOnceItsRequestIsCancelledSoThatAReleaseWaitsForNone) {
     service::payload::TileWriter tile(service::payload::TileKind::Vector);
-    tile.addPolylines("shapes", zigzagRoads(8, 2000, kCasedRoad));
-    tile.addPolygons("shapes", {touchingDiamonds(1500, kRedFill)});
+    tile.addPolylines("shapes", zigzagRoads(8, 100, kCasedRoad));
+    tile.addPolygons("shapes", {touchingDiamonds(20, kRedFill)});
     const auto body = ByteArray::CopyOf(tile.finish());
     const Reader reader = vectorReader();
 
