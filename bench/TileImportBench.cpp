@@ -6,7 +6,9 @@
 #include "content/IContentManager.h"
 #include "content/reader/map/MapReaderFactory.h"
 #include "geometry/IGeometryManager.h"
+#include "geometry/serialization/vyr/TileShapeData.h"
 #include "geometry/style/StyleBuilder.h"
+#include "scene/terrain/ITileSystem.h"
 #include "service/data/SampleTown.h"
 #include "service/style/Styles.h"
 #include "service/tiles/Tiles.h"
@@ -184,6 +186,43 @@ void TileToShape(benchmark::State& state, MakePayload makePayload) {
         benchmark::DoNotOptimize(toShape(*data, map.view()));
     }
 }
+
+/// The worker's share after the import: the meshes cut into parts that culling and picking test.
+void PrepareMeshes(benchmark::State& state, MakePayload makePayload) {
+    test::ReadingView map(kView);
+    const std::string payload = makePayload(map);
+    const double tileSize =
+        map.tileSystem().getTileInfoPerLevel(test::ReadingView::kTile.level)->tileSize;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto data = std::dynamic_pointer_cast<geometry::serialization::vyr::TileShapeData>(
+            map.import(payload));
+        state.ResumeTiming();
+        data->prepareMeshes(tileSize);
+    }
+}
+BENCHMARK_CAPTURE(PrepareMeshes, ZigzagRoads, ZigzagRoads)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PrepareMeshes, QuarterOfTheZigzags, QuarterOfTheZigzags)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PrepareMeshes, TouchingDiamonds, TouchingDiamonds)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PrepareMeshes, DenseStreets, DenseStreets)->Unit(benchmark::kMillisecond);
+
+/// The whole read by the layer's reader: the import and the meshes' parts on a worker, the shape on
+/// the frame thread.
+void ReadTile(benchmark::State& state, MakePayload makePayload) {
+    test::ReadingView map(kView);
+    const auto reader =
+        map.add(content::factory::ReaderFactory::CreateVyrTypeReaderToShape(&map.view(), "tiles"));
+    const std::string payload = makePayload(map);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(map.read(*reader, payload));
+    }
+}
+BENCHMARK_CAPTURE(ReadTile, ZigzagRoads, ZigzagRoads)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadTile, QuarterOfTheZigzags, QuarterOfTheZigzags)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadTile, TouchingDiamonds, TouchingDiamonds)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadTile, DiamondBuilding, DiamondBuilding)->Unit(benchmark::kMillisecond);
 
 /// How long the view's content manager takes to let go, as its owner does when the engine stops or
 /// the view is removed, while a reader's worker builds the tile of touching diamonds.

@@ -149,7 +149,8 @@ std::uint64_t digestOf(const Indices& indices, std::uint64_t digest) {
     return digest;
 }
 
-TEST(Triangulator, SoundPolygonsKeepTheTrianglesThatTheyAlwaysHad) {
+/// The digest is of the triangles that these polygons had before any polygon's work was bounded.
+TEST(Triangulator, LakesWithIslandsAndCoastsWithSlipsKeepTheTrianglesThatTheyAlwaysHad) {
     std::uint64_t digest = 0xCBF29CE484222325u;
     std::mt19937 random(1);
     for (int run = 0; run < 500; ++run) {
