@@ -204,7 +204,6 @@ void PrepareMeshes(benchmark::State& state, MakePayload makePayload) {
 BENCHMARK_CAPTURE(PrepareMeshes, ZigzagRoads, ZigzagRoads)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PrepareMeshes, QuarterOfTheZigzags, QuarterOfTheZigzags)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(PrepareMeshes, TouchingDiamonds, TouchingDiamonds)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PrepareMeshes, DenseStreets, DenseStreets)->Unit(benchmark::kMillisecond);
 
 /// The whole read by the layer's reader: the import and the meshes' parts on a worker, the shape on
