@@ -358,6 +358,11 @@ void AsyncContentManager::removeTypeReader(const ContentType& type) {
     }
 }
 
+bool AsyncContentManager::isIdle() const {
+    // Each of those that wait is one of the requests in the table.
+    return _pending.size() <= (_downloader ? _downloader->getRetryingCount() : 0);
+}
+
 std::int32_t AsyncContentManager::getDiskCacheCount() const {
     return _isInitialized ? _diskCache->getCacheEntitiesCount(DiskCacheType::ShortTerm) : -1;
 }

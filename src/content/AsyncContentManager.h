@@ -56,8 +56,9 @@ public:
     std::shared_ptr<IDownloaderManager> getDownloadManager() const override { return _downloader; }
     std::int32_t getDiskCacheCount() const override;
 
-    /// Whether every load has been delivered or dropped.
-    bool isIdle() const { return _pending.empty(); }
+    /// Whether every load has been delivered or dropped, or waits to be asked for again after a
+    /// failure that passes: whether nothing loads now.
+    bool isIdle() const;
 
 private:
     /// A task for a reader worker, and the completion that the frame thread runs after it.
