@@ -115,6 +115,15 @@ void Http2Connection::retire(bool closesSocket) {
     _write();
 }
 
+void Http2Connection::limitStreams(std::uint32_t limit) {
+    if (_isClosed || std::exchange(_hasLimitedStreams, true)) {
+        return;
+    }
+    const nghttp2_settings_entry entry{NGHTTP2_SETTINGS_MAX_CONCURRENT_STREAMS, limit};
+    nghttp2_submit_settings(_session.get(), NGHTTP2_FLAG_NONE, &entry, 1);
+    _write();
+}
+
 bool Http2Connection::_openSession() {
     nghttp2_session_callbacks* callbacks = nullptr;
     if (nghttp2_session_callbacks_new(&callbacks) != 0) {

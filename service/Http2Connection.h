@@ -45,6 +45,9 @@ public:
     /// and the requests below that one are left unanswered.
     void retire(bool closesSocket);
 
+    /// Sends SETTINGS with this limit of concurrent streams, unless it has sent one already.
+    void limitStreams(std::uint32_t limit);
+
 private:
     struct Exchange {
         Request request;
@@ -88,6 +91,7 @@ private:
     bool _isClosed = false;
     StreamId _lastAnswered = 0;
     bool _isRetiring = false;
+    bool _hasLimitedStreams = false;
     /// Set by `retire` with a closed socket: then the socket closes once no answer is under way.
     bool _closesWhenAnswered = false;
     /// Closes the socket once everything serialised is written.

@@ -150,6 +150,11 @@ public:
         _answers = 0;
     }
 
+    void setStreamLimitAfterFirstAnswer(std::optional<std::uint32_t> limit) {
+        const std::lock_guard lock(_mutex);
+        _streamLimit = limit;
+    }
+
     void clearFaults() {
         const std::lock_guard lock(_mutex);
         _faults.clear();
@@ -225,6 +230,11 @@ private:
         return _retirement.closesSocket;
     }
 
+    std::optional<std::uint32_t> _takeStreamLimit() {
+        const std::lock_guard lock(_mutex);
+        return _streamLimit;
+    }
+
     void _onAbandon(const Request& request) {
         const std::lock_guard lock(_mutex);
         _abandonedPaths.push_back(request.path);
@@ -234,11 +244,18 @@ private:
         asio::post(_pool, [this, job = std::move(job)] {
             Response response = job.fault.status ? errorPage(*job.fault.status, "a forced fault")
                                                  : answer(job.handler, job.request);
+            if (job.fault.status) {
+                response.headers.insert(response.headers.end(), job.fault.headers.begin(),
+                                        job.fault.headers.end());
+            }
             asio::post(_io, [this, weak = job.connection, stream = job.stream, fault = job.fault,
                              response = std::move(response)]() mutable {
                 const auto connection = weak.lock();
                 if (!connection || !connection->respond(stream, std::move(response), fault)) {
                     return;
+                }
+                if (const auto limit = _takeStreamLimit()) {
+                    connection->limitStreams(*limit);
                 }
                 if (const auto closesSocket = _takeRetirement()) {
                     connection->retire(*closesSocket);
@@ -255,7 +272,7 @@ private:
     const std::uint16_t _port;
     std::vector<std::weak_ptr<Http2Connection>> _connections;  // I/O thread only.
 
-    mutable std::mutex _mutex;  // Guards the nine below.
+    mutable std::mutex _mutex;  // Guards the ten below.
     std::map<std::string, Handler> _handlers;
     std::map<std::string, Fault> _faults;
     std::vector<Request> _requests;
@@ -264,6 +281,7 @@ private:
     std::size_t _connectionCount = 0;
     Retirement _retirement;
     std::size_t _answers = 0;
+    std::optional<std::uint32_t> _streamLimit;
     /// How many requests of each path a fault that applies some `times` has met.
     std::map<std::string, std::size_t> _faultedPaths;
 
@@ -333,6 +351,10 @@ void Http2Server::clearFaults() {
 
 void Http2Server::setRetirement(Retirement retirement) {
     _impl->setRetirement(retirement);
+}
+
+void Http2Server::setStreamLimitAfterFirstAnswer(std::optional<std::uint32_t> limit) {
+    _impl->setStreamLimitAfterFirstAnswer(limit);
 }
 
 }  // namespace orvex::service

@@ -47,6 +47,8 @@ struct Fault {
     bool hold = false;
     /// Answers with this status and an error page, in place of the handler.
     std::optional<int> status = {};
+    /// Header fields of that error page, such as "retry-after".
+    Headers headers = {};
     /// Resets the stream after this many bytes of the body.
     std::optional<std::size_t> cutAfter = {};
     /// Sends the body again and again, without a length, until the client gives the stream up.
@@ -132,6 +134,10 @@ public:
 
     /// Applies to the answers from the next one on, which are counted afresh.
     void setRetirement(Retirement retirement);
+
+    /// Has each connection, once it has sent its first answer from now on, allow the client this
+    /// many streams at once (SETTINGS_MAX_CONCURRENT_STREAMS); nothing restores the limit.
+    void setStreamLimitAfterFirstAnswer(std::optional<std::uint32_t> limit);
 
 private:
     class Impl;

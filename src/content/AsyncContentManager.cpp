@@ -346,6 +346,10 @@ void AsyncContentManager::clearMemoryCache() {
     _memoryCache.reset();
 }
 
+void AsyncContentManager::forgetMemoryCache(const base::io::Uri& uri) {
+    _memoryCache.removeItem(uri.text);
+}
+
 void AsyncContentManager::clearDiskCache() {
     if (_isInitialized) {
         _diskCache->clear();
@@ -370,6 +374,11 @@ void AsyncContentManager::removeTypeReader(const ContentType& type) {
     if (const auto found = _typeReaders.find(type); found != _typeReaders.end()) {
         _typeReaders.erase(found);
     }
+}
+
+bool AsyncContentManager::isIdle() const {
+    // Each of those that wait is one of the requests in the table.
+    return _pending.size() <= (_downloader ? _downloader->getRetryingCount() : 0);
 }
 
 std::int32_t AsyncContentManager::getDiskCacheCount() const {

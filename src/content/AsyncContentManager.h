@@ -45,6 +45,7 @@ public:
     void setExcutionTime(std::uint32_t milliseconds) override;
     void reset() override;
     void clearMemoryCache() override;
+    void forgetMemoryCache(const base::io::Uri& uri) override;
     void clearDiskCache() override;
     void initialize() override;
     void release() override;
@@ -56,8 +57,9 @@ public:
     std::shared_ptr<IDownloaderManager> getDownloadManager() const override { return _downloader; }
     std::int32_t getDiskCacheCount() const override;
 
-    /// Whether every load has been delivered or dropped.
-    bool isIdle() const { return _pending.empty(); }
+    /// Whether every load has been delivered or dropped, or waits to be asked for again after a
+    /// failure that passes: whether nothing loads now.
+    bool isIdle() const;
 
 private:
     void _initialize();

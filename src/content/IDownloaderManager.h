@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -32,6 +33,10 @@ public:
 
     /// Interrupts the transfers of cancelled commands now, rather than on the next tick.
     virtual void reset() = 0;
+
+    /// How many requests wait, after a failure that passes, to be asked for again. Nothing of
+    /// theirs is in flight meanwhile.
+    virtual std::size_t getRetryingCount() const = 0;
 
     /// Sets the executor, not owned, to which completions are posted. It also gets an empty command
     /// whenever `excute` has new work, so that an owner that blocks has one thing to wait on.

@@ -31,6 +31,9 @@ struct LoadingOption {
     std::shared_ptr<base::io::net::DownloaderInfo> downloaderInfo = nullptr;
     /// Whether the result is added to the memory cache. That cache is consulted either way.
     bool memoryCache = false;
+    /// Whether a download that fails for a reason that passes is asked for again, after a wait,
+    /// for as long as the request is not cancelled (`DownloaderInfo::isPassing`).
+    bool retriesPassingFailures = false;
 };
 
 }  // namespace orvex::content

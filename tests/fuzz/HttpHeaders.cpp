@@ -9,6 +9,13 @@
 #include "content/cache/DiskCacheEntity.h"
 #include "content/net/HttpHeaders.h"
 
+namespace {
+
+/// 2024-01-01 00:00:00 UTC.
+constexpr std::int64_t kNow = 1704067200;
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace orvex::content;
     const std::string_view text = orvex::fuzz::textOf(data, size);
@@ -25,6 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             net::parseLastModified(line.substr(colon + 1));
         } else if (name == "cache-control") {
             net::parseMaxAge(line.substr(colon + 1));
+        } else if (name == "retry-after") {
+            net::parseRetryAfter(line.substr(colon + 1), kNow);
         }
     }
     cache::DiskCacheEntity entity;

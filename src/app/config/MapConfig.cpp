@@ -3,9 +3,9 @@
 #include <json/value.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <exception>
+#include <new>
 #include <optional>
 
 #include "app/AppInfo.h"
@@ -22,6 +22,7 @@
 #include "base/toolkit/Clock.h"
 #include "common/Log.h"
 #include "content/IContentManager.h"
+#include "content/RetryWait.h"
 #include "geometry/IGeometryManager.h"
 #include "geometry/font/IFontManager.h"
 #include "geometry/label/ILabelManager.h"
@@ -51,16 +52,14 @@ namespace {
 
 constexpr std::uint32_t kStyleTimeoutMilliseconds = 5000;
 
-/// After a style fails to load: the waits before it is asked for again, by failure, and then the
-/// last wait for every later one. A server may retire its connections or reset streams for a while
-/// without breaking the protocol's rules, and the layer must not stay hidden for good; the first
-/// try again goes at once, since one failure is most often a server that was busy, and the waits
-/// then double up to a minute, so that a server that fails for long gets one request a minute.
-constexpr std::array<std::chrono::milliseconds, 8> kStyleRetryWaits = {
-    std::chrono::milliseconds(0),     std::chrono::milliseconds(1000),
-    std::chrono::milliseconds(2000),  std::chrono::milliseconds(4000),
-    std::chrono::milliseconds(8000),  std::chrono::milliseconds(16000),
-    std::chrono::milliseconds(32000), std::chrono::milliseconds(60000)};
+/// After a style fails to load, or cannot be applied for want of memory: the wait before it is
+/// asked for again, by failure in a row. A server may retire its connections or reset streams for a
+/// while without breaking the protocol's rules, and memory may be short for a while; the layer must
+/// not stay hidden for good. The first try again goes at once, since one failure is most often a
+/// server that was busy, and the waits then are those of a tile, doubling up to a minute.
+std::chrono::milliseconds StyleRetryWait(std::size_t failures) {
+    return failures <= 1 ? std::chrono::milliseconds(0) : content::RetryWait(failures - 1);
+}
 
 /// What `_getUri` gives for a layer that names no style for the key; nothing can load it.
 constexpr std::string_view kNullAddress = "nullAddress";
@@ -198,8 +197,7 @@ void MapConfigBase::_loadStyle(Entry& entry) {
 }
 
 void MapConfigBase::_retryStyleLater(Entry& entry) {
-    const std::chrono::milliseconds wait =
-        kStyleRetryWaits[std::min(entry.failedStyleLoads, kStyleRetryWaits.size()) - 1];
+    const std::chrono::milliseconds wait = StyleRetryWait(entry.failedStyleLoads);
     common::log2Warn(kCoreTag,
                      "the layer %s stays hidden until its style loads: it is asked for again in "
                      "%lld ms",
@@ -398,7 +396,6 @@ void MapConfigBase::_onStyleLoaded(Entry& entry, const std::shared_ptr<IObject>&
         }
         return;
     }
-    entry.failedStyleLoads = 0;
     const auto& layer = entry.sceneLayers.back().layer;
     if (layer->getEnable()) {
         // The host has switched it on early, and what it has loaded since has no style.
@@ -412,6 +409,7 @@ void MapConfigBase::_onStyleLoaded(Entry& entry, const std::shared_ptr<IObject>&
         } else {
             onLoadingCompleteShapeStyle(entry, *style);
         }
+        entry.failedStyleLoads = 0;
     } catch (const std::exception& error) {
         // Memory that ran out part of the way: what the style has added so far goes with it.
         common::log2Error(kCoreTag, "the layer %s stays hidden: its style could not be applied: %s",
@@ -421,6 +419,16 @@ void MapConfigBase::_onStyleLoaded(Entry& entry, const std::shared_ptr<IObject>&
         for (const auto& [sceneLayer, reader] : entry.sceneLayers) {
             sceneLayer->setVisible(false);
             sceneLayer->setEnable(false);
+        }
+        // What went with the style has been released, and is read anew, not taken from the memory
+        // cache; emptying that also gives memory back.
+        _view->getContentManager()->clearMemoryCache();
+        ++entry.failedStyleLoads;
+        try {
+            _retryStyleLater(entry);
+        } catch (const std::bad_alloc&) {
+            common::log2Error(kCoreTag, "the layer %s waits for a change of style",
+                              entry.data.id.c_str());
         }
     }
     _policiesOfStyle.clear();

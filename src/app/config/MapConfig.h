@@ -71,7 +71,8 @@ private:
     void _reload();
     void _loadStyle(Entry& entry);
     void _onStyleLoaded(Entry& entry, const std::shared_ptr<base::object::IObject>& result);
-    /// A style that failed to load is asked for again, after a wait that grows with its failures.
+    /// A style that failed to load, or could not be applied, is asked for again, after a wait that
+    /// grows with its failures in a row.
     void _retryStyleLater(Entry& entry);
     /// In every frame while a style waits to be asked for again.
     void _retryStyles();

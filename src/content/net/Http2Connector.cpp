@@ -43,6 +43,19 @@ bool endsOnTheWire(CURLcode result) {
     }
 }
 
+/// How libcurl ends a transfer that may go through if it is tried again later: the server or the
+/// way to it failed for a while, as opposed to an address, a certificate or a body that is wrong.
+bool passes(CURLcode result) {
+    switch (result) {
+        case CURLE_OPERATION_TIMEDOUT:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return true;
+        default:
+            return endsOnTheWire(result);
+    }
+}
+
 }  // namespace
 
 Http2Connector::Http2Connector(asio::io_context& context,
@@ -223,8 +236,13 @@ void Http2Connector::_onTransferEnded(Transfer& transfer, CURLcode result) {
             return;
         }
         common::log2Info(common::kCoreTag, "request time out");
+        // With no byte of its answer, the request may never have left: a connection whose server
+        // allows it no stream holds it until it times out, and would hold it again.
+        stream->markPassingFailure(/*wantsOtherConnection=*/!stream->hasAnswerBegun());
     } else if (endsOnTheWire(result) && _resend(transfer, result)) {
         return;
+    } else if (passes(result)) {
+        stream->markPassingFailure();
     }
     _doDisconnect(stream, /*isAnswered=*/result == CURLE_OK);
 }

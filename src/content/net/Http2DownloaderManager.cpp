@@ -6,8 +6,10 @@
 
 #include "base/command/Command.h"
 #include "base/compression/Zip.h"
+#include "base/toolkit/Clock.h"
 #include "base/toolkit/Timer.h"
 #include "common/Log.h"
+#include "content/RetryWait.h"
 #include "content/cache/DiskCache.h"
 #include "content/net/Network.h"
 
@@ -123,7 +125,36 @@ void Http2DownloaderManager::_backFromWorker(const Download& download) {
 void Http2DownloaderManager::excute() {
     _settlePending();
     reset();
+    _wakeDelayed();
     _admitDownloads();
+}
+
+void Http2DownloaderManager::_wakeDelayed() {
+    if (_delayed.empty()) {
+        return;
+    }
+    const auto now = base::toolkit::Clock::SteadyNow();
+    // One at a time, since a completion may start or cancel downloads.
+    for (std::size_t index = 0; index < _delayed.size();) {
+        const Download download = _delayed[index];
+        const bool isCancelled = download->command->isCancelled();
+        if (!isCancelled && download->askedAgainAt > now) {
+            ++index;
+            continue;
+        }
+        if (isCancelled) {
+            _delayed.erase(_delayed.begin() + static_cast<std::ptrdiff_t>(index));
+            _completeCancelled(download);
+            continue;
+        }
+        try {
+            _makeDownloadCommand(download);
+        } catch (const std::bad_alloc&) {
+            ++index;  // It waits for the next tick.
+            continue;
+        }
+        _delayed.erase(_delayed.begin() + static_cast<std::ptrdiff_t>(index));
+    }
 }
 
 void Http2DownloaderManager::start() {
@@ -148,6 +179,7 @@ void Http2DownloaderManager::stop() {
     }
     _active.clear();
     _onWorker.clear();
+    _delayed.clear();
 }
 
 void Http2DownloaderManager::_post(std::function<void()> step) {
@@ -237,10 +269,22 @@ void Http2DownloaderManager::_admitDownloads() {
 
 void Http2DownloaderManager::_doExcuteCommand(const Download& download) {
     try {
-        if (download->command->excute()) {
+        // A command runs once: one asked for again has run already.
+        const bool isWanted = download->passingFailures > 0 ? !download->command->isCancelled()
+                                                            : download->command->excute();
+        if (isWanted) {
             _doDownload(download);
             return;
         }
+    } catch (const std::exception& error) {
+        _fail(*download, error);
+        return;
+    }
+    _completeCancelled(download);
+}
+
+void Http2DownloaderManager::_completeCancelled(const Download& download) {
+    try {
         // The answer first, so that a failure to make it leaves the completion to `_fail`.
         auto body = std::make_shared<ByteArray>();
         auto info = makeInfo({DownloaderInfo::None, "canceled _doExcuteCommand", false});
@@ -262,9 +306,10 @@ void Http2DownloaderManager::_doDownload(const Download& download) {
     _active.push_back(download);
     try {
         download->connector = &_network->getConnector(option.uri.host);
-        download->stream =
-            download->connector->connect({option.uri, std::move(onEnd), option.diskCacheType,
-                                          std::move(download->cacheItem), option.timeoutMs});
+        // A copy, since a download that is asked for again needs it again; it has no body.
+        download->stream = download->connector->connect(
+            {option.uri, std::move(onEnd), option.diskCacheType, download->cacheItem,
+             option.timeoutMs, std::exchange(download->wantsOtherConnection, false)});
     } catch (...) {
         std::erase(_active, download);
         throw;
@@ -318,6 +363,9 @@ void Http2DownloaderManager::_onLoadingComplete(const Download& download,
     // The books are done before the completion is posted, since a reader may confirm at once.
     std::erase(_active, download);
     try {
+        if (_asksAgainLater(download, *info)) {
+            return;
+        }
         if (info->code == DownloaderInfo::Success &&
             download->option->diskCacheType != DiskCacheType::None) {
             _awaitingConfirmation.insert(download->option);
@@ -330,6 +378,28 @@ void Http2DownloaderManager::_onLoadingComplete(const Download& download,
     } catch (const std::exception& error) {
         _fail(*download, error);
     }
+}
+
+bool Http2DownloaderManager::_asksAgainLater(const Download& download, const DownloaderInfo& info) {
+    if (!info.isPassing || !download->option->retriesPassingFailures ||
+        download->command->isCancelled()) {
+        return false;
+    }
+    // Room first, so that a download that cannot wait completes as it would have.
+    _delayed.reserve(_delayed.size() + 1);
+    ++download->passingFailures;
+    const std::chrono::milliseconds wait =
+        RetryWait(download->passingFailures, info.retryAfterSeconds);
+    download->askedAgainAt = base::toolkit::Clock::SteadyNow() + wait;
+    download->wantsOtherConnection = info.wantsOtherConnection;
+    download->stream = nullptr;
+    download->connector = nullptr;
+    _delayed.push_back(download);
+    common::log2Info(common::kCoreTag,
+                     "download of %s failed (%s): it is asked for again in %lld ms",
+                     download->option->uri.text.c_str(), info.message.c_str(),
+                     static_cast<long long>(wait.count()));
+    return true;
 }
 
 void Http2DownloaderManager::_serveCachedCopy(const Download& download,

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -42,6 +43,7 @@ public:
                                        DownloadCompletion completion) override;
     void confirmDiskCache(const std::shared_ptr<LoadingOption>& option, bool ok) override;
     void reset() override;
+    std::size_t getRetryingCount() const override { return _delayed.size(); }
     void setInvoker(base::invoke::IInvokable* invoker) override { _invoker = invoker; }
 
     /// Runs the posted steps, interrupts cancelled transfers and starts waiting ones. No budget.
@@ -67,6 +69,12 @@ private:
         /// Set on a network thread or the worker when a step ended and what follows could not be
         /// posted, for want of memory; the next `excute` ends the download.
         std::atomic<bool> hasEndedUnheard = false;
+
+        /// Its transfers in a row that failed for a reason that passes, and when it is asked for
+        /// again after the last of them.
+        std::size_t passingFailures = 0;
+        std::chrono::steady_clock::time_point askedAgainAt;
+        bool wantsOtherConnection = false;
     };
     using Download = std::shared_ptr<DownloadParam>;
 
@@ -99,6 +107,12 @@ private:
     void _cancelDownload(DownloadParam& download);
     void _onLoadingComplete(const Download& download, const std::shared_ptr<ByteArray>& bytes,
                             const std::shared_ptr<DownloaderInfo>& info);
+    /// Whether the transfer that ended so is tried again, after a wait, in place of completing.
+    bool _asksAgainLater(const Download& download, const DownloaderInfo& info);
+    /// Queues those whose wait is over, and ends those that were cancelled while they waited.
+    void _wakeDelayed();
+    /// Completes a download whose command was cancelled before its transfer started.
+    void _completeCancelled(const Download& download);
     /// Completes with the cached copy that the stream answered with, read now on the worker.
     void _serveCachedCopy(const Download& download, const std::shared_ptr<DownloaderInfo>& info);
     void _complete(DownloadParam& download, std::shared_ptr<ByteArray> bytes,
@@ -120,6 +134,8 @@ private:
     std::vector<Download> _active;
     /// Those whose step on the worker has not posted the next yet.
     std::vector<Download> _onWorker;
+    /// Those that failed for a reason that passes, waiting to be asked for again.
+    std::vector<Download> _delayed;
     std::unordered_set<std::shared_ptr<LoadingOption>> _awaitingConfirmation;
 
     /// These two exist between `start` and `stop`.

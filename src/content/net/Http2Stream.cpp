@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/compression/Zip.h"
+#include "base/toolkit/Clock.h"
 #include "common/Log.h"
 #include "common/StringUtils.h"
 #include "content/cache/DiskCache.h"
@@ -28,6 +29,10 @@ constexpr std::uint32_t kBodyLengthLimit = Zip::kInflationLimit;
 
 constexpr long kFirstSuccessStatus = 200;
 constexpr long kLastSuccessStatus = 299;
+/// Answers that say that the server could not serve the request now, and may later.
+constexpr long kTooManyRequestsStatus = 429;
+constexpr long kFirstServerErrorStatus = 500;
+constexpr long kLastServerErrorStatus = 599;
 
 /// What a libcurl callback returns, in place of the byte count, to end the transfer.
 constexpr std::size_t kAbort = 0;
@@ -50,10 +55,14 @@ void Http2Stream::request(RequestParam param) {
     _hasConnected = false;
     _bodyCount = 0;
     _headerCount = 0;
+    _resetOutcome();
 
     _initSocket();
     _setTimeouts();
     curl_easy_setopt(_handle, CURLOPT_URL, _param.uri.text.c_str());
+    if (_param.freshConnection) {
+        curl_easy_setopt(_handle, CURLOPT_FRESH_CONNECT, 1L);
+    }
     _state = State::Requesting;
 }
 
@@ -73,15 +82,29 @@ void Http2Stream::done() {
     if (_state != State::Requesting) {
         return;
     }
-    if (_response.data->getLength() < kMinimumBodyLength) {
+    if (const long status = _status();
+        status < kFirstSuccessStatus || status > kLastSuccessStatus) {
+        _isPassingFailure = status == kTooManyRequestsStatus ||
+                            (status >= kFirstServerErrorStatus && status <= kLastServerErrorStatus);
+        cancel();  // An error page is no better than no answer.
+    } else if (_response.data->getLength() < kMinimumBodyLength) {
         _state = State::Done;
         _completeWithoutBody("small size contents");
-    } else if (_isSuccessStatus()) {
+    } else {
         _state = State::Done;
         _endContent();
-    } else {
-        cancel();  // An error page is no better than no answer.
     }
+}
+
+void Http2Stream::_resetOutcome() {
+    _isPassingFailure = false;
+    _wantsOtherConnection = false;
+    _retryAfterSeconds = -1;
+}
+
+void Http2Stream::markPassingFailure(bool wantsOtherConnection) {
+    _isPassingFailure = true;
+    _wantsOtherConnection = wantsOtherConnection;
 }
 
 void Http2Stream::fail(const std::exception& error) {
@@ -119,6 +142,7 @@ bool Http2Stream::prepareResend() {
     _hasConnected = false;
     _bodyCount = 0;
     _headerCount = 0;
+    _resetOutcome();
     _setTimeouts();
     return true;
 }
@@ -172,20 +196,35 @@ void Http2Stream::_setTimeouts() {
     curl_easy_setopt(_handle, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutsMs[_attempt]);
 }
 
-bool Http2Stream::_isSuccessStatus() const {
+long Http2Stream::_status() const {
     long status = 0;
     curl_easy_getinfo(_handle, CURLINFO_RESPONSE_CODE, &status);
+    return status;
+}
+
+bool Http2Stream::_isSuccessStatus() const {
+    const long status = _status();
     return status >= kFirstSuccessStatus && status <= kLastSuccessStatus;
 }
 
 bool Http2Stream::_readHeader(std::string_view line) {
     const std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos || !_isSuccessStatus()) {
+    if (colon == std::string_view::npos) {
         return true;
     }
 
     const std::string name = common::StringUtils::ToLowerCase(line.substr(0, colon));
     const std::string_view value = line.substr(colon + 1);
+    if (name == "retry-after") {
+        const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+            base::toolkit::Clock::WallNow().time_since_epoch());
+        _retryAfterSeconds = parseRetryAfter(value, now.count()).value_or(-1);
+        return true;
+    }
+    // The other headers of an error page say nothing of the body that is wanted.
+    if (!_isSuccessStatus()) {
+        return true;
+    }
     if (name == "last-modified") {
         return _readLastModified(value);
     }
@@ -238,7 +277,11 @@ void Http2Stream::_complete(const std::shared_ptr<ByteArray>& bytes, DownloaderI
     std::shared_ptr<DownloaderInfo> info;
     try {
         body = bytes ? Zip::CheckAndUncompress(bytes) : std::make_shared<ByteArray>();
-        info = std::make_shared<DownloaderInfo>(DownloaderInfo{code, message, fromDiskCache});
+        // A stale copy stands in for what failed, and the request has its answer.
+        const bool isPassing = _isPassingFailure && code == DownloaderInfo::NotFound;
+        info = std::make_shared<DownloaderInfo>(DownloaderInfo{
+            code, message, fromDiskCache, isPassing, isPassing ? _retryAfterSeconds : -1,
+            isPassing && _wantsOtherConnection});
     } catch (const std::exception& error) {
         _logFailure(error);
         body = nullptr;

@@ -57,13 +57,19 @@ public:
     /// within what is left of the request's time. False when none is left.
     bool prepareResend();
 
+    /// Has the end that follows say that its failure may pass; and, with `wantsOtherConnection`,
+    /// that the next try is to go on another connection.
+    void markPassingFailure(bool wantsOtherConnection = false);
+
 private:
     enum class State { Idle, Requesting, Done, Canceled };
 
     void _initSocket();
+    void _resetOutcome();
     void _setTimeouts();
     /// Takes the time spent so far from the request's time-out; false when that is used up.
     bool _chargeSpentTime();
+    long _status() const;
     bool _isSuccessStatus() const;
 
     /// Both return false to abort the transfer.
@@ -100,6 +106,11 @@ private:
     std::int32_t _statusCode = 0;
     std::uint32_t _bodyCount = 0;
     std::uint32_t _headerCount = 0;
+
+    /// Of the end to come: see `DownloaderInfo`.
+    bool _isPassingFailure = false;
+    bool _wantsOtherConnection = false;
+    std::int64_t _retryAfterSeconds = -1;
 };
 
 }  // namespace orvex::content::net

@@ -1,5 +1,7 @@
 #include "content/net/HttpHeaders.h"
 
+#include <algorithm>
+#include <cctype>
 #include <ctime>
 #include <iomanip>
 #include <locale>
@@ -37,6 +39,33 @@ std::optional<std::int64_t> parseMaxAge(std::string_view value) {
         }
     }
     return maxAge;
+}
+
+std::optional<std::int64_t> parseRetryAfter(std::string_view value, std::int64_t nowSeconds) {
+    const std::string text = StringUtils::Trim(value);
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    if (std::ranges::all_of(text, [](unsigned char c) { return std::isdigit(c) != 0; })) {
+        // Longer than any wait that is kept to.
+        return text.size() > 9 ? std::int64_t{999999999} : StringUtils::ToInt64(text);
+    }
+    std::istringstream date(text + "!");
+    date.imbue(std::locale::classic());
+    std::tm fields{};
+    if (!(date >> std::get_time(&fields, "%a, %d %b %Y %H:%M:%S")) ||
+        !std::isspace(static_cast<unsigned char>(date.peek()))) {
+        return std::nullopt;
+    }
+    std::string zone;
+    if (!(date >> zone) || zone != "GMT!") {
+        return std::nullopt;
+    }
+    const std::time_t seconds = timegm(&fields);
+    if (seconds == -1) {
+        return std::nullopt;
+    }
+    return std::max<std::int64_t>(seconds - nowSeconds, 0);
 }
 
 }  // namespace orvex::content::net

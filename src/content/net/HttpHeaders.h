@@ -14,4 +14,8 @@ std::optional<std::int64_t> parseLastModified(std::string_view value);
 /// The seconds of the last max-age directive of a Cache-Control value.
 std::optional<std::int64_t> parseMaxAge(std::string_view value);
 
+/// The seconds that a Retry-After value asks to wait from `nowSeconds` (since the epoch): a count
+/// of seconds, or a date in GMT, which gives 0 once it has passed.
+std::optional<std::int64_t> parseRetryAfter(std::string_view value, std::int64_t nowSeconds);
+
 }  // namespace orvex::content::net

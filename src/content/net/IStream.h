@@ -20,6 +20,8 @@ struct RequestParam {
     /// then.
     cache::DiskCacheItem cacheItem;
     std::uint32_t timeoutMs = 0;
+    /// Opens a connection of its own rather than share one.
+    bool freshConnection = false;
 };
 
 /// One request that is answered once.

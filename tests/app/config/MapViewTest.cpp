@@ -137,6 +137,41 @@ TEST(MapView, ALayerWhoseStyleFailsToLoadIsAskedForAgainAndShown) {
     EXPECT_TRUE(log.contains("the layer base stays hidden until its style loads"));
 }
 
+TEST(MapView, TilesThatTheServerFailsForAWhileAreAskedForAgainAndDrawn) {
+    TownView plain;
+    plain.open();
+    const Picture expected = plain.settle();
+    const auto requests = plain.server().requests();
+    const auto tile = std::ranges::find_if(requests, [](const service::Request& request) {
+        return request.path.find("/tiles/") != std::string::npos;
+    });
+    ASSERT_NE(tile, requests.end());
+    const std::string tiles = tile->path.substr(0, tile->path.find("/tiles/") + 7);
+
+    const struct {
+        const char* name;
+        service::Fault fault;
+    } cases[] = {
+        {"every tile 503 for a while", {.status = 503, .headers = {{"retry-after", "1"}}}},
+        {"each tile's first request 429", {.status = 429, .times = 1}},
+    };
+    for (const auto& failing : cases) {
+        SCOPED_TRACE(failing.name);
+        TownView town;
+        town.server().setFault(tiles, failing.fault);
+        town.open();
+        town.settle();
+        // The server turns honest, and the camera stays where it is.
+        town.server().clearFaults();
+        town.engine.runFor(1000ms);
+        const Picture picture = town.settle();
+        for (Kind kind : {Kind::Water, Kind::Park, Kind::Building, Kind::Street, Kind::MajorRoad}) {
+            EXPECT_EQ(picture.count(day(kind)), expected.count(day(kind))) << int(kind);
+        }
+        EXPECT_LT(picture.countDifferences(expected), 100);
+    }
+}
+
 TEST(MapView, ALakeHasNoSeamsWhereTilesMeet) {
     const auto lake =
         nearCentre({{-9e3, -9e3}, {9e3, -9e3}, {9e3, 9e3}, {-9e3, 9e3}, {-9e3, -9e3}});

@@ -41,20 +41,13 @@
 namespace orvex::app::config {
 namespace {
 
-using service::Kind;
-using service::Theme;
 using test::FailingAllocation;
 using test::Picture;
 using test::TownView;
 
 /// The content type that the map's configuration reads its styles with.
 constexpr const char* kStyleType = "styleReader";
-constexpr std::uint32_t kCafeOrange = 0xD07C30FF;
 constexpr const char* kStyleLine = "the layer base stays hidden: its style could not be applied";
-
-std::uint32_t day(Kind kind) {
-    return service::colourOf(kind, Theme::Day);
-}
 
 /// The address of the base layer's style, as the town's view document gives it.
 std::string baseStyleAddress(TownView& town) {
@@ -114,7 +107,7 @@ Held held(const TownView& town) {
     return held;
 }
 
-TEST(ShortMemory, AStyleThatMemoryRunsOutForWhileItIsAppliedIsTakenAwayWholeAndTheMapGoesOn) {
+TEST(ShortMemory, AStyleThatMemoryRunsOutForWhileItIsAppliedIsTakenAwayWholeAndAppliedAgain) {
     TownView town;
     town.open();
     const Picture expected = town.settle();
@@ -139,6 +132,8 @@ TEST(ShortMemory, AStyleThatMemoryRunsOutForWhileItIsAppliedIsTakenAwayWholeAndT
         // application is short of memory.
         std::optional<FailingAllocation> failing;
         bool failed = false;
+        std::optional<Held> afterFailure;
+        bool isHidden = false;
         const auto arm = content.load({.uri = address, .contentType = kStyleType},
                                       [&](const auto&) { failing.emplace(allowed); });
         config->changeStyle("default");
@@ -146,28 +141,31 @@ TEST(ShortMemory, AStyleThatMemoryRunsOutForWhileItIsAppliedIsTakenAwayWholeAndT
             content.load({.uri = address, .contentType = kStyleType}, [&](const auto&) {
                 failed = FailingAllocation::hasFailed();
                 failing.reset();
+                if (failed) {
+                    afterFailure = held(town);
+                    isHidden = !town.scene().getLayer("base")->getVisible();
+                }
             });
+        // With no change of style: it is applied again once memory is back.
         const Picture picture = town.settle();
+        EXPECT_LT(picture.countDifferences(expected), 100);
         if (!failed) {
             EXPECT_FALSE(log.contains(kStyleLine));
-            EXPECT_LT(picture.countDifferences(expected), 100);
             break;
         }
         ++failures;
         EXPECT_EQ(log.count(kStyleLine), 1);
-        EXPECT_FALSE(town.scene().getLayer("base")->getVisible());
+        EXPECT_TRUE(
+            log.contains("the layer base stays hidden until its style loads: it is asked "
+                         "for again in 0 ms"));
+        EXPECT_TRUE(isHidden);
         // Whatever the point, nothing is left of the style but what fails before it adds anything.
+        ASSERT_TRUE(afterFailure);
         if (!unstyled) {
-            unstyled = held(town);
+            unstyled = afterFailure;
         }
-        EXPECT_TRUE(held(town) == *unstyled);
-        EXPECT_EQ(picture.count(day(Kind::Water)), 0) << "the base layer draws nothing";
-        EXPECT_GT(picture.count(day(Kind::Building)), 1000) << "the other layers draw";
-        EXPECT_GT(picture.count(kCafeOrange, 4), 50) << "the icons of cafes";
-
-        content.clearMemoryCache();
-        config->changeStyle("default");
-        EXPECT_LT(town.settle().countDifferences(expected), 100) << "a later change applies it";
+        EXPECT_TRUE(*afterFailure == *unstyled);
+        EXPECT_TRUE(town.scene().getLayer("base")->getVisible());
     }
     EXPECT_GT(failures, 10);
 }

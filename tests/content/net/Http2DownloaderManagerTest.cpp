@@ -882,6 +882,214 @@ TEST_F(Downloader, ACancellationThatMemoryRunsOutForStopsItsTransferAllTheSame) 
     }
 }
 
+/// A request as a tile layer makes it: asked for again while it is wanted.
+LoadingOption tile(const std::string& url) {
+    return {.uri = url, .diskCacheType = DiskCacheType::ShortTerm, .retriesPassingFailures = true};
+}
+
+constexpr const char* kAskedAgain = "it is asked for again in";
+const std::string kMarker = "a marker's body, long enough to be taken seriously";
+
+/// Failures that pass, on a clock that moves only when told to.
+class PassingFailures : public Downloader {
+protected:
+    PassingFailures() {
+        server.serve("/", kNew);
+        server.serve("/marker", kMarker);
+    }
+
+    long countOf(const std::string& path) const {
+        return std::ranges::count(server.requestedPaths(), path);
+    }
+
+    /// Whether the transfers that have ended so far have all been heard of, by now `count`.
+    bool runUntilAskedAgain(Client& map, std::size_t count) {
+        return map.runUntil([&] { return log.count(kAskedAgain) >= count; });
+    }
+
+    /// Has `map`, whose one slot is free, send what it would send by now, and then a marker, which
+    /// therefore reaches the server after all of that.
+    void flush(Client& map) {
+        map.downloader.excute();
+        const std::string marker = "/marker/" + std::to_string(++_markers);
+        map.start({.uri = server.url(marker)});
+        ASSERT_TRUE(
+            map.runUntil([&] { return std::ranges::count(map.outcomes, success(kMarker)); }));
+        std::erase(map.outcomes, success(kMarker));
+    }
+
+    /// Three tiles below `prefix`, which fail until the faults are cleared, in one slot.
+    void askAgainAndAgain(const std::string& prefix);
+
+private:
+    int _markers = 0;
+};
+
+TEST_F(PassingFailures, AreAskedForAgainAfterWaitsThatDoubleToAMinuteOneTileAtATime) {
+    // A Retry-After shorter than the wait does not make it shorter.
+    for (const auto& [prefix, headers] :
+         {std::pair{"/busy/", service::Headers{}}, {"/asking/", {{"retry-after", "1"}}}}) {
+        SCOPED_TRACE(prefix);
+        log.clear();
+        server.setFault(prefix, {.status = 503, .headers = headers});
+        askAgainAndAgain(prefix);
+    }
+}
+
+void PassingFailures::askAgainAndAgain(const std::string& prefix) {
+    Client map(server.cacheDirectory(), server.trustFile(), 1);
+    const std::vector<std::string> tiles = {prefix + "1", prefix + "2", prefix + "3"};
+    for (const std::string& path : tiles) {
+        map.start(tile(server.url(path)));
+    }
+    ASSERT_TRUE(runUntilAskedAgain(map, tiles.size()));
+
+    long asked = 1;
+    for (const int wait : {1, 2, 4, 8, 16, 32, 60, 60, 60}) {
+        SCOPED_TRACE(wait);
+        clock.advance(seconds(wait) - std::chrono::milliseconds(1));
+        flush(map);
+        for (const std::string& path : tiles) {
+            EXPECT_EQ(countOf(path), asked) << path << " before its wait is over";
+        }
+        clock.advance(std::chrono::milliseconds(1));
+        ++asked;
+        ASSERT_TRUE(runUntilAskedAgain(map, asked * tiles.size()));
+        for (const std::string& path : tiles) {
+            EXPECT_EQ(countOf(path), asked) << path;
+        }
+    }
+    EXPECT_THAT(map.outcomes, IsEmpty());
+
+    server.clearFaults();
+    clock.advance(seconds(60));
+    ASSERT_TRUE(map.runUntilOutcomes(tiles.size()));
+    EXPECT_THAT(map.outcomes, testing::Each(success(kNew)));
+}
+
+TEST_F(PassingFailures, TakeTheServersRetryAfterWithinBoundsAndLastingAnswersEndAtOnce) {
+    const struct {
+        const char* path;
+        int status;
+        service::Headers headers;
+        int wait;  // 0 for an answer that lasts.
+    } cases[] = {
+        {"/plain", 500, {}, 1},
+        {"/soon", 503, {{"retry-after", "5"}}, 5},
+        {"/busy", 429, {{"retry-after", "0"}}, 1},
+        {"/later", 503, {{"retry-after", "3600"}}, 60},
+        {"/dated", 503, {{"retry-after", "(ten seconds from now)"}}, 10},
+        {"/garbled", 502, {{"retry-after", "soon"}}, 1},
+        {"/gone", 404, {{"retry-after", "1"}}, 0},
+        {"/forbidden", 403, {}, 0},
+    };
+    Client map(server.cacheDirectory(), server.trustFile(), 1);
+    for (const auto& failing : cases) {
+        SCOPED_TRACE(failing.path);
+        map.outcomes.clear();
+        log.clear();
+        service::Headers headers = failing.headers;
+        if (failing.path == std::string("/dated")) {
+            const std::time_t then = std::chrono::system_clock::to_time_t(clock.wallNow()) + 10;
+            std::tm fields{};
+            gmtime_r(&then, &fields);
+            char date[64];
+            std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S GMT", &fields);
+            headers = {{"retry-after", date}};
+        }
+        server.setFault(failing.path, {.status = failing.status, .headers = headers, .times = 1});
+        map.start(tile(server.url(failing.path)));
+        if (failing.wait == 0) {
+            ASSERT_TRUE(map.runUntilOutcomes(1));
+            EXPECT_THAT(map.outcomes, ElementsAre(kFailure));
+            clock.advance(seconds(120));
+            flush(map);
+            EXPECT_EQ(countOf(failing.path), 1);
+            continue;
+        }
+        ASSERT_TRUE(runUntilAskedAgain(map, 1));
+        clock.advance(seconds(failing.wait) - std::chrono::milliseconds(1));
+        flush(map);
+        EXPECT_EQ(countOf(failing.path), 1);
+        clock.advance(std::chrono::milliseconds(1));
+        ASSERT_TRUE(map.runUntilOutcomes(1));
+        EXPECT_THAT(map.outcomes, ElementsAre(success(kNew)));
+        EXPECT_EQ(countOf(failing.path), 2);
+    }
+}
+
+TEST_F(PassingFailures, AreNotAskedForAgainOnceCancelledOrWhereTheRequestDoesNotWantIt) {
+    server.setFault("/busy", {.status = 503});
+    Client map(server.cacheDirectory(), server.trustFile(), 1);
+    const auto command = map.start(tile(server.url("/busy/tile")));
+    ASSERT_TRUE(runUntilAskedAgain(map, 1));
+    command->cancel();
+    ASSERT_TRUE(map.runUntilOutcomes(1));
+    EXPECT_THAT(map.outcomes, ElementsAre("0 canceled _doExcuteCommand: "));
+
+    // As a style or a view document is asked for: once.
+    map.outcomes.clear();
+    map.start({.uri = server.url("/busy/style"), .diskCacheType = DiskCacheType::LongTerm});
+    ASSERT_TRUE(map.runUntilOutcomes(1));
+    EXPECT_THAT(map.outcomes, ElementsAre(kFailure));
+
+    clock.advance(seconds(600));
+    flush(map);
+    EXPECT_EQ(countOf("/busy/tile"), 1);
+    EXPECT_EQ(countOf("/busy/style"), 1);
+}
+
+TEST_F(PassingFailures, AServerThatCannotBeReachedIsTriedAgain) {
+    server.stop();  // Its port is now one where nothing listens.
+    Client map(server.cacheDirectory(), server.trustFile(), 1);
+    const auto command = map.start(tile(server.url("/away")));
+    ASSERT_TRUE(runUntilAskedAgain(map, 1));
+    clock.advance(seconds(1));
+    ASSERT_TRUE(runUntilAskedAgain(map, 2));
+    EXPECT_THAT(map.outcomes, IsEmpty());
+    command->cancel();
+    ASSERT_TRUE(map.runUntilOutcomes(1));
+    EXPECT_THAT(map.outcomes, ElementsAre("0 canceled _doExcuteCommand: "));
+}
+
+TEST_F(PassingFailures, ATimeOutWithNoAnswerIsAskedForAgainOnAnotherConnection) {
+    server.setFault("/slow", {.hold = true, .times = 1});
+    Client map(server.cacheDirectory(), server.trustFile(), 1);
+    LoadingOption slow = tile(server.url("/slow"));
+    slow.timeoutMs = 200;
+    map.start(slow);
+    ASSERT_TRUE(runUntilAskedAgain(map, 1));
+    EXPECT_TRUE(log.contains("request time out"));
+    const std::size_t connections = server.connectionCount();
+    clock.advance(seconds(1));
+    ASSERT_TRUE(map.runUntilOutcomes(1));
+    EXPECT_THAT(map.outcomes, ElementsAre(success(kNew)));
+    EXPECT_EQ(server.connectionCount(), connections + 1);
+    server.clearFaults();
+}
+
+TEST_F(PassingFailures, RequestsThatAConnectionWithNoRoomNeverSentGoOnAnother) {
+    // As a server that lets a connection carry no stream once it has answered one: libcurl has
+    // given it some requests by then, which wait there, unsent, until they time out.
+    server.setStreamLimitAfterFirstAnswer(0);
+    constexpr int kTiles = 23;
+    Client map(server.cacheDirectory(), server.trustFile(), 8);
+    map.start({.uri = server.url("/view")});
+    ASSERT_TRUE(map.runUntilOutcomes(1));
+    for (int i = 0; i < kTiles; ++i) {
+        LoadingOption request = tile(server.url("/tile/" + std::to_string(i)));
+        request.timeoutMs = 300;
+        map.start(request);
+    }
+    ASSERT_TRUE(map.runUntil([&] {
+        clock.advance(std::chrono::milliseconds(100));
+        return map.outcomes.size() == kTiles + 1;
+    }));
+    EXPECT_THAT(map.outcomes, testing::Each(success(kNew)));
+    EXPECT_TRUE(log.contains("request time out")) << "no request waited on a connection";
+    server.setStreamLimitAfterFirstAnswer(std::nullopt);
+}
+
 TEST_F(Downloader, StoppingDropsRequestsAndTheManagerCanStartAgain) {
     server.serve("/", kNew);
     server.setFault("/held", {.hold = true});

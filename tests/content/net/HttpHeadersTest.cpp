@@ -22,5 +22,29 @@ TEST(HttpHeaders, MaxAgeIsFoundAmongOtherDirectives) {
     EXPECT_EQ(parseMaxAge("no-store, max-age"), std::nullopt);
 }
 
+TEST(HttpHeaders, RetryAfterIsSecondsOrADateInGmt) {
+    // Wed, 21 Oct 2015 07:28:00 GMT.
+    constexpr std::int64_t kNow = 1445412480;
+    const struct {
+        const char* value;
+        std::optional<std::int64_t> seconds;
+    } cases[] = {
+        {" 120\r\n", 120},
+        {"0", 0},
+        {"99999999999999999999", 999999999},
+        {"Wed, 21 Oct 2015 07:28:30 GMT\r\n", 30},
+        {"Wed, 21 Oct 2015 07:27:00 GMT", 0},
+        {"Wed, 21 Oct 2015 07:28:30", std::nullopt},
+        {"Wed, 21 Oct 2015 07:28:30 CET", std::nullopt},
+        {"-5", std::nullopt},
+        {"1.5", std::nullopt},
+        {"soon", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [value, seconds] : cases) {
+        EXPECT_EQ(parseRetryAfter(value, kNow), seconds) << value;
+    }
+}
+
 }  // namespace
 }  // namespace orvex::content::net

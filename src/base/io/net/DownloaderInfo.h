@@ -19,6 +19,16 @@ struct DownloaderInfo {
     std::int32_t code = None;
     std::string message = {};
     bool fromDiskCache = false;
+
+    /// A failure that may pass, so that the same request may yet be answered: a 5xx or 429 answer,
+    /// a time-out, a request that the server did not process, a connection that failed or closed.
+    /// False for a success, a cancellation and a lasting answer such as 404.
+    bool isPassing = false;
+    /// What the answer's Retry-After asked for, in seconds; negative when it named nothing.
+    std::int64_t retryAfterSeconds = -1;
+    /// The request timed out with no byte of its answer, maybe never sent on a connection that had
+    /// no room for it: another connection is to carry it next.
+    bool wantsOtherConnection = false;
 };
 
 }  // namespace orvex::base::io::net

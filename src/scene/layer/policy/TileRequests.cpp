@@ -2,6 +2,7 @@
 
 #include "base/command/ICommand.h"
 #include "content/IContentManager.h"
+#include "content/LoadingOption.h"
 #include "scene/layer/policy/TileFamily.h"
 #include "scene/node/shape/IShape.h"
 
@@ -17,15 +18,19 @@ void TileRequests::start(content::IContentManager& manager, const content::Loadi
             callback({key, std::dynamic_pointer_cast<IShape>(result), !wasExecuted});
         }
     };
+    // A tile that the server fails to give for a while is asked for again for as long as it is
+    // in flight here, which is as long as it is wanted.
+    content::LoadingOption request = option;
+    request.retriesPassingFailures = true;
     // The entry first, so that a request is either started and kept or neither. A key that is
     // asked for already keeps its first command.
     const auto [entry, isNew] = _commands.try_emplace(option.tileKey, nullptr);
     if (!isNew) {
-        manager.load(option, std::move(onLoaded));
+        manager.load(request, std::move(onLoaded));
         return;
     }
     try {
-        entry->second = manager.load(option, std::move(onLoaded));
+        entry->second = manager.load(request, std::move(onLoaded));
     } catch (...) {
         _commands.erase(entry);
         throw;

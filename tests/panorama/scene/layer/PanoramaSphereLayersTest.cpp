@@ -281,6 +281,25 @@ TEST_F(SphereLayers, AMissingPictureLeavesATransparentTileThatNoCacheKeeps) {
               math::Vector4f(0, 0, 0, 1));
 }
 
+TEST_F(SphereLayers, PicturesThatTheServerFailsForAWhileAreAskedForAgainAndShown) {
+    service.server().setFault("/", {.status = 503, .headers = {{"retry-after", "2"}}});
+    show("101", 0, "100");
+    settle();
+    EXPECT_TRUE(tiles->getContentTiles().empty()) << "no stand-in takes a tile's place for good";
+
+    service.server().clearFaults();
+    engine.runFor(std::chrono::milliseconds(2000));
+    settle();
+    ASSERT_EQ(tiles->getContentTiles().size(), 32u);
+    for (const auto& [key, shape] : tiles->getContentTiles()) {
+        EXPECT_EQ(shape->getName(), "101");
+        EXPECT_EQ(shape->getMeshes().front()->getRenderables().front()->getMaterial()->getParameter(
+                      MaterialType::DiffuseColor),
+                  math::Vector4f(0, 0, 0, 1));
+    }
+    EXPECT_FALSE(preview->getContentTiles().empty());
+}
+
 TEST_F(SphereLayers, DisablingCancelsWhatIsPendingAndEmptiesTheLayer) {
     show("101");
     settle();

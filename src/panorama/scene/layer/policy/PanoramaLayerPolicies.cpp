@@ -60,10 +60,14 @@ void PanoramaPolicyBase::_send(const std::shared_ptr<ITileNode>& node,
     if (!contents || option.uri.text.empty()) {
         return;
     }
+    // A picture that the server fails to give for a while is asked for again for as long as it
+    // is pending here, which is as long as it is wanted.
+    content::LoadingOption request = option;
+    request.retriesPassingFailures = true;
     // The place is made first, so that a request sent is always one that can be cancelled.
     auto& command = _pending[node];
     try {
-        command = contents->load(option, std::move(callback));
+        command = contents->load(request, std::move(callback));
     } catch (...) {
         _pending.erase(node);
         throw;
