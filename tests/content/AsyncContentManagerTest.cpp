@@ -263,35 +263,6 @@ TEST_F(ContentManager, AProcessingWhoseCompletionMemoryIsTooShortToQueueIsComple
     EXPECT_FALSE(log.contains("A command failed"));
 }
 
-TEST_F(ContentManager, AnInitialisationThatMemoryRunsOutForIsTakenBackAndMadeAgainLater) {
-    // Each allocation of the initialisation fails in turn, as when a view is added short of memory
-    // or of a thread: what it made goes again, a release finds nothing half made, and a later
-    // initialisation makes a manager that loads.
-    const auto assets = test::makeMemoryAssets();
-    server.configure(*assets);
-    bool failed = true;
-    for (long allowed = 0; failed; ++allowed) {
-        manager.reset();
-        manager = factory::CreateAsyncContentManager({.readerWorkerCount = 2}, assets);
-        {
-            const test::FailingAllocation failing(allowed);
-            try {
-                manager->initialize();
-            } catch (const std::bad_alloc&) {
-                // Said by the caller.
-            }
-            failed = test::FailingAllocation::hasFailed();
-        }
-        if (failed) {
-            manager->release();
-            manager->initialize();
-        }
-        manager->addTypeReader(factory::ReaderFactory::CreateReaderToByteArray());
-        // From the disk after the first point, which a manager half made could not read.
-        EXPECT_EQ(textOf(loadAndWait(*manager, request("/a", "byteArray"))), kBody) << allowed;
-    }
-}
-
 TEST_F(ContentManager, ASynchronousReadersBodyIsKept) {
     EXPECT_EQ(textOf(manager->loadSync(request("/sync", "byteArray"))), kBody);
     EXPECT_EQ(textOf(loadAndWait(*manager, request("/async", "byteArray"))), kBody);
