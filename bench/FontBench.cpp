@@ -125,5 +125,24 @@ void LoadAComposite(benchmark::State& state) {
 }
 BENCHMARK(LoadAComposite)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
+/// A colour glyph of 16 layers, each a square of 127.5 em, loaded and composed by FreeType at the
+/// size that the argument gives, as a colour face is drawn: its layers times its box, which
+/// `FontCost::kMaxColorComposeWork` bounds, counts a unit.
+void ComposeAColourGlyph(benchmark::State& state) {
+    constexpr int kLayers = 16;
+    const Face face(test::fontOfLayeredSquares(kLayers, 255, 1).bytes());
+    FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(state.range(0)));
+    const FT_UInt glyph = FT_Get_Char_Index(face.get(), 'A');
+    constexpr FT_Int32 kColourLoad = FT_LOAD_COLOR | FT_LOAD_RENDER | FontCost::kUnhinted;
+    FT_Load_Glyph(face.get(), glyph, kColourLoad);
+    const std::uint64_t box = std::uint64_t{face->glyph->bitmap.width} * face->glyph->bitmap.rows;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(FT_Load_Glyph(face.get(), glyph, kColourLoad));
+    }
+    state.counters["box"] = static_cast<double>(box);
+    state.counters["per unit"] = perUnit(kLayers * box);
+}
+BENCHMARK(ComposeAColourGlyph)->Arg(2)->Arg(4)->Arg(8)->Arg(14)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace orvex::geometry::font

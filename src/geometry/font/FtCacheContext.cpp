@@ -322,7 +322,8 @@ FT_UInt FtCacheContext::lookupCharIndexInCache(FaceDescriptor& face, wchar_t cha
 FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(FaceDescriptor& face,
                                                                FtGlyphScaleInfo scale,
                                                                FT_UInt index, std::size_t budget,
-                                                               std::uint64_t rasterable) {
+                                                               std::uint64_t rasterable,
+                                                               std::uint64_t composable) {
     FTC_ScalerRec scaler{.face_id = &face,
                          .width = static_cast<FT_UInt>(scale.width),
                          .height = static_cast<FT_UInt>(scale.height),
@@ -350,10 +351,12 @@ FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(FaceDescriptor& f
         (face.hasColor ? FT_LOAD_COLOR | FT_LOAD_RENDER : FT_LOAD_NO_BITMAP) | hinting;
     std::size_t bytes = 0;
     std::uint64_t rasterWork = 0;
-    FT_Error error = face.hasColor ? FontCost::measureColorGlyph(size->face, index, hinting,
-                                                                 FontCost::maxGlyphSide(scale, 0),
-                                                                 result.points, bytes, rasterWork)
-                                   : FT_Err_Ok;
+    ColorGlyphWork color;
+    FT_Error error = face.hasColor
+                         ? FontCost::measureColorGlyph(size->face, index, hinting,
+                                                       FontCost::maxGlyphSide(scale, 0),
+                                                       result.points, bytes, rasterWork, color)
+                         : FT_Err_Ok;
     if (!error && rasterWork > FontCost::kMaxGlyphRasterWork) {
         log2Error(kCoreTag,
                   "glyph %u of font %s at size %d would have the rasteriser do %llu, more than "
@@ -363,13 +366,21 @@ FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(FaceDescriptor& f
                   static_cast<unsigned long long>(FontCost::kMaxGlyphRasterWork));
         error = FT_Err_Raster_Overflow;
     }
-    if (!error && (bytes > budget || rasterWork > rasterable)) {
+    // FreeType composes a colour glyph whole as it loads it, so what it composes is judged
+    // before, and no colour glyph is larger than a label can show.
+    if (!error && !FontCost::colorFits(color)) {
+        error = FT_Err_Raster_Overflow;
+    }
+    const std::uint64_t composeWork = color.composed();
+    if (!error && (bytes > budget || rasterWork > rasterable || composeWork > composable)) {
         result.isOverBudget = bytes > budget;
-        result.isOverRasterBudget = !result.isOverBudget;
+        result.isOverRasterBudget = !result.isOverBudget && rasterWork > rasterable;
+        result.isOverComposeBudget = !result.isOverBudget && !result.isOverRasterBudget;
         result.limits = limits;
         return result;
     }
     result.rasterised = rasterWork;
+    result.composed = composeWork;
     if (!error) {
         error = FTC_ImageCache_LookupScaler(_imageCache, &scaler, flags, index, &result.glyph,
                                             &result.node);
@@ -402,17 +413,19 @@ void FtCacheContext::returnGlyphToCache(FTC_Node node) {
 
 RenderedGlyph FtCacheContext::renderGlyph(FaceDescriptor& face, const GlyphKey& key,
                                           FT_Stroker stroker, std::size_t budget,
-                                          std::uint64_t rasterable) {
+                                          std::uint64_t rasterable, std::uint64_t composable) {
     const auto isSane = [](int size) { return size >= 0 && size <= kMaxGlyphSize; };
     if (!isSane(key.width) || !isSane(key.height) || key.stroke > kMaxStroke) {
         return {};
     }
     if (auto cached = face.glyphs.find(key)) {
         cached->rasterised = 0;
+        cached->composed = 0;
         return *std::move(cached);
     }
-    RenderedGlyph glyph = face.context->_drawnGlyph(face, key, stroker, budget, rasterable);
-    if (!glyph.isOverBudget && !glyph.isOverRasterBudget) {
+    RenderedGlyph glyph =
+        face.context->_drawnGlyph(face, key, stroker, budget, rasterable, composable);
+    if (!glyph.isOverBudget && !glyph.isOverRasterBudget && !glyph.isOverComposeBudget) {
         face.glyphs.add(key, glyph);
     }
     return glyph;
@@ -420,7 +433,7 @@ RenderedGlyph FtCacheContext::renderGlyph(FaceDescriptor& face, const GlyphKey& 
 
 RenderedGlyph FtCacheContext::_drawnGlyph(FaceDescriptor& face, const GlyphKey& key,
                                           FT_Stroker stroker, std::size_t budget,
-                                          std::uint64_t rasterable) {
+                                          std::uint64_t rasterable, std::uint64_t composable) {
     const FT_UInt index = lookupCharIndexInCache(face, key.character);
     if (index == 0) {
         return {};
@@ -428,6 +441,7 @@ RenderedGlyph FtCacheContext::_drawnGlyph(FaceDescriptor& face, const GlyphKey& 
     const DrawnGlyphKey drawnKey{index, key.width, key.height, key.stroke};
     if (auto drawn = face.drawn.find(drawnKey)) {
         drawn->rasterised = 0;
+        drawn->composed = 0;
         return *std::move(drawn);
     }
     const DrawnGlyphKey anyOutline{index, key.width, key.height, FailedGlyphs::kAnyStroke};
@@ -438,8 +452,8 @@ RenderedGlyph FtCacheContext::_drawnGlyph(FaceDescriptor& face, const GlyphKey& 
         return *std::move(failed);
     }
     // Two threads may both get here for one glyph. That is rare, and cheaper than waiting.
-    RenderedGlyph glyph = _rasterise(face, drawnKey, stroker, budget, rasterable);
-    if (glyph.isOverBudget || glyph.isOverRasterBudget) {
+    RenderedGlyph glyph = _rasterise(face, drawnKey, stroker, budget, rasterable, composable);
+    if (glyph.isOverBudget || glyph.isOverRasterBudget || glyph.isOverComposeBudget) {
         return glyph;
     }
     face.drawn.add(drawnKey, glyph);
@@ -452,16 +466,19 @@ RenderedGlyph FtCacheContext::_drawnGlyph(FaceDescriptor& face, const GlyphKey& 
 
 RenderedGlyph FtCacheContext::_rasterise(FaceDescriptor& face, const DrawnGlyphKey& key,
                                          FT_Stroker stroker, std::size_t budget,
-                                         std::uint64_t rasterable) {
+                                         std::uint64_t rasterable, std::uint64_t composable) {
     const FtGlyphScaleInfo scale{key.width, key.height};
     const std::uint64_t allowed = std::min(rasterable, FontCost::kMaxGlyphRasterWork);
-    const CachedGlyph cached = lookupGlyphInCache(face, scale, key.glyph, budget, allowed);
+    const CachedGlyph cached =
+        lookupGlyphInCache(face, scale, key.glyph, budget, allowed, composable);
     if (!cached.glyph) {
-        return {.exists = cached.isOverBudget || cached.isOverRasterBudget,
+        return {.exists =
+                    cached.isOverBudget || cached.isOverRasterBudget || cached.isOverComposeBudget,
                 .limits = cached.limits,
                 .points = cached.points,
                 .isOverBudget = cached.isOverBudget,
-                .isOverRasterBudget = cached.isOverRasterBudget};
+                .isOverRasterBudget = cached.isOverRasterBudget,
+                .isOverComposeBudget = cached.isOverComposeBudget};
     }
     const auto giveBack = [this](FTC_Node node) { returnGlyphToCache(node); };
     const std::unique_ptr<FTC_NodeRec_, decltype(giveBack)> loan(cached.node, giveBack);
@@ -473,6 +490,7 @@ RenderedGlyph FtCacheContext::_rasterise(FaceDescriptor& face, const DrawnGlyphK
     glyph.pair =
         makeGlyphPair(cached.glyph, scale, key.stroke, stroker, budget, glyph.isOverBudget, raster);
     glyph.rasterised = cached.rasterised + raster.spent;
+    glyph.composed = cached.composed;
     if (raster.isPast && raster.needed > leftOf(FontCost::kMaxGlyphRasterWork, cached.rasterised)) {
         log2Error(kCoreTag,
                   "glyph %u of font %s at size %d with an outline of %d would have the rasteriser "

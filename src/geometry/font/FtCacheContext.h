@@ -78,6 +78,11 @@ public:
         /// Whether a colour glyph was not drawn because the rasteriser would do more for its
         /// layers than was left.
         bool isOverRasterBudget = false;
+        /// What FreeType composed or decoded for a colour glyph as it was loaded.
+        std::uint64_t composed = 0;
+        /// Whether a colour glyph was not drawn because FreeType would compose more for it than
+        /// was left.
+        bool isOverComposeBudget = false;
     };
 
     /// No bound on the bytes of a glyph's bitmaps but the longest side.
@@ -115,11 +120,12 @@ public:
     FT_UInt lookupCharIndexInCache(FaceDescriptor& face, wchar_t character);
     /// Has no glyph on failure. A colour glyph is drawn as it is loaded, so one whose bitmap would
     /// take more than `budget` bytes is measured but not drawn, as is one whose layers would have
-    /// the rasteriser do more than `rasterable`. A glyph that failed at a size before fails again
-    /// at once, with no points.
+    /// the rasteriser do more than `rasterable`, or FreeType compose more than `composable`. A
+    /// glyph that failed at a size before fails again at once, with no points.
     CachedGlyph lookupGlyphInCache(FaceDescriptor& face, FtGlyphScaleInfo scale, FT_UInt index,
                                    std::size_t budget = kNoBudget,
-                                   std::uint64_t rasterable = kNoBudget);
+                                   std::uint64_t rasterable = kNoBudget,
+                                   std::uint64_t composable = kNoBudget);
     void returnGlyphToCache(FTC_Node node);
 
     /// The finished bitmaps of a character, from the face's cache if they were made before. The
@@ -130,10 +136,12 @@ public:
     /// and not cached; one past `FontCost::kMaxGlyphRasterWork` is a glyph that fails, with one
     /// error line. A glyph that fails is remembered for the face, its size and its outline, and
     /// not loaded or drawn again. One made before comes back whatever its bytes and work, since it
-    /// costs nothing more.
+    /// costs nothing more. A colour glyph that FreeType would compose more for than `composable`
+    /// is not drawn, `isOverComposeBudget`, and not cached.
     static RenderedGlyph renderGlyph(FaceDescriptor& face, const GlyphKey& key, FT_Stroker stroker,
                                      std::size_t budget = kNoBudget,
-                                     std::uint64_t rasterable = kNoBudget);
+                                     std::uint64_t rasterable = kNoBudget,
+                                     std::uint64_t composable = kNoBudget);
 
     /// What FreeType takes for this context's faces and glyphs.
     const FtMemory& memory() const { return _memory; }
@@ -147,9 +155,11 @@ public:
 private:
     /// Draws each glyph once, for every character that maps to it.
     RenderedGlyph _drawnGlyph(FaceDescriptor& face, const GlyphKey& key, FT_Stroker stroker,
-                              std::size_t budget, std::uint64_t rasterable);
+                              std::size_t budget, std::uint64_t rasterable,
+                              std::uint64_t composable);
     RenderedGlyph _rasterise(FaceDescriptor& face, const DrawnGlyphKey& key, FT_Stroker stroker,
-                             std::size_t budget, std::uint64_t rasterable);
+                             std::size_t budget, std::uint64_t rasterable,
+                             std::uint64_t composable);
 
     static FT_Error _requestFace(FTC_FaceID id, FT_Library library, FT_Pointer, FT_Face* result);
     static void _onFaceClosed(void* face);
