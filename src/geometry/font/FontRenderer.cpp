@@ -304,8 +304,9 @@ RenderedGlyph FontRenderer::_ownGlyph(wchar_t character, const RenderGlyphOption
     if (!_face) {
         return {};
     }
-    RenderedGlyph glyph = FtCacheContext::renderGlyph(
-        *_face, keyOf(character, option), _stroker.get(), budget, rasterable, composable);
+    RenderedGlyph glyph =
+        FtCacheContext::renderGlyph(*_face, keyOf(character, option), _stroker.get(), budget,
+                                    rasterable, composable, &_colorFaces);
     if (glyph.exists) {
         _limits = glyph.limits;
     }
@@ -332,7 +333,7 @@ RenderedGlyph FontRenderer::_anyGlyph(wchar_t character, const RenderGlyphOption
     if (!glyph.exists && _emojiFace) {
         tried(FtCacheContext::renderGlyph(*_emojiFace, keyOf(character, option), _stroker.get(),
                                           budget, leftOf(rasterable, rasterised),
-                                          leftOf(composable, composed)));
+                                          leftOf(composable, composed), &_colorFaces));
     }
     if (!glyph.exists) {
         tried(_ownGlyph(kReplacement, option, budget, leftOf(rasterable, rasterised),

@@ -102,6 +102,8 @@ private:
     /// First, so that it outlives the stroker.
     std::shared_ptr<FtCacheContext> _cacheContext;
     FtCacheContext::Stroker _stroker;
+    /// Where this renderer's colour glyphs are composed, outside the lock of their contexts.
+    ColorFaces _colorFaces;
     std::shared_ptr<FaceDescriptor> _face;
     std::shared_ptr<FaceDescriptor> _emojiFace;
     /// By height, character space, width and stroke.

@@ -319,11 +319,9 @@ FT_UInt FtCacheContext::lookupCharIndexInCache(FaceDescriptor& face, wchar_t cha
                                 static_cast<FT_UInt32>(character));
 }
 
-FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(FaceDescriptor& face,
-                                                               FtGlyphScaleInfo scale,
-                                                               FT_UInt index, std::size_t budget,
-                                                               std::uint64_t rasterable,
-                                                               std::uint64_t composable) {
+FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(
+    FaceDescriptor& face, FtGlyphScaleInfo scale, FT_UInt index, std::size_t budget,
+    std::uint64_t rasterable, std::uint64_t composable, ColorFaces* own) {
     FTC_ScalerRec scaler{.face_id = &face,
                          .width = static_cast<FT_UInt>(scale.width),
                          .height = static_cast<FT_UInt>(scale.height),
@@ -331,7 +329,7 @@ FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(FaceDescriptor& f
                          .x_res = 0,
                          .y_res = 0};
 
-    const std::lock_guard guard(_mutex);
+    std::unique_lock guard(_mutex);
     FT_Size size = nullptr;
     if (const FT_Error error = FTC_Manager_LookupSize(_manager, &scaler, &size)) {
         log2Debug(kCoreTag, "failed to get FT_Size error: %d, char index %d, font: %s, size: %d",
@@ -381,7 +379,15 @@ FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(FaceDescriptor& f
     }
     result.rasterised = rasterWork;
     result.composed = composeWork;
-    if (!error) {
+    if (!error && face.hasColor && own) {
+        // Judged: what is left is FreeType's composing, which waits for nobody else's lock.
+        guard.unlock();
+        error = own->load(face, scale, index, static_cast<FT_Int32>(flags), result.glyph);
+        result.isOwned = !error;
+        if (error) {
+            result.points = std::max(result.points, kPointsOfAFailure);
+        }
+    } else if (!error) {
         error = FTC_ImageCache_LookupScaler(_imageCache, &scaler, flags, index, &result.glyph,
                                             &result.node);
         if (error) {
@@ -413,7 +419,8 @@ void FtCacheContext::returnGlyphToCache(FTC_Node node) {
 
 RenderedGlyph FtCacheContext::renderGlyph(FaceDescriptor& face, const GlyphKey& key,
                                           FT_Stroker stroker, std::size_t budget,
-                                          std::uint64_t rasterable, std::uint64_t composable) {
+                                          std::uint64_t rasterable, std::uint64_t composable,
+                                          ColorFaces* own) {
     const auto isSane = [](int size) { return size >= 0 && size <= kMaxGlyphSize; };
     if (!isSane(key.width) || !isSane(key.height) || key.stroke > kMaxStroke) {
         return {};
@@ -424,7 +431,7 @@ RenderedGlyph FtCacheContext::renderGlyph(FaceDescriptor& face, const GlyphKey& 
         return *std::move(cached);
     }
     RenderedGlyph glyph =
-        face.context->_drawnGlyph(face, key, stroker, budget, rasterable, composable);
+        face.context->_drawnGlyph(face, key, stroker, budget, rasterable, composable, own);
     if (!glyph.isOverBudget && !glyph.isOverRasterBudget && !glyph.isOverComposeBudget) {
         face.glyphs.add(key, glyph);
     }
@@ -433,7 +440,8 @@ RenderedGlyph FtCacheContext::renderGlyph(FaceDescriptor& face, const GlyphKey& 
 
 RenderedGlyph FtCacheContext::_drawnGlyph(FaceDescriptor& face, const GlyphKey& key,
                                           FT_Stroker stroker, std::size_t budget,
-                                          std::uint64_t rasterable, std::uint64_t composable) {
+                                          std::uint64_t rasterable, std::uint64_t composable,
+                                          ColorFaces* own) {
     const FT_UInt index = lookupCharIndexInCache(face, key.character);
     if (index == 0) {
         return {};
@@ -452,7 +460,7 @@ RenderedGlyph FtCacheContext::_drawnGlyph(FaceDescriptor& face, const GlyphKey& 
         return *std::move(failed);
     }
     // Two threads may both get here for one glyph. That is rare, and cheaper than waiting.
-    RenderedGlyph glyph = _rasterise(face, drawnKey, stroker, budget, rasterable, composable);
+    RenderedGlyph glyph = _rasterise(face, drawnKey, stroker, budget, rasterable, composable, own);
     if (glyph.isOverBudget || glyph.isOverRasterBudget || glyph.isOverComposeBudget) {
         return glyph;
     }
@@ -466,11 +474,12 @@ RenderedGlyph FtCacheContext::_drawnGlyph(FaceDescriptor& face, const GlyphKey& 
 
 RenderedGlyph FtCacheContext::_rasterise(FaceDescriptor& face, const DrawnGlyphKey& key,
                                          FT_Stroker stroker, std::size_t budget,
-                                         std::uint64_t rasterable, std::uint64_t composable) {
+                                         std::uint64_t rasterable, std::uint64_t composable,
+                                         ColorFaces* own) {
     const FtGlyphScaleInfo scale{key.width, key.height};
     const std::uint64_t allowed = std::min(rasterable, FontCost::kMaxGlyphRasterWork);
     const CachedGlyph cached =
-        lookupGlyphInCache(face, scale, key.glyph, budget, allowed, composable);
+        lookupGlyphInCache(face, scale, key.glyph, budget, allowed, composable, own);
     if (!cached.glyph) {
         return {.exists =
                     cached.isOverBudget || cached.isOverRasterBudget || cached.isOverComposeBudget,
@@ -482,6 +491,7 @@ RenderedGlyph FtCacheContext::_rasterise(FaceDescriptor& face, const DrawnGlyphK
     }
     const auto giveBack = [this](FTC_Node node) { returnGlyphToCache(node); };
     const std::unique_ptr<FTC_NodeRec_, decltype(giveBack)> loan(cached.node, giveBack);
+    const OwnedGlyph owned(cached.isOwned ? cached.glyph : nullptr);
     RenderedGlyph glyph{.exists = true,
                         .advance = pixelAdvance(*cached.glyph),
                         .limits = cached.limits,
@@ -501,6 +511,56 @@ RenderedGlyph FtCacheContext::_rasterise(FaceDescriptor& face, const DrawnGlyphK
         glyph.isOverRasterBudget = true;
     }
     return glyph;
+}
+
+ColorFaces::~ColorFaces() {
+    for (auto& [descriptor, opened] : _faces) {
+        _close(opened);
+    }
+}
+
+void ColorFaces::_close(Opened& opened) {
+    FT_Done_Face(std::exchange(opened.face, nullptr));
+    FT_Done_Library(std::exchange(opened.library, nullptr));
+}
+
+FT_Error ColorFaces::load(FaceDescriptor& face, FtGlyphScaleInfo scale, FT_UInt index,
+                          FT_Int32 flags, FT_Glyph& glyph) {
+    glyph = nullptr;
+    Opened& opened = _faces[&face];
+    if (opened.bytes != face.bytes) {
+        // Another face, at the address of one that has gone.
+        _close(opened);
+        opened = {.context = face.context, .bytes = face.bytes};
+    }
+    if (!opened.library) {
+        opened.library = newLibrary(opened.context->_memory.handle());
+        if (!opened.library) {
+            return FT_Err_Out_Of_Memory;
+        }
+    }
+    if (!opened.face) {
+        const auto bytes = opened.bytes->asBytes();
+        // The context has opened these bytes already, and chosen the same palette.
+        if (const FT_Error error = FT_New_Memory_Face(opened.library, bytes.data(),
+                                                      std::ssize(bytes), 0, &opened.face)) {
+            opened.face = nullptr;
+            return error;
+        }
+        FT_Palette_Data palettes;
+        if (!FT_Palette_Data_Get(opened.face, &palettes) && palettes.num_palettes > 0) {
+            FT_Palette_Select(opened.face, 0, nullptr);
+        }
+    }
+    // As the context's caches size the face and load the glyph.
+    if (const FT_Error error = FT_Set_Pixel_Sizes(opened.face, static_cast<FT_UInt>(scale.width),
+                                                  static_cast<FT_UInt>(scale.height))) {
+        return error;
+    }
+    if (const FT_Error error = FT_Load_Glyph(opened.face, index, flags)) {
+        return error;
+    }
+    return FT_Get_Glyph(opened.face->glyph, &glyph);
 }
 
 FtCacheContext::Stroker FtCacheContext::createStroker() {
