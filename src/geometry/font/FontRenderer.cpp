@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/command/WorkStop.h"
 #include "common/Log.h"
 #include "geometry/font/GlyphPainter.h"
 #include "math/Truncate.h"
@@ -123,6 +124,10 @@ void FontRenderer::_layOut(TextGlyphsInfo& info, std::wstring_view text,
         if (isInvisible(character)) {
             continue;
         }
+        // The work that wants the text has been given up: it waits for no more glyphs.
+        if (base::command::isWorkStopped()) {
+            break;
+        }
         // A run always holds its first glyph, which `FontCost::kMaxGlyphSide` bounds. The
         // others are drawn only into what is left after their place in the run.
         std::size_t budget = FtCacheContext::kNoBudget;
@@ -234,7 +239,7 @@ bool FontRenderer::renderCharGlyph(GlyphInfo* info, wchar_t character,
 bool FontRenderer::renderCharGlyph(GlyphInfo* info, wchar_t character,
                                    const RenderGlyphOption& option, const GlyphInfo* /*previous*/,
                                    TextWork& text) {
-    if (isInvisible(character)) {
+    if (isInvisible(character) || base::command::isWorkStopped()) {
         return false;
     }
     const auto rasterable = [&text] { return leftOf(kMaxRunRasterWork, text.rasterised); };

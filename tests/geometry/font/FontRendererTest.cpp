@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "base/command/Command.h"
+#include "base/command/WorkStop.h"
 #include "support/Paths.h"
 #include "support/base/LogCapture.h"
 #include "support/base/TempDirectory.h"
@@ -621,6 +623,32 @@ TEST_F(FontRendering, TheBundledFontsDrawEveryGlyphAsFreeTypeDrawsIt) {
     }
     EXPECT_GT(compared, 5000u);
     EXPECT_GT(colored, 1500u);
+}
+
+TEST_F(FontRendering, TextStopsAtItsNextGlyphOnceItsWorkIsStopped) {
+    const auto work = std::make_shared<base::command::Command>();
+    const base::command::StopScope scope(work.get());
+    // A name laid out a character at a time, as a road's is, whose tile is given up after two.
+    const std::wstring_view name = L"\uc11c\uc6b8\uc5ed";
+    TextWork text{.characters = name.size()};
+    std::vector<bool> drawn;
+    for (const wchar_t syllable : name) {
+        if (drawn.size() == 2) {
+            work->cancel();
+        }
+        GlyphInfo glyph;
+        drawn.push_back(renderer->renderCharGlyph(&glyph, syllable, {.size = 20}, nullptr, text));
+    }
+    EXPECT_EQ(drawn, (std::vector<bool>{true, true, false}));
+    // A run that is laid out after the stop takes no glyph.
+    EXPECT_TRUE(layOut(L"Seoul \uc11c\uc6b8").glyphs.empty());
+    {
+        // Work of its own, within, that is not stopped.
+        const auto inner = std::make_shared<base::command::Command>();
+        const base::command::StopScope innerScope(inner.get());
+        EXPECT_EQ(layOut(L"Seoul").glyphs.size(), 5u);
+    }
+    EXPECT_TRUE(layOut(L"Seoul").glyphs.empty());
 }
 
 TEST_F(FontRendering, CharactersThatShareAGlyphAreDrawnOnce) {
