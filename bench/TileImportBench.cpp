@@ -1,10 +1,18 @@
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <thread>
+
+#include "content/IContentManager.h"
+#include "content/reader/map/MapReaderFactory.h"
 #include "geometry/IGeometryManager.h"
+#include "geometry/serialization/vyr/TileShapeData.h"
 #include "geometry/style/StyleBuilder.h"
+#include "scene/terrain/ITileSystem.h"
 #include "service/data/SampleTown.h"
 #include "service/style/Styles.h"
 #include "service/tiles/Tiles.h"
+#include "support/readers/CountedRequest.h"
 #include "support/readers/Payloads.h"
 #include "support/readers/ReadingView.h"
 
@@ -85,6 +93,79 @@ std::string Town(test::ReadingView& map) {
         {level, grid.getRow(level, centre.y), grid.getColumn(level, centre.x)});
 }
 
+/// One land polygon of 4,090 diamonds that touch at their corners, 64 kB: ear clipping's worst.
+std::string TouchingDiamonds(test::ReadingView&) {
+    TileWriter tile(TileKind::Vector);
+    tile.addPolygons("shapes", {test::touchingDiamonds(4090, test::kRedFill)});
+    return tile.finish();
+}
+
+/// A quarter of it, whose clipping took a sixteenth of the time.
+std::string QuarterOfTheDiamonds(test::ReadingView&) {
+    TileWriter tile(TileKind::Vector);
+    tile.addPolygons("shapes", {test::touchingDiamonds(1022, test::kRedFill)});
+    return tile.finish();
+}
+
+/// 8 cased roads of 2,000 points that zigzag at every point, 64 kB.
+std::string ZigzagRoads(test::ReadingView&) {
+    TileWriter tile(TileKind::Vector);
+    tile.addPolylines("shapes", test::zigzagRoads(8, 2000, test::kCasedRoad));
+    return tile.finish();
+}
+
+/// A quarter of them.
+std::string QuarterOfTheZigzags(test::ReadingView&) {
+    TileWriter tile(TileKind::Vector);
+    tile.addPolylines("shapes", test::zigzagRoads(2, 2000, test::kCasedRoad));
+    return tile.finish();
+}
+
+/// The diamonds' ring as the walls and roof of one building.
+std::string DiamondBuilding(test::ReadingView&) {
+    TileWriter tile(TileKind::VectorMesh);
+    Polygon footprint = test::touchingDiamonds(4090, test::kRedFill);
+    footprint.outlines = {{0, static_cast<std::uint16_t>(footprint.rings[0].size())}};
+    tile.addExtrusions("shapes", {{footprint, 0, 30}});
+    return tile.finish();
+}
+
+/// A road's name along a zigzag of `points` points.
+std::string nameAlongZigzag(int points) {
+    TileLabel name{
+        test::kPlainName, 4, {"Main Street"}, test::zigzagRoads(1, points)[0].points, "main"};
+    TileWriter tile(TileKind::Vector);
+    tile.addLabels("names", {name});
+    return tile.finish();
+}
+
+/// A name of `letters` letters along a line of two points.
+std::string nameOfLetters(int letters) {
+    std::string text;
+    for (int i = 0; i < letters; ++i) {
+        text += static_cast<char>('a' + i % 26);
+    }
+    TileWriter tile(TileKind::Vector);
+    tile.addLabels("names", {{test::kPlainName, 4, {text}, {{-4000, 0}, {4000, 0}}, "long"}});
+    return tile.finish();
+}
+
+std::string NameOf16000Letters(test::ReadingView&) {
+    return nameOfLetters(16000);
+}
+
+std::string NameOf4000Letters(test::ReadingView&) {
+    return nameOfLetters(4000);
+}
+
+std::string NameAlong16000Points(test::ReadingView&) {
+    return nameAlongZigzag(16000);
+}
+
+std::string NameAlong4000Points(test::ReadingView&) {
+    return nameAlongZigzag(4000);
+}
+
 const test::ReadingViewOptions kView{.size = 64, .unitsPerTile = 2 * kHalfSide};
 
 /// The worker's share.
@@ -106,9 +187,85 @@ void TileToShape(benchmark::State& state, MakePayload makePayload) {
     }
 }
 
+/// The worker's share after the import: the meshes cut into parts that culling and picking test.
+void PrepareMeshes(benchmark::State& state, MakePayload makePayload) {
+    test::ReadingView map(kView);
+    const std::string payload = makePayload(map);
+    const double tileSize =
+        map.tileSystem().getTileInfoPerLevel(test::ReadingView::kTile.level)->tileSize;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto data = std::dynamic_pointer_cast<geometry::serialization::vyr::TileShapeData>(
+            map.import(payload));
+        state.ResumeTiming();
+        data->prepareMeshes(tileSize);
+    }
+}
+BENCHMARK_CAPTURE(PrepareMeshes, ZigzagRoads, ZigzagRoads)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PrepareMeshes, QuarterOfTheZigzags, QuarterOfTheZigzags)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PrepareMeshes, DenseStreets, DenseStreets)->Unit(benchmark::kMillisecond);
+
+/// The whole read by the layer's reader: the import and the meshes' parts on a worker, the shape on
+/// the frame thread.
+void ReadTile(benchmark::State& state, MakePayload makePayload) {
+    test::ReadingView map(kView);
+    const auto reader =
+        map.add(content::factory::ReaderFactory::CreateVyrTypeReaderToShape(&map.view(), "tiles"));
+    const std::string payload = makePayload(map);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(map.read(*reader, payload));
+    }
+}
+BENCHMARK_CAPTURE(ReadTile, ZigzagRoads, ZigzagRoads)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadTile, QuarterOfTheZigzags, QuarterOfTheZigzags)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadTile, TouchingDiamonds, TouchingDiamonds)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadTile, DiamondBuilding, DiamondBuilding)->Unit(benchmark::kMillisecond);
+
+/// How long the view's content manager takes to let go, as its owner does when the engine stops or
+/// the view is removed, while a reader's worker builds the tile of touching diamonds.
+void ReleaseWhileAWorkerBuilds(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        test::ReadingView map(kView);
+        const auto reader = map.add(
+            content::factory::ReaderFactory::CreateVyrTypeReaderToShape(&map.view(), "tiles"));
+        reader->setOption(std::make_shared<content::LoadingOption>(content::LoadingOption{
+            .tileKey = test::ReadingView::kTile, .layerId = test::kLayerId}));
+        const auto request = std::make_shared<test::CountedRequest>();
+        reader->read(content::ByteArray::CopyOf(TouchingDiamonds(map)), request,
+                     [](const auto&) {});
+        // The worker has begun once it has looked at the request, and is well into the polygon
+        // a few milliseconds later.
+        while (request->asked() == 0) {
+            std::this_thread::yield();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        state.ResumeTiming();
+        request->cancel();
+        map.content().release();
+    }
+}
+BENCHMARK(ReleaseWhileAWorkerBuilds)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 BENCHMARK_CAPTURE(ImportTile, Town, Town);
 BENCHMARK_CAPTURE(ImportTile, DenseStreets, DenseStreets);
 BENCHMARK_CAPTURE(ImportTile, DenseBuildings, DenseBuildings);
+BENCHMARK_CAPTURE(ImportTile, TouchingDiamonds, TouchingDiamonds)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ImportTile, QuarterOfTheDiamonds, QuarterOfTheDiamonds)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ImportTile, DiamondBuilding, DiamondBuilding)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ImportTile, ZigzagRoads, ZigzagRoads)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ImportTile, QuarterOfTheZigzags, QuarterOfTheZigzags)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ImportTile, NameAlong16000Points, NameAlong16000Points)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ImportTile, NameAlong4000Points, NameAlong4000Points)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ImportTile, NameOf16000Letters, NameOf16000Letters)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ImportTile, NameOf4000Letters, NameOf4000Letters)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TileToShape, Town, Town);
 BENCHMARK_CAPTURE(TileToShape, DenseStreets, DenseStreets);
 BENCHMARK_CAPTURE(TileToShape, DenseBuildings, DenseBuildings);

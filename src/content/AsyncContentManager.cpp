@@ -332,6 +332,10 @@ void AsyncContentManager::clearMemoryCache() {
     _memoryCache.reset();
 }
 
+void AsyncContentManager::forgetMemoryCache(const base::io::Uri& uri) {
+    _memoryCache.removeItem(uri.text);
+}
+
 void AsyncContentManager::clearDiskCache() {
     if (_isInitialized) {
         _diskCache->clear();

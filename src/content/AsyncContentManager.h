@@ -45,6 +45,7 @@ public:
     void setExcutionTime(std::uint32_t milliseconds) override;
     void reset() override;
     void clearMemoryCache() override;
+    void forgetMemoryCache(const base::io::Uri& uri) override;
     void clearDiskCache() override;
     void initialize() override;
     void release() override;

@@ -60,6 +60,10 @@ public:
 
     virtual void clearMemoryCache() = 0;
 
+    /// Drops what the memory cache keeps for `uri`, so that the next load of it reads it anew: for
+    /// an answer that was read but could not be used.
+    virtual void forgetMemoryCache(const base::io::Uri& uri) = 0;
+
     /// Returns at once; the files go in the background.
     virtual void clearDiskCache() = 0;
 

@@ -124,6 +124,21 @@ void writeSeedsOfManyOutlines(const std::string& root) {
     }
 }
 
+/// The shapes whose building grows fastest with their points, at a quarter of a tile's 64 kB: a
+/// land polygon of 1,022 diamonds that touch at their corners, which ear clipping cuts in the
+/// square of its points, and 8 road casings that zigzag at each of their 500 points.
+void writeSeedsOfCostlyShapes(const std::string& root) {
+    using service::payload::TileKind;
+    service::payload::TileWriter diamonds(TileKind::Vector);
+    diamonds.addPolygons("shapes", {test::touchingDiamonds(1022, test::kRedFill)});
+    service::payload::TileWriter zigzags(TileKind::Vector);
+    zigzags.addPolylines("shapes", test::zigzagRoads(8, 500, test::kCasedRoad));
+    for (const char* target : {"vector_tile", "vector_tile_reader"}) {
+        write(root, std::string(target) + "/polygon-of-touching-diamonds", diamonds.finish());
+        write(root, std::string(target) + "/zigzag-road-casings", zigzags.finish());
+    }
+}
+
 /// Fonts whose one glyph would have FreeType run thousands of glyph programs, each to the
 /// interpreter's cap: many references to one leaf, and the longest chain whose leaves double at
 /// each link that a glyph may still be made of; one whose every character of the font target's
@@ -297,6 +312,7 @@ int main(int argc, char** argv) {
     write(root, "raster_tile/sample-quartered.png", test::makeQuarteredPng());
     writeSeedsOfManyRenderables(root, placement);
     writeSeedsOfManyOutlines(root);
+    writeSeedsOfCostlyShapes(root);
     writeFontSeeds(root);
     return 0;
 }

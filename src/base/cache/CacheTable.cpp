@@ -39,6 +39,13 @@ void CacheTable::addItem(const std::string& key, std::shared_ptr<object::IObject
     }
 }
 
+void CacheTable::removeItem(const std::string& key) {
+    if (_index.erase(key) == 0) {
+        return;
+    }
+    std::erase_if(_items, [&key](const auto& entry) { return entry->getKey() == key; });
+}
+
 void CacheTable::reset() {
     _index.clear();
     _items.clear();

@@ -49,6 +49,9 @@ public:
     void addItem(const std::string& key, std::shared_ptr<object::IObject> item,
                  std::vector<std::shared_ptr<object::IObject>>& evicted);
 
+    /// Drops every entry under `key`, if there is one.
+    void removeItem(const std::string& key);
+
     void reset();
 
 private:

@@ -48,9 +48,12 @@ bool isRedundant(const RingNode<T>& node) {
 
 /// Removes repeated points and flat corners. Returns a node that is left.
 template <class T>
-RingNode<T>* filterRing(RingNode<T>* ring) {
-    while (ring->next != ring) {
-        RingNode<T>* redundant = ring->find(isRedundant<T>);
+RingNode<T>* filterRing(RingNode<T>* ring, WorkLimit& limit) {
+    while (ring->next != ring && !limit.isReached()) {
+        RingNode<T>* redundant = ring->find([&](const RingNode<T>& node) {
+            limit.spend();
+            return isRedundant(node);
+        });
         if (!redundant) {
             break;
         }
@@ -62,8 +65,8 @@ RingNode<T>* filterRing(RingNode<T>* ring) {
 
 /// Filters the ring if `node` itself is redundant.
 template <class T>
-RingNode<T>* filterAt(RingNode<T>* node) {
-    return isRedundant(*node) ? filterRing(node) : node;
+RingNode<T>* filterAt(RingNode<T>* node, WorkLimit& limit) {
+    return isRedundant(*node) ? filterRing(node, limit) : node;
 }
 
 template <class T>
@@ -86,9 +89,11 @@ struct Crossing {
 
 /// The first edge that faces a ray going left from `origin`.
 template <class T>
-Crossing<T> castLeft(const math::algebra::Vector2T<T>& origin, RingNode<T>* ring) {
+Crossing<T> castLeft(const math::algebra::Vector2T<T>& origin, RingNode<T>* ring,
+                     WorkLimit& limit) {
     Crossing<T> nearest;
     ring->forEach([&](RingNode<T>& edge) {
+        limit.spend();
         const auto& top = edge.point;
         const auto& bottom = edge.next->point;
         if (origin.y <= top.y && origin.y >= bottom.y && top.y != bottom.y) {
@@ -104,7 +109,8 @@ Crossing<T> castLeft(const math::algebra::Vector2T<T>& origin, RingNode<T>* ring
 /// `end` is in plain view of `hole` unless corners reach into the triangle between the two and the
 /// ray's crossing. Then the one closest in angle to the ray is.
 template <class T>
-RingNode<T>* findVisibleCorner(const RingNode<T>& hole, T crossingX, RingNode<T>* end) {
+RingNode<T>* findVisibleCorner(const RingNode<T>& hole, T crossingX, RingNode<T>* end,
+                               WorkLimit& limit) {
     const auto& from = hole.point;
     auto first = from;
     auto last = math::algebra::Vector2T<T>(crossingX, from.y);
@@ -115,6 +121,7 @@ RingNode<T>* findVisibleCorner(const RingNode<T>& hole, T crossingX, RingNode<T>
     RingNode<T>* best = end;
     T leastTangent = std::numeric_limits<T>::infinity();
     end->forEach([&](RingNode<T>& corner) {
+        limit.spend();
         const auto& at = corner.point;
         if (at.x < end->point.x || at.x >= from.x || !isInTriangle(first, end->point, last, at)) {
             return;
@@ -132,14 +139,14 @@ RingNode<T>* findVisibleCorner(const RingNode<T>& hole, T crossingX, RingNode<T>
 
 /// The corner of `outer` to which the leftmost corner of a hole can be joined, if there is one.
 template <class T>
-RingNode<T>* findHoleBridge(const RingNode<T>& hole, RingNode<T>* outer) {
-    const auto [edge, x] = castLeft(hole.point, outer);
+RingNode<T>* findHoleBridge(const RingNode<T>& hole, RingNode<T>* outer, WorkLimit& limit) {
+    const auto [edge, x] = castLeft(hole.point, outer, limit);
     if (!edge) {
         return nullptr;
     }
     RingNode<T>* leftEnd = edge->point.x < edge->next->point.x ? edge : edge->next;
     if (x != hole.point.x) {
-        return findVisibleCorner(hole, x, leftEnd);
+        return findVisibleCorner(hole, x, leftEnd, limit);
     }
 
     // The hole touches the ring.
@@ -165,9 +172,10 @@ bool crossesRing(RingNode<T>& a, const RingNode<T>& b, WorkLimit& limit) {
 
 /// By the even-odd rule.
 template <class T>
-bool encloses(RingNode<T>& ring, const math::algebra::Vector2T<T>& point) {
+bool encloses(RingNode<T>& ring, const math::algebra::Vector2T<T>& point, WorkLimit& limit) {
     bool inside = false;
     ring.forEach([&](const RingNode<T>& edge) {
+        limit.spend();
         const auto& p = edge.point;
         const auto& q = edge.next->point;
         if ((p.y > point.y) != (q.y > point.y) &&
@@ -182,14 +190,16 @@ template <class T>
 bool isDiagonal(RingNode<T>& a, const RingNode<T>& b, WorkLimit& limit) {
     limit.spend();
     return b.index != a.index && b.index != a.next->index && b.index != a.prev->index &&
-           faceEachOther(a, b) && !crossesRing(a, b, limit) && encloses(a, (a.point + b.point) / 2);
+           faceEachOther(a, b) && !crossesRing(a, b, limit) &&
+           encloses(a, (a.point + b.point) / 2, limit);
 }
 
 }  // namespace
 
 template <class T, class Index>
 void EarClipperT<T, Index>::triangulate(std::vector<Index>& indices, std::span<const Point> points,
-                                        std::span<const Index> ringSizes) {
+                                        std::span<const Index> ringSizes,
+                                        ClippingAllowance& allowance) {
     indices.clear();
     if (points.empty() || ringSizes.empty() || ringSizes.front() == 0) {
         return;
@@ -206,9 +216,15 @@ void EarClipperT<T, Index>::triangulate(std::vector<Index>& indices, std::span<c
     // Every hole brings two more corners, and every corner about one triangle.
     indices.reserve(3 * (pointCount + 2 * (ringSizes.size() - 1)));
     _indices = &indices;
-    _limit = WorkLimit(points, ringSizes);
+    _limit = WorkLimit(allowance, pointCount);
     _nodes.reset();
+    _cutRings(points, ringSizes);
+    allowance.spend(_limit.steps(), _limit.isReached());
+}
 
+template <class T, class Index>
+void EarClipperT<T, Index>::_cutRings(std::span<const Point> points,
+                                      std::span<const Index> ringSizes) {
     Node* outer = _linkRing(points.first(ringSizes.front()), 0, Winding::CounterClockwise);
     outer = _eliminateHoles(outer, points, ringSizes);
     _hashing = points.size() >= kLeastHashedPointCount;
@@ -274,13 +290,16 @@ auto EarClipperT<T, Index>::_eliminateHoles(Node* outer, std::span<const Point> 
     std::ranges::sort(_sorted, {},
                       [](const Node* hole) { return std::pair(hole->point.x, hole->index); });
     for (Node* hole : _sorted) {
-        if (Node* bridge = findHoleBridge(*hole, outer)) {
-            Node* survivor = filterAt(_connect(bridge, hole));
+        if (_limit.isReached()) {
+            break;
+        }
+        if (Node* bridge = findHoleBridge(*hole, outer, _limit)) {
+            Node* survivor = filterAt(_connect(bridge, hole), _limit);
             if (!outer->isLinked()) {
                 outer = survivor;
             }
         }
-        outer = filterAt(outer);
+        outer = filterAt(outer, _limit);
     }
     return outer;
 }
@@ -301,11 +320,14 @@ void EarClipperT<T, Index>::_cutRing(Node* ring) {
     if (_hashing) {
         _sortAlongCurve(ring);
     }
+    if (_limit.isReached()) {
+        return;
+    }
 
     // A sound ring is used up at once. For the others, each remedy is rougher than the last.
     Node* rest = _cutEars(ring);
     if (rest) {
-        rest = _cutEars(filterRing(rest));
+        rest = _cutEars(filterRing(rest, _limit));
     }
     if (rest) {
         rest = _cutEars(_cutLoops(rest));
@@ -386,6 +408,7 @@ template <class T, class Index>
 auto EarClipperT<T, Index>::_cutLoops(Node* ring) -> Node* {
     Node* node = ring;
     do {
+        _limit.spend();
         Node* before = node->prev;
         Node* after = node->next->next;
         if (!coincide(before->point, after->point) &&
@@ -397,7 +420,7 @@ auto EarClipperT<T, Index>::_cutLoops(Node* ring) -> Node* {
             node = ring = after;
         }
         node = node->next;
-    } while (node != ring);
+    } while (node != ring && !_limit.isReached());
     return ring;
 }
 
@@ -413,8 +436,8 @@ void EarClipperT<T, Index>::_splitRing(Node* ring) {
         return false;
     });
     if (start) {
-        _pendingRings.push_back(filterAt(_connect(start, end)));
-        _pendingRings.push_back(filterAt(start));
+        _pendingRings.push_back(filterAt(_connect(start, end), _limit));
+        _pendingRings.push_back(filterAt(start, _limit));
     }
 }
 
@@ -443,8 +466,11 @@ void EarClipperT<T, Index>::_sortAlongCurve(Node* ring) {
         node.intruder = nullptr;  // After a split, it may belong to the other half.
         _sorted.push_back(&node);
     });
-    std::ranges::sort(_sorted, {}, &Node::z);
     _limit.spend(_sorted.size() * std::bit_width(_sorted.size()));
+    if (_limit.isReached()) {
+        return;
+    }
+    std::ranges::sort(_sorted, {}, &Node::z);
     for (std::size_t i = 0; i < _sorted.size(); ++i) {
         _sorted[i]->prevZ = i > 0 ? _sorted[i - 1] : nullptr;
         _sorted[i]->nextZ = i + 1 < _sorted.size() ? _sorted[i + 1] : nullptr;

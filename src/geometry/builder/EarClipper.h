@@ -21,12 +21,14 @@ public:
     using Node = RingNode<T>;
     using Point = typename Node::Point;
 
+    /// Spends its work from `allowance`, and stops where that gives out.
     void triangulate(std::vector<Index>& indices, std::span<const Point> points,
-                     std::span<const Index> ringSizes);
+                     std::span<const Index> ringSizes, ClippingAllowance& allowance);
 
 private:
     enum class Winding { CounterClockwise, Clockwise };
 
+    void _cutRings(std::span<const Point> points, std::span<const Index> ringSizes);
     Node* _createNode(const Point& point, std::size_t index);
     Node* _linkRing(std::span<const Point> ring, std::size_t firstIndex, Winding winding);
     Node* _eliminateHoles(Node* outer, std::span<const Point> points,

@@ -7,9 +7,11 @@ namespace orvex::geometry::polygon::processing {
 template <class T>
 void TriangulatorT<T>::ClipEars(std::vector<std::uint16_t>* indices,
                                 std::span<const math::algebra::Vector2T<T>> points,
-                                std::span<const std::uint16_t> ringSizes) {
+                                std::span<const std::uint16_t> ringSizes,
+                                ClippingAllowance* allowance) {
     thread_local detail::EarClipperT<T, std::uint16_t> clipper;
-    clipper.triangulate(*indices, points, ringSizes);
+    ClippingAllowance own;
+    clipper.triangulate(*indices, points, ringSizes, allowance ? *allowance : own);
 }
 
 template class TriangulatorT<float>;

@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "geometry/builder/ClippingAllowance.h"
 #include "math/algebra/Vector2.h"
 
 namespace orvex::geometry::polygon::processing {
@@ -15,13 +16,15 @@ class TriangulatorT {
 public:
     /// Replaces `indices` by triangles over `points`, counter-clockwise when y points up.
     ///
-    /// `points` holds the outer ring and then the holes, each wound either way. A ring that crosses
-    /// itself gives the triangles that can be found with work in proportion to its points. A
-    /// coordinate that is not finite, or more points than 16 bits can address, gives none. Throws
-    /// `std::out_of_range` when `ringSizes` adds up to more points than there are.
+    /// `points` holds the outer ring and then the holes, each wound either way. The work is taken
+    /// from `allowance`, the payload's, or from one of this polygon's own when it is null; a
+    /// polygon that passes what it may take gives the triangles found so far. A coordinate that is
+    /// not finite, or more points than 16 bits can address, gives none. Throws `std::out_of_range`
+    /// when `ringSizes` adds up to more points than there are.
     static void ClipEars(std::vector<std::uint16_t>* indices,
                          std::span<const math::algebra::Vector2T<T>> points,
-                         std::span<const std::uint16_t> ringSizes);
+                         std::span<const std::uint16_t> ringSizes,
+                         ClippingAllowance* allowance = nullptr);
 };
 
 }  // namespace orvex::geometry::polygon::processing

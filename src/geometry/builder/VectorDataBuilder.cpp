@@ -273,9 +273,11 @@ bool VectorDataBuilder<T>::FillPolyline(Buffers* strokeBuffers, Buffers* bodyBuf
 }
 
 template <typename T>
-bool VectorDataBuilder<T>::FillPolygon(Buffers* buffers, const PolygonDataT<T>& data) {
+bool VectorDataBuilder<T>::FillPolygon(Buffers* buffers, const PolygonDataT<T>& data,
+                                       polygon::processing::ClippingAllowance* clipping) {
     thread_local std::vector<std::uint16_t> triangles;
-    polygon::processing::TriangulatorT<T>::ClipEars(&triangles, data.points, data.ringSizes);
+    polygon::processing::TriangulatorT<T>::ClipEars(&triangles, data.points, data.ringSizes,
+                                                    clipping);
     if (triangles.empty() || !data.style) {
         return false;
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/buffer/DFBuffer.h"
+#include "geometry/builder/ClippingAllowance.h"
 #include "geometry/serialization/SerializationFwd.h"
 #include "graphics/buffer/VertexComponentPreset.h"
 #include "scene/TileKey.h"
@@ -85,8 +86,10 @@ public:
 
     /// Appends the fill, then one buffer with all the outlines if there are any. False, with
     /// nothing appended, for a polygon that gives no triangle or has no style. Throws
-    /// `std::out_of_range` when the ring sizes add up to more points than there are.
-    static bool FillPolygon(Buffers* buffers, const PolygonDataT<T>& data);
+    /// `std::out_of_range` when the ring sizes add up to more points than there are. The clipping
+    /// is taken from `clipping`, a payload's, or from the polygon's own allowance when it is null.
+    static bool FillPolygon(Buffers* buffers, const PolygonDataT<T>& data,
+                            polygon::processing::ClippingAllowance* clipping = nullptr);
 
     /// Merges each collection's buffers into meshes of at most 48000 indices; a buffer with more
     /// than that is left out. The result is a `VectorShapeData` that is not placed yet.

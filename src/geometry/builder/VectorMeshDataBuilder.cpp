@@ -221,10 +221,11 @@ VectorMeshData pack(const VectorMeshBufferListT<T>& buffers, const BufferInfo& b
 }  // namespace
 
 template <typename T>
-bool VectorMeshDataBuilder<T>::FillExtrudedPolygon(Buffers* buffers,
-                                                   const ExtrudedPolygonDataT<T>& data) {
+bool VectorMeshDataBuilder<T>::FillExtrudedPolygon(
+    Buffers* buffers, const ExtrudedPolygonDataT<T>& data,
+    polygon::processing::ClippingAllowance* clipping) {
     thread_local std::vector<std::uint16_t> roof;
-    polygon::processing::TriangulatorT<T>::ClipEars(&roof, data.points, data.ringSizes);
+    polygon::processing::TriangulatorT<T>::ClipEars(&roof, data.points, data.ringSizes, clipping);
     if (roof.empty() || !data.style || !std::isfinite(data.baseHeight + data.height)) {
         return false;
     }

@@ -53,8 +53,10 @@ public:
 
     /// Appends the roof, the walls, and an outline round the roof and down the sharp corners. The
     /// normals of a counter-clockwise ring's walls point inwards. False, with nothing appended, for
-    /// a solid that has no roof or no style, or is too large for a mesh.
-    static bool FillExtrudedPolygon(Buffers* buffers, const ExtrudedPolygonDataT<T>& data);
+    /// a solid that has no roof or no style, or is too large for a mesh. The roof's clipping is
+    /// taken from `clipping`, a payload's, or from the polygon's own allowance when it is null.
+    static bool FillExtrudedPolygon(Buffers* buffers, const ExtrudedPolygonDataT<T>& data,
+                                    polygon::processing::ClippingAllowance* clipping = nullptr);
 
     /// False, with nothing appended, for a mesh that has no triangle or no style, or has an index
     /// that names no vertex.

@@ -1,41 +1,50 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <span>
 
-#include "math/algebra/Vector2.h"
+#include "geometry/builder/ClippingAllowance.h"
 
 namespace orvex::geometry::polygon::processing::detail {
 
-/// Tells ear clipping when to give up on a polygon. Edges that cross can make it take cubic time,
-/// and have no right answer to wait for. A polygon without any may take as long as it needs.
+/// Tells ear clipping when to give up on one polygon: when it has spent what the payload's
+/// `ClippingAllowance` gave it, or when the request has been cancelled.
 class WorkLimit {
 public:
     WorkLimit() = default;
 
-    /// The rings must lie within the points, and both must outlive this.
-    WorkLimit(std::span<const math::Vector2f> points, std::span<const std::uint16_t> ringSizes)
-        : _points(points), _ringSizes(ringSizes), _allowance(kStepsPerPoint * points.size()) {}
+    /// `payload` must outlive this.
+    WorkLimit(ClippingAllowance& payload, std::size_t pointCount)
+        : _payload(&payload),
+          _allowance(payload.isCancelled() ? 0 : payload.allowanceFor(pointCount)) {}
 
     /// A step is a look at one corner or edge.
-    void spend(std::uint64_t steps = 1) { _steps += steps; }
+    void spend(std::uint64_t steps = 1) {
+        _steps += steps;
+        if (_steps >= _nextLook) {
+            _lookAtRequest();
+        }
+    }
 
     /// Once true, it stays so.
-    bool isReached() { return _steps > _allowance && _isTangled(); }
+    bool isReached() const { return _steps >= _allowance; }
+
+    std::uint64_t steps() const { return _steps; }
 
 private:
-    /// Many times what a coastline or a lake with a few slips in it takes.
-    static constexpr std::uint64_t kStepsPerPoint = 1024;
+    /// A cancelled request is noticed within this many steps, a few hundred microseconds.
+    static constexpr std::uint64_t kStepsBetweenLooks = 1 << 16;
 
-    /// Whether two edges cross or run along each other. Touching at a point does not count.
-    bool _isTangled();
+    void _lookAtRequest() {
+        _nextLook = _steps + kStepsBetweenLooks;
+        if (_payload && _payload->isCancelled()) {
+            _allowance = 0;
+        }
+    }
 
-    std::span<const math::Vector2f> _points;
-    std::span<const std::uint16_t> _ringSizes;
+    ClippingAllowance* _payload = nullptr;
     std::uint64_t _allowance = 0;
     std::uint64_t _steps = 0;
-    std::optional<bool> _tangled;  ///< Looked for only when the allowance is spent.
+    std::uint64_t _nextLook = kStepsBetweenLooks;
 };
 
 }  // namespace orvex::geometry::polygon::processing::detail

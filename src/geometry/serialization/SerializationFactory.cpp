@@ -8,12 +8,15 @@
 namespace orvex::geometry::factory {
 
 SerializationFactory::Importer SerializationFactory::CreateVyrImporter(
-    view::IRenderView& view, const scene::TileKey& tile, const std::string& stylesSetName) {
-    return std::make_shared<serialization::vyr::VyrImporter>(view, tile, stylesSetName);
+    view::IRenderView& view, const scene::TileKey& tile, const std::string& stylesSetName,
+    std::shared_ptr<const base::command::ICommand> command) {
+    return std::make_shared<serialization::vyr::VyrImporter>(view, tile, stylesSetName,
+                                                             std::move(command));
 }
 
-SerializationFactory::Importer SerializationFactory::CreateQsmImporter(bool keepTextureData) {
-    return std::make_shared<serialization::qsm::QsmImporter>(keepTextureData);
+SerializationFactory::Importer SerializationFactory::CreateQsmImporter(
+    bool keepTextureData, std::shared_ptr<const base::command::ICommand> command) {
+    return std::make_shared<serialization::qsm::QsmImporter>(keepTextureData, std::move(command));
 }
 
 SerializationFactory::ShapeData SerializationFactory::CreateVectorShapeData() {

@@ -167,6 +167,48 @@ TEST(StyleDocument, ListsNoMoreCategoriesThanItsBound) {
     EXPECT_EQ(log.count("a style lists 74 categories, past the 64"), 1u);
 }
 
+TEST(DownloadedDocuments, AreRefusedPastTheLongestThatTheirKindMayBe) {
+    test::TestEngine engine;
+    const auto view = engine.addBareView();
+    const auto viewReader =
+        content::factory::MapReaderFactory::CreateJsonTypeReaderToViewResult(view.get(), "view");
+    content::reader::JsonTypeReaderToStyleResult styleReader(view.get(), "style",
+                                                             DeviceType::Default);
+    const std::string viewDocument = R"({"terrain": {"system": "world"}, "technique": "map",
+        "maps": {"basemap": {"layers": [{"type": "vector"}]}}})";
+    const std::string styleDocument = R"({"font_set": {"1": "A"}})";
+    // Spaces after the document, which the parser reads past: only the length tells.
+    const auto padded = [](const std::string& document, std::uint32_t length) {
+        return document + std::string(length - document.size(), ' ');
+    };
+    const struct {
+        const char* kind;
+        content::reader::ITypeReader& reader;
+        const std::string& document;
+        std::uint32_t longest;
+    } cases[] = {
+        {"view document", *viewReader, viewDocument, kMaxViewDocumentBytes},
+        {"style document", styleReader, styleDocument, kMaxStyleDocumentBytes},
+    };
+    for (const auto& c : cases) {
+        test::LogCapture log;
+        const bool isView = &c.reader == viewReader.get();
+        const auto readWhole = [&](std::uint32_t length) {
+            const std::string text = padded(c.document, length);
+            return isView ? read<ViewResult>(c.reader, text) != nullptr
+                          : read<StyleResult>(c.reader, text) != nullptr;
+        };
+        EXPECT_TRUE(readWhole(c.longest)) << c.kind;
+        EXPECT_TRUE(log.lines().empty()) << c.kind;
+        EXPECT_FALSE(readWhole(c.longest + 1)) << c.kind;
+        EXPECT_EQ(log.lines().size(), 1u) << c.kind;
+        EXPECT_EQ(log.count(std::to_string(c.longest + 1) + " bytes long, past the " +
+                            std::to_string(c.longest)),
+                  1u)
+            << c.kind;
+    }
+}
+
 TEST(CameraLens, FitsTheViewportEvenAnEmptyOne) {
     test::TestEngine engine;
     const auto view = engine.addBareView();

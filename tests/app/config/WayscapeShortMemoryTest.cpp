@@ -183,6 +183,33 @@ TEST_F(WayscapeShortMemory, AMoveWhoseFramesRunShortOfMemorySettlesAsOneThatDidN
     }
 }
 
+TEST_F(WayscapeShortMemory, AnAnswerThatCouldNotBeShownIsAskedOfTheServiceAgain) {
+    // The answer stays in the view's memory cache once read; if it could not be shown it must not
+    // answer the next asking, which would fail the same way where the answer itself is the cause.
+    request("102");
+    settle();
+    test::LogCapture log;
+    bool couldNotBeShown = false;
+    for (long allowed = 0; !couldNotBeShown; ++allowed) {
+        ASSERT_LT(allowed, 5000) << "no failing allocation kept the answer from being shown";
+        if (shownId() != "102") {
+            request("102");
+            settle();
+        }
+        log.clear();
+        request("101");
+        bool failed = false;
+        settle(allowed, &failed);
+        couldNotBeShown = log.contains("could not be shown: ");
+    }
+    ASSERT_NE(shownId(), "101");
+    const int asked = town.countRequests("info/101");
+    request("101");
+    settle();
+    EXPECT_EQ(town.countRequests("info/101"), asked + 1);
+    EXPECT_EQ(shownId(), "101");
+}
+
 TEST_F(WayscapeShortMemory, AnArrowARoadNameOrAMarkerThatMemoryRunsOutForIsMissingAlone) {
     request("102");
     settle();

@@ -6,6 +6,8 @@
 #include <random>
 #include <stdexcept>
 
+#include "base/command/Command.h"
+
 namespace orvex::geometry::polygon::processing {
 namespace {
 
@@ -137,6 +139,40 @@ TEST(Triangulator, RandomPolygonsWithHolesKeepTheirArea) {
     }
 }
 
+/// FNV-1a of the indices, 64 bits.
+std::uint64_t digestOf(const Indices& indices, std::uint64_t digest) {
+    for (const std::uint16_t index : indices) {
+        for (const int shift : {0, 8}) {
+            digest = (digest ^ ((index >> shift) & 0xFF)) * 0x100000001B3u;
+        }
+    }
+    return digest;
+}
+
+/// The digest is of the triangles that these polygons had before any polygon's work was bounded.
+TEST(Triangulator, LakesWithIslandsAndCoastsWithSlipsKeepTheTrianglesThatTheyAlwaysHad) {
+    std::uint64_t digest = 0xCBF29CE484222325u;
+    std::mt19937 random(1);
+    for (int run = 0; run < 500; ++run) {
+        std::vector<Ring> rings = {star(random, {}, 600, 1000, 12 + random() % 120)};
+        for (const float x : {-250, 0, 250}) {
+            for (const float y : {-250, 0, 250}) {
+                if (random() % 2) {
+                    rings.push_back(star(random, {x, y}, 30, 120, 3 + random() % 10));
+                }
+            }
+        }
+        digest = digestOf(Polygon(rings).triangulate(), digest);
+    }
+    // A coastline of 4,000 corners with slips in it.
+    Ring coast = star(random, {}, 3990, 4000, 4000);
+    for (std::size_t i = 0; i < coast.size(); i += 400) {
+        std::swap(coast[i], coast[i + 3]);
+    }
+    digest = digestOf(Polygon({coast}).triangulate(), digest);
+    EXPECT_EQ(digest, 10199172636097382627u);
+}
+
 TEST(Triangulator, RefusesWhatItCannotIndex) {
     for (const float bad : {std::numeric_limits<float>::quiet_NaN(), INFINITY}) {
         EXPECT_THAT(Polygon({Square, {{2, 2}, {bad, 2}, {8, 8}}}).triangulate(), IsEmpty());
@@ -170,21 +206,91 @@ TEST(Triangulator, TangledRingsEndWithValidIndices) {
     }
 }
 
-TEST(Triangulator, GivesUpOnACostlyPolygonOnlyIfItsEdgesCrossOrOverlap) {
-    const Ring band = spiral(1500);
-    const double area = areaOf(band);
-    // These holes lie beside the band, and so change nothing but the verdict.
+/// `count` diamonds in a row, each touching the next at a corner: one ring that meets itself at
+/// `count` - 1 points and never crosses itself.
+Ring touchingDiamonds(int count) {
+    Ring ring{{-4, 0}};
+    for (int i = 0; i < count; ++i) {
+        ring.emplace_back(8 * i, -4);
+        ring.emplace_back(8 * i + 4, 0);
+    }
+    for (int i = count - 1; i >= 0; --i) {
+        ring.emplace_back(8 * i, 4);
+        ring.emplace_back(8 * i - 4, 0);
+    }
+    ring.pop_back();
+    return ring;
+}
+
+TEST(Triangulator, ACostlyPolygonKeepsWhatItFoundWithinItsAllowanceWhateverItsShape) {
     const Ring sound = {{-9000, 0}, {-8000, 0}, {-8000, 9}};
-    const Ring touching = {{-8500, 0}, {-8400, -9}, {-8600, -9}};
     const Ring crossing = {{-8500, 1}, {-8400, -9}, {-8600, -9}};
-    const Ring overlapping = {{-8500, 0}, {-8400, 0}, {-8600, -9}};
-    const auto coveredWith = [&](const Ring& hole) {
-        const Polygon polygon({band, sound, hole});
-        return coveredArea(polygon, polygon.triangulate());
+    std::vector<Ring> holes = {{{0, 0}, {20000, 0}, {20000, 20000}, {0, 20000}}};
+    for (int i = 0; i < 3000; ++i) {
+        const Vector2f corner(100 + 300 * (i % 60), 100 + 300 * (i / 60));
+        holes.push_back({corner, corner + Vector2f(0, 100), corner + Vector2f(100, 100)});
+    }
+    const struct {
+        const char* name;
+        std::vector<Ring> rings;
+        bool findsTriangles;
+    } cases[] = {
+        {"a band that winds", {spiral(1500)}, true},
+        {"diamonds that touch", {touchingDiamonds(4000)}, true},
+        {"edges that cross", {spiral(1500), sound, crossing}, true},
+        {"many holes, each bridged across the whole ring", holes, false},
     };
-    EXPECT_EQ(coveredWith(touching), area);
-    EXPECT_LT(coveredWith(crossing), area);
-    EXPECT_LT(coveredWith(overlapping), area);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Polygon polygon(c.rings);
+        ClippingAllowance payload;
+        Indices indices;
+        TriangulatorT<float>::ClipEars(&indices, polygon.points, polygon.ringSizes, &payload);
+        EXPECT_EQ(payload.polygonsCutShort(), 1u);
+        const std::uint64_t allowance =
+            std::min(ClippingAllowance::kStepsPerPoint * polygon.points.size(),
+                     ClippingAllowance::kStepsPerPayload);
+        EXPECT_GT(payload.spent(), allowance);
+        // Sorting along the curve is spent in one go.
+        EXPECT_LT(payload.spent(), allowance + 16 * polygon.points.size());
+        EXPECT_EQ(coveredArea(polygon, indices) > 0, c.findsTriangles);
+        EXPECT_LT(coveredArea(polygon, indices), std::abs(areaOf(c.rings[0])));
+    }
+}
+
+TEST(Triangulator, ThePolygonsOfAPayloadShareItsAllowance) {
+    const Polygon diamonds({touchingDiamonds(1000)});
+    const Polygon house({Square, {{2, 2}, {8, 2}, {8, 8}, {2, 8}}});
+    ClippingAllowance payload;
+    Indices indices;
+    for (int i = 0; i < 3; ++i) {
+        TriangulatorT<float>::ClipEars(&indices, diamonds.points, diamonds.ringSizes, &payload);
+    }
+    EXPECT_THAT(indices, IsEmpty());
+    TriangulatorT<float>::ClipEars(&indices, house.points, house.ringSizes, &payload);
+    EXPECT_THAT(indices, IsEmpty());
+    EXPECT_EQ(payload.polygonsCutShort(), 4u);
+    EXPECT_LT(payload.spent(),
+              ClippingAllowance::kStepsPerPayload + 2 * 16 * diamonds.points.size());
+
+    TriangulatorT<float>::ClipEars(&indices, house.points, house.ringSizes);
+    EXPECT_EQ(indices.size(), 3u * 8);
+}
+
+TEST(Triangulator, StopsOnceItsRequestIsCancelled) {
+    const Polygon diamonds({touchingDiamonds(4000)});
+    const auto request = std::make_shared<base::command::Command>();
+    ClippingAllowance payload(request);
+    Indices indices;
+    TriangulatorT<float>::ClipEars(&indices, diamonds.points, diamonds.ringSizes, &payload);
+    const std::uint64_t whole = payload.spent();
+
+    ClippingAllowance cancelled(request);
+    request->cancel();
+    TriangulatorT<float>::ClipEars(&indices, diamonds.points, diamonds.ringSizes, &cancelled);
+    EXPECT_LT(cancelled.spent(), whole / 8);
+    EXPECT_EQ(cancelled.polygonsCutShort(), 0u) << "a cancelled payload is not drawn at all";
+    EXPECT_TRUE(cancelled.isCancelled());
 }
 
 TEST(Triangulator, AFewSlipsInALargeRingCostLittleOfIt) {

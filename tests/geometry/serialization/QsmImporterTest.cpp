@@ -9,6 +9,7 @@
 #include "support/base/LogCapture.h"
 #include "support/base/TempDirectory.h"
 #include "support/base/Throws.h"
+#include "support/readers/CountedRequest.h"
 #include "support/readers/Payloads.h"
 #include "support/readers/ReadingView.h"
 
@@ -115,6 +116,24 @@ TEST(QsmImporter, AModelIsRefusedBeforeTheTextureThatTakesItPastItsBudgetIsDecod
                                               "more, past the 268435456 that one may take"));
     // Only the claims before it were decoded, and failed.
     EXPECT_EQ(log.lines().size(), 21u);
+}
+
+TEST(QsmImporter, AnImportLooksAtItsRequestBeforeEachChunkAndStopsOnceItIsCancelled) {
+    ModelWriter writer({});
+    for (int i = 0; i < 5; ++i) {
+        writer.addTexture(makePng(4, 4, image::PixelFormat::RGB, kRed));
+    }
+    const auto bytes = ByteArray::CopyOf(writer.finish());
+    const auto importFor = [&](const std::shared_ptr<CountedRequest>& request) {
+        const auto importer = factory::SerializationFactory::CreateQsmImporter(false, request);
+        importer->import(bytes, nullptr);
+        return std::static_pointer_cast<QsmShapeData>(importer->getShapeData());
+    };
+    const auto whole = std::make_shared<CountedRequest>();
+    EXPECT_EQ(importFor(whole)->getTextureLength(), 5u);
+    EXPECT_GE(whole->asked(), 5);
+    // Asked before each of the first three textures.
+    EXPECT_EQ(importFor(std::make_shared<CountedRequest>(3))->getTextureLength(), 2u);
 }
 
 TEST(QsmImporter, AModelIsRefusedForATextureLongerThanItMayBeOrForWhichThePicturesHaveNoRoom) {

@@ -37,6 +37,7 @@
 #include "support/base/TempDirectory.h"
 #include "support/image/Texels.h"
 #include "support/math/Matchers.h"
+#include "support/readers/CountedRequest.h"
 #include "support/readers/Payloads.h"
 #include "support/readers/ReadingView.h"
 
@@ -451,6 +452,94 @@ TEST_F(Importing, TheOutlinesOfATileNameThePointsReadSoFarFourTimesAtMost) {
                                              std::to_string(drawn)));
         log.clear();
     }
+}
+
+std::uint32_t indicesOf(const IShapeData& data) {
+    std::uint32_t count = 0;
+    if (const auto* flat = dynamic_cast<const VectorShapeData*>(&data)) {
+        for (const auto& [name, batches] : flat->meshes) {
+            for (const VectorData& batch : batches) {
+                count += batch.buffers.indexCount;
+            }
+        }
+    }
+    if (const auto* solid = dynamic_cast<const VectorMeshShapeData*>(&data)) {
+        for (const auto& [name, batches] : solid->meshes) {
+            for (const VectorMeshData& batch : batches) {
+                count += batch.buffers.indexCount;
+            }
+        }
+    }
+    return count;
+}
+
+TEST_F(Importing, ThePolygonsOfATileShareOneAllowanceOfClipping) {
+    using service::payload::TileKind;
+    using service::payload::TileWriter;
+    // The diamonds' ring takes all that a tile may spend, and the house after it is left nothing.
+    const service::payload::Polygon diamonds = touchingDiamonds(1500, kRedFill);
+    service::payload::Polygon house;
+    house.style = kRedFill;
+    house.rings = {ringAround(0, 0, 10, 10)};
+    TileWriter flat(TileKind::Vector);
+    flat.addPolygons("shapes", {diamonds, house});
+    TileWriter solid(TileKind::VectorMesh);
+    solid.addExtrusions("shapes", {{diamonds, 0, 10}, {house, 0, 10}});
+    TileWriter houseAlone(TileKind::Vector);
+    houseAlone.addPolygons("shapes", {house});
+    ASSERT_EQ(indicesOf(*map.import(houseAlone.finish())), 6u);
+
+    // The building's 6,000 walls have two triangles each. Whole, the diamonds would have as many.
+    for (const auto& [payload, walls] : {std::pair{flat.finish(), 0u}, {solid.finish(), 36000u}}) {
+        const std::uint32_t indices = indicesOf(*map.import(payload));
+        EXPECT_GT(indices, walls);
+        EXPECT_LT(indices, walls + 3u * 2 * 1500 / 2);
+        ASSERT_THAT(log.lines(), SizeIs(1));
+        EXPECT_THAT(log.lines()[0],
+                    MatchesRegex("\\[E\\]\\[ZelCore\\] the polygons of a tile took [0-9]+ steps "
+                                 "of clipping, past what one may take \\(1024 a point, the 4194304 "
+                                 "of a tile together\\): 2 are drawn only in part"));
+        log.clear();
+    }
+}
+
+TEST_F(Importing, AnImportLooksAtItsRequestBeforeEachFeatureAndStopsOnceItIsCancelled) {
+    using service::payload::TileKind;
+    using service::payload::TileWriter;
+    const auto roads = zigzagRoads(8, 50, kCasedRoad);
+    const auto payloadOf = [&](std::size_t roadCount) {
+        TileWriter tile(TileKind::Vector);
+        tile.addPolylines("shapes", {roads.begin(), roads.begin() + roadCount});
+        tile.addPolygons("shapes", {touchingDiamonds(20, kRedFill)});
+        tile.addLabels("names", {{kPlainName, 4, {"Main"}, {{-80, -50}, {80, -50}}, "main"}});
+        return tile.finish();
+    };
+    const auto importFor = [&](const std::shared_ptr<CountedRequest>& request) {
+        const auto importer = factory::SerializationFactory::CreateVyrImporter(
+            map.view(), ReadingView::kTile, kLayerId, request);
+        importer->import(ByteArray::CopyOf(payloadOf(roads.size())), nullptr);
+        return importer->getShapeData();
+    };
+
+    const auto whole = std::make_shared<CountedRequest>();
+    const auto all = importFor(whole);
+    // Three chunks, eight roads, one polygon and one label.
+    EXPECT_GE(whole->asked(), 3 + 8 + 1 + 1);
+    EXPECT_THAT(std::static_pointer_cast<VectorShapeData>(all)->labels.at("names")->labels,
+                SizeIs(1));
+
+    // Asked before the first chunk, then before each of the first three roads.
+    const auto twoRoads = importFor(std::make_shared<CountedRequest>(4));
+    TileWriter firstTwo(TileKind::Vector);
+    firstTwo.addPolylines("shapes", {roads.begin(), roads.begin() + 2});
+    EXPECT_EQ(indicesOf(*twoRoads), indicesOf(*map.import(firstTwo.finish())));
+    EXPECT_THAT(std::static_pointer_cast<VectorShapeData>(twoRoads)->labels, IsEmpty());
+
+    const auto cancelled = std::make_shared<CountedRequest>();
+    cancelled->cancel();
+    EXPECT_EQ(indicesOf(*importFor(cancelled)), 0u);
+    EXPECT_LE(cancelled->asked(), 2);
+    EXPECT_THAT(log.lines(), IsEmpty());
 }
 
 TEST_F(Importing, ForeignBytesGiveNothingAndUnknownFormsGiveEmptyData) {

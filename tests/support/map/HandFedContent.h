@@ -38,6 +38,7 @@ public:
     void setExcutionTime(std::uint32_t) override {}
     void reset() override {}
     void clearMemoryCache() override {}
+    void forgetMemoryCache(const base::io::Uri&) override {}
     void clearDiskCache() override {}
     void initialize() override {}
     void release() override {}

@@ -54,6 +54,40 @@ std::vector<Point> ringAround(double left, double bottom, double right, double t
     return {{left, bottom}, {right, bottom}, {right, top}, {left, top}, {left, bottom}};
 }
 
+Polygon touchingDiamonds(int count, std::uint16_t style) {
+    constexpr double kHalf = 4;
+    const double first = -kHalf * (count - 1);
+    const auto centre = [&](int i) { return first + 2 * kHalf * i; };
+    std::vector<Point> ring{{centre(0) - kHalf, 0}};
+    for (int i = 0; i < count; ++i) {
+        ring.push_back({centre(i), -kHalf});
+        ring.push_back({centre(i) + kHalf, 0});
+    }
+    for (int i = count - 1; i >= 0; --i) {
+        ring.push_back({centre(i), kHalf});
+        ring.push_back({centre(i) - kHalf, 0});
+    }
+    Polygon polygon;
+    polygon.style = style;
+    polygon.rings = {std::move(ring)};
+    return polygon;
+}
+
+std::vector<Polyline> zigzagRoads(int count, int points, std::uint16_t style) {
+    constexpr double kStep = 4;
+    constexpr double kSwing = 64;
+    std::vector<Polyline> roads(count);
+    for (int road = 0; road < count; ++road) {
+        const double middle = (road - count / 2.0) * 4 * kSwing;
+        roads[road].style = style;
+        for (int i = 0; i < points; ++i) {
+            roads[road].points.push_back(
+                {(i - points / 2) * kStep, middle + (i % 2 ? kSwing : -kSwing)});
+        }
+    }
+    return roads;
+}
+
 std::string makeQuarteredPng() {
     const auto bitmap = solidImage(32, 32, kRed);
     bitmap->fillColor(image::Color(kGreen), {16, 0, 16, 16});

@@ -31,6 +31,15 @@ std::vector<T> elementsOf(const base::container::ByteArray& bytes) {
 std::vector<service::payload::Point> ringAround(double left, double bottom, double right,
                                                 double top);
 
+/// A polygon of `count` diamonds in a row, each 8 units wide and touching the next at a corner: one
+/// ring of 4 `count` points, closed by its first, that meets itself at `count` - 1 points and never
+/// crosses itself. Ear clipping takes time in the square of its points.
+service::payload::Polygon touchingDiamonds(int count, std::uint16_t style = 1);
+
+/// `count` roads of `points` points each, which zigzag 64 units up and down every 4 units along
+/// the tile, one above the other.
+std::vector<service::payload::Polyline> zigzagRoads(int count, int points, std::uint16_t style = 1);
+
 /// A PNG of 32 x 32 whose quarters are red and green above, blue and black below.
 std::string makeQuarteredPng();
 

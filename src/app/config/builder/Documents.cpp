@@ -3,12 +3,22 @@
 #include <json/value.h>
 
 #include <stdexcept>
+#include <string>
 
 #include "common/Log.h"
 #include "content/Json.h"
 #include "content/asset/AssetManager.h"
 
 namespace orvex::app::config::builder {
+
+Json::Value ParseDocument(const content::ByteArray& bytes, std::uint32_t maxBytes) {
+    if (bytes.getLength() > maxBytes) {
+        throw std::runtime_error("it is " + std::to_string(bytes.getLength()) +
+                                 " bytes long, past the " + std::to_string(maxBytes) +
+                                 " that it may be");
+    }
+    return ParseDocument(bytes);
+}
 
 Json::Value ParseDocument(const content::ByteArray& bytes) {
     std::string error;

@@ -13,9 +13,19 @@ namespace orvex::app::config::builder {
 /// A download of fewer bytes is no document, and no error either.
 inline constexpr std::uint32_t kShortestDocument = 10;
 
-/// Parses a downloaded document. Throws `std::runtime_error` if it is malformed: the readers read
-/// a document inside one `try`, so that any part of it that is wrong abandons all of it alike.
+/// The longest that a downloaded document of each kind may be once inflated. A few bytes of gzip
+/// can stand for megabytes, and what a document's values become is held for as long as the view
+/// shows it. The service's view documents are a few kilobytes, and its styles some tens.
+inline constexpr std::uint32_t kMaxViewDocumentBytes = 256 * 1024;
+inline constexpr std::uint32_t kMaxStyleDocumentBytes = 2 * 1024 * 1024;
+
+/// Parses a document. Throws `std::runtime_error` if it is malformed: the readers read a document
+/// inside one `try`, so that any part of it that is wrong abandons all of it alike.
 Json::Value ParseDocument(const content::ByteArray& bytes);
+
+/// The same for a downloaded document, which is refused as well where it is longer than
+/// `maxBytes`.
+Json::Value ParseDocument(const content::ByteArray& bytes, std::uint32_t maxBytes);
 
 /// Logs why a document is of no use.
 void LogUnusable(const std::string& path, const char* reason);

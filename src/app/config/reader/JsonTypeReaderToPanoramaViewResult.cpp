@@ -77,7 +77,7 @@ void JsonTypeReaderToPanoramaViewResultBase::release() {
 
 std::shared_ptr<JsonTypeReaderToPanoramaViewResultBase::ViewResult>
 JsonTypeReaderToPanoramaViewResultBase::_makeViewResult(const ByteArray& bytes) const {
-    const Json::Value root = builder::ParseDocument(bytes);
+    const Json::Value root = builder::ParseDocument(bytes, builder::kMaxViewDocumentBytes);
     if (!root.isObject()) {
         return nullptr;
     }

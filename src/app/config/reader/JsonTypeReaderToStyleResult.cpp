@@ -91,7 +91,7 @@ void JsonTypeReaderToStyleResult::read(const std::shared_ptr<ByteArray>& bytes,
 
 std::shared_ptr<builder::StyleResult> JsonTypeReaderToStyleResult::_makeStyleResult(
     const ByteArray& bytes) {
-    const Json::Value root = builder::ParseDocument(bytes);
+    const Json::Value root = builder::ParseDocument(bytes, builder::kMaxStyleDocumentBytes);
     auto result = std::make_shared<StyleResult>();
     _admitFonts(root["font_set"], result->fonts);
 

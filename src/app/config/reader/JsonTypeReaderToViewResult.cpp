@@ -68,7 +68,7 @@ void JsonTypeReaderToViewResultBase::release() {
 
 std::shared_ptr<builder::ViewResult> JsonTypeReaderToViewResultBase::_makeViewResult(
     const ByteArray& bytes) {
-    const Json::Value root = builder::ParseDocument(bytes);
+    const Json::Value root = builder::ParseDocument(bytes, builder::kMaxViewDocumentBytes);
     auto result = std::make_shared<ViewResult>();
     result->displayLogo = ReadFlag(root["display_logo"], result->displayLogo);
     result->clickable = ReadFlag(root["clickable"], result->clickable);

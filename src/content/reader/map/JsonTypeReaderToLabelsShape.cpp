@@ -65,6 +65,10 @@ struct LabelParam {
     std::int32_t level = 0;
     float unitsPerPixel = 1;
     float scale = 1;
+    /// The request, whose cancellation leaves the labels that are still to be made unmade.
+    std::shared_ptr<const ICommand> command;
+
+    bool isCancelled() const { return command && command->isCancelled(); }
 };
 
 /// A missing member is an empty list.
@@ -201,6 +205,9 @@ void _makeGroups(Labels& labels, const Json::Value& category, const LabelParam& 
             continue;
         }
         for (const Json::Value& label : listOf(group["labels"])) {
+            if (param.isCancelled()) {
+                return;
+            }
             _makeLabel(labels, label, idType, *styles, param, images);
         }
     }
@@ -225,7 +232,8 @@ std::shared_ptr<Labels> _makePoies(const ByteArray& bytes, const LabelParam& par
     }
 }
 
-LabelParam gatherParam(const view::IRenderView& view, const LoadingOption& request) {
+LabelParam gatherParam(const view::IRenderView& view, const LoadingOption& request,
+                       std::shared_ptr<const ICommand> command) {
     const std::int32_t level = request.tileKey.level;
     const auto& levelInfo = *serialization::getTileSystem(view).getTileInfoPerLevel(level);
     return {.view = &view,
@@ -233,7 +241,8 @@ LabelParam gatherParam(const view::IRenderView& view, const LoadingOption& reque
                 view.getGeometryManager()->getLabelStyleManager()->getStylesSet(request.layerId),
             .level = level,
             .unitsPerPixel = static_cast<float>(levelInfo.unitsPerPixel),
-            .scale = view.getGraphicsDevice()->getInfo().display.displayScale};
+            .scale = view.getGraphicsDevice()->getInfo().display.displayScale,
+            .command = std::move(command)};
 }
 
 }  // namespace
@@ -252,7 +261,7 @@ void JsonTypeReaderToLabelsShape::read(const std::shared_ptr<ByteArray>& bytes,
     const auto labels = std::make_shared<std::shared_ptr<Labels>>();
     _readOnWorker(
         command, std::move(callback),
-        [labels, bytes, param = gatherParam(*_view, _getRequest())] {
+        [labels, bytes, param = gatherParam(*_view, _getRequest(), command)] {
             *labels = _makePoies(*bytes, param);
         },
         [labels] {

@@ -39,7 +39,7 @@ void QsmTypeReaderToShapeData::read(const std::shared_ptr<ByteArray>& bytes,
         callback(_nullData);
         return;
     }
-    const auto importer = SerializationFactory::CreateQsmImporter(_keepTextureData);
+    const auto importer = SerializationFactory::CreateQsmImporter(_keepTextureData, command);
     importer->setContentManager(_getContentManager());
     _readOnWorker(
         command, std::move(callback), [importer, bytes] { importer->import(bytes, nullptr); },

@@ -23,7 +23,7 @@ void VyrTypeReaderToShape::read(const std::shared_ptr<ByteArray>& bytes,
     }
     const LoadingOption& request = _getRequest();
     const auto importer = geometry::factory::SerializationFactory::CreateVyrImporter(
-        *_view, request.tileKey, request.layerId);
+        *_view, request.tileKey, request.layerId, command);
     const double tileSize = geometry::serialization::getTileSystem(*_view)
                                 .getTileInfoPerLevel(request.tileKey.level)
                                 ->tileSize;

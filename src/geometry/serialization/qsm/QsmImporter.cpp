@@ -42,7 +42,7 @@ std::shared_ptr<IShapeData> QsmImporter::_doImport(ByteArray& bytes) {
         return nullptr;
     }
     Import import{std::make_shared<QsmShapeData>()};
-    while (bytes.getAvailLength() > 0) {
+    while (bytes.getAvailLength() > 0 && !_isCancelled()) {
         // An unknown id has no body that could be skipped: the next two bytes are tried instead.
         switch (static_cast<ChunkId>(bytes.readInt16())) {
             case ChunkId::Mesh:

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/command/ICommand.h"
 #include "geometry/serialization/ImporterBase.h"
 #include "geometry/serialization/SearializationUtils.h"
 
@@ -15,10 +16,14 @@ struct VectorData;
 /// Imports one 3D model. A mesh that could not be drawn safely is left out, and so is a range that
 /// passes its mesh's indices or that would have the model draw more than `kMaxDrawOverlap` times
 /// the indices of the meshes read before it, with one error line for the model. A model whose
-/// textures take more than `kPayloadImageBudget` is refused whole.
+/// textures take more than `kPayloadImageBudget` is refused whole. Once `command`, the request's,
+/// is cancelled, no further chunk is read: its textures take a worker a few hundred milliseconds
+/// together at most.
 class QsmImporter final : public ImporterBase {
 public:
-    explicit QsmImporter(bool keepTextureData) : _keepTextureData(keepTextureData) {}
+    explicit QsmImporter(bool keepTextureData,
+                         std::shared_ptr<const base::command::ICommand> command = nullptr)
+        : _keepTextureData(keepTextureData), _command(std::move(command)) {}
 
 private:
     /// The model so far.
@@ -42,7 +47,10 @@ private:
     /// Throws `std::runtime_error` for a code that names no layout.
     static const Layout& _getComponent(std::uint16_t code);
 
+    bool _isCancelled() const { return _command && _command->isCancelled(); }
+
     bool _keepTextureData;
+    std::shared_ptr<const base::command::ICommand> _command;
 };
 
 }  // namespace orvex::geometry::serialization::qsm

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "base/command/ICommand.h"
 #include "base/object/ObjectBase.h"
 #include "geometry/serialization/Placement.h"
 #include "scene/TileKey.h"
@@ -41,6 +42,11 @@ struct ChunkOption {
     std::shared_ptr<style::ILabelStylesSet> labelStylesSet;
     /// Only for the label builders, which are made for workers. Not owned.
     view::IRenderView* renderView = nullptr;
+    /// The request that the import is for, if any. Once it is cancelled, no further feature is
+    /// built, and what was built is thrown away with the rest.
+    std::shared_ptr<const base::command::ICommand> command;
+
+    bool isCancelled() const { return command && command->isCancelled(); }
 };
 
 /// Reads the body of one kind of chunk.

@@ -32,6 +32,7 @@ std::shared_ptr<IShapeData> ChunkGroup::build(ByteArray& bytes) {
     }
     _readChunks(bytes, chunkCount);
     _outlines.report("tile");
+    _clipping.report("tile");
     auto data = _buildData();
     _option.placement.applyTo(*data);
     return data;
@@ -40,7 +41,7 @@ std::shared_ptr<IShapeData> ChunkGroup::build(ByteArray& bytes) {
 void ChunkGroup::_readChunks(ByteArray& bytes, int chunkCount) {
     const bool hasStyles =
         _option.labelStylesSet && _option.stylesSet && _option.stylesSet->isValid();
-    for (int i = 0; i < chunkCount; ++i) {
+    for (int i = 0; i < chunkCount && !_option.isCancelled(); ++i) {
         const auto type = static_cast<ChunkType>(bytes.readUint16());
         // Each body gets a cursor of its own, so it can neither shift nor overrun the next.
         ByteArray body = viewOf(takeBytes(bytes, bytes.readUint32()));
@@ -56,7 +57,7 @@ ChunkGroup::Chunk VectorChunkGroupT<Stored>::_createChunk(ChunkType type) {
         case ChunkType::Label:
             return std::make_unique<LabelChunk>(_option, _data.labels, _images);
         case ChunkType::Polygon:
-            return std::make_unique<PolygonChunkT<Stored>>(_option, _data, _outlines);
+            return std::make_unique<PolygonChunkT<Stored>>(_option, _data, _outlines, _clipping);
         case ChunkType::Polyline:
             return std::make_unique<PolylineChunkT<Stored>>(_option, _data);
         default:
@@ -81,7 +82,8 @@ ChunkGroup::Chunk VectorMeshChunkGroupT<Stored>::_createChunk(ChunkType type) {
         case ChunkType::Label:
             return std::make_unique<LabelChunk>(_option, _data.labels, _images);
         case ChunkType::ExtrudedPolygon:
-            return std::make_unique<ExtrudedPolygonChunkT<Stored>>(_option, _data, _outlines);
+            return std::make_unique<ExtrudedPolygonChunkT<Stored>>(_option, _data, _outlines,
+                                                                   _clipping);
         case ChunkType::PolygonMesh:
             return std::make_unique<PolygonMeshChunkT<Stored>>(_option, _data);
         default:

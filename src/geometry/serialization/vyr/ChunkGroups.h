@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "geometry/builder/ClippingAllowance.h"
 #include "geometry/builder/RasterMeshDataBuilder.h"
 #include "geometry/builder/VectorDataBuilder.h"
 #include "geometry/builder/VectorMeshDataBuilder.h"
@@ -16,7 +17,8 @@ namespace orvex::geometry::serialization::vyr {
 /// of all its chunks, textures and labels alike, take no more than `kPayloadImageBudget` together,
 /// or the payload is refused. Its outlines, stroked or walled, name no more than `kMaxDrawOverlap`
 /// times the points of the polygons read so far, their own polygon's included: one past it is left
-/// out, with one error line for the payload.
+/// out, with one error line for the payload. Its polygons and roofs share one `ClippingAllowance`.
+/// Once the request is cancelled, the chunks and features left are passed over.
 class ChunkGroup {
 public:
     explicit ChunkGroup(ChunkOption option) : _option(std::move(option)) {}
@@ -40,6 +42,7 @@ protected:
     ChunkOption _option;
     image::BitmapBudget _images{kPayloadImageBudget};
     DrawBudget _outlines{"outlines", "points"};
+    polygon::processing::ClippingAllowance _clipping{_option.command};
 
 private:
     void _readChunks(ByteArray& bytes, int chunkCount);

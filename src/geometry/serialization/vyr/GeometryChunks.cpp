@@ -132,7 +132,7 @@ void PolylineChunkT<Stored>::fromByteArray(ByteArray& bytes, const style::IStyle
 
     builder::PolylineDataT<float> line;
     line.scale = static_cast<float>(_option.placement.scale.x);
-    for (int i = 0; i < header.featureCount; ++i) {
+    for (int i = 0; i < header.featureCount && !_option.isCancelled(); ++i) {
         line.style = styles->getStyle(bytes.readUint16());
         line.capEnds = static_cast<builder::CapEnds>(bytes.readUint8());
         line.startDistance = bytes.readFloat64();
@@ -151,11 +151,11 @@ void PolygonChunkT<Stored>::fromByteArray(ByteArray& bytes, const style::IStyles
 
     PolygonData polygon;
     polygon.scale = static_cast<float>(_option.placement.scale.x);
-    for (int i = 0; i < header.featureCount; ++i) {
+    for (int i = 0; i < header.featureCount && !_clipping.isCancelled(); ++i) {
         polygon.style = styles->getStyle(bytes.readUint16());
         readRings<Stored>(bytes, _outlines, /*isWalled=*/false, &polygon);
         polygon.properties = propertiesOf(readVectorTag(bytes));
-        VectorBuilder::FillPolygon(&buffers, polygon);
+        VectorBuilder::FillPolygon(&buffers, polygon, &_clipping);
     }
 }
 
@@ -167,13 +167,13 @@ void ExtrudedPolygonChunkT<Stored>::fromByteArray(ByteArray& bytes,
     buffer::VectorMeshBufferListT<float>& buffers = _data.buffers[header.name];
 
     builder::ExtrudedPolygonDataT<float> polygon;
-    for (int i = 0; i < header.featureCount; ++i) {
+    for (int i = 0; i < header.featureCount && !_clipping.isCancelled(); ++i) {
         polygon.style = styles->getStyle(bytes.readUint16());
         polygon.baseHeight = bytes.readFloat32();
         polygon.height = bytes.readFloat32();
         readRings<Stored>(bytes, _outlines, /*isWalled=*/true, &polygon);
         skipTags(bytes);
-        MeshBuilder::FillExtrudedPolygon(&buffers, polygon);
+        MeshBuilder::FillExtrudedPolygon(&buffers, polygon, &_clipping);
     }
 }
 
@@ -190,7 +190,7 @@ void PolygonMeshChunkT<Stored>::fromByteArray(ByteArray& bytes,
     const auto styles = stylesSet.getStyles(name);
     buffer::VectorMeshBufferListT<float>& buffers = _data.buffers[name];
     builder::PolygonMeshDataT<float> mesh;
-    for (int i = 0; i < meshCount; ++i) {
+    for (int i = 0; i < meshCount && !_option.isCancelled(); ++i) {
         mesh.style = styles->getStyle(bytes.readUint16());
         readMesh<Stored>(bytes, format, &mesh);
         MeshBuilder::FillPolygonMesh(&buffers, mesh);

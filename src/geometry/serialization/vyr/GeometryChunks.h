@@ -1,5 +1,6 @@
 #pragma once
 
+#include "geometry/builder/ClippingAllowance.h"
 #include "geometry/builder/VectorDataBuilder.h"
 #include "geometry/builder/VectorMeshDataBuilder.h"
 #include "geometry/serialization/SearializationUtils.h"
@@ -27,34 +28,38 @@ public:
 ///     rings: u8 count, u16 sizes, u8 count, (u16 first point, u16 point count) outlines, points
 ///
 /// A polygon whose type tag is "zone" can be picked. An outline that passes what `outlines`, the
-/// payload's, has left is not stroked.
+/// payload's, has left is not stroked. The polygons are cut into triangles within `clipping`, the
+/// payload's.
 template <class Stored>
 class PolygonChunkT final : public ChunkBase<builder::VectorDataT<float>> {
 public:
     PolygonChunkT(const ChunkOption& option, builder::VectorDataT<float>& data,
-                  DrawBudget& outlines)
-        : ChunkBase(option, data), _outlines(outlines) {}
+                  DrawBudget& outlines, polygon::processing::ClippingAllowance& clipping)
+        : ChunkBase(option, data), _outlines(outlines), _clipping(clipping) {}
     void fromByteArray(ByteArray& bytes, const style::IStylesSet& stylesSet) override;
 
 private:
     DrawBudget& _outlines;
+    polygon::processing::ClippingAllowance& _clipping;
 };
 
 ///     name, u8 dimension (2), tags, u16 count
 ///     for each polygon: u16 style, f32 base height, f32 height, rings, tags
 ///
 /// The outlines get the walls. Without any, all the points are one outline. An outline that passes
-/// what `outlines`, the payload's, has left gets none.
+/// what `outlines`, the payload's, has left gets none. The roofs are cut within `clipping`, the
+/// payload's.
 template <class Stored>
 class ExtrudedPolygonChunkT final : public ChunkBase<builder::VectorMeshDataT<float>> {
 public:
     ExtrudedPolygonChunkT(const ChunkOption& option, builder::VectorMeshDataT<float>& data,
-                          DrawBudget& outlines)
-        : ChunkBase(option, data), _outlines(outlines) {}
+                          DrawBudget& outlines, polygon::processing::ClippingAllowance& clipping)
+        : ChunkBase(option, data), _outlines(outlines), _clipping(clipping) {}
     void fromByteArray(ByteArray& bytes, const style::IStylesSet& stylesSet) override;
 
 private:
     DrawBudget& _outlines;
+    polygon::processing::ClippingAllowance& _clipping;
 };
 
 ///     name, u8 dimension (2 to 4), f32 height scale, 6 f32 unused, tags, u16 count

@@ -111,7 +111,7 @@ void _MakeLabelData(ByteArray& bytes, label::Labels& labels, const ChunkOption& 
     const auto styles = option.labelStylesSet->getStyles(name);
 
     LabelRecord record;
-    for (int i = 0; i < labelCount && bytes.getAvailLength() > 0; ++i) {
+    for (int i = 0; i < labelCount && bytes.getAvailLength() > 0 && !option.isCancelled(); ++i) {
         readLabel<Coordinate>(bytes, dimension, option.placement, &record);
         label::LabelData identity = identify<Coordinate>(record, chunkTag);
         const auto& style = styles->getStyle(record.styleId)->getData(option.tile.level);

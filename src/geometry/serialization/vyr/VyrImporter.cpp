@@ -54,7 +54,8 @@ std::unique_ptr<ChunkGroup> createGroup(PayloadKind kind, CoordinateType type,
 }  // namespace
 
 VyrImporter::VyrImporter(view::IRenderView& view, const scene::TileKey& tile,
-                         const std::string& stylesSetName) {
+                         const std::string& stylesSetName,
+                         std::shared_ptr<const base::command::ICommand> command) {
     const scene::ITileSystem& tileSystem = getTileSystem(view);
     const double unit = tileSystem.getTileInfoPerLevel(tile.level)->scale;
     const IGeometryManager& geometry = *view.getGeometryManager();
@@ -66,6 +67,7 @@ VyrImporter::VyrImporter(view::IRenderView& view, const scene::TileKey& tile,
     _option.stylesSet = geometry.getStyleManager()->getStylesSet(stylesSetName);
     _option.labelStylesSet = geometry.getLabelStyleManager()->getStylesSet(stylesSetName);
     _option.renderView = &view;
+    _option.command = std::move(command);
 }
 
 std::shared_ptr<IShapeData> VyrImporter::_doImport(ByteArray& bytes) {

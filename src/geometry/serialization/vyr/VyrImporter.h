@@ -9,9 +9,11 @@ namespace orvex::geometry::serialization::vyr {
 /// gives empty shape data.
 class VyrImporter final : public ImporterBase {
 public:
-    /// Frame thread only. The view must outlive the import.
+    /// Frame thread only. The view must outlive the import, which stops early once `command` is
+    /// cancelled.
     VyrImporter(view::IRenderView& view, const scene::TileKey& tile,
-                const std::string& stylesSetName);
+                const std::string& stylesSetName,
+                std::shared_ptr<const base::command::ICommand> command = nullptr);
 
 private:
     std::shared_ptr<IShapeData> _doImport(ByteArray& bytes) override;

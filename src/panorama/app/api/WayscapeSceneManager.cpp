@@ -260,6 +260,11 @@ void WayscapeSceneManager::_takeResult(const std::shared_ptr<WayscapeResult>& re
     } catch (const std::exception& error) {
         _result = kept;
         log2Error(kCoreTag, "the panorama of %s could not be shown: %s", uri.c_str(), error.what());
+        // The memory cache would answer the next asking with the same answer, which could fail
+        // the same way: it goes to the service again.
+        if (_renderView) {
+            _renderView->getContentManager()->forgetMemoryCache(base::io::Uri(uri));
+        }
         _tellQuietly([&] { _fireEvent(PanoramaEventType::RequestResult, Action::NoData); });
     }
 }

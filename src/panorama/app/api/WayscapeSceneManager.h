@@ -105,7 +105,9 @@ private:
 
     void _load(const std::string& panoId, const math::Vector3d& position);
     void _retryLargerArea(const math::Vector2d& point);
-    /// Shows the panorama of an answer, or leaves everything as it was if that fails.
+    /// Shows the panorama of an answer, or leaves everything as it was if that fails; an answer
+    /// that fails is dropped from the memory cache with the rest of it, so that it is asked for
+    /// again.
     void _takeResult(const std::shared_ptr<content::data::WayscapeResult>& result,
                      const std::string& uri);
     /// Runs `tell`, which fires an event about a failure, and swallows its own failure.

@@ -15,6 +15,7 @@ namespace orvex::content::data {
 /// A neighbouring panorama that an arrow of a result leads to.
 class WayscapeSpot : public PanoramaResultBase {
 public:
+    /// A street name longer than `WayscapeResult::kMaxStreetNameBytes` is left empty.
     void updateWithJsonValue(const Json::Value& value) override;
     void changeDataStringFormat() override {}
 
@@ -28,6 +29,11 @@ public:
     math::Vector3d getPosition() const { return _position; }
 
 private:
+    friend class WayscapeResult;
+
+    /// Returns whether the street name was too long to keep.
+    bool _read(const Json::Value& value);
+
     std::string _panoId;
     std::string _streetName;
     double _photoX = 0;
@@ -44,8 +50,18 @@ public:
     /// texture of its own; the bundle's arrows point eight ways, and the service's panoramas have
     /// two neighbours at most. The spots past this number are dropped, with one error line.
     static constexpr std::size_t kMaxSpots = 8;
+    /// The older panoramas that a result keeps, the newest. The service's places have a few, one
+    /// for each time that the street was photographed again; the host is told each past with the
+    /// result's address, and a past keeps a few hundred bytes. Those past this number, the
+    /// oldest, are dropped with one error line.
+    static constexpr std::size_t kMaxPasts = 64;
+    /// The service's addresses and street names are some tens of bytes. A longer address, which
+    /// the host is told once for each past, or a longer street name, which becomes the picture of
+    /// a road name, is left empty, with one error line for the record.
+    static constexpr std::size_t kMaxAddressBytes = 1024;
+    static constexpr std::size_t kMaxStreetNameBytes = 256;
 
-    /// Appends to the spots and pasts that the record already has.
+    /// Appends to the spots and pasts that the record already has, within the bounds above.
     void updateWithJsonValue(const Json::Value& value) override;
 
     const std::string& getAddress() const { return _address; }
@@ -56,6 +72,10 @@ public:
     const std::vector<std::shared_ptr<WayscapePast>>& getPastStreets() const { return _pasts; }
 
 private:
+    /// Appends the newest of the pasts of `value` that there is room for; returns how many were
+    /// dropped.
+    std::size_t _readPasts(const Json::Value& value);
+
     std::string _address;
     std::string _streetName;
     std::string _areaType;

@@ -25,9 +25,11 @@ std::shared_ptr<Record> recordWithCode(std::int32_t code) {
 
 WayscapeReaderBase::WayscapeReaderBase(view::IRenderView* renderView, ContentType contentType,
                                        std::shared_ptr<PanoramaResultBase> nullData,
-                                       std::shared_ptr<PanoramaResultBase> emptyData)
+                                       std::shared_ptr<PanoramaResultBase> emptyData,
+                                       std::size_t maxBytes)
     : TypeReaderBase(std::move(contentType)),
       _renderView(renderView),
+      _maxBytes(maxBytes),
       _nullData(std::move(nullData)),
       _emptyData(std::move(emptyData)) {}
 
@@ -47,6 +49,14 @@ void WayscapeReaderBase::read(const std::shared_ptr<ByteArray>& bytes,
 
 std::shared_ptr<IObject> WayscapeReaderBase::_read(const ByteArray* bytes) {
     if (!bytes || bytes->getLength() < kMinimumLength) {
+        return _answer(WayscapeReadCode::NoData, _nullData);
+    }
+    if (bytes->getLength() > _maxBytes) {
+        common::log2Error(
+            common::kCoreTag,
+            "a panorama answer of type %s of %zu bytes is longer than the %zu that it "
+            "may be; it is refused",
+            getContentType().getName().c_str(), std::size_t{bytes->getLength()}, _maxBytes);
         return _answer(WayscapeReadCode::NoData, _nullData);
     }
     std::string reason;
@@ -87,7 +97,8 @@ void WayscapeReaderBase::release() {
 WayscapeDocumentTypeReader::WayscapeDocumentTypeReader(view::IRenderView* renderView)
     : WayscapeReaderBase(renderView, kContentType,
                          recordWithCode<data::WayscapeResult>(PanoramaResultBase::kNoData),
-                         recordWithCode<data::WayscapeResult>(PanoramaResultBase::kNoPanorama)) {}
+                         recordWithCode<data::WayscapeResult>(PanoramaResultBase::kNoPanorama),
+                         kMaxBytes) {}
 
 std::shared_ptr<PanoramaResultBase> WayscapeDocumentTypeReader::_makeRecord(
     const Json::Value& streetView) const {
@@ -110,7 +121,8 @@ WayscapeRangeSearchDocumentTypeReader::WayscapeRangeSearchDocumentTypeReader(
     : WayscapeReaderBase(
           renderView, kContentType,
           recordWithCode<data::WayscapeRangeSearchResult>(PanoramaResultBase::kNoData),
-          recordWithCode<data::WayscapeRangeSearchResult>(PanoramaResultBase::kNoPanorama)) {}
+          recordWithCode<data::WayscapeRangeSearchResult>(PanoramaResultBase::kNoPanorama),
+          kMaxBytes) {}
 
 std::shared_ptr<PanoramaResultBase> WayscapeRangeSearchDocumentTypeReader::_makeRecord(
     const Json::Value& streetView) const {

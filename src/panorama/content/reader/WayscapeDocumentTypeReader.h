@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -18,7 +19,7 @@ enum class WayscapeReadCode : std::int32_t {
     Read = 0,         ///< A document with at least one panorama.
     InvalidJson = 1,  ///< Not a JSON object.
     NoPanorama = 2,   ///< A document without a panorama.
-    NoData = 3,       ///< Fewer than two bytes.
+    NoData = 3,       ///< Fewer than two bytes, or more than the reader takes.
     NotYet = 6,       ///< No read has finished.
 };
 
@@ -40,9 +41,11 @@ public:
     void release() override;
 
 protected:
+    /// An answer longer than `maxBytes` once inflated is refused as one with no data, with one
+    /// error line, before it is parsed.
     WayscapeReaderBase(view::IRenderView* renderView, ContentType contentType,
                        std::shared_ptr<data::PanoramaResultBase> nullData,
-                       std::shared_ptr<data::PanoramaResultBase> emptyData);
+                       std::shared_ptr<data::PanoramaResultBase> emptyData, std::size_t maxBytes);
 
     /// A new record from the "street_view" object of a document with a count, or null where
     /// that holds no panorama.
@@ -54,6 +57,7 @@ private:
     std::shared_ptr<IObject> _answer(WayscapeReadCode code, std::shared_ptr<IObject> record);
 
     view::IRenderView* _renderView;
+    const std::size_t _maxBytes;
     std::shared_ptr<data::PanoramaResultBase> _nullData;
     std::shared_ptr<data::PanoramaResultBase> _emptyData;
     std::atomic<WayscapeReadCode> _resultCode = WayscapeReadCode::NotYet;
@@ -63,6 +67,8 @@ private:
 class WayscapeDocumentTypeReader : public WayscapeReaderBase {
 public:
     static constexpr const char* kContentType = "jsonWayscape";
+    /// The service's answer for one panorama is under a kilobyte, and a few more with each past.
+    static constexpr std::size_t kMaxBytes = 64 * 1024;
 
     explicit WayscapeDocumentTypeReader(view::IRenderView* renderView);
 
@@ -75,6 +81,8 @@ private:
 class WayscapeRangeSearchDocumentTypeReader : public WayscapeReaderBase {
 public:
     static constexpr const char* kContentType = "jsonWayscapeRangeSearch";
+    /// The service's answer lists a page of panoramas, under a kilobyte each.
+    static constexpr std::size_t kMaxBytes = 1024 * 1024;
 
     explicit WayscapeRangeSearchDocumentTypeReader(view::IRenderView* renderView);
 

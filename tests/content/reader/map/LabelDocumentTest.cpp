@@ -11,8 +11,10 @@
 #include "image/BitmapBudget.h"
 #include "image/ImageData.h"
 #include "support/base/LogCapture.h"
+#include "support/content/Loading.h"
 #include "support/image/Texels.h"
 #include "support/math/Matchers.h"
+#include "support/readers/CountedRequest.h"
 #include "support/readers/ReadingView.h"
 
 namespace orvex::content {
@@ -238,6 +240,33 @@ TEST_F(LabelDocument, AMemberOfTheWrongKindEmptiesTheTile) {
     for (const char* label : {R"({"x": "east"})", R"({"dpNames": "A"})", "7"}) {
         EXPECT_THAT(readGroup(std::string("{}, ") + label), IsEmpty()) << label;
     }
+}
+
+TEST_F(LabelDocument, TheLabelsOnAWorkerStopOnceTheRequestIsCancelled) {
+    std::string labels = "{}";
+    for (int i = 1; i < 50; ++i) {
+        labels += ", {}";
+    }
+    const std::string document = R"([{"category": "names", "groups": [)"
+                                 R"({"labelType": "point", "labels": [)" +
+                                 labels + "]}]}]";
+    const auto readFor = [&](const std::shared_ptr<CountedRequest>& request) {
+        std::shared_ptr<IObject> answer;
+        reader->setOption(std::make_shared<LoadingOption>(
+            LoadingOption{.tileKey = ReadingView::kTile, .layerId = kLayerId}));
+        reader->read(ByteArray::CopyOf(document), request,
+                     [&](const auto& result) { answer = result; });
+        EXPECT_TRUE(pumpUntil(map.content(), [&] { return answer != nullptr; }));
+        return answer;
+    };
+    const auto whole = std::make_shared<CountedRequest>();
+    EXPECT_NE(readFor(whole), reader->getNullData());
+    EXPECT_GE(whole->asked(), 50);
+
+    // Asked on the worker, then before each of the first two labels.
+    const auto cancelled = std::make_shared<CountedRequest>(3);
+    EXPECT_EQ(readFor(cancelled), reader->getNullData());
+    EXPECT_LE(cancelled->asked(), 4);
 }
 
 TEST_F(LabelDocument, WhatIsNoDocumentGivesTheNullData) {

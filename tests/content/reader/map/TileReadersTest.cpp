@@ -15,8 +15,10 @@
 #include "scene/node/camera/ICamera.h"
 #include "scene/node/camera/lense/ILense.h"
 #include "support/base/LogCapture.h"
+#include "support/base/WaitUntil.h"
 #include "support/content/Loading.h"
 #include "support/image/Texels.h"
+#include "support/readers/CountedRequest.h"
 #include "support/readers/Payloads.h"
 #include "support/readers/ReadingView.h"
 
@@ -385,6 +387,30 @@ TEST_F(TileReaders, ACancelledOrOrphanedReadAnswersOnceAndMakesNothing) {
         }
     }
     EXPECT_THAT(dynamic_cast<scene::layer::IVyrLayer&>(*layer).getSubLayerTable(), IsEmpty());
+}
+
+TEST_F(TileReaders, ABuildOnAWorkerStopsOnceItsRequestIsCancelledSoThatAReleaseWaitsForNone) {
+    service::payload::TileWriter tile(service::payload::TileKind::Vector);
+    tile.addPolylines("shapes", zigzagRoads(8, 100, kCasedRoad));
+    tile.addPolygons("shapes", {touchingDiamonds(20, kRedFill)});
+    const auto body = ByteArray::CopyOf(tile.finish());
+    const Reader reader = vectorReader();
+
+    // Whole, the build asks at every chunk, road and polygon.
+    const auto whole = std::make_shared<CountedRequest>();
+    std::vector<std::shared_ptr<IObject>> answers;
+    reader->read(body, whole, [&](const auto& result) { answers.push_back(result); });
+    ASSERT_TRUE(pumpUntil(map.content(), [&] { return !answers.empty(); }));
+    EXPECT_NE(answers[0], reader->getNullData());
+    EXPECT_GE(whole->asked(), 2 + 8 + 1);
+
+    // Cancelled as the worker reaches the first road, it asks once more, and stops.
+    const auto cancelled = std::make_shared<CountedRequest>(3);
+    reader->read(body, cancelled, [&](const auto& result) { answers.push_back(result); });
+    ASSERT_TRUE(waitUntil([&] { return cancelled->asked() >= 3; }));
+    map.content().release();
+    EXPECT_LE(cancelled->asked(), 4);
+    EXPECT_THAT(answers, SizeIs(1)) << "a released manager answers nothing";
 }
 
 TEST_F(TileReaders, AReadOutlivesTheLastOwnerOfItsReader) {

@@ -127,6 +127,48 @@ TEST(WayscapeResult, LinksToNoMoreNeighboursThanArrowsCanPointTo) {
     EXPECT_EQ(log.count("the panorama 42 links to 1 neighbours past the 8"), 1u);
 }
 
+TEST(WayscapeResult, KeepsTheNewestPastsAndNoAddressOrStreetNameLongerThanItsBound) {
+    // Years from 1000 on, in an order of their own: the newest are the last ids.
+    constexpr std::size_t kPasts = 2500;
+    Json::Value record = parse(R"({"id": "42"})");
+    for (std::size_t i = 0; i < kPasts; ++i) {
+        const std::size_t id = i * 7919 % kPasts;
+        Json::Value& past = record["past"].append(Json::Value(Json::objectValue));
+        past["id"] = std::to_string(id);
+        past["shot_date"] = std::to_string(1000 + id) + "-01-01";
+    }
+    record["addr"] = std::string(WayscapeResult::kMaxAddressBytes + 1, 'a');
+    record["st_name"] = std::string(WayscapeResult::kMaxStreetNameBytes + 1, 's');
+    record["spot"].append(Json::Value(Json::objectValue))["st_name"] =
+        std::string(WayscapeResult::kMaxStreetNameBytes, 'k');
+    record["spot"].append(Json::Value(Json::objectValue))["st_name"] =
+        std::string(WayscapeResult::kMaxStreetNameBytes + 1, 'd');
+
+    test::LogCapture log;
+    WayscapeResult result;
+    result.updateWithJsonValue(record);
+    const auto& pasts = result.getPastStreets();
+    ASSERT_EQ(pasts.size(), WayscapeResult::kMaxPasts);
+    for (std::size_t i = 0; i < pasts.size(); ++i) {
+        EXPECT_EQ(pasts[i]->getPanoId(), std::to_string(kPasts - 1 - i));
+        EXPECT_EQ(pasts[i]->getDate(), std::to_string(1000 + kPasts - 1 - i) + ".01");
+    }
+    EXPECT_EQ(log.count("the panorama 42 has 2436 older panoramas past the 64"), 1u);
+
+    EXPECT_EQ(result.getAddress(), "");
+    EXPECT_EQ(result.getStreetName(), "");
+    ASSERT_EQ(result.getSpots().size(), 2u);
+    EXPECT_EQ(result.getSpots()[0]->getStreetName().size(), WayscapeResult::kMaxStreetNameBytes);
+    EXPECT_EQ(result.getSpots()[1]->getStreetName(), "");
+    EXPECT_EQ(log.count("the panorama 42 has 3 addresses or street names longer"), 1u);
+    EXPECT_EQ(log.lines().size(), 2u);
+
+    // A second read finds no room left for pasts.
+    result.updateWithJsonValue(parse(R"({"past": [{"id": "1", "shot_date": "3000-01-01"}]})"));
+    EXPECT_EQ(result.getPastStreets().size(), WayscapeResult::kMaxPasts);
+    EXPECT_EQ(log.count("the panorama 42 has 1 older panoramas past the 64"), 1u);
+}
+
 TEST(WayscapeRangeSearchResult, KeepsTheOrderOfTheList) {
     WayscapeRangeSearchResult search;
     search.updateWithJsonValue(parse(R"({"cnt": 3, "streetList": [

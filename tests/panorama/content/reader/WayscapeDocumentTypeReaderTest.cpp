@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include "support/base/LogCapture.h"
+
 namespace orvex::content::reader {
 namespace {
 
@@ -65,6 +67,33 @@ TEST(WayscapeDocumentTypeReader, AnswersEachKindOfDocumentWithItsCodeAndRecord) 
     }
     EXPECT_EQ(std::dynamic_pointer_cast<PanoramaResultBase>(null)->getErrorCode(), 3);
     EXPECT_EQ(std::dynamic_pointer_cast<PanoramaResultBase>(empty)->getErrorCode(), 2);
+}
+
+TEST(WayscapeDocumentTypeReader, AnAnswerLongerThanItsKindMayBeIsRefusedAsOneWithNoData) {
+    const std::string answer = R"({"street_view": {"cnt": 1, "street": {"id": "42"}}})";
+    const std::string list = R"({"street_view": {"cnt": 1, "streetList": [{"id": "42"}]}})";
+    const auto padded = [](const std::string& document, std::size_t length) {
+        return document + std::string(length - document.size(), ' ');
+    };
+    WayscapeDocumentTypeReader reader(nullptr);
+    WayscapeRangeSearchDocumentTypeReader search(nullptr);
+    test::LogCapture log;
+    EXPECT_NE(readOnce(reader, padded(answer, WayscapeDocumentTypeReader::kMaxBytes)),
+              reader.getNullData());
+    EXPECT_NE(readOnce(search, padded(list, WayscapeRangeSearchDocumentTypeReader::kMaxBytes)),
+              search.getNullData());
+    EXPECT_TRUE(log.lines().empty());
+
+    EXPECT_EQ(readOnce(reader, padded(answer, WayscapeDocumentTypeReader::kMaxBytes + 1)),
+              reader.getNullData());
+    EXPECT_EQ(reader.getResultCode(), 3);
+    EXPECT_EQ(readOnce(search, padded(list, WayscapeRangeSearchDocumentTypeReader::kMaxBytes + 1)),
+              search.getNullData());
+    EXPECT_EQ(search.getResultCode(), 3);
+    EXPECT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(log.count("a panorama answer of type jsonWayscape of 65537 bytes is longer than the "
+                        "65536"),
+              1u);
 }
 
 TEST(WayscapeRangeSearchDocumentTypeReader, GivesTheListAndItsNullRecordForBadText) {

@@ -1,0 +1,85 @@
+// The triangles of honest tiles stay exactly what they were before polygons had a bound on their
+// clipping: a digest of every vertex and index that the town's tiles build.
+
+#include <gmock/gmock.h>
+
+#include <cstdint>
+#include <string>
+
+#include "geometry/IGeometryManager.h"
+#include "geometry/serialization/vyr/TileShapeData.h"
+#include "geometry/style/ILabelStyleManager.h"
+#include "geometry/style/IStyleManager.h"
+#include "geometry/style/StyleBuilder.h"
+#include "scene/terrain/ITileSystem.h"
+#include "service/data/SampleTown.h"
+#include "service/style/Styles.h"
+#include "service/tiles/Tiles.h"
+#include "support/readers/ReadingView.h"
+
+namespace orvex::test {
+namespace {
+
+/// FNV-1a, 64 bits.
+class Digest {
+public:
+    void add(std::span<const std::uint8_t> bytes) {
+        for (const std::uint8_t byte : bytes) {
+            _value = (_value ^ byte) * 0x100000001B3u;
+        }
+    }
+
+    std::uint64_t value() const { return _value; }
+
+private:
+    std::uint64_t _value = 0xCBF29CE484222325u;
+};
+
+/// The town's styles under the test layer's name.
+void useTownStyles(ReadingView& map) {
+    const auto [styles, labelStyles] = geometry::builder::StyleBuilder::BuildStylesSet(
+        map.view(), service::makeBaseStyle(service::Theme::Day), 1);
+    const auto replace = [](const auto& manager, const auto& set) {
+        set->setName(kLayerId);
+        manager->removeStylesSet(kLayerId);
+        manager->addStylesSet(set);
+    };
+    replace(map.view().getGeometryManager()->getStyleManager(), styles);
+    replace(map.view().getGeometryManager()->getLabelStyleManager(), labelStyles);
+}
+
+TEST(TownTriangles, AreThoseThatTheTownsTilesAlwaysHad) {
+    ReadingView map({.size = 64, .unitsPerTile = 2 * service::Tile::kHalfSide});
+    useTownStyles(map);
+    const service::Atlas town(service::makeSampleTown());
+    const service::Point centre = service::toWorld(service::kTownCentre);
+    const scene::ITileSystem& grid = map.tileSystem();
+
+    using MakeTile = std::string (*)(const service::Atlas&, const service::Tile&);
+    Digest digest;
+    std::size_t indices = 0;
+    for (const MakeTile make :
+         {&service::makeBaseTile, &service::makeFootprintTile, &service::makeBuildingTile}) {
+        for (int level = 12; level <= 16; ++level) {
+            const int row = grid.getRow(level, centre.y);
+            const int column = grid.getColumn(level, centre.x);
+            for (int i = 0; i < 9; ++i) {
+                const service::Tile tile{level, row + i / 3 - 1, column + i % 3 - 1};
+                const auto data =
+                    std::dynamic_pointer_cast<geometry::serialization::vyr::TileShapeData>(
+                        map.import(make(town, tile)));
+                ASSERT_TRUE(data);
+                for (const auto& buffers : data->takeBuffers()) {
+                    digest.add(buffers.vertices->asBytes());
+                    digest.add(buffers.indices->asBytes());
+                    indices += buffers.indexCount;
+                }
+            }
+        }
+    }
+    EXPECT_GT(indices, 100000u);
+    EXPECT_EQ(digest.value(), 8650283357842420851u) << indices << " indices";
+}
+
+}  // namespace
+}  // namespace orvex::test
