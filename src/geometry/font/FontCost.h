@@ -109,7 +109,8 @@ public:
     /// atlas, the most that a label can show. FreeType composes a colour glyph whole as it loads
     /// it, each of its layers over the glyph's box, and decodes a colour bitmap whole, so the
     /// work follows from the box's area, which text glyphs' `kMaxGlyphSide` would let reach 16
-    /// million pixels a layer. The bundled emoji reach it at about 900 pixels to the em.
+    /// million pixels a layer. A picture is bounded by it alone; the bundled emoji, of layers,
+    /// meet `kMaxColorComposeWork` long before.
     static constexpr int kMaxColorGlyphSide = 1024;
     /// The most that FreeType may compose for one colour glyph: its layers' count times its box's
     /// pixels, or a colour bitmap's pixels, which it decodes. FreeType draws each layer and blends
