@@ -1,7 +1,9 @@
 #include "geometry/font/FontRenderer.h"
 
+#include <atomic>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include "support/Paths.h"
 #include "support/base/LogCapture.h"
 #include "support/base/TempDirectory.h"
+#include "support/base/WaitUntil.h"
 #include "support/content/Assets.h"
 #include "support/image/Texels.h"
 #include "support/map/ForgedFont.h"
@@ -649,6 +652,43 @@ TEST_F(FontRendering, TextStopsAtItsNextGlyphOnceItsWorkIsStopped) {
         EXPECT_EQ(layOut(L"Seoul").glyphs.size(), 5u);
     }
     EXPECT_TRUE(layOut(L"Seoul").glyphs.empty());
+}
+
+TEST_F(FontRendering, AColourGlyphIsComposedWhileItsContextIsLockedElsewhere) {
+    const auto emoji = context->lookupFaceInCache("emoji", bundledFont("TwemojiMozilla.ttf"));
+    ASSERT_TRUE(emoji);
+    const FT_UInt grin = context->lookupCharIndexInCache(*emoji, L'\U0001F600');
+    ASSERT_NE(grin, 0u);
+    struct Composing {
+        ColorFaces faces;
+        std::atomic<bool> isDone = false;
+        bool isComposed = false;
+    };
+    const auto composing = std::make_shared<Composing>();
+    // A face that closes runs its handler under the context's lock, which another thread, the
+    // frame thread in the engine, might hold as long. Meanwhile a worker composes a glyph.
+    bool wasLocked = false;
+    context->setFuncFaceDelete([&](const std::string& name) {
+        if (name != "closing") {
+            return;
+        }
+        wasLocked = true;
+        std::thread([composing, emoji, grin] {
+            FT_Glyph glyph = nullptr;
+            composing->isComposed =
+                composing->faces.load(*emoji, {60, 60}, grin, FT_LOAD_COLOR | FT_LOAD_RENDER,
+                                      glyph) == FT_Err_Ok &&
+                glyph->format == FT_GLYPH_FORMAT_BITMAP;
+            FT_Done_Glyph(glyph);
+            composing->isDone = true;
+        }).detach();
+        EXPECT_TRUE(test::waitUntil([&] { return composing->isDone.load(); }));
+    });
+    context->lookupFaceInCache("closing", bundledFont("TwemojiMozilla.ttf")).reset();
+    EXPECT_TRUE(wasLocked);
+    ASSERT_TRUE(test::waitUntil([&] { return composing->isDone.load(); }));
+    EXPECT_TRUE(composing->isComposed);
+    context->setFuncFaceDelete(nullptr);
 }
 
 TEST_F(FontRendering, CharactersThatShareAGlyphAreDrawnOnce) {
