@@ -231,6 +231,10 @@ void writeFontSeeds(const std::string& root) {
           test::type42Of(twilight));
     write(root, "font/type-1-glyph-of-96-stems-that-moves-2000-times.pfa",
           test::type1Font(96, 2000));
+    // Every character a colour glyph of its own, of 16 layers each a square of 127.5 em, which
+    // FreeType would compose over the whole square once a layer.
+    write(root, "font/colr-every-glyph-16-layers-of-a-square-of-127.5-em.ttf",
+          test::fontOfLayeredSquares().bytes());
 }
 
 /// Indexes of the disk cache whose schema would run SQL of the file's own: a view in place of the
