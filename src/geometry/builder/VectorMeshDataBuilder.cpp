@@ -221,9 +221,10 @@ VectorMeshData pack(const VectorMeshBufferListT<T>& buffers, const BufferInfo& b
 }  // namespace
 
 template <typename T>
-bool VectorMeshDataBuilder<T>::FillExtrudedPolygon(
-    Buffers* buffers, const ExtrudedPolygonDataT<T>& data,
-    polygon::processing::ClippingAllowance* clipping, serialization::FillBudget* fills) {
+bool VectorMeshDataBuilder<T>::FillExtrudedPolygon(Buffers* buffers,
+                                                   const ExtrudedPolygonDataT<T>& data,
+                                                   polygon::processing::ClippingAllowance* clipping,
+                                                   serialization::FillBudget* fills) {
     thread_local std::vector<std::uint16_t> roof;
     polygon::processing::TriangulatorT<T>::ClipEars(&roof, data.points, data.ringSizes, clipping);
     if (roof.empty() || !data.style || !std::isfinite(data.baseHeight + data.height)) {

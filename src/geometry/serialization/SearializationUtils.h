@@ -135,9 +135,9 @@ private:
 /// seen from above. A fill costs a few bytes and has every pixel under it drawn again, in every
 /// frame, so that without this a payload of 2.7 kB, 100 squares stacked over the tile, had a tile
 /// cost a hundred times what it shows. Twice what the local service's town needs: its base tiles
-/// cover theirs 4.0 times at most (at levels 19 and 20, where a tile lies in a park with water, over
-/// land, over the ground), 2.5 at level 15, 1.3 at level 12 and 1.0 up to level 9; its buildings'
-/// footprints and roofs, in tiles of their own, 1.0.
+/// cover theirs 4.0 times at most (at levels 19 and 20, where a tile lies in a park with water,
+/// over land, over the ground), 2.5 at level 15, 1.3 at level 12 and 1.0 up to level 9; its
+/// buildings' footprints and roofs, in tiles of their own, 1.0.
 inline constexpr double kMaxFillCover = 8;
 
 /// Counts what the fills of one payload cover of its tile against `kMaxFillCover`. One thread at a
