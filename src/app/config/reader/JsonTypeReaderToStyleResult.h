@@ -13,7 +13,6 @@
 #include "app/config/builder/StyleResult.h"
 #include "content/reader/TypeReaderBase.h"
 #include "geometry/style/IconBudget.h"
-#include "geometry/style/PaletteBudget.h"
 #include "image/BitmapBudget.h"
 #include "scene/SceneFwd.h"
 
@@ -58,9 +57,6 @@ private:
     view::IRenderView* _view;
     const std::shared_ptr<geometry::style::IconBudget> _iconBudget =
         std::make_shared<geometry::style::IconBudget>(kIconBudget);
-    /// What the line palettes of the styles that it reads may take together.
-    const std::shared_ptr<geometry::style::PaletteBudget> _paletteBudget =
-        std::make_shared<geometry::style::PaletteBudget>();
     /// Every font that a style of this view has named.
     std::set<std::string> _fonts;
     const std::shared_ptr<StyleResult> _nullData = std::make_shared<StyleResult>();
