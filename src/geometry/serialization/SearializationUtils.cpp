@@ -141,6 +141,9 @@ FillBudget::FillBudget(double tileSide, double maxCover)
                                                        : std::numeric_limits<double>::infinity()) {}
 
 bool FillBudget::take(double area) {
+    if (std::isinf(_limit)) {
+        return true;
+    }
     // Not a number, from points that are not, is refused with the rest.
     if (!(_taken + area <= _limit)) {
         ++_refused;
