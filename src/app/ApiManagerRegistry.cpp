@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/IApiManager.h"
+#include "app/ReleaseStep.h"
 #include "common/Log.h"
 
 namespace orvex::app::api {
@@ -53,10 +54,22 @@ void ApiManagerRegistry::enableAll() {
 }
 
 void ApiManagerRegistry::releaseAll() {
-    disableAll();
+    // By index and without copies, as a stop may have no memory to spare; a manager's release may
+    // still add to or take from the table.
     _paused.clear();
-    for (const auto& manager : Managers(_managers.rbegin(), _managers.rend())) {
-        manager->release();
+    for (std::size_t i = 0; i < _managers.size(); ++i) {
+        const std::shared_ptr<IApiManager> manager = _managers[i];
+        releaseStep("an API manager", [&manager] {
+            if (manager->isEnable()) {
+                manager->disable();
+            }
+        });
+    }
+    for (std::size_t i = _managers.size(); i-- > 0;) {
+        if (i < _managers.size()) {
+            const std::shared_ptr<IApiManager> manager = _managers[i];
+            releaseStep("an API manager", [&manager] { manager->release(); });
+        }
     }
 }
 

@@ -42,19 +42,22 @@ constexpr std::uint32_t kInputMilliseconds = 50;
 
 constexpr const char* kStartFailure = "Error while start";
 
-/// Runs a lifecycle step under the engine guard. One that throws stays as far as it got: the host
-/// calls these from its own lifecycle, where an exception would have nowhere to go.
+/// Runs a lifecycle step under the engine guard, and says whether it ran to its end. One that
+/// throws stays as far as it got: the host calls these from its own lifecycle, where an exception
+/// would have nowhere to go.
 template <class Step>
-void runLifecycleStep(const char* failureText, Step step) {
-    const auto engineGuard = AppEngineGuard::GetInstance();
-    const std::lock_guard guard(*engineGuard);
+bool runLifecycleStep(const char* failureText, Step step) noexcept {
     try {
+        const auto engineGuard = AppEngineGuard::GetInstance();
+        const std::lock_guard guard(*engineGuard);
         step();
+        return true;
     } catch (const std::exception& error) {
         log2Error(kCoreTag, "%s: %s", failureText, error.what());
     } catch (...) {
         log2Error(kCoreTag, "%s", failureText);
     }
+    return false;
 }
 
 }  // namespace
@@ -106,7 +109,7 @@ void AppEngineBase::initialize() {
 }
 
 void AppEngineBase::start() {
-    runLifecycleStep(kStartFailure, [this] {
+    const bool started = runLifecycleStep(kStartFailure, [this] {
         if (!_stopped) {
             return;
         }
@@ -122,6 +125,10 @@ void AppEngineBase::start() {
         _doStart();
         log2Info(kCoreTag, ">>> Start appEngine[RELEASE]{%ld}", _engineId);
     });
+    if (!started && !_stopped) {
+        // What the start made goes again: the engine stays stopped, and can be started again.
+        stop();
+    }
 }
 
 void AppEngineBase::resume() {
@@ -347,6 +354,23 @@ std::shared_ptr<ICommand> AppEngineBase::requestProcessing(base::command::Task t
 
 // Views
 
+namespace {
+
+/// A release that fails is that view's failure alone: the others are released all the same.
+template <class Release>
+void releaseAlone(const std::string& name, const char* what, Release release) noexcept {
+    try {
+        release();
+    } catch (const std::exception& error) {
+        log2Error(kCoreTag, "the %s of view %s could not be released whole: %s", what, name.c_str(),
+                  error.what());
+    } catch (...) {
+        log2Error(kCoreTag, "the %s of view %s could not be released whole", what, name.c_str());
+    }
+}
+
+}  // namespace
+
 std::shared_ptr<IRenderView> AppEngineBase::createRenderView(
     const std::string& name, const RectangleI& viewport,
     const content::ContentManagerOption& option) {
@@ -413,14 +437,18 @@ void AppEngineBase::removeRenderView(const std::string& name) {
         log2Info(kCoreTag, "없는 render view를 지우려 함. %s", name.c_str());
         return;
     }
+    // Each step is made whatever the one before it left, and the view is forgotten.
     if (_touchEventReceiver) {
-        _touchEventReceiver->removeReceiverInfo(view->getName());
+        releaseAlone(name, "touches",
+                     [this, &view] { _touchEventReceiver->removeReceiverInfo(view->getName()); });
     }
-    if (const auto manager = getViewManager(*view)) {
-        manager->release();
+    const auto found = _viewManagers.find(view->getName());
+    if (found != _viewManagers.end()) {
+        const std::shared_ptr<config::IViewManager> manager = found->second;
+        releaseAlone(name, "manager", [&manager] { manager->release(); });
         _viewManagers.erase(view->getName());
     }
-    view->release();
+    releaseAlone(name, "scene", [&view] { view->release(); });
     _touchEventManagers.erase(view.get());
     std::erase(_renderViews, view);
     // Or its last picture would stay beside the other views.
@@ -433,18 +461,26 @@ std::shared_ptr<IRenderView> AppEngineBase::getRenderView(const std::string& nam
     return found != _renderViews.end() ? *found : nullptr;
 }
 
-void AppEngineBase::_releaseAllView() {
+void AppEngineBase::_releaseAllView() noexcept {
     // The host hears nothing of this. Whatever its handlers asked of a stopping engine would throw,
     // and leave the views half released.
     _platformInterface.reset();
 
-    // The tables stay filled meanwhile: what is being released still looks its neighbours up.
-    for (const auto& [name, manager] : decltype(_viewManagers)(_viewManagers)) {
-        manager->release();
+    // By index and without copies, which a stop could lack the memory for. The tables stay filled
+    // meanwhile: what is being released still looks its neighbours up. Each view and its manager
+    // is released once, whatever another's release does, and then forgotten.
+    for (std::size_t i = 0; i < _renderViews.size(); ++i) {
+        const std::shared_ptr<IRenderView> view = _renderViews[i];
+        const auto found = _viewManagers.find(view->getName());
+        if (found != _viewManagers.end()) {
+            const std::shared_ptr<config::IViewManager> manager = found->second;
+            releaseAlone(view->getName(), "manager", [&manager] { manager->release(); });
+        }
     }
     _touchEventManagers.clear();
-    for (const auto& view : RenderViews(_renderViews)) {
-        view->release();
+    for (std::size_t i = 0; i < _renderViews.size(); ++i) {
+        const std::shared_ptr<IRenderView> view = _renderViews[i];
+        releaseAlone(view->getName(), "scene", [&view] { view->release(); });
     }
     _touchEventReceiver.reset();
     _viewManagers.clear();

@@ -121,7 +121,7 @@ protected:
     void _giveUpFrame(const std::exception& error);
 
     void _createTouchEventManager();
-    void _releaseAllView();
+    void _releaseAllView() noexcept;
 
 private:
     void _makeWorkers();

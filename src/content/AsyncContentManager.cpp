@@ -74,7 +74,17 @@ void AsyncContentManager::initialize() {
     if (std::exchange(_isInitialized, true)) {
         return;
     }
+    try {
+        _initialize();
+    } catch (...) {
+        // Taken back whole (no memory, no thread), so that a release finds nothing half made and
+        // a later initialisation starts afresh.
+        release();
+        throw;
+    }
+}
 
+void AsyncContentManager::_initialize() {
     _diskCache = std::make_shared<cache::DiskCache>(
         _assetManager->getCacheDirectoryPath(), _assetManager->getRootPath(),
         static_cast<DiskCacheSpec>(_option.diskCacheSpec));
@@ -109,7 +119,9 @@ void AsyncContentManager::release() {
     for (const RequestPtr& request : _pending) {
         request->command->cancel();
     }
-    _downloader->release();
+    if (_downloader) {
+        _downloader->release();
+    }
     _readerWorkers.clear();
     _dropUnqueued();
     _completionExecutor.clear();
@@ -122,8 +134,10 @@ void AsyncContentManager::release() {
     }
     _pending.clear();
 
-    _diskCache->flush();
-    _diskCache->release();
+    if (_diskCache) {
+        _diskCache->flush();
+        _diskCache->release();
+    }
     _evicted.clear();
     _memoryCache.reset();
 }

@@ -62,6 +62,7 @@ public:
     bool isIdle() const;
 
 private:
+    void _initialize();
     /// A task for a reader worker, and the completion that the frame thread runs after it.
     struct ProcessingJob {
         std::shared_ptr<ICommand> task;

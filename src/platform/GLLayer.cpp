@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <utility>
 
+#include "common/Log.h"
 #include "platform/Egl.h"
 #include "platform/GLBindings.h"
 #include "platform/GLContext.h"
@@ -162,12 +164,23 @@ void GLLayer::waitForPicture() const {
 ImagePtr GLLayer::snapshot() const {
     const GLContext::Scope current(_context.get());
     if (!current) {
+        if (_context) {
+            common::log2Error(common::kCoreTag,
+                              "a layer's picture could not be read back: its context could not be "
+                              "made current");
+        }
         return nullptr;
     }
-    std::vector<std::uint8_t> rgba = ReadTexture(_texture, _size);
-    FlipRows(rgba, _size);
-    MakeOpaque(rgba);
-    return Image::FromPixels(_size.width, _size.height, std::move(rgba));
+    try {
+        std::vector<std::uint8_t> rgba = ReadTexture(_texture, _size);
+        FlipRows(rgba, _size);
+        MakeOpaque(rgba);
+        return Image::FromPixels(_size.width, _size.height, std::move(rgba));
+    } catch (const std::bad_alloc& error) {
+        common::log2Error(common::kCoreTag, "a layer's picture could not be read back: %s",
+                          error.what());
+        return nullptr;
+    }
 }
 
 void GLLayer::_adopt(const std::shared_ptr<GLContext>& context) {

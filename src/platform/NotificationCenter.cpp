@@ -17,7 +17,7 @@ NotificationCenter& NotificationCenter::Default() {
 NotificationCenter::Observation NotificationCenter::addObserver(std::string_view name,
                                                                 const void* sender,
                                                                 Callback callback) {
-    std::erase_if(_observers, [](const auto& other) { return other.expired(); });
+    _dropEnded();
     auto observer =
         std::make_shared<Observer>(Observer{std::string(name), sender, std::move(callback)});
     _observers.push_back(observer);
@@ -25,13 +25,30 @@ NotificationCenter::Observation NotificationCenter::addObserver(std::string_view
 }
 
 void NotificationCenter::post(std::string_view name, const void* sender) const {
-    // A copy, as callbacks add and remove observers.
-    for (const auto& added : std::vector(_observers)) {
-        const std::shared_ptr<Observer> observer = added.lock();
+    // By index, without a copy, so that a post allocates nothing. Observers are only appended while
+    // a delivery runs, and those that ended are dropped once none runs, so an index keeps its
+    // observer. One added during a delivery hears the next post.
+    ++_posting;
+    struct Done {
+        const NotificationCenter& center;
+        ~Done() {
+            --center._posting;
+            center._dropEnded();
+        }
+    } done{*this};
+    const std::size_t count = _observers.size();
+    for (std::size_t index = 0; index < count; ++index) {
+        const std::shared_ptr<Observer> observer = _observers[index].lock();
         if (observer && observer->name == name &&
             (!observer->sender || observer->sender == sender)) {
             observer->callback({name, sender});
         }
+    }
+}
+
+void NotificationCenter::_dropEnded() const noexcept {
+    if (_posting == 0) {
+        std::erase_if(_observers, [](const auto& other) { return other.expired(); });
     }
 }
 

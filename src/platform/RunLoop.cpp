@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/toolkit/Clock.h"
+#include "common/Log.h"
 
 namespace orvex::platform {
 
@@ -89,24 +90,46 @@ RunLoop::Schedule RunLoop::afterEachTurn(Callback callback) {
 }
 
 RunLoop::Schedule RunLoop::_add(Entry entry) {
-    std::erase_if(_entries, [](const auto& other) { return other.expired(); });
+    _dropExpired();
     auto shared = std::make_shared<Entry>(std::move(entry));
     _entries.push_back(shared);
     return Schedule(std::move(shared));
 }
 
 void RunLoop::_turn(bool forceDisplay) {
+    // By index, without a copy, so that a turn allocates nothing. Entries are only appended while a
+    // turn runs, and those that went are dropped once no turn runs, so an index keeps its entry.
+    ++_turning;
     for (const Stage stage : {Stage::Input, Stage::Timer, Stage::Display, Stage::Output}) {
         const bool forced = forceDisplay && stage == Stage::Display;
         const TimePoint now = Clock::SteadyNow();
-        // A copy, as callbacks add and drop entries. What one stage adds, the next one sees.
-        for (const auto& scheduled : std::vector(_entries)) {
-            const std::shared_ptr<Entry> entry = scheduled.lock();
+        // What one stage adds, the next one sees.
+        const std::size_t count = _entries.size();
+        for (std::size_t index = 0; index < count; ++index) {
+            const std::shared_ptr<Entry> entry = _entries[index].lock();
             if (entry && entry->stage == stage && (forced || entry->isDue(now))) {
                 entry->scheduleNext(now);
-                entry->callback();
+                _call(*entry);
             }
         }
+    }
+    --_turning;
+    _dropExpired();
+}
+
+void RunLoop::_call(Entry& entry) noexcept {
+    try {
+        entry.callback();
+    } catch (const std::exception& error) {
+        common::log2Error(common::kCoreTag, "a callback of the run loop failed: %s", error.what());
+    } catch (...) {
+        common::log2Error(common::kCoreTag, "a callback of the run loop failed");
+    }
+}
+
+void RunLoop::_dropExpired() noexcept {
+    if (_turning == 0) {
+        std::erase_if(_entries, [](const auto& other) { return other.expired(); });
     }
 }
 

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <ranges>
 #include <utility>
 
+#include "common/Log.h"
 #include "image/ImageData.h"
 #include "math/Truncate.h"
 
@@ -126,6 +128,15 @@ std::optional<Layer::TimePoint> View::lastPresentTime() const {
 }
 
 ImagePtr View::snapshot() const {
+    try {
+        return _paintLayers();
+    } catch (const std::bad_alloc& error) {
+        common::log2Error(common::kApiTag, "a screenshot could not be made: %s", error.what());
+        return nullptr;
+    }
+}
+
+ImagePtr View::_paintLayers() const {
     const double scale = Screen::Main().scale;
     const auto width = truncateTo<std::uint32_t>(_frame.width * scale);
     const auto height = truncateTo<std::uint32_t>(_frame.height * scale);
@@ -136,9 +147,13 @@ ImagePtr View::snapshot() const {
     ImageData canvas(width, height, PixelFormat::RGBA);
     canvas.fillColor(image::Color(0.0F, 0.0F, 0.0F, 1.0F));
     for (const PlacedLayer& placed : layers) {
-        if (const ImagePtr picture = placed.layer->snapshot()) {
-            Paint(canvas, *picture, placed.frame.origin() * scale);
+        const ImagePtr picture = placed.layer->snapshot();
+        if (!picture) {
+            // A layer that has presented but cannot be read back, which it has said: a screenshot
+            // without its picture would show a hole as if it were black.
+            return nullptr;
         }
+        Paint(canvas, *picture, placed.frame.origin() * scale);
     }
     return Image::FromPixels(width, height,
                              {canvas.getBuffer(), canvas.getBuffer() + canvas.getLength()});

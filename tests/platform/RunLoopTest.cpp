@@ -1,8 +1,15 @@
+// This program's operator new, which lets an allocation fail.
+#define ORVEX_REPLACES_OPERATOR_NEW
+#include "support/base/FailingAllocation.h"
+
 #include <orvex/platform/RunLoop.h>
 
 #include <gmock/gmock.h>
 #include <orvex/platform/NotificationCenter.h>
 
+#include <stdexcept>
+
+#include "support/base/LogCapture.h"
 #include "support/base/ManualClock.h"
 
 namespace orvex::platform {
@@ -76,6 +83,40 @@ TEST(RunLoop, SleepsBetweenFramesAndEndsWhenToldOrIdle) {
     EXPECT_FALSE(loop.runUntil([] { return false; }));
 }
 
+TEST(RunLoop, ATurnNeedsNoMemoryOfItsOwnAndACallbackThatThrowsFailsAlone) {
+    RunLoop& loop = RunLoop::Current();
+    std::string order;
+    order.reserve(64);
+    {
+        test::ManualClock clock;
+        const auto input = loop.beforeEachTurn([&] { order += 'i'; });
+        const auto timer = loop.every(10ms, [&] { order += 't'; });
+        const auto link = loop.displayLink(60, [&] { order += 'd'; });
+        const auto output = loop.afterEachTurn([&] { order += 'o'; });
+        clock.advance(10ms);
+        // Every allocation of this thread fails from here on, and none of the callbacks makes one.
+        const test::FailingAllocation failing(0);
+        EXPECT_NO_THROW(loop.tick());
+        EXPECT_FALSE(test::FailingAllocation::hasFailed()) << "the turn allocated";
+    }
+    EXPECT_EQ(order, "itdo");
+
+    const test::LogCapture log;
+    order.clear();
+    const auto first = loop.displayLink(1000, [&] { order += 'a'; });
+    const auto failing = loop.displayLink(1000, [] { throw std::runtime_error("out of paint"); });
+    const auto odd = loop.displayLink(1000, [] { throw 7; });
+    const auto last = loop.displayLink(1000, [&] { order += 'z'; });
+    EXPECT_NO_THROW(loop.tick());
+    EXPECT_EQ(order, "az");
+    EXPECT_EQ(log.count("a callback of the run loop failed: out of paint"), 1);
+    EXPECT_EQ(log.count("a callback of the run loop failed"), 2);
+
+    // A loop whose callbacks throw runs on until it is asked to end.
+    EXPECT_TRUE(loop.runUntil([&] { return order.size() == 8; }));
+    EXPECT_EQ(order, "azazazaz");
+}
+
 TEST(NotificationCenter, FiltersByNameAndSenderAndSurvivesChangesDuringDelivery) {
     NotificationCenter center;
     const int sender = 0;
@@ -93,6 +134,17 @@ TEST(NotificationCenter, FiltersByNameAndSenderAndSurvivesChangesDuringDelivery)
     EXPECT_EQ(heard, "nl");
     center.post("a", &sender);
     EXPECT_EQ(heard, "nlon");
+
+    // A post needs no memory of its own, as the engine's stop posts whatever memory is left.
+    heard.reserve(16);
+    bool allocated = false;
+    {
+        const test::FailingAllocation failing(0);
+        center.post("a", &sender);
+        allocated = test::FailingAllocation::hasFailed();
+    }
+    EXPECT_FALSE(allocated) << "the post allocated";
+    EXPECT_EQ(heard, "nlonon");
 }
 
 }  // namespace

@@ -3,9 +3,13 @@
 #include <gmock/gmock.h>
 #include <orvex/platform/Window.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/TestViews.h"
+#include "support/base/FailingAllocation.h"
+#include "support/base/LogCapture.h"
 #include "support/base/ManualClock.h"
 #include "support/platform/IsolatedApplication.h"
 #include "support/platform/Pixels.h"
@@ -134,6 +138,39 @@ TEST_F(ViewTest, AScreenshotShowsEachLayersLastPictureInItsPlace) {
     EXPECT_EQ(test::pixelAt(*picture, 300, 40), FlagView::kRed);
     EXPECT_EQ(test::pixelAt(*picture, 399, 119), FlagView::kBlue);
     EXPECT_EQ(test::pixelAt(*picture, 399, 120), 0x000000FF);
+}
+
+TEST_F(ViewTest, AScreenshotThatMemoryRunsOutForIsNullWithOneLineAndTheNextIsWhole) {
+    add<FlagView>({150, 20, 100, 40})->present(200, 80);
+    GLContext::ClearCurrent();
+    test::LogCapture log;
+    long points = 0;
+    for (bool failed = true; failed; ++points) {
+        log.clear();
+        ImagePtr picture;
+        {
+            const test::FailingAllocation failing(points);
+            EXPECT_NO_THROW(picture = window.snapshot()) << points;
+            failed = test::FailingAllocation::hasFailed();
+        }
+        const auto errors = std::ranges::count_if(
+            log.lines(), [](const std::string& line) { return line.starts_with("[E]"); });
+        if (failed) {
+            EXPECT_FALSE(picture) << points;
+            EXPECT_EQ(errors, 1) << points;
+        } else {
+            ASSERT_TRUE(picture) << points;
+            EXPECT_EQ(errors, 0);
+            EXPECT_EQ(test::pixelAt(*picture, 300, 40), FlagView::kRed);
+            EXPECT_EQ(test::pixelAt(*picture, 399, 119), FlagView::kBlue);
+        }
+        // Whatever failed, the next screenshot is whole.
+        const ImagePtr next = window.snapshot();
+        ASSERT_TRUE(next) << points;
+        EXPECT_EQ(test::pixelAt(*next, 300, 40), FlagView::kRed) << points;
+    }
+    // The layers' list, the canvas, each layer's read-back and the picture made of them.
+    EXPECT_GE(points, 4);
 }
 
 TEST(GLContextScope, GivesTheOuterContextBack) {

@@ -70,7 +70,8 @@ public:
     void initEngine();
 
     /// False, and nothing is done, while the container has no size. Throws `OXInitializeException`
-    /// if there is nothing to draw into.
+    /// if there is nothing to draw into. False also where the engine could not start, for want of
+    /// memory or a thread, which the log says; it can be started again.
     bool startEngine();
 
     /// Destroys every view. Those that the host still holds throw `OXInitializeException` when
@@ -167,6 +168,8 @@ private:
     void _dispose();
 
     void _initCheck() const;
+    void _removeView(const std::string& viewName,
+                     const std::shared_ptr<EngineConnection>& connection);
     std::shared_ptr<maps::ViewBase> _findView(const std::string& viewName) const;
     void _announceDestruction(const std::shared_ptr<maps::ViewBase>& view) const;
 

@@ -27,7 +27,8 @@ public:
     std::uint64_t presentCount() const { return _presentCount; }
     std::optional<TimePoint> lastPresentTime() const { return _lastPresentTime; }
 
-    /// Reads the last picture back, which is slow. Null before the first.
+    /// Reads the last picture back, which is slow. Null before the first, and null with one error
+    /// line where memory is too short for it or it cannot be read; it throws nothing.
     virtual ImagePtr snapshot() const = 0;
 
 protected:

@@ -47,11 +47,16 @@ public:
     [[nodiscard]] Observation addObserver(std::string_view name, const void* sender,
                                           Callback callback);
 
-    /// Calls the observers before it returns. `sender` may be null.
+    /// Calls the observers before it returns. `sender` may be null. It allocates nothing of its
+    /// own; what an observer throws comes out of it.
     void post(std::string_view name, const void* sender) const;
 
 private:
-    std::vector<std::weak_ptr<Observer>> _observers;
+    void _dropEnded() const noexcept;
+
+    mutable std::vector<std::weak_ptr<Observer>> _observers;
+    /// How many deliveries are running, one inside another's observer.
+    mutable int _posting = 0;
 };
 
 }  // namespace orvex::platform

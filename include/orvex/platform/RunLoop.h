@@ -12,6 +12,8 @@ namespace orvex::platform {
 /// loop of a map is its UI thread. Use a loop on its own thread only.
 ///
 /// A host with a loop of its own calls `tick` from it, once for each picture of the screen.
+///
+/// A turn throws nothing: a callback that throws has one error line logged, and the turn goes on.
 class RunLoop {
     struct Entry;
 
@@ -78,11 +80,16 @@ private:
     RunLoop() = default;
 
     Schedule _add(Entry entry);
+    /// Throws nothing: a callback that throws has its failure logged, and the turn goes on.
     void _turn(bool forceDisplay);
+    static void _call(Entry& entry) noexcept;
+    void _dropExpired() noexcept;
     std::optional<TimePoint> _nextDue() const;
 
     std::vector<std::weak_ptr<Entry>> _entries;
     bool _stopped = false;
+    /// How many turns are running, one inside another's callback.
+    int _turning = 0;
 };
 
 }  // namespace orvex::platform

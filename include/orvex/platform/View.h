@@ -99,7 +99,8 @@ public:
     std::optional<Layer::TimePoint> lastPresentTime() const;
 
     /// A screenshot of them over black, at the screen's scale. It needs no display. Null if nothing
-    /// has been presented yet.
+    /// has been presented yet; null too, with one error line and nothing thrown, where memory is
+    /// too short for it or a picture cannot be read back, and the next call tries again.
     ImagePtr snapshot() const;
 
 protected:
@@ -109,6 +110,8 @@ protected:
 private:
     void _layOut();
     void _collectLayers(const Point& origin, std::vector<PlacedLayer>& layers) const;
+    /// The screenshot, which may throw where memory runs short.
+    ImagePtr _paintLayers() const;
 
     Rect _frame;
     Autoresizing _autoresizing;

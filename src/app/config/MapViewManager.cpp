@@ -1,5 +1,7 @@
 #include "app/config/MapViewManager.h"
 
+#include "app/ReleaseStep.h"
+
 #include <set>
 #include <utility>
 
@@ -59,15 +61,16 @@ void MapViewManager::release() {
     if (!_appEventManager) {
         return;
     }
+    // Each step is made whatever the one before it left.
     _apiManagers.releaseAll();
-    _view->getSceneManager()->disableAllLayer();
-    _view->getContentManager()->release();
-    _removeViewInfo();
-    std::exchange(_appEventManager, nullptr)->release();
+    releaseStep("a map's layers", [this] { _view->getSceneManager()->disableAllLayer(); });
+    releaseStep("a map's content", [this] { _view->getContentManager()->release(); });
+    releaseStep("a map's configuration", [this] { _removeViewInfo(); });
+    releaseStep("a map's events", [this] { std::exchange(_appEventManager, nullptr)->release(); });
 
     const Stage bare = std::exchange(_bareStage, {});
-    bare.technique->release();
-    bare.terrain->release();
+    releaseStep("a map's technique", [&bare] { bare.technique->release(); });
+    releaseStep("a map's terrain", [&bare] { bare.terrain->release(); });
     _apiManagers.clear();
 }
 

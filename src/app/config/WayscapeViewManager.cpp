@@ -1,5 +1,7 @@
 #include "app/config/WayscapeViewManager.h"
 
+#include "app/ReleaseStep.h"
+
 #include <numbers>
 
 #include "app/IApiManager.h"
@@ -219,16 +221,18 @@ void WayscapeViewManager::release() {
     if (!_appEventManager) {
         return;
     }
-    _apiManagers.disableAll();
-    _removeViewInfo();
+    // Each step is made whatever the one before it left.
+    releaseStep("a panorama's API managers", [this] { _apiManagers.disableAll(); });
+    releaseStep("a panorama's configuration", [this] { _removeViewInfo(); });
     _apiManagers.releaseAll();
-    std::exchange(_appEventManager, nullptr)->release();
+    releaseStep("a panorama's events",
+                [this] { std::exchange(_appEventManager, nullptr)->release(); });
     const Stage bare = std::exchange(_bareStage, {});
     if (bare.technique) {
-        bare.technique->release();
+        releaseStep("a panorama's technique", [&bare] { bare.technique->release(); });
     }
     if (bare.terrain) {
-        bare.terrain->release();
+        releaseStep("a panorama's terrain", [&bare] { bare.terrain->release(); });
     }
     _apiManagers.clear();
     _infoUri.reset();

@@ -50,8 +50,11 @@ void AppEventManagerBase::addEventListener(AppEventCategory category, EventType 
 
 void AppEventManagerBase::removeEventListener(AppEventCategory category, EventType type,
                                               const EventListener& listener) {
-    // Forgotten even while its category is away, or it would come back with the category.
-    _listeners[category].erase(type);
+    // Forgotten even while its category is away, or it would come back with the category. Looked
+    // up without adding a category, as a view's removal may have no memory to spare.
+    if (const auto found = _listeners.find(category); found != _listeners.end()) {
+        found->second.erase(type);
+    }
     if (const Dispatcher dispatcher = getEventDispatcher(category)) {
         dispatcher->removeEventListener(type, listener);
     }

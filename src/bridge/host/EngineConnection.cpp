@@ -118,14 +118,25 @@ bool EngineConnection::add(const maps::ViewInfo& viewInfo, const maps::Size& vie
 
 void EngineConnection::remove(const std::string& viewName, const std::function<void()>& farewell) {
     _leaving.insert(viewName);
-    farewell();
+    try {
+        farewell();
+    } catch (...) {
+        // The view goes all the same.
+        _removeIfLeaving(viewName);
+        throw;
+    }
     _removeIfLeaving(viewName);
 }
 
 void EngineConnection::_removeIfLeaving(const std::string& viewName) {
     if (_leaving.erase(viewName) > 0 && _appModule->isInitialized()) {
+        // Forgotten here whatever the engine's removal does.
+        struct Forget {
+            EngineConnection& connection;
+            const std::string& name;
+            ~Forget() { connection._subViews.erase(name); }
+        } forget{*this, viewName};
         _engineInterface->removeRenderView(viewName, _connector);
-        _subViews.erase(viewName);
     }
 }
 

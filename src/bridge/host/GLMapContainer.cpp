@@ -28,6 +28,24 @@ using platform::GLContext;
 
 namespace {
 
+/// Runs a step of the host's lifecycle call. What runs short (memory, a thread) is one error line
+/// and ends that step: the host hears it through the state that the call leaves. What the host's
+/// own calls are documented to throw still comes out.
+template <class Step>
+bool hostStep(const char* prefix, const char* what, Step step) {
+    try {
+        step();
+        return true;
+    } catch (const maps::OXException&) {
+        throw;
+    } catch (const std::exception& error) {
+        common::log2Error(kApiTag, "%s %s: %s", prefix, what, error.what());
+    } catch (...) {
+        common::log2Error(kApiTag, "%s %s", prefix, what);
+    }
+    return false;
+}
+
 /// Stands in for a side of 0, in points, so that a frame buffer can be made.
 constexpr double kLeastSide = 2;
 /// The engine is never told of fewer pixels than this.
@@ -98,6 +116,10 @@ std::uint32_t GLMapContainer::mainFrameBufferObject() const {
 // Setting up
 
 void GLMapContainer::initEngine() {
+    hostStep(_logPrefix(), "the engine could not be made", [this] { _doInitEngine(); });
+}
+
+void GLMapContainer::_doInitEngine() {
     if (_engine && _engine->isActive()) {
         return;
     }
@@ -119,6 +141,9 @@ void GLMapContainer::initEngine() {
     app::AppInfo info = _describeApplication();
     if (_glContextOK && !_engine) {
         _engine = std::make_shared<app::AppEngine>(std::move(info), app::factory::CreateViewInfo);
+    }
+    // Also an engine whose initialisation failed before, for want of memory or a thread.
+    if (_engine) {
         _engine->initialize();
     }
 }
@@ -152,26 +177,35 @@ std::int64_t GLMapContainer::_getFreeDiskSpace() const {
 // The lifecycle
 
 void GLMapContainer::startEngine() {
-    if (!_othersStarting) {
-        _othersStarting = platform::NotificationCenter::Default().addObserver(
-            notification::kEngineStopDrawingOthers, nullptr,
-            [this](const platform::Notification& notification) { _onWillPause(notification); });
+    const bool started = hostStep(_logPrefix(), "the engine could not be started", [this] {
+        if (!_othersStarting) {
+            _othersStarting = platform::NotificationCenter::Default().addObserver(
+                notification::kEngineStopDrawingOthers, nullptr,
+                [this](const platform::Notification& notification) { _onWillPause(notification); });
+        }
+        _doStartEngine();
+    });
+    if (!started && !_isActive && _engine && _engine->isActive()) {
+        // Started, but not announced: it stops again, to be started again.
+        const GLContext::Scope current(_context.get());
+        _engine->stop();
     }
-    _doStartEngine();
 }
 
 void GLMapContainer::stopEngine() {
     _othersStarting.remove();
-    _doStopEngine();
+    hostStep(_logPrefix(), "the engine could not be stopped", [this] { _doStopEngine(); });
 }
 
 void GLMapContainer::startRendering() {
-    _doResumeEngine();
-    _safetyResume();
+    hostStep(_logPrefix(), "the frames could not be started", [this] {
+        _doResumeEngine();
+        _safetyResume();
+    });
 }
 
 void GLMapContainer::stopRendering() {
-    _doPauseEngine();
+    hostStep(_logPrefix(), "the frames could not be stopped", [this] { _doPauseEngine(); });
 }
 
 void GLMapContainer::_doStartEngine() {
@@ -184,20 +218,27 @@ void GLMapContainer::_doStartEngine() {
         throw maps::OXInitializeException("Failed to create RenderBuffer");
     }
     _logInfo("initializing engine");
-    _initializeEngine();
+    if (!_initializeEngine()) {
+        return;
+    }
     _post(notification::kEngineCreateConfigs);
     _isActive = true;
 }
 
-void GLMapContainer::_initializeEngine() {
+bool GLMapContainer::_initializeEngine() {
     if (!_context->makeCurrent()) {
         throw maps::OXInitializeException("Failed to create GLContext");
     }
     _engine->setViewSize(_getPixelSize());
     _engine->start();
+    if (!_engine->isActive()) {
+        // The engine has said why, and stays stopped.
+        return false;
+    }
     _logInfo("Engine started");
     _post(notification::kEngineStarted);
     _logInfo("Engine initializing squence completed");
+    return true;
 }
 
 void GLMapContainer::_doStopEngine() {
@@ -206,9 +247,9 @@ void GLMapContainer::_doStopEngine() {
     }
     const GLContext::Scope current(_context.get());
     _engine->stop();
+    _isActive = false;
     _logInfo("engine Stopped");
     _post(notification::kEngineStopped);
-    _isActive = false;
 }
 
 void GLMapContainer::_doResumeEngine() {

@@ -57,8 +57,10 @@ private:
     void _resetState();
     app::AppInfo _describeApplication() const;
 
+    void _doInitEngine();
     void _doStartEngine();
-    void _initializeEngine();
+    /// Whether the engine has started.
+    bool _initializeEngine();
     void _doStopEngine();
     void _doResumeEngine();
     void _doPauseEngine();

@@ -120,6 +120,10 @@ void MTLMapContainer::startEngine() {
         return;
     }
     _engine->start();
+    if (!_engine->isActive()) {
+        // The engine has said why, and stays stopped.
+        return;
+    }
     _post(notification::kEngineStarted);
     _logInfo("StartEngine");
     _post(notification::kEngineCreateConfigs);
@@ -154,9 +158,9 @@ void MTLMapContainer::stopEngine() {
         return;
     }
     _engine->stop();
+    _isActive = false;
     _logInfo("StopEngine");
     _post(notification::kEngineStopped);
-    _isActive = false;
 }
 
 void MTLMapContainer::layoutSubviews() {

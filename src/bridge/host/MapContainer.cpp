@@ -271,8 +271,18 @@ void MapContainer::_handleScrollGesture(const platform::ScrollGesture& gesture) 
 
 // Telling others
 
-void MapContainer::_post(std::string_view name) const {
-    platform::NotificationCenter::Default().post(name, static_cast<const View*>(this));
+void MapContainer::_post(std::string_view name) const noexcept {
+    // Observers run inside the lifecycle's calls, into which nothing of theirs may throw: one that
+    // fails fails alone, and the engine's step goes on.
+    try {
+        platform::NotificationCenter::Default().post(name, static_cast<const View*>(this));
+    } catch (const std::exception& error) {
+        common::log2Error(kApiTag, "%s the notification %.*s failed: %s", _logPrefix(),
+                          static_cast<int>(name.size()), name.data(), error.what());
+    } catch (...) {
+        common::log2Error(kApiTag, "%s the notification %.*s failed", _logPrefix(),
+                          static_cast<int>(name.size()), name.data());
+    }
 }
 
 unsigned MapContainer::_logId() const {

@@ -87,7 +87,7 @@ protected:
     bool _isApplicationActive(const char* tag) const;
 
     /// Posts a notification with this view as its sender.
-    void _post(std::string_view name) const;
+    void _post(std::string_view name) const noexcept;
 
     /// The low bits of the view's address, by which the log tells containers apart.
     unsigned _logId() const;

@@ -39,9 +39,14 @@ OXController::OXController(std::shared_ptr<OXViewContainer> container)
 
 OXController::~OXController() {
     if (_hasCreatedView) {
-        stopRendering();
-        stopEngine();
-        _dispose();
+        try {
+            stopRendering();
+            stopEngine();
+            _dispose();
+        } catch (const std::exception& error) {
+            common::log2Error(kApiTag, "the controller could not stop its engine: %s",
+                              error.what());
+        }
         common::log2Debug(kApiTag, "OXController dealloc Engine Stopped.");
     }
     _observations.clear();
@@ -68,7 +73,12 @@ bool OXController::startEngine() {
         return false;
     }
     _container->startEngine();
-    return true;
+    if (_container->engineStarted() && !_connection) {
+        // The engine started, but what the host reaches it through could not be made.
+        common::log2Error(kApiTag, "the engine could not be started: it cannot be reached");
+        _container->stopEngine();
+    }
+    return _container->engineStarted();
 }
 
 void OXController::stopEngine() {
@@ -157,15 +167,25 @@ void OXController::_dispose() {
     _hasCreatedView = false;
     // Taken out first, so that whatever the delegate calls finds a stopped controller.
     const auto connection = std::exchange(_connection, nullptr);
-    if (connection) {
-        _closingConnection = connection;
-        connection->dispose();
-        for (const auto& view : connection->all()) {
-            _announceDestruction(view);
-        }
+    // What is recorded goes whatever the announcements do, which may run short of memory: the
+    // engine's views are gone, and their names are free for the next start.
+    const auto forget = [this] {
         _closingConnection.reset();
+        _mapConfigArray.clear();
+    };
+    try {
+        if (connection) {
+            _closingConnection = connection;
+            connection->dispose();
+            for (const auto& view : connection->all()) {
+                _announceDestruction(view);
+            }
+        }
+    } catch (...) {
+        forget();
+        throw;
     }
-    _mapConfigArray.clear();
+    forget();
 }
 
 // Views
@@ -179,7 +199,13 @@ AddViewResult OXController::addView(const ViewInfo& viewInfo, const maps::Size& 
         return AddViewResult::Duplicate;
     }
     if (_connection && EngineConnection::CanCreate(viewInfo.viewInfoType())) {
-        _mapConfigArray.push_back(viewInfo);
+        try {
+            _mapConfigArray.push_back(viewInfo);
+        } catch (const std::exception& error) {
+            common::log2Error(kApiTag, "the view %s could not be added: %s",
+                              viewInfo.viewName().c_str(), error.what());
+            return AddViewResult::NotReady;
+        }
     }
     return addViewInfo(viewInfo, viewSize);
 }
@@ -197,17 +223,35 @@ AddViewResult OXController::addViewInfo(const ViewInfo& viewInfo, const maps::Si
     }
     _hasCreatedView = true;
     bool isReady = false;
-    _runOnDevice([&] { isReady = connection->add(viewInfo, viewSize); });
+    try {
+        _runOnDevice([&] { isReady = connection->add(viewInfo, viewSize); });
+    } catch (const maps::OXException&) {
+        throw;
+    } catch (const std::exception& error) {
+        // No memory or no thread: the view is not ready, and keeps its name until it is removed.
+        common::log2Error(kApiTag, "the view %s could not be added: %s",
+                          viewInfo.viewName().c_str(), error.what());
+    }
     return isReady ? AddViewResult::Ready : AddViewResult::NotReady;
 }
 
 void OXController::removeView(const std::string& viewName) {
-    // A copy, since the caller's may be the view's own.
-    const std::string name = viewName;
     const std::shared_ptr<EngineConnection> connection = _connection;
     if (connection) {
         connection->appModule().checkInitialized();
     }
+    try {
+        _removeView(viewName, connection);
+    } catch (const std::exception& error) {
+        // Whatever was left of the view goes with the engine's stop.
+        common::log2Error(kApiTag, "a view could not be removed whole: %s", error.what());
+    }
+}
+
+void OXController::_removeView(const std::string& viewName,
+                               const std::shared_ptr<EngineConnection>& connection) {
+    // A copy, since the caller's may be the view's own.
+    const std::string name = viewName;
     const auto record = std::ranges::find(_mapConfigArray, name, &ViewInfo::viewName);
     const bool wasRecorded = record != _mapConfigArray.end();
     if (wasRecorded) {

@@ -123,7 +123,13 @@ DiskCacheDao::~DiskCacheDao() {
         DiskCacheDao::close();
     }
     if (!_tempDirectory.empty()) {
-        base::io::file::File::ClearDirectory(_tempDirectory);
+        // The engine's stop comes here whatever memory is left.
+        try {
+            base::io::file::File::ClearDirectory(_tempDirectory);
+        } catch (const std::exception& error) {
+            common::log2Error(kCacheTag, "the cache's temporary folder could not be cleared: %s",
+                              error.what());
+        }
     }
 }
 

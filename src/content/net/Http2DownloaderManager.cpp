@@ -173,7 +173,10 @@ void Http2DownloaderManager::stop() {
     _diskCacheWorker.reset();
     _network.reset();
     clear();
-    _waiting = {};
+    // Emptied in place: new queues would have to be allocated, which a stop must not need.
+    for (auto& queue : _waiting) {
+        queue.clear();
+    }
     _active.clear();
     _onWorker.clear();
     _delayed.clear();

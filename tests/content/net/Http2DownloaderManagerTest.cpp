@@ -1105,5 +1105,30 @@ TEST_F(Downloader, StoppingDropsRequestsAndTheManagerCanStartAgain) {
     EXPECT_EQ(client.outcomes.size(), 1u);
 }
 
+TEST_F(Downloader, AStopThatMemoryRunsOutForStopsAllTheSameAndTheManagerStartsAgain) {
+    // Each allocation of the frame thread fails in turn as a manager with one transfer held and
+    // another stops: nothing leaves the stop, which the manager's destructor also makes.
+    server.serve("/", kNew);
+    server.setFault("/held", {.hold = true});
+    bool failed = true;
+    for (long allowed = 0; failed; ++allowed) {
+        const std::string path = "/held/" + std::to_string(allowed);
+        client.downloader.start();
+        client.start({.uri = server.url(path)});
+        client.start({.uri = server.url(path + "/waiting")});
+        ASSERT_TRUE(client.runUntil(
+            [&] { return std::ranges::count(server.requestedPaths(), path) == 1; }));
+        {
+            const test::FailingAllocation failing(allowed);
+            EXPECT_NO_THROW(client.downloader.stop()) << path;
+            failed = failing.hasFailed();
+        }
+        EXPECT_TRUE(client.start({.uri = server.url("/stopped")})->isCancelled()) << path;
+    }
+    server.clearFaults();
+    client.downloader.start();
+    EXPECT_EQ(client.fetch(server.url("/again")), success(kNew));
+}
+
 }  // namespace
 }  // namespace orvex::content::net

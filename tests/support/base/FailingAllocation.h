@@ -21,8 +21,19 @@ public:
     /// Whether the allocation has failed.
     static bool hasFailed() { return _left < 0; }
 
+    /// How many allocations this thread may still make before one fails.
+    static long left() { return _left; }
+
+    /// An allocation that is due to fail, but for which this answers true, is made all the same,
+    /// and the next one fails instead: for code that cannot take a failure, such as a driver's.
+    static inline bool (*spares)() = nullptr;
+
     static void* AllocateOrFail(std::size_t size) {
         if (_left >= 0 && _left-- == 0) {
+            if (spares && spares()) {
+                _left = 0;
+                return Allocate(size);
+            }
             throw std::bad_alloc();
         }
         return Allocate(size);

@@ -88,11 +88,14 @@ void TouchEventReceiver::addListeningUi(const std::string& viewName,
 void TouchEventReceiver::resetAll() {
     ++_resetCount;
     _touches.clear();
-    for (const Receiver& receiver : std::vector(_receivers)) {
+    // By index and without copies, since a pause and a stop reset touches whatever memory is
+    // left; what is told may still add and remove receivers and listeners.
+    for (std::size_t i = 0; i < _receivers.size(); ++i) {
+        const Receiver receiver = _receivers[i];
         receiver->touchPoints.clear();
         receiver->moved = false;
-        for (const auto& listener : std::vector(receiver->listeners)) {
-            if (const auto ui = listener.lock()) {
+        for (std::size_t j = 0; j < receiver->listeners.size(); ++j) {
+            if (const auto ui = receiver->listeners[j].lock()) {
                 ui->resetTouchEvents();
             }
         }
