@@ -276,6 +276,25 @@ void writeDiskCacheSeeds(const std::string& root) {
 
 }  // namespace
 
+/// A style whose first line palette takes all that one style's palettes may: 409 dashes of 2,040
+/// texels make it 2,048 by 512, 4 MiB. The one after it has no room left.
+void writeStyleSeeds(const std::string& root) {
+    const auto category = [](const std::string& name, int dashes) {
+        std::string patterns;
+        for (int i = 0; i < dashes; ++i) {
+            patterns += std::string(i > 0 ? "," : "") +
+                        R"({"dash_array":[255,255,255,255,255,255,255,255]})";
+        }
+        return R"({"category_id":")" + name +
+               R"(","type":"LOD_set","styles":{"1":[{"level":10,"size":4,"dash_id":1}]},)" +
+               R"("dash_set":{"scale":1,"pattern":[)" + patterns + "]}}";
+    };
+    write(root, "style_document/palettes-at-their-bound.json",
+          R"({"version":5,"category_list":[{"id":"wide","z_order":1},{"id":"late","z_order":2}],)"
+          R"("style_set":[)" +
+              category("wide", 409) + "," + category("late", 1) + "]}");
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s CORPORA\n", argv[0]);
@@ -314,5 +333,6 @@ int main(int argc, char** argv) {
     writeSeedsOfManyOutlines(root);
     writeSeedsOfCostlyShapes(root);
     writeFontSeeds(root);
+    writeStyleSeeds(root);
     return 0;
 }
