@@ -8,11 +8,17 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <span>
 #include <string>
+#include <thread>
 
 #include "geometry/font/CffCharstring.h"
 #include "geometry/font/FontCost.h"
+#include "geometry/font/FontRenderer.h"
+#include "geometry/font/FtCacheContext.h"
 #include "geometry/font/RasterWork.h"
 #include "support/Paths.h"
 #include "support/base/TempDirectory.h"
@@ -124,6 +130,70 @@ void LoadAComposite(benchmark::State& state) {
     state.counters["per unit"] = perUnit(static_cast<std::uint64_t>(state.range(0)));
 }
 BENCHMARK(LoadAComposite)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+/// A colour glyph of 16 layers, each a square of 127.5 em, loaded and composed by FreeType at the
+/// size that the argument gives, as a colour face is drawn: its layers times its box, which
+/// `FontCost::kMaxColorComposeWork` bounds, counts a unit.
+void ComposeAColourGlyph(benchmark::State& state) {
+    constexpr int kLayers = 16;
+    const Face face(test::fontOfLayeredSquares(kLayers, 255, 1).bytes());
+    FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(state.range(0)));
+    const FT_UInt glyph = FT_Get_Char_Index(face.get(), 'A');
+    constexpr FT_Int32 kColourLoad = FT_LOAD_COLOR | FT_LOAD_RENDER | FontCost::kUnhinted;
+    FT_Load_Glyph(face.get(), glyph, kColourLoad);
+    const std::uint64_t box = std::uint64_t{face->glyph->bitmap.width} * face->glyph->bitmap.rows;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(FT_Load_Glyph(face.get(), glyph, kColourLoad));
+    }
+    state.counters["box"] = static_cast<double>(box);
+    state.counters["per unit"] = perUnit(kLayers * box);
+}
+BENCHMARK(ComposeAColourGlyph)->Arg(2)->Arg(4)->Arg(8)->Arg(14)->Unit(benchmark::kMillisecond);
+
+/// How long opening a font waits, at the longest, while another thread lays out text of fresh
+/// glyphs in a colour font whose every glyph is 16 layers of a square of 127.5 em, at the size that
+/// the argument gives. The frame thread opens the fonts that come while workers lay labels out.
+void OpenAFontWhileAnotherThreadComposes(benchmark::State& state) {
+    const auto context = std::make_shared<FtCacheContext>();
+    context->initialize({});
+    const auto squares = base::container::ByteArray::CopyOf(test::fontOfLayeredSquares().bytes());
+    const auto text = base::container::ByteArray::CopyOf(bundledTextFont());
+    const int size = static_cast<int>(state.range(0));
+    std::atomic<bool> isDone = false;
+    std::atomic<int> rounds = 0;
+    std::thread worker([&] {
+        // A font of a new name each round, so that every glyph is drawn anew.
+        for (int round = 0; !isDone; ++round, ++rounds) {
+            const auto renderer = std::make_shared<FontRenderer>();
+            renderer->setFtCacheContext(context);
+            renderer->loadFontFromMemory("squares" + std::to_string(round), squares);
+            TextGlyphsInfo run;
+            renderer->renderTextGlyphs(&run, L"ABCD", {.size = size});
+        }
+    });
+    while (rounds == 0) {
+        std::this_thread::yield();
+    }
+    double longest = 0;
+    int opened = 0;
+    for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(
+            context->lookupFaceInCache("text" + std::to_string(opened++), text));
+        longest = std::max(
+            longest,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+    }
+    isDone = true;
+    worker.join();
+    state.counters["longest wait ms"] = longest * 1000;
+    state.counters["runs composed"] = rounds.load();
+}
+BENCHMARK(OpenAFontWhileAnotherThreadComposes)
+    ->Arg(2)
+    ->Arg(8)
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace orvex::geometry::font

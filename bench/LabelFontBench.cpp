@@ -6,6 +6,7 @@
 #include <json/value.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <set>
@@ -161,15 +162,27 @@ void townInAServedFont(benchmark::State& state, const std::string& font, bool st
         failed += "][";
         failed += kFontName;
         failed += ']';
-        const bool fontCame = test::waitUntil([&] {
+        // The longest frame of those that this loop times: until the font has come, and after.
+        double longestFrame = 0;
+        const auto timedFrame = [&] {
+            const auto begin = std::chrono::steady_clock::now();
             town.engine.frame();
+            longestFrame = std::max(
+                longestFrame,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+        };
+        const bool fontCame = test::waitUntil([&] {
+            timedFrame();
             return fonts.getFont(kFontName) != fonts.getFont("") || quiet.contains(failed);
         });
         if (stopsEarly) {
             for (int frame = 0; frame < 10; ++frame) {
-                town.engine.frame();
+                timedFrame();
             }
         } else {
+            for (int frame = 0; frame < 100; ++frame) {
+                timedFrame();
+            }
             // Labels are laid out on the processing thread, which draws nothing while it works.
             town.settle();
             town.engine.finishProcessing();
@@ -188,10 +201,30 @@ void townInAServedFont(benchmark::State& state, const std::string& font, bool st
         state.counters["stop s"] =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - stopping).count();
         state.counters["CPU s"] = cpu;
+        state.counters["longest frame s"] = longestFrame;
         state.counters["wall s"] = wall;
         state.counters["font came"] = fontCame;
         state.counters["errors"] = static_cast<double>(quiet.count("[E]"));
     }
+}
+
+/// A colour font in which each of the town's characters is a glyph of its own, of 16 layers each
+/// the same square of 127.5 em, which FreeType would compose over the square's whole box once a
+/// layer.
+std::string fontOfLayeredSquares() {
+    // The square alone, and then a glyph of it for each character.
+    test::ForgedFont font = test::fontOfLayeredSquares(16, 255, 0);
+    font.glyphs.resize(2);
+    font.characters.clear();
+    font.colorLayers.clear();
+    const std::vector<std::uint16_t> squares(16, 1);
+    for (const char32_t character : townCharacters()) {
+        const auto glyph = static_cast<std::uint16_t>(font.glyphs.size());
+        font.glyphs.emplace_back();
+        font.characters.emplace_back(character, glyph);
+        font.colorLayers.emplace_back(glyph, squares);
+    }
+    return font.bytes();
 }
 
 std::string type42OfAGlyphProgramThatShifts() {
@@ -231,6 +264,7 @@ TOWN_IN(fontOfLoopingGlyphs);
 TOWN_IN(type42OfAGlyphProgramThatShifts);
 TOWN_IN(type42OfAControlValueProgramThatShifts);
 TOWN_IN(type1OfStemsAndMoves);
+TOWN_IN(fontOfLayeredSquares);
 
 }  // namespace
 }  // namespace orvex

@@ -93,6 +93,25 @@ std::string Town(test::ReadingView& map) {
         {level, grid.getRow(level, centre.y), grid.getColumn(level, centre.x)});
 }
 
+/// `count` squares stacked over the whole tile, 27 bytes each.
+std::string stackedSquares(int count) {
+    const Polygon square{.style = test::kRedFill,
+                         .rings = {test::ringAround(-kHalfSide, -kHalfSide, kHalfSide, kHalfSide)}};
+    TileWriter tile(TileKind::Vector);
+    tile.addPolygons("shapes", std::vector<Polygon>(count, square));
+    return tile.finish();
+}
+
+/// 2.7 kB.
+std::string HundredStackedSquares(test::ReadingView&) {
+    return stackedSquares(100);
+}
+
+/// 64 kB.
+std::string StackedSquaresOf64kB(test::ReadingView&) {
+    return stackedSquares(2400);
+}
+
 /// One land polygon of 4,090 diamonds that touch at their corners, 64 kB: ear clipping's worst.
 std::string TouchingDiamonds(test::ReadingView&) {
     TileWriter tile(TileKind::Vector);
@@ -269,6 +288,21 @@ BENCHMARK_CAPTURE(ImportTile, NameOf4000Letters, NameOf4000Letters)->Unit(benchm
 BENCHMARK_CAPTURE(TileToShape, Town, Town);
 BENCHMARK_CAPTURE(TileToShape, DenseStreets, DenseStreets);
 BENCHMARK_CAPTURE(TileToShape, DenseBuildings, DenseBuildings);
+
+/// The frame's drawing of the tile alone, which fills the middle half of a screen of 1,024 pixels:
+/// what its fills cost follows the pixels that they cover.
+void DrawTile(benchmark::State& state, MakePayload makePayload) {
+    test::ReadingView map({.size = 1024, .unitsPerTile = 2 * kHalfSide});
+    const auto shape = toShape(*map.import(makePayload(map)), map.view());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(map.show({shape}, "vector"));
+    }
+}
+BENCHMARK_CAPTURE(DrawTile, Town, Town)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DrawTile, HundredStackedSquares, HundredStackedSquares)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DrawTile, StackedSquaresOf64kB, StackedSquaresOf64kB)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace orvex

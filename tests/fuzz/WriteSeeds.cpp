@@ -231,6 +231,10 @@ void writeFontSeeds(const std::string& root) {
           test::type42Of(twilight));
     write(root, "font/type-1-glyph-of-96-stems-that-moves-2000-times.pfa",
           test::type1Font(96, 2000));
+    // Every character a colour glyph of its own, of 16 layers each a square of 127.5 em, which
+    // FreeType would compose over the whole square once a layer.
+    write(root, "font/colr-every-glyph-16-layers-of-a-square-of-127.5-em.ttf",
+          test::fontOfLayeredSquares().bytes());
 }
 
 /// Indexes of the disk cache whose schema would run SQL of the file's own: a view in place of the
@@ -272,6 +276,25 @@ void writeDiskCacheSeeds(const std::string& root) {
 
 }  // namespace
 
+/// A style whose first line palette takes all that one style's palettes may: 409 dashes of 2,040
+/// texels make it 2,048 by 512, 4 MiB. The one after it has no room left.
+void writeStyleSeeds(const std::string& root) {
+    const auto category = [](const std::string& name, int dashes) {
+        std::string patterns;
+        for (int i = 0; i < dashes; ++i) {
+            patterns += std::string(i > 0 ? "," : "") +
+                        R"({"dash_array":[255,255,255,255,255,255,255,255]})";
+        }
+        return R"({"category_id":")" + name +
+               R"(","type":"LOD_set","styles":{"1":[{"level":10,"size":4,"dash_id":1}]},)" +
+               R"("dash_set":{"scale":1,"pattern":[)" + patterns + "]}}";
+    };
+    write(root, "style_document/palettes-at-their-bound.json",
+          R"({"version":5,"category_list":[{"id":"wide","z_order":1},{"id":"late","z_order":2}],)"
+          R"("style_set":[)" +
+              category("wide", 409) + "," + category("late", 1) + "]}");
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s CORPORA\n", argv[0]);
@@ -310,5 +333,6 @@ int main(int argc, char** argv) {
     writeSeedsOfManyOutlines(root);
     writeSeedsOfCostlyShapes(root);
     writeFontSeeds(root);
+    writeStyleSeeds(root);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "content/reader/TypeReaderBase.h"
 
+#include "base/command/WorkStop.h"
 #include "common/Log.h"
 #include "content/IContentManager.h"
 
@@ -45,6 +46,9 @@ void TypeReaderBase::_readOnWorker(const std::shared_ptr<ICommand>& command,
     const auto decoded = std::make_shared<bool>(false);
     _contentManager->requestProcessing(
         [type = _contentType, command, decoded, decode = std::move(decode)] {
+            // What the decoding lays out, such as the text of a tile's labels, stops at its next
+            // step once the request is cancelled.
+            const base::command::StopScope stop(command.get());
             *decoded = !isCancelled(command.get()) && attempt(type, decode);
         },
         [self = shared_from_this(), command, decoded, finish = std::move(finish),

@@ -10,6 +10,7 @@
 #include "geometry/builder/Batching.h"
 #include "geometry/builder/Triangulator.h"
 #include "geometry/line/processing/DfPolylineBuffering.h"
+#include "geometry/serialization/SearializationUtils.h"
 #include "geometry/serialization/vyr/TileShapeData.h"
 #include "geometry/style/IStyle.h"
 #include "geometry/style/IStyleManager.h"
@@ -274,11 +275,13 @@ bool VectorDataBuilder<T>::FillPolyline(Buffers* strokeBuffers, Buffers* bodyBuf
 
 template <typename T>
 bool VectorDataBuilder<T>::FillPolygon(Buffers* buffers, const PolygonDataT<T>& data,
-                                       polygon::processing::ClippingAllowance* clipping) {
+                                       polygon::processing::ClippingAllowance* clipping,
+                                       serialization::FillBudget* fills) {
     thread_local std::vector<std::uint16_t> triangles;
     polygon::processing::TriangulatorT<T>::ClipEars(&triangles, data.points, data.ringSizes,
                                                     clipping);
-    if (triangles.empty() || !data.style) {
+    if (triangles.empty() || !data.style ||
+        (fills && !fills->take(serialization::areaOf(data.points, triangles)))) {
         return false;
     }
     if (!data.properties.empty()) {

@@ -88,8 +88,11 @@ public:
     /// nothing appended, for a polygon that gives no triangle or has no style. Throws
     /// `std::out_of_range` when the ring sizes add up to more points than there are. The clipping
     /// is taken from `clipping`, a payload's, or from the polygon's own allowance when it is null.
+    /// The area of its triangles is taken from `fills`, if any, and past what it has left the
+    /// polygon is left out, outlines and all.
     static bool FillPolygon(Buffers* buffers, const PolygonDataT<T>& data,
-                            polygon::processing::ClippingAllowance* clipping = nullptr);
+                            polygon::processing::ClippingAllowance* clipping = nullptr,
+                            serialization::FillBudget* fills = nullptr);
 
     /// Merges each collection's buffers into meshes of at most 48000 indices; a buffer with more
     /// than that is left out. The result is a `VectorShapeData` that is not placed yet.

@@ -221,9 +221,10 @@ VectorMeshData pack(const VectorMeshBufferListT<T>& buffers, const BufferInfo& b
 }  // namespace
 
 template <typename T>
-bool VectorMeshDataBuilder<T>::FillExtrudedPolygon(
-    Buffers* buffers, const ExtrudedPolygonDataT<T>& data,
-    polygon::processing::ClippingAllowance* clipping) {
+bool VectorMeshDataBuilder<T>::FillExtrudedPolygon(Buffers* buffers,
+                                                   const ExtrudedPolygonDataT<T>& data,
+                                                   polygon::processing::ClippingAllowance* clipping,
+                                                   serialization::FillBudget* fills) {
     thread_local std::vector<std::uint16_t> roof;
     polygon::processing::TriangulatorT<T>::ClipEars(&roof, data.points, data.ringSizes, clipping);
     if (roof.empty() || !data.style || !std::isfinite(data.baseHeight + data.height)) {
@@ -240,6 +241,9 @@ bool VectorMeshDataBuilder<T>::FillExtrudedPolygon(
         logOversizedItem();
         return false;
     }
+    if (fills && !fills->take(serialization::areaOf(data.points, roof))) {
+        return false;
+    }
 
     Extruder<T> extruder(*buffers, data);
     extruder.addRoof(roof);
@@ -254,13 +258,15 @@ bool VectorMeshDataBuilder<T>::FillExtrudedPolygon(
 }
 
 template <typename T>
-bool VectorMeshDataBuilder<T>::FillPolygonMesh(Buffers* buffers, const PolygonMeshDataT<T>& data) {
+bool VectorMeshDataBuilder<T>::FillPolygonMesh(Buffers* buffers, const PolygonMeshDataT<T>& data,
+                                               serialization::FillBudget* fills) {
     using serialization::indicesFit;
     const bool hasEdges = !data.edgeVertices.empty() && data.edgeIndices.size() >= kIndicesPerLine;
     if (data.indices.size() < kIndicesPerTriangle || !data.style ||
         data.normals.size() < data.vertices.size() ||
         !indicesFit(data.indices, data.vertices.size()) ||
-        (hasEdges && !indicesFit(data.edgeIndices, data.edgeVertices.size()))) {
+        (hasEdges && !indicesFit(data.edgeIndices, data.edgeVertices.size())) ||
+        (fills && !fills->take(serialization::areaOf(data.vertices, data.indices)))) {
         return false;
     }
 

@@ -54,13 +54,16 @@ public:
     /// Appends the roof, the walls, and an outline round the roof and down the sharp corners. The
     /// normals of a counter-clockwise ring's walls point inwards. False, with nothing appended, for
     /// a solid that has no roof or no style, or is too large for a mesh. The roof's clipping is
-    /// taken from `clipping`, a payload's, or from the polygon's own allowance when it is null.
+    /// taken from `clipping`, a payload's, or from the polygon's own allowance when it is null. The
+    /// roof's area is taken from `fills`, if any, and past what it has left the solid is left out.
     static bool FillExtrudedPolygon(Buffers* buffers, const ExtrudedPolygonDataT<T>& data,
-                                    polygon::processing::ClippingAllowance* clipping = nullptr);
+                                    polygon::processing::ClippingAllowance* clipping = nullptr,
+                                    serialization::FillBudget* fills = nullptr);
 
     /// False, with nothing appended, for a mesh that has no triangle or no style, or has an index
-    /// that names no vertex.
-    static bool FillPolygonMesh(Buffers* buffers, const PolygonMeshDataT<T>& data);
+    /// that names no vertex, or whose triangles pass what `fills`, if any, has left.
+    static bool FillPolygonMesh(Buffers* buffers, const PolygonMeshDataT<T>& data,
+                                serialization::FillBudget* fills = nullptr);
 
     /// Merges each collection's solids into meshes of at most 48000 indices. The result is a
     /// `VectorMeshShapeData` that is not placed yet.

@@ -6,7 +6,9 @@ namespace orvex::geometry::font {
 
 /// How much the font manager keeps. The defaults are the engine's.
 struct FontCacheOption {
-    /// Reaching this many fonts, besides the built-in ones, drops the least recently used.
+    /// The fonts, besides the built-in ones, that the font manager keeps: as many as a view's
+    /// styles may name, so that no font of a view evicts another of the same view. One more drops
+    /// the least recently used. 0 keeps every font.
     std::uint32_t maxFonts = 4;
     /// The limits of FreeType's cache of sizes and glyph outlines.
     std::uint32_t maxSizes = 8;

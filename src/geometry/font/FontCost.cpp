@@ -219,7 +219,7 @@ std::size_t FontCost::pointsOf(const FT_GlyphSlotRec& slot) {
 
 FT_Error FontCost::measureColorGlyph(FT_Face face, FT_UInt index, FT_Int32 hinting, int maxSide,
                                      std::size_t& points, std::size_t& bytes,
-                                     std::uint64_t& rasterWork) {
+                                     std::uint64_t& rasterWork, ColorGlyphWork& work) {
     /// The layers of the bundled emoji cover at most 5.6 times their glyph's bitmap.
     constexpr std::int64_t kMaxLayerCover = 16;
     constexpr FT_Int32 kSizeOnly = FT_LOAD_BITMAP_METRICS_ONLY;
@@ -238,6 +238,7 @@ FT_Error FontCost::measureColorGlyph(FT_Face face, FT_UInt index, FT_Int32 hinti
                                face->glyph->bitmap.pixel_mode == FT_PIXEL_MODE_BGRA;
     bool hasLayers = false;
     bool isLayerMissing = false;
+    std::uint64_t layerCount = 0;
     const std::int64_t largestCover = kMaxLayerCover * maxSide * maxSide;
     std::int64_t cover = 0;
     FT_LayerIterator layers{};
@@ -252,6 +253,7 @@ FT_Error FontCost::measureColorGlyph(FT_Face face, FT_UInt index, FT_Int32 hinti
             isLayerMissing = true;
             break;
         }
+        ++layerCount;
         const FT_BBox part = pixelBoxOf(*face->glyph);
         unite(box, part, isEmpty);
         cover += areaOf(part);
@@ -274,10 +276,41 @@ FT_Error FontCost::measureColorGlyph(FT_Face face, FT_UInt index, FT_Int32 hinti
         return FT_Err_Raster_Overflow;
     }
     const bool isColor = isColorBitmap || (hasLayers && !isLayerMissing);
+    work = {.isColor = isColor, .box = box, .layers = hasLayers ? layerCount : 0};
     bytes = pixelBytesOf(box, isColor ? kBytesPerColorPixel : 1);
     // FreeType draws the layers up to one that fails, and then the glyph's own outline.
     rasterWork = hasLayers ? layersWork + (isLayerMissing ? ownWork : 0) : ownWork;
     return FT_Err_Ok;
+}
+
+std::uint64_t ColorGlyphWork::composed() const {
+    if (!isColor) {
+        return 0;
+    }
+    // Every layer is drawn and blended over the glyph's box; a picture is decoded whole.
+    const auto area = static_cast<std::uint64_t>(std::max<std::int64_t>(areaOf(box), 0));
+    return std::max<std::uint64_t>(layers, 1) * area;
+}
+
+bool FontCost::colorFits(const ColorGlyphWork& color) {
+    if (!color.isColor) {
+        return true;
+    }
+    if (!fitsBitmap(color.box, kMaxColorGlyphSide)) {
+        return false;
+    }
+    const std::uint64_t composed = color.composed();
+    if (composed > kMaxColorComposeWork) {
+        log2Error(kCoreTag,
+                  "a colour glyph of %ld x %ld pixels and %llu layers would have FreeType compose "
+                  "%llu pixels, more than %llu, and is not drawn",
+                  color.box.xMax - color.box.xMin, color.box.yMax - color.box.yMin,
+                  static_cast<unsigned long long>(color.layers),
+                  static_cast<unsigned long long>(composed),
+                  static_cast<unsigned long long>(kMaxColorComposeWork));
+        return false;
+    }
+    return true;
 }
 
 bool FontCost::picturesFit(FT_Face face, std::span<const std::uint8_t> bytes,

@@ -24,6 +24,19 @@ struct GlyphComponents {
     std::uint32_t depth = 0;
 };
 
+/// What FreeType composes to draw a glyph in colour as it loads it: each layer over the glyph's
+/// whole box, or a picture decoded whole.
+struct ColorGlyphWork {
+    bool isColor = false;
+    /// Of the glyph's bitmap, in whole pixels.
+    FT_BBox box{};
+    /// Those of its layers that FreeType draws; 0 for a picture.
+    std::uint64_t layers = 0;
+
+    /// The layers' count times the box's pixels, or the picture's pixels; 0 if not in colour.
+    std::uint64_t composed() const;
+};
+
 /// The size of the em square, in pixels.
 struct FtGlyphScaleInfo {
     int width = 0;
@@ -92,6 +105,22 @@ public:
     /// line, and fails as a glyph that FreeType cannot draw.
     static constexpr std::uint64_t kMaxGlyphRasterWork = std::uint64_t{1} << 24;
 
+    /// The longest side that a colour glyph's bitmap may have, in pixels: a page of the label
+    /// atlas, the most that a label can show. FreeType composes a colour glyph whole as it loads
+    /// it, each of its layers over the glyph's box, and decodes a colour bitmap whole, so the
+    /// work follows from the box's area, which text glyphs' `kMaxGlyphSide` would let reach 16
+    /// million pixels a layer. A picture is bounded by it alone; the bundled emoji, of layers,
+    /// meet `kMaxColorComposeWork` long before.
+    static constexpr int kMaxColorGlyphSide = 1024;
+    /// The most that FreeType may compose for one colour glyph: its layers' count times its box's
+    /// pixels, or a colour bitmap's pixels, which it decodes. FreeType draws each layer and blends
+    /// it into the glyph's bitmap at some 9 ns a unit in Release (`ComposeAColourGlyph` of
+    /// bench/FontBench.cpp: 16 layers of a square, 153 ms at 1,020 pixels a side), so 10 ms at
+    /// most. The bundled emoji, of up to 44 layers, reach 330,000 at 90 pixels and 660,000 at 128,
+    /// and pass it from about 160. One past it is refused before it is loaded, with one error
+    /// line, and fails as a glyph that FreeType cannot draw.
+    static constexpr std::uint64_t kMaxColorComposeWork = std::uint64_t{1} << 20;
+
     /// The longest side of a bitmap that a glyph may be drawn into at `scale`, with an outline
     /// `stroke` pixels wide. A font of a few bytes can draw far beyond that: an em of a few units
     /// and points far outside it, or a picture whose header claims gigabytes.
@@ -124,10 +153,15 @@ public:
     /// a glyph of a colour face that is drawn as coverage. The glyph and its layers are loaded with
     /// `hinting`, as FreeType will draw them.
     /// `rasterWork` is set to the rasteriser's work for the layers that FreeType draws, each over
-    /// its own outline, or for the glyph's own outline if it has none.
+    /// its own outline, or for the glyph's own outline if it has none, and `work` to what it
+    /// composes, which `colorFits` judges.
     static FT_Error measureColorGlyph(FT_Face face, FT_UInt index, FT_Int32 hinting, int maxSide,
                                       std::size_t& points, std::size_t& bytes,
-                                      std::uint64_t& rasterWork);
+                                      std::uint64_t& rasterWork, ColorGlyphWork& work);
+    /// Whether a glyph that FreeType composes as `color` says has a side no longer than
+    /// `kMaxColorGlyphSide` and no more to compose than `kMaxColorComposeWork`. False with one
+    /// error line. Always true for a glyph that is not drawn in colour.
+    static bool colorFits(const ColorGlyphWork& color);
 
     /// How a glyph is loaded that runs no program of its font: FreeType neither interprets its
     /// instructions nor hints it itself. A few faces, that FreeType knows by name, are hinted

@@ -31,6 +31,12 @@ std::shared_ptr<FtCacheContext> makeContext(const FontCacheOption& option, FaceO
     return context;
 }
 
+/// The capacity of a table that keeps `fonts` fonts: the table drops the least recently used as an
+/// addition brings it to its capacity, so it needs one place more than it keeps.
+std::uint32_t tableCapacityFor(std::uint32_t fonts) {
+    return fonts == 0 ? 0 : fonts + 1;
+}
+
 /// Fonts are few and large: one download at a time, and no memory cache.
 content::ContentManagerOption contentOption(std::int32_t performanceLevel) {
     return {.maxActiveDownloads = 1,
@@ -72,7 +78,7 @@ FontManager::FontManager(FontManagerHost host, std::string baseAddress,
     : _host(std::move(host)),
       _baseAddress(std::move(baseAddress)),
       _option(option),
-      _loadedFonts(std::make_shared<base::cache::CacheTable>(option.maxFonts)) {}
+      _loadedFonts(std::make_shared<base::cache::CacheTable>(tableCapacityFor(option.maxFonts))) {}
 
 std::shared_ptr<IObject> FontManager::memberwiseClone() const {
     const std::lock_guard guard(*_mutex);

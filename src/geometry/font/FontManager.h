@@ -21,7 +21,9 @@ class FontRenderer;
 class FontRendererInfo;
 class FtCacheContext;
 
-/// Files are read and fonts opened outside the lock, so a worker never waits for a disk.
+/// Files are read and fonts opened outside the lock, so a worker never waits for a disk. It keeps
+/// `FontCacheOption::maxFonts` fonts besides the built-in ones, as many as a view may name, so a
+/// view keeps and uses every font that its styles name, each fetched once.
 class FontManager final : public base::object::ObjectBase<IFontManager>,
                           public std::enable_shared_from_this<FontManager> {
 public:
@@ -107,6 +109,8 @@ private:
     /// Guards all below, and the records. A clone shares it along with them.
     std::shared_ptr<std::mutex> _mutex = std::make_shared<std::mutex>();
     std::unordered_map<std::string, Record> _builtInFonts;
+    /// Holds `FontCacheOption::maxFonts` fonts, so a view keeps every font that it names (its
+    /// styles name at most as many); a further font drops the least recently used.
     std::shared_ptr<base::cache::CacheTable> _loadedFonts;
     std::map<std::string, std::unordered_set<FontCallback>> _cancelledCallbacks;
 };

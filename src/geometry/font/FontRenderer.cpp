@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/command/WorkStop.h"
 #include "common/Log.h"
 #include "geometry/font/GlyphPainter.h"
 #include "math/Truncate.h"
@@ -123,6 +124,10 @@ void FontRenderer::_layOut(TextGlyphsInfo& info, std::wstring_view text,
         if (isInvisible(character)) {
             continue;
         }
+        // The work that wants the text has been given up: it waits for no more glyphs.
+        if (base::command::isWorkStopped()) {
+            break;
+        }
         // A run always holds its first glyph, which `FontCost::kMaxGlyphSide` bounds. The
         // others are drawn only into what is left after their place in the run.
         std::size_t budget = FtCacheContext::kNoBudget;
@@ -131,7 +136,8 @@ void FontRenderer::_layOut(TextGlyphsInfo& info, std::wstring_view text,
         }
         work.glyphs = info.glyphs.size();
         RenderedGlyph glyph =
-            _anyGlyph(character, option, budget, leftOf(kMaxRunRasterWork, work.rasterised));
+            _anyGlyph(character, option, budget, leftOf(kMaxRunRasterWork, work.rasterised),
+                      leftOf(kMaxRunComposeWork, work.composed));
         bytes += glyph.pair.fill ? runBytesOf(glyph.pair) : 0;
         points += glyph.points;
         _countWork(work, glyph);
@@ -213,6 +219,15 @@ void FontRenderer::_countWork(TextWork& text, const RenderedGlyph& glyph) {
                   text.characters, static_cast<unsigned long long>(kMaxRunRasterWork), text.glyphs);
         text.isRasterCut = true;
     }
+    text.composed += glyph.composed;
+    if (glyph.isOverComposeBudget && !text.isComposeCut) {
+        log2Error(kCoreTag,
+                  "a text of %zu characters would have FreeType compose more than %llu pixels of "
+                  "colour glyphs, and leaves out glyphs after %zu",
+                  text.characters, static_cast<unsigned long long>(kMaxRunComposeWork),
+                  text.glyphs);
+        text.isComposeCut = true;
+    }
 }
 
 bool FontRenderer::renderCharGlyph(GlyphInfo* info, wchar_t character,
@@ -224,16 +239,19 @@ bool FontRenderer::renderCharGlyph(GlyphInfo* info, wchar_t character,
 bool FontRenderer::renderCharGlyph(GlyphInfo* info, wchar_t character,
                                    const RenderGlyphOption& option, const GlyphInfo* /*previous*/,
                                    TextWork& text) {
-    if (isInvisible(character)) {
+    if (isInvisible(character) || base::command::isWorkStopped()) {
         return false;
     }
     const auto rasterable = [&text] { return leftOf(kMaxRunRasterWork, text.rasterised); };
-    RenderedGlyph glyph = _ownGlyph(character, option, FtCacheContext::kNoBudget, rasterable());
+    const auto composable = [&text] { return leftOf(kMaxRunComposeWork, text.composed); };
+    RenderedGlyph glyph =
+        _ownGlyph(character, option, FtCacheContext::kNoBudget, rasterable(), composable());
     _countWork(text, glyph);
     if (!glyph.exists) {
         // An emoji stands in this face's line too, so the limits must be those of this size.
-        _countWork(text, _ownGlyph(kReplacement, option, FtCacheContext::kNoBudget, rasterable()));
-        glyph = _anyGlyph(character, option, FtCacheContext::kNoBudget, rasterable());
+        _countWork(text, _ownGlyph(kReplacement, option, FtCacheContext::kNoBudget, rasterable(),
+                                   composable()));
+        glyph = _anyGlyph(character, option, FtCacheContext::kNoBudget, rasterable(), composable());
         _countWork(text, glyph);
     }
     if (!glyph.pair.fill) {
@@ -286,12 +304,14 @@ void FontRenderer::returnTextGlyphsInfo(TextGlyphsInfo* info) const {
 }
 
 RenderedGlyph FontRenderer::_ownGlyph(wchar_t character, const RenderGlyphOption& option,
-                                      std::size_t budget, std::uint64_t rasterable) {
+                                      std::size_t budget, std::uint64_t rasterable,
+                                      std::uint64_t composable) {
     if (!_face) {
         return {};
     }
-    RenderedGlyph glyph = FtCacheContext::renderGlyph(*_face, keyOf(character, option),
-                                                      _stroker.get(), budget, rasterable);
+    RenderedGlyph glyph =
+        FtCacheContext::renderGlyph(*_face, keyOf(character, option), _stroker.get(), budget,
+                                    rasterable, composable, &_colorFaces);
     if (glyph.exists) {
         _limits = glyph.limits;
     }
@@ -299,27 +319,36 @@ RenderedGlyph FontRenderer::_ownGlyph(wchar_t character, const RenderGlyphOption
 }
 
 RenderedGlyph FontRenderer::_anyGlyph(wchar_t character, const RenderGlyphOption& option,
-                                      std::size_t budget, std::uint64_t rasterable) {
-    RenderedGlyph glyph = _ownGlyph(character, option, budget, rasterable);
+                                      std::size_t budget, std::uint64_t rasterable,
+                                      std::uint64_t composable) {
+    RenderedGlyph glyph = _ownGlyph(character, option, budget, rasterable, composable);
     std::size_t points = glyph.points;
     std::uint64_t rasterised = glyph.rasterised;
+    std::uint64_t composed = glyph.composed;
     bool isOverRasterBudget = glyph.isOverRasterBudget;
+    bool isOverComposeBudget = glyph.isOverComposeBudget;
     const auto tried = [&](RenderedGlyph next) {
         points += next.points;
         rasterised += next.rasterised;
+        composed += next.composed;
         isOverRasterBudget = isOverRasterBudget || next.isOverRasterBudget;
+        isOverComposeBudget = isOverComposeBudget || next.isOverComposeBudget;
         glyph = std::move(next);
     };
     if (!glyph.exists && _emojiFace) {
         tried(FtCacheContext::renderGlyph(*_emojiFace, keyOf(character, option), _stroker.get(),
-                                          budget, leftOf(rasterable, rasterised)));
+                                          budget, leftOf(rasterable, rasterised),
+                                          leftOf(composable, composed), &_colorFaces));
     }
     if (!glyph.exists) {
-        tried(_ownGlyph(kReplacement, option, budget, leftOf(rasterable, rasterised)));
+        tried(_ownGlyph(kReplacement, option, budget, leftOf(rasterable, rasterised),
+                        leftOf(composable, composed)));
     }
     glyph.points = points;
     glyph.rasterised = rasterised;
+    glyph.composed = composed;
     glyph.isOverRasterBudget = isOverRasterBudget;
+    glyph.isOverComposeBudget = isOverComposeBudget;
     return glyph;
 }
 

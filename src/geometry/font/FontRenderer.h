@@ -39,6 +39,14 @@ public:
     /// and is not kept, so that a later run draws it. A text that is laid out a character at a
     /// time, as a road's name is, is bounded the same way for all its characters.
     static constexpr std::uint64_t kMaxRunRasterWork = 2 * FontCost::kMaxGlyphRasterWork;
+    /// The most that FreeType may compose for the colour glyphs that one run draws anew, counted
+    /// for each as `FontCost::kMaxColorComposeWork` counts it: as much as one glyph may take, some
+    /// 10 ms. Each glyph of a colour font may be a glyph of its own, so that every label draws
+    /// anew; the bundled emoji reach 64,000 on average at 90 pixels, so a run of real emoji holds
+    /// 16 new ones there. A glyph past what is left is not drawn, with one error for the run, and
+    /// is not kept, so that a later run draws it; a text laid out a character at a time is bounded
+    /// the same way.
+    static constexpr std::uint64_t kMaxRunComposeWork = FontCost::kMaxColorComposeWork;
 
     void setFtCacheContext(std::shared_ptr<FtCacheContext> context);
     /// Takes the font that `renderer` has loaded as the fallback, if it is a `FontRenderer`.
@@ -67,19 +75,22 @@ public:
     void returnTextGlyphsInfo(TextGlyphsInfo* info) const override;
 
 private:
-    /// From this face alone, drawn in no more than `budget` bytes and `rasterable` of the
-    /// rasteriser's work. Updates `_limits`.
+    /// From this face alone, drawn in no more than `budget` bytes, `rasterable` of the
+    /// rasteriser's work and `composable` of composing. Updates `_limits`.
     RenderedGlyph _ownGlyph(wchar_t character, const RenderGlyphOption& option,
                             std::size_t budget = FtCacheContext::kNoBudget,
-                            std::uint64_t rasterable = FtCacheContext::kNoBudget);
+                            std::uint64_t rasterable = FtCacheContext::kNoBudget,
+                            std::uint64_t composable = FtCacheContext::kNoBudget);
     /// From this face, the emoji face, or else the replacement, with the work of all that it
     /// tried.
     RenderedGlyph _anyGlyph(wchar_t character, const RenderGlyphOption& option,
                             std::size_t budget = FtCacheContext::kNoBudget,
-                            std::uint64_t rasterable = FtCacheContext::kNoBudget);
+                            std::uint64_t rasterable = FtCacheContext::kNoBudget,
+                            std::uint64_t composable = FtCacheContext::kNoBudget);
 
-    /// Counts what `glyph` had FreeType rasterise for `text`, with one error for the first glyph
-    /// left out for the rasteriser's bound.
+    /// Counts what `glyph` had FreeType rasterise and compose for `text`, with one error for the
+    /// first glyph left out for the rasteriser's bound, and one for the first left out for
+    /// composing's.
     static void _countWork(TextWork& text, const RenderedGlyph& glyph);
 
     /// `reserve` is the room that an ellipsis would take at the end of `option.maxWidth`.
@@ -91,6 +102,8 @@ private:
     /// First, so that it outlives the stroker.
     std::shared_ptr<FtCacheContext> _cacheContext;
     FtCacheContext::Stroker _stroker;
+    /// Where this renderer's colour glyphs are composed, outside the lock of their contexts.
+    ColorFaces _colorFaces;
     std::shared_ptr<FaceDescriptor> _face;
     std::shared_ptr<FaceDescriptor> _emojiFace;
     /// By height, character space, width and stroke.

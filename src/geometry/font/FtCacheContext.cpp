@@ -319,10 +319,9 @@ FT_UInt FtCacheContext::lookupCharIndexInCache(FaceDescriptor& face, wchar_t cha
                                 static_cast<FT_UInt32>(character));
 }
 
-FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(FaceDescriptor& face,
-                                                               FtGlyphScaleInfo scale,
-                                                               FT_UInt index, std::size_t budget,
-                                                               std::uint64_t rasterable) {
+FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(
+    FaceDescriptor& face, FtGlyphScaleInfo scale, FT_UInt index, std::size_t budget,
+    std::uint64_t rasterable, std::uint64_t composable, ColorFaces* own) {
     FTC_ScalerRec scaler{.face_id = &face,
                          .width = static_cast<FT_UInt>(scale.width),
                          .height = static_cast<FT_UInt>(scale.height),
@@ -330,7 +329,7 @@ FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(FaceDescriptor& f
                          .x_res = 0,
                          .y_res = 0};
 
-    const std::lock_guard guard(_mutex);
+    std::unique_lock guard(_mutex);
     FT_Size size = nullptr;
     if (const FT_Error error = FTC_Manager_LookupSize(_manager, &scaler, &size)) {
         log2Debug(kCoreTag, "failed to get FT_Size error: %d, char index %d, font: %s, size: %d",
@@ -350,10 +349,12 @@ FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(FaceDescriptor& f
         (face.hasColor ? FT_LOAD_COLOR | FT_LOAD_RENDER : FT_LOAD_NO_BITMAP) | hinting;
     std::size_t bytes = 0;
     std::uint64_t rasterWork = 0;
-    FT_Error error = face.hasColor ? FontCost::measureColorGlyph(size->face, index, hinting,
-                                                                 FontCost::maxGlyphSide(scale, 0),
-                                                                 result.points, bytes, rasterWork)
-                                   : FT_Err_Ok;
+    ColorGlyphWork color;
+    FT_Error error = face.hasColor
+                         ? FontCost::measureColorGlyph(size->face, index, hinting,
+                                                       FontCost::maxGlyphSide(scale, 0),
+                                                       result.points, bytes, rasterWork, color)
+                         : FT_Err_Ok;
     if (!error && rasterWork > FontCost::kMaxGlyphRasterWork) {
         log2Error(kCoreTag,
                   "glyph %u of font %s at size %d would have the rasteriser do %llu, more than "
@@ -363,14 +364,30 @@ FtCacheContext::CachedGlyph FtCacheContext::lookupGlyphInCache(FaceDescriptor& f
                   static_cast<unsigned long long>(FontCost::kMaxGlyphRasterWork));
         error = FT_Err_Raster_Overflow;
     }
-    if (!error && (bytes > budget || rasterWork > rasterable)) {
+    // FreeType composes a colour glyph whole as it loads it, so what it composes is judged
+    // before, and no colour glyph is larger than a label can show.
+    if (!error && !FontCost::colorFits(color)) {
+        error = FT_Err_Raster_Overflow;
+    }
+    const std::uint64_t composeWork = color.composed();
+    if (!error && (bytes > budget || rasterWork > rasterable || composeWork > composable)) {
         result.isOverBudget = bytes > budget;
-        result.isOverRasterBudget = !result.isOverBudget;
+        result.isOverRasterBudget = !result.isOverBudget && rasterWork > rasterable;
+        result.isOverComposeBudget = !result.isOverBudget && !result.isOverRasterBudget;
         result.limits = limits;
         return result;
     }
     result.rasterised = rasterWork;
-    if (!error) {
+    result.composed = composeWork;
+    if (!error && face.hasColor && own) {
+        // Judged: what is left is FreeType's composing, which waits for nobody else's lock.
+        guard.unlock();
+        error = own->load(face, scale, index, static_cast<FT_Int32>(flags), result.glyph);
+        result.isOwned = !error;
+        if (error) {
+            result.points = std::max(result.points, kPointsOfAFailure);
+        }
+    } else if (!error) {
         error = FTC_ImageCache_LookupScaler(_imageCache, &scaler, flags, index, &result.glyph,
                                             &result.node);
         if (error) {
@@ -402,17 +419,20 @@ void FtCacheContext::returnGlyphToCache(FTC_Node node) {
 
 RenderedGlyph FtCacheContext::renderGlyph(FaceDescriptor& face, const GlyphKey& key,
                                           FT_Stroker stroker, std::size_t budget,
-                                          std::uint64_t rasterable) {
+                                          std::uint64_t rasterable, std::uint64_t composable,
+                                          ColorFaces* own) {
     const auto isSane = [](int size) { return size >= 0 && size <= kMaxGlyphSize; };
     if (!isSane(key.width) || !isSane(key.height) || key.stroke > kMaxStroke) {
         return {};
     }
     if (auto cached = face.glyphs.find(key)) {
         cached->rasterised = 0;
+        cached->composed = 0;
         return *std::move(cached);
     }
-    RenderedGlyph glyph = face.context->_drawnGlyph(face, key, stroker, budget, rasterable);
-    if (!glyph.isOverBudget && !glyph.isOverRasterBudget) {
+    RenderedGlyph glyph =
+        face.context->_drawnGlyph(face, key, stroker, budget, rasterable, composable, own);
+    if (!glyph.isOverBudget && !glyph.isOverRasterBudget && !glyph.isOverComposeBudget) {
         face.glyphs.add(key, glyph);
     }
     return glyph;
@@ -420,7 +440,8 @@ RenderedGlyph FtCacheContext::renderGlyph(FaceDescriptor& face, const GlyphKey& 
 
 RenderedGlyph FtCacheContext::_drawnGlyph(FaceDescriptor& face, const GlyphKey& key,
                                           FT_Stroker stroker, std::size_t budget,
-                                          std::uint64_t rasterable) {
+                                          std::uint64_t rasterable, std::uint64_t composable,
+                                          ColorFaces* own) {
     const FT_UInt index = lookupCharIndexInCache(face, key.character);
     if (index == 0) {
         return {};
@@ -428,6 +449,7 @@ RenderedGlyph FtCacheContext::_drawnGlyph(FaceDescriptor& face, const GlyphKey& 
     const DrawnGlyphKey drawnKey{index, key.width, key.height, key.stroke};
     if (auto drawn = face.drawn.find(drawnKey)) {
         drawn->rasterised = 0;
+        drawn->composed = 0;
         return *std::move(drawn);
     }
     const DrawnGlyphKey anyOutline{index, key.width, key.height, FailedGlyphs::kAnyStroke};
@@ -438,8 +460,8 @@ RenderedGlyph FtCacheContext::_drawnGlyph(FaceDescriptor& face, const GlyphKey& 
         return *std::move(failed);
     }
     // Two threads may both get here for one glyph. That is rare, and cheaper than waiting.
-    RenderedGlyph glyph = _rasterise(face, drawnKey, stroker, budget, rasterable);
-    if (glyph.isOverBudget || glyph.isOverRasterBudget) {
+    RenderedGlyph glyph = _rasterise(face, drawnKey, stroker, budget, rasterable, composable, own);
+    if (glyph.isOverBudget || glyph.isOverRasterBudget || glyph.isOverComposeBudget) {
         return glyph;
     }
     face.drawn.add(drawnKey, glyph);
@@ -452,19 +474,24 @@ RenderedGlyph FtCacheContext::_drawnGlyph(FaceDescriptor& face, const GlyphKey& 
 
 RenderedGlyph FtCacheContext::_rasterise(FaceDescriptor& face, const DrawnGlyphKey& key,
                                          FT_Stroker stroker, std::size_t budget,
-                                         std::uint64_t rasterable) {
+                                         std::uint64_t rasterable, std::uint64_t composable,
+                                         ColorFaces* own) {
     const FtGlyphScaleInfo scale{key.width, key.height};
     const std::uint64_t allowed = std::min(rasterable, FontCost::kMaxGlyphRasterWork);
-    const CachedGlyph cached = lookupGlyphInCache(face, scale, key.glyph, budget, allowed);
+    const CachedGlyph cached =
+        lookupGlyphInCache(face, scale, key.glyph, budget, allowed, composable, own);
     if (!cached.glyph) {
-        return {.exists = cached.isOverBudget || cached.isOverRasterBudget,
+        return {.exists =
+                    cached.isOverBudget || cached.isOverRasterBudget || cached.isOverComposeBudget,
                 .limits = cached.limits,
                 .points = cached.points,
                 .isOverBudget = cached.isOverBudget,
-                .isOverRasterBudget = cached.isOverRasterBudget};
+                .isOverRasterBudget = cached.isOverRasterBudget,
+                .isOverComposeBudget = cached.isOverComposeBudget};
     }
     const auto giveBack = [this](FTC_Node node) { returnGlyphToCache(node); };
     const std::unique_ptr<FTC_NodeRec_, decltype(giveBack)> loan(cached.node, giveBack);
+    const OwnedGlyph owned(cached.isOwned ? cached.glyph : nullptr);
     RenderedGlyph glyph{.exists = true,
                         .advance = pixelAdvance(*cached.glyph),
                         .limits = cached.limits,
@@ -473,6 +500,7 @@ RenderedGlyph FtCacheContext::_rasterise(FaceDescriptor& face, const DrawnGlyphK
     glyph.pair =
         makeGlyphPair(cached.glyph, scale, key.stroke, stroker, budget, glyph.isOverBudget, raster);
     glyph.rasterised = cached.rasterised + raster.spent;
+    glyph.composed = cached.composed;
     if (raster.isPast && raster.needed > leftOf(FontCost::kMaxGlyphRasterWork, cached.rasterised)) {
         log2Error(kCoreTag,
                   "glyph %u of font %s at size %d with an outline of %d would have the rasteriser "
@@ -483,6 +511,56 @@ RenderedGlyph FtCacheContext::_rasterise(FaceDescriptor& face, const DrawnGlyphK
         glyph.isOverRasterBudget = true;
     }
     return glyph;
+}
+
+ColorFaces::~ColorFaces() {
+    for (auto& [descriptor, opened] : _faces) {
+        _close(opened);
+    }
+}
+
+void ColorFaces::_close(Opened& opened) {
+    FT_Done_Face(std::exchange(opened.face, nullptr));
+    FT_Done_Library(std::exchange(opened.library, nullptr));
+}
+
+FT_Error ColorFaces::load(FaceDescriptor& face, FtGlyphScaleInfo scale, FT_UInt index,
+                          FT_Int32 flags, FT_Glyph& glyph) {
+    glyph = nullptr;
+    Opened& opened = _faces[&face];
+    if (opened.bytes != face.bytes) {
+        // Another face, at the address of one that has gone.
+        _close(opened);
+        opened = {.context = face.context, .bytes = face.bytes};
+    }
+    if (!opened.library) {
+        opened.library = newLibrary(opened.context->_memory.handle());
+        if (!opened.library) {
+            return FT_Err_Out_Of_Memory;
+        }
+    }
+    if (!opened.face) {
+        const auto bytes = opened.bytes->asBytes();
+        // The context has opened these bytes already, and chosen the same palette.
+        if (const FT_Error error = FT_New_Memory_Face(opened.library, bytes.data(),
+                                                      std::ssize(bytes), 0, &opened.face)) {
+            opened.face = nullptr;
+            return error;
+        }
+        FT_Palette_Data palettes;
+        if (!FT_Palette_Data_Get(opened.face, &palettes) && palettes.num_palettes > 0) {
+            FT_Palette_Select(opened.face, 0, nullptr);
+        }
+    }
+    // As the context's caches size the face and load the glyph.
+    if (const FT_Error error = FT_Set_Pixel_Sizes(opened.face, static_cast<FT_UInt>(scale.width),
+                                                  static_cast<FT_UInt>(scale.height))) {
+        return error;
+    }
+    if (const FT_Error error = FT_Load_Glyph(opened.face, index, flags)) {
+        return error;
+    }
+    return FT_Get_Glyph(opened.face->glyph, &glyph);
 }
 
 FtCacheContext::Stroker FtCacheContext::createStroker() {

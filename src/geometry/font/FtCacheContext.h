@@ -53,6 +53,37 @@ struct FaceDescriptor {
     FailedGlyphs failed;
 };
 
+/// The faces in which one renderer composes colour glyphs: each open face of its own again, in a
+/// library of its own, so that FreeType composes a glyph's layers or decodes its picture outside
+/// the lock of the face's context, and a thread that waits for that lock, such as the frame
+/// thread opening a font, waits for no glyph being drawn. What FreeType takes for them is counted
+/// with the face's context. For one thread at a time, as its renderer is.
+class ColorFaces {
+public:
+    ColorFaces() = default;
+    ColorFaces(const ColorFaces&) = delete;
+    ColorFaces& operator=(const ColorFaces&) = delete;
+    ~ColorFaces();
+
+    /// Loads glyph `index` of `face` at `scale` with `flags`, as the context's caches would, into
+    /// `glyph`, which the caller then owns. The face is opened the first time.
+    FT_Error load(FaceDescriptor& face, FtGlyphScaleInfo scale, FT_UInt index, FT_Int32 flags,
+                  FT_Glyph& glyph);
+
+private:
+    struct Opened {
+        /// Keeps the memory that the library counts in.
+        std::shared_ptr<FtCacheContext> context;
+        /// Those that the face reads, which also tell a face from another at the same address.
+        std::shared_ptr<const base::container::ByteArray> bytes;
+        FT_Library library = nullptr;
+        FT_Face face = nullptr;
+    };
+    static void _close(Opened& opened);
+
+    std::unordered_map<const FaceDescriptor*, Opened> _faces;
+};
+
 /// One FreeType library with its caches of faces, sizes, character maps and glyph outlines. Held by
 /// shared ownership, and safe on any thread once initialized.
 class FtCacheContext final : public std::enable_shared_from_this<FtCacheContext> {
@@ -78,6 +109,13 @@ public:
         /// Whether a colour glyph was not drawn because the rasteriser would do more for its
         /// layers than was left.
         bool isOverRasterBudget = false;
+        /// What FreeType composed or decoded for a colour glyph as it was loaded.
+        std::uint64_t composed = 0;
+        /// Whether a colour glyph was not drawn because FreeType would compose more for it than
+        /// was left.
+        bool isOverComposeBudget = false;
+        /// Whether `glyph` is the caller's own, composed in its `ColorFaces`, rather than on loan.
+        bool isOwned = false;
     };
 
     /// No bound on the bytes of a glyph's bitmaps but the longest side.
@@ -115,11 +153,14 @@ public:
     FT_UInt lookupCharIndexInCache(FaceDescriptor& face, wchar_t character);
     /// Has no glyph on failure. A colour glyph is drawn as it is loaded, so one whose bitmap would
     /// take more than `budget` bytes is measured but not drawn, as is one whose layers would have
-    /// the rasteriser do more than `rasterable`. A glyph that failed at a size before fails again
-    /// at once, with no points.
+    /// the rasteriser do more than `rasterable`, or FreeType compose more than `composable`. A
+    /// glyph that failed at a size before fails again at once, with no points. With `own`, a colour
+    /// glyph is judged under the lock and composed in `own` after it, and comes back `isOwned`;
+    /// without, it is composed under the lock, in the context's caches.
     CachedGlyph lookupGlyphInCache(FaceDescriptor& face, FtGlyphScaleInfo scale, FT_UInt index,
                                    std::size_t budget = kNoBudget,
-                                   std::uint64_t rasterable = kNoBudget);
+                                   std::uint64_t rasterable = kNoBudget,
+                                   std::uint64_t composable = kNoBudget, ColorFaces* own = nullptr);
     void returnGlyphToCache(FTC_Node node);
 
     /// The finished bitmaps of a character, from the face's cache if they were made before. The
@@ -130,10 +171,14 @@ public:
     /// and not cached; one past `FontCost::kMaxGlyphRasterWork` is a glyph that fails, with one
     /// error line. A glyph that fails is remembered for the face, its size and its outline, and
     /// not loaded or drawn again. One made before comes back whatever its bytes and work, since it
-    /// costs nothing more.
+    /// costs nothing more. A colour glyph that FreeType would compose more for than `composable`
+    /// is not drawn, `isOverComposeBudget`, and not cached. A renderer passes its `own` faces, in
+    /// which colour glyphs are composed outside the lock.
     static RenderedGlyph renderGlyph(FaceDescriptor& face, const GlyphKey& key, FT_Stroker stroker,
                                      std::size_t budget = kNoBudget,
-                                     std::uint64_t rasterable = kNoBudget);
+                                     std::uint64_t rasterable = kNoBudget,
+                                     std::uint64_t composable = kNoBudget,
+                                     ColorFaces* own = nullptr);
 
     /// What FreeType takes for this context's faces and glyphs.
     const FtMemory& memory() const { return _memory; }
@@ -145,11 +190,15 @@ public:
     static void setStroke(FT_Stroker stroker, FT_Fixed radius);
 
 private:
+    friend class ColorFaces;
+
     /// Draws each glyph once, for every character that maps to it.
     RenderedGlyph _drawnGlyph(FaceDescriptor& face, const GlyphKey& key, FT_Stroker stroker,
-                              std::size_t budget, std::uint64_t rasterable);
+                              std::size_t budget, std::uint64_t rasterable,
+                              std::uint64_t composable, ColorFaces* own);
     RenderedGlyph _rasterise(FaceDescriptor& face, const DrawnGlyphKey& key, FT_Stroker stroker,
-                             std::size_t budget, std::uint64_t rasterable);
+                             std::size_t budget, std::uint64_t rasterable, std::uint64_t composable,
+                             ColorFaces* own);
 
     static FT_Error _requestFace(FTC_FaceID id, FT_Library library, FT_Pointer, FT_Face* result);
     static void _onFaceClosed(void* face);

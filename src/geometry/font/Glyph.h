@@ -85,6 +85,10 @@ struct TextWork {
     std::uint64_t rasterised = 0;
     /// Whether a glyph has been left out because the rasteriser would pass the text's bound.
     bool isRasterCut = false;
+    /// What FreeType has composed so far for the colour glyphs drawn anew.
+    std::uint64_t composed = 0;
+    /// Whether a glyph has been left out because composing would pass the text's bound.
+    bool isComposeCut = false;
 };
 
 }  // namespace orvex::geometry::font

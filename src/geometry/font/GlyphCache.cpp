@@ -42,6 +42,7 @@ std::optional<RenderedGlyph> FailedGlyphs::find(const DrawnGlyphKey& key) const 
     RenderedGlyph glyph = found->second;
     glyph.points = 0;
     glyph.rasterised = 0;
+    glyph.composed = 0;
     return glyph;
 }
 

@@ -52,6 +52,12 @@ struct RenderedGlyph {
     /// Whether it was not drawn because the rasteriser would do more for it than the run had left.
     /// That depends on the run too, so it is not cached either.
     bool isOverRasterBudget = false;
+    /// What FreeType composed or decoded to draw it now in colour, as
+    /// `FontCost::kMaxColorComposeWork` counts it; 0 for one that was drawn before.
+    std::uint64_t composed = 0;
+    /// Whether it was not drawn because FreeType would compose more for it than the run had left.
+    /// Not cached either.
+    bool isOverComposeBudget = false;
 };
 
 /// The bytes that a glyph's bitmaps take, each counted once.

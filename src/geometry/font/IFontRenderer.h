@@ -34,7 +34,9 @@ public:
     virtual int getFaceMaxAscender() const = 0;
     virtual int getFaceMinDescender() const = 0;
 
-    /// Lays `text` out into `info`, replacing what that held.
+    /// Lays `text` out into `info`, replacing what that held. Once the work of this thread is
+    /// stopped (`base::command::isWorkStopped`), it lays out no further glyph, and shapes no
+    /// character.
     virtual void renderTextGlyphs(TextGlyphsInfo* info, std::wstring_view text,
                                   const RenderGlyphOption& option) = 0;
 

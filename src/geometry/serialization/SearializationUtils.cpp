@@ -1,6 +1,7 @@
 #include "geometry/serialization/SearializationUtils.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <string_view>
@@ -130,6 +131,41 @@ void DrawBudget::report(const char* kind) const {
                           static_cast<unsigned long long>(_refused), _parts,
                           static_cast<unsigned long long>(_refusedUnits), _units,
                           static_cast<unsigned long long>(_drawn));
+    }
+}
+
+FillBudget::FillBudget(double tileSide, double maxCover)
+    : _tileArea(tileSide * tileSide),
+      _maxCover(maxCover),
+      _limit(std::isfinite(_tileArea) && _tileArea > 0 ? _tileArea * maxCover
+                                                       : std::numeric_limits<double>::infinity()) {}
+
+bool FillBudget::take(double area) {
+    if (std::isinf(_limit)) {
+        return true;
+    }
+    // Not a number, from points that are not, is refused with the rest.
+    if (!(_taken + area <= _limit)) {
+        ++_refused;
+        _refusedArea += area;
+        return false;
+    }
+    _taken += area;
+    return true;
+}
+
+double FillBudget::covered() const {
+    return _tileArea > 0 ? _taken / _tileArea : 0;
+}
+
+void FillBudget::report(const char* kind) const {
+    if (_refused > 0) {
+        common::log2Error(
+            common::kCoreTag,
+            "a %s's fills may cover it %.0f times over: %llu fills that cover it %.1f "
+            "times are left out, and the rest cover it %.1f times",
+            kind, _maxCover, static_cast<unsigned long long>(_refused), _refusedArea / _tileArea,
+            covered());
     }
 }
 

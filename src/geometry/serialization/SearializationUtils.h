@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -128,6 +129,60 @@ private:
     std::uint64_t _refused = 0;
     std::uint64_t _refusedUnits = 0;
 };
+
+/// How many times over the fills of one payload (its flat polygons, the roofs of its buildings and
+/// its polygon meshes) may cover its tile together, each counted by the area of its own triangles
+/// seen from above. A fill costs a few bytes and has every pixel under it drawn again, in every
+/// frame, so that without this a payload of 2.7 kB, 100 squares stacked over the tile, had a tile
+/// cost a hundred times what it shows. Twice what the local service's town needs: its base tiles
+/// cover theirs 4.0 times at most (at levels 19 and 20, where a tile lies in a park with water,
+/// over land, over the ground), 2.5 at level 15, 1.3 at level 12 and 1.0 up to level 9; its
+/// buildings' footprints and roofs, in tiles of their own, 1.0.
+inline constexpr double kMaxFillCover = 8;
+
+/// Counts what the fills of one payload cover of its tile against `kMaxFillCover`. One thread at a
+/// time.
+class FillBudget {
+public:
+    /// `tileSide` is in the units of the payload's points; a tile of no known size, 0, leaves its
+    /// fills unbounded.
+    explicit FillBudget(double tileSide, double maxCover = kMaxFillCover);
+
+    /// Whether a fill whose triangles cover `area`, in square units of the points, may still be
+    /// drawn: if so, it is counted. A fill that is refused leaves what is left to the ones after
+    /// it.
+    bool take(double area);
+
+    /// The tiles that the fills drawn so far cover together.
+    double covered() const;
+
+    /// One error line if any fill was refused, which names the payload's `kind`.
+    void report(const char* kind) const;
+
+private:
+    double _tileArea;
+    double _maxCover;
+    double _limit;
+    double _taken = 0;
+    double _refusedArea = 0;
+    std::uint64_t _refused = 0;
+};
+
+/// What the triangles of `indices`, a triangle list over `points`, cover together seen from above,
+/// each counted whole however they overlap. Every index is below the count of the points.
+template <class Points>
+double areaOf(const Points& points, std::span<const std::uint16_t> indices) {
+    constexpr std::size_t kCorners = 3;
+    double twice = 0;
+    for (std::size_t i = 0; i + kCorners <= indices.size(); i += kCorners) {
+        const auto& a = points[indices[i]];
+        const auto& b = points[indices[i + 1]];
+        const auto& c = points[indices[i + 2]];
+        twice += std::abs((static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) -
+                          (static_cast<double>(c.x) - a.x) * (static_cast<double>(b.y) - a.y));
+    }
+    return twice / 2;
+}
 
 /// What the decoded images of one payload (a model's textures, a raster-mesh tile's) and the images
 /// drawn for its labels' texts may take together: the one largest bitmap that any image may decode

@@ -36,6 +36,7 @@ namespace serialization {
 
 using base::container::ByteArray;
 
+class FillBudget;
 class IImporter;
 class IShapeData;
 

@@ -8,6 +8,8 @@
 
 namespace orvex::geometry::style {
 
+class PaletteBudget;
+
 /// Named collections of line and polygon styles: all those of one style file, or of one API
 /// manager. Lookups are safe on any thread.
 class IStylesSet : public base::object::IObject {
@@ -55,6 +57,10 @@ public:
 
     /// Releases and forgets every named set.
     virtual void clear() = 0;
+
+    /// What the line palettes of all the styles that the view reads may take together, whichever
+    /// of its maps and overlays reads them. Any thread.
+    virtual const std::shared_ptr<PaletteBudget>& getPaletteBudget() const = 0;
 };
 
 }  // namespace orvex::geometry::style

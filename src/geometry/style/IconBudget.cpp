@@ -6,16 +6,6 @@
 
 namespace orvex::geometry::style {
 
-std::shared_ptr<IconBudget::Claim> IconBudget::claim(std::uint64_t bytes) {
-    std::uint64_t taken = _taken.load();
-    do {
-        if (bytes > _limit - taken) {
-            return nullptr;
-        }
-    } while (!_taken.compare_exchange_weak(taken, taken + bytes));
-    return std::make_shared<Claim>(shared_from_this(), bytes);
-}
-
 std::shared_ptr<image::ImageData> IconBudget::Hold(std::shared_ptr<image::ImageData> icon,
                                                    std::shared_ptr<Claim> claim) {
     struct Held {

@@ -23,6 +23,10 @@ constexpr int kMinPaletteHeight = 1 + kBandHeight;
 /// The solid dash: its header and two texels.
 constexpr int kSolidDashWidth = 3;
 constexpr std::uint8_t kOpaque = 255;
+/// Below the solid dash, above one band.
+constexpr std::size_t kMaxDashes = kMaxPaletteSide - kMinPaletteHeight;
+/// RGBA.
+constexpr std::uint64_t kTexelBytes = 4;
 
 void writeColumn(ImageData& image, int x, int y, const StyleData& data, Color widths) {
     image.setColor({x, y}, data.color);
@@ -134,39 +138,53 @@ PalletePerLevelStyles::PalletePerLevelStyles(std::string name, std::int32_t minL
       _dashes(std::move(dashes)),
       _levelCount(maxLevel - minLevel + 1) {}
 
-std::shared_ptr<ImageData> PalletePerLevelStyles::_doBuild() {
+PalletePerLevelStyles::Layout PalletePerLevelStyles::_layout() const {
     // A style has a column for every level from 0, so it may be wider than the level range.
     int styleColumns = std::clamp(_levelCount, 1, kMaxPaletteSide);
     std::int64_t totalColumns = 0;
     for (const auto& [id, style] : _styles) {
-        if (const auto* perLevel = dynamic_cast<const PalletePerLevelStyle*>(style.get())) {
-            _maxWidth = std::max(_maxWidth, perLevel->getMaxWidth());
-        }
         styleColumns = std::clamp(columnsOf(*style), styleColumns, kMaxPaletteSide);
         totalColumns += columnsOf(*style);
     }
     const int bandWidth = kMaxPaletteSide - kMaxPaletteSide % styleColumns;
 
-    _dropOversizedDashes();
+    const std::size_t dashCount = std::min(_dashes.size(), kMaxDashes);
     auto width = std::clamp<std::int64_t>(totalColumns, kSolidDashWidth, bandWidth);
-    for (const DashStyleData& dash : _dashes) {
-        width = std::max(width, static_cast<std::int64_t>(periodOf(dash)) + 1);
+    for (std::size_t i = 0; i < dashCount; ++i) {
+        // One too long to fit becomes solid, one texel after its header.
+        const std::size_t period = periodOf(_dashes[i]);
+        width = std::max<std::int64_t>(width, (period >= kMaxPaletteSide ? 1 : period) + 1);
     }
-    const std::int64_t height =
-        std::ssize(_dashes) + kBandHeight * (totalColumns / bandWidth) + kMinPaletteHeight;
+    const std::int64_t height = static_cast<std::int64_t>(dashCount) +
+                                kBandHeight * (totalColumns / bandWidth) + kMinPaletteHeight;
+    return {.bandWidth = bandWidth, .width = paletteSide(width), .height = paletteSide(height)};
+}
 
-    auto image = makeClearImage(paletteSide(width), paletteSide(height));
+std::uint64_t PalletePerLevelStyles::getPaletteBytes() const {
+    const Layout layout = _layout();
+    return std::uint64_t{layout.width} * layout.height * kTexelBytes;
+}
+
+std::shared_ptr<ImageData> PalletePerLevelStyles::_doBuild() {
+    for (const auto& [id, style] : _styles) {
+        if (const auto* perLevel = dynamic_cast<const PalletePerLevelStyle*>(style.get())) {
+            _maxWidth = std::max(_maxWidth, perLevel->getMaxWidth());
+        }
+    }
+    _dropOversizedDashes();
+    const Layout layout = _layout();
+
+    auto image = makeClearImage(layout.width, layout.height);
     writeSolidDash(*image);
     int row = 1;
     for (const DashStyleData& dash : _dashes) {
         writeDash(*image, row++, dash);
     }
-    _placeStyles(image, bandWidth);
+    _placeStyles(image, layout.bandWidth);
     return image;
 }
 
 void PalletePerLevelStyles::_dropOversizedDashes() {
-    constexpr std::size_t kMaxDashes = kMaxPaletteSide - kMinPaletteHeight;
     if (_dashes.size() > kMaxDashes) {
         common::log2Error(common::kCoreTag, "palette %s has no room for %zu dashes",
                           getName().c_str(), _dashes.size() - kMaxDashes);

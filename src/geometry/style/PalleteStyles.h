@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "geometry/style/StyleBudget.h"
 #include "geometry/style/StylesBase.h"
 
 namespace orvex::geometry::style {
@@ -81,13 +84,30 @@ public:
     PalletePerLevelStyles(std::string name, std::int32_t minLevel, std::int32_t maxLevel,
                           std::vector<DashStyleData> dashes);
 
+    /// What the image that `build` makes of the styles added so far takes, in bytes, known before
+    /// it is made.
+    std::uint64_t getPaletteBytes() const;
+
+    /// Keeps `claim`, which pays for the palette, for as long as the palette lives.
+    void holdClaim(std::shared_ptr<StyleBudget::Claim> claim) { _claim = std::move(claim); }
+
 private:
+    /// The sides of the image, and the width of a band of styles.
+    struct Layout {
+        int bandWidth = 0;
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+    };
+
     std::shared_ptr<image::ImageData> _doBuild() override;
+    /// As `_doBuild` lays the palette out, the dashes that it drops left out or solid.
+    Layout _layout() const;
     void _dropOversizedDashes();
     void _placeStyles(const std::shared_ptr<image::ImageData>& image, int bandWidth) const;
 
     std::vector<DashStyleData> _dashes;
     std::int32_t _levelCount;
+    std::shared_ptr<StyleBudget::Claim> _claim;
 };
 
 }  // namespace orvex::geometry::style

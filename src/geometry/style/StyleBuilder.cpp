@@ -13,6 +13,8 @@
 #include "geometry/style/Baking.h"
 #include "geometry/style/IconBudget.h"
 #include "geometry/style/LabelStyleFactory.h"
+#include "geometry/style/PaletteBudget.h"
+#include "geometry/style/PalleteStyles.h"
 #include "geometry/style/StyleFactory.h"
 #include "graphics/device/IGraphicsDevice.h"
 #include "image/BitmapBudget.h"
@@ -308,10 +310,11 @@ StyleData readStyleData(const Json::Value& json, const Option& option) {
     return data;
 }
 
-std::shared_ptr<style::IStyles> _buildLodPalleteStyles(const Json::Value& category,
-                                                       const Option& option) {
-    auto styles = StyleFactory::CreatePalletePerLevelStyles(
-        _GetId(category), option.minLevel, option.maxLevel, readDashes(category["dash_set"]));
+std::shared_ptr<style::PalletePerLevelStyles> _buildLodPalleteStyles(const Json::Value& category,
+                                                                     const Option& option) {
+    auto styles = std::dynamic_pointer_cast<style::PalletePerLevelStyles>(
+        StyleFactory::CreatePalletePerLevelStyles(
+            _GetId(category), option.minLevel, option.maxLevel, readDashes(category["dash_set"])));
     styles->addStyle(kDefaultStyleId, StyleBuilder::BuildPerLevelStyle({}, option.maxLevel));
     forEachStyle(category, [&](std::uint32_t id, const Json::Value& json) {
         style::PerLevelStyleDatas entries;
@@ -337,6 +340,40 @@ StyleData hiddenBefore(const StyleData& first) {
     return hidden;
 }
 
+void logPaletteRefused(const style::IStyles& palette, std::uint64_t bytes, std::uint64_t left,
+                       std::uint64_t limit, const char* whose) {
+    common::log2Error(common::kCoreTag,
+                      "palette %s takes %llu bytes, past the %llu left of the %llu that %s "
+                      "palettes may take together; its lines draw in the default style",
+                      palette.getName().c_str(), static_cast<unsigned long long>(bytes),
+                      static_cast<unsigned long long>(left), static_cast<unsigned long long>(limit),
+                      whose);
+}
+
+/// Whether `palette` may be built: within what the style's palettes have left of their bound, of
+/// which `styleBytes` are taken, and then of the view's budget, if there is one, whose claim the
+/// palette then holds.
+bool admitPalette(style::PalletePerLevelStyles& palette, const Option& option,
+                  std::uint64_t& styleBytes) {
+    constexpr std::uint64_t kStyleLimit = style::PaletteBudget::kMaxStyleBytes;
+    const std::uint64_t bytes = palette.getPaletteBytes();
+    if (bytes > kStyleLimit - styleBytes) {
+        logPaletteRefused(palette, bytes, kStyleLimit - styleBytes, kStyleLimit, "one style's");
+        return false;
+    }
+    if (style::PaletteBudget* budget = option.paletteBudget.get()) {
+        auto claim = budget->claim(bytes);
+        if (!claim) {
+            logPaletteRefused(palette, bytes, budget->limit() - budget->taken(), budget->limit(),
+                              "the view's styles'");
+            return false;
+        }
+        palette.holdClaim(std::move(claim));
+    }
+    styleBytes += bytes;
+    return true;
+}
+
 void readStyleFile(style::IStylesSet& lines, style::ILabelStylesSet& labels,
                    const Json::Value& root, Option& option) {
     IIconManager& icons = *labels.getIconManager();
@@ -350,6 +387,7 @@ void readStyleFile(style::IStylesSet& lines, style::ILabelStylesSet& labels,
 
     Option unscaled = option;
     unscaled.scale = 1.0f;
+    std::uint64_t paletteBytes = 0;
     for (const Json::Value& category : asArray(root["style_set"])) {
         const std::string type = category["type"].asString();
         if (type == "label") {
@@ -357,7 +395,10 @@ void readStyleFile(style::IStylesSet& lines, style::ILabelStylesSet& labels,
         } else if (type == "LOD_set" && category["category_type"].asString() == "label") {
             labels.addStyles(_buildPerLevelLabelStyles(icons, category, option));
         } else if (type == "LOD_set") {
-            lines.addStyles(_buildLodPalleteStyles(category, unscaled));
+            auto palette = _buildLodPalleteStyles(category, unscaled);
+            if (admitPalette(*palette, option, paletteBytes)) {
+                lines.addStyles(std::move(palette));
+            }
         }
     }
 }
@@ -379,10 +420,12 @@ StyleBuilder::StylesSets StyleBuilder::BuildStylesSet(const Json::Value& root, O
 
 StyleBuilder::StylesSets StyleBuilder::BuildStylesSet(
     const view::IRenderView& view, const Json::Value& root, float scale,
-    std::shared_ptr<style::IconBudget> iconBudget) {
+    std::shared_ptr<style::IconBudget> iconBudget,
+    std::shared_ptr<style::PaletteBudget> paletteBudget) {
     Option option{.scale = scale,
                   .labelScale = view.getGraphicsDevice()->getInfo().display.displayScale,
-                  .iconBudget = std::move(iconBudget)};
+                  .iconBudget = std::move(iconBudget),
+                  .paletteBudget = std::move(paletteBudget)};
     if (const auto& scene = view.getSceneManager(); scene && scene->getTerrain()) {
         option.minLevel = scene->getTerrain()->getOption().min_level;
         option.maxLevel = scene->getTerrain()->getOption().max_level;

@@ -17,7 +17,8 @@ class IRenderView;
 
 namespace orvex::geometry::style {
 class IconBudget;
-}
+class PaletteBudget;
+}  // namespace orvex::geometry::style
 
 namespace orvex::geometry::builder {
 
@@ -33,6 +34,9 @@ struct Option {
     /// What is left for icons of what all the view's styles may take together. With none, only
     /// the bound of one style holds.
     std::shared_ptr<style::IconBudget> iconBudget = nullptr;
+    /// What is left for line palettes of what all the view's styles may take together. With none,
+    /// only the bound of one style holds (`PaletteBudget::kMaxStyleBytes`).
+    std::shared_ptr<style::PaletteBudget> paletteBudget = nullptr;
     /// These two are taken from the file.
     std::int32_t version = 5;
     std::unordered_map<std::int32_t, std::string> fontSet = {};
@@ -46,12 +50,15 @@ public:
 
     /// Reads "icon_set", "font_set" and "style_set" into two initialized, unnamed sets. Never
     /// throws: a malformed member is logged and ends the reading, and what came before it stays.
+    /// A line palette past what the style's palettes, or the view's, may take is not built, and its
+    /// category is left out (see `PaletteBudget`).
     static StylesSets BuildStylesSet(const Json::Value& root, Option option);
 
     /// The same with the display scale and the levels of `view`.
     static StylesSets BuildStylesSet(const view::IRenderView& view, const Json::Value& root,
                                      float scale,
-                                     std::shared_ptr<style::IconBudget> iconBudget = nullptr);
+                                     std::shared_ptr<style::IconBudget> iconBudget = nullptr,
+                                     std::shared_ptr<style::PaletteBudget> paletteBudget = nullptr);
 
     /// Expands `datas` to exactly one record for each level from 0 to `maxLevel`. Levels below the
     /// first entry are hidden; with no entry at all, every level has the default record.

@@ -3,6 +3,7 @@
 #include "base/object/ObjectBase.h"
 #include "geometry/style/IStyleManager.h"
 #include "geometry/style/NamedTable.h"
+#include "geometry/style/PaletteBudget.h"
 
 namespace orvex::view {
 class IRenderView;
@@ -23,12 +24,16 @@ public:
     std::shared_ptr<IStylesSet> getStylesSet(const std::string& name) const override;
     std::shared_ptr<IStylesSet> getDefaultStylesSet() const override;
     void clear() override;
+    const std::shared_ptr<PaletteBudget>& getPaletteBudget() const override {
+        return _paletteBudget;
+    }
 
 private:
     void _releaseSet(IStylesSet& set) const;
 
     NamedTable<IStylesSet> _sets;
     view::IRenderView* _view;
+    const std::shared_ptr<PaletteBudget> _paletteBudget = std::make_shared<PaletteBudget>();
 };
 
 }  // namespace orvex::geometry::style

@@ -12,11 +12,15 @@
 #include "app/config/reader/JsonTypeReaderToViewResult.h"
 #include "base/DocumentNames.h"
 #include "base/container/ByteArray.h"
+#include "geometry/IGeometryManager.h"
+#include "geometry/style/IStyleManager.h"
+#include "geometry/style/PaletteBudget.h"
 #include "scene/ISceneManager.h"
 #include "scene/node/camera/ICamera.h"
 #include "scene/node/camera/lense/ILense.h"
 #include "scene/terrain/ITerrain.h"
 #include "scene/terrain/TerrainOption.h"
+#include "service/style/Styles.h"
 #include "support/Paths.h"
 #include "support/base/LogCapture.h"
 #include "support/engine/TestEngine.h"
@@ -148,6 +152,61 @@ TEST(StyleDocument, TheStylesOfAViewNameFewFontsTogether) {
     EXPECT_THAT(third->fonts, ElementsAre("A"));
     static_assert(Reader::kMaxFonts == 4);
     EXPECT_EQ(log.count("a style names 1 fonts past the 4"), 2u);
+}
+
+TEST(StyleDocument, ThePalettesOfAllTheStylesOfAViewShareItsBudgetWhicheverMapReadsThem) {
+    using Reader = content::reader::JsonTypeReaderToStyleResult;
+    using geometry::style::PaletteBudget;
+    test::TestEngine engine;
+    const auto view = engine.addBareView();
+    // The base map's and an overlay's.
+    Reader base(view.get(), "style", DeviceType::Default);
+    Reader overlay(view.get(), "overlay_style", DeviceType::Default);
+    const auto& budget = view->getGeometryManager()->getStyleManager()->getPaletteBudget();
+
+    // The service's styles are read whole, and take little: at this view's 22 levels, 32 KiB for
+    // the base map's five palettes and 2 KiB for each of the others.
+    test::LogCapture log;
+    std::vector<std::shared_ptr<StyleResult>> kept;
+    for (const Json::Value& style :
+         {service::makeBaseStyle(service::Theme::Day), service::makeFootprintStyle({}),
+          service::makeBuildingStyle({}), service::makeTransitStyle({})}) {
+        kept.push_back(read<StyleResult>(base, style.toStyledString()));
+    }
+    EXPECT_THAT(log.lines(), testing::IsEmpty());
+    EXPECT_EQ(budget->taken(), 38u << 10);
+    kept.clear();
+    EXPECT_EQ(budget->taken(), 0u);
+
+    // Each style has a palette of 2,048 by 512, all that one style may take: eight fill the
+    // view's room, and the ninth has none, whichever reader reads it.
+    Json::Value wide;
+    wide["category_id"] = "wide";
+    wide["type"] = "LOD_set";
+    wide["dash_set"]["scale"] = 1;
+    for (int i = 0; i < 409; ++i) {
+        wide["dash_set"]["pattern"][i]["dash_array"] = Json::Value(Json::arrayValue);
+        for (int j = 0; j < 8; ++j) {
+            wide["dash_set"]["pattern"][i]["dash_array"].append(255);
+        }
+    }
+    Json::Value document;
+    document["style_set"].append(wide);
+    const std::string text = document.toStyledString();
+    const auto wideIn = [](const StyleResult& style) {
+        return style.stylesSet->getStyles("wide")->getName();
+    };
+    for (int i = 0; i < 8; ++i) {
+        kept.push_back(read<StyleResult>(i % 2 == 0 ? base : overlay, text));
+        EXPECT_EQ(wideIn(*kept.back()), "wide") << i;
+    }
+    static_assert(PaletteBudget::kMaxViewBytes == 8 * PaletteBudget::kMaxStyleBytes);
+    EXPECT_EQ(wideIn(*read<StyleResult>(overlay, text)), "default");
+    EXPECT_THAT(log.lines(), ElementsAre("[E][ZelCore] palette wide takes 4194304 bytes, past the "
+                                         "0 left of the 33554432 that the view's styles' palettes "
+                                         "may take together; its lines draw in the default style"));
+    kept.pop_back();
+    EXPECT_EQ(wideIn(*read<StyleResult>(overlay, text)), "wide");
 }
 
 TEST(StyleDocument, ListsNoMoreCategoriesThanItsBound) {

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "base/command/Command.h"
+#include "base/command/WorkStop.h"
 #include "content/reader/ImageTypeReaderToImageData.h"
 #include "content/reader/ReaderFactory.h"
 #include "support/base/LogCapture.h"
@@ -43,6 +44,33 @@ public:
 private:
     std::shared_ptr<ITypeReader> _images =
         std::make_shared<ImageTypeReaderToImageData>(false, "image");
+    std::shared_ptr<ByteArray> _nullData = ByteArray::CopyOf("null");
+};
+
+/// Sees, in the middle of its decoding, whether its work is stopped before and after its request is
+/// cancelled, and once more when the decoding is over.
+class StoppingReader : public TypeReaderBase {
+public:
+    StoppingReader() : TypeReaderBase("stopping") {}
+
+    void read(const std::shared_ptr<ByteArray>&, const std::shared_ptr<ICommand>& command,
+              ContentCallback callback) override {
+        _readOnWorker(
+            command, std::move(callback),
+            [seen = seen, command] {
+                seen->push_back(base::command::isWorkStopped());
+                command->cancel();
+                seen->push_back(base::command::isWorkStopped());
+            },
+            [] { return ByteArray::CopyOf("done"); });
+    }
+
+    std::shared_ptr<IObject> getNullData() const override { return _nullData; }
+
+    /// Written by the worker before the answer is queued.
+    const std::shared_ptr<std::vector<bool>> seen = std::make_shared<std::vector<bool>>();
+
+private:
     std::shared_ptr<ByteArray> _nullData = ByteArray::CopyOf("null");
 };
 
@@ -254,6 +282,19 @@ TEST_F(TypeReaders, AReadThatIsCancelledOrReleasedAnswersWithoutItsLastStep) {
         EXPECT_EQ(answer, "null");
         EXPECT_EQ(*conversions, 0);
     }
+}
+
+TEST_F(TypeReaders, TheWorkOfADecodingStopsOnceItsRequestIsCancelled) {
+    const auto reader = std::make_shared<StoppingReader>();
+    reader->setContentManager(manager.get());
+    std::string answer;
+    reader->read(ByteArray::CopyOf("bytes"), std::make_shared<base::command::Command>(),
+                 [&](const auto& result) { answer += test::textOf(result); });
+    ASSERT_TRUE(test::pumpUntil(*manager, [&] { return !answer.empty(); }));
+    EXPECT_EQ(answer, "null");
+    EXPECT_EQ(*reader->seen, (std::vector<bool>{false, true}));
+    // Outside a decoding, nothing is stopped.
+    EXPECT_FALSE(base::command::isWorkStopped());
 }
 
 TEST_F(TypeReaders, WhatAReadLeavesOverIsLetGoOfOnAWorker) {

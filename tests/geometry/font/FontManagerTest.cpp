@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <latch>
 #include <thread>
@@ -237,22 +238,69 @@ TEST_F(FontLoading, AFontThatMemoryRunsOutForWhileItOpensIsMissingAlone) {
     EXPECT_TRUE(isAvailable(manager, "a"));
 }
 
-TEST_F(FontLoading, TheFourthFontEvictsTheLeastRecentlyUsed) {
+TEST_F(FontLoading, TheFifthFontEvictsTheLeastRecentlyUsed) {
     const auto bytes = ByteArray::CopyOf(fontFile());
     manager.loadFontFromMemory("a", ByteArray::CopyOf(""), nullptr);
     manager.loadFontFromMemory("a", ByteArray::CopyOf(std::string(2000, 'x')), nullptr);
     EXPECT_FALSE(isAvailable(manager, "a"));
 
-    for (const char* name : {"a", "b", "c"}) {
+    for (const char* name : {"a", "b", "c", "d"}) {
         manager.loadFontFromMemory(name, bytes, callback(name));
     }
+    for (const char* name : {"a", "b", "c", "d"}) {
+        EXPECT_TRUE(isAvailable(manager, name)) << name;
+    }
     EXPECT_TRUE(isAvailable(manager, "a"));
-    manager.loadFontFromMemory("d", bytes, nullptr);
+    manager.loadFontFromMemory("e", bytes, nullptr);
     EXPECT_TRUE(isAvailable(manager, "a"));
     EXPECT_FALSE(isAvailable(manager, "b"));
-    EXPECT_TRUE(isAvailable(manager, "c") && isAvailable(manager, "d"));
+    EXPECT_TRUE(isAvailable(manager, "c") && isAvailable(manager, "d") &&
+                isAvailable(manager, "e"));
     EXPECT_THAT(calls, IsEmpty());
     EXPECT_THAT(server.requests(), IsEmpty());
+}
+
+TEST_F(FontLoading, AViewKeepsAndDrawsEveryFontThatItNamesEachFetchedOnce) {
+    server.serve("/font/", fontFile());
+    const std::vector<std::string> names{"a", "b", "c", "d"};
+    ASSERT_EQ(names.size(), FontCacheOption{}.maxFonts);
+    // The stand-in font has no Latin letters: its "a" is drawn from nothing, the default's from its
+    // own.
+    const auto drawn = [this](const std::string& name) {
+        TextField field(fonts.manager);
+        field.setFont(name);
+        field.setText(L"a");
+        const auto image = test::solidImage(40, 40, 0);
+        field.drawBitmap(image.get(), {0, 0}, -1);
+        std::vector<std::uint32_t> texels;
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                texels.push_back(test::texelAt(*image, x, y));
+            }
+        }
+        return texels;
+    };
+    const auto defaultTexels = drawn("");
+    // As the labels of a view do: every font asked for, and drawn in, at every frame, until each
+    // has come.
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (const std::string& name : names) {
+            manager.loadFont(name, callback(name));
+            drawn(name);
+        }
+        fonts.update();
+        return std::ranges::all_of(names,
+                                   [&](const auto& name) { return isAvailable(manager, name); });
+    }));
+    for (int frame = 0; frame < 10; ++frame) {
+        for (const std::string& name : names) {
+            manager.loadFont(name, callback(name));
+            EXPECT_TRUE(isAvailable(manager, name)) << name;
+            EXPECT_NE(drawn(name), defaultTexels) << name;
+        }
+        fonts.update();
+    }
+    EXPECT_EQ(server.requests().size(), names.size());
 }
 
 TEST_F(FontLoading, FontsEvictedWhileDownloadingStillAnswerTheirCallbacks) {
@@ -266,7 +314,7 @@ TEST_F(FontLoading, FontsEvictedWhileDownloadingStillAnswerTheirCallbacks) {
 
 TEST_F(FontLoading, ACancelledCallbackStaysSilentThroughEveryDownloadOfItsFont) {
     // The first download of "a" is evicted, so that asking again starts a second one.
-    for (const char* name : {"a", "b", "c", "d"}) {
+    for (const char* name : {"a", "b", "c", "d", "e"}) {
         manager.loadFont(name, nullptr);
     }
     const FontCallback cancelled = callback("cancelled");

@@ -1,14 +1,21 @@
 #include "geometry/font/FontRenderer.h"
 
+#include <atomic>
 #include <functional>
+#include <optional>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "base/command/Command.h"
+#include "base/command/WorkStop.h"
 #include "support/Paths.h"
 #include "support/base/LogCapture.h"
 #include "support/base/TempDirectory.h"
+#include "support/base/WaitUntil.h"
+#include "support/content/Assets.h"
 #include "support/image/Texels.h"
 #include "support/map/ForgedFont.h"
 #include "support/map/ForgedPostScriptFont.h"
@@ -406,6 +413,284 @@ TEST_F(FontRendering, AGlyphIsJudgedOnceBeforeItIsDrawnByItsSizeAndByWhatCanShow
     }
 }
 
+/// `sbix-8192-1bit.ttf` with its one picture, that of glyph 1, replaced by `png`. Its 'sbix' is the
+/// last table, and holds one strike of 2 glyphs.
+std::shared_ptr<ByteArray> sbixFontOf(const std::string& png) {
+    std::string font = test::readFile(test::fixturePath("font/sbix-8192-1bit.ttf"));
+    const auto u32At = [&font](std::size_t at) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            value = value << 8 | static_cast<std::uint8_t>(font[at + i]);
+        }
+        return value;
+    };
+    const auto putU32 = [&font](std::size_t at, std::uint32_t value) {
+        for (std::size_t i = 0; i < 4; ++i) {
+            font[at + i] = static_cast<char>(value >> (24 - 8 * i));
+        }
+    };
+    constexpr std::size_t kDirectory = 12;
+    constexpr std::size_t kRecord = 16;
+    std::size_t record = kDirectory;
+    while (font.compare(record, 4, "sbix") != 0) {
+        record += kRecord;
+    }
+    const std::size_t table = u32At(record + 8);
+    const std::size_t strike = table + u32At(table + 8);
+    // The strike's size and resolution, 3 offsets, then glyph 1's origin and kind.
+    constexpr std::size_t kGlyphs = 16;
+    constexpr std::size_t kPictureHeader = 8;
+    const std::size_t picture = strike + kGlyphs + kPictureHeader;
+    font.resize(picture);
+    font += png;
+    putU32(strike + 12, static_cast<std::uint32_t>(kGlyphs + kPictureHeader + png.size()));
+    putU32(record + 12, static_cast<std::uint32_t>(font.size() - table));
+    return ByteArray::CopyOf(font);
+}
+
+TEST_F(FontRendering, AColourGlyphIsJudgedByWhatFreeTypeComposesForItAndFitsAnAtlasPage) {
+    // Every character its own colour glyph of 16 layers, each the same square of 127.5 em, which
+    // FreeType would compose over the square's whole box once a layer.
+    const std::string squares = test::fontOfLayeredSquares().bytes();
+    const std::wstring syllables = L"\uac00\uac01\uac02";
+    const struct {
+        int size;
+        const char* error;
+    } refused[] = {
+        // 1785 pixels a side at 14, which text may reach, but no label can show.
+        {14, "a glyph of 1785 x 1785 pixels is too large"},
+        // 1020 at 8, which a label could show, but drawn 16 times over.
+        {8,
+         "a colour glyph of 1020 x 1020 pixels and 16 layers would have FreeType compose 16646400 "
+         "pixels, more than 1048576, and is not drawn"},
+    };
+    for (const auto& c : refused) {
+        startAfresh();
+        ASSERT_TRUE(renderer->loadFontFromMemory("squares", ByteArray::CopyOf(squares)));
+        const test::LogCapture log;
+        EXPECT_TRUE(layOut(syllables, {.size = c.size}).glyphs.empty()) << c.size;
+        EXPECT_TRUE(layOut(syllables, {.size = c.size}).glyphs.empty()) << c.size;
+        // One line for each glyph, once, and for the "?" that stands in for them, which is a glyph
+        // of its own.
+        EXPECT_EQ(log.count(c.error), syllables.size() + 1) << c.size;
+        // Measured, never composed: FreeType held no bitmap of the square.
+        EXPECT_LT(context->memory().largestBlock(), std::size_t{1020} * 1020) << c.size;
+    }
+
+    // At 2 pixels, 255 a side: 16 layers of it are just within what a glyph may have composed, and
+    // as much as a run may have composed anew. What it leaves out, a later run draws.
+    startAfresh();
+    ASSERT_TRUE(renderer->loadFontFromMemory("squares", ByteArray::CopyOf(squares)));
+    const test::LogCapture log;
+    const TextGlyphsInfo first = layOut(syllables, {.size = 2});
+    ASSERT_EQ(first.glyphs.size(), 1u);
+    EXPECT_TRUE(first.glyphs[0].fill->isColor);
+    EXPECT_EQ(first.glyphs[0].fill->width, 255);
+    EXPECT_EQ(log.count("a text of 3 characters would have FreeType compose more than 1048576 "
+                        "pixels of colour glyphs, and leaves out glyphs after 1"),
+              1u);
+    // The next run draws one glyph anew and leaves out the last, with its own line.
+    EXPECT_EQ(layOut(syllables, {.size = 2}).glyphs.size(), 2u);
+    EXPECT_EQ(layOut(syllables, {.size = 2}).glyphs.size(), 3u);
+    EXPECT_EQ(log.count("would have FreeType compose more than"), 2u);
+    // A text laid out a character at a time is bounded as a whole too.
+    startAfresh();
+    ASSERT_TRUE(renderer->loadFontFromMemory("squares", ByteArray::CopyOf(squares)));
+    TextWork name{.characters = syllables.size()};
+    int drawn = 0;
+    for (const wchar_t syllable : syllables) {
+        GlyphInfo glyph;
+        drawn += renderer->renderCharGlyph(&glyph, syllable, {.size = 2}, nullptr, name);
+    }
+    EXPECT_EQ(drawn, 1);
+    EXPECT_EQ(log.count("would have FreeType compose more than"), 3u);
+
+    // A picture that FreeType decodes whole, of 2048 pixels a side, which text could reach.
+    startAfresh();
+    ASSERT_TRUE(renderer->loadFontFromMemory(
+        "picture", sbixFontOf(test::makePng(2048, 2048, PixelFormat::RGBA, kRed))));
+    EXPECT_TRUE(layOut(L"A", {.size = 20}).glyphs.empty());
+    EXPECT_EQ(log.count("a glyph of 2048 x 2048 pixels is too large"), 1u);
+    EXPECT_LT(context->memory().largestBlock(), std::size_t{2048} * 2048);
+    // One that a label can show is drawn.
+    startAfresh();
+    ASSERT_TRUE(renderer->loadFontFromMemory(
+        "picture", sbixFontOf(test::makePng(64, 64, PixelFormat::RGBA, kRed))));
+    const TextGlyphsInfo small = layOut(L"A", {.size = 20});
+    ASSERT_EQ(small.glyphs.size(), 1u);
+    EXPECT_TRUE(small.glyphs[0].fill->isColor);
+}
+
+/// The bitmap of `character` as FreeType draws it in a face of its own, at `size` pixels to the
+/// em, with `flags`; empty if the face lacks it.
+struct PlainBitmap {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int rows = 0;
+    bool isColor = false;
+    std::vector<std::uint8_t> pixels;
+
+    bool operator==(const PlainBitmap&) const = default;
+};
+
+class PlainFace {
+public:
+    explicit PlainFace(std::shared_ptr<ByteArray> bytes) : _bytes(std::move(bytes)) {
+        FT_Init_FreeType(&_library);
+        const auto data = _bytes->asBytes();
+        FT_New_Memory_Face(_library, data.data(), std::ssize(data), 0, &_face);
+        FT_Select_Charmap(_face, FT_ENCODING_UNICODE);
+    }
+    PlainFace(const PlainFace&) = delete;
+    PlainFace& operator=(const PlainFace&) = delete;
+    ~PlainFace() {
+        FT_Done_Face(_face);
+        FT_Done_FreeType(_library);
+    }
+
+    std::optional<PlainBitmap> draw(wchar_t character, int size, FT_Int32 flags) const {
+        const FT_UInt index = FT_Get_Char_Index(_face, static_cast<FT_ULong>(character));
+        FT_Set_Pixel_Sizes(_face, static_cast<FT_UInt>(size), static_cast<FT_UInt>(size));
+        if (index == 0 || FT_Load_Glyph(_face, index, flags)) {
+            return std::nullopt;
+        }
+        if (_face->glyph->format != FT_GLYPH_FORMAT_BITMAP &&
+            FT_Render_Glyph(_face->glyph, FT_RENDER_MODE_NORMAL)) {
+            return std::nullopt;
+        }
+        const FT_Bitmap& bitmap = _face->glyph->bitmap;
+        PlainBitmap result{.left = _face->glyph->bitmap_left,
+                           .top = _face->glyph->bitmap_top,
+                           .width = static_cast<int>(bitmap.width),
+                           .rows = static_cast<int>(bitmap.rows),
+                           .isColor = bitmap.pixel_mode == FT_PIXEL_MODE_BGRA};
+        const std::size_t rowBytes = bitmap.width * (result.isColor ? 4 : 1);
+        for (unsigned row = 0; row < bitmap.rows; ++row) {
+            const std::uint8_t* start =
+                bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
+            result.pixels.insert(result.pixels.end(), start, start + rowBytes);
+        }
+        return result;
+    }
+
+private:
+    std::shared_ptr<ByteArray> _bytes;
+    FT_Library _library = nullptr;
+    FT_Face _face = nullptr;
+};
+
+TEST_F(FontRendering, TheBundledFontsDrawEveryGlyphAsFreeTypeDrawsIt) {
+    // ASCII, every 13th Hangul syllable, and the symbols and emoji, at the sizes of labels and
+    // GUI text.
+    std::wstring text;
+    for (wchar_t character = L'!'; character <= L'~'; ++character) {
+        text += character;
+    }
+    for (wchar_t syllable = L'\uac00'; syllable <= L'\ud7a3'; syllable += 13) {
+        text += syllable;
+    }
+    for (wchar_t symbol = L'\u2600'; symbol <= L'\u27bf'; symbol += 3) {
+        text += symbol;
+    }
+    for (wchar_t emoji = L'\U0001F300'; emoji <= L'\U0001FAFF'; emoji += 5) {
+        text += emoji;
+    }
+    const PlainFace textFace(bundledFont("Noto Sans KR Medium.otf"));
+    const PlainFace emojiFace(bundledFont("TwemojiMozilla.ttf"));
+    std::size_t compared = 0;
+    std::size_t colored = 0;
+    for (const int size : {13, 20, 30, 60, 90, 128}) {
+        for (const wchar_t character : text) {
+            // The text font draws what it has as outlines, and the emoji font the rest in colour.
+            auto expected = textFace.draw(character, size, FT_LOAD_NO_BITMAP);
+            if (!expected) {
+                expected = emojiFace.draw(character, size, FT_LOAD_COLOR | FT_LOAD_RENDER);
+            }
+            if (!expected) {
+                continue;
+            }
+            const TextGlyphsInfo run = layOut({&character, 1}, {.size = size});
+            ASSERT_EQ(run.glyphs.size(), 1u) << static_cast<int>(character) << " at " << size;
+            const GlyphBitmap& drawn = *run.glyphs[0].fill;
+            const PlainBitmap actual{.left = drawn.left,
+                                     .top = drawn.top,
+                                     .width = drawn.width,
+                                     .rows = drawn.rows,
+                                     .isColor = drawn.isColor,
+                                     .pixels = {drawn.pixels.begin(), drawn.pixels.end()}};
+            EXPECT_TRUE(actual == *expected) << static_cast<int>(character) << " at " << size;
+            ++compared;
+            colored += expected->isColor;
+        }
+    }
+    EXPECT_GT(compared, 5000u);
+    EXPECT_GT(colored, 1500u);
+}
+
+TEST_F(FontRendering, TextStopsAtItsNextGlyphOnceItsWorkIsStopped) {
+    const auto work = std::make_shared<base::command::Command>();
+    const base::command::StopScope scope(work.get());
+    // A name laid out a character at a time, as a road's is, whose tile is given up after two.
+    const std::wstring_view name = L"\uc11c\uc6b8\uc5ed";
+    TextWork text{.characters = name.size()};
+    std::vector<bool> drawn;
+    for (const wchar_t syllable : name) {
+        if (drawn.size() == 2) {
+            work->cancel();
+        }
+        GlyphInfo glyph;
+        drawn.push_back(renderer->renderCharGlyph(&glyph, syllable, {.size = 20}, nullptr, text));
+    }
+    EXPECT_EQ(drawn, (std::vector<bool>{true, true, false}));
+    // A run that is laid out after the stop takes no glyph.
+    EXPECT_TRUE(layOut(L"Seoul \uc11c\uc6b8").glyphs.empty());
+    {
+        // Work of its own, within, that is not stopped.
+        const auto inner = std::make_shared<base::command::Command>();
+        const base::command::StopScope innerScope(inner.get());
+        EXPECT_EQ(layOut(L"Seoul").glyphs.size(), 5u);
+    }
+    EXPECT_TRUE(layOut(L"Seoul").glyphs.empty());
+}
+
+TEST_F(FontRendering, AColourGlyphIsComposedWhileItsContextIsLockedElsewhere) {
+    const auto emoji = context->lookupFaceInCache("emoji", bundledFont("TwemojiMozilla.ttf"));
+    ASSERT_TRUE(emoji);
+    const FT_UInt grin = context->lookupCharIndexInCache(*emoji, L'\U0001F600');
+    ASSERT_NE(grin, 0u);
+    struct Composing {
+        ColorFaces faces;
+        std::atomic<bool> isDone = false;
+        bool isComposed = false;
+    };
+    const auto composing = std::make_shared<Composing>();
+    // A face that closes runs its handler under the context's lock, which another thread, the
+    // frame thread in the engine, might hold as long. Meanwhile a worker composes a glyph.
+    bool wasLocked = false;
+    context->setFuncFaceDelete([&](const std::string& name) {
+        if (name != "closing") {
+            return;
+        }
+        wasLocked = true;
+        std::thread([composing, emoji, grin] {
+            FT_Glyph glyph = nullptr;
+            composing->isComposed =
+                composing->faces.load(*emoji, {60, 60}, grin, FT_LOAD_COLOR | FT_LOAD_RENDER,
+                                      glyph) == FT_Err_Ok &&
+                glyph->format == FT_GLYPH_FORMAT_BITMAP;
+            FT_Done_Glyph(glyph);
+            composing->isDone = true;
+        }).detach();
+        EXPECT_TRUE(test::waitUntil([&] { return composing->isDone.load(); }));
+    });
+    context->lookupFaceInCache("closing", bundledFont("TwemojiMozilla.ttf")).reset();
+    EXPECT_TRUE(wasLocked);
+    ASSERT_TRUE(test::waitUntil([&] { return composing->isDone.load(); }));
+    EXPECT_TRUE(composing->isComposed);
+    context->setFuncFaceDelete(nullptr);
+}
+
 TEST_F(FontRendering, CharactersThatShareAGlyphAreDrawnOnce) {
     const auto bars = makeRenderer();
     ASSERT_TRUE(bars->loadFontFromMemory("bars", fixtureFont("every-character-one-bar.ttf")));
@@ -479,8 +764,15 @@ TEST_F(FontRendering, AGlyphThatWouldPassWhatIsLeftOfTheRunIsNotDrawn) {
         // B was measured, not drawn: FreeType never held its bitmap, nor a copy of it.
         EXPECT_LT(context->memory().largestBlock(), kBytesOfB) << c.file;
 
-        // The refusal was the run's, and is not remembered: on its own B draws.
+        // The refusal was the run's, and is not remembered: on its own B draws, unless it is a
+        // colour glyph, which no label can show past a page of its atlas.
         const TextGlyphsInfo alone = layOut(L"B", {.size = 20});
+        if (c.isColor) {
+            EXPECT_TRUE(alone.glyphs.empty());
+            EXPECT_EQ(log.count("a glyph of 1100 x 1100 pixels is too large"), 1u);
+            EXPECT_LT(context->memory().largestBlock(), kBytesOfB);
+            continue;
+        }
         ASSERT_EQ(alone.glyphs.size(), 1u) << c.file;
         EXPECT_EQ(alone.glyphs[0].fill->pixels.size(), kBytesOfB) << c.file;
         EXPECT_GE(context->memory().largestBlock(), kBytesOfB) << c.file;

@@ -15,6 +15,7 @@
 #include "service/data/SampleTown.h"
 #include "service/style/Styles.h"
 #include "service/tiles/Tiles.h"
+#include "support/base/LogCapture.h"
 #include "support/readers/ReadingView.h"
 
 namespace orvex::test {
@@ -79,6 +80,34 @@ TEST(TownTriangles, AreThoseThatTheTownsTilesAlwaysHad) {
     }
     EXPECT_GT(indices, 100000u);
     EXPECT_EQ(digest.value(), 8650283357842420851u) << indices << " indices";
+}
+
+TEST(TownTriangles, NoFillOfTheTownIsLeftOutAtAnyLevel) {
+    // Nine tiles a side around the town's middle, at every level: they hold its densest, whose
+    // ground, land, park and water cover it four times. Since what bounds fills only leaves
+    // fills out, a tile that leaves none out draws as it always did.
+    ReadingView map({.size = 64, .unitsPerTile = 2 * service::Tile::kHalfSide});
+    useTownStyles(map);
+    const service::Atlas town(service::makeSampleTown());
+    const service::Point centre = service::toWorld(service::kTownCentre);
+    const scene::ITileSystem& grid = map.tileSystem();
+
+    test::LogCapture log;
+    using MakeTile = std::string (*)(const service::Atlas&, const service::Tile&);
+    for (const MakeTile make :
+         {&service::makeBaseTile, &service::makeFootprintTile, &service::makeBuildingTile}) {
+        for (int level = 0; level <= 20; ++level) {
+            const int side = 1 << level;
+            const int row = grid.getRow(level, centre.y);
+            const int column = grid.getColumn(level, centre.x);
+            for (int r = std::max(row - 4, 0); r <= std::min(row + 4, side - 1); ++r) {
+                for (int c = std::max(column - 4, 0); c <= std::min(column + 4, side - 1); ++c) {
+                    ASSERT_TRUE(map.import(make(town, service::Tile{level, r, c})));
+                }
+            }
+            ASSERT_FALSE(log.contains("fills may cover")) << "level " << level;
+        }
+    }
 }
 
 }  // namespace

@@ -473,6 +473,44 @@ std::uint32_t indicesOf(const IShapeData& data) {
     return count;
 }
 
+TEST_F(Importing, TheFillsOfATileCoverItEightTimesAtMost) {
+    using namespace service::payload;
+    enum class Fill { Polygon, Roof, Mesh };
+    // The test tile is 200 units a side. A hundred squares over it, the hostile tile, draw eight;
+    // sixteen halves of it draw whole.
+    const auto tileOf = [](Fill fill, int count, double top) {
+        const Polygon square{.style = kRedFill, .rings = {ringAround(-100, -100, 100, top)}};
+        const auto y = static_cast<float>(top);
+        const PolygonMesh mesh{
+            .style = kRedFill,
+            .vertices = {{-100, -100, 0}, {100, -100, 0}, {100, y, 0}, {-100, y, 0}},
+            .normals = std::vector<std::array<std::int8_t, 3>>(4, {0, 0, 127}),
+            .indices = {0, 1, 2, 0, 2, 3}};
+        TileWriter tile(fill == Fill::Polygon ? TileKind::Vector : TileKind::VectorMesh);
+        if (fill == Fill::Polygon) {
+            tile.addPolygons("shapes", std::vector<Polygon>(count, square));
+        } else if (fill == Fill::Roof) {
+            tile.addExtrusions("shapes", std::vector<Extrusion>(count, {square, 0, 10}));
+        } else {
+            tile.addMeshes("shapes", std::vector<PolygonMesh>(count, mesh));
+        }
+        return tile.finish();
+    };
+    for (const Fill fill : {Fill::Polygon, Fill::Roof, Fill::Mesh}) {
+        const std::uint32_t one = indicesOf(*map.import(tileOf(fill, 1, 100)));
+        const std::uint32_t half = indicesOf(*map.import(tileOf(fill, 1, 0)));
+        ASSERT_GT(one, 0u);
+        EXPECT_EQ(indicesOf(*map.import(tileOf(fill, 16, 0))), 16 * half);
+        EXPECT_THAT(log.lines(), IsEmpty());
+        EXPECT_EQ(indicesOf(*map.import(tileOf(fill, 100, 100))), 8 * one);
+        EXPECT_THAT(log.lines(),
+                    ElementsAre("[E][ZelCore] a tile's fills may cover it 8 times over: 92 fills "
+                                "that cover it 92.0 times are left out, and the rest cover it 8.0 "
+                                "times"));
+        log.clear();
+    }
+}
+
 TEST_F(Importing, ThePolygonsOfATileShareOneAllowanceOfClipping) {
     using service::payload::TileKind;
     using service::payload::TileWriter;

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "geometry/style/PalleteStyles.h"
 #include "geometry/style/StyleBuilder.h"
 #include "geometry/style/StyleFactory.h"
 #include "support/base/LogCapture.h"
@@ -130,6 +131,36 @@ TEST(Palette, GrowsForALongDashAndDropsWhatCannotFit) {
     EXPECT_EQ(sample(*crowded, 96, 20, 0), 97u);
     EXPECT_FALSE(crowded->getStyle(97)->isVisible());
     EXPECT_TRUE(log.contains("no room for 2 styles"));
+}
+
+TEST(Palette, KnowsWhatItsImageTakesBeforeItIsBuilt) {
+    const DashStyleData endless{std::vector<std::uint8_t>(10, 255)};
+    const DashStyleData longest{std::vector<std::uint8_t>(8, 255)};  // 2,040 texels
+    struct Case {
+        std::uint32_t styles;
+        std::vector<DashStyleData> dashes;
+        std::uint64_t bytes;
+    };
+    const Case cases[] = {
+        {1, {}, 32 * 4 * 4},
+        {3, {{{7, 6}}, {{20, 20}}}, 64 * 8 * 4},
+        {1, {endless}, 32 * 8 * 4},  // drawn solid
+        {1, {longest}, 2048 * 8 * 4},
+        {99, {}, 2048 * 8 * 4},  // two bands
+        {1, std::vector<DashStyleData>(1021, longest), 2048 * 2048 * 4},
+        {1, std::vector<DashStyleData>(3000, {{1, 1}}), 32 * 2048 * 4},
+    };
+    test::LogCapture log;
+    for (const auto& [styles, dashes, bytes] : cases) {
+        auto palette = std::make_shared<PalletePerLevelStyles>("p", 0, 20, dashes);
+        for (std::uint32_t id = 0; id < styles; ++id) {
+            palette->addStyle(id, StyleBuilder::BuildPerLevelStyle({{0, road(kRed, 1)}}, 20));
+        }
+        EXPECT_EQ(palette->getPaletteBytes(), bytes) << styles << " styles, " << dashes.size();
+        palette->build();
+        EXPECT_EQ(palette->getImage()->getLength(), bytes)
+            << styles << " styles, " << dashes.size();
+    }
 }
 
 TEST(PerLevelStyle, HasOneRecordALevelWhateverTheEntriesSay) {

@@ -4,6 +4,7 @@
 #include "base/toolkit/Base64.h"
 #include "content/Json.h"
 #include "geometry/style/IconBudget.h"
+#include "geometry/style/PaletteBudget.h"
 #include "geometry/style/StyleBuilder.h"
 #include "image/ImageEncoder.h"
 #include "support/base/LogCapture.h"
@@ -239,6 +240,83 @@ TEST(StyleFile, TheIconsOfAllStylesShareOneBudgetThatTheirGoingGivesBack) {
     kept.reset();
     EXPECT_EQ(budget->taken(), kStyleBytes);
     EXPECT_EQ(iconWidth(readWithin()), 10u);
+}
+
+/// A line palette of one style (and the default, id 0) and `dashes` dashes of `period` texels.
+Json::Value palette(const std::string& name, int dashes = 0, int period = 1) {
+    Json::Value category;
+    category["category_id"] = name;
+    category["type"] = "LOD_set";
+    category["styles"]["1"][0]["size"] = 2;
+    category["dash_set"]["scale"] = 1;
+    Json::Value& patterns = category["dash_set"]["pattern"] = Json::Value(Json::arrayValue);
+    for (int i = 0; i < dashes; ++i) {
+        Json::Value& lengths = patterns[i]["dash_array"];
+        for (int left = period; left > 0; left -= 255) {
+            lengths.append(std::min(left, 255));
+        }
+    }
+    return category;
+}
+
+TEST(StyleFile, APalettePastWhatItsStyleMayTakeIsNotBuiltAndItsLinesDrawInTheDefaultStyle) {
+    // 409 dashes of 2,040 texels make a palette of 2,048 by 512, 4 MiB, the bound of one style;
+    // 1,021 of them, the hostile case, one of 2,048 a side, 16 MiB.
+    Json::Value root;
+    root["style_set"].append(palette("large", 409, 2040));
+    root["style_set"].append(palette("huge", 1021, 2040));
+    root["style_set"].append(palette("small"));
+
+    test::LogCapture log;
+    const auto lines = read(root).first;
+    EXPECT_THAT(log.lines(),
+                ElementsAre("[E][ZelCore] palette huge takes 16777216 bytes, past the 0 left of "
+                            "the 4194304 that one style's palettes may take together; its lines "
+                            "draw in the default style",
+                            "[E][ZelCore] palette small takes 1024 bytes, past the 0 left of the "
+                            "4194304 that one style's palettes may take together; its lines draw "
+                            "in the default style"));
+    EXPECT_EQ(lines->getStyles("large")->getImage()->getLength(), 4194304u);
+    for (const char* refused : {"huge", "small"}) {
+        // As a category that the style does not have: the set's pale yellow road.
+        const auto styles = lines->getStyles(refused);
+        EXPECT_EQ(styles->getName(), "default") << refused;
+        EXPECT_EQ(styles->getStyle(1)->getData().color.getRGBAColor(), 0xFFFCCBFFu);
+        EXPECT_EQ(styles->getStyle(1)->getData().size, 10.0f);
+    }
+}
+
+TEST(StyleFile, ThePalettesOfAllStylesShareOneBudgetThatTheirGoingGivesBack) {
+    // Each style has one palette of 64 by 4 texels, 1,024 bytes.
+    constexpr std::uint64_t kStyleBytes = 64 * 4 * 4;
+    Json::Value root;
+    root["style_set"].append(palette("roads"));
+    const auto budget = std::make_shared<PaletteBudget>(2 * kStyleBytes + kStyleBytes / 2);
+    const auto readWithin = [&] {
+        return StyleBuilder::BuildStylesSet(root, {.paletteBudget = budget}).first;
+    };
+    const auto roads = [](const auto& lines) { return lines->getStyles("roads")->getName(); };
+
+    test::LogCapture log;
+    const auto first = readWithin();
+    auto second = readWithin();
+    const auto third = readWithin();
+    EXPECT_EQ(budget->taken(), 2 * kStyleBytes);
+    EXPECT_EQ(roads(first), "roads");
+    EXPECT_EQ(roads(second), "roads");
+    EXPECT_EQ(roads(third), "default");
+    EXPECT_THAT(log.lines(), ElementsAre("[E][ZelCore] palette roads takes 1024 bytes, past the "
+                                         "512 left of the 2560 that the view's styles' palettes "
+                                         "may take together; its lines draw in the default style"));
+
+    // A palette still held, by a tile's mesh, keeps its claim; its going gives it back.
+    auto kept = second->getStyles("roads");
+    second.reset();
+    EXPECT_EQ(budget->taken(), 2 * kStyleBytes);
+    EXPECT_EQ(roads(readWithin()), "default");
+    kept.reset();
+    EXPECT_EQ(budget->taken(), kStyleBytes);
+    EXPECT_EQ(roads(readWithin()), "roads");
 }
 
 TEST(StyleFile, OutlandishValuesCostOnlyTheirOwnMember) {

@@ -396,15 +396,30 @@ std::string ForgedFont::bytes() const {
     const auto repeated =
         std::ranges::unique(sorted, {}, &std::pair<char32_t, std::uint16_t>::first);
     sorted.erase(repeated.begin(), repeated.end());
+    // One group for each run of characters that map to glyphs in a row.
+    struct Group {
+        char32_t first;
+        char32_t last;
+        std::uint32_t glyph;
+    };
+    std::vector<Group> groups;
+    for (const auto& [character, glyph] : sorted) {
+        if (!groups.empty() && groups.back().last + 1 == character &&
+            groups.back().glyph + (groups.back().last - groups.back().first) + 1 == glyph) {
+            groups.back().last = character;
+        } else {
+            groups.push_back({character, character, glyph});
+        }
+    }
     constexpr unsigned kHeaderBytes = 16;
     constexpr unsigned kGroupBytes = 12;
     Writer cmap;
     cmap.u16(0).u16(1).u16(kWindows).u16(kUnicodeFull).u32(12);
     cmap.u16(kSegmentedCoverage).u16(0);
-    cmap.u32(static_cast<std::uint32_t>(kHeaderBytes + kGroupBytes * sorted.size()));
-    cmap.u32(0).u32(static_cast<std::uint32_t>(sorted.size()));
-    for (const auto& [character, glyph] : sorted) {
-        cmap.u32(character).u32(character).u32(glyph);
+    cmap.u32(static_cast<std::uint32_t>(kHeaderBytes + kGroupBytes * groups.size()));
+    cmap.u32(0).u32(static_cast<std::uint32_t>(groups.size()));
+    for (const Group& group : groups) {
+        cmap.u32(group.first).u32(group.last).u32(group.glyph);
     }
     tables["cmap"] = cmap.take();
 
@@ -786,6 +801,30 @@ ForgedFont fontOfLiftedZigzags(int layers, int pixels) {
     font.glyphs.push_back(font.glyphs[2]);
     font.colorLayers = {{3, std::vector<std::uint16_t>(static_cast<std::size_t>(layers), 1)}};
     font.characters = {{U'A', 3}, {U'.', 3}};
+    return font;
+}
+
+ForgedFont fontOfLayeredSquares(int layers, int halfEms, int syllables) {
+    constexpr int kEm = 16;
+    const auto side = static_cast<std::int16_t>(kEm * halfEms / 2);
+    ForgedFont font;
+    font.unitsPerEm = kEm;
+    font.advance = kEm;
+    font.glyphs.resize(2);
+    font.glyphs[1].contours = {{{0, 0}, {0, side}, {side, side}, {side, 0}}};
+    const std::vector<std::uint16_t> squares(static_cast<std::size_t>(layers), 1);
+    const auto addCharacter = [&](char32_t character) {
+        const auto glyph = static_cast<std::uint16_t>(font.glyphs.size());
+        font.glyphs.emplace_back();
+        font.characters.emplace_back(character, glyph);
+        font.colorLayers.emplace_back(glyph, squares);
+    };
+    for (char32_t character = U' '; character <= U'~'; ++character) {
+        addCharacter(character);
+    }
+    for (int syllable = 0; syllable < syllables; ++syllable) {
+        addCharacter(U'\uAC00' + static_cast<char32_t>(syllable));
+    }
     return font;
 }
 

@@ -151,5 +151,10 @@ ForgedFont fontOfZigzags(int zigzags, int points = 63, int height = 750, int col
 /// zigzag of 63 points, of an em of 16 units, whose glyph program lifts every other point to
 /// `pixels` above the baseline, so that its edges run that high when it is hinted.
 ForgedFont fontOfLiftedZigzags(int layers, int pixels);
+/// A font of an em of 16 units whose glyph 1 is a square of `halfEms` / 2 em, and whose every
+/// character (the printable ASCII and the first `syllables` Hangul syllables) is a colour glyph of
+/// its own, of `layers` layers each that square: what FreeType composes over the whole square once
+/// for each layer.
+ForgedFont fontOfLayeredSquares(int layers = 16, int halfEms = 255, int syllables = 900);
 
 }  // namespace orvex::test

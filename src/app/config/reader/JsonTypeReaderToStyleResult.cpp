@@ -114,7 +114,9 @@ std::shared_ptr<builder::StyleResult> JsonTypeReaderToStyleResult::_makeStyleRes
             ? 1.0f
             : _view->getGeometryManager()->getLabelStyleManager()->getExtraStyleScale();
     std::tie(result->stylesSet, result->labelStylesSet) =
-        geometry::builder::StyleBuilder::BuildStylesSet(*_view, root, scale, _iconBudget);
+        geometry::builder::StyleBuilder::BuildStylesSet(
+            *_view, root, scale, _iconBudget,
+            _view->getGeometryManager()->getStyleManager()->getPaletteBudget());
     return result;
 }
 

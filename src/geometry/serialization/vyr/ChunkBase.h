@@ -37,6 +37,8 @@ enum class ChunkType : std::uint16_t {
 struct ChunkOption {
     Placement placement;
     scene::TileKey tile;
+    /// The side of the tile in the units of the payload's points; 0 if it is not known.
+    double tileSide = 0;
     std::string stylesSetName;
     std::shared_ptr<style::IStylesSet> stylesSet;
     std::shared_ptr<style::ILabelStylesSet> labelStylesSet;

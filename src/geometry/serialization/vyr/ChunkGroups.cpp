@@ -32,6 +32,7 @@ std::shared_ptr<IShapeData> ChunkGroup::build(ByteArray& bytes) {
     }
     _readChunks(bytes, chunkCount);
     _outlines.report("tile");
+    _fills.report("tile");
     _clipping.report("tile");
     auto data = _buildData();
     _option.placement.applyTo(*data);
@@ -57,7 +58,8 @@ ChunkGroup::Chunk VectorChunkGroupT<Stored>::_createChunk(ChunkType type) {
         case ChunkType::Label:
             return std::make_unique<LabelChunk>(_option, _data.labels, _images);
         case ChunkType::Polygon:
-            return std::make_unique<PolygonChunkT<Stored>>(_option, _data, _outlines, _clipping);
+            return std::make_unique<PolygonChunkT<Stored>>(_option, _data, _outlines, _clipping,
+                                                           _fills);
         case ChunkType::Polyline:
             return std::make_unique<PolylineChunkT<Stored>>(_option, _data);
         default:
@@ -83,9 +85,9 @@ ChunkGroup::Chunk VectorMeshChunkGroupT<Stored>::_createChunk(ChunkType type) {
             return std::make_unique<LabelChunk>(_option, _data.labels, _images);
         case ChunkType::ExtrudedPolygon:
             return std::make_unique<ExtrudedPolygonChunkT<Stored>>(_option, _data, _outlines,
-                                                                   _clipping);
+                                                                   _clipping, _fills);
         case ChunkType::PolygonMesh:
-            return std::make_unique<PolygonMeshChunkT<Stored>>(_option, _data);
+            return std::make_unique<PolygonMeshChunkT<Stored>>(_option, _data, _fills);
         default:
             return logUnsupportedChunk();
     }

@@ -18,6 +18,8 @@ namespace orvex::geometry::serialization::vyr {
 /// or the payload is refused. Its outlines, stroked or walled, name no more than `kMaxDrawOverlap`
 /// times the points of the polygons read so far, their own polygon's included: one past it is left
 /// out, with one error line for the payload. Its polygons and roofs share one `ClippingAllowance`.
+/// Its fills cover its tile no more than `kMaxFillCover` times: one past it is left out, outlines,
+/// walls and all, with one error line for the payload.
 /// Once the request is cancelled, the chunks and features left are passed over.
 class ChunkGroup {
 public:
@@ -42,6 +44,7 @@ protected:
     ChunkOption _option;
     image::BitmapBudget _images{kPayloadImageBudget};
     DrawBudget _outlines{"outlines", "points"};
+    FillBudget _fills{_option.tileSide};
     polygon::processing::ClippingAllowance _clipping{_option.command};
 
 private:

@@ -155,7 +155,7 @@ void PolygonChunkT<Stored>::fromByteArray(ByteArray& bytes, const style::IStyles
         polygon.style = styles->getStyle(bytes.readUint16());
         readRings<Stored>(bytes, _outlines, /*isWalled=*/false, &polygon);
         polygon.properties = propertiesOf(readVectorTag(bytes));
-        VectorBuilder::FillPolygon(&buffers, polygon, &_clipping);
+        VectorBuilder::FillPolygon(&buffers, polygon, &_clipping, &_fills);
     }
 }
 
@@ -173,7 +173,7 @@ void ExtrudedPolygonChunkT<Stored>::fromByteArray(ByteArray& bytes,
         polygon.height = bytes.readFloat32();
         readRings<Stored>(bytes, _outlines, /*isWalled=*/true, &polygon);
         skipTags(bytes);
-        MeshBuilder::FillExtrudedPolygon(&buffers, polygon, &_clipping);
+        MeshBuilder::FillExtrudedPolygon(&buffers, polygon, &_clipping, &_fills);
     }
 }
 
@@ -193,7 +193,7 @@ void PolygonMeshChunkT<Stored>::fromByteArray(ByteArray& bytes,
     for (int i = 0; i < meshCount && !_option.isCancelled(); ++i) {
         mesh.style = styles->getStyle(bytes.readUint16());
         readMesh<Stored>(bytes, format, &mesh);
-        MeshBuilder::FillPolygonMesh(&buffers, mesh);
+        MeshBuilder::FillPolygonMesh(&buffers, mesh, &_fills);
     }
 }
 

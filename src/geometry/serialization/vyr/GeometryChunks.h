@@ -29,18 +29,20 @@ public:
 ///
 /// A polygon whose type tag is "zone" can be picked. An outline that passes what `outlines`, the
 /// payload's, has left is not stroked. The polygons are cut into triangles within `clipping`, the
-/// payload's.
+/// payload's, and one whose triangles pass what `fills`, the payload's, has left is left out.
 template <class Stored>
 class PolygonChunkT final : public ChunkBase<builder::VectorDataT<float>> {
 public:
     PolygonChunkT(const ChunkOption& option, builder::VectorDataT<float>& data,
-                  DrawBudget& outlines, polygon::processing::ClippingAllowance& clipping)
-        : ChunkBase(option, data), _outlines(outlines), _clipping(clipping) {}
+                  DrawBudget& outlines, polygon::processing::ClippingAllowance& clipping,
+                  FillBudget& fills)
+        : ChunkBase(option, data), _outlines(outlines), _clipping(clipping), _fills(fills) {}
     void fromByteArray(ByteArray& bytes, const style::IStylesSet& stylesSet) override;
 
 private:
     DrawBudget& _outlines;
     polygon::processing::ClippingAllowance& _clipping;
+    FillBudget& _fills;
 };
 
 ///     name, u8 dimension (2), tags, u16 count
@@ -48,29 +50,38 @@ private:
 ///
 /// The outlines get the walls. Without any, all the points are one outline. An outline that passes
 /// what `outlines`, the payload's, has left gets none. The roofs are cut within `clipping`, the
-/// payload's.
+/// payload's; a building whose roof passes what `fills`, the payload's, has left is left out.
 template <class Stored>
 class ExtrudedPolygonChunkT final : public ChunkBase<builder::VectorMeshDataT<float>> {
 public:
     ExtrudedPolygonChunkT(const ChunkOption& option, builder::VectorMeshDataT<float>& data,
-                          DrawBudget& outlines, polygon::processing::ClippingAllowance& clipping)
-        : ChunkBase(option, data), _outlines(outlines), _clipping(clipping) {}
+                          DrawBudget& outlines, polygon::processing::ClippingAllowance& clipping,
+                          FillBudget& fills)
+        : ChunkBase(option, data), _outlines(outlines), _clipping(clipping), _fills(fills) {}
     void fromByteArray(ByteArray& bytes, const style::IStylesSet& stylesSet) override;
 
 private:
     DrawBudget& _outlines;
     polygon::processing::ClippingAllowance& _clipping;
+    FillBudget& _fills;
 };
 
 ///     name, u8 dimension (2 to 4), f32 height scale, 6 f32 unused, tags, u16 count
 ///     for each mesh: u16 style, 6 f32 unused,
 ///         u16 counts of the vertices, indices, edge vertices and edge indices,
 ///         vertices, 3 i8 normals, u16 indices, edge vertices, u16 edge indices, tags
+///
+/// A mesh whose triangles pass what `fills`, the payload's, has left is left out.
 template <class Stored>
 class PolygonMeshChunkT final : public ChunkBase<builder::VectorMeshDataT<float>> {
 public:
-    using ChunkBase::ChunkBase;
+    PolygonMeshChunkT(const ChunkOption& option, builder::VectorMeshDataT<float>& data,
+                      FillBudget& fills)
+        : ChunkBase(option, data), _fills(fills) {}
     void fromByteArray(ByteArray& bytes, const style::IStylesSet& stylesSet) override;
+
+private:
+    FillBudget& _fills;
 };
 
 }  // namespace orvex::geometry::serialization::vyr

@@ -57,12 +57,14 @@ VyrImporter::VyrImporter(view::IRenderView& view, const scene::TileKey& tile,
                          const std::string& stylesSetName,
                          std::shared_ptr<const base::command::ICommand> command) {
     const scene::ITileSystem& tileSystem = getTileSystem(view);
-    const double unit = tileSystem.getTileInfoPerLevel(tile.level)->scale;
+    const scene::terrain::TileInfoPerLevel& info = *tileSystem.getTileInfoPerLevel(tile.level);
+    const double unit = info.scale;
     const IGeometryManager& geometry = *view.getGeometryManager();
 
     _option.placement.position = tileSystem.getTileCenter(tile);
     _option.placement.scale = {unit, unit, 1};
     _option.tile = tile;
+    _option.tileSide = unit > 0 ? info.tileSize / unit : 0;
     _option.stylesSetName = stylesSetName;
     _option.stylesSet = geometry.getStyleManager()->getStylesSet(stylesSetName);
     _option.labelStylesSet = geometry.getLabelStyleManager()->getStylesSet(stylesSetName);
