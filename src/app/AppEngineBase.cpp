@@ -217,13 +217,24 @@ bool AppEngineBase::_giveAssetPaths() {
 }
 
 void AppEngineBase::_makeFontManager() {
-    _fontManager = geometry::factory::FontFactory::CreateFontManager(
+    // One that an earlier start made before it failed goes first.
+    if (const auto previous = std::exchange(_fontManager, nullptr)) {
+        previous->release();
+    }
+    auto fontManager = geometry::factory::FontFactory::CreateFontManager(
         {.assetManager = _appInfo.assetManager,
          .dispatcher = this,
          .updateEvent = base::event::ToEventType(AppEngineEventType::Update),
          .performanceLevel = static_cast<std::int32_t>(_appInfo.performanceLevel)},
         _appInfo.assetManager->getServiceSettings().fontEndpoint, {});
-    _fontManager->initialize();
+    try {
+        fontManager->initialize();
+    } catch (...) {
+        // Whatever it made before it failed goes with it, and the start says that it failed.
+        fontManager->release();
+        throw;
+    }
+    _fontManager = std::move(fontManager);
 }
 
 void AppEngineBase::_createTouchEventManager() {

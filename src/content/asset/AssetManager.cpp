@@ -1,5 +1,7 @@
 #include "content/asset/AssetManager.h"
 
+#include <new>
+
 #include "base/io/Uri.h"
 #include "common/Log.h"
 #include "content/Bitmaps.h"
@@ -303,6 +305,9 @@ AssetManager::Chunk AssetManager::_readChunk(const std::string& name) const {
             bytes->setPosition(0);
             chunk.bytes = std::move(bytes);
         }
+    } catch (const std::bad_alloc&) {
+        // Memory that ran out is no missing file: the caller's work fails, and can be done again.
+        throw;
     } catch (const std::exception&) {
         // A missing file shows as an exception. The caller logs it in its own words.
     }

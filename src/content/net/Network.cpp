@@ -21,7 +21,14 @@ Network::Network(std::shared_ptr<cache::DiskCache> diskCache, std::string trustF
     : _diskCache(std::move(diskCache)),
       _trustFile(std::move(trustFile)),
       _maxTransfers(maxTransfers) {
-    _growThreadsTo(threadCount);
+    try {
+        _growThreadsTo(threadCount);
+    } catch (...) {
+        // A thread that the system refused: those already running end before they are joined,
+        // as no destructor stops them for a network that was never made.
+        _context.stop();
+        throw;
+    }
 }
 
 Network::~Network() {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <utility>
 
 #include "base/io/PercentEncoding.h"
@@ -109,7 +110,9 @@ void FontManager::release() {
     if (const auto contentManager = std::exchange(_contentManager, nullptr)) {
         contentManager->release();
         contentManager->removeTypeReader(kFontContentType);
-        std::exchange(_fontReader, nullptr)->release();
+        if (const auto reader = std::exchange(_fontReader, nullptr)) {
+            reader->release();
+        }
     }
     _executionListeners.clear();
     _downloading.clear();
@@ -210,6 +213,15 @@ std::shared_ptr<FontRenderer> FontManager::_openFont(const std::shared_ptr<FtCac
         renderer->setFtCacheContext(context);
         renderer->setEmojiRenderer(_emojiRenderer);
         return renderer->loadFontFromMemory(name, std::move(file)) ? renderer : nullptr;
+    } catch (const std::bad_alloc&) {
+        // A built-in font is opened once, as the engine starts: that start fails instead, and the
+        // next one opens it again.
+        if (context == _builtInContext) {
+            throw;
+        }
+        common::log2Error(common::kCoreTag, "font %s could not be opened: %s", name.c_str(),
+                          "std::bad_alloc");
+        return nullptr;
     } catch (const std::exception& error) {
         // Memory that ran out while the file was opened: that font alone is not there.
         common::log2Error(common::kCoreTag, "font %s could not be opened: %s", name.c_str(),

@@ -7,14 +7,18 @@
 
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <pthread.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "math/coords/GeoCoords2.h"
 #include "support/host/TestHost.h"
@@ -51,7 +55,33 @@ const bool kSparesTheDriver = [] {
     return true;
 }();
 
+/// Has the thread start after `allowed` more of this thread's fail, as the system refuses one that
+/// it has no room for, for as long as it lives.
+class FailingThreadStart {
+public:
+    explicit FailingThreadStart(long allowed) { _left = allowed; }
+    ~FailingThreadStart() { _left = -1; }
+    FailingThreadStart(const FailingThreadStart&) = delete;
+    FailingThreadStart& operator=(const FailingThreadStart&) = delete;
+
+    /// Whether the thread start has failed.
+    static bool hasFailed() { return _left < 0; }
+
+    /// Whether the thread about to start is the one to fail.
+    static bool failsNow() { return _left >= 0 && _left-- == 0; }
+
+private:
+    static inline thread_local long _left = -1;
+};
+
 enum class Views { Map, Panorama, Both };
+
+// How many tests each sweep is split into, so that each test takes a fair share of its time.
+constexpr int kStartShares = 24;
+constexpr int kStopShares = 8;
+constexpr int kTeardownShares = 12;
+constexpr int kRemovalShares = 1;
+constexpr int kAdditionShares = 24;
 
 std::string nameOf(Views views) {
     return views == Views::Map ? "Map" : views == Views::Panorama ? "Panorama" : "Both";
@@ -138,21 +168,32 @@ int countDifferences(const Picture& left, const Picture& right) {
 
 /// What a sweep saw.
 struct Figures {
-    /// Where an allocation failed.
+    /// The points of the whole sweep: the first at which nothing failed.
     int points = 0;
+    /// Where an allocation failed, of this share.
+    int swept = 0;
     /// Where an exception left the host's call.
     int escaped = 0;
 };
 
-/// Fails the N-th allocation of this thread within `operation`, for N = 0, 1, 2, … until it runs
-/// without a failure; after each, `check` runs with memory back.
-Figures sweep(const std::function<void()>& operation, const std::function<void(long)>& check) {
+/// A share of a sweep's points: those N for which N % `count` is `index`. The shares of one sweep
+/// together cover each point once.
+struct Share {
+    int index = 0;
+    int count = 1;
+};
+
+/// Fails the N-th allocation of this thread (or what `Failing` fails) within `operation`, for each
+/// N of `share` in turn until it runs without a failure; after each, `check` runs with memory back.
+template <class Failing = FailingAllocation>
+Figures sweep(const Share& share, const std::function<void()>& operation,
+              const std::function<void(long)>& check) {
     Figures figures;
-    for (long allowed = 0;; ++allowed) {
+    for (long allowed = share.index;; allowed += share.count) {
         std::string escaped;
         bool failed = false;
         {
-            const FailingAllocation failing(allowed);
+            const Failing failing(allowed);
             try {
                 operation();
             } catch (const std::exception& error) {
@@ -160,7 +201,7 @@ Figures sweep(const std::function<void()>& operation, const std::function<void(l
             } catch (...) {
                 escaped = "an exception";
             }
-            failed = FailingAllocation::hasFailed();
+            failed = Failing::hasFailed();
         }
         if (!escaped.empty()) {
             ++figures.escaped;
@@ -171,19 +212,28 @@ Figures sweep(const std::function<void()>& operation, const std::function<void(l
             figures.points = static_cast<int>(allowed);
             return figures;
         }
+        ++figures.swept;
     }
 }
 
-class LifecycleShortMemory : public testing::TestWithParam<Views> {
+/// A sweep's share, for the views that it is made with.
+struct Point {
+    Views views;
+    Share share;
+};
+
+class LifecycleShortMemory : public testing::TestWithParam<Point> {
 protected:
     LifecycleShortMemory() {
         // What a run that never ran short draws.
-        Stage stage(application, GetParam());
+        Stage stage(application, views());
         stage.start();
         EXPECT_TRUE(stage.addViews());
         expected = settled(stage);
         stage.stop();
     }
+
+    Views views() const { return GetParam().views; }
 
     /// Starts again, if need be, whatever a point left, and shows what a run that never ran short
     /// shows. The engine is left started, with its views.
@@ -196,9 +246,23 @@ protected:
         EXPECT_LT(countDifferences(settled(stage), expected), 200) << "point " << point;
     }
 
-    void report(const char* what, const Figures& figures) {
-        std::printf("%s, %s: %d points, %d escaped\n", what, nameOf(GetParam()).c_str(),
+    /// A stage started with its views, settled.
+    void startStage() {
+        stage.emplace(application, views());
+        stage->start();
+        stage->addViews();
+        stage->host.settle();
+    }
+
+    template <class Failing = FailingAllocation>
+    Figures sweep(const char* what, const std::function<void()>& operation,
+                  const std::function<void(long)>& check) {
+        const Share& share = GetParam().share;
+        const Figures figures = test::sweep<Failing>(share, operation, check);
+        std::printf("%s, %s, share %d of %d: %d of %d points, %d escaped\n", what,
+                    nameOf(views()).c_str(), share.index + 1, share.count, figures.swept,
                     figures.points, figures.escaped);
+        return figures;
     }
 
     TestApplication application{320, 240, 1, service::makeSampleTown(), 64};
@@ -206,46 +270,144 @@ protected:
     std::optional<Stage> stage;
 };
 
-TEST_P(LifecycleShortMemory, AStopThatMemoryRunsOutForReleasesEveryViewAndTheEngineStartsAgain) {
-    stage.emplace(application, GetParam());
-    stage->start();
-    stage->addViews();
-    stage->host.settle();
-    report("stop", sweep([&] { stage->stop(); },
-                         [&](long point) {
-                             EXPECT_FALSE(stage->host.controller.engineStarted());
-                             expectSound(*stage, point);
-                         }));
+/// The views and shares that a sweep is split into, so that each share runs in its own test.
+std::vector<Point> pointsOf(int shares, std::initializer_list<Views> of = {
+                                            Views::Map, Views::Panorama, Views::Both}) {
+    std::vector<Point> points;
+    for (const Views views : of) {
+        for (int index = 0; index < shares; ++index) {
+            points.push_back({views, {index, shares}});
+        }
+    }
+    return points;
 }
 
-TEST_P(LifecycleShortMemory, ATeardownThatMemoryRunsOutForEndsNothing) {
-    stage.emplace(application, GetParam());
-    stage->start();
-    stage->addViews();
-    stage->host.settle();
-    report("teardown", sweep([&] { stage.reset(); },
-                             [&](long point) {
-                                 stage.reset();
-                                 stage.emplace(application, GetParam());
-                                 expectSound(*stage, point);
-                             }));
+std::string testNameOf(const testing::TestParamInfo<Point>& info) {
+    return nameOf(info.param.views) + "_" + std::to_string(info.param.share.index + 1) + "of" +
+           std::to_string(info.param.share.count);
 }
 
-TEST_P(LifecycleShortMemory, AViewThatMemoryRunsOutForAsItIsRemovedLeavesTheEngineSound) {
-    stage.emplace(application, GetParam());
-    stage->start();
-    stage->addViews();
-    stage->host.settle();
-    report("removal", sweep([&] { stage->removeViews(); },
-                            [&](long point) {
-                                stage->removeViews();
-                                expectSound(*stage, point);
-                            }));
+using AStopThatMemoryRunsOutFor = LifecycleShortMemory;
+
+TEST_P(AStopThatMemoryRunsOutFor, ReleasesEveryViewAndTheEngineStartsAgain) {
+    startStage();
+    sweep(
+        "stop", [&] { stage->stop(); },
+        [&](long point) {
+            EXPECT_FALSE(stage->host.controller.engineStarted());
+            expectSound(*stage, point);
+        });
 }
 
-INSTANTIATE_TEST_SUITE_P(, LifecycleShortMemory,
-                         testing::Values(Views::Map, Views::Panorama, Views::Both),
-                         [](const auto& info) { return nameOf(info.param); });
+INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AStopThatMemoryRunsOutFor,
+                         testing::ValuesIn(pointsOf(kStopShares)), testNameOf);
+
+using ATeardownThatMemoryRunsOutFor = LifecycleShortMemory;
+
+TEST_P(ATeardownThatMemoryRunsOutFor, EndsNothing) {
+    startStage();
+    sweep(
+        "teardown", [&] { stage.reset(); },
+        [&](long point) {
+            stage.reset();
+            stage.emplace(application, views());
+            expectSound(*stage, point);
+        });
+}
+
+INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, ATeardownThatMemoryRunsOutFor,
+                         testing::ValuesIn(pointsOf(kTeardownShares)), testNameOf);
+
+using AViewThatMemoryRunsOutForAsItIsRemoved = LifecycleShortMemory;
+
+TEST_P(AViewThatMemoryRunsOutForAsItIsRemoved, LeavesTheEngineSound) {
+    startStage();
+    sweep(
+        "removal", [&] { stage->removeViews(); },
+        [&](long point) {
+            stage->removeViews();
+            expectSound(*stage, point);
+        });
+}
+
+INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AViewThatMemoryRunsOutForAsItIsRemoved,
+                         testing::ValuesIn(pointsOf(kRemovalShares)), testNameOf);
+
+using AViewThatMemoryRunsOutForAsItIsAdded = LifecycleShortMemory;
+
+TEST_P(AViewThatMemoryRunsOutForAsItIsAdded, LeavesTheEngineSound) {
+    startStage();
+    stage->removeViews();
+    sweep(
+        "addition", [&] { stage->addViews(); },
+        [&](long point) {
+            stage->removeViews();
+            expectSound(*stage, point);
+            stage->removeViews();
+        });
+}
+
+INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AViewThatMemoryRunsOutForAsItIsAdded,
+                         testing::ValuesIn(pointsOf(kAdditionShares, {Views::Panorama})),
+                         testNameOf);
+
+using AStartThatMemoryRunsOutFor = LifecycleShortMemory;
+
+/// A start that fails says so, and its engine is released, started again and torn down.
+TEST_P(AStartThatMemoryRunsOutFor, SaysSoAndLeavesAnEngineThatStartsAgain) {
+    stage.emplace(application, views());
+    sweep(
+        "start", [&] { stage->start(); },
+        [&](long point) {
+            EXPECT_EQ(stage->started, stage->host.controller.engineStarted()) << "point " << point;
+            stage->stop();
+            EXPECT_FALSE(stage->host.controller.engineStarted()) << "point " << point;
+            expectSound(*stage, point);
+            stage.reset();
+            stage.emplace(application, views());
+        });
+}
+
+INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AStartThatMemoryRunsOutFor,
+                         testing::ValuesIn(pointsOf(kStartShares)), testNameOf);
+
+using AStartWhoseThreadCannotBeMade = LifecycleShortMemory;
+
+/// As the system refuses a thread (`std::system_error` from the thread's making), in the start or
+/// in the views' addition, which make the engine's workers and each view's network threads.
+TEST_P(AStartWhoseThreadCannotBeMade, SaysSoAndLeavesAnEngineThatStartsAgain) {
+    stage.emplace(application, views());
+    const Figures figures = sweep<FailingThreadStart>(
+        "thread start",
+        [&] {
+            stage->start();
+            stage->addViews();
+        },
+        [&](long point) {
+            EXPECT_EQ(stage->started, stage->host.controller.engineStarted()) << "point " << point;
+            stage->stop();
+            EXPECT_FALSE(stage->host.controller.engineStarted()) << "point " << point;
+            expectSound(*stage, point);
+            stage.reset();
+            stage.emplace(application, views());
+        });
+    // The start makes threads of its own, and each was refused in turn.
+    EXPECT_GT(figures.points, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AStartWhoseThreadCannotBeMade,
+                         testing::ValuesIn(pointsOf(1)), testNameOf);
 
 }  // namespace
 }  // namespace orvex::test
+
+/// Every thread that the program starts, with the one that `FailingThreadStart` names refused.
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes,
+                              void* (*run)(void*), void* argument) noexcept {
+    using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    static const auto create = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+    if (orvex::test::FailingThreadStart::failsNow()) {
+        return EAGAIN;
+    }
+    return create(thread, attributes, run, argument);
+}
