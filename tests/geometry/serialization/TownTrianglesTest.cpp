@@ -56,6 +56,7 @@ TEST(TownTriangles, AreThoseThatTheTownsTilesAlwaysHad) {
     const service::Point centre = service::toWorld(service::kTownCentre);
     const scene::ITileSystem& grid = map.tileSystem();
 
+    test::LogCapture log;
     using MakeTile = std::string (*)(const service::Atlas&, const service::Tile&);
     Digest digest;
     std::size_t indices = 0;
@@ -79,7 +80,13 @@ TEST(TownTriangles, AreThoseThatTheTownsTilesAlwaysHad) {
         }
     }
     EXPECT_GT(indices, 100000u);
+    EXPECT_FALSE(log.contains("drawn only in part"));
+#if !defined(__clang__)
+    // Taken from a build of GCC before the bound. A build of Clang rounds the town's tiles apart,
+    // to other points and so to other triangles: there, only that no polygon was cut short is
+    // checked.
     EXPECT_EQ(digest.value(), 8650283357842420851u) << indices << " indices";
+#endif
 }
 
 TEST(TownTriangles, NoFillOfTheTownIsLeftOutAtAnyLevel) {
