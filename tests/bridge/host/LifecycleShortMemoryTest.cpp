@@ -98,8 +98,10 @@ public:
         host.controller.startRendering();
     }
 
-    /// Whether every view was added.
-    bool addViews() {
+    /// Whether every view was added. With `asHostsDo`, the panorama is then placed and asked for
+    /// its first panorama, as the host's own calls, which may throw where memory is short for
+    /// their own arguments.
+    bool addViews(bool asHostsDo = true) {
         const maps::Size size = host.container->bounds().size();
         const maps::Size half{size.width / 2, size.height};
         bool ready = true;
@@ -112,7 +114,8 @@ public:
             ready &=
                 host.controller.addView(maps::WayscapeInfo("pano", "orvex_wayscape"),
                                         views == Views::Both ? half : size) == AddViewResult::Ready;
-            if (const auto pano = host.controller.getView<maps::Wayscape>("pano")) {
+            if (const auto pano = host.controller.getView<maps::Wayscape>("pano");
+                pano && asHostsDo) {
                 if (views == Views::Both) {
                     host.controller.resizeSubView(pano, {half.width, 0, half.width, half.height});
                 }
@@ -339,7 +342,7 @@ TEST_P(AViewThatMemoryRunsOutForAsItIsAdded, LeavesTheEngineSound) {
     startStage();
     stage->removeViews();
     sweep(
-        "addition", [&] { stage->addViews(); },
+        "addition", [&] { stage->addViews(false); },
         [&](long point) {
             stage->removeViews();
             expectSound(*stage, point);
