@@ -134,6 +134,30 @@ void DrawBudget::report(const char* kind) const {
     }
 }
 
+bool VertexBudget::take(std::uint64_t count) {
+    if (_payloadBytes > 0 && _taken + count > _payloadBytes * kMaxVerticesPerByte) {
+        ++_refused;
+        _refusedVertices += count;
+        return false;
+    }
+    _taken += count;
+    return true;
+}
+
+void VertexBudget::report(const char* kind) const {
+    if (_refused > 0) {
+        common::log2Error(common::kCoreTag,
+                          "the lines, polygons and walls of a %s may make %llu vertices for each "
+                          "of its %llu bytes: %llu that would make %llu are left out, and the "
+                          "rest make %llu",
+                          kind, static_cast<unsigned long long>(kMaxVerticesPerByte),
+                          static_cast<unsigned long long>(_payloadBytes),
+                          static_cast<unsigned long long>(_refused),
+                          static_cast<unsigned long long>(_refusedVertices),
+                          static_cast<unsigned long long>(_taken));
+    }
+}
+
 FillBudget::FillBudget(double tileSide, double maxCover)
     : _tileArea(tileSide * tileSide),
       _maxCover(maxCover),

@@ -168,6 +168,37 @@ private:
     std::uint64_t _refused = 0;
 };
 
+/// How many vertices the lines, polygons and walls of one payload may make for each of its bytes.
+/// Stroking makes a pair of vertices for each point of a line and two more pairs at each corner,
+/// and a casing draws the line twice, so that a payload of roads that turn at every point makes
+/// three vertices a byte, 9 MiB of meshes from 64 kB. Not quite twice what the local service's
+/// town needs: its densest tiles, base, footprints and buildings alike at every level, make at
+/// most 1.2 vertices a byte. A mesh chunk's own vertices come from its bytes and are not counted.
+inline constexpr std::uint64_t kMaxVerticesPerByte = 2;
+
+/// Counts the vertices that the lines, polygons and walls of one payload make against
+/// `kMaxVerticesPerByte` times its length. One thread at a time.
+class VertexBudget {
+public:
+    /// A payload of no known length, 0, leaves its features unbounded.
+    explicit VertexBudget(std::uint64_t payloadBytes) : _payloadBytes(payloadBytes) {}
+
+    /// Whether a feature that made `count` vertices may keep them: if so, they are counted. A
+    /// feature that is refused leaves what is left to the ones after it.
+    bool take(std::uint64_t count);
+
+    std::uint64_t taken() const { return _taken; }
+
+    /// One error line if any feature was refused, which names the payload's `kind`.
+    void report(const char* kind) const;
+
+private:
+    std::uint64_t _payloadBytes;
+    std::uint64_t _taken = 0;
+    std::uint64_t _refused = 0;
+    std::uint64_t _refusedVertices = 0;
+};
+
 /// What the triangles of `indices`, a triangle list over `points`, cover together seen from above,
 /// each counted whole however they overlap. Every index is below the count of the points.
 template <class Points>
