@@ -6,6 +6,7 @@
 #include "geometry/label/IIcon.h"
 #include "geometry/label/ILabel.h"
 #include "geometry/label/ILabelsContainer.h"
+#include "graphics/buffer/MeshMemory.h"
 #include "graphics/material/IMaterial.h"
 #include "graphics/renderable/IRenderable.h"
 #include "image/ImageEncoder.h"
@@ -411,6 +412,54 @@ TEST_F(TileReaders, ABuildOnAWorkerStopsOnceItsRequestIsCancelledSoThatAReleaseW
     map.content().release();
     EXPECT_LE(cancelled->asked(), 4);
     EXPECT_THAT(answers, SizeIs(1)) << "a released manager answers nothing";
+}
+
+TEST_F(TileReaders, OnlyTheMeshesOfATilePastWhatTheMeshesOfTheProcessMayTakeAreLeftOut) {
+    service::payload::TileWriter tile(service::payload::TileKind::Vector);
+    tile.addPolylines("shapes", zigzagRoads(8, 2000, kCasedRoad));
+    tile.addLabels("names", {{kPlainName, 4, {"Main"}, {{-80, -50}, {80, -50}}, "main"}});
+    const std::string body = tile.finish();
+    const Reader reader = vectorReader();
+    const auto meshesOf = [&] {
+        const auto shape =
+            std::dynamic_pointer_cast<scene::IShape>(readAndWait(map.content(), *reader, body));
+        return shape ? shape : throw std::logic_error("no shape");
+    };
+
+    // Once the worker has let go of the tile's own copy, the device's buffers alone are held.
+    const auto settle = [&] {
+        bool done = false;
+        map.content().requestProcessing([] {}, [&] { done = true; }, content::Priority::Low);
+        return pumpUntil(map.content(), [&] { return done; });
+    };
+    auto& memory = graphics::buffer::MeshMemory::process();
+    const std::uint64_t before = memory.held();
+    auto whole = meshesOf();
+    ASSERT_TRUE(settle());
+    const std::uint64_t wholeBytes = memory.held() - before;
+    ASSERT_THAT(meshNamesOf(*whole), Contains("names"));
+    const auto roads = std::ranges::count(meshNamesOf(*whole), "shapes");
+    ASSERT_GE(roads, 3);
+    EXPECT_TRUE(whole->getShortfall().isWhole());
+    whole.reset();
+    ASSERT_EQ(memory.held(), before);
+
+    // Each mesh is reserved for its copy and for the device's buffers, so that room for the
+    // device's buffers of the whole tile leaves some of its meshes out, and only those.
+    test::LogCapture log;
+    auto others = std::optional(memory.hold(memory.budget() - before - wholeBytes));
+    const auto part = meshesOf();
+    others.reset();
+    const auto kept = std::ranges::count(meshNamesOf(*part), "shapes");
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, roads);
+    EXPECT_THAT(meshNamesOf(*part), Contains("names"));
+    EXPECT_GT(part->getShortfall().meshBytes, 0u);
+    EXPECT_EQ(part->getShortfall().pictureBytes, 0u);
+    EXPECT_EQ(log.count("are left out: the meshes of the process hold"), 1u);
+
+    // With room again, the tile is whole.
+    EXPECT_EQ(std::ranges::count(meshNamesOf(*meshesOf()), "shapes"), roads);
 }
 
 TEST_F(TileReaders, AReadOutlivesTheLastOwnerOfItsReader) {
