@@ -1,12 +1,17 @@
 #include "scene/layer/Layer.h"
 
 #include <exception>
+#include <vector>
 
 #include "common/Log.h"
+#include "content/IContentManager.h"
+#include "graphics/buffer/MeshMemory.h"
+#include "image/PictureMemory.h"
 #include "physics/factory/BoundFactory.h"
 #include "scene/factory/LayerFactory.h"
 #include "scene/layer/LayerEvent.h"
 #include "scene/layer/TimeBucket.h"
+#include "scene/node/shape/IShape.h"
 #include "scene/terrain/ITerrain.h"
 #include "scene/traverser/ShapeCollector.h"
 #include "scene/traverser/ShapeCollectorTable.h"
@@ -79,7 +84,34 @@ void Layer<I>::extractVisibleShape(ShapeCollectorTable* table) {
 template <class I>
 void Layer<I>::extractVisibleShape(IShapeCollector* collector) {
     if (_policy) {
+        _askAgainWhereRoomCameBack();
         _policy->extractVisibleShape(collector);
+    }
+}
+
+template <class I>
+void Layer<I>::_askAgainWhereRoomCameBack() {
+    std::vector<TileKey> roomy;
+    bool isShort = false;
+    for (const auto& [key, shape] : _contentTiles) {
+        const node::shape::RoomShortfall& shortfall = shape->getShortfall();
+        if (shortfall.isWhole()) {
+            continue;
+        }
+        const bool fits = graphics::buffer::MeshMemory::process().hasRoomFor(shortfall.meshBytes) &&
+                          image::PictureMemory::process().hasRoomFor(shortfall.pictureBytes);
+        if (fits) {
+            roomy.push_back(key);
+        } else {
+            isShort = true;
+        }
+    }
+    if (isShort && _contentManager) {
+        _contentManager->shrinkMemoryCache();
+    }
+    // The policy may change what the layer holds.
+    for (const TileKey& key : roomy) {
+        _policy->onRoomForShape(key);
     }
 }
 

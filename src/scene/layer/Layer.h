@@ -108,6 +108,9 @@ protected:
     /// The error line of a tile that could not be added.
     void _reportShapeLeftOut(const TileKey& key, const std::exception& error) const;
     void _dispatchContentEvent(LayerEventType type, TileKey key);
+    /// Has the policy ask again for each tile that lacked room which has come back since. While
+    /// any still lacks it, the memory cache gives back what was drawn longest ago.
+    void _askAgainWhereRoomCameBack();
 
     const std::shared_ptr<IShapeCollector> _collector;
     ContentTiles _contentTiles;

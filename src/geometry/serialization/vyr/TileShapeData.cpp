@@ -60,23 +60,29 @@ std::uint64_t bytesOf(const BufferSet& buffers) {
 void TileShapeData::reserveMeshes() {
     auto& memory = graphics::buffer::MeshMemory::process();
     std::uint64_t leftOut = 0;
+    std::uint64_t leftOutBytes = 0;
+    std::uint64_t allBytes = 0;
     _reserveMeshes([&](const BufferSet& buffers, const BufferSet* more) {
         const std::uint64_t bytes = bytesOf(buffers) + (more ? bytesOf(*more) : 0);
+        allBytes += bytes;
         if (auto share = memory.reserve(bytes)) {
             _meshShares.push_back(std::move(*share));
             return true;
         }
         ++leftOut;
-        _meshShortfall += bytes;
+        leftOutBytes += bytes;
         return false;
     });
+    // Asked for again, the tile reserves all of its meshes anew while this shape still holds
+    // those that it kept.
+    _meshShortfall = leftOut > 0 ? allBytes : 0;
     if (leftOut > 0) {
         common::log2Error(common::kCoreTag,
                           "%llu meshes of tile %d/%d/%d, of %llu bytes, are left out: the meshes "
                           "of the process hold %llu of the %llu bytes that they may take; the "
                           "tile is asked for again once there is room",
                           static_cast<unsigned long long>(leftOut), tile.level, tile.row,
-                          tile.column, static_cast<unsigned long long>(_meshShortfall),
+                          tile.column, static_cast<unsigned long long>(leftOutBytes),
                           static_cast<unsigned long long>(memory.held()),
                           static_cast<unsigned long long>(memory.budget()));
     }

@@ -45,7 +45,7 @@ public:
     /// What `reserveMeshes` holds, to be let go with the buffers once they are uploaded.
     MeshShares takeMeshShares() { return std::move(_meshShares); }
 
-    /// The bytes of the meshes that `reserveMeshes` left out.
+    /// Where `reserveMeshes` left any mesh out, the room that the whole tile takes; 0 if none.
     std::uint64_t getMeshShortfall() const { return _meshShortfall; }
 
 protected:

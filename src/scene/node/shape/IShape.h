@@ -9,8 +9,9 @@
 
 namespace orvex::scene::node::shape {
 
-/// What a tile's content left out for want of room among the meshes and the pictures of the
-/// process, in bytes of each. Both are 0 for a tile that is whole.
+/// The room among the meshes and the pictures of the process, in bytes of each, that a tile which
+/// left some of its content out for want of it would take to be read whole. Both are 0 for a tile
+/// that is whole.
 struct RoomShortfall {
     std::uint64_t meshBytes = 0;
     std::uint64_t pictureBytes = 0;
