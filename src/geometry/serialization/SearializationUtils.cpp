@@ -83,7 +83,7 @@ ByteArray viewOf(Bytes bytes) {
 }
 
 std::shared_ptr<image::ImageData> decodeTextureImage(Bytes file, image::BitmapBudget& budget,
-                                                     content::PictureKind kind) {
+                                                     content::PictureKind kind, PictureRoom* room) {
     const ByteArray bytes = viewOf(file);
     const auto header = content::readImageHeader(bytes);
     if (!header) {
@@ -96,6 +96,13 @@ std::shared_ptr<image::ImageData> decodeTextureImage(Bytes file, image::BitmapBu
         throw pastImageBudget(budget);
     }
     auto share = content::reservePicture(*header, /*packed=*/true);
+    if (room) {
+        *room = {.bytes = content::pictureBytes(*header, /*packed=*/true), .lacked = !share};
+    }
+    if (!share && room) {
+        common::log2Error(common::kCoreTag, "%s", content::budgetRefusal(*header, kind).c_str());
+        return nullptr;
+    }
     if (!share) {
         throw std::length_error(content::budgetRefusal(*header, kind));
     }

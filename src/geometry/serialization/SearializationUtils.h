@@ -224,14 +224,24 @@ double areaOf(const Points& points, std::span<const std::uint16_t> indices) {
 /// densest of its vector tiles draws its road names in a quarter of a megabyte.
 inline constexpr std::uint64_t kPayloadImageBudget = image::kMaxBitmapBytes;
 
+/// What a payload's picture takes among the pictures of the process, and whether it found no room
+/// there.
+struct PictureRoom {
+    std::uint64_t bytes = 0;
+    bool lacked = false;
+};
+
 /// Decodes the image file inside a payload, a picture of `kind`, at 16 bits a pixel if it has
 /// colours. Null if it cannot be decoded. Before anything is decoded, it throws
 /// `std::length_error` for a side longer than its kind's (`content::sideRefusal`); then the size
 /// that its header claims is taken from `budget`, and past what is left it throws
 /// `pastImageBudget`; then it is reserved among the pictures of the process, which it holds for as
-/// long as its bitmap lives, and past what they may take it throws `content::budgetRefusal`.
+/// long as its bitmap lives, and past what they may take it throws `content::budgetRefusal`; or,
+/// given `room`, logs that line and answers null, so that the picture alone is left out of its
+/// payload. `room` learns what the picture takes among the pictures, and whether it lacked it.
 std::shared_ptr<image::ImageData> decodeTextureImage(Bytes file, image::BitmapBudget& budget,
-                                                     content::PictureKind kind);
+                                                     content::PictureKind kind,
+                                                     PictureRoom* room = nullptr);
 
 /// What refuses a payload whose images, its textures and its labels' texts, have passed `budget`:
 /// a `std::length_error` that names all that it took.

@@ -99,7 +99,7 @@ std::shared_ptr<scene::IShape> TileShapeData::toShape(scene::ISceneManager* scen
         shape->addMesh(mesh);
     }
     _placement.applyTo(*shape);
-    shape->setShortfall({.meshBytes = _meshShortfall});
+    shape->setShortfall({.meshBytes = _meshShortfall, .pictureBytes = _getPictureShortfall()});
     return shape;
 }
 
@@ -239,6 +239,18 @@ void VectorMeshShapeData::_reserveMeshes(
     keepWhere(meshes, [&](const VectorMeshData& record) {
         return reserve(record.buffers, &record.edgeBuffers);
     });
+}
+
+std::uint64_t RasterMeshShapeData::_getPictureShortfall() const {
+    // Asked for again, the tile reserves all of its pictures anew while this shape still holds
+    // the textures of those that it kept.
+    std::uint64_t all = 0;
+    bool lacked = false;
+    for (const auto& [id, texture] : textures) {
+        all += texture.room.bytes;
+        lacked = lacked || texture.room.lacked;
+    }
+    return lacked ? all : 0;
 }
 
 void RasterMeshShapeData::_reserveMeshes(

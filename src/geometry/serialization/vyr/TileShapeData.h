@@ -74,6 +74,8 @@ protected:
     /// that may not.
     virtual void _reserveMeshes(
         const std::function<bool(const BufferSet&, const BufferSet*)>& reserve) = 0;
+    /// Where a picture of the tile lacked room, what all of its pictures take; 0 if none did.
+    virtual std::uint64_t _getPictureShortfall() const { return 0; }
     /// The meshes that can be made ahead, in the order of `_addMeshes`; none for a kind that
     /// makes none ahead.
     virtual Meshes _makeMeshParts(double) const { return {}; }
@@ -130,6 +132,7 @@ private:
     void _addMeshes(const view::IRenderView& view, scene::IShape& shape) const override;
     void _reserveMeshes(
         const std::function<bool(const BufferSet&, const BufferSet*)>& reserve) override;
+    std::uint64_t _getPictureShortfall() const override;
 };
 
 }  // namespace orvex::geometry::serialization::vyr

@@ -10,6 +10,7 @@
 #include "graphics/material/IMaterial.h"
 #include "graphics/renderable/IRenderable.h"
 #include "image/ImageEncoder.h"
+#include "image/PictureMemory.h"
 #include "physics/chunk/IChunk.h"
 #include "scene/factory/LayerFactory.h"
 #include "scene/layer/IVyrLayer.h"
@@ -310,6 +311,37 @@ TEST_F(TileReaders, RasterMeshesAndModelsStandWhereTheySay) {
 
     const auto model = map.read(*modelReader(), makeModelSample(placementAt(-20, 60)));
     expectQuarters(map.show({model}, "textured_mesh"), -20, 60, 50);
+}
+
+TEST_F(TileReaders, ARasterMeshDrawsWhatItsPicturesFindRoomForAndLeavesOutOnlyTheRest) {
+    // Its quartered picture of 32 x 32 takes 8,192 bytes among the pictures, its green one of
+    // 64 x 64, drawn over the first, 32,768.
+    const std::string green(image::ImageEncoder()
+                                .encode(*solidImage(64, 64, kGreen), image::ImageFormat::PNG, false)
+                                ->asText());
+    const std::string tile =
+        makeTexturedRasterMesh(placementAt(40, -30), {makeQuarteredPng(), green});
+    const Reader reader = vectorReader();
+    const auto rangesOf = [](const scene::IShape& shape) {
+        return shape.getMeshes().at(0)->getRenderables().size();
+    };
+
+    auto& memory = image::PictureMemory::process();
+    auto others = std::optional(memory.hold(memory.budget() - memory.held() - 8192 - 100));
+    LogCapture log;
+    const auto part = map.read(*reader, tile);
+    others.reset();
+    ASSERT_NE(part, reader->getNullData());
+    EXPECT_EQ(rangesOf(*part), 1u);
+    EXPECT_EQ(part->getShortfall().pictureBytes, 8192u + 32768u);
+    EXPECT_EQ(log.count("a raster mesh's texture of 64 x 64 would take the pictures past"), 1u);
+    EXPECT_FALSE(log.contains("cannot read content"));
+    expectQuarters(map.show({part}, "textured_mesh"), 40, -30, 50);
+
+    const auto whole = map.read(*reader, tile);
+    EXPECT_EQ(rangesOf(*whole), 2u);
+    EXPECT_TRUE(whole->getShortfall().isWhole());
+    EXPECT_THAT(map.colorAt(map.show({whole}, "textured_mesh"), 40, -30), IsColor(kGreen));
 }
 
 TEST_F(TileReaders, BuildingModelsShareOneTextureAndAreDrawnWithoutEntities) {
