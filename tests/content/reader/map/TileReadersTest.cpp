@@ -265,6 +265,26 @@ TEST_F(TileReaders, ARasterTileCoversItsTileUpright) {
                      2 * kHalfWorld / 16777216);
 }
 
+TEST_F(TileReaders, ARasterTileThatFindsNoRoomAmongThePicturesSaysWhatItWouldTake) {
+    // The quartered picture of 32 x 32, packed, takes 8,192 bytes among the pictures.
+    const auto reader = rasterReader();
+    auto& memory = image::PictureMemory::process();
+    auto others = std::optional(memory.hold(memory.budget() - memory.held() - 8191));
+    LogCapture log;
+    const auto empty = map.read(*reader, makeQuarteredPng());
+    others.reset();
+    EXPECT_EQ(reader->getNullData(), empty);
+    EXPECT_EQ(empty->getShortfall().pictureBytes, 8192u);
+    EXPECT_EQ(log.count("a raster tile of 32 x 32 would take the pictures past"), 1u);
+    EXPECT_EQ(map.show({empty}, "raster").count(kGreen), 256 * 256);
+
+    // A picture that is not there at all lacks no room.
+    EXPECT_TRUE(map.read(*reader, std::string(68, 'x'))->getShortfall().isWhole());
+    const auto shape = map.read(*reader, makeQuarteredPng());
+    EXPECT_TRUE(shape->getShortfall().isWhole());
+    expectQuarters(map.show({shape}, "raster"), 0, 0, 100);
+}
+
 TEST_F(TileReaders, AnImageThatClaimsGigabytesIsRefused) {
     const auto pixel = solidImage(1, 1, kRed, image::PixelFormat::RGB);
     std::string jpeg(
