@@ -13,6 +13,7 @@
 #include "scene/layer/TimeBucket.h"
 #include "scene/node/shape/IShape.h"
 #include "scene/terrain/ITerrain.h"
+#include "scene/terrain/ITileSystem.h"
 #include "scene/traverser/ShapeCollector.h"
 #include "scene/traverser/ShapeCollectorTable.h"
 
@@ -34,6 +35,7 @@ template <class I>
 void Layer<I>::unregistTerrain(const std::shared_ptr<ITerrain>&) {
     // In this order, or the policy would go on listening to a terrain that it cannot reach.
     setEnable(false);
+    _roomWatch.reset();
     _terrain.reset();
 }
 
@@ -91,6 +93,14 @@ void Layer<I>::extractVisibleShape(IShapeCollector* collector) {
 
 template <class I>
 void Layer<I>::_askAgainWhereRoomCameBack() {
+    _askAgainWhereRoomCameBack(/*mayStopWatching=*/true);
+}
+
+template <class I>
+void Layer<I>::_askAgainWhereRoomCameBack(bool mayStopWatching) {
+    if (!_isPolicyRunning()) {
+        return;
+    }
     std::vector<TileKey> roomy;
     bool isShort = false;
     for (const auto& [key, shape] : _contentTiles) {
@@ -108,6 +118,16 @@ void Layer<I>::_askAgainWhereRoomCameBack() {
     }
     if (isShort && _contentManager) {
         _contentManager->shrinkMemoryCache();
+    }
+    ITileSystem* tileSystem = isShort ? _findTileSystem() : nullptr;
+    if (tileSystem) {
+        if (!_roomWatch) {
+            _roomWatch = tileSystem->subscribe(terrain::TileSystemEventType::Updated, this,
+                                               &Layer::_onTileSystemUpdated);
+        }
+        _terrain->needUpdate();
+    } else if (mayStopWatching) {
+        _roomWatch.reset();
     }
     // The policy may change what the layer holds.
     for (const TileKey& key : roomy) {
@@ -165,6 +185,7 @@ void Layer<I>::setLayerPolicy(const std::shared_ptr<ILayerPolicy>& policy) {
 template <class I>
 void Layer<I>::release() {
     setEnable(false);
+    _roomWatch.reset();
     _contentManager.reset();
     _terrain.reset();
     _policy.reset();
@@ -211,6 +232,7 @@ void Layer<I>::_doEnable() {
 
 template <class I>
 void Layer<I>::_doDisable() {
+    _roomWatch.reset();
     if (_policy) {
         _policy->disable();
     }

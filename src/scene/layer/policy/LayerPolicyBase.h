@@ -41,7 +41,8 @@ protected:
 
     /// Asks for the tile of `key` again with `requests`, past the memory cache, which holds what
     /// was short of room, unless it is in flight already. Only an answer that is a shape reaches
-    /// `onShape`.
+    /// `onShape`, which takes away what the layer holds of the tile first, since a layer keeps the
+    /// first shape of a key.
     void _askAgain(TileRequests& requests, const TileKey& key, TileRequests::Callback onShape);
     void _removeAllContent();
 

@@ -56,8 +56,10 @@ void LeafNode::extractVisibleShape(IShapeCollector* collector) {
 void LeafNode::onRoomForShape(const TileKey& key) {
     const Node& node = _getTileSystem().findNode(key);
     if (node && node->isLeaf() && !_isWaiting(key)) {
-        _askAgain(_requests, key,
-                  [this](const auto& answer) { _onLoadingComplete(answer, std::nullopt); });
+        _askAgain(_requests, key, [this](const auto& answer) {
+            _removeContent(answer.key);
+            _onLoadingComplete(answer, std::nullopt);
+        });
     }
 }
 

@@ -61,7 +61,10 @@ void VisibleAndAdjacentNode::extractVisibleShape(IShapeCollector* collector) {
 
 void VisibleAndAdjacentNode::onRoomForShape(const TileKey& key) {
     if (!_timeLimitedKeys.contains(key)) {
-        _askAgain(_commands, key, [this](const auto& answer) { onLoadingComplete(answer); });
+        _askAgain(_commands, key, [this](const auto& answer) {
+            _layer->removeShape(answer.key);
+            onLoadingComplete(answer);
+        });
     }
 }
 

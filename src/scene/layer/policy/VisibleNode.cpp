@@ -86,7 +86,10 @@ void VisibleNode::disable() {
 
 void VisibleNode::onRoomForShape(const TileKey& key) {
     if (_isWantedInView(key)) {
-        _askAgain(_loadingCommands, key, [this](const auto& answer) { onLoadingComplete(answer); });
+        _askAgain(_loadingCommands, key, [this](const auto& answer) {
+            _layer->removeShape(answer.key);
+            onLoadingComplete(answer);
+        });
     }
 }
 
@@ -152,7 +155,11 @@ void KeepingVisibleNode::onShapeLeftOut(const TileKey& key) {
 
 void KeepingVisibleNode::onRoomForShape(const TileKey& key) {
     if (_isWantedInView(key) && !_waitingShapes.contains(key)) {
-        _askAgain(_loadingCommands, key, [this](const auto& answer) { onLoadingComplete(answer); });
+        _askAgain(_loadingCommands, key, [this](const auto& answer) {
+            // The animator lets go of what the layer no longer holds.
+            _removeContent(answer.key);
+            onLoadingComplete(answer);
+        });
     }
 }
 

@@ -68,7 +68,8 @@ public:
     void extractVisibleShape(IShapeCollector* collector) override;
     /// Asks for it again at the tile system's next update, if it is still in view then.
     void onShapeLeftOut(const TileKey& key) override;
-    /// What comes replaces what is held at the next swap.
+    /// What comes takes the place of what is held, at once or, where tiles below it are kept, at
+    /// the next swap.
     void onRoomForShape(const TileKey& key) override;
 
 protected:
