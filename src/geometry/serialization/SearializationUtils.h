@@ -172,8 +172,9 @@ private:
 /// Stroking makes a pair of vertices for each point of a line and two more pairs at each corner,
 /// and a casing draws the line twice, so that a payload of roads that turn at every point makes
 /// three vertices a byte, 9 MiB of meshes from 64 kB. Not quite twice what the local service's
-/// town needs: its densest tiles, base, footprints and buildings alike at every level, make at
-/// most 1.2 vertices a byte. A mesh chunk's own vertices come from its bytes and are not counted.
+/// town needs: its base, footprint and building tiles, seven a side round its middle at every
+/// level, make at most 1.2 vertices a byte. A mesh chunk's own vertices come from its bytes and
+/// are not counted.
 inline constexpr std::uint64_t kMaxVerticesPerByte = 2;
 
 /// Counts the vertices that the lines, polygons and walls of one payload make against

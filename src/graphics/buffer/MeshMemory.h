@@ -16,10 +16,9 @@ namespace orvex::graphics::buffer {
 class MeshMemory : public base::concurrency::MemoryBudget {
 public:
     /// What the meshes of the process may take before a tile's is refused. The local service's
-    /// town makes at most 0.45 MiB of meshes a tile, so a view of 32 layers at 1,280 pixels, some
-    /// 40 tiles of each, and the tiles that its memory cache keeps, stays well within it; a tile of
-    /// roads that turn at every point makes 6 MiB at its bound, and the same view of them would
-    /// take some 7 GiB.
+    /// town makes at most 0.45 MiB of meshes a tile (its base tiles 0.31 MiB), so that 40 tiles of
+    /// each of a dozen such layers take about 200 MiB; a tile of roads that turn at every point
+    /// makes 5.5 MiB at its bound, and 40 tiles of each of 32 layers of them would take 7 GiB.
     static constexpr std::uint64_t kBudget = std::uint64_t{512} << 20;
 
     explicit MeshMemory(std::uint64_t budget = kBudget) : MemoryBudget(budget) {}
