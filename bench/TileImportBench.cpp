@@ -1,17 +1,22 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
+#include <vector>
 
 #include "content/IContentManager.h"
 #include "content/reader/map/MapReaderFactory.h"
 #include "geometry/IGeometryManager.h"
 #include "geometry/serialization/vyr/TileShapeData.h"
 #include "geometry/style/StyleBuilder.h"
+#include "graphics/buffer/MeshMemory.h"
+#include "scene/node/shape/IShape.h"
 #include "scene/terrain/ITileSystem.h"
 #include "service/data/SampleTown.h"
 #include "service/style/Styles.h"
 #include "service/tiles/Tiles.h"
+#include "support/base/LogCapture.h"
 #include "support/readers/CountedRequest.h"
 #include "support/readers/Payloads.h"
 #include "support/readers/ReadingView.h"
@@ -241,6 +246,40 @@ BENCHMARK_CAPTURE(ReadTile, QuarterOfTheZigzags, QuarterOfTheZigzags)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReadTile, TouchingDiamonds, TouchingDiamonds)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReadTile, DiamondBuilding, DiamondBuilding)->Unit(benchmark::kMillisecond);
+
+/// The process's resident memory, in MiB.
+double residentMiB() {
+    std::ifstream statm("/proc/self/statm");
+    double pages = 0;
+    double resident = 0;
+    statm >> pages >> resident;
+    constexpr double kPageMiB = 4096.0 / (1 << 20);
+    return resident * kPageMiB;
+}
+
+/// So many tiles of roads that turn at every point, all held at once, as the layers of a view hold
+/// theirs: what their meshes take among the meshes of the process, how many lacked room for some
+/// of them, and the resident memory of the process.
+void HoldZigzagTiles(benchmark::State& state) {
+    const test::LogCapture quiet;
+    test::ReadingView map(kView);
+    const auto reader =
+        map.add(content::factory::ReaderFactory::CreateVyrTypeReaderToShape(&map.view(), "tiles"));
+    const std::string payload = ZigzagRoads(map);
+    for (auto _ : state) {
+        std::vector<std::shared_ptr<scene::IShape>> tiles;
+        int partial = 0;
+        for (int i = 0; i < state.range(0); ++i) {
+            tiles.push_back(std::dynamic_pointer_cast<scene::IShape>(map.read(*reader, payload)));
+            partial += tiles.back() && !tiles.back()->getShortfall().isWhole();
+        }
+        state.counters["meshes_MiB"] =
+            static_cast<double>(graphics::buffer::MeshMemory::process().held()) / (1 << 20);
+        state.counters["partial"] = partial;
+        state.counters["resident_MiB"] = residentMiB();
+    }
+}
+BENCHMARK(HoldZigzagTiles)->Arg(40)->Arg(160)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 /// How long the view's content manager takes to let go, as its owner does when the engine stops or
 /// the view is removed, while a reader's worker builds the tile of touching diamonds.

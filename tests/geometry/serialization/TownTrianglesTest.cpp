@@ -113,6 +113,7 @@ TEST(TownTriangles, NoFillOfTheTownIsLeftOutAtAnyLevel) {
                 }
             }
             ASSERT_FALSE(log.contains("fills may cover")) << "level " << level;
+            ASSERT_FALSE(log.contains("vertices for each")) << "level " << level;
         }
     }
 }
