@@ -50,6 +50,8 @@ namespace {
 using namespace testing;
 using namespace orvex::test;
 using service::payload::Coordinates;
+using service::payload::TileKind;
+using service::payload::TileWriter;
 
 const std::string kZeroVector(24, '0');
 
@@ -512,8 +514,6 @@ TEST_F(Importing, TheFillsOfATileCoverItEightTimesAtMost) {
 }
 
 TEST_F(Importing, ThePolygonsOfATileShareOneAllowanceOfClipping) {
-    using service::payload::TileKind;
-    using service::payload::TileWriter;
     // The diamonds' ring takes all that a tile may spend, and the house after it is left nothing.
     const service::payload::Polygon diamonds = touchingDiamonds(1500, kRedFill);
     service::payload::Polygon house;
@@ -542,8 +542,6 @@ TEST_F(Importing, ThePolygonsOfATileShareOneAllowanceOfClipping) {
 }
 
 TEST_F(Importing, AnImportLooksAtItsRequestBeforeEachFeatureAndStopsOnceItIsCancelled) {
-    using service::payload::TileKind;
-    using service::payload::TileWriter;
     const auto roads = zigzagRoads(8, 50, kCasedRoad);
     const auto payloadOf = [&](std::size_t roadCount) {
         TileWriter tile(TileKind::Vector);
