@@ -3,7 +3,8 @@
 // panoramas), a search's list, and a depth map. Each view's host asks for a panorama again every
 // two seconds of the engine's clock, by ID and by place, and searches; then the service turns
 // honest. Beside the same script with honest answers, this shows what the answers cost the
-// process: its resident memory at the peak, its CPU, its longest frame, how long the engine takes
+// process: its resident memory at the peak, its CPU (without what making the answers takes, which
+// a real service spends on its own machine), its longest frame, how long the engine takes
 // to stop, and whether the views draw as the honest ones once the service is honest.
 
 #include <benchmark/benchmark.h>
@@ -12,8 +13,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -181,6 +184,12 @@ std::string searchAnswer(const service::Panoramas& panoramas, const service::Req
     return service::toText(answer);
 }
 
+double threadCpuSeconds() {
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
+}
+
 /// A depth map as large as one may be, in RGBA; made once, before any run is timed.
 const std::string& depthMapAtItsBound() {
     static const std::string png = test::makePng(
@@ -210,6 +219,10 @@ struct Sweep {
     }
 
     void beHonest() { _answers = _answers & kWalk; }
+
+    /// What the routes of this sweep took to make their answers, which the real service would
+    /// have spent on its own machine.
+    double serviceCpuSeconds() const { return static_cast<double>(_serviceCpu) / 1e6; }
 
     math::Vector3d placeOf(const std::string& id) const {
         const service::Panorama& panorama = *town.service().panoramas().find(id);
@@ -284,37 +297,55 @@ private:
             town.service().panoramaAddress().substr(server.baseAddress().size());
         const service::Panoramas& panoramas = town.service().panoramas();
         const std::string info = root + "/info/";
-        server.route(info, [this, info, &panoramas](const service::Request& request) {
-            const std::string id = request.path.substr(info.size());
-            if (id.starts_with(kWalkPrefix)) {
-                return service::Response{.body = walkAnswer(panoramas, id, _answers & kRecords)};
-            }
-            return service::Response{.body = infoAnswer(panoramas, id, _answers & kRecords)};
-        });
-        server.route(root + "/search/", [this, &panoramas](const service::Request& request) {
-            return service::Response{.body =
-                                         searchAnswer(panoramas, request, _answers & kSearches)};
-        });
+        server.route(
+            info, _timed([this, info, &panoramas](const service::Request& request) {
+                const std::string id = request.path.substr(info.size());
+                if (id.starts_with(kWalkPrefix)) {
+                    return service::Response{.body =
+                                                 walkAnswer(panoramas, id, _answers & kRecords)};
+                }
+                return service::Response{.body = infoAnswer(panoramas, id, _answers & kRecords)};
+            }));
+        server.route(root + "/search/", _timed([this, &panoramas](const service::Request& request) {
+                         return service::Response{
+                             .body = searchAnswer(panoramas, request, _answers & kSearches)};
+                     }));
         // The pictures of a walk's panorama are those of the first panorama of the service.
         const std::string walk = root + "/images/" + kWalkPrefix;
-        server.route(walk, [this, walk](const service::Request& request) {
-            const std::string path = request.path.substr(request.path.find('/', walk.size()) + 1);
-            if (path.ends_with("_W.png") && _answers & kDepthMaps) {
-                return service::Response{.body = _depthMap};
-            }
-            const auto body = _pictures.make(path);
-            return body ? service::Response{.body = *body} : service::Response{.status = 404};
-        });
+        server.route(walk, _timed([this, walk](const service::Request& request) {
+                         const std::string path =
+                             request.path.substr(request.path.find('/', walk.size()) + 1);
+                         if (path.ends_with("_W.png") && _answers & kDepthMaps) {
+                             return service::Response{.body = _depthMap};
+                         }
+                         const auto body = _pictures.make(path);
+                         return body ? service::Response{.body = *body}
+                                     : service::Response{.status = 404};
+                     }));
         for (const service::Panorama& panorama : panoramas.all()) {
             const std::string path = panorama.imagePath.substr(1) + "_W.png";
-            server.route(root + "/images/" + path, [this, path](const service::Request&) {
-                return service::Response{
-                    .body = _answers & kDepthMaps ? _depthMap : _pictures.make(path).value_or("")};
-            });
+            server.route(root + "/images/" + path, _timed([this, path](const service::Request&) {
+                             return service::Response{
+                                 .body = _answers & kDepthMaps ? _depthMap
+                                                               : _pictures.make(path).value_or("")};
+                         }));
         }
     }
 
+    /// `handler`, whose CPU counts in `serviceCpuSeconds` rather than in the map's.
+    service::Handler _timed(service::Handler handler) {
+        return [this, handler = std::move(handler)](const service::Request& request) {
+            const double begin = threadCpuSeconds();
+            service::Response response = handler(request);
+            const auto spent = std::chrono::duration_cast<std::chrono::microseconds>(
+                std::chrono::duration<double>(threadCpuSeconds() - begin));
+            _serviceCpu += spent.count();
+            return response;
+        };
+    }
+
     std::atomic<int> _answers;
+    std::atomic<std::int64_t> _serviceCpu = 0;  ///< Microseconds.
     const service::PanoramaPictures _pictures;
     const std::string& _depthMap;
 };
@@ -340,7 +371,7 @@ void panoramasBesideAMap(benchmark::State& state) {
             }
         }
         sweep.settle();
-        const double hostileCpu = cpuSeconds() - startCpu;
+        const double hostileCpu = cpuSeconds() - startCpu - sweep.serviceCpuSeconds();
         // The service turns honest; each host asks for a panorama that it has not asked for, and
         // then for the first again, which is what the picture shows.
         sweep.beHonest();
@@ -393,11 +424,11 @@ void panoramasBesideAMap(benchmark::State& state) {
     }
 }
 
-// 1, 2 and 4 panoramas beside the map: the honest answers first, then each kind at its bounds,
+// 1, 2, 4 and 8 panoramas beside the map: the honest answers first, then each kind at its bounds,
 // then all of them.
 BENCHMARK(panoramasBesideAMap)
     ->ArgNames({"panoramas", "answers"})
-    ->ArgsProduct({{1, 2, 4},
+    ->ArgsProduct({{1, 2, 4, 8},
                    {kHonest, kRecords, kSearches, kDepthMaps, kAll, kWalk, kWalk | kDepthMaps,
                     kWalk | kAll}})
     ->Iterations(1)
