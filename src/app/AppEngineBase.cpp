@@ -92,6 +92,8 @@ void AppEngineBase::initialize() {
         if (_initialized) {
             return;
         }
+        // Every way out before the end has said why.
+        _initializationFailed = true;
         std::ios::sync_with_stdio(false);
         base::toolkit::KeepHeapsNearWhatTheyHold();
         _engineId = base::toolkit::WallTime::GetCurrentTimeT();
@@ -104,6 +106,7 @@ void AppEngineBase::initialize() {
         _makeFontManager();
         _doInitialize();
         _initialized = true;
+        _initializationFailed = false;
         log2Info(kCoreTag, ">>> Initialize appEngine[RELEASE]{%ld}", _engineId);
     });
 }
@@ -114,7 +117,10 @@ void AppEngineBase::start() {
             return;
         }
         if (!_initialized) {
-            log2Error(kCoreTag, "%s: the engine is not initialized", kStartFailure);
+            // A failed start is one line: an initialization that failed has given it.
+            if (!_initializationFailed) {
+                log2Error(kCoreTag, "%s: the engine is not initialized", kStartFailure);
+            }
             return;
         }
         for (auto* worker : {_commandWorker.get(), _processingWorker.get(), _inputWorker.get()}) {
@@ -181,6 +187,7 @@ void AppEngineBase::stop() {
 void AppEngineBase::release() {
     runLifecycleStep("Error while release", [this] {
         _initialized = false;
+        _initializationFailed = false;
         if (_processingWorker) {
             _processingWorker->release();
             _commandWorker->release();

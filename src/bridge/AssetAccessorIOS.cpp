@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <new>
 
 #include "base/io/file/File.h"
 #include "common/Log.h"
@@ -74,6 +75,9 @@ AssetAccessorIOS::Chunk AssetAccessorIOS::getAssetChunk(const std::string& path)
         auto chunk = std::make_shared<base::container::ByteArray>(file.getLength());
         file.read(chunk.get());
         return chunk;
+    } catch (const std::bad_alloc&) {
+        // Memory that ran out is no missing file; the file, if it opened, closes as it goes.
+        throw;
     } catch (...) {
         // For a file that never opened, this throws in its turn.
         file.close();

@@ -87,17 +87,24 @@ TEST(AppEngine, StopDropsEverythingAndTheEngineStartsAgain) {
     EXPECT_EQ(engine.surface().takeGLErrors(), "");
 }
 
+// The failed initialization's line is the start's only one. A start that no initialization came
+// before says so itself.
 TEST(AppEngine, DoesNotStartAfterAFailedInitialize) {
     test::LogCapture log;
     TestEngine engine({.editAppInfo = [](AppInfo& info) { info.paths.rootPath.clear(); }});
-    EXPECT_EQ(log.count("Error while start"), 2u);
+    EXPECT_EQ(log.count("[E]"), 1u);
     EXPECT_TRUE(log.contains("[E][ZelCore] Error while start: no resource bundle"));
-    EXPECT_TRUE(log.contains("[E][ZelCore] Error while start: the engine is not initialized"));
     EXPECT_FALSE(log.contains(">>>"));
     EXPECT_FALSE(engine->isActive());
     EXPECT_FALSE(engine.frame());
     engine->release();
     EXPECT_TRUE(log.contains("released."));
+
+    log.clear();
+    engine->start();
+    EXPECT_EQ(log.count("[E]"), 1u);
+    EXPECT_TRUE(log.contains("[E][ZelCore] Error while start: the engine is not initialized"));
+    EXPECT_FALSE(engine->isActive());
 }
 
 TEST(AppEngine, SurvivesADeviceThatCannotBeMade) {

@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <new>
+#include <string>
 
+#include "support/base/FailingAllocation.h"
 #include "support/base/TempDirectory.h"
 #include "support/base/Throws.h"
 
@@ -32,6 +35,32 @@ TEST(AssetAccessor, ReadsWholeFilesBelowItsRootAndNoOthers) {
             << name;
     }
     EXPECT_THROW(read("svc"), std::runtime_error);
+}
+
+// Where memory runs out as a file is read, the caller hears that, and not that the file is missing.
+TEST(AssetAccessor, AReadThatMemoryRunsOutForSaysSoAndNotThatTheFileIsMissing) {
+    const TempDirectory directory;
+    directory.write("assets/svc/note", "hello");
+    app::ios::AssetAccessorIOS accessor;
+    accessor.setRootPath(directory.path("assets/"));
+    const std::string path = accessor.getAssetPath("svc/note");
+    for (long allowed = 0;; ++allowed) {
+        bool failed = false;
+        {
+            const FailingAllocation failing(allowed);
+            try {
+                EXPECT_EQ(accessor.getAssetChunk(path)->getLength(), 5u) << allowed;
+            } catch (const std::bad_alloc&) {
+            } catch (const std::exception& error) {
+                ADD_FAILURE() << "allocation " << allowed << ": " << error.what();
+            }
+            failed = FailingAllocation::hasFailed();
+        }
+        if (!failed) {
+            EXPECT_GT(allowed, 0);
+            break;
+        }
+    }
 }
 
 TEST(AssetAccessor, RefusesAPipeOrADeviceWithoutWaiting) {

@@ -8,6 +8,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -182,6 +183,8 @@ private:
 
     /// Null while the engine is stopped.
     std::shared_ptr<EngineConnection> _connection;
+    /// Why the connection could not be made as the engine started, for the start to tell.
+    std::exception_ptr _connectionFailure;
     /// The last run, for as long as the delegate is being told of the end of its views.
     std::weak_ptr<EngineConnection> _closingConnection;
     /// The names that are taken.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <stdexcept>
 #include <utility>
 
@@ -26,6 +27,21 @@ using maps::ViewInfo;
 namespace {
 
 constexpr std::int64_t kScreensOwnRate = 0;
+
+/// What `failure` says of itself; empty for none, or for one that is no `std::exception`. Valid for
+/// as long as `failure` holds it.
+std::string_view WhatOf(const std::exception_ptr& failure) noexcept {
+    try {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return {};
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -72,10 +88,14 @@ bool OXController::startEngine() {
     if (!view || view->frame().width == 0 || view->frame().height == 0) {
         return false;
     }
+    _connectionFailure = nullptr;
     _container->startEngine();
     if (_container->engineStarted() && !_connection) {
         // The engine started, but what the host reaches it through could not be made.
-        common::log2Error(kApiTag, "the engine could not be started: it cannot be reached");
+        const std::exception_ptr failure = std::exchange(_connectionFailure, nullptr);
+        const std::string_view why = WhatOf(failure);
+        common::log2Error(kApiTag, "the engine could not be started: it cannot be reached%s%.*s",
+                          why.empty() ? "" : ": ", static_cast<int>(why.size()), why.data());
         _container->stopEngine();
     }
     return _container->engineStarted();
@@ -133,7 +153,12 @@ void OXController::_addObservers() {
 }
 
 void OXController::_onEngineStarted() {
-    _connection = std::make_shared<EngineConnection>(_container->getEngine());
+    // A connection that cannot be made fails the start, which says so in its one line.
+    try {
+        _connection = std::make_shared<EngineConnection>(_container->getEngine());
+    } catch (...) {
+        _connectionFailure = std::current_exception();
+    }
 }
 
 void OXController::_onCreateConfigs() {

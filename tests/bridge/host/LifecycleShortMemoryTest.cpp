@@ -10,16 +10,20 @@
 #include <pthread.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "common/Log.h"
 #include "math/coords/GeoCoords2.h"
 #include "support/host/TestHost.h"
 #include "support/platform/Pixels.h"
@@ -74,6 +78,51 @@ private:
     static inline thread_local long _left = -1;
 };
 
+/// Counts the error lines of every thread for as long as it lives, and those of them that hold
+/// `marked`, allocating nothing, and passes each line on to where it would have gone.
+class ErrorLines {
+public:
+    explicit ErrorLines(std::string_view marked) : _marked(marked) {
+        common::LogSink previous =
+            common::setLogSink([this](common::LogType type, std::string_view line) {
+                if (line.starts_with("[E]")) {
+                    ++_count;
+                    _markedCount += line.find(_marked) != std::string_view::npos;
+                }
+                const std::lock_guard lock(_mutex);
+                if (_previous) {
+                    _previous(type, line);
+                } else {
+                    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+                }
+            });
+        const std::lock_guard lock(_mutex);
+        _previous = std::move(previous);
+    }
+
+    ~ErrorLines() {
+        common::LogSink previous;
+        {
+            const std::lock_guard lock(_mutex);
+            previous = std::move(_previous);
+        }
+        common::setLogSink(std::move(previous));
+    }
+
+    ErrorLines(const ErrorLines&) = delete;
+    ErrorLines& operator=(const ErrorLines&) = delete;
+
+    long count() const { return _count; }
+    long marked() const { return _markedCount; }
+
+private:
+    const std::string_view _marked;
+    std::atomic<long> _count{0};
+    std::atomic<long> _markedCount{0};
+    std::mutex _mutex;
+    common::LogSink _previous;
+};
+
 enum class Views { Map, Panorama, Both };
 
 // How many tests each sweep is split into, so that each test takes a fair share of its time.
@@ -82,6 +131,8 @@ constexpr int kStopShares = 8;
 constexpr int kTeardownShares = 12;
 constexpr int kRemovalShares = 1;
 constexpr int kAdditionShares = 24;
+// Two views side by side take some 6,100 points to add, against 2,400 to 3,600 for one.
+constexpr int kBothAdditionShares = 48;
 
 std::string nameOf(Views views) {
     return views == Views::Map ? "Map" : views == Views::Panorama ? "Panorama" : "Both";
@@ -92,9 +143,17 @@ class Stage {
 public:
     Stage(TestApplication& application, Views views) : views(views), host(application) {}
 
-    void start() {
+    /// With `errors`, keeps in `errorsOfStart` how many error lines the engine's start gave, the
+    /// frames' start aside, and how many of them were marked.
+    void start(const ErrorLines* errors = nullptr) {
+        const long before = errors ? errors->count() : 0;
+        const long markedBefore = errors ? errors->marked() : 0;
         host.controller.initEngine();
         started = host.controller.startEngine();
+        if (errors) {
+            errorsOfStart = errors->count() - before;
+            markedErrorsOfStart = errors->marked() - markedBefore;
+        }
         host.controller.startRendering();
     }
 
@@ -147,6 +206,8 @@ public:
     Views views;
     TestHost host;
     bool started = false;
+    long errorsOfStart = 0;
+    long markedErrorsOfStart = 0;
 };
 
 using Picture = std::shared_ptr<const platform::Image>;
@@ -350,19 +411,33 @@ TEST_P(AViewThatMemoryRunsOutForAsItIsAdded, LeavesTheEngineSound) {
         });
 }
 
+std::vector<Point> additionPoints() {
+    std::vector<Point> points = pointsOf(kAdditionShares, {Views::Map, Views::Panorama});
+    for (const Point& point : pointsOf(kBothAdditionShares, {Views::Both})) {
+        points.push_back(point);
+    }
+    return points;
+}
+
 INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AViewThatMemoryRunsOutForAsItIsAdded,
-                         testing::ValuesIn(pointsOf(kAdditionShares, {Views::Panorama})),
-                         testNameOf);
+                         testing::ValuesIn(additionPoints()), testNameOf);
 
 using AStartThatMemoryRunsOutFor = LifecycleShortMemory;
 
-/// A start that fails says so, and its engine is released, started again and torn down.
+/// A start that fails says so, in its result and one error line, and one whose engine says that it
+/// failed has not started; its engine is released, started again and torn down.
 TEST_P(AStartThatMemoryRunsOutFor, SaysSoAndLeavesAnEngineThatStartsAgain) {
     stage.emplace(application, views());
+    const ErrorLines errors("Error while start");
     sweep(
-        "start", [&] { stage->start(); },
+        "start", [&] { stage->start(&errors); },
         [&](long point) {
             EXPECT_EQ(stage->started, stage->host.controller.engineStarted()) << "point " << point;
+            if (stage->started) {
+                EXPECT_EQ(stage->markedErrorsOfStart, 0) << "point " << point;
+            } else {
+                EXPECT_EQ(stage->errorsOfStart, 1) << "point " << point;
+            }
             stage->stop();
             EXPECT_FALSE(stage->host.controller.engineStarted()) << "point " << point;
             expectSound(*stage, point);

@@ -104,8 +104,11 @@ void MapCameraManager::_doRelease() {
     // A listener may have answered the last end event with another move.
     _animationEnded.reset();
     _cameraBegan.reset();
-    _animator->stop();
-    _animator->clearConstraintor();
+    // An initialization that ran out of memory may not have made it.
+    if (_animator) {
+        _animator->stop();
+        _animator->clearConstraintor();
+    }
 }
 
 void MapCameraManager::jumpAt(const Vector3d& position, const EulerAngled& orientation,

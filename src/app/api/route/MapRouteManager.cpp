@@ -1,5 +1,7 @@
 #include "app/api/route/MapRouteManager.h"
 
+#include <utility>
+
 #include "app/api/route/RouteLayer.h"
 #include "app/api/route/style/RouteStyle.h"
 #include "geometry/style/IStyleManager.h"
@@ -114,19 +116,23 @@ void MapRouteManager::_doDisable() {
 }
 
 void MapRouteManager::_doRelease() {
+    // What an initialization cut short by a want of memory did not make is not there to release.
     // Layers go first: releasing one cancels the builds that read the styles.
-    _defaultLayer->release();
-    _defaultLayer.reset();
+    if (const auto layer = std::exchange(_defaultLayer, nullptr)) {
+        layer->release();
+    }
     for (const auto& [id, layer] : std::exchange(_routeLayers, {})) {
         layer->release();
     }
-    _defaultStyle->release();
-    _defaultStyle.reset();
+    if (const auto style = std::exchange(_defaultStyle, nullptr)) {
+        style->release();
+    }
     for (const auto& [id, style] : std::exchange(_routeStyles, {})) {
         style->release();
     }
-    _stylesSet->release(_renderView->getGraphicsDevice());
-    _stylesSet.reset();
+    if (const auto stylesSet = std::exchange(_stylesSet, nullptr)) {
+        stylesSet->release(_renderView->getGraphicsDevice());
+    }
 }
 
 }  // namespace orvex::app::api

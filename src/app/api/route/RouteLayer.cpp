@@ -1,6 +1,7 @@
 #include "app/api/route/RouteLayer.h"
 
 #include <atomic>
+#include <utility>
 
 #include "app/IAppEngine.h"
 #include "app/api/route/Route.h"
@@ -56,7 +57,15 @@ void RouteLayer::_doInitialize() {
     _placeholder = std::make_shared<Route>(_engine, _renderView, nullptr, RouteData{});
 }
 
+bool RouteLayer::_isWhole() const {
+    return _lineLayer && _patternLayer;
+}
+
 void RouteLayer::_doEnable() {
+    // A layer whose initialization ran out of memory shows nothing.
+    if (!_isWhole()) {
+        return;
+    }
     scene::ISceneManager& scene = *_renderView->getSceneManager();
     scene.addLayer(_lineLayer, false);
     scene.addLayer(_patternLayer, false);
@@ -70,6 +79,9 @@ void RouteLayer::_doEnable() {
 }
 
 void RouteLayer::_doDisable() {
+    if (!_isWhole()) {
+        return;
+    }
     const auto& passes = _renderView->getEffectTechnique()->getPasses(std::string(VectorPass));
     if (!passes.empty()) {
         passes[0]->removeLayerInfo(_lineLayer->getId());
@@ -84,10 +96,12 @@ void RouteLayer::_doDisable() {
 
 void RouteLayer::_doRelease() {
     clearAllRoutes();
-    _lineLayer->release();
-    _patternLayer->release();
-    _lineLayer.reset();
-    _patternLayer.reset();
+    // Only what an initialization cut short by a want of memory made.
+    for (auto* layer : {&_lineLayer, &_patternLayer}) {
+        if (const auto made = std::exchange(*layer, nullptr)) {
+            made->release();
+        }
+    }
     _placeholder.reset();
 }
 
@@ -106,7 +120,7 @@ bool RouteLayer::isVisible() const {
 }
 
 std::shared_ptr<IRoute> RouteLayer::addRoute(RouteData data, Completion completion) {
-    if (!_lineLayer) {
+    if (!_isWhole()) {
         return _placeholder;
     }
     if (!_routeIds.insert(data.id).second) {

@@ -46,6 +46,9 @@ private:
 
     /// `id`, or a variant of it that the scene does not hold yet.
     std::string _sceneLayerId(const std::string& id) const;
+    /// Whether the initialization made both scene layers: one that ran out of memory part of the
+    /// way counts as initialized, yet takes no routes and is put in no scene.
+    bool _isWhole() const;
 
     std::string _name;
     std::int32_t _zOrder;

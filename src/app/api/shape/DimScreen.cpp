@@ -68,7 +68,15 @@ std::pair<graphics::effect::IEffectPass*, graphics::effect::IEffectPass*> DimScr
     return {passes.front().get(), passes.back().get()};
 }
 
+bool DimScreenLayer::_isWhole() const {
+    return _sceneLayer && _dimLayer && _dimQuad;
+}
+
 void DimScreenLayer::_doEnable() {
+    // A layer whose initialization ran out of memory shows nothing.
+    if (!_isWhole()) {
+        return;
+    }
     _addToScene();
     _renderView->getSceneManager()->addLayer(_dimLayer, false);
     if (const auto [highlights, quad] = _passes(); highlights) {
@@ -78,6 +86,9 @@ void DimScreenLayer::_doEnable() {
 }
 
 void DimScreenLayer::_doDisable() {
+    if (!_isWhole()) {
+        return;
+    }
     _removeFromScene();
     _renderView->getSceneManager()->removeLayer(_dimLayer);
     if (const auto [highlights, quad] = _passes(); highlights) {
@@ -87,12 +98,14 @@ void DimScreenLayer::_doDisable() {
 }
 
 void DimScreenLayer::_doRelease() {
-    std::exchange(_dimLayer, nullptr)->release();
+    if (const auto layer = std::exchange(_dimLayer, nullptr)) {
+        layer->release();
+    }
     VectorLayerBase::_doRelease();
 }
 
 void DimScreenLayer::setVisible(bool visible) {
-    if (!_sceneLayer || !_dimLayer) {
+    if (!_isWhole()) {
         return;
     }
     _sceneLayer->setVisible(visible);
@@ -197,8 +210,10 @@ void MapDimScreenManager::_doRelease() {
     }
     _released = true;
     _polygonStyles.releaseAll();
-    _stylesSet->release(_renderView->getGraphicsDevice());
-    _stylesSet.reset();
+    // An initialization that ran out of memory may not have made it.
+    if (const auto stylesSet = std::exchange(_stylesSet, nullptr)) {
+        stylesSet->release(_renderView->getGraphicsDevice());
+    }
 }
 
 }  // namespace orvex::app::api

@@ -45,6 +45,9 @@ private:
 
     /// The two "dim_screen" passes, or none if the technique has not exactly two.
     std::pair<graphics::effect::IEffectPass*, graphics::effect::IEffectPass*> _passes() const;
+    /// Whether the initialization made the layers and the quad: one that ran out of memory part
+    /// of the way counts as initialized, yet is put in no scene and shows no quad.
+    bool _isWhole() const;
 
     std::shared_ptr<scene::ILayer> _dimLayer;
     std::shared_ptr<scene::IShape> _dimQuad;

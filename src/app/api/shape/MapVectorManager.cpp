@@ -173,17 +173,21 @@ void MapVectorManager::_doDisable() {
 }
 
 void MapVectorManager::_doRelease() {
+    // What an initialization cut short by a want of memory did not make is not there to release.
     // Animators first: a stop may still hide their shapes.
     _animators.release();
     // The layers next: their builds read the styles.
     for (const auto& [id, layer] : std::exchange(_layers, {})) {
         layer->release();
     }
-    std::exchange(_defaultLayer, nullptr)->release();
+    if (const auto layer = std::exchange(_defaultLayer, nullptr)) {
+        layer->release();
+    }
     _polygonStyles.releaseAll();
     _polylineStyles.releaseAll();
-    _stylesSet->release(_renderView->getGraphicsDevice());
-    _stylesSet.reset();
+    if (const auto stylesSet = std::exchange(_stylesSet, nullptr)) {
+        stylesSet->release(_renderView->getGraphicsDevice());
+    }
 }
 
 }  // namespace orvex::app::api

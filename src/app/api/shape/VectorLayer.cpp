@@ -71,8 +71,10 @@ void VectorLayerBase<I>::_doInitialize() {
 template <class I>
 void VectorLayerBase<I>::_doRelease() {
     clearAllShapes();
-    _sceneLayer->release();
-    _sceneLayer.reset();
+    // An initialization that ran out of memory may not have made it.
+    if (const auto layer = std::exchange(_sceneLayer, nullptr)) {
+        layer->release();
+    }
     _defaultPolygon.reset();
     _defaultPolyline.reset();
 }
@@ -257,6 +259,10 @@ VectorLayer::VectorLayer(IAppEngine* engine, view::IRenderView* renderView, cons
 }
 
 void VectorLayer::_doEnable() {
+    // A layer whose initialization ran out of memory before its scene layer shows nothing.
+    if (!_sceneLayer) {
+        return;
+    }
     _addToScene();
     if (_passName.empty()) {
         return;
@@ -267,6 +273,9 @@ void VectorLayer::_doEnable() {
 }
 
 void VectorLayer::_doDisable() {
+    if (!_sceneLayer) {
+        return;
+    }
     if (!_passName.empty()) {
         for (const auto& pass : _renderView->getEffectTechnique()->getPasses(_passName)) {
             pass->removeLayerInfo(_sceneLayer->getId());

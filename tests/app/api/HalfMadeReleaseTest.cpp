@@ -1,0 +1,142 @@
+// This program's operator new, which lets an allocation fail.
+#define ORVEX_REPLACES_OPERATOR_NEW
+#include "support/base/FailingAllocation.h"
+
+#include <gmock/gmock.h>
+
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "app/api/map/MapCameraManager.h"
+#include "app/api/route/MapRouteManager.h"
+#include "app/api/route/RouteLayer.h"
+#include "app/api/shape/DimScreen.h"
+#include "app/api/shape/MapVectorManager.h"
+#include "app/api/shape/VectorLayer.h"
+#include "scene/ISceneManager.h"
+#include "support/engine/TestEngine.h"
+
+namespace orvex::app::api {
+namespace {
+
+/// Fails the N-th allocation of this thread within `make`, for each N in turn until it runs whole;
+/// after each, `release` runs with memory back. Returns the allocations of the whole run.
+long sweep(const std::function<void()>& make, const std::function<void()>& release) {
+    for (long allowed = 0;; ++allowed) {
+        bool failed = false;
+        {
+            const test::FailingAllocation failing(allowed);
+            try {
+                make();
+            } catch (const std::bad_alloc&) {
+                // A manager's initialization passes it on; the view that makes it is taken back.
+            }
+            failed = test::FailingAllocation::hasFailed();
+        }
+        release();
+        if (!failed) {
+            return allowed;
+        }
+    }
+}
+
+class HalfMade : public testing::Test {
+protected:
+    HalfMade() : view(engine.addBareView()) {}
+
+    /// Whether the view's scene holds none of `ids`, as once every layer made has been released.
+    bool sceneHoldsNoneOf(std::initializer_list<std::string> ids) const {
+        for (const std::string& id : ids) {
+            if (view->getSceneManager()->getLayer(id)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    /// Sweeps the making of a manager as a view makes it, initialized and then enabled, with what
+    /// `use` does with it, and releases it after each point.
+    template <class Manager, class... Arguments>
+    long sweepManager(const std::function<void(Manager&)>& use, Arguments... arguments) {
+        std::shared_ptr<Manager> manager;
+        return sweep(
+            [&] {
+                manager = std::make_shared<Manager>(engine.get(), view.get(), arguments...);
+                manager->initialize();
+                manager->enable();
+                use(*manager);
+            },
+            [&] {
+                if (manager) {
+                    manager->release();
+                    manager.reset();
+                }
+            });
+    }
+
+    test::TestEngine engine;
+    std::shared_ptr<view::IRenderView> view;
+};
+
+// A manager whose initialization ran short holds only some of its defaults and its styles set; a
+// layer added to it, or the dim screen's, may have run short in its own initialization, which
+// counts as done, and is enabled all the same.
+TEST_F(HalfMade, ManagersAndLayersThatRanOutOfMemoryAsTheyWereMadeReleaseWhatTheyMade) {
+    const long vectors = sweepManager<MapVectorManager>(
+        [](MapVectorManager& manager) { manager.addLayer({.id = "shapes"}); });
+    EXPECT_TRUE(sceneHoldsNoneOf({"shapes"}));
+
+    const long routes = sweepManager<MapRouteManager>(
+        [](MapRouteManager& manager) { manager.addLayer({.id = "routes", .zOrder = 1}); });
+    EXPECT_TRUE(sceneHoldsNoneOf({"routes", "routes_p"}));
+
+    const long dimScreen = sweepManager<MapDimScreenManager>(
+        [](MapDimScreenManager& manager) { manager.getDimScreenLayer()->setVisible(true); });
+    EXPECT_TRUE(sceneHoldsNoneOf({"highlight_on_dim_screen", "dim_screen_rect"}));
+
+    const long camera = sweepManager<MapCameraManager>([](MapCameraManager&) {}, true);
+
+    // Each made something before it was whole.
+    for (const long points : {vectors, routes, dimScreen, camera}) {
+        EXPECT_GT(points, 2);
+    }
+}
+
+// The same for a layer alone, which its owner releases without enabling it, as a manager does its
+// default layer.
+TEST_F(HalfMade, LayersThatRanOutOfMemoryAsTheyWereInitializedReleaseWhatTheyMade) {
+    const auto sweepLayer = [&](const auto& make) {
+        decltype(make()) layer;
+        return sweep(
+            [&] {
+                layer = make();
+                layer->initialize();
+            },
+            [&] {
+                if (layer) {
+                    layer->release();
+                    layer.reset();
+                }
+            });
+    };
+    EXPECT_GT(sweepLayer([&] {
+                  return std::make_shared<shape::VectorLayer>(engine.get(), view.get(),
+                                                              shape::LayerData{.id = "shapes"});
+              }),
+              2);
+    EXPECT_GT(sweepLayer([&] {
+                  return std::make_shared<route::RouteLayer>(
+                      engine.get(), view.get(), route::RouteLayerData{.id = "routes", .zOrder = 1});
+              }),
+              2);
+    EXPECT_GT(sweepLayer([&] {
+                  return std::make_shared<shape::DimScreenLayer>(engine.get(), view.get(),
+                                                                 shape::LayerData{.id = "dim"});
+              }),
+              2);
+}
+
+}  // namespace
+}  // namespace orvex::app::api
