@@ -98,23 +98,14 @@ std::string Town(test::ReadingView& map) {
         {level, grid.getRow(level, centre.y), grid.getColumn(level, centre.x)});
 }
 
-/// `count` squares stacked over the whole tile, 27 bytes each.
-std::string stackedSquares(int count) {
+/// `kCount` squares stacked over the whole tile, 27 bytes each: 100 make 2.7 kB, 2,400 64 kB.
+template <int kCount>
+std::string StackedSquares(test::ReadingView&) {
     const Polygon square{.style = test::kRedFill,
                          .rings = {test::ringAround(-kHalfSide, -kHalfSide, kHalfSide, kHalfSide)}};
     TileWriter tile(TileKind::Vector);
-    tile.addPolygons("shapes", std::vector<Polygon>(count, square));
+    tile.addPolygons("shapes", std::vector<Polygon>(kCount, square));
     return tile.finish();
-}
-
-/// 2.7 kB.
-std::string HundredStackedSquares(test::ReadingView&) {
-    return stackedSquares(100);
-}
-
-/// 64 kB.
-std::string StackedSquaresOf64kB(test::ReadingView&) {
-    return stackedSquares(2400);
 }
 
 /// One land polygon of 4,090 diamonds that touch at their corners, 64 kB: ear clipping's worst.
@@ -154,40 +145,26 @@ std::string DiamondBuilding(test::ReadingView&) {
     return tile.finish();
 }
 
-/// A road's name along a zigzag of `points` points.
-std::string nameAlongZigzag(int points) {
+/// A road's name along a zigzag of `kPoints` points.
+template <int kPoints>
+std::string NameAlongPoints(test::ReadingView&) {
     TileLabel name{
-        test::kPlainName, 4, {"Main Street"}, test::zigzagRoads(1, points)[0].points, "main"};
+        test::kPlainName, 4, {"Main Street"}, test::zigzagRoads(1, kPoints)[0].points, "main"};
     TileWriter tile(TileKind::Vector);
     tile.addLabels("names", {name});
     return tile.finish();
 }
 
-/// A name of `letters` letters along a line of two points.
-std::string nameOfLetters(int letters) {
+/// A name of `kLetters` letters along a line of two points.
+template <int kLetters>
+std::string NameOfLetters(test::ReadingView&) {
     std::string text;
-    for (int i = 0; i < letters; ++i) {
+    for (int i = 0; i < kLetters; ++i) {
         text += static_cast<char>('a' + i % 26);
     }
     TileWriter tile(TileKind::Vector);
     tile.addLabels("names", {{test::kPlainName, 4, {text}, {{-4000, 0}, {4000, 0}}, "long"}});
     return tile.finish();
-}
-
-std::string NameOf16000Letters(test::ReadingView&) {
-    return nameOfLetters(16000);
-}
-
-std::string NameOf4000Letters(test::ReadingView&) {
-    return nameOfLetters(4000);
-}
-
-std::string NameAlong16000Points(test::ReadingView&) {
-    return nameAlongZigzag(16000);
-}
-
-std::string NameAlong4000Points(test::ReadingView&) {
-    return nameAlongZigzag(4000);
 }
 
 const test::ReadingViewOptions kView{.size = 64, .unitsPerTile = 2 * kHalfSide};
@@ -317,13 +294,14 @@ BENCHMARK_CAPTURE(ImportTile, DiamondBuilding, DiamondBuilding)->Unit(benchmark:
 BENCHMARK_CAPTURE(ImportTile, ZigzagRoads, ZigzagRoads)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ImportTile, QuarterOfTheZigzags, QuarterOfTheZigzags)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ImportTile, NameAlong16000Points, NameAlong16000Points)
+BENCHMARK_CAPTURE(ImportTile, NameAlong16000Points, NameAlongPoints<16000>)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ImportTile, NameAlong4000Points, NameAlong4000Points)
+BENCHMARK_CAPTURE(ImportTile, NameAlong4000Points, NameAlongPoints<4000>)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ImportTile, NameOf16000Letters, NameOf16000Letters)
+BENCHMARK_CAPTURE(ImportTile, NameOf16000Letters, NameOfLetters<16000>)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ImportTile, NameOf4000Letters, NameOf4000Letters)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ImportTile, NameOf4000Letters, NameOfLetters<4000>)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TileToShape, Town, Town);
 BENCHMARK_CAPTURE(TileToShape, DenseStreets, DenseStreets);
 BENCHMARK_CAPTURE(TileToShape, DenseBuildings, DenseBuildings);
@@ -338,9 +316,9 @@ void DrawTile(benchmark::State& state, MakePayload makePayload) {
     }
 }
 BENCHMARK_CAPTURE(DrawTile, Town, Town)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(DrawTile, HundredStackedSquares, HundredStackedSquares)
+BENCHMARK_CAPTURE(DrawTile, HundredStackedSquares, StackedSquares<100>)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(DrawTile, StackedSquaresOf64kB, StackedSquaresOf64kB)
+BENCHMARK_CAPTURE(DrawTile, StackedSquaresOf64kB, StackedSquares<2400>)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -50,6 +50,8 @@ namespace {
 using namespace testing;
 using namespace orvex::test;
 using service::payload::Coordinates;
+using service::payload::TileKind;
+using service::payload::TileWriter;
 
 const std::string kZeroVector(24, '0');
 
@@ -548,8 +550,6 @@ TEST_F(Importing, TheLinesPolygonsAndWallsOfATileMakeTwoVerticesForEachOfItsByte
 }
 
 TEST_F(Importing, ThePolygonsOfATileShareOneAllowanceOfClipping) {
-    using service::payload::TileKind;
-    using service::payload::TileWriter;
     // The diamonds' ring takes all that a tile may spend, and the house after it is left nothing.
     const service::payload::Polygon diamonds = touchingDiamonds(1500, kRedFill);
     service::payload::Polygon house;
@@ -578,8 +578,6 @@ TEST_F(Importing, ThePolygonsOfATileShareOneAllowanceOfClipping) {
 }
 
 TEST_F(Importing, AnImportLooksAtItsRequestBeforeEachFeatureAndStopsOnceItIsCancelled) {
-    using service::payload::TileKind;
-    using service::payload::TileWriter;
     const auto roads = zigzagRoads(8, 50, kGreenLine);
     const auto payloadOf = [&](std::size_t roadCount) {
         TileWriter tile(TileKind::Vector);
