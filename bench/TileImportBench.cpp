@@ -1,17 +1,22 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
+#include <vector>
 
 #include "content/IContentManager.h"
 #include "content/reader/map/MapReaderFactory.h"
 #include "geometry/IGeometryManager.h"
 #include "geometry/serialization/vyr/TileShapeData.h"
 #include "geometry/style/StyleBuilder.h"
+#include "graphics/buffer/MeshMemory.h"
+#include "scene/node/shape/IShape.h"
 #include "scene/terrain/ITileSystem.h"
 #include "service/data/SampleTown.h"
 #include "service/style/Styles.h"
 #include "service/tiles/Tiles.h"
+#include "support/base/LogCapture.h"
 #include "support/readers/CountedRequest.h"
 #include "support/readers/Payloads.h"
 #include "support/readers/ReadingView.h"
@@ -93,23 +98,14 @@ std::string Town(test::ReadingView& map) {
         {level, grid.getRow(level, centre.y), grid.getColumn(level, centre.x)});
 }
 
-/// `count` squares stacked over the whole tile, 27 bytes each.
-std::string stackedSquares(int count) {
+/// `kCount` squares stacked over the whole tile, 27 bytes each: 100 make 2.7 kB, 2,400 64 kB.
+template <int kCount>
+std::string StackedSquares(test::ReadingView&) {
     const Polygon square{.style = test::kRedFill,
                          .rings = {test::ringAround(-kHalfSide, -kHalfSide, kHalfSide, kHalfSide)}};
     TileWriter tile(TileKind::Vector);
-    tile.addPolygons("shapes", std::vector<Polygon>(count, square));
+    tile.addPolygons("shapes", std::vector<Polygon>(kCount, square));
     return tile.finish();
-}
-
-/// 2.7 kB.
-std::string HundredStackedSquares(test::ReadingView&) {
-    return stackedSquares(100);
-}
-
-/// 64 kB.
-std::string StackedSquaresOf64kB(test::ReadingView&) {
-    return stackedSquares(2400);
 }
 
 /// One land polygon of 4,090 diamonds that touch at their corners, 64 kB: ear clipping's worst.
@@ -149,40 +145,26 @@ std::string DiamondBuilding(test::ReadingView&) {
     return tile.finish();
 }
 
-/// A road's name along a zigzag of `points` points.
-std::string nameAlongZigzag(int points) {
+/// A road's name along a zigzag of `kPoints` points.
+template <int kPoints>
+std::string NameAlongPoints(test::ReadingView&) {
     TileLabel name{
-        test::kPlainName, 4, {"Main Street"}, test::zigzagRoads(1, points)[0].points, "main"};
+        test::kPlainName, 4, {"Main Street"}, test::zigzagRoads(1, kPoints)[0].points, "main"};
     TileWriter tile(TileKind::Vector);
     tile.addLabels("names", {name});
     return tile.finish();
 }
 
-/// A name of `letters` letters along a line of two points.
-std::string nameOfLetters(int letters) {
+/// A name of `kLetters` letters along a line of two points.
+template <int kLetters>
+std::string NameOfLetters(test::ReadingView&) {
     std::string text;
-    for (int i = 0; i < letters; ++i) {
+    for (int i = 0; i < kLetters; ++i) {
         text += static_cast<char>('a' + i % 26);
     }
     TileWriter tile(TileKind::Vector);
     tile.addLabels("names", {{test::kPlainName, 4, {text}, {{-4000, 0}, {4000, 0}}, "long"}});
     return tile.finish();
-}
-
-std::string NameOf16000Letters(test::ReadingView&) {
-    return nameOfLetters(16000);
-}
-
-std::string NameOf4000Letters(test::ReadingView&) {
-    return nameOfLetters(4000);
-}
-
-std::string NameAlong16000Points(test::ReadingView&) {
-    return nameAlongZigzag(16000);
-}
-
-std::string NameAlong4000Points(test::ReadingView&) {
-    return nameAlongZigzag(4000);
 }
 
 const test::ReadingViewOptions kView{.size = 64, .unitsPerTile = 2 * kHalfSide};
@@ -242,6 +224,40 @@ BENCHMARK_CAPTURE(ReadTile, QuarterOfTheZigzags, QuarterOfTheZigzags)
 BENCHMARK_CAPTURE(ReadTile, TouchingDiamonds, TouchingDiamonds)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReadTile, DiamondBuilding, DiamondBuilding)->Unit(benchmark::kMillisecond);
 
+/// The process's resident memory, in MiB.
+double residentMiB() {
+    std::ifstream statm("/proc/self/statm");
+    double pages = 0;
+    double resident = 0;
+    statm >> pages >> resident;
+    constexpr double kPageMiB = 4096.0 / (1 << 20);
+    return resident * kPageMiB;
+}
+
+/// So many tiles of roads that turn at every point, all held at once, as the layers of a view hold
+/// theirs: what their meshes take among the meshes of the process, how many lacked room for some
+/// of them, and the resident memory of the process.
+void HoldZigzagTiles(benchmark::State& state) {
+    const test::LogCapture quiet;
+    test::ReadingView map(kView);
+    const auto reader =
+        map.add(content::factory::ReaderFactory::CreateVyrTypeReaderToShape(&map.view(), "tiles"));
+    const std::string payload = ZigzagRoads(map);
+    for (auto _ : state) {
+        std::vector<std::shared_ptr<scene::IShape>> tiles;
+        int partial = 0;
+        for (int i = 0; i < state.range(0); ++i) {
+            tiles.push_back(std::dynamic_pointer_cast<scene::IShape>(map.read(*reader, payload)));
+            partial += tiles.back() && !tiles.back()->getShortfall().isWhole();
+        }
+        state.counters["meshes_MiB"] =
+            static_cast<double>(graphics::buffer::MeshMemory::process().held()) / (1 << 20);
+        state.counters["partial"] = partial;
+        state.counters["resident_MiB"] = residentMiB();
+    }
+}
+BENCHMARK(HoldZigzagTiles)->Arg(40)->Arg(160)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 /// How long the view's content manager takes to let go, as its owner does when the engine stops or
 /// the view is removed, while a reader's worker builds the tile of touching diamonds.
 void ReleaseWhileAWorkerBuilds(benchmark::State& state) {
@@ -278,13 +294,14 @@ BENCHMARK_CAPTURE(ImportTile, DiamondBuilding, DiamondBuilding)->Unit(benchmark:
 BENCHMARK_CAPTURE(ImportTile, ZigzagRoads, ZigzagRoads)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ImportTile, QuarterOfTheZigzags, QuarterOfTheZigzags)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ImportTile, NameAlong16000Points, NameAlong16000Points)
+BENCHMARK_CAPTURE(ImportTile, NameAlong16000Points, NameAlongPoints<16000>)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ImportTile, NameAlong4000Points, NameAlong4000Points)
+BENCHMARK_CAPTURE(ImportTile, NameAlong4000Points, NameAlongPoints<4000>)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ImportTile, NameOf16000Letters, NameOf16000Letters)
+BENCHMARK_CAPTURE(ImportTile, NameOf16000Letters, NameOfLetters<16000>)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ImportTile, NameOf4000Letters, NameOf4000Letters)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ImportTile, NameOf4000Letters, NameOfLetters<4000>)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TileToShape, Town, Town);
 BENCHMARK_CAPTURE(TileToShape, DenseStreets, DenseStreets);
 BENCHMARK_CAPTURE(TileToShape, DenseBuildings, DenseBuildings);
@@ -299,9 +316,9 @@ void DrawTile(benchmark::State& state, MakePayload makePayload) {
     }
 }
 BENCHMARK_CAPTURE(DrawTile, Town, Town)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(DrawTile, HundredStackedSquares, HundredStackedSquares)
+BENCHMARK_CAPTURE(DrawTile, HundredStackedSquares, StackedSquares<100>)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(DrawTile, StackedSquaresOf64kB, StackedSquaresOf64kB)
+BENCHMARK_CAPTURE(DrawTile, StackedSquaresOf64kB, StackedSquares<2400>)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -350,6 +350,11 @@ void AsyncContentManager::forgetMemoryCache(const base::io::Uri& uri) {
     _memoryCache.removeItem(uri.text);
 }
 
+void AsyncContentManager::shrinkMemoryCache() {
+    // What goes is let go as a cache's evictions are, a few in a frame.
+    _memoryCache.evictLeastRecent(_evicted);
+}
+
 void AsyncContentManager::clearDiskCache() {
     if (_isInitialized) {
         _diskCache->clear();

@@ -89,14 +89,18 @@ std::optional<image::ImageHeader> readPictureHeader(const base::container::ByteA
     return header;
 }
 
-std::optional<image::PictureMemory::Share> reservePicture(const image::ImageHeader& header,
-                                                          bool packed) {
+std::uint64_t pictureBytes(const image::ImageHeader& header, bool packed) {
     constexpr std::uint64_t kPackedPixel = 2;
     const std::uint64_t pixels = std::uint64_t{header.width} * header.height;
     const std::uint64_t bitmap = pixels * image::GetPixelSize(header.pixelFormat);
     const std::uint64_t copy = packed ? pixels * kPackedPixel : 0;
     const std::uint64_t texture = packed ? copy : bitmap;
-    return image::PictureMemory::process().reserve(bitmap + copy + texture);
+    return bitmap + copy + texture;
+}
+
+std::optional<image::PictureMemory::Share> reservePicture(const image::ImageHeader& header,
+                                                          bool packed) {
+    return image::PictureMemory::process().reserve(pictureBytes(header, packed));
 }
 
 std::string budgetRefusal(const image::ImageHeader& header, PictureKind kind) {

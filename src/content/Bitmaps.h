@@ -61,6 +61,8 @@ std::optional<image::ImageHeader> readPictureHeader(const base::container::ByteA
 /// the pictures may take together; `budgetRefusal` then says why it is refused.
 std::optional<image::PictureMemory::Share> reservePicture(const image::ImageHeader& header,
                                                           bool packed);
+/// What `reservePicture` reserves for it.
+std::uint64_t pictureBytes(const image::ImageHeader& header, bool packed);
 std::string budgetRefusal(const image::ImageHeader& header, PictureKind kind);
 
 /// `bitmap`, which takes `share` with it when it goes.

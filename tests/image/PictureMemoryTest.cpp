@@ -17,12 +17,16 @@ TEST(PictureMemory, ReservesUpToItsBudgetAndHoldsPastItWhateverIsHeld) {
     ASSERT_TRUE(second);
     EXPECT_EQ(memory.held(), 100u);
     EXPECT_FALSE(memory.reserve(1));
+    EXPECT_TRUE(memory.hasRoomFor(0));
+    EXPECT_FALSE(memory.hasRoomFor(1));
     // What the engine must have is held all the same, and leaves no room for what is reserved.
     auto texture = std::optional(memory.hold(30));
     EXPECT_EQ(memory.held(), 130u);
     second.reset();
     EXPECT_EQ(memory.held(), 90u);
     EXPECT_FALSE(memory.reserve(11));
+    EXPECT_TRUE(memory.hasRoomFor(10));
+    EXPECT_FALSE(memory.hasRoomFor(UINT64_MAX));
     texture.reset();
     EXPECT_TRUE(memory.reserve(40));  // given back as soon as it is made
     EXPECT_EQ(memory.held(), 60u);

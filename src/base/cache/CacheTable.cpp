@@ -46,6 +46,12 @@ void CacheTable::removeItem(const std::string& key) {
     std::erase_if(_items, [&key](const auto& entry) { return entry->getKey() == key; });
 }
 
+void CacheTable::evictLeastRecent(std::vector<std::shared_ptr<object::IObject>>& evicted) {
+    if (!_items.empty()) {
+        _evict(evicted);
+    }
+}
+
 void CacheTable::reset() {
     _index.clear();
     _items.clear();
@@ -54,7 +60,7 @@ void CacheTable::reset() {
 void CacheTable::_evict(std::vector<std::shared_ptr<object::IObject>>& evicted) {
     std::ranges::sort(_items, std::greater{}, &CacheItem::getPriority);
     const auto share = static_cast<std::uint32_t>(static_cast<float>(_capacity) * kEvictionRatio);
-    for (std::uint32_t left = std::max(share, 1u); left > 0; --left) {
+    for (std::uint32_t left = std::max(share, 1u); left > 0 && !_items.empty(); --left) {
         CacheItem& oldest = *_items.back();
         evicted.push_back(oldest.getItem());
         _index.erase(oldest.getKey());

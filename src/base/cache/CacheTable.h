@@ -52,6 +52,10 @@ public:
     /// Drops every entry under `key`, if there is one.
     void removeItem(const std::string& key);
 
+    /// Moves the least recently used fifth of its capacity, at least one entry, to `evicted`, or
+    /// all that there are if they are fewer.
+    void evictLeastRecent(std::vector<std::shared_ptr<object::IObject>>& evicted);
+
     void reset();
 
 private:

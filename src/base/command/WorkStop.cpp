@@ -3,16 +3,20 @@
 namespace orvex::base::command {
 namespace {
 
-thread_local const ICommand* current = nullptr;
+thread_local StopScope* current = nullptr;
 
 }  // namespace
 
 bool isWorkStopped() {
-    return current && current->isCancelled();
+    return current && current->_command && current->_command->isCancelled();
 }
 
-StopScope::StopScope(const ICommand* command) : _outer(current) {
-    current = command;
+WorkTally* workTally() {
+    return current ? &current->_tally : nullptr;
+}
+
+StopScope::StopScope(const ICommand* command) : _command(command), _outer(current) {
+    current = this;
 }
 
 StopScope::~StopScope() {

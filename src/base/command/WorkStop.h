@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "base/command/ICommand.h"
 
 namespace orvex::base::command {
@@ -10,9 +12,22 @@ namespace orvex::base::command {
 /// waits for no more than one step. False where no scope is open.
 bool isWorkStopped();
 
-/// For as long as it lives, the work of this thread stops once `command` is cancelled. Scopes nest;
-/// the innermost holds, and the one around it holds again when it ends. The command must outlive
-/// the scope.
+/// What the many small steps of one work, such as the labels of one tile, have spent together of
+/// a cost that each step counts for itself too, so that the work as a whole can be bounded.
+struct WorkTally {
+    /// What FreeType has composed for the colour glyphs that the work drew anew.
+    std::uint64_t composed = 0;
+    /// Whether a glyph has been left out because composing would pass the work's bound.
+    bool isComposeCut = false;
+};
+
+/// The tally of the work that runs on this thread, as its innermost `StopScope` keeps it; null
+/// where no scope is open.
+WorkTally* workTally();
+
+/// For as long as it lives, the work of this thread stops once `command` is cancelled, and counts
+/// what it spends in a tally of its own. Scopes nest; the innermost holds, and the one around it
+/// holds again when it ends. The command must outlive the scope.
 class StopScope {
 public:
     explicit StopScope(const ICommand* command);
@@ -21,7 +36,12 @@ public:
     StopScope& operator=(const StopScope&) = delete;
 
 private:
-    const ICommand* _outer;
+    const ICommand* _command;
+    StopScope* _outer;
+    WorkTally _tally;
+
+    friend bool isWorkStopped();
+    friend WorkTally* workTally();
 };
 
 }  // namespace orvex::base::command

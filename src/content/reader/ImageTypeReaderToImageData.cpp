@@ -32,6 +32,13 @@ ImageTypeReaderToImageData::ImageTypeReaderToImageData(bool pack, ContentType co
 void ImageTypeReaderToImageData::read(const std::shared_ptr<ByteArray>& bytes,
                                       const std::shared_ptr<ICommand>& command,
                                       ContentCallback callback) {
+    readPicture(bytes, command, std::move(callback), nullptr);
+}
+
+void ImageTypeReaderToImageData::readPicture(const std::shared_ptr<ByteArray>& bytes,
+                                             const std::shared_ptr<ICommand>& command,
+                                             ContentCallback callback,
+                                             std::function<void(std::uint64_t)> onShort) {
     const bool isLongEnough = bytes && bytes->getLength() >= kMinimumImageLength;
     const auto header = isLongEnough ? readPictureHeader(*bytes, _kind) : std::nullopt;
     if (!header) {
@@ -43,17 +50,24 @@ void ImageTypeReaderToImageData::read(const std::shared_ptr<ByteArray>& bytes,
     // a view's tiles come together, and those in the queue would otherwise be refused for what the
     // others may take, though the workers decode only a few at a time.
     const auto bitmap = std::make_shared<std::shared_ptr<ImageData>>();
+    const auto lacked = std::make_shared<std::uint64_t>(0);
     _readOnWorker(
         command, std::move(callback),
-        [bitmap, bytes, header = *header, pack = _pack, kind = _kind] {
+        [bitmap, lacked, bytes, header = *header, pack = _pack, kind = _kind] {
             auto share = reservePicture(header, pack);
             if (!share) {
                 common::log2Error(common::kCoreTag, "%s", budgetRefusal(header, kind).c_str());
+                *lacked = pictureBytes(header, pack);
                 return;
             }
             *bitmap = decode(*bytes, header, pack, std::move(*share));
         },
-        [bitmap] { return std::move(*bitmap); });
+        [bitmap, lacked, onShort = std::move(onShort)] {
+            if (*lacked > 0 && onShort) {
+                onShort(*lacked);
+            }
+            return std::move(*bitmap);
+        });
 }
 
 std::shared_ptr<IObject> ImageTypeReaderToImageData::getNullData() const {

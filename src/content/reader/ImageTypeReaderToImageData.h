@@ -24,6 +24,12 @@ public:
     void read(const std::shared_ptr<ByteArray>& bytes, const std::shared_ptr<ICommand>& command,
               ContentCallback callback) override;
 
+    /// As `read`; where the picture finds no room among the pictures, `onShort` learns, on the
+    /// frame thread and before `callback`, what it would take there.
+    void readPicture(const std::shared_ptr<ByteArray>& bytes,
+                     const std::shared_ptr<ICommand>& command, ContentCallback callback,
+                     std::function<void(std::uint64_t)> onShort);
+
     /// Null after `release`.
     std::shared_ptr<IObject> getNullData() const override;
 

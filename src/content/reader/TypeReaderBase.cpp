@@ -62,7 +62,16 @@ void TypeReaderBase::_readOnWorker(const std::shared_ptr<ICommand>& command,
 void TypeReaderBase::_readThrough(ITypeReader& inner, const std::shared_ptr<ByteArray>& bytes,
                                   const std::shared_ptr<ICommand>& command,
                                   ContentCallback callback, Convert convert, Finish fallback) {
-    auto onRead = [self = shared_from_this(), command, innerNullData = inner.getNullData(),
+    _readThroughWith([&](ContentCallback onRead) { inner.read(bytes, command, std::move(onRead)); },
+                     inner.getNullData(), command, std::move(callback), std::move(convert),
+                     std::move(fallback));
+}
+
+void TypeReaderBase::_readThroughWith(const std::function<void(ContentCallback)>& readInner,
+                                      std::shared_ptr<IObject> innerNullData,
+                                      const std::shared_ptr<ICommand>& command,
+                                      ContentCallback callback, Convert convert, Finish fallback) {
+    auto onRead = [self = shared_from_this(), command, innerNullData = std::move(innerNullData),
                    convert = std::move(convert), fallback = std::move(fallback),
                    callback = std::move(callback)](const std::shared_ptr<IObject>& innerResult) {
         std::shared_ptr<IObject> result;
@@ -74,7 +83,7 @@ void TypeReaderBase::_readThrough(ITypeReader& inner, const std::shared_ptr<Byte
         }
         callback(result ? result : self->getNullData());
     };
-    inner.read(bytes, command, std::move(onRead));
+    readInner(std::move(onRead));
 }
 
 void TypeReaderBase::_releaseOnWorker(std::function<void()> release) {

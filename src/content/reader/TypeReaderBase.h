@@ -47,6 +47,13 @@ protected:
                       const std::shared_ptr<ICommand>& command, ContentCallback callback,
                       Convert convert, Finish fallback = nullptr);
 
+    /// The same, where `readInner` starts the inner reader's read with the callback that it is
+    /// handed, and `innerNullData` is that reader's null data.
+    void _readThroughWith(const std::function<void(ContentCallback)>& readInner,
+                          std::shared_ptr<IObject> innerNullData,
+                          const std::shared_ptr<ICommand>& command, ContentCallback callback,
+                          Convert convert, Finish fallback = nullptr);
+
     /// Null before the reader is registered and after it is released.
     IContentManager* _getContentManager() const { return _contentManager; }
 

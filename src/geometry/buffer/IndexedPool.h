@@ -50,6 +50,25 @@ public:
 
     std::size_t size() const { return _items.size(); }
 
+    /// Takes away the latest item, which must lie at the end of its page, as one just closed does:
+    /// for a builder that finds what it made costs more than it may.
+    void dropLast() {
+        const Item item = _items.back();
+        _items.pop_back();
+        Page& page = _pages[item.page];
+        page.vertices.erase(page.vertices.begin() + item.firstVertex, page.vertices.end());
+        page.indices.erase(page.indices.begin() + item.firstIndex, page.indices.end());
+    }
+
+    /// The vertices of the items from `first` on.
+    std::size_t vertexCountFrom(std::size_t first) const {
+        std::size_t count = 0;
+        for (std::size_t i = first; i < _items.size(); ++i) {
+            count += _items[i].vertexCount;
+        }
+        return count;
+    }
+
     /// Valid until the pool changes.
     IndexedSpan<Vertex> operator[](std::size_t position) const {
         const Item& item = _items[position];

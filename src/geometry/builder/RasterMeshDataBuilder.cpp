@@ -78,11 +78,19 @@ void addEntities(vyr::BufferSet& buffers, const MeshVertexData& mesh, EntitiesLe
     }
 }
 
+/// Whether a texture of the range found no room among the pictures.
+bool lacksRoom(const RenderableData& range, const vyr::TextureTable& textures) {
+    return std::ranges::any_of(range.textureIds, [&](std::uint16_t id) {
+        const auto found = textures.find(id);
+        return found != textures.end() && found->second.room.lacked;
+    });
+}
+
 void addRenderables(vyr::BufferSet& buffers, const MeshVertexData& mesh,
-                    serialization::DrawBudget& draws) {
+                    const vyr::TextureTable& textures, serialization::DrawBudget& draws) {
     for (const RenderableData& source : mesh.renderables) {
         if (!rangeFits(source.indexOffset, source.indexCount, buffers.indexCount) ||
-            !draws.take(source.indexCount)) {
+            lacksRoom(source, textures) || !draws.take(source.indexCount)) {
             continue;
         }
         vyr::RenderableData& range = buffers.renderables.emplace_back();
@@ -95,11 +103,12 @@ void addRenderables(vyr::BufferSet& buffers, const MeshVertexData& mesh,
 }
 
 vyr::RasterMeshData buildMesh(const MeshVertexData& mesh, const serialization::Layout& layout,
-                              EntitiesLeftOut& entitiesLeftOut, serialization::DrawBudget& draws) {
+                              const vyr::TextureTable& textures, EntitiesLeftOut& entitiesLeftOut,
+                              serialization::DrawBudget& draws) {
     vyr::RasterMeshData built{vyr::BufferSet(layout, mesh.vertices, mesh.indices), mesh.min,
                               mesh.max};
     addEntities(built.buffers, mesh, entitiesLeftOut);
-    addRenderables(built.buffers, mesh, draws);
+    addRenderables(built.buffers, mesh, textures, draws);
     return built;
 }
 
@@ -125,7 +134,7 @@ std::shared_ptr<serialization::IShapeData> RasterMeshDataBuilder::BuildRasterMes
     }
     for (const auto& [name, mesh] : drawable) {
         shapeData->meshes[*name].push_back(
-            buildMesh(*mesh, data.vertexComponent, entitiesLeftOut, draws));
+            buildMesh(*mesh, data.vertexComponent, data.textures, entitiesLeftOut, draws));
     }
     entitiesLeftOut.report();
     draws.report("raster-mesh tile");

@@ -251,14 +251,26 @@ BufferSet pack(DFBufferListT<T>& buffers, const BufferInfo& batch,
     return packed;
 }
 
+/// Takes away what was appended to `buffers` after its first `size` items.
+template <typename T>
+void dropFrom(DFBufferListT<T>& buffers, std::size_t size) {
+    while (buffers.size() > size) {
+        buffers.entities.erase(buffers.size() - 1);
+        buffers.pool.dropLast();
+    }
+}
+
 }  // namespace
 
 template <typename T>
 bool VectorDataBuilder<T>::FillPolyline(Buffers* strokeBuffers, Buffers* bodyBuffers,
-                                        const PolylineDataT<T>& data) {
+                                        const PolylineDataT<T>& data,
+                                        serialization::VertexBudget* vertices) {
     if (data.points.size() < 2 || !data.style) {
         return false;
     }
+    const std::size_t strokesBefore = strokeBuffers->size();
+    const std::size_t bodiesBefore = bodyBuffers->size();
     auto& line = scratchLine<T>(*data.style, data.capEnds);
     line.MakeTesselatedLine(&line, data.startDistance, data.scale, data.lineValue, data.points);
 
@@ -270,13 +282,20 @@ bool VectorDataBuilder<T>::FillPolyline(Buffers* strokeBuffers, Buffers* bodyBuf
     if (hasStroke) {
         appendAsBody(*bodyBuffers, buffers[buffers.size() - 1]);
     }
+    if (vertices && !vertices->take(strokeBuffers->pool.vertexCountFrom(strokesBefore) +
+                                    bodyBuffers->pool.vertexCountFrom(bodiesBefore))) {
+        dropFrom(*strokeBuffers, strokesBefore);
+        dropFrom(*bodyBuffers, bodiesBefore);
+        return false;
+    }
     return true;
 }
 
 template <typename T>
 bool VectorDataBuilder<T>::FillPolygon(Buffers* buffers, const PolygonDataT<T>& data,
                                        polygon::processing::ClippingAllowance* clipping,
-                                       serialization::FillBudget* fills) {
+                                       serialization::FillBudget* fills,
+                                       serialization::VertexBudget* vertices) {
     thread_local std::vector<std::uint16_t> triangles;
     polygon::processing::TriangulatorT<T>::ClipEars(&triangles, data.points, data.ringSizes,
                                                     clipping);
@@ -284,12 +303,17 @@ bool VectorDataBuilder<T>::FillPolygon(Buffers* buffers, const PolygonDataT<T>& 
         (fills && !fills->take(serialization::areaOf(data.points, triangles)))) {
         return false;
     }
+    const std::size_t before = buffers->size();
     if (!data.properties.empty()) {
         buffers->entities.emplace(buffers->size(), makeEntity(data, triangles));
     }
     appendFill(*buffers, data, triangles);
     if (!data.outlines.empty()) {
         appendOutlines(*buffers, data);
+    }
+    if (vertices && !vertices->take(buffers->pool.vertexCountFrom(before))) {
+        dropFrom(*buffers, before);
+        return false;
     }
     return true;
 }

@@ -80,19 +80,24 @@ public:
     using Buffers = buffer::DFBufferListT<T>;
 
     /// Appends the line's body to `bodyBuffers` and, if its style has a stroke, its casing to
-    /// `strokeBuffers`, which is another list. False for fewer than two points or no style.
+    /// `strokeBuffers`, which is another list. False for fewer than two points or no style. The
+    /// vertices of both are taken from `vertices`, if any, and past what it has left the line is
+    /// left out.
     static bool FillPolyline(Buffers* strokeBuffers, Buffers* bodyBuffers,
-                             const PolylineDataT<T>& data);
+                             const PolylineDataT<T>& data,
+                             serialization::VertexBudget* vertices = nullptr);
 
     /// Appends the fill, then one buffer with all the outlines if there are any. False, with
     /// nothing appended, for a polygon that gives no triangle or has no style. Throws
     /// `std::out_of_range` when the ring sizes add up to more points than there are. The clipping
     /// is taken from `clipping`, a payload's, or from the polygon's own allowance when it is null.
-    /// The area of its triangles is taken from `fills`, if any, and past what it has left the
-    /// polygon is left out, outlines and all.
+    /// The area of its triangles is taken from `fills`, if any, and the vertices of its fill and
+    /// outlines from `vertices`, if any; past what either has left the polygon is left out,
+    /// outlines and all.
     static bool FillPolygon(Buffers* buffers, const PolygonDataT<T>& data,
                             polygon::processing::ClippingAllowance* clipping = nullptr,
-                            serialization::FillBudget* fills = nullptr);
+                            serialization::FillBudget* fills = nullptr,
+                            serialization::VertexBudget* vertices = nullptr);
 
     /// Merges each collection's buffers into meshes of at most 48000 indices; a buffer with more
     /// than that is left out. The result is a `VectorShapeData` that is not placed yet.

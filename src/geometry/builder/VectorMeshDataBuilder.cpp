@@ -224,7 +224,8 @@ template <typename T>
 bool VectorMeshDataBuilder<T>::FillExtrudedPolygon(Buffers* buffers,
                                                    const ExtrudedPolygonDataT<T>& data,
                                                    polygon::processing::ClippingAllowance* clipping,
-                                                   serialization::FillBudget* fills) {
+                                                   serialization::FillBudget* fills,
+                                                   serialization::VertexBudget* vertices) {
     thread_local std::vector<std::uint16_t> roof;
     polygon::processing::TriangulatorT<T>::ClipEars(&roof, data.points, data.ringSizes, clipping);
     if (roof.empty() || !data.style || !std::isfinite(data.baseHeight + data.height)) {
@@ -254,6 +255,13 @@ bool VectorMeshDataBuilder<T>::FillExtrudedPolygon(Buffers* buffers,
         extruder.addCornerEdges(run);
     }
     buffers->closeItem();
+    const std::size_t last = buffers->size() - 1;
+    if (vertices && !vertices->take(buffers->faces.vertexCountFrom(last) +
+                                    buffers->edges.vertexCountFrom(last))) {
+        buffers->faces.dropLast();
+        buffers->edges.dropLast();
+        return false;
+    }
     return true;
 }
 

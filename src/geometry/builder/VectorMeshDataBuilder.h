@@ -55,10 +55,12 @@ public:
     /// normals of a counter-clockwise ring's walls point inwards. False, with nothing appended, for
     /// a solid that has no roof or no style, or is too large for a mesh. The roof's clipping is
     /// taken from `clipping`, a payload's, or from the polygon's own allowance when it is null. The
-    /// roof's area is taken from `fills`, if any, and past what it has left the solid is left out.
+    /// roof's area is taken from `fills`, if any, and the vertices of its roof, walls and outline
+    /// from `vertices`, if any; past what either has left the solid is left out.
     static bool FillExtrudedPolygon(Buffers* buffers, const ExtrudedPolygonDataT<T>& data,
                                     polygon::processing::ClippingAllowance* clipping = nullptr,
-                                    serialization::FillBudget* fills = nullptr);
+                                    serialization::FillBudget* fills = nullptr,
+                                    serialization::VertexBudget* vertices = nullptr);
 
     /// False, with nothing appended, for a mesh that has no triangle or no style, or has an index
     /// that names no vertex, or whose triangles pass what `fills`, if any, has left.

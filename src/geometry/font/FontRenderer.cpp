@@ -137,7 +137,7 @@ void FontRenderer::_layOut(TextGlyphsInfo& info, std::wstring_view text,
         work.glyphs = info.glyphs.size();
         RenderedGlyph glyph =
             _anyGlyph(character, option, budget, leftOf(kMaxRunRasterWork, work.rasterised),
-                      leftOf(kMaxRunComposeWork, work.composed));
+                      _composable(work));
         bytes += glyph.pair.fill ? runBytesOf(glyph.pair) : 0;
         points += glyph.points;
         _countWork(work, glyph);
@@ -220,6 +220,22 @@ void FontRenderer::_countWork(TextWork& text, const RenderedGlyph& glyph) {
         text.isRasterCut = true;
     }
     text.composed += glyph.composed;
+    base::command::WorkTally* const work = base::command::workTally();
+    if (work) {
+        work->composed += glyph.composed;
+    }
+    const bool isWorkBound = work && leftOf(kMaxWorkComposeWork, work->composed) <
+                                         leftOf(kMaxRunComposeWork, text.composed);
+    if (glyph.isOverComposeBudget && isWorkBound) {
+        if (!work->isComposeCut) {
+            log2Error(kCoreTag,
+                      "the texts of one reading would have FreeType compose more than %llu pixels "
+                      "of colour glyphs, and leave out those past it",
+                      static_cast<unsigned long long>(kMaxWorkComposeWork));
+            work->isComposeCut = true;
+        }
+        text.isComposeCut = true;
+    }
     if (glyph.isOverComposeBudget && !text.isComposeCut) {
         log2Error(kCoreTag,
                   "a text of %zu characters would have FreeType compose more than %llu pixels of "
@@ -228,6 +244,12 @@ void FontRenderer::_countWork(TextWork& text, const RenderedGlyph& glyph) {
                   text.glyphs);
         text.isComposeCut = true;
     }
+}
+
+std::uint64_t FontRenderer::_composable(const TextWork& text) {
+    const std::uint64_t run = leftOf(kMaxRunComposeWork, text.composed);
+    const base::command::WorkTally* const work = base::command::workTally();
+    return work ? std::min(run, leftOf(kMaxWorkComposeWork, work->composed)) : run;
 }
 
 bool FontRenderer::renderCharGlyph(GlyphInfo* info, wchar_t character,
@@ -243,7 +265,7 @@ bool FontRenderer::renderCharGlyph(GlyphInfo* info, wchar_t character,
         return false;
     }
     const auto rasterable = [&text] { return leftOf(kMaxRunRasterWork, text.rasterised); };
-    const auto composable = [&text] { return leftOf(kMaxRunComposeWork, text.composed); };
+    const auto composable = [&text] { return _composable(text); };
     RenderedGlyph glyph =
         _ownGlyph(character, option, FtCacheContext::kNoBudget, rasterable(), composable());
     _countWork(text, glyph);

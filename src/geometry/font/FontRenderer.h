@@ -47,6 +47,12 @@ public:
     /// is not kept, so that a later run draws it; a text laid out a character at a time is bounded
     /// the same way.
     static constexpr std::uint64_t kMaxRunComposeWork = FontCost::kMaxColorComposeWork;
+    /// The most that FreeType may compose for the colour glyphs that one work on a worker draws
+    /// anew in all its runs, such as the labels of a tile (`base::command::WorkTally`): four runs'
+    /// worth, some 40 ms. A run's bound alone lets a tile of a thousand labels, each with a glyph
+    /// of its own at the bound of a glyph, take seconds. A glyph past what is left is not drawn,
+    /// with one error for the work, and is not kept, so that a later reading draws it.
+    static constexpr std::uint64_t kMaxWorkComposeWork = 4 * FontCost::kMaxColorComposeWork;
 
     void setFtCacheContext(std::shared_ptr<FtCacheContext> context);
     /// Takes the font that `renderer` has loaded as the fallback, if it is a `FontRenderer`.
@@ -88,10 +94,12 @@ private:
                             std::uint64_t rasterable = FtCacheContext::kNoBudget,
                             std::uint64_t composable = FtCacheContext::kNoBudget);
 
-    /// Counts what `glyph` had FreeType rasterise and compose for `text`, with one error for the
-    /// first glyph left out for the rasteriser's bound, and one for the first left out for
-    /// composing's.
+    /// Counts what `glyph` had FreeType rasterise and compose for `text` and for the work on this
+    /// thread, with one error for the first glyph left out for the rasteriser's bound, and one for
+    /// the first left out for composing's: the run's, or once for the whole work, the work's.
     static void _countWork(TextWork& text, const RenderedGlyph& glyph);
+    /// What is left to compose for `text`, within its run's bound and its work's.
+    static std::uint64_t _composable(const TextWork& text);
 
     /// `reserve` is the room that an ellipsis would take at the end of `option.maxWidth`.
     void _layOut(TextGlyphsInfo& info, std::wstring_view text, const RenderGlyphOption& option,

@@ -83,7 +83,7 @@ ByteArray viewOf(Bytes bytes) {
 }
 
 std::shared_ptr<image::ImageData> decodeTextureImage(Bytes file, image::BitmapBudget& budget,
-                                                     content::PictureKind kind) {
+                                                     content::PictureKind kind, PictureRoom* room) {
     const ByteArray bytes = viewOf(file);
     const auto header = content::readImageHeader(bytes);
     if (!header) {
@@ -96,6 +96,13 @@ std::shared_ptr<image::ImageData> decodeTextureImage(Bytes file, image::BitmapBu
         throw pastImageBudget(budget);
     }
     auto share = content::reservePicture(*header, /*packed=*/true);
+    if (room) {
+        *room = {.bytes = content::pictureBytes(*header, /*packed=*/true), .lacked = !share};
+    }
+    if (!share && room) {
+        common::log2Error(common::kCoreTag, "%s", content::budgetRefusal(*header, kind).c_str());
+        return nullptr;
+    }
     if (!share) {
         throw std::length_error(content::budgetRefusal(*header, kind));
     }
@@ -131,6 +138,30 @@ void DrawBudget::report(const char* kind) const {
                           static_cast<unsigned long long>(_refused), _parts,
                           static_cast<unsigned long long>(_refusedUnits), _units,
                           static_cast<unsigned long long>(_drawn));
+    }
+}
+
+bool VertexBudget::take(std::uint64_t count) {
+    if (_payloadBytes > 0 && _taken + count > _payloadBytes * kMaxVerticesPerByte) {
+        ++_refused;
+        _refusedVertices += count;
+        return false;
+    }
+    _taken += count;
+    return true;
+}
+
+void VertexBudget::report(const char* kind) const {
+    if (_refused > 0) {
+        common::log2Error(common::kCoreTag,
+                          "the lines, polygons and walls of a %s may make %llu vertices for each "
+                          "of its %llu bytes: %llu that would make %llu are left out, and the "
+                          "rest make %llu",
+                          kind, static_cast<unsigned long long>(kMaxVerticesPerByte),
+                          static_cast<unsigned long long>(_payloadBytes),
+                          static_cast<unsigned long long>(_refused),
+                          static_cast<unsigned long long>(_refusedVertices),
+                          static_cast<unsigned long long>(_taken));
     }
 }
 

@@ -168,6 +168,38 @@ private:
     std::uint64_t _refused = 0;
 };
 
+/// How many vertices the lines, polygons and walls of one payload may make for each of its bytes.
+/// Stroking makes a pair of vertices for each point of a line and two more pairs at each corner,
+/// and a casing draws the line twice, so that a payload of roads that turn at every point makes
+/// three vertices a byte, 9 MiB of meshes from 64 kB. Not quite twice what the local service's
+/// town needs: its base, footprint and building tiles, seven a side round its middle at every
+/// level, make at most 1.2 vertices a byte. A mesh chunk's own vertices come from its bytes and
+/// are not counted.
+inline constexpr std::uint64_t kMaxVerticesPerByte = 2;
+
+/// Counts the vertices that the lines, polygons and walls of one payload make against
+/// `kMaxVerticesPerByte` times its length. One thread at a time.
+class VertexBudget {
+public:
+    /// A payload of no known length, 0, leaves its features unbounded.
+    explicit VertexBudget(std::uint64_t payloadBytes) : _payloadBytes(payloadBytes) {}
+
+    /// Whether a feature that made `count` vertices may keep them: if so, they are counted. A
+    /// feature that is refused leaves what is left to the ones after it.
+    bool take(std::uint64_t count);
+
+    std::uint64_t taken() const { return _taken; }
+
+    /// One error line if any feature was refused, which names the payload's `kind`.
+    void report(const char* kind) const;
+
+private:
+    std::uint64_t _payloadBytes;
+    std::uint64_t _taken = 0;
+    std::uint64_t _refused = 0;
+    std::uint64_t _refusedVertices = 0;
+};
+
 /// What the triangles of `indices`, a triangle list over `points`, cover together seen from above,
 /// each counted whole however they overlap. Every index is below the count of the points.
 template <class Points>
@@ -193,14 +225,24 @@ double areaOf(const Points& points, std::span<const std::uint16_t> indices) {
 /// densest of its vector tiles draws its road names in a quarter of a megabyte.
 inline constexpr std::uint64_t kPayloadImageBudget = image::kMaxBitmapBytes;
 
+/// What a payload's picture takes among the pictures of the process, and whether it found no room
+/// there.
+struct PictureRoom {
+    std::uint64_t bytes = 0;
+    bool lacked = false;
+};
+
 /// Decodes the image file inside a payload, a picture of `kind`, at 16 bits a pixel if it has
 /// colours. Null if it cannot be decoded. Before anything is decoded, it throws
 /// `std::length_error` for a side longer than its kind's (`content::sideRefusal`); then the size
 /// that its header claims is taken from `budget`, and past what is left it throws
 /// `pastImageBudget`; then it is reserved among the pictures of the process, which it holds for as
-/// long as its bitmap lives, and past what they may take it throws `content::budgetRefusal`.
+/// long as its bitmap lives, and past what they may take it throws `content::budgetRefusal`; or,
+/// given `room`, logs that line and answers null, so that the picture alone is left out of its
+/// payload. `room` learns what the picture takes among the pictures, and whether it lacked it.
 std::shared_ptr<image::ImageData> decodeTextureImage(Bytes file, image::BitmapBudget& budget,
-                                                     content::PictureKind kind);
+                                                     content::PictureKind kind,
+                                                     PictureRoom* room = nullptr);
 
 /// What refuses a payload whose images, its textures and its labels' texts, have passed `budget`:
 /// a `std::length_error` that names all that it took.

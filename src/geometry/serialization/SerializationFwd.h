@@ -37,6 +37,7 @@ namespace serialization {
 using base::container::ByteArray;
 
 class FillBudget;
+class VertexBudget;
 class IImporter;
 class IShapeData;
 

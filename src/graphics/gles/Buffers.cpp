@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/Log.h"
+#include "graphics/buffer/MeshMemory.h"
 #include "graphics/device/IRenderingContext.h"
 
 namespace orvex::graphics::buffer {
@@ -26,7 +27,8 @@ BufferObject::BufferObject(std::shared_ptr<IRenderingContext> context, BufferObj
     : _context(std::move(context)),
       _type(type),
       _byteLength(byteLength),
-      _handle(_context->makeBufferObject(type, byteLength, usage)) {}
+      _handle(_context->makeBufferObject(type, byteLength, usage)),
+      _memory(MeshMemory::process().hold(byteLength)) {}
 
 BufferObject::~BufferObject() {
     _context->deleteBufferObject(_type, _handle);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "base/concurrency/MemoryBudget.h"
 #include "base/object/ObjectBase.h"
 #include "graphics/buffer/IIndexBuffer.h"
 #include "graphics/buffer/IRenderBuffer.h"
@@ -13,7 +14,7 @@ class IRenderingContext;
 
 namespace orvex::graphics::buffer {
 
-/// Owns one GL buffer of a fixed size.
+/// Owns one GL buffer of a fixed size, which it counts among the meshes of the process.
 class BufferObject {
 public:
     BufferObject(std::shared_ptr<device::IRenderingContext> context, BufferObjectType type,
@@ -47,6 +48,7 @@ private:
     BufferObjectType _type;
     std::uint32_t _byteLength;
     std::uint32_t _handle;
+    base::concurrency::MemoryBudget::Share _memory;
 };
 
 class VertexBuffer final : public base::object::ObjectBase<IVertexBuffer> {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/Log.h"
+#include "graphics/buffer/MeshMemory.h"
 #include "graphics/buffer/VertexComponent.h"
 #include "graphics/metal/MetalGraphicsDevice.h"
 #include "graphics/metal/MetalRenderingManager.h"
@@ -47,6 +48,7 @@ MetalDataBuffer<I>::MetalDataBuffer(MetalGraphicsDevice* device, std::uint32_t b
         _buffers.push_back(this->_newBuffer(byteLength));
         _sources.push_back(kStale);
     }
+    _memory = buffer::MeshMemory::process().hold(std::uint64_t{byteLength} * copies);
 }
 
 template <class I>

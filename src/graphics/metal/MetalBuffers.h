@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "base/concurrency/MemoryBudget.h"
 #include "base/container/ByteArray.h"
 #include "base/object/ObjectBase.h"
 #include "graphics/buffer/IIndexBuffer.h"
@@ -100,6 +101,8 @@ private:
     std::uint32_t _lastWritten = kStale;
     std::vector<std::uint32_t> _sources;
     std::vector<mtl::BufferPtr> _buffers;
+    /// The copies, among the meshes of the process.
+    base::concurrency::MemoryBudget::Share _memory;
 };
 
 class MetalVertexBuffer final : public MetalDataBuffer<IMTLVertexBuffer> {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/Log.h"
+#include "graphics/buffer/MeshMemory.h"
 #include "graphics/vulkan/VulkanDevice.h"
 #include "graphics/vulkan/VulkanDrawingManager.h"
 #include "graphics/vulkan/VulkanGraphicsDevice.h"
@@ -58,6 +59,8 @@ BufferBase<I>::BufferBase(VulkanGraphicsDevice* device, std::uint32_t byteLength
     if (stream) {
         _contents.resize(byteLength);
     }
+    _memory = buffer::MeshMemory::process().hold(std::uint64_t{byteLength} * _copies.size() +
+                                                 _contents.size());
 }
 
 template <class I>

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "base/concurrency/MemoryBudget.h"
 #include "base/object/ObjectBase.h"
 #include "graphics/buffer/IIndexBuffer.h"
 #include "graphics/buffer/IVertexBuffer.h"
@@ -73,6 +74,8 @@ private:
     std::vector<std::int32_t> _versions;
     /// What the copies should hold: stale ones are refreshed from it as a whole.
     std::vector<std::byte> _contents;
+    /// The copies and the contents, among the meshes of the process.
+    base::concurrency::MemoryBudget::Share _memory;
 };
 
 /// Vertices filled once.

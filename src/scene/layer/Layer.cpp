@@ -1,13 +1,19 @@
 #include "scene/layer/Layer.h"
 
 #include <exception>
+#include <vector>
 
 #include "common/Log.h"
+#include "content/IContentManager.h"
+#include "graphics/buffer/MeshMemory.h"
+#include "image/PictureMemory.h"
 #include "physics/factory/BoundFactory.h"
 #include "scene/factory/LayerFactory.h"
 #include "scene/layer/LayerEvent.h"
 #include "scene/layer/TimeBucket.h"
+#include "scene/node/shape/IShape.h"
 #include "scene/terrain/ITerrain.h"
+#include "scene/terrain/ITileSystem.h"
 #include "scene/traverser/ShapeCollector.h"
 #include "scene/traverser/ShapeCollectorTable.h"
 
@@ -29,6 +35,7 @@ template <class I>
 void Layer<I>::unregistTerrain(const std::shared_ptr<ITerrain>&) {
     // In this order, or the policy would go on listening to a terrain that it cannot reach.
     setEnable(false);
+    _roomWatch.reset();
     _terrain.reset();
 }
 
@@ -79,7 +86,52 @@ void Layer<I>::extractVisibleShape(ShapeCollectorTable* table) {
 template <class I>
 void Layer<I>::extractVisibleShape(IShapeCollector* collector) {
     if (_policy) {
+        _askAgainWhereRoomCameBack();
         _policy->extractVisibleShape(collector);
+    }
+}
+
+template <class I>
+void Layer<I>::_askAgainWhereRoomCameBack() {
+    _askAgainWhereRoomCameBack(/*mayStopWatching=*/true);
+}
+
+template <class I>
+void Layer<I>::_askAgainWhereRoomCameBack(bool mayStopWatching) {
+    if (!_isPolicyRunning()) {
+        return;
+    }
+    std::vector<TileKey> roomy;
+    bool isShort = false;
+    for (const auto& [key, shape] : _contentTiles) {
+        const node::shape::RoomShortfall& shortfall = shape->getShortfall();
+        if (shortfall.isWhole()) {
+            continue;
+        }
+        const bool fits = graphics::buffer::MeshMemory::process().hasRoomFor(shortfall.meshBytes) &&
+                          image::PictureMemory::process().hasRoomFor(shortfall.pictureBytes);
+        if (fits) {
+            roomy.push_back(key);
+        } else {
+            isShort = true;
+        }
+    }
+    if (isShort && _contentManager) {
+        _contentManager->shrinkMemoryCache();
+    }
+    ITileSystem* tileSystem = isShort ? _findTileSystem() : nullptr;
+    if (tileSystem) {
+        if (!_roomWatch) {
+            _roomWatch = tileSystem->subscribe(terrain::TileSystemEventType::Updated, this,
+                                               &Layer::_onTileSystemUpdated);
+        }
+        _terrain->needUpdate();
+    } else if (mayStopWatching) {
+        _roomWatch.reset();
+    }
+    // The policy may change what the layer holds.
+    for (const TileKey& key : roomy) {
+        _policy->onRoomForShape(key);
     }
 }
 
@@ -133,6 +185,7 @@ void Layer<I>::setLayerPolicy(const std::shared_ptr<ILayerPolicy>& policy) {
 template <class I>
 void Layer<I>::release() {
     setEnable(false);
+    _roomWatch.reset();
     _contentManager.reset();
     _terrain.reset();
     _policy.reset();
@@ -179,6 +232,7 @@ void Layer<I>::_doEnable() {
 
 template <class I>
 void Layer<I>::_doDisable() {
+    _roomWatch.reset();
     if (_policy) {
         _policy->disable();
     }

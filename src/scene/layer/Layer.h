@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "base/event/EventDispatcherBase.h"
+#include "base/event/Subscription.h"
 #include "base/toolkit/Timer.h"
 #include "scene/layer/IVyrLayer.h"
 #include "scene/terrain/TerrainOption.h"
@@ -108,6 +109,14 @@ protected:
     /// The error line of a tile that could not be added.
     void _reportShapeLeftOut(const TileKey& key, const std::exception& error) const;
     void _dispatchContentEvent(LayerEventType type, TileKey key);
+    /// Has the policy ask again for each tile that lacked room which has come back since. While
+    /// any still lacks it, the memory cache gives back what was drawn longest ago, and the layer
+    /// looks again at each update of the tile system, which it asks for in every frame, so that
+    /// a tile is asked for again while the camera rests and nothing is drawn.
+    void _askAgainWhereRoomCameBack();
+    /// The same from the tile system's update, whose listeners stay as they are until it ends.
+    void _onTileSystemUpdated() { _askAgainWhereRoomCameBack(/*mayStopWatching=*/false); }
+    void _askAgainWhereRoomCameBack(bool mayStopWatching);
 
     const std::shared_ptr<IShapeCollector> _collector;
     ContentTiles _contentTiles;
@@ -130,6 +139,8 @@ private:
     std::uint32_t _resetTime = 0;
     std::uint32_t _nextCheck = 0;  // On the reset timer.
     std::string _cacheKey;
+    /// While a tile lacks room: the tile system's updates.
+    base::event::Subscription _roomWatch;
 
     bool _collisionable = true;
     bool _visible = false;

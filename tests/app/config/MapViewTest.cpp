@@ -9,6 +9,7 @@
 #include "app/event/IAppEventManager.h"
 #include "app/event/MapAppEvents.h"
 #include "content/asset/AssetManager.h"
+#include "graphics/buffer/MeshMemory.h"
 #include "image/ImageData.h"
 #include "physics/pick/IPicker.h"
 #include "scene/layer/ILayer.h"
@@ -170,6 +171,30 @@ TEST(MapView, TilesThatTheServerFailsForAWhileAreAskedForAgainAndDrawn) {
         }
         EXPECT_LT(picture.countDifferences(expected), 100);
     }
+}
+
+TEST(MapView, TilesThatFindNoRoomForTheirMeshesAreDrawnWholeOnceRoomComesBack) {
+    TownView plain;
+    plain.open();
+    const Picture expected = plain.settle();
+
+    // Whatever the view holds, its tiles find no room for any of their meshes.
+    auto& memory = graphics::buffer::MeshMemory::process();
+    auto others = std::optional(memory.hold(memory.budget() - memory.held()));
+    test::LogCapture log;
+    TownView town;
+    town.open();
+    const Picture crowded = town.settle();
+    EXPECT_TRUE(log.contains("are left out: the meshes of the process hold"));
+    EXPECT_GT(crowded.countDifferences(expected), 1000);
+
+    // Room comes back, and the camera stays where it is.
+    others.reset();
+    const Picture picture = town.settle();
+    for (Kind kind : {Kind::Water, Kind::Park, Kind::Building, Kind::Street, Kind::MajorRoad}) {
+        EXPECT_EQ(picture.count(day(kind)), expected.count(day(kind))) << int(kind);
+    }
+    EXPECT_LT(picture.countDifferences(expected), 100);
 }
 
 TEST(MapView, ALakeHasNoSeamsWhereTilesMeet) {

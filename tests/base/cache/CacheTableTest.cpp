@@ -45,6 +45,24 @@ TEST(CacheTable, HandsWhatItEvictsToTheCallerWhenAsked) {
     EXPECT_TRUE(first.expired());
 }
 
+TEST(CacheTable, GivesBackItsLeastRecentlyUsedFifthOnRequestAndNoMoreThanItHolds) {
+    CacheTable table(20);
+    std::vector<std::shared_ptr<object::IObject>> evicted;
+    for (int i = 0; i < 6; ++i) {
+        table.addItem(std::to_string(i), makeObject());
+    }
+    table.acquireItem("0");
+    table.evictLeastRecent(evicted);
+    EXPECT_EQ(evicted.size(), 4u);
+    for (const char* kept : {"0", "5"}) {
+        EXPECT_TRUE(table.existItem(kept)) << kept;
+    }
+    table.evictLeastRecent(evicted);
+    table.evictLeastRecent(evicted);
+    EXPECT_EQ(evicted.size(), 6u);
+    EXPECT_FALSE(table.existItem("0"));
+}
+
 TEST(CacheTable, AcquiringAnItemSavesItFromEviction) {
     CacheTable table(3);
     table.addItem("a", makeObject());

@@ -318,6 +318,17 @@ protected:
         stage->host.settle();
     }
 
+    /// Sweeps `operation` on a stage started with its views: after each point, `restore` runs
+    /// and the engine must then be sound.
+    void sweepStarted(const char* what, const std::function<void()>& operation,
+                      const std::function<void()>& restore) {
+        startStage();
+        sweep(what, operation, [&](long point) {
+            restore();
+            expectSound(*stage, point);
+        });
+    }
+
     template <class Failing = FailingAllocation>
     Figures sweep(const char* what, const std::function<void()>& operation,
                   const std::function<void(long)>& check) {
@@ -354,13 +365,9 @@ std::string testNameOf(const testing::TestParamInfo<Point>& info) {
 using AStopThatMemoryRunsOutFor = LifecycleShortMemory;
 
 TEST_P(AStopThatMemoryRunsOutFor, ReleasesEveryViewAndTheEngineStartsAgain) {
-    startStage();
-    sweep(
+    sweepStarted(
         "stop", [&] { stage->stop(); },
-        [&](long point) {
-            EXPECT_FALSE(stage->host.controller.engineStarted());
-            expectSound(*stage, point);
-        });
+        [&] { EXPECT_FALSE(stage->host.controller.engineStarted()); });
 }
 
 INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AStopThatMemoryRunsOutFor,
@@ -369,13 +376,11 @@ INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AStopThatMemoryRunsOutFor,
 using ATeardownThatMemoryRunsOutFor = LifecycleShortMemory;
 
 TEST_P(ATeardownThatMemoryRunsOutFor, EndsNothing) {
-    startStage();
-    sweep(
+    sweepStarted(
         "teardown", [&] { stage.reset(); },
-        [&](long point) {
+        [&] {
             stage.reset();
             stage.emplace(application, views());
-            expectSound(*stage, point);
         });
 }
 
@@ -385,13 +390,8 @@ INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, ATeardownThatMemoryRunsOutFor,
 using AViewThatMemoryRunsOutForAsItIsRemoved = LifecycleShortMemory;
 
 TEST_P(AViewThatMemoryRunsOutForAsItIsRemoved, LeavesTheEngineSound) {
-    startStage();
-    sweep(
-        "removal", [&] { stage->removeViews(); },
-        [&](long point) {
-            stage->removeViews();
-            expectSound(*stage, point);
-        });
+    sweepStarted(
+        "removal", [&] { stage->removeViews(); }, [&] { stage->removeViews(); });
 }
 
 INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AViewThatMemoryRunsOutForAsItIsRemoved,

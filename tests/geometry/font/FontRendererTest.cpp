@@ -413,39 +413,8 @@ TEST_F(FontRendering, AGlyphIsJudgedOnceBeforeItIsDrawnByItsSizeAndByWhatCanShow
     }
 }
 
-/// `sbix-8192-1bit.ttf` with its one picture, that of glyph 1, replaced by `png`. Its 'sbix' is the
-/// last table, and holds one strike of 2 glyphs.
 std::shared_ptr<ByteArray> sbixFontOf(const std::string& png) {
-    std::string font = test::readFile(test::fixturePath("font/sbix-8192-1bit.ttf"));
-    const auto u32At = [&font](std::size_t at) {
-        std::uint32_t value = 0;
-        for (std::size_t i = 0; i < 4; ++i) {
-            value = value << 8 | static_cast<std::uint8_t>(font[at + i]);
-        }
-        return value;
-    };
-    const auto putU32 = [&font](std::size_t at, std::uint32_t value) {
-        for (std::size_t i = 0; i < 4; ++i) {
-            font[at + i] = static_cast<char>(value >> (24 - 8 * i));
-        }
-    };
-    constexpr std::size_t kDirectory = 12;
-    constexpr std::size_t kRecord = 16;
-    std::size_t record = kDirectory;
-    while (font.compare(record, 4, "sbix") != 0) {
-        record += kRecord;
-    }
-    const std::size_t table = u32At(record + 8);
-    const std::size_t strike = table + u32At(table + 8);
-    // The strike's size and resolution, 3 offsets, then glyph 1's origin and kind.
-    constexpr std::size_t kGlyphs = 16;
-    constexpr std::size_t kPictureHeader = 8;
-    const std::size_t picture = strike + kGlyphs + kPictureHeader;
-    font.resize(picture);
-    font += png;
-    putU32(strike + 12, static_cast<std::uint32_t>(kGlyphs + kPictureHeader + png.size()));
-    putU32(record + 12, static_cast<std::uint32_t>(font.size() - table));
-    return ByteArray::CopyOf(font);
+    return ByteArray::CopyOf(test::sbixFontOf(png));
 }
 
 TEST_F(FontRendering, AColourGlyphIsJudgedByWhatFreeTypeComposesForItAndFitsAnAtlasPage) {
@@ -652,6 +621,42 @@ TEST_F(FontRendering, TextStopsAtItsNextGlyphOnceItsWorkIsStopped) {
         EXPECT_EQ(layOut(L"Seoul").glyphs.size(), 5u);
     }
     EXPECT_TRUE(layOut(L"Seoul").glyphs.empty());
+}
+
+TEST_F(FontRendering, TheColourGlyphsOfAllTheTextsOfOneWorkShareItsBound) {
+    // Every syllable its own colour glyph of 16 layers, 255 pixels a side at 2 pixels: 1,040,400
+    // to compose, as much as one text may have composed anew, so each text of one syllable draws
+    // its glyph. Four of them are as much as the texts of one work, such as a tile's labels, may.
+    ASSERT_TRUE(renderer->loadFontFromMemory(
+        "squares", ByteArray::CopyOf(test::fontOfLayeredSquares().bytes())));
+    const auto drawnOf = [&](wchar_t first, wchar_t last) {
+        std::size_t drawn = 0;
+        for (wchar_t syllable = first; syllable <= last; ++syllable) {
+            drawn += layOut(std::wstring(1, syllable), {.size = 2}).glyphs.size();
+        }
+        return drawn;
+    };
+    const test::LogCapture log;
+    {
+        const auto reading = std::make_shared<base::command::Command>();
+        const base::command::StopScope scope(reading.get());
+        EXPECT_EQ(drawnOf(L'\uac00', L'\uac05'), 4u);
+        // What was drawn stays drawn, and costs nothing more.
+        EXPECT_EQ(drawnOf(L'\uac00', L'\uac03'), 4u);
+    }
+    EXPECT_EQ(log.count("the texts of one reading would have FreeType compose more than 4194304 "
+                        "pixels of colour glyphs, and leave out those past it"),
+              1u);
+    EXPECT_EQ(log.count("a text of"), 0u);
+    // A later work draws what the first left out.
+    {
+        const auto later = std::make_shared<base::command::Command>();
+        const base::command::StopScope scope(later.get());
+        EXPECT_EQ(drawnOf(L'\uac04', L'\uac05'), 2u);
+    }
+    // Texts of no work are bounded each alone.
+    EXPECT_EQ(drawnOf(L'\uac06', L'\uac0b'), 6u);
+    EXPECT_EQ(log.count("would have FreeType compose more than"), 1u);
 }
 
 TEST_F(FontRendering, AColourGlyphIsComposedWhileItsContextIsLockedElsewhere) {

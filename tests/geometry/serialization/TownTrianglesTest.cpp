@@ -49,19 +49,26 @@ void useTownStyles(ReadingView& map) {
     replace(map.view().getGeometryManager()->getLabelStyleManager(), labelStyles);
 }
 
-TEST(TownTriangles, AreThoseThatTheTownsTilesAlwaysHad) {
-    ReadingView map({.size = 64, .unitsPerTile = 2 * service::Tile::kHalfSide});
-    useTownStyles(map);
-    const service::Atlas town(service::makeSampleTown());
+/// The town's tiles, of each kind that holds polygons, read by a view in the town's styles.
+class TownTriangles : public testing::Test {
+protected:
+    TownTriangles() { useTownStyles(map); }
+
+    using MakeTile = std::string (*)(const service::Atlas&, const service::Tile&);
+    static constexpr MakeTile kTileMakers[] = {&service::makeBaseTile, &service::makeFootprintTile,
+                                               &service::makeBuildingTile};
+
+    ReadingView map{{.size = 64, .unitsPerTile = 2 * service::Tile::kHalfSide}};
+    const service::Atlas town{service::makeSampleTown()};
     const service::Point centre = service::toWorld(service::kTownCentre);
     const scene::ITileSystem& grid = map.tileSystem();
-
     test::LogCapture log;
-    using MakeTile = std::string (*)(const service::Atlas&, const service::Tile&);
+};
+
+TEST_F(TownTriangles, AreThoseThatTheTownsTilesAlwaysHad) {
     Digest digest;
     std::size_t indices = 0;
-    for (const MakeTile make :
-         {&service::makeBaseTile, &service::makeFootprintTile, &service::makeBuildingTile}) {
+    for (const MakeTile make : kTileMakers) {
         for (int level = 12; level <= 16; ++level) {
             const int row = grid.getRow(level, centre.y);
             const int column = grid.getColumn(level, centre.x);
@@ -89,20 +96,11 @@ TEST(TownTriangles, AreThoseThatTheTownsTilesAlwaysHad) {
 #endif
 }
 
-TEST(TownTriangles, NoFillOfTheTownIsLeftOutAtAnyLevel) {
+TEST_F(TownTriangles, NoFillOfTheTownIsLeftOutAtAnyLevel) {
     // Nine tiles a side around the town's middle, at every level: they hold its densest, whose
     // ground, land, park and water cover it four times. Since what bounds fills only leaves
     // fills out, a tile that leaves none out draws as it always did.
-    ReadingView map({.size = 64, .unitsPerTile = 2 * service::Tile::kHalfSide});
-    useTownStyles(map);
-    const service::Atlas town(service::makeSampleTown());
-    const service::Point centre = service::toWorld(service::kTownCentre);
-    const scene::ITileSystem& grid = map.tileSystem();
-
-    test::LogCapture log;
-    using MakeTile = std::string (*)(const service::Atlas&, const service::Tile&);
-    for (const MakeTile make :
-         {&service::makeBaseTile, &service::makeFootprintTile, &service::makeBuildingTile}) {
+    for (const MakeTile make : kTileMakers) {
         for (int level = 0; level <= 20; ++level) {
             const int side = 1 << level;
             const int row = grid.getRow(level, centre.y);
@@ -113,6 +111,7 @@ TEST(TownTriangles, NoFillOfTheTownIsLeftOutAtAnyLevel) {
                 }
             }
             ASSERT_FALSE(log.contains("fills may cover")) << "level " << level;
+            ASSERT_FALSE(log.contains("vertices for each")) << "level " << level;
         }
     }
 }

@@ -50,6 +50,8 @@ namespace {
 using namespace testing;
 using namespace orvex::test;
 using service::payload::Coordinates;
+using service::payload::TileKind;
+using service::payload::TileWriter;
 
 const std::string kZeroVector(24, '0');
 
@@ -511,9 +513,43 @@ TEST_F(Importing, TheFillsOfATileCoverItEightTimesAtMost) {
     }
 }
 
+TEST_F(Importing, TheLinesPolygonsAndWallsOfATileMakeTwoVerticesForEachOfItsBytesAtMost) {
+    using namespace service::payload;
+    // Roads that turn at every point, and rows of diamonds outlined or walled four times round,
+    // make three vertices a byte or more.
+    Polygon diamonds = touchingDiamonds(20, kRedFill);
+    diamonds.outlines.assign(4, {0, static_cast<std::uint16_t>(diamonds.rings[0].size())});
+    TileWriter roads(TileKind::Vector);
+    roads.addPolylines("shapes", zigzagRoads(8, 2000, kCasedRoad));
+    TileWriter outlines(TileKind::Vector);
+    outlines.addPolygons("shapes", std::vector<Polygon>(100, diamonds));
+    TileWriter buildings(TileKind::VectorMesh);
+    buildings.addExtrusions("shapes", std::vector<Extrusion>(100, {diamonds, 0, 10}));
+
+    for (TileWriter* tile : {&roads, &outlines, &buildings}) {
+        const std::string payload = tile->finish();
+        const auto data = std::dynamic_pointer_cast<TileShapeData>(map.import(payload));
+        ASSERT_TRUE(data);
+        std::uint64_t vertices = 0;
+        for (const BufferSet& buffers : data->takeBuffers()) {
+            vertices += buffers.vertexCount;
+        }
+        // Each feature is left out whole, and the rest drawn.
+        EXPECT_LE(vertices, 2 * payload.size());
+        EXPECT_GT(vertices, payload.size());
+        ASSERT_THAT(log.lines(), SizeIs(1));
+        EXPECT_THAT(log.lines()[0],
+                    MatchesRegex("\\[E\\]\\[ZelCore\\] the lines, polygons and walls of a tile may "
+                                 "make 2 vertices for each of its " +
+                                 std::to_string(payload.size()) +
+                                 " bytes: [0-9]+ that would make [0-9]+ are left out, and the "
+                                 "rest make " +
+                                 std::to_string(vertices)));
+        log.clear();
+    }
+}
+
 TEST_F(Importing, ThePolygonsOfATileShareOneAllowanceOfClipping) {
-    using service::payload::TileKind;
-    using service::payload::TileWriter;
     // The diamonds' ring takes all that a tile may spend, and the house after it is left nothing.
     const service::payload::Polygon diamonds = touchingDiamonds(1500, kRedFill);
     service::payload::Polygon house;
@@ -542,9 +578,7 @@ TEST_F(Importing, ThePolygonsOfATileShareOneAllowanceOfClipping) {
 }
 
 TEST_F(Importing, AnImportLooksAtItsRequestBeforeEachFeatureAndStopsOnceItIsCancelled) {
-    using service::payload::TileKind;
-    using service::payload::TileWriter;
-    const auto roads = zigzagRoads(8, 50, kCasedRoad);
+    const auto roads = zigzagRoads(8, 50, kGreenLine);
     const auto payloadOf = [&](std::size_t roadCount) {
         TileWriter tile(TileKind::Vector);
         tile.addPolylines("shapes", {roads.begin(), roads.begin() + roadCount});

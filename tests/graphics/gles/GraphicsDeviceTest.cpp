@@ -7,6 +7,7 @@
 #include <GLES2/gl2.h>
 #include <gmock/gmock.h>
 
+#include "graphics/buffer/MeshMemory.h"
 #include "graphics/buffer/VertexComponentPreset.h"
 #include "graphics/factory/EffectFactory.h"
 #include "graphics/gles/RenderTarget2D.h"
@@ -199,6 +200,18 @@ TEST_F(GraphicsDeviceTest, ATextureCountsItsBytesAmongThePicturesForAsLongAsItLi
     EXPECT_EQ(memory.held(), before + 16 * 8 * 4 + 16 * 8 * 2);
     texture.reset();
     EXPECT_EQ(memory.held(), before + 16 * 8 * 2);
+}
+
+TEST_F(GraphicsDeviceTest, ABufferCountsItsBytesAmongTheMeshesForAsLongAsItLives) {
+    auto& memory = buffer::MeshMemory::process();
+    const std::uint64_t before = memory.held();
+    const auto layout = buffer::VertexComponentPreset::GetDFVertex();
+    auto vertices = device().createVertexBuffer(layout, BufferUsageType::StaticDraw, 16);
+    const auto indices =
+        device().createIndexBuffer(DataType::UInt16, BufferUsageType::StaticDraw, 8);
+    EXPECT_EQ(memory.held(), before + 16 * layout->getVertexSize() + 8 * 2);
+    vertices.reset();
+    EXPECT_EQ(memory.held(), before + 8 * 2);
 }
 
 TEST_F(GraphicsDeviceTest, WarnsOfSizesThatAreNoPowerOfTwo) {

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "graphics/buffer/MeshMemory.h"
+#include "graphics/buffer/VertexComponent.h"
 #include "graphics/vulkan/VulkanBuffers.h"
 #include "image/ImageData.h"
 #include "image/PictureMemory.h"
@@ -102,6 +104,25 @@ TEST(VulkanDrawing, ATextureCountsTheBytesOfItsImageAmongThePicturesForAsLongAsI
     texture->upload(Filled(8, 8, 0xFF0000FF));
     EXPECT_EQ(memory.held(), before + 8 * 8 * 4);
     texture.reset();
+    EXPECT_EQ(memory.held(), before);
+}
+
+TEST(VulkanDrawing, ABufferCountsItsCopiesAmongTheMeshesForAsLongAsItLives) {
+    VulkanHarness harness(16, 16);
+    auto& memory = graphics::buffer::MeshMemory::process();
+    const std::uint64_t before = memory.held();
+    const auto layout = std::make_shared<graphics::buffer::VertexComponent>(
+        20, std::vector<graphics::buffer::VertexAttribute>{});
+    auto vertices =
+        harness.device().createVertexBuffer(layout, graphics::BufferUsageType::StaticDraw, 5);
+    EXPECT_EQ(memory.held(), before + 5 * 20);
+    // A stream has a copy for each image of the swap chain, and what they should all hold.
+    auto stream =
+        harness.device().createVertexBuffer(layout, graphics::BufferUsageType::StreamDraw, 5);
+    EXPECT_EQ(memory.held(),
+              before + 5 * 20 + (harness.drawing().getSwapChainImageCount() + 1) * 5 * 20);
+    vertices.reset();
+    stream.reset();
     EXPECT_EQ(memory.held(), before);
 }
 

@@ -24,13 +24,15 @@ FedLayer::FedLayer(MapView& map, std::shared_ptr<scene::ILayer> layer,
     _layer->setEnable(true);
 }
 
-std::shared_ptr<scene::IShape> FedLayer::deliver(const TileKey& key) {
+std::shared_ptr<scene::IShape> FedLayer::deliver(
+    const TileKey& key, const scene::node::shape::RoomShortfall& shortfall) {
     const double side = _map.tileSystem().getTileInfoPerLevel(key.level)->tileSize;
     const auto shape = makePickableShape({makeSquareChunk("tile", 0.5f, 0)});
     shape->getMeshes().front()->setName("ground");
     shape->setPosition(_map.tileSystem().getTileCenter(key));
     shape->setScale({side, side, 1});
     shape->updateTransform();
+    shape->setShortfall(shortfall);
 
     _delivered[shape] = key;
     _content->answer(key, shape);

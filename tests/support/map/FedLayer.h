@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "scene/factory/LayerFactory.h"
+#include "scene/node/shape/IShape.h"
 #include "support/map/HandFedContent.h"
 #include "support/map/MapView.h"
 
@@ -30,8 +31,10 @@ public:
     const std::shared_ptr<scene::ILayer>& layer() const { return _layer; }
     HandFedContent& content() const { return *_content; }
 
-    /// Answers a request with a square that covers the tile, in one mesh named "ground".
-    std::shared_ptr<scene::IShape> deliver(const scene::TileKey& key);
+    /// Answers a request with a square that covers the tile, in one mesh named "ground", which
+    /// lacked `shortfall` of room.
+    std::shared_ptr<scene::IShape> deliver(const scene::TileKey& key,
+                                           const scene::node::shape::RoomShortfall& shortfall = {});
     void deliverAll();
 
     /// Answers a request with something that is no shape.

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <map>
 
+#include "support/Paths.h"
+#include "support/base/TempDirectory.h"
+
 namespace orvex::test {
 namespace {
 
@@ -825,6 +828,40 @@ ForgedFont fontOfLayeredSquares(int layers, int halfEms, int syllables) {
     for (int syllable = 0; syllable < syllables; ++syllable) {
         addCharacter(U'\uAC00' + static_cast<char32_t>(syllable));
     }
+    return font;
+}
+
+// Its 'sbix' is the last table, and holds one strike of 2 glyphs.
+std::string sbixFontOf(const std::string& png) {
+    std::string font = readFile(fixturePath("font/sbix-8192-1bit.ttf"));
+    const auto u32At = [&font](std::size_t at) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            value = value << 8 | static_cast<std::uint8_t>(font[at + i]);
+        }
+        return value;
+    };
+    const auto putU32 = [&font](std::size_t at, std::uint32_t value) {
+        for (std::size_t i = 0; i < 4; ++i) {
+            font[at + i] = static_cast<char>(value >> (24 - 8 * i));
+        }
+    };
+    constexpr std::size_t kDirectory = 12;
+    constexpr std::size_t kRecord = 16;
+    std::size_t record = kDirectory;
+    while (font.compare(record, 4, "sbix") != 0) {
+        record += kRecord;
+    }
+    const std::size_t table = u32At(record + 8);
+    const std::size_t strike = table + u32At(table + 8);
+    // The strike's size and resolution, 3 offsets, then glyph 1's origin and kind.
+    constexpr std::size_t kGlyphs = 16;
+    constexpr std::size_t kPictureHeader = 8;
+    const std::size_t picture = strike + kGlyphs + kPictureHeader;
+    font.resize(picture);
+    font += png;
+    putU32(strike + 12, static_cast<std::uint32_t>(kGlyphs + kPictureHeader + png.size()));
+    putU32(record + 12, static_cast<std::uint32_t>(font.size() - table));
     return font;
 }
 

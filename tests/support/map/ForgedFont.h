@@ -157,4 +157,8 @@ ForgedFont fontOfLiftedZigzags(int layers, int pixels);
 /// for each layer.
 ForgedFont fontOfLayeredSquares(int layers = 16, int halfEms = 255, int syllables = 900);
 
+/// The fixture `sbix-8192-1bit.ttf`, whose every character is its one picture, that of glyph 1,
+/// with that picture replaced by `png`.
+std::string sbixFontOf(const std::string& png);
+
 }  // namespace orvex::test

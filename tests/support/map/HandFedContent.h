@@ -20,6 +20,11 @@ public:
     /// Every request so far, in order.
     const std::vector<content::LoadingOption>& requests() const { return _requests; }
 
+    /// The addresses that the memory cache was told to forget, in order, and how many times it
+    /// was shrunk.
+    const std::vector<std::string>& forgotten() const { return _forgotten; }
+    int shrinks() const { return _shrinks; }
+
     /// The tiles whose request has been neither answered nor cancelled, in key order.
     std::vector<content::TileKey> pending() const;
     void answer(const content::TileKey& key, const Object& result);
@@ -38,7 +43,8 @@ public:
     void setExcutionTime(std::uint32_t) override {}
     void reset() override {}
     void clearMemoryCache() override {}
-    void forgetMemoryCache(const base::io::Uri&) override {}
+    void forgetMemoryCache(const base::io::Uri& uri) override { _forgotten.push_back(uri.text); }
+    void shrinkMemoryCache() override { ++_shrinks; }
     void clearDiskCache() override {}
     void initialize() override {}
     void release() override {}
@@ -60,6 +66,8 @@ private:
     };
 
     std::vector<content::LoadingOption> _requests;
+    std::vector<std::string> _forgotten;
+    int _shrinks = 0;
     std::map<content::TileKey, Load> _loads;
 };
 

@@ -59,12 +59,24 @@ void ImageTypeReaderToTileShape::read(const std::shared_ptr<ByteArray>& bytes,
         callback(_view ? _makeMissingTile(key) : nullptr);
         return;
     }
-    _readInner(
-        bytes, command, std::move(callback),
+    // A picture that finds no room among the pictures gives the empty square, which says what
+    // the picture would take, so that its layer asks for it again once there is room.
+    const auto lacked = std::make_shared<std::uint64_t>(0);
+    _readInnerWith(
+        [&](ITypeReader& pictures, ContentCallback onRead) {
+            static_cast<ImageTypeReaderToImageData&>(pictures).readPicture(
+                bytes, command, std::move(onRead),
+                [lacked](std::uint64_t bytes) { *lacked = bytes; });
+        },
+        command, std::move(callback),
         [this, key](const auto& bitmap) {
             return _makeTile(_upload(std::static_pointer_cast<image::ImageData>(bitmap)), key);
         },
-        [this, key] { return _makeTile(_emptyTexture, key); });
+        [this, key, lacked] {
+            Shape tile = _makeTile(_emptyTexture, key);
+            tile->setShortfall({.pictureBytes = *lacked});
+            return tile;
+        });
 }
 
 std::shared_ptr<IObject> ImageTypeReaderToTileShape::memberwiseClone() const {

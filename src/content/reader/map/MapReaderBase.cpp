@@ -58,4 +58,14 @@ void WrappingReader::_readInner(const std::shared_ptr<ByteArray>& bytes,
                  std::move(fallback));
 }
 
+void WrappingReader::_readInnerWith(
+    const std::function<void(ITypeReader&, ContentCallback)>& readInner,
+    const std::shared_ptr<ICommand>& command, ContentCallback callback, Convert convert,
+    Finish fallback) {
+    _inner->setOption(_getOption());
+    _readThroughWith([&](ContentCallback onRead) { readInner(*_inner, std::move(onRead)); },
+                     _inner->getNullData(), command, std::move(callback), std::move(convert),
+                     std::move(fallback));
+}
+
 }  // namespace orvex::content::reader

@@ -63,6 +63,11 @@ protected:
                     const std::shared_ptr<ICommand>& command, ContentCallback callback,
                     Convert convert, Finish fallback = nullptr);
 
+    /// The same, where `readInner` starts the inner reader's read, given it and the callback.
+    void _readInnerWith(const std::function<void(ITypeReader&, ContentCallback)>& readInner,
+                        const std::shared_ptr<ICommand>& command, ContentCallback callback,
+                        Convert convert, Finish fallback = nullptr);
+
 private:
     std::shared_ptr<ITypeReader> _inner;
 };

@@ -1,5 +1,7 @@
 #include "content/reader/map/VyrTypeReaderToShape.h"
 
+#include <utility>
+
 #include "geometry/serialization/IImporter.h"
 #include "geometry/serialization/IShapeData.h"
 #include "geometry/serialization/MeshParts.h"
@@ -31,9 +33,11 @@ void VyrTypeReaderToShape::read(const std::shared_ptr<ByteArray>& bytes,
         command, std::move(callback),
         [importer, bytes, tileSize] {
             importer->import(bytes, nullptr);
-            // Only the buffers' upload is left for the frame thread.
+            // Only the buffers' upload is left for the frame thread, of the meshes that there is
+            // room for.
             if (auto* tile = dynamic_cast<geometry::serialization::vyr::TileShapeData*>(
                     importer->getShapeData().get())) {
+                tile->reserveMeshes();
                 tile->prepareMeshes(tileSize);
             }
         },
@@ -43,10 +47,10 @@ void VyrTypeReaderToShape::read(const std::shared_ptr<ByteArray>& bytes,
                 return std::shared_ptr<IObject>();
             }
             std::shared_ptr<IObject> shape = toShape(*data, *_view);
-            // The meshes hold copies on the GPU now.
+            // The meshes hold copies on the GPU now, which the device counts itself.
             if (auto* tile =
                     dynamic_cast<geometry::serialization::vyr::TileShapeData*>(data.get())) {
-                _releaseOnWorker(tile->takeBuffers());
+                _releaseOnWorker(std::pair(tile->takeBuffers(), tile->takeMeshShares()));
             }
             return shape;
         });

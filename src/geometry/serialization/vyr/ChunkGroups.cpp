@@ -26,6 +26,7 @@ std::nullptr_t logUnsupportedChunk() {
 }  // namespace
 
 std::shared_ptr<IShapeData> ChunkGroup::build(ByteArray& bytes) {
+    _vertices = VertexBudget(bytes.getLength());
     int chunkCount = bytes.readUint16();
     if (!_readHeader(bytes, &chunkCount)) {
         return _buildData();
@@ -34,6 +35,7 @@ std::shared_ptr<IShapeData> ChunkGroup::build(ByteArray& bytes) {
     _outlines.report("tile");
     _fills.report("tile");
     _clipping.report("tile");
+    _vertices.report("tile");
     auto data = _buildData();
     _option.placement.applyTo(*data);
     return data;
@@ -59,9 +61,9 @@ ChunkGroup::Chunk VectorChunkGroupT<Stored>::_createChunk(ChunkType type) {
             return std::make_unique<LabelChunk>(_option, _data.labels, _images);
         case ChunkType::Polygon:
             return std::make_unique<PolygonChunkT<Stored>>(_option, _data, _outlines, _clipping,
-                                                           _fills);
+                                                           _fills, _vertices);
         case ChunkType::Polyline:
-            return std::make_unique<PolylineChunkT<Stored>>(_option, _data);
+            return std::make_unique<PolylineChunkT<Stored>>(_option, _data, _vertices);
         default:
             common::log2Error(common::kCoreTag, "%s, vyr chunk error. L:%d, R:%d, C:%d",
                               _option.stylesSetName.c_str(), _option.tile.level, _option.tile.row,
@@ -85,7 +87,7 @@ ChunkGroup::Chunk VectorMeshChunkGroupT<Stored>::_createChunk(ChunkType type) {
             return std::make_unique<LabelChunk>(_option, _data.labels, _images);
         case ChunkType::ExtrudedPolygon:
             return std::make_unique<ExtrudedPolygonChunkT<Stored>>(_option, _data, _outlines,
-                                                                   _clipping, _fills);
+                                                                   _clipping, _fills, _vertices);
         case ChunkType::PolygonMesh:
             return std::make_unique<PolygonMeshChunkT<Stored>>(_option, _data, _fills);
         default:

@@ -19,7 +19,9 @@ namespace orvex::geometry::serialization::vyr {
 /// times the points of the polygons read so far, their own polygon's included: one past it is left
 /// out, with one error line for the payload. Its polygons and roofs share one `ClippingAllowance`.
 /// Its fills cover its tile no more than `kMaxFillCover` times: one past it is left out, outlines,
-/// walls and all, with one error line for the payload.
+/// walls and all, with one error line for the payload. Its lines, polygons and walls make no more
+/// than `kMaxVerticesPerByte` vertices for each of its bytes: a feature past it is left out, with
+/// one error line for the payload.
 /// Once the request is cancelled, the chunks and features left are passed over.
 class ChunkGroup {
 public:
@@ -46,6 +48,7 @@ protected:
     DrawBudget _outlines{"outlines", "points"};
     FillBudget _fills{_option.tileSide};
     polygon::processing::ClippingAllowance _clipping{_option.command};
+    VertexBudget _vertices{0};
 
 private:
     void _readChunks(ByteArray& bytes, int chunkCount);

@@ -138,7 +138,7 @@ void PolylineChunkT<Stored>::fromByteArray(ByteArray& bytes, const style::IStyle
         line.startDistance = bytes.readFloat64();
         readPoints<Stored>(bytes, bytes.readUint16(), &line.points);
         line.lineValue = readVectorTag(bytes).value;
-        VectorBuilder::FillPolyline(&buffers, &bodies, line);
+        VectorBuilder::FillPolyline(&buffers, &bodies, line, &_vertices);
     }
     buffers.append(std::move(bodies));
 }
@@ -155,7 +155,7 @@ void PolygonChunkT<Stored>::fromByteArray(ByteArray& bytes, const style::IStyles
         polygon.style = styles->getStyle(bytes.readUint16());
         readRings<Stored>(bytes, _outlines, /*isWalled=*/false, &polygon);
         polygon.properties = propertiesOf(readVectorTag(bytes));
-        VectorBuilder::FillPolygon(&buffers, polygon, &_clipping, &_fills);
+        VectorBuilder::FillPolygon(&buffers, polygon, &_clipping, &_fills, &_vertices);
     }
 }
 
@@ -173,7 +173,7 @@ void ExtrudedPolygonChunkT<Stored>::fromByteArray(ByteArray& bytes,
         polygon.height = bytes.readFloat32();
         readRings<Stored>(bytes, _outlines, /*isWalled=*/true, &polygon);
         skipTags(bytes);
-        MeshBuilder::FillExtrudedPolygon(&buffers, polygon, &_clipping, &_fills);
+        MeshBuilder::FillExtrudedPolygon(&buffers, polygon, &_clipping, &_fills, &_vertices);
     }
 }
 

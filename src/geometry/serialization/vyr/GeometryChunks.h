@@ -15,12 +15,18 @@ namespace orvex::geometry::serialization::vyr {
 ///     name, u8 dimension (2), tags, u16 count
 ///     for each line: u16 style, u8 `capEnds`, f64 start distance, u16 point count, points, tags
 ///
-/// The casings of all the chunk's lines are drawn before the first of their bodies.
+/// The casings of all the chunk's lines are drawn before the first of their bodies. A line whose
+/// vertices pass what `vertices`, the payload's, has left is left out.
 template <class Stored>
 class PolylineChunkT final : public ChunkBase<builder::VectorDataT<float>> {
 public:
-    using ChunkBase::ChunkBase;
+    PolylineChunkT(const ChunkOption& option, builder::VectorDataT<float>& data,
+                   VertexBudget& vertices)
+        : ChunkBase(option, data), _vertices(vertices) {}
     void fromByteArray(ByteArray& bytes, const style::IStylesSet& stylesSet) override;
+
+private:
+    VertexBudget& _vertices;
 };
 
 ///     name, u8 dimension (2), tags, u16 count
@@ -29,20 +35,26 @@ public:
 ///
 /// A polygon whose type tag is "zone" can be picked. An outline that passes what `outlines`, the
 /// payload's, has left is not stroked. The polygons are cut into triangles within `clipping`, the
-/// payload's, and one whose triangles pass what `fills`, the payload's, has left is left out.
+/// payload's, and one whose triangles pass what `fills`, the payload's, has left, or whose fill
+/// and outlines pass what `vertices` has left, is left out.
 template <class Stored>
 class PolygonChunkT final : public ChunkBase<builder::VectorDataT<float>> {
 public:
     PolygonChunkT(const ChunkOption& option, builder::VectorDataT<float>& data,
                   DrawBudget& outlines, polygon::processing::ClippingAllowance& clipping,
-                  FillBudget& fills)
-        : ChunkBase(option, data), _outlines(outlines), _clipping(clipping), _fills(fills) {}
+                  FillBudget& fills, VertexBudget& vertices)
+        : ChunkBase(option, data),
+          _outlines(outlines),
+          _clipping(clipping),
+          _fills(fills),
+          _vertices(vertices) {}
     void fromByteArray(ByteArray& bytes, const style::IStylesSet& stylesSet) override;
 
 private:
     DrawBudget& _outlines;
     polygon::processing::ClippingAllowance& _clipping;
     FillBudget& _fills;
+    VertexBudget& _vertices;
 };
 
 ///     name, u8 dimension (2), tags, u16 count
@@ -50,20 +62,26 @@ private:
 ///
 /// The outlines get the walls. Without any, all the points are one outline. An outline that passes
 /// what `outlines`, the payload's, has left gets none. The roofs are cut within `clipping`, the
-/// payload's; a building whose roof passes what `fills`, the payload's, has left is left out.
+/// payload's; a building whose roof passes what `fills`, the payload's, has left, or whose roof,
+/// walls and outline pass what `vertices` has left, is left out.
 template <class Stored>
 class ExtrudedPolygonChunkT final : public ChunkBase<builder::VectorMeshDataT<float>> {
 public:
     ExtrudedPolygonChunkT(const ChunkOption& option, builder::VectorMeshDataT<float>& data,
                           DrawBudget& outlines, polygon::processing::ClippingAllowance& clipping,
-                          FillBudget& fills)
-        : ChunkBase(option, data), _outlines(outlines), _clipping(clipping), _fills(fills) {}
+                          FillBudget& fills, VertexBudget& vertices)
+        : ChunkBase(option, data),
+          _outlines(outlines),
+          _clipping(clipping),
+          _fills(fills),
+          _vertices(vertices) {}
     void fromByteArray(ByteArray& bytes, const style::IStylesSet& stylesSet) override;
 
 private:
     DrawBudget& _outlines;
     polygon::processing::ClippingAllowance& _clipping;
     FillBudget& _fills;
+    VertexBudget& _vertices;
 };
 
 ///     name, u8 dimension (2 to 4), f32 height scale, 6 f32 unused, tags, u16 count

@@ -64,8 +64,9 @@ void TextureChunk::fromByteArray(ByteArray& bytes, const style::IStylesSet&) {
         option = bytes.readUint8();
     }
     bytes.readUint8();  // Reserved.
+    texture.room = {};
     texture.image = decodeTextureImage(takeBytes(bytes, bytes.readUint32()), _budget,
-                                       content::PictureKind::MeshTexture);
+                                       content::PictureKind::MeshTexture, &texture.room);
 }
 
 }  // namespace orvex::geometry::serialization::vyr

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geometry/buffer/IndexedPool.h"
+#include "geometry/serialization/SearializationUtils.h"
 #include "geometry/serialization/SerializationFwd.h"
 #include "graphics/GraphicsTypes.h"
 #include "graphics/effect/EffectParameterType.h"
@@ -115,6 +116,9 @@ struct TextureData {
 
     std::shared_ptr<image::ImageData> image;  ///< Null if it could not be decoded.
     std::uint32_t kind = 0;
+    /// What its picture takes among the pictures of the process. Where it lacked that room, its
+    /// image is null and the ranges that it textures are left out.
+    PictureRoom room;
     std::array<std::uint16_t, 4> options{};
 };
 

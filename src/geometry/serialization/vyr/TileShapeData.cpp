@@ -3,8 +3,13 @@
 #include <limits>
 #include <utility>
 
+#include "common/Log.h"
+#include "geometry/primitive/PrimitiveData.h"
 #include "geometry/serialization/MeshParts.h"
 #include "geometry/serialization/vyr/TileMeshes.h"
+#include "graphics/buffer/MeshMemory.h"
+#include "graphics/buffer/VertexComponent.h"
+#include "math/Scalar.h"
 #include "scene/ISceneManager.h"
 #include "scene/factory/ShapeFactory.h"
 #include "scene/mesh/LabelContainerMesh.h"
@@ -35,7 +40,53 @@ std::vector<BufferSet> takeFrom(Table& table, std::initializer_list<Part> parts)
     return taken;
 }
 
+/// What a mesh of `buffers` takes: their bytes here, and as much again in buffers of a device,
+/// which have room for the next power of two.
+std::uint64_t bytesOf(const BufferSet& buffers) {
+    if (!buffers.vertexComponent || !buffers.vertices || !buffers.indices) {
+        return 0;
+    }
+    const std::uint64_t vertexSize = buffers.vertexComponent->getVertexSize();
+    const std::uint64_t vertexRoom =
+        std::min(math::getPowerNumber(buffers.vertexCount), VertexMaxSize);
+    const std::uint64_t indexRoom =
+        std::min(math::getPowerNumber(buffers.indexCount), IndexMaxSize);
+    return buffers.vertices->getLength() + buffers.indices->getLength() + vertexRoom * vertexSize +
+           indexRoom * sizeof(std::uint16_t);
+}
+
 }  // namespace
+
+void TileShapeData::reserveMeshes() {
+    auto& memory = graphics::buffer::MeshMemory::process();
+    std::uint64_t leftOut = 0;
+    std::uint64_t leftOutBytes = 0;
+    std::uint64_t allBytes = 0;
+    _reserveMeshes([&](const BufferSet& buffers, const BufferSet* more) {
+        const std::uint64_t bytes = bytesOf(buffers) + (more ? bytesOf(*more) : 0);
+        allBytes += bytes;
+        if (auto share = memory.reserve(bytes)) {
+            _meshShares.push_back(std::move(*share));
+            return true;
+        }
+        ++leftOut;
+        leftOutBytes += bytes;
+        return false;
+    });
+    // Asked for again, the tile reserves all of its meshes anew while this shape still holds
+    // those that it kept.
+    _meshShortfall = leftOut > 0 ? allBytes : 0;
+    if (leftOut > 0) {
+        common::log2Error(common::kCoreTag,
+                          "%llu meshes of tile %d/%d/%d, of %llu bytes, are left out: the meshes "
+                          "of the process hold %llu of the %llu bytes that they may take; the "
+                          "tile is asked for again once there is room",
+                          static_cast<unsigned long long>(leftOut), tile.level, tile.row,
+                          tile.column, static_cast<unsigned long long>(leftOutBytes),
+                          static_cast<unsigned long long>(memory.held()),
+                          static_cast<unsigned long long>(memory.budget()));
+    }
+}
 
 std::shared_ptr<scene::IShape> TileShapeData::toShape(scene::ISceneManager* sceneManager,
                                                       graphics::device::IGraphicsDevice*,
@@ -48,6 +99,7 @@ std::shared_ptr<scene::IShape> TileShapeData::toShape(scene::ISceneManager* scen
         shape->addMesh(mesh);
     }
     _placement.applyTo(*shape);
+    shape->setShortfall({.meshBytes = _meshShortfall, .pictureBytes = _getPictureShortfall()});
     return shape;
 }
 
@@ -160,6 +212,51 @@ void RasterMeshShapeData::_addMeshes(const view::IRenderView& view, scene::IShap
             shape.addMesh(MakeRasterMesh(view, data, uploaded, name));
         }
     }
+}
+
+}  // namespace orvex::geometry::serialization::vyr
+
+namespace orvex::geometry::serialization::vyr {
+namespace {
+
+/// Keeps the records of each list that `mayStay` lets stay, in their order.
+template <class Table, class MayStay>
+void keepWhere(Table& table, const MayStay& mayStay) {
+    for (auto& [name, records] : table) {
+        std::erase_if(records, [&](const auto& record) { return !mayStay(record); });
+    }
+}
+
+}  // namespace
+
+void VectorShapeData::_reserveMeshes(
+    const std::function<bool(const BufferSet&, const BufferSet*)>& reserve) {
+    keepWhere(meshes, [&](const VectorData& record) { return reserve(record.buffers, nullptr); });
+}
+
+void VectorMeshShapeData::_reserveMeshes(
+    const std::function<bool(const BufferSet&, const BufferSet*)>& reserve) {
+    keepWhere(meshes, [&](const VectorMeshData& record) {
+        return reserve(record.buffers, &record.edgeBuffers);
+    });
+}
+
+std::uint64_t RasterMeshShapeData::_getPictureShortfall() const {
+    // Asked for again, the tile reserves all of its pictures anew while this shape still holds
+    // the textures of those that it kept.
+    std::uint64_t all = 0;
+    bool lacked = false;
+    for (const auto& [id, texture] : textures) {
+        all += texture.room.bytes;
+        lacked = lacked || texture.room.lacked;
+    }
+    return lacked ? all : 0;
+}
+
+void RasterMeshShapeData::_reserveMeshes(
+    const std::function<bool(const BufferSet&, const BufferSet*)>& reserve) {
+    keepWhere(meshes,
+              [&](const RasterMeshData& record) { return reserve(record.buffers, nullptr); });
 }
 
 }  // namespace orvex::geometry::serialization::vyr

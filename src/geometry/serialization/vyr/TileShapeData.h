@@ -1,11 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/concurrency/MemoryBudget.h"
 #include "geometry/serialization/ShapeDataBase.h"
 #include "geometry/serialization/vyr/TileRecords.h"
 #include "scene/TileKey.h"
@@ -32,6 +34,20 @@ public:
     /// thread may free, once the shape is made and they are needed no more.
     virtual std::vector<BufferSet> takeBuffers() = 0;
 
+    using MeshShares = std::vector<base::concurrency::MemoryBudget::Share>;
+
+    /// Reserves among the meshes of the process what each mesh takes, in its copy here and in the
+    /// device's buffers. A mesh that does not fit is left out, with one line for the tile, and the
+    /// shape that `toShape` makes says how much room it lacked; the rest of the tile stays. On any
+    /// thread, after the build and before `prepareMeshes`.
+    void reserveMeshes();
+
+    /// What `reserveMeshes` holds, to be let go with the buffers once they are uploaded.
+    MeshShares takeMeshShares() { return std::move(_meshShares); }
+
+    /// Where `reserveMeshes` left any mesh out, the room that the whole tile takes; 0 if none.
+    std::uint64_t getMeshShortfall() const { return _meshShortfall; }
+
 protected:
     using Meshes = std::vector<std::shared_ptr<scene::IMesh>>;
 
@@ -54,6 +70,12 @@ protected:
     };
 
     virtual void _addMeshes(const view::IRenderView& view, scene::IShape& shape) const = 0;
+    /// Reserves each mesh with `reserve`, which answers whether it may stay, and leaves out those
+    /// that may not.
+    virtual void _reserveMeshes(
+        const std::function<bool(const BufferSet&, const BufferSet*)>& reserve) = 0;
+    /// Where a picture of the tile lacked room, what all of its pictures take; 0 if none did.
+    virtual std::uint64_t _getPictureShortfall() const { return 0; }
     /// The meshes that can be made ahead, in the order of `_addMeshes`; none for a kind that
     /// makes none ahead.
     virtual Meshes _makeMeshParts(double) const { return {}; }
@@ -66,6 +88,8 @@ protected:
 private:
     /// Made ahead and not yet taken by `toShape`.
     mutable Meshes _prepared;
+    MeshShares _meshShares;
+    std::uint64_t _meshShortfall = 0;
 };
 
 /// Flat lines and polygons.
@@ -78,6 +102,8 @@ public:
 private:
     void _addMeshes(const view::IRenderView& view, scene::IShape& shape) const override;
     Meshes _makeMeshParts(double halfExtent) const override;
+    void _reserveMeshes(
+        const std::function<bool(const BufferSet&, const BufferSet*)>& reserve) override;
 };
 
 /// Solids. Each batch gives a mesh of its name, then one whose name ends in "_outline".
@@ -90,6 +116,8 @@ public:
 private:
     void _addMeshes(const view::IRenderView& view, scene::IShape& shape) const override;
     Meshes _makeMeshParts(double halfExtent) const override;
+    void _reserveMeshes(
+        const std::function<bool(const BufferSet&, const BufferSet*)>& reserve) override;
 };
 
 /// Textured meshes.
@@ -102,6 +130,9 @@ public:
 
 private:
     void _addMeshes(const view::IRenderView& view, scene::IShape& shape) const override;
+    void _reserveMeshes(
+        const std::function<bool(const BufferSet&, const BufferSet*)>& reserve) override;
+    std::uint64_t _getPictureShortfall() const override;
 };
 
 }  // namespace orvex::geometry::serialization::vyr

@@ -55,7 +55,8 @@ void DepthMapManager::downloadDepthMap(const std::string& imagePath, const std::
         return;
     }
     cancelDownload();
-    const content::LoadingOption option{.uri = _uriFunc(imagePath, 0),
+    _downloadUri = _uriFunc(imagePath, 0);
+    const content::LoadingOption option{.uri = _downloadUri,
                                         .contentType = _imageReader->getContentType(),
                                         .priority = content::LoadingPriority::High,
                                         .diskCacheType = content::DiskCacheType::None,
@@ -65,7 +66,7 @@ void DepthMapManager::downloadDepthMap(const std::string& imagePath, const std::
 }
 
 content::ContentCallback DepthMapManager::onDepthMapDecodingComplete(const std::string& panoId) {
-    return [this, panoId](const std::shared_ptr<content::IObject>& object) {
+    return [this, panoId, uri = _downloadUri](const std::shared_ptr<content::IObject>& object) {
         _currentDownload.reset();
         const auto image = std::dynamic_pointer_cast<image::ImageData>(object);
         if (!image) {
@@ -79,8 +80,20 @@ content::ContentCallback DepthMapManager::onDepthMapDecodingComplete(const std::
         } catch (const std::exception& error) {
             common::log2Error(common::kCoreTag, "the depth map of panorama %s is missing: %s",
                               panoId.c_str(), error.what());
+            return;
         }
+        _keepInTheMemoryCache(uri);
     };
+}
+
+void DepthMapManager::_keepInTheMemoryCache(const base::io::Uri& uri) {
+    // The memory cache keeps, of all the maps, only that of the panorama shown, which this manager
+    // holds anyway: a map may be as large as the pictures of a few panoramas, and those that the
+    // cache kept of panoramas left behind would take the pictures' room from the panoramas shown.
+    if (_keptUri && _keptUri->text != uri.text && _renderView && _renderView->getContentManager()) {
+        _renderView->getContentManager()->forgetMemoryCache(*_keptUri);
+    }
+    _keptUri = uri;
 }
 
 void DepthMapManager::addDepthMap(const std::shared_ptr<image::ImageData>& image,

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
 #include "app/api/ApiManagerBase.h"
+#include "base/io/Uri.h"
 #include "content/ContentFwd.h"
 #include "panorama/content/data/DepthMap.h"
 #include "scene/terrain/TileUriFuncData.h"
@@ -16,7 +18,8 @@ class ITypeReader;
 namespace orvex::app::api {
 
 /// Downloads the depth map of the panorama that a panorama view moves to, and keeps it, with its
-/// depth rows as a texture, until the next one arrives. Frame thread only.
+/// depth rows as a texture, until the next one arrives. The view's memory cache keeps the map kept
+/// and no other, so that asking for the panorama shown again downloads nothing. Frame thread only.
 class DepthMapManager final : public NamedApiManager<DepthMapManager> {
 public:
     static constexpr std::string_view _Name = "depthmap_manager";
@@ -47,11 +50,16 @@ private:
     void _doInitialize() override;
     void _doRelease() override;
     void _uploadDepthRows(content::data::DepthMap& map) const;
+    /// Leaves the map of `uri` alone in the view's memory cache, forgetting the one that it
+    /// replaces.
+    void _keepInTheMemoryCache(const base::io::Uri& uri);
 
     std::unordered_map<std::string, std::shared_ptr<content::data::DepthMap>> _depthMaps;
     std::shared_ptr<content::ICommand> _currentDownload;
     std::shared_ptr<content::reader::ITypeReader> _imageReader;
     std::function<base::io::Uri(const std::string&, int)> _uriFunc;
+    base::io::Uri _downloadUri;             ///< Of the last download started.
+    std::optional<base::io::Uri> _keptUri;  ///< Of the map kept, once one has come.
 };
 
 }  // namespace orvex::app::api

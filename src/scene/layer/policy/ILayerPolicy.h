@@ -43,6 +43,11 @@ public:
 
     /// The layer could not add the tile of `key`, for want of memory; it holds nothing of it.
     virtual void onShapeLeftOut(const TileKey&) {}
+
+    /// The tile of `key`, which the layer holds without what found no room among the meshes or
+    /// pictures of the process, would find that room now. A policy that still wants it asks for it
+    /// again, and its answer takes the place of what is held; a failed one leaves that as it is.
+    virtual void onRoomForShape(const TileKey&) {}
 };
 
 }  // namespace orvex::scene::layer::policy

@@ -1,5 +1,7 @@
 #include "scene/layer/policy/LayerPolicyBase.h"
 
+#include "content/IContentManager.h"
+#include "content/LoadingOption.h"
 #include "scene/factory/LayerFactory.h"
 #include "scene/node/shape/IShape.h"
 #include "scene/terrain/ITerrain.h"
@@ -62,6 +64,21 @@ std::vector<TileKey> LayerPolicyBase::_copyContentKeys() const {
         keys.push_back(key);
     }
     return keys;
+}
+
+void LayerPolicyBase::_askAgain(TileRequests& requests, const TileKey& key,
+                                TileRequests::Callback onShape) {
+    if (requests.contains(key)) {
+        return;
+    }
+    content::IContentManager& manager = *_layer->getContentManager();
+    const content::LoadingOption option = _layer->makeLoadingOption(key);
+    manager.forgetMemoryCache(option.uri);
+    requests.start(manager, option, [onShape = std::move(onShape)](const auto& answer) {
+        if (answer.shape) {
+            onShape(answer);
+        }
+    });
 }
 
 void LayerPolicyBase::_removeAllContent() {

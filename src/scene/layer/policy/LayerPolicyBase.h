@@ -5,6 +5,7 @@
 #include "base/object/ObjectBase.h"
 #include "scene/layer/ILayer.h"
 #include "scene/layer/policy/ILayerPolicy.h"
+#include "scene/layer/policy/TileRequests.h"
 
 namespace orvex::scene::layer::policy {
 
@@ -37,6 +38,12 @@ protected:
 
     /// A copy, to walk while the layer changes.
     std::vector<TileKey> _copyContentKeys() const;
+
+    /// Asks for the tile of `key` again with `requests`, past the memory cache, which holds what
+    /// was short of room, unless it is in flight already. Only an answer that is a shape reaches
+    /// `onShape`, which takes away what the layer holds of the tile first, since a layer keeps the
+    /// first shape of a key.
+    void _askAgain(TileRequests& requests, const TileKey& key, TileRequests::Callback onShape);
     void _removeAllContent();
 
     ILayer* _layer = nullptr;

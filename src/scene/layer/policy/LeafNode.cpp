@@ -53,6 +53,16 @@ void LeafNode::extractVisibleShape(IShapeCollector* collector) {
     _extractContent(collector);
 }
 
+void LeafNode::onRoomForShape(const TileKey& key) {
+    const Node& node = _getTileSystem().findNode(key);
+    if (node && node->isLeaf() && !_isWaiting(key)) {
+        _askAgain(_requests, key, [this](const auto& answer) {
+            _removeContent(answer.key);
+            _onLoadingComplete(answer, std::nullopt);
+        });
+    }
+}
+
 /// Gives up on every tile that has stopped being a leaf before it was shown.
 void LeafNode::onChanged() {
     const auto isObsolete = [&tileSystem = _getTileSystem()](const TileKey& key) {

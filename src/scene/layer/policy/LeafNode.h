@@ -24,6 +24,8 @@ public:
     void enable() override;
     void disable() override;
     void extractVisibleShape(IShapeCollector* collector) override;
+    /// Every leaf is wanted, in view or not.
+    void onRoomForShape(const TileKey& key) override;
 
 private:
     using Node = std::shared_ptr<ITileNode>;

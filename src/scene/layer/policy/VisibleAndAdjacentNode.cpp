@@ -59,6 +59,15 @@ void VisibleAndAdjacentNode::extractVisibleShape(IShapeCollector* collector) {
     collector->checkFrustum(false);
 }
 
+void VisibleAndAdjacentNode::onRoomForShape(const TileKey& key) {
+    if (!_timeLimitedKeys.contains(key)) {
+        _askAgain(_commands, key, [this](const auto& answer) {
+            _layer->removeShape(answer.key);
+            onLoadingComplete(answer);
+        });
+    }
+}
+
 void VisibleAndAdjacentNode::onChanged() {
     const std::int64_t baseLevel = _getBaseLevel();
     for (std::shared_ptr<ITileNode> node : _getTraverser().getLeafNodes()) {

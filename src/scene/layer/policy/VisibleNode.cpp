@@ -40,6 +40,11 @@ bool VisibleNodeBase::_isWanted(const ITileNode& node) const {
            level <= _layer->getMaxLevel();
 }
 
+bool VisibleNodeBase::_isWantedInView(const TileKey& key) const {
+    const auto& node = _getTileSystem().findNode(key);
+    return node && node->isInFrustum() && _isWanted(*node);
+}
+
 void VisibleNodeBase::onCameraIn() {
     for (const auto& node : _getTileSystem().getCameraInNode()) {
         if (_isFollowed(*node)) {
@@ -77,6 +82,15 @@ void VisibleNode::disable() {
     _subscriptions.clear();
     _removeAllContent();
     _loadingCommands.cancelAll();
+}
+
+void VisibleNode::onRoomForShape(const TileKey& key) {
+    if (_isWantedInView(key)) {
+        _askAgain(_loadingCommands, key, [this](const auto& answer) {
+            _layer->removeShape(answer.key);
+            onLoadingComplete(answer);
+        });
+    }
 }
 
 void VisibleNode::_createVisibleNode(const ITileNode& node) {
@@ -136,6 +150,16 @@ void KeepingVisibleNode::onShapeLeftOut(const TileKey& key) {
         }
     } catch (const std::exception&) {
         // The layer has said why; the tile is asked for again when it next comes into view.
+    }
+}
+
+void KeepingVisibleNode::onRoomForShape(const TileKey& key) {
+    if (_isWantedInView(key) && !_waitingShapes.contains(key)) {
+        _askAgain(_loadingCommands, key, [this](const auto& answer) {
+            // The animator lets go of what the layer no longer holds.
+            _removeContent(answer.key);
+            onLoadingComplete(answer);
+        });
     }
 }
 

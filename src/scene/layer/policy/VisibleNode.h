@@ -26,6 +26,8 @@ protected:
     virtual void _removeVisibleNode(const ITileNode& node) = 0;
 
     bool _isWanted(const ITileNode& node) const;
+    /// Whether the tile of `key` is in view and wanted.
+    bool _isWantedInView(const TileKey& key) const;
 
     TileRequests _loadingCommands;
     std::vector<base::event::Subscription> _subscriptions;
@@ -46,6 +48,7 @@ public:
     using VisibleNodeBase::VisibleNodeBase;
 
     void disable() override;
+    void onRoomForShape(const TileKey& key) override;
 
 private:
     void _createVisibleNode(const ITileNode& node) override;
@@ -65,6 +68,9 @@ public:
     void extractVisibleShape(IShapeCollector* collector) override;
     /// Asks for it again at the tile system's next update, if it is still in view then.
     void onShapeLeftOut(const TileKey& key) override;
+    /// What comes takes the place of what is held, at once or, where tiles below it are kept, at
+    /// the next swap.
+    void onRoomForShape(const TileKey& key) override;
 
 protected:
     /// Whether the content of `key` is on show: its tile is in view, or it is kept for the swap.

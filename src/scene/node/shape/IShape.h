@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -7,6 +8,16 @@
 #include "scene/node/INode.h"
 
 namespace orvex::scene::node::shape {
+
+/// The room among the meshes and the pictures of the process, in bytes of each, that a tile which
+/// left some of its content out for want of it would take to be read whole. Both are 0 for a tile
+/// that is whole.
+struct RoomShortfall {
+    std::uint64_t meshBytes = 0;
+    std::uint64_t pictureBytes = 0;
+
+    bool isWhole() const { return meshBytes == 0 && pictureBytes == 0; }
+};
 
 /// What a layer holds under a key: a node that places meshes. A worker may build one; once a
 /// layer has it, it belongs to the frame thread.
@@ -24,6 +35,11 @@ public:
     virtual void setCollisionable(bool collisionable) = 0;
     virtual void setVisible(bool visible) = 0;
     virtual bool getVisible() const = 0;
+
+    /// What its content left out for want of room, which its layer asks for again once that much
+    /// room has come back.
+    virtual const RoomShortfall& getShortfall() const = 0;
+    virtual void setShortfall(const RoomShortfall& shortfall) = 0;
 };
 
 }  // namespace orvex::scene::node::shape

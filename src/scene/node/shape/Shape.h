@@ -5,7 +5,7 @@
 
 namespace orvex::scene::node::shape {
 
-/// Adds the z-order and the two flags of a shape to either kind of node.
+/// Adds the z-order, the two flags and the shortfall of a shape to either kind of node.
 template <class Node>
 class ShapeBase : public Node {
 public:
@@ -15,8 +15,11 @@ public:
     void setCollisionable(bool collisionable) override { _collisionable = collisionable; }
     void setVisible(bool visible) override { _visible = visible; }
     bool getVisible() const override { return _visible; }
+    const RoomShortfall& getShortfall() const override { return _shortfall; }
+    void setShortfall(const RoomShortfall& shortfall) override { _shortfall = shortfall; }
 
 private:
+    RoomShortfall _shortfall;
     int _zOrder = 0;
     bool _collisionable = true;
     bool _visible = true;

@@ -6,9 +6,11 @@
 #include "geometry/label/IIcon.h"
 #include "geometry/label/ILabel.h"
 #include "geometry/label/ILabelsContainer.h"
+#include "graphics/buffer/MeshMemory.h"
 #include "graphics/material/IMaterial.h"
 #include "graphics/renderable/IRenderable.h"
 #include "image/ImageEncoder.h"
+#include "image/PictureMemory.h"
 #include "physics/chunk/IChunk.h"
 #include "scene/factory/LayerFactory.h"
 #include "scene/layer/IVyrLayer.h"
@@ -263,6 +265,26 @@ TEST_F(TileReaders, ARasterTileCoversItsTileUpright) {
                      2 * kHalfWorld / 16777216);
 }
 
+TEST_F(TileReaders, ARasterTileThatFindsNoRoomAmongThePicturesSaysWhatItWouldTake) {
+    // The quartered picture of 32 x 32, packed, takes 8,192 bytes among the pictures.
+    const auto reader = rasterReader();
+    auto& memory = image::PictureMemory::process();
+    auto others = std::optional(memory.hold(memory.budget() - memory.held() - 8191));
+    LogCapture log;
+    const auto empty = map.read(*reader, makeQuarteredPng());
+    others.reset();
+    EXPECT_EQ(reader->getNullData(), empty);
+    EXPECT_EQ(empty->getShortfall().pictureBytes, 8192u);
+    EXPECT_EQ(log.count("a raster tile of 32 x 32 would take the pictures past"), 1u);
+    EXPECT_EQ(map.show({empty}, "raster").count(kGreen), 256 * 256);
+
+    // A picture that is not there at all lacks no room.
+    EXPECT_TRUE(map.read(*reader, std::string(68, 'x'))->getShortfall().isWhole());
+    const auto shape = map.read(*reader, makeQuarteredPng());
+    EXPECT_TRUE(shape->getShortfall().isWhole());
+    expectQuarters(map.show({shape}, "raster"), 0, 0, 100);
+}
+
 TEST_F(TileReaders, AnImageThatClaimsGigabytesIsRefused) {
     const auto pixel = solidImage(1, 1, kRed, image::PixelFormat::RGB);
     std::string jpeg(
@@ -309,6 +331,37 @@ TEST_F(TileReaders, RasterMeshesAndModelsStandWhereTheySay) {
 
     const auto model = map.read(*modelReader(), makeModelSample(placementAt(-20, 60)));
     expectQuarters(map.show({model}, "textured_mesh"), -20, 60, 50);
+}
+
+TEST_F(TileReaders, ARasterMeshDrawsWhatItsPicturesFindRoomForAndLeavesOutOnlyTheRest) {
+    // Its quartered picture of 32 x 32 takes 8,192 bytes among the pictures, its green one of
+    // 64 x 64, drawn over the first, 32,768.
+    const std::string green(image::ImageEncoder()
+                                .encode(*solidImage(64, 64, kGreen), image::ImageFormat::PNG, false)
+                                ->asText());
+    const std::string tile =
+        makeTexturedRasterMesh(placementAt(40, -30), {makeQuarteredPng(), green});
+    const Reader reader = vectorReader();
+    const auto rangesOf = [](const scene::IShape& shape) {
+        return shape.getMeshes().at(0)->getRenderables().size();
+    };
+
+    auto& memory = image::PictureMemory::process();
+    auto others = std::optional(memory.hold(memory.budget() - memory.held() - 8192 - 100));
+    LogCapture log;
+    const auto part = map.read(*reader, tile);
+    others.reset();
+    ASSERT_NE(part, reader->getNullData());
+    EXPECT_EQ(rangesOf(*part), 1u);
+    EXPECT_EQ(part->getShortfall().pictureBytes, 8192u + 32768u);
+    EXPECT_EQ(log.count("a raster mesh's texture of 64 x 64 would take the pictures past"), 1u);
+    EXPECT_FALSE(log.contains("cannot read content"));
+    expectQuarters(map.show({part}, "textured_mesh"), 40, -30, 50);
+
+    const auto whole = map.read(*reader, tile);
+    EXPECT_EQ(rangesOf(*whole), 2u);
+    EXPECT_TRUE(whole->getShortfall().isWhole());
+    EXPECT_THAT(map.colorAt(map.show({whole}, "textured_mesh"), 40, -30), IsColor(kGreen));
 }
 
 TEST_F(TileReaders, BuildingModelsShareOneTextureAndAreDrawnWithoutEntities) {
@@ -411,6 +464,54 @@ TEST_F(TileReaders, ABuildOnAWorkerStopsOnceItsRequestIsCancelledSoThatAReleaseW
     map.content().release();
     EXPECT_LE(cancelled->asked(), 4);
     EXPECT_THAT(answers, SizeIs(1)) << "a released manager answers nothing";
+}
+
+TEST_F(TileReaders, OnlyTheMeshesOfATilePastWhatTheMeshesOfTheProcessMayTakeAreLeftOut) {
+    service::payload::TileWriter tile(service::payload::TileKind::Vector);
+    tile.addPolylines("shapes", zigzagRoads(8, 2000, kCasedRoad));
+    tile.addLabels("names", {{kPlainName, 4, {"Main"}, {{-80, -50}, {80, -50}}, "main"}});
+    const std::string body = tile.finish();
+    const Reader reader = vectorReader();
+    const auto meshesOf = [&] {
+        const auto shape =
+            std::dynamic_pointer_cast<scene::IShape>(readAndWait(map.content(), *reader, body));
+        return shape ? shape : throw std::logic_error("no shape");
+    };
+
+    // Once the worker has let go of the tile's own copy, the device's buffers alone are held.
+    const auto settle = [&] {
+        bool done = false;
+        map.content().requestProcessing([] {}, [&] { done = true; }, content::Priority::Low);
+        return pumpUntil(map.content(), [&] { return done; });
+    };
+    auto& memory = graphics::buffer::MeshMemory::process();
+    const std::uint64_t before = memory.held();
+    auto whole = meshesOf();
+    ASSERT_TRUE(settle());
+    const std::uint64_t wholeBytes = memory.held() - before;
+    ASSERT_THAT(meshNamesOf(*whole), Contains("names"));
+    const auto roads = std::ranges::count(meshNamesOf(*whole), "shapes");
+    ASSERT_GE(roads, 3);
+    EXPECT_TRUE(whole->getShortfall().isWhole());
+    whole.reset();
+    ASSERT_EQ(memory.held(), before);
+
+    // Each mesh is reserved for its copy and for the device's buffers, so that room for the
+    // device's buffers of the whole tile leaves some of its meshes out, and only those.
+    test::LogCapture log;
+    auto others = std::optional(memory.hold(memory.budget() - before - wholeBytes));
+    const auto part = meshesOf();
+    others.reset();
+    const auto kept = std::ranges::count(meshNamesOf(*part), "shapes");
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, roads);
+    EXPECT_THAT(meshNamesOf(*part), Contains("names"));
+    EXPECT_GT(part->getShortfall().meshBytes, 0u);
+    EXPECT_EQ(part->getShortfall().pictureBytes, 0u);
+    EXPECT_EQ(log.count("are left out: the meshes of the process hold"), 1u);
+
+    // With room again, the tile is whole.
+    EXPECT_EQ(std::ranges::count(meshNamesOf(*meshesOf()), "shapes"), roads);
 }
 
 TEST_F(TileReaders, AReadOutlivesTheLastOwnerOfItsReader) {

@@ -4,8 +4,11 @@
 
 #include <numbers>
 
+#include "content/Bitmaps.h"
 #include "content/asset/AssetManager.h"
 #include "graphics/texture/ITexture.h"
+#include "image/ImageData.h"
+#include "image/PictureMemory.h"
 #include "service/MapService.h"
 #include "service/data/SampleTown.h"
 #include "support/base/LogCapture.h"
@@ -94,6 +97,42 @@ TEST_F(DepthMaps, KeepsOnlyTheLastOfTwoDownloads) {
     manager->removeDepthMap("103");
     EXPECT_FALSE(manager->hasDepthmap("103"));
     EXPECT_EQ(manager->getDepthMap("101"), nullptr);
+}
+
+TEST_F(DepthMaps, TheMemoryCacheKeepsTheMapShownAloneSoThatMapsLeftBehindTakeNoPicturesRoom) {
+    // Maps as large as they may be: 2048 pixels a side in RGBA, 16 MiB of bitmap each and as much
+    // again for the texture that it may become, so that 16 of them would take all the pictures'
+    // room. A walk along a street of 20 panoramas, each with a map of its own.
+    constexpr std::uint32_t kSide = content::kMaxDepthMapSide;
+    constexpr std::uint64_t kShare = std::uint64_t{kSide} * kSide * 4 * 2;
+    static_assert(20 * kShare > image::PictureMemory::kBudget);
+    const std::string large = test::makePng(kSide, kSide, image::PixelFormat::RGBA, 0x204060FF);
+    const std::string root =
+        service.panoramaAddress().substr(service.server().baseAddress().size());
+    service.server().route(root + "/images/walk", [&large](const service::Request&) {
+        return service::Response{.body = large};
+    });
+    useService();
+    const std::uint64_t held = image::PictureMemory::process().held();
+    const test::LogCapture log;
+    const auto show = [&](int panorama) {
+        const std::string id = "walk" + std::to_string(panorama);
+        manager->downloadDepthMap("/" + id + "/P", id);
+        EXPECT_TRUE(settle(id)) << id;
+        const auto map = manager->getDepthMap(id);
+        return map && map->getImage() && map->getImage()->getWidth() == kSide;
+    };
+    for (int panorama = 0; panorama < 20; ++panorama) {
+        ASSERT_TRUE(show(panorama)) << "panorama " << panorama;
+    }
+    EXPECT_FALSE(log.contains("would take the pictures past"));
+    EXPECT_LE(image::PictureMemory::process().held() - held, kShare);
+
+    // The map shown is answered by the memory cache; one left behind is asked for again.
+    EXPECT_TRUE(show(19));
+    EXPECT_EQ(requestsFor("/images/walk19/"), 1);
+    EXPECT_TRUE(show(18));
+    EXPECT_EQ(requestsFor("/images/walk18/"), 2);
 }
 
 TEST_F(DepthMaps, AFailedDownloadKeepsAMapThatAnswersNothing) {

@@ -4,6 +4,7 @@
 
 #include "base/container/ByteArray.h"
 #include "content/reader/TypeReaderBase.h"
+#include "graphics/buffer/MeshMemory.h"
 #include "scene/factory/ShapeFactory.h"
 #include "scene/layer/policy/TileFamily.h"
 #include "scene/layer/policy/VisibleNode.h"
@@ -112,6 +113,37 @@ TEST_P(LoadingPolicy, AStillCameraRequestsNothingNotEvenAFailedTile) {
     goTo(13);
     EXPECT_EQ(tiles.content().requests().size(), requestCount);
     EXPECT_EQ(tiles.drawn().size(), 3u);
+}
+
+TEST_P(LoadingPolicy, ATileThatLackedRoomIsAskedForAgainOnceRoomComesBackWhileTheCameraRests) {
+    goTo(13);
+    FedLayer tiles = add(GetParam().make({}));
+    auto& memory = graphics::buffer::MeshMemory::process();
+    constexpr std::uint64_t kLacked = 1000;
+    auto others = std::optional(memory.hold(memory.budget() - memory.held() - kLacked + 1));
+    deliverAllBut(tiles, kLastChild);
+    tiles.deliver(kLastChild, {.meshBytes = kLacked});
+    _map.draw();
+    _map.draw();
+    const std::size_t requestCount = tiles.content().requests().size();
+    EXPECT_THAT(tiles.pending(), IsEmpty());
+    EXPECT_THAT(tiles.drawn(), Contains(kLastChild)) << "what it has is drawn meanwhile";
+    EXPECT_GE(tiles.content().shrinks(), 2) << "the memory cache gives its room back first";
+
+    others.reset();
+    _map.draw();
+    _map.draw();
+    EXPECT_THAT(tiles.pending(), ElementsAre(kLastChild));
+    EXPECT_EQ(tiles.content().requests().size(), requestCount + 1);
+    EXPECT_THAT(tiles.content().forgotten(), testing::SizeIs(1)) << "past the memory cache";
+    EXPECT_THAT(tiles.drawn(), Contains(kLastChild));
+
+    const auto whole = tiles.deliver(kLastChild);
+    _map.draw();
+    _map.draw();
+    EXPECT_EQ(tiles->getContentTiles().at(kLastChild), whole);
+    EXPECT_THAT(tiles.drawn(), Contains(kLastChild));
+    EXPECT_EQ(tiles.content().requests().size(), requestCount + 1);
 }
 
 TEST_P(LoadingPolicy, DisablingCancelsAndEmptiesAndResettingStartsAnew) {

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+
+namespace orvex::base::concurrency {
+
+/// Bytes of one kind that the process holds together, against a budget: what a device and the
+/// readers count for pictures, or for meshes. What comes from outside is reserved before it is
+/// made, and refused past the budget; what the engine must have to draw at all is held whatever
+/// is held already. Any thread.
+class MemoryBudget {
+public:
+    /// Bytes of the memory, given back when the share goes. Movable, not copyable.
+    class Share {
+    public:
+        Share() = default;
+        Share(Share&& other) noexcept;
+        Share& operator=(Share&& other) noexcept;
+        Share(const Share&) = delete;
+        Share& operator=(const Share&) = delete;
+        ~Share();
+
+        std::uint64_t bytes() const { return _bytes; }
+
+    private:
+        friend class MemoryBudget;
+        Share(MemoryBudget& memory, std::uint64_t bytes) : _memory(&memory), _bytes(bytes) {}
+
+        MemoryBudget* _memory = nullptr;
+        std::uint64_t _bytes = 0;
+    };
+
+    explicit MemoryBudget(std::uint64_t budget) : _budget(budget) {}
+    MemoryBudget(const MemoryBudget&) = delete;
+    MemoryBudget& operator=(const MemoryBudget&) = delete;
+
+    /// A share of `bytes` if all that is held with them keeps within the budget; nothing if not.
+    std::optional<Share> reserve(std::uint64_t bytes);
+
+    /// A share of `bytes` whatever is held.
+    Share hold(std::uint64_t bytes);
+
+    std::uint64_t held() const { return _held.load(std::memory_order_relaxed); }
+    std::uint64_t budget() const { return _budget; }
+
+    /// Whether `bytes` more would keep within the budget now.
+    bool hasRoomFor(std::uint64_t bytes) const {
+        const std::uint64_t held = this->held();
+        return bytes <= _budget && held <= _budget - bytes;
+    }
+
+private:
+    void _giveBack(std::uint64_t bytes) { _held.fetch_sub(bytes, std::memory_order_relaxed); }
+
+    const std::uint64_t _budget;
+    std::atomic<std::uint64_t> _held{0};
+};
+
+}  // namespace orvex::base::concurrency
