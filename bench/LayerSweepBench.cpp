@@ -55,6 +55,7 @@ enum Structure : int {
     kTouchingDiamonds,  ///< Every tile: one land polygon of 4,090 diamonds touching at corners.
     kLinePalettes,      ///< Every style: 3 line palettes of 1,021 dashes of 2,040 texels.
     kIcons,             ///< Every style: 15 icons of a whole sheet of 2,048 a side.
+    kRoadNames,         ///< Every tile: 500 names of 24 letters, each along a line of 16 points.
 };
 
 /// How the map is looked at.
@@ -141,13 +142,12 @@ service::Point squareCentre(int layer) {
 std::string honestTile(int layer, const service::Tile& tile) {
     const service::Point p = squareCentre(layer);
     constexpr double kHalf = 40;
-    const service::Feature park{
-        .kind = Kind::Park,
-        .paths = {{{p.x - kHalf, p.y - kHalf},
-                   {p.x + kHalf, p.y - kHalf},
-                   {p.x + kHalf, p.y + kHalf},
-                   {p.x - kHalf, p.y + kHalf},
-                   {p.x - kHalf, p.y - kHalf}}}};
+    const service::Feature park{.kind = Kind::Park,
+                                .paths = {{{p.x - kHalf, p.y - kHalf},
+                                           {p.x + kHalf, p.y - kHalf},
+                                           {p.x + kHalf, p.y + kHalf},
+                                           {p.x - kHalf, p.y + kHalf},
+                                           {p.x - kHalf, p.y - kHalf}}}};
     std::vector<service::payload::Polygon> pieces;
     tile.cutArea(park, 0, pieces);
     TileWriter writer(TileKind::Vector);
@@ -164,7 +164,26 @@ const std::string& hostileTile(Structure structure, int layer) {
         std::vector<std::string> tiles;
         for (int layer = 0; layer < kOwnLayers; ++layer) {
             TileWriter writer(TileKind::Vector);
-            if (structure == kZigzagCasings) {
+            if (structure == kRoadNames) {
+                std::vector<service::payload::TileLabel> names;
+                for (int name = 0; name < 500; ++name) {
+                    std::string text;
+                    for (int letter = 0; letter < 24; ++letter) {
+                        text += static_cast<char>('a' + (name * 7 + letter * 3) % 26);
+                    }
+                    const double y = -4000 + 16.0 * name;
+                    std::vector<service::payload::Point> points;
+                    for (int point = 0; point < 16; ++point) {
+                        points.push_back({-4000 + 500.0 * point, y + (point % 2) * 8});
+                    }
+                    names.push_back({static_cast<std::uint16_t>(Kind::Street),
+                                     4,
+                                     {text},
+                                     points,
+                                     "n" + std::to_string(name)});
+                }
+                writer.addLabels(categoryOf(service::category::kRoadName, layer), names);
+            } else if (structure == kZigzagCasings) {
                 writer.addPolylines(
                     categoryOf(service::category::kCasing, layer),
                     test::zigzagRoads(8, 2000, static_cast<std::uint16_t>(Kind::Highway)));
@@ -179,11 +198,15 @@ const std::string& hostileTile(Structure structure, int layer) {
     };
     static const std::vector<std::string> zigzags = make(kZigzagCasings);
     static const std::vector<std::string> diamonds = make(kTouchingDiamonds);
-    return (structure == kZigzagCasings ? zigzags : diamonds)[static_cast<std::size_t>(layer)];
+    static const std::vector<std::string> names = make(kRoadNames);
+    const auto& tiles = structure == kZigzagCasings      ? zigzags
+                        : structure == kTouchingDiamonds ? diamonds
+                                                         : names;
+    return tiles[static_cast<std::size_t>(layer)];
 }
 
 bool isTileStructure(Structure structure) {
-    return structure == kZigzagCasings || structure == kTouchingDiamonds;
+    return structure == kZigzagCasings || structure == kTouchingDiamonds || structure == kRoadNames;
 }
 
 /// The view and the service of one run.
@@ -194,42 +217,46 @@ struct Sweep {
         static const service::Atlas atlas(service::makeSampleTown());
         Json::Value layers(Json::arrayValue);
         const auto add = [&](const std::string& id, const std::string& style,
-                             std::function<std::string(const service::Tile&)> tiles,
-                             int minLevel) {
+                             std::function<std::string(const service::Tile&)> tiles, int minLevel) {
             town.serve("/sweep/styles/" + id + ".json", style);
             town.serveTiles("/sweep/tiles/" + id + "/", std::move(tiles));
-            layers.append(object(
-                {{"id", id},
-                 {"type", "vector"},
-                 {"minLevel", minLevel},
-                 {"maxLevel", 20},
-                 {"tile", town.url("/sweep/tiles/" + id + "/[z]/[y]/[x]")},
-                 {"styles", array({object({{"key", "default"},
-                                           {"url", town.url("/sweep/styles/" + id + ".json")}})})}}));
+            layers.append(
+                object({{"id", id},
+                        {"type", "vector"},
+                        {"minLevel", minLevel},
+                        {"maxLevel", 20},
+                        {"tile", town.url("/sweep/tiles/" + id + "/[z]/[y]/[x]")},
+                        {"styles",
+                         array({object({{"key", "default"},
+                                        {"url", town.url("/sweep/styles/" + id + ".json")}})})}}));
         };
-        add("base", toText(service::makeBaseStyle(service::Theme::Day)),
+        add(
+            "base", toText(service::makeBaseStyle(service::Theme::Day)),
             [](const service::Tile& tile) { return service::makeBaseTile(atlas, tile); }, 0);
         layers[0]["terrain"] = true;
         layers[0]["emptyColor"] =
             service::toHex(service::colourOf(Kind::Ground, service::Theme::Day));
-        add("footprints", toText(service::makeFootprintStyle(service::Theme::Day)),
+        add(
+            "footprints", toText(service::makeFootprintStyle(service::Theme::Day)),
             [](const service::Tile& tile) { return service::makeFootprintTile(atlas, tile); },
             service::firstLevel(Kind::Building));
         for (int layer = 0; layer < kOwnLayers; ++layer) {
             const std::string id = "own" + std::to_string(layer);
             // A style is read once, as the view opens, so its answer is chosen then.
-            add(id, styleOf(isTileStructure(structure) ? kHonest : structure, layer),
+            add(
+                id, styleOf(isTileStructure(structure) ? kHonest : structure, layer),
                 [this, layer](const service::Tile& tile) {
                     return _hostile && isTileStructure(_structure) ? hostileTile(_structure, layer)
                                                                    : honestTile(layer, tile);
                 },
                 0);
         }
-        town.serveView("sweep", toText(object({{"terrain", object({{"system", "world"}})},
-                                               {"technique", "map"},
-                                               {"maps", object({{"basemap", object({{"name", "base"},
-                                                                                    {"layers",
-                                                                                     layers}})}})}})));
+        town.serveView(
+            "sweep",
+            toText(object({{"terrain", object({{"system", "world"}})},
+                           {"technique", "map"},
+                           {"maps", object({{"basemap",
+                                             object({{"name", "base"}, {"layers", layers}})}})}})));
     }
 
     void beHonest() { _hostile = false; }
@@ -378,7 +405,7 @@ void layersAtTheirBound(benchmark::State& state) {
 // The honest map first, for each motion, then each structure at its bound.
 BENCHMARK(layersAtTheirBound)
     ->ArgNames({"structure", "motion"})
-    ->ArgsProduct({{kHonest, kZigzagCasings, kTouchingDiamonds, kLinePalettes, kIcons},
+    ->ArgsProduct({{kHonest, kZigzagCasings, kTouchingDiamonds, kLinePalettes, kIcons, kRoadNames},
                    {kStill, kZooming, kStopped}})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
