@@ -117,8 +117,9 @@ void AppEngineBase::start() {
             return;
         }
         if (!_initialized) {
-            // A failed start is one line: an initialization that failed has given it.
-            if (!_initializationFailed) {
+            // A failed start is one line: an initialization that failed has given that of the
+            // start that follows it, and each later start gives its own.
+            if (!std::exchange(_initializationFailed, false)) {
                 log2Error(kCoreTag, "%s: the engine is not initialized", kStartFailure);
             }
             return;

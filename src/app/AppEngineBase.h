@@ -144,7 +144,8 @@ private:
 
     long _engineId = 0;
     bool _initialized = false;
-    /// The last initialization ended short, and has said why; a start then adds nothing of its own.
+    /// The last initialization ended short, and has said why; the next start then adds nothing of
+    /// its own.
     bool _initializationFailed = false;
     std::atomic<bool> _stopped = true;
     bool _paused = true;

@@ -87,8 +87,8 @@ TEST(AppEngine, StopDropsEverythingAndTheEngineStartsAgain) {
     EXPECT_EQ(engine.surface().takeGLErrors(), "");
 }
 
-// The failed initialization's line is the start's only one. A start that no initialization came
-// before says so itself.
+// The failed initialization's line is the only one of the start that follows it. A later start,
+// and one that no initialization came before, says so itself.
 TEST(AppEngine, DoesNotStartAfterAFailedInitialize) {
     test::LogCapture log;
     TestEngine engine({.editAppInfo = [](AppInfo& info) { info.paths.rootPath.clear(); }});
@@ -97,6 +97,11 @@ TEST(AppEngine, DoesNotStartAfterAFailedInitialize) {
     EXPECT_FALSE(log.contains(">>>"));
     EXPECT_FALSE(engine->isActive());
     EXPECT_FALSE(engine.frame());
+    // A start that comes later says so itself.
+    log.clear();
+    engine->start();
+    EXPECT_EQ(log.count("[E]"), 1u);
+    EXPECT_TRUE(log.contains("[E][ZelCore] Error while start: the engine is not initialized"));
     engine->release();
     EXPECT_TRUE(log.contains("released."));
 

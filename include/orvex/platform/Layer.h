@@ -28,7 +28,8 @@ public:
     std::optional<TimePoint> lastPresentTime() const { return _lastPresentTime; }
 
     /// Reads the last picture back, which is slow. Null before the first, and null with one error
-    /// line where memory is too short for it or it cannot be read; it throws nothing.
+    /// line where memory is too short for it or its drawing context cannot be made current; it
+    /// throws nothing.
     virtual ImagePtr snapshot() const = 0;
 
 protected:

@@ -99,8 +99,9 @@ public:
     std::optional<Layer::TimePoint> lastPresentTime() const;
 
     /// A screenshot of them over black, at the screen's scale. It needs no display. Null if nothing
-    /// has been presented yet; null too, with one error line and nothing thrown, where memory is
-    /// too short for it or a picture cannot be read back, and the next call tries again.
+    /// has been presented yet, or if the view has no pixels or more than one image may hold; null
+    /// too, with one error line and nothing thrown, where memory is too short for it or a picture
+    /// cannot be read back, and the next call tries again.
     ImagePtr snapshot() const;
 
 protected:

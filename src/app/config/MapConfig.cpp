@@ -214,8 +214,10 @@ void MapConfigBase::_retryStyles() {
     bool isAnyWaiting = false;
     for (Entry& entry : _entries) {
         if (entry.styleRetry && *entry.styleRetry <= now) {
-            entry.styleRetry.reset();
+            // Forgotten once it is asked for: an ask that memory runs out for is made again on
+            // the next update.
             _loadStyle(entry);
+            entry.styleRetry.reset();
         }
         isAnyWaiting = isAnyWaiting || entry.styleRetry;
     }

@@ -40,9 +40,9 @@ void CacheTable::addItem(const std::string& key, std::shared_ptr<object::IObject
 }
 
 void CacheTable::removeItem(const std::string& key) {
-    if (_index.erase(key) == 0) {
-        return;
-    }
+    // An entry that only took a slot may outlive the one that was found, whose eviction took the
+    // key from the index: it goes too.
+    _index.erase(key);
     std::erase_if(_items, [&key](const auto& entry) { return entry->getKey() == key; });
 }
 

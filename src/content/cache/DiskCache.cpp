@@ -564,20 +564,34 @@ void DiskCache::_executeTransaction() {
     // Whatever becomes of them, the bodies no longer wait once the commit has run.
     const std::uint64_t waiting = changes.bytes();
     Commit commit;
-    // So that recording what has been written cannot throw once it has been written.
-    const std::size_t entries = changes.deletions.size() + changes.additions.size();
-    commit.newFiles.reserve(entries);
-    commit.oldFiles.reserve(entries);
-    commit.stored.reserve(entries);
-    commit.deleted.reserve(entries);
+    bool holds = false;
+    try {
+        // So that recording what has been written cannot throw once it has been written.
+        const std::size_t entries = changes.deletions.size() + changes.additions.size();
+        commit.newFiles.reserve(entries);
+        commit.oldFiles.reserve(entries);
+        commit.stored.reserve(entries);
+        commit.deleted.reserve(entries);
 
-    _writeDeletions(changes.deletions, commit);
-    _writeAdditions(changes.additions, commit);
-    _writeAccessTimes(changes.accessTimes);
-    const bool holds = _dao->commitTransaction();
-    _finishCommit(commit, holds);
-    changes = {};
+        _writeDeletions(changes.deletions, commit);
+        _writeAdditions(changes.additions, commit);
+        _writeAccessTimes(changes.accessTimes);
+        holds = _dao->commitTransaction();
+    } catch (const std::exception& error) {
+        // Memory that ran out part of the way: what this commit held is given up, as a cache may,
+        // and the index goes back to where it was. Left inside the transaction, it would refuse
+        // every commit after it.
+        log2Error(kCoreTag, "the disk cache's changes could not be written: %s", error.what());
+        _dao->rollbackTransaction();
+    }
     _waitingBytes -= waiting;
+    try {
+        _finishCommit(commit, holds);
+    } catch (const std::exception& error) {
+        // Files that it could not remove are swept away by a later clean-up.
+        log2Error(kCoreTag, "the disk cache could not finish a commit: %s", error.what());
+    }
+    changes = {};
     if (holds) {
         _clearCacheIfExceedMaxSize(DiskCacheType::ShortTerm);
         _clearCacheIfExceedMaxSize(DiskCacheType::LongTerm);

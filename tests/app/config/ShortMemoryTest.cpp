@@ -25,6 +25,8 @@
 #include "app/api/shape/Shapes.h"
 #include "app/api/shape/VectorLayer.h"
 #include "app/config/MapConfig.h"
+#include "base/event/Subscription.h"
+#include "content/AsyncContentManager.h"
 #include "content/IContentManager.h"
 #include "geometry/IGeometryManager.h"
 #include "geometry/label/ILabelManager.h"
@@ -37,6 +39,7 @@
 #include "service/style/Styles.h"
 #include "support/base/LogCapture.h"
 #include "support/config/TownView.h"
+#include "view/RenderViewEvent.h"
 
 namespace orvex::app::config {
 namespace {
@@ -168,6 +171,76 @@ TEST(ShortMemory, AStyleThatMemoryRunsOutForWhileItIsAppliedIsTakenAwayWholeAndA
         EXPECT_TRUE(town.scene().getLayer("base")->getVisible());
     }
     EXPECT_GT(failures, 10);
+}
+
+// A style that failed to load is asked for again on a later frame, which may itself run short of
+// memory as it asks: the ask that failed is made on a frame after it, and the layer is shown.
+TEST(ShortMemory, AStyleWhoseAskingAgainRunsShortIsAskedForOnALaterFrameAndShown) {
+    TownView plain;
+    plain.open();
+    const Picture expected = plain.settle();
+    const std::string address = baseStyleAddress(plain);
+    ASSERT_FALSE(address.empty());
+    const std::string path = address.substr(plain.url("").size());
+
+    int failures = 0;
+    for (long allowed = 0;; ++allowed) {
+        SCOPED_TRACE(allowed);
+        const test::LogCapture log;
+        TownView town;
+        // Twice, so that the second ask waits a second and has frames of its own.
+        town.server().setFault(path, {.status = 503, .times = 2});
+        town.open();
+        const auto& content =
+            dynamic_cast<const content::AsyncContentManager&>(*town.view->getContentManager());
+        // Memory runs short between a listener of the frame's scene update that comes before the
+        // configuration's and one that comes after it, on the frames in which nothing loads.
+        std::optional<FailingAllocation> failing;
+        base::event::Subscription after;
+        bool isArmable = false;
+        bool failed = false;
+        bool asked = false;
+        const auto before = town.view->subscribe(view::RenderViewEventType::SceneUpdated, [&] {
+            if (asked) {
+                return;
+            }
+            if (failing) {
+                // The last delivery ended with the failure, before the listener after it.
+                failed = FailingAllocation::hasFailed();
+                failing.reset();
+                asked = true;
+                return;
+            }
+            if (isArmable && content.isIdle()) {
+                failing.emplace(allowed);
+            }
+            if (!after && log.contains("it is asked for again in 1000 ms")) {
+                after = town.view->subscribe(view::RenderViewEventType::SceneUpdated, [&] {
+                    isArmable = true;
+                    if (!failing) {
+                        return;
+                    }
+                    failed = FailingAllocation::hasFailed();
+                    failing.reset();
+                    asked = failed || !content.isIdle();
+                });
+            }
+        });
+        town.settle();
+        for (int second = 0; second < 3 && !asked; ++second) {
+            town.engine.frame(std::chrono::seconds(1));
+        }
+        EXPECT_TRUE(asked);
+        const Picture picture = town.settle();
+        EXPECT_LT(picture.countDifferences(expected), 100);
+        EXPECT_TRUE(town.scene().getLayer("base")->getVisible());
+        if (!failed) {
+            EXPECT_EQ(town.countRequests(path), 3);
+            break;
+        }
+        ++failures;
+    }
+    EXPECT_GT(failures, 0);
 }
 
 constexpr std::uint32_t kPoiGreen = 0x20C020FFu;

@@ -87,5 +87,25 @@ TEST(CacheTable, KeepsTheFirstObjectUnderAKeyUntilEitherIsEvicted) {
     EXPECT_FALSE(table.existItem("a"));
 }
 
+TEST(CacheTable, RemovingAKeyLetsGoOfEveryObjectUnderIt) {
+    CacheTable table(3);
+    auto first = makeObject();
+    const std::weak_ptr<object::IObject> kept = first;
+    table.addItem("a", std::move(first));
+    table.addItem("a", makeObject());
+    table.acquireItem("a");
+    // The second "a", used least recently, goes, and takes the key with it: the first is left
+    // holding a slot, found by no key.
+    table.addItem("b", makeObject());
+    ASSERT_FALSE(table.existItem("a"));
+    ASSERT_FALSE(kept.expired());
+
+    table.removeItem("a");
+    EXPECT_TRUE(kept.expired());
+    EXPECT_TRUE(table.existItem("b"));
+    table.removeItem("b");
+    EXPECT_FALSE(table.existItem("b"));
+}
+
 }  // namespace
 }  // namespace orvex::base::cache

@@ -25,6 +25,7 @@
 
 #include "content/cache/DiskCacheDao.h"
 #include "support/base/FailingAfterLine.h"
+#include "support/base/FailingAllocation.h"
 #include "support/base/LogCapture.h"
 #include "support/base/ManualClock.h"
 #include "support/base/TempDirectory.h"
@@ -238,6 +239,35 @@ TEST_F(DiskCacheTest, ABodyAnAccessTimeOrASweepThatMemoryRunsOutForHoldsNothingF
         cache->setMinimumFreeSpace(0);
         restart();  // Which ends the worker, and tells whether its allocation failed.
         failed = failing.hasFailed();
+    }
+}
+
+TEST_F(DiskCacheTest, ACommitThatMemoryRunsOutForLeavesTheIndexToTheCommitsAfterIt) {
+    // Each allocation of a commit fails in turn, on the thread that flushes: what it held may be
+    // lost, with one line, but the index is left outside any transaction, so that the commits
+    // after it hold.
+    bool failed = true;
+    for (long allowed = 0; failed; ++allowed) {
+        restart();
+        put(*cache, "/a", "the body of the commit that runs short");
+        cache->waitForWorker();
+        log.clear();
+        {
+            const test::FailingAllocation failing(allowed);
+            try {
+                cache->flush();
+            } catch (const std::bad_alloc&) {
+                // Only before the commit has begun, while it waits for the worker.
+            }
+            failed = test::FailingAllocation::hasFailed();
+        }
+        EXPECT_LE(log.count("[E]"), 1u) << allowed;
+        put(*cache, "/b", "the body of the commit after it");
+        cache->flush();
+        EXPECT_EQ(cache->getWaitingBytes(), 0u) << allowed;
+        restart();
+        EXPECT_EQ(get(*cache, "/b"), "the body of the commit after it") << allowed;
+        EXPECT_EQ(sql("SELECT count(*) FROM cache_response WHERE key = '/b'"), "1") << allowed;
     }
 }
 

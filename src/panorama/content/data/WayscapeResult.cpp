@@ -116,10 +116,21 @@ std::size_t WayscapeResult::_readPasts(const Json::Value& value) {
 }
 
 void WayscapeRangeSearchResult::updateWithJsonValue(const Json::Value& value) {
+    std::size_t dropped = 0;
     for (const Json::Value& element : json::arrayMember(value, "streetList")) {
+        if (_results.size() >= kMaxResults) {
+            ++dropped;
+            continue;
+        }
         auto result = std::make_shared<WayscapeResult>();
         result->updateWithJsonValue(element);
         addResult(std::move(result));
+    }
+    if (dropped > 0) {
+        common::log2Error(common::kCoreTag,
+                          "a panorama search lists %zu panoramas past the %zu that it may keep; "
+                          "they are dropped",
+                          dropped, kMaxResults);
     }
 }
 

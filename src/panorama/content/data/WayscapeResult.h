@@ -86,7 +86,14 @@ private:
 /// The panoramas around a place, in the service's order.
 class WayscapeRangeSearchResult : public PanoramaResultBase {
 public:
-    /// Reads the "streetList" of a "street_view" object.
+    /// The panoramas that a search keeps, the first that it lists. The framework asks for one at a
+    /// time and takes the first; each may hold up to `WayscapeResult::kMaxPasts` pasts, so that a
+    /// list of thousands of a few bytes each would keep a hundred megabytes in the memory cache for
+    /// each place asked about. Those past this number are dropped, with one error line.
+    static constexpr std::size_t kMaxResults = 16;
+
+    /// Reads the "streetList" of a "street_view" object, appending to what the record holds,
+    /// within the bound above.
     void updateWithJsonValue(const Json::Value& value) override;
     void changeDataStringFormat() override {}
 

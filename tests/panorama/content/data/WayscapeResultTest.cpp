@@ -180,5 +180,38 @@ TEST(WayscapeRangeSearchResult, KeepsTheOrderOfTheList) {
     EXPECT_EQ(search.getResult(2)->getPastStreets().size(), 1u);
 }
 
+TEST(WayscapeRangeSearchResult, KeepsTheFirstPanoramasThatItMayWithOneLineForTheRest) {
+    // Each listed panorama as small as it can be and with every past that it may keep.
+    constexpr std::size_t kListed = 5000;
+    Json::Value past(Json::objectValue);
+    past["shot_date"] = "2020-01-01";
+    Json::Value pasts(Json::arrayValue);
+    for (std::size_t i = 0; i < WayscapeResult::kMaxPasts; ++i) {
+        pasts.append(past);
+    }
+    Json::Value streetView = parse(R"({"cnt": 5000})");
+    for (std::size_t i = 0; i < kListed; ++i) {
+        Json::Value& listed = streetView["streetList"].append(Json::Value(Json::objectValue));
+        listed["id"] = std::to_string(i);
+        listed["past"] = pasts;
+    }
+
+    test::LogCapture log;
+    WayscapeRangeSearchResult search;
+    search.updateWithJsonValue(streetView);
+    ASSERT_EQ(search.getCount(), static_cast<std::int32_t>(WayscapeRangeSearchResult::kMaxResults));
+    for (std::int32_t i = 0; i < search.getCount(); ++i) {
+        EXPECT_EQ(search.getResult(i)->getPanoId(), std::to_string(i));
+        EXPECT_EQ(search.getResult(i)->getPastStreets().size(), WayscapeResult::kMaxPasts);
+    }
+    EXPECT_EQ(log.count("a panorama search lists 4984 panoramas past the 16"), 1u);
+    EXPECT_EQ(log.lines().size(), 1u);
+
+    // A second read finds no room left.
+    search.updateWithJsonValue(parse(R"({"streetList": [{"id": "x"}]})"));
+    EXPECT_EQ(search.getCount(), static_cast<std::int32_t>(WayscapeRangeSearchResult::kMaxResults));
+    EXPECT_EQ(log.count("a panorama search lists 1 panoramas past the 16"), 1u);
+}
+
 }  // namespace
 }  // namespace orvex::content::data
