@@ -71,6 +71,9 @@ constexpr int kOwnLayers = 30;
 /// The level at which the honest map is compared, which no motion visits while the service is
 /// hostile.
 constexpr int kHonestLevel = 17;
+/// Past this much resident memory a run stops moving and waiting, so that a structure that the
+/// map does not bound leaves the machine room; the run then reports that it passed it.
+constexpr double kResidentCeilingMB = 4096;
 
 std::string base64(const std::string& bytes) {
     static constexpr char kDigits[] =
@@ -274,16 +277,18 @@ struct Sweep {
         longestFrame = std::max(
             longestFrame,
             std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+        isOverCeiling = isOverCeiling || residentMegabytes() > kResidentCeilingMB;
     }
 
-    /// Until nothing loads for three frames.
+    /// Until nothing loads for three frames, or the run has passed the ceiling.
     bool settle() {
         int quiet = 0;
         return test::waitUntil([&] {
-            frame();
-            quiet = isIdle() ? quiet + 1 : 0;
-            return quiet >= 3;
-        });
+                   frame();
+                   quiet = isIdle() ? quiet + 1 : 0;
+                   return quiet >= 3 || isOverCeiling;
+               }) &&
+               !isOverCeiling;
     }
 
     int ownTilesAsked() { return town.countRequests("/sweep/tiles/own"); }
@@ -306,6 +311,7 @@ struct Sweep {
     const test::LogCapture quiet;
     test::TownView town;
     double longestFrame = 0;
+    bool isOverCeiling = false;
 
 private:
     const Structure _structure;
@@ -330,7 +336,7 @@ void layersAtTheirBound(benchmark::State& state) {
         if (motion == kStopped) {
             settled = test::waitUntil([&] {
                 sweep.frame();
-                return sweep.ownTilesAsked() >= 150;
+                return sweep.ownTilesAsked() >= 150 || sweep.isOverCeiling;
             });
             for (int frame = 0; frame < 5; ++frame) {
                 sweep.frame();
@@ -338,11 +344,11 @@ void layersAtTheirBound(benchmark::State& state) {
         } else {
             settled = sweep.settle();
             if (motion == kStill) {
-                for (int frame = 0; frame < 100; ++frame) {
+                for (int frame = 0; frame < 100 && !sweep.isOverCeiling; ++frame) {
                     sweep.frame();
                 }
             } else {
-                for (int level = 15; level >= 11; --level) {
+                for (int level = 15; level >= 11 && !sweep.isOverCeiling; --level) {
                     sweep.town.lookAt(level);
                     settled = sweep.settle() && settled;
                 }
@@ -352,7 +358,7 @@ void layersAtTheirBound(benchmark::State& state) {
         const double hostileWall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double hostilePeak = residentMegabytes("VmHWM");
-        if (motion != kStopped) {
+        if (motion != kStopped && !sweep.isOverCeiling) {
             // The service turns honest, and the map looks where it has not looked.
             sweep.beHonest();
             const std::size_t before = sweep.town.server().requests().size();
@@ -375,6 +381,7 @@ void layersAtTheirBound(benchmark::State& state) {
             honestCpu.insert_or_assign(motion, hostileCpu);
         }
         state.counters["settled"] = settled;
+        state.counters["passed the ceiling"] = sweep.isOverCeiling;
         state.counters["peak resident MB"] = hostilePeak;
         state.counters["CPU s"] = hostileCpu;
         if (const auto honest = honestCpu.find(motion); honest != honestCpu.end()) {
