@@ -1,0 +1,422 @@
+// A map view of 32 layers, the most that a view keeps: the service's base tiles and footprints, and
+// 30 vector layers of its own, each with a style of its own. The service sends what one structure
+// that the map builds from its bytes takes at its bound, in every tile or every style, at 1280 by
+// 800 points: still at level 16, or zooming through five levels; or the engine is stopped while its
+// workers build. Then the service turns honest, and the map looks at a level that it has not seen.
+// Beside the same script with honest answers this shows the process's resident peak, its CPU, its
+// longest frame, how long the engine takes to stop, and whether every layer draws once honest.
+
+#include <benchmark/benchmark.h>
+#include <json/value.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Measures.h"
+#include "app/IAppEngine.h"
+#include "content/AsyncContentManager.h"
+#include "image/PixelFormat.h"
+#include "service/Json.h"
+#include "service/data/Geometry.h"
+#include "service/data/SampleTown.h"
+#include "service/style/Styles.h"
+#include "service/tiles/Tile.h"
+#include "service/tiles/Tiles.h"
+#include "support/base/LogCapture.h"
+#include "support/base/WaitUntil.h"
+#include "support/config/TownView.h"
+#include "support/content/Assets.h"
+#include "support/readers/Payloads.h"
+
+namespace orvex {
+namespace {
+
+using bench::cpuSeconds;
+using bench::resetResidentPeak;
+using bench::residentMegabytes;
+using service::array;
+using service::Kind;
+using service::object;
+using service::toText;
+using service::payload::TileKind;
+using service::payload::TileWriter;
+
+/// What the service sends at its bound, in the 30 layers of the sweep.
+enum Structure : int {
+    kHonest = 0,
+    kZigzagCasings,     ///< Every tile: 8 cased roads of 2,000 points that turn at each, 64 kB.
+    kTouchingDiamonds,  ///< Every tile: one land polygon of 4,090 diamonds touching at corners.
+    kLinePalettes,      ///< Every style: 3 line palettes of 1,021 dashes of 2,040 texels.
+    kIcons,             ///< Every style: 15 icons of a whole sheet of 2,048 a side.
+    kRoadNames,         ///< Every tile: 500 names of 24 letters, each along a line of 16 points.
+};
+
+/// How the map is looked at.
+enum Motion : int {
+    kStill = 0,    ///< At level 16, settled, then 100 frames more.
+    kZooming = 1,  ///< Settled at level 16, then at each of 15 to 11.
+    kStopped = 2,  ///< Stopped once 150 tiles have been asked for, while the workers build.
+};
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 800;
+constexpr int kOwnLayers = 30;
+/// The level at which the honest map is compared, which no motion visits while the service is
+/// hostile.
+constexpr int kHonestLevel = 17;
+/// Past this much resident memory a run stops moving and waiting, so that a structure that the
+/// map does not bound leaves the machine room; the run then reports that it passed it.
+constexpr double kResidentCeilingMB = 4096;
+
+std::string base64(const std::string& bytes) {
+    static constexpr char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        std::uint32_t group = static_cast<std::uint8_t>(bytes[i]) << 16;
+        const std::size_t left = bytes.size() - i;
+        group |= left > 1 ? static_cast<std::uint8_t>(bytes[i + 1]) << 8 : 0;
+        group |= left > 2 ? static_cast<std::uint8_t>(bytes[i + 2]) : 0;
+        for (std::size_t digit = 0; digit < 4; ++digit) {
+            text += digit <= left ? kDigits[group >> (18 - 6 * digit) & 0x3F] : '=';
+        }
+    }
+    return text;
+}
+
+/// A line palette of `dashes` dashes of 2,040 texels, 2,048 a side at 1,021 of them.
+Json::Value paletteCategory(const std::string& name, int dashes) {
+    Json::Value category = object({{"category_id", name}, {"type", "LOD_set"}});
+    category["styles"]["1"].append(object({{"size", 4}, {"dash_id", 1}}));
+    category["dash_set"]["scale"] = 1;
+    Json::Value& patterns = category["dash_set"]["pattern"] = Json::Value(Json::arrayValue);
+    for (int i = 0; i < dashes; ++i) {
+        patterns.append(object({{"dash_array", array({255, 255, 255, 255, 255, 255, 255, 255})}}));
+    }
+    return category;
+}
+
+/// The name of a category of layer `layer`: the categories of all layers share one table.
+std::string categoryOf(const char* name, int layer) {
+    return std::string(name) + "_" + std::to_string(layer);
+}
+
+/// The honest style of a layer of the sweep, with what the structure adds to it.
+std::string styleOf(Structure structure, int layer) {
+    Json::Value style = service::makeBaseStyle(service::Theme::Day);
+    for (const char* list : {"style_set", "category_list"}) {
+        for (Json::Value& category : style[list]) {
+            const char* key = category.isMember("category_id") ? "category_id" : "id";
+            category[key] = categoryOf(category[key].asCString(), layer);
+        }
+    }
+    if (structure == kLinePalettes) {
+        for (const char* name : {"dashes1", "dashes2", "dashes3"}) {
+            style["style_set"].append(paletteCategory(categoryOf(name, layer), 1021));
+        }
+    } else if (structure == kIcons) {
+        static const std::string sheet =
+            base64(test::makePng(2048, 2048, image::PixelFormat::RGBA, 0x3060C0FF));
+        Json::Value selector;
+        for (int icon = 0; icon < 15; ++icon) {
+            selector["icon" + std::to_string(icon)] =
+                object({{"x", 0}, {"y", 0}, {"width", 2048}, {"height", 2048}});
+        }
+        style["icon_set"] = object({{"image", sheet}, {"selector", selector}});
+    }
+    return toText(style);
+}
+
+/// Where layer `layer`'s honest square is: one of a grid of 6 by 5 round the town's centre, so
+/// that a layer that does not draw shows in the picture.
+service::Point squareCentre(int layer) {
+    const service::Point centre = service::toWorld(service::kTownCentre);
+    return {centre.x + 120.0 * (layer % 6 - 2.5), centre.y + 120.0 * (layer / 6 - 2.0)};
+}
+
+/// The honest tile of layer `layer`: a park of 80 m a side.
+std::string honestTile(int layer, const service::Tile& tile) {
+    const service::Point p = squareCentre(layer);
+    constexpr double kHalf = 40;
+    const service::Feature park{.kind = Kind::Park,
+                                .paths = {{{p.x - kHalf, p.y - kHalf},
+                                           {p.x + kHalf, p.y - kHalf},
+                                           {p.x + kHalf, p.y + kHalf},
+                                           {p.x - kHalf, p.y + kHalf},
+                                           {p.x - kHalf, p.y - kHalf}}}};
+    std::vector<service::payload::Polygon> pieces;
+    tile.cutArea(park, 0, pieces);
+    TileWriter writer(TileKind::Vector);
+    if (!pieces.empty()) {
+        writer.addPolygons(categoryOf(service::category::kNature, layer), pieces);
+    }
+    return writer.finish();
+}
+
+/// The tile that every tile of layer `layer` is while the service is hostile, if the structure is
+/// one of a tile's. Made once.
+const std::string& hostileTile(Structure structure, int layer) {
+    static const auto make = [](Structure structure) {
+        std::vector<std::string> tiles;
+        for (int layer = 0; layer < kOwnLayers; ++layer) {
+            TileWriter writer(TileKind::Vector);
+            if (structure == kRoadNames) {
+                std::vector<service::payload::TileLabel> names;
+                for (int name = 0; name < 500; ++name) {
+                    std::string text;
+                    for (int letter = 0; letter < 24; ++letter) {
+                        text += static_cast<char>('a' + (name * 7 + letter * 3) % 26);
+                    }
+                    const double y = -4000 + 16.0 * name;
+                    std::vector<service::payload::Point> points;
+                    for (int point = 0; point < 16; ++point) {
+                        points.push_back({-4000 + 500.0 * point, y + (point % 2) * 8});
+                    }
+                    names.push_back({static_cast<std::uint16_t>(Kind::Street),
+                                     4,
+                                     {text},
+                                     points,
+                                     "n" + std::to_string(name)});
+                }
+                writer.addLabels(categoryOf(service::category::kRoadName, layer), names);
+            } else if (structure == kZigzagCasings) {
+                writer.addPolylines(
+                    categoryOf(service::category::kCasing, layer),
+                    test::zigzagRoads(8, 2000, static_cast<std::uint16_t>(Kind::Highway)));
+            } else {
+                writer.addPolygons(
+                    categoryOf(service::category::kLand, layer),
+                    {test::touchingDiamonds(4090, static_cast<std::uint16_t>(Kind::Land))});
+            }
+            tiles.push_back(writer.finish());
+        }
+        return tiles;
+    };
+    static const std::vector<std::string> zigzags = make(kZigzagCasings);
+    static const std::vector<std::string> diamonds = make(kTouchingDiamonds);
+    static const std::vector<std::string> names = make(kRoadNames);
+    const auto& tiles = structure == kZigzagCasings      ? zigzags
+                        : structure == kTouchingDiamonds ? diamonds
+                                                         : names;
+    return tiles[static_cast<std::size_t>(layer)];
+}
+
+bool isTileStructure(Structure structure) {
+    return structure == kZigzagCasings || structure == kTouchingDiamonds || structure == kRoadNames;
+}
+
+/// The view and the service of one run.
+struct Sweep {
+    explicit Sweep(Structure structure)
+        : town({.width = kWidth, .height = kHeight}), _structure(structure) {
+        // An atlas points into itself, and so is shared rather than copied.
+        static const service::Atlas atlas(service::makeSampleTown());
+        Json::Value layers(Json::arrayValue);
+        const auto add = [&](const std::string& id, const std::string& style,
+                             std::function<std::string(const service::Tile&)> tiles, int minLevel) {
+            town.serve("/sweep/styles/" + id + ".json", style);
+            town.serveTiles("/sweep/tiles/" + id + "/", std::move(tiles));
+            layers.append(
+                object({{"id", id},
+                        {"type", "vector"},
+                        {"minLevel", minLevel},
+                        {"maxLevel", 20},
+                        {"tile", town.url("/sweep/tiles/" + id + "/[z]/[y]/[x]")},
+                        {"styles",
+                         array({object({{"key", "default"},
+                                        {"url", town.url("/sweep/styles/" + id + ".json")}})})}}));
+        };
+        add(
+            "base", toText(service::makeBaseStyle(service::Theme::Day)),
+            [](const service::Tile& tile) { return service::makeBaseTile(atlas, tile); }, 0);
+        layers[0]["terrain"] = true;
+        layers[0]["emptyColor"] =
+            service::toHex(service::colourOf(Kind::Ground, service::Theme::Day));
+        add(
+            "footprints", toText(service::makeFootprintStyle(service::Theme::Day)),
+            [](const service::Tile& tile) { return service::makeFootprintTile(atlas, tile); },
+            service::firstLevel(Kind::Building));
+        for (int layer = 0; layer < kOwnLayers; ++layer) {
+            const std::string id = "own" + std::to_string(layer);
+            // A style is read once, as the view opens, so its answer is chosen then.
+            add(
+                id, styleOf(isTileStructure(structure) ? kHonest : structure, layer),
+                [this, layer](const service::Tile& tile) {
+                    return _hostile && isTileStructure(_structure) ? hostileTile(_structure, layer)
+                                                                   : honestTile(layer, tile);
+                },
+                0);
+        }
+        town.serveView(
+            "sweep",
+            toText(object({{"terrain", object({{"system", "world"}})},
+                           {"technique", "map"},
+                           {"maps", object({{"basemap",
+                                             object({{"name", "base"}, {"layers", layers}})}})}})));
+    }
+
+    void beHonest() { _hostile = false; }
+
+    bool isIdle() const {
+        return dynamic_cast<const content::AsyncContentManager&>(*town.view->getContentManager())
+            .isIdle();
+    }
+
+    /// One frame, timed; the clock stands while anything loads.
+    void frame() {
+        const bool idle = isIdle();
+        const auto begin = std::chrono::steady_clock::now();
+        town.engine.frame(idle ? test::kFrameTime : std::chrono::milliseconds(0));
+        longestFrame = std::max(
+            longestFrame,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+        isOverCeiling = isOverCeiling || residentMegabytes() > kResidentCeilingMB;
+    }
+
+    /// Until nothing loads for three frames, or the run has passed the ceiling.
+    bool settle() {
+        int quiet = 0;
+        return test::waitUntil([&] {
+                   frame();
+                   quiet = isIdle() ? quiet + 1 : 0;
+                   return quiet >= 3 || isOverCeiling;
+               }) &&
+               !isOverCeiling;
+    }
+
+    int ownTilesAsked() { return town.countRequests("/sweep/tiles/own"); }
+
+    /// How many of the 30 layers have been asked for a tile of `level` since `after` requests.
+    int layersAskedAt(int level, std::size_t after) {
+        std::vector<bool> asked(kOwnLayers);
+        const auto requests = town.server().requests();
+        for (std::size_t i = after; i < requests.size(); ++i) {
+            int layer = 0;
+            int z = 0;
+            if (std::sscanf(requests[i].path.c_str(), "/sweep/tiles/own%d/%d/", &layer, &z) == 2 &&
+                z == level && layer >= 0 && layer < kOwnLayers) {
+                asked[static_cast<std::size_t>(layer)] = true;
+            }
+        }
+        return static_cast<int>(std::ranges::count(asked, true));
+    }
+
+    const test::LogCapture quiet;
+    test::TownView town;
+    double longestFrame = 0;
+    bool isOverCeiling = false;
+
+private:
+    const Structure _structure;
+    std::atomic<bool> _hostile = true;
+};
+
+void layersAtTheirBound(benchmark::State& state) {
+    const auto structure = static_cast<Structure>(state.range(0));
+    const auto motion = static_cast<Motion>(state.range(1));
+    if (isTileStructure(structure)) {
+        hostileTile(structure, 0);
+    }
+    static std::map<int, test::Picture> honestPictures;
+    static std::map<int, double> honestCpu;
+    for (auto _ : state) {
+        resetResidentPeak();
+        const double startCpu = cpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        Sweep sweep(structure);
+        sweep.town.open("sweep");
+        bool settled = true;
+        if (motion == kStopped) {
+            settled = test::waitUntil([&] {
+                sweep.frame();
+                return sweep.ownTilesAsked() >= 150 || sweep.isOverCeiling;
+            });
+            for (int frame = 0; frame < 5; ++frame) {
+                sweep.frame();
+            }
+        } else {
+            settled = sweep.settle();
+            if (motion == kStill) {
+                for (int frame = 0; frame < 100 && !sweep.isOverCeiling; ++frame) {
+                    sweep.frame();
+                }
+            } else {
+                for (int level = 15; level >= 11 && !sweep.isOverCeiling; --level) {
+                    sweep.town.lookAt(level);
+                    settled = sweep.settle() && settled;
+                }
+            }
+        }
+        const double hostileCpu = cpuSeconds() - startCpu;
+        const double hostileWall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double hostilePeak = residentMegabytes("VmHWM");
+        if (motion != kStopped && !sweep.isOverCeiling) {
+            // The service turns honest, and the map looks where it has not looked.
+            sweep.beHonest();
+            const std::size_t before = sweep.town.server().requests().size();
+            sweep.town.lookAt(kHonestLevel);
+            settled = sweep.settle() && settled;
+            const test::Picture picture = sweep.town.engine.picture();
+            if (const char* folder = std::getenv("ORVEX_BENCH_PICTURES")) {
+                picture.writePng(std::string(folder) + "/layers-" + std::to_string(structure) +
+                                 "-" + std::to_string(motion) + ".png");
+            }
+            if (structure == kHonest) {
+                honestPictures.insert_or_assign(motion, picture);
+            }
+            if (const auto honest = honestPictures.find(motion); honest != honestPictures.end()) {
+                state.counters["differing pixels"] = picture.countDifferences(honest->second);
+            }
+            state.counters["layers asked once honest"] = sweep.layersAskedAt(kHonestLevel, before);
+        }
+        if (structure == kHonest) {
+            honestCpu.insert_or_assign(motion, hostileCpu);
+        }
+        state.counters["settled"] = settled;
+        state.counters["passed the ceiling"] = sweep.isOverCeiling;
+        state.counters["peak resident MB"] = hostilePeak;
+        state.counters["CPU s"] = hostileCpu;
+        if (const auto honest = honestCpu.find(motion); honest != honestCpu.end()) {
+            state.counters["CPU beyond honest s"] = hostileCpu - honest->second;
+        }
+        state.counters["wall s"] = hostileWall;
+        state.counters["longest frame s"] = sweep.longestFrame;
+        state.counters["own tiles asked"] = sweep.ownTilesAsked();
+        state.counters["errors"] = static_cast<double>(sweep.quiet.count("[E]"));
+        if (std::getenv("ORVEX_BENCH_ERRORS")) {
+            std::map<std::string, int> kinds;
+            for (const std::string& line : sweep.quiet.lines()) {
+                if (line.starts_with("[E]")) {
+                    ++kinds[line.substr(0, 120)];
+                }
+            }
+            for (const auto& [line, count] : kinds) {
+                std::fprintf(stderr, "%6d %s\n", count, line.c_str());
+            }
+        }
+        const auto stopping = std::chrono::steady_clock::now();
+        sweep.town.engine->stop();
+        state.counters["stop s"] =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - stopping).count();
+    }
+}
+
+// The honest map first, for each motion, then each structure at its bound.
+BENCHMARK(layersAtTheirBound)
+    ->ArgNames({"structure", "motion"})
+    ->ArgsProduct({{kHonest, kZigzagCasings, kTouchingDiamonds, kLinePalettes, kIcons, kRoadNames},
+                   {kStill, kZooming, kStopped}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+}  // namespace
+}  // namespace orvex
