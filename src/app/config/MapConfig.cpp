@@ -188,6 +188,12 @@ void MapConfigBase::_doEnable() {
 }
 
 void MapConfigBase::_loadStyle(Entry& entry) {
+    // Made before the style is asked for, and kept while any is asked for or waits, so that the
+    // failure of a load never needs memory to have its style asked for again.
+    if (!_styleRetries) {
+        _styleRetries = _view->subscribe(view::RenderViewEventType::SceneUpdated, this,
+                                         &MapConfigBase::_retryStyles);
+    }
     entry.styleLoad = _view->getContentManager()->load(
         {.uri = _getUri(entry.data),
          .contentType = _styleReader->getContentType(),
@@ -198,14 +204,20 @@ void MapConfigBase::_loadStyle(Entry& entry) {
 
 void MapConfigBase::_retryStyleLater(Entry& entry) {
     const std::chrono::milliseconds wait = StyleRetryWait(entry.failedStyleLoads);
+    entry.styleRetry = base::toolkit::Clock::SteadyNow() + wait;
     common::log2Warn(kCoreTag,
                      "the layer %s stays hidden until its style loads: it is asked for again in "
                      "%lld ms",
                      entry.data.id.c_str(), static_cast<long long>(wait.count()));
-    entry.styleRetry = base::toolkit::Clock::SteadyNow() + wait;
-    if (!_styleRetries) {
+    // Made anew where memory allows, so that the asks run after what has listened to the view's
+    // updates since the style was asked for; where it does not, the one made with the load stays.
+    try {
         _styleRetries = _view->subscribe(view::RenderViewEventType::SceneUpdated, this,
                                          &MapConfigBase::_retryStyles);
+    } catch (const std::exception&) {
+        if (!_styleRetries) {
+            throw;
+        }
     }
 }
 
@@ -219,7 +231,7 @@ void MapConfigBase::_retryStyles() {
             _loadStyle(entry);
             entry.styleRetry.reset();
         }
-        isAnyWaiting = isAnyWaiting || entry.styleRetry;
+        isAnyWaiting = isAnyWaiting || entry.styleRetry || entry.styleLoad;
     }
     if (!isAnyWaiting) {
         _styleRetries.reset();

@@ -74,7 +74,7 @@ private:
     /// A style that failed to load, or could not be applied, is asked for again, after a wait that
     /// grows with its failures in a row.
     void _retryStyleLater(Entry& entry);
-    /// In every frame while a style waits to be asked for again.
+    /// In every frame while a style is asked for or waits to be asked for again.
     void _retryStyles();
     void onLoadingCompleteShapeStyle(Entry& entry, const builder::StyleResult& style);
     void onLoadingCompleteLabelStyle(Entry& entry, const builder::StyleResult& style);

@@ -13,6 +13,7 @@
 
 #include "app/AppEngine.h"
 #include "app/config/ViewInfo.h"
+#include "bridge/host/HostStep.h"
 #include "common/Log.h"
 #include "platform/Device.h"
 #include "platform/GLContext.h"
@@ -27,24 +28,6 @@ using common::kApiTag;
 using platform::GLContext;
 
 namespace {
-
-/// Runs a step of the host's lifecycle call. What runs short (memory, a thread) is one error line
-/// and ends that step: the host hears it through the state that the call leaves. What the host's
-/// own calls are documented to throw still comes out.
-template <class Step>
-bool hostStep(const char* prefix, const char* what, Step step) {
-    try {
-        step();
-        return true;
-    } catch (const maps::OXException&) {
-        throw;
-    } catch (const std::exception& error) {
-        common::log2Error(kApiTag, "%s %s: %s", prefix, what, error.what());
-    } catch (...) {
-        common::log2Error(kApiTag, "%s %s", prefix, what);
-    }
-    return false;
-}
 
 /// Stands in for a side of 0, in points, so that a frame buffer can be made.
 constexpr double kLeastSide = 2;

@@ -11,6 +11,7 @@
 #include "app/MTLAppEngine.h"
 #include "app/config/ViewInfo.h"
 #include "app/input/touch/ITouchEventReceiver.h"
+#include "bridge/host/HostStep.h"
 #include "common/Log.h"
 #include "platform/Device.h"
 #include "platform/GLContext.h"
@@ -116,6 +117,10 @@ void MTLMapContainer::initEngine() {
 }
 
 void MTLMapContainer::startEngine() {
+    hostStep(_logPrefix(), "the engine could not be started", [this] { _doStartEngine(); });
+}
+
+void MTLMapContainer::_doStartEngine() {
     if (!_engine || _isActive) {
         return;
     }
@@ -131,29 +136,42 @@ void MTLMapContainer::startEngine() {
 }
 
 void MTLMapContainer::startRendering() {
+    hostStep(_logPrefix(), "the frames could not be started", [this] { _doStartRendering(); });
+}
+
+void MTLMapContainer::_doStartRendering() {
     if (!_isActive || isAnimating()) {
         return;
     }
+    // First, so that a converter that cannot be made leaves the engine as it was.
+    _makeTouchConverter();
     _engine->resume();
     _logInfo("StartDrawing");
-    _makeTouchConverter();
     _engine->needDrawing();
     _startAnimation();
     _post(notification::kEngineRenderingStarted);
 }
 
 void MTLMapContainer::stopRendering() {
+    hostStep(_logPrefix(), "the frames could not be stopped", [this] { _doStopRendering(); });
+}
+
+void MTLMapContainer::_doStopRendering() {
     if (!_isActive || !isAnimating()) {
         return;
     }
     _stopAnimation();
-    _engine->pause();
     _dropTouchConverter();
+    _engine->pause();
     _logInfo("StopRendering");
     _post(notification::kEngineRenderingStopped);
 }
 
 void MTLMapContainer::stopEngine() {
+    hostStep(_logPrefix(), "the engine could not be stopped", [this] { _doStopEngine(); });
+}
+
+void MTLMapContainer::_doStopEngine() {
     if (!_isActive) {
         return;
     }

@@ -37,6 +37,10 @@ private:
     void layoutSubviews() override;
     void _drawView() override;
     bool _isReadyForInput() const override;
+    void _doStartEngine();
+    void _doStartRendering();
+    void _doStopRendering();
+    void _doStopEngine();
     /// Gives the engine the layer's size in pixels, restarting frames around it.
     void _setScreenInfo();
 

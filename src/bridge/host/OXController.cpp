@@ -62,6 +62,9 @@ OXController::~OXController() {
         } catch (const std::exception& error) {
             common::log2Error(kApiTag, "the controller could not stop its engine: %s",
                               error.what());
+        } catch (...) {
+            // A host's handler may throw anything; a destructor passes nothing on.
+            common::log2Error(kApiTag, "the controller could not stop its engine");
         }
         common::log2Debug(kApiTag, "OXController dealloc Engine Stopped.");
     }

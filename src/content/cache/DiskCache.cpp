@@ -270,10 +270,20 @@ void DiskCache::waitForWorker() {
 }
 
 void DiskCache::flush() {
-    if (_isInitialized) {
-        waitForWorker();
-        _executeTransaction();
+    if (!_isInitialized) {
+        return;
     }
+    try {
+        waitForWorker();
+    } catch (const std::exception& error) {
+        // Stopped instead, which takes no memory, so that the commit below runs alone: what the
+        // worker still had queued is dropped, and what waits to be committed is committed. It
+        // starts again at once, for a cache that goes on.
+        log2Error(kCacheTag, "the disk cache's worker could not be waited for: %s", error.what());
+        _worker.stop();
+        _worker.start();
+    }
+    _executeTransaction();
 }
 
 void DiskCache::clear() {

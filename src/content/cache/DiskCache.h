@@ -96,7 +96,8 @@ public:
     /// Blocks until the worker has done everything asked of it so far.
     void waitForWorker();
 
-    /// Commits everything confirmed so far, on the calling thread.
+    /// Commits everything confirmed so far, on the calling thread. Where memory is too short to
+    /// wait for the worker, the worker is stopped, dropping what it had queued, and started again.
     void flush();
 
     /// Removes every body and every row, in the background.

@@ -381,15 +381,22 @@ void Http2DownloaderManager::_onLoadingComplete(const Download& download,
 }
 
 bool Http2DownloaderManager::_asksAgainLater(const Download& download, const DownloaderInfo& info) {
-    if (!info.isPassing || !download->option->retriesPassingFailures ||
-        download->command->isCancelled()) {
+    if (!info.isPassing || download->command->isCancelled()) {
+        return false;
+    }
+    // A request that timed out unsent was never processed, whoever asked for it: it goes once more
+    // at once, on a connection of its own, since the one that held it would hold it again. Only
+    // those that want it are asked for again after waits for the other failures that pass.
+    const bool retries = download->option->retriesPassingFailures;
+    if (!retries && (!info.wantsOtherConnection || download->passingFailures > 0)) {
         return false;
     }
     // Room first, so that a download that cannot wait completes as it would have.
     _delayed.reserve(_delayed.size() + 1);
     ++download->passingFailures;
     const std::chrono::milliseconds wait =
-        RetryWait(download->passingFailures, info.retryAfterSeconds);
+        retries ? RetryWait(download->passingFailures, info.retryAfterSeconds)
+                : std::chrono::milliseconds(0);
     download->askedAgainAt = base::toolkit::Clock::SteadyNow() + wait;
     download->wantsOtherConnection = info.wantsOtherConnection;
     download->stream = nullptr;

@@ -70,8 +70,9 @@ private:
         /// posted, for want of memory; the next `excute` ends the download.
         std::atomic<bool> hasEndedUnheard = false;
 
-        /// Its transfers in a row that failed for a reason that passes, and when it is asked for
-        /// again after the last of them.
+        /// Its transfers in a row that failed for a reason that passes (for a request that does
+        /// not retry those, the one unsent time-out that it is sent again for), and when it is
+        /// asked for again after the last of them.
         std::size_t passingFailures = 0;
         std::chrono::steady_clock::time_point askedAgainAt;
         bool wantsOtherConnection = false;

@@ -1,4 +1,5 @@
 // The program's operator new, which lets an allocation fail, is WayscapeShortMemoryTest.cpp's.
+#include "support/base/FailingAfterLine.h"
 #include "support/base/FailingAllocation.h"
 
 #include <gmock/gmock.h>
@@ -171,6 +172,35 @@ TEST(ShortMemory, AStyleThatMemoryRunsOutForWhileItIsAppliedIsTakenAwayWholeAndA
         EXPECT_TRUE(town.scene().getLayer("base")->getVisible());
     }
     EXPECT_GT(failures, 10);
+}
+
+// Memory that runs short just as a failed load of a style plans its next ask leaves the style to be
+// asked for again all the same, with no change of style, and the layer is shown.
+TEST(ShortMemory, AStyleWhoseFailedLoadRunsShortAsItPlansTheNextAskIsAskedForAgainAndShown) {
+    TownView plain;
+    plain.open();
+    const Picture expected = plain.settle();
+    const std::string address = baseStyleAddress(plain);
+    ASSERT_FALSE(address.empty());
+    const std::string path = address.substr(plain.url("").size());
+
+    for (long allowed = 0; allowed < 4; ++allowed) {
+        SCOPED_TRACE(allowed);
+        TownView town;
+        town.server().setFault(path, {.status = 503, .times = 1});
+        {
+            const test::FailingAfterLine failing(
+                "the layer base stays hidden until its style loads", allowed);
+            town.open();
+            town.settle();
+        }
+        for (int second = 0; second < 3; ++second) {
+            town.engine.frame(std::chrono::seconds(1));
+        }
+        const Picture picture = town.settle();
+        EXPECT_LT(picture.countDifferences(expected), 100);
+        EXPECT_TRUE(town.scene().getLayer("base")->getVisible());
+    }
 }
 
 // A style that failed to load is asked for again on a later frame, which may itself run short of

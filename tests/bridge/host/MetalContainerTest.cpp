@@ -6,6 +6,7 @@
 #include "bridge/host/GLMapContainer.h"
 #include "bridge/host/MTLMapContainer.h"
 #include "platform/Device.h"
+#include "support/base/FailingAllocation.h"
 #include "support/host/TestHost.h"
 #include "support/platform/Pixels.h"
 
@@ -80,6 +81,30 @@ TEST(MetalContainer, AResizeWhileDrawingStopsAndStartsFramesAroundIt) {
     EXPECT_THAT(heard, ElementsAre("ZelEngineRenderingStopped", "ZelViewResized",
                                    "ZelEngineRenderingStarted"));
     EXPECT_EQ(host.container->getEngine()->getViewSize(), base::toolkit::SizeU(200, 120));
+}
+
+// Memory that runs short as frames stop or start is an error line, never an exception in the host,
+// and the frames start again once it has passed.
+TEST(MetalContainer, FramesThatMemoryRunsOutForAsTheyStopOrStartThrowNothingIntoTheHost) {
+    TestApplication application;
+    const MetalRequested metal;
+    TestHost host(application);
+    host.start();
+    application.frame();
+    OXViewContainer& container = *host.container;
+    bool failed = true;
+    for (long point = 0; failed; ++point) {
+        SCOPED_TRACE(point);
+        {
+            const test::FailingAllocation failing(point);
+            EXPECT_NO_THROW(container.stopRendering());
+            EXPECT_NO_THROW(container.startRendering());
+            failed = test::FailingAllocation::hasFailed();
+        }
+        container.startRendering();
+        ASSERT_TRUE(container.engineStarted() && container.rendering());
+    }
+    application.frame();
 }
 
 // A window shows the Metal container's picture the right way up, as it shows OpenGL ES's.

@@ -271,6 +271,22 @@ TEST_F(DiskCacheTest, ACommitThatMemoryRunsOutForLeavesTheIndexToTheCommitsAfter
     }
 }
 
+TEST_F(DiskCacheTest, AFlushThatMemoryRunsOutForAsItWaitsForTheWorkerCommitsAllTheSame) {
+    put(*cache, "/a", "a body that waits to be committed");
+    cache->waitForWorker();
+    ASSERT_EQ(keys(), "");
+    {
+        const test::FailingAllocation failing(0);
+        EXPECT_NO_THROW(cache->flush());
+        EXPECT_TRUE(test::FailingAllocation::hasFailed());
+    }
+    EXPECT_EQ(keys(), "/a");
+    EXPECT_TRUE(log.contains("the disk cache's worker could not be waited for"));
+    cache->release();
+    restart();
+    EXPECT_EQ(get(*cache, "/a"), "a body that waits to be committed");
+}
+
 TEST_F(DiskCacheTest, BodiesThatWaitOnTheDiskAreCommittedAsSoonAsThoseInMemory) {
     static_assert(DiskCache::kMaxBytesWaitingOnDisk == DiskCache::kMaxWaitingBytes);
     constexpr std::uint64_t third = DiskCache::kMaxBytesWaitingOnDisk / 3 + 1;

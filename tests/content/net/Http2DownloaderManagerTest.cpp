@@ -1090,6 +1090,37 @@ TEST_F(PassingFailures, RequestsThatAConnectionWithNoRoomNeverSentGoOnAnother) {
     server.setStreamLimitAfterFirstAnswer(std::nullopt);
 }
 
+TEST_F(PassingFailures, AnyRequestThatTimedOutUnsentGoesOnceMoreOnAnotherConnection) {
+    // Styles, fonts and documents as much as tiles, though they keep no waits of their own here.
+    server.setStreamLimitAfterFirstAnswer(0);
+    constexpr int kRequests = 12;
+    Client map(server.cacheDirectory(), server.trustFile(), 8);
+    map.start({.uri = server.url("/view")});
+    ASSERT_TRUE(map.runUntilOutcomes(1));
+    for (int i = 0; i < kRequests; ++i) {
+        map.start({.uri = server.url("/style/" + std::to_string(i)),
+                   .timeoutMs = 300,
+                   .diskCacheType = DiskCacheType::LongTerm});
+    }
+    ASSERT_TRUE(map.runUntil([&] { return map.outcomes.size() == kRequests + 1; }));
+    EXPECT_THAT(map.outcomes, testing::Each(success(kNew)));
+    EXPECT_TRUE(log.contains("request time out")) << "no request waited on a connection";
+    server.setStreamLimitAfterFirstAnswer(std::nullopt);
+}
+
+TEST_F(PassingFailures, ARequestThatDoesNotRetryIsSentOnceMoreAfterAnUnsentTimeOutAndNoMore) {
+    // A server that holds every answer may have had it sent, or not: once more, then it fails.
+    server.setFault("/held", {.hold = true});
+    Client map(server.cacheDirectory(), server.trustFile(), 1);
+    map.start({.uri = server.url("/held/font"), .timeoutMs = 200});
+    ASSERT_TRUE(map.runUntilOutcomes(1));
+    EXPECT_THAT(map.outcomes, ElementsAre(kFailure));
+    clock.advance(seconds(600));
+    flush(map);
+    EXPECT_EQ(countOf("/held/font"), 2);
+    server.clearFaults();
+}
+
 TEST_F(Downloader, StoppingDropsRequestsAndTheManagerCanStartAgain) {
     server.serve("/", kNew);
     server.setFault("/held", {.hold = true});
