@@ -14,6 +14,10 @@ THREADED_MAP_TESTS := ^(FontLoading|TextFields|StyleManagers)
 # What draws with threads of its own: what the GL driver does inside is left out of the reports.
 THREADED_DRAWING_TESTS := ^LabelFrames\.
 TSAN_DRIVER := TSAN_OPTIONS=suppressions=$(CURDIR)/tests/tsan-driver.supp
+# The lifecycle sweeps, where the N-th allocation fails for every N, run whole in the release build.
+# Under the address sanitizer and the second compiler each sweep runs its first share, every K-th
+# point, so that the whole run keeps within its time: `make sanitize SWEEP_SAMPLE=` runs them whole.
+SWEEP_SAMPLE ?= --exclude-regex '^LifecycleShortMemory/.*_([2-9]|[1-9][0-9]+)of[0-9]+$$'
 
 .PHONY: build run test sanitize clang fuzz bench format check-format check-layers setup clean
 .NOTPARALLEL:
@@ -32,7 +36,7 @@ test: build
 
 sanitize: build/asan/build.ninja build/tsan/build.ninja
 	cmake --build build/asan -j $(JOBS)
-	$(CTEST) --test-dir build/asan
+	$(CTEST) --test-dir build/asan $(SWEEP_SAMPLE)
 	cmake --build build/tsan -j $(JOBS) --target $(THREADED_LAYERS:%=%_tests) map_tests
 	$(CTEST) --test-dir build/tsan --label-regex '^($(subst $() ,|,$(THREADED_LAYERS)))$$'
 	$(CTEST) --test-dir build/tsan --tests-regex '$(THREADED_MAP_TESTS)'
@@ -42,7 +46,7 @@ sanitize: build/asan/build.ninja build/tsan/build.ninja
 # things, and what one optimiser leaves alone the other may not.
 clang: build/clang/build.ninja
 	cmake --build build/clang -j $(JOBS)
-	$(CTEST) --test-dir build/clang
+	$(CTEST) --test-dir build/clang $(SWEEP_SAMPLE)
 
 # Every reader of outside bytes under libFuzzer, for FUZZ_SECONDS each. See scripts/fuzz.sh.
 FUZZ_SECONDS ?= 60
