@@ -191,7 +191,12 @@ void MTLMapContainer::_doStopEngine() {
 
 void MTLMapContainer::layoutSubviews() {
     common::log2Debug(kApiTag, "%s layoutSubviews", _logPrefix());
-    _setScreenInfo();
+    const bool wasAnimating = isAnimating();
+    hostStep(_logPrefix(), "the new size could not be taken", [this] { _setScreenInfo(); });
+    // Frames that the resize stopped run again, also where it ran short part way.
+    if (wasAnimating && !isAnimating()) {
+        startRendering();
+    }
 }
 
 void MTLMapContainer::_setScreenInfo() {

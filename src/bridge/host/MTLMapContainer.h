@@ -35,6 +35,8 @@ public:
     const std::shared_ptr<platform::metal::MetalLayer>& metalLayer() const { return _metalLayer; }
 
 private:
+    /// Gives the engine the new size. What runs short is one error line, and leaves the frames as
+    /// the host had them.
     void layoutSubviews() override;
     void _drawView() override;
     bool _isReadyForInput() const override;

@@ -171,7 +171,7 @@ base::toolkit::SizeU MapContainer::_getPixelSize() const {
 // Frames
 
 void MapContainer::_startAnimation(std::optional<platform::RunLoop::Duration> interval) {
-    if (std::exchange(_isAnimating, true)) {
+    if (_isAnimating) {
         return;
     }
     const auto tick = [this] {
@@ -182,6 +182,8 @@ void MapContainer::_startAnimation(std::optional<platform::RunLoop::Duration> in
     platform::RunLoop& loop = platform::RunLoop::Current();
     const int rate = math::truncateTo<int>(static_cast<double>(_preferredFramesPerSecond));
     _frameDriver = interval ? loop.every(*interval, tick) : loop.displayLink(rate, tick);
+    // Only once there is a driver: frames that could not be driven are started by the next call.
+    _isAnimating = true;
 }
 
 void MapContainer::_stopAnimation() {

@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/IAppEngine.h"
+#include "base/toolkit/Size.h"
 #include "common/Log.h"
 #include "math/coords/GeoCoords2.h"
 #include "support/base/ErrorLines.h"
@@ -433,6 +435,69 @@ TEST_P(AStartThatMemoryRunsOutFor, SaysSoAndLeavesAnEngineThatStartsAgain) {
 
 INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AStartThatMemoryRunsOutFor,
                          testing::ValuesIn(withMetal(pointsOf(kStartShares), kMetalStartShares)),
+                         testNameOf);
+
+using AResizeThatMemoryRunsOutFor = LifecycleShortMemory;
+
+/// A resize that runs short, as the window lays the container out while frames run and as frames
+/// start again after a resize that was made while they were stopped, throws nothing into the host:
+/// once memory is back the engine has the new size and frames run, without the host's help for
+/// the layout, and back at its first size the map draws as before.
+TEST_P(AResizeThatMemoryRunsOutFor, IsTakenOnceMemoryIsBack) {
+    startStage();
+
+    maps::OXViewContainer& container = *stage->host.container;
+    const std::shared_ptr<platform::View>& view = container.renderView();
+    const base::toolkit::SizeU smaller(160, 120);
+    const auto engineSize = [&] { return container.getEngine()->getViewSize(); };
+    // What the smaller window shows when memory never ran short.
+    application.window.resize(smaller.width, smaller.height);
+    view->layoutIfNeeded();
+    const Picture smallerPicture = settled(*stage);
+    application.window.resize(320, 240);
+    stage->host.settle();
+
+    const auto expectSized = [&](long point) {
+        application.runFor(std::chrono::milliseconds(500));
+        EXPECT_TRUE(container.rendering()) << "point " << point;
+        EXPECT_EQ(engineSize(), smaller) << "point " << point;
+        EXPECT_LT(countDifferences(settled(*stage), smallerPicture), 200) << "point " << point;
+        application.window.resize(320, 240);
+        EXPECT_LT(countDifferences(settled(*stage), expected), 200) << "point " << point;
+    };
+
+    application.window.resize(smaller.width, smaller.height);
+    sweep(
+        "layout", [&] { view->layoutIfNeeded(); },
+        [&](long point) {
+            expectSized(point);
+            application.window.resize(smaller.width, smaller.height);
+        });
+    view->layoutIfNeeded();
+    application.window.resize(320, 240);
+    stage->host.settle();
+
+    const auto stoppedAndResized = [&] {
+        container.stopRendering();
+        application.window.resize(smaller.width, smaller.height);
+        view->layoutIfNeeded();
+    };
+    stoppedAndResized();
+    sweep(
+        "frames' start after a resize", [&] { container.startRendering(); },
+        [&](long point) {
+            // The host hears that the frames did not start, and asks again.
+            if (!container.rendering()) {
+                container.startRendering();
+            }
+            expectSized(point);
+            stoppedAndResized();
+        });
+}
+
+INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AResizeThatMemoryRunsOutFor,
+                         testing::Values(Point{Views::Both, {0, 1}, false},
+                                         Point{Views::Both, {0, 1}, true}),
                          testNameOf);
 
 using AStartWhoseThreadCannotBeMade = LifecycleShortMemory;
