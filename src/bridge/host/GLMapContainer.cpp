@@ -242,9 +242,11 @@ void GLMapContainer::_doResumeEngine() {
     _logInfo("Resume engine");
     _post(notification::kEngineStopDrawingOthers);
     const GLContext::Scope current(_context.get());
-    if (std::exchange(_preResized, false)) {
+    // Cleared once it has been taken, so that a start that runs short before leaves it owed.
+    if (_preResized) {
         _setScreenInfo();
         _resizeFromLayer();
+        _preResized = false;
     }
     _makeTouchConverter();
     _engine->resume();
