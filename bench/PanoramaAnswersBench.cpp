@@ -31,6 +31,9 @@
 #include "panorama/app/api/WayscapeSceneManager.h"
 #include "panorama/content/data/WayscapeResult.h"
 #include "panorama/content/reader/WayscapeDocumentTypeReader.h"
+#include "scene/ISceneManager.h"
+#include "scene/layer/ILayer.h"
+#include "scene/node/shape/IShape.h"
 #include "service/Json.h"
 #include "service/panorama/PanoramaPictures.h"
 #include "support/base/LogCapture.h"
@@ -255,6 +258,19 @@ struct Sweep {
         return idle(town.view) && std::ranges::all_of(views, idle);
     }
 
+    /// The tiles, previews and masks of the panoramas shown that still lack room.
+    int countLackingRoom() const {
+        int lacking = 0;
+        for (const auto& view : views) {
+            for (const auto& [id, layer] : view->getSceneManager()->getLayers()) {
+                for (const auto& [key, shape] : layer->getContentTiles()) {
+                    lacking += shape && !shape->getShortfall().isWhole() ? 1 : 0;
+                }
+            }
+        }
+        return lacking;
+    }
+
     /// One frame of the engine's clock, timed.
     void frame() {
         bench::timeFrame(longestFrame, [&] { town.engine.frame(); });
@@ -385,6 +401,7 @@ void panoramasBesideAMap(benchmark::State& state) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.counters["longest frame s"] = sweep.longestFrame;
         state.counters["errors"] = static_cast<double>(sweep.quiet.count("[E]"));
+        state.counters["tiles lacking room"] = static_cast<double>(sweep.countLackingRoom());
         state.counters["records asked"] = sweep.town.countRequests("/info/");
         state.counters["searches asked"] = sweep.town.countRequests("/search/");
         state.counters["depth maps asked"] = sweep.town.countRequests("_W.png");

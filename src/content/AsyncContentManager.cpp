@@ -350,9 +350,9 @@ void AsyncContentManager::forgetMemoryCache(const base::io::Uri& uri) {
     _memoryCache.removeItem(uri.text);
 }
 
-void AsyncContentManager::shrinkMemoryCache() {
+void AsyncContentManager::shrinkMemoryCache(const std::function<bool(const IObject&)>& holdsRoom) {
     // What goes is let go as a cache's evictions are, a few in a frame.
-    _memoryCache.evictLeastRecent(_evicted);
+    _memoryCache.evictLeastRecent(_evicted, holdsRoom);
 }
 
 void AsyncContentManager::clearDiskCache() {

@@ -46,7 +46,7 @@ public:
     void reset() override;
     void clearMemoryCache() override;
     void forgetMemoryCache(const base::io::Uri& uri) override;
-    void shrinkMemoryCache() override;
+    void shrinkMemoryCache(const std::function<bool(const IObject&)>& holdsRoom) override;
     void clearDiskCache() override;
     void initialize() override;
     void release() override;

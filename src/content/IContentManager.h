@@ -64,10 +64,10 @@ public:
     /// an answer that was read but could not be used.
     virtual void forgetMemoryCache(const base::io::Uri& uri) = 0;
 
-    /// Drops the least recently used fifth of what the memory cache keeps, for a layer whose tile
-    /// found no room: what was drawn longest ago gives its room back before one in view does
-    /// without.
-    virtual void shrinkMemoryCache() = 0;
+    /// Drops the least recently used fifth of what the memory cache keeps, of the entries that
+    /// `holdsRoom`, for a layer whose tile found no room: what was drawn longest ago gives its
+    /// room back before one in view does without, and what holds none of it stays.
+    virtual void shrinkMemoryCache(const std::function<bool(const IObject&)>& holdsRoom) = 0;
 
     /// Returns at once; the files go in the background.
     virtual void clearDiskCache() = 0;

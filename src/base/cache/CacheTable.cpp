@@ -46,9 +46,10 @@ void CacheTable::removeItem(const std::string& key) {
     std::erase_if(_items, [&key](const auto& entry) { return entry->getKey() == key; });
 }
 
-void CacheTable::evictLeastRecent(std::vector<std::shared_ptr<object::IObject>>& evicted) {
+void CacheTable::evictLeastRecent(std::vector<std::shared_ptr<object::IObject>>& evicted,
+                                  const std::function<bool(const object::IObject&)>& isEvictable) {
     if (!_items.empty()) {
-        _evict(evicted);
+        _evict(evicted, isEvictable);
     }
 }
 
@@ -57,15 +58,23 @@ void CacheTable::reset() {
     _items.clear();
 }
 
-void CacheTable::_evict(std::vector<std::shared_ptr<object::IObject>>& evicted) {
+void CacheTable::_evict(std::vector<std::shared_ptr<object::IObject>>& evicted,
+                        const std::function<bool(const object::IObject&)>& isEvictable) {
     std::ranges::sort(_items, std::greater{}, &CacheItem::getPriority);
     const auto share = static_cast<std::uint32_t>(static_cast<float>(_capacity) * kEvictionRatio);
-    for (std::uint32_t left = std::max(share, 1u); left > 0 && !_items.empty(); --left) {
-        CacheItem& oldest = *_items.back();
-        evicted.push_back(oldest.getItem());
-        _index.erase(oldest.getKey());
-        _items.pop_back();
-    }
+    std::uint32_t left = std::max(share, 1u);
+    // From the least recently used on; those that may not go close up in their order.
+    const auto kept = std::remove_if(_items.rbegin(), _items.rend(), [&](const auto& entry) {
+        const auto& item = entry->getItem();
+        if (left == 0 || (isEvictable && (!item || !isEvictable(*item)))) {
+            return false;
+        }
+        --left;
+        evicted.push_back(item);
+        _index.erase(entry->getKey());
+        return true;
+    });
+    _items.erase(_items.begin(), kept.base());
 }
 
 }  // namespace orvex::base::cache

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -53,13 +54,16 @@ public:
     void removeItem(const std::string& key);
 
     /// Moves the least recently used fifth of its capacity, at least one entry, to `evicted`, or
-    /// all that there are if they are fewer.
-    void evictLeastRecent(std::vector<std::shared_ptr<object::IObject>>& evicted);
+    /// all that there are if they are fewer. Given `isEvictable`, only entries whose objects it
+    /// accepts go, and the others keep their places.
+    void evictLeastRecent(std::vector<std::shared_ptr<object::IObject>>& evicted,
+                          const std::function<bool(const object::IObject&)>& isEvictable = nullptr);
 
     void reset();
 
 private:
-    void _evict(std::vector<std::shared_ptr<object::IObject>>& evicted);
+    void _evict(std::vector<std::shared_ptr<object::IObject>>& evicted,
+                const std::function<bool(const object::IObject&)>& isEvictable = nullptr);
 
     std::uint32_t _counter = 0;
     std::vector<std::unique_ptr<CacheItem>> _items;

@@ -101,23 +101,44 @@ void Layer<I>::_askAgainWhereRoomCameBack(bool mayStopWatching) {
     if (!_isPolicyRunning()) {
         return;
     }
-    std::vector<TileKey> roomy;
-    bool isShort = false;
+    std::vector<TileKey> lacking;
     for (const auto& [key, shape] : _contentTiles) {
-        const node::shape::RoomShortfall& shortfall = shape->getShortfall();
-        if (shortfall.isWhole()) {
-            continue;
-        }
-        const bool fits = graphics::buffer::MeshMemory::process().hasRoomFor(shortfall.meshBytes) &&
-                          image::PictureMemory::process().hasRoomFor(shortfall.pictureBytes);
-        if (fits) {
-            roomy.push_back(key);
-        } else {
-            isShort = true;
+        if (!shape->getShortfall().isWhole()) {
+            lacking.push_back(key);
         }
     }
-    if (isShort && _contentManager) {
-        _contentManager->shrinkMemoryCache();
+    // One at a time: a tile asked for again claims the room that it saw, which the next one then
+    // does not see. The policy may change what the layer holds.
+    auto& meshes = graphics::buffer::MeshMemory::process();
+    auto& pictures = image::PictureMemory::process();
+    bool isShort = false;
+    for (const TileKey& key : lacking) {
+        const auto tile = _contentTiles.find(key);
+        if (tile == _contentTiles.end() || tile->second->getShortfall().isWhole()) {
+            continue;
+        }
+        const node::shape::RoomShortfall& shortfall = tile->second->getShortfall();
+        const bool meshesFit = meshes.hasRoomFor(shortfall.meshBytes);
+        const bool picturesFit = pictures.hasRoomFor(shortfall.pictureBytes);
+        if (meshesFit && picturesFit) {
+            _policy->onRoomForShape(key);
+        } else {
+            isShort = true;
+            base::concurrency::MemoryBudget& lacked =
+                meshesFit ? static_cast<base::concurrency::MemoryBudget&>(pictures) : meshes;
+            lacked.noteShortage();
+        }
+    }
+    // A layer of any view that lacked room, this one's or another's, has every view's memory
+    // cache give back what was drawn longest ago.
+    const std::uint64_t shortages = meshes.shortages() + pictures.shortages();
+    const bool givesBack = std::exchange(_seenShortages, shortages) != shortages;
+    if (givesBack && _contentManager) {
+        // Only shapes hold meshes and pictures; a document that went would cost its download
+        // again and give nothing back.
+        _contentManager->shrinkMemoryCache([](const base::object::IObject& kept) {
+            return dynamic_cast<const node::shape::IShape*>(&kept) != nullptr;
+        });
     }
     ITileSystem* tileSystem = isShort ? _findTileSystem() : nullptr;
     if (tileSystem) {
@@ -128,10 +149,6 @@ void Layer<I>::_askAgainWhereRoomCameBack(bool mayStopWatching) {
         _terrain->needUpdate();
     } else if (mayStopWatching) {
         _roomWatch.reset();
-    }
-    // The policy may change what the layer holds.
-    for (const TileKey& key : roomy) {
-        _policy->onRoomForShape(key);
     }
 }
 

@@ -109,10 +109,12 @@ protected:
     /// The error line of a tile that could not be added.
     void _reportShapeLeftOut(const TileKey& key, const std::exception& error) const;
     void _dispatchContentEvent(LayerEventType type, TileKey key);
-    /// Has the policy ask again for each tile that lacked room which has come back since. While
-    /// any still lacks it, the memory cache gives back what was drawn longest ago, and the layer
-    /// looks again at each update of the tile system, which it asks for in every frame, so that
-    /// a tile is asked for again while the camera rests and nothing is drawn.
+    /// Has the policy ask again for each tile that lacked room which has come back since, one
+    /// after another, as each that is asked for again claims what it lacked until its answer. While
+    /// any still lacks it, the layer looks again at each update of the tile system, which it asks
+    /// for in every frame, so that a tile is asked for again while the camera rests and nothing is
+    /// drawn; and each time that a layer of any view looked and found no room, the memory cache of
+    /// every layer that looks gives back the shapes that were drawn longest ago.
     void _askAgainWhereRoomCameBack();
     /// The same from the tile system's update, whose listeners stay as they are until it ends.
     void _onTileSystemUpdated() { _askAgainWhereRoomCameBack(/*mayStopWatching=*/false); }
@@ -141,6 +143,8 @@ private:
     std::string _cacheKey;
     /// While a tile lacks room: the tile system's updates.
     base::event::Subscription _roomWatch;
+    /// What the process's pictures counted of shortages when the layer last looked.
+    std::uint64_t _seenShortages = 0;
 
     bool _collisionable = true;
     bool _visible = false;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace orvex::base::cache {
 namespace {
 
@@ -61,6 +63,36 @@ TEST(CacheTable, GivesBackItsLeastRecentlyUsedFifthOnRequestAndNoMoreThanItHolds
     table.evictLeastRecent(evicted);
     EXPECT_EQ(evicted.size(), 6u);
     EXPECT_FALSE(table.existItem("0"));
+}
+
+TEST(CacheTable, GivesBackOnlyWhatItIsAskedForAndKeepsTheRestInTheirOrder) {
+    CacheTable table(20);
+    std::vector<std::shared_ptr<object::IObject>> kept;
+    for (int i = 0; i < 8; ++i) {
+        const auto item = makeObject();
+        table.addItem(std::to_string(i), item);
+        if (i % 2 == 0) {
+            kept.push_back(item);
+        }
+    }
+    const auto isEvictable = [&](const object::IObject& item) {
+        return std::ranges::none_of(kept, [&](const auto& each) { return each.get() == &item; });
+    };
+    // The four oldest that may go are 1, 3, 5 and 7; all the even ones stay.
+    std::vector<std::shared_ptr<object::IObject>> evicted;
+    table.evictLeastRecent(evicted, isEvictable);
+    EXPECT_EQ(evicted.size(), 4u);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(table.existItem(std::to_string(i)), i % 2 == 0) << i;
+    }
+    table.evictLeastRecent(evicted, isEvictable);
+    EXPECT_EQ(evicted.size(), 4u);
+    // Unasked, the oldest go first, as they were before.
+    table.evictLeastRecent(evicted);
+    EXPECT_EQ(evicted.size(), 8u);
+    EXPECT_TRUE(evicted.back() == kept.back());
+    EXPECT_FALSE(table.existItem("6"));
+    EXPECT_EQ(evicted[4], kept[0]);
 }
 
 TEST(CacheTable, AcquiringAnItemSavesItFromEviction) {

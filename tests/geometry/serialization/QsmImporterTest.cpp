@@ -136,7 +136,7 @@ TEST(QsmImporter, AnImportLooksAtItsRequestBeforeEachChunkAndStopsOnceItIsCancel
     EXPECT_EQ(importFor(std::make_shared<CountedRequest>(3))->getTextureLength(), 2u);
 }
 
-TEST(QsmImporter, AModelIsRefusedForATextureLongerThanItMayBeOrForWhichThePicturesHaveNoRoom) {
+TEST(QsmImporter, AModelIsRefusedForATextureLongerThanItMayBeAndKeepsOneThatFindsNoRoomAsLacking) {
     const std::string longer = readFile(fixturePath("image/claims-8192.jpg"));
     const std::string small = makePng(2, 2, image::PixelFormat::RGB, kRed);
     const auto modelOf = [](const std::string& file) {
@@ -152,12 +152,21 @@ TEST(QsmImporter, AModelIsRefusedForATextureLongerThanItMayBeOrForWhichThePictur
     // 2 x 2 in RGB, packed: its bitmap, its copy and its texture take 12 + 8 + 8 bytes.
     image::PictureMemory& memory = image::PictureMemory::process();
     auto others = std::optional(memory.hold(memory.budget() - memory.held() - 27));
-    EXPECT_THAT([&] { import(modelOf(small)); },
-                ThrowsText<std::length_error>(
-                    "a model's texture of 2 x 2 would take the pictures past the 536870912 bytes "
-                    "that they may take together, and is not decoded"));
+    test::LogCapture log;
+    const auto lacking = import(modelOf(small));
     others.reset();
-    EXPECT_EQ(import(modelOf(small))->getTextureLength(), 1u);
+    ASSERT_EQ(lacking->getTextureLength(), 1u);
+    EXPECT_EQ(lacking->getTexture(0).image, nullptr);
+    EXPECT_TRUE(lacking->getTexture(0).room.lacked);
+    EXPECT_EQ(lacking->getTexture(0).room.bytes, 28u);
+    EXPECT_EQ(log.count("a model's texture of 2 x 2 would take the pictures past the 536870912 "
+                        "bytes that they may take together, and is not decoded"),
+              1u);
+
+    const auto whole = import(modelOf(small));
+    ASSERT_EQ(whole->getTextureLength(), 1u);
+    EXPECT_NE(whole->getTexture(0).image, nullptr);
+    EXPECT_FALSE(whole->getTexture(0).room.lacked);
 }
 
 TEST(QsmImporter, LeavesOutUnsafeMeshesAndRangesButKeepsTheNumbering) {

@@ -44,7 +44,7 @@ public:
     void reset() override {}
     void clearMemoryCache() override {}
     void forgetMemoryCache(const base::io::Uri& uri) override { _forgotten.push_back(uri.text); }
-    void shrinkMemoryCache() override { ++_shrinks; }
+    void shrinkMemoryCache(const std::function<bool(const IObject&)>&) override { ++_shrinks; }
     void clearDiskCache() override {}
     void initialize() override {}
     void release() override {}

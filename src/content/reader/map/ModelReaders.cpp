@@ -7,6 +7,7 @@
 #include "geometry/serialization/IShapeData.h"
 #include "geometry/serialization/MeshParts.h"
 #include "geometry/serialization/SerializationFactory.h"
+#include "geometry/serialization/qsm/QsmShapeData.h"
 #include "graphics/texture/TextureUpload.h"
 #include "scene/factory/ShapeFactory.h"
 #include "scene/mesh/IMesh.h"
@@ -42,7 +43,16 @@ void QsmTypeReaderToShapeData::read(const std::shared_ptr<ByteArray>& bytes,
     const auto importer = SerializationFactory::CreateQsmImporter(_keepTextureData, command);
     importer->setContentManager(_getContentManager());
     _readOnWorker(
-        command, std::move(callback), [importer, bytes] { importer->import(bytes, nullptr); },
+        command, std::move(callback),
+        [importer, bytes] {
+            importer->import(bytes, nullptr);
+            // Only the buffers' upload is left for the frame thread, of the meshes that there is
+            // room for.
+            if (auto* model = dynamic_cast<geometry::serialization::qsm::QsmShapeData*>(
+                    importer->getShapeData().get())) {
+                model->reserveMeshes();
+            }
+        },
         [importer] { return importer->getShapeData(); });
 }
 
@@ -66,6 +76,10 @@ void ModelReaderBase::read(const std::shared_ptr<ByteArray>& bytes,
     }
     _readInner(bytes, command, std::move(callback), [this](const auto& data) {
         auto shape = toShape(static_cast<const IShapeData&>(*data), *_view);
+        // The meshes hold copies on the GPU now, which the device counts itself.
+        if (auto* model = dynamic_cast<geometry::serialization::qsm::QsmShapeData*>(data.get())) {
+            model->takeMeshShares();
+        }
         _dress(*shape);
         return shape;
     });

@@ -106,8 +106,9 @@ void QsmImporter::_readTexture(ByteArray& bytes, Import& import) const {
     const auto chunk = read<TextureChunk>(bytes);
     TextureData& texture = import.model->createTexture();
     texture.id = chunk.id;
-    texture.image =
-        decodeTextureImage(chunk.file, import.textures, content::PictureKind::ModelTexture);
+    // A texture that finds no room among the pictures leaves out only what it colours.
+    texture.image = decodeTextureImage(chunk.file, import.textures,
+                                       content::PictureKind::ModelTexture, &texture.room);
     if (_keepTextureData) {
         texture.data = ByteArray::CopyOf(chunk.file);
     }

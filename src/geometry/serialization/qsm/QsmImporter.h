@@ -16,7 +16,9 @@ struct VectorData;
 /// Imports one 3D model. A mesh that could not be drawn safely is left out, and so is a range that
 /// passes its mesh's indices or that would have the model draw more than `kMaxDrawOverlap` times
 /// the indices of the meshes read before it, with one error line for the model. A model whose
-/// textures take more than `kPayloadImageBudget` is refused whole. Once `command`, the request's,
+/// textures take more than `kPayloadImageBudget` is refused whole; a texture that finds no room
+/// among the pictures of the process is left out with the ranges that it colours, and the shape
+/// says what it lacked, so that it is asked for again. Once `command`, the request's,
 /// is cancelled, no further chunk is read: its textures take a worker a few hundred milliseconds
 /// together at most.
 class QsmImporter final : public ImporterBase {

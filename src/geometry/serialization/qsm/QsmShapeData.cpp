@@ -1,11 +1,18 @@
 #include "geometry/serialization/qsm/QsmShapeData.h"
 
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
 
+#include "common/Log.h"
+#include "geometry/primitive/PrimitiveData.h"
+
 #include "geometry/serialization/MeshParts.h"
+#include "graphics/buffer/MeshMemory.h"
 #include "graphics/buffer/VertexComponent.h"
 #include "graphics/renderable/IRenderable.h"
 #include "graphics/texture/TextureUpload.h"
+#include "math/Scalar.h"
 #include "physics/IPhysicsModel.h"
 #include "physics/bound/IBoundingVolume.h"
 #include "physics/bvh/IBoundingVolumeHierachy.h"
@@ -54,6 +61,20 @@ private:
     std::vector<std::shared_ptr<ITexture>> _uploaded;
 };
 
+/// What a mesh takes: its bytes here, and as much again in buffers of a device, which have room
+/// for the next power of two.
+std::uint64_t bytesOf(const VectorData& mesh) {
+    std::uint64_t bytes = 0;
+    for (const VertexData& vertices : mesh.components) {
+        const std::uint64_t room = std::min(math::getPowerNumber(vertices.count), VertexMaxSize);
+        bytes += (vertices.bytes ? vertices.bytes->getLength() : 0) +
+                 room * vertices.component->getVertexSize();
+    }
+    const std::uint64_t indexRoom = std::min(math::getPowerNumber(mesh.indexCount), IndexMaxSize);
+    return bytes + (mesh.indices ? mesh.indices->getLength() : 0) +
+           indexRoom * sizeof(std::uint16_t);
+}
+
 graphics::PrimitiveType toPrimitiveType(PrimitiveMode mode) {
     switch (mode) {
         case PrimitiveMode::Lines:
@@ -73,8 +94,13 @@ void addBuffers(scene::IMesh& mesh, const VectorData& data, IGraphicsDevice& dev
     mesh.setIndices(uploadIndices(device, data.indices ? *data.indices : none, data.indexCount));
 }
 
-void addRenderables(scene::IMesh& mesh, const VectorData& data, MaterialTextures& textures) {
+void addRenderables(scene::IMesh& mesh, const VectorData& data, MaterialTextures& textures,
+                    const std::function<bool(std::uint32_t)>& lacksRoom) {
     for (const RenderableData& range : data.renderables) {
+        // Drawn white, a range whose picture found no room would show what it is not.
+        if (lacksRoom(range.material)) {
+            continue;
+        }
         auto& renderable =
             addRenderable(mesh, toPrimitiveType(range.mode), range.indexOffset, range.indexCount);
         renderable.setParameter(graphics::effect::EffectParameterType::DiffuseColor,
@@ -104,11 +130,65 @@ std::shared_ptr<scene::IShape> QsmShapeData::toShape(scene::ISceneManager* scene
         const auto mesh = ShapeFactory::CreateMesh();
         shape->addMesh(mesh);
         addBuffers(*mesh, data, *device);
-        addRenderables(*mesh, data, textures);
+        addRenderables(*mesh, data, textures,
+                       [this](std::uint32_t material) { return _lacksRoom(material); });
         addBounds(*mesh, data, *sceneManager->getRenderView());
     }
     _placement.applyTo(*shape);
+    shape->setShortfall({.meshBytes = _meshShortfall, .pictureBytes = _getPictureShortfall()});
     return shape;
+}
+
+void QsmShapeData::reserveMeshes() {
+    auto& memory = graphics::buffer::MeshMemory::process();
+    std::uint64_t leftOut = 0;
+    std::uint64_t leftOutBytes = 0;
+    std::uint64_t allBytes = 0;
+    std::erase_if(_geometries, [&](const VectorData& mesh) {
+        const std::uint64_t bytes = bytesOf(mesh);
+        allBytes += bytes;
+        if (auto share = memory.reserve(bytes)) {
+            _meshShares.push_back(std::move(*share));
+            return false;
+        }
+        ++leftOut;
+        leftOutBytes += bytes;
+        return true;
+    });
+    // Asked for again, the model reserves all of its meshes anew while this shape still holds
+    // those that it kept.
+    _meshShortfall = leftOut > 0 ? allBytes : 0;
+    if (leftOut > 0) {
+        common::log2Error(common::kCoreTag,
+                          "%llu meshes of a model, of %llu bytes, are left out: the meshes of the "
+                          "process hold %llu of the %llu bytes that they may take; the model is "
+                          "asked for again once there is room",
+                          static_cast<unsigned long long>(leftOut),
+                          static_cast<unsigned long long>(leftOutBytes),
+                          static_cast<unsigned long long>(memory.held()),
+                          static_cast<unsigned long long>(memory.budget()));
+    }
+}
+
+bool QsmShapeData::_lacksRoom(std::uint32_t materialNumber) const {
+    if (materialNumber == 0 || materialNumber > _materials.size()) {
+        return false;
+    }
+    return std::ranges::any_of(_materials[materialNumber - 1].textureNumbers, [&](std::int32_t n) {
+        return n > 0 && n <= std::ssize(_textures) && _textures[n - 1].room.lacked;
+    });
+}
+
+std::uint64_t QsmShapeData::_getPictureShortfall() const {
+    // Asked for again, the model reserves all of its pictures anew while this shape still holds
+    // the textures of those that it kept.
+    std::uint64_t all = 0;
+    bool lacked = false;
+    for (const TextureData& texture : _textures) {
+        all += texture.room.bytes;
+        lacked = lacked || texture.room.lacked;
+    }
+    return lacked ? all : 0;
 }
 
 void QsmShapeData::createVertices(VectorData& mesh, const Layout& layout, Bytes bytes) {

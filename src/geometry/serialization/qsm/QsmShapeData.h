@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/concurrency/MemoryBudget.h"
 #include "geometry/serialization/SearializationUtils.h"
 #include "geometry/serialization/ShapeDataBase.h"
 
@@ -58,6 +59,9 @@ struct TextureData {
     std::shared_ptr<image::ImageData> image;  ///< Null if it could not be decoded.
     std::shared_ptr<ByteArray> data;          ///< The image file, if the importer keeps it.
     std::int32_t id = 0;
+    /// What its picture takes among the pictures of the process, and whether it found no room
+    /// there; the ranges that it colours are then left out of the shape.
+    PictureRoom room;
 };
 
 /// One decoded 3D model.
@@ -95,10 +99,28 @@ public:
     /// Drops every record, so that another model can be read into this one.
     void _doremoveReference();
 
+    using MeshShares = std::vector<base::concurrency::MemoryBudget::Share>;
+
+    /// Reserves among the meshes of the process what each mesh takes, in its copy here and in the
+    /// device's buffers. A mesh that does not fit is left out, with one line for the model, and
+    /// the shape that `toShape` makes says how much room it lacked, so that its layer asks for it
+    /// again; the rest of the model stays. On any thread, after the import and before `toShape`.
+    void reserveMeshes();
+
+    /// What `reserveMeshes` holds, to be let go once the buffers are uploaded.
+    MeshShares takeMeshShares() { return std::move(_meshShares); }
+
 private:
+    /// Whether a texture of the material numbered `number` found no room among the pictures.
+    bool _lacksRoom(std::uint32_t materialNumber) const;
+    /// Where a texture lacked room, what all of the model's textures take; 0 if none did.
+    std::uint64_t _getPictureShortfall() const;
+
     std::deque<VectorData> _geometries;
     std::deque<MaterialData> _materials;
     std::deque<TextureData> _textures;
+    MeshShares _meshShares;
+    std::uint64_t _meshShortfall = 0;
 };
 
 }  // namespace orvex::geometry::serialization::qsm

@@ -78,8 +78,15 @@ void ImageTypeReaderToPanoramaTileShape::read(const std::shared_ptr<ByteArray>& 
         }
         return;
     }
-    _readThrough(
-        *imageReader, bytes, command,
+    // A picture that finds no room among the pictures gives the stand-in, which says what the
+    // picture would take, so that its layer asks for it again once there is room.
+    const auto lacked = std::make_shared<std::uint64_t>(0);
+    _readThroughWith(
+        [&](ContentCallback onRead) {
+            imageReader->readPicture(bytes, command, std::move(onRead),
+                                     [lacked](std::uint64_t bytes) { *lacked = bytes; });
+        },
+        imageReader->getNullData(), command,
         [this, callback](const std::shared_ptr<IObject>& result) {
             if (result && !_view->isReleasing()) {
                 callback(result);
@@ -89,7 +96,13 @@ void ImageTypeReaderToPanoramaTileShape::read(const std::shared_ptr<ByteArray>& 
             const Texture texture = _upload(bitmap);
             return texture ? _makeTile(texture) : _makeStandIn();
         },
-        [this]() -> std::shared_ptr<IObject> { return _makeStandIn(); });
+        [this, lacked]() -> std::shared_ptr<IObject> {
+            Shape standIn = _makeStandIn();
+            if (standIn) {
+                standIn->setShortfall({.pictureBytes = *lacked});
+            }
+            return standIn;
+        });
 }
 
 ImageTypeReaderToPanoramaTileShape::Texture ImageTypeReaderToPanoramaTileShape::_upload(

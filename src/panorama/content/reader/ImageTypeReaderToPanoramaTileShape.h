@@ -26,7 +26,8 @@ class ImageTypeReaderToImageData;
 ///
 /// A picture that is missing or can't be decoded still gives a shape, transparent, so that its
 /// tile is not asked for again; it is the reader's null data of the moment, so that no cache keeps
-/// it.
+/// it. One that found no room among the pictures of the process gives the same shape, which says
+/// what the picture would take there, so that its layer asks for it again once that room is back.
 class ImageTypeReaderToPanoramaTileShape final : public TypeReaderBase {
 public:
     /// The view's scene must have the panorama terrain already.

@@ -306,7 +306,12 @@ void PanoramaSphereMaskingLayer::addShape(const TileKey& key,
 
 void PanoramaSphereMaskingLayer::_add(const TileKey& key, const std::shared_ptr<IShape>& shape) {
     const PanoramaSphereTerrain* terrain = sphereTerrainOf(*this);
-    if (!shape || !terrain || _contentTiles.contains(key)) {
+    // A mask is kept once it has come, but for a stand-in of one that found no room, which the
+    // mask takes the place of when it is asked for again.
+    const auto held = _contentTiles.find(key);
+    const bool isHeldWhole =
+        held != _contentTiles.end() && (!held->second || held->second->getShortfall().isWhole());
+    if (!shape || !terrain || isHeldWhole) {
         return;
     }
     const PanoramaSphere& sphere = *terrain->getPanoramaSphere();
@@ -316,7 +321,8 @@ void PanoramaSphereMaskingLayer::_add(const TileKey& key, const std::shared_ptr<
     place(*shape, info ? info->getPanoCoord() : math::Vector3d(), north);
     firstRenderable(*shape).getMaterial()->setParameter(
         graphics::material::MaterialType::DiffuseColor, kOpaque);
-    keepInBoth(_contentTiles, key, shape, [&] { _masks.emplace(key, shape); });
+    removeShape(key);
+    keepInBoth(_contentTiles, key, shape, [&] { _masks.insert_or_assign(key, shape); });
 }
 
 void PanoramaSphereMaskingLayer::placeMasks(const std::string& panoId,

@@ -84,7 +84,8 @@ public:
 
     explicit PanoramaSphereMaskingLayer(view::IRenderView& view);
 
-    /// A mask is kept once; a second one for its key is ignored.
+    /// A mask is kept once; a second one for its key is ignored, unless what is held is the
+    /// stand-in of a mask that found no room.
     void addShape(const TileKey& key, const std::shared_ptr<IShape>& shape) override;
     void removeShapes();
     const ContentTiles& getShapes() const { return _masks; }

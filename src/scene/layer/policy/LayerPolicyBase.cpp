@@ -2,6 +2,8 @@
 
 #include "content/IContentManager.h"
 #include "content/LoadingOption.h"
+#include "graphics/buffer/MeshMemory.h"
+#include "image/PictureMemory.h"
 #include "scene/factory/LayerFactory.h"
 #include "scene/node/shape/IShape.h"
 #include "scene/terrain/ITerrain.h"
@@ -74,11 +76,29 @@ void LayerPolicyBase::_askAgain(TileRequests& requests, const TileKey& key,
     content::IContentManager& manager = *_layer->getContentManager();
     const content::LoadingOption option = _layer->makeLoadingOption(key);
     manager.forgetMemoryCache(option.uri);
-    requests.start(manager, option, [onShape = std::move(onShape)](const auto& answer) {
-        if (answer.shape) {
-            onShape(answer);
-        }
-    });
+    requests.start(
+        manager, option,
+        [onShape = std::move(onShape), claim = _claimRoomLackedBy(key)](const auto& answer) {
+            if (answer.shape) {
+                onShape(answer);
+            }
+        });
+}
+
+std::shared_ptr<const void> LayerPolicyBase::_claimRoomLackedBy(const TileKey& key) const {
+    const auto& tiles = _layer->getContentTiles();
+    const auto tile = tiles.find(key);
+    if (tile == tiles.end() || !tile->second || tile->second->getShortfall().isWhole()) {
+        return nullptr;
+    }
+    struct Claims {
+        base::concurrency::MemoryBudget::Share meshes;
+        base::concurrency::MemoryBudget::Share pictures;
+    };
+    const node::shape::RoomShortfall& lacked = tile->second->getShortfall();
+    return std::make_shared<const Claims>(
+        Claims{.meshes = graphics::buffer::MeshMemory::process().claim(lacked.meshBytes),
+               .pictures = image::PictureMemory::process().claim(lacked.pictureBytes)});
 }
 
 void LayerPolicyBase::_removeAllContent() {

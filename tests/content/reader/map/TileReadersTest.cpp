@@ -364,6 +364,69 @@ TEST_F(TileReaders, ARasterMeshDrawsWhatItsPicturesFindRoomForAndLeavesOutOnlyTh
     EXPECT_THAT(map.colorAt(map.show({whole}, "textured_mesh"), 40, -30), IsColor(kGreen));
 }
 
+TEST_F(TileReaders, AModelDrawsWhatItsTexturesFindRoomForAndLeavesOutOnlyTheRest) {
+    // As the raster mesh's: 8,192 bytes for the quartered picture, 32,768 for the green one
+    // drawn over it.
+    const std::string green(image::ImageEncoder()
+                                .encode(*solidImage(64, 64, kGreen), image::ImageFormat::PNG, false)
+                                ->asText());
+    const std::string model = makeTexturedModel(placementAt(40, -30), {makeQuarteredPng(), green});
+    const Reader reader = modelReader();
+    const auto rangesOf = [](const scene::IShape& shape) {
+        return shape.getMeshes().at(0)->getRenderables().size();
+    };
+
+    auto& memory = image::PictureMemory::process();
+    auto others = std::optional(memory.hold(memory.budget() - memory.held() - 8192 - 100));
+    LogCapture log;
+    const auto part = map.read(*reader, model);
+    others.reset();
+    ASSERT_NE(part, reader->getNullData());
+    EXPECT_EQ(rangesOf(*part), 1u);
+    EXPECT_EQ(part->getShortfall().pictureBytes, 8192u + 32768u);
+    EXPECT_EQ(log.count("a model's texture of 64 x 64 would take the pictures past"), 1u);
+    EXPECT_FALSE(log.contains("cannot read content"));
+    expectQuarters(map.show({part}, "textured_mesh"), 40, -30, 50);
+
+    const auto whole = map.read(*reader, model);
+    EXPECT_EQ(rangesOf(*whole), 2u);
+    EXPECT_TRUE(whole->getShortfall().isWhole());
+    EXPECT_THAT(map.colorAt(map.show({whole}, "textured_mesh"), 40, -30), IsColor(kGreen));
+}
+
+TEST_F(TileReaders, OnlyTheMeshesOfAModelPastWhatTheMeshesOfTheProcessMayTakeAreLeftOut) {
+    ModelWriter writer(placementAt(0, 0));
+    for (int i = 0; i < 2; ++i) {
+        writer.addRenderable(writer.addMesh(squareVertices(), squareIndices()),
+                             ModelWriter::kNoMaterial, 0, 6);
+    }
+    const std::string model = writer.finish();
+    const Reader reader = modelReader();
+
+    auto& memory = graphics::buffer::MeshMemory::process();
+    const std::uint64_t before = memory.held();
+    auto whole = map.read(*reader, model);
+    const std::uint64_t wholeBytes = memory.held() - before;
+    ASSERT_EQ(whole->getMeshes().size(), 2u);
+    EXPECT_TRUE(whole->getShortfall().isWhole());
+    whole.reset();
+    ASSERT_EQ(memory.held(), before);
+
+    // Each mesh is reserved for its copy and for the device's buffers, so that room for the
+    // device's buffers of both leaves the second out.
+    LogCapture log;
+    auto others = std::optional(memory.hold(memory.budget() - before - wholeBytes));
+    const auto part = map.read(*reader, model);
+    others.reset();
+    ASSERT_NE(part, reader->getNullData());
+    EXPECT_EQ(part->getMeshes().size(), 1u);
+    EXPECT_GT(part->getShortfall().meshBytes, wholeBytes);
+    EXPECT_EQ(part->getShortfall().pictureBytes, 0u);
+    EXPECT_EQ(log.count("meshes of a model, of"), 1u);
+
+    EXPECT_EQ(map.read(*reader, model)->getMeshes().size(), 2u);
+}
+
 TEST_F(TileReaders, BuildingModelsShareOneTextureAndAreDrawnWithoutEntities) {
     ModelWriter writer(placementAt(0, 0));
     const auto plain = writer.addMesh(squareVertices(), squareIndices());

@@ -6,6 +6,9 @@
 
 #include "app/event/IAppEventManager.h"
 #include "app/event/PanoramaEvent.h"
+#include "graphics/material/IMaterial.h"
+#include "graphics/renderable/IRenderable.h"
+#include "image/PictureMemory.h"
 #include "math/Angle.h"
 #include "math/algebra/Quaternion.h"
 #include "panorama/app/api/DepthMapManager.h"
@@ -314,6 +317,67 @@ TEST(WayscapeScene, ASearchReportsItsListAsItsPayload) {
     stage.settle();
     EXPECT_THAT(stage.events, ElementsAre(std::pair(1, 0)));
     EXPECT_EQ(listed, 3);
+}
+
+/// The tiles, the preview and the masks that a panorama view holds, by whether each came whole.
+struct HeldPictures {
+    int whole = 0;
+    int lacking = 0;
+};
+
+HeldPictures heldPictures(const test::PanoramaStage& stage) {
+    HeldPictures held;
+    for (const scene::ILayer* layer : {static_cast<const scene::ILayer*>(stage.tiles.get()),
+                                       static_cast<const scene::ILayer*>(stage.preview.get()),
+                                       static_cast<const scene::ILayer*>(stage.masks.get())}) {
+        for (const auto& [key, shape] : layer->getContentTiles()) {
+            const auto& material = *shape->getMeshes().at(0)->getRenderables().at(0)->getMaterial();
+            const bool drawn =
+                material.getParameter(graphics::material::MaterialType::DiffuseColor).w == 1.0f &&
+                shape->getShortfall().isWhole();
+            ++(drawn ? held.whole : held.lacking);
+        }
+    }
+    return held;
+}
+
+TEST(WayscapeScene, PicturesThatFoundNoRoomAreAskedForAgainOnceItComesBackEachForRoomOfItsOwn) {
+    test::PanoramaStage stage;
+    // A tile of 16 x 16, packed, takes 768 + 512 + 512 bytes among the pictures while it is
+    // decoded, and its texture 512 after.
+    constexpr std::uint64_t kTile = 1792;
+    auto& memory = image::PictureMemory::process();
+    auto others = std::optional(memory.hold(memory.budget() - memory.held()));
+    test::LogCapture log;
+    stage.scenes->requestWayscape("101", stage.placeOf("101"), {}, {});
+    stage.settle();
+    ASSERT_EQ(stage.terrain->getPanoramaId(), "101");
+    // 32 tiles, the preview and 16 masks, none of them drawn.
+    EXPECT_EQ(heldPictures(stage).whole, 0);
+    EXPECT_EQ(heldPictures(stage).lacking, 49);
+    const int tiles = stage.countRequests("/images/2021/07/P101/P101_");
+    const int asked = stage.service.server().requests().size();
+    EXPECT_EQ(tiles, 32);
+
+    // While no room comes back, nothing is asked for again however long the view rests.
+    for (int i = 0; i < 100; ++i) {
+        stage.engine.frame();
+    }
+    EXPECT_EQ(static_cast<int>(stage.service.server().requests().size()), asked);
+
+    // Room for one tile is room for one tile only: the first asked for again claims it, and the
+    // others wait for more.
+    others.reset();
+    others = memory.hold(memory.budget() - memory.held() - kTile);
+    stage.settle();
+    EXPECT_EQ(static_cast<int>(stage.service.server().requests().size()), asked + 1);
+
+    others.reset();
+    stage.settle();
+    EXPECT_EQ(heldPictures(stage).whole, 49);
+    EXPECT_EQ(heldPictures(stage).lacking, 0);
+    EXPECT_EQ(stage.countRequests("/images/2021/07/P101/P101_"), 2 * tiles);
+    EXPECT_EQ(stage.countRequests("/images/2021/07/P101.jpg"), 2);
 }
 
 TEST(WayscapeScene, RemovingTheViewWithLoadsInFlightIsClean) {

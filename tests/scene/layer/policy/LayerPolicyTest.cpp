@@ -146,6 +146,35 @@ TEST_P(LoadingPolicy, ATileThatLackedRoomIsAskedForAgainOnceRoomComesBackWhileTh
     EXPECT_EQ(tiles.content().requests().size(), requestCount + 1);
 }
 
+TEST_P(LoadingPolicy, ATileThatLacksRoomHasTheMemoryCacheOfEveryLayerGiveBackNotItsOwnAlone) {
+    goTo(13);
+    FedLayer tiles = add(GetParam().make({}));
+    // With a content manager of its own, as a layer of another view has.
+    FedLayer beside = add(GetParam().make({}), 0, 21, LayerFactory::CreateLayer("beside"));
+    deliverAllBut(tiles, kLastChild);
+    beside.deliverAll();
+    _map.draw();
+    _map.draw();
+    const int before = beside.content().shrinks();
+
+    auto& memory = graphics::buffer::MeshMemory::process();
+    constexpr std::uint64_t kLacked = 1000;
+    auto others = std::optional(memory.hold(memory.budget() - memory.held() - kLacked + 1));
+    tiles.deliver(kLastChild, {.meshBytes = kLacked});
+    _map.draw();
+    _map.draw();
+    EXPECT_GE(beside.content().shrinks(), before + 1);
+
+    others.reset();
+    _map.draw();
+    tiles.deliver(kLastChild);
+    _map.draw();
+    const int after = beside.content().shrinks();
+    _map.draw();
+    _map.draw();
+    EXPECT_EQ(beside.content().shrinks(), after) << "once no tile lacks room, none gives back";
+}
+
 TEST_P(LoadingPolicy, DisablingCancelsAndEmptiesAndResettingStartsAnew) {
     FedLayer tiles = add(GetParam().make({}));
     loadAt(tiles, 12);

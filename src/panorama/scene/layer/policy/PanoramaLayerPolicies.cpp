@@ -74,6 +74,38 @@ void PanoramaPolicyBase::_send(const std::shared_ptr<ITileNode>& node,
     }
 }
 
+void PanoramaPolicyBase::onRoomForShape(const TileKey& key) {
+    try {
+        _askAgain(key);
+    } catch (const std::exception& error) {
+        common::log2Error(common::kCoreTag, "tile %d/%d/%d of layer %s could not be asked for: %s",
+                          key.level, key.row, key.column, _layer->getId().c_str(), error.what());
+    }
+}
+
+void PanoramaPolicyBase::_sendAgain(const TileKey& key, const std::shared_ptr<ITileNode>& node,
+                                    const content::LoadingOption& option,
+                                    content::ContentCallback callback) {
+    if (const auto& contents = _layer->getContentManager()) {
+        contents->forgetMemoryCache(option.uri);
+    }
+    _send(node, option,
+          [claim = _claimRoomLackedBy(key), callback = std::move(callback)](
+              const std::shared_ptr<content::IObject>& result) { callback(result); });
+}
+
+std::shared_ptr<ITileNode> PanoramaPolicyBase::_wantedAgain(const TileKey& key) const {
+    const auto& tiles = _layer->getContentTiles();
+    const auto held = tiles.find(key);
+    if (held == tiles.end() || !held->second || held->second->getShortfall().isWhole()) {
+        return nullptr;
+    }
+    const ITileSystem* tileSystem =
+        _layer->getTerrain() ? _layer->getTerrain()->getTileSystem().get() : nullptr;
+    std::shared_ptr<ITileNode> node = tileSystem ? tileSystem->findNode(key) : nullptr;
+    return node && !_isPending(node) ? node : nullptr;
+}
+
 void PanoramaPolicyBase::_reportLeftOut(const std::shared_ptr<ITileNode>& node,
                                         const std::exception& error) const {
     const TileKey& key = node->getKey();
@@ -147,6 +179,26 @@ void PanoramaPreviewLayerPolicy::_load(const std::shared_ptr<ITileNode>& node) {
     _send(node, option, onLoadingComplete(node, _currentPanoramaId()));
 }
 
+void PanoramaPreviewLayerPolicy::_askAgain(const TileKey& key) {
+    const PanoramaSphereTerrain* terrain = sphereTerrainOf(_layer);
+    const auto* tiles =
+        terrain
+            ? dynamic_cast<const terrain::PanoramaSphereTileSystem*>(terrain->getTileSystem().get())
+            : nullptr;
+    const std::shared_ptr<ITileNode> node = tiles ? tiles->getPreviewNode() : nullptr;
+    const auto& held = _layer->getContentTiles();
+    const auto shown = held.find(key);
+    // Only the stand-in of the panorama shown is wanted again.
+    if (!node || node->getKey() != key || _isPending(node) || shown == held.end() ||
+        !shown->second || shown->second->getShortfall().isWhole() ||
+        shown->second->getName() != _currentPanoramaId()) {
+        return;
+    }
+    content::LoadingOption option = _layer->makeLoadingOption({0, 0, 0});
+    option.priority = LoadingPriority::High;
+    _sendAgain(key, node, option, onLoadingComplete(node, _currentPanoramaId()));
+}
+
 content::ContentCallback PanoramaPreviewLayerPolicy::onLoadingComplete(
     const std::shared_ptr<ITileNode>& node, const std::string& panoId) {
     return [this, node, panoId](const std::shared_ptr<content::IObject>& result) {
@@ -193,6 +245,25 @@ void PanoramaTileLayerPolicy::_load(const std::shared_ptr<ITileNode>& node,
     content::LoadingOption option = _layer->makeLoadingOption(node->getKey());
     option.priority = priority;
     _send(node, option, onLoadingComplete(node, _currentPanoramaId()));
+}
+
+void PanoramaTileLayerPolicy::_askAgain(const TileKey& key) {
+    const std::shared_ptr<ITileNode> node = _wantedAgain(key);
+    const auto shown = _layer->getContentTiles().find(key);
+    // A tile of the panorama being left is not wanted again.
+    if (!node || shown->second->getName() != _currentPanoramaId()) {
+        return;
+    }
+    content::LoadingOption option = _layer->makeLoadingOption(key);
+    option.priority = _priorityOf(node);
+    _sendAgain(key, node, option, onLoadingComplete(node, _currentPanoramaId()));
+}
+
+LoadingPriority PanoramaTileLayerPolicy::_priorityOf(const std::shared_ptr<ITileNode>& node) const {
+    const auto& visible = _getTraverser().getVisibleNodes();
+    const bool now = node->getLevel() == _getTileSystem().getCurrentLevel() &&
+                     std::ranges::find(visible, node) != visible.end();
+    return now ? LoadingPriority::High : LoadingPriority::Normal;
 }
 
 content::ContentCallback PanoramaTileLayerPolicy::onLoadingComplete(
@@ -254,9 +325,22 @@ void PanoramaMaskingLayerPolicy::_load(const std::shared_ptr<ITileNode>& node,
     if (key.level != 1 || _isPending(node) || _hasContent(key) || key.row >= kMaskedRows) {
         return;
     }
-    content::LoadingOption option = _layer->makeLoadingOption({-1, key.row, key.column});
+    content::LoadingOption option = _maskRequest(key);
     option.priority = priority;
     _send(node, option, onLoadingComplete(node, key));
+}
+
+content::LoadingOption PanoramaMaskingLayerPolicy::_maskRequest(const TileKey& key) const {
+    return _layer->makeLoadingOption({-1, key.row, key.column});
+}
+
+void PanoramaMaskingLayerPolicy::_askAgain(const TileKey& key) {
+    // The masks serve every panorama, so a mask that lacked room is wanted while its node lives.
+    if (const std::shared_ptr<ITileNode> node = _wantedAgain(key)) {
+        content::LoadingOption option = _maskRequest(key);
+        option.priority = LoadingPriority::Low;
+        _sendAgain(key, node, option, onLoadingComplete(node, key));
+    }
 }
 
 content::ContentCallback PanoramaMaskingLayerPolicy::onLoadingComplete(
