@@ -440,12 +440,11 @@ INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AStartThatMemoryRunsOutFor,
 using AResizeThatMemoryRunsOutFor = LifecycleShortMemory;
 
 /// A resize that runs short, as the window lays the container out while frames run and as frames
-/// start again after a resize that was made while they were stopped, throws nothing into the host:
-/// once memory is back the engine has the new size and frames run, without the host's help for
-/// the layout, and back at its first size the map draws as before.
+/// start again after a resize that was made while they were stopped, throws nothing into the host.
+/// Once memory is back the map draws at the new size; frames that the layout stopped run again by
+/// themselves; and back at its first size the map draws as before.
 TEST_P(AResizeThatMemoryRunsOutFor, IsTakenOnceMemoryIsBack) {
     startStage();
-
     maps::OXViewContainer& container = *stage->host.container;
     const std::shared_ptr<platform::View>& view = container.renderView();
     const base::toolkit::SizeU smaller(160, 120);
@@ -458,7 +457,6 @@ TEST_P(AResizeThatMemoryRunsOutFor, IsTakenOnceMemoryIsBack) {
     stage->host.settle();
 
     const auto expectSized = [&](long point) {
-        application.runFor(std::chrono::milliseconds(500));
         EXPECT_TRUE(container.rendering()) << "point " << point;
         EXPECT_EQ(engineSize(), smaller) << "point " << point;
         EXPECT_LT(countDifferences(settled(*stage), smallerPicture), 200) << "point " << point;
