@@ -1,7 +1,6 @@
 #include "bridge/host/MTLMapContainer.h"
 
 #include <orvex/maps/Notifications.h>
-#include <orvex/platform/NotificationCenter.h>
 #include <orvex/platform/Screen.h>
 
 #include <algorithm>
@@ -49,13 +48,13 @@ MTLMapContainer::MTLMapContainer(const platform::Rect& frame, std::string bundle
 MTLMapContainer::~MTLMapContainer() {
     stopRendering();
     stopEngine();
-    platform::NotificationCenter::Default().post(notification::kEngineWillDestroy, nullptr);
+    _postWithoutSender(notification::kEngineWillDestroy);
     if (_engine) {
         _engine->release();
         _engine.reset();
     }
     _logInfo("dealloc");
-    platform::NotificationCenter::Default().post(notification::kEngineDidDestroy, nullptr);
+    _postWithoutSender(notification::kEngineDidDestroy);
     _metalLayer->setPresentHandler(nullptr);
     const platform::GLContext::Scope current(_context.get());
     _picture.reset();

@@ -274,10 +274,18 @@ void MapContainer::_handleScrollGesture(const platform::ScrollGesture& gesture) 
 // Telling others
 
 void MapContainer::_post(std::string_view name) const noexcept {
-    // Observers run inside the lifecycle's calls, into which nothing of theirs may throw: one that
-    // fails fails alone, and the engine's step goes on.
+    _deliver(name, static_cast<const View*>(this));
+}
+
+void MapContainer::_postWithoutSender(std::string_view name) const noexcept {
+    _deliver(name, nullptr);
+}
+
+void MapContainer::_deliver(std::string_view name, const void* sender) const noexcept {
+    // Observers run inside the lifecycle's calls and the teardown, into which nothing of theirs may
+    // throw: one that fails fails alone, and the engine's step goes on.
     try {
-        platform::NotificationCenter::Default().post(name, static_cast<const View*>(this));
+        platform::NotificationCenter::Default().post(name, sender);
     } catch (const std::exception& error) {
         common::log2Error(kApiTag, "%s the notification %.*s failed: %s", _logPrefix(),
                           static_cast<int>(name.size()), name.data(), error.what());

@@ -88,6 +88,8 @@ protected:
 
     /// Posts a notification with this view as its sender.
     void _post(std::string_view name) const noexcept;
+    /// Posts a notification with no sender, as the last announcements for the host are.
+    void _postWithoutSender(std::string_view name) const noexcept;
 
     /// The low bits of the view's address, by which the log tells containers apart.
     unsigned _logId() const;
@@ -104,6 +106,8 @@ private:
 
     void _prepareCacheDirectory(const std::string& cacheDirectory) const;
     void _clearConfigCache(const std::string& cacheDirectory) const;
+
+    void _deliver(std::string_view name, const void* sender) const noexcept;
 
     bool _takesInput() const;
     void _handleTouches(const platform::Touches& touches, const platform::TouchEvent& event,

@@ -135,6 +135,33 @@ TEST(MetalContainer, AnInitializationThatMemoryRunsOutForIsOneLineAndTheNextInit
     }
 }
 
+// A host's observer of the container's last announcements that fails, as one that runs short of
+// memory would, is one error line in either container: its teardown goes on to the end.
+TEST(MetalContainer, AnObserverOfTheTeardownThatFailsEndsNothing) {
+    for (const bool metal : {false, true}) {
+        TestApplication application;
+        const MetalRequested requested;
+        OXViewContainer::setUseGL(!metal);
+        std::vector<std::string> heard;
+        platform::NotificationCenter& center = platform::NotificationCenter::Default();
+        const auto failing = center.addObserver("ZelEngineWillDestroy", nullptr, [&](auto&) {
+            heard.push_back("will destroy");
+            throw std::bad_alloc();
+        });
+        const auto after = center.addObserver("ZelEngineDidDestroy", nullptr,
+                                              [&](auto&) { heard.push_back("did destroy"); });
+        const test::ErrorLines errors("ZelEngineWillDestroy");
+        {
+            TestHost host(application);
+            host.start();
+            application.frame();
+            ASSERT_EQ(isMetal(host), metal);
+        }
+        EXPECT_THAT(heard, ElementsAre("will destroy", "did destroy")) << metal;
+        EXPECT_EQ(errors.marked(), 1) << metal;
+    }
+}
+
 // A window shows the Metal container's picture the right way up, as it shows OpenGL ES's.
 TEST(MetalContainer, ShowsTheTownAsTheOpenGLESContainerBesideItDoes) {
     TestApplication application;
