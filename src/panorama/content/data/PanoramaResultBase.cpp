@@ -1,7 +1,9 @@
 #include "panorama/content/data/PanoramaResultBase.h"
 
+#include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "math/coords/GeoCoords2.h"
@@ -31,6 +33,25 @@ const Json::Value* present(const Json::Value& object, const char* key) {
     return member && !member->isNull() ? member : nullptr;
 }
 
+/// The decimal number that begins `text` after its white space, or 0 where none does or it is not
+/// finite. Decimal only: the service writes no other form, and "0x10" is its leading 0.
+double leadingDecimal(std::string_view text) {
+    const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!text.empty() && isSpace(text.front())) {
+        text.remove_prefix(1);
+    }
+    if (text.starts_with('+')) {
+        text.remove_prefix(1);
+        if (text.starts_with('-')) {
+            return 0;
+        }
+    }
+    double value = 0;
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    return error == std::errc() && std::isfinite(value) ? value : 0;
+}
+
 }  // namespace
 
 bool readText(const Json::Value& object, const char* key, std::string& text) {
@@ -47,8 +68,7 @@ bool readNumber(const Json::Value& object, const char* key, double& number) {
     if (!readText(object, key, text)) {
         return false;
     }
-    const double value = std::strtod(text.c_str(), nullptr);
-    number = std::isfinite(value) ? value : 0;
+    number = leadingDecimal(text);
     return true;
 }
 

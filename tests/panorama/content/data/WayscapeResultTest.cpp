@@ -64,11 +64,21 @@ TEST(WayscapeResult, NumbersAreReadFromTheTextThatBeginsThem) {
     const struct {
         const char* value;
         double x;
-    } cases[] = {{"1500.5", 1500.5}, {"\"1500.5\"", 1500.5},
-                 {"\" 7.5m\"", 7.5}, {"\"abc\"", 0},
-                 {"true", 0},        {"\"1e999\"", 0},
-                 {"\"nan\"", 0},     {"{}", 0},
-                 {"[3]", 0},         {"null", 0}};
+    } cases[] = {{"1500.5", 1500.5},
+                 {"\"1500.5\"", 1500.5},
+                 {"\" 7.5m\"", 7.5},
+                 {"\"abc\"", 0},
+                 {"true", 0},
+                 {"\"1e999\"", 0},
+                 {"\"nan\"", 0},
+                 {"{}", 0},
+                 {"[3]", 0},
+                 {"null", 0},
+                 // Decimal only: a hexadecimal text is its leading 0.
+                 {"\"0x10\"", 0},
+                 {"\" -0X1p3\"", 0},
+                 {"\"\\t+12.5e1x\"", 125},
+                 {"\"+-3\"", 0}};
     for (const auto& c : cases) {
         const auto result = read(std::string(R"({"wtmx": )") + c.value + "}");
         EXPECT_EQ(result->getPhotoX(), c.x) << c.value;
