@@ -1,8 +1,10 @@
 #include "panorama/content/data/PanoramaResultBase.h"
 
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -52,6 +54,19 @@ double leadingDecimal(std::string_view text) {
     return error == std::errc() && std::isfinite(value) ? value : 0;
 }
 
+/// A real number as the service would have written it: the shortest text that reads back as it,
+/// which keeps a fraction or an exponent, as 0.0 is not the integer 0. The library's own text
+/// has seventeen digits, so that 2021.07 would read 2021.0699999999999.
+std::string realText(double value) {
+    std::array<char, 32> digits{};
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+    std::string text(digits.data(), end);
+    if (text.find_first_of(".eE") == std::string::npos) {
+        text += ".0";
+    }
+    return text;
+}
+
 }  // namespace
 
 bool readText(const Json::Value& object, const char* key, std::string& text) {
@@ -59,7 +74,8 @@ bool readText(const Json::Value& object, const char* key, std::string& text) {
     if (!member || !(member->isString() || member->isNumeric() || member->isBool())) {
         return false;
     }
-    text = member->asString();
+    const bool isReal = member->type() == Json::realValue && std::isfinite(member->asDouble());
+    text = isReal ? realText(member->asDouble()) : member->asString();
     return true;
 }
 

@@ -60,6 +60,17 @@ TEST(WayscapeResult, ReadsEveryFieldWithItsSpotsAndItsPastsNewestFirst) {
     EXPECT_EQ(result->getPastStreets()[1]->getImagePath(), "/2019/06/P3");
 }
 
+TEST(WayscapeResult, AnyNumberGivenForATextIsTheNumberAsWritten) {
+    const auto result = read(R"({"id": 0.1, "addr": 1e21, "st_name": 12.0, "area_type": -3,
+                                 "shot_date": 2021.07, "shot_tool": true})");
+    EXPECT_EQ(result->getPanoId(), "0.1");
+    EXPECT_EQ(result->getAddress(), "1e+21");
+    EXPECT_EQ(result->getStreetName(), "12.0");
+    EXPECT_EQ(result->getAreaType(), "-3");
+    EXPECT_EQ(result->getDate(), "2021.07");
+    EXPECT_EQ(result->getShotTool(), "true");
+}
+
 TEST(WayscapeResult, NumbersAreReadFromTheTextThatBeginsThem) {
     const struct {
         const char* value;
