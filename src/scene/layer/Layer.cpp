@@ -5,8 +5,6 @@
 
 #include "common/Log.h"
 #include "content/IContentManager.h"
-#include "graphics/buffer/MeshMemory.h"
-#include "image/PictureMemory.h"
 #include "physics/factory/BoundFactory.h"
 #include "scene/factory/LayerFactory.h"
 #include "scene/layer/LayerEvent.h"
@@ -36,6 +34,7 @@ void Layer<I>::unregistTerrain(const std::shared_ptr<ITerrain>&) {
     // In this order, or the policy would go on listening to a terrain that it cannot reach.
     setEnable(false);
     _roomWatch.reset();
+    _waitingForRoom.clear();
     _terrain.reset();
 }
 
@@ -101,20 +100,21 @@ void Layer<I>::_askAgainWhereRoomCameBack(bool mayStopWatching) {
     if (!_isPolicyRunning()) {
         return;
     }
-    std::vector<TileKey> roomy;
-    bool isShort = false;
+    std::vector<std::pair<TileKey, node::shape::RoomShortfall>> lacking;
     for (const auto& [key, shape] : _contentTiles) {
-        const node::shape::RoomShortfall& shortfall = shape->getShortfall();
-        if (shortfall.isWhole()) {
-            continue;
+        if (const node::shape::RoomShortfall& shortfall = shape->getShortfall();
+            !shortfall.isWhole()) {
+            lacking.emplace_back(key, shortfall);
         }
-        const bool fits = graphics::buffer::MeshMemory::process().hasRoomFor(shortfall.meshBytes) &&
-                          image::PictureMemory::process().hasRoomFor(shortfall.pictureBytes);
-        if (fits) {
-            roomy.push_back(key);
-        } else {
-            isShort = true;
-        }
+    }
+    std::erase_if(_waitingForRoom, [&](const auto& entry) {
+        const auto tile = _contentTiles.find(entry.first);
+        return tile == _contentTiles.end() || tile->second->getShortfall().isWhole();
+    });
+    bool isShort = false;
+    // The policy may change what the layer holds.
+    for (const auto& [key, shortfall] : lacking) {
+        isShort = !_askAgainIfRoomIsFree(key, shortfall) || isShort;
     }
     if (isShort && _contentManager) {
         _contentManager->shrinkMemoryCache();
@@ -129,10 +129,27 @@ void Layer<I>::_askAgainWhereRoomCameBack(bool mayStopWatching) {
     } else if (mayStopWatching) {
         _roomWatch.reset();
     }
-    // The policy may change what the layer holds.
-    for (const TileKey& key : roomy) {
-        _policy->onRoomForShape(key);
+}
+
+template <class I>
+bool Layer<I>::_askAgainIfRoomIsFree(const TileKey& key,
+                                     const node::shape::RoomShortfall& shortfall) {
+    RoomClaims& claims = RoomClaims::process();
+    auto [waiting, isNew] = _waitingForRoom.try_emplace(key);
+    if (isNew) {
+        waiting->second = claims.wait(shortfall);
+    } else if (claims.isClaimed(waiting->second)) {
+        return true;  // Asked for again already; its answer is to come.
     }
+    const std::shared_ptr<RoomClaims::Claim> claim = claims.claim(waiting->second, shortfall);
+    if (!claim) {
+        return false;
+    }
+    if (!_policy->onRoomForShape(key, claim)) {
+        // Not wanted now: it waits again from the back, so as to hold up none of those behind it.
+        _waitingForRoom.erase(key);
+    }
+    return true;
 }
 
 template <class I>
@@ -186,6 +203,7 @@ template <class I>
 void Layer<I>::release() {
     setEnable(false);
     _roomWatch.reset();
+    _waitingForRoom.clear();
     _contentManager.reset();
     _terrain.reset();
     _policy.reset();
@@ -233,6 +251,7 @@ void Layer<I>::_doEnable() {
 template <class I>
 void Layer<I>::_doDisable() {
     _roomWatch.reset();
+    _waitingForRoom.clear();
     if (_policy) {
         _policy->disable();
     }

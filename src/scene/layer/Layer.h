@@ -1,11 +1,13 @@
 #pragma once
 
 #include <exception>
+#include <map>
 
 #include "base/event/EventDispatcherBase.h"
 #include "base/event/Subscription.h"
 #include "base/toolkit/Timer.h"
 #include "scene/layer/IVyrLayer.h"
+#include "scene/layer/RoomClaims.h"
 #include "scene/terrain/TerrainOption.h"
 
 namespace orvex::scene::layer {
@@ -109,14 +111,18 @@ protected:
     /// The error line of a tile that could not be added.
     void _reportShapeLeftOut(const TileKey& key, const std::exception& error) const;
     void _dispatchContentEvent(LayerEventType type, TileKey key);
-    /// Has the policy ask again for each tile that lacked room which has come back since. While
-    /// any still lacks it, the memory cache gives back what was drawn longest ago, and the layer
-    /// looks again at each update of the tile system, which it asks for in every frame, so that
-    /// a tile is asked for again while the camera rests and nothing is drawn.
+    /// Has the policy ask again for each tile that lacked room whose turn has come to claim the
+    /// room that came back since (`RoomClaims`). While any still lacks it, the memory cache gives
+    /// back what was drawn longest ago, and the layer looks again at each update of the tile
+    /// system, which it asks for in every frame, so that a tile is asked for again while the
+    /// camera rests and nothing is drawn.
     void _askAgainWhereRoomCameBack();
     /// The same from the tile system's update, whose listeners stay as they are until it ends.
     void _onTileSystemUpdated() { _askAgainWhereRoomCameBack(/*mayStopWatching=*/false); }
     void _askAgainWhereRoomCameBack(bool mayStopWatching);
+    /// Claims the room that the tile of `key` lacks and has the policy ask for it again, if its
+    /// turn has come. Returns whether it is asked for, or was already.
+    bool _askAgainIfRoomIsFree(const TileKey& key, const node::shape::RoomShortfall& shortfall);
 
     const std::shared_ptr<IShapeCollector> _collector;
     ContentTiles _contentTiles;
@@ -141,6 +147,8 @@ private:
     std::string _cacheKey;
     /// While a tile lacks room: the tile system's updates.
     base::event::Subscription _roomWatch;
+    /// The place of each held tile that lacks room in the order of asking again.
+    std::map<TileKey, RoomClaims::Place> _waitingForRoom;
 
     bool _collisionable = true;
     bool _visible = false;

@@ -67,6 +67,7 @@ std::vector<TileKey> LayerPolicyBase::_copyContentKeys() const {
 }
 
 void LayerPolicyBase::_askAgain(TileRequests& requests, const TileKey& key,
+                                const std::shared_ptr<RoomClaim>& claim,
                                 TileRequests::Callback onShape) {
     if (requests.contains(key)) {
         return;
@@ -74,10 +75,13 @@ void LayerPolicyBase::_askAgain(TileRequests& requests, const TileKey& key,
     content::IContentManager& manager = *_layer->getContentManager();
     const content::LoadingOption option = _layer->makeLoadingOption(key);
     manager.forgetMemoryCache(option.uri);
-    requests.start(manager, option, [onShape = std::move(onShape)](const auto& answer) {
+    auto held = std::make_shared<std::shared_ptr<RoomClaim>>(claim);
+    requests.start(manager, option, [onShape = std::move(onShape), held](const auto& answer) {
         if (answer.shape) {
             onShape(answer);
         }
+        // What the answer took is held by now.
+        held->reset();
     });
 }
 

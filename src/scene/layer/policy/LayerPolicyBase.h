@@ -40,10 +40,11 @@ protected:
     std::vector<TileKey> _copyContentKeys() const;
 
     /// Asks for the tile of `key` again with `requests`, past the memory cache, which holds what
-    /// was short of room, unless it is in flight already. Only an answer that is a shape reaches
-    /// `onShape`, which takes away what the layer holds of the tile first, since a layer keeps the
-    /// first shape of a key.
-    void _askAgain(TileRequests& requests, const TileKey& key, TileRequests::Callback onShape);
+    /// was short of room, unless it is in flight already; `claim` is held until the answer comes.
+    /// Only an answer that is a shape reaches `onShape`, which takes away what the layer holds of
+    /// the tile first, since a layer keeps the first shape of a key.
+    void _askAgain(TileRequests& requests, const TileKey& key,
+                   const std::shared_ptr<RoomClaim>& claim, TileRequests::Callback onShape);
     void _removeAllContent();
 
     ILayer* _layer = nullptr;
