@@ -145,8 +145,10 @@ bool Layer<I>::_askAgainIfRoomIsFree(const TileKey& key,
     if (!claim) {
         return false;
     }
-    if (!_policy->onRoomForShape(key, claim)) {
-        // Not wanted now: it waits again from the back, so as to hold up none of those behind it.
+    const bool isAsked = _policy->onRoomForShape(key, claim);
+    if (!isAsked || claim.use_count() == 1) {
+        // Not wanted now, or already asked for by a request that holds no claim: it waits again
+        // from the back, so as to hold up none of those behind it.
         _waitingForRoom.erase(key);
     }
     return true;
