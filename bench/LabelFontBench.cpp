@@ -371,10 +371,21 @@ std::string squaresAtTheirBound() {
     return layeredSquaresOfEverySyllable(23, "Squares");
 }
 
+/// The labels' size, in pixels to the em: the one size that a font of pictures is drawn at.
+constexpr int kLabelPixels = 22;
+
 /// An sbix font whose every character is one picture of an atlas page, the largest that a colour
 /// glyph may be.
 std::string picturesOfAPage() {
-    return test::sbixFontOf(test::makePng(1024, 1024, image::PixelFormat::RGBA, 0xC03020FF));
+    return test::sbixFontOf(test::makePng(1024, 1024, image::PixelFormat::RGBA, 0xC03020FF),
+                            kLabelPixels);
+}
+
+/// A font of colour bitmaps of the other format at the labels' size, whose every character is one
+/// picture of 255 pixels a side, the largest that its metrics can claim.
+std::string picturesAtTheirBound() {
+    return test::cbdtFontOf(test::makePng(255, 255, image::PixelFormat::RGBA, 0xC03020FF), 255, 255,
+                            kLabelPixels, true);
 }
 
 void poisInFonts(benchmark::State& state, std::vector<std::string> fonts, const char* name) {
@@ -382,8 +393,8 @@ void poisInFonts(benchmark::State& state, std::vector<std::string> fonts, const 
 }
 
 // The town of 900 POIs in the real font, in a font of squares past every bound, in three of them,
-// in squares at the bounds of a glyph and a run, and in pictures of an atlas page; settled (0) or
-// stopped as their labels are laid out (1).
+// in squares at the bounds of a glyph and a run, in pictures of an atlas page and in the largest
+// pictures of the other format; settled (0) or stopped as their labels are laid out (1).
 #define POIS_IN(name, ...)                                                             \
     BENCHMARK_CAPTURE(poisInFonts, name, std::vector<std::string>{__VA_ARGS__}, #name) \
         ->ArgName("stopped")                                                           \
@@ -398,6 +409,7 @@ POIS_IN(threeFontsOfSquares, squaresPastEveryBound("Squares"), squaresPastEveryB
         squaresPastEveryBound("Squares 3"));
 POIS_IN(squaresAtTheirBound, squaresAtTheirBound());
 POIS_IN(picturesOfAPage, picturesOfAPage());
+POIS_IN(picturesAtTheirBound, picturesAtTheirBound());
 
 // A real font; a TrueType font of each character a glyph of 531 points that loops; a Type 42 font
 // whose glyph program shifts 32,756 points 16,384 times; one whose control value program shifts a

@@ -38,9 +38,6 @@
 namespace orvex {
 namespace {
 
-using bench::cpuSeconds;
-using bench::resetResidentPeak;
-using bench::residentMegabytes;
 using service::array;
 using service::Kind;
 using service::object;
@@ -272,12 +269,10 @@ struct Sweep {
     /// One frame, timed; the clock stands while anything loads.
     void frame() {
         const bool idle = isIdle();
-        const auto begin = std::chrono::steady_clock::now();
-        town.engine.frame(idle ? test::kFrameTime : std::chrono::milliseconds(0));
-        longestFrame = std::max(
-            longestFrame,
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
-        isOverCeiling = isOverCeiling || residentMegabytes() > kResidentCeilingMB;
+        bench::timeFrame(longestFrame, [&] {
+            town.engine.frame(idle ? test::kFrameTime : std::chrono::milliseconds(0));
+        });
+        isOverCeiling = isOverCeiling || bench::residentMegabytes() > kResidentCeilingMB;
     }
 
     /// Until nothing loads for three frames, or the run has passed the ceiling.
@@ -327,8 +322,8 @@ void layersAtTheirBound(benchmark::State& state) {
     static std::map<int, test::Picture> honestPictures;
     static std::map<int, double> honestCpu;
     for (auto _ : state) {
-        resetResidentPeak();
-        const double startCpu = cpuSeconds();
+        bench::resetResidentPeak();
+        const double startCpu = bench::cpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         Sweep sweep(structure);
         sweep.town.open("sweep");
@@ -354,10 +349,10 @@ void layersAtTheirBound(benchmark::State& state) {
                 }
             }
         }
-        const double hostileCpu = cpuSeconds() - startCpu;
+        const double hostileCpu = bench::cpuSeconds() - startCpu;
         const double hostileWall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double hostilePeak = residentMegabytes("VmHWM");
+        const double hostilePeak = bench::residentMegabytes("VmHWM");
         if (motion != kStopped && !sweep.isOverCeiling) {
             // The service turns honest, and the map looks where it has not looked.
             sweep.beHonest();

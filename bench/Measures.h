@@ -2,6 +2,8 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <string>
 
@@ -32,6 +34,15 @@ inline double residentMegabytes(const std::string& field = "VmRSS") {
 /// Starts the count of the peak of resident memory afresh, from what is resident now.
 inline void resetResidentPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+/// Runs `frame`, and keeps in `longest` the longest time that a frame has taken, in seconds.
+template <class Frame>
+void timeFrame(double& longest, Frame frame) {
+    const auto begin = std::chrono::steady_clock::now();
+    frame();
+    longest = std::max(
+        longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
 }
 
 }  // namespace orvex::bench

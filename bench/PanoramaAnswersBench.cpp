@@ -42,10 +42,6 @@
 namespace orvex::app {
 namespace {
 
-using bench::cpuSeconds;
-using bench::resetResidentPeak;
-using bench::residentMegabytes;
-
 using api::WayscapeSceneManager;
 using content::data::WayscapeResult;
 using content::reader::WayscapeDocumentTypeReader;
@@ -261,11 +257,7 @@ struct Sweep {
 
     /// One frame of the engine's clock, timed.
     void frame() {
-        const auto begin = std::chrono::steady_clock::now();
-        town.engine.frame();
-        longestFrame = std::max(
-            longestFrame,
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+        bench::timeFrame(longestFrame, [&] { town.engine.frame(); });
     }
 
     /// Until nothing loads, the clock standing while anything does.
@@ -273,11 +265,9 @@ struct Sweep {
         int quiet = 0;
         const bool settled = test::waitUntil([&] {
             const bool idle = isIdle();
-            const auto begin = std::chrono::steady_clock::now();
-            town.engine.frame(idle ? test::kFrameTime : std::chrono::milliseconds(0));
-            longestFrame = std::max(
-                longestFrame,
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+            bench::timeFrame(longestFrame, [&] {
+                town.engine.frame(idle ? test::kFrameTime : std::chrono::milliseconds(0));
+            });
             quiet = idle ? quiet + 1 : 0;
             return quiet >= 3;
         });
@@ -356,8 +346,8 @@ void panoramasBesideAMap(benchmark::State& state) {
     const int answers = static_cast<int>(state.range(1));
     depthMapAtItsBound();
     for (auto _ : state) {
-        resetResidentPeak();
-        const double startCpu = cpuSeconds();
+        bench::resetResidentPeak();
+        const double startCpu = bench::cpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         Sweep sweep(panoramaCount, answers);
         sweep.town.settle();
@@ -371,7 +361,7 @@ void panoramasBesideAMap(benchmark::State& state) {
             }
         }
         sweep.settle();
-        const double hostileCpu = cpuSeconds() - startCpu - sweep.serviceCpuSeconds();
+        const double hostileCpu = bench::cpuSeconds() - startCpu - sweep.serviceCpuSeconds();
         // The service turns honest; each host asks for a panorama that it has not asked for, and
         // then for the first again, which is what the picture shows.
         sweep.beHonest();
@@ -388,8 +378,8 @@ void panoramasBesideAMap(benchmark::State& state) {
             picture.writePng(std::string(folder) + "/panoramas-" + std::to_string(panoramaCount) +
                              "-answers-" + std::to_string(answers) + ".png");
         }
-        state.counters["resident MB"] = residentMegabytes("VmRSS");
-        state.counters["peak resident MB"] = residentMegabytes("VmHWM");
+        state.counters["resident MB"] = bench::residentMegabytes("VmRSS");
+        state.counters["peak resident MB"] = bench::residentMegabytes("VmHWM");
         state.counters["CPU s"] = hostileCpu;
         state.counters["wall s"] =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -7,8 +7,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <iomanip>
-#include <sstream>
 #include <string_view>
 
 #include "base/io/file/File.h"
@@ -51,9 +49,9 @@ std::optional<std::string> readStore(const std::string& path) {
     return text;
 }
 
-/// Reads one text as `std::quoted` writes it, in quotes with a "\" before each quote or "\"
-/// within, or a bare word as `std::quoted` reads one. False at the end, or at a quote that is
-/// never closed, which takes the rest of the file with it.
+/// Reads one text as `appendText` and `std::quoted` write it, in quotes with a "\" before each
+/// quote or "\" within, or a bare word as `std::quoted` reads one. False at the end, or at a quote
+/// that is never closed, which takes the rest of the file with it.
 bool readText(std::string_view& rest, std::string& text) {
     const std::size_t start = rest.find_first_not_of(kSpaces);
     if (start == std::string_view::npos) {
@@ -78,6 +76,19 @@ bool readText(std::string_view& rest, std::string& text) {
         text += rest[i];
     }
     return false;
+}
+
+/// Writes `text` as `readText` reads it. A stream would keep a failed allocation to itself and
+/// write a part of the texts in place of them all; a string throws.
+void appendText(std::string& lines, std::string_view text) {
+    lines += '"';
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            lines += '\\';
+        }
+        lines += c;
+    }
+    lines += '"';
 }
 
 bool isWithinBound(const std::string& text) {
@@ -119,13 +130,15 @@ void UserDefaults::setValue(const std::string& key, std::string value) {
 }
 
 bool UserDefaults::synchronize() const {
-    std::ostringstream lines;
+    std::string text;
     for (const auto& [key, value] : _values) {
         if (isWithinBound(key) && isWithinBound(value)) {
-            lines << std::quoted(key) << ' ' << std::quoted(value) << '\n';
+            appendText(text, key);
+            text += ' ';
+            appendText(text, value);
+            text += '\n';
         }
     }
-    const std::string text = lines.str();
     if (text.size() > kMaxFileBytes) {
         return false;
     }

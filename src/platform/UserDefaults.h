@@ -28,8 +28,9 @@ public:
     std::optional<std::string> value(const std::string& key) const;
     void setValue(const std::string& key, std::string value);
 
-    /// Replaces the file, wholly or not at all, and says which. Texts past their bounds are not
-    /// written, since they would not be read.
+    /// Replaces the file, wholly or not at all, and says which; memory that runs short leaves it as
+    /// it was and comes out as `std::bad_alloc`. Texts past their bounds are not written, since
+    /// they would not be read.
     bool synchronize() const;
 
 private:

@@ -14,6 +14,7 @@
 #include "platform/Md5.h"
 #include "platform/UserDefaults.h"
 #include "support/Paths.h"
+#include "support/base/FailingAllocation.h"
 #include "support/base/LogCapture.h"
 #include "support/base/RunTool.h"
 #include "support/platform/IsolatedApplication.h"
@@ -140,6 +141,40 @@ TEST(UserDefaults, SaveThroughAFileOfTheirOwnAndNeverThroughWhatStandsAtAName) {
     }
     EXPECT_THAT(names,
                 testing::UnorderedElementsAre("defaults", "defaults." + std::to_string(getpid())));
+}
+
+// A save that memory runs short for as it writes the texts out says so and leaves the store as it
+// was: a part of them would lose the rest.
+TEST(UserDefaults, ASaveThatMemoryRunsOutForLeavesTheStoreWholeAsItWas) {
+    const test::IsolatedApplication isolated;
+    const std::string path = isolated.home().path("defaults");
+    const std::vector<std::string> keys = {"a", "b", "c", "d"};
+    bool failed = true;
+    for (long point = 0; failed; ++point) {
+        SCOPED_TRACE(point);
+        UserDefaults defaults(path);
+        for (const std::string& key : keys) {
+            defaults.setValue(key, std::string(600, 'o'));
+        }
+        ASSERT_TRUE(defaults.synchronize());
+        for (const std::string& key : keys) {
+            defaults.setValue(key, std::string(600, 'n'));
+        }
+        bool saved = false;
+        {
+            const test::FailingAllocation failing(point);
+            try {
+                saved = defaults.synchronize();
+            } catch (const std::bad_alloc&) {
+            }
+            failed = test::FailingAllocation::hasFailed();
+        }
+        const UserDefaults stored(path);
+        for (const std::string& key : keys) {
+            EXPECT_EQ(stored.value(key), std::string(600, saved ? 'n' : 'o')) << key;
+        }
+        EXPECT_EQ(saved, !failed);
+    }
 }
 
 TEST(Backup, TarPassesOverAnExcludedDirectory) {

@@ -66,6 +66,10 @@ const platform::Layer* MTLMapContainer::layer() const {
 }
 
 void MTLMapContainer::initEngine() {
+    hostStep(_logPrefix(), "the engine could not be made", [this] { _doInitEngine(); });
+}
+
+void MTLMapContainer::_doInitEngine() {
     // Set up again under a started engine, the container would forget that it runs, and a start
     // would make the host's views a second time; so it is refused, as on OpenGL ES.
     if (_engine && _isActive) {
@@ -111,6 +115,10 @@ void MTLMapContainer::initEngine() {
         _engine =
             std::make_shared<app::MTLAppEngine>(std::move(info), app::factory::CreateViewInfo);
         _engine->setViewSize(size);
+    }
+    // Also an engine whose initialisation failed before, for want of memory or a thread; one that
+    // is initialised takes the call as done.
+    if (_engine) {
         _engine->initialize();
     }
     _surfaceSize = size;

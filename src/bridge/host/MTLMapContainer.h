@@ -23,7 +23,8 @@ public:
     MTLMapContainer(const platform::Rect& frame, std::string bundlePath, bool proMotionDisplay);
     ~MTLMapContainer() override;
 
-    /// A second call sets the container up again over the same engine.
+    /// A second call sets the container up again over the same engine, and initialises again an
+    /// engine whose initialisation failed. What runs short is one error line.
     void initEngine() override;
     void startEngine() override;
     void stopEngine() override;
@@ -37,6 +38,7 @@ private:
     void layoutSubviews() override;
     void _drawView() override;
     bool _isReadyForInput() const override;
+    void _doInitEngine();
     void _doStartEngine();
     void _doStartRendering();
     void _doStopRendering();

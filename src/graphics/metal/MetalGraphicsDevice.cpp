@@ -1,5 +1,6 @@
 #include "graphics/metal/MetalGraphicsDevice.h"
 
+#include <new>
 #include <stdexcept>
 
 #include "common/Log.h"
@@ -41,9 +42,15 @@ mtl::SamplerAddressMode Address(SamplerWrapType type) {
 
 }  // namespace
 
-void MetalResourceManager::delayedDeleteBuffer(mtl::BufferPtr buffer, std::uint32_t slot) {
-    if (slot < _retired.size()) {
+void MetalResourceManager::delayedDeleteBuffer(mtl::BufferPtr buffer, std::uint32_t slot) noexcept {
+    if (slot >= _retired.size()) {
+        return;
+    }
+    try {
         _retired[slot].push_back(std::move(buffer));
+    } catch (const std::bad_alloc&) {
+        // With no room to wait in, the buffer goes now. Each draw gave GL what it reads from the
+        // buffer as it was encoded, and GL keeps that for as long as a frame still reads it.
     }
 }
 

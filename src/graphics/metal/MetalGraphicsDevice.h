@@ -21,7 +21,9 @@ class MetalResourceManager {
 public:
     explicit MetalResourceManager(std::uint32_t slotCount) : _retired(slotCount) {}
 
-    void delayedDeleteBuffer(platform::metal::BufferPtr buffer, std::uint32_t slot);
+    /// Never throws, as buffers retire from destructors: without memory to keep it in, the buffer
+    /// goes at once.
+    void delayedDeleteBuffer(platform::metal::BufferPtr buffer, std::uint32_t slot) noexcept;
     void autoReleaseResources(std::uint32_t slot);
     void clearResources();
     std::size_t getRetiredCount(std::uint32_t slot) const {

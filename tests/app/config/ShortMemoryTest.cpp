@@ -64,6 +64,23 @@ std::string baseStyleAddress(TownView& town) {
     return {};
 }
 
+/// What the town draws where nothing runs short, and the path at which the service answers its
+/// base layer's style.
+struct HonestTown {
+    std::optional<Picture> picture;
+    std::string stylePath;
+};
+
+/// Fills `honest` from a town of its own.
+void seeHonestTown(HonestTown& honest) {
+    TownView plain;
+    plain.open();
+    honest.picture.emplace(plain.settle());
+    const std::string address = baseStyleAddress(plain);
+    ASSERT_FALSE(address.empty());
+    honest.stylePath = address.substr(plain.url("").size());
+}
+
 /// Loads the style at `address` into the memory cache, where the next load of it finds it at once.
 void keepInMemory(TownView& town, const std::string& address) {
     bool delivered = false;
@@ -177,12 +194,10 @@ TEST(ShortMemory, AStyleThatMemoryRunsOutForWhileItIsAppliedIsTakenAwayWholeAndA
 // Memory that runs short just as a failed load of a style plans its next ask leaves the style to be
 // asked for again all the same, with no change of style, and the layer is shown.
 TEST(ShortMemory, AStyleWhoseFailedLoadRunsShortAsItPlansTheNextAskIsAskedForAgainAndShown) {
-    TownView plain;
-    plain.open();
-    const Picture expected = plain.settle();
-    const std::string address = baseStyleAddress(plain);
-    ASSERT_FALSE(address.empty());
-    const std::string path = address.substr(plain.url("").size());
+    HonestTown honest;
+    ASSERT_NO_FATAL_FAILURE(seeHonestTown(honest));
+    const Picture& expected = *honest.picture;
+    const std::string& path = honest.stylePath;
 
     for (long allowed = 0; allowed < 4; ++allowed) {
         SCOPED_TRACE(allowed);
@@ -206,12 +221,10 @@ TEST(ShortMemory, AStyleWhoseFailedLoadRunsShortAsItPlansTheNextAskIsAskedForAga
 // A style that failed to load is asked for again on a later frame, which may itself run short of
 // memory as it asks: the ask that failed is made on a frame after it, and the layer is shown.
 TEST(ShortMemory, AStyleWhoseAskingAgainRunsShortIsAskedForOnALaterFrameAndShown) {
-    TownView plain;
-    plain.open();
-    const Picture expected = plain.settle();
-    const std::string address = baseStyleAddress(plain);
-    ASSERT_FALSE(address.empty());
-    const std::string path = address.substr(plain.url("").size());
+    HonestTown honest;
+    ASSERT_NO_FATAL_FAILURE(seeHonestTown(honest));
+    const Picture& expected = *honest.picture;
+    const std::string& path = honest.stylePath;
 
     int failures = 0;
     for (long allowed = 0;; ++allowed) {

@@ -25,6 +25,7 @@
 
 #include "common/Log.h"
 #include "math/coords/GeoCoords2.h"
+#include "support/base/ErrorLines.h"
 #include "support/host/TestHost.h"
 #include "support/platform/Pixels.h"
 
@@ -78,51 +79,6 @@ private:
     static inline thread_local long _left = -1;
 };
 
-/// Counts the error lines of every thread for as long as it lives, and those of them that hold
-/// `marked`, allocating nothing, and passes each line on to where it would have gone.
-class ErrorLines {
-public:
-    explicit ErrorLines(std::string_view marked) : _marked(marked) {
-        common::LogSink previous =
-            common::setLogSink([this](common::LogType type, std::string_view line) {
-                if (line.starts_with("[E]")) {
-                    ++_count;
-                    _markedCount += line.find(_marked) != std::string_view::npos;
-                }
-                const std::lock_guard lock(_mutex);
-                if (_previous) {
-                    _previous(type, line);
-                } else {
-                    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
-                }
-            });
-        const std::lock_guard lock(_mutex);
-        _previous = std::move(previous);
-    }
-
-    ~ErrorLines() {
-        common::LogSink previous;
-        {
-            const std::lock_guard lock(_mutex);
-            previous = std::move(_previous);
-        }
-        common::setLogSink(std::move(previous));
-    }
-
-    ErrorLines(const ErrorLines&) = delete;
-    ErrorLines& operator=(const ErrorLines&) = delete;
-
-    long count() const { return _count; }
-    long marked() const { return _markedCount; }
-
-private:
-    const std::string_view _marked;
-    std::atomic<long> _count{0};
-    std::atomic<long> _markedCount{0};
-    std::mutex _mutex;
-    common::LogSink _previous;
-};
-
 enum class Views { Map, Panorama, Both };
 
 // How many tests each sweep is split into, so that each test takes a fair share of its time.
@@ -133,6 +89,10 @@ constexpr int kRemovalShares = 1;
 constexpr int kAdditionShares = 24;
 // Two views side by side take some 6,100 points to add, against 2,400 to 3,600 for one.
 constexpr int kBothAdditionShares = 48;
+// The Metal container's, of both views side by side.
+constexpr int kMetalStartShares = 32;
+constexpr int kMetalStopShares = 6;
+constexpr int kMetalTeardownShares = 8;
 
 std::string nameOf(Views views) {
     return views == Views::Map ? "Map" : views == Views::Panorama ? "Panorama" : "Both";
@@ -284,6 +244,17 @@ Figures sweep(const Share& share, const std::function<void()>& operation,
 struct Point {
     Views views;
     Share share;
+    /// Whether the containers are those of the Metal device, rather than of OpenGL ES.
+    bool metal = false;
+};
+
+/// Has the containers made while it lives be those of the Metal device, if `metal`.
+class ContainersOf {
+public:
+    explicit ContainersOf(bool metal) { maps::OXViewContainer::setUseMetal(metal); }
+    ~ContainersOf() { maps::OXViewContainer::setUseMetal(false); }
+    ContainersOf(const ContainersOf&) = delete;
+    ContainersOf& operator=(const ContainersOf&) = delete;
 };
 
 class LifecycleShortMemory : public testing::TestWithParam<Point> {
@@ -334,13 +305,14 @@ protected:
                   const std::function<void(long)>& check) {
         const Share& share = GetParam().share;
         const Figures figures = test::sweep<Failing>(share, operation, check);
-        std::printf("%s, %s, share %d of %d: %d of %d points, %d escaped\n", what,
-                    nameOf(views()).c_str(), share.index + 1, share.count, figures.swept,
-                    figures.points, figures.escaped);
+        std::printf("%s, %s%s, share %d of %d: %d of %d points, %d escaped\n", what,
+                    GetParam().metal ? "Metal " : "", nameOf(views()).c_str(), share.index + 1,
+                    share.count, figures.swept, figures.points, figures.escaped);
         return figures;
     }
 
     TestApplication application{320, 240, 1, service::makeSampleTown(), 64};
+    const ContainersOf containers{GetParam().metal};
     Picture expected;
     std::optional<Stage> stage;
 };
@@ -357,8 +329,18 @@ std::vector<Point> pointsOf(int shares, std::initializer_list<Views> of = {
     return points;
 }
 
+/// `points`, and after them the Metal container's shares of both views side by side, which go
+/// through all that the map and the panorama alone do.
+std::vector<Point> withMetal(std::vector<Point> points, int metalShares) {
+    for (int index = 0; index < metalShares; ++index) {
+        points.push_back({Views::Both, {index, metalShares}, true});
+    }
+    return points;
+}
+
 std::string testNameOf(const testing::TestParamInfo<Point>& info) {
-    return nameOf(info.param.views) + "_" + std::to_string(info.param.share.index + 1) + "of" +
+    return (info.param.metal ? "Metal" : "") + nameOf(info.param.views) + "_" +
+           std::to_string(info.param.share.index + 1) + "of" +
            std::to_string(info.param.share.count);
 }
 
@@ -371,7 +353,8 @@ TEST_P(AStopThatMemoryRunsOutFor, ReleasesEveryViewAndTheEngineStartsAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AStopThatMemoryRunsOutFor,
-                         testing::ValuesIn(pointsOf(kStopShares)), testNameOf);
+                         testing::ValuesIn(withMetal(pointsOf(kStopShares), kMetalStopShares)),
+                         testNameOf);
 
 using ATeardownThatMemoryRunsOutFor = LifecycleShortMemory;
 
@@ -385,7 +368,9 @@ TEST_P(ATeardownThatMemoryRunsOutFor, EndsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, ATeardownThatMemoryRunsOutFor,
-                         testing::ValuesIn(pointsOf(kTeardownShares)), testNameOf);
+                         testing::ValuesIn(withMetal(pointsOf(kTeardownShares),
+                                                     kMetalTeardownShares)),
+                         testNameOf);
 
 using AViewThatMemoryRunsOutForAsItIsRemoved = LifecycleShortMemory;
 
@@ -447,7 +432,8 @@ TEST_P(AStartThatMemoryRunsOutFor, SaysSoAndLeavesAnEngineThatStartsAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AStartThatMemoryRunsOutFor,
-                         testing::ValuesIn(pointsOf(kStartShares)), testNameOf);
+                         testing::ValuesIn(withMetal(pointsOf(kStartShares), kMetalStartShares)),
+                         testNameOf);
 
 using AStartWhoseThreadCannotBeMade = LifecycleShortMemory;
 

@@ -6,6 +6,7 @@
 #include "bridge/host/GLMapContainer.h"
 #include "bridge/host/MTLMapContainer.h"
 #include "platform/Device.h"
+#include "support/base/ErrorLines.h"
 #include "support/base/FailingAllocation.h"
 #include "support/host/TestHost.h"
 #include "support/platform/Pixels.h"
@@ -105,6 +106,33 @@ TEST(MetalContainer, FramesThatMemoryRunsOutForAsTheyStopOrStartThrowNothingInto
         ASSERT_TRUE(container.engineStarted() && container.rendering());
     }
     application.frame();
+}
+
+// Memory that runs short as the engine is made and initialised is one error line, never an
+// exception in the host, and the next initialisation finishes what that one left, so that the
+// engine starts.
+TEST(MetalContainer, AnInitializationThatMemoryRunsOutForIsOneLineAndTheNextInitializesTheEngine) {
+    TestApplication application;
+    const MetalRequested metal;
+    bool failed = true;
+    for (long point = 0; failed; ++point) {
+        SCOPED_TRACE(point);
+        TestHost host(application);
+        {
+            const test::ErrorLines errors("");
+            {
+                const test::FailingAllocation failing(point);
+                EXPECT_NO_THROW(host.controller.initEngine());
+                failed = test::FailingAllocation::hasFailed();
+            }
+            EXPECT_EQ(errors.count(), failed ? 1 : 0);
+        }
+        host.controller.initEngine();
+        ASSERT_TRUE(host.controller.startEngine());
+        host.controller.startRendering();
+        application.frame();
+        ASSERT_TRUE(host.container->engineStarted() && host.container->rendering());
+    }
 }
 
 // A window shows the Metal container's picture the right way up, as it shows OpenGL ES's.

@@ -10,9 +10,11 @@
 #include <asio/ip/tcp.hpp>
 #include <asio/write.hpp>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -921,6 +923,30 @@ protected:
     /// Three tiles below `prefix`, which fail until the faults are cleared, in one slot.
     void askAgainAndAgain(const std::string& prefix);
 
+    /// As a server that lets a connection carry no stream once it has answered one: libcurl has
+    /// given it some requests by then, which wait there, unsent, until they time out. After a first
+    /// request, `count` more are made, the i-th by `request(i)`, and all of them must arrive, the
+    /// clock moving on by `step` at each turn if one is given.
+    void expectUnsentRequestsToArrive(int count, std::optional<std::chrono::milliseconds> step,
+                                      const std::function<LoadingOption(int)>& request) {
+        server.setStreamLimitAfterFirstAnswer(0);
+        Client map(server.cacheDirectory(), server.trustFile(), 8);
+        map.start({.uri = server.url("/view")});
+        ASSERT_TRUE(map.runUntilOutcomes(1));
+        for (int i = 0; i < count; ++i) {
+            map.start(request(i));
+        }
+        ASSERT_TRUE(map.runUntil([&] {
+            if (step) {
+                clock.advance(*step);
+            }
+            return map.outcomes.size() == static_cast<std::size_t>(count) + 1;
+        }));
+        EXPECT_THAT(map.outcomes, testing::Each(success(kNew)));
+        EXPECT_TRUE(log.contains("request time out")) << "no request waited on a connection";
+        server.setStreamLimitAfterFirstAnswer(std::nullopt);
+    }
+
 private:
     int _markers = 0;
 };
@@ -1069,43 +1095,20 @@ TEST_F(PassingFailures, ATimeOutWithNoAnswerIsAskedForAgainOnAnotherConnection) 
 }
 
 TEST_F(PassingFailures, RequestsThatAConnectionWithNoRoomNeverSentGoOnAnother) {
-    // As a server that lets a connection carry no stream once it has answered one: libcurl has
-    // given it some requests by then, which wait there, unsent, until they time out.
-    server.setStreamLimitAfterFirstAnswer(0);
-    constexpr int kTiles = 23;
-    Client map(server.cacheDirectory(), server.trustFile(), 8);
-    map.start({.uri = server.url("/view")});
-    ASSERT_TRUE(map.runUntilOutcomes(1));
-    for (int i = 0; i < kTiles; ++i) {
+    expectUnsentRequestsToArrive(23, std::chrono::milliseconds(100), [&](int i) {
         LoadingOption request = tile(server.url("/tile/" + std::to_string(i)));
         request.timeoutMs = 300;
-        map.start(request);
-    }
-    ASSERT_TRUE(map.runUntil([&] {
-        clock.advance(std::chrono::milliseconds(100));
-        return map.outcomes.size() == kTiles + 1;
-    }));
-    EXPECT_THAT(map.outcomes, testing::Each(success(kNew)));
-    EXPECT_TRUE(log.contains("request time out")) << "no request waited on a connection";
-    server.setStreamLimitAfterFirstAnswer(std::nullopt);
+        return request;
+    });
 }
 
 TEST_F(PassingFailures, AnyRequestThatTimedOutUnsentGoesOnceMoreOnAnotherConnection) {
     // Styles, fonts and documents as much as tiles, though they keep no waits of their own here.
-    server.setStreamLimitAfterFirstAnswer(0);
-    constexpr int kRequests = 12;
-    Client map(server.cacheDirectory(), server.trustFile(), 8);
-    map.start({.uri = server.url("/view")});
-    ASSERT_TRUE(map.runUntilOutcomes(1));
-    for (int i = 0; i < kRequests; ++i) {
-        map.start({.uri = server.url("/style/" + std::to_string(i)),
-                   .timeoutMs = 300,
-                   .diskCacheType = DiskCacheType::LongTerm});
-    }
-    ASSERT_TRUE(map.runUntil([&] { return map.outcomes.size() == kRequests + 1; }));
-    EXPECT_THAT(map.outcomes, testing::Each(success(kNew)));
-    EXPECT_TRUE(log.contains("request time out")) << "no request waited on a connection";
-    server.setStreamLimitAfterFirstAnswer(std::nullopt);
+    expectUnsentRequestsToArrive(12, std::nullopt, [&](int i) {
+        return LoadingOption{.uri = server.url("/style/" + std::to_string(i)),
+                             .timeoutMs = 300,
+                             .diskCacheType = DiskCacheType::LongTerm};
+    });
 }
 
 TEST_F(PassingFailures, ARequestThatDoesNotRetryIsSentOnceMoreAfterAnUnsentTimeOutAndNoMore) {

@@ -488,6 +488,25 @@ TEST_F(FontRendering, AColourGlyphIsJudgedByWhatFreeTypeComposesForItAndFitsAnAt
     const TextGlyphsInfo small = layOut(L"A", {.size = 20});
     ASSERT_EQ(small.glyphs.size(), 1u);
     EXPECT_TRUE(small.glyphs[0].fill->isColor);
+
+    // The pictures of the other format, whose metrics are a byte a side: the largest that they can
+    // claim is drawn, and one whose PNG is larger than they claim costs no more than they claim.
+    startAfresh();
+    ASSERT_TRUE(renderer->loadFontFromMemory(
+        "cbdt", ByteArray::CopyOf(
+                    test::cbdtFontOf(test::makePng(255, 255, PixelFormat::RGBA, kRed), 255, 255))));
+    const TextGlyphsInfo largest = layOut(L"A", {.size = 20});
+    ASSERT_EQ(largest.glyphs.size(), 1u);
+    EXPECT_TRUE(largest.glyphs[0].fill->isColor);
+    EXPECT_EQ(largest.glyphs[0].fill->width, 255);
+    startAfresh();
+    ASSERT_TRUE(renderer->loadFontFromMemory(
+        "cbdt", ByteArray::CopyOf(
+                    test::cbdtFontOf(test::makePng(4096, 4096, PixelFormat::RGBA, kRed), 4, 4))));
+    const TextGlyphsInfo lying = layOut(L"A", {.size = 20});
+    ASSERT_EQ(lying.glyphs.size(), 1u);
+    EXPECT_EQ(lying.glyphs[0].fill->width, 4);
+    EXPECT_LT(context->memory().largestBlock(), std::size_t{1} << 20);
 }
 
 /// The bitmap of `character` as FreeType draws it in a face of its own, at `size` pixels to the

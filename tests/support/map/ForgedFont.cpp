@@ -488,6 +488,8 @@ std::string ForgedFont::bytes() const {
                              .take();
     }
 
+    tables.insert(moreTables.begin(), moreTables.end());
+
     // The directory, then the tables in the order of their tags, each on a 4-byte boundary.
     const auto tableCount = static_cast<unsigned>(tables.size());
     unsigned power = 1;
@@ -832,7 +834,7 @@ ForgedFont fontOfLayeredSquares(int layers, int halfEms, int syllables) {
 }
 
 // Its 'sbix' is the last table, and holds one strike of 2 glyphs.
-std::string sbixFontOf(const std::string& png) {
+std::string sbixFontOf(const std::string& png, int pixelsPerEm) {
     std::string font = readFile(fixturePath("font/sbix-8192-1bit.ttf"));
     const auto u32At = [&font](std::size_t at) {
         std::uint32_t value = 0;
@@ -861,8 +863,75 @@ std::string sbixFontOf(const std::string& png) {
     font.resize(picture);
     font += png;
     putU32(strike + 12, static_cast<std::uint32_t>(kGlyphs + kPictureHeader + png.size()));
+    // The strike begins with its size.
+    font[strike] = static_cast<char>(pixelsPerEm >> 8);
+    font[strike + 1] = static_cast<char>(pixelsPerEm & 0xFF);
     putU32(record + 12, static_cast<std::uint32_t>(font.size() - table));
     return font;
+}
+
+std::string cbdtFontOf(const std::string& png, int width, int height, int pixelsPerEm,
+                       bool isEveryCharacter) {
+    const auto strikePixels = static_cast<unsigned>(pixelsPerEm);
+    constexpr std::uint16_t kPicture = 1;
+    ForgedFont font;
+    font.unitsPerEm = 1024;
+    font.glyphs.resize(3);
+    font.glyphs[2].contours = {{{0, 0}, {0, 512}, {512, 512}, {512, 0}}};
+    font.characters = {{U'.', 2}, {U'A', kPicture}, {U'B', 2}};
+    if (isEveryCharacter) {
+        constexpr char32_t kSyllables = 900;
+        font.characters.clear();
+        for (char32_t character = U' '; character <= U'~'; ++character) {
+            font.characters.emplace_back(character, kPicture);
+        }
+        for (char32_t syllable = 0; syllable < kSyllables; ++syllable) {
+            font.characters.emplace_back(U'\uAC00' + syllable, kPicture);
+        }
+    }
+
+    // Its version, then the picture in format 17: small metrics, the PNG's length and the PNG.
+    Writer cbdt;
+    cbdt.u16(3).u16(0);
+    const auto pictureAt = static_cast<std::uint32_t>(cbdt.size());
+    cbdt.u8(static_cast<unsigned>(height)).u8(static_cast<unsigned>(width));
+    cbdt.u8(0).u8(static_cast<unsigned>(height)).u8(static_cast<unsigned>(width));
+    cbdt.u32(static_cast<std::uint32_t>(png.size())).text(png);
+    const auto pictureEnd = static_cast<std::uint32_t>(cbdt.size());
+
+    // One strike, of the picture's glyph alone, whose one index subtable, of format 1, gives the
+    // picture's offsets in 'CBDT'.
+    constexpr std::uint32_t kHeaderBytes = 8;
+    constexpr std::uint32_t kStrikeBytes = 48;
+    constexpr std::uint32_t kArrayBytes = 8;
+    constexpr std::uint32_t kSubtableBytes = 8 + 2 * 4;
+    constexpr unsigned kIndexFormat = 1;
+    constexpr unsigned kPngWithSmallMetrics = 17;
+    constexpr unsigned kBitDepth = 32;
+    constexpr unsigned kHorizontal = 1;
+    Writer cblc;
+    cblc.u16(3).u16(0).u32(1);
+    cblc.u32(kHeaderBytes + kStrikeBytes).u32(kArrayBytes + kSubtableBytes).u32(1).u32(0);
+    // The line metrics, horizontal and then vertical: the ascender, descender, widest advance and
+    // caret's slope, then the bearings, all of them 0.
+    for (int direction = 0; direction < 2; ++direction) {
+        cblc.u8(strikePixels).u8(0).u8(255).u8(1).u8(0);
+        for (int unused = 0; unused < 7; ++unused) {
+            cblc.u8(0);
+        }
+    }
+    cblc.u16(kPicture)
+        .u16(kPicture)
+        .u8(strikePixels)
+        .u8(strikePixels)
+        .u8(kBitDepth)
+        .u8(kHorizontal);
+    cblc.u16(kPicture).u16(kPicture).u32(kArrayBytes);
+    cblc.u16(kIndexFormat).u16(kPngWithSmallMetrics).u32(0).u32(pictureAt).u32(pictureEnd);
+
+    font.moreTables["CBDT"] = cbdt.take();
+    font.moreTables["CBLC"] = cblc.take();
+    return font.bytes();
 }
 
 }  // namespace orvex::test

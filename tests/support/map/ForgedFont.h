@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,8 @@ struct ForgedFont {
     bool isProfileShort = false;
     /// Whether 'glyf' is written. Without it, 'loca' points into a table that is not there.
     bool hasGlyphTable = true;
+    /// Tables written as they stand, by their tags, besides those made from the fields above.
+    std::map<std::string, std::string> moreTables;
 
     /// The charstrings of a font of CFF outlines, in place of `glyphs`: one for each glyph, and
     /// the subroutines that they call, in the order of their numbers before the bias.
@@ -158,7 +161,16 @@ ForgedFont fontOfLiftedZigzags(int layers, int pixels);
 ForgedFont fontOfLayeredSquares(int layers = 16, int halfEms = 255, int syllables = 900);
 
 /// The fixture `sbix-8192-1bit.ttf`, whose every character is its one picture, that of glyph 1,
-/// with that picture replaced by `png`.
-std::string sbixFontOf(const std::string& png);
+/// with that picture replaced by `png`, in its one strike, of `pixelsPerEm`: the one size that it
+/// can be drawn at.
+std::string sbixFontOf(const std::string& png, int pixelsPerEm = 20);
+
+/// A font of one strike of colour bitmaps ('CBLC' and 'CBDT') at `pixelsPerEm`, the one size that
+/// it can be drawn at, whose glyph 1 is `png` with the small metrics of a picture of `width` x
+/// `height`, each at most 255. Its A is that picture, and its full stop and B a square outline;
+/// with `isEveryCharacter`, every printable ASCII character and the first 900 Hangul syllables are
+/// the picture.
+std::string cbdtFontOf(const std::string& png, int width, int height, int pixelsPerEm = 20,
+                       bool isEveryCharacter = false);
 
 }  // namespace orvex::test

@@ -61,8 +61,8 @@ ChunkGroup::Chunk VectorChunkGroupT<Stored>::_createChunk(ChunkType type) {
         case ChunkType::Label:
             return std::make_unique<LabelChunk>(_option, _data.labels, _images);
         case ChunkType::Polygon:
-            return std::make_unique<PolygonChunkT<Stored>>(_option, _data, _outlines, _clipping,
-                                                           _fills, _vertices);
+            return std::make_unique<PolygonChunkT<Stored>>(
+                _option, _data, PolygonBudgets{_outlines, _clipping, _fills, _vertices});
         case ChunkType::Polyline:
             return std::make_unique<PolylineChunkT<Stored>>(_option, _data, _lines, _vertices);
         default:
@@ -87,8 +87,8 @@ ChunkGroup::Chunk VectorMeshChunkGroupT<Stored>::_createChunk(ChunkType type) {
         case ChunkType::Label:
             return std::make_unique<LabelChunk>(_option, _data.labels, _images);
         case ChunkType::ExtrudedPolygon:
-            return std::make_unique<ExtrudedPolygonChunkT<Stored>>(_option, _data, _outlines,
-                                                                   _clipping, _fills, _vertices);
+            return std::make_unique<ExtrudedPolygonChunkT<Stored>>(
+                _option, _data, PolygonBudgets{_outlines, _clipping, _fills, _vertices});
         case ChunkType::PolygonMesh:
             return std::make_unique<PolygonMeshChunkT<Stored>>(_option, _data, _fills);
         default:

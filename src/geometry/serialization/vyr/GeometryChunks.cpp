@@ -177,11 +177,12 @@ void PolygonChunkT<Stored>::fromByteArray(ByteArray& bytes, const style::IStyles
 
     PolygonData polygon;
     polygon.scale = static_cast<float>(_option.placement.scale.x);
-    for (int i = 0; i < header.featureCount && !_clipping.isCancelled(); ++i) {
+    for (int i = 0; i < header.featureCount && !_budgets.clipping.isCancelled(); ++i) {
         polygon.style = styles->getStyle(bytes.readUint16());
-        readRings<Stored>(bytes, _outlines, /*isWalled=*/false, &polygon);
+        readRings<Stored>(bytes, _budgets.outlines, /*isWalled=*/false, &polygon);
         polygon.properties = propertiesOf(readVectorTag(bytes));
-        VectorBuilder::FillPolygon(&buffers, polygon, &_clipping, &_fills, &_vertices);
+        VectorBuilder::FillPolygon(&buffers, polygon, &_budgets.clipping, &_budgets.fills,
+                                   &_budgets.vertices);
     }
 }
 
@@ -193,13 +194,14 @@ void ExtrudedPolygonChunkT<Stored>::fromByteArray(ByteArray& bytes,
     buffer::VectorMeshBufferListT<float>& buffers = _data.buffers[header.name];
 
     builder::ExtrudedPolygonDataT<float> polygon;
-    for (int i = 0; i < header.featureCount && !_clipping.isCancelled(); ++i) {
+    for (int i = 0; i < header.featureCount && !_budgets.clipping.isCancelled(); ++i) {
         polygon.style = styles->getStyle(bytes.readUint16());
         polygon.baseHeight = bytes.readFloat32();
         polygon.height = bytes.readFloat32();
-        readRings<Stored>(bytes, _outlines, /*isWalled=*/true, &polygon);
+        readRings<Stored>(bytes, _budgets.outlines, /*isWalled=*/true, &polygon);
         skipTags(bytes);
-        MeshBuilder::FillExtrudedPolygon(&buffers, polygon, &_clipping, &_fills, &_vertices);
+        MeshBuilder::FillExtrudedPolygon(&buffers, polygon, &_budgets.clipping, &_budgets.fills,
+                                         &_budgets.vertices);
     }
 }
 

@@ -35,6 +35,14 @@ private:
     VertexBudget& _vertices;
 };
 
+/// What the polygons and buildings of a payload draw on as they are read, each the payload's own.
+struct PolygonBudgets {
+    DrawBudget& outlines;
+    polygon::processing::ClippingAllowance& clipping;
+    FillBudget& fills;
+    VertexBudget& vertices;
+};
+
 ///     name, u8 dimension (2), tags, u16 count
 ///     for each polygon: u16 style, rings, tags
 ///     rings: u8 count, u16 sizes, u8 count, (u16 first point, u16 point count) outlines, points
@@ -47,20 +55,12 @@ template <class Stored>
 class PolygonChunkT final : public ChunkBase<builder::VectorDataT<float>> {
 public:
     PolygonChunkT(const ChunkOption& option, builder::VectorDataT<float>& data,
-                  DrawBudget& outlines, polygon::processing::ClippingAllowance& clipping,
-                  FillBudget& fills, VertexBudget& vertices)
-        : ChunkBase(option, data),
-          _outlines(outlines),
-          _clipping(clipping),
-          _fills(fills),
-          _vertices(vertices) {}
+                  const PolygonBudgets& budgets)
+        : ChunkBase(option, data), _budgets(budgets) {}
     void fromByteArray(ByteArray& bytes, const style::IStylesSet& stylesSet) override;
 
 private:
-    DrawBudget& _outlines;
-    polygon::processing::ClippingAllowance& _clipping;
-    FillBudget& _fills;
-    VertexBudget& _vertices;
+    PolygonBudgets _budgets;
 };
 
 ///     name, u8 dimension (2), tags, u16 count
@@ -74,20 +74,12 @@ template <class Stored>
 class ExtrudedPolygonChunkT final : public ChunkBase<builder::VectorMeshDataT<float>> {
 public:
     ExtrudedPolygonChunkT(const ChunkOption& option, builder::VectorMeshDataT<float>& data,
-                          DrawBudget& outlines, polygon::processing::ClippingAllowance& clipping,
-                          FillBudget& fills, VertexBudget& vertices)
-        : ChunkBase(option, data),
-          _outlines(outlines),
-          _clipping(clipping),
-          _fills(fills),
-          _vertices(vertices) {}
+                          const PolygonBudgets& budgets)
+        : ChunkBase(option, data), _budgets(budgets) {}
     void fromByteArray(ByteArray& bytes, const style::IStylesSet& stylesSet) override;
 
 private:
-    DrawBudget& _outlines;
-    polygon::processing::ClippingAllowance& _clipping;
-    FillBudget& _fills;
-    VertexBudget& _vertices;
+    PolygonBudgets _budgets;
 };
 
 ///     name, u8 dimension (2 to 4), f32 height scale, 6 f32 unused, tags, u16 count

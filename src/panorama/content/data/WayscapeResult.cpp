@@ -116,8 +116,23 @@ std::size_t WayscapeResult::_readPasts(const Json::Value& value) {
 }
 
 void WayscapeRangeSearchResult::updateWithJsonValue(const Json::Value& value) {
+    _read(value, false);
+}
+
+void WayscapeRangeSearchResult::readUsable(const Json::Value& value) {
+    _read(value, true);
+}
+
+void WayscapeRangeSearchResult::_read(const Json::Value& value, bool usableOnly) {
     std::size_t dropped = 0;
+    std::string id;
     for (const Json::Value& element : json::arrayMember(value, "streetList")) {
+        // The id as the record would read it.
+        id.clear();
+        if (usableOnly && (!json::readText(element, "id", id) || id.empty() ||
+                           id == scene::panorama::INVALID_PANOID)) {
+            continue;
+        }
         if (_results.size() >= kMaxResults) {
             ++dropped;
             continue;

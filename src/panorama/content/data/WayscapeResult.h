@@ -95,6 +95,12 @@ public:
     /// Reads the "streetList" of a "street_view" object, appending to what the record holds,
     /// within the bound above.
     void updateWithJsonValue(const Json::Value& value) override;
+
+    /// The same, but passes over each panorama whose id is empty or stands for no panorama, which
+    /// could be neither shown nor asked for again; those take no room of the bound. Every entry of
+    /// the list is looked at, for its id only where there is no room: the answer's size bounds
+    /// their count.
+    void readUsable(const Json::Value& value);
     void changeDataStringFormat() override {}
 
     void addResult(std::shared_ptr<WayscapeResult> result) {
@@ -108,6 +114,8 @@ public:
     std::int32_t getCount() const { return static_cast<std::int32_t>(_results.size()); }
 
 private:
+    void _read(const Json::Value& value, bool usableOnly);
+
     std::vector<std::shared_ptr<WayscapeResult>> _results;
 };
 

@@ -126,15 +126,9 @@ WayscapeRangeSearchDocumentTypeReader::WayscapeRangeSearchDocumentTypeReader(
 
 std::shared_ptr<PanoramaResultBase> WayscapeRangeSearchDocumentTypeReader::_makeRecord(
     const Json::Value& streetView) const {
-    data::WayscapeRangeSearchResult listed;
-    listed.updateWithJsonValue(streetView);
     // A panorama without a usable id would only lead to another search.
     auto result = std::make_shared<data::WayscapeRangeSearchResult>();
-    for (const auto& found : listed.getResults()) {
-        if (!found->getPanoId().empty() && found->getPanoId() != scene::panorama::INVALID_PANOID) {
-            result->addResult(found);
-        }
-    }
+    result->readUsable(streetView);
     return result;
 }
 

@@ -121,5 +121,31 @@ TEST(WayscapeRangeSearchDocumentTypeReader, GivesTheListAndItsNullRecordForBadTe
     EXPECT_NE(reader.getEmptyData(), nullptr);
 }
 
+// Panoramas that lead nowhere take no room of the search's bound: a list that begins with more of
+// them than the bound still finds those after them, and the line counts only what it dropped.
+TEST(WayscapeRangeSearchDocumentTypeReader, KeepsTheFirstUsablePanoramasWhateverComesBeforeThem) {
+    WayscapeRangeSearchDocumentTypeReader reader(nullptr);
+    const std::size_t bound = WayscapeRangeSearchResult::kMaxResults;
+    std::string list;
+    for (std::size_t i = 0; i < 3 * bound; ++i) {
+        list += i % 3 == 0 ? R"({}, )" : i % 3 == 1 ? R"({"id": ""}, )" : R"({"id": "0"}, )";
+    }
+    for (std::size_t i = 1; i <= bound + 4; ++i) {
+        list += R"({"id": "p)" + std::to_string(i) + R"("}, {"id": "0"}, )";
+    }
+    list += R"({"addr": "no id"})";
+
+    const test::LogCapture log;
+    const auto found = std::dynamic_pointer_cast<WayscapeRangeSearchResult>(
+        readOnce(reader, R"({"street_view": {"cnt": 1, "streetList": [)" + list + "]}}"));
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->getCount(), static_cast<std::int32_t>(bound));
+    for (std::int32_t i = 0; i < found->getCount(); ++i) {
+        EXPECT_EQ(found->getResult(i)->getPanoId(), "p" + std::to_string(i + 1));
+    }
+    EXPECT_EQ(log.count("a panorama search lists 4 panoramas past the 16"), 1u);
+    EXPECT_EQ(log.lines().size(), 1u);
+}
+
 }  // namespace
 }  // namespace orvex::content::reader
