@@ -1,7 +1,11 @@
 #include "panorama/content/data/PanoramaResultBase.h"
 
+#include <array>
+#include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "math/coords/GeoCoords2.h"
@@ -31,6 +35,38 @@ const Json::Value* present(const Json::Value& object, const char* key) {
     return member && !member->isNull() ? member : nullptr;
 }
 
+/// The decimal number that begins `text` after its white space, or 0 where none does or it is not
+/// finite. Decimal only: the service writes no other form, and "0x10" is its leading 0.
+double leadingDecimal(std::string_view text) {
+    const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!text.empty() && isSpace(text.front())) {
+        text.remove_prefix(1);
+    }
+    if (text.starts_with('+')) {
+        text.remove_prefix(1);
+        if (text.starts_with('-')) {
+            return 0;
+        }
+    }
+    double value = 0;
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    return error == std::errc() && std::isfinite(value) ? value : 0;
+}
+
+/// A real number as the service would have written it: the shortest text that reads back as it,
+/// which keeps a fraction or an exponent, as 0.0 is not the integer 0. The library's own text
+/// has seventeen digits, so that 2021.07 would read 2021.0699999999999.
+std::string realText(double value) {
+    std::array<char, 32> digits{};
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+    std::string text(digits.data(), end);
+    if (text.find_first_of(".eE") == std::string::npos) {
+        text += ".0";
+    }
+    return text;
+}
+
 }  // namespace
 
 bool readText(const Json::Value& object, const char* key, std::string& text) {
@@ -38,7 +74,8 @@ bool readText(const Json::Value& object, const char* key, std::string& text) {
     if (!member || !(member->isString() || member->isNumeric() || member->isBool())) {
         return false;
     }
-    text = member->asString();
+    const bool isReal = member->type() == Json::realValue && std::isfinite(member->asDouble());
+    text = isReal ? realText(member->asDouble()) : member->asString();
     return true;
 }
 
@@ -47,8 +84,7 @@ bool readNumber(const Json::Value& object, const char* key, double& number) {
     if (!readText(object, key, text)) {
         return false;
     }
-    const double value = std::strtod(text.c_str(), nullptr);
-    number = std::isfinite(value) ? value : 0;
+    number = leadingDecimal(text);
     return true;
 }
 

@@ -60,15 +60,36 @@ TEST(WayscapeResult, ReadsEveryFieldWithItsSpotsAndItsPastsNewestFirst) {
     EXPECT_EQ(result->getPastStreets()[1]->getImagePath(), "/2019/06/P3");
 }
 
+TEST(WayscapeResult, AnyNumberGivenForATextIsTheNumberAsWritten) {
+    const auto result = read(R"({"id": 0.1, "addr": 1e21, "st_name": 12.0, "area_type": -3,
+                                 "shot_date": 2021.07, "shot_tool": true})");
+    EXPECT_EQ(result->getPanoId(), "0.1");
+    EXPECT_EQ(result->getAddress(), "1e+21");
+    EXPECT_EQ(result->getStreetName(), "12.0");
+    EXPECT_EQ(result->getAreaType(), "-3");
+    EXPECT_EQ(result->getDate(), "2021.07");
+    EXPECT_EQ(result->getShotTool(), "true");
+}
+
 TEST(WayscapeResult, NumbersAreReadFromTheTextThatBeginsThem) {
     const struct {
         const char* value;
         double x;
-    } cases[] = {{"1500.5", 1500.5}, {"\"1500.5\"", 1500.5},
-                 {"\" 7.5m\"", 7.5}, {"\"abc\"", 0},
-                 {"true", 0},        {"\"1e999\"", 0},
-                 {"\"nan\"", 0},     {"{}", 0},
-                 {"[3]", 0},         {"null", 0}};
+    } cases[] = {{"1500.5", 1500.5},
+                 {"\"1500.5\"", 1500.5},
+                 {"\" 7.5m\"", 7.5},
+                 {"\"abc\"", 0},
+                 {"true", 0},
+                 {"\"1e999\"", 0},
+                 {"\"nan\"", 0},
+                 {"{}", 0},
+                 {"[3]", 0},
+                 {"null", 0},
+                 // Decimal only: a hexadecimal text is its leading 0.
+                 {"\"0x10\"", 0},
+                 {"\" -0X1p3\"", 0},
+                 {"\"\\t+12.5e1x\"", 125},
+                 {"\"+-3\"", 0}};
     for (const auto& c : cases) {
         const auto result = read(std::string(R"({"wtmx": )") + c.value + "}");
         EXPECT_EQ(result->getPhotoX(), c.x) << c.value;
