@@ -48,23 +48,5 @@ TEST(PictureMemory, AShareIsGivenBackOnceWhereverItIsMoved) {
     EXPECT_EQ(memory.held(), 0u);
 }
 
-TEST(PictureMemory, AClaimLeavesNoRoomToJudgeButAReservationStillFindsIt) {
-    PictureMemory memory(100);
-    auto held = memory.reserve(40);
-    auto claim = std::optional(memory.claim(50));
-    EXPECT_EQ(memory.held(), 40u);
-    EXPECT_EQ(memory.claimed(), 50u);
-    EXPECT_TRUE(memory.hasRoomFor(10));
-    EXPECT_FALSE(memory.hasRoomFor(11));
-    // What claimed the room reserves it in its own time.
-    auto reserved = memory.reserve(50);
-    ASSERT_TRUE(reserved);
-    EXPECT_FALSE(memory.hasRoomFor(0));
-    claim.reset();
-    EXPECT_EQ(memory.claimed(), 0u);
-    EXPECT_TRUE(memory.hasRoomFor(10));
-    EXPECT_FALSE(memory.hasRoomFor(11));
-}
-
 }  // namespace
 }  // namespace orvex::image

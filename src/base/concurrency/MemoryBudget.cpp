@@ -5,22 +5,22 @@
 namespace orvex::base::concurrency {
 
 MemoryBudget::Share::Share(Share&& other) noexcept
-    : _counter(std::exchange(other._counter, nullptr)), _bytes(std::exchange(other._bytes, 0)) {}
+    : _memory(std::exchange(other._memory, nullptr)), _bytes(std::exchange(other._bytes, 0)) {}
 
 MemoryBudget::Share& MemoryBudget::Share::operator=(Share&& other) noexcept {
     if (this != &other) {
-        if (_counter) {
-            _counter->fetch_sub(_bytes, std::memory_order_relaxed);
+        if (_memory) {
+            _memory->_giveBack(_bytes);
         }
-        _counter = std::exchange(other._counter, nullptr);
+        _memory = std::exchange(other._memory, nullptr);
         _bytes = std::exchange(other._bytes, 0);
     }
     return *this;
 }
 
 MemoryBudget::Share::~Share() {
-    if (_counter) {
-        _counter->fetch_sub(_bytes, std::memory_order_relaxed);
+    if (_memory) {
+        _memory->_giveBack(_bytes);
     }
 }
 
@@ -31,17 +31,12 @@ std::optional<MemoryBudget::Share> MemoryBudget::reserve(std::uint64_t bytes) {
             return std::nullopt;
         }
     } while (!_held.compare_exchange_weak(held, held + bytes, std::memory_order_relaxed));
-    return Share(_held, bytes);
+    return Share(*this, bytes);
 }
 
 MemoryBudget::Share MemoryBudget::hold(std::uint64_t bytes) {
     _held.fetch_add(bytes, std::memory_order_relaxed);
-    return Share(_held, bytes);
-}
-
-MemoryBudget::Share MemoryBudget::claim(std::uint64_t bytes) {
-    _claimed.fetch_add(bytes, std::memory_order_relaxed);
-    return Share(_claimed, bytes);
+    return Share(*this, bytes);
 }
 
 }  // namespace orvex::base::concurrency

@@ -26,10 +26,9 @@ public:
 
     private:
         friend class MemoryBudget;
-        Share(std::atomic<std::uint64_t>& counter, std::uint64_t bytes)
-            : _counter(&counter), _bytes(bytes) {}
+        Share(MemoryBudget& memory, std::uint64_t bytes) : _memory(&memory), _bytes(bytes) {}
 
-        std::atomic<std::uint64_t>* _counter = nullptr;
+        MemoryBudget* _memory = nullptr;
         std::uint64_t _bytes = 0;
     };
 
@@ -43,12 +42,6 @@ public:
     /// A share of `bytes` whatever is held.
     Share hold(std::uint64_t bytes);
 
-    /// Speaks for `bytes` that something refused before is asked for again to reserve: until the
-    /// share goes, `hasRoomFor` counts them as taken, and `reserve` does not. So the room that one
-    /// such request saw is not seen again by every other that waits for room, and they are not
-    /// all made again for the room of one.
-    Share claim(std::uint64_t bytes);
-
     /// Says that something which lacked room found none again. Whatever keeps what it could give
     /// back (a view's memory cache) looks at `shortages` and gives some back when it moved, so
     /// that no view keeps what another view needs.
@@ -56,19 +49,19 @@ public:
     std::uint64_t shortages() const { return _shortages.load(std::memory_order_relaxed); }
 
     std::uint64_t held() const { return _held.load(std::memory_order_relaxed); }
-    std::uint64_t claimed() const { return _claimed.load(std::memory_order_relaxed); }
     std::uint64_t budget() const { return _budget; }
 
-    /// Whether `bytes` more would keep within the budget now, beside what is held and claimed.
+    /// Whether `bytes` more would keep within the budget now.
     bool hasRoomFor(std::uint64_t bytes) const {
-        const std::uint64_t taken = held() + claimed();
-        return bytes <= _budget && taken <= _budget - bytes;
+        const std::uint64_t held = this->held();
+        return bytes <= _budget && held <= _budget - bytes;
     }
 
 private:
+    void _giveBack(std::uint64_t bytes) { _held.fetch_sub(bytes, std::memory_order_relaxed); }
+
     const std::uint64_t _budget;
     std::atomic<std::uint64_t> _held{0};
-    std::atomic<std::uint64_t> _claimed{0};
     std::atomic<std::uint64_t> _shortages{0};
 };
 

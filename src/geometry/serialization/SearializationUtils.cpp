@@ -165,9 +165,10 @@ void VertexBudget::report(const char* kind) const {
     }
 }
 
-FillBudget::FillBudget(double tileSide, double maxCover)
+FillBudget::FillBudget(double tileSide, double maxCover, const char* parts)
     : _tileArea(tileSide * tileSide),
       _maxCover(maxCover),
+      _parts(parts),
       _limit(std::isfinite(_tileArea) && _tileArea > 0 ? _tileArea * maxCover
                                                        : std::numeric_limits<double>::infinity()) {}
 
@@ -193,10 +194,10 @@ void FillBudget::report(const char* kind) const {
     if (_refused > 0) {
         common::log2Error(
             common::kCoreTag,
-            "a %s's fills may cover it %.0f times over: %llu fills that cover it %.1f "
-            "times are left out, and the rest cover it %.1f times",
-            kind, _maxCover, static_cast<unsigned long long>(_refused), _refusedArea / _tileArea,
-            covered());
+            "a %s's %s may cover it %.0f times over: %llu %s that cover it %.1f times are left "
+            "out, and the rest cover it %.1f times",
+            kind, _parts, _maxCover, static_cast<unsigned long long>(_refused), _parts,
+            _refusedArea / _tileArea, covered());
     }
 }
 

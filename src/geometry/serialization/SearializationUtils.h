@@ -140,13 +140,29 @@ private:
 /// buildings' footprints and roofs, in tiles of their own, 1.0.
 inline constexpr double kMaxFillCover = 8;
 
-/// Counts what the fills of one payload cover of its tile against `kMaxFillCover`. One thread at a
-/// time.
+/// How many times over the lines of one payload may cover its tile together, where the tile is
+/// drawn `kLineCoverResolution` pixels a side: each line by its length times the width that its
+/// style draws at the tile's level, its casing's and its body's. Like the fills' cover, it is the
+/// payload's with its style, whatever the view. A line costs a few bytes a point and has every
+/// pixel under it drawn again, casing and body, in every frame, so that a payload of 64 kB, 8 cased
+/// roads of 2,000 points that turn at each, covered its tile 25 times at level 16. Twice what the
+/// local service's town needs, and a little more: its base tiles, seen at 1280 by 800 points round
+/// its middle, cover theirs 1.6 times at most (at level 13), 1.3 at levels 15 and 20, 0.8 at 17
+/// and 0.3 at 12.
+inline constexpr double kMaxLineCover = 4;
+
+/// The side of a tile in pixels against which its lines' widths are judged: the service's views
+/// draw their tiles at 256.
+inline constexpr double kLineCoverResolution = 256;
+
+/// Counts what the fills (or the lines) of one payload cover of its tile against `kMaxFillCover`
+/// (or `kMaxLineCover`). One thread at a time.
 class FillBudget {
 public:
     /// `tileSide` is in the units of the payload's points; a tile of no known size, 0, leaves its
-    /// fills unbounded.
-    explicit FillBudget(double tileSide, double maxCover = kMaxFillCover);
+    /// fills unbounded. `parts` names what is counted in the error line.
+    explicit FillBudget(double tileSide, double maxCover = kMaxFillCover,
+                        const char* parts = "fills");
 
     /// Whether a fill whose triangles cover `area`, in square units of the points, may still be
     /// drawn: if so, it is counted. A fill that is refused leaves what is left to the ones after
@@ -162,6 +178,7 @@ public:
 private:
     double _tileArea;
     double _maxCover;
+    const char* _parts;
     double _limit;
     double _taken = 0;
     double _refusedArea = 0;

@@ -1,6 +1,7 @@
 #include "scene/layer/Layer.h"
 
 #include <exception>
+#include <utility>
 #include <vector>
 
 #include "common/Log.h"
@@ -36,6 +37,7 @@ void Layer<I>::unregistTerrain(const std::shared_ptr<ITerrain>&) {
     // In this order, or the policy would go on listening to a terrain that it cannot reach.
     setEnable(false);
     _roomWatch.reset();
+    _waitingForRoom.clear();
     _terrain.reset();
 }
 
@@ -101,37 +103,26 @@ void Layer<I>::_askAgainWhereRoomCameBack(bool mayStopWatching) {
     if (!_isPolicyRunning()) {
         return;
     }
-    std::vector<TileKey> lacking;
+    std::vector<std::pair<TileKey, node::shape::RoomShortfall>> lacking;
     for (const auto& [key, shape] : _contentTiles) {
-        if (!shape->getShortfall().isWhole()) {
-            lacking.push_back(key);
+        if (const node::shape::RoomShortfall& shortfall = shape->getShortfall();
+            !shortfall.isWhole()) {
+            lacking.emplace_back(key, shortfall);
         }
     }
-    // One at a time: a tile asked for again claims the room that it saw, which the next one then
-    // does not see. The policy may change what the layer holds.
-    auto& meshes = graphics::buffer::MeshMemory::process();
-    auto& pictures = image::PictureMemory::process();
+    std::erase_if(_waitingForRoom, [&](const auto& entry) {
+        const auto tile = _contentTiles.find(entry.first);
+        return tile == _contentTiles.end() || tile->second->getShortfall().isWhole();
+    });
     bool isShort = false;
-    for (const TileKey& key : lacking) {
-        const auto tile = _contentTiles.find(key);
-        if (tile == _contentTiles.end() || tile->second->getShortfall().isWhole()) {
-            continue;
-        }
-        const node::shape::RoomShortfall& shortfall = tile->second->getShortfall();
-        const bool meshesFit = meshes.hasRoomFor(shortfall.meshBytes);
-        const bool picturesFit = pictures.hasRoomFor(shortfall.pictureBytes);
-        if (meshesFit && picturesFit) {
-            _policy->onRoomForShape(key);
-        } else {
-            isShort = true;
-            base::concurrency::MemoryBudget& lacked =
-                meshesFit ? static_cast<base::concurrency::MemoryBudget&>(pictures) : meshes;
-            lacked.noteShortage();
-        }
+    // The policy may change what the layer holds.
+    for (const auto& [key, shortfall] : lacking) {
+        isShort = !_askAgainIfRoomIsFree(key, shortfall) || isShort;
     }
-    // A layer of any view that lacked room, this one's or another's, has every view's memory
+    // A layer of any view that found no room, this one's or another's, has every view's memory
     // cache give back what was drawn longest ago.
-    const std::uint64_t shortages = meshes.shortages() + pictures.shortages();
+    const std::uint64_t shortages = graphics::buffer::MeshMemory::process().shortages() +
+                                    image::PictureMemory::process().shortages();
     const bool givesBack = std::exchange(_seenShortages, shortages) != shortages;
     if (givesBack && _contentManager) {
         // Only shapes hold meshes and pictures; a document that went would cost its download
@@ -150,6 +141,29 @@ void Layer<I>::_askAgainWhereRoomCameBack(bool mayStopWatching) {
     } else if (mayStopWatching) {
         _roomWatch.reset();
     }
+}
+
+template <class I>
+bool Layer<I>::_askAgainIfRoomIsFree(const TileKey& key,
+                                     const node::shape::RoomShortfall& shortfall) {
+    RoomClaims& claims = RoomClaims::process();
+    auto [waiting, isNew] = _waitingForRoom.try_emplace(key);
+    if (isNew) {
+        waiting->second = claims.wait(shortfall);
+    } else if (claims.isClaimed(waiting->second)) {
+        return true;  // Asked for again already; its answer is to come.
+    }
+    const std::shared_ptr<RoomClaims::Claim> claim = claims.claim(waiting->second, shortfall);
+    if (!claim) {
+        return false;
+    }
+    const bool isAsked = _policy->onRoomForShape(key, claim);
+    if (!isAsked || claim.use_count() == 1) {
+        // Not wanted now, or already asked for by a request that holds no claim: it waits again
+        // from the back, so as to hold up none of those behind it.
+        _waitingForRoom.erase(key);
+    }
+    return true;
 }
 
 template <class I>
@@ -203,6 +217,7 @@ template <class I>
 void Layer<I>::release() {
     setEnable(false);
     _roomWatch.reset();
+    _waitingForRoom.clear();
     _contentManager.reset();
     _terrain.reset();
     _policy.reset();
@@ -250,6 +265,7 @@ void Layer<I>::_doEnable() {
 template <class I>
 void Layer<I>::_doDisable() {
     _roomWatch.reset();
+    _waitingForRoom.clear();
     if (_policy) {
         _policy->disable();
     }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <exception>
+#include <map>
 
 #include "base/event/EventDispatcherBase.h"
 #include "base/event/Subscription.h"
 #include "base/toolkit/Timer.h"
 #include "scene/layer/IVyrLayer.h"
+#include "scene/layer/RoomClaims.h"
 #include "scene/terrain/TerrainOption.h"
 
 namespace orvex::scene::layer {
@@ -109,16 +111,19 @@ protected:
     /// The error line of a tile that could not be added.
     void _reportShapeLeftOut(const TileKey& key, const std::exception& error) const;
     void _dispatchContentEvent(LayerEventType type, TileKey key);
-    /// Has the policy ask again for each tile that lacked room which has come back since, one
-    /// after another, as each that is asked for again claims what it lacked until its answer. While
-    /// any still lacks it, the layer looks again at each update of the tile system, which it asks
-    /// for in every frame, so that a tile is asked for again while the camera rests and nothing is
-    /// drawn; and each time that a layer of any view looked and found no room, the memory cache of
-    /// every layer that looks gives back the shapes that were drawn longest ago.
+    /// Has the policy ask again for each tile that lacked room whose turn has come to claim the
+    /// room that came back since (`RoomClaims`). While any still lacks it, the layer looks again at
+    /// each update of the tile system, which it asks for in every frame, so that a tile is asked
+    /// for again while the camera rests and nothing is drawn; and each time that a layer of any
+    /// view looked and found no room, the memory cache of every layer that looks gives back the
+    /// shapes that were drawn longest ago.
     void _askAgainWhereRoomCameBack();
     /// The same from the tile system's update, whose listeners stay as they are until it ends.
     void _onTileSystemUpdated() { _askAgainWhereRoomCameBack(/*mayStopWatching=*/false); }
     void _askAgainWhereRoomCameBack(bool mayStopWatching);
+    /// Claims the room that the tile of `key` lacks and has the policy ask for it again, if its
+    /// turn has come. Returns whether it is asked for, or was already.
+    bool _askAgainIfRoomIsFree(const TileKey& key, const node::shape::RoomShortfall& shortfall);
 
     const std::shared_ptr<IShapeCollector> _collector;
     ContentTiles _contentTiles;
@@ -143,8 +148,10 @@ private:
     std::string _cacheKey;
     /// While a tile lacks room: the tile system's updates.
     base::event::Subscription _roomWatch;
-    /// What the process's pictures counted of shortages when the layer last looked.
+    /// What the process's meshes and pictures counted of shortages when the layer last looked.
     std::uint64_t _seenShortages = 0;
+    /// The place of each held tile that lacks room in the order of asking again.
+    std::map<TileKey, RoomClaims::Place> _waitingForRoom;
 
     bool _collisionable = true;
     bool _visible = false;

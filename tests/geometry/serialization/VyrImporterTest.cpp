@@ -513,10 +513,46 @@ TEST_F(Importing, TheFillsOfATileCoverItEightTimesAtMost) {
     }
 }
 
+TEST_F(Importing, TheLinesOfATileCoverItFourTimesAtMost) {
+    using namespace service::payload;
+    // Judged at 256 pixels a side, a line straight across the tile covers it 6 / 256 = 0.0234
+    // times in green, so that 170 cover it 3.98 times; as a cased road, casing and body,
+    // (20 + 28) / 256 = 0.1875 times, so that 21 cover it 3.94 times.
+    const auto tileOf = [](std::uint16_t style, int count) {
+        TileWriter tile(TileKind::Vector);
+        tile.addPolylines("shapes", std::vector<Polyline>(count, {style, {{-100, 0}, {100, 0}}}));
+        return tile.finish();
+    };
+    const struct {
+        std::uint16_t style;
+        int drawn;  // Of as many as there can be in a tile.
+        const char* line;
+    } cases[] = {
+        {kGreenLine, 170,
+         "[E][ZelCore] a tile's lines may cover it 4 times over: 1830 lines that cover it 42.9 "
+         "times are left out, and the rest cover it 4.0 times"},
+        {kCasedRoad, 21,
+         "[E][ZelCore] a tile's lines may cover it 4 times over: 1979 lines that cover it 371.1 "
+         "times are left out, and the rest cover it 3.9 times"},
+    };
+    for (const auto& c : cases) {
+        const std::uint32_t one = indicesOf(*map.import(tileOf(c.style, 1)));
+        ASSERT_GT(one, 0u);
+        EXPECT_EQ(indicesOf(*map.import(tileOf(c.style, c.drawn))), c.drawn * one);
+        EXPECT_THAT(log.lines(), IsEmpty());
+        EXPECT_EQ(indicesOf(*map.import(tileOf(c.style, 2000))), c.drawn * one);
+        EXPECT_THAT(log.lines(), ElementsAre(c.line));
+        log.clear();
+    }
+}
+
 TEST_F(Importing, TheLinesPolygonsAndWallsOfATileMakeTwoVerticesForEachOfItsBytesAtMost) {
     using namespace service::payload;
     // Roads that turn at every point, and rows of diamonds outlined or walled four times round,
-    // make three vertices a byte or more.
+    // make three vertices a byte or more. The roads are read in a tile wide enough that they cover
+    // it less than their bound.
+    ReadingView wide{{.size = 64, .unitsPerTile = 1 << 17}};
+    log.clear();
     Polygon diamonds = touchingDiamonds(20, kRedFill);
     diamonds.outlines.assign(4, {0, static_cast<std::uint16_t>(diamonds.rings[0].size())});
     TileWriter roads(TileKind::Vector);
@@ -528,7 +564,8 @@ TEST_F(Importing, TheLinesPolygonsAndWallsOfATileMakeTwoVerticesForEachOfItsByte
 
     for (TileWriter* tile : {&roads, &outlines, &buildings}) {
         const std::string payload = tile->finish();
-        const auto data = std::dynamic_pointer_cast<TileShapeData>(map.import(payload));
+        const auto data =
+            std::dynamic_pointer_cast<TileShapeData>((tile == &roads ? wide : map).import(payload));
         ASSERT_TRUE(data);
         std::uint64_t vertices = 0;
         for (const BufferSet& buffers : data->takeBuffers()) {
@@ -578,7 +615,8 @@ TEST_F(Importing, ThePolygonsOfATileShareOneAllowanceOfClipping) {
 }
 
 TEST_F(Importing, AnImportLooksAtItsRequestBeforeEachFeatureAndStopsOnceItIsCancelled) {
-    const auto roads = zigzagRoads(8, 50, kGreenLine);
+    // Eight roads that cover the tile 2.3 times, within the bound of lines.
+    const auto roads = zigzagRoads(8, 20, kGreenLine);
     const auto payloadOf = [&](std::size_t roadCount) {
         TileWriter tile(TileKind::Vector);
         tile.addPolylines("shapes", {roads.begin(), roads.begin() + roadCount});

@@ -73,9 +73,9 @@ Polygon touchingDiamonds(int count, std::uint16_t style) {
     return polygon;
 }
 
-std::vector<Polyline> zigzagRoads(int count, int points, std::uint16_t style) {
-    constexpr double kStep = 4;
-    constexpr double kSwing = 64;
+std::vector<Polyline> zigzagRoads(int count, int points, std::uint16_t style, double scale) {
+    const double kStep = 4 * scale;
+    const double kSwing = 64 * scale;
     std::vector<Polyline> roads(count);
     for (int road = 0; road < count; ++road) {
         const double middle = (road - count / 2.0) * 4 * kSwing;

@@ -37,8 +37,9 @@ std::vector<service::payload::Point> ringAround(double left, double bottom, doub
 service::payload::Polygon touchingDiamonds(int count, std::uint16_t style = 1);
 
 /// `count` roads of `points` points each, which zigzag 64 units up and down every 4 units along
-/// the tile, one above the other.
-std::vector<service::payload::Polyline> zigzagRoads(int count, int points, std::uint16_t style = 1);
+/// the tile, one above the other; all of it times `scale`.
+std::vector<service::payload::Polyline> zigzagRoads(int count, int points, std::uint16_t style = 1,
+                                                    double scale = 1);
 
 /// A PNG of 32 x 32 whose quarters are red and green above, blue and black below.
 std::string makeQuarteredPng();

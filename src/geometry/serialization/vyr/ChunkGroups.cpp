@@ -34,6 +34,7 @@ std::shared_ptr<IShapeData> ChunkGroup::build(ByteArray& bytes) {
     _readChunks(bytes, chunkCount);
     _outlines.report("tile");
     _fills.report("tile");
+    _lines.report("tile");
     _clipping.report("tile");
     _vertices.report("tile");
     auto data = _buildData();
@@ -63,7 +64,7 @@ ChunkGroup::Chunk VectorChunkGroupT<Stored>::_createChunk(ChunkType type) {
             return std::make_unique<PolygonChunkT<Stored>>(
                 _option, _data, PolygonBudgets{_outlines, _clipping, _fills, _vertices});
         case ChunkType::Polyline:
-            return std::make_unique<PolylineChunkT<Stored>>(_option, _data, _vertices);
+            return std::make_unique<PolylineChunkT<Stored>>(_option, _data, _lines, _vertices);
         default:
             common::log2Error(common::kCoreTag, "%s, vyr chunk error. L:%d, R:%d, C:%d",
                               _option.stylesSetName.c_str(), _option.tile.level, _option.tile.row,

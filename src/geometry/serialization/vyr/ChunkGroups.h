@@ -19,7 +19,9 @@ namespace orvex::geometry::serialization::vyr {
 /// times the points of the polygons read so far, their own polygon's included: one past it is left
 /// out, with one error line for the payload. Its polygons and roofs share one `ClippingAllowance`.
 /// Its fills cover its tile no more than `kMaxFillCover` times: one past it is left out, outlines,
-/// walls and all, with one error line for the payload. Its lines, polygons and walls make no more
+/// walls and all, with one error line for the payload; its lines cover it no more than
+/// `kMaxLineCover` times, and one past it is left out, with one error line for the payload. Its
+/// lines, polygons and walls make no more
 /// than `kMaxVerticesPerByte` vertices for each of its bytes: a feature past it is left out, with
 /// one error line for the payload.
 /// Once the request is cancelled, the chunks and features left are passed over.
@@ -47,6 +49,7 @@ protected:
     image::BitmapBudget _images{kPayloadImageBudget};
     DrawBudget _outlines{"outlines", "points"};
     FillBudget _fills{_option.tileSide};
+    FillBudget _lines{_option.tileSide, kMaxLineCover, "lines"};
     polygon::processing::ClippingAllowance _clipping{_option.command};
     VertexBudget _vertices{0};
 

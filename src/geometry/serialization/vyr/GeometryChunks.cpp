@@ -1,10 +1,13 @@
 #include "geometry/serialization/vyr/GeometryChunks.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 
 #include "geometry/serialization/SearializationUtils.h"
 #include "geometry/serialization/vyr/Tags.h"
+#include "geometry/style/IStyle.h"
 #include "geometry/style/IStyleManager.h"
 #include "geometry/style/IStyles.h"
 
@@ -138,9 +141,32 @@ void PolylineChunkT<Stored>::fromByteArray(ByteArray& bytes, const style::IStyle
         line.startDistance = bytes.readFloat64();
         readPoints<Stored>(bytes, bytes.readUint16(), &line.points);
         line.lineValue = readVectorTag(bytes).value;
-        VectorBuilder::FillPolyline(&buffers, &bodies, line, &_vertices);
+        // Judged before the line is stroked, which its cover does not need.
+        if (line.points.size() >= 2 && line.style && _lines.take(_coverOf(line))) {
+            VectorBuilder::FillPolyline(&buffers, &bodies, line, &_vertices);
+        }
     }
     buffers.append(std::move(bodies));
+}
+
+template <class Stored>
+double PolylineChunkT<Stored>::_coverOf(const builder::PolylineDataT<float>& line) const {
+    const style::IStyle& style = *line.style;
+    const style::StyleData* data = &style.getData();
+    try {
+        data = &style.getData(_option.tile.level);
+    } catch (const std::out_of_range&) {
+        // A style of no record for the level draws with its lowest.
+    }
+    const double body = std::max(0.0f, data->size);
+    const double casing = style.hasStroke() ? body + 2.0 * std::max(0.0f, data->strokeSize) : 0;
+    double length = 0;
+    for (std::size_t i = 1; i < line.points.size(); ++i) {
+        const math::Vector2f& a = line.points[i - 1];
+        const math::Vector2f& b = line.points[i];
+        length += std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y);
+    }
+    return length * (body + casing) * _option.tileSide / kLineCoverResolution;
 }
 
 template <class Stored>

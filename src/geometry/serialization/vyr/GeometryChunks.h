@@ -16,16 +16,22 @@ namespace orvex::geometry::serialization::vyr {
 ///     for each line: u16 style, u8 `capEnds`, f64 start distance, u16 point count, points, tags
 ///
 /// The casings of all the chunk's lines are drawn before the first of their bodies. A line whose
-/// vertices pass what `vertices`, the payload's, has left is left out.
+/// cover passes what `lines`, the payload's, has left, or whose vertices pass what `vertices`, the
+/// payload's, has left, is left out.
 template <class Stored>
 class PolylineChunkT final : public ChunkBase<builder::VectorDataT<float>> {
 public:
-    PolylineChunkT(const ChunkOption& option, builder::VectorDataT<float>& data,
+    PolylineChunkT(const ChunkOption& option, builder::VectorDataT<float>& data, FillBudget& lines,
                    VertexBudget& vertices)
-        : ChunkBase(option, data), _vertices(vertices) {}
+        : ChunkBase(option, data), _lines(lines), _vertices(vertices) {}
     void fromByteArray(ByteArray& bytes, const style::IStylesSet& stylesSet) override;
 
 private:
+    /// What `line` covers where its tile is drawn `kLineCoverResolution` pixels a side, in square
+    /// units of its points: its length times the widths of its casing and its body.
+    double _coverOf(const builder::PolylineDataT<float>& line) const;
+
+    FillBudget& _lines;
     VertexBudget& _vertices;
 };
 

@@ -5,9 +5,14 @@
 #include "base/object/IObject.h"
 #include "scene/SceneFwd.h"
 #include "scene/TileKey.h"
+#include "scene/layer/RoomClaims.h"
 #include "scene/layer/policy/animation/IShapeAnimator.h"
 
 namespace orvex::scene::layer::policy {
+
+/// Room claimed among the meshes and pictures of the process for one asking again, given back
+/// when its last holder lets it go.
+using RoomClaim = RoomClaims::Claim;
 
 struct LayerPolicyOption {
     /// Brings in newly loaded tiles. A policy keeps a clone, or an empty animator for none.
@@ -45,9 +50,11 @@ public:
     virtual void onShapeLeftOut(const TileKey&) {}
 
     /// The tile of `key`, which the layer holds without what found no room among the meshes or
-    /// pictures of the process, would find that room now. A policy that still wants it asks for it
-    /// again, and its answer takes the place of what is held; a failed one leaves that as it is.
-    virtual void onRoomForShape(const TileKey&) {}
+    /// pictures of the process, would find that room now, which `claim` keeps for it. A policy that
+    /// still wants it asks for it again and keeps `claim` until the answer comes, which takes the
+    /// place of what is held; a failed one leaves that as it is. Returns whether the tile is being
+    /// asked for.
+    virtual bool onRoomForShape(const TileKey&, const std::shared_ptr<RoomClaim>&) { return false; }
 };
 
 }  // namespace orvex::scene::layer::policy

@@ -2,8 +2,6 @@
 
 #include "content/IContentManager.h"
 #include "content/LoadingOption.h"
-#include "graphics/buffer/MeshMemory.h"
-#include "image/PictureMemory.h"
 #include "scene/factory/LayerFactory.h"
 #include "scene/node/shape/IShape.h"
 #include "scene/terrain/ITerrain.h"
@@ -69,6 +67,7 @@ std::vector<TileKey> LayerPolicyBase::_copyContentKeys() const {
 }
 
 void LayerPolicyBase::_askAgain(TileRequests& requests, const TileKey& key,
+                                const std::shared_ptr<RoomClaim>& claim,
                                 TileRequests::Callback onShape) {
     if (requests.contains(key)) {
         return;
@@ -76,29 +75,14 @@ void LayerPolicyBase::_askAgain(TileRequests& requests, const TileKey& key,
     content::IContentManager& manager = *_layer->getContentManager();
     const content::LoadingOption option = _layer->makeLoadingOption(key);
     manager.forgetMemoryCache(option.uri);
-    requests.start(
-        manager, option,
-        [onShape = std::move(onShape), claim = _claimRoomLackedBy(key)](const auto& answer) {
-            if (answer.shape) {
-                onShape(answer);
-            }
-        });
-}
-
-std::shared_ptr<const void> LayerPolicyBase::_claimRoomLackedBy(const TileKey& key) const {
-    const auto& tiles = _layer->getContentTiles();
-    const auto tile = tiles.find(key);
-    if (tile == tiles.end() || !tile->second || tile->second->getShortfall().isWhole()) {
-        return nullptr;
-    }
-    struct Claims {
-        base::concurrency::MemoryBudget::Share meshes;
-        base::concurrency::MemoryBudget::Share pictures;
-    };
-    const node::shape::RoomShortfall& lacked = tile->second->getShortfall();
-    return std::make_shared<const Claims>(
-        Claims{.meshes = graphics::buffer::MeshMemory::process().claim(lacked.meshBytes),
-               .pictures = image::PictureMemory::process().claim(lacked.pictureBytes)});
+    auto held = std::make_shared<std::shared_ptr<RoomClaim>>(claim);
+    requests.start(manager, option, [onShape = std::move(onShape), held](const auto& answer) {
+        if (answer.shape) {
+            onShape(answer);
+        }
+        // What the answer took is held by now.
+        held->reset();
+    });
 }
 
 void LayerPolicyBase::_removeAllContent() {

@@ -39,16 +39,12 @@ protected:
     /// A copy, to walk while the layer changes.
     std::vector<TileKey> _copyContentKeys() const;
 
-    /// Claims among the meshes and pictures of the process, for as long as what is returned lives,
-    /// the room that the layer's tile of `key` lacked, so that other tiles that wait for room do
-    /// not count on it while this one is asked for again. Null where the tile lacked none.
-    std::shared_ptr<const void> _claimRoomLackedBy(const TileKey& key) const;
-
     /// Asks for the tile of `key` again with `requests`, past the memory cache, which holds what
-    /// was short of room, unless it is in flight already; the room that it lacked is claimed until
-    /// the request ends. Only an answer that is a shape reaches `onShape`, which takes away what
-    /// the layer holds of the tile first, since a layer keeps the first shape of a key.
-    void _askAgain(TileRequests& requests, const TileKey& key, TileRequests::Callback onShape);
+    /// was short of room, unless it is in flight already; `claim` is held until the answer comes.
+    /// Only an answer that is a shape reaches `onShape`, which takes away what the layer holds of
+    /// the tile first, since a layer keeps the first shape of a key.
+    void _askAgain(TileRequests& requests, const TileKey& key,
+                   const std::shared_ptr<RoomClaim>& claim, TileRequests::Callback onShape);
     void _removeAllContent();
 
     ILayer* _layer = nullptr;

@@ -53,14 +53,16 @@ void LeafNode::extractVisibleShape(IShapeCollector* collector) {
     _extractContent(collector);
 }
 
-void LeafNode::onRoomForShape(const TileKey& key) {
+bool LeafNode::onRoomForShape(const TileKey& key, const std::shared_ptr<RoomClaim>& claim) {
     const Node& node = _getTileSystem().findNode(key);
-    if (node && node->isLeaf() && !_isWaiting(key)) {
-        _askAgain(_requests, key, [this](const auto& answer) {
-            _removeContent(answer.key);
-            _onLoadingComplete(answer, std::nullopt);
-        });
+    if (!node || !node->isLeaf() || _isWaiting(key)) {
+        return false;
     }
+    _askAgain(_requests, key, claim, [this](const auto& answer) {
+        _removeContent(answer.key);
+        _onLoadingComplete(answer, std::nullopt);
+    });
+    return true;
 }
 
 /// Gives up on every tile that has stopped being a leaf before it was shown.

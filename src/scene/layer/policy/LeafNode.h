@@ -25,7 +25,7 @@ public:
     void disable() override;
     void extractVisibleShape(IShapeCollector* collector) override;
     /// Every leaf is wanted, in view or not.
-    void onRoomForShape(const TileKey& key) override;
+    bool onRoomForShape(const TileKey& key, const std::shared_ptr<RoomClaim>& claim) override;
 
 private:
     using Node = std::shared_ptr<ITileNode>;

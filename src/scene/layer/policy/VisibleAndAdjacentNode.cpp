@@ -59,13 +59,16 @@ void VisibleAndAdjacentNode::extractVisibleShape(IShapeCollector* collector) {
     collector->checkFrustum(false);
 }
 
-void VisibleAndAdjacentNode::onRoomForShape(const TileKey& key) {
-    if (!_timeLimitedKeys.contains(key)) {
-        _askAgain(_commands, key, [this](const auto& answer) {
-            _layer->removeShape(answer.key);
-            onLoadingComplete(answer);
-        });
+bool VisibleAndAdjacentNode::onRoomForShape(const TileKey& key,
+                                            const std::shared_ptr<RoomClaim>& claim) {
+    if (_timeLimitedKeys.contains(key)) {
+        return false;
     }
+    _askAgain(_commands, key, claim, [this](const auto& answer) {
+        _layer->removeShape(answer.key);
+        onLoadingComplete(answer);
+    });
+    return true;
 }
 
 void VisibleAndAdjacentNode::onChanged() {

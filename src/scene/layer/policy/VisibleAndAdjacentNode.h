@@ -24,7 +24,7 @@ public:
     /// Tiles coarser than the camera's level come first, and among those the time-limited ones.
     void extractVisibleShape(IShapeCollector* collector) override;
     /// A tile that is still wanted, time-limited or not, is asked for again.
-    void onRoomForShape(const TileKey& key) override;
+    bool onRoomForShape(const TileKey& key, const std::shared_ptr<RoomClaim>& claim) override;
 
 private:
     void onChanged();

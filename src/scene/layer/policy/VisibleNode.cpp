@@ -84,13 +84,15 @@ void VisibleNode::disable() {
     _loadingCommands.cancelAll();
 }
 
-void VisibleNode::onRoomForShape(const TileKey& key) {
-    if (_isWantedInView(key)) {
-        _askAgain(_loadingCommands, key, [this](const auto& answer) {
-            _layer->removeShape(answer.key);
-            onLoadingComplete(answer);
-        });
+bool VisibleNode::onRoomForShape(const TileKey& key, const std::shared_ptr<RoomClaim>& claim) {
+    if (!_isWantedInView(key)) {
+        return false;
     }
+    _askAgain(_loadingCommands, key, claim, [this](const auto& answer) {
+        _layer->removeShape(answer.key);
+        onLoadingComplete(answer);
+    });
+    return true;
 }
 
 void VisibleNode::_createVisibleNode(const ITileNode& node) {
@@ -153,14 +155,17 @@ void KeepingVisibleNode::onShapeLeftOut(const TileKey& key) {
     }
 }
 
-void KeepingVisibleNode::onRoomForShape(const TileKey& key) {
-    if (_isWantedInView(key) && !_waitingShapes.contains(key)) {
-        _askAgain(_loadingCommands, key, [this](const auto& answer) {
-            // The animator lets go of what the layer no longer holds.
-            _removeContent(answer.key);
-            onLoadingComplete(answer);
-        });
+bool KeepingVisibleNode::onRoomForShape(const TileKey& key,
+                                        const std::shared_ptr<RoomClaim>& claim) {
+    if (!_isWantedInView(key) || _waitingShapes.contains(key)) {
+        return false;
     }
+    _askAgain(_loadingCommands, key, claim, [this](const auto& answer) {
+        // The animator lets go of what the layer no longer holds.
+        _removeContent(answer.key);
+        onLoadingComplete(answer);
+    });
+    return true;
 }
 
 void KeepingVisibleNode::extractVisibleShape(IShapeCollector* collector) {

@@ -48,7 +48,7 @@ public:
     using VisibleNodeBase::VisibleNodeBase;
 
     void disable() override;
-    void onRoomForShape(const TileKey& key) override;
+    bool onRoomForShape(const TileKey& key, const std::shared_ptr<RoomClaim>& claim) override;
 
 private:
     void _createVisibleNode(const ITileNode& node) override;
@@ -70,7 +70,7 @@ public:
     void onShapeLeftOut(const TileKey& key) override;
     /// What comes takes the place of what is held, at once or, where tiles below it are kept, at
     /// the next swap.
-    void onRoomForShape(const TileKey& key) override;
+    bool onRoomForShape(const TileKey& key, const std::shared_ptr<RoomClaim>& claim) override;
 
 protected:
     /// Whether the content of `key` is on show: its tile is in view, or it is kept for the swap.

@@ -530,8 +530,10 @@ TEST_F(TileReaders, ABuildOnAWorkerStopsOnceItsRequestIsCancelledSoThatAReleaseW
 }
 
 TEST_F(TileReaders, OnlyTheMeshesOfATilePastWhatTheMeshesOfTheProcessMayTakeAreLeftOut) {
-    service::payload::TileWriter tile(service::payload::TileKind::Vector);
-    tile.addPolylines("shapes", zigzagRoads(8, 2000, kCasedRoad));
+    // Roads that turn at every point make meshes of many vertices; small, they cover little.
+    service::payload::TileWriter tile(service::payload::TileKind::Vector,
+                                      service::payload::Coordinates::Float32);
+    tile.addPolylines("shapes", zigzagRoads(8, 2000, kCasedRoad, 1.0 / 1024));
     tile.addLabels("names", {{kPlainName, 4, {"Main"}, {{-80, -50}, {80, -50}}, "main"}});
     const std::string body = tile.finish();
     const Reader reader = vectorReader();

@@ -175,6 +175,75 @@ TEST_P(LoadingPolicy, ATileThatLacksRoomHasTheMemoryCacheOfEveryLayerGiveBackNot
     EXPECT_EQ(beside.content().shrinks(), after) << "once no tile lacks room, none gives back";
 }
 
+TEST_P(LoadingPolicy, TilesThatLackedRoomClaimItInTheOrderInWhichTheyWaitedAndAreAskedForOnce) {
+    goTo(13);
+    auto& memory = graphics::buffer::MeshMemory::process();
+    constexpr std::uint64_t kLacked = 1000;
+    const auto leaveFree = [&](std::uint64_t free) {
+        return std::optional(memory.hold(memory.budget() - memory.held() - free));
+    };
+    auto others = leaveFree(kLacked - 1);
+    std::vector<FedLayer> layers;
+    for (const char* id : {"a", "b", "c"}) {
+        layers.push_back(add(GetParam().make({}), 0, 21, LayerFactory::CreateLayer(id)));
+        deliverAllBut(layers.back(), kLastChild);
+    }
+    FedLayer& a = layers[0];
+    FedLayer& b = layers[1];
+    FedLayer& c = layers[2];
+    // They begin to wait in the order c, b, a, which is not the order of the scene.
+    for (FedLayer* tiles : {&c, &b, &a}) {
+        tiles->deliver(kLastChild, {.meshBytes = kLacked});
+        _map.draw();
+    }
+    const auto asked = [&] {
+        std::vector<std::size_t> counts;
+        for (const FedLayer& tiles : layers) {
+            counts.push_back(tiles.content().requests().size());
+        }
+        return counts;
+    };
+    // How many times each layer asks for a tile in five frames.
+    const auto askedWhileDrawing = [&] {
+        std::vector<std::size_t> counts = asked();
+        for (int frame = 0; frame < 5; ++frame) {
+            _map.draw();
+        }
+        const std::vector<std::size_t> after = asked();
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            counts[i] = after[i] - counts[i];
+        }
+        return counts;
+    };
+    using Counts = std::vector<std::size_t>;
+    EXPECT_EQ(askedWhileDrawing(), (Counts{0, 0, 0}));
+
+    // Room for one and a half: each sees it, but only the one that waited longest claims it.
+    others.reset();
+    others = leaveFree(kLacked * 3 / 2);
+    EXPECT_EQ(askedWhileDrawing(), (Counts{0, 0, 1}));
+    EXPECT_THAT(c.pending(), ElementsAre(kLastChild));
+
+    // Its answer is whole and takes the room; what is left is too little for the others.
+    c.deliver(kLastChild);
+    auto taken = std::optional(memory.hold(kLacked));
+    EXPECT_EQ(askedWhileDrawing(), (Counts{0, 0, 0}));
+
+    // Once it gives the room back, the next that waited is asked, once.
+    taken.reset();
+    EXPECT_EQ(askedWhileDrawing(), (Counts{0, 1, 0}));
+
+    // Another takes the room while it builds, so that its answer lacks room again: it keeps its
+    // turn, and is not asked for again until the room comes back.
+    taken = memory.hold(kLacked);
+    b.deliver(kLastChild, {.meshBytes = kLacked});
+    EXPECT_EQ(askedWhileDrawing(), (Counts{0, 0, 0}));
+    taken.reset();
+    EXPECT_EQ(askedWhileDrawing(), (Counts{0, 1, 0}));
+    EXPECT_THAT(a.pending(), IsEmpty());
+    EXPECT_THAT(a.drawn(), Contains(kLastChild)) << "what it has is drawn meanwhile";
+}
+
 TEST_P(LoadingPolicy, DisablingCancelsAndEmptiesAndResettingStartsAnew) {
     FedLayer tiles = add(GetParam().make({}));
     loadAt(tiles, 12);

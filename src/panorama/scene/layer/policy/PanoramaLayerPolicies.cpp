@@ -74,24 +74,34 @@ void PanoramaPolicyBase::_send(const std::shared_ptr<ITileNode>& node,
     }
 }
 
-void PanoramaPolicyBase::onRoomForShape(const TileKey& key) {
+bool PanoramaPolicyBase::onRoomForShape(const TileKey& key,
+                                        const std::shared_ptr<RoomClaim>& claim) {
     try {
-        _askAgain(key);
+        return _askAgain(key, claim);
     } catch (const std::exception& error) {
         common::log2Error(common::kCoreTag, "tile %d/%d/%d of layer %s could not be asked for: %s",
                           key.level, key.row, key.column, _layer->getId().c_str(), error.what());
+        return false;
     }
 }
 
-void PanoramaPolicyBase::_sendAgain(const TileKey& key, const std::shared_ptr<ITileNode>& node,
+bool PanoramaPolicyBase::_sendAgain(const std::shared_ptr<ITileNode>& node,
                                     const content::LoadingOption& option,
+                                    const std::shared_ptr<RoomClaim>& claim,
                                     content::ContentCallback callback) {
-    if (const auto& contents = _layer->getContentManager()) {
-        contents->forgetMemoryCache(option.uri);
+    const auto& contents = _layer->getContentManager();
+    if (!contents || option.uri.text.empty()) {
+        return false;
     }
+    contents->forgetMemoryCache(option.uri);
+    auto held = std::make_shared<std::shared_ptr<RoomClaim>>(claim);
     _send(node, option,
-          [claim = _claimRoomLackedBy(key), callback = std::move(callback)](
-              const std::shared_ptr<content::IObject>& result) { callback(result); });
+          [held, callback = std::move(callback)](const std::shared_ptr<content::IObject>& result) {
+              callback(result);
+              // What the answer took is held by now.
+              held->reset();
+          });
+    return true;
 }
 
 std::shared_ptr<ITileNode> PanoramaPolicyBase::_wantedAgain(const TileKey& key) const {
@@ -179,7 +189,8 @@ void PanoramaPreviewLayerPolicy::_load(const std::shared_ptr<ITileNode>& node) {
     _send(node, option, onLoadingComplete(node, _currentPanoramaId()));
 }
 
-void PanoramaPreviewLayerPolicy::_askAgain(const TileKey& key) {
+bool PanoramaPreviewLayerPolicy::_askAgain(const TileKey& key,
+                                           const std::shared_ptr<RoomClaim>& claim) {
     const PanoramaSphereTerrain* terrain = sphereTerrainOf(_layer);
     const auto* tiles =
         terrain
@@ -192,11 +203,11 @@ void PanoramaPreviewLayerPolicy::_askAgain(const TileKey& key) {
     if (!node || node->getKey() != key || _isPending(node) || shown == held.end() ||
         !shown->second || shown->second->getShortfall().isWhole() ||
         shown->second->getName() != _currentPanoramaId()) {
-        return;
+        return false;
     }
     content::LoadingOption option = _layer->makeLoadingOption({0, 0, 0});
     option.priority = LoadingPriority::High;
-    _sendAgain(key, node, option, onLoadingComplete(node, _currentPanoramaId()));
+    return _sendAgain(node, option, claim, onLoadingComplete(node, _currentPanoramaId()));
 }
 
 content::ContentCallback PanoramaPreviewLayerPolicy::onLoadingComplete(
@@ -247,16 +258,17 @@ void PanoramaTileLayerPolicy::_load(const std::shared_ptr<ITileNode>& node,
     _send(node, option, onLoadingComplete(node, _currentPanoramaId()));
 }
 
-void PanoramaTileLayerPolicy::_askAgain(const TileKey& key) {
+bool PanoramaTileLayerPolicy::_askAgain(const TileKey& key,
+                                        const std::shared_ptr<RoomClaim>& claim) {
     const std::shared_ptr<ITileNode> node = _wantedAgain(key);
     const auto shown = _layer->getContentTiles().find(key);
     // A tile of the panorama being left is not wanted again.
     if (!node || shown->second->getName() != _currentPanoramaId()) {
-        return;
+        return false;
     }
     content::LoadingOption option = _layer->makeLoadingOption(key);
     option.priority = _priorityOf(node);
-    _sendAgain(key, node, option, onLoadingComplete(node, _currentPanoramaId()));
+    return _sendAgain(node, option, claim, onLoadingComplete(node, _currentPanoramaId()));
 }
 
 LoadingPriority PanoramaTileLayerPolicy::_priorityOf(const std::shared_ptr<ITileNode>& node) const {
@@ -334,13 +346,16 @@ content::LoadingOption PanoramaMaskingLayerPolicy::_maskRequest(const TileKey& k
     return _layer->makeLoadingOption({-1, key.row, key.column});
 }
 
-void PanoramaMaskingLayerPolicy::_askAgain(const TileKey& key) {
+bool PanoramaMaskingLayerPolicy::_askAgain(const TileKey& key,
+                                           const std::shared_ptr<RoomClaim>& claim) {
     // The masks serve every panorama, so a mask that lacked room is wanted while its node lives.
-    if (const std::shared_ptr<ITileNode> node = _wantedAgain(key)) {
-        content::LoadingOption option = _maskRequest(key);
-        option.priority = LoadingPriority::Low;
-        _sendAgain(key, node, option, onLoadingComplete(node, key));
+    const std::shared_ptr<ITileNode> node = _wantedAgain(key);
+    if (!node) {
+        return false;
     }
+    content::LoadingOption option = _maskRequest(key);
+    option.priority = LoadingPriority::Low;
+    return _sendAgain(node, option, claim, onLoadingComplete(node, key));
 }
 
 content::ContentCallback PanoramaMaskingLayerPolicy::onLoadingComplete(

@@ -24,9 +24,9 @@ public:
     /// to another panorama resets the layers once all that it needs is made.
     void reset() override;
     /// Asks again for a picture that found no room, if it is still wanted and not pending, past
-    /// the memory cache and claiming the room that it lacked until it is answered; the answer
-    /// takes the place of the stand-in.
-    void onRoomForShape(const TileKey& key) override;
+    /// the memory cache, holding `claim` until it is answered; the answer takes the place of the
+    /// stand-in. Returns whether it asked.
+    bool onRoomForShape(const TileKey& key, const std::shared_ptr<RoomClaim>& claim) override;
 
 protected:
     using Pending =
@@ -38,15 +38,15 @@ protected:
     /// Sends the request, and remembers it under the node.
     void _send(const std::shared_ptr<ITileNode>& node, const content::LoadingOption& option,
                content::ContentCallback callback);
-    /// As `_send`, for the stand-in of `key` that lacked room: past the memory cache, with that
-    /// room claimed until the request ends.
-    void _sendAgain(const TileKey& key, const std::shared_ptr<ITileNode>& node,
-                    const content::LoadingOption& option, content::ContentCallback callback);
+    /// As `_send`, for a stand-in that lacked room: past the memory cache, with `claim` held until
+    /// the answer comes. Returns whether it was sent.
+    bool _sendAgain(const std::shared_ptr<ITileNode>& node, const content::LoadingOption& option,
+                    const std::shared_ptr<RoomClaim>& claim, content::ContentCallback callback);
     /// The node whose tile of `key` the layer holds for the panorama shown, if it lacked room and
     /// is not pending; null otherwise.
     std::shared_ptr<ITileNode> _wantedAgain(const TileKey& key) const;
-    /// What `onRoomForShape` asks for, in each policy's way.
-    virtual void _askAgain(const TileKey& key) = 0;
+    /// What `onRoomForShape` asks for, in each policy's way; returns whether it asked.
+    virtual bool _askAgain(const TileKey& key, const std::shared_ptr<RoomClaim>& claim) = 0;
     /// Copies the tiles that the tile system has just made, since a request that is answered at
     /// once may change its lists; where memory runs out, logs that none of them is asked for.
     bool _copyCreatedNodes(std::vector<std::shared_ptr<ITileNode>>& created) const;
@@ -76,7 +76,7 @@ public:
 
 private:
     void _load(const std::shared_ptr<ITileNode>& node);
-    void _askAgain(const TileKey& key) override;
+    bool _askAgain(const TileKey& key, const std::shared_ptr<RoomClaim>& claim) override;
 };
 
 /// Asks for the tiles of levels 1 and 2 as the tile system makes their nodes, those in view at the
@@ -93,7 +93,7 @@ public:
 
 private:
     void _load(const std::shared_ptr<ITileNode>& node, content::LoadingPriority priority);
-    void _askAgain(const TileKey& key) override;
+    bool _askAgain(const TileKey& key, const std::shared_ptr<RoomClaim>& claim) override;
     /// High for a tile in view at the current level.
     content::LoadingPriority _priorityOf(const std::shared_ptr<ITileNode>& node) const;
 };
@@ -113,7 +113,7 @@ public:
 
 private:
     void _load(const std::shared_ptr<ITileNode>& node, content::LoadingPriority priority);
-    void _askAgain(const TileKey& key) override;
+    bool _askAgain(const TileKey& key, const std::shared_ptr<RoomClaim>& claim) override;
     content::LoadingOption _maskRequest(const TileKey& key) const;
 };
 

@@ -1,0 +1,137 @@
+#include "scene/layer/RoomClaims.h"
+
+#include <utility>
+
+#include "base/concurrency/MemoryBudget.h"
+#include "base/toolkit/Clock.h"
+#include "graphics/buffer/MeshMemory.h"
+#include "image/PictureMemory.h"
+
+namespace orvex::scene::layer {
+
+using node::shape::RoomShortfall;
+
+class RoomClaims::Claim {
+public:
+    Claim(RoomClaims& claims, std::uint64_t ticket, const RoomShortfall& bytes)
+        : _claims(claims), _ticket(ticket), _bytes(bytes) {}
+    Claim(const Claim&) = delete;
+    Claim& operator=(const Claim&) = delete;
+    ~Claim() { _claims._giveBack(_ticket, _bytes); }
+
+private:
+    RoomClaims& _claims;
+    const std::uint64_t _ticket;
+    const RoomShortfall _bytes;
+};
+
+RoomClaims::Place::Place(Place&& other) noexcept
+    : _claims(std::exchange(other._claims, nullptr)), _ticket(std::exchange(other._ticket, 0)) {}
+
+RoomClaims::Place& RoomClaims::Place::operator=(Place&& other) noexcept {
+    if (this != &other) {
+        if (_claims) {
+            _claims->_leave(_ticket);
+        }
+        _claims = std::exchange(other._claims, nullptr);
+        _ticket = std::exchange(other._ticket, 0);
+    }
+    return *this;
+}
+
+RoomClaims::Place::~Place() {
+    if (_claims) {
+        _claims->_leave(_ticket);
+    }
+}
+
+RoomClaims::RoomClaims(base::concurrency::MemoryBudget& meshes,
+                       base::concurrency::MemoryBudget& pictures)
+    : _meshes(meshes), _pictures(pictures) {}
+
+RoomClaims& RoomClaims::process() {
+    static RoomClaims claims(graphics::buffer::MeshMemory::process(),
+                             image::PictureMemory::process());
+    return claims;
+}
+
+RoomClaims::Place RoomClaims::wait(const RoomShortfall& shortfall) {
+    const auto now = base::toolkit::Clock::SteadyNow();
+    const std::lock_guard lock(_mutex);
+    const std::uint64_t ticket = _nextTicket++;
+    _waiters.emplace(ticket, Waiter{.shortfall = shortfall, .lookedAt = now});
+    return Place(*this, ticket);
+}
+
+std::shared_ptr<RoomClaims::Claim> RoomClaims::claim(const Place& place,
+                                                     const RoomShortfall& shortfall) {
+    const auto now = base::toolkit::Clock::SteadyNow();
+    const std::lock_guard lock(_mutex);
+    const auto waiter = _waiters.find(place._ticket);
+    if (waiter == _waiters.end() || waiter->second.isClaimed) {
+        return nullptr;
+    }
+    waiter->second.shortfall = shortfall;
+    waiter->second.lookedAt = now;
+    if (!_fits(shortfall)) {
+        _noteShortageOf(shortfall);
+        return nullptr;
+    }
+    for (auto earlier = _waiters.begin(); earlier != waiter; ++earlier) {
+        const Waiter& other = earlier->second;
+        if (!other.isClaimed && now - other.lookedAt <= kTurnKept && _fits(other.shortfall)) {
+            return nullptr;
+        }
+    }
+    const RoomShortfall& bytes = waiter->second.shortfall;
+    _claimed.meshBytes += bytes.meshBytes;
+    _claimed.pictureBytes += bytes.pictureBytes;
+    waiter->second.isClaimed = true;
+    return std::make_shared<Claim>(*this, place._ticket, bytes);
+}
+
+bool RoomClaims::isClaimed(const Place& place) const {
+    const std::lock_guard lock(_mutex);
+    const auto waiter = _waiters.find(place._ticket);
+    return waiter != _waiters.end() && waiter->second.isClaimed;
+}
+
+RoomShortfall RoomClaims::claimed() const {
+    const std::lock_guard lock(_mutex);
+    return _claimed;
+}
+
+void RoomClaims::_leave(std::uint64_t ticket) {
+    const std::lock_guard lock(_mutex);
+    _waiters.erase(ticket);
+}
+
+void RoomClaims::_giveBack(std::uint64_t ticket, const RoomShortfall& bytes) {
+    const std::lock_guard lock(_mutex);
+    _claimed.meshBytes -= bytes.meshBytes;
+    _claimed.pictureBytes -= bytes.pictureBytes;
+    if (const auto waiter = _waiters.find(ticket); waiter != _waiters.end()) {
+        waiter->second.isClaimed = false;
+    }
+}
+
+namespace {
+
+bool fitsBeside(const base::concurrency::MemoryBudget& memory, std::uint64_t claimed,
+                std::uint64_t bytes) {
+    return claimed + bytes >= claimed && memory.hasRoomFor(claimed + bytes);
+}
+
+}  // namespace
+
+bool RoomClaims::_fits(const RoomShortfall& bytes) const {
+    return fitsBeside(_meshes, _claimed.meshBytes, bytes.meshBytes) &&
+           fitsBeside(_pictures, _claimed.pictureBytes, bytes.pictureBytes);
+}
+
+void RoomClaims::_noteShortageOf(const RoomShortfall& bytes) {
+    const bool meshesFit = fitsBeside(_meshes, _claimed.meshBytes, bytes.meshBytes);
+    (meshesFit ? _pictures : _meshes).noteShortage();
+}
+
+}  // namespace orvex::scene::layer

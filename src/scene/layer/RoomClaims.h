@@ -1,0 +1,97 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "scene/node/shape/IShape.h"
+
+namespace orvex::base::concurrency {
+class MemoryBudget;
+}
+
+namespace orvex::scene::layer {
+
+/// The order in which the tiles that lacked room among the meshes and pictures of the process
+/// are asked for again, shared by every layer of every view. Judged against the free room alone,
+/// each waiting tile would see the same room, be built, be refused again and be asked for again
+/// for ever; so a tile that is asked for again first claims the room that it lacked, and holds the
+/// claim until its answer comes, and what is claimed is no longer free for the next tile. Among the
+/// tiles that the free room would take, the one that has waited longest goes first, so that no
+/// layer or view keeps the room that comes back for itself; a tile whose layer has not looked for
+/// its room for a while (its view draws no frames) goes last. Any thread.
+class RoomClaims {
+public:
+    /// A tile's place in the order, kept by its layer for as long as it lacks room. Movable.
+    class Place {
+    public:
+        Place() = default;
+        Place(Place&& other) noexcept;
+        Place& operator=(Place&& other) noexcept;
+        Place(const Place&) = delete;
+        Place& operator=(const Place&) = delete;
+        ~Place();
+
+        explicit operator bool() const { return _claims != nullptr; }
+
+    private:
+        friend class RoomClaims;
+        Place(RoomClaims& claims, std::uint64_t ticket) : _claims(&claims), _ticket(ticket) {}
+
+        RoomClaims* _claims = nullptr;
+        std::uint64_t _ticket = 0;
+    };
+
+    /// Room claimed for one asking, given back when the last copy of it goes.
+    class Claim;
+
+    /// Counts in `meshes` and `pictures`, which must outlive it.
+    RoomClaims(base::concurrency::MemoryBudget& meshes, base::concurrency::MemoryBudget& pictures);
+    RoomClaims(const RoomClaims&) = delete;
+    RoomClaims& operator=(const RoomClaims&) = delete;
+
+    /// The one of the process's meshes and pictures, which every layer asks in.
+    static RoomClaims& process();
+
+    /// Puts a tile that lacks `shortfall` last in the order.
+    Place wait(const node::shape::RoomShortfall& shortfall);
+
+    /// The room that the tile of `place` lacks now, `shortfall`, if the room neither held nor
+    /// claimed has it and no tile that has waited longer, holds no claim and was looked for lately
+    /// would fit in that room; null if not. The tile holds no other claim until this one goes.
+    /// Where that room lacks it, the budget that is short notes a shortage, on which every view's
+    /// memory cache gives back shapes (`MemoryBudget::noteShortage`).
+    std::shared_ptr<Claim> claim(const Place& place, const node::shape::RoomShortfall& shortfall);
+
+    /// How long a waiting tile keeps its turn without being looked for.
+    static constexpr std::chrono::milliseconds kTurnKept{2000};
+
+    /// Whether a claim of the tile of `place` is still held.
+    bool isClaimed(const Place& place) const;
+
+    /// What the claims hold together, in bytes of meshes and of pictures.
+    node::shape::RoomShortfall claimed() const;
+
+private:
+    struct Waiter {
+        node::shape::RoomShortfall shortfall;
+        std::chrono::steady_clock::time_point lookedAt;
+        bool isClaimed = false;
+    };
+
+    void _leave(std::uint64_t ticket);
+    void _giveBack(std::uint64_t ticket, const node::shape::RoomShortfall& bytes);
+    bool _fits(const node::shape::RoomShortfall& bytes) const;
+    void _noteShortageOf(const node::shape::RoomShortfall& bytes);
+
+    base::concurrency::MemoryBudget& _meshes;
+    base::concurrency::MemoryBudget& _pictures;
+    mutable std::mutex _mutex;
+    std::map<std::uint64_t, Waiter> _waiters;  // By ticket, which is the order of waiting.
+    std::uint64_t _nextTicket = 1;
+    node::shape::RoomShortfall _claimed;
+};
+
+}  // namespace orvex::scene::layer

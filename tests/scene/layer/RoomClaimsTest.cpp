@@ -1,0 +1,66 @@
+#include "scene/layer/RoomClaims.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "base/concurrency/MemoryBudget.h"
+#include "support/base/ManualClock.h"
+
+namespace orvex::scene::layer {
+namespace {
+
+struct Claims : testing::Test {
+    test::ManualClock clock;
+    base::concurrency::MemoryBudget meshes{1000};
+    base::concurrency::MemoryBudget pictures{1000};
+    RoomClaims claims{meshes, pictures};
+};
+
+TEST_F(Claims, WhatIsClaimedIsNoLongerFreeAndTheLongestWaitingThatFitsGoesFirst) {
+    const auto held = meshes.hold(100);
+    const RoomClaims::Place first = claims.wait({.meshBytes = 600});
+    const RoomClaims::Place second = claims.wait({.meshBytes = 300});
+    const RoomClaims::Place third = claims.wait({.meshBytes = 300});
+
+    EXPECT_FALSE(claims.claim(second, {.meshBytes = 300})) << "the first would fit";
+    auto firstClaim = claims.claim(first, {.meshBytes = 600});
+    ASSERT_TRUE(firstClaim);
+    EXPECT_FALSE(claims.claim(first, {.meshBytes = 600})) << "one claim at a time";
+    EXPECT_TRUE(claims.isClaimed(first));
+
+    // 300 are free and unclaimed: the second takes them and leaves none for the third.
+    const auto secondClaim = claims.claim(second, {.meshBytes = 300});
+    EXPECT_TRUE(secondClaim);
+    EXPECT_FALSE(claims.claim(third, {.meshBytes = 300}));
+    EXPECT_EQ(claims.claimed().meshBytes, 900u);
+
+    firstClaim.reset();
+    EXPECT_FALSE(claims.isClaimed(first));
+    EXPECT_EQ(claims.claimed().meshBytes, 300u);
+    EXPECT_FALSE(claims.claim(third, {.meshBytes = 300})) << "the first waited longer";
+}
+
+TEST_F(Claims, ATileLacksRoomAmongThePicturesAsWellAsTheMeshes) {
+    const auto held = pictures.hold(900);
+    const RoomClaims::Place place = claims.wait({.meshBytes = 10, .pictureBytes = 200});
+    EXPECT_FALSE(claims.claim(place, {.meshBytes = 10, .pictureBytes = 200}));
+    EXPECT_TRUE(claims.claim(place, {.meshBytes = 10, .pictureBytes = 100}))
+        << "what it lacks now counts";
+}
+
+TEST_F(Claims, ATileNotLookedForAWhileAndOneThatLeftHoldUpNone) {
+    std::optional<RoomClaims::Place> gone = claims.wait({.meshBytes = 100});
+    const RoomClaims::Place idle = claims.wait({.meshBytes = 100});
+    const RoomClaims::Place looking = claims.wait({.meshBytes = 100});
+    EXPECT_FALSE(claims.claim(idle, {.meshBytes = 100}));
+    gone.reset();
+    EXPECT_TRUE(claims.claim(idle, {.meshBytes = 100}));  // Given back at once.
+
+    EXPECT_FALSE(claims.claim(looking, {.meshBytes = 100}));
+    clock.advance(RoomClaims::kTurnKept + std::chrono::milliseconds(1));
+    EXPECT_TRUE(claims.claim(looking, {.meshBytes = 100}));
+}
+
+}  // namespace
+}  // namespace orvex::scene::layer
