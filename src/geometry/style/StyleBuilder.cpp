@@ -3,6 +3,7 @@
 #include <json/value.h>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -73,31 +74,49 @@ void forEachStyle(const Json::Value& category, Read read) {
 
 // Icons
 
-/// Gives an RGBA image, or nothing if the text is not one.
-std::shared_ptr<ImageData> decodeIconSheet(const std::string& base64) {
-    using image::ImageDecoder;
-    using image::PixelFormat;
+/// An icon sheet's bytes and what their header says, before any pixel is decoded.
+struct IconSheet {
+    std::shared_ptr<base::container::ByteArray> bytes;
+    image::ImageHeader header;
 
-    const auto bytes = base::toolkit::Base64::Decode(base64);
+    ImageData::Rectangle bounds() const {
+        return {0, 0, static_cast<int>(header.width), static_cast<int>(header.height)};
+    }
+};
+
+/// The sheet in `base64`, or nothing if its header is not that of a picture that can be decoded.
+std::optional<IconSheet> readIconSheet(const std::string& base64) {
+    using image::ImageDecoder;
+
+    auto bytes = base::toolkit::Base64::Decode(base64);
     if (bytes->getLength() == 0) {
-        return nullptr;
+        return std::nullopt;
     }
     const image::ImageHeader header = ImageDecoder::decodeHeader(*bytes, bytes->getLength());
     if (header.width == 0 || header.height == 0 ||
-        !ImageData::IsAddressable(header.width, header.height, PixelFormat::RGBA)) {
-        return nullptr;
+        !ImageData::IsAddressable(header.width, header.height, image::PixelFormat::RGBA)) {
+        return std::nullopt;
     }
-    const PixelFormat format =
-        header.pixelFormat == PixelFormat::None ? PixelFormat::RGBA : header.pixelFormat;
-    const auto sheet = std::make_shared<ImageData>(header.width, header.height, format);
-    if (!ImageDecoder::decode(sheet.get(), *bytes, header.imageFormat, bytes->getLength())) {
-        return nullptr;
-    }
-    return style::toRgba(sheet);
+    return IconSheet{std::move(bytes), header};
 }
 
-bool isInside(const ImageData::Rectangle& rect, const ImageData& sheet) {
-    const ImageData::Rectangle bounds = sheet.getBounds();
+/// Gives the sheet's pixels in RGBA, or nothing if they cannot be decoded.
+std::shared_ptr<ImageData> decodeIconSheet(const IconSheet& sheet) {
+    using image::ImageDecoder;
+    using image::PixelFormat;
+
+    const image::ImageHeader& header = sheet.header;
+    const PixelFormat format =
+        header.pixelFormat == PixelFormat::None ? PixelFormat::RGBA : header.pixelFormat;
+    const auto pixels = std::make_shared<ImageData>(header.width, header.height, format);
+    if (!ImageDecoder::decode(pixels.get(), *sheet.bytes, header.imageFormat,
+                              sheet.bytes->getLength())) {
+        return nullptr;
+    }
+    return style::toRgba(pixels);
+}
+
+bool isInside(const ImageData::Rectangle& rect, const ImageData::Rectangle& bounds) {
     return rect.x >= 0 && rect.y >= 0 && rect.width > 0 && rect.height > 0 &&
            rect.width <= bounds.width - rect.x && rect.height <= bounds.height - rect.y;
 }
@@ -109,7 +128,7 @@ struct IconPlaces {
     std::uint64_t bytes = 0;  ///< What the icons take, with their borders.
 };
 
-IconPlaces placeIcons(const Json::Value& selector, const ImageData& sheet) {
+IconPlaces placeIcons(const Json::Value& selector, const ImageData::Rectangle& sheet) {
     std::vector<std::pair<std::string, ImageData::Rectangle>> places;
     image::BitmapBudget budget(kIconBudget);
     for (const std::string& name : selector.getMemberNames()) {
@@ -158,20 +177,26 @@ std::shared_ptr<style::IconBudget::Claim> claimIcons(style::IconBudget* budget, 
 }
 
 void readIcons(IIconManager& icons, const Json::Value& iconSet, style::IconBudget* budget) {
-    const auto sheet = decodeIconSheet(iconSet["image"].asString());
+    // The places and the claim need only the sheet's size, so that a style whose icons find no
+    // room decodes nothing.
+    const std::optional<IconSheet> sheet = readIconSheet(iconSet["image"].asString());
     if (!sheet) {
         return;
     }
-    const auto [places, bytes] = placeIcons(iconSet["selector"], *sheet);
+    const auto [places, bytes] = placeIcons(iconSet["selector"], sheet->bounds());
     bool refused = false;
     const auto claim = claimIcons(budget, bytes, refused);
-    if (refused) {
+    if (refused || places.empty()) {
+        return;
+    }
+    const auto pixels = decodeIconSheet(*sheet);
+    if (!pixels) {
         return;
     }
     for (const auto& [name, rect] : places) {
         auto icon =
             style::makeClearImage(rect.width + 2 * kIconBorder, rect.height + 2 * kIconBorder);
-        icon->fillBitmap(*sheet, rect, {kIconBorder, kIconBorder});
+        icon->fillBitmap(*pixels, rect, {kIconBorder, kIconBorder});
         icons.addImage(name,
                        claim ? style::IconBudget::Hold(std::move(icon), claim) : std::move(icon));
     }

@@ -242,6 +242,31 @@ TEST(StyleFile, TheIconsOfAllStylesShareOneBudgetThatTheirGoingGivesBack) {
     EXPECT_EQ(iconWidth(readWithin()), 10u);
 }
 
+TEST(StyleFile, AStyleWhoseIconsFindNoRoomDecodesNothingOfItsSheet) {
+    // A sheet whose header claims 2048 x 2048 pixels, 12 MiB to decode, and that holds nothing
+    // past the length and type of its image data: its size is known before anything is decoded.
+    ImageData sheet({2048, 2048}, PixelFormat::RGB);
+    const auto file = image::ImageEncoder().encode(sheet, ImageFormat::PNG, false);
+    constexpr std::size_t kUpToItsImageData = 8 + 25 + 8;
+    const std::string header(file->asText().substr(0, kUpToItsImageData));
+    Json::Value root;
+    root["icon_set"]["image"] = base::toolkit::Base64::Encode(header)->asText().data();
+    Json::Value& place = root["icon_set"]["selector"]["dot"];
+    place["x"] = 0;
+    place["y"] = 0;
+    place["width"] = 1;
+    place["height"] = 1;
+    const auto budget = std::make_shared<IconBudget>(8);
+
+    test::LogCapture log;
+    const auto styles = StyleBuilder::BuildStylesSet(root, {.iconBudget = budget}).second;
+    EXPECT_EQ(styles->getIconManager()->getImage("dot")->getWidth(), 1u);
+    EXPECT_THAT(log.lines(), ElementsAre("[E][ZelCore] the icons of a style take 36 bytes, past "
+                                         "the 8 left of the 8 that the view's styles may take "
+                                         "together"));
+    EXPECT_EQ(budget->taken(), 0u);
+}
+
 /// A line palette of one style (and the default, id 0) and `dashes` dashes of `period` texels.
 Json::Value palette(const std::string& name, int dashes = 0, int period = 1) {
     Json::Value category;
