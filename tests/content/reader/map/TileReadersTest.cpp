@@ -333,65 +333,46 @@ TEST_F(TileReaders, RasterMeshesAndModelsStandWhereTheySay) {
     expectQuarters(map.show({model}, "textured_mesh"), -20, 60, 50);
 }
 
-TEST_F(TileReaders, ARasterMeshDrawsWhatItsPicturesFindRoomForAndLeavesOutOnlyTheRest) {
-    // Its quartered picture of 32 x 32 takes 8,192 bytes among the pictures, its green one of
-    // 64 x 64, drawn over the first, 32,768.
+TEST_F(TileReaders, RasterMeshesAndModelsDrawWhatTheirPicturesFindRoomForAndLeaveOutOnlyTheRest) {
+    // Each has a quartered picture of 32 x 32, which takes 8,192 bytes among the pictures, and a
+    // green one of 64 x 64, drawn over the first, 32,768.
     const std::string green(image::ImageEncoder()
                                 .encode(*solidImage(64, 64, kGreen), image::ImageFormat::PNG, false)
                                 ->asText());
-    const std::string tile =
-        makeTexturedRasterMesh(placementAt(40, -30), {makeQuarteredPng(), green});
-    const Reader reader = vectorReader();
+    const std::vector<std::string> pictures{makeQuarteredPng(), green};
+    const struct {
+        const char* kind;
+        std::string payload;
+        Reader reader;
+        const char* refusal;
+    } cases[] = {
+        {"raster mesh", makeTexturedRasterMesh(placementAt(40, -30), pictures), vectorReader(),
+         "a raster mesh's texture of 64 x 64 would take the pictures past"},
+        {"model", makeTexturedModel(placementAt(40, -30), pictures), modelReader(),
+         "a model's texture of 64 x 64 would take the pictures past"},
+    };
     const auto rangesOf = [](const scene::IShape& shape) {
         return shape.getMeshes().at(0)->getRenderables().size();
     };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        auto& memory = image::PictureMemory::process();
+        auto others = std::optional(memory.hold(memory.budget() - memory.held() - 8192 - 100));
+        LogCapture log;
+        const auto part = map.read(*c.reader, c.payload);
+        others.reset();
+        ASSERT_NE(part, c.reader->getNullData());
+        EXPECT_EQ(rangesOf(*part), 1u);
+        EXPECT_EQ(part->getShortfall().pictureBytes, 8192u + 32768u);
+        EXPECT_EQ(log.count(c.refusal), 1u);
+        EXPECT_FALSE(log.contains("cannot read content"));
+        expectQuarters(map.show({part}, "textured_mesh"), 40, -30, 50);
 
-    auto& memory = image::PictureMemory::process();
-    auto others = std::optional(memory.hold(memory.budget() - memory.held() - 8192 - 100));
-    LogCapture log;
-    const auto part = map.read(*reader, tile);
-    others.reset();
-    ASSERT_NE(part, reader->getNullData());
-    EXPECT_EQ(rangesOf(*part), 1u);
-    EXPECT_EQ(part->getShortfall().pictureBytes, 8192u + 32768u);
-    EXPECT_EQ(log.count("a raster mesh's texture of 64 x 64 would take the pictures past"), 1u);
-    EXPECT_FALSE(log.contains("cannot read content"));
-    expectQuarters(map.show({part}, "textured_mesh"), 40, -30, 50);
-
-    const auto whole = map.read(*reader, tile);
-    EXPECT_EQ(rangesOf(*whole), 2u);
-    EXPECT_TRUE(whole->getShortfall().isWhole());
-    EXPECT_THAT(map.colorAt(map.show({whole}, "textured_mesh"), 40, -30), IsColor(kGreen));
-}
-
-TEST_F(TileReaders, AModelDrawsWhatItsTexturesFindRoomForAndLeavesOutOnlyTheRest) {
-    // As the raster mesh's: 8,192 bytes for the quartered picture, 32,768 for the green one
-    // drawn over it.
-    const std::string green(image::ImageEncoder()
-                                .encode(*solidImage(64, 64, kGreen), image::ImageFormat::PNG, false)
-                                ->asText());
-    const std::string model = makeTexturedModel(placementAt(40, -30), {makeQuarteredPng(), green});
-    const Reader reader = modelReader();
-    const auto rangesOf = [](const scene::IShape& shape) {
-        return shape.getMeshes().at(0)->getRenderables().size();
-    };
-
-    auto& memory = image::PictureMemory::process();
-    auto others = std::optional(memory.hold(memory.budget() - memory.held() - 8192 - 100));
-    LogCapture log;
-    const auto part = map.read(*reader, model);
-    others.reset();
-    ASSERT_NE(part, reader->getNullData());
-    EXPECT_EQ(rangesOf(*part), 1u);
-    EXPECT_EQ(part->getShortfall().pictureBytes, 8192u + 32768u);
-    EXPECT_EQ(log.count("a model's texture of 64 x 64 would take the pictures past"), 1u);
-    EXPECT_FALSE(log.contains("cannot read content"));
-    expectQuarters(map.show({part}, "textured_mesh"), 40, -30, 50);
-
-    const auto whole = map.read(*reader, model);
-    EXPECT_EQ(rangesOf(*whole), 2u);
-    EXPECT_TRUE(whole->getShortfall().isWhole());
-    EXPECT_THAT(map.colorAt(map.show({whole}, "textured_mesh"), 40, -30), IsColor(kGreen));
+        const auto whole = map.read(*c.reader, c.payload);
+        EXPECT_EQ(rangesOf(*whole), 2u);
+        EXPECT_TRUE(whole->getShortfall().isWhole());
+        EXPECT_THAT(map.colorAt(map.show({whole}, "textured_mesh"), 40, -30), IsColor(kGreen));
+    }
 }
 
 TEST_F(TileReaders, OnlyTheMeshesOfAModelPastWhatTheMeshesOfTheProcessMayTakeAreLeftOut) {
