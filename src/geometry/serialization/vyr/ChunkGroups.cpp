@@ -37,6 +37,7 @@ std::shared_ptr<IShapeData> ChunkGroup::build(ByteArray& bytes) {
     _lines.report("tile");
     _clipping.report("tile");
     _vertices.report("tile");
+    _labels.report("tile");
     auto data = _buildData();
     _option.placement.applyTo(*data);
     return data;
@@ -59,7 +60,7 @@ template <class Stored>
 ChunkGroup::Chunk VectorChunkGroupT<Stored>::_createChunk(ChunkType type) {
     switch (type) {
         case ChunkType::Label:
-            return std::make_unique<LabelChunk>(_option, _data.labels, _images);
+            return std::make_unique<LabelChunk>(_option, _data.labels, _images, _labels);
         case ChunkType::Polygon:
             return std::make_unique<PolygonChunkT<Stored>>(
                 _option, _data, PolygonBudgets{_outlines, _clipping, _fills, _vertices});
@@ -85,7 +86,7 @@ template <class Stored>
 ChunkGroup::Chunk VectorMeshChunkGroupT<Stored>::_createChunk(ChunkType type) {
     switch (type) {
         case ChunkType::Label:
-            return std::make_unique<LabelChunk>(_option, _data.labels, _images);
+            return std::make_unique<LabelChunk>(_option, _data.labels, _images, _labels);
         case ChunkType::ExtrudedPolygon:
             return std::make_unique<ExtrudedPolygonChunkT<Stored>>(
                 _option, _data, PolygonBudgets{_outlines, _clipping, _fills, _vertices});
@@ -122,7 +123,7 @@ bool RasterMeshChunkGroup::_readHeader(ByteArray& bytes, int* chunkCount) {
 ChunkGroup::Chunk RasterMeshChunkGroup::_createChunk(ChunkType type) {
     switch (type) {
         case ChunkType::Label:
-            return std::make_unique<LabelChunk>(_option, _data.labels, _images);
+            return std::make_unique<LabelChunk>(_option, _data.labels, _images, _labels);
         case ChunkType::RasterMesh:
             return std::make_unique<RasterMeshChunk>(_option, _data);
         case ChunkType::Texture:

@@ -52,6 +52,7 @@ protected:
     FillBudget _lines{_option.tileSide, kMaxLineCover, "lines"};
     polygon::processing::ClippingAllowance _clipping{_option.command};
     VertexBudget _vertices{0};
+    LabelAllowance _labels;
 
 private:
     void _readChunks(ByteArray& bytes, int chunkCount);

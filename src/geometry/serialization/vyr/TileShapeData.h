@@ -48,6 +48,15 @@ public:
     /// Where `reserveMeshes` left any mesh out, the room that the whole tile takes; 0 if none.
     std::uint64_t getMeshShortfall() const { return _meshShortfall; }
 
+    /// Reserves among the labels of the process what the tile's labels take, all of them together.
+    /// Where they do not fit they are all left out, with one line for the tile, and the shape that
+    /// `toShape` makes says how much room they lacked; the rest of the tile stays. On any thread,
+    /// after the build.
+    void reserveLabels();
+
+    /// Where `reserveLabels` left the labels out, the room that they take; 0 if it did not.
+    std::uint64_t getLabelShortfall() const { return _labelShortfall; }
+
 protected:
     using Meshes = std::vector<std::shared_ptr<scene::IMesh>>;
 
@@ -90,6 +99,7 @@ private:
     mutable Meshes _prepared;
     MeshShares _meshShares;
     std::uint64_t _meshShortfall = 0;
+    std::uint64_t _labelShortfall = 0;
 };
 
 /// Flat lines and polygons.
