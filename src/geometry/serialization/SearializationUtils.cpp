@@ -167,7 +167,11 @@ void VertexBudget::report(const char* kind) const {
 
 bool LabelAllowance::take(std::uint64_t bytes) {
     if (isSpent() || bytes > _limit - std::min(_taken, _limit)) {
-        ++_refused;
+        _refused += _lackedRoom ? 0 : 1;
+        return false;
+    }
+    if (_room && !_room->hasRoomFor(_taken + bytes)) {
+        _lackedRoom = true;
         return false;
     }
     _taken += bytes;

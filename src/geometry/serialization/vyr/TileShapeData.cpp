@@ -90,7 +90,41 @@ void TileShapeData::reserveMeshes() {
     }
 }
 
+namespace {
+
+void logLabelsLeftOut(std::uint64_t count, const scene::TileKey& tile, std::uint64_t bytes,
+                      const base::concurrency::MemoryBudget& memory) {
+    common::log2Error(common::kCoreTag,
+                      "%llu labels of tile %d/%d/%d, of %llu bytes, are left out: the labels of "
+                      "the process hold %llu of the %llu bytes that they may take; the tile is "
+                      "asked for again once there is room",
+                      static_cast<unsigned long long>(count), tile.level, tile.row, tile.column,
+                      static_cast<unsigned long long>(bytes),
+                      static_cast<unsigned long long>(memory.held()),
+                      static_cast<unsigned long long>(memory.budget()));
+}
+
+std::uint64_t countOf(const LabelTable& labels) {
+    std::uint64_t count = 0;
+    for (const auto& [name, labelSet] : labels) {
+        count += labelSet->labels.size();
+    }
+    return count;
+}
+
+}  // namespace
+
+void TileShapeData::leaveOutLabels(std::uint64_t bytes) {
+    logLabelsLeftOut(countOf(labels), tile, bytes, image::LabelMemory::process());
+    labels.clear();
+    _labelShortfall = bytes;
+    _labelsLeftOut = true;
+}
+
 void TileShapeData::reserveLabels() {
+    if (_labelsLeftOut) {
+        return;
+    }
     auto& memory = image::LabelMemory::process();
     std::uint64_t bytes = 0;
     std::uint64_t count = 0;
@@ -110,16 +144,9 @@ void TileShapeData::reserveLabels() {
         return;
     }
     // What the sets that did fit reserved goes back with them.
+    logLabelsLeftOut(count, tile, bytes, memory);
     labels.clear();
     _labelShortfall = bytes;
-    common::log2Error(common::kCoreTag,
-                      "%llu labels of tile %d/%d/%d, of %llu bytes, are left out: the labels of "
-                      "the process hold %llu of the %llu bytes that they may take; the tile is "
-                      "asked for again once there is room",
-                      static_cast<unsigned long long>(count), tile.level, tile.row, tile.column,
-                      static_cast<unsigned long long>(bytes),
-                      static_cast<unsigned long long>(memory.held()),
-                      static_cast<unsigned long long>(memory.budget()));
 }
 
 std::shared_ptr<scene::IShape> TileShapeData::toShape(scene::ISceneManager* sceneManager,

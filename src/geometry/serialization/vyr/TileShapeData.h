@@ -54,6 +54,11 @@ public:
     /// after the build.
     void reserveLabels();
 
+    /// Leaves the tile's labels out, as `reserveLabels` does, where the labels of the process had
+    /// no room for them while they were read, so that the rest were not built: the tile says that
+    /// it lacked `bytes`, all that its labels may take.
+    void leaveOutLabels(std::uint64_t bytes);
+
     /// Where `reserveLabels` left the labels out, the room that they take; 0 if it did not.
     std::uint64_t getLabelShortfall() const { return _labelShortfall; }
 
@@ -100,6 +105,7 @@ private:
     MeshShares _meshShares;
     std::uint64_t _meshShortfall = 0;
     std::uint64_t _labelShortfall = 0;
+    bool _labelsLeftOut = false;
 };
 
 /// Flat lines and polygons.

@@ -618,20 +618,19 @@ TEST_F(TileReaders, TheLabelsOfATileKeepWithinWhatAPayloadAndTheLabelsOfTheProce
     EXPECT_EQ(memory.held(), before) << "given back with the labels";
 
     // Where the labels of the process have no room for them, the labels alone are left out, and
-    // the tile says what they lacked.
+    // those after the first that found none are not built; the tile says that it lacks all that a
+    // payload's labels may take.
     test::LogCapture log;
-    auto others = std::optional(memory.hold(memory.budget() - before - keptBytes + 1));
+    auto others = std::optional(memory.hold(memory.budget() - before - keptBytes / 2));
     const auto part = read();
     others.reset();
     EXPECT_EQ(namesOf(*part), nullptr);
     EXPECT_THAT(meshNamesOf(*part), Contains("shapes"));
-    EXPECT_EQ(part->getShortfall().labelBytes, keptBytes);
+    EXPECT_EQ(part->getShortfall().labelBytes, geometry::serialization::kMaxPayloadLabelBytes);
     EXPECT_EQ(part->getShortfall().meshBytes, 0u);
     EXPECT_EQ(part->getShortfall().pictureBytes, 0u);
-    EXPECT_EQ(log.count("] " + std::to_string(kept) + " labels of tile "), 1u);
-    EXPECT_EQ(log.count(", of " + std::to_string(keptBytes) +
-                        " bytes, are left out: the labels of the process hold"),
-              1u);
+    EXPECT_EQ(log.count(", of 2097152 bytes, are left out: the labels of the process hold"), 1u);
+    EXPECT_EQ(log.count("the labels of a tile may take"), 0u) << "none left out for the payload";
     EXPECT_EQ(memory.held(), before);
 
     // With room again, the tile has them all.
