@@ -127,8 +127,8 @@ void Layer<I>::_askAgainWhereRoomCameBack(bool mayStopWatching) {
                                     image::LabelMemory::process().shortages();
     const bool givesBack = std::exchange(_seenShortages, shortages) != shortages;
     if (givesBack && _contentManager) {
-        // Only shapes hold meshes and pictures; a document that went would cost its download
-        // again and give nothing back.
+        // Only shapes hold meshes, pictures and labels; a document that went would cost its
+        // download again and give nothing back.
         _contentManager->shrinkMemoryCache([](const base::object::IObject& kept) {
             return dynamic_cast<const node::shape::IShape*>(&kept) != nullptr;
         });
