@@ -8,6 +8,7 @@
 #include "geometry/serialization/vyr/GeometryChunks.h"
 #include "geometry/serialization/vyr/LabelChunk.h"
 #include "geometry/serialization/vyr/RasterChunks.h"
+#include "geometry/serialization/vyr/TileShapeData.h"
 #include "geometry/style/IStyleManager.h"
 #include "graphics/buffer/VertexComponentPreset.h"
 
@@ -39,6 +40,9 @@ std::shared_ptr<IShapeData> ChunkGroup::build(ByteArray& bytes) {
     _vertices.report("tile");
     auto data = _buildData();
     _option.placement.applyTo(*data);
+    if (auto* tile = dynamic_cast<TileShapeData*>(data.get())) {
+        tile->cover = _fills.covered() + _lines.covered();
+    }
     return data;
 }
 

@@ -100,6 +100,7 @@ std::shared_ptr<scene::IShape> TileShapeData::toShape(scene::ISceneManager* scen
     }
     _placement.applyTo(*shape);
     shape->setShortfall({.meshBytes = _meshShortfall, .pictureBytes = _getPictureShortfall()});
+    shape->setCover(cover);
     return shape;
 }
 

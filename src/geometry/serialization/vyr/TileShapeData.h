@@ -24,6 +24,8 @@ public:
 
     scene::TileKey tile;
     LabelTable labels;
+    /// How many times over the lines and fills that the build kept cover the tile together.
+    double cover = 0;
 
     /// Makes the meshes ahead as far as they need no device, so that `toShape` only gives them
     /// their buffers and textures; on any thread, before it. `tileSize` is the side of a tile of

@@ -40,6 +40,11 @@ public:
     /// room has come back.
     virtual const RoomShortfall& getShortfall() const = 0;
     virtual void setShortfall(const RoomShortfall& shortfall) = 0;
+
+    /// How many times over its lines and fills cover its tile together, seen from above; 0 for a
+    /// shape that is not a tile's or whose tile has no known size.
+    virtual double getCover() const = 0;
+    virtual void setCover(double cover) = 0;
 };
 
 }  // namespace orvex::scene::node::shape
