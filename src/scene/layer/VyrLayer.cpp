@@ -64,13 +64,17 @@ void VyrLayer::addShape(const TileKey& key, const std::shared_ptr<IShape>& shape
             _handOutMeshes(key, shape);
         } else {
             _waitingForCover.insert(key);
-            const terrain::CoverTable& cover = _coverTerrain->getCover();
-            common::log2Error(common::kCoreTag,
-                              "tile %d/%d/%d of layer %s waits to be drawn: the view's layers "
-                              "cover its place %.1f times, and its %.1f more would pass the %.0f "
-                              "that a place may take",
-                              key.level, key.row, key.column, getId().c_str(), cover.coveredAt(key),
-                              shape->getCover(), terrain::kMaxViewCover);
+            const node::shape::PlaceCover covered = _coverTerrain->getCover().coveredAt(key);
+            const node::shape::PlaceCover& more = shape->getCover();
+            common::log2Error(
+                common::kCoreTag,
+                "tile %d/%d/%d of layer %s waits to be drawn: the view's layers cover its place "
+                "%.1f times with %llu indices, and its %.1f times and %llu indices more would pass "
+                "the %.0f times and %llu indices that a place may take",
+                key.level, key.row, key.column, getId().c_str(), covered.times,
+                static_cast<unsigned long long>(covered.indices), more.times,
+                static_cast<unsigned long long>(more.indices), terrain::kMaxViewCover,
+                static_cast<unsigned long long>(terrain::kMaxViewIndices));
         }
         _dispatchContentEvent(LayerEventType::ContentAdded, key);
     } catch (const std::exception& error) {

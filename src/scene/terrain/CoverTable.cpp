@@ -6,9 +6,12 @@
 
 namespace orvex::scene::terrain {
 
-bool CoverTable::admit(Holder holder, const TileKey& key, double cover) {
-    // A tile whose size is not known, or that draws no lines or fills, costs its place nothing.
-    if (!(cover > 0)) {
+using node::shape::PlaceCover;
+
+bool CoverTable::admit(Holder holder, const TileKey& key, const PlaceCover& drawn) {
+    // A tile whose size is not known costs its place no cover.
+    const PlaceCover cover{.times = drawn.times > 0 ? drawn.times : 0, .indices = drawn.indices};
+    if (cover.times == 0 && cover.indices == 0) {
         return true;
     }
     Place& place = _places[key];
@@ -34,7 +37,8 @@ bool CoverTable::admit(Holder holder, const TileKey& key, double cover) {
     }
     place.waiting.erase(waiter);
     place.drawn.emplace(holder, cover);
-    place.covered += cover;
+    place.covered.times += cover.times;
+    place.covered.indices += cover.indices;
     return true;
 }
 
@@ -45,26 +49,30 @@ void CoverTable::leave(Holder holder, const TileKey& key) {
     }
     Place& at = place->second;
     if (const auto drawn = at.drawn.find(holder); drawn != at.drawn.end()) {
-        at.covered -= drawn->second;
+        at.covered.times -= drawn->second.times;
+        at.covered.indices -= drawn->second.indices;
         at.drawn.erase(drawn);
     }
     std::erase_if(at.waiting,
                   [holder](const auto& entry) { return entry.second.holder == holder; });
     if (at.drawn.empty()) {
-        at.covered = 0;  // What the sums of reals leave over.
+        at.covered = {};  // What the sums of reals leave over.
         if (at.waiting.empty()) {
             _places.erase(place);
         }
     }
 }
 
-double CoverTable::coveredAt(const TileKey& key) const {
+PlaceCover CoverTable::coveredAt(const TileKey& key) const {
     const auto place = _places.find(key);
-    return place == _places.end() ? 0 : place->second.covered;
+    return place == _places.end() ? PlaceCover{} : place->second.covered;
 }
 
-bool CoverTable::_fits(const Place& place, double cover) {
-    return place.covered <= 0 || place.covered + cover <= kMaxViewCover;
+bool CoverTable::_fits(const Place& place, const PlaceCover& cover) {
+    const PlaceCover& covered = place.covered;
+    const bool isEmpty = covered.times <= 0 && covered.indices == 0;
+    return isEmpty || (covered.times + cover.times <= kMaxViewCover &&
+                       covered.indices + cover.indices <= kMaxViewIndices);
 }
 
 }  // namespace orvex::scene::terrain

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "scene/TileKey.h"
+#include "scene/node/shape/IShape.h"
 
 namespace orvex::scene::terrain {
 
@@ -17,27 +18,35 @@ namespace orvex::scene::terrain {
 /// cover a place 5.8 times at most together (at level 13, nine tiles a side round its middle).
 inline constexpr double kMaxViewCover = 12;
 
+/// How many indices the meshes of all the layers of one view may draw at one place together. Each
+/// triangle costs the drawing its setup in every frame however few pixels it covers, and a line
+/// that turns at every point makes many of them: 30 layers of tiles of 24,000 indices each, within
+/// their own bounds and covering little, had the view spend a second on a frame. Twice what the
+/// local service's town needs, rounded up: its base, footprint and building tiles draw 34,095
+/// indices at one place at most together (at level 15, nine tiles a side round its middle).
+inline constexpr std::uint64_t kMaxViewIndices = 70000;
+
 /// What the tiles of the layers of one view cover of each place, a place being a key of the
-/// view's tile system, against `kMaxViewCover`. A tile past it waits, held but not drawn, and
-/// is drawn once the tiles that go from its place leave it room: among the tiles that wait at a
-/// place and fit, the one that has waited longest goes first, so that no layer keeps the room for
-/// itself; one whose layer has not looked for a while goes last. A tile alone at its place is
-/// always drawn, so that none waits for good. Owned by the terrain; frame thread only.
+/// view's tile system, against `kMaxViewCover` and `kMaxViewIndices`. A tile past it waits, held
+/// but not drawn, and is drawn once the tiles that go from its place leave it room: among the tiles
+/// that wait at a place and fit, the one that has waited longest goes first, so that no layer keeps
+/// the room for itself; one whose layer has not looked for a while goes last. A tile alone at its
+/// place is always drawn, so that none waits for good. Owned by the terrain; frame thread only.
 class CoverTable {
 public:
     /// Who holds a tile at a place: its layer.
     using Holder = const void*;
 
-    /// Whether the tile of `holder` at `key`, which covers its place `cover` times, may be drawn:
+    /// Whether the tile of `holder` at `key`, which draws `cover` over its place, may be drawn:
     /// if so, it is counted until `leave`. If not, it waits in its place's order, and the next
     /// call for it says whether its turn has come.
-    bool admit(Holder holder, const TileKey& key, double cover);
+    bool admit(Holder holder, const TileKey& key, const node::shape::PlaceCover& cover);
 
     /// The tile of `holder` at `key` is drawn no more, or waits no more.
     void leave(Holder holder, const TileKey& key);
 
     /// What the tiles drawn at `key` cover of it together.
-    double coveredAt(const TileKey& key) const;
+    node::shape::PlaceCover coveredAt(const TileKey& key) const;
 
     /// How long a waiting tile keeps its turn without being looked for.
     static constexpr std::chrono::milliseconds kTurnKept{2000};
@@ -45,17 +54,17 @@ public:
 private:
     struct Waiter {
         Holder holder;
-        double cover;
+        node::shape::PlaceCover cover;
         std::chrono::steady_clock::time_point lookedAt;
     };
 
     struct Place {
-        double covered = 0;
-        std::map<Holder, double> drawn;
+        node::shape::PlaceCover covered;
+        std::map<Holder, node::shape::PlaceCover> drawn;
         std::map<std::uint64_t, Waiter> waiting;  // By ticket, which is the order of waiting.
     };
 
-    static bool _fits(const Place& place, double cover);
+    static bool _fits(const Place& place, const node::shape::PlaceCover& cover);
 
     std::map<TileKey, Place> _places;
     std::uint64_t _nextTicket = 1;

@@ -119,10 +119,12 @@ TEST_F(TownTriangles, NoFillOfTheTownIsLeftOutAtAnyLevel) {
 
 TEST_F(TownTriangles, TheTownsTilesOfEveryKindCoverEachPlaceWellWithinWhatAViewMayDrawThere) {
     // Nine tiles a side around the town's middle, at every level: what the three kinds of tile
-    // cover of one place together, were they layers of one view, is half of what a view may
-    // draw there at most.
+    // cover of one place together, and the indices that they draw there, were they layers of one
+    // view, are half of what a view may draw there at most.
     double most = 0;
     int mostLevel = 0;
+    std::size_t mostIndices = 0;
+    int mostIndicesLevel = 0;
     for (int level = 0; level <= 20; ++level) {
         const int side = 1 << level;
         const int row = grid.getRow(level, centre.y);
@@ -130,12 +132,20 @@ TEST_F(TownTriangles, TheTownsTilesOfEveryKindCoverEachPlaceWellWithinWhatAViewM
         for (int r = std::max(row - 4, 0); r <= std::min(row + 4, side - 1); ++r) {
             for (int c = std::max(column - 4, 0); c <= std::min(column + 4, side - 1); ++c) {
                 double cover = 0;
+                std::size_t indices = 0;
                 for (const MakeTile make : kTileMakers) {
                     const auto data =
                         std::dynamic_pointer_cast<geometry::serialization::vyr::TileShapeData>(
                             map.import(make(town, service::Tile{level, r, c})));
                     ASSERT_TRUE(data);
                     cover += data->cover;
+                    for (const auto& buffers : data->takeBuffers()) {
+                        indices += buffers.indexCount;
+                    }
+                }
+                if (indices > mostIndices) {
+                    mostIndices = indices;
+                    mostIndicesLevel = level;
                 }
                 if (cover > most) {
                     most = cover;
@@ -146,6 +156,8 @@ TEST_F(TownTriangles, TheTownsTilesOfEveryKindCoverEachPlaceWellWithinWhatAViewM
     }
     EXPECT_GT(most, 1) << "the tiles count what their lines and fills cover";
     EXPECT_LE(2 * most, scene::terrain::kMaxViewCover) << most << " at level " << mostLevel;
+    EXPECT_LE(2 * mostIndices, scene::terrain::kMaxViewIndices)
+        << mostIndices << " at level " << mostIndicesLevel;
 }
 
 }  // namespace

@@ -457,7 +457,7 @@ TEST_F(VectorLayer, TheLayersOfAViewCoverAPlaceTwelveTimesAtMostAndATileThatWait
     third->setEnable(true);
     const auto tileOf = [](const char* roads, double cover) {
         auto tile = makeTile({roads});
-        tile->setCover(cover);
+        tile->setCover({.times = cover, .indices = 6});
         return tile;
     };
     const auto drawn = [&] {
@@ -474,8 +474,8 @@ TEST_F(VectorLayer, TheLayersOfAViewCoverAPlaceTwelveTimesAtMostAndATileThatWait
     EXPECT_THAT(drawn(), ElementsAre(1, 0, 1)) << "the second would take the place to 14";
     EXPECT_TRUE(second->getContentTiles().contains(kRoot)) << "it is held, and waits";
     EXPECT_EQ(log.count("tile 0/0/0 of layer second waits to be drawn: the view's layers cover "
-                        "its place 7.0 times, and its 7.0 more would pass the 12 that a place "
-                        "may take"),
+                        "its place 7.0 times with 6 indices, and its 7.0 times and 6 indices more "
+                        "would pass the 12 times and 70000 indices that a place may take"),
               1u);
     EXPECT_THAT(drawn(), ElementsAre(1, 0, 1));
 

@@ -62,11 +62,13 @@ void TileShapeData::reserveMeshes() {
     std::uint64_t leftOut = 0;
     std::uint64_t leftOutBytes = 0;
     std::uint64_t allBytes = 0;
+    _keptIndices = 0;
     _reserveMeshes([&](const BufferSet& buffers, const BufferSet* more) {
         const std::uint64_t bytes = bytesOf(buffers) + (more ? bytesOf(*more) : 0);
         allBytes += bytes;
         if (auto share = memory.reserve(bytes)) {
             _meshShares.push_back(std::move(*share));
+            _keptIndices += buffers.indexCount + (more ? more->indexCount : 0);
             return true;
         }
         ++leftOut;
@@ -100,7 +102,7 @@ std::shared_ptr<scene::IShape> TileShapeData::toShape(scene::ISceneManager* scen
     }
     _placement.applyTo(*shape);
     shape->setShortfall({.meshBytes = _meshShortfall, .pictureBytes = _getPictureShortfall()});
-    shape->setCover(cover);
+    shape->setCover({.times = cover, .indices = _keptIndices});
     return shape;
 }
 

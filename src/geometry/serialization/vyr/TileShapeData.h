@@ -50,6 +50,9 @@ public:
     /// Where `reserveMeshes` left any mesh out, the room that the whole tile takes; 0 if none.
     std::uint64_t getMeshShortfall() const { return _meshShortfall; }
 
+    /// The indices of the meshes that `reserveMeshes` kept.
+    std::uint64_t getKeptIndices() const { return _keptIndices; }
+
 protected:
     using Meshes = std::vector<std::shared_ptr<scene::IMesh>>;
 
@@ -92,6 +95,7 @@ private:
     mutable Meshes _prepared;
     MeshShares _meshShares;
     std::uint64_t _meshShortfall = 0;
+    std::uint64_t _keptIndices = 0;
 };
 
 /// Flat lines and polygons.

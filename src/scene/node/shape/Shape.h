@@ -17,12 +17,12 @@ public:
     bool getVisible() const override { return _visible; }
     const RoomShortfall& getShortfall() const override { return _shortfall; }
     void setShortfall(const RoomShortfall& shortfall) override { _shortfall = shortfall; }
-    double getCover() const override { return _cover; }
-    void setCover(double cover) override { _cover = cover; }
+    const PlaceCover& getCover() const override { return _cover; }
+    void setCover(const PlaceCover& cover) override { _cover = cover; }
 
 private:
     RoomShortfall _shortfall;
-    double _cover = 0;
+    PlaceCover _cover;
     int _zOrder = 0;
     bool _collisionable = true;
     bool _visible = true;
