@@ -22,7 +22,8 @@ namespace orvex::geometry::polygon::processing {
 /// goes first. Any thread.
 class CutShortPolygons {
 public:
-    /// Some 64 polygons of 16,000 points, the most that a vector tile of 64 kB holds.
+    /// Between 70 and 120 polygons of 16,000 points, the most that one vector tile of 64 kB
+    /// holds, with their triangles.
     static constexpr std::size_t kHeldBytes = std::size_t{16} << 20;
 
     explicit CutShortPolygons(std::size_t heldBytes = kHeldBytes) : _heldBytes(heldBytes) {}

@@ -16,9 +16,10 @@ class VyrSubLayer;
 /// A mesh goes to the sub-layer whose id is its name when its tile is added; without one it is
 /// never drawn. The layer and its sub-layers may be destroyed in any order. Visible from the start.
 ///
-/// A tile whose lines and fills would take its place past what the view's layers may cover there
-/// together (`terrain::CoverTable`) is held but gives its sub-layers nothing, with one error line,
-/// until its turn comes to be drawn, which the layer looks for in each frame that it is drawn.
+/// A tile whose lines and fills, or whose indices, would take its place past what the view's layers
+/// may draw there together (`terrain::CoverTable`) is held but gives its sub-layers nothing, with
+/// one error line, until its turn comes to be drawn, which the layer looks for in each frame that
+/// it is drawn.
 class VyrLayer : public Layer<IVyrLayer> {
 public:
     VyrLayer();
@@ -27,9 +28,6 @@ public:
     /// Does nothing if `key` has content already.
     void addShape(const TileKey& key, const std::shared_ptr<IShape>& shape) override;
     void removeShape(const TileKey& key) override;
-
-    /// Whether the tile of `key` is held but waits for room at its place to be drawn.
-    bool waitsForCover(const TileKey& key) const { return _waitingForCover.contains(key); }
 
     /// Both give back what the layer's tiles took of their places first.
     void unregistTerrain(const std::shared_ptr<ITerrain>& terrain) override;

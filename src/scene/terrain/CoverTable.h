@@ -20,8 +20,8 @@ inline constexpr double kMaxViewCover = 12;
 
 /// How many indices the meshes of all the layers of one view may draw at one place together. Each
 /// triangle costs the drawing its setup in every frame however few pixels it covers, and a line
-/// that turns at every point makes many of them: 30 layers of tiles of 24,000 indices each, within
-/// their own bounds and covering little, had the view spend a second on a frame. Twice what the
+/// that turns at every point makes many of them: 30 layers of zigzag roads, each tile within its
+/// own bounds, made a frame of the view take up to 1.6 s while it zoomed. Twice what the
 /// local service's town needs, rounded up: its base, footprint and building tiles draw 34,095
 /// indices at one place at most together (at level 15, nine tiles a side round its middle).
 inline constexpr std::uint64_t kMaxViewIndices = 70000;
