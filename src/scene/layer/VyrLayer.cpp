@@ -1,12 +1,16 @@
 #include "scene/layer/VyrLayer.h"
 
 #include <exception>
+#include <utility>
 
+#include "common/Log.h"
 #include "physics/factory/PhysicsFactory.h"
 #include "scene/factory/ShapeFactory.h"
 #include "scene/layer/VyrSubLayer.h"
 #include "scene/mesh/IMesh.h"
 #include "scene/node/shape/IShape.h"
+#include "scene/terrain/CoverTable.h"
+#include "scene/terrain/ITerrain.h"
 #include "scene/traverser/ShapeCollector.h"
 #include "scene/traverser/ShapeCollectorTable.h"
 
@@ -40,6 +44,7 @@ VyrLayer::VyrLayer()
 }
 
 VyrLayer::~VyrLayer() {
+    _leaveEveryPlace(/*drawsWaiting=*/false);
     for (const auto& [key, shape] : _contentTiles) {
         _withdrawMeshes(key, shape.get());
     }
@@ -55,11 +60,21 @@ void VyrLayer::addShape(const TileKey& key, const std::shared_ptr<IShape>& shape
             return;
         }
         isAdded = true;
-        for (const auto& mesh : shape->getMeshes()) {
-            if (const auto found = _subLayers.find(mesh->getName()); found != _subLayers.end()) {
-                found->second->addMesh(key, shape.get(), mesh.get());
-                found->second->addShape(key, shape);
-            }
+        if (_admitAtPlace(key, *shape)) {
+            _handOutMeshes(key, shape);
+        } else {
+            _waitingForCover.insert(key);
+            const node::shape::PlaceCover covered = _coverTerrain->getCover().coveredAt(key);
+            const node::shape::PlaceCover& more = shape->getCover();
+            common::log2Error(
+                common::kCoreTag,
+                "tile %d/%d/%d of layer %s waits to be drawn: the view's layers cover its place "
+                "%.1f times with %llu indices, and its %.1f times and %llu indices more would pass "
+                "the %.0f times and %llu indices that a place may take",
+                key.level, key.row, key.column, getId().c_str(), covered.times,
+                static_cast<unsigned long long>(covered.indices), more.times,
+                static_cast<unsigned long long>(more.indices), terrain::kMaxViewCover,
+                static_cast<unsigned long long>(terrain::kMaxViewIndices));
         }
         _dispatchContentEvent(LayerEventType::ContentAdded, key);
     } catch (const std::exception& error) {
@@ -69,16 +84,105 @@ void VyrLayer::addShape(const TileKey& key, const std::shared_ptr<IShape>& shape
             for (const auto& [name, subLayer] : _subLayers) {
                 subLayer->removeShape(key);
             }
+            _leavePlace(key);
             _contentTiles.erase(key);
         }
         _reportShapeLeftOut(key, error);
     }
 }
 
+void VyrLayer::_handOutMeshes(const TileKey& key, const std::shared_ptr<IShape>& shape) {
+    for (const auto& mesh : shape->getMeshes()) {
+        if (const auto found = _subLayers.find(mesh->getName()); found != _subLayers.end()) {
+            found->second->addMesh(key, shape.get(), mesh.get());
+            found->second->addShape(key, shape);
+        }
+    }
+}
+
 void VyrLayer::removeShape(const TileKey& key) {
     if (const auto tile = _contentTiles.extract(key)) {
         _withdrawMeshes(tile.key(), tile.mapped().get());
+        _leavePlace(tile.key());
         _dispatchContentEvent(LayerEventType::ContentRemoved, tile.key());
+    }
+}
+
+void VyrLayer::unregistTerrain(const std::shared_ptr<ITerrain>& terrain) {
+    _leaveEveryPlace();
+    Layer::unregistTerrain(terrain);
+}
+
+void VyrLayer::release() {
+    _leaveEveryPlace();
+    Layer::release();
+}
+
+bool VyrLayer::_admitAtPlace(const TileKey& key, const IShape& shape) {
+    const std::shared_ptr<ITerrain>& terrain = getTerrain();
+    if (!terrain) {
+        return true;
+    }
+    if (_coverTerrain != terrain) {
+        // Counted in a terrain of before, which the layer left.
+        _leaveEveryPlace();
+        _coverTerrain = terrain;
+    }
+    return _coverTerrain->getCover().admit(this, key, shape.getCover());
+}
+
+void VyrLayer::_leavePlace(const TileKey& key) {
+    _waitingForCover.erase(key);
+    if (_coverTerrain) {
+        _coverTerrain->getCover().leave(this, key);
+    }
+}
+
+void VyrLayer::_leaveEveryPlace(bool drawsWaiting) {
+    if (_coverTerrain) {
+        for (const auto& [key, shape] : _contentTiles) {
+            _coverTerrain->getCover().leave(this, key);
+        }
+    }
+    _coverTerrain.reset();
+    // What waited is drawn as a layer without a terrain draws, should it be drawn again.
+    for (const TileKey& key : std::exchange(_waitingForCover, {})) {
+        if (!drawsWaiting) {
+            break;
+        }
+        if (const auto tile = _contentTiles.find(key); tile != _contentTiles.end()) {
+            try {
+                _handOutMeshes(key, tile->second);
+            } catch (const std::exception& error) {
+                _withdrawMeshes(key, tile->second.get());
+                _reportShapeLeftOut(key, error);
+            }
+        }
+    }
+}
+
+void VyrLayer::_drawWhereCoverCameBack() {
+    if (!_coverTerrain) {
+        return;
+    }
+    for (auto key = _waitingForCover.begin(); key != _waitingForCover.end();) {
+        const auto tile = _contentTiles.find(*key);
+        if (tile == _contentTiles.end()) {
+            key = _waitingForCover.erase(key);
+            continue;
+        }
+        try {
+            if (_coverTerrain->getCover().admit(this, *key, tile->second->getCover())) {
+                _handOutMeshes(*key, tile->second);
+                key = _waitingForCover.erase(key);
+                continue;
+            }
+        } catch (const std::exception&) {
+            // Where memory runs short, the tile waits on, as it was, and is looked at again.
+            _withdrawMeshes(*key, tile->second.get());
+            _coverTerrain->getCover().leave(this, *key);
+        }
+        ++key;
     }
 }
 
@@ -87,6 +191,7 @@ void VyrLayer::extractVisibleShape(ShapeCollectorTable* table) {
     _collector->reset();
     if (getEnable() && getVisible()) {
         _checkResetTime();
+        _drawWhereCoverCameBack();
         extractVisibleShape(_collector.get());
         _checkResetTime();
         table->insert(getId(), _placeholderCollector);

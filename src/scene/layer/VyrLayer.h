@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <vector>
 
 #include "scene/layer/Layer.h"
@@ -14,6 +15,11 @@ class VyrSubLayer;
 ///
 /// A mesh goes to the sub-layer whose id is its name when its tile is added; without one it is
 /// never drawn. The layer and its sub-layers may be destroyed in any order. Visible from the start.
+///
+/// A tile whose lines and fills, or whose indices, would take its place past what the view's layers
+/// may draw there together (`terrain::CoverTable`) is held but gives its sub-layers nothing, with
+/// one error line, until its turn comes to be drawn, which the layer looks for in each frame that
+/// it is drawn.
 class VyrLayer : public Layer<IVyrLayer> {
 public:
     VyrLayer();
@@ -22,6 +28,10 @@ public:
     /// Does nothing if `key` has content already.
     void addShape(const TileKey& key, const std::shared_ptr<IShape>& shape) override;
     void removeShape(const TileKey& key) override;
+
+    /// Both give back what the layer's tiles took of their places first.
+    void unregistTerrain(const std::shared_ptr<ITerrain>& terrain) override;
+    void release() override;
 
     using Layer::extractVisibleShape;
     void extractVisibleShape(ShapeCollectorTable* table) override;
@@ -46,6 +56,14 @@ private:
     friend class VyrSubLayer;
 
     void _withdrawMeshes(const TileKey& key, IShape* shape);
+    /// Gives the sub-layers the meshes of the tile of `key`.
+    void _handOutMeshes(const TileKey& key, const std::shared_ptr<IShape>& shape);
+    /// Whether the tile may be drawn at its place now; without a terrain it may.
+    bool _admitAtPlace(const TileKey& key, const IShape& shape);
+    void _leavePlace(const TileKey& key);
+    void _leaveEveryPlace(bool drawsWaiting = true);
+    /// Hands out the meshes of each waiting tile whose turn has come.
+    void _drawWhereCoverCameBack();
     void _forget(const VyrSubLayer* child);
 
     SubLayerTable _subLayers;
@@ -53,6 +71,9 @@ private:
     std::shared_ptr<IShapeCollector> _placeholderCollector;
     std::string _lastVectorSubLayerId;
     std::uint64_t _chosenInFrame = 0;  ///< The frame of the table of the last extraction.
+    std::set<TileKey> _waitingForCover;
+    /// The terrain whose places the layer's tiles were counted in.
+    std::shared_ptr<ITerrain> _coverTerrain;
 };
 
 }  // namespace orvex::scene::layer

@@ -11,6 +11,8 @@
 
 namespace orvex::scene::terrain {
 
+class CoverTable;
+
 /// The ground of a scene. It owns the tile system and the traverser, and answers where the ground
 /// is. Owned by the scene manager. Frame thread only.
 class ITerrain : public base::event::IEventDispatcher {
@@ -51,6 +53,9 @@ public:
     virtual void needUpdate() = 0;
     virtual bool isUpdate() const = 0;
     virtual double getMaxHeight() const = 0;
+
+    /// What the layers' tiles cover of each place, which the layers share.
+    virtual CoverTable& getCover() = 0;
     virtual bool hasHeight() const = 0;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/event/EventDispatcherBase.h"
+#include "scene/terrain/CoverTable.h"
 #include "scene/terrain/ITerrain.h"
 
 namespace orvex::scene::terrain {
@@ -28,6 +29,7 @@ public:
     bool isUpdate() const override { return _updateNeeded; }
     double getMaxHeight() const override;
     bool hasHeight() const override { return false; }
+    CoverTable& getCover() override { return _cover; }
 
 protected:
     /// Where `ray` meets the plane z = 0; its origin if it runs parallel.
@@ -46,6 +48,7 @@ protected:
 private:
     TerrainOption _option;
     std::shared_ptr<ILayer> _terrainLayer;
+    CoverTable _cover;
 };
 
 /// The terrain of a view that has not been configured. It has no tiles.

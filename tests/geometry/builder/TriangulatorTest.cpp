@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "base/command/Command.h"
+#include "geometry/builder/CutShortPolygons.h"
 
 namespace orvex::geometry::polygon::processing {
 namespace {
@@ -275,6 +276,75 @@ TEST(Triangulator, ThePolygonsOfAPayloadShareItsAllowance) {
 
     TriangulatorT<float>::ClipEars(&indices, house.points, house.ringSizes);
     EXPECT_EQ(indices.size(), 3u * 8);
+}
+
+TEST(Triangulator, APolygonCutShortIsClippedOnceAndFoundAgainWhenItComesWithTheSameAllowance) {
+    CutShortPolygons& kept = CutShortPolygons::process();
+    const Polygon diamonds({touchingDiamonds(3333)});  // Of a size that no other test clips.
+    const auto clip = [&](ClippingAllowance& payload) {
+        Indices indices;
+        TriangulatorT<float>::ClipEars(&indices, diamonds.points, diamonds.ringSizes, &payload);
+        return indices;
+    };
+    ClippingAllowance first;
+    const Indices found = clip(first);
+    ASSERT_EQ(first.polygonsCutShort(), 1u);
+    ASSERT_FALSE(found.empty());
+
+    // The same polygon with the same allowance, in another payload: the same triangles, and the
+    // same steps counted against its payload, without being clipped again.
+    const std::uint64_t reused = kept.reused();
+    ClippingAllowance again;
+    EXPECT_EQ(clip(again), found);
+    EXPECT_EQ(again.spent(), first.spent());
+    EXPECT_EQ(again.polygonsCutShort(), 1u);
+    EXPECT_EQ(kept.reused(), reused + 1);
+
+    // With another allowance it is clipped anew, and so when its request is cancelled.
+    ClippingAllowance smaller(nullptr, ClippingAllowance::kStepsPerPayload / 2);
+    EXPECT_LT(clip(smaller).size(), found.size());
+    const auto request = std::make_shared<base::command::Command>();
+    request->cancel();
+    ClippingAllowance cancelled(request);
+    EXPECT_THAT(clip(cancelled), IsEmpty());
+    EXPECT_EQ(kept.reused(), reused + 1);
+
+    // A polygon within its allowance is not kept.
+    const std::size_t size = kept.size();
+    const Polygon house({Square, {{2, 2}, {8, 2}, {8, 8}, {2, 8}}});
+    ClippingAllowance honest;
+    Indices indices;
+    TriangulatorT<float>::ClipEars(&indices, house.points, house.ringSizes, &honest);
+    EXPECT_EQ(indices.size(), 3u * 8);
+    EXPECT_EQ(kept.size(), size);
+}
+
+TEST(CutShortPolygonsKept, TakeTheirBoundAtMostAndTheOneUsedLongestAgoGoesFirst) {
+    const Ring a(100, Vector2f(1, 0)), b(100, Vector2f(2, 0)), c(100, Vector2f(3, 0));
+    const Indices sizes = {100};
+    const Indices triangles = {0, 1, 2};
+    // Room for two polygons of 100 points, each about 900 bytes kept with its triangles, not for
+    // three.
+    CutShortPolygons kept(2000);
+    const auto has = [&](const Ring& ring, std::uint64_t allowed) {
+        Indices indices;
+        std::uint64_t steps = 0;
+        return kept.find(ring, sizes, allowed, indices, steps) && indices == triangles &&
+               steps == 7;
+    };
+    kept.keep(a, sizes, 5, triangles, 7);
+    kept.keep(b, sizes, 5, triangles, 7);
+    EXPECT_TRUE(has(a, 5));
+    EXPECT_FALSE(has(a, 6)) << "another allowance";
+    kept.keep(c, sizes, 5, triangles, 7);
+    EXPECT_TRUE(has(a, 5));
+    EXPECT_FALSE(has(b, 5)) << "used longest ago";
+    EXPECT_TRUE(has(c, 5));
+
+    const Ring large(100000, Vector2f(4, 0));
+    kept.keep(large, sizes, 5, triangles, 7);
+    EXPECT_TRUE(has(a, 5)) << "one larger than the bound is not kept, and takes nothing";
+    EXPECT_TRUE(has(c, 5));
 }
 
 TEST(Triangulator, StopsOnceItsRequestIsCancelled) {

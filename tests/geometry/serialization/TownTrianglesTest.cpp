@@ -11,6 +11,7 @@
 #include "geometry/style/ILabelStyleManager.h"
 #include "geometry/style/IStyleManager.h"
 #include "geometry/style/StyleBuilder.h"
+#include "scene/terrain/CoverTable.h"
 #include "scene/terrain/ITileSystem.h"
 #include "service/data/SampleTown.h"
 #include "service/style/Styles.h"
@@ -114,6 +115,49 @@ TEST_F(TownTriangles, NoFillOfTheTownIsLeftOutAtAnyLevel) {
             ASSERT_FALSE(log.contains("vertices for each")) << "level " << level;
         }
     }
+}
+
+TEST_F(TownTriangles, TheTownsTilesOfEveryKindCoverEachPlaceWellWithinWhatAViewMayDrawThere) {
+    // Nine tiles a side around the town's middle, at every level: what the three kinds of tile
+    // cover of one place together, and the indices that they draw there, were they layers of one
+    // view, are half of what a view may draw there at most.
+    double most = 0;
+    int mostLevel = 0;
+    std::size_t mostIndices = 0;
+    int mostIndicesLevel = 0;
+    for (int level = 0; level <= 20; ++level) {
+        const int side = 1 << level;
+        const int row = grid.getRow(level, centre.y);
+        const int column = grid.getColumn(level, centre.x);
+        for (int r = std::max(row - 4, 0); r <= std::min(row + 4, side - 1); ++r) {
+            for (int c = std::max(column - 4, 0); c <= std::min(column + 4, side - 1); ++c) {
+                double cover = 0;
+                std::size_t indices = 0;
+                for (const MakeTile make : kTileMakers) {
+                    const auto data =
+                        std::dynamic_pointer_cast<geometry::serialization::vyr::TileShapeData>(
+                            map.import(make(town, service::Tile{level, r, c})));
+                    ASSERT_TRUE(data);
+                    cover += data->cover;
+                    for (const auto& buffers : data->takeBuffers()) {
+                        indices += buffers.indexCount;
+                    }
+                }
+                if (indices > mostIndices) {
+                    mostIndices = indices;
+                    mostIndicesLevel = level;
+                }
+                if (cover > most) {
+                    most = cover;
+                    mostLevel = level;
+                }
+            }
+        }
+    }
+    EXPECT_GT(most, 1) << "the tiles count what their lines and fills cover";
+    EXPECT_LE(2 * most, scene::terrain::kMaxViewCover) << most << " at level " << mostLevel;
+    EXPECT_LE(2 * mostIndices, scene::terrain::kMaxViewIndices)
+        << mostIndices << " at level " << mostIndicesLevel;
 }
 
 }  // namespace

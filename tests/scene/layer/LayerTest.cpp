@@ -445,6 +445,58 @@ TEST_F(VectorLayer, ASubLayerBeforeItsParentGathersTheParentsLastChoice) {
     }
 }
 
+TEST_F(VectorLayer, TheLayersOfAViewCoverAPlaceTwelveTimesAtMostAndATileThatWaitsIsDrawnInTurn) {
+    // Three layers of a view, each drawing its roads in a sub-layer of its own.
+    const auto second =
+        std::dynamic_pointer_cast<IVyrLayer>(add(LayerFactory::CreateVyrLayer("second")));
+    const auto third =
+        std::dynamic_pointer_cast<IVyrLayer>(add(LayerFactory::CreateVyrLayer("third")));
+    add(LayerFactory::CreateSubLayer(second.get(), "roads2"));
+    add(LayerFactory::CreateSubLayer(third.get(), "roads3"));
+    second->setEnable(true);
+    third->setEnable(true);
+    const auto tileOf = [](const char* roads, double cover) {
+        auto tile = makeTile({roads});
+        tile->setCover({.times = cover, .indices = 6});
+        return tile;
+    };
+    const auto drawn = [&] {
+        _map.draw();
+        return std::vector<std::uint32_t>{collected("roads")->getRenderableCount(),
+                                          collected("roads2")->getRenderableCount(),
+                                          collected("roads3")->getRenderableCount()};
+    };
+    test::LogCapture log;
+
+    _vyr->addShape(kRoot, tileOf("roads", 7));
+    second->addShape(kRoot, tileOf("roads2", 7));
+    third->addShape(kRoot, tileOf("roads3", 4));
+    EXPECT_THAT(drawn(), ElementsAre(1, 0, 1)) << "the second would take the place to 14";
+    EXPECT_TRUE(second->getContentTiles().contains(kRoot)) << "it is held, and waits";
+    EXPECT_EQ(log.count("tile 0/0/0 of layer second waits to be drawn: the view's layers cover "
+                        "its place 7.0 times with 6 indices, and its 7.0 times and 6 indices more "
+                        "would pass the 12 times and 70000 indices that a place may take"),
+              1u);
+    EXPECT_THAT(drawn(), ElementsAre(1, 0, 1));
+
+    // The first tile goes: the one that waited is drawn, and the first, back, waits in its turn.
+    _vyr->removeShape(kRoot);
+    EXPECT_THAT(drawn(), ElementsAre(0, 1, 1));
+    _vyr->addShape(kRoot, tileOf("roads", 7));
+    EXPECT_THAT(drawn(), ElementsAre(0, 1, 1));
+    third->removeShape(kRoot);
+    EXPECT_THAT(drawn(), ElementsAre(0, 1, 0)) << "7 and 7 still pass 12";
+    second->removeShape(kRoot);
+    EXPECT_THAT(drawn(), ElementsAre(1, 0, 0));
+
+    // A layer that goes gives its places back.
+    second->addShape(kRoot, tileOf("roads2", 7));
+    EXPECT_THAT(drawn(), ElementsAre(1, 0, 0));
+    _map.scene().removeLayer(std::exchange(_vyr, nullptr));
+    _map.draw();
+    EXPECT_EQ(collected("roads2")->getRenderableCount(), 1u);
+}
+
 TEST_F(VectorLayer, APickOnItHitsTheGround) {
     _map.lookAtLevel({1000, 2000}, 10);
     _map.draw();

@@ -44,6 +44,9 @@ std::shared_ptr<IShapeData> ChunkGroup::build(ByteArray& bytes) {
         tile->leaveOutLabels(kMaxPayloadLabelBytes);
     }
     _option.placement.applyTo(*data);
+    if (auto* tile = dynamic_cast<TileShapeData*>(data.get())) {
+        tile->cover = _fills.covered() + _lines.covered();
+    }
     return data;
 }
 

@@ -61,8 +61,13 @@ std::uint64_t bytesOf(const BufferSet& buffers) {
 
 void TileShapeData::reserveMeshes() {
     graphics::buffer::MeshReservation meshes(_meshShares);
+    _keptIndices = 0;
     _reserveMeshes([&](const BufferSet& buffers, const BufferSet* more) {
-        return meshes.reserve(bytesOf(buffers) + (more ? bytesOf(*more) : 0));
+        if (!meshes.reserve(bytesOf(buffers) + (more ? bytesOf(*more) : 0))) {
+            return false;
+        }
+        _keptIndices += buffers.indexCount + (more ? more->indexCount : 0);
+        return true;
     });
     _meshShortfall = meshes.shortfall();
     if (meshes.leftOut() > 0) {
@@ -150,6 +155,7 @@ std::shared_ptr<scene::IShape> TileShapeData::toShape(scene::ISceneManager* scen
     shape->setShortfall({.meshBytes = _meshShortfall,
                          .pictureBytes = _getPictureShortfall(),
                          .labelBytes = _labelShortfall});
+    shape->setCover({.times = cover, .indices = _keptIndices});
     return shape;
 }
 

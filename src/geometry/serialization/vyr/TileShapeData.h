@@ -24,6 +24,8 @@ public:
 
     scene::TileKey tile;
     LabelTable labels;
+    /// How many times over the lines and fills that the build kept cover the tile together.
+    double cover = 0;
 
     /// Makes the meshes ahead as far as they need no device, so that `toShape` only gives them
     /// their buffers and textures; on any thread, before it. `tileSize` is the side of a tile of
@@ -61,6 +63,9 @@ public:
 
     /// Where `reserveLabels` left the labels out, the room that they take; 0 if it did not.
     std::uint64_t getLabelShortfall() const { return _labelShortfall; }
+
+    /// The indices of the meshes that `reserveMeshes` kept.
+    std::uint64_t getKeptIndices() const { return _keptIndices; }
 
 protected:
     using Meshes = std::vector<std::shared_ptr<scene::IMesh>>;
@@ -106,6 +111,7 @@ private:
     std::uint64_t _meshShortfall = 0;
     std::uint64_t _labelShortfall = 0;
     bool _labelsLeftOut = false;
+    std::uint64_t _keptIndices = 0;
 };
 
 /// Flat lines and polygons.

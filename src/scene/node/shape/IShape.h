@@ -20,6 +20,14 @@ struct RoomShortfall {
     bool isWhole() const { return meshBytes == 0 && pictureBytes == 0 && labelBytes == 0; }
 };
 
+/// What a tile draws over its place in every frame: how many times over its lines and fills
+/// cover it together, seen from above, and the indices of its meshes. Both are 0 for a shape that
+/// is not a tile's.
+struct PlaceCover {
+    double times = 0;
+    std::uint64_t indices = 0;
+};
+
 /// What a layer holds under a key: a node that places meshes. A worker may build one; once a
 /// layer has it, it belongs to the frame thread.
 class IShape : public INode {
@@ -41,6 +49,10 @@ public:
     /// room has come back.
     virtual const RoomShortfall& getShortfall() const = 0;
     virtual void setShortfall(const RoomShortfall& shortfall) = 0;
+
+    /// What it draws over its tile's place.
+    virtual const PlaceCover& getCover() const = 0;
+    virtual void setCover(const PlaceCover& cover) = 0;
 };
 
 }  // namespace orvex::scene::node::shape

@@ -5,7 +5,7 @@
 
 namespace orvex::scene::node::shape {
 
-/// Adds the z-order, the two flags and the shortfall of a shape to either kind of node.
+/// Adds the z-order, the two flags, the shortfall and the cover of a shape to either kind of node.
 template <class Node>
 class ShapeBase : public Node {
 public:
@@ -17,9 +17,12 @@ public:
     bool getVisible() const override { return _visible; }
     const RoomShortfall& getShortfall() const override { return _shortfall; }
     void setShortfall(const RoomShortfall& shortfall) override { _shortfall = shortfall; }
+    const PlaceCover& getCover() const override { return _cover; }
+    void setCover(const PlaceCover& cover) override { _cover = cover; }
 
 private:
     RoomShortfall _shortfall;
+    PlaceCover _cover;
     int _zOrder = 0;
     bool _collisionable = true;
     bool _visible = true;

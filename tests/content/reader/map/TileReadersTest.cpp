@@ -541,6 +541,10 @@ TEST_F(TileReaders, OnlyTheMeshesOfATilePastWhatTheMeshesOfTheProcessMayTakeAreL
     const auto roads = std::ranges::count(meshNamesOf(*whole), "shapes");
     ASSERT_GE(roads, 3);
     EXPECT_TRUE(whole->getShortfall().isWhole());
+    // What the tile draws over its place, which its view counts with its other layers' tiles.
+    const scene::node::shape::PlaceCover wholeCover = whole->getCover();
+    EXPECT_GT(wholeCover.times, 0);
+    EXPECT_GT(wholeCover.indices, 0u);
     whole.reset();
     ASSERT_EQ(memory.held(), before);
 
@@ -557,6 +561,9 @@ TEST_F(TileReaders, OnlyTheMeshesOfATilePastWhatTheMeshesOfTheProcessMayTakeAreL
     EXPECT_GT(part->getShortfall().meshBytes, 0u);
     EXPECT_EQ(part->getShortfall().pictureBytes, 0u);
     EXPECT_EQ(log.count("are left out: the meshes of the process hold"), 1u);
+    EXPECT_EQ(part->getCover().times, wholeCover.times);
+    EXPECT_GT(part->getCover().indices, 0u);
+    EXPECT_LT(part->getCover().indices, wholeCover.indices) << "what is left out draws nothing";
 
     // With room again, the tile is whole.
     EXPECT_EQ(std::ranges::count(meshNamesOf(*meshesOf()), "shapes"), roads);

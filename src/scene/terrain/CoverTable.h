@@ -1,0 +1,73 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+
+#include "scene/TileKey.h"
+#include "scene/node/shape/IShape.h"
+
+namespace orvex::scene::terrain {
+
+/// How many times over the lines and fills of all the layers of one view may cover one place
+/// together, each tile counted by what its own lines and fills cover of it (`IShape::getCover`).
+/// Every pixel under a line or a fill is drawn again in every frame, and the bounds of one tile
+/// leave a view of many layers free to stack their tiles over the same screen: 30 layers of
+/// tiles that each covered theirs 3.2 times had the view draw its screen a hundred times over.
+/// Twice what the local service's town needs, rounded up: its base, footprint and building tiles
+/// cover a place 5.8 times at most together (at level 13, nine tiles a side round its middle).
+inline constexpr double kMaxViewCover = 12;
+
+/// How many indices the meshes of all the layers of one view may draw at one place together. Each
+/// triangle costs the drawing its setup in every frame however few pixels it covers, and a line
+/// that turns at every point makes many of them: 30 layers of zigzag roads, each tile within its
+/// own bounds, made a frame of the view take up to 1.6 s while it zoomed. Twice what the
+/// local service's town needs, rounded up: its base, footprint and building tiles draw 34,095
+/// indices at one place at most together (at level 15, nine tiles a side round its middle).
+inline constexpr std::uint64_t kMaxViewIndices = 70000;
+
+/// What the tiles of the layers of one view cover of each place, a place being a key of the
+/// view's tile system, against `kMaxViewCover` and `kMaxViewIndices`. A tile past it waits, held
+/// but not drawn, and is drawn once the tiles that go from its place leave it room: among the tiles
+/// that wait at a place and fit, the one that has waited longest goes first, so that no layer keeps
+/// the room for itself; one whose layer has not looked for a while goes last. A tile alone at its
+/// place is always drawn, so that none waits for good. Owned by the terrain; frame thread only.
+class CoverTable {
+public:
+    /// Who holds a tile at a place: its layer.
+    using Holder = const void*;
+
+    /// Whether the tile of `holder` at `key`, which draws `cover` over its place, may be drawn:
+    /// if so, it is counted until `leave`. If not, it waits in its place's order, and the next
+    /// call for it says whether its turn has come.
+    bool admit(Holder holder, const TileKey& key, const node::shape::PlaceCover& cover);
+
+    /// The tile of `holder` at `key` is drawn no more, or waits no more.
+    void leave(Holder holder, const TileKey& key);
+
+    /// What the tiles drawn at `key` cover of it together.
+    node::shape::PlaceCover coveredAt(const TileKey& key) const;
+
+    /// How long a waiting tile keeps its turn without being looked for.
+    static constexpr std::chrono::milliseconds kTurnKept{2000};
+
+private:
+    struct Waiter {
+        Holder holder;
+        node::shape::PlaceCover cover;
+        std::chrono::steady_clock::time_point lookedAt;
+    };
+
+    struct Place {
+        node::shape::PlaceCover covered;
+        std::map<Holder, node::shape::PlaceCover> drawn;
+        std::map<std::uint64_t, Waiter> waiting;  // By ticket, which is the order of waiting.
+    };
+
+    static bool _fits(const Place& place, const node::shape::PlaceCover& cover);
+
+    std::map<TileKey, Place> _places;
+    std::uint64_t _nextTicket = 1;
+};
+
+}  // namespace orvex::scene::terrain
