@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/concurrency/MemoryBudget.h"
 
@@ -25,6 +26,34 @@ public:
 
     /// The one that every device and reader of the process counts in.
     static MeshMemory& process();
+};
+
+/// One shape's meshes as they are reserved one by one: the shares of those that find room go to
+/// the shape, and the rest are counted. Asked for again, a shape reserves all of its meshes anew
+/// while it still holds those that it kept, so where any was left out, what it lacks is the room
+/// of all of them.
+class MeshReservation {
+public:
+    using Shares = std::vector<base::concurrency::MemoryBudget::Share>;
+
+    explicit MeshReservation(Shares& shares, MeshMemory& memory = MeshMemory::process())
+        : _shares(shares), _memory(memory) {}
+
+    /// Reserves a mesh of `bytes`; false where it finds no room and is to be left out.
+    bool reserve(std::uint64_t bytes);
+
+    std::uint64_t leftOut() const { return _leftOut; }
+    std::uint64_t leftOutBytes() const { return _leftOutBytes; }
+    /// The room that the shape lacks: that of all its meshes if any was left out, else 0.
+    std::uint64_t shortfall() const { return _leftOut > 0 ? _allBytes : 0; }
+    const MeshMemory& memory() const { return _memory; }
+
+private:
+    Shares& _shares;
+    MeshMemory& _memory;
+    std::uint64_t _leftOut = 0;
+    std::uint64_t _leftOutBytes = 0;
+    std::uint64_t _allBytes = 0;
 };
 
 }  // namespace orvex::graphics::buffer

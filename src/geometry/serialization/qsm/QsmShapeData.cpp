@@ -140,33 +140,19 @@ std::shared_ptr<scene::IShape> QsmShapeData::toShape(scene::ISceneManager* scene
 }
 
 void QsmShapeData::reserveMeshes() {
-    auto& memory = graphics::buffer::MeshMemory::process();
-    std::uint64_t leftOut = 0;
-    std::uint64_t leftOutBytes = 0;
-    std::uint64_t allBytes = 0;
-    std::erase_if(_geometries, [&](const VectorData& mesh) {
-        const std::uint64_t bytes = bytesOf(mesh);
-        allBytes += bytes;
-        if (auto share = memory.reserve(bytes)) {
-            _meshShares.push_back(std::move(*share));
-            return false;
-        }
-        ++leftOut;
-        leftOutBytes += bytes;
-        return true;
-    });
-    // Asked for again, the model reserves all of its meshes anew while this shape still holds
-    // those that it kept.
-    _meshShortfall = leftOut > 0 ? allBytes : 0;
-    if (leftOut > 0) {
+    graphics::buffer::MeshReservation meshes(_meshShares);
+    std::erase_if(_geometries,
+                  [&](const VectorData& mesh) { return !meshes.reserve(bytesOf(mesh)); });
+    _meshShortfall = meshes.shortfall();
+    if (meshes.leftOut() > 0) {
         common::log2Error(common::kCoreTag,
                           "%llu meshes of a model, of %llu bytes, are left out: the meshes of the "
                           "process hold %llu of the %llu bytes that they may take; the model is "
                           "asked for again once there is room",
-                          static_cast<unsigned long long>(leftOut),
-                          static_cast<unsigned long long>(leftOutBytes),
-                          static_cast<unsigned long long>(memory.held()),
-                          static_cast<unsigned long long>(memory.budget()));
+                          static_cast<unsigned long long>(meshes.leftOut()),
+                          static_cast<unsigned long long>(meshes.leftOutBytes()),
+                          static_cast<unsigned long long>(meshes.memory().held()),
+                          static_cast<unsigned long long>(meshes.memory().budget()));
     }
 }
 

@@ -58,33 +58,20 @@ std::uint64_t bytesOf(const BufferSet& buffers) {
 }  // namespace
 
 void TileShapeData::reserveMeshes() {
-    auto& memory = graphics::buffer::MeshMemory::process();
-    std::uint64_t leftOut = 0;
-    std::uint64_t leftOutBytes = 0;
-    std::uint64_t allBytes = 0;
+    graphics::buffer::MeshReservation meshes(_meshShares);
     _reserveMeshes([&](const BufferSet& buffers, const BufferSet* more) {
-        const std::uint64_t bytes = bytesOf(buffers) + (more ? bytesOf(*more) : 0);
-        allBytes += bytes;
-        if (auto share = memory.reserve(bytes)) {
-            _meshShares.push_back(std::move(*share));
-            return true;
-        }
-        ++leftOut;
-        leftOutBytes += bytes;
-        return false;
+        return meshes.reserve(bytesOf(buffers) + (more ? bytesOf(*more) : 0));
     });
-    // Asked for again, the tile reserves all of its meshes anew while this shape still holds
-    // those that it kept.
-    _meshShortfall = leftOut > 0 ? allBytes : 0;
-    if (leftOut > 0) {
+    _meshShortfall = meshes.shortfall();
+    if (meshes.leftOut() > 0) {
         common::log2Error(common::kCoreTag,
                           "%llu meshes of tile %d/%d/%d, of %llu bytes, are left out: the meshes "
                           "of the process hold %llu of the %llu bytes that they may take; the "
                           "tile is asked for again once there is room",
-                          static_cast<unsigned long long>(leftOut), tile.level, tile.row,
-                          tile.column, static_cast<unsigned long long>(leftOutBytes),
-                          static_cast<unsigned long long>(memory.held()),
-                          static_cast<unsigned long long>(memory.budget()));
+                          static_cast<unsigned long long>(meshes.leftOut()), tile.level, tile.row,
+                          tile.column, static_cast<unsigned long long>(meshes.leftOutBytes()),
+                          static_cast<unsigned long long>(meshes.memory().held()),
+                          static_cast<unsigned long long>(meshes.memory().budget()));
     }
 }
 
