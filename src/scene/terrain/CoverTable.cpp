@@ -1,6 +1,7 @@
 #include "scene/terrain/CoverTable.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "base/toolkit/Clock.h"
 
@@ -26,12 +27,12 @@ bool CoverTable::admit(Holder holder, const TileKey& key, const PlaceCover& draw
     }
     waiter->second.cover = cover;
     waiter->second.lookedAt = now;
-    if (!_fits(place, cover)) {
+    if (!_fits(key, place, cover)) {
         return false;
     }
     for (auto earlier = place.waiting.begin(); earlier != waiter; ++earlier) {
         const Waiter& other = earlier->second;
-        if (now - other.lookedAt <= kTurnKept && _fits(place, other.cover)) {
+        if (now - other.lookedAt <= kTurnKept && _fits(key, place, other.cover)) {
             return false;
         }
     }
@@ -65,14 +66,102 @@ void CoverTable::leave(Holder holder, const TileKey& key) {
 
 PlaceCover CoverTable::coveredAt(const TileKey& key) const {
     const auto place = _places.find(key);
-    return place == _places.end() ? PlaceCover{} : place->second.covered;
+    PlaceCover covered = _coveredAbove(key);
+    if (place != _places.end()) {
+        covered.times += place->second.covered.times;
+        covered.indices += place->second.covered.indices;
+    }
+    return covered;
 }
 
-bool CoverTable::_fits(const Place& place, const PlaceCover& cover) {
-    const PlaceCover& covered = place.covered;
-    const bool isEmpty = covered.times <= 0 && covered.indices == 0;
-    return isEmpty || (covered.times + cover.times <= kMaxViewCover &&
-                       covered.indices + cover.indices <= kMaxViewIndices);
+namespace {
+
+bool isEmpty(const PlaceCover& cover) {
+    return cover.times <= 0 && cover.indices == 0;
+}
+
+/// The share of `indices` that falls on one of the places `depth` levels below, by ground.
+std::uint64_t shareBelow(std::uint64_t indices, std::int64_t depth) {
+    constexpr std::int64_t kBits = std::numeric_limits<std::uint64_t>::digits;
+    return 2 * depth >= kBits ? 0 : indices >> (2 * depth);
+}
+
+/// The rows or the columns, both ends included, that the ground of the place at `index` spans
+/// `depth` levels below it.
+struct Span {
+    Span(std::int32_t index, std::int64_t depth) {
+        using Limits = std::numeric_limits<std::int32_t>;
+        const auto shift = std::min<std::int64_t>(depth, Limits::digits);
+        const auto narrow = [](std::int64_t value) {
+            return static_cast<std::int32_t>(
+                std::clamp<std::int64_t>(value, Limits::min(), Limits::max()));
+        };
+        first = narrow(std::int64_t{index} << shift);
+        last = narrow(((std::int64_t{index} + 1) << shift) - 1);
+    }
+
+    std::int32_t first;
+    std::int32_t last;
+};
+
+}  // namespace
+
+PlaceCover CoverTable::_coveredAbove(const TileKey& key) const {
+    PlaceCover above;
+    if (_places.empty() || _places.begin()->first.level >= key.level) {
+        return above;
+    }
+    for (TileKey at{key.level - 1, key.row >> 1, key.column >> 1}; at.level >= 0;
+         at = {at.level - 1, at.row >> 1, at.column >> 1}) {
+        if (const auto place = _places.find(at); place != _places.end()) {
+            above.times += place->second.covered.times;
+            above.indices += shareBelow(place->second.covered.indices, key.level - at.level);
+        }
+    }
+    return above;
+}
+
+bool CoverTable::_fits(const TileKey& key, const Place& place, const PlaceCover& cover) const {
+    const PlaceCover above = _coveredAbove(key);
+    bool isAlone = isEmpty(place.covered) && isEmpty(above);
+    const bool fitsHere =
+        _isWithin({.times = place.covered.times + above.times + cover.times,
+                   .indices = place.covered.indices + above.indices + cover.indices});
+    if (!fitsHere && !isAlone) {
+        return false;
+    }
+    // Every place below that draws, with what is drawn above it and the share of this tile's.
+    constexpr std::int32_t kEnd = std::numeric_limits<std::int32_t>::max();
+    for (auto below = _places.upper_bound({key.level, kEnd, kEnd}); below != _places.end();) {
+        const auto [level, row, column] = below->first;
+        const std::int64_t depth = std::int64_t{level} - key.level;
+        const Span rows(key.row, depth);
+        const Span columns(key.column, depth);
+        if (row > rows.last) {
+            below = _places.upper_bound({level, kEnd, kEnd});
+        } else if (row < rows.first || column < columns.first) {
+            below = _places.lower_bound({level, std::max(row, rows.first), columns.first});
+        } else if (column > columns.last) {
+            below = _places.upper_bound({level, row, kEnd});
+        } else {
+            const PlaceCover& drawn = below->second.covered;
+            if (!isEmpty(drawn)) {
+                isAlone = false;
+                const PlaceCover over = _coveredAbove(below->first);
+                if (!_isWithin({.times = drawn.times + over.times + cover.times,
+                                .indices = drawn.indices + over.indices +
+                                           shareBelow(cover.indices, depth)})) {
+                    return false;
+                }
+            }
+            ++below;
+        }
+    }
+    return isAlone || fitsHere;
+}
+
+bool CoverTable::_isWithin(const PlaceCover& covered) {
+    return covered.times <= kMaxViewCover && covered.indices <= kMaxViewIndices;
 }
 
 }  // namespace orvex::scene::terrain

@@ -27,11 +27,17 @@ inline constexpr double kMaxViewCover = 12;
 inline constexpr std::uint64_t kMaxViewIndices = 70000;
 
 /// What the tiles of the layers of one view cover of each place, a place being a key of the
-/// view's tile system, against `kMaxViewCover` and `kMaxViewIndices`. A tile past it waits, held
-/// but not drawn, and is drawn once the tiles that go from its place leave it room: among the tiles
-/// that wait at a place and fit, the one that has waited longest goes first, so that no layer keeps
-/// the room for itself; one whose layer has not looked for a while goes last. A tile alone at its
-/// place is always drawn, so that none waits for good. Owned by the terrain; frame thread only.
+/// view's tile system, against `kMaxViewCover` and `kMaxViewIndices`. Places of different levels
+/// that share ground share their room: while the view changes level, the tiles of the level that
+/// it leaves stay drawn under their own keys until those of the new level have come, over the
+/// same part of the screen. So each place is judged with what the places above it draw over it
+/// too, their cover whole and their indices by the share of their ground that it is, and a tile
+/// fits only where it also leaves room at every place below it that draws. A tile past it waits,
+/// held but not drawn, and is drawn once the tiles that go from its place, or from above or below
+/// it, leave it room: among the tiles that wait at a place and fit, the one that has waited longest
+/// goes first, so that no layer keeps the room for itself; one whose layer has not looked for a
+/// while goes last. A tile is always drawn where nothing is drawn at its place, nor above or below
+/// it, so that none waits for good. Owned by the terrain; frame thread only.
 class CoverTable {
 public:
     /// Who holds a tile at a place: its layer.
@@ -64,7 +70,15 @@ private:
         std::map<std::uint64_t, Waiter> waiting;  // By ticket, which is the order of waiting.
     };
 
-    static bool _fits(const Place& place, const node::shape::PlaceCover& cover);
+    /// What the places above `key` draw over it, each its cover whole and its indices by the share
+    /// of its ground that `key` is.
+    node::shape::PlaceCover _coveredAbove(const TileKey& key) const;
+
+    /// Whether `cover` more at `key` fits there, and at every place below it that draws.
+    bool _fits(const TileKey& key, const Place& place, const node::shape::PlaceCover& cover) const;
+
+    /// Whether a place that draws `covered`, `cover` more included, is within the bounds.
+    static bool _isWithin(const node::shape::PlaceCover& covered);
 
     std::map<TileKey, Place> _places;
     std::uint64_t _nextTicket = 1;

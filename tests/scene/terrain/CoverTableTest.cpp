@@ -70,5 +70,39 @@ TEST_F(Cover, ATileAloneAtItsPlaceAndATileThatCoversNothingAreAlwaysDrawn) {
     EXPECT_TRUE(table.admit(&d, kPlace, times(40)));
 }
 
+// While the view changes level, the tiles of the level that it leaves stay drawn under their own
+// keys until the new level's have come: over the same ground, the places of both levels share the
+// room of the finest, a coarse place's indices spread over the places below it.
+TEST_F(Cover, PlacesOfOtherLevelsOverTheSameGroundShareTheirRoom) {
+    constexpr TileKey kAbove{15, 0, 1};   // Above kPlace and kOther.
+    constexpr TileKey kBeside{16, 1, 4};  // Below another place of level 15.
+    constexpr TileKey kFar{16, 0, 3};     // Below kAbove too, where nothing is drawn.
+    EXPECT_TRUE(table.admit(&a, kPlace, {.times = 8, .indices = 60000}));
+    EXPECT_TRUE(table.admit(&a, kOther, {.times = 2, .indices = 1000}));
+    EXPECT_FALSE(table.admit(&b, kAbove, times(5))) << "8 below and 5 would pass 12";
+    EXPECT_FALSE(table.admit(&c, kAbove, {.times = 1, .indices = 40004}))
+        << "60,000 below and a quarter of 40,004 would pass 70,000";
+    EXPECT_TRUE(table.admit(&d, kBeside, times(11))) << "other ground is not shared";
+
+    table.leave(&a, kPlace);
+    EXPECT_TRUE(table.admit(&b, kAbove, times(5)));
+    EXPECT_TRUE(table.admit(&c, kAbove, {.times = 1, .indices = 40004}));
+    EXPECT_DOUBLE_EQ(table.coveredAt(kOther).times, 8) << "what is drawn above it counts";
+    EXPECT_EQ(table.coveredAt(kOther).indices, 11001u);
+    EXPECT_FALSE(table.admit(&a, kPlace, times(7))) << "6 above and 7 would pass 12";
+    EXPECT_FALSE(table.admit(&a, kFar, {.indices = 60000})) << "10,001 above and 60,000";
+    EXPECT_TRUE(table.admit(&d, kFar, {.indices = 59999}));
+
+    // A tile is drawn where nothing is drawn on its ground, at any level.
+    table.leave(&b, kAbove);
+    table.leave(&c, kAbove);
+    table.leave(&a, kOther);
+    table.leave(&d, kFar);
+    EXPECT_TRUE(table.admit(&b, kAbove, times(40)));
+    EXPECT_TRUE(table.admit(&c, TileKey{13, 0, 0}, times(0))) << "it covers nothing";
+    table.leave(&b, kAbove);
+    EXPECT_TRUE(table.admit(&a, kPlace, times(7))) << "its turn came while nothing was above";
+}
+
 }  // namespace
 }  // namespace orvex::scene::terrain
