@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -21,7 +22,9 @@
 
 #include "Measures.h"
 #include "app/IAppEngine.h"
+#include "base/DocumentNames.h"
 #include "content/AsyncContentManager.h"
+#include "content/Bitmaps.h"
 #include "image/PixelFormat.h"
 #include "service/Json.h"
 #include "service/data/Geometry.h"
@@ -53,6 +56,10 @@ enum Structure : int {
     kLinePalettes,      ///< Every style: 3 line palettes of 1,021 dashes of 2,040 texels.
     kIcons,             ///< Every style: 15 icons of a whole sheet of 2,048 a side.
     kRoadNames,         ///< Every tile: 500 names of 24 letters, each along a line of 16 points.
+    kZoneDetails,       ///< Every tile of 30 zone layers: a zone of its own with 30,000 details.
+    kZonePieces,        ///< Every tile of 30 zone layers: 800 small zones of its own, each picked.
+    kRasterHonest,      ///< A raster layer in place of the last own layer, its pictures honest.
+    kRasterPictures,    ///< Every picture of that raster layer at its largest side, 1,536.
 };
 
 /// How the map is looked at.
@@ -65,6 +72,8 @@ enum Motion : int {
 constexpr int kWidth = 1280;
 constexpr int kHeight = 800;
 constexpr int kOwnLayers = 30;
+/// The small zones in each tile of the zone pieces' case, 64 kB of them.
+constexpr int kZonePiecesPerTile = 800;
 /// The level at which the honest map is compared, which no motion visits while the service is
 /// hostile.
 constexpr int kHonestLevel = 17;
@@ -205,6 +214,58 @@ const std::string& hostileTile(Structure structure, int layer) {
     return tiles[static_cast<std::size_t>(layer)];
 }
 
+bool isZoneStructure(Structure structure) {
+    return structure == kZoneDetails || structure == kZonePieces;
+}
+
+bool isRasterStructure(Structure structure) {
+    return structure == kRasterHonest || structure == kRasterPictures;
+}
+
+/// The tile that tile `tile` of zone layer `layer` is while the service is hostile: its zones are
+/// its own, as a zone is founded only by the first piece that names it.
+std::string zoneTile(Structure structure, int layer, const service::Tile& tile) {
+    static const std::string details = [] {
+        std::string text = "a";
+        for (int detail = 1; detail < 30000; ++detail) {
+            text += "|a";
+        }
+        return text;
+    }();
+    const std::string prefix = std::to_string(tile.level()) + "_" +
+                               std::to_string(std::llround(tile.bounds().min.x)) + "_" +
+                               std::to_string(std::llround(tile.bounds().min.y)) + "_";
+    const auto land = static_cast<std::uint16_t>(Kind::Land);
+    std::vector<service::payload::Polygon> zones;
+    if (structure == kZoneDetails) {
+        zones.push_back({.style = land,
+                         .rings = {test::ringAround(-200, -200, 200, 200)},
+                         .zoneId = prefix,
+                         .zoneDetails = details});
+    } else {
+        for (int zone = 0; zone < kZonePiecesPerTile; ++zone) {
+            const double x = -4000 + 200.0 * (zone % 40);
+            const double y = -4000 + 400.0 * (zone / 40);
+            zones.push_back({.style = land,
+                             .rings = {test::ringAround(x, y, x + 20, y + 20)},
+                             .zoneId = prefix + std::to_string(zone),
+                             .zoneDetails = "1F"});
+        }
+    }
+    TileWriter writer(TileKind::Vector);
+    writer.addPolygons(categoryOf(service::category::kLand, layer), zones);
+    return writer.finish();
+}
+
+/// A picture of the raster layer while the service is hostile: the largest side that a raster tile
+/// may have.
+const std::string& hostilePicture() {
+    static const std::string picture =
+        test::makePng(content::kMaxRasterTileSide, content::kMaxRasterTileSide,
+                      image::PixelFormat::RGBA, 0xC06030FF);
+    return picture;
+}
+
 bool isTileStructure(Structure structure) {
     return structure == kZigzagCasings || structure == kTouchingDiamonds || structure == kRoadNames;
 }
@@ -217,12 +278,13 @@ struct Sweep {
         static const service::Atlas atlas(service::makeSampleTown());
         Json::Value layers(Json::arrayValue);
         const auto add = [&](const std::string& id, const std::string& style,
-                             std::function<std::string(const service::Tile&)> tiles, int minLevel) {
+                             std::function<std::string(const service::Tile&)> tiles, int minLevel,
+                             const char* type = "vector") {
             town.serve("/sweep/styles/" + id + ".json", style);
             town.serveTiles("/sweep/tiles/" + id + "/", std::move(tiles));
             layers.append(
                 object({{"id", id},
-                        {"type", "vector"},
+                        {"type", type},
                         {"minLevel", minLevel},
                         {"maxLevel", 20},
                         {"tile", town.url("/sweep/tiles/" + id + "/[z]/[y]/[x]")},
@@ -241,15 +303,29 @@ struct Sweep {
             [](const service::Tile& tile) { return service::makeFootprintTile(atlas, tile); },
             service::firstLevel(Kind::Building));
         for (int layer = 0; layer < kOwnLayers; ++layer) {
+            if (isRasterStructure(structure) && layer == kOwnLayers - 1) {
+                add(
+                    "pictures", toText(service::makeRasterStyle(service::Theme::Day)),
+                    [this](const service::Tile& tile) {
+                        return _hostile && _structure == kRasterPictures
+                                   ? hostilePicture()
+                                   : service::makeRasterTile(atlas, tile);
+                    },
+                    0, base::names::kRasterLayer);
+                continue;
+            }
             const std::string id = "own" + std::to_string(layer);
             // A style is read once, as the view opens, so its answer is chosen then.
             add(
                 id, styleOf(isTileStructure(structure) ? kHonest : structure, layer),
                 [this, layer](const service::Tile& tile) {
+                    if (_hostile && isZoneStructure(_structure)) {
+                        return zoneTile(_structure, layer, tile);
+                    }
                     return _hostile && isTileStructure(_structure) ? hostileTile(_structure, layer)
                                                                    : honestTile(layer, tile);
                 },
-                0);
+                0, isZoneStructure(structure) ? "zone" : "vector");
         }
         town.serveView(
             "sweep",
@@ -319,6 +395,13 @@ void layersAtTheirBound(benchmark::State& state) {
     if (isTileStructure(structure)) {
         hostileTile(structure, 0);
     }
+    if (isZoneStructure(structure)) {
+        state.counters["hostile tile bytes"] =
+            static_cast<double>(zoneTile(structure, 0, service::Tile(16, 0, 0)).size());
+    }
+    // The raster cases have an honest run of their own, as their view holds a raster layer.
+    const bool isReference = structure == kHonest || structure == kRasterHonest;
+    const int reference = motion + (isRasterStructure(structure) ? 10 : 0);
     static std::map<int, test::Picture> honestPictures;
     static std::map<int, double> honestCpu;
     for (auto _ : state) {
@@ -364,22 +447,23 @@ void layersAtTheirBound(benchmark::State& state) {
                 picture.writePng(std::string(folder) + "/layers-" + std::to_string(structure) +
                                  "-" + std::to_string(motion) + ".png");
             }
-            if (structure == kHonest) {
-                honestPictures.insert_or_assign(motion, picture);
+            if (isReference) {
+                honestPictures.insert_or_assign(reference, picture);
             }
-            if (const auto honest = honestPictures.find(motion); honest != honestPictures.end()) {
+            if (const auto honest = honestPictures.find(reference);
+                honest != honestPictures.end()) {
                 state.counters["differing pixels"] = picture.countDifferences(honest->second);
             }
             state.counters["layers asked once honest"] = sweep.layersAskedAt(kHonestLevel, before);
         }
-        if (structure == kHonest) {
-            honestCpu.insert_or_assign(motion, hostileCpu);
+        if (isReference) {
+            honestCpu.insert_or_assign(reference, hostileCpu);
         }
         state.counters["settled"] = settled;
         state.counters["passed the ceiling"] = sweep.isOverCeiling;
         state.counters["peak resident MB"] = hostilePeak;
         state.counters["CPU s"] = hostileCpu;
-        if (const auto honest = honestCpu.find(motion); honest != honestCpu.end()) {
+        if (const auto honest = honestCpu.find(reference); honest != honestCpu.end()) {
             state.counters["CPU beyond honest s"] = hostileCpu - honest->second;
         }
         state.counters["wall s"] = hostileWall;
@@ -407,7 +491,8 @@ void layersAtTheirBound(benchmark::State& state) {
 // The honest map first, for each motion, then each structure at its bound.
 BENCHMARK(layersAtTheirBound)
     ->ArgNames({"structure", "motion"})
-    ->ArgsProduct({{kHonest, kZigzagCasings, kTouchingDiamonds, kLinePalettes, kIcons, kRoadNames},
+    ->ArgsProduct({{kHonest, kZigzagCasings, kTouchingDiamonds, kLinePalettes, kIcons, kRoadNames,
+                    kZoneDetails, kZonePieces, kRasterHonest, kRasterPictures},
                    {kStill, kZooming, kStopped}})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
