@@ -26,6 +26,11 @@
 #include "content/AsyncContentManager.h"
 #include "content/Bitmaps.h"
 #include "image/PixelFormat.h"
+#include "panorama/app/api/PanoramaViewInfoManager.h"
+#include "panorama/app/api/WayscapeSceneManager.h"
+#include "scene/ISceneManager.h"
+#include "scene/layer/ILayer.h"
+#include "scene/node/shape/IShape.h"
 #include "service/Json.h"
 #include "service/data/Geometry.h"
 #include "service/data/SampleTown.h"
@@ -36,6 +41,7 @@
 #include "support/base/WaitUntil.h"
 #include "support/config/TownView.h"
 #include "support/content/Assets.h"
+#include "support/panorama/PanoramaStage.h"
 #include "support/readers/Payloads.h"
 
 namespace orvex {
@@ -60,6 +66,8 @@ enum Structure : int {
     kZonePieces,        ///< Every tile of 30 zone layers: 800 small zones of its own, each picked.
     kRasterHonest,      ///< A raster layer in place of the last own layer, its pictures honest.
     kRasterPictures,    ///< Every picture of that raster layer at its largest side, 1,536.
+    kPanoramaHonest,    ///< The raster layer's honest view, with a panorama view beside it.
+    kPanoramaBeside,    ///< The raster layer's pictures at their largest side, a panorama beside.
 };
 
 /// How the map is looked at.
@@ -218,8 +226,13 @@ bool isZoneStructure(Structure structure) {
     return structure == kZoneDetails || structure == kZonePieces;
 }
 
+bool isPanoramaStructure(Structure structure) {
+    return structure == kPanoramaHonest || structure == kPanoramaBeside;
+}
+
 bool isRasterStructure(Structure structure) {
-    return structure == kRasterHonest || structure == kRasterPictures;
+    return structure == kRasterHonest || structure == kRasterPictures ||
+           isPanoramaStructure(structure);
 }
 
 /// The tile that tile `tile` of zone layer `layer` is while the service is hostile: its zones are
@@ -307,7 +320,8 @@ struct Sweep {
                 add(
                     "pictures", toText(service::makeRasterStyle(service::Theme::Day)),
                     [this](const service::Tile& tile) {
-                        return _hostile && _structure == kRasterPictures
+                        return _hostile && (_structure == kRasterPictures ||
+                                            _structure == kPanoramaBeside)
                                    ? hostilePicture()
                                    : service::makeRasterTile(atlas, tile);
                     },
@@ -337,9 +351,43 @@ struct Sweep {
 
     void beHonest() { _hostile = false; }
 
+    /// A panorama view of a quarter of the window, beside the map, shows the service's first
+    /// panorama.
+    void openPanorama() {
+        app::api::ViewCreateData data;
+        data.name = "wayscape";
+        data.viewport = {kWidth / 2, kHeight / 2, kWidth / 2, kHeight / 2};
+        panorama = app::api::PanoramaViewInfoManager::CreatePanoramaView(town.engine.get(), data);
+        settle();
+        const service::Panorama& first = town.service().panoramas().all().front();
+        app::api::WayscapeSceneManager::Get(town.engine.get(), panorama.get())
+            ->requestWayscape(first.id, test::PanoramaStage::fromGrid(first.place.x, first.place.y),
+                              {}, {});
+    }
+
     bool isIdle() const {
-        return dynamic_cast<const content::AsyncContentManager&>(*town.view->getContentManager())
-            .isIdle();
+        const auto idle = [](const std::shared_ptr<view::IRenderView>& view) {
+            return !view ||
+                   dynamic_cast<const content::AsyncContentManager&>(*view->getContentManager())
+                       .isIdle();
+        };
+        return idle(town.view) && idle(panorama);
+    }
+
+    /// The tiles, pictures and meshes of both views that still lack room.
+    int countLackingRoom() const {
+        int lacking = 0;
+        for (const auto& view : {town.view, panorama}) {
+            if (!view) {
+                continue;
+            }
+            for (const auto& [id, layer] : view->getSceneManager()->getLayers()) {
+                for (const auto& [key, shape] : layer->getContentTiles()) {
+                    lacking += shape && !shape->getShortfall().isWhole() ? 1 : 0;
+                }
+            }
+        }
+        return lacking;
     }
 
     /// One frame, timed; the clock stands while anything loads.
@@ -381,6 +429,7 @@ struct Sweep {
 
     const test::LogCapture quiet;
     test::TownView town;
+    std::shared_ptr<view::IRenderView> panorama;
     double longestFrame = 0;
     bool isOverCeiling = false;
 
@@ -400,8 +449,11 @@ void layersAtTheirBound(benchmark::State& state) {
             static_cast<double>(zoneTile(structure, 0, service::Tile(16, 0, 0)).size());
     }
     // The raster cases have an honest run of their own, as their view holds a raster layer.
-    const bool isReference = structure == kHonest || structure == kRasterHonest;
-    const int reference = motion + (isRasterStructure(structure) ? 10 : 0);
+    const bool isReference =
+        structure == kHonest || structure == kRasterHonest || structure == kPanoramaHonest;
+    const int reference = motion + (isPanoramaStructure(structure) ? 20
+                                    : isRasterStructure(structure) ? 10
+                                                                   : 0);
     static std::map<int, test::Picture> honestPictures;
     static std::map<int, double> honestCpu;
     for (auto _ : state) {
@@ -410,6 +462,9 @@ void layersAtTheirBound(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         Sweep sweep(structure);
         sweep.town.open("sweep");
+        if (isPanoramaStructure(structure)) {
+            sweep.openPanorama();
+        }
         bool settled = true;
         if (motion == kStopped) {
             settled = test::waitUntil([&] {
@@ -469,6 +524,7 @@ void layersAtTheirBound(benchmark::State& state) {
         state.counters["wall s"] = hostileWall;
         state.counters["longest frame s"] = sweep.longestFrame;
         state.counters["own tiles asked"] = sweep.ownTilesAsked();
+        state.counters["lacking room"] = sweep.countLackingRoom();
         state.counters["errors"] = static_cast<double>(sweep.quiet.count("[E]"));
         if (std::getenv("ORVEX_BENCH_ERRORS")) {
             std::map<std::string, int> kinds;
@@ -492,7 +548,8 @@ void layersAtTheirBound(benchmark::State& state) {
 BENCHMARK(layersAtTheirBound)
     ->ArgNames({"structure", "motion"})
     ->ArgsProduct({{kHonest, kZigzagCasings, kTouchingDiamonds, kLinePalettes, kIcons, kRoadNames,
-                    kZoneDetails, kZonePieces, kRasterHonest, kRasterPictures},
+                    kZoneDetails, kZonePieces, kRasterHonest, kRasterPictures, kPanoramaHonest,
+                    kPanoramaBeside},
                    {kStill, kZooming, kStopped}})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
