@@ -5,7 +5,8 @@
 // honest. Beside the same script with honest answers, this shows what the answers cost the
 // process: its resident memory at the peak, its CPU (without what making the answers takes, which
 // a real service spends on its own machine), its longest frame, how long the engine takes
-// to stop, and whether the views draw as the honest ones once the service is honest.
+// to stop, and whether the views draw as the honest ones once the service is honest: at a
+// panorama that no view asked for before, and, counted apart, where they had been.
 
 #include <benchmark/benchmark.h>
 #include <json/value.h>
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -137,6 +139,8 @@ std::string infoAnswer(const service::Panoramas& panoramas, const std::string& i
 
 /// Begins the IDs of the panoramas of a walk, and the paths of their pictures.
 constexpr const char* kWalkPrefix = "walk";
+/// A panorama of the walk's kind that no host asks for until the service is honest.
+constexpr const char* kUnvisited = "walk-once-honest";
 
 /// The record of the panorama of a walk `id`: the first panorama of the service, under that ID and
 /// with its pictures under a path of their own.
@@ -378,8 +382,8 @@ void panoramasBesideAMap(benchmark::State& state) {
         }
         sweep.settle();
         const double hostileCpu = bench::cpuSeconds() - startCpu - sweep.serviceCpuSeconds();
-        // The service turns honest; each host asks for a panorama that it has not asked for, and
-        // then for the first again, which is what the picture shows.
+        // The service turns honest. Each host goes back to where it has been, by ID and then by
+        // place: what the views' memory caches hold of the hostile answers may still show there.
         sweep.beHonest();
         for (const auto& scenes : sweep.scenes) {
             scenes->requestWayscape("103", sweep.placeOf("103"), {}, {});
@@ -389,10 +393,20 @@ void panoramasBesideAMap(benchmark::State& state) {
             scenes->requestWayscape("", sweep.placeOf("101"), {}, {});
         }
         sweep.settle();
+        const test::Picture visited = sweep.town.engine.picture();
+        // Then each asks for a panorama that no view asked for while the service was hostile,
+        // which is what the honest views must look like.
+        for (const auto& scenes : sweep.scenes) {
+            scenes->requestWayscape(kUnvisited, sweep.placeOf("101"), {}, {});
+        }
+        sweep.settle();
         const test::Picture picture = sweep.town.engine.picture();
         if (const char* folder = std::getenv("ORVEX_BENCH_PICTURES")) {
-            picture.writePng(std::string(folder) + "/panoramas-" + std::to_string(panoramaCount) +
-                             "-answers-" + std::to_string(answers) + ".png");
+            const std::string name = std::string(folder) + "/panoramas-" +
+                                     std::to_string(panoramaCount) + "-answers-" +
+                                     std::to_string(answers);
+            picture.writePng(name + ".png");
+            visited.writePng(name + "-visited.png");
         }
         state.counters["resident MB"] = bench::residentMegabytes("VmRSS");
         state.counters["peak resident MB"] = bench::residentMegabytes("VmHWM");
@@ -419,14 +433,16 @@ void panoramasBesideAMap(benchmark::State& state) {
         sweep.town.engine->stop();
         state.counters["stop s"] =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - stopping).count();
-        static std::vector<std::pair<int, test::Picture>> honest;
+        // The honest pictures of each count of views: at the new panorama, and where the hosts
+        // had been.
+        static std::map<int, std::pair<test::Picture, test::Picture>> honest;
         if (answers == kHonest) {
-            honest.emplace_back(panoramaCount, picture);
+            honest.insert_or_assign(panoramaCount, std::pair(picture, visited));
         }
-        for (const auto& [count, each] : honest) {
-            if (count == panoramaCount) {
-                state.counters["differing pixels"] = picture.countDifferences(each);
-            }
+        if (const auto found = honest.find(panoramaCount); found != honest.end()) {
+            state.counters["differing pixels"] = picture.countDifferences(found->second.first);
+            state.counters["differing pixels where visited"] =
+                visited.countDifferences(found->second.second);
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "app/api/controller/INodeController.h"
 #include "app/api/gui/Logo.h"
 #include "app/api/gui/WayscapeGuis.h"
+#include "app/api/gui/component/GuiComponentBase.h"
 #include "app/api/map/MapViewInfoManager.h"
 #include "app/event/ApplicationEvents.h"
 #include "app/event/IAppEventManager.h"
@@ -29,6 +30,7 @@
 #include "scene/node/camera/ICamera.h"
 #include "scene/node/camera/lense/ILense.h"
 #include "scene/node/shape/IShape.h"
+#include "service/Json.h"
 #include "support/base/WaitUntil.h"
 #include "support/config/TownView.h"
 
@@ -342,6 +344,29 @@ TEST_F(WayscapeInteraction, RoadNamesAndMarkersShowTogetherOnceThePanoramaIsInPl
     const test::Picture none = town.engine.picture();
     EXPECT_GT(both.countDifferences(one), 20);
     EXPECT_GT(one.countDifferences(none), 20);
+}
+
+TEST_F(WayscapeInteraction, ARoadNameWiderThanAPlateEndsWhereThePlateDoes) {
+    // The service names every road of 101's arrows with 200 letters, some 5,000 pixels of text.
+    service::Http2Server& server = town.server();
+    const std::string info =
+        town.service().panoramaAddress().substr(server.baseAddress().size()) + "/info/";
+    const service::Panoramas& panoramas = town.service().panoramas();
+    server.route(info, [&](const service::Request& request) {
+        Json::Value answer = panoramas.info(request.path.substr(info.size()));
+        for (Json::Value& spot : answer["street_view"]["street"]["spot"]) {
+            spot["st_name"] = std::string(200, 'm');
+        }
+        return service::Response{.body = service::toText(answer)};
+    });
+    show("101", kPi / 2, 0);
+    const auto roadNames = get<api::WayscapeRoadNameGuiManager>();
+    ASSERT_EQ(roadNames->getRoadNames().size(), 1u);
+    const auto& plate = *roadNames->getRoadNames()[0]->getRootComponents().at(0);
+    ASSERT_TRUE(plate.getBitmap());
+    const int width = static_cast<int>(plate.getBitmap()->getWidth());
+    EXPECT_LE(width, api::gui::WayscapeRoadNameGui::kMaxNameWidth + 8);
+    EXPECT_GT(width, api::gui::WayscapeRoadNameGui::kMaxNameWidth / 2) << "the name is drawn";
 }
 
 TEST_F(WayscapeInteraction, AnotherRequestReplacesTheMarkersAtOnce) {

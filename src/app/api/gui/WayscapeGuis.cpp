@@ -93,6 +93,7 @@ void WayscapeRoadNameGui::setOption(const std::string& name) {
     content->padding.bottom = kRoadNamePadding;
     content->alignment = kCentred;
     content->text.text = name;
+    content->maxWidth = kMaxNameWidth;
     geometry::font::TextFormat& format = content->text.format;
     format.size = kRoadNameTextSize;
     format.color = image::Color(kRoadNameColor);

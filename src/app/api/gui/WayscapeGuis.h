@@ -40,6 +40,11 @@ private:
 /// A plate with a street's name that stands over the road in a panorama. It takes no taps.
 class WayscapeRoadNameGui final : public BillboardSpriteGuiBase {
 public:
+    /// The widest that a name is drawn, in pixels: the widest line that the text renderer expects.
+    /// A longer name ends in "...", and its glyphs past that width are never drawn, so what a
+    /// plate costs follows what it can show, not how long the service's name is.
+    static constexpr int kMaxNameWidth = 512;
+
     using BillboardSpriteGuiBase::BillboardSpriteGuiBase;
 
     void setOption(const std::string& name);

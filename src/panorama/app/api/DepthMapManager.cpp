@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 #include "base/command/ICommand.h"
 #include "common/Log.h"
@@ -26,6 +28,41 @@ constexpr std::uint32_t kTextureHeight = 255;
 
 base::io::Uri placeholderDepthMapUri() {
     return base::io::Uri("https://panoramas.invalid/0/0/0.png");
+}
+
+/// The images of the maps that the panorama views of the process hold, by address, and held by
+/// those views alone. A view that moves to a panorama whose map another view shows takes
+/// that image, which the same bytes would decode to, rather than downloading and decoding it
+/// again; a map that no view holds any more is downloaded anew. Any thread.
+class ShownMaps {
+public:
+    std::shared_ptr<image::ImageData> find(const std::string& uri) {
+        const std::scoped_lock lock(_mutex);
+        const auto found = _images.find(uri);
+        if (found == _images.end()) {
+            return nullptr;
+        }
+        auto image = found->second.lock();
+        if (!image) {
+            _images.erase(found);
+        }
+        return image;
+    }
+
+    void add(const std::string& uri, const std::shared_ptr<image::ImageData>& image) {
+        const std::scoped_lock lock(_mutex);
+        std::erase_if(_images, [](const auto& entry) { return entry.second.expired(); });
+        _images.insert_or_assign(uri, image);
+    }
+
+private:
+    std::mutex _mutex;
+    std::unordered_map<std::string, std::weak_ptr<image::ImageData>> _images;
+};
+
+ShownMaps& shownMaps() {
+    static ShownMaps maps;
+    return maps;
 }
 
 }  // namespace
@@ -56,6 +93,10 @@ void DepthMapManager::downloadDepthMap(const std::string& imagePath, const std::
     }
     cancelDownload();
     _downloadUri = _uriFunc(imagePath, 0);
+    if (const auto shown = shownMaps().find(_downloadUri.text)) {
+        _takeDepthMap(shown, panoId, _downloadUri);
+        return;
+    }
     const content::LoadingOption option{.uri = _downloadUri,
                                         .contentType = _imageReader->getContentType(),
                                         .priority = content::LoadingPriority::High,
@@ -73,17 +114,33 @@ content::ContentCallback DepthMapManager::onDepthMapDecodingComplete(const std::
             common::log2Error(common::kCoreTag, "invalid casting: depth map.");
             return;
         }
-        // A depth map that memory runs out for is missing, as one that failed to download is:
-        // the panorama is picked with the default depths.
-        try {
-            addDepthMap(image, panoId);
-        } catch (const std::exception& error) {
-            common::log2Error(common::kCoreTag, "the depth map of panorama %s is missing: %s",
-                              panoId.c_str(), error.what());
+        if (!_takeDepthMap(image, panoId, uri) || image->getWidth() <= 1 ||
+            image->getHeight() <= 1) {
             return;
         }
-        _keepInTheMemoryCache(uri);
+        // What the service sent is offered to the other views, as their own memory caches would
+        // keep it; the placeholder of a download that failed is not, so each view asks again.
+        try {
+            shownMaps().add(uri.text, image);
+        } catch (const std::exception&) {
+            // Not offered: another view that moves here downloads it itself.
+        }
     };
+}
+
+bool DepthMapManager::_takeDepthMap(const std::shared_ptr<image::ImageData>& image,
+                                    const std::string& panoId, const base::io::Uri& uri) {
+    // A depth map that memory runs out for is missing, as one that failed to download is: the
+    // panorama is picked with the default depths.
+    try {
+        addDepthMap(image, panoId);
+    } catch (const std::exception& error) {
+        common::log2Error(common::kCoreTag, "the depth map of panorama %s is missing: %s",
+                          panoId.c_str(), error.what());
+        return false;
+    }
+    _keepInTheMemoryCache(uri);
+    return true;
 }
 
 void DepthMapManager::_keepInTheMemoryCache(const base::io::Uri& uri) {

@@ -19,7 +19,9 @@ namespace orvex::app::api {
 
 /// Downloads the depth map of the panorama that a panorama view moves to, and keeps it, with its
 /// depth rows as a texture, until the next one arrives. The view's memory cache keeps the map kept
-/// and no other, so that asking for the panorama shown again downloads nothing. Frame thread only.
+/// and no other, so that asking for the panorama shown again downloads nothing; a map that another
+/// view of the process holds is taken from it, neither downloaded nor decoded again. Frame thread
+/// only.
 class DepthMapManager final : public NamedApiManager<DepthMapManager> {
 public:
     static constexpr std::string_view _Name = "depthmap_manager";
@@ -50,6 +52,10 @@ private:
     void _doInitialize() override;
     void _doRelease() override;
     void _uploadDepthRows(content::data::DepthMap& map) const;
+    /// `addDepthMap`, and the memory cache left with `uri` alone; false, with one line, where
+    /// memory ran short.
+    bool _takeDepthMap(const std::shared_ptr<image::ImageData>& image, const std::string& panoId,
+                       const base::io::Uri& uri);
     /// Leaves the map of `uri` alone in the view's memory cache, forgetting the one that it
     /// replaces.
     void _keepInTheMemoryCache(const base::io::Uri& uri);

@@ -135,6 +135,43 @@ TEST_F(DepthMaps, TheMemoryCacheKeepsTheMapShownAloneSoThatMapsLeftBehindTakeNoP
     EXPECT_EQ(requestsFor("/images/walk18/"), 2);
 }
 
+TEST_F(DepthMaps, AMapThatAnotherViewHoldsIsTakenFromItAndOneThatNoneHoldsIsAskedForAgain) {
+    useService();
+    const auto otherView = engine.addBareView("other");
+    const auto other = engine.addManager<DepthMapManager>(*otherView);
+    auto data = std::make_shared<scene::terrain::TileUriFuncData>();
+    data->templates = {service.panoramaAddress() + "/images/"};
+    other->setUri(data);
+    const auto show = [&](DepthMapManager& each, const std::string& path, const std::string& id) {
+        each.downloadDepthMap(path, id);
+        return test::waitUntil([&] {
+            engine.frame();
+            return each.getDepthMap(id) != nullptr;
+        });
+    };
+
+    ASSERT_TRUE(show(*manager, "/2021/07/P101", "101"));
+    other->downloadDepthMap("/2021/07/P101", "101");
+    ASSERT_TRUE(other->hasDepthmap("101")) << "at once, from the first view";
+    EXPECT_EQ(other->getDepthMap("101")->getImage(), manager->getDepthMap("101")->getImage());
+    const auto& texture = other->getDepthMap("101")->getDepthTexture();
+    ASSERT_TRUE(texture);
+    EXPECT_NE(texture, manager->getDepthMap("101")->getDepthTexture()) << "each view's own";
+    EXPECT_EQ(requestsFor("/images/2021/07/P101_W.png"), 1);
+
+    // Once neither view holds it, nothing does.
+    ASSERT_TRUE(show(*manager, "/2021/07/P102", "102"));
+    ASSERT_TRUE(show(*other, "/2021/07/P103", "103"));
+    ASSERT_TRUE(show(*manager, "/2021/07/P101", "101"));
+    EXPECT_TRUE(manager->hasDepthmap("101"));
+    EXPECT_EQ(requestsFor("/images/2021/07/P101_W.png"), 2);
+
+    // A map whose download failed is not handed on: each view asks for it.
+    ASSERT_TRUE(show(*manager, "/2019/05/P91", "91"));
+    ASSERT_TRUE(show(*other, "/2019/05/P91", "91"));
+    EXPECT_EQ(requestsFor("/images/2019/05/P91_W.png"), 2);
+}
+
 TEST_F(DepthMaps, AFailedDownloadKeepsAMapThatAnswersNothing) {
     useService();
     manager->downloadDepthMap("/2019/05/P91", "91");  // past panoramas have none

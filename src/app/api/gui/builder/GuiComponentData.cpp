@@ -179,6 +179,7 @@ Component TextLabelData::build(GuiBase* owner, Buttons&) const {
     _fillGuiComponentBase(*label);
     label->setText(text.text);
     label->setTextFormat(text.format);
+    label->setMaxWidth(maxWidth);
     return label;
 }
 

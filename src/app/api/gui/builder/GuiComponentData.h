@@ -178,6 +178,8 @@ public:
                     std::vector<component::GuiComponentBase*>& buttons) const override;
 
     TextData text;
+    /// The label's widest text in pixels (`TextLabel::setMaxWidth`); -1 for any.
+    int maxWidth = -1;
 };
 
 class TextBoxData final : public GuiComponentData {

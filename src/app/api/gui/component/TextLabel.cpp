@@ -60,6 +60,11 @@ void TextLabel::setTextFormat(const TextFormat& format) {
     _bitmapDirty = true;
 }
 
+void TextLabel::setMaxWidth(int maxWidth) {
+    _maxWidth = maxWidth < 0 ? TextField::kNoLimit : maxWidth;
+    _bitmapDirty = true;
+}
+
 TextFormat TextLabel::getTextFormat() const {
     return _textField ? _textField->getTextFormat() : TextFormat{};
 }
@@ -73,7 +78,7 @@ void TextLabel::_doUpdatingBitmap() {
     if (!_textField) {
         return;
     }
-    const base::toolkit::SizeU textSize = _textField->getPixelSize(TextField::kNoLimit);
+    const base::toolkit::SizeU textSize = _textField->getPixelSize(_maxWidth);
     _size = _usingFixedSize
                 ? _fixedSize
                 : Vector2(static_cast<float>(textSize.width), static_cast<float>(textSize.height));
@@ -88,7 +93,7 @@ void TextLabel::_doUpdatingBitmap() {
     } else {
         _bitmap->fillColor(image::Color(0u));
     }
-    blendClipped(*_bitmap, *renderText(*_textField), {0, 0});
+    blendClipped(*_bitmap, *renderText(*_textField, _maxWidth), {0, 0});
 }
 
 void TextLabel::_doUpdatingVertex(const std::shared_ptr<base::container::ByteArray>& vertices) {

@@ -23,6 +23,11 @@ public:
     virtual void setText(const std::string& utf8);
 
     void setTextFormat(const geometry::font::TextFormat& format);
+
+    /// The widest that the text is drawn, in pixels; a longer one is cut short and ends in "...".
+    /// -1, the default, for no limit.
+    void setMaxWidth(int maxWidth);
+    int getMaxWidth() const { return _maxWidth; }
     geometry::font::TextFormat getTextFormat() const;
 
     void setAlignment(const LayoutInfo& alignment) override { _alignment = alignment; }
@@ -37,6 +42,7 @@ protected:
 
 private:
     std::shared_ptr<geometry::font::TextField> _textField;
+    int _maxWidth = -1;
 };
 
 }  // namespace orvex::app::api::gui::component

@@ -20,12 +20,12 @@ std::shared_ptr<geometry::font::IFontManager> fontManagerOf(const GuiBase* owner
     return owner && owner->getEngine() ? owner->getEngine()->getFontManager() : nullptr;
 }
 
-std::shared_ptr<image::ImageData> renderText(TextField& field) {
-    const base::toolkit::SizeU size = field.getPixelSize(TextField::kNoLimit);
+std::shared_ptr<image::ImageData> renderText(TextField& field, int maxWidth) {
+    const base::toolkit::SizeU size = field.getPixelSize(maxWidth);
     auto image = std::make_shared<image::ImageData>(
         std::max(size.width, 1u), std::max(size.height, 1u), image::PixelFormat::RGBA);
     image->fillColor(kTransparentWhite);
-    field.drawBitmap(image.get(), {0, 0}, TextField::kNoLimit);
+    field.drawBitmap(image.get(), {0, 0}, maxWidth);
     return image;
 }
 

@@ -28,8 +28,9 @@ inline constexpr image::Color kTransparentWhite(0xFFFFFF00u);
 /// The engine's, through the panel; null without one.
 std::shared_ptr<geometry::font::IFontManager> fontManagerOf(const GuiBase* owner);
 
-/// Draws `field` into an image of its own size, so that nothing that it draws can leave it.
-std::shared_ptr<image::ImageData> renderText(geometry::font::TextField& field);
+/// Draws `field` into an image of its own size, so that nothing that it draws can leave it. A text
+/// wider than `maxWidth` is cut short and ends in "...".
+std::shared_ptr<image::ImageData> renderText(geometry::font::TextField& field, int maxWidth = -1);
 
 /// Blends `source` over `target` with its corner at `at`, keeping to `target`.
 void blendClipped(image::ImageData& target, const image::ImageData& source,

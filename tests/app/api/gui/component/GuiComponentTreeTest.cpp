@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "app/api/gui/component/AnimationBitmap.h"
 #include "app/api/gui/component/Bitmap.h"
 #include "app/api/gui/component/DividingLine.h"
@@ -325,6 +327,41 @@ TEST(GuiComponentTree, TextLabelFillsItsBackgroundOnlyWhenItHasAlpha) {
     EXPECT_EQ(filledBitmap.getNColor({0, 0}).w, 1.0f);
     const image::ImageData& plainBitmap = *plain->getBitmap();
     EXPECT_EQ(plainBitmap.getNColor({0, 0}).w, 0.0f);
+}
+
+TEST(GuiComponentTree, TextLabelCutsATextPastItsMaxWidthAndKeepsOneWithin) {
+    GuiStage stage;
+    const std::string longText(200, 'm');
+    std::shared_ptr<TextLabel> whole;
+    std::shared_ptr<TextLabel> cut;
+    std::shared_ptr<TextLabel> shortWhole;
+    std::shared_ptr<TextLabel> shortLimited;
+    auto panel = stage.showPanel([&](TestPanel& panel) {
+        const auto label = [&](const std::string& id, const std::string& text, int maxWidth) {
+            auto made = std::make_shared<TextLabel>(&panel, id);
+            made->setTextFormat({.size = 30, .stroke = 2});
+            made->setText(text);
+            made->setMaxWidth(maxWidth);
+            return made;
+        };
+        whole = label("whole", longText, -1);
+        cut = label("cut", longText, 300);
+        shortWhole = label("shortWhole", "Main St", -1);
+        shortLimited = label("shortLimited", "Main St", 300);
+        auto column = std::make_shared<VerticalLayout>(&panel, "column");
+        for (const auto& each : {whole, cut, shortWhole, shortLimited}) {
+            column->addChild(each, Vertical::Top, Horizontal::Left);
+        }
+        panel.addRootComponent(column);
+    });
+    EXPECT_GT(whole->getBitmap()->getWidth(), 2000u);
+    EXPECT_LE(cut->getBitmap()->getWidth(), 300u + 8u);
+    EXPECT_GT(cut->getBitmap()->getWidth(), 150u);
+    EXPECT_EQ(shortLimited->getSize(), shortWhole->getSize());
+    const image::ImageData& limited = *shortLimited->getBitmap();
+    const image::ImageData& unlimited = *shortWhole->getBitmap();
+    ASSERT_EQ(limited.getLength(), unlimited.getLength());
+    EXPECT_EQ(std::memcmp(limited.getBuffer(), unlimited.getBuffer(), limited.getLength()), 0);
 }
 
 }  // namespace
