@@ -25,6 +25,9 @@
 #include "base/DocumentNames.h"
 #include "content/AsyncContentManager.h"
 #include "content/Bitmaps.h"
+#include "graphics/texture/MadeTextureMemory.h"
+#include "image/LabelMemory.h"
+#include "image/PictureMemory.h"
 #include "image/PixelFormat.h"
 #include "panorama/app/api/PanoramaViewInfoManager.h"
 #include "panorama/app/api/WayscapeSceneManager.h"
@@ -491,6 +494,13 @@ void layersAtTheirBound(benchmark::State& state) {
         const double hostileWall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double hostilePeak = bench::residentMegabytes("VmHWM");
+        constexpr double kMegabyte = 1 << 20;
+        state.counters["pictures held MB"] =
+            static_cast<double>(image::PictureMemory::process().held()) / kMegabyte;
+        state.counters["made textures held MB"] =
+            static_cast<double>(graphics::texture::MadeTextureMemory::process().held()) / kMegabyte;
+        state.counters["labels held MB"] =
+            static_cast<double>(image::LabelMemory::process().held()) / kMegabyte;
         if (motion != kStopped && !sweep.isOverCeiling) {
             // The service turns honest, and the map looks where it has not looked.
             sweep.beHonest();
