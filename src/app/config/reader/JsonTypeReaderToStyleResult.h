@@ -47,6 +47,10 @@ public:
               ContentCallback callback) override;
     std::shared_ptr<IObject> getNullData() const override { return _nullData; }
 
+    /// The view has let go of every style that it read: those that it reads from now on name its
+    /// fonts afresh, within `kMaxFonts` together, whatever the styles before them named.
+    void forgetFonts() { _fonts.clear(); }
+
 private:
     using StyleResult = app::config::builder::StyleResult;
 
@@ -57,7 +61,7 @@ private:
     view::IRenderView* _view;
     const std::shared_ptr<geometry::style::IconBudget> _iconBudget =
         std::make_shared<geometry::style::IconBudget>(kIconBudget);
-    /// Every font that a style of this view has named.
+    /// Every font that a style of this view has named since it last let its styles go.
     std::set<std::string> _fonts;
     const std::shared_ptr<StyleResult> _nullData = std::make_shared<StyleResult>();
     app::DeviceType _deviceType;
