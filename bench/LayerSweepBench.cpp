@@ -22,6 +22,9 @@
 #include "Measures.h"
 #include "app/IAppEngine.h"
 #include "content/AsyncContentManager.h"
+#include "graphics/texture/MadeTextureMemory.h"
+#include "image/LabelMemory.h"
+#include "image/PictureMemory.h"
 #include "image/PixelFormat.h"
 #include "service/Json.h"
 #include "service/data/Geometry.h"
@@ -353,6 +356,13 @@ void layersAtTheirBound(benchmark::State& state) {
         const double hostileWall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double hostilePeak = bench::residentMegabytes("VmHWM");
+        constexpr double kMegabyte = 1 << 20;
+        state.counters["pictures held MB"] =
+            static_cast<double>(image::PictureMemory::process().held()) / kMegabyte;
+        state.counters["made textures held MB"] =
+            static_cast<double>(graphics::texture::MadeTextureMemory::process().held()) / kMegabyte;
+        state.counters["labels held MB"] =
+            static_cast<double>(image::LabelMemory::process().held()) / kMegabyte;
         if (motion != kStopped && !sweep.isOverCeiling) {
             // The service turns honest, and the map looks where it has not looked.
             sweep.beHonest();

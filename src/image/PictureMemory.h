@@ -23,6 +23,11 @@ public:
 
     /// The one that every device and reader of the process counts in.
     static PictureMemory& process();
+
+    /// Where a texture is counted: in `memory`, its own kind's, or else among the pictures.
+    static base::concurrency::MemoryBudget& orProcess(base::concurrency::MemoryBudget* memory) {
+        return memory ? *memory : process();
+    }
 };
 
 }  // namespace orvex::image

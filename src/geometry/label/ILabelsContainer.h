@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/concurrency/MemoryBudget.h"
 #include "scene/TileKey.h"
 
 namespace orvex::geometry::label {
@@ -27,6 +28,11 @@ struct Labels {
 
     std::vector<std::shared_ptr<ILabel>> labels;
     std::vector<PolicyRange> ranges;
+    /// What the labels of a payload take, as counted while it was read (`LabelMemory`); 0 for
+    /// labels that came from elsewhere.
+    std::uint64_t bytes = 0;
+    /// Their room among the labels of the process, once it is reserved; given back when they go.
+    base::concurrency::MemoryBudget::Share room;
 };
 
 /// A shape or mesh that carries labels. Labels whose policy is not in the table are passed over.

@@ -165,6 +165,32 @@ void VertexBudget::report(const char* kind) const {
     }
 }
 
+bool LabelAllowance::take(std::uint64_t bytes) {
+    if (isSpent() || bytes > _limit - std::min(_taken, _limit)) {
+        _refused += _lackedRoom ? 0 : 1;
+        return false;
+    }
+    if (_room && !_room->hasRoomFor(_taken + bytes)) {
+        _lackedRoom = true;
+        return false;
+    }
+    _taken += bytes;
+    ++_kept;
+    return true;
+}
+
+void LabelAllowance::report(const char* kind) const {
+    if (_refused > 0) {
+        common::log2Error(common::kCoreTag,
+                          "the labels of a %s may take %llu bytes: %llu labels are left out, and "
+                          "the %llu kept take %llu",
+                          kind, static_cast<unsigned long long>(_limit),
+                          static_cast<unsigned long long>(_refused),
+                          static_cast<unsigned long long>(_kept),
+                          static_cast<unsigned long long>(_taken));
+    }
+}
+
 FillBudget::FillBudget(double tileSide, double maxCover, const char* parts)
     : _tileArea(tileSide * tileSide),
       _maxCover(maxCover),

@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/concurrency/MemoryBudget.h"
 #include "base/container/ByteArray.h"
 #include "content/Bitmaps.h"
 #include "geometry/serialization/SerializationFwd.h"
@@ -215,6 +216,56 @@ private:
     std::uint64_t _taken = 0;
     std::uint64_t _refused = 0;
     std::uint64_t _refusedVertices = 0;
+};
+
+/// What the labels of one payload may take together, their records and the images drawn for their
+/// texts and names: 2 MiB. A label costs a few bytes of its payload and has its name drawn twice,
+/// as a row and as a column, so that a payload of 56 kB, 500 names of 24 letters along lines, drew
+/// 73 MB of them. Three times what the local service's town needs: its densest tile draws its
+/// labels in 0.6 MB (at level 15, a payload of 3.8 kB), and no other of its tiles in more than
+/// 0.58.
+inline constexpr std::uint64_t kMaxPayloadLabelBytes = std::uint64_t{2} << 20;
+
+/// What a label of a tile is counted for besides the images drawn for it: the label and the copy
+/// that its exit animates, about a kilobyte each, with their parts, cells and chunks.
+inline constexpr std::uint64_t kLabelRecordBytes = 4096;
+
+/// Counts what the labels of one payload take against `kMaxPayloadLabelBytes`. Once a label does
+/// not fit, it and every label after it are left out, and those after it are not built at all.
+/// Where `room`, the labels of the process, has no room for what the labels take so far, the
+/// labels after are not built either, since the payload's labels are then to be left out as a
+/// whole (`lackedRoom`). One thread at a time.
+class LabelAllowance {
+public:
+    explicit LabelAllowance(std::uint64_t limit = kMaxPayloadLabelBytes,
+                            const base::concurrency::MemoryBudget* room = nullptr)
+        : _limit(limit), _room(room) {}
+
+    /// Whether a label was refused already, so that the next is to be left out unbuilt.
+    bool isSpent() const { return _refused > 0 || _lackedRoom; }
+
+    /// Whether a label that takes `bytes` may be kept: if so, they are counted.
+    bool take(std::uint64_t bytes);
+
+    /// Whether the room of the process lacked what the labels took, so that some were not built.
+    bool lackedRoom() const { return _lackedRoom; }
+
+    /// Counts a label left out without being built, for the payload's bound unless for want of
+    /// room.
+    void leaveOut() { _refused += _lackedRoom ? 0 : 1; }
+
+    std::uint64_t taken() const { return _taken; }
+
+    /// One error line if any label was left out, which names the payload's `kind`.
+    void report(const char* kind) const;
+
+private:
+    std::uint64_t _limit;
+    const base::concurrency::MemoryBudget* _room;
+    std::uint64_t _taken = 0;
+    std::uint64_t _kept = 0;
+    std::uint64_t _refused = 0;
+    bool _lackedRoom = false;
 };
 
 /// What the triangles of `indices`, a triangle list over `points`, cover together seen from above,

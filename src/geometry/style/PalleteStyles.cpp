@@ -7,6 +7,7 @@
 #include "common/Log.h"
 #include "geometry/style/Baking.h"
 #include "graphics/device/IGraphicsDevice.h"
+#include "graphics/texture/MadeTextureMemory.h"
 #include "math/Scalar.h"
 #include "math/Truncate.h"
 
@@ -117,7 +118,9 @@ const StyleData& PalletePerLevelStyle::getData(std::int32_t level) const {
 std::shared_ptr<graphics::texture::ITexture> PalleteStylesBase::getTexture(
     graphics::device::IGraphicsDevice* device) const {
     constexpr auto kNearest = graphics::SamplerFilterType::Nearest;
-    return device->getCachedTexture(getImage(), {.minFilter = kNearest, .magFilter = kNearest});
+    // The palette is bounded with its view's, and its texture is counted apart from the pictures.
+    return device->getCachedTexture(getImage(), {.minFilter = kNearest, .magFilter = kNearest},
+                                    false, &graphics::texture::MadeTextureMemory::process());
 }
 
 std::shared_ptr<ImageData> PalleteStyles::_doBuild() {

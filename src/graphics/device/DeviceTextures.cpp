@@ -29,14 +29,14 @@ std::shared_ptr<texture::ITexture> MakeDefaultTexture(IGraphicsDevice& device,
     return uploadTexture(device, white, SamplerType::Uniform(SamplerFilterType::Linear));
 }
 
-const std::shared_ptr<texture::ITexture>& TextureCache::get(IGraphicsDevice& device,
-                                                            const Image& image,
-                                                            const SamplerType& sampler,
-                                                            bool perFrameStaging) {
+const std::shared_ptr<texture::ITexture>& TextureCache::get(
+    IGraphicsDevice& device, const Image& image, const SamplerType& sampler, bool perFrameStaging,
+    base::concurrency::MemoryBudget* memory) {
     auto entry = _textures.find(image);
     if (entry == _textures.end()) {
         entry =
-            _textures.emplace(image, uploadTexture(device, image, sampler, perFrameStaging)).first;
+            _textures.emplace(image, uploadTexture(device, image, sampler, perFrameStaging, memory))
+                .first;
     }
     return entry->second;
 }

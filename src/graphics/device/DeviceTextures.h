@@ -21,9 +21,11 @@ class TextureCache {
 public:
     using Image = std::shared_ptr<image::ImageData>;
 
-    /// Makes and fills the texture at the first request. The reference lasts as long as the entry.
+    /// Makes and fills the texture at the first request, held in `memory` as the device's
+    /// `createTexture2D` has it. The reference lasts as long as the entry.
     const std::shared_ptr<texture::ITexture>& get(IGraphicsDevice& device, const Image& image,
-                                                  const SamplerType& sampler, bool perFrameStaging);
+                                                  const SamplerType& sampler, bool perFrameStaging,
+                                                  base::concurrency::MemoryBudget* memory);
 
     void remove(const Image& image) { _textures.erase(image); }
     void clear() { _textures.clear(); }

@@ -11,6 +11,10 @@
 #include "graphics/device/GraphicsDeviceInfo.h"
 #include "image/PixelFormat.h"
 
+namespace orvex::base::concurrency {
+class MemoryBudget;
+}
+
 namespace orvex::image {
 class ImageData;
 }
@@ -43,11 +47,10 @@ public:
                                                                       std::uint32_t index) = 0;
 
     /// An empty texture. `perFrameStaging` announces that it is rewritten while earlier frames may
-    /// still be reading it.
-    virtual std::shared_ptr<texture::ITexture> createTexture2D(int width, int height,
-                                                               image::PixelFormat format,
-                                                               const SamplerType& sampler,
-                                                               bool perFrameStaging = false) = 0;
+    /// still be reading it. Its bytes are held in `memory`, or among the pictures of the process.
+    virtual std::shared_ptr<texture::ITexture> createTexture2D(
+        int width, int height, image::PixelFormat format, const SamplerType& sampler,
+        bool perFrameStaging = false, base::concurrency::MemoryBudget* memory = nullptr) = 0;
 
     virtual std::shared_ptr<IRenderTarget> createRenderTarget2D(
         const std::shared_ptr<texture::ITexture>& colorTexture,
@@ -81,11 +84,12 @@ public:
     virtual void flush() = 0;
     virtual void finish() = 0;
 
-    /// The texture of this very image object, made and uploaded at the first request; the settings
-    /// of later requests are ignored. The device keeps both alive until `removeCachedTexture`.
+    /// The texture of this very image object, made and uploaded at the first request, its bytes
+    /// held in `memory` as `createTexture2D` has them; the settings of later requests are ignored.
+    /// The device keeps both alive until `removeCachedTexture`.
     virtual const std::shared_ptr<texture::ITexture>& getCachedTexture(
         const std::shared_ptr<image::ImageData>& image, const SamplerType& sampler,
-        bool perFrameStaging = false) = 0;
+        bool perFrameStaging = false, base::concurrency::MemoryBudget* memory = nullptr) = 0;
     virtual void removeCachedTexture(const std::shared_ptr<image::ImageData>& image) = 0;
 
     /// The size of the whole drawing surface, in pixels.

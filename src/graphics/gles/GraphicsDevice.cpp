@@ -132,11 +132,11 @@ std::shared_ptr<texture::ITexture> GraphicsDevice::getRenderTargetTexture(const 
     return target ? target->getColorTexture(0) : nullptr;
 }
 
-std::shared_ptr<texture::ITexture> GraphicsDevice::createTexture2D(int width, int height,
-                                                                   image::PixelFormat format,
-                                                                   const SamplerType& sampler,
-                                                                   bool) {
-    auto texture = std::make_shared<texture::Texture2D>(_context, width, height, format, sampler);
+std::shared_ptr<texture::ITexture> GraphicsDevice::createTexture2D(
+    int width, int height, image::PixelFormat format, const SamplerType& sampler, bool,
+    base::concurrency::MemoryBudget* memory) {
+    auto texture =
+        std::make_shared<texture::Texture2D>(_context, width, height, format, sampler, memory);
     WarnOfTextureSize(width, height, sampler);
     return texture;
 }
@@ -253,8 +253,8 @@ void GraphicsDevice::finish() {
 
 const std::shared_ptr<texture::ITexture>& GraphicsDevice::getCachedTexture(
     const std::shared_ptr<image::ImageData>& image, const SamplerType& sampler,
-    bool perFrameStaging) {
-    return _textureCache.get(*this, image, sampler, perFrameStaging);
+    bool perFrameStaging, base::concurrency::MemoryBudget* memory) {
+    return _textureCache.get(*this, image, sampler, perFrameStaging, memory);
 }
 
 void GraphicsDevice::removeCachedTexture(const std::shared_ptr<image::ImageData>& image) {

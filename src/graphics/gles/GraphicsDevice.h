@@ -42,10 +42,9 @@ public:
 
     std::shared_ptr<texture::ITexture> getRenderTargetTexture(const IDrawableView& view,
                                                               std::uint32_t index) override;
-    std::shared_ptr<texture::ITexture> createTexture2D(int width, int height,
-                                                       image::PixelFormat format,
-                                                       const SamplerType& sampler,
-                                                       bool perFrameStaging = false) override;
+    std::shared_ptr<texture::ITexture> createTexture2D(
+        int width, int height, image::PixelFormat format, const SamplerType& sampler,
+        bool perFrameStaging = false, base::concurrency::MemoryBudget* memory = nullptr) override;
     std::shared_ptr<IRenderTarget> createRenderTarget2D(
         const std::shared_ptr<texture::ITexture>& colorTexture,
         const RenderTargetDescriptor& descriptor) override;
@@ -73,7 +72,7 @@ public:
 
     const std::shared_ptr<texture::ITexture>& getCachedTexture(
         const std::shared_ptr<image::ImageData>& image, const SamplerType& sampler,
-        bool perFrameStaging = false) override;
+        bool perFrameStaging = false, base::concurrency::MemoryBudget* memory = nullptr) override;
     void removeCachedTexture(const std::shared_ptr<image::ImageData>& image) override;
 
     base::toolkit::SizeU getViewSize() const override { return _viewSize; }

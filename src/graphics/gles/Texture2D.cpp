@@ -16,15 +16,16 @@ constexpr char kFormatMismatch[] = "pixel format is not matched.";
 }  // namespace
 
 Texture2D::Texture2D(std::shared_ptr<device::IRenderingContext> context, int width, int height,
-                     image::PixelFormat format, const SamplerType& sampler)
+                     image::PixelFormat format, const SamplerType& sampler,
+                     base::concurrency::MemoryBudget* memory)
     : _context(std::move(context)),
       _handle(_context->makeTexture(TextureTargetType::Texture2D, format, width, height)),
       _width(static_cast<std::uint32_t>(width)),
       _height(static_cast<std::uint32_t>(height)),
       _format(format),
       _useMipmap(sampler.useMipmap),
-      _memory(image::PictureMemory::process().hold(std::uint64_t{_width} * _height *
-                                                   image::GetPixelSize(format))) {
+      _memory(image::PictureMemory::orProcess(memory).hold(std::uint64_t{_width} * _height *
+                                                           image::GetPixelSize(format))) {
     _context->updateTextureParameters(TextureTargetType::Texture2D, sampler);
 }
 

@@ -11,12 +11,13 @@
 
 namespace orvex::graphics::texture {
 
-/// Owns one GL texture of a fixed size and format, and counts its bytes among the pictures of the
-/// process.
+/// Owns one GL texture of a fixed size and format, and counts its bytes in the memory of its kind,
+/// among the pictures of the process unless it is given another.
 class Texture2D final : public base::object::ObjectBase<ITexture> {
 public:
     Texture2D(std::shared_ptr<device::IRenderingContext> context, int width, int height,
-              image::PixelFormat format, const SamplerType& sampler = {});
+              image::PixelFormat format, const SamplerType& sampler = {},
+              base::concurrency::MemoryBudget* memory = nullptr);
     Texture2D(const Texture2D&) = delete;
     Texture2D& operator=(const Texture2D&) = delete;
     ~Texture2D() override;

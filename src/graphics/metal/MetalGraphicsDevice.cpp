@@ -133,11 +133,10 @@ std::shared_ptr<texture::ITexture> MetalGraphicsDevice::getRenderTargetTexture(
                                          target->getTargetCount());
 }
 
-std::shared_ptr<texture::ITexture> MetalGraphicsDevice::createTexture2D(int width, int height,
-                                                                        image::PixelFormat format,
-                                                                        const SamplerType& sampler,
-                                                                        bool perFrameStaging) {
-    auto texture = std::make_shared<texture::MetalTexture2D>(this, perFrameStaging);
+std::shared_ptr<texture::ITexture> MetalGraphicsDevice::createTexture2D(
+    int width, int height, image::PixelFormat format, const SamplerType& sampler,
+    bool perFrameStaging, base::concurrency::MemoryBudget* memory) {
+    auto texture = std::make_shared<texture::MetalTexture2D>(this, perFrameStaging, memory);
     texture->setUseMipmap(sampler.useMipmap);
     texture->setSamplerState(findOrCreateSamplerState(sampler));
     // Callers fill atlases in parts, which needs the storage before any whole upload.
@@ -155,8 +154,8 @@ std::shared_ptr<device::IRenderTarget> MetalGraphicsDevice::createRenderTarget2D
 
 const std::shared_ptr<texture::ITexture>& MetalGraphicsDevice::getCachedTexture(
     const std::shared_ptr<image::ImageData>& image, const SamplerType& sampler,
-    bool perFrameStaging) {
-    return _textureCache.get(*this, image, sampler, perFrameStaging);
+    bool perFrameStaging, base::concurrency::MemoryBudget* memory) {
+    return _textureCache.get(*this, image, sampler, perFrameStaging, memory);
 }
 
 void MetalGraphicsDevice::removeCachedTexture(const std::shared_ptr<image::ImageData>& image) {

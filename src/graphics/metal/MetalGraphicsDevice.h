@@ -58,10 +58,9 @@ public:
     std::shared_ptr<texture::ITexture> getRenderTargetTexture(const IDrawableView& view,
                                                               std::uint32_t index) override;
     /// The size and format come with the first upload.
-    std::shared_ptr<texture::ITexture> createTexture2D(int width, int height,
-                                                       image::PixelFormat format,
-                                                       const SamplerType& sampler,
-                                                       bool perFrameStaging = false) override;
+    std::shared_ptr<texture::ITexture> createTexture2D(
+        int width, int height, image::PixelFormat format, const SamplerType& sampler,
+        bool perFrameStaging = false, base::concurrency::MemoryBudget* memory = nullptr) override;
     std::shared_ptr<device::IRenderTarget> createRenderTarget2D(
         const std::shared_ptr<texture::ITexture>& colorTexture,
         const device::RenderTargetDescriptor& descriptor) override;
@@ -85,7 +84,7 @@ public:
     void finish() override {}
     const std::shared_ptr<texture::ITexture>& getCachedTexture(
         const std::shared_ptr<image::ImageData>& image, const SamplerType& sampler,
-        bool perFrameStaging = false) override;
+        bool perFrameStaging = false, base::concurrency::MemoryBudget* memory = nullptr) override;
     void removeCachedTexture(const std::shared_ptr<image::ImageData>& image) override;
     base::toolkit::SizeU getViewSize() const override { return _viewSize; }
     void setViewSize(const base::toolkit::SizeU& size) override { _viewSize = size; }

@@ -22,8 +22,11 @@ mtl::PixelFormat MetalImageFormat(image::PixelFormat format) {
     return index < std::size(table) ? table[index] : mtl::PixelFormat::Invalid;
 }
 
-MetalTexture2D::MetalTexture2D(MetalGraphicsDevice* device, bool perFrameStaging)
-    : _device(device), _perFrameStaging(perFrameStaging) {}
+MetalTexture2D::MetalTexture2D(MetalGraphicsDevice* device, bool perFrameStaging,
+                               base::concurrency::MemoryBudget* memory)
+    : _device(device),
+      _kind(image::PictureMemory::orProcess(memory)),
+      _perFrameStaging(perFrameStaging) {}
 
 MetalTexture2D::MetalTexture2D(MetalGraphicsDevice* device, mtl::TexturePtr texture,
                                std::shared_ptr<mtl::SamplerState> sampler, bool perFrameStaging)
@@ -96,8 +99,8 @@ void MetalTexture2D::upload(const std::shared_ptr<image::ImageData>& image) {
         descriptor.storageMode = mtl::StorageMode::Private;
         descriptor.usage = mtl::TextureUsage::ShaderRead;
         _texture = _device->getDevice()->newTexture(descriptor);
-        _memory = image::PictureMemory::process().hold(std::uint64_t{_size.width} * _size.height *
-                                                       image::GetPixelSize(_format));
+        _memory =
+            _kind.hold(std::uint64_t{_size.width} * _size.height * image::GetPixelSize(_format));
     }
     _blit(*source, **staging, 0, 0);
 }
@@ -120,8 +123,7 @@ void MetalTexture2D::allocate(std::uint32_t width, std::uint32_t height,
         _size = {width, height};
         _format = format;
         _staging.clear();
-        _memory = image::PictureMemory::process().hold(std::uint64_t{width} * height *
-                                                       image::GetPixelSize(format));
+        _memory = _kind.hold(std::uint64_t{width} * height * image::GetPixelSize(format));
     }
 }
 

@@ -29,8 +29,10 @@ mtl::PixelFormat MetalImageFormat(image::PixelFormat format);
 /// a platform texture made elsewhere.
 class MetalTexture2D final : public base::object::ObjectBase<ITexture> {
 public:
-    /// Empty until its first upload. `perFrameStaging` gives each frame slot a staging buffer.
-    MetalTexture2D(MetalGraphicsDevice* device, bool perFrameStaging);
+    /// Empty until its first upload. `perFrameStaging` gives each frame slot a staging buffer. Its
+    /// bytes are held in `memory`, or among the pictures of the process.
+    MetalTexture2D(MetalGraphicsDevice* device, bool perFrameStaging,
+                   base::concurrency::MemoryBudget* memory = nullptr);
     /// A wrapper: its size stays 0 x 0.
     MetalTexture2D(MetalGraphicsDevice* device, mtl::TexturePtr texture,
                    std::shared_ptr<mtl::SamplerState> sampler, bool perFrameStaging);
@@ -76,6 +78,7 @@ private:
     std::shared_ptr<mtl::SamplerState> _sampler;
     std::vector<mtl::BufferPtr> _staging;
     /// The bytes of the texture, among the pictures of the process.
+    base::concurrency::MemoryBudget& _kind = image::PictureMemory::process();
     image::PictureMemory::Share _memory;
     bool _perFrameStaging;
 };

@@ -8,10 +8,11 @@ namespace orvex::graphics::texture {
 
 std::shared_ptr<ITexture> uploadTexture(device::IGraphicsDevice& device,
                                         const std::shared_ptr<image::ImageData>& image,
-                                        const SamplerType& sampler, bool perFrameStaging) {
-    auto texture = device.createTexture2D(static_cast<int>(image->getWidth()),
-                                          static_cast<int>(image->getHeight()),
-                                          image->getPixelFormat(), sampler, perFrameStaging);
+                                        const SamplerType& sampler, bool perFrameStaging,
+                                        base::concurrency::MemoryBudget* memory) {
+    auto texture = device.createTexture2D(
+        static_cast<int>(image->getWidth()), static_cast<int>(image->getHeight()),
+        image->getPixelFormat(), sampler, perFrameStaging, memory);
     texture->upload(image);
     return texture;
 }

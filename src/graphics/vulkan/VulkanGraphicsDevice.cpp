@@ -176,11 +176,10 @@ std::shared_ptr<texture::ITexture> VulkanGraphicsDevice::getRenderTargetTexture(
     return targets.at(position)->getColorTexture(0);
 }
 
-std::shared_ptr<texture::ITexture> VulkanGraphicsDevice::createTexture2D(int, int,
-                                                                         image::PixelFormat,
-                                                                         const SamplerType& sampler,
-                                                                         bool perFrameStaging) {
-    auto texture = std::make_shared<VulkanTexture2D>(this, perFrameStaging);
+std::shared_ptr<texture::ITexture> VulkanGraphicsDevice::createTexture2D(
+    int, int, image::PixelFormat, const SamplerType& sampler, bool perFrameStaging,
+    base::concurrency::MemoryBudget* memory) {
+    auto texture = std::make_shared<VulkanTexture2D>(this, perFrameStaging, memory);
     texture->setRgbOptimalTileSupported(_rgbOptimalTileSupported);
     texture->setUseMipmap(sampler.useMipmap);
     texture->setSampler(findOrCreateSampler(sampler.minFilter, sampler.magFilter, sampler.wrapS,
@@ -198,8 +197,9 @@ std::shared_ptr<device::IRenderingContext> VulkanGraphicsDevice::getRenderingCon
 }
 
 const std::shared_ptr<texture::ITexture>& VulkanGraphicsDevice::getCachedTexture(
-    const std::shared_ptr<image::ImageData>& image, const SamplerType& sampler, bool) {
-    return _textureCache.get(*this, image, sampler, false);
+    const std::shared_ptr<image::ImageData>& image, const SamplerType& sampler, bool,
+    base::concurrency::MemoryBudget* memory) {
+    return _textureCache.get(*this, image, sampler, false, memory);
 }
 
 void VulkanGraphicsDevice::removeCachedTexture(const std::shared_ptr<image::ImageData>& image) {

@@ -144,8 +144,11 @@ VkImageView VulkanTextureBase<I>::getImageView() const {
 
 template class VulkanTextureBase<texture::ITexture>;
 
-VulkanTexture2D::VulkanTexture2D(VulkanGraphicsDevice* device, bool perFrameStaging)
-    : VulkanTextureBase(device), _perFrameStaging(perFrameStaging) {}
+VulkanTexture2D::VulkanTexture2D(VulkanGraphicsDevice* device, bool perFrameStaging,
+                                 base::concurrency::MemoryBudget* memory)
+    : VulkanTextureBase(device),
+      _perFrameStaging(perFrameStaging),
+      _kind(image::PictureMemory::orProcess(memory)) {}
 
 void VulkanTexture2D::setImage(std::shared_ptr<VulkanImage> image, VkSampler sampler) {
     _image = std::move(image);
@@ -194,8 +197,8 @@ void VulkanTexture2D::upload(const std::shared_ptr<image::ImageData>& source) {
         if (!_image) {
             return;
         }
-        _memory = image::PictureMemory::process().hold(
-            std::uint64_t{size.width} * size.height * image::GetPixelSize(image->getPixelFormat()));
+        _memory = _kind.hold(std::uint64_t{size.width} * size.height *
+                             image::GetPixelSize(image->getPixelFormat()));
     }
     _copyImageToBuffer(*image, 0, 0);
     _descriptorImageInfo = {_sampler, _image->getImageView(),

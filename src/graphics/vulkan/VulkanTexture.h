@@ -89,7 +89,9 @@ protected:
 /// outside frames.
 class VulkanTexture2D final : public VulkanTextureBase<texture::ITexture> {
 public:
-    VulkanTexture2D(VulkanGraphicsDevice* device, bool perFrameStaging);
+    /// Its bytes are held in `memory`, or among the pictures of the process.
+    VulkanTexture2D(VulkanGraphicsDevice* device, bool perFrameStaging,
+                    base::concurrency::MemoryBudget* memory = nullptr);
 
     /// An image of another size or format than the last replaces the texture's image.
     void upload(const std::shared_ptr<image::ImageData>& image) override;
@@ -116,7 +118,8 @@ private:
     std::uint32_t _mipLevels = 1;
     bool _rgbOptimalTileSupported = false;
     bool _perFrameStaging;
-    /// The bytes of the image that the texture made, among the pictures of the process.
+    /// The bytes of the image that the texture made, in `_kind`.
+    base::concurrency::MemoryBudget& _kind;
     image::PictureMemory::Share _memory;
 };
 

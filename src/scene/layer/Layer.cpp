@@ -7,6 +7,7 @@
 #include "common/Log.h"
 #include "content/IContentManager.h"
 #include "graphics/buffer/MeshMemory.h"
+#include "image/LabelMemory.h"
 #include "image/PictureMemory.h"
 #include "physics/factory/BoundFactory.h"
 #include "scene/factory/LayerFactory.h"
@@ -122,11 +123,12 @@ void Layer<I>::_askAgainWhereRoomCameBack(bool mayStopWatching) {
     // A layer of any view that found no room, this one's or another's, has every view's memory
     // cache give back what was drawn longest ago.
     const std::uint64_t shortages = graphics::buffer::MeshMemory::process().shortages() +
-                                    image::PictureMemory::process().shortages();
+                                    image::PictureMemory::process().shortages() +
+                                    image::LabelMemory::process().shortages();
     const bool givesBack = std::exchange(_seenShortages, shortages) != shortages;
     if (givesBack && _contentManager) {
-        // Only shapes hold meshes and pictures; a document that went would cost its download
-        // again and give nothing back.
+        // Only shapes hold meshes, pictures and labels; a document that went would cost its
+        // download again and give nothing back.
         _contentManager->shrinkMemoryCache([](const base::object::IObject& kept) {
             return dynamic_cast<const node::shape::IShape*>(&kept) != nullptr;
         });

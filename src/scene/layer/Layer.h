@@ -148,7 +148,8 @@ private:
     std::string _cacheKey;
     /// While a tile lacks room: the tile system's updates.
     base::event::Subscription _roomWatch;
-    /// What the process's meshes and pictures counted of shortages when the layer last looked.
+    /// What the process's meshes, pictures and labels counted of shortages when the layer last
+    /// looked.
     std::uint64_t _seenShortages = 0;
     /// The place of each held tile that lacks room in the order of asking again.
     std::map<TileKey, RoomClaims::Place> _waitingForRoom;

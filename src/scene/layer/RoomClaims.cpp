@@ -5,6 +5,7 @@
 #include "base/concurrency/MemoryBudget.h"
 #include "base/toolkit/Clock.h"
 #include "graphics/buffer/MeshMemory.h"
+#include "image/LabelMemory.h"
 #include "image/PictureMemory.h"
 
 namespace orvex::scene::layer {
@@ -46,12 +47,13 @@ RoomClaims::Place::~Place() {
 }
 
 RoomClaims::RoomClaims(base::concurrency::MemoryBudget& meshes,
-                       base::concurrency::MemoryBudget& pictures)
-    : _meshes(meshes), _pictures(pictures) {}
+                       base::concurrency::MemoryBudget& pictures,
+                       base::concurrency::MemoryBudget& labels)
+    : _meshes(meshes), _pictures(pictures), _labels(labels) {}
 
 RoomClaims& RoomClaims::process() {
     static RoomClaims claims(graphics::buffer::MeshMemory::process(),
-                             image::PictureMemory::process());
+                             image::PictureMemory::process(), image::LabelMemory::process());
     return claims;
 }
 
@@ -86,6 +88,7 @@ std::shared_ptr<RoomClaims::Claim> RoomClaims::claim(const Place& place,
     const RoomShortfall& bytes = waiter->second.shortfall;
     _claimed.meshBytes += bytes.meshBytes;
     _claimed.pictureBytes += bytes.pictureBytes;
+    _claimed.labelBytes += bytes.labelBytes;
     waiter->second.isClaimed = true;
     return std::make_shared<Claim>(*this, place._ticket, bytes);
 }
@@ -110,6 +113,7 @@ void RoomClaims::_giveBack(std::uint64_t ticket, const RoomShortfall& bytes) {
     const std::lock_guard lock(_mutex);
     _claimed.meshBytes -= bytes.meshBytes;
     _claimed.pictureBytes -= bytes.pictureBytes;
+    _claimed.labelBytes -= bytes.labelBytes;
     if (const auto waiter = _waiters.find(ticket); waiter != _waiters.end()) {
         waiter->second.isClaimed = false;
     }
@@ -126,12 +130,18 @@ bool fitsBeside(const base::concurrency::MemoryBudget& memory, std::uint64_t cla
 
 bool RoomClaims::_fits(const RoomShortfall& bytes) const {
     return fitsBeside(_meshes, _claimed.meshBytes, bytes.meshBytes) &&
-           fitsBeside(_pictures, _claimed.pictureBytes, bytes.pictureBytes);
+           fitsBeside(_pictures, _claimed.pictureBytes, bytes.pictureBytes) &&
+           fitsBeside(_labels, _claimed.labelBytes, bytes.labelBytes);
 }
 
 void RoomClaims::_noteShortageOf(const RoomShortfall& bytes) {
-    const bool meshesFit = fitsBeside(_meshes, _claimed.meshBytes, bytes.meshBytes);
-    (meshesFit ? _pictures : _meshes).noteShortage();
+    if (!fitsBeside(_meshes, _claimed.meshBytes, bytes.meshBytes)) {
+        _meshes.noteShortage();
+    } else if (!fitsBeside(_pictures, _claimed.pictureBytes, bytes.pictureBytes)) {
+        _pictures.noteShortage();
+    } else {
+        _labels.noteShortage();
+    }
 }
 
 }  // namespace orvex::scene::layer

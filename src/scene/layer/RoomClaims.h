@@ -14,14 +14,14 @@ class MemoryBudget;
 
 namespace orvex::scene::layer {
 
-/// The order in which the tiles that lacked room among the meshes and pictures of the process
-/// are asked for again, shared by every layer of every view. Judged against the free room alone,
-/// each waiting tile would see the same room, be built, be refused again and be asked for again
-/// for ever; so a tile that is asked for again first claims the room that it lacked, and holds the
-/// claim until its answer comes, and what is claimed is no longer free for the next tile. Among the
-/// tiles that the free room would take, the one that has waited longest goes first, so that no
-/// layer or view keeps the room that comes back for itself; a tile whose layer has not looked for
-/// its room for a while (its view draws no frames) goes last. Any thread.
+/// The order in which the tiles that lacked room among the meshes, pictures and labels of the
+/// process are asked for again, shared by every layer of every view. Judged against the free room
+/// alone, each waiting tile would see the same room, be built, be refused again and be asked for
+/// again for ever; so a tile that is asked for again first claims the room that it lacked, and
+/// holds the claim until its answer comes, and what is claimed is no longer free for the next tile.
+/// Among the tiles that the free room would take, the one that has waited longest goes first, so
+/// that no layer or view keeps the room that comes back for itself; a tile whose layer has not
+/// looked for its room for a while (its view draws no frames) goes last. Any thread.
 class RoomClaims {
 public:
     /// A tile's place in the order, kept by its layer for as long as it lacks room. Movable.
@@ -47,12 +47,13 @@ public:
     /// Room claimed for one asking, given back when the last copy of it goes.
     class Claim;
 
-    /// Counts in `meshes` and `pictures`, which must outlive it.
-    RoomClaims(base::concurrency::MemoryBudget& meshes, base::concurrency::MemoryBudget& pictures);
+    /// Counts in `meshes`, `pictures` and `labels`, which must outlive it.
+    RoomClaims(base::concurrency::MemoryBudget& meshes, base::concurrency::MemoryBudget& pictures,
+               base::concurrency::MemoryBudget& labels);
     RoomClaims(const RoomClaims&) = delete;
     RoomClaims& operator=(const RoomClaims&) = delete;
 
-    /// The one of the process's meshes and pictures, which every layer asks in.
+    /// The one of the process's meshes, pictures and labels, which every layer asks in.
     static RoomClaims& process();
 
     /// Puts a tile that lacks `shortfall` last in the order.
@@ -71,7 +72,7 @@ public:
     /// Whether a claim of the tile of `place` is still held.
     bool isClaimed(const Place& place) const;
 
-    /// What the claims hold together, in bytes of meshes and of pictures.
+    /// What the claims hold together, in bytes of meshes, of pictures and of labels.
     node::shape::RoomShortfall claimed() const;
 
 private:
@@ -88,6 +89,7 @@ private:
 
     base::concurrency::MemoryBudget& _meshes;
     base::concurrency::MemoryBudget& _pictures;
+    base::concurrency::MemoryBudget& _labels;
     mutable std::mutex _mutex;
     std::map<std::uint64_t, Waiter> _waiters;  // By ticket, which is the order of waiting.
     std::uint64_t _nextTicket = 1;

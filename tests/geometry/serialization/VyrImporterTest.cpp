@@ -26,6 +26,7 @@
 #include "graphics/renderable/IRenderable.h"
 #include "image/BitmapBudget.h"
 #include "image/ImageData.h"
+#include "image/LabelMemory.h"
 #include "physics/IPhysicsModel.h"
 #include "physics/bound/IBoundingVolume.h"
 #include "physics/chunk/IChunk.h"
@@ -731,10 +732,10 @@ TEST_F(Importing, MalformedPayloadsAreRejected) {
     }
 }
 
-TEST_F(Importing, LabelsWhoseImagesTogetherPassWhatOnePayloadMayTakeRefuseIt) {
-    // Large letters, so that each label draws images of hundreds of kilobytes.
+TEST_F(Importing, LabelsPastWhatOnePayloadMayTakeAreLeftOutAndTheRestOfItIsKept) {
+    // Large letters, so that each label draws images of tens of kilobytes.
     style::LabelStyleData look;
-    look.text.formats = {{.size = 200}};
+    look.text.formats = {{.size = 100}};
     for (const char* name : {"tall", "taller"}) {
         const auto styles = factory::LabelStyleFactory::CreateStyles(name);
         styles->addStyle(1, factory::LabelStyleFactory::CreateStyle(look));
@@ -753,8 +754,8 @@ TEST_F(Importing, LabelsWhoseImagesTogetherPassWhatOnePayloadMayTakeRefuseIt) {
     const struct {
         const char* kind;
         std::vector<service::payload::Point> points;
-        std::uint64_t bytesEach;
-        bool hasTexture;  ///< Whose 2048 x 2048 in RGB is taken first.
+        std::uint64_t imageBytesEach;
+        bool hasTexture;  ///< Whose 2048 x 2048 in RGB counts among the payload's images.
     } cases[] = {
         {"points", {{0, 0}}, bytesOf(*point.iconImage), false},
         {"names along lines",
@@ -765,29 +766,28 @@ TEST_F(Importing, LabelsWhoseImagesTogetherPassWhatOnePayloadMayTakeRefuseIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
-        ASSERT_GT(c.bytesEach, 100000u);
-        const std::uint64_t texture = c.hasTexture ? 2048 * 2048 * 3 : 0;
-        // The labels of two chunks, the first of which holds one.
-        const auto payload = [&](std::uint64_t count) {
-            service::payload::TileWriter tile(service::payload::Placement{});
-            if (c.hasTexture) {
-                tile.addTexture(1, claim);
-            }
-            const service::payload::TileLabel label{.lines = {text}, .points = c.points};
-            tile.addLabels("tall", {label});
-            tile.addLabels("taller", std::vector(count - 1, label));
-            return tile.finish();
-        };
-        const auto kept = import <RasterMeshShapeData>(payload(2));
-        EXPECT_THAT(kept->labels.at("tall")->labels, SizeIs(1));
-        EXPECT_THAT(kept->labels.at("taller")->labels, SizeIs(1));
+        const std::uint64_t each = c.imageBytesEach + serialization::kLabelRecordBytes;
+        const std::uint64_t fit = serialization::kMaxPayloadLabelBytes / each;
+        ASSERT_GE(fit, 2u);
+        // The labels of two chunks, the first of which holds one; 5 more than fit.
+        service::payload::TileWriter tile(service::payload::Placement{});
+        if (c.hasTexture) {
+            tile.addTexture(1, claim);
+        }
+        const service::payload::TileLabel label{.lines = {text}, .points = c.points};
+        tile.addLabels("tall", {label});
+        tile.addLabels("taller", std::vector(fit + 4, label));
 
-        const std::uint64_t passing = (image::kMaxBitmapBytes - texture) / c.bytesEach + 1;
-        EXPECT_THAT(
-            [&] { map.import(payload(passing)); },
-            ThrowsMessage<std::length_error>(StrEq(
-                "the images of a payload take " + std::to_string(texture + passing * c.bytesEach) +
-                " bytes or more, past the 268435456 that one may take")));
+        test::LogCapture log;
+        const auto kept = import <RasterMeshShapeData>(tile.finish());
+        EXPECT_THAT(kept->labels.at("tall")->labels, SizeIs(1));
+        EXPECT_THAT(kept->labels.at("taller")->labels, SizeIs(fit - 1));
+        EXPECT_EQ(kept->labels.at("tall")->bytes + kept->labels.at("taller")->bytes, fit * each);
+        EXPECT_EQ(kept->textures.size(), c.hasTexture ? 1u : 0u);
+        EXPECT_EQ(log.count("the labels of a tile may take 2097152 bytes: 5 labels are left out, "
+                            "and the " +
+                            std::to_string(fit) + " kept take " + std::to_string(fit * each)),
+                  1u);
     }
 }
 

@@ -192,7 +192,8 @@ TEST_F(GraphicsDeviceTest, TexturesAreCachedByBitmapObject) {
     EXPECT_NE(device().getCachedTexture(image, {}), texture);
 }
 
-TEST_F(GraphicsDeviceTest, ATextureCountsItsBytesAmongThePicturesForAsLongAsItLives) {
+TEST_F(GraphicsDeviceTest,
+       ATextureCountsItsBytesAmongThePicturesOrInTheMemoryOfItsKindWhileItLives) {
     image::PictureMemory& memory = image::PictureMemory::process();
     const std::uint64_t before = memory.held();
     auto texture = device().createTexture2D(16, 8, PixelFormat::RGBA, {});
@@ -200,6 +201,17 @@ TEST_F(GraphicsDeviceTest, ATextureCountsItsBytesAmongThePicturesForAsLongAsItLi
     EXPECT_EQ(memory.held(), before + 16 * 8 * 4 + 16 * 8 * 2);
     texture.reset();
     EXPECT_EQ(memory.held(), before + 16 * 8 * 2);
+
+    // Or in the memory of its own kind, and then in none of the pictures'.
+    base::concurrency::MemoryBudget own(1 << 20);
+    auto made = device().createTexture2D(16, 8, PixelFormat::RGBA, {}, false, &own);
+    const auto image = makeImage(4, 2, PixelFormat::RGBA, kRed);
+    const auto cached = device().getCachedTexture(image, {}, false, &own);
+    EXPECT_EQ(own.held(), 16u * 8 * 4 + 4 * 2 * 4);
+    EXPECT_EQ(memory.held(), before + 16 * 8 * 2);
+    made.reset();
+    device().removeCachedTexture(image);
+    EXPECT_EQ(own.held(), 4u * 2 * 4) << "held by the texture that is still here";
 }
 
 TEST_F(GraphicsDeviceTest, ABufferCountsItsBytesAmongTheMeshesForAsLongAsItLives) {

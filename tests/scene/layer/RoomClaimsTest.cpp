@@ -14,7 +14,8 @@ struct Claims : testing::Test {
     test::ManualClock clock;
     base::concurrency::MemoryBudget meshes{1000};
     base::concurrency::MemoryBudget pictures{1000};
-    RoomClaims claims{meshes, pictures};
+    base::concurrency::MemoryBudget labels{1000};
+    RoomClaims claims{meshes, pictures, labels};
 };
 
 TEST_F(Claims, WhatIsClaimedIsNoLongerFreeAndTheLongestWaitingThatFitsGoesFirst) {
@@ -41,12 +42,34 @@ TEST_F(Claims, WhatIsClaimedIsNoLongerFreeAndTheLongestWaitingThatFitsGoesFirst)
     EXPECT_FALSE(claims.claim(third, {.meshBytes = 300})) << "the first waited longer";
 }
 
-TEST_F(Claims, ATileLacksRoomAmongThePicturesAsWellAsTheMeshes) {
-    const auto held = pictures.hold(900);
-    const RoomClaims::Place place = claims.wait({.meshBytes = 10, .pictureBytes = 200});
-    EXPECT_FALSE(claims.claim(place, {.meshBytes = 10, .pictureBytes = 200}));
-    EXPECT_TRUE(claims.claim(place, {.meshBytes = 10, .pictureBytes = 100}))
-        << "what it lacks now counts";
+TEST_F(Claims, ATileLacksRoomAmongThePicturesOrTheLabelsAsWellAsTheMeshes) {
+    using node::shape::RoomShortfall;
+    const struct {
+        const char* kind;
+        base::concurrency::MemoryBudget& memory;
+        RoomShortfall lacking;
+        RoomShortfall lackingNow;
+    } cases[] = {
+        {"pictures",
+         pictures,
+         {.meshBytes = 10, .pictureBytes = 200},
+         {.meshBytes = 10, .pictureBytes = 100}},
+        {"labels",
+         labels,
+         {.meshBytes = 10, .labelBytes = 200},
+         {.meshBytes = 10, .labelBytes = 100}},
+    };
+    for (const auto& c : cases) {
+        const auto held = c.memory.hold(900);
+        const std::uint64_t shortages = c.memory.shortages();
+        const RoomClaims::Place place = claims.wait(c.lacking);
+        EXPECT_FALSE(claims.claim(place, c.lacking)) << c.kind;
+        EXPECT_EQ(c.memory.shortages(), shortages + 1) << c.kind << " lacked the room";
+        EXPECT_EQ(meshes.shortages(), 0u) << c.kind;
+        const auto claim = claims.claim(place, c.lackingNow);
+        EXPECT_TRUE(claim) << c.kind << ": what it lacks now counts";
+        EXPECT_EQ(claims.claimed().labelBytes, c.lackingNow.labelBytes) << c.kind;
+    }
 }
 
 TEST_F(Claims, ATileNotLookedForAWhileAndOneThatLeftHoldUpNone) {

@@ -38,6 +38,7 @@ void VyrTypeReaderToShape::read(const std::shared_ptr<ByteArray>& bytes,
             if (auto* tile = dynamic_cast<geometry::serialization::vyr::TileShapeData*>(
                     importer->getShapeData().get())) {
                 tile->reserveMeshes();
+                tile->reserveLabels();
                 tile->prepareMeshes(tileSize);
             }
         },

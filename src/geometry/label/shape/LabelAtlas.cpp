@@ -14,6 +14,7 @@
 #include "geometry/style/StyleData.h"
 #include "graphics/device/IGraphicsDevice.h"
 #include "graphics/texture/ITexture.h"
+#include "graphics/texture/MadeTextureMemory.h"
 #include "image/CompactImage.h"
 #include "image/ImageData.h"
 #include "image/packer/FixedPacker.h"
@@ -286,8 +287,11 @@ void LabelAtlas::upload() {
     _painter->finish();
     for (const auto& page : _pages) {
         if (!page->texture) {
-            page->texture = _device.createTexture2D(kAtlasSize, kAtlasSize, kPixelFormat, {},
-                                                    /*perFrameStaging=*/true);
+            // An atlas has `kMaxPageCount` pages at most; they are counted apart from the
+            // pictures, whose room they would otherwise take.
+            page->texture = _device.createTexture2D(
+                kAtlasSize, kAtlasSize, kPixelFormat, {},
+                /*perFrameStaging=*/true, &graphics::texture::MadeTextureMemory::process());
         }
     }
     for (const Upload& upload : _uploads) {

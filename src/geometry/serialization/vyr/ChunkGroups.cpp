@@ -38,7 +38,11 @@ std::shared_ptr<IShapeData> ChunkGroup::build(ByteArray& bytes) {
     _lines.report("tile");
     _clipping.report("tile");
     _vertices.report("tile");
+    _labels.report("tile");
     auto data = _buildData();
+    if (auto* tile = dynamic_cast<TileShapeData*>(data.get()); tile && _labels.lackedRoom()) {
+        tile->leaveOutLabels(kMaxPayloadLabelBytes);
+    }
     _option.placement.applyTo(*data);
     if (auto* tile = dynamic_cast<TileShapeData*>(data.get())) {
         tile->cover = _fills.covered() + _lines.covered();
@@ -63,7 +67,7 @@ template <class Stored>
 ChunkGroup::Chunk VectorChunkGroupT<Stored>::_createChunk(ChunkType type) {
     switch (type) {
         case ChunkType::Label:
-            return std::make_unique<LabelChunk>(_option, _data.labels, _images);
+            return std::make_unique<LabelChunk>(_option, _data.labels, _images, _labels);
         case ChunkType::Polygon:
             return std::make_unique<PolygonChunkT<Stored>>(
                 _option, _data, PolygonBudgets{_outlines, _clipping, _fills, _vertices});
@@ -89,7 +93,7 @@ template <class Stored>
 ChunkGroup::Chunk VectorMeshChunkGroupT<Stored>::_createChunk(ChunkType type) {
     switch (type) {
         case ChunkType::Label:
-            return std::make_unique<LabelChunk>(_option, _data.labels, _images);
+            return std::make_unique<LabelChunk>(_option, _data.labels, _images, _labels);
         case ChunkType::ExtrudedPolygon:
             return std::make_unique<ExtrudedPolygonChunkT<Stored>>(
                 _option, _data, PolygonBudgets{_outlines, _clipping, _fills, _vertices});
@@ -126,7 +130,7 @@ bool RasterMeshChunkGroup::_readHeader(ByteArray& bytes, int* chunkCount) {
 ChunkGroup::Chunk RasterMeshChunkGroup::_createChunk(ChunkType type) {
     switch (type) {
         case ChunkType::Label:
-            return std::make_unique<LabelChunk>(_option, _data.labels, _images);
+            return std::make_unique<LabelChunk>(_option, _data.labels, _images, _labels);
         case ChunkType::RasterMesh:
             return std::make_unique<RasterMeshChunk>(_option, _data);
         case ChunkType::Texture:

@@ -9,6 +9,7 @@
 #include "geometry/builder/VectorMeshDataBuilder.h"
 #include "geometry/serialization/SearializationUtils.h"
 #include "geometry/serialization/vyr/ChunkBase.h"
+#include "image/LabelMemory.h"
 
 namespace orvex::geometry::serialization::vyr {
 
@@ -52,6 +53,7 @@ protected:
     FillBudget _lines{_option.tileSide, kMaxLineCover, "lines"};
     polygon::processing::ClippingAllowance _clipping{_option.command};
     VertexBudget _vertices{0};
+    LabelAllowance _labels{kMaxPayloadLabelBytes, &image::LabelMemory::process()};
 
 private:
     void _readChunks(ByteArray& bytes, int chunkCount);

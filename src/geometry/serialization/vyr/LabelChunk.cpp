@@ -102,9 +102,25 @@ bool appendLineLabel(label::Labels& labels, const view::IRenderView& view,
     return appendLabel(labels, view, {std::move(identity), text, record.points}, style, images);
 }
 
+/// Keeps the label last appended, if any, where the allowance has room for it and for the images
+/// drawn for it since `imagesBefore`.
+void allowLast(label::Labels& labels, std::size_t countBefore, std::uint64_t imagesBefore,
+               const image::BitmapBudget& images, LabelAllowance& allowance) {
+    if (labels.labels.size() == countBefore) {
+        return;
+    }
+    const std::uint64_t bytes = images.taken() - imagesBefore + kLabelRecordBytes;
+    if (allowance.take(bytes)) {
+        labels.bytes += bytes;
+    } else {
+        labels.labels.pop_back();
+    }
+}
+
 template <class Coordinate>
 void _MakeLabelData(ByteArray& bytes, label::Labels& labels, const ChunkOption& option,
-                    const std::string& name, std::size_t dimension, image::BitmapBudget& images) {
+                    const std::string& name, std::size_t dimension, image::BitmapBudget& images,
+                    LabelAllowance& allowance) {
     LabelTag chunkTag;
     chunkTag.fromByteArray(bytes);
     const int labelCount = bytes.readUint16();
@@ -113,10 +129,16 @@ void _MakeLabelData(ByteArray& bytes, label::Labels& labels, const ChunkOption& 
     LabelRecord record;
     for (int i = 0; i < labelCount && bytes.getAvailLength() > 0 && !option.isCancelled(); ++i) {
         readLabel<Coordinate>(bytes, dimension, option.placement, &record);
+        if (allowance.isSpent()) {
+            allowance.leaveOut();
+            continue;
+        }
         label::LabelData identity = identify<Coordinate>(record, chunkTag);
         const auto& style = styles->getStyle(record.styleId)->getData(option.tile.level);
         const view::IRenderView& view = *option.renderView;
         bool fits = true;
+        const std::size_t countBefore = labels.labels.size();
+        const std::uint64_t imagesBefore = images.taken();
         if (record.points.size() == 1) {
             fits = appendPointLabel(labels, view, record, std::move(identity), style, images);
         } else if (record.points.size() > 1) {
@@ -125,6 +147,7 @@ void _MakeLabelData(ByteArray& bytes, label::Labels& labels, const ChunkOption& 
         if (!fits) {
             throw pastImageBudget(images);
         }
+        allowLast(labels, countBefore, imagesBefore, images, allowance);
     }
 }
 
@@ -144,9 +167,9 @@ void LabelChunk::fromByteArray(ByteArray& bytes, const style::IStylesSet&) {
         labels = factory::LabelFactory::CreateLabels();
     }
     if (isPacked) {
-        _MakeLabelData<std::int16_t>(bytes, *labels, _option, name, dimension, _budget);
+        _MakeLabelData<std::int16_t>(bytes, *labels, _option, name, dimension, _budget, _allowance);
     } else {
-        _MakeLabelData<float>(bytes, *labels, _option, name, dimension, _budget);
+        _MakeLabelData<float>(bytes, *labels, _option, name, dimension, _budget, _allowance);
     }
     labels->ranges = {{name, 0, static_cast<int>(labels->labels.size())}};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "geometry/serialization/SearializationUtils.h"
 #include "geometry/serialization/vyr/ChunkBase.h"
 #include "image/BitmapBudget.h"
 
@@ -21,13 +22,17 @@ namespace orvex::geometry::serialization::vyr {
 /// `pastImageBudget`.
 class LabelChunk final : public ChunkBase<LabelTable> {
 public:
-    LabelChunk(const ChunkOption& option, LabelTable& data, image::BitmapBudget& budget)
-        : ChunkBase(option, data), _budget(budget) {}
+    /// The images drawn for the labels count in `budget`, the payload's; the labels themselves,
+    /// with their images, in `allowance`.
+    LabelChunk(const ChunkOption& option, LabelTable& data, image::BitmapBudget& budget,
+               LabelAllowance& allowance)
+        : ChunkBase(option, data), _budget(budget), _allowance(allowance) {}
 
     void fromByteArray(ByteArray& bytes, const style::IStylesSet& stylesSet) override;
 
 private:
     image::BitmapBudget& _budget;
+    LabelAllowance& _allowance;
 };
 
 }  // namespace orvex::geometry::serialization::vyr

@@ -4,11 +4,13 @@
 #include <utility>
 
 #include "common/Log.h"
+#include "geometry/label/ILabelsContainer.h"
 #include "geometry/primitive/PrimitiveData.h"
 #include "geometry/serialization/MeshParts.h"
 #include "geometry/serialization/vyr/TileMeshes.h"
 #include "graphics/buffer/MeshMemory.h"
 #include "graphics/buffer/VertexComponent.h"
+#include "image/LabelMemory.h"
 #include "math/Scalar.h"
 #include "scene/ISceneManager.h"
 #include "scene/factory/ShapeFactory.h"
@@ -80,6 +82,65 @@ void TileShapeData::reserveMeshes() {
     }
 }
 
+namespace {
+
+void logLabelsLeftOut(std::uint64_t count, const scene::TileKey& tile, std::uint64_t bytes,
+                      const base::concurrency::MemoryBudget& memory) {
+    common::log2Error(common::kCoreTag,
+                      "%llu labels of tile %d/%d/%d, of %llu bytes, are left out: the labels of "
+                      "the process hold %llu of the %llu bytes that they may take; the tile is "
+                      "asked for again once there is room",
+                      static_cast<unsigned long long>(count), tile.level, tile.row, tile.column,
+                      static_cast<unsigned long long>(bytes),
+                      static_cast<unsigned long long>(memory.held()),
+                      static_cast<unsigned long long>(memory.budget()));
+}
+
+std::uint64_t countOf(const LabelTable& labels) {
+    std::uint64_t count = 0;
+    for (const auto& [name, labelSet] : labels) {
+        count += labelSet->labels.size();
+    }
+    return count;
+}
+
+}  // namespace
+
+void TileShapeData::leaveOutLabels(std::uint64_t bytes) {
+    logLabelsLeftOut(countOf(labels), tile, bytes, image::LabelMemory::process());
+    labels.clear();
+    _labelShortfall = bytes;
+    _labelsLeftOut = true;
+}
+
+void TileShapeData::reserveLabels() {
+    if (_labelsLeftOut) {
+        return;
+    }
+    auto& memory = image::LabelMemory::process();
+    std::uint64_t bytes = 0;
+    std::uint64_t count = 0;
+    bool fits = true;
+    for (const auto& [name, labelSet] : labels) {
+        bytes += labelSet->bytes;
+        count += labelSet->labels.size();
+        if (fits && labelSet->bytes > 0) {
+            if (auto share = memory.reserve(labelSet->bytes)) {
+                labelSet->room = std::move(*share);
+            } else {
+                fits = false;
+            }
+        }
+    }
+    if (fits) {
+        return;
+    }
+    // What the sets that did fit reserved goes back with them.
+    logLabelsLeftOut(count, tile, bytes, memory);
+    labels.clear();
+    _labelShortfall = bytes;
+}
+
 std::shared_ptr<scene::IShape> TileShapeData::toShape(scene::ISceneManager* sceneManager,
                                                       graphics::device::IGraphicsDevice*,
                                                       IGeometryManager*) const {
@@ -91,7 +152,9 @@ std::shared_ptr<scene::IShape> TileShapeData::toShape(scene::ISceneManager* scen
         shape->addMesh(mesh);
     }
     _placement.applyTo(*shape);
-    shape->setShortfall({.meshBytes = _meshShortfall, .pictureBytes = _getPictureShortfall()});
+    shape->setShortfall({.meshBytes = _meshShortfall,
+                         .pictureBytes = _getPictureShortfall(),
+                         .labelBytes = _labelShortfall});
     shape->setCover({.times = cover, .indices = _keptIndices});
     return shape;
 }

@@ -50,6 +50,20 @@ public:
     /// Where `reserveMeshes` left any mesh out, the room that the whole tile takes; 0 if none.
     std::uint64_t getMeshShortfall() const { return _meshShortfall; }
 
+    /// Reserves among the labels of the process what the tile's labels take, all of them together.
+    /// Where they do not fit they are all left out, with one line for the tile, and the shape that
+    /// `toShape` makes says how much room they lacked; the rest of the tile stays. On any thread,
+    /// after the build.
+    void reserveLabels();
+
+    /// Leaves the tile's labels out, as `reserveLabels` does, where the labels of the process had
+    /// no room for them while they were read, so that the rest were not built: the tile says that
+    /// it lacked `bytes`, all that its labels may take.
+    void leaveOutLabels(std::uint64_t bytes);
+
+    /// Where `reserveLabels` left the labels out, the room that they take; 0 if it did not.
+    std::uint64_t getLabelShortfall() const { return _labelShortfall; }
+
     /// The indices of the meshes that `reserveMeshes` kept.
     std::uint64_t getKeptIndices() const { return _keptIndices; }
 
@@ -95,6 +109,8 @@ private:
     mutable Meshes _prepared;
     MeshShares _meshShares;
     std::uint64_t _meshShortfall = 0;
+    std::uint64_t _labelShortfall = 0;
+    bool _labelsLeftOut = false;
     std::uint64_t _keptIndices = 0;
 };
 

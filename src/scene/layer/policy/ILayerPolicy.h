@@ -10,8 +10,8 @@
 
 namespace orvex::scene::layer::policy {
 
-/// Room claimed among the meshes and pictures of the process for one asking again, given back
-/// when its last holder lets it go.
+/// Room claimed among the meshes, pictures and labels of the process for one asking again, given
+/// back when its last holder lets it go.
 using RoomClaim = RoomClaims::Claim;
 
 struct LayerPolicyOption {

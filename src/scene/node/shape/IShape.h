@@ -9,14 +9,15 @@
 
 namespace orvex::scene::node::shape {
 
-/// The room among the meshes and the pictures of the process, in bytes of each, that a tile which
-/// left some of its content out for want of it would take to be read whole. Both are 0 for a tile
-/// that is whole.
+/// The room among the meshes, the pictures and the labels of the process, in bytes of each, that a
+/// tile which left some of its content out for want of it would take to be read whole. All are 0
+/// for a tile that is whole.
 struct RoomShortfall {
     std::uint64_t meshBytes = 0;
     std::uint64_t pictureBytes = 0;
+    std::uint64_t labelBytes = 0;
 
-    bool isWhole() const { return meshBytes == 0 && pictureBytes == 0; }
+    bool isWhole() const { return meshBytes == 0 && pictureBytes == 0 && labelBytes == 0; }
 };
 
 /// What a tile draws over its place in every frame: how many times over its lines and fills

@@ -6,10 +6,12 @@
 #include "geometry/label/IIcon.h"
 #include "geometry/label/ILabel.h"
 #include "geometry/label/ILabelsContainer.h"
+#include "geometry/serialization/SearializationUtils.h"
 #include "graphics/buffer/MeshMemory.h"
 #include "graphics/material/IMaterial.h"
 #include "graphics/renderable/IRenderable.h"
 #include "image/ImageEncoder.h"
+#include "image/LabelMemory.h"
 #include "image/PictureMemory.h"
 #include "physics/chunk/IChunk.h"
 #include "scene/factory/LayerFactory.h"
@@ -565,6 +567,83 @@ TEST_F(TileReaders, OnlyTheMeshesOfATilePastWhatTheMeshesOfTheProcessMayTakeAreL
 
     // With room again, the tile is whole.
     EXPECT_EQ(std::ranges::count(meshNamesOf(*meshesOf()), "shapes"), roads);
+}
+
+TEST_F(TileReaders, TheLabelsOfATileKeepWithinWhatAPayloadAndTheLabelsOfTheProcessMayTake) {
+    // 500 names of 24 letters along lines, 47 kB: each name is drawn as a row and as a column of
+    // some 70 kB together.
+    std::vector<service::payload::TileLabel> names;
+    for (int name = 0; name < 500; ++name) {
+        std::string text;
+        for (int letter = 0; letter < 24; ++letter) {
+            text += static_cast<char>('a' + (name * 7 + letter * 3) % 26);
+        }
+        const double y = -90 + 0.36 * name;
+        names.push_back({kPlainName, 4, {text}, {{-80, y}, {0, y + 1}, {80, y}}, "n"});
+    }
+    service::payload::TileWriter tile(service::payload::TileKind::Vector,
+                                      service::payload::Coordinates::Float32);
+    tile.addPolylines("shapes", zigzagRoads(1, 10, kCasedRoad, 1.0 / 1024));
+    tile.addLabels("names", names);
+    const std::string body = tile.finish();
+    const Reader reader = vectorReader();
+    const auto read = [&] {
+        const auto shape =
+            std::dynamic_pointer_cast<scene::IShape>(readAndWait(map.content(), *reader, body));
+        return shape ? shape : throw std::logic_error("no shape");
+    };
+    const auto namesOf = [](const scene::IShape& shape) -> const geometry::label::Labels* {
+        for (const auto& mesh : shape.getMeshes()) {
+            if (mesh->getName() == "names") {
+                return &labelsOf(*mesh);
+            }
+        }
+        return nullptr;
+    };
+
+    auto& memory = image::LabelMemory::process();
+    const std::uint64_t before = memory.held();
+    std::size_t kept = 0;
+    std::uint64_t keptBytes = 0;
+    {
+        test::LogCapture log;
+        const auto whole = read();
+        const geometry::label::Labels* labels = namesOf(*whole);
+        ASSERT_NE(labels, nullptr);
+        kept = labels->labels.size();
+        keptBytes = labels->bytes;
+        EXPECT_GT(kept, 10u);
+        EXPECT_LT(kept, 40u) << "a payload's labels keep within 2 MiB";
+        EXPECT_LE(keptBytes, geometry::serialization::kMaxPayloadLabelBytes);
+        EXPECT_GT(keptBytes, geometry::serialization::kMaxPayloadLabelBytes * 9 / 10);
+        EXPECT_EQ(memory.held() - before, keptBytes) << "held while the labels live";
+        EXPECT_TRUE(whole->getShortfall().isWhole());
+        EXPECT_EQ(log.count("the labels of a tile may take 2097152 bytes: " +
+                            std::to_string(500 - kept) + " labels are left out"),
+                  1u);
+    }
+    EXPECT_EQ(memory.held(), before) << "given back with the labels";
+
+    // Where the labels of the process have no room for them, the labels alone are left out, and
+    // those after the first that found none are not built; the tile says that it lacks all that a
+    // payload's labels may take.
+    test::LogCapture log;
+    auto others = std::optional(memory.hold(memory.budget() - before - keptBytes / 2));
+    const auto part = read();
+    others.reset();
+    EXPECT_EQ(namesOf(*part), nullptr);
+    EXPECT_THAT(meshNamesOf(*part), Contains("shapes"));
+    EXPECT_EQ(part->getShortfall().labelBytes, geometry::serialization::kMaxPayloadLabelBytes);
+    EXPECT_EQ(part->getShortfall().meshBytes, 0u);
+    EXPECT_EQ(part->getShortfall().pictureBytes, 0u);
+    EXPECT_EQ(log.count(", of 2097152 bytes, are left out: the labels of the process hold"), 1u);
+    EXPECT_EQ(log.count("the labels of a tile may take"), 0u) << "none left out for the payload";
+    EXPECT_EQ(memory.held(), before);
+
+    // With room again, the tile has them all.
+    const auto again = read();
+    ASSERT_NE(namesOf(*again), nullptr);
+    EXPECT_EQ(namesOf(*again)->labels.size(), kept);
 }
 
 TEST_F(TileReaders, AReadOutlivesTheLastOwnerOfItsReader) {

@@ -1,0 +1,10 @@
+#include "image/LabelMemory.h"
+
+namespace orvex::image {
+
+LabelMemory& LabelMemory::process() {
+    static LabelMemory memory;
+    return memory;
+}
+
+}  // namespace orvex::image
