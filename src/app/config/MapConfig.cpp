@@ -256,11 +256,6 @@ void MapConfigBase::_doDisable() {
         }
         entry.style.reset();
     }
-    // The styles read again on enabling may name other fonts than those that go now.
-    if (auto* const styles =
-            dynamic_cast<content::reader::JsonTypeReaderToStyleResult*>(_styleReader.get())) {
-        styles->forgetFonts();
-    }
 }
 
 void MapConfigBase::_makeTileUri(Entry& entry) const {
