@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -21,11 +22,18 @@
 
 #include "Measures.h"
 #include "app/IAppEngine.h"
+#include "base/DocumentNames.h"
 #include "content/AsyncContentManager.h"
+#include "content/Bitmaps.h"
 #include "graphics/texture/MadeTextureMemory.h"
 #include "image/LabelMemory.h"
 #include "image/PictureMemory.h"
 #include "image/PixelFormat.h"
+#include "panorama/app/api/PanoramaViewInfoManager.h"
+#include "panorama/app/api/WayscapeSceneManager.h"
+#include "scene/ISceneManager.h"
+#include "scene/layer/ILayer.h"
+#include "scene/node/shape/IShape.h"
 #include "service/Json.h"
 #include "service/data/Geometry.h"
 #include "service/data/SampleTown.h"
@@ -36,6 +44,7 @@
 #include "support/base/WaitUntil.h"
 #include "support/config/TownView.h"
 #include "support/content/Assets.h"
+#include "support/panorama/PanoramaStage.h"
 #include "support/readers/Payloads.h"
 
 namespace orvex {
@@ -56,6 +65,12 @@ enum Structure : int {
     kLinePalettes,      ///< Every style: 3 line palettes of 1,021 dashes of 2,040 texels.
     kIcons,             ///< Every style: 15 icons of a whole sheet of 2,048 a side.
     kRoadNames,         ///< Every tile: 500 names of 24 letters, each along a line of 16 points.
+    kZoneDetails,       ///< Every tile of 30 zone layers: a zone of its own with 30,000 details.
+    kZonePieces,        ///< Every tile of 30 zone layers: 800 small zones of its own, each picked.
+    kRasterHonest,      ///< A raster layer in place of the last own layer, its pictures honest.
+    kRasterPictures,    ///< Every picture of that raster layer at its largest side, 1,536.
+    kPanoramaHonest,    ///< The raster layer's honest view, with a panorama view beside it.
+    kPanoramaBeside,    ///< The raster layer's pictures at their largest side, a panorama beside.
 };
 
 /// How the map is looked at.
@@ -68,6 +83,8 @@ enum Motion : int {
 constexpr int kWidth = 1280;
 constexpr int kHeight = 800;
 constexpr int kOwnLayers = 30;
+/// The small zones in each tile of the zone pieces' case, 64 kB of them.
+constexpr int kZonePiecesPerTile = 800;
 /// The level at which the honest map is compared, which no motion visits while the service is
 /// hostile.
 constexpr int kHonestLevel = 17;
@@ -208,6 +225,63 @@ const std::string& hostileTile(Structure structure, int layer) {
     return tiles[static_cast<std::size_t>(layer)];
 }
 
+bool isZoneStructure(Structure structure) {
+    return structure == kZoneDetails || structure == kZonePieces;
+}
+
+bool isPanoramaStructure(Structure structure) {
+    return structure == kPanoramaHonest || structure == kPanoramaBeside;
+}
+
+bool isRasterStructure(Structure structure) {
+    return structure == kRasterHonest || structure == kRasterPictures ||
+           isPanoramaStructure(structure);
+}
+
+/// The tile that tile `tile` of zone layer `layer` is while the service is hostile: its zones are
+/// its own, as a zone is founded only by the first piece that names it.
+std::string zoneTile(Structure structure, int layer, const service::Tile& tile) {
+    static const std::string details = [] {
+        std::string text = "a";
+        for (int detail = 1; detail < 30000; ++detail) {
+            text += "|a";
+        }
+        return text;
+    }();
+    const std::string prefix = std::to_string(tile.level()) + "_" +
+                               std::to_string(std::llround(tile.bounds().min.x)) + "_" +
+                               std::to_string(std::llround(tile.bounds().min.y)) + "_";
+    const auto land = static_cast<std::uint16_t>(Kind::Land);
+    std::vector<service::payload::Polygon> zones;
+    if (structure == kZoneDetails) {
+        zones.push_back({.style = land,
+                         .rings = {test::ringAround(-200, -200, 200, 200)},
+                         .zoneId = prefix,
+                         .zoneDetails = details});
+    } else {
+        for (int zone = 0; zone < kZonePiecesPerTile; ++zone) {
+            const double x = -4000 + 200.0 * (zone % 40);
+            const double y = -4000 + 400.0 * (zone / 40);
+            zones.push_back({.style = land,
+                             .rings = {test::ringAround(x, y, x + 20, y + 20)},
+                             .zoneId = prefix + std::to_string(zone),
+                             .zoneDetails = "1F"});
+        }
+    }
+    TileWriter writer(TileKind::Vector);
+    writer.addPolygons(categoryOf(service::category::kLand, layer), zones);
+    return writer.finish();
+}
+
+/// A picture of the raster layer while the service is hostile: the largest side that a raster tile
+/// may have.
+const std::string& hostilePicture() {
+    static const std::string picture =
+        test::makePng(content::kMaxRasterTileSide, content::kMaxRasterTileSide,
+                      image::PixelFormat::RGBA, 0xC06030FF);
+    return picture;
+}
+
 bool isTileStructure(Structure structure) {
     return structure == kZigzagCasings || structure == kTouchingDiamonds || structure == kRoadNames;
 }
@@ -220,12 +294,13 @@ struct Sweep {
         static const service::Atlas atlas(service::makeSampleTown());
         Json::Value layers(Json::arrayValue);
         const auto add = [&](const std::string& id, const std::string& style,
-                             std::function<std::string(const service::Tile&)> tiles, int minLevel) {
+                             std::function<std::string(const service::Tile&)> tiles, int minLevel,
+                             const char* type = "vector") {
             town.serve("/sweep/styles/" + id + ".json", style);
             town.serveTiles("/sweep/tiles/" + id + "/", std::move(tiles));
             layers.append(
                 object({{"id", id},
-                        {"type", "vector"},
+                        {"type", type},
                         {"minLevel", minLevel},
                         {"maxLevel", 20},
                         {"tile", town.url("/sweep/tiles/" + id + "/[z]/[y]/[x]")},
@@ -244,15 +319,30 @@ struct Sweep {
             [](const service::Tile& tile) { return service::makeFootprintTile(atlas, tile); },
             service::firstLevel(Kind::Building));
         for (int layer = 0; layer < kOwnLayers; ++layer) {
+            if (isRasterStructure(structure) && layer == kOwnLayers - 1) {
+                add(
+                    "pictures", toText(service::makeRasterStyle(service::Theme::Day)),
+                    [this](const service::Tile& tile) {
+                        return _hostile && (_structure == kRasterPictures ||
+                                            _structure == kPanoramaBeside)
+                                   ? hostilePicture()
+                                   : service::makeRasterTile(atlas, tile);
+                    },
+                    0, base::names::kRasterLayer);
+                continue;
+            }
             const std::string id = "own" + std::to_string(layer);
             // A style is read once, as the view opens, so its answer is chosen then.
             add(
                 id, styleOf(isTileStructure(structure) ? kHonest : structure, layer),
                 [this, layer](const service::Tile& tile) {
+                    if (_hostile && isZoneStructure(_structure)) {
+                        return zoneTile(_structure, layer, tile);
+                    }
                     return _hostile && isTileStructure(_structure) ? hostileTile(_structure, layer)
                                                                    : honestTile(layer, tile);
                 },
-                0);
+                0, isZoneStructure(structure) ? "zone" : "vector");
         }
         town.serveView(
             "sweep",
@@ -264,9 +354,43 @@ struct Sweep {
 
     void beHonest() { _hostile = false; }
 
+    /// A panorama view of a quarter of the window, beside the map, shows the service's first
+    /// panorama.
+    void openPanorama() {
+        app::api::ViewCreateData data;
+        data.name = "wayscape";
+        data.viewport = {kWidth / 2, kHeight / 2, kWidth / 2, kHeight / 2};
+        panorama = app::api::PanoramaViewInfoManager::CreatePanoramaView(town.engine.get(), data);
+        settle();
+        const service::Panorama& first = town.service().panoramas().all().front();
+        app::api::WayscapeSceneManager::Get(town.engine.get(), panorama.get())
+            ->requestWayscape(first.id, test::PanoramaStage::fromGrid(first.place.x, first.place.y),
+                              {}, {});
+    }
+
     bool isIdle() const {
-        return dynamic_cast<const content::AsyncContentManager&>(*town.view->getContentManager())
-            .isIdle();
+        const auto idle = [](const std::shared_ptr<view::IRenderView>& view) {
+            return !view ||
+                   dynamic_cast<const content::AsyncContentManager&>(*view->getContentManager())
+                       .isIdle();
+        };
+        return idle(town.view) && idle(panorama);
+    }
+
+    /// The tiles, pictures and meshes of both views that still lack room.
+    int countLackingRoom() const {
+        int lacking = 0;
+        for (const auto& view : {town.view, panorama}) {
+            if (!view) {
+                continue;
+            }
+            for (const auto& [id, layer] : view->getSceneManager()->getLayers()) {
+                for (const auto& [key, shape] : layer->getContentTiles()) {
+                    lacking += shape && !shape->getShortfall().isWhole() ? 1 : 0;
+                }
+            }
+        }
+        return lacking;
     }
 
     /// One frame, timed; the clock stands while anything loads.
@@ -308,6 +432,7 @@ struct Sweep {
 
     const test::LogCapture quiet;
     test::TownView town;
+    std::shared_ptr<view::IRenderView> panorama;
     double longestFrame = 0;
     bool isOverCeiling = false;
 
@@ -322,6 +447,16 @@ void layersAtTheirBound(benchmark::State& state) {
     if (isTileStructure(structure)) {
         hostileTile(structure, 0);
     }
+    if (isZoneStructure(structure)) {
+        state.counters["hostile tile bytes"] =
+            static_cast<double>(zoneTile(structure, 0, service::Tile(16, 0, 0)).size());
+    }
+    // The raster cases have an honest run of their own, as their view holds a raster layer.
+    const bool isReference =
+        structure == kHonest || structure == kRasterHonest || structure == kPanoramaHonest;
+    const int reference = motion + (isPanoramaStructure(structure) ? 20
+                                    : isRasterStructure(structure) ? 10
+                                                                   : 0);
     static std::map<int, test::Picture> honestPictures;
     static std::map<int, double> honestCpu;
     for (auto _ : state) {
@@ -330,6 +465,9 @@ void layersAtTheirBound(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         Sweep sweep(structure);
         sweep.town.open("sweep");
+        if (isPanoramaStructure(structure)) {
+            sweep.openPanorama();
+        }
         bool settled = true;
         if (motion == kStopped) {
             settled = test::waitUntil([&] {
@@ -374,27 +512,29 @@ void layersAtTheirBound(benchmark::State& state) {
                 picture.writePng(std::string(folder) + "/layers-" + std::to_string(structure) +
                                  "-" + std::to_string(motion) + ".png");
             }
-            if (structure == kHonest) {
-                honestPictures.insert_or_assign(motion, picture);
+            if (isReference) {
+                honestPictures.insert_or_assign(reference, picture);
             }
-            if (const auto honest = honestPictures.find(motion); honest != honestPictures.end()) {
+            if (const auto honest = honestPictures.find(reference);
+                honest != honestPictures.end()) {
                 state.counters["differing pixels"] = picture.countDifferences(honest->second);
             }
             state.counters["layers asked once honest"] = sweep.layersAskedAt(kHonestLevel, before);
         }
-        if (structure == kHonest) {
-            honestCpu.insert_or_assign(motion, hostileCpu);
+        if (isReference) {
+            honestCpu.insert_or_assign(reference, hostileCpu);
         }
         state.counters["settled"] = settled;
         state.counters["passed the ceiling"] = sweep.isOverCeiling;
         state.counters["peak resident MB"] = hostilePeak;
         state.counters["CPU s"] = hostileCpu;
-        if (const auto honest = honestCpu.find(motion); honest != honestCpu.end()) {
+        if (const auto honest = honestCpu.find(reference); honest != honestCpu.end()) {
             state.counters["CPU beyond honest s"] = hostileCpu - honest->second;
         }
         state.counters["wall s"] = hostileWall;
         state.counters["longest frame s"] = sweep.longestFrame;
         state.counters["own tiles asked"] = sweep.ownTilesAsked();
+        state.counters["lacking room"] = sweep.countLackingRoom();
         state.counters["errors"] = static_cast<double>(sweep.quiet.count("[E]"));
         if (std::getenv("ORVEX_BENCH_ERRORS")) {
             std::map<std::string, int> kinds;
@@ -417,7 +557,9 @@ void layersAtTheirBound(benchmark::State& state) {
 // The honest map first, for each motion, then each structure at its bound.
 BENCHMARK(layersAtTheirBound)
     ->ArgNames({"structure", "motion"})
-    ->ArgsProduct({{kHonest, kZigzagCasings, kTouchingDiamonds, kLinePalettes, kIcons, kRoadNames},
+    ->ArgsProduct({{kHonest, kZigzagCasings, kTouchingDiamonds, kLinePalettes, kIcons, kRoadNames,
+                    kZoneDetails, kZonePieces, kRasterHonest, kRasterPictures, kPanoramaHonest,
+                    kPanoramaBeside},
                    {kStill, kZooming, kStopped}})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <string_view>
 
 #include "base/io/PercentEncoding.h"
-#include "common/StringUtils.h"
+#include "common/Log.h"
 #include "math/algebra/Quaternion.h"
 #include "math/primitive/AxisAlignedBox2.h"
 #include "physics/bound/IBoundingVolume.h"
@@ -37,6 +38,24 @@ std::string defaultDetailOf(const std::vector<std::string>& details) {
     return details.empty() ? std::string() : details.front();
 }
 
+/// The details that `text` lists between its "|", the first `ZoneLayer::kMaxDetailsPerZone` of
+/// them, as the tokenizer gives them: empty ones are passed over. `leftOut` counts the rest.
+std::vector<std::string> detailsOf(std::string_view text, std::size_t& leftOut) {
+    std::vector<std::string> details;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('|', start), text.size());
+        if (end > start) {
+            if (details.size() < ZoneLayer::kMaxDetailsPerZone) {
+                details.emplace_back(text.substr(start, end - start));
+            } else {
+                ++leftOut;
+            }
+        }
+        start = end + 1;
+    }
+    return details;
+}
+
 /// No encoding keeps a server from resolving these two.
 bool isDotSegment(std::string_view id) {
     return id == "." || id == "..";
@@ -58,12 +77,28 @@ void ZoneLayer::addShape(const TileKey& key, const std::shared_ptr<IShape>& shap
         return;  // Left out, and said so.
     }
     try {
+        std::size_t pieces = 0;
+        std::size_t piecesLeftOut = 0;
+        std::size_t detailsLeftOut = 0;
         for (const auto& mesh : shape->getMeshes()) {
             for (const auto& chunk : mesh->getChunks()) {
-                if (chunk->getTagInfo(ChunkTag::Type) == "zone") {
-                    _addZonePiece(tileKey, *shape, *chunk);
+                if (chunk->getTagInfo(ChunkTag::Type) != "zone") {
+                    continue;
                 }
+                if (pieces == kMaxPiecesPerTile) {
+                    ++piecesLeftOut;
+                    continue;
+                }
+                ++pieces;
+                detailsLeftOut += _addZonePiece(tileKey, *shape, *chunk);
             }
+        }
+        if (piecesLeftOut > 0 || detailsLeftOut > 0) {
+            common::log2Error(common::kCoreTag,
+                              "tile %d/%d/%d of layer %s may add %zu pieces of zones and a zone "
+                              "may keep %zu details: %zu pieces and %zu details are left out",
+                              tileKey.level, tileKey.row, tileKey.column, getId().c_str(),
+                              kMaxPiecesPerTile, kMaxDetailsPerZone, piecesLeftOut, detailsLeftOut);
         }
     } catch (const std::exception& error) {
         // Its addition has been announced, so its removal is too.
@@ -128,22 +163,22 @@ void ZoneLayer::onPostDraw() {
 }
 
 /// Only a piece that lists the details can found a zone; any piece can add to one.
-void ZoneLayer::_addZonePiece(const TileKey& key, const IShape& shape,
-                              const physics::IChunk& chunk) {
+std::size_t ZoneLayer::_addZonePiece(const TileKey& key, const IShape& shape,
+                                     const physics::IChunk& chunk) {
     // The inverted corners of a piece without vertices would stretch its zone over all space.
     const physics::IBoundingVolume& bound = *chunk.getBound();
     if (!(bound.getMin().x <= bound.getMax().x)) {
-        return;
+        return 0;
     }
 
+    std::size_t detailsLeftOut = 0;
     auto zone = _zones.find(chunk.getId());
     if (zone == _zones.end()) {
         const std::string& details = chunk.getTagInfo(ChunkTag::ZoneInfo);
         if (details.empty()) {
-            return;
+            return 0;
         }
-        std::vector<std::string> detailIds;
-        common::StringUtils::Tokenize(&detailIds, details, "|");
+        std::vector<std::string> detailIds = detailsOf(details, detailsLeftOut);
         zone = _zones.try_emplace(chunk.getId()).first;
         zone->second.details = std::move(detailIds);
     }
@@ -160,6 +195,7 @@ void ZoneLayer::_addZonePiece(const TileKey& key, const IShape& shape,
         zone->second.box.expand(corner * shape.getAbsoluteScale() + shape.getAbsolutePosition());
     }
     ++zone->second.count;
+    return detailsLeftOut;
 }
 
 ZoneLayer::Zones::const_iterator ZoneLayer::_findNearestZone() const {

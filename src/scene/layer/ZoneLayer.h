@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,6 +25,14 @@ public:
     void setLastestDetailId(const std::string& zoneId, const std::string& detailId) override;
     void setZoneScale(int level, const math::Vector2d& scale) override;
 
+    /// The pieces of zones that one tile may add. A mall, a station or a campus is a handful of
+    /// pieces, and a tile holds a few of them; a tile of thousands would make every layer look
+    /// through all of them after each frame. The pieces past it are left out, with one line.
+    static constexpr std::size_t kMaxPiecesPerTile = 64;
+    /// The details that a zone keeps: more floors than the tallest building has. A zone keeps its
+    /// first ones, and the tile says how many it left out.
+    static constexpr std::size_t kMaxDetailsPerZone = 256;
+
 private:
     struct ZoneInfo {
         math::Box3d box;  // Grows with every piece that is loaded, and never shrinks.
@@ -36,7 +45,10 @@ private:
     void _doDisable() override;
     void onPostDraw();
 
-    void _addZonePiece(const TileKey& key, const IShape& shape, const physics::IChunk& chunk);
+    /// Gives the zone of `chunk` its piece; answers the details that the zone left out, if the
+    /// piece founded it.
+    std::size_t _addZonePiece(const TileKey& key, const IShape& shape,
+                              const physics::IChunk& chunk);
     /// Takes back what the pieces of the tile under `key` gave their zones.
     void _removeZonePieces(const TileKey& key);
     Zones::const_iterator _findNearestZone() const;

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "scene/layer/IZoneLayer.h"
+#include "scene/layer/ZoneLayer.h"
 #include "scene/layer/event/ZoneLayerEvent.h"
 #include "scene/node/shape/IShape.h"
 #include "support/base/FailingAllocation.h"
@@ -157,6 +158,32 @@ TEST_F(Zones, APieceWithoutVerticesHidesNoOtherZone) {
     _zones->addShape({0, 0, 0}, test::makePickableShape({empty}));
     addPiece(1, "mall", "1F", 100);
     EXPECT_THAT(draw(), ElementsAre("+mall 1F"));
+}
+
+TEST_F(Zones, ATileAddsItsFirstPiecesAndAZoneKeepsItsFirstDetailsWithOneLine) {
+    test::LogCapture log;
+    std::string details = "1F";
+    for (int detail = 1; detail < 300; ++detail) {
+        details += "||D" + std::to_string(detail);  // Empty details count for nothing.
+    }
+    std::vector<std::shared_ptr<physics::IChunk>> chunks;
+    for (std::size_t piece = 0; piece < ZoneLayer::kMaxPiecesPerTile; ++piece) {
+        chunks.push_back(test::makeSquareChunk("b" + std::to_string(100 + piece), 1, 0));
+        chunks.back()->setTagInfo(physics::chunk::ChunkTag::ZoneInfo, piece == 0 ? details : "1F");
+    }
+    // Of zones at one place the first by id wins, so this one would, were it added.
+    chunks.push_back(test::makeSquareChunk("a", 1, 0));
+    chunks.back()->setTagInfo(physics::chunk::ChunkTag::ZoneInfo, "1F");
+    for (const auto& chunk : chunks) {
+        chunk->setTagInfo(physics::chunk::ChunkTag::Type, "zone");
+    }
+    _zones->addShape({0, 0, 0}, test::makePickableShape(chunks));
+
+    EXPECT_THAT(draw(), ElementsAre("+b100 1F"));
+    ASSERT_EQ(_lastEvent.detailIds.size(), ZoneLayer::kMaxDetailsPerZone);
+    EXPECT_EQ(_lastEvent.detailIds.back(), "D255");
+    EXPECT_EQ(log.count("[E]"), 1u);
+    EXPECT_EQ(log.count("1 pieces and 44 details are left out"), 1u);
 }
 
 TEST_F(Zones, TheNearestWinsAndOfEqualsTheFirstById) {
