@@ -144,14 +144,22 @@ TEST(StyleDocument, TheStylesOfAViewNameFewFontsTogether) {
     Reader reader(view.get(), "style", DeviceType::Default);
     test::LogCapture log;
     const auto first = read<StyleResult>(reader, R"({"font_set": {"1": "A", "2": "B", "3": "A"}})");
-    const auto second =
+    auto second =
         read<StyleResult>(reader, R"({"font_set": {"1": "C", "2": "B", "3": "D", "4": "E"}})");
-    const auto third = read<StyleResult>(reader, R"({"font_set": {"1": "F", "2": "A"}})");
+    auto third = read<StyleResult>(reader, R"({"font_set": {"1": "F", "2": "A"}})");
     EXPECT_THAT(first->fonts, ElementsAre("A", "B"));
     EXPECT_THAT(second->fonts, ElementsAre("C", "B", "D"));
     EXPECT_THAT(third->fonts, ElementsAre("A"));
     static_assert(Reader::kMaxFonts == 4);
     EXPECT_EQ(log.count("a style names 1 fonts past the 4"), 2u);
+
+    // The styles that the view lets go give their fonts' room back; the first keeps A and B.
+    second.reset();
+    third.reset();
+    const auto fourth =
+        read<StyleResult>(reader, R"({"font_set": {"1": "F", "2": "G", "3": "H", "4": "A"}})");
+    EXPECT_THAT(fourth->fonts, ElementsAre("F", "G", "A"));
+    EXPECT_EQ(log.count("a style names 1 fonts past the 4"), 3u);
 }
 
 TEST(StyleDocument, ThePalettesOfAllTheStylesOfAViewShareItsBudgetWhicheverMapReadsThem) {

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "app/IViewManager.h"
 #include "app/api/map/MapSystemLayerManager.h"
 #include "app/api/map/MapZoneManager.h"
 #include "app/event/IAppEventManager.h"
@@ -352,6 +353,34 @@ TEST_F(LayerKinds, AStylesFontIsDownloadedOnceWhateverBecomesOfItsView) {
         EXPECT_EQ(drawn, 1) << "the frame in which it arrives";
         EXPECT_EQ(town->countRequests(path), 1);
     }
+}
+
+TEST_F(LayerKinds, AViewKeepsTheFontsOfTheStyleThatItChangesTo) {
+    make();
+    const std::string font =
+        test::readFile(test::bundlePath() + "/svc/fonts/Noto Sans KR Medium.otf");
+    const auto path = [](const char* name) {
+        return std::string("/mapstyle/z/font/") + name + ".otf";
+    };
+    for (const char* name : {"A", "B", "C", "D", "E"}) {
+        town->serve(path(name), font);
+    }
+    // The day style names the four fonts that a view may name; the night one a fifth alone.
+    Json::Value day = styleOf("roads", "label");
+    day["font_set"] = object({{"1", "A"}, {"2", "B"}, {"3", "C"}, {"4", "D"}});
+    Json::Value night = styleOf("roads", "label");
+    night["font_set"] = object({{"1", "E"}});
+    town->serve("/night.json", toText(night));
+    Json::Value styled = layer("a", "vector", day, [](auto&) { return ""; });
+    styled["styles"].append(object({{"key", "night"}, {"url", town->url("/night.json")}}));
+    show(array({styled}));
+    const auto fetched = [&](const char* name) { return town->countRequests(path(name)) == 1; };
+    ASSERT_TRUE(town->engine.runUntil([&] { return fetched("A") && fetched("D"); }));
+
+    const test::LogCapture log;
+    town->engine->getViewManager(*town->view)->changeStyle("night");
+    EXPECT_TRUE(town->engine.runUntil([&] { return fetched("E"); }));
+    EXPECT_FALSE(log.contains("past the 4")) << "the day style's fonts are gone with it";
 }
 
 TEST_F(LayerKinds, LabelsInVectorTilesStayUnclickableWhenTheirStyleComesLast) {

@@ -3,6 +3,8 @@
 #include <json/value.h>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <tuple>
 
 #include "app/config/builder/Documents.h"
@@ -66,10 +68,36 @@ VisibleOnTilt Summarize(const std::vector<CategroryData>& categories) {
 
 }  // namespace
 
+struct JsonTypeReaderToStyleResult::NamedFonts {
+    std::mutex mutex;
+    std::map<std::string, std::size_t> styles;
+};
+
+std::shared_ptr<const void> JsonTypeReaderToStyleResult::_claimFonts(
+    const std::vector<std::string>& fonts) const {
+    const auto release = [weak = std::weak_ptr(_fonts), fonts](const void*) {
+        const auto named = weak.lock();
+        if (!named) {
+            return;
+        }
+        const std::scoped_lock lock(named->mutex);
+        for (const std::string& font : fonts) {
+            if (const auto found = named->styles.find(font);
+                found != named->styles.end() && --found->second == 0) {
+                named->styles.erase(found);
+            }
+        }
+    };
+    return {static_cast<const void*>(_fonts.get()), release};
+}
+
 JsonTypeReaderToStyleResult::JsonTypeReaderToStyleResult(view::IRenderView* view,
                                                          const std::string& contentType,
                                                          app::DeviceType deviceType)
-    : TypeReaderBase(contentType), _view(view), _deviceType(deviceType) {
+    : TypeReaderBase(contentType),
+      _view(view),
+      _fonts(std::make_shared<NamedFonts>()),
+      _deviceType(deviceType) {
     _nullData->stylesSet = geometry::factory::StyleFactory::CreateStylesSet();
     _nullData->stylesSet->initialize();
     _nullData->labelStylesSet = geometry::factory::LabelStyleFactory::CreateStylesSet();
@@ -93,7 +121,7 @@ std::shared_ptr<builder::StyleResult> JsonTypeReaderToStyleResult::_makeStyleRes
     const ByteArray& bytes) {
     const Json::Value root = builder::ParseDocument(bytes, builder::kMaxStyleDocumentBytes);
     auto result = std::make_shared<StyleResult>();
-    _admitFonts(root["font_set"], result->fonts);
+    _admitFonts(root["font_set"], *result);
 
     const Json::Value& categories = root["category_list"];
     for (const Json::Value& entry : categories) {
@@ -120,24 +148,34 @@ std::shared_ptr<builder::StyleResult> JsonTypeReaderToStyleResult::_makeStyleRes
     return result;
 }
 
-void JsonTypeReaderToStyleResult::_admitFonts(const Json::Value& fontSet,
-                                              std::vector<std::string>& fonts) {
+void JsonTypeReaderToStyleResult::_admitFonts(const Json::Value& fontSet, StyleResult& result) {
+    std::vector<std::string>& fonts = result.fonts;
     std::size_t dropped = 0;
-    for (const std::string& id : fontSet.getMemberNames()) {
-        std::string font = fontSet[id].asString();
-        if (std::ranges::find(fonts, font) != fonts.end()) {
-            continue;
+    {
+        const std::scoped_lock lock(_fonts->mutex);
+        std::size_t named = _fonts->styles.size();
+        for (const std::string& id : fontSet.getMemberNames()) {
+            std::string font = fontSet[id].asString();
+            if (std::ranges::find(fonts, font) != fonts.end()) {
+                continue;
+            }
+            if (!_fonts->styles.contains(font)) {
+                if (named == kMaxFonts) {
+                    ++dropped;
+                    continue;
+                }
+                ++named;
+            }
+            fonts.push_back(std::move(font));
+            if (_deviceType == app::DeviceType::Watch) {
+                break;
+            }
         }
-        if (!_fonts.contains(font) && _fonts.size() == kMaxFonts) {
-            ++dropped;
-            continue;
-        }
-        _fonts.insert(font);
-        fonts.push_back(std::move(font));
-        if (_deviceType == app::DeviceType::Watch) {
-            break;
+        for (const std::string& font : fonts) {
+            ++_fonts->styles[font];
         }
     }
+    result.fontClaim = _claimFonts(fonts);
     if (dropped > 0) {
         common::log2Error(common::kCoreTag,
                           "a style names %zu fonts past the %zu that a view's styles may name "

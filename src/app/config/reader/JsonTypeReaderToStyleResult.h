@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -51,14 +50,20 @@ private:
     using StyleResult = app::config::builder::StyleResult;
 
     std::shared_ptr<StyleResult> _makeStyleResult(const ByteArray& bytes);
-    /// Appends to `fonts` those of `fontSet` that are named already, or that still have room.
-    void _admitFonts(const Json::Value& fontSet, std::vector<std::string>& fonts);
+    /// Appends to `result`'s fonts those of `fontSet` that are named already, or that still have
+    /// room, and has it hold them.
+    void _admitFonts(const Json::Value& fontSet, StyleResult& result);
+    /// What gives back the count of `fonts`, counted already, when it goes.
+    std::shared_ptr<const void> _claimFonts(const std::vector<std::string>& fonts) const;
 
     view::IRenderView* _view;
     const std::shared_ptr<geometry::style::IconBudget> _iconBudget =
         std::make_shared<geometry::style::IconBudget>(kIconBudget);
-    /// Every font that a style of this view has named.
-    std::set<std::string> _fonts;
+    /// Every font that a style of this view names, with how many of the styles read and not yet
+    /// gone name it: a style that the view lets go, on a change of style for one, gives its fonts'
+    /// room back. Any thread, as a style may go on any.
+    struct NamedFonts;
+    const std::shared_ptr<NamedFonts> _fonts;
     const std::shared_ptr<StyleResult> _nullData = std::make_shared<StyleResult>();
     app::DeviceType _deviceType;
 };
