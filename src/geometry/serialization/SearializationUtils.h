@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -255,6 +256,8 @@ public:
     void leaveOut() { _refused += _lackedRoom ? 0 : 1; }
 
     std::uint64_t taken() const { return _taken; }
+    /// What the labels after may still take.
+    std::uint64_t left() const { return _limit - std::min(_taken, _limit); }
 
     /// One error line if any label was left out, which names the payload's `kind`.
     void report(const char* kind) const;

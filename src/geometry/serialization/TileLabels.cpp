@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "common/Log.h"
 #include "geometry/builder/PointLabelBuilder.h"
 #include "geometry/builder/PolylineLabelBuilder.h"
 #include "geometry/label/IIcon.h"
@@ -98,6 +99,31 @@ bool appendLabel(label::Labels& labels, const view::IRenderView& view,
     built->bindStyleResult(look);
     labels.labels.push_back(std::move(built));
     return true;
+}
+
+void allowLast(label::Labels& labels, std::size_t countBefore, std::uint64_t imagesBefore,
+               const image::BitmapBudget& images, LabelAllowance& allowance) {
+    if (labels.labels.size() == countBefore) {
+        return;
+    }
+    const std::uint64_t bytes = images.taken() - imagesBefore + kLabelRecordBytes;
+    if (allowance.take(bytes)) {
+        labels.bytes += bytes;
+    } else {
+        labels.labels.pop_back();
+    }
+}
+
+void logLabelsLeftOut(std::uint64_t count, const scene::TileKey& tile, std::uint64_t bytes,
+                      const base::concurrency::MemoryBudget& memory) {
+    common::log2Error(common::kCoreTag,
+                      "%llu labels of tile %d/%d/%d, of %llu bytes, are left out: the labels of "
+                      "the process hold %llu of the %llu bytes that they may take; the tile is "
+                      "asked for again once there is room",
+                      static_cast<unsigned long long>(count), tile.level, tile.row, tile.column,
+                      static_cast<unsigned long long>(bytes),
+                      static_cast<unsigned long long>(memory.held()),
+                      static_cast<unsigned long long>(memory.budget()));
 }
 
 }  // namespace orvex::geometry::serialization

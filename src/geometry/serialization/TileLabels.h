@@ -1,9 +1,12 @@
 #pragma once
 
+#include "base/concurrency/MemoryBudget.h"
 #include "geometry/label/LabelData.h"
 #include "geometry/label/LabelFwd.h"
+#include "geometry/serialization/SearializationUtils.h"
 #include "geometry/style/LabelStyleData.h"
 #include "image/BitmapBudget.h"
+#include "scene/TileKey.h"
 
 // What the labels of tile payloads and of label documents have in common. Any thread.
 
@@ -29,5 +32,15 @@ bool appendLabel(label::Labels& labels, const view::IRenderView& view,
 bool appendLabel(label::Labels& labels, const view::IRenderView& view,
                  const label::PolylineLabelData& data, const style::LabelStyleData& style,
                  image::BitmapBudget& images);
+
+/// Keeps the label last appended, if any, where `allowance` has room for it and for the images
+/// drawn for it since `imagesBefore`, and counts them in `labels`; else takes it back out.
+void allowLast(label::Labels& labels, std::size_t countBefore, std::uint64_t imagesBefore,
+               const image::BitmapBudget& images, LabelAllowance& allowance);
+
+/// The one line for `count` labels of `tile`, which take `bytes`, left out for want of room in
+/// `memory`, the labels of the process.
+void logLabelsLeftOut(std::uint64_t count, const scene::TileKey& tile, std::uint64_t bytes,
+                      const base::concurrency::MemoryBudget& memory);
 
 }  // namespace orvex::geometry::serialization

@@ -14,10 +14,12 @@
 #include "geometry/builder/PointLabelBuilder.h"
 #include "geometry/label/LabelFactory.h"
 #include "geometry/serialization/MeshParts.h"
+#include "geometry/serialization/SearializationUtils.h"
 #include "geometry/serialization/TileLabels.h"
 #include "geometry/style/ILabelStyleManager.h"
 #include "graphics/device/IGraphicsDevice.h"
 #include "image/BitmapBudget.h"
+#include "image/LabelMemory.h"
 #include "math/Truncate.h"
 #include "math/coords/GeoCoords2.h"
 #include "scene/node/shape/LabelsContainerShape.h"
@@ -38,29 +40,13 @@ using scene::node::shape::LabelsContainerShape;
 
 constexpr std::uint32_t kMinimumLength = 50;
 
-/// What the images drawn for one document's labels may take together, badges and texts of every
-/// category alike: the largest bitmap that any image may decode to, 256 MiB. Each label's lines are
-/// drawn as it is read, up to 512 pixels wide and as tall as an atlas, and a badge with a text on a
-/// copy of its style's picture, so a label of a few bytes can ask for a megabyte or more. The
-/// densest tile that the map service can write holds 1,006 labels, with no badges: with its town's
-/// names, in its POI letters at a scale of 2 (44 pixels with a halo of 8), they draw 48.5 MB, and
-/// three lines of 15 "W" each 258 MB.
-constexpr std::uint64_t kImageBudget = image::kMaxBitmapBytes;
-
-void logPastBudget(const image::BitmapBudget& budget) {
-    common::log2Error(common::kCoreTag,
-                      "the images of a label document take %llu bytes or more, past the %llu that "
-                      "one may take",
-                      static_cast<unsigned long long>(budget.taken()),
-                      static_cast<unsigned long long>(budget.limit()));
-}
-
 /// Groups of the types "polyline", "ninepatch" and "vehicle", or of any other, are passed over.
 constexpr const char* kPointLabelType = "point";
 
 /// What the worker knows besides the document. It is gathered on the frame thread.
 struct LabelParam {
     const view::IRenderView* view = nullptr;
+    scene::TileKey tile;
     std::shared_ptr<geometry::style::ILabelStylesSet> stylesSet;
     std::int32_t level = 0;
     float unitsPerPixel = 1;
@@ -144,9 +130,9 @@ std::shared_ptr<image::ImageData> makeBadgeImage(const view::IRenderView& view,
     }
 }
 
-/// Throws `std::length_error` once the badges that have their own image, for their text, take the
-/// document's images past `images`; the style's own badge images are shared, and not counted.
-void readBadges(const Json::Value& badges, const view::IRenderView& view,
+/// False once the badges that have their own image, for their text, take the label's images past
+/// `images`; the style's own badge images are shared, and not counted.
+bool readBadges(const Json::Value& badges, const view::IRenderView& view,
                 const LabelStyleData& style, image::BitmapBudget& images, PointLabelData* data) {
     for (const Json::Value& badge : listOf(badges)) {
         const auto found = style.icon.badges.find(badge["id"].asString());
@@ -157,16 +143,18 @@ void readBadges(const Json::Value& badges, const view::IRenderView& view,
         auto image = makeBadgeImage(view, look, badge["text"].asString());
         if (image && image != look.image &&
             !images.take(image->getWidth(), image->getHeight(), image->getPixelFormat())) {
-            logPastBudget(images);
-            throw std::length_error("too many badges");
+            return false;
         }
         if (image) {
             data->icon.badges.push_back({std::move(image), look.offset, look.zOrder, id});
         }
     }
+    return true;
 }
 
-void _makeLabel(Labels& labels, const Json::Value& label, const std::string& idType,
+/// Appends the label, unless it has a text that is not UTF-8 or lies nowhere. False, and nothing
+/// appended, once the images drawn for it pass `images`.
+bool _makeLabel(Labels& labels, const Json::Value& label, const std::string& idType,
                 const geometry::style::ILabelStyles& styles, const LabelParam& param,
                 image::BitmapBudget& images) {
     const int styleId = StringUtils::ToInt(label["sid"].asString());
@@ -187,15 +175,30 @@ void _makeLabel(Labels& labels, const Json::Value& label, const std::string& idT
     const auto turn = isDecal ? readTransform(transform, style, &data) : math::Quaterniond();
     moveBy(&data, turn * math::ToVector2(style.offset * param.scale * param.unitsPerPixel));
 
-    readBadges(label["badges"], *param.view, style, images, &data);
-    if (!serialization::appendLabel(labels, *param.view, data, style, isDecal, images)) {
-        logPastBudget(images);
-        throw std::length_error("too many texts");
+    return readBadges(label["badges"], *param.view, style, images, &data) &&
+           serialization::appendLabel(labels, *param.view, data, style, isDecal, images);
+}
+
+/// Keeps the next label within what the document's labels have left in `allowance`. Each badge
+/// with a text is drawn on a copy of its style's picture, so a label of a few bytes can ask for
+/// many megabytes: its images are judged as they are drawn, and the label is refused at the one
+/// that passes what is left, before the rest are drawn.
+void _allowLabel(Labels& labels, const Json::Value& label, const std::string& idType,
+                 const geometry::style::ILabelStyles& styles, const LabelParam& param,
+                 serialization::LabelAllowance& allowance) {
+    constexpr std::uint64_t kRecord = serialization::kLabelRecordBytes;
+    image::BitmapBudget images(allowance.left() - std::min(allowance.left(), kRecord));
+    const std::size_t countBefore = labels.labels.size();
+    if (_makeLabel(labels, label, idType, styles, param, images)) {
+        serialization::allowLast(labels, countBefore, 0, images, allowance);
+    } else {
+        // Past what is left, so that the allowance refuses it.
+        allowance.take(images.taken() + kRecord);
     }
 }
 
 void _makeGroups(Labels& labels, const Json::Value& category, const LabelParam& param,
-                 image::BitmapBudget& images) {
+                 serialization::LabelAllowance& allowance) {
     const std::string name = category["category"].asString();
     const auto styles = param.stylesSet->getStyles(name);
     const auto first = static_cast<int>(labels.labels.size());
@@ -208,27 +211,64 @@ void _makeGroups(Labels& labels, const Json::Value& category, const LabelParam& 
             if (param.isCancelled()) {
                 return;
             }
-            _makeLabel(labels, label, idType, *styles, param, images);
+            // Once one label found no room, those after it are not built.
+            if (allowance.isSpent()) {
+                allowance.leaveOut();
+                continue;
+            }
+            _allowLabel(labels, label, idType, *styles, param, allowance);
         }
     }
     labels.ranges.push_back({name, first, static_cast<int>(labels.labels.size()) - first});
 }
 
-/// Null if the bytes are not a document.
-std::shared_ptr<Labels> _makePoies(const ByteArray& bytes, const LabelParam& param) {
+/// A document's labels, and the room among the labels of the process that those left out for want
+/// of it take.
+struct ReadLabels {
+    std::shared_ptr<Labels> labels;
+    std::uint64_t shortfall = 0;
+};
+
+/// Holds the labels' room among the labels of the process, or leaves them all out where there is
+/// none, so that the tile is asked for again once there is.
+ReadLabels reserveRoom(std::shared_ptr<Labels> labels,
+                       const serialization::LabelAllowance& allowance, const scene::TileKey& tile) {
+    auto& memory = image::LabelMemory::process();
+    std::uint64_t lacking = 0;
+    if (allowance.lackedRoom()) {
+        // Those after the first that found no room were not built.
+        lacking = serialization::kMaxPayloadLabelBytes;
+    } else if (labels->bytes > 0) {
+        if (auto share = memory.reserve(labels->bytes)) {
+            labels->room = std::move(*share);
+        } else {
+            lacking = labels->bytes;
+        }
+    }
+    if (lacking == 0) {
+        return {std::move(labels), 0};
+    }
+    serialization::logLabelsLeftOut(labels->labels.size(), tile, lacking, memory);
+    return {LabelFactory::CreateLabels(), lacking};
+}
+
+/// No labels if the bytes are not a document.
+ReadLabels _makePoies(const ByteArray& bytes, const LabelParam& param) {
     const std::optional<Json::Value> root = parseJson(bytes);
     if (!root || root->isNull()) {
-        return nullptr;
+        return {};
     }
     try {
         auto labels = LabelFactory::CreateLabels();
-        image::BitmapBudget images(kImageBudget);
+        serialization::LabelAllowance allowance(serialization::kMaxPayloadLabelBytes,
+                                                &image::LabelMemory::process());
         for (const Json::Value& category : listOf(*root)) {
-            _makeGroups(*labels, category, param, images);
+            _makeGroups(*labels, category, param, allowance);
         }
-        return labels;
+        allowance.report("label document");
+        return reserveRoom(std::move(labels), allowance, param.tile);
     } catch (const std::exception&) {
-        return LabelFactory::CreateLabels();
+        return {LabelFactory::CreateLabels()};
     }
 }
 
@@ -237,6 +277,7 @@ LabelParam gatherParam(const view::IRenderView& view, const LoadingOption& reque
     const std::int32_t level = request.tileKey.level;
     const auto& levelInfo = *serialization::getTileSystem(view).getTileInfoPerLevel(level);
     return {.view = &view,
+            .tile = request.tileKey,
             .stylesSet =
                 view.getGeometryManager()->getLabelStyleManager()->getStylesSet(request.layerId),
             .level = level,
@@ -258,14 +299,19 @@ void JsonTypeReaderToLabelsShape::read(const std::shared_ptr<ByteArray>& bytes,
         callback(_nullData);
         return;
     }
-    const auto labels = std::make_shared<std::shared_ptr<Labels>>();
+    const auto labels = std::make_shared<ReadLabels>();
     _readOnWorker(
         command, std::move(callback),
         [labels, bytes, param = gatherParam(*_view, _getRequest(), command)] {
             *labels = _makePoies(*bytes, param);
         },
-        [labels] {
-            return *labels ? std::make_shared<LabelsContainerShape>(std::move(*labels)) : nullptr;
+        [labels]() -> std::shared_ptr<IObject> {
+            if (!labels->labels) {
+                return nullptr;
+            }
+            auto shape = std::make_shared<LabelsContainerShape>(std::move(labels->labels));
+            shape->setShortfall({.labelBytes = labels->shortfall});
+            return shape;
         });
 }
 

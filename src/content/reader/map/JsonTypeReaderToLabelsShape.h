@@ -15,8 +15,10 @@ namespace orvex::content::reader {
 ///          "badges": [{"id": "exit", "text": "3"}]}]}]}]
 ///
 /// A category names the label styles and the policy, and "sid" a style among them. Any member may
-/// be missing; one of the wrong kind leaves the tile without labels, as do images drawn for its
-/// texts and badges that take more than 256 MiB together.
+/// be missing; one of the wrong kind leaves the tile without labels. Its labels, with the images
+/// drawn for their texts and badges, are bounded as a tile's are: those past what one payload's
+/// labels may take are left out, with one line, and the rest kept; where the labels of the process
+/// have no room for them, they are all left out and the tile is asked for again once there is.
 class JsonTypeReaderToLabelsShape : public MapReaderBase {
 public:
     explicit JsonTypeReaderToLabelsShape(view::IRenderView* view);

@@ -102,21 +102,6 @@ bool appendLineLabel(label::Labels& labels, const view::IRenderView& view,
     return appendLabel(labels, view, {std::move(identity), text, record.points}, style, images);
 }
 
-/// Keeps the label last appended, if any, where the allowance has room for it and for the images
-/// drawn for it since `imagesBefore`.
-void allowLast(label::Labels& labels, std::size_t countBefore, std::uint64_t imagesBefore,
-               const image::BitmapBudget& images, LabelAllowance& allowance) {
-    if (labels.labels.size() == countBefore) {
-        return;
-    }
-    const std::uint64_t bytes = images.taken() - imagesBefore + kLabelRecordBytes;
-    if (allowance.take(bytes)) {
-        labels.bytes += bytes;
-    } else {
-        labels.labels.pop_back();
-    }
-}
-
 template <class Coordinate>
 void _MakeLabelData(ByteArray& bytes, label::Labels& labels, const ChunkOption& option,
                     const std::string& name, std::size_t dimension, image::BitmapBudget& images,

@@ -7,6 +7,7 @@
 #include "geometry/label/ILabelsContainer.h"
 #include "geometry/primitive/PrimitiveData.h"
 #include "geometry/serialization/MeshParts.h"
+#include "geometry/serialization/TileLabels.h"
 #include "geometry/serialization/vyr/TileMeshes.h"
 #include "graphics/buffer/MeshMemory.h"
 #include "graphics/buffer/VertexComponent.h"
@@ -83,18 +84,6 @@ void TileShapeData::reserveMeshes() {
 }
 
 namespace {
-
-void logLabelsLeftOut(std::uint64_t count, const scene::TileKey& tile, std::uint64_t bytes,
-                      const base::concurrency::MemoryBudget& memory) {
-    common::log2Error(common::kCoreTag,
-                      "%llu labels of tile %d/%d/%d, of %llu bytes, are left out: the labels of "
-                      "the process hold %llu of the %llu bytes that they may take; the tile is "
-                      "asked for again once there is room",
-                      static_cast<unsigned long long>(count), tile.level, tile.row, tile.column,
-                      static_cast<unsigned long long>(bytes),
-                      static_cast<unsigned long long>(memory.held()),
-                      static_cast<unsigned long long>(memory.budget()));
-}
 
 std::uint64_t countOf(const LabelTable& labels) {
     std::uint64_t count = 0;

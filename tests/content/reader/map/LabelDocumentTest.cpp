@@ -6,10 +6,13 @@
 #include "geometry/label/ILabelsContainer.h"
 #include "geometry/label/IText.h"
 #include "geometry/label/badge/IBadge.h"
+#include "geometry/serialization/SearializationUtils.h"
 #include "geometry/style/ILabelStyleManager.h"
 #include "geometry/style/LabelStyleFactory.h"
 #include "image/BitmapBudget.h"
 #include "image/ImageData.h"
+#include "image/LabelMemory.h"
+#include "scene/node/shape/IShape.h"
 #include "support/base/LogCapture.h"
 #include "support/content/Loading.h"
 #include "support/image/Texels.h"
@@ -164,9 +167,11 @@ protected:
                labels + "]}]}";
     }
 
-    static std::string pastTheBudget(std::uint64_t bytes) {
-        return "[E][ZelCore] the images of a label document take " + std::to_string(bytes) +
-               " bytes or more, past the 268435456 that one may take";
+    static std::string pastTheAllowance(std::uint64_t leftOut, std::uint64_t kept,
+                                        std::uint64_t bytes) {
+        return "[E][ZelCore] the labels of a label document may take 2097152 bytes: " +
+               std::to_string(leftOut) + " labels are left out, and the " + std::to_string(kept) +
+               " kept take " + std::to_string(bytes);
     }
 
     inline static const std::string kLine = "WWWWWWWWWW";
@@ -182,49 +187,81 @@ private:
     }
 };
 
-TEST_F(LabelDocumentImages, BadgesThatTogetherTakeMoreThanTheLargestBitmapEmptyTheTile) {
-    // Sixteen badges take the 268,435,456 bytes of the largest bitmap, and one more passes them.
-    EXPECT_THAT(read("[" + category("wide", wideLabels(2)) + "]")
-                    ->labels.at(0)
-                    ->getIcon()
-                    ->getDecorations(),
-                Not(IsEmpty()));
+TEST_F(LabelDocumentImages, LabelsPastWhatAPayloadsLabelsMayTakeAreLeftOutAndTheRestKept) {
+    // Each label of three lines takes some 660 kB, so that three fit in 2 MiB; spread over two
+    // categories, which share one allowance.
+    const std::uint64_t each = textBytes + geometry::serialization::kLabelRecordBytes;
+    const std::uint64_t fit = geometry::serialization::kMaxPayloadLabelBytes / each;
+    ASSERT_GE(fit, 2u);
+    ASSERT_LT(fit, 40u);
+    const std::string document =
+        "[" + category("tall", tallLabels(1)) + ", " + category("tall", tallLabels(fit + 40)) + "]";
 
-    LogCapture log;
-    EXPECT_THAT(read("[" + category("wide", wideLabels(17)) + "]")->labels, IsEmpty());
-    EXPECT_THAT(log.lines(), ElementsAre(pastTheBudget(17 * kBadgeBytes)));
+    auto& memory = image::LabelMemory::process();
+    const std::uint64_t before = memory.held();
+    {
+        LogCapture log;
+        const auto shape = map.read(*reader, document);
+        const auto labels = dynamic_cast<ILabelsContainer&>(*shape).getLabels();
+        EXPECT_THAT(labels->labels, SizeIs(fit));
+        EXPECT_THAT(labels->ranges,
+                    ElementsAre(FieldsAre("tall", 0, 1), FieldsAre("tall", 1, fit - 1)));
+        EXPECT_EQ(labels->bytes, fit * each);
+        EXPECT_EQ(memory.held() - before, fit * each) << "held while the labels live";
+        EXPECT_TRUE(shape->getShortfall().isWhole());
+        EXPECT_THAT(log.lines(), ElementsAre(pastTheAllowance(41, fit, fit * each)));
+    }
+    EXPECT_EQ(memory.held(), before) << "given back with the labels";
 }
 
-TEST_F(LabelDocumentImages, TextsThatTogetherTakeMoreThanTheLargestBitmapEmptyTheTile) {
-    ASSERT_GT(textBytes, 100000u);
-    const std::uint64_t passing = image::kMaxBitmapBytes / textBytes + 1;
-    // Spread over two categories, which share one budget.
-    const auto document = [](std::uint64_t count) {
-        return "[" + category("tall", tallLabels(1)) + ", " + category("tall", tallLabels(count)) +
-               "]";
-    };
-    EXPECT_THAT(read(document(1))->labels, SizeIs(2));
-
+TEST_F(LabelDocumentImages, ALabelWhoseBadgesPassWhatIsLeftCostsItselfAndThoseAfterIt) {
+    // A badge with a text takes 16 MiB, past all that a document's labels may take: the label of
+    // two is left out, and so is the one after it; the one before stays.
+    const std::string document = "[" + category("tall", tallLabels(1)) + ", " +
+                                 category("wide", wideLabels(2)) + ", " +
+                                 category("tall", tallLabels(1)) + "]";
+    const std::uint64_t each = textBytes + geometry::serialization::kLabelRecordBytes;
     LogCapture log;
-    EXPECT_THAT(read(document(passing - 1))->labels, IsEmpty());
-    EXPECT_THAT(log.lines(), ElementsAre(pastTheBudget(passing * textBytes)));
+    const auto labels = read(document);
+    EXPECT_THAT(labels->labels, SizeIs(1));
+    EXPECT_THAT(labels->ranges, ElementsAre(FieldsAre("tall", 0, 1), FieldsAre("wide", 1, 0),
+                                            FieldsAre("tall", 1, 0)));
+    EXPECT_THAT(log.lines(), ElementsAre(pastTheAllowance(2, 1, each)));
+
+    // However many badges a label has, it is refused at the first that passes, and no more are
+    // drawn: the largest bitmap's worth of them no longer empties the tile.
+    EXPECT_THAT(
+        read("[" + category("tall", tallLabels(1)) + ", " + category("wide", wideLabels(17)) + "]")
+            ->labels,
+        SizeIs(1));
 }
 
-TEST_F(LabelDocumentImages, BadgesAndTextsThatEachFitButTogetherPassEmptyTheTile) {
-    // Eight badges take half the budget, and the labels that take the other half and one more.
-    ASSERT_GT(textBytes, 100000u);
-    const std::uint64_t half = image::kMaxBitmapBytes / 2;
-    const std::uint64_t passing = half / textBytes + 1;
-    const std::string badges = category("wide", wideLabels(8));
-    const std::string texts = category("tall", tallLabels(passing));
+TEST_F(LabelDocumentImages, WhereTheLabelsOfTheProcessHaveNoRoomTheTileLacksThemAndIsWholeAgain) {
+    const std::uint64_t each = textBytes + geometry::serialization::kLabelRecordBytes;
+    const std::string document = "[" + category("tall", tallLabels(3)) + "]";
+    auto& memory = image::LabelMemory::process();
+    const std::uint64_t before = memory.held();
 
-    LogCapture log;
-    EXPECT_THAT(read("[" + badges + "]")->labels, SizeIs(1));
-    EXPECT_THAT(read("[" + texts + "]")->labels, SizeIs(passing));
-    EXPECT_THAT(log.lines(), IsEmpty());
+    // Room for a label and a half: the second finds none while the document is read, so that the
+    // third is not built, and the tile says that it lacks all that a payload's labels may take.
+    {
+        LogCapture log;
+        auto others = std::optional(memory.hold(memory.budget() - before - each * 3 / 2));
+        const auto shape = map.read(*reader, document);
+        others.reset();
+        EXPECT_THAT(dynamic_cast<ILabelsContainer&>(*shape).getLabels()->labels, IsEmpty());
+        EXPECT_EQ(shape->getShortfall().labelBytes, geometry::serialization::kMaxPayloadLabelBytes);
+        EXPECT_EQ(log.count("1 labels of tile 15/12690/27941, of 2097152 bytes, are left out: the "
+                            "labels of the process hold"),
+                  1u);
+        EXPECT_EQ(log.count("the labels of a label document may take"), 0u);
+        EXPECT_EQ(memory.held(), before);
+    }
 
-    EXPECT_THAT(read("[" + badges + ", " + texts + "]")->labels, IsEmpty());
-    EXPECT_THAT(log.lines(), ElementsAre(pastTheBudget(half + passing * textBytes)));
+    // With room again, the tile has them all.
+    const auto shape = map.read(*reader, document);
+    EXPECT_THAT(dynamic_cast<ILabelsContainer&>(*shape).getLabels()->labels, SizeIs(3));
+    EXPECT_TRUE(shape->getShortfall().isWhole());
 }
 
 TEST_F(LabelDocument, ABadTextOrPlaceCostsNoOtherLabel) {
