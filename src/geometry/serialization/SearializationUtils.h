@@ -224,7 +224,8 @@ private:
 /// as a row and as a column, so that a payload of 56 kB, 500 names of 24 letters along lines, drew
 /// 73 MB of them. Three times what the local service's town needs: its densest tile draws its
 /// labels in 0.6 MB (at level 15, a payload of 3.8 kB), and no other of its tiles in more than
-/// 0.58.
+/// 0.58. A label document's labels count the same: the town's take 118 kB at most (six POIs at
+/// level 17), seen at 1280 by 800 points at display scales of 1 and 2, zooming from level 10 to 18.
 inline constexpr std::uint64_t kMaxPayloadLabelBytes = std::uint64_t{2} << 20;
 
 /// What a label of a tile is counted for besides the images drawn for it: the label and the copy
