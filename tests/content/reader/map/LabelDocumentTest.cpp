@@ -116,8 +116,6 @@ TEST_F(LabelDocument, BadgesComeFromTheStyleAndGrowWithTheirText) {
 /// The labels of one budget's tests, in categories of their own.
 class LabelDocumentImages : public LabelDocument {
 protected:
-    static constexpr std::uint64_t kBadgeBytes = 2048 * 2048 * 4;
-
     LabelDocumentImages() {
         // A badge with a text is drawn on a copy of its style's picture, here 2048 x 2048 in RGBA,
         // 16 MiB.
