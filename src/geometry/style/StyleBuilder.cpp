@@ -47,6 +47,16 @@ constexpr int kIconBorder = 1;
 /// the whole sheet thousands of times.
 constexpr std::uint64_t kIconBudget = image::kMaxBitmapBytes;
 
+/// What the records of label styles take, as they are counted against `kMaxLabelStyleBytes`: a
+/// collection, a style with its index, the record of a style or of one of its levels, and a text
+/// format before the name of its font. Each is rounded up from what a style file of nothing else
+/// keeps: 860 bytes a collection, 290 a plain style, 445 a per-level style of one level, 112 a
+/// further level.
+constexpr std::uint64_t kLabelCategoryBytes = 1024;
+constexpr std::uint64_t kLabelStyleBytes = 320;
+constexpr std::uint64_t kLabelEntryBytes = 128;
+constexpr std::uint64_t kLabelFormatBytes = 96;
+
 /// Iterating over a number or a string would quietly visit nothing.
 const Json::Value& asArray(const Json::Value& value) {
     if (!value.isArray() && !value.isNull()) {
@@ -399,6 +409,71 @@ bool admitPalette(style::PalletePerLevelStyles& palette, const Option& option,
     return true;
 }
 
+/// What the records that one text object of a label style becomes take: the format, and the name
+/// of its font, which each format that names the font copies. A font id that is no number names
+/// none here; the reading of the style ends at it anyway.
+std::uint64_t textFormatBytes(const Json::Value& text, const Option& option) {
+    try {
+        const auto font = option.fontSet.find(text["font_id"].asInt());
+        return kLabelFormatBytes + (font != option.fontSet.end() ? font->second.size() : 0);
+    } catch (const Json::Exception&) {
+        return kLabelFormatBytes;
+    }
+}
+
+/// What one label style, or one level entry of a per-level style, takes with its text formats.
+std::uint64_t labelEntryBytes(const Json::Value& entry, const Option& option) {
+    std::uint64_t bytes = kLabelEntryBytes;
+    if (const Json::Value& texts = entry["text"]; texts.isNull()) {
+        bytes += textFormatBytes(entry, option);
+    } else if (texts.isArray()) {
+        for (const Json::Value& text : texts) {
+            bytes += textFormatBytes(text, option);
+        }
+    }
+    return bytes;
+}
+
+/// What a category of label styles will take, judged from the document before any of its styles
+/// is made. A style of the wrong kind of value ends the reading here, as it would in the making.
+std::uint64_t labelStyleBytes(const Json::Value& category, bool isPerLevel, const Option& option) {
+    std::uint64_t bytes = kLabelCategoryBytes;
+    const Json::Value& styles = category["styles"];
+    if (!styles.isObject()) {
+        return bytes;
+    }
+    for (const Json::Value& style : styles) {
+        if (!isPerLevel) {
+            bytes += kLabelStyleBytes + labelEntryBytes(style, option);
+        } else if (style.isArray() && !style.empty()) {
+            bytes += kLabelStyleBytes;
+            for (const Json::Value& entry : style) {
+                bytes += labelEntryBytes(entry, option);
+            }
+        }
+    }
+    return bytes;
+}
+
+/// Whether a category of label styles may be read: within what the style's label styles have left
+/// of `kMaxLabelStyleBytes`, of which `styleBytes` are taken.
+bool admitLabelStyles(const Json::Value& category, bool isPerLevel, const Option& option,
+                      std::uint64_t& styleBytes) {
+    const std::uint64_t bytes = labelStyleBytes(category, isPerLevel, option);
+    if (bytes > kMaxLabelStyleBytes - styleBytes) {
+        common::log2Error(common::kCoreTag,
+                          "label styles %s take %llu bytes, past the %llu left of the %llu that "
+                          "one style's label styles may take together; its labels draw in the "
+                          "default style",
+                          _GetId(category).c_str(), static_cast<unsigned long long>(bytes),
+                          static_cast<unsigned long long>(kMaxLabelStyleBytes - styleBytes),
+                          static_cast<unsigned long long>(kMaxLabelStyleBytes));
+        return false;
+    }
+    styleBytes += bytes;
+    return true;
+}
+
 void readStyleFile(style::IStylesSet& lines, style::ILabelStylesSet& labels,
                    const Json::Value& root, Option& option) {
     IIconManager& icons = *labels.getIconManager();
@@ -413,12 +488,17 @@ void readStyleFile(style::IStylesSet& lines, style::ILabelStylesSet& labels,
     Option unscaled = option;
     unscaled.scale = 1.0f;
     std::uint64_t paletteBytes = 0;
+    std::uint64_t labelBytes = 0;
     for (const Json::Value& category : asArray(root["style_set"])) {
         const std::string type = category["type"].asString();
         if (type == "label") {
-            labels.addStyles(_buildLabelStyles(icons, category, unscaled));
+            if (admitLabelStyles(category, /*isPerLevel=*/false, option, labelBytes)) {
+                labels.addStyles(_buildLabelStyles(icons, category, unscaled));
+            }
         } else if (type == "LOD_set" && category["category_type"].asString() == "label") {
-            labels.addStyles(_buildPerLevelLabelStyles(icons, category, option));
+            if (admitLabelStyles(category, /*isPerLevel=*/true, option, labelBytes)) {
+                labels.addStyles(_buildPerLevelLabelStyles(icons, category, option));
+            }
         } else if (type == "LOD_set") {
             auto palette = _buildLodPalleteStyles(category, unscaled);
             if (admitPalette(*palette, option, paletteBytes)) {
