@@ -345,12 +345,19 @@ StyleData readStyleData(const Json::Value& json, const Option& option) {
     return data;
 }
 
-std::shared_ptr<style::PalletePerLevelStyles> _buildLodPalleteStyles(const Json::Value& category,
-                                                                     const Option& option) {
+/// The palette of `category` with its dashes and its default style only.
+std::shared_ptr<style::PalletePerLevelStyles> makeEmptyPalette(const Json::Value& category,
+                                                               const Option& option) {
     auto styles = std::dynamic_pointer_cast<style::PalletePerLevelStyles>(
         StyleFactory::CreatePalletePerLevelStyles(
             _GetId(category), option.minLevel, option.maxLevel, readDashes(category["dash_set"])));
     styles->addStyle(kDefaultStyleId, StyleBuilder::BuildPerLevelStyle({}, option.maxLevel));
+    return styles;
+}
+
+std::shared_ptr<style::PalletePerLevelStyles> _buildLodPalleteStyles(const Json::Value& category,
+                                                                     const Option& option) {
+    auto styles = makeEmptyPalette(category, option);
     forEachStyle(category, [&](std::uint32_t id, const Json::Value& json) {
         style::PerLevelStyleDatas entries;
         for (const Json::Value& entry : asArray(json)) {
@@ -385,15 +392,52 @@ void logPaletteRefused(const style::IStyles& palette, std::uint64_t bytes, std::
                       whose);
 }
 
+/// Whether `bytes` of `palette` fit within what the style's palettes have left of their bound, of
+/// which `styleBytes` are taken, and within what the view's budget has left, if there is one. Logs
+/// a refusal.
+bool paletteFits(const style::IStyles& palette, std::uint64_t bytes, const Option& option,
+                 std::uint64_t styleBytes) {
+    constexpr std::uint64_t kStyleLimit = style::PaletteBudget::kMaxStyleBytes;
+    if (bytes > kStyleLimit - styleBytes) {
+        logPaletteRefused(palette, bytes, kStyleLimit - styleBytes, kStyleLimit, "one style's");
+        return false;
+    }
+    if (const style::PaletteBudget* budget = option.paletteBudget.get()) {
+        const std::uint64_t left = budget->limit() - std::min(budget->taken(), budget->limit());
+        if (bytes > left) {
+            logPaletteRefused(palette, bytes, left, budget->limit(), "the view's styles'");
+            return false;
+        }
+    }
+    return true;
+}
+
+/// Whether the palette of `category` can fit, judged before any of its styles is made: each style
+/// of a level entry or more gives the palette a column a level, and a style file of 2 MiB can name
+/// 260,000 of them, whose records took 170 MB before the palette that they made was refused.
+bool paletteCanFit(const Json::Value& category, const Option& option, std::uint64_t styleBytes) {
+    const auto palette = makeEmptyPalette(category, option);
+    std::size_t styles = 0;
+    const Json::Value& members = category["styles"];
+    if (members.isObject()) {
+        for (const std::string& key : members.getMemberNames()) {
+            const Json::Value& style = members[key];
+            if (StringUtils::ToUint(key) != kDefaultStyleId && style.isArray() && !style.empty()) {
+                ++styles;
+            }
+        }
+    }
+    const int columns = std::max(option.maxLevel, 0) + 1;
+    return paletteFits(*palette, palette->getPaletteBytes(styles, columns), option, styleBytes);
+}
+
 /// Whether `palette` may be built: within what the style's palettes have left of their bound, of
 /// which `styleBytes` are taken, and then of the view's budget, if there is one, whose claim the
 /// palette then holds.
 bool admitPalette(style::PalletePerLevelStyles& palette, const Option& option,
                   std::uint64_t& styleBytes) {
-    constexpr std::uint64_t kStyleLimit = style::PaletteBudget::kMaxStyleBytes;
     const std::uint64_t bytes = palette.getPaletteBytes();
-    if (bytes > kStyleLimit - styleBytes) {
-        logPaletteRefused(palette, bytes, kStyleLimit - styleBytes, kStyleLimit, "one style's");
+    if (!paletteFits(palette, bytes, option, styleBytes)) {
         return false;
     }
     if (style::PaletteBudget* budget = option.paletteBudget.get()) {
@@ -499,7 +543,7 @@ void readStyleFile(style::IStylesSet& lines, style::ILabelStylesSet& labels,
             if (admitLabelStyles(category, /*isPerLevel=*/true, option, labelBytes)) {
                 labels.addStyles(_buildPerLevelLabelStyles(icons, category, option));
             }
-        } else if (type == "LOD_set") {
+        } else if (type == "LOD_set" && paletteCanFit(category, unscaled, paletteBytes)) {
             auto palette = _buildLodPalleteStyles(category, unscaled);
             if (admitPalette(*palette, option, paletteBytes)) {
                 lines.addStyles(std::move(palette));

@@ -311,6 +311,30 @@ TEST(StyleFile, APalettePastWhatItsStyleMayTakeIsNotBuiltAndItsLinesDrawInTheDef
     }
 }
 
+TEST(StyleFile, APaletteIsJudgedByTheStylesThatItNamesBeforeAnyOfThemIsRead) {
+    // 16,500 styles and the default, of 21 levels each, fill 170 bands of 2,037 columns and part
+    // of one more: 514 rows, so a palette of 2,048 by 1,024, 8 MiB. Their entries cannot be read,
+    // which would end the reading of the file had they been.
+    Json::Value hostile;
+    hostile["category_id"] = "hostile";
+    hostile["type"] = "LOD_set";
+    for (int id = 1; id <= 16500; ++id) {
+        hostile["styles"][std::to_string(id)].append(json(R"({"size": "wide"})"));
+    }
+    Json::Value root;
+    root["style_set"].append(hostile);
+    root["style_set"].append(palette("after"));
+
+    test::LogCapture log;
+    const auto lines = read(root).first;
+    EXPECT_THAT(log.lines(),
+                ElementsAre("[E][ZelCore] palette hostile takes 8388608 bytes, past the 4194304 "
+                            "left of the 4194304 that one style's palettes may take together; its "
+                            "lines draw in the default style"));
+    EXPECT_EQ(lines->getStyles("hostile")->getName(), "default");
+    EXPECT_EQ(lines->getStyles("after")->getName(), "after");
+}
+
 TEST(StyleFile, LabelStylesPastWhatTheirStyleMayTakeAreLeftOutAndTheRestKept) {
     // A collection counts 1,024 bytes, a style 320, a style's or level's record 128 and a text
     // format 96 and its font's name. "before" takes 1,568; 50 styles whose text names a font of
