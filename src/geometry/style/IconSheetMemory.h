@@ -11,10 +11,10 @@ namespace orvex::geometry::style {
 /// The most pixels that a style's icon sheet may have: 4096 x 4096, 64 MiB in RGBA. A sheet is
 /// decoded whole while its style is read, on the frame thread, and its icons are cut from it, so
 /// its pixels decide the time and memory of that reading; a style of 2 MiB can carry a sheet of
-/// 8192 a side in a few hundred kilobytes, which took 1.5 s to decode. A sheet packs its icons,
-/// and what they may take lands in the label atlas, at most 23 pages of 1024 x 1024 a view; the
-/// local service's sheet is a strip of some 50,000 pixels. A sheet with more is not decoded, with
-/// one line, and its style has no icons.
+/// 8192 a side in a few hundred kilobytes, which cost 1.5 s of CPU a style. A sheet packs its
+/// icons, and what they may take lands in the label atlas, at most 23 pages of 1024 x 1024 a view;
+/// the local service's sheet is a strip of 10,368 to 93,312 pixels at the display scales 1 to 3. A
+/// sheet with more is not decoded, with one line, and its style has no icons.
 inline constexpr std::uint64_t kMaxIconSheetPixels = std::uint64_t{4096} * 4096;
 
 /// What the icon sheets that styles decode at the same time take together, for the process. A
