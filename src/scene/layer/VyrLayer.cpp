@@ -64,17 +64,7 @@ void VyrLayer::addShape(const TileKey& key, const std::shared_ptr<IShape>& shape
             _handOutMeshes(key, shape);
         } else {
             _waitingForCover.insert(key);
-            const node::shape::PlaceCover covered = _coverTerrain->getCover().coveredAt(key);
-            const node::shape::PlaceCover& more = shape->getCover();
-            common::log2Error(
-                common::kCoreTag,
-                "tile %d/%d/%d of layer %s waits to be drawn: the view's layers cover its place "
-                "%.1f times with %llu indices, and its %.1f times and %llu indices more would pass "
-                "the %.0f times and %llu indices that a place may take",
-                key.level, key.row, key.column, getId().c_str(), covered.times,
-                static_cast<unsigned long long>(covered.indices), more.times,
-                static_cast<unsigned long long>(more.indices), terrain::kMaxViewCover,
-                static_cast<unsigned long long>(terrain::kMaxViewIndices));
+            _reportWaiting(key, shape->getCover());
         }
         _dispatchContentEvent(LayerEventType::ContentAdded, key);
     } catch (const std::exception& error) {
@@ -89,6 +79,32 @@ void VyrLayer::addShape(const TileKey& key, const std::shared_ptr<IShape>& shape
         }
         _reportShapeLeftOut(key, error);
     }
+}
+
+void VyrLayer::_reportWaiting(const TileKey& key, const node::shape::PlaceCover& more) const {
+    const terrain::CoverTable& table = _coverTerrain->getCover();
+    if (table.waitsForFrame(this, key)) {
+        common::log2Error(
+            common::kCoreTag,
+            "tile %d/%d/%d of layer %s waits to be drawn: the view's layers draw %llu "
+            "indices together, and its %llu more would pass the %llu that a frame "
+            "may take",
+            key.level, key.row, key.column, getId().c_str(),
+            static_cast<unsigned long long>(table.drawnIndices()),
+            static_cast<unsigned long long>(more.indices),
+            static_cast<unsigned long long>(terrain::kMaxFrameIndices));
+        return;
+    }
+    const node::shape::PlaceCover covered = table.coveredAt(key);
+    common::log2Error(
+        common::kCoreTag,
+        "tile %d/%d/%d of layer %s waits to be drawn: the view's layers cover its place "
+        "%.1f times with %llu indices, and its %.1f times and %llu indices more would pass "
+        "the %.0f times and %llu indices that a place may take",
+        key.level, key.row, key.column, getId().c_str(), covered.times,
+        static_cast<unsigned long long>(covered.indices), more.times,
+        static_cast<unsigned long long>(more.indices), terrain::kMaxViewCover,
+        static_cast<unsigned long long>(terrain::kMaxViewIndices));
 }
 
 void VyrLayer::_handOutMeshes(const TileKey& key, const std::shared_ptr<IShape>& shape) {

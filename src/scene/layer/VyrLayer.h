@@ -17,9 +17,9 @@ class VyrSubLayer;
 /// never drawn. The layer and its sub-layers may be destroyed in any order. Visible from the start.
 ///
 /// A tile whose lines and fills, or whose indices, would take its place past what the view's layers
-/// may draw there together (`terrain::CoverTable`) is held but gives its sub-layers nothing, with
-/// one error line, until its turn comes to be drawn, which the layer looks for in each frame that
-/// it is drawn.
+/// may draw there together, or the view past the indices of a frame (`terrain::CoverTable`), is
+/// held but gives its sub-layers nothing, with one error line, until its turn comes to be drawn,
+/// which the layer looks for in each frame that it is drawn.
 class VyrLayer : public Layer<IVyrLayer> {
 public:
     VyrLayer();
@@ -58,6 +58,8 @@ private:
     void _withdrawMeshes(const TileKey& key, IShape* shape);
     /// Gives the sub-layers the meshes of the tile of `key`.
     void _handOutMeshes(const TileKey& key, const std::shared_ptr<IShape>& shape);
+    /// The error line of a tile that waits to be drawn, which draws `more`.
+    void _reportWaiting(const TileKey& key, const node::shape::PlaceCover& more) const;
     /// Whether the tile may be drawn at its place now; without a terrain it may.
     bool _admitAtPlace(const TileKey& key, const IShape& shape);
     void _leavePlace(const TileKey& key);

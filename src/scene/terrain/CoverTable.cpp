@@ -25,21 +25,37 @@ bool CoverTable::admit(Holder holder, const TileKey& key, const PlaceCover& draw
     if (waiter == place.waiting.end()) {
         waiter = place.waiting.emplace(_nextTicket++, Waiter{holder, cover, now}).first;
     }
+    const std::uint64_t ticket = waiter->first;
     waiter->second.cover = cover;
     waiter->second.lookedAt = now;
-    if (!_fits(key, place, cover)) {
+    const Fit fit = _fit(key, place, cover);
+    if (fit != Fit::NotForFrame) {
+        _forgetFrameWaiter(ticket, waiter->second);
+    }
+    if (fit == Fit::No) {
+        return false;
+    }
+    if (fit == Fit::NotForFrame) {
+        if (!waiter->second.forFrame) {
+            _waitingForFrame.emplace(ticket, key);
+            waiter->second.forFrame = true;
+        }
         return false;
     }
     for (auto earlier = place.waiting.begin(); earlier != waiter; ++earlier) {
         const Waiter& other = earlier->second;
-        if (now - other.lookedAt <= kTurnKept && _fits(key, place, other.cover)) {
+        if (now - other.lookedAt <= kTurnKept && _fit(key, place, other.cover) == Fit::Yes) {
             return false;
         }
+    }
+    if (_isFrameRoomDueEarlier(ticket)) {
+        return false;
     }
     place.waiting.erase(waiter);
     place.drawn.emplace(holder, cover);
     place.covered.times += cover.times;
     place.covered.indices += cover.indices;
+    _drawnIndices += cover.indices;
     return true;
 }
 
@@ -52,15 +68,54 @@ void CoverTable::leave(Holder holder, const TileKey& key) {
     if (const auto drawn = at.drawn.find(holder); drawn != at.drawn.end()) {
         at.covered.times -= drawn->second.times;
         at.covered.indices -= drawn->second.indices;
+        _drawnIndices -= drawn->second.indices;
         at.drawn.erase(drawn);
     }
-    std::erase_if(at.waiting,
-                  [holder](const auto& entry) { return entry.second.holder == holder; });
+    for (auto waiter = at.waiting.begin(); waiter != at.waiting.end();) {
+        if (waiter->second.holder == holder) {
+            _forgetFrameWaiter(waiter->first, waiter->second);
+            waiter = at.waiting.erase(waiter);
+        } else {
+            ++waiter;
+        }
+    }
     if (at.drawn.empty()) {
         at.covered = {};  // What the sums of reals leave over.
         if (at.waiting.empty()) {
             _places.erase(place);
         }
+    }
+}
+
+bool CoverTable::waitsForFrame(Holder holder, const TileKey& key) const {
+    const auto place = _places.find(key);
+    return place != _places.end() &&
+           std::ranges::any_of(place->second.waiting, [holder](const auto& entry) {
+               return entry.second.holder == holder && entry.second.forFrame;
+           });
+}
+
+bool CoverTable::_isFrameRoomDueEarlier(std::uint64_t ticket) const {
+    const auto now = base::toolkit::Clock::SteadyNow();
+    for (auto entry = _waitingForFrame.begin();
+         entry != _waitingForFrame.end() && entry->first < ticket; ++entry) {
+        const auto place = _places.find(entry->second);
+        if (place == _places.end()) {
+            continue;
+        }
+        const auto waiter = place->second.waiting.find(entry->first);
+        if (waiter != place->second.waiting.end() && now - waiter->second.lookedAt <= kTurnKept &&
+            _drawnIndices + waiter->second.cover.indices <= kMaxFrameIndices) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CoverTable::_forgetFrameWaiter(std::uint64_t ticket, Waiter& waiter) {
+    if (waiter.forFrame) {
+        _waitingForFrame.erase(ticket);
+        waiter.forFrame = false;
     }
 }
 
@@ -121,14 +176,15 @@ PlaceCover CoverTable::_coveredAbove(const TileKey& key) const {
     return above;
 }
 
-bool CoverTable::_fits(const TileKey& key, const Place& place, const PlaceCover& cover) const {
+CoverTable::Fit CoverTable::_fit(const TileKey& key, const Place& place,
+                                 const PlaceCover& cover) const {
     const PlaceCover above = _coveredAbove(key);
     bool isAlone = isEmpty(place.covered) && isEmpty(above);
     const bool fitsHere =
         _isWithin({.times = place.covered.times + above.times + cover.times,
                    .indices = place.covered.indices + above.indices + cover.indices});
     if (!fitsHere && !isAlone) {
-        return false;
+        return Fit::No;
     }
     // Every place below that draws, with what is drawn above it and the share of this tile's.
     constexpr std::int32_t kEnd = std::numeric_limits<std::int32_t>::max();
@@ -151,13 +207,19 @@ bool CoverTable::_fits(const TileKey& key, const Place& place, const PlaceCover&
                 if (!_isWithin({.times = drawn.times + over.times + cover.times,
                                 .indices = drawn.indices + over.indices +
                                            shareBelow(cover.indices, depth)})) {
-                    return false;
+                    return Fit::No;
                 }
             }
             ++below;
         }
     }
-    return isAlone || fitsHere;
+    if (isAlone) {
+        return Fit::Yes;
+    }
+    if (!fitsHere) {
+        return Fit::No;
+    }
+    return _drawnIndices + cover.indices <= kMaxFrameIndices ? Fit::Yes : Fit::NotForFrame;
 }
 
 bool CoverTable::_isWithin(const PlaceCover& covered) {

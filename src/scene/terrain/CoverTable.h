@@ -26,6 +26,17 @@ inline constexpr double kMaxViewCover = 12;
 /// indices at one place at most together (at level 15, nine tiles a side round its middle).
 inline constexpr std::uint64_t kMaxViewIndices = 70000;
 
+/// How many indices the meshes of all the layers of one view may draw together, over all its
+/// places: what one frame draws of them. The bounds of a place leave the places of the two levels
+/// that a zooming view shows at once free to stack, as a place of one level and the four below it
+/// may each draw near their own bound over the same ground: 30 layers of zigzag roads, each place
+/// within its bounds, drew frames of 1.2 million indices while the view zoomed out. About twice
+/// what the local service's town draws in its densest frame, rounded up: its base and footprint
+/// tiles and 30 layers of parks draw 200,900 indices in one frame at most as the device counts
+/// them, labels included, while it zooms out through five levels with the stand-ins of each level
+/// before (74,400 still, at level 16).
+inline constexpr std::uint64_t kMaxFrameIndices = 410000;
+
 /// What the tiles of the layers of one view cover of each place, a place being a key of the
 /// view's tile system, against `kMaxViewCover` and `kMaxViewIndices`. Places of different levels
 /// that share ground share their room: while the view changes level, the tiles of the level that
@@ -37,7 +48,10 @@ inline constexpr std::uint64_t kMaxViewIndices = 70000;
 /// it, leave it room: among the tiles that wait at a place and fit, the one that has waited longest
 /// goes first, so that no layer keeps the room for itself; one whose layer has not looked for a
 /// while goes last. A tile is always drawn where nothing is drawn at its place, nor above or below
-/// it, so that none waits for good. Owned by the terrain; frame thread only.
+/// it, so that none waits for good. All the places of the view together draw `kMaxFrameIndices`
+/// at most, save for such tiles alone on their ground: a tile that would pass it waits as at a
+/// place, and among those that wait for that room and fit it, the one that has waited longest goes
+/// first, wherever it is. Owned by the terrain; frame thread only.
 class CoverTable {
 public:
     /// Who holds a tile at a place: its layer.
@@ -54,6 +68,13 @@ public:
     /// What the tiles drawn at `key` cover of it together.
     node::shape::PlaceCover coveredAt(const TileKey& key) const;
 
+    /// The indices that the tiles drawn at all places draw together.
+    std::uint64_t drawnIndices() const { return _drawnIndices; }
+
+    /// Whether the tile of `holder` at `key` waits for the room of the view's frame, its place
+    /// having room for it.
+    bool waitsForFrame(Holder holder, const TileKey& key) const;
+
     /// How long a waiting tile keeps its turn without being looked for.
     static constexpr std::chrono::milliseconds kTurnKept{2000};
 
@@ -62,6 +83,14 @@ private:
         Holder holder;
         node::shape::PlaceCover cover;
         std::chrono::steady_clock::time_point lookedAt;
+        bool forFrame = false;  ///< Its place had room for it, the frame not.
+    };
+
+    /// How a tile would fit where it is to be drawn.
+    enum class Fit {
+        No,           ///< Its place, or one above or below it, has no room for it.
+        NotForFrame,  ///< Its places have room, the frame has not.
+        Yes,
     };
 
     struct Place {
@@ -74,13 +103,24 @@ private:
     /// of its ground that `key` is.
     node::shape::PlaceCover _coveredAbove(const TileKey& key) const;
 
-    /// Whether `cover` more at `key` fits there, and at every place below it that draws.
-    bool _fits(const TileKey& key, const Place& place, const node::shape::PlaceCover& cover) const;
+    /// Whether `cover` more at `key` fits there, at every place below it that draws, and in the
+    /// frame.
+    Fit _fit(const TileKey& key, const Place& place, const node::shape::PlaceCover& cover) const;
+
+    /// Whether a tile that waited longer than the one of `ticket` for the frame's room, and whose
+    /// layer still looks, would fit in what the frame has left.
+    bool _isFrameRoomDueEarlier(std::uint64_t ticket) const;
+
+    /// Forgets the waiter of `ticket` among those that wait for the frame's room.
+    void _forgetFrameWaiter(std::uint64_t ticket, Waiter& waiter);
 
     /// Whether a place that draws `covered`, `cover` more included, is within the bounds.
     static bool _isWithin(const node::shape::PlaceCover& covered);
 
     std::map<TileKey, Place> _places;
+    /// The place of each tile that waits for the frame's room, by ticket.
+    std::map<std::uint64_t, TileKey> _waitingForFrame;
+    std::uint64_t _drawnIndices = 0;
     std::uint64_t _nextTicket = 1;
 };
 

@@ -497,6 +497,37 @@ TEST_F(VectorLayer, TheLayersOfAViewCoverAPlaceTwelveTimesAtMostAndATileThatWait
     EXPECT_EQ(collected("roads2")->getRenderableCount(), 1u);
 }
 
+TEST_F(VectorLayer, ATileThatWouldTakeTheViewPastTheIndicesOfAFrameWaitsUntilTheyGiveItRoom) {
+    constexpr TileKey kLeft{1, 0, 0};
+    constexpr TileKey kRight{1, 0, 1};
+    const auto second =
+        std::dynamic_pointer_cast<IVyrLayer>(add(LayerFactory::CreateVyrLayer("second")));
+    add(LayerFactory::CreateSubLayer(second.get(), "roads2"));
+    second->setEnable(true);
+    const auto tileOf = [](const char* roads, std::uint64_t indices) {
+        auto tile = makeTile({roads});
+        tile->setCover({.times = 1, .indices = indices});
+        return tile;
+    };
+    test::LogCapture log;
+
+    _vyr->addShape(kLeft, tileOf("roads", 400000));
+    _vyr->addShape(kRight, tileOf("roads", 6));
+    second->addShape(kRight, tileOf("roads2", 20000));
+    _map.draw();
+    EXPECT_EQ(collected("roads")->getRenderableCount(), 2u);
+    EXPECT_EQ(collected("roads2")->getRenderableCount(), 0u) << "its place has room, the frame not";
+    EXPECT_EQ(log.count("tile 1/0/1 of layer second waits to be drawn: the view's layers draw "
+                        "400006 indices together, and its 20000 more would pass the 410000 that "
+                        "a frame may take"),
+              1u);
+
+    _vyr->removeShape(kLeft);
+    _map.draw();
+    EXPECT_EQ(collected("roads")->getRenderableCount(), 1u);
+    EXPECT_EQ(collected("roads2")->getRenderableCount(), 1u);
+}
+
 TEST_F(VectorLayer, APickOnItHitsTheGround) {
     _map.lookAtLevel({1000, 2000}, 10);
     _map.draw();
