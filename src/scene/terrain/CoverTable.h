@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <utility>
 
 #include "scene/TileKey.h"
 #include "scene/node/shape/IShape.h"
@@ -62,7 +63,17 @@ public:
     /// call for it says whether its turn has come.
     bool admit(Holder holder, const TileKey& key, const node::shape::PlaceCover& cover);
 
-    /// The tile of `holder` at `key` is drawn no more, or waits no more.
+    /// Whether the tile of `holder` at `key`, which is not asked for yet and is expected to draw
+    /// `expected`, would be drawn if it came now, judged as `admit` judges it but with what other
+    /// tiles asked for are expected to draw counted too. If so, its room is expected until it
+    /// comes (`admit`) or `leave`; if not, it waits in its place's order as a tile there does.
+    bool claim(Holder holder, const TileKey& key, const node::shape::PlaceCover& expected);
+
+    /// The tile of `holder` at `key`, asked for now, is expected to draw `expected` until it comes
+    /// (`admit`) or `leave`. What is expected counts only where `claim` judges.
+    void expect(Holder holder, const TileKey& key, const node::shape::PlaceCover& expected);
+
+    /// The tile of `holder` at `key` is drawn no more, or waits no more, or is no longer expected.
     void leave(Holder holder, const TileKey& key);
 
     /// What the tiles drawn at `key` cover of it together.
@@ -75,6 +86,11 @@ public:
     /// having room for it.
     bool waitsForFrame(Holder holder, const TileKey& key) const;
 
+    /// Whether a tile that fitted was left to wait since the last call, as another that waited
+    /// longer fitted too: its layer must look again once that one has been drawn, in the next
+    /// frame, which nothing else may ask for.
+    bool takeTurnsDue() { return std::exchange(_turnsDue, false); }
+
     /// How long a waiting tile keeps its turn without being looked for.
     static constexpr std::chrono::milliseconds kTurnKept{2000};
 
@@ -83,7 +99,8 @@ private:
         Holder holder;
         node::shape::PlaceCover cover;
         std::chrono::steady_clock::time_point lookedAt;
-        bool forFrame = false;  ///< Its place had room for it, the frame not.
+        bool forFrame = false;    ///< Its place had room for it, the frame not.
+        bool isExpected = false;  ///< It is not asked for yet (`claim`).
     };
 
     /// How a tile would fit where it is to be drawn.
@@ -97,19 +114,38 @@ private:
         node::shape::PlaceCover covered;
         std::map<Holder, node::shape::PlaceCover> drawn;
         std::map<std::uint64_t, Waiter> waiting;  // By ticket, which is the order of waiting.
+        /// What the tiles asked for and not yet come are expected to draw.
+        node::shape::PlaceCover expected;
+        std::map<Holder, node::shape::PlaceCover> expecting;
+
+        /// What is drawn, and what is expected too if `withExpected`.
+        node::shape::PlaceCover taken(bool withExpected) const {
+            return withExpected
+                       ? node::shape::PlaceCover{.times = covered.times + expected.times,
+                                                 .indices = covered.indices + expected.indices}
+                       : covered;
+        }
     };
 
+    /// `admit`, or `claim` if `isExpected`.
+    bool _take(Holder holder, const TileKey& key, const node::shape::PlaceCover& measure,
+               bool isExpected);
+
     /// What the places above `key` draw over it, each its cover whole and its indices by the share
-    /// of its ground that `key` is.
-    node::shape::PlaceCover _coveredAbove(const TileKey& key) const;
+    /// of its ground that `key` is; with what they expect if `withExpected`.
+    node::shape::PlaceCover _coveredAbove(const TileKey& key, bool withExpected) const;
 
     /// Whether `cover` more at `key` fits there, at every place below it that draws, and in the
-    /// frame.
-    Fit _fit(const TileKey& key, const Place& place, const node::shape::PlaceCover& cover) const;
+    /// frame; with what is expected counted if `withExpected`.
+    Fit _fit(const TileKey& key, const Place& place, const node::shape::PlaceCover& cover,
+             bool withExpected) const;
 
     /// Whether a tile that waited longer than the one of `ticket` for the frame's room, and whose
     /// layer still looks, would fit in what the frame has left.
-    bool _isFrameRoomDueEarlier(std::uint64_t ticket) const;
+    bool _isFrameRoomDueEarlier(std::uint64_t ticket, bool withExpected) const;
+
+    void _dropExpected(Place& place, Holder holder);
+    void _eraseIfEmpty(std::map<TileKey, Place>::iterator place);
 
     /// Forgets the waiter of `ticket` among those that wait for the frame's room.
     void _forgetFrameWaiter(std::uint64_t ticket, Waiter& waiter);
@@ -121,6 +157,8 @@ private:
     /// The place of each tile that waits for the frame's room, by ticket.
     std::map<std::uint64_t, TileKey> _waitingForFrame;
     std::uint64_t _drawnIndices = 0;
+    std::uint64_t _expectedIndices = 0;
+    bool _turnsDue = false;
     std::uint64_t _nextTicket = 1;
 };
 

@@ -528,6 +528,37 @@ TEST_F(VectorLayer, ATileThatWouldTakeTheViewPastTheIndicesOfAFrameWaitsUntilThe
     EXPECT_EQ(collected("roads2")->getRenderableCount(), 1u);
 }
 
+TEST_F(VectorLayer, ATileWhoseTurnComesAfterItsLayerHasChosenIsDrawnInTheNextFrame) {
+    const auto second =
+        std::dynamic_pointer_cast<IVyrLayer>(add(LayerFactory::CreateVyrLayer("second")));
+    const auto third =
+        std::dynamic_pointer_cast<IVyrLayer>(add(LayerFactory::CreateVyrLayer("third")));
+    add(LayerFactory::CreateSubLayer(second.get(), "roads2"));
+    add(LayerFactory::CreateSubLayer(third.get(), "roads3"));
+    second->setEnable(true);
+    third->setEnable(true);
+    const auto tileOf = [](const char* roads, double cover) {
+        auto tile = makeTile({roads});
+        tile->setCover({.times = cover, .indices = 6});
+        return tile;
+    };
+    third->addShape(kRoot, tileOf("roads3", 8));
+    second->addShape(kRoot, tileOf("roads2", 5));
+    _vyr->addShape(kRoot, tileOf("roads", 5));
+    _map.draw();
+    third->removeShape(kRoot);
+
+    // The first layer chooses first, while the tile of the second, which waited longer, has the
+    // turn; both fit.
+    _map.draw();
+    EXPECT_EQ(collected("roads")->getRenderableCount(), 0u);
+    EXPECT_EQ(collected("roads2")->getRenderableCount(), 1u);
+    EXPECT_TRUE(_map.view().getNeedDrawingAtNextFrame());
+    _map.draw();
+    EXPECT_EQ(collected("roads")->getRenderableCount(), 1u);
+    EXPECT_FALSE(_map.view().getNeedDrawingAtNextFrame());
+}
+
 TEST_F(VectorLayer, APickOnItHitsTheGround) {
     _map.lookAtLevel({1000, 2000}, 10);
     _map.draw();

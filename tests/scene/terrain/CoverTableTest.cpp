@@ -114,6 +114,29 @@ TEST_F(Cover, AllThePlacesOfAViewDrawTheIndicesOfAFrameAtMostAndTheLongestWaitin
     EXPECT_FALSE(table.waitsForFrame(&d, at(4)));
 }
 
+// A tile that is not asked for yet is judged with what the tiles asked for are expected to draw,
+// which is counted for it once it may come, and goes after the tiles that have come.
+TEST_F(Cover, ATileNotAskedForYetCountsWhatOthersAreExpectedToDrawAndGoesAfterThoseThatCame) {
+    EXPECT_TRUE(table.admit(&a, kPlace, times(5)));
+    table.expect(&b, kPlace, times(5));
+    EXPECT_FALSE(table.claim(&c, kPlace, times(5))) << "5 drawn and 5 expected: 15 would pass 12";
+    EXPECT_TRUE(table.admit(&d, kPlace, times(2)))
+        << "what is expected holds up no tile that has come, nor does one not asked for";
+    EXPECT_TRUE(table.admit(&b, kPlace, times(4)))
+        << "what it draws takes the place of what it was "
+           "expected to";
+    EXPECT_DOUBLE_EQ(table.coveredAt(kPlace).times, 11);
+
+    table.leave(&d, kPlace);
+    EXPECT_TRUE(table.claim(&c, kPlace, times(3)));
+    EXPECT_DOUBLE_EQ(table.coveredAt(kPlace).times, 9) << "what is expected is not drawn";
+    EXPECT_FALSE(table.claim(&d, kPlace, times(1))) << "9 drawn and 3 expected";
+    EXPECT_TRUE(table.admit(&d, kPlace, times(1)));
+    table.leave(&c, kPlace);
+    table.leave(&d, kPlace);
+    EXPECT_TRUE(table.claim(&d, kPlace, times(3)));
+}
+
 // While the view changes level, the tiles of the level that it leaves stay drawn under their own
 // keys until the new level's have come: over the same ground, the places of both levels share the
 // room of the finest, a coarse place's indices spread over the places below it.
