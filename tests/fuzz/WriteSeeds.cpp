@@ -277,7 +277,9 @@ void writeDiskCacheSeeds(const std::string& root) {
 }  // namespace
 
 /// A style whose first line palette takes all that one style's palettes may: 409 dashes of 2,040
-/// texels make it 2,048 by 512, 4 MiB. The one after it has no room left.
+/// texels make it 2,048 by 512, 4 MiB. The one after it has no room left. And one whose 250 label
+/// styles each name a font of 20,000 characters, which they would copy, past what one style's label
+/// styles may take, beside a category that fits.
 void writeStyleSeeds(const std::string& root) {
     const auto category = [](const std::string& name, int dashes) {
         std::string patterns;
@@ -293,6 +295,19 @@ void writeStyleSeeds(const std::string& root) {
           R"({"version":5,"category_list":[{"id":"wide","z_order":1},{"id":"late","z_order":2}],)"
           R"("style_set":[)" +
               category("wide", 409) + "," + category("late", 1) + "]}");
+
+    std::string names;
+    for (int id = 1; id <= 250; ++id) {
+        names += std::string(id > 1 ? "," : "") + '"' + std::to_string(id) + R"(":{"font_id":1})";
+    }
+    write(root, "style_document/label-styles-at-their-bound.json",
+          R"({"version":5,"font_set":{"1":")" + std::string(20000, 'f') +
+              R"("},)"
+              R"("category_list":[{"id":"names","type":"label"},{"id":"late","type":"label"}],)"
+              R"("style_set":[{"category_id":"names","type":"label","styles":{)" +
+              names +
+              "}},"
+              R"({"category_id":"late","type":"label","styles":{"1":{"size":12}}}]})");
 }
 
 int main(int argc, char** argv) {

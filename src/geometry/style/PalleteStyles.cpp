@@ -141,13 +141,18 @@ PalletePerLevelStyles::PalletePerLevelStyles(std::string name, std::int32_t minL
       _dashes(std::move(dashes)),
       _levelCount(maxLevel - minLevel + 1) {}
 
-PalletePerLevelStyles::Layout PalletePerLevelStyles::_layout() const {
+PalletePerLevelStyles::Layout PalletePerLevelStyles::_layout(std::size_t moreStyles,
+                                                             int moreColumns) const {
     // A style has a column for every level from 0, so it may be wider than the level range.
     int styleColumns = std::clamp(_levelCount, 1, kMaxPaletteSide);
     std::int64_t totalColumns = 0;
     for (const auto& [id, style] : _styles) {
         styleColumns = std::clamp(columnsOf(*style), styleColumns, kMaxPaletteSide);
         totalColumns += columnsOf(*style);
+    }
+    if (moreStyles > 0 && moreColumns > 0) {
+        styleColumns = std::clamp(moreColumns, styleColumns, kMaxPaletteSide);
+        totalColumns += static_cast<std::int64_t>(moreStyles) * moreColumns;
     }
     const int bandWidth = kMaxPaletteSide - kMaxPaletteSide % styleColumns;
 
@@ -164,7 +169,11 @@ PalletePerLevelStyles::Layout PalletePerLevelStyles::_layout() const {
 }
 
 std::uint64_t PalletePerLevelStyles::getPaletteBytes() const {
-    const Layout layout = _layout();
+    return getPaletteBytes(0, 0);
+}
+
+std::uint64_t PalletePerLevelStyles::getPaletteBytes(std::size_t moreStyles, int columns) const {
+    const Layout layout = _layout(moreStyles, columns);
     return std::uint64_t{layout.width} * layout.height * kTexelBytes;
 }
 

@@ -88,6 +88,10 @@ public:
     /// it is made.
     std::uint64_t getPaletteBytes() const;
 
+    /// The same with `moreStyles` styles of `columns` columns each added, known before they are
+    /// made.
+    std::uint64_t getPaletteBytes(std::size_t moreStyles, int columns) const;
+
     /// Keeps `claim`, which pays for the palette, for as long as the palette lives.
     void holdClaim(std::shared_ptr<StyleBudget::Claim> claim) { _claim = std::move(claim); }
 
@@ -100,8 +104,9 @@ private:
     };
 
     std::shared_ptr<image::ImageData> _doBuild() override;
-    /// As `_doBuild` lays the palette out, the dashes that it drops left out or solid.
-    Layout _layout() const;
+    /// As `_doBuild` lays the palette out, the dashes that it drops left out or solid, with
+    /// `moreStyles` of `moreColumns` columns each that are not added yet.
+    Layout _layout(std::size_t moreStyles = 0, int moreColumns = 0) const;
     void _dropOversizedDashes();
     void _placeStyles(const std::shared_ptr<image::ImageData>& image, int bandWidth) const;
 

@@ -47,6 +47,16 @@ constexpr int kIconBorder = 1;
 /// the whole sheet thousands of times.
 constexpr std::uint64_t kIconBudget = image::kMaxBitmapBytes;
 
+/// What the records of label styles take, as they are counted against `kMaxLabelStyleBytes`: a
+/// collection, a style with its index, the record of a style or of one of its levels, and a text
+/// format before the name of its font. Each is rounded up from what a style file of nothing else
+/// keeps: 860 bytes a collection, 290 a plain style, 445 a per-level style of one level, 112 a
+/// further level.
+constexpr std::uint64_t kLabelCategoryBytes = 1024;
+constexpr std::uint64_t kLabelStyleBytes = 320;
+constexpr std::uint64_t kLabelEntryBytes = 128;
+constexpr std::uint64_t kLabelFormatBytes = 96;
+
 /// Iterating over a number or a string would quietly visit nothing.
 const Json::Value& asArray(const Json::Value& value) {
     if (!value.isArray() && !value.isNull()) {
@@ -335,12 +345,19 @@ StyleData readStyleData(const Json::Value& json, const Option& option) {
     return data;
 }
 
-std::shared_ptr<style::PalletePerLevelStyles> _buildLodPalleteStyles(const Json::Value& category,
-                                                                     const Option& option) {
+/// The palette of `category` with its dashes and its default style only.
+std::shared_ptr<style::PalletePerLevelStyles> makeEmptyPalette(const Json::Value& category,
+                                                               const Option& option) {
     auto styles = std::dynamic_pointer_cast<style::PalletePerLevelStyles>(
         StyleFactory::CreatePalletePerLevelStyles(
             _GetId(category), option.minLevel, option.maxLevel, readDashes(category["dash_set"])));
     styles->addStyle(kDefaultStyleId, StyleBuilder::BuildPerLevelStyle({}, option.maxLevel));
+    return styles;
+}
+
+std::shared_ptr<style::PalletePerLevelStyles> _buildLodPalleteStyles(const Json::Value& category,
+                                                                     const Option& option) {
+    auto styles = makeEmptyPalette(category, option);
     forEachStyle(category, [&](std::uint32_t id, const Json::Value& json) {
         style::PerLevelStyleDatas entries;
         for (const Json::Value& entry : asArray(json)) {
@@ -375,15 +392,52 @@ void logPaletteRefused(const style::IStyles& palette, std::uint64_t bytes, std::
                       whose);
 }
 
+/// Whether `bytes` of `palette` fit within what the style's palettes have left of their bound, of
+/// which `styleBytes` are taken, and within what the view's budget has left, if there is one. Logs
+/// a refusal.
+bool paletteFits(const style::IStyles& palette, std::uint64_t bytes, const Option& option,
+                 std::uint64_t styleBytes) {
+    constexpr std::uint64_t kStyleLimit = style::PaletteBudget::kMaxStyleBytes;
+    if (bytes > kStyleLimit - styleBytes) {
+        logPaletteRefused(palette, bytes, kStyleLimit - styleBytes, kStyleLimit, "one style's");
+        return false;
+    }
+    if (const style::PaletteBudget* budget = option.paletteBudget.get()) {
+        const std::uint64_t left = budget->limit() - std::min(budget->taken(), budget->limit());
+        if (bytes > left) {
+            logPaletteRefused(palette, bytes, left, budget->limit(), "the view's styles'");
+            return false;
+        }
+    }
+    return true;
+}
+
+/// Whether the palette of `category` can fit, judged before any of its styles is made: each style
+/// of a level entry or more gives the palette a column a level, and a style file of 2 MiB can name
+/// 260,000 of them, whose records took 170 MB before the palette that they made was refused.
+bool paletteCanFit(const Json::Value& category, const Option& option, std::uint64_t styleBytes) {
+    const auto palette = makeEmptyPalette(category, option);
+    std::size_t styles = 0;
+    const Json::Value& members = category["styles"];
+    if (members.isObject()) {
+        for (const std::string& key : members.getMemberNames()) {
+            const Json::Value& style = members[key];
+            if (StringUtils::ToUint(key) != kDefaultStyleId && style.isArray() && !style.empty()) {
+                ++styles;
+            }
+        }
+    }
+    const int columns = std::max(option.maxLevel, 0) + 1;
+    return paletteFits(*palette, palette->getPaletteBytes(styles, columns), option, styleBytes);
+}
+
 /// Whether `palette` may be built: within what the style's palettes have left of their bound, of
 /// which `styleBytes` are taken, and then of the view's budget, if there is one, whose claim the
 /// palette then holds.
 bool admitPalette(style::PalletePerLevelStyles& palette, const Option& option,
                   std::uint64_t& styleBytes) {
-    constexpr std::uint64_t kStyleLimit = style::PaletteBudget::kMaxStyleBytes;
     const std::uint64_t bytes = palette.getPaletteBytes();
-    if (bytes > kStyleLimit - styleBytes) {
-        logPaletteRefused(palette, bytes, kStyleLimit - styleBytes, kStyleLimit, "one style's");
+    if (!paletteFits(palette, bytes, option, styleBytes)) {
         return false;
     }
     if (style::PaletteBudget* budget = option.paletteBudget.get()) {
@@ -394,6 +448,71 @@ bool admitPalette(style::PalletePerLevelStyles& palette, const Option& option,
             return false;
         }
         palette.holdClaim(std::move(claim));
+    }
+    styleBytes += bytes;
+    return true;
+}
+
+/// What the records that one text object of a label style becomes take: the format, and the name
+/// of its font, which each format that names the font copies. A font id that is no number names
+/// none here; the reading of the style ends at it anyway.
+std::uint64_t textFormatBytes(const Json::Value& text, const Option& option) {
+    try {
+        const auto font = option.fontSet.find(text["font_id"].asInt());
+        return kLabelFormatBytes + (font != option.fontSet.end() ? font->second.size() : 0);
+    } catch (const Json::Exception&) {
+        return kLabelFormatBytes;
+    }
+}
+
+/// What one label style, or one level entry of a per-level style, takes with its text formats.
+std::uint64_t labelEntryBytes(const Json::Value& entry, const Option& option) {
+    std::uint64_t bytes = kLabelEntryBytes;
+    if (const Json::Value& texts = entry["text"]; texts.isNull()) {
+        bytes += textFormatBytes(entry, option);
+    } else if (texts.isArray()) {
+        for (const Json::Value& text : texts) {
+            bytes += textFormatBytes(text, option);
+        }
+    }
+    return bytes;
+}
+
+/// What a category of label styles will take, judged from the document before any of its styles
+/// is made. A style of the wrong kind of value ends the reading here, as it would in the making.
+std::uint64_t labelStyleBytes(const Json::Value& category, bool isPerLevel, const Option& option) {
+    std::uint64_t bytes = kLabelCategoryBytes;
+    const Json::Value& styles = category["styles"];
+    if (!styles.isObject()) {
+        return bytes;
+    }
+    for (const Json::Value& style : styles) {
+        if (!isPerLevel) {
+            bytes += kLabelStyleBytes + labelEntryBytes(style, option);
+        } else if (style.isArray() && !style.empty()) {
+            bytes += kLabelStyleBytes;
+            for (const Json::Value& entry : style) {
+                bytes += labelEntryBytes(entry, option);
+            }
+        }
+    }
+    return bytes;
+}
+
+/// Whether a category of label styles may be read: within what the style's label styles have left
+/// of `kMaxLabelStyleBytes`, of which `styleBytes` are taken.
+bool admitLabelStyles(const Json::Value& category, bool isPerLevel, const Option& option,
+                      std::uint64_t& styleBytes) {
+    const std::uint64_t bytes = labelStyleBytes(category, isPerLevel, option);
+    if (bytes > kMaxLabelStyleBytes - styleBytes) {
+        common::log2Error(common::kCoreTag,
+                          "label styles %s take %llu bytes, past the %llu left of the %llu that "
+                          "one style's label styles may take together; its labels draw in the "
+                          "default style",
+                          _GetId(category).c_str(), static_cast<unsigned long long>(bytes),
+                          static_cast<unsigned long long>(kMaxLabelStyleBytes - styleBytes),
+                          static_cast<unsigned long long>(kMaxLabelStyleBytes));
+        return false;
     }
     styleBytes += bytes;
     return true;
@@ -413,13 +532,18 @@ void readStyleFile(style::IStylesSet& lines, style::ILabelStylesSet& labels,
     Option unscaled = option;
     unscaled.scale = 1.0f;
     std::uint64_t paletteBytes = 0;
+    std::uint64_t labelBytes = 0;
     for (const Json::Value& category : asArray(root["style_set"])) {
         const std::string type = category["type"].asString();
         if (type == "label") {
-            labels.addStyles(_buildLabelStyles(icons, category, unscaled));
+            if (admitLabelStyles(category, /*isPerLevel=*/false, option, labelBytes)) {
+                labels.addStyles(_buildLabelStyles(icons, category, unscaled));
+            }
         } else if (type == "LOD_set" && category["category_type"].asString() == "label") {
-            labels.addStyles(_buildPerLevelLabelStyles(icons, category, option));
-        } else if (type == "LOD_set") {
+            if (admitLabelStyles(category, /*isPerLevel=*/true, option, labelBytes)) {
+                labels.addStyles(_buildPerLevelLabelStyles(icons, category, option));
+            }
+        } else if (type == "LOD_set" && paletteCanFit(category, unscaled, paletteBytes)) {
             auto palette = _buildLodPalleteStyles(category, unscaled);
             if (admitPalette(*palette, option, paletteBytes)) {
                 lines.addStyles(std::move(palette));

@@ -22,6 +22,15 @@ class PaletteBudget;
 
 namespace orvex::geometry::builder {
 
+/// What the label styles of one style file may take together, in bytes, counted as their records
+/// and the names of the fonts that their text formats copy. The local service's styles keep about
+/// 17 KiB of them; but a document of 2 MiB can hold 700,000 empty level entries, 80 MB of records,
+/// and one of 120 kB whose 1,000 styles each name a font of a 100,000-character name made 100 MB,
+/// each held for as long as the view shows the layer. A category past what is left is not read,
+/// with one error line, and its labels draw in the default label style, as a category that the
+/// style does not have; the rest of the style is kept.
+inline constexpr std::uint64_t kMaxLabelStyleBytes = std::uint64_t{4} << 20;
+
 /// What reading a style file depends on.
 struct Option {
     /// Multiplies the text sizes of per-level label styles.
@@ -51,7 +60,8 @@ public:
     /// Reads "icon_set", "font_set" and "style_set" into two initialized, unnamed sets. Never
     /// throws: a malformed member is logged and ends the reading, and what came before it stays.
     /// A line palette past what the style's palettes, or the view's, may take is not built, and its
-    /// category is left out (see `PaletteBudget`).
+    /// category is left out (see `PaletteBudget`); so is a category of label styles past what the
+    /// style's label styles may take (`kMaxLabelStyleBytes`).
     static StylesSets BuildStylesSet(const Json::Value& root, Option option);
 
     /// The same with the display scale and the levels of `view`.

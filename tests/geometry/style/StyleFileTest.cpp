@@ -311,6 +311,80 @@ TEST(StyleFile, APalettePastWhatItsStyleMayTakeIsNotBuiltAndItsLinesDrawInTheDef
     }
 }
 
+TEST(StyleFile, APaletteIsJudgedByTheStylesThatItNamesBeforeAnyOfThemIsRead) {
+    // 16,500 styles and the default, of 21 levels each, fill 170 bands of 2,037 columns and part
+    // of one more: 514 rows, so a palette of 2,048 by 1,024, 8 MiB. Their entries cannot be read,
+    // which would end the reading of the file had they been.
+    Json::Value hostile;
+    hostile["category_id"] = "hostile";
+    hostile["type"] = "LOD_set";
+    for (int id = 1; id <= 16500; ++id) {
+        hostile["styles"][std::to_string(id)].append(json(R"({"size": "wide"})"));
+    }
+    Json::Value root;
+    root["style_set"].append(hostile);
+    root["style_set"].append(palette("after"));
+
+    test::LogCapture log;
+    const auto lines = read(root).first;
+    EXPECT_THAT(log.lines(),
+                ElementsAre("[E][ZelCore] palette hostile takes 8388608 bytes, past the 4194304 "
+                            "left of the 4194304 that one style's palettes may take together; its "
+                            "lines draw in the default style"));
+    EXPECT_EQ(lines->getStyles("hostile")->getName(), "default");
+    EXPECT_EQ(lines->getStyles("after")->getName(), "after");
+}
+
+TEST(StyleFile, LabelStylesPastWhatTheirStyleMayTakeAreLeftOutAndTheRestKept) {
+    // A collection counts 1,024 bytes, a style 320, a style's or level's record 128 and a text
+    // format 96 and its font's name. "before" takes 1,568; 50 styles whose text names a font of
+    // 100,000 characters copy it 50 times, 1,024 + 50 x 100,544; 20,000 levels of nothing,
+    // 1,024 + 320 + 20,000 x 224. Either passes the 4 MiB of one style.
+    Json::Value manyFonts;
+    for (int id = 1; id <= 50; ++id) {
+        manyFonts[std::to_string(id)]["font_id"] = 7;
+    }
+    Json::Value manyLevels;
+    for (int entry = 0; entry < 20000; ++entry) {
+        manyLevels["1"].append(Json::Value(Json::objectValue));
+    }
+    const struct {
+        const char* type;
+        Json::Value styles;
+        const char* line;
+    } cases[] = {
+        {"label", manyFonts,
+         "[E][ZelCore] label styles hostile take 5028224 bytes, past the 4192736 left of the "
+         "4194304 that one style's label styles may take together; its labels draw in the "
+         "default style"},
+        {"LOD_set", manyLevels,
+         "[E][ZelCore] label styles hostile take 4481344 bytes, past the 4192736 left of the "
+         "4194304 that one style's label styles may take together; its labels draw in the "
+         "default style"},
+    };
+    for (const auto& c : cases) {
+        Json::Value root;
+        root["font_set"]["7"] = std::string(100000, 'f');
+        root["style_set"].append(json(R"({"category_id": "before", "type": "label",
+                                          "styles": {"1": {"size": 12}}})"));
+        Json::Value& hostile = root["style_set"].append(Json::Value());
+        hostile["category_id"] = "hostile";
+        hostile["type"] = c.type;
+        hostile["category_type"] = "label";
+        hostile["styles"] = c.styles;
+        root["style_set"].append(json(R"({"category_id": "after", "type": "LOD_set",
+            "category_type": "label", "styles": {"1": [{"size": 10}]}})"));
+
+        test::LogCapture log;
+        const auto labels = read(root).second;
+        EXPECT_THAT(log.lines(), ElementsAre(c.line)) << c.type;
+        EXPECT_EQ(labels->getStyles("hostile")->getName(), "default") << c.type;
+        EXPECT_EQ(labels->getStyles("before")->getStyle(1)->getData(0).text.formats.at(0).size,
+                  12u);
+        EXPECT_EQ(labels->getStyles("after")->getStyle(1)->getData(0).text.formats.at(0).size, 15u);
+    }
+}
+
 TEST(StyleFile, ThePalettesOfAllStylesShareOneBudgetThatTheirGoingGivesBack) {
     // Each style has one palette of 64 by 4 texels, 1,024 bytes.
     constexpr std::uint64_t kStyleBytes = 64 * 4 * 4;
