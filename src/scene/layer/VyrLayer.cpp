@@ -228,13 +228,9 @@ bool VyrLayer::asksLater(const TileKey& key) {
         return false;
     }
     const auto now = base::toolkit::Clock::SteadyNow();
-    try {
-        if (_lastWaited) {
-            _askingLater.try_emplace(key, now);
-            return true;
-        }
-    } catch (const std::exception&) {
-        return false;  // Where memory runs short, it is asked for now.
+    if (_lastWaited) {
+        _askingLater.try_emplace(key, now);
+        return true;
     }
     _expect(key, now);
     return false;
@@ -242,16 +238,18 @@ bool VyrLayer::asksLater(const TileKey& key) {
 
 void VyrLayer::_expect(const TileKey& key, std::chrono::steady_clock::time_point now) {
     // The room that it is likely to take is expected for it, so that no tile that waits to be
-    // asked for is asked for into that room. Where memory runs short, none is.
+    // asked for is asked for into that room. Where memory runs short, the asking fails as its
+    // request would.
     if (_lastCover.times <= 0 && _lastCover.indices == 0) {
         return;
     }
+    _claimedCover.emplace(key, now);
     try {
-        _claimedCover.emplace(key, now);
         _coverTerrain->getCover().expect(this, key, _lastCover);
-    } catch (const std::exception&) {
+    } catch (...) {
         _claimedCover.erase(key);
         _coverTerrain->getCover().leave(this, key);
+        throw;
     }
 }
 
