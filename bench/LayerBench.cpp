@@ -1,12 +1,18 @@
 #include <benchmark/benchmark.h>
 
+#include <string>
+#include <vector>
+
+#include "physics/chunk/IChunk.h"
 #include "scene/factory/ShapeFactory.h"
+#include "scene/layer/ZoneLayer.h"
 #include "scene/layer/policy/TileFamily.h"
 #include "scene/mesh/IMesh.h"
 #include "scene/node/shape/IShape.h"
 #include "scene/traverser/ShapeCollectorTable.h"
 #include "support/base/LogCapture.h"
 #include "support/map/FedLayer.h"
+#include "support/map/PickableShapes.h"
 
 namespace orvex::scene {
 namespace {
@@ -58,8 +64,33 @@ void findTileFamily(benchmark::State& state) {
     }
 }
 
+/// One frame of a zone layer that holds the given tiles, each with as many zones as a tile may
+/// add, while the camera rests.
+void drawZoneTiles(benchmark::State& state) {
+    const test::LogCapture quiet;
+    test::MapView map;
+    test::FedLayer zones(map, LayerFactory::CreateZoneLayer(map.view(), "zones"), nullptr);
+    for (int tile = 0; tile < state.range(0); ++tile) {
+        std::vector<std::shared_ptr<physics::IChunk>> pieces;
+        for (std::size_t piece = 0; piece < layer::ZoneLayer::kMaxPiecesPerTile; ++piece) {
+            pieces.push_back(
+                test::makeSquareChunk(std::to_string(tile) + "_" + std::to_string(piece), 1, 0));
+            pieces.back()->setTagInfo(physics::chunk::ChunkTag::Type, "zone");
+            pieces.back()->setTagInfo(physics::chunk::ChunkTag::ZoneInfo, "1F");
+        }
+        const auto shape = test::makePickableShape(pieces);
+        shape->setPosition({100.0 * tile, 0, 0});
+        zones->addShape({0, 0, tile}, shape);
+    }
+    map.lookAtLevel({}, 15);
+    for (auto _ : state) {
+        map.draw();
+    }
+}
+
 BENCHMARK(extractVectorTiles)->Arg(60)->Unit(benchmark::kMicrosecond);
 BENCHMARK(findTileFamily)->Arg(8)->Arg(256);
+BENCHMARK(drawZoneTiles)->Arg(0)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace orvex::scene

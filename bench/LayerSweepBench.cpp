@@ -71,6 +71,9 @@ enum Structure : int {
     kRasterPictures,    ///< Every picture of that raster layer at its largest side, 1,536.
     kPanoramaHonest,    ///< The raster layer's honest view, with a panorama view beside it.
     kPanoramaBeside,    ///< The raster layer's pictures at their largest side, a panorama beside.
+    kPanoramaOverHonest,   ///< The honest map, with a panorama view beside it.
+    kPanoramaOverZigzags,  ///< The zigzag casings, with a panorama view beside them.
+    kPanoramaOverNames,    ///< The names along lines, with a panorama view beside them.
 };
 
 /// How the map is looked at.
@@ -229,13 +232,38 @@ bool isZoneStructure(Structure structure) {
     return structure == kZoneDetails || structure == kZonePieces;
 }
 
+/// The panorama beside the raster layer's pictures.
 bool isPanoramaStructure(Structure structure) {
     return structure == kPanoramaHonest || structure == kPanoramaBeside;
+}
+
+/// The panorama beside the 30 vector layers, honest or with the costliest tiles.
+bool isPanoramaOverTiles(Structure structure) {
+    return structure == kPanoramaOverHonest || structure == kPanoramaOverZigzags ||
+           structure == kPanoramaOverNames;
+}
+
+bool opensPanorama(Structure structure) {
+    return isPanoramaStructure(structure) || isPanoramaOverTiles(structure);
 }
 
 bool isRasterStructure(Structure structure) {
     return structure == kRasterHonest || structure == kRasterPictures ||
            isPanoramaStructure(structure);
+}
+
+/// What the tiles of the 30 layers are while the service is hostile.
+Structure tilesOf(Structure structure) {
+    switch (structure) {
+        case kPanoramaOverHonest:
+            return kHonest;
+        case kPanoramaOverZigzags:
+            return kZigzagCasings;
+        case kPanoramaOverNames:
+            return kRoadNames;
+        default:
+            return structure;
+    }
 }
 
 /// The tile that tile `tile` of zone layer `layer` is while the service is hostile: its zones are
@@ -289,7 +317,9 @@ bool isTileStructure(Structure structure) {
 /// The view and the service of one run.
 struct Sweep {
     explicit Sweep(Structure structure)
-        : town({.width = kWidth, .height = kHeight}), _structure(structure) {
+        : town({.width = kWidth, .height = kHeight}),
+          _structure(structure),
+          _tiles(tilesOf(structure)) {
         // An atlas points into itself, and so is shared rather than copied.
         static const service::Atlas atlas(service::makeSampleTown());
         Json::Value layers(Json::arrayValue);
@@ -334,13 +364,13 @@ struct Sweep {
             const std::string id = "own" + std::to_string(layer);
             // A style is read once, as the view opens, so its answer is chosen then.
             add(
-                id, styleOf(isTileStructure(structure) ? kHonest : structure, layer),
+                id, styleOf(isTileStructure(_tiles) ? kHonest : _tiles, layer),
                 [this, layer](const service::Tile& tile) {
-                    if (_hostile && isZoneStructure(_structure)) {
-                        return zoneTile(_structure, layer, tile);
+                    if (_hostile && isZoneStructure(_tiles)) {
+                        return zoneTile(_tiles, layer, tile);
                     }
-                    return _hostile && isTileStructure(_structure) ? hostileTile(_structure, layer)
-                                                                   : honestTile(layer, tile);
+                    return _hostile && isTileStructure(_tiles) ? hostileTile(_tiles, layer)
+                                                               : honestTile(layer, tile);
                 },
                 0, isZoneStructure(structure) ? "zone" : "vector");
         }
@@ -355,13 +385,17 @@ struct Sweep {
     void beHonest() { _hostile = false; }
 
     /// A panorama view of a quarter of the window, beside the map, shows the service's first
-    /// panorama.
-    void openPanorama() {
+    /// panorama: once both views have loaded, or, unless `settleFirst`, after a frame.
+    void openPanorama(bool settleFirst) {
         app::api::ViewCreateData data;
         data.name = "wayscape";
         data.viewport = {kWidth / 2, kHeight / 2, kWidth / 2, kHeight / 2};
         panorama = app::api::PanoramaViewInfoManager::CreatePanoramaView(town.engine.get(), data);
-        settle();
+        if (settleFirst) {
+            settle();
+        } else {
+            frame();
+        }
         const service::Panorama& first = town.service().panoramas().all().front();
         app::api::WayscapeSceneManager::Get(town.engine.get(), panorama.get())
             ->requestWayscape(first.id, test::PanoramaStage::fromGrid(first.place.x, first.place.y),
@@ -438,25 +472,28 @@ struct Sweep {
 
 private:
     const Structure _structure;
+    const Structure _tiles;  // What the own layers' tiles are.
     std::atomic<bool> _hostile = true;
 };
 
 void layersAtTheirBound(benchmark::State& state) {
     const auto structure = static_cast<Structure>(state.range(0));
     const auto motion = static_cast<Motion>(state.range(1));
-    if (isTileStructure(structure)) {
-        hostileTile(structure, 0);
+    if (isTileStructure(tilesOf(structure))) {
+        hostileTile(tilesOf(structure), 0);
     }
     if (isZoneStructure(structure)) {
         state.counters["hostile tile bytes"] =
             static_cast<double>(zoneTile(structure, 0, service::Tile(16, 0, 0)).size());
     }
-    // The raster cases have an honest run of their own, as their view holds a raster layer.
-    const bool isReference =
-        structure == kHonest || structure == kRasterHonest || structure == kPanoramaHonest;
-    const int reference = motion + (isPanoramaStructure(structure) ? 20
-                                    : isRasterStructure(structure) ? 10
-                                                                   : 0);
+    // The raster and panorama cases have an honest run of their own, as their views hold a raster
+    // layer or a second view.
+    const bool isReference = structure == kHonest || structure == kRasterHonest ||
+                             structure == kPanoramaHonest || structure == kPanoramaOverHonest;
+    const int reference = motion + (isPanoramaOverTiles(structure)   ? 30
+                                    : isPanoramaStructure(structure) ? 20
+                                    : isRasterStructure(structure)   ? 10
+                                                                     : 0);
     static std::map<int, test::Picture> honestPictures;
     static std::map<int, double> honestCpu;
     for (auto _ : state) {
@@ -465,8 +502,9 @@ void layersAtTheirBound(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         Sweep sweep(structure);
         sweep.town.open("sweep");
-        if (isPanoramaStructure(structure)) {
-            sweep.openPanorama();
+        if (opensPanorama(structure)) {
+            // A stopped engine is stopped while its workers build, those of both views.
+            sweep.openPanorama(motion != kStopped);
         }
         bool settled = true;
         if (motion == kStopped) {
@@ -559,7 +597,7 @@ BENCHMARK(layersAtTheirBound)
     ->ArgNames({"structure", "motion"})
     ->ArgsProduct({{kHonest, kZigzagCasings, kTouchingDiamonds, kLinePalettes, kIcons, kRoadNames,
                     kZoneDetails, kZonePieces, kRasterHonest, kRasterPictures, kPanoramaHonest,
-                    kPanoramaBeside},
+                    kPanoramaBeside, kPanoramaOverHonest, kPanoramaOverZigzags, kPanoramaOverNames},
                    {kStill, kZooming, kStopped}})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)

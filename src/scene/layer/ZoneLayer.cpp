@@ -31,6 +31,12 @@ using physics::chunk::ChunkTag;
 constexpr math::Vector2d kUnscaled(1.0, 1.0);
 constexpr std::string_view kGroundFloor = "1F";
 
+/// What the zones are compared by: the squared distance of their box's centre from the camera's
+/// ground point.
+double distanceSquared(const math::Vector3d& ground, const math::Box3d& box) {
+    return ground.distanceSquared(box.getCenter());
+}
+
 std::string defaultDetailOf(const std::vector<std::string>& details) {
     if (std::ranges::find(details, kGroundFloor) != details.end()) {
         return std::string(kGroundFloor);
@@ -116,6 +122,9 @@ void ZoneLayer::_removeZonePieces(const TileKey& key) {
     if (const auto pieces = _piecesByTile.extract(key)) {
         for (const Zones::iterator zone : pieces.mapped()) {
             if (--zone->second.count == 0) {
+                if (_nearestFrom && zone == _nearest) {
+                    _nearestFrom.reset();
+                }
                 _zones.erase(zone);
             }
         }
@@ -154,7 +163,7 @@ void ZoneLayer::onPostDraw() {
         }
         return;
     }
-    const auto& [id, zone] = *_findNearestZone();
+    const auto& [id, zone] = *_nearestZone();
     if (!_isInView(zone)) {
         _dispatchRemovalEvent();
     } else if (id != _currentZoneId) {
@@ -195,15 +204,37 @@ std::size_t ZoneLayer::_addZonePiece(const TileKey& key, const IShape& shape,
         zone->second.box.expand(corner * shape.getAbsoluteScale() + shape.getAbsolutePosition());
     }
     ++zone->second.count;
+    _compareWithNearest(zone);
     return detailsLeftOut;
 }
 
-ZoneLayer::Zones::const_iterator ZoneLayer::_findNearestZone() const {
+void ZoneLayer::_compareWithNearest(Zones::iterator zone) {
+    if (!_nearestFrom) {
+        return;
+    }
+    if (zone == _nearest) {
+        _nearestFrom.reset();  // Its centre has moved, perhaps away.
+        return;
+    }
+    // As the zones are looked through in the order of their ids, of two as near the first wins.
+    const double distance = distanceSquared(*_nearestFrom, zone->second.box);
+    const double nearest = distanceSquared(*_nearestFrom, _nearest->second.box);
+    if (distance < nearest || (distance == nearest && zone->first < _nearest->first)) {
+        _nearest = zone;
+    }
+}
+
+ZoneLayer::Zones::const_iterator ZoneLayer::_nearestZone() {
     const ICamera& camera = *_view.getSceneManager()->getCamera();
     const math::Vector3d ground(camera.getAbsolutePosition().xy(), 0.0);
-    return std::ranges::min_element(_zones, {}, [&](const Zones::value_type& entry) {
-        return ground.distanceSquared(entry.second.box.getCenter());
-    });
+    // Exactly: where the camera has moved by the least step, another zone may be the nearest.
+    if (!_nearestFrom || _nearestFrom->x != ground.x || _nearestFrom->y != ground.y) {
+        _nearest = std::ranges::min_element(_zones, {}, [&](const Zones::value_type& entry) {
+            return distanceSquared(ground, entry.second.box);
+        });
+        _nearestFrom = ground;
+    }
+    return _nearest;
 }
 
 bool ZoneLayer::_isInView(const ZoneInfo& zone) const {

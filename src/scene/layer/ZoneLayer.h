@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,11 @@ private:
                               const physics::IChunk& chunk);
     /// Takes back what the pieces of the tile under `key` gave their zones.
     void _removeZonePieces(const TileKey& key);
-    Zones::const_iterator _findNearestZone() const;
+    /// The zone nearest to the camera's ground point, found again only where the camera has moved
+    /// or the zone last found has gone or grown since.
+    Zones::const_iterator _nearestZone();
+    /// Keeps the zone last found where `zone`, founded or grown, now lies nearer.
+    void _compareWithNearest(Zones::iterator zone);
     bool _isInView(const ZoneInfo& zone) const;
     void _dispatchChangeEvent(const std::string& zoneId, const ZoneInfo& zone);
     void _dispatchRemovalEvent();
@@ -59,6 +64,10 @@ private:
     view::IRenderView& _view;
     Zones _zones;
     std::map<TileKey, std::vector<Zones::iterator>> _piecesByTile;
+    // The zone found nearest to the ground point `_nearestFrom`, which tiles that come and go keep
+    // true from frame to frame; no ground point where it must be found again.
+    Zones::iterator _nearest;
+    std::optional<math::Vector3d> _nearestFrom;
     std::map<std::string, std::string> _latestDetails;
     std::vector<math::Vector2d> _zoneScales;  // By level.
     std::string _currentZoneId;

@@ -3,8 +3,10 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "geometry/IGeometryManager.h"
 #include "geometry/serialization/vyr/TileShapeData.h"
@@ -55,6 +57,20 @@ class TownTriangles : public testing::Test {
 protected:
     TownTriangles() { useTownStyles(map); }
 
+    /// The tiles of `level` nine a side round the town's middle, those that the level has.
+    std::vector<service::Tile> tilesRoundTheMiddle(int level) const {
+        const int side = 1 << level;
+        const int row = grid.getRow(level, centre.y);
+        const int column = grid.getColumn(level, centre.x);
+        std::vector<service::Tile> tiles;
+        for (int r = std::max(row - 4, 0); r <= std::min(row + 4, side - 1); ++r) {
+            for (int c = std::max(column - 4, 0); c <= std::min(column + 4, side - 1); ++c) {
+                tiles.emplace_back(level, r, c);
+            }
+        }
+        return tiles;
+    }
+
     using MakeTile = std::string (*)(const service::Atlas&, const service::Tile&);
     static constexpr MakeTile kTileMakers[] = {&service::makeBaseTile, &service::makeFootprintTile,
                                                &service::makeBuildingTile};
@@ -103,13 +119,8 @@ TEST_F(TownTriangles, NoFillOfTheTownIsLeftOutAtAnyLevel) {
     // fills out, a tile that leaves none out draws as it always did.
     for (const MakeTile make : kTileMakers) {
         for (int level = 0; level <= 20; ++level) {
-            const int side = 1 << level;
-            const int row = grid.getRow(level, centre.y);
-            const int column = grid.getColumn(level, centre.x);
-            for (int r = std::max(row - 4, 0); r <= std::min(row + 4, side - 1); ++r) {
-                for (int c = std::max(column - 4, 0); c <= std::min(column + 4, side - 1); ++c) {
-                    ASSERT_TRUE(map.import(make(town, service::Tile{level, r, c})));
-                }
+            for (const service::Tile& tile : tilesRoundTheMiddle(level)) {
+                ASSERT_TRUE(map.import(make(town, tile)));
             }
             ASSERT_FALSE(log.contains("fills may cover")) << "level " << level;
             ASSERT_FALSE(log.contains("vertices for each")) << "level " << level;
@@ -126,31 +137,26 @@ TEST_F(TownTriangles, TheTownsTilesOfEveryKindCoverEachPlaceWellWithinWhatAViewM
     std::size_t mostIndices = 0;
     int mostIndicesLevel = 0;
     for (int level = 0; level <= 20; ++level) {
-        const int side = 1 << level;
-        const int row = grid.getRow(level, centre.y);
-        const int column = grid.getColumn(level, centre.x);
-        for (int r = std::max(row - 4, 0); r <= std::min(row + 4, side - 1); ++r) {
-            for (int c = std::max(column - 4, 0); c <= std::min(column + 4, side - 1); ++c) {
-                double cover = 0;
-                std::size_t indices = 0;
-                for (const MakeTile make : kTileMakers) {
-                    const auto data =
-                        std::dynamic_pointer_cast<geometry::serialization::vyr::TileShapeData>(
-                            map.import(make(town, service::Tile{level, r, c})));
-                    ASSERT_TRUE(data);
-                    cover += data->cover;
-                    for (const auto& buffers : data->takeBuffers()) {
-                        indices += buffers.indexCount;
-                    }
+        for (const service::Tile& tile : tilesRoundTheMiddle(level)) {
+            double cover = 0;
+            std::size_t indices = 0;
+            for (const MakeTile make : kTileMakers) {
+                const auto data =
+                    std::dynamic_pointer_cast<geometry::serialization::vyr::TileShapeData>(
+                        map.import(make(town, tile)));
+                ASSERT_TRUE(data);
+                cover += data->cover;
+                for (const auto& buffers : data->takeBuffers()) {
+                    indices += buffers.indexCount;
                 }
-                if (indices > mostIndices) {
-                    mostIndices = indices;
-                    mostIndicesLevel = level;
-                }
-                if (cover > most) {
-                    most = cover;
-                    mostLevel = level;
-                }
+            }
+            if (indices > mostIndices) {
+                mostIndices = indices;
+                mostIndicesLevel = level;
+            }
+            if (cover > most) {
+                most = cover;
+                mostLevel = level;
             }
         }
     }

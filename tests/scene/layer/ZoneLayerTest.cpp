@@ -194,6 +194,33 @@ TEST_F(Zones, TheNearestWinsAndOfEqualsTheFirstById) {
     EXPECT_THAT(draw(), ElementsAre("+b 1F"));
 }
 
+TEST_F(Zones, WhileTheCameraRestsTheNearestFollowsTheZonesThatComeGrowAndGo) {
+    addPiece(0, "b", "1F", 300);
+    EXPECT_THAT(draw(), ElementsAre("+b 1F"));
+    addPiece(1, "c", "1F", 200);
+    EXPECT_THAT(draw(), ElementsAre("+c 1F"));
+    addPiece(2, "a", "1F", -200);  // As near as c, and first by id.
+    EXPECT_THAT(draw(), ElementsAre("+a 1F"));
+    addPiece(3, "a", "1F", -600);  // a grows away: its middle is now at -400.
+    EXPECT_THAT(draw(), ElementsAre("+c 1F"));
+    addPiece(4, "d", "1F", 500);
+    EXPECT_THAT(draw(), IsEmpty());
+    removePiece(1);
+    EXPECT_THAT(draw(), ElementsAre("+b 1F"));
+    addPiece(5, "d", "1F", -200);  // d grows nearer: its middle is now at 150.
+    EXPECT_THAT(draw(), ElementsAre("+d 1F"));
+    removePiece(0);  // Another than the nearest goes.
+    EXPECT_THAT(draw(), IsEmpty());
+    removePiece(4);
+    removePiece(5);
+    EXPECT_THAT(draw(), ElementsAre("+a 1F"));
+    _map.lookAtLevel({-1, 0}, kLevel);
+    EXPECT_THAT(draw(), IsEmpty());
+    removePiece(2);
+    removePiece(3);
+    EXPECT_THAT(draw(), ElementsAre("-a 1F"));
+}
+
 TEST_F(Zones, AZoneLastsAsLongAsATileThatCountedForIt) {
     addPiece(0, "mall", "");
     EXPECT_THAT(draw(), IsEmpty());
