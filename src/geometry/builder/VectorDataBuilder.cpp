@@ -8,6 +8,7 @@
 #include <span>
 
 #include "geometry/builder/Batching.h"
+#include "geometry/builder/ClippingAllowance.h"
 #include "geometry/builder/Triangulator.h"
 #include "geometry/line/processing/DfPolylineBuffering.h"
 #include "geometry/serialization/SearializationUtils.h"
@@ -61,20 +62,40 @@ void appendAsBody(DFBufferListT<T>& bodies, const buffer::DFBufferT<T>& casing) 
     bodies.pool.closeItem();
 }
 
+/// Fills a polygon with its triangles. A polygon cut short by its clipping allowance may have
+/// found triangles for only a few of its corners, however many it has, so it gets vertices for
+/// those alone; every other polygon gets one vertex for each of its points, in their order.
 template <typename T>
 void appendFill(DFBufferListT<T>& buffers, const PolygonDataT<T>& data,
-                std::span<const std::uint16_t> triangles) {
+                std::span<const std::uint16_t> triangles, bool wasCutShort) {
     buffer::DFVertexT<T> vertex;
     vertex.uv = getPaletteUv(*data.style);
     vertex.line.value = 1;
     vertex.flag.lineType = LineType::Body;
 
     auto& page = buffers.pool.openItem();
-    for (const auto& point : data.points) {
-        vertex.position = {point.x, point.y, 0, 0};
-        page.vertices.push_back(vertex);
+    if (!wasCutShort) {
+        for (const auto& point : data.points) {
+            vertex.position = {point.x, point.y, 0, 0};
+            page.vertices.push_back(vertex);
+        }
+        page.indices.insert(page.indices.end(), triangles.begin(), triangles.end());
+        buffers.pool.closeItem();
+        return;
     }
-    page.indices.insert(page.indices.end(), triangles.begin(), triangles.end());
+    constexpr std::uint16_t kNotUsed = std::numeric_limits<std::uint16_t>::max();
+    thread_local std::vector<std::uint16_t> vertexOf;
+    vertexOf.assign(data.points.size(), kNotUsed);
+    for (const std::uint16_t corner : triangles) {
+        std::uint16_t& used = vertexOf[corner];
+        if (used == kNotUsed) {
+            used = static_cast<std::uint16_t>(page.vertices.size());
+            const auto& point = data.points[corner];
+            vertex.position = {point.x, point.y, 0, 0};
+            page.vertices.push_back(vertex);
+        }
+        page.indices.push_back(used);
+    }
     buffers.pool.closeItem();
 }
 
@@ -297,8 +318,10 @@ bool VectorDataBuilder<T>::FillPolygon(Buffers* buffers, const PolygonDataT<T>& 
                                        serialization::FillBudget* fills,
                                        serialization::VertexBudget* vertices) {
     thread_local std::vector<std::uint16_t> triangles;
+    const std::uint64_t cutShortBefore = clipping ? clipping->polygonsCutShort() : 0;
     polygon::processing::TriangulatorT<T>::ClipEars(&triangles, data.points, data.ringSizes,
                                                     clipping);
+    const bool wasCutShort = clipping && clipping->polygonsCutShort() > cutShortBefore;
     if (triangles.empty() || !data.style ||
         (fills && !fills->take(serialization::areaOf(data.points, triangles)))) {
         return false;
@@ -307,7 +330,7 @@ bool VectorDataBuilder<T>::FillPolygon(Buffers* buffers, const PolygonDataT<T>& 
     if (!data.properties.empty()) {
         buffers->entities.emplace(buffers->size(), makeEntity(data, triangles));
     }
-    appendFill(*buffers, data, triangles);
+    appendFill(*buffers, data, triangles, wasCutShort);
     if (!data.outlines.empty()) {
         appendOutlines(*buffers, data);
     }

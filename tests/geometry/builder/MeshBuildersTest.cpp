@@ -1,4 +1,7 @@
+#include <set>
+
 #include "geometry/builder/Batching.h"
+#include "geometry/builder/Triangulator.h"
 #include "geometry/builder/VectorMeshDataBuilder.h"
 #include "geometry/serialization/vyr/TileShapeData.h"
 #include "geometry/style/StyleFactory.h"
@@ -162,6 +165,50 @@ TEST_F(MeshBuilders, APolygonWithoutTrianglesBuildsNothingAtAll) {
     polygon.ringSizes = {4, 5};
     EXPECT_THROW(FlatBuilder::FillPolygon(&flats, polygon), std::out_of_range);
     EXPECT_EQ(flats.size(), 0u);
+}
+
+TEST_F(MeshBuilders, APolygonCutShortGetsVerticesOnlyForTheCornersOfItsTriangles) {
+    // 4,090 diamonds in a row, each touching the next at a corner: its clipping passes what a
+    // payload may take, and finds triangles for few of its 16,361 corners.
+    PolygonDataT<float> diamonds;
+    diamonds.points.emplace_back(-4, 0);
+    for (int i = 0; i < 4090; ++i) {
+        diamonds.points.emplace_back(8 * i, -4);
+        diamonds.points.emplace_back(8 * i + 4, 0);
+    }
+    for (int i = 4089; i >= 0; --i) {
+        diamonds.points.emplace_back(8 * i, 4);
+        diamonds.points.emplace_back(8 * i - 4, 0);
+    }
+    diamonds.ringSizes = {static_cast<std::uint16_t>(diamonds.points.size())};
+    diamonds.style = plain;
+    polygon::processing::ClippingAllowance clipping;
+    ASSERT_TRUE(FlatBuilder::FillPolygon(&flats, diamonds, &clipping));
+    ASSERT_EQ(clipping.polygonsCutShort(), 1u);
+
+    Indices triangles;
+    polygon::processing::ClippingAllowance again;
+    polygon::processing::TriangulatorT<float>::ClipEars(&triangles, diamonds.points,
+                                                        diamonds.ringSizes, &again);
+    const std::set<std::uint16_t> corners(triangles.begin(), triangles.end());
+    ASSERT_LT(corners.size(), diamonds.points.size() / 4);
+    ASSERT_EQ(flats.size(), 1u);
+    EXPECT_EQ(flats[0].vertices.size(), corners.size());
+    ASSERT_EQ(flats[0].indices.size(), triangles.size());
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        const auto& position = flats[0].vertices[flats[0].indices[i]].position;
+        const math::Vector2f& corner = diamonds.points[triangles[i]];
+        ASSERT_EQ(position[0], corner.x) << i;
+        ASSERT_EQ(position[1], corner.y) << i;
+    }
+
+    // A polygon within its allowance keeps a vertex for each of its points, in their order.
+    FlatBuilder::Buffers square;
+    polygon::processing::ClippingAllowance honest;
+    ASSERT_TRUE(FlatBuilder::FillPolygon(&square, squareWithHole(), &honest));
+    EXPECT_EQ(honest.polygonsCutShort(), 0u);
+    EXPECT_EQ(square[0].vertices.size(), 8u);
+    EXPECT_THAT(square[0].vertices[2].position, ElementsAre(9, 8, 0, 0));
 }
 
 TEST_F(MeshBuilders, PackingMovesIndicesAndPlacesEntities) {
