@@ -63,7 +63,7 @@ enum Structure : int {
     kZigzagCasings,     ///< Every tile: 8 cased roads of 2,000 points that turn at each, 64 kB.
     kTouchingDiamonds,  ///< Every tile: one land polygon of 4,090 diamonds touching at corners.
     kLinePalettes,      ///< Every style: 3 line palettes of 1,021 dashes of 2,040 texels.
-    kIcons,             ///< Every style: 15 icons of a whole sheet of 2,048 a side.
+    kIcons,             ///< Every style: 15 small icons of an RGB sheet of 4,096 a side.
     kRoadNames,         ///< Every tile: 500 names of 24 letters, each along a line of 16 points.
     kZoneDetails,       ///< Every tile of 30 zone layers: a zone of its own with 30,000 details.
     kZonePieces,        ///< Every tile of 30 zone layers: 800 small zones of its own, each picked.
@@ -142,12 +142,15 @@ std::string styleOf(Structure structure, int layer) {
             style["style_set"].append(paletteCategory(categoryOf(name, layer), 1021));
         }
     } else if (structure == kIcons) {
+        // The largest sheet that may be decoded, in RGB; of one colour, it is some 70 kB of text.
+        // Its icons are small, so that every style's find room among the view's and each style
+        // decodes its sheet.
         static const std::string sheet =
-            base64(test::makePng(2048, 2048, image::PixelFormat::RGBA, 0x3060C0FF));
+            base64(test::makePng(4096, 4096, image::PixelFormat::RGB, 0x3060C0FF));
         Json::Value selector;
         for (int icon = 0; icon < 15; ++icon) {
             selector["icon" + std::to_string(icon)] =
-                object({{"x", 0}, {"y", 0}, {"width", 2048}, {"height", 2048}});
+                object({{"x", 256 * icon}, {"y", 256 * icon}, {"width", 64}, {"height", 64}});
         }
         style["icon_set"] = object({{"image", sheet}, {"selector", selector}});
     }

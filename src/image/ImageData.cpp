@@ -145,6 +145,10 @@ ImageData::ImageData(std::uint32_t width, std::uint32_t height, PixelFormat form
 ImageData::ImageData(const ImageData& other)
     : ImageData(other._width, other._height, other._pixelFormat, other._buffer.get(), true) {}
 
+std::uint64_t ImageData::LengthOf(std::uint32_t width, std::uint32_t height, PixelFormat format) {
+    return paddedRowSize(width, format) * height;
+}
+
 bool ImageData::IsAddressable(std::uint32_t width, std::uint32_t height, PixelFormat format) {
     constexpr std::uint32_t kMaxSide = std::numeric_limits<int>::max();
     constexpr std::uint64_t kMaxLength = std::numeric_limits<std::uint32_t>::max();

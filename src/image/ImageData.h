@@ -39,6 +39,8 @@ public:
 
     /// Whether such a bitmap's bytes can be counted in 32 bits, and its sides in an `int`.
     static bool IsAddressable(std::uint32_t width, std::uint32_t height, PixelFormat format);
+    /// The bytes that the pixels of a bitmap of this size and format take, its rows padded.
+    static std::uint64_t LengthOf(std::uint32_t width, std::uint32_t height, PixelFormat format);
 
     std::uint32_t getWidth() const { return _width; }
     std::uint32_t getHeight() const { return _height; }

@@ -17,6 +17,7 @@
 #include "scene/factory/SceneManagerFactory.h"
 #include "scene/node/camera/ICamera.h"
 #include "scene/node/camera/lense/ILense.h"
+#include "scene/terrain/CoverTable.h"
 #include "scene/terrain/ITerrain.h"
 #include "scene/terrain/ITileSystem.h"
 #include "scene/traverser/ShapeCollector.h"
@@ -174,6 +175,12 @@ void RenderView::draw(bool first) {
     } else {
         _sceneManager->extractScene(&_collectors);
         labels.emplace(*this);
+    }
+    // A tile whose turn at its place came while the layers chose, after its own layer had chosen,
+    // is drawn in the next frame.
+    if (const auto& terrain = _sceneManager->getTerrain();
+        terrain && terrain->getCover().takeTurnsDue()) {
+        needDrawingAtNextFrame();
     }
 
     const scene::ICamera& camera = _getCamera();

@@ -13,6 +13,7 @@
 #include "common/StringUtils.h"
 #include "geometry/style/Baking.h"
 #include "geometry/style/IconBudget.h"
+#include "geometry/style/IconSheetMemory.h"
 #include "geometry/style/LabelStyleFactory.h"
 #include "geometry/style/PaletteBudget.h"
 #include "geometry/style/PalleteStyles.h"
@@ -107,23 +108,47 @@ std::optional<IconSheet> readIconSheet(const std::string& base64) {
         !ImageData::IsAddressable(header.width, header.height, image::PixelFormat::RGBA)) {
         return std::nullopt;
     }
+    if (std::uint64_t{header.width} * header.height > style::kMaxIconSheetPixels) {
+        common::log2Error(common::kCoreTag,
+                          "an icon sheet of %u x %u has more than the %llu pixels that one may "
+                          "have, and is not decoded",
+                          header.width, header.height,
+                          static_cast<unsigned long long>(style::kMaxIconSheetPixels));
+        return std::nullopt;
+    }
     return IconSheet{std::move(bytes), header};
 }
 
-/// Gives the sheet's pixels in RGBA, or nothing if they cannot be decoded.
+/// The format that the sheet decodes to.
+image::PixelFormat decodedFormat(const IconSheet& sheet) {
+    const image::PixelFormat format = sheet.header.pixelFormat;
+    return format == image::PixelFormat::None ? image::PixelFormat::RGBA : format;
+}
+
+/// Gives the sheet's pixels in the format that it decodes to, or nothing if they cannot be decoded.
+/// Icons are cut from them and made RGBA one by one, so that no copy of the whole sheet is made.
 std::shared_ptr<ImageData> decodeIconSheet(const IconSheet& sheet) {
     using image::ImageDecoder;
-    using image::PixelFormat;
 
     const image::ImageHeader& header = sheet.header;
-    const PixelFormat format =
-        header.pixelFormat == PixelFormat::None ? PixelFormat::RGBA : header.pixelFormat;
-    const auto pixels = std::make_shared<ImageData>(header.width, header.height, format);
+    const auto pixels =
+        std::make_shared<ImageData>(header.width, header.height, decodedFormat(sheet));
     if (!ImageDecoder::decode(pixels.get(), *sheet.bytes, header.imageFormat,
                               sheet.bytes->getLength())) {
         return nullptr;
     }
-    return style::toRgba(pixels);
+    return pixels;
+}
+
+/// The icon at `rect` of `sheet`, in RGBA with a clear border.
+std::shared_ptr<ImageData> cutIcon(const std::shared_ptr<ImageData>& sheet,
+                                   const ImageData::Rectangle& rect) {
+    auto cut = std::make_shared<ImageData>(rect.width, rect.height, sheet->getPixelFormat());
+    cut->fillBitmap(*sheet, rect, ImageData::Point::Zero());
+    const auto rgba = style::toRgba(cut);
+    auto icon = style::makeClearImage(rect.width + 2 * kIconBorder, rect.height + 2 * kIconBorder);
+    icon->fillBitmap(*rgba, ImageData::Point(kIconBorder, kIconBorder));
+    return icon;
 }
 
 bool isInside(const ImageData::Rectangle& rect, const ImageData::Rectangle& bounds) {
@@ -186,7 +211,8 @@ std::shared_ptr<style::IconBudget::Claim> claimIcons(style::IconBudget* budget, 
     return claim;
 }
 
-void readIcons(IIconManager& icons, const Json::Value& iconSet, style::IconBudget* budget) {
+void readIcons(IIconManager& icons, const Json::Value& iconSet, style::IconBudget* budget,
+               style::IconSheetMemory& sheets) {
     // The places and the claim need only the sheet's size, so that a style whose icons find no
     // room decodes nothing.
     const std::optional<IconSheet> sheet = readIconSheet(iconSet["image"].asString());
@@ -199,14 +225,19 @@ void readIcons(IIconManager& icons, const Json::Value& iconSet, style::IconBudge
     if (refused || places.empty()) {
         return;
     }
+    // Held until the icons are cut; nothing only where the reading has been stopped, and then the
+    // style is not used.
+    const auto room = sheets.reserve(
+        ImageData::LengthOf(sheet->header.width, sheet->header.height, decodedFormat(*sheet)));
+    if (!room) {
+        return;
+    }
     const auto pixels = decodeIconSheet(*sheet);
     if (!pixels) {
         return;
     }
     for (const auto& [name, rect] : places) {
-        auto icon =
-            style::makeClearImage(rect.width + 2 * kIconBorder, rect.height + 2 * kIconBorder);
-        icon->fillBitmap(*pixels, rect, {kIconBorder, kIconBorder});
+        auto icon = cutIcon(pixels, rect);
         icons.addImage(name,
                        claim ? style::IconBudget::Hold(std::move(icon), claim) : std::move(icon));
     }
@@ -521,7 +552,8 @@ bool admitLabelStyles(const Json::Value& category, bool isPerLevel, const Option
 void readStyleFile(style::IStylesSet& lines, style::ILabelStylesSet& labels,
                    const Json::Value& root, Option& option) {
     IIconManager& icons = *labels.getIconManager();
-    readIcons(icons, root["icon_set"], option.iconBudget.get());
+    readIcons(icons, root["icon_set"], option.iconBudget.get(),
+              option.sheetMemory ? *option.sheetMemory : style::IconSheetMemory::process());
 
     const Json::Value& fonts = root["font_set"];
     for (const std::string& key : fonts.getMemberNames()) {

@@ -17,6 +17,7 @@ class IRenderView;
 
 namespace orvex::geometry::style {
 class IconBudget;
+class IconSheetMemory;
 class PaletteBudget;
 }  // namespace orvex::geometry::style
 
@@ -46,6 +47,8 @@ struct Option {
     /// What is left for line palettes of what all the view's styles may take together. With none,
     /// only the bound of one style holds (`PaletteBudget::kMaxStyleBytes`).
     std::shared_ptr<style::PaletteBudget> paletteBudget = nullptr;
+    /// Where the icon sheet is decoded; with none, the process's (`IconSheetMemory::process`).
+    style::IconSheetMemory* sheetMemory = nullptr;
     /// These two are taken from the file.
     std::int32_t version = 5;
     std::unordered_map<std::int32_t, std::string> fontSet = {};
@@ -59,6 +62,9 @@ public:
 
     /// Reads "icon_set", "font_set" and "style_set" into two initialized, unnamed sets. Never
     /// throws: a malformed member is logged and ends the reading, and what came before it stays.
+    /// The icon sheet is decoded only once there is room for it among the sheets that the
+    /// process decodes (`IconSheetMemory`), and waits for it; a reading stopped meanwhile has no
+    /// icons.
     /// A line palette past what the style's palettes, or the view's, may take is not built, and its
     /// category is left out (see `PaletteBudget`); so is a category of label styles past what the
     /// style's label styles may take (`kMaxLabelStyleBytes`).

@@ -3,14 +3,18 @@
 #include <exception>
 #include <utility>
 
+#include "base/toolkit/Clock.h"
 #include "common/Log.h"
 #include "physics/factory/PhysicsFactory.h"
 #include "scene/factory/ShapeFactory.h"
 #include "scene/layer/VyrSubLayer.h"
+#include "scene/layer/policy/ILayerPolicy.h"
 #include "scene/mesh/IMesh.h"
 #include "scene/node/shape/IShape.h"
 #include "scene/terrain/CoverTable.h"
 #include "scene/terrain/ITerrain.h"
+#include "scene/terrain/ITileNode.h"
+#include "scene/terrain/ITileSystem.h"
 #include "scene/traverser/ShapeCollector.h"
 #include "scene/traverser/ShapeCollectorTable.h"
 
@@ -60,21 +64,26 @@ void VyrLayer::addShape(const TileKey& key, const std::shared_ptr<IShape>& shape
             return;
         }
         isAdded = true;
-        if (_admitAtPlace(key, *shape)) {
+        _askingLater.erase(key);  // Its turn at its place is kept.
+        if (_claimedCover.erase(key) > 0) {
+            // What it was thought to draw gives way to what it draws.
+            _coverTerrain->getCover().leave(this, key);
+        }
+        if (_scout == key) {
+            _scout.reset();
+        }
+        const bool isDrawn = _admitAtPlace(key, *shape);
+        if (const node::shape::PlaceCover& cover = shape->getCover();
+            cover.times > 0 || cover.indices > 0) {
+            _lastCover = cover;
+            _lastLevel = key.level;
+            _lastWaited = !isDrawn;
+        }
+        if (isDrawn) {
             _handOutMeshes(key, shape);
         } else {
             _waitingForCover.insert(key);
-            const node::shape::PlaceCover covered = _coverTerrain->getCover().coveredAt(key);
-            const node::shape::PlaceCover& more = shape->getCover();
-            common::log2Error(
-                common::kCoreTag,
-                "tile %d/%d/%d of layer %s waits to be drawn: the view's layers cover its place "
-                "%.1f times with %llu indices, and its %.1f times and %llu indices more would pass "
-                "the %.0f times and %llu indices that a place may take",
-                key.level, key.row, key.column, getId().c_str(), covered.times,
-                static_cast<unsigned long long>(covered.indices), more.times,
-                static_cast<unsigned long long>(more.indices), terrain::kMaxViewCover,
-                static_cast<unsigned long long>(terrain::kMaxViewIndices));
+            _reportWaiting(key, shape->getCover());
         }
         _dispatchContentEvent(LayerEventType::ContentAdded, key);
     } catch (const std::exception& error) {
@@ -89,6 +98,32 @@ void VyrLayer::addShape(const TileKey& key, const std::shared_ptr<IShape>& shape
         }
         _reportShapeLeftOut(key, error);
     }
+}
+
+void VyrLayer::_reportWaiting(const TileKey& key, const node::shape::PlaceCover& more) const {
+    const terrain::CoverTable& table = _coverTerrain->getCover();
+    if (table.waitsForFrame(this, key)) {
+        common::log2Error(
+            common::kCoreTag,
+            "tile %d/%d/%d of layer %s waits to be drawn: the view's layers draw %llu "
+            "indices together, and its %llu more would pass the %llu that a frame "
+            "may take",
+            key.level, key.row, key.column, getId().c_str(),
+            static_cast<unsigned long long>(table.drawnIndices()),
+            static_cast<unsigned long long>(more.indices),
+            static_cast<unsigned long long>(terrain::kMaxFrameIndices));
+        return;
+    }
+    const node::shape::PlaceCover covered = table.coveredAt(key);
+    common::log2Error(
+        common::kCoreTag,
+        "tile %d/%d/%d of layer %s waits to be drawn: the view's layers cover its place "
+        "%.1f times with %llu indices, and its %.1f times and %llu indices more would pass "
+        "the %.0f times and %llu indices that a place may take",
+        key.level, key.row, key.column, getId().c_str(), covered.times,
+        static_cast<unsigned long long>(covered.indices), more.times,
+        static_cast<unsigned long long>(more.indices), terrain::kMaxViewCover,
+        static_cast<unsigned long long>(terrain::kMaxViewIndices));
 }
 
 void VyrLayer::_handOutMeshes(const TileKey& key, const std::shared_ptr<IShape>& shape) {
@@ -139,6 +174,8 @@ void VyrLayer::_leavePlace(const TileKey& key) {
 }
 
 void VyrLayer::_leaveEveryPlace(bool drawsWaiting) {
+    _forgetAskingLater();
+    _lastWaited = false;
     if (_coverTerrain) {
         for (const auto& [key, shape] : _contentTiles) {
             _coverTerrain->getCover().leave(this, key);
@@ -186,12 +223,131 @@ void VyrLayer::_drawWhereCoverCameBack() {
     }
 }
 
+bool VyrLayer::asksLater(const TileKey& key) {
+    if (!_coverTerrain || _coverTerrain != getTerrain()) {
+        return false;
+    }
+    const auto now = base::toolkit::Clock::SteadyNow();
+    if (_lastWaited) {
+        _askingLater.try_emplace(key, now);
+        return true;
+    }
+    _expect(key, now);
+    return false;
+}
+
+void VyrLayer::_expect(const TileKey& key, std::chrono::steady_clock::time_point now) {
+    // The room that it is likely to take is expected for it, so that no tile that waits to be
+    // asked for is asked for into that room. Where memory runs short, the asking fails as its
+    // request would.
+    if (_lastCover.times <= 0 && _lastCover.indices == 0) {
+        return;
+    }
+    _claimedCover.emplace(key, now);
+    try {
+        _coverTerrain->getCover().expect(this, key, _lastCover);
+    } catch (...) {
+        _claimedCover.erase(key);
+        _coverTerrain->getCover().leave(this, key);
+        throw;
+    }
+}
+
+void VyrLayer::_askWhereCoverCameBack() {
+    if (_askingLater.empty() && _claimedCover.empty()) {
+        return;
+    }
+    const ITileSystem* tiles = _findTileSystem();
+    const auto isInView = [tiles](const TileKey& key) {
+        const auto& node = tiles ? tiles->findNode(key) : nullptr;
+        return node && node->isInFrustum();
+    };
+    terrain::CoverTable& table = _coverTerrain->getCover();
+    const auto now = base::toolkit::Clock::SteadyNow();
+    for (auto claim = _claimedCover.begin(); claim != _claimedCover.end();) {
+        if (isInView(claim->first) && now - claim->second <= kClaimKept) {
+            ++claim;
+        } else {
+            table.leave(this, claim->first);
+            claim = _claimedCover.erase(claim);
+        }
+    }
+    if (_scout && !isInView(*_scout)) {
+        _scout.reset();
+    }
+    for (auto tile = _askingLater.begin(); tile != _askingLater.end();) {
+        const TileKey key = tile->first;
+        const auto since = tile->second;
+        if (!isInView(key)) {
+            table.leave(this, key);
+            tile = _askingLater.erase(tile);
+            continue;
+        }
+        // One tile of a level other than that of the last that waited is asked for to see what
+        // the tiles of its level draw; the rest wait for room like the last that waited.
+        const bool sees = _lastWaited && !_scout && key.level != _lastLevel;
+        try {
+            const bool isClaimed = _lastWaited && !sees && table.claim(this, key, _lastCover);
+            if (_lastWaited && !sees && !isClaimed && now - since < kAskedAtLatest) {
+                ++tile;
+                continue;
+            }
+            if (isClaimed) {
+                _claimedCover.emplace(key, now);
+            } else {
+                // Its turn goes: it waits as it comes, if it must.
+                table.leave(this, key);
+                if (!_lastWaited) {
+                    _expect(key, now);
+                }
+            }
+        } catch (const std::exception&) {
+            // Where memory runs short, it is asked for later still.
+            table.leave(this, key);
+            ++tile;
+            continue;
+        }
+        tile = _askingLater.erase(tile);
+        if (sees) {
+            _scout = key;
+        }
+        if (!getPolicy()->askNow(key)) {
+            if (_claimedCover.erase(key) > 0) {
+                table.leave(this, key);
+            }
+            if (_scout == key) {
+                _scout.reset();
+            }
+        }
+    }
+}
+
+void VyrLayer::_forgetAskingLater() {
+    if (_coverTerrain) {
+        for (const auto& [key, tile] : _askingLater) {
+            _coverTerrain->getCover().leave(this, key);
+        }
+        for (const auto& [key, since] : _claimedCover) {
+            _coverTerrain->getCover().leave(this, key);
+        }
+    }
+    _askingLater.clear();
+    _claimedCover.clear();
+    _scout.reset();
+}
+
+void VyrLayer::_doDisable() {
+    Layer::_doDisable();
+    _forgetAskingLater();
+}
+
 void VyrLayer::extractVisibleShape(ShapeCollectorTable* table) {
     _chosenInFrame = table->getFrame();
     _collector->reset();
     if (getEnable() && getVisible()) {
         _checkResetTime();
         _drawWhereCoverCameBack();
+        _askWhereCoverCameBack();
         extractVisibleShape(_collector.get());
         _checkResetTime();
         table->insert(getId(), _placeholderCollector);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <chrono>
+#include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -17,9 +20,20 @@ class VyrSubLayer;
 /// never drawn. The layer and its sub-layers may be destroyed in any order. Visible from the start.
 ///
 /// A tile whose lines and fills, or whose indices, would take its place past what the view's layers
-/// may draw there together (`terrain::CoverTable`) is held but gives its sub-layers nothing, with
-/// one error line, until its turn comes to be drawn, which the layer looks for in each frame that
-/// it is drawn.
+/// may draw there together, or the view past the indices of a frame (`terrain::CoverTable`), is
+/// held but gives its sub-layers nothing, with one error line, until its turn comes to be drawn,
+/// which the layer looks for in each frame that it is drawn.
+///
+/// While the last tile that the layer was given waits so, a tile that it has not asked for yet
+/// would most likely wait too, and be built for nothing: its policy asks for it only once its place
+/// has room for a tile like the last that waited, in its turn among the tiles that wait there, with
+/// what the tiles asked for and not yet come are expected to take counted too
+/// (`CoverTable::claim`), and that room is expected for it until it comes. Of a level other than
+/// that of the last tile that waited, one tile at a time is asked for at once, to see what the
+/// tiles there draw; one whose place stays full is asked for after `kAskedAtLatest` all the same;
+/// and once a tile of the layer is drawn as it comes, the rest are asked for. A tile that comes
+/// waits as before, if it must, and goes before those not asked for yet. The town's layers never
+/// wait, and so ask at once.
 class VyrLayer : public Layer<IVyrLayer> {
 public:
     VyrLayer();
@@ -32,6 +46,15 @@ public:
     /// Both give back what the layer's tiles took of their places first.
     void unregistTerrain(const std::shared_ptr<ITerrain>& terrain) override;
     void release() override;
+
+    /// While the last tile that it was given had to wait for room at its place.
+    bool asksLater(const TileKey& key) override;
+
+    /// How long a tile is asked for later at most.
+    static constexpr std::chrono::milliseconds kAskedAtLatest{4000};
+    /// How long the room that a tile asked for later claims at its place is kept for it at most
+    /// while it does not come.
+    static constexpr std::chrono::milliseconds kClaimKept{10000};
 
     using Layer::extractVisibleShape;
     void extractVisibleShape(ShapeCollectorTable* table) override;
@@ -52,18 +75,30 @@ public:
     const SubLayerTable& getSubLayerTable() const override { return _subLayers; }
     const std::string& getLastVectorSubLayerId() const override { return _lastVectorSubLayerId; }
 
+protected:
+    void _doDisable() override;
+
 private:
     friend class VyrSubLayer;
 
     void _withdrawMeshes(const TileKey& key, IShape* shape);
     /// Gives the sub-layers the meshes of the tile of `key`.
     void _handOutMeshes(const TileKey& key, const std::shared_ptr<IShape>& shape);
+    /// The error line of a tile that waits to be drawn, which draws `more`.
+    void _reportWaiting(const TileKey& key, const node::shape::PlaceCover& more) const;
     /// Whether the tile may be drawn at its place now; without a terrain it may.
     bool _admitAtPlace(const TileKey& key, const IShape& shape);
     void _leavePlace(const TileKey& key);
     void _leaveEveryPlace(bool drawsWaiting = true);
     /// Hands out the meshes of each waiting tile whose turn has come.
     void _drawWhereCoverCameBack();
+    /// Has the policy ask for each tile asked for later whose turn has come, and gives back the
+    /// room claimed for those that are no longer in view or did not come in time.
+    void _askWhereCoverCameBack();
+    /// Expects the room of a tile like the last at `key`, which is asked for now.
+    void _expect(const TileKey& key, std::chrono::steady_clock::time_point now);
+    /// Forgets the tiles asked for later and the room claimed for those asked for since.
+    void _forgetAskingLater();
     void _forget(const VyrSubLayer* child);
 
     SubLayerTable _subLayers;
@@ -72,6 +107,16 @@ private:
     std::string _lastVectorSubLayerId;
     std::uint64_t _chosenInFrame = 0;  ///< The frame of the table of the last extraction.
     std::set<TileKey> _waitingForCover;
+    /// The tiles to be asked for once their places have room, by when they were to be asked for.
+    std::map<TileKey, std::chrono::steady_clock::time_point> _askingLater;
+    /// The tile asked for to see what the tiles of its level draw.
+    std::optional<TileKey> _scout;
+    /// The tiles asked for since they were asked for later, by when their room was claimed.
+    std::map<TileKey, std::chrono::steady_clock::time_point> _claimedCover;
+    /// What the last tile given with a cover drew, its level, and whether it had to wait.
+    node::shape::PlaceCover _lastCover;
+    int _lastLevel = 0;
+    bool _lastWaited = false;
     /// The terrain whose places the layer's tiles were counted in.
     std::shared_ptr<ITerrain> _coverTerrain;
 };

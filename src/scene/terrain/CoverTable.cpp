@@ -9,75 +9,19 @@ namespace orvex::scene::terrain {
 
 using node::shape::PlaceCover;
 
-bool CoverTable::admit(Holder holder, const TileKey& key, const PlaceCover& drawn) {
-    // A tile whose size is not known costs its place no cover.
-    const PlaceCover cover{.times = drawn.times > 0 ? drawn.times : 0, .indices = drawn.indices};
-    if (cover.times == 0 && cover.indices == 0) {
-        return true;
-    }
-    Place& place = _places[key];
-    if (place.drawn.contains(holder)) {
-        return true;
-    }
-    const auto now = base::toolkit::Clock::SteadyNow();
-    auto waiter = std::ranges::find_if(
-        place.waiting, [holder](const auto& entry) { return entry.second.holder == holder; });
-    if (waiter == place.waiting.end()) {
-        waiter = place.waiting.emplace(_nextTicket++, Waiter{holder, cover, now}).first;
-    }
-    waiter->second.cover = cover;
-    waiter->second.lookedAt = now;
-    if (!_fits(key, place, cover)) {
-        return false;
-    }
-    for (auto earlier = place.waiting.begin(); earlier != waiter; ++earlier) {
-        const Waiter& other = earlier->second;
-        if (now - other.lookedAt <= kTurnKept && _fits(key, place, other.cover)) {
-            return false;
-        }
-    }
-    place.waiting.erase(waiter);
-    place.drawn.emplace(holder, cover);
-    place.covered.times += cover.times;
-    place.covered.indices += cover.indices;
-    return true;
-}
-
-void CoverTable::leave(Holder holder, const TileKey& key) {
-    const auto place = _places.find(key);
-    if (place == _places.end()) {
-        return;
-    }
-    Place& at = place->second;
-    if (const auto drawn = at.drawn.find(holder); drawn != at.drawn.end()) {
-        at.covered.times -= drawn->second.times;
-        at.covered.indices -= drawn->second.indices;
-        at.drawn.erase(drawn);
-    }
-    std::erase_if(at.waiting,
-                  [holder](const auto& entry) { return entry.second.holder == holder; });
-    if (at.drawn.empty()) {
-        at.covered = {};  // What the sums of reals leave over.
-        if (at.waiting.empty()) {
-            _places.erase(place);
-        }
-    }
-}
-
-PlaceCover CoverTable::coveredAt(const TileKey& key) const {
-    const auto place = _places.find(key);
-    PlaceCover covered = _coveredAbove(key);
-    if (place != _places.end()) {
-        covered.times += place->second.covered.times;
-        covered.indices += place->second.covered.indices;
-    }
-    return covered;
-}
-
 namespace {
 
 bool isEmpty(const PlaceCover& cover) {
     return cover.times <= 0 && cover.indices == 0;
+}
+
+/// A tile whose size is not known costs its place no cover.
+PlaceCover countable(const PlaceCover& cover) {
+    return {.times = cover.times > 0 ? cover.times : 0, .indices = cover.indices};
+}
+
+PlaceCover sum(const PlaceCover& a, const PlaceCover& b) {
+    return {.times = a.times + b.times, .indices = a.indices + b.indices};
 }
 
 /// The share of `indices` that falls on one of the places `depth` levels below, by ground.
@@ -106,7 +50,187 @@ struct Span {
 
 }  // namespace
 
-PlaceCover CoverTable::_coveredAbove(const TileKey& key) const {
+bool CoverTable::admit(Holder holder, const TileKey& key, const PlaceCover& drawn) {
+    return _take(holder, key, drawn, /*isExpected=*/false);
+}
+
+bool CoverTable::claim(Holder holder, const TileKey& key, const PlaceCover& expected) {
+    return _take(holder, key, expected, /*isExpected=*/true);
+}
+
+void CoverTable::expect(Holder holder, const TileKey& key, const PlaceCover& expected) {
+    const PlaceCover cover = countable(expected);
+    if (isEmpty(cover)) {
+        return;
+    }
+    Place& place = _places[key];
+    if (!place.drawn.contains(holder) && place.expecting.emplace(holder, cover).second) {
+        place.expected.times += cover.times;
+        place.expected.indices += cover.indices;
+        _expectedIndices += cover.indices;
+    }
+}
+
+bool CoverTable::_take(Holder holder, const TileKey& key, const PlaceCover& measure,
+                       bool isExpected) {
+    const PlaceCover cover = countable(measure);
+    auto found = _places.find(key);
+    if (found != _places.end()) {
+        _dropExpected(found->second, holder);
+    }
+    if (isEmpty(cover)) {
+        if (found != _places.end()) {
+            _eraseIfEmpty(found);
+        }
+        return true;
+    }
+    Place& place = found != _places.end() ? found->second : _places[key];
+    if (place.drawn.contains(holder)) {
+        return true;
+    }
+    const auto now = base::toolkit::Clock::SteadyNow();
+    auto waiter = std::ranges::find_if(
+        place.waiting, [holder](const auto& entry) { return entry.second.holder == holder; });
+    if (waiter == place.waiting.end()) {
+        waiter = place.waiting.emplace(_nextTicket++, Waiter{holder, cover, now}).first;
+    }
+    const std::uint64_t ticket = waiter->first;
+    waiter->second.cover = cover;
+    waiter->second.lookedAt = now;
+    waiter->second.isExpected = isExpected;
+    const Fit fit = _fit(key, place, cover, isExpected);
+    if (fit != Fit::NotForFrame) {
+        _forgetFrameWaiter(ticket, waiter->second);
+    }
+    if (fit == Fit::No) {
+        return false;
+    }
+    if (fit == Fit::NotForFrame) {
+        if (!waiter->second.forFrame) {
+            _waitingForFrame.emplace(ticket, key);
+            waiter->second.forFrame = true;
+        }
+        return false;
+    }
+    // A tile that has come goes before those that are not asked for yet.
+    for (auto earlier = place.waiting.begin(); earlier != waiter; ++earlier) {
+        const Waiter& other = earlier->second;
+        if (now - other.lookedAt <= kTurnKept && (isExpected || !other.isExpected) &&
+            _fit(key, place, other.cover, isExpected) == Fit::Yes) {
+            _turnsDue = true;
+            return false;
+        }
+    }
+    if (_isFrameRoomDueEarlier(ticket, isExpected)) {
+        _turnsDue = true;
+        return false;
+    }
+    place.waiting.erase(waiter);
+    if (isExpected) {
+        place.expecting.emplace(holder, cover);
+        place.expected.times += cover.times;
+        place.expected.indices += cover.indices;
+        _expectedIndices += cover.indices;
+        return true;
+    }
+    place.drawn.emplace(holder, cover);
+    place.covered.times += cover.times;
+    place.covered.indices += cover.indices;
+    _drawnIndices += cover.indices;
+    return true;
+}
+
+void CoverTable::leave(Holder holder, const TileKey& key) {
+    const auto place = _places.find(key);
+    if (place == _places.end()) {
+        return;
+    }
+    Place& at = place->second;
+    if (const auto drawn = at.drawn.find(holder); drawn != at.drawn.end()) {
+        at.covered.times -= drawn->second.times;
+        at.covered.indices -= drawn->second.indices;
+        _drawnIndices -= drawn->second.indices;
+        at.drawn.erase(drawn);
+    }
+    _dropExpected(at, holder);
+    for (auto waiter = at.waiting.begin(); waiter != at.waiting.end();) {
+        if (waiter->second.holder == holder) {
+            _forgetFrameWaiter(waiter->first, waiter->second);
+            waiter = at.waiting.erase(waiter);
+        } else {
+            ++waiter;
+        }
+    }
+    if (at.drawn.empty()) {
+        at.covered = {};  // What the sums of reals leave over.
+    }
+    _eraseIfEmpty(place);
+}
+
+void CoverTable::_dropExpected(Place& place, Holder holder) {
+    if (const auto expected = place.expecting.find(holder); expected != place.expecting.end()) {
+        place.expected.times -= expected->second.times;
+        place.expected.indices -= expected->second.indices;
+        _expectedIndices -= expected->second.indices;
+        place.expecting.erase(expected);
+        if (place.expecting.empty()) {
+            place.expected = {};
+        }
+    }
+}
+
+void CoverTable::_eraseIfEmpty(std::map<TileKey, Place>::iterator place) {
+    const Place& at = place->second;
+    if (at.drawn.empty() && at.waiting.empty() && at.expecting.empty()) {
+        _places.erase(place);
+    }
+}
+
+bool CoverTable::waitsForFrame(Holder holder, const TileKey& key) const {
+    const auto place = _places.find(key);
+    return place != _places.end() &&
+           std::ranges::any_of(place->second.waiting, [holder](const auto& entry) {
+               return entry.second.holder == holder && entry.second.forFrame;
+           });
+}
+
+bool CoverTable::_isFrameRoomDueEarlier(std::uint64_t ticket, bool withExpected) const {
+    const std::uint64_t taken = _drawnIndices + (withExpected ? _expectedIndices : 0);
+    const auto now = base::toolkit::Clock::SteadyNow();
+    for (auto entry = _waitingForFrame.begin();
+         entry != _waitingForFrame.end() && entry->first < ticket; ++entry) {
+        const auto place = _places.find(entry->second);
+        if (place == _places.end()) {
+            continue;
+        }
+        const auto waiter = place->second.waiting.find(entry->first);
+        if (waiter != place->second.waiting.end() && now - waiter->second.lookedAt <= kTurnKept &&
+            (withExpected || !waiter->second.isExpected) &&
+            taken + waiter->second.cover.indices <= kMaxFrameIndices) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CoverTable::_forgetFrameWaiter(std::uint64_t ticket, Waiter& waiter) {
+    if (waiter.forFrame) {
+        _waitingForFrame.erase(ticket);
+        waiter.forFrame = false;
+    }
+}
+
+PlaceCover CoverTable::coveredAt(const TileKey& key) const {
+    const auto place = _places.find(key);
+    PlaceCover covered = _coveredAbove(key, /*withExpected=*/false);
+    if (place != _places.end()) {
+        covered.times += place->second.covered.times;
+        covered.indices += place->second.covered.indices;
+    }
+    return covered;
+}
+
+PlaceCover CoverTable::_coveredAbove(const TileKey& key, bool withExpected) const {
     PlaceCover above;
     if (_places.empty() || _places.begin()->first.level >= key.level) {
         return above;
@@ -114,21 +238,22 @@ PlaceCover CoverTable::_coveredAbove(const TileKey& key) const {
     for (TileKey at{key.level - 1, key.row >> 1, key.column >> 1}; at.level >= 0;
          at = {at.level - 1, at.row >> 1, at.column >> 1}) {
         if (const auto place = _places.find(at); place != _places.end()) {
-            above.times += place->second.covered.times;
-            above.indices += shareBelow(place->second.covered.indices, key.level - at.level);
+            const PlaceCover drawn = place->second.taken(withExpected);
+            above.times += drawn.times;
+            above.indices += shareBelow(drawn.indices, key.level - at.level);
         }
     }
     return above;
 }
 
-bool CoverTable::_fits(const TileKey& key, const Place& place, const PlaceCover& cover) const {
-    const PlaceCover above = _coveredAbove(key);
-    bool isAlone = isEmpty(place.covered) && isEmpty(above);
-    const bool fitsHere =
-        _isWithin({.times = place.covered.times + above.times + cover.times,
-                   .indices = place.covered.indices + above.indices + cover.indices});
+CoverTable::Fit CoverTable::_fit(const TileKey& key, const Place& place, const PlaceCover& cover,
+                                 bool withExpected) const {
+    const PlaceCover here = place.taken(withExpected);
+    const PlaceCover above = _coveredAbove(key, withExpected);
+    bool isAlone = isEmpty(here) && isEmpty(above);
+    const bool fitsHere = _isWithin(sum(sum(here, above), cover));
     if (!fitsHere && !isAlone) {
-        return false;
+        return Fit::No;
     }
     // Every place below that draws, with what is drawn above it and the share of this tile's.
     constexpr std::int32_t kEnd = std::numeric_limits<std::int32_t>::max();
@@ -144,20 +269,27 @@ bool CoverTable::_fits(const TileKey& key, const Place& place, const PlaceCover&
         } else if (column > columns.last) {
             below = _places.upper_bound({level, row, kEnd});
         } else {
-            const PlaceCover& drawn = below->second.covered;
+            const PlaceCover drawn = below->second.taken(withExpected);
             if (!isEmpty(drawn)) {
                 isAlone = false;
-                const PlaceCover over = _coveredAbove(below->first);
+                const PlaceCover over = _coveredAbove(below->first, withExpected);
                 if (!_isWithin({.times = drawn.times + over.times + cover.times,
                                 .indices = drawn.indices + over.indices +
                                            shareBelow(cover.indices, depth)})) {
-                    return false;
+                    return Fit::No;
                 }
             }
             ++below;
         }
     }
-    return isAlone || fitsHere;
+    if (isAlone) {
+        return Fit::Yes;
+    }
+    if (!fitsHere) {
+        return Fit::No;
+    }
+    const std::uint64_t taken = _drawnIndices + (withExpected ? _expectedIndices : 0);
+    return taken + cover.indices <= kMaxFrameIndices ? Fit::Yes : Fit::NotForFrame;
 }
 
 bool CoverTable::_isWithin(const PlaceCover& covered) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <utility>
 
 #include "scene/TileKey.h"
 #include "scene/node/shape/IShape.h"
@@ -26,6 +27,17 @@ inline constexpr double kMaxViewCover = 12;
 /// indices at one place at most together (at level 15, nine tiles a side round its middle).
 inline constexpr std::uint64_t kMaxViewIndices = 70000;
 
+/// How many indices the meshes of all the layers of one view may draw together, over all its
+/// places: what one frame draws of them. The bounds of a place leave the places of the two levels
+/// that a zooming view shows at once free to stack, as a place of one level and the four below it
+/// may each draw near their own bound over the same ground: 30 layers of zigzag roads, each place
+/// within its bounds, drew frames of 1.2 million indices while the view zoomed out. About twice
+/// what the local service's town draws in its densest frame, rounded up: its base and footprint
+/// tiles and 30 layers of parks draw 200,900 indices in one frame at most as the device counts
+/// them, labels included, while it zooms out through five levels with the stand-ins of each level
+/// before (74,400 still, at level 16).
+inline constexpr std::uint64_t kMaxFrameIndices = 410000;
+
 /// What the tiles of the layers of one view cover of each place, a place being a key of the
 /// view's tile system, against `kMaxViewCover` and `kMaxViewIndices`. Places of different levels
 /// that share ground share their room: while the view changes level, the tiles of the level that
@@ -37,7 +49,10 @@ inline constexpr std::uint64_t kMaxViewIndices = 70000;
 /// it, leave it room: among the tiles that wait at a place and fit, the one that has waited longest
 /// goes first, so that no layer keeps the room for itself; one whose layer has not looked for a
 /// while goes last. A tile is always drawn where nothing is drawn at its place, nor above or below
-/// it, so that none waits for good. Owned by the terrain; frame thread only.
+/// it, so that none waits for good. All the places of the view together draw `kMaxFrameIndices`
+/// at most, save for such tiles alone on their ground: a tile that would pass it waits as at a
+/// place, and among those that wait for that room and fit it, the one that has waited longest goes
+/// first, wherever it is. Owned by the terrain; frame thread only.
 class CoverTable {
 public:
     /// Who holds a tile at a place: its layer.
@@ -48,11 +63,33 @@ public:
     /// call for it says whether its turn has come.
     bool admit(Holder holder, const TileKey& key, const node::shape::PlaceCover& cover);
 
-    /// The tile of `holder` at `key` is drawn no more, or waits no more.
+    /// Whether the tile of `holder` at `key`, which is not asked for yet and is expected to draw
+    /// `expected`, would be drawn if it came now, judged as `admit` judges it but with what other
+    /// tiles asked for are expected to draw counted too. If so, its room is expected until it
+    /// comes (`admit`) or `leave`; if not, it waits in its place's order as a tile there does.
+    bool claim(Holder holder, const TileKey& key, const node::shape::PlaceCover& expected);
+
+    /// The tile of `holder` at `key`, asked for now, is expected to draw `expected` until it comes
+    /// (`admit`) or `leave`. What is expected counts only where `claim` judges.
+    void expect(Holder holder, const TileKey& key, const node::shape::PlaceCover& expected);
+
+    /// The tile of `holder` at `key` is drawn no more, or waits no more, or is no longer expected.
     void leave(Holder holder, const TileKey& key);
 
     /// What the tiles drawn at `key` cover of it together.
     node::shape::PlaceCover coveredAt(const TileKey& key) const;
+
+    /// The indices that the tiles drawn at all places draw together.
+    std::uint64_t drawnIndices() const { return _drawnIndices; }
+
+    /// Whether the tile of `holder` at `key` waits for the room of the view's frame, its place
+    /// having room for it.
+    bool waitsForFrame(Holder holder, const TileKey& key) const;
+
+    /// Whether a tile that fitted was left to wait since the last call, as another that waited
+    /// longer fitted too: its layer must look again once that one has been drawn, in the next
+    /// frame, which nothing else may ask for.
+    bool takeTurnsDue() { return std::exchange(_turnsDue, false); }
 
     /// How long a waiting tile keeps its turn without being looked for.
     static constexpr std::chrono::milliseconds kTurnKept{2000};
@@ -62,25 +99,66 @@ private:
         Holder holder;
         node::shape::PlaceCover cover;
         std::chrono::steady_clock::time_point lookedAt;
+        bool forFrame = false;    ///< Its place had room for it, the frame not.
+        bool isExpected = false;  ///< It is not asked for yet (`claim`).
+    };
+
+    /// How a tile would fit where it is to be drawn.
+    enum class Fit {
+        No,           ///< Its place, or one above or below it, has no room for it.
+        NotForFrame,  ///< Its places have room, the frame has not.
+        Yes,
     };
 
     struct Place {
         node::shape::PlaceCover covered;
         std::map<Holder, node::shape::PlaceCover> drawn;
         std::map<std::uint64_t, Waiter> waiting;  // By ticket, which is the order of waiting.
+        /// What the tiles asked for and not yet come are expected to draw.
+        node::shape::PlaceCover expected;
+        std::map<Holder, node::shape::PlaceCover> expecting;
+
+        /// What is drawn, and what is expected too if `withExpected`.
+        node::shape::PlaceCover taken(bool withExpected) const {
+            return withExpected
+                       ? node::shape::PlaceCover{.times = covered.times + expected.times,
+                                                 .indices = covered.indices + expected.indices}
+                       : covered;
+        }
     };
 
-    /// What the places above `key` draw over it, each its cover whole and its indices by the share
-    /// of its ground that `key` is.
-    node::shape::PlaceCover _coveredAbove(const TileKey& key) const;
+    /// `admit`, or `claim` if `isExpected`.
+    bool _take(Holder holder, const TileKey& key, const node::shape::PlaceCover& measure,
+               bool isExpected);
 
-    /// Whether `cover` more at `key` fits there, and at every place below it that draws.
-    bool _fits(const TileKey& key, const Place& place, const node::shape::PlaceCover& cover) const;
+    /// What the places above `key` draw over it, each its cover whole and its indices by the share
+    /// of its ground that `key` is; with what they expect if `withExpected`.
+    node::shape::PlaceCover _coveredAbove(const TileKey& key, bool withExpected) const;
+
+    /// Whether `cover` more at `key` fits there, at every place below it that draws, and in the
+    /// frame; with what is expected counted if `withExpected`.
+    Fit _fit(const TileKey& key, const Place& place, const node::shape::PlaceCover& cover,
+             bool withExpected) const;
+
+    /// Whether a tile that waited longer than the one of `ticket` for the frame's room, and whose
+    /// layer still looks, would fit in what the frame has left.
+    bool _isFrameRoomDueEarlier(std::uint64_t ticket, bool withExpected) const;
+
+    void _dropExpected(Place& place, Holder holder);
+    void _eraseIfEmpty(std::map<TileKey, Place>::iterator place);
+
+    /// Forgets the waiter of `ticket` among those that wait for the frame's room.
+    void _forgetFrameWaiter(std::uint64_t ticket, Waiter& waiter);
 
     /// Whether a place that draws `covered`, `cover` more included, is within the bounds.
     static bool _isWithin(const node::shape::PlaceCover& covered);
 
     std::map<TileKey, Place> _places;
+    /// The place of each tile that waits for the frame's room, by ticket.
+    std::map<std::uint64_t, TileKey> _waitingForFrame;
+    std::uint64_t _drawnIndices = 0;
+    std::uint64_t _expectedIndices = 0;
+    bool _turnsDue = false;
     std::uint64_t _nextTicket = 1;
 };
 

@@ -5,24 +5,29 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "app/config/builder/Documents.h"
 #include "app/config/builder/SceneInfoMaker.h"
 #include "app/config/reader/JsonTypeReaderToStyleResult.h"
 #include "app/config/reader/JsonTypeReaderToViewResult.h"
 #include "base/DocumentNames.h"
+#include "base/command/Command.h"
 #include "base/container/ByteArray.h"
 #include "geometry/IGeometryManager.h"
 #include "geometry/style/IStyleManager.h"
+#include "geometry/style/IconSheetMemory.h"
 #include "geometry/style/PaletteBudget.h"
 #include "scene/ISceneManager.h"
 #include "scene/node/camera/ICamera.h"
 #include "scene/node/camera/lense/ILense.h"
 #include "scene/terrain/ITerrain.h"
 #include "scene/terrain/TerrainOption.h"
+#include "service/style/Icons.h"
 #include "service/style/Styles.h"
 #include "support/Paths.h"
 #include "support/base/LogCapture.h"
+#include "support/base/WaitUntil.h"
 #include "support/engine/TestEngine.h"
 
 namespace orvex::app::config::builder {
@@ -135,6 +140,32 @@ TEST(StyleDocument, ListsItsFontsByKeyAndSumsUpItsTiltRules) {
     for (const char* unusable : {"{}", "<html>Not found</html>", R"({"font_set": ["A"]})"}) {
         EXPECT_FALSE(style(unusable)) << unusable;
     }
+}
+
+TEST(StyleDocument, AStyleWhoseRequestIsCancelledWhileItsSheetWaitsIsNotAnsweredWithoutItsIcons) {
+    test::TestEngine engine;
+    const auto view = engine.addBareView();
+    content::reader::JsonTypeReaderToStyleResult reader(view.get(), "style", DeviceType::Default);
+    Json::Value document;
+    document["icon_set"] = service::makeIconSet(1.0);
+    const auto bytes = base::container::ByteArray::CopyOf(document.toStyledString());
+
+    // Every sheet of the process waits while this is held.
+    auto& sheets = geometry::style::IconSheetMemory::process();
+    auto held = sheets.reserve(sheets.budget());
+    ASSERT_TRUE(held);
+    const auto command = base::command::MakeCommand([] {});
+    std::shared_ptr<base::object::IObject> answer;
+    std::thread reading(
+        [&] { reader.read(bytes, command, [&](const auto& result) { answer = result; }); });
+    const bool waits = test::waitUntil([&] { return sheets.waiting() == 1; });
+    command->cancel();
+    reading.join();
+    EXPECT_TRUE(waits);
+    EXPECT_EQ(answer, reader.getNullData());
+
+    held.reset();
+    EXPECT_TRUE(read<StyleResult>(reader, document.toStyledString()));
 }
 
 TEST(StyleDocument, TheStylesOfAViewNameFewFontsTogether) {

@@ -1,13 +1,20 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
+#include "base/command/Command.h"
+#include "base/command/WorkStop.h"
 #include "base/toolkit/Base64.h"
 #include "content/Json.h"
 #include "geometry/style/IconBudget.h"
+#include "geometry/style/IconSheetMemory.h"
 #include "geometry/style/PaletteBudget.h"
 #include "geometry/style/StyleBuilder.h"
 #include "image/ImageEncoder.h"
 #include "support/base/LogCapture.h"
+#include "support/base/WaitUntil.h"
 #include "support/image/Texels.h"
 #include "support/math/Matchers.h"
 
@@ -178,6 +185,36 @@ TEST(StyleFile, ASheetWithASideOfMoreThan8192PixelsIsNotDecoded) {
     }
 }
 
+TEST(StyleFile, ASheetOfMoreThan4096By4096PixelsIsNotDecoded) {
+    const struct {
+        ImageData::Size size;
+        bool decoded;
+    } cases[] = {
+        {{4096, 4096}, true},
+        {{8192, 2048}, true},
+        {{8192, 2049}, false},
+        {{2049, 8192}, false},
+    };
+    Json::Value root =
+        json(R"({"icon_set": {"selector": {"dot": {"x": 0, "y": 0, "width": 1, "height": 1}}}})");
+    for (const auto& c : cases) {
+        const std::string size =
+            std::to_string(c.size.width) + " x " + std::to_string(c.size.height);
+        root["icon_set"]["image"] = greySheet(PixelFormat::Gray, ImageFormat::PNG, c.size);
+        test::LogCapture log;
+        const auto icon = read(root).second->getIconManager()->getImage("dot");
+        EXPECT_EQ(icon->getWidth(), c.decoded ? 3u : 1u) << size;
+        if (c.decoded) {
+            EXPECT_THAT(log.lines(), testing::IsEmpty()) << size;
+        } else {
+            EXPECT_THAT(log.lines(),
+                        ElementsAre("[E][ZelCore] an icon sheet of " + size +
+                                    " has more than the 16777216 pixels that one may have, and "
+                                    "is not decoded"));
+        }
+    }
+}
+
 TEST(StyleFile, IconsThatTogetherTakeMoreThanTheLargestBitmapAreNotCopied) {
     // Each copies the whole sheet, 8192 x 1, with a border: 8194 x 3 in RGBA, 98,328 bytes. 2,730
     // of them take 268,435,440 bytes, just within the 268,435,456 of the largest bitmap.
@@ -265,6 +302,52 @@ TEST(StyleFile, AStyleWhoseIconsFindNoRoomDecodesNothingOfItsSheet) {
                                          "the 8 left of the 8 that the view's styles may take "
                                          "together"));
     EXPECT_EQ(budget->taken(), 0u);
+}
+
+TEST(StyleFile, ASheetWaitsForRoomAmongTheSheetsBeingDecodedAndGetsItsIconsOnceRoomComes) {
+    // An 8 x 8 sheet in RGB decodes to 192 bytes, all that the sheets may take here.
+    Json::Value root =
+        json(R"({"icon_set": {"selector": {"dot": {"x": 0, "y": 0, "width": 2, "height": 2}}}})");
+    root["icon_set"]["image"] = greySheet(PixelFormat::RGB, ImageFormat::PNG);
+    IconSheetMemory sheets(8 * 8 * 3);
+    const auto readWhile = [&](const base::command::ICommand* command) {
+        struct Reading {
+            std::atomic<bool> done = false;
+            std::shared_ptr<ILabelStylesSet> styles;
+            std::thread thread;
+        };
+        auto reading = std::make_unique<Reading>();
+        reading->thread = std::thread([&, command, state = reading.get()] {
+            const base::command::StopScope stop(command);
+            state->styles = StyleBuilder::BuildStylesSet(root, {.sheetMemory = &sheets}).second;
+            state->done = true;
+        });
+        return reading;
+    };
+    const auto dotWidth = [](const auto& reading) {
+        return reading->styles->getIconManager()->getImage("dot")->getWidth();
+    };
+
+    // Another sheet holds a byte: this one waits, and is decoded once that one is done.
+    auto other = sheets.reserve(1);
+    auto waiting = readWhile(nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return sheets.waiting() == 1 || waiting->done; }));
+    EXPECT_FALSE(waiting->done);
+    other.reset();
+    waiting->thread.join();
+    EXPECT_EQ(dotWidth(waiting), 4u);
+    EXPECT_EQ(sheets.held(), 0u);
+
+    // A reading that is stopped while it waits ends at once, without its icons.
+    other = sheets.reserve(1);
+    const auto command = base::command::MakeCommand([] {});
+    auto stopped = readWhile(command.get());
+    ASSERT_TRUE(test::waitUntil([&] { return sheets.waiting() == 1 || stopped->done; }));
+    EXPECT_FALSE(stopped->done);
+    command->cancel();
+    stopped->thread.join();
+    EXPECT_EQ(dotWidth(stopped), 1u);
+    EXPECT_EQ(sheets.held(), 1u);
 }
 
 /// A line palette of one style (and the default, id 0) and `dashes` dashes of `period` texels.

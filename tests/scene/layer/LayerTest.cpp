@@ -497,6 +497,68 @@ TEST_F(VectorLayer, TheLayersOfAViewCoverAPlaceTwelveTimesAtMostAndATileThatWait
     EXPECT_EQ(collected("roads2")->getRenderableCount(), 1u);
 }
 
+TEST_F(VectorLayer, ATileThatWouldTakeTheViewPastTheIndicesOfAFrameWaitsUntilTheyGiveItRoom) {
+    constexpr TileKey kLeft{1, 0, 0};
+    constexpr TileKey kRight{1, 0, 1};
+    const auto second =
+        std::dynamic_pointer_cast<IVyrLayer>(add(LayerFactory::CreateVyrLayer("second")));
+    add(LayerFactory::CreateSubLayer(second.get(), "roads2"));
+    second->setEnable(true);
+    const auto tileOf = [](const char* roads, std::uint64_t indices) {
+        auto tile = makeTile({roads});
+        tile->setCover({.times = 1, .indices = indices});
+        return tile;
+    };
+    test::LogCapture log;
+
+    _vyr->addShape(kLeft, tileOf("roads", 400000));
+    _vyr->addShape(kRight, tileOf("roads", 6));
+    second->addShape(kRight, tileOf("roads2", 20000));
+    _map.draw();
+    EXPECT_EQ(collected("roads")->getRenderableCount(), 2u);
+    EXPECT_EQ(collected("roads2")->getRenderableCount(), 0u) << "its place has room, the frame not";
+    EXPECT_EQ(log.count("tile 1/0/1 of layer second waits to be drawn: the view's layers draw "
+                        "400006 indices together, and its 20000 more would pass the 410000 that "
+                        "a frame may take"),
+              1u);
+
+    _vyr->removeShape(kLeft);
+    _map.draw();
+    EXPECT_EQ(collected("roads")->getRenderableCount(), 1u);
+    EXPECT_EQ(collected("roads2")->getRenderableCount(), 1u);
+}
+
+TEST_F(VectorLayer, ATileWhoseTurnComesAfterItsLayerHasChosenIsDrawnInTheNextFrame) {
+    const auto second =
+        std::dynamic_pointer_cast<IVyrLayer>(add(LayerFactory::CreateVyrLayer("second")));
+    const auto third =
+        std::dynamic_pointer_cast<IVyrLayer>(add(LayerFactory::CreateVyrLayer("third")));
+    add(LayerFactory::CreateSubLayer(second.get(), "roads2"));
+    add(LayerFactory::CreateSubLayer(third.get(), "roads3"));
+    second->setEnable(true);
+    third->setEnable(true);
+    const auto tileOf = [](const char* roads, double cover) {
+        auto tile = makeTile({roads});
+        tile->setCover({.times = cover, .indices = 6});
+        return tile;
+    };
+    third->addShape(kRoot, tileOf("roads3", 8));
+    second->addShape(kRoot, tileOf("roads2", 5));
+    _vyr->addShape(kRoot, tileOf("roads", 5));
+    _map.draw();
+    third->removeShape(kRoot);
+
+    // The first layer chooses first, while the tile of the second, which waited longer, has the
+    // turn; both fit.
+    _map.draw();
+    EXPECT_EQ(collected("roads")->getRenderableCount(), 0u);
+    EXPECT_EQ(collected("roads2")->getRenderableCount(), 1u);
+    EXPECT_TRUE(_map.view().getNeedDrawingAtNextFrame());
+    _map.draw();
+    EXPECT_EQ(collected("roads")->getRenderableCount(), 1u);
+    EXPECT_FALSE(_map.view().getNeedDrawingAtNextFrame());
+}
+
 TEST_F(VectorLayer, APickOnItHitsTheGround) {
     _map.lookAtLevel({1000, 2000}, 10);
     _map.draw();

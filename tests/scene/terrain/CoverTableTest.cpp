@@ -70,6 +70,73 @@ TEST_F(Cover, ATileAloneAtItsPlaceAndATileThatCoversNothingAreAlwaysDrawn) {
     EXPECT_TRUE(table.admit(&d, kPlace, times(40)));
 }
 
+// Over all its places a view draws the indices of a frame at most, save for a tile alone on its
+// ground; among the tiles that wait for the frame's room, wherever they are, the one that has
+// waited longest and fits goes first.
+TEST_F(Cover, AllThePlacesOfAViewDrawTheIndicesOfAFrameAtMostAndTheLongestWaitingGoesFirst) {
+    constexpr std::uint64_t kTile = 30000;  // Two fit at a place.
+    const auto at = [](std::int32_t column) { return TileKey{16, 1, column}; };
+    for (std::int32_t column = 0; column < 7; ++column) {
+        EXPECT_TRUE(table.admit(&a, at(column), {.times = 1, .indices = kTile}));
+    }
+    for (std::int32_t column = 0; column < 6; ++column) {
+        EXPECT_TRUE(table.admit(&b, at(column), {.times = 1, .indices = kTile}));
+    }
+    ASSERT_EQ(table.drawnIndices(), 390000u);
+    ASSERT_EQ(kMaxFrameIndices, 410000u) << "the figures below are worked out for it";
+    EXPECT_FALSE(table.admit(&b, at(6), {.times = 1, .indices = kTile}))
+        << "420,000 would pass the frame's 410,000, though the place has room";
+    EXPECT_TRUE(table.waitsForFrame(&b, at(6)));
+    EXPECT_TRUE(table.admit(&c, at(7), {.times = 1, .indices = kTile}))
+        << "alone on its ground, whatever the frame holds";
+    EXPECT_FALSE(table.admit(&d, at(7), {.indices = 100}));
+    EXPECT_FALSE(table.admit(&c, at(5), {.indices = 100}));
+    EXPECT_EQ(table.drawnIndices(), 420000u);
+
+    table.leave(&a, at(0));
+    EXPECT_TRUE(table.admit(&d, at(7), {.indices = 100}))
+        << "the tile that waited longer does not fit the 20,000 left";
+    table.leave(&a, at(1));
+    EXPECT_FALSE(table.admit(&c, at(5), {.indices = 100})) << "the tile of b waited longer";
+    EXPECT_TRUE(table.admit(&b, at(6), {.times = 1, .indices = kTile}));
+    EXPECT_FALSE(table.waitsForFrame(&b, at(6)));
+    EXPECT_TRUE(table.admit(&c, at(5), {.indices = 100}));
+    EXPECT_EQ(table.drawnIndices(), 390200u);
+
+    // What leaves, drawn or waiting, gives the frame its room back.
+    EXPECT_FALSE(table.admit(&d, at(4), {.indices = kTile}));
+    for (std::int32_t column = 0; column < 8; ++column) {
+        for (const int* layer : {&a, &b, &c, &d}) {
+            table.leave(layer, at(column));
+        }
+    }
+    EXPECT_EQ(table.drawnIndices(), 0u);
+    EXPECT_FALSE(table.waitsForFrame(&d, at(4)));
+}
+
+// A tile that is not asked for yet is judged with what the tiles asked for are expected to draw,
+// which is counted for it once it may come, and goes after the tiles that have come.
+TEST_F(Cover, ATileNotAskedForYetCountsWhatOthersAreExpectedToDrawAndGoesAfterThoseThatCame) {
+    EXPECT_TRUE(table.admit(&a, kPlace, times(5)));
+    table.expect(&b, kPlace, times(5));
+    EXPECT_FALSE(table.claim(&c, kPlace, times(5))) << "5 drawn and 5 expected: 15 would pass 12";
+    EXPECT_TRUE(table.admit(&d, kPlace, times(2)))
+        << "what is expected holds up no tile that has come, nor does one not asked for";
+    EXPECT_TRUE(table.admit(&b, kPlace, times(4)))
+        << "what it draws takes the place of what it was "
+           "expected to";
+    EXPECT_DOUBLE_EQ(table.coveredAt(kPlace).times, 11);
+
+    table.leave(&d, kPlace);
+    EXPECT_TRUE(table.claim(&c, kPlace, times(3)));
+    EXPECT_DOUBLE_EQ(table.coveredAt(kPlace).times, 9) << "what is expected is not drawn";
+    EXPECT_FALSE(table.claim(&d, kPlace, times(1))) << "9 drawn and 3 expected";
+    EXPECT_TRUE(table.admit(&d, kPlace, times(1)));
+    table.leave(&c, kPlace);
+    table.leave(&d, kPlace);
+    EXPECT_TRUE(table.claim(&d, kPlace, times(3)));
+}
+
 // While the view changes level, the tiles of the level that it leaves stay drawn under their own
 // keys until the new level's have come: over the same ground, the places of both levels share the
 // room of the finest, a coarse place's indices spread over the places below it.

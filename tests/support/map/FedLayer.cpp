@@ -24,8 +24,9 @@ FedLayer::FedLayer(MapView& map, std::shared_ptr<scene::ILayer> layer,
     _layer->setEnable(true);
 }
 
-std::shared_ptr<scene::IShape> FedLayer::deliver(
-    const TileKey& key, const scene::node::shape::RoomShortfall& shortfall) {
+std::shared_ptr<scene::IShape> FedLayer::deliver(const TileKey& key,
+                                                 const scene::node::shape::RoomShortfall& shortfall,
+                                                 const scene::node::shape::PlaceCover& cover) {
     const double side = _map.tileSystem().getTileInfoPerLevel(key.level)->tileSize;
     const auto shape = makePickableShape({makeSquareChunk("tile", 0.5f, 0)});
     shape->getMeshes().front()->setName("ground");
@@ -33,6 +34,7 @@ std::shared_ptr<scene::IShape> FedLayer::deliver(
     shape->setScale({side, side, 1});
     shape->updateTransform();
     shape->setShortfall(shortfall);
+    shape->setCover(cover);
 
     _delivered[shape] = key;
     _content->answer(key, shape);

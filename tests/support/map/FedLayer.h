@@ -32,9 +32,10 @@ public:
     HandFedContent& content() const { return *_content; }
 
     /// Answers a request with a square that covers the tile, in one mesh named "ground", which
-    /// lacked `shortfall` of room.
+    /// lacked `shortfall` of room and draws `cover` over its place.
     std::shared_ptr<scene::IShape> deliver(const scene::TileKey& key,
-                                           const scene::node::shape::RoomShortfall& shortfall = {});
+                                           const scene::node::shape::RoomShortfall& shortfall = {},
+                                           const scene::node::shape::PlaceCover& cover = {});
     void deliverAll();
 
     /// Answers a request with something that is no shape.

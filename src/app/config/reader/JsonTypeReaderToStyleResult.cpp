@@ -10,6 +10,7 @@
 #include "app/config/builder/Documents.h"
 #include "app/config/builder/Words.h"
 #include "base/DocumentNames.h"
+#include "base/command/WorkStop.h"
 #include "base/container/ByteArray.h"
 #include "common/Log.h"
 #include "geometry/IGeometryManager.h"
@@ -105,13 +106,20 @@ JsonTypeReaderToStyleResult::JsonTypeReaderToStyleResult(view::IRenderView* view
 }
 
 void JsonTypeReaderToStyleResult::read(const std::shared_ptr<ByteArray>& bytes,
-                                       const std::shared_ptr<ICommand>&, ContentCallback callback) {
+                                       const std::shared_ptr<ICommand>& command,
+                                       ContentCallback callback) {
     std::shared_ptr<StyleResult> result = _nullData;
     if (bytes->getLength() >= builder::kShortestDocument) {
+        // An icon sheet waits for room to be decoded in, until the request is cancelled.
+        const base::command::StopScope stop(command.get());
         try {
             result = _makeStyleResult(*bytes);
         } catch (const std::exception& error) {
             builder::LogUnusable("a style document", error.what());
+        }
+        // A style cut short by the stop may lack its icons, and is neither kept nor used.
+        if (command && command->isCancelled()) {
+            result = _nullData;
         }
     }
     callback(result);

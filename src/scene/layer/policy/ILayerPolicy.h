@@ -55,6 +55,11 @@ public:
     /// place of what is held; a failed one leaves that as it is. Returns whether the tile is being
     /// asked for.
     virtual bool onRoomForShape(const TileKey&, const std::shared_ptr<RoomClaim>&) { return false; }
+
+    /// The tile of `key`, which the layer had its policy ask for later (`ILayer::asksLater`), may
+    /// be asked for now. A policy that still wants it and neither holds it nor has it in flight
+    /// asks for it. Returns whether it is asked for, or was already.
+    virtual bool askNow(const TileKey&) { return false; }
 };
 
 }  // namespace orvex::scene::layer::policy

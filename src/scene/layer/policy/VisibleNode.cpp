@@ -99,13 +99,27 @@ void VisibleNode::_createVisibleNode(const ITileNode& node) {
     const TileKey& key = node.getKey();
     if (!_isWanted(node)) {
         _removeVisibleNode(node);
-    } else if (!_loadingCommands.contains(key) && !_hasContent(key)) {
-        _loadingCommands.start(*_layer->getContentManager(), _layer->makeLoadingOption(key),
-                               [this](const auto& answer) { onLoadingComplete(answer); });
+    } else if (!_loadingCommands.contains(key) && !_hasContent(key) && !_layer->asksLater(key)) {
+        _ask(key);
     }
     if (const auto parent = node.getParent()) {
         _removeVisibleNode(*parent);
     }
+}
+
+bool VisibleNode::askNow(const TileKey& key) {
+    if (!_isWantedInView(key) || _hasContent(key)) {
+        return false;
+    }
+    if (!_loadingCommands.contains(key)) {
+        _ask(key);
+    }
+    return true;
+}
+
+void VisibleNode::_ask(const TileKey& key) {
+    _loadingCommands.start(*_layer->getContentManager(), _layer->makeLoadingOption(key),
+                           [this](const auto& answer) { onLoadingComplete(answer); });
 }
 
 void VisibleNode::_removeVisibleNode(const ITileNode& node) {
@@ -226,10 +240,25 @@ void KeepingVisibleNode::_immediatleyRemoveVisibleNode(const ITileNode& node) {
 
 void KeepingVisibleNode::_provide(const TileKey& key) {
     _keptKeys.erase(key);
-    if (!_loadingCommands.contains(key) && !_hasContent(key) && !_waitingShapes.contains(key)) {
-        _loadingCommands.start(*_layer->getContentManager(), _layer->makeLoadingOption(key),
-                               [this](const auto& answer) { onLoadingComplete(answer); });
+    if (!_loadingCommands.contains(key) && !_hasContent(key) && !_waitingShapes.contains(key) &&
+        !_layer->asksLater(key)) {
+        _ask(key);
     }
+}
+
+bool KeepingVisibleNode::askNow(const TileKey& key) {
+    if (!_isWantedInView(key) || _hasContent(key) || _waitingShapes.contains(key)) {
+        return false;
+    }
+    if (!_loadingCommands.contains(key)) {
+        _ask(key);
+    }
+    return true;
+}
+
+void KeepingVisibleNode::_ask(const TileKey& key) {
+    _loadingCommands.start(*_layer->getContentManager(), _layer->makeLoadingOption(key),
+                           [this](const auto& answer) { onLoadingComplete(answer); });
 }
 
 void KeepingVisibleNode::onLoadingComplete(const TileRequests::Answer& answer) {

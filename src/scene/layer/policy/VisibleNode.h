@@ -49,10 +49,12 @@ public:
 
     void disable() override;
     bool onRoomForShape(const TileKey& key, const std::shared_ptr<RoomClaim>& claim) override;
+    bool askNow(const TileKey& key) override;
 
 private:
     void _createVisibleNode(const ITileNode& node) override;
     void _removeVisibleNode(const ITileNode& node) override;
+    void _ask(const TileKey& key);
     void onLoadingComplete(const TileRequests::Answer& answer);
 };
 
@@ -71,6 +73,7 @@ public:
     /// What comes takes the place of what is held, at once or, where tiles below it are kept, at
     /// the next swap.
     bool onRoomForShape(const TileKey& key, const std::shared_ptr<RoomClaim>& claim) override;
+    bool askNow(const TileKey& key) override;
 
 protected:
     /// Whether the content of `key` is on show: its tile is in view, or it is kept for the swap.
@@ -81,7 +84,10 @@ private:
     void _createVisibleNode(const ITileNode& node) override;
     void _removeVisibleNode(const ITileNode& node) override;
     void _immediatleyRemoveVisibleNode(const ITileNode& node);
+    /// Asks for the tile of `key` unless it is held, in flight or waiting for the swap, or its
+    /// layer has it asked for later.
     void _provide(const TileKey& key);
+    void _ask(const TileKey& key);
 
     void onLoadingComplete(const TileRequests::Answer& answer);
     void _addWatingContent(const TileKey& key, const std::shared_ptr<IShape>& shape, bool animate);

@@ -10,6 +10,8 @@
 #include "scene/layer/policy/VisibleNode.h"
 #include "scene/mesh/IMesh.h"
 #include "scene/node/shape/IShape.h"
+#include "scene/terrain/CoverTable.h"
+#include "scene/terrain/ITerrain.h"
 #include "scene/terrain/ITileNode.h"
 #include "scene/traverser/ITileTraverser.h"
 #include "scene/traverser/ShapeCollector.h"
@@ -94,6 +96,7 @@ struct SomePolicy : Policy, testing::WithParamInterface<Maker> {};
 struct LoadingPolicy : SomePolicy {};
 struct CoveringPolicy : SomePolicy {};
 struct MaxLevelPolicy : SomePolicy {};
+struct CoverPolicy : SomePolicy {};
 
 const auto kByName = [](const auto& info) { return info.param.name; };
 INSTANTIATE_TEST_SUITE_P(All, LoadingPolicy, testing::Values(kVisible, kKeeping, kLeaf, kAdjacent),
@@ -101,6 +104,7 @@ INSTANTIATE_TEST_SUITE_P(All, LoadingPolicy, testing::Values(kVisible, kKeeping,
 INSTANTIATE_TEST_SUITE_P(All, CoveringPolicy, testing::Values(kKeeping, kLeaf, kAdjacent), kByName);
 INSTANTIATE_TEST_SUITE_P(All, MaxLevelPolicy, testing::Values(kVisible, kKeeping, kAdjacent),
                          kByName);
+INSTANTIATE_TEST_SUITE_P(All, CoverPolicy, testing::Values(kVisible, kKeeping), kByName);
 
 TEST_P(LoadingPolicy, AStillCameraRequestsNothingNotEvenAFailedTile) {
     goTo(13);
@@ -271,6 +275,51 @@ TEST_P(LoadingPolicy, ALayerThatIsDroppedWhileLoadingIsNeverCalledBack) {
 
     goTo(13);
     EXPECT_THAT(content->pending(), IsEmpty());
+}
+
+// Two vector layers of one view, each of whose tiles covers its place 7 times, where 12 fit.
+TEST_P(CoverPolicy,
+       WhileItsTilesWaitForRoomALayerAsksForOneOfANewLevelAndTheRestInTurnOnceTheyFit) {
+    goTo(13);
+    FedLayer first = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("first"));
+    FedLayer second = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("second"));
+    constexpr node::shape::PlaceCover kCover{.times = 7, .indices = 6};
+    const terrain::CoverTable& table = _map.terrain().getCover();
+    for (const TileKey& key : kChildren) {
+        first.deliver(key, {}, kCover);
+        second.deliver(key, {}, kCover);
+    }
+    _map.draw();
+    EXPECT_DOUBLE_EQ(table.coveredAt(kLastChild).times, 7) << "the second's tiles wait";
+
+    goTo(14);
+    const TileKeys wanted = first.pending();
+    ASSERT_GT(wanted.size(), 1u);
+    ASSERT_EQ(second.pending().size(), 1u) << "one, to see what the tiles of the level draw";
+    for (const TileKey& key : wanted) {
+        first.deliver(key, {}, kCover);
+    }
+    second.deliver(*second.pending().begin(), {}, kCover);
+    _map.draw();
+    _map.draw();
+    EXPECT_THAT(second.pending(), IsEmpty()) << "the rest would wait as it does";
+
+    // The first layer gives its places back: each of the rest is asked for in its turn.
+    first->setEnable(false);
+    _map.draw();
+    EXPECT_EQ(second.pending().size(), wanted.size() - 1);
+    for (const TileKey& key : second.pending()) {
+        second.deliver(key, {}, kCover);
+    }
+    _map.draw();
+    EXPECT_EQ(second.held(), wanted);
+    for (const TileKey& key : wanted) {
+        EXPECT_DOUBLE_EQ(table.coveredAt(key).times, 7) << "drawn";
+    }
+
+    // A layer whose tiles never waited asks for every tile at once.
+    first->setEnable(true);
+    EXPECT_EQ(first.pending(), wanted);
 }
 
 TEST_P(CoveringPolicy, TheParentStaysUntilTheLastChildHasAnswered) {
