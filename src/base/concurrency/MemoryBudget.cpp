@@ -1,5 +1,6 @@
 #include "base/concurrency/MemoryBudget.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace orvex::base::concurrency {
@@ -22,6 +23,15 @@ MemoryBudget::Share::~Share() {
     if (_memory) {
         _memory->_giveBack(_bytes);
     }
+}
+
+MemoryBudget::Share MemoryBudget::Share::split(std::uint64_t bytes) {
+    if (!_memory) {
+        return {};
+    }
+    bytes = std::min(bytes, _bytes);
+    _bytes -= bytes;
+    return Share(*_memory, bytes);
 }
 
 std::optional<MemoryBudget::Share> MemoryBudget::reserve(std::uint64_t bytes) {

@@ -24,6 +24,10 @@ public:
 
         std::uint64_t bytes() const { return _bytes; }
 
+        /// Moves `bytes` of this share, or all of it if it holds fewer, into a share of their own,
+        /// which may then go at another time.
+        Share split(std::uint64_t bytes);
+
     private:
         friend class MemoryBudget;
         Share(MemoryBudget& memory, std::uint64_t bytes) : _memory(&memory), _bytes(bytes) {}

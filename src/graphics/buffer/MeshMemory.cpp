@@ -10,14 +10,20 @@ MeshMemory& MeshMemory::process() {
 }
 
 bool MeshReservation::reserve(std::uint64_t bytes) {
-    _allBytes += bytes;
-    if (auto share = _memory.reserve(bytes)) {
+    return reserve(bytes, 0).has_value();
+}
+
+std::optional<base::concurrency::MemoryBudget::Share> MeshReservation::reserve(
+    std::uint64_t bytes, std::uint64_t keptBytes) {
+    _allBytes += bytes + keptBytes;
+    if (auto share = _memory.reserve(bytes + keptBytes)) {
+        auto kept = share->split(keptBytes);
         _shares.push_back(std::move(*share));
-        return true;
+        return kept;
     }
     ++_leftOut;
-    _leftOutBytes += bytes;
-    return false;
+    _leftOutBytes += bytes + keptBytes;
+    return std::nullopt;
 }
 
 }  // namespace orvex::graphics::buffer

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "base/concurrency/MemoryBudget.h"
@@ -8,12 +9,13 @@
 namespace orvex::graphics::buffer {
 
 /// What the vertex and index buffers of the process take together: every buffer that a device
-/// holds, and every copy of a tile's vertices and indices from the moment it is reserved, after its
-/// payload is built and before it is uploaded, until it goes. A payload's meshes are bounded by its
-/// size, but the map asks for every tile of every layer and level in view, so each one alone being
-/// bounded does not bound the map. A tile's meshes are reserved, and refused past the budget; a
-/// device's buffers, whose contents were reserved where they came from outside and which the
-/// engine may need to draw at all, are held. Any thread.
+/// holds, every copy of a tile's vertices and indices from the moment it is reserved, after its
+/// payload is built and before it is uploaded, until it goes, and the copies of its pickable parts
+/// (their points, indices and tags) that a tile's mesh keeps for as long as it lives. A payload's
+/// meshes are bounded by its size, but the map asks for every tile of every layer and level in
+/// view, so each one alone being bounded does not bound the map. A tile's meshes are reserved, and
+/// refused past the budget; a device's buffers, whose contents were reserved where they came from
+/// outside and which the engine may need to draw at all, are held. Any thread.
 class MeshMemory : public base::concurrency::MemoryBudget {
 public:
     /// What the meshes of the process may take before a tile's is refused. The local service's
@@ -41,6 +43,12 @@ public:
 
     /// Reserves a mesh of `bytes`; false where it finds no room and is to be left out.
     bool reserve(std::uint64_t bytes);
+
+    /// Reserves a mesh of `bytes` and, together with it, `keptBytes` that it keeps for as long as
+    /// it lives (its copies for picking) rather than only until its buffers are uploaded: the
+    /// share of those, or nothing where the two together find no room and the mesh is left out.
+    std::optional<base::concurrency::MemoryBudget::Share> reserve(std::uint64_t bytes,
+                                                                  std::uint64_t keptBytes);
 
     std::uint64_t leftOut() const { return _leftOut; }
     std::uint64_t leftOutBytes() const { return _leftOutBytes; }

@@ -1,5 +1,6 @@
 #include "geometry/serialization/vyr/TileShapeData.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -58,14 +59,116 @@ std::uint64_t bytesOf(const BufferSet& buffers) {
            indexRoom * sizeof(std::uint16_t);
 }
 
+/// What the allocator takes for a block of `bytes`: a word of its own besides, all rounded up to
+/// 16.
+constexpr std::uint64_t blockOf(std::uint64_t bytes) {
+    return bytes == 0 ? 0 : (bytes + sizeof(void*) + 15) / 16 * 16;
+}
+
+/// What a text takes besides its own object: nothing while it fits within that.
+std::uint64_t heapOf(const std::string& text) {
+    static const std::size_t inPlace = std::string().capacity();
+    return text.capacity() > inPlace ? blockOf(text.capacity() + 1) : 0;
+}
+
+/// The colour and three links of a node of a tree map, ahead of its pair.
+constexpr std::uint64_t kTreeNodeLinks = 4 * sizeof(void*);
+
+/// What one copy of a pickable part's indices and tags takes. The part has one, and the chunk
+/// that its mesh picks it by makes another.
+std::uint64_t indicesAndTagsOf(const EntityData& entity) {
+    std::uint64_t bytes = blockOf(entity.indices.capacity() * sizeof(std::uint16_t));
+    for (const auto& [key, text] : entity.tags) {
+        bytes += blockOf(kTreeNodeLinks + sizeof(std::pair<const std::string, std::string>)) +
+                 heapOf(key) + heapOf(text);
+    }
+    return bytes;
+}
+
+/// What the points of a pickable part take, with the block that shares them.
+std::uint64_t bytesOf(const std::vector<math::Vector4f>& points) {
+    return blockOf(sizeof(points) + 2 * sizeof(void*)) +
+           blockOf(points.capacity() * sizeof(math::Vector4f));
+}
+
+/// Holds the points of a mesh's pickable parts, and the room of what its chunks keep for picking,
+/// until the last part or chunk that shares them goes.
+struct PickingRoom {
+    base::concurrency::MemoryBudget::Share room;
+    std::vector<std::shared_ptr<std::vector<math::Vector4f>>> points;
+};
+
+/// What the pickable parts of `buffers` take: `own`, their records here, which go with the
+/// buffers, and `kept`, the points that they share with their mesh's chunks and the chunks' own
+/// indices and tags, which stay for as long as the mesh does. Parts that share their points count
+/// them once.
+struct PickingBytes {
+    std::uint64_t own = 0;
+    std::uint64_t kept = 0;
+};
+
+PickingBytes pickingBytesOf(const BufferSet& buffers) {
+    PickingBytes bytes;
+    if (buffers.entities.empty()) {
+        return bytes;
+    }
+    bytes.own = blockOf(buffers.entities.capacity() * sizeof(EntityData));
+    std::vector<const std::vector<math::Vector4f>*> points;
+    points.reserve(buffers.entities.size());
+    for (const EntityData& entity : buffers.entities) {
+        const std::uint64_t copy = indicesAndTagsOf(entity);
+        bytes.own += copy;
+        bytes.kept += copy;
+        if (entity.points) {
+            points.push_back(entity.points.get());
+        }
+    }
+    std::ranges::sort(points);
+    const auto [end, last] = std::ranges::unique(points);
+    points.erase(end, last);
+    for (const auto* each : points) {
+        bytes.kept += bytesOf(*each);
+    }
+    bytes.kept += blockOf(sizeof(PickingRoom) + 2 * sizeof(void*)) +
+                  blockOf(sizeof(std::shared_ptr<void>) * buffers.entities.size());
+    return bytes;
+}
+
+/// Makes the pickable parts of `buffers`, and the chunks that their mesh makes of them, share
+/// their points through one `PickingRoom` that holds `room`.
+void holdWithPoints(BufferSet& buffers, base::concurrency::MemoryBudget::Share room) {
+    auto held = std::make_shared<PickingRoom>();
+    held->room = std::move(room);
+    held->points.reserve(buffers.entities.size());
+    for (EntityData& entity : buffers.entities) {
+        if (!entity.points) {
+            continue;
+        }
+        held->points.push_back(entity.points);
+        entity.points = std::shared_ptr<std::vector<math::Vector4f>>(held, entity.points.get());
+    }
+}
+
 }  // namespace
 
 void TileShapeData::reserveMeshes() {
     graphics::buffer::MeshReservation meshes(_meshShares);
     _keptIndices = 0;
-    _reserveMeshes([&](const BufferSet& buffers, const BufferSet* more) {
-        if (!meshes.reserve(bytesOf(buffers) + (more ? bytesOf(*more) : 0))) {
+    // A mesh and its pickable parts find room together or are left out together.
+    _reserveMeshes([&](BufferSet& buffers, BufferSet* more) {
+        const PickingBytes picking = pickingBytesOf(buffers);
+        const PickingBytes morePicking = more ? pickingBytesOf(*more) : PickingBytes{};
+        auto kept = meshes.reserve(
+            bytesOf(buffers) + picking.own + (more ? bytesOf(*more) + morePicking.own : 0),
+            picking.kept + morePicking.kept);
+        if (!kept) {
             return false;
+        }
+        if (more && morePicking.kept > 0) {
+            holdWithPoints(*more, kept->split(morePicking.kept));
+        }
+        if (picking.kept > 0) {
+            holdWithPoints(buffers, std::move(*kept));
         }
         _keptIndices += buffers.indexCount + (more ? more->indexCount : 0);
         return true;
@@ -268,22 +371,20 @@ namespace {
 template <class Table, class MayStay>
 void keepWhere(Table& table, const MayStay& mayStay) {
     for (auto& [name, records] : table) {
-        std::erase_if(records, [&](const auto& record) { return !mayStay(record); });
+        std::erase_if(records, [&](auto& record) { return !mayStay(record); });
     }
 }
 
 }  // namespace
 
-void VectorShapeData::_reserveMeshes(
-    const std::function<bool(const BufferSet&, const BufferSet*)>& reserve) {
-    keepWhere(meshes, [&](const VectorData& record) { return reserve(record.buffers, nullptr); });
+void VectorShapeData::_reserveMeshes(const std::function<bool(BufferSet&, BufferSet*)>& reserve) {
+    keepWhere(meshes, [&](VectorData& record) { return reserve(record.buffers, nullptr); });
 }
 
 void VectorMeshShapeData::_reserveMeshes(
-    const std::function<bool(const BufferSet&, const BufferSet*)>& reserve) {
-    keepWhere(meshes, [&](const VectorMeshData& record) {
-        return reserve(record.buffers, &record.edgeBuffers);
-    });
+    const std::function<bool(BufferSet&, BufferSet*)>& reserve) {
+    keepWhere(meshes,
+              [&](VectorMeshData& record) { return reserve(record.buffers, &record.edgeBuffers); });
 }
 
 std::uint64_t RasterMeshShapeData::_getPictureShortfall() const {
@@ -299,9 +400,8 @@ std::uint64_t RasterMeshShapeData::_getPictureShortfall() const {
 }
 
 void RasterMeshShapeData::_reserveMeshes(
-    const std::function<bool(const BufferSet&, const BufferSet*)>& reserve) {
-    keepWhere(meshes,
-              [&](const RasterMeshData& record) { return reserve(record.buffers, nullptr); });
+    const std::function<bool(BufferSet&, BufferSet*)>& reserve) {
+    keepWhere(meshes, [&](RasterMeshData& record) { return reserve(record.buffers, nullptr); });
 }
 
 }  // namespace orvex::geometry::serialization::vyr

@@ -39,9 +39,11 @@ public:
     using MeshShares = std::vector<base::concurrency::MemoryBudget::Share>;
 
     /// Reserves among the meshes of the process what each mesh takes, in its copy here and in the
-    /// device's buffers. A mesh that does not fit is left out, with one line for the tile, and the
-    /// shape that `toShape` makes says how much room it lacked; the rest of the tile stays. On any
-    /// thread, after the build and before `prepareMeshes`.
+    /// device's buffers, together with the copies of its pickable parts, here and in its chunks.
+    /// The room of those that its chunks keep stays with their points for as long as the mesh
+    /// lives; the rest goes with `takeMeshShares`. A mesh that does not fit is left out, with one
+    /// line for the tile, and the shape that `toShape` makes says how much room it lacked; the
+    /// rest of the tile stays. On any thread, after the build and before `prepareMeshes`.
     void reserveMeshes();
 
     /// What `reserveMeshes` holds, to be let go with the buffers once they are uploaded.
@@ -91,8 +93,7 @@ protected:
     virtual void _addMeshes(const view::IRenderView& view, scene::IShape& shape) const = 0;
     /// Reserves each mesh with `reserve`, which answers whether it may stay, and leaves out those
     /// that may not.
-    virtual void _reserveMeshes(
-        const std::function<bool(const BufferSet&, const BufferSet*)>& reserve) = 0;
+    virtual void _reserveMeshes(const std::function<bool(BufferSet&, BufferSet*)>& reserve) = 0;
     /// Where a picture of the tile lacked room, what all of its pictures take; 0 if none did.
     virtual std::uint64_t _getPictureShortfall() const { return 0; }
     /// The meshes that can be made ahead, in the order of `_addMeshes`; none for a kind that
@@ -124,8 +125,7 @@ public:
 private:
     void _addMeshes(const view::IRenderView& view, scene::IShape& shape) const override;
     Meshes _makeMeshParts(double halfExtent) const override;
-    void _reserveMeshes(
-        const std::function<bool(const BufferSet&, const BufferSet*)>& reserve) override;
+    void _reserveMeshes(const std::function<bool(BufferSet&, BufferSet*)>& reserve) override;
 };
 
 /// Solids. Each batch gives a mesh of its name, then one whose name ends in "_outline".
@@ -138,8 +138,7 @@ public:
 private:
     void _addMeshes(const view::IRenderView& view, scene::IShape& shape) const override;
     Meshes _makeMeshParts(double halfExtent) const override;
-    void _reserveMeshes(
-        const std::function<bool(const BufferSet&, const BufferSet*)>& reserve) override;
+    void _reserveMeshes(const std::function<bool(BufferSet&, BufferSet*)>& reserve) override;
 };
 
 /// Textured meshes.
@@ -152,8 +151,7 @@ public:
 
 private:
     void _addMeshes(const view::IRenderView& view, scene::IShape& shape) const override;
-    void _reserveMeshes(
-        const std::function<bool(const BufferSet&, const BufferSet*)>& reserve) override;
+    void _reserveMeshes(const std::function<bool(BufferSet&, BufferSet*)>& reserve) override;
     std::uint64_t _getPictureShortfall() const override;
 };
 

@@ -569,6 +569,73 @@ TEST_F(TileReaders, OnlyTheMeshesOfATilePastWhatTheMeshesOfTheProcessMayTakeAreL
     EXPECT_EQ(std::ranges::count(meshNamesOf(*meshesOf()), "shapes"), roads);
 }
 
+TEST_F(TileReaders, TheCopiesThatATilesZonesKeepForPickingAreCountedWithItsMeshes) {
+    // 200 small squares, each a zone with a long text of details: what they keep for picking is
+    // many times what they draw.
+    const auto squares = [](bool zones) {
+        std::vector<service::payload::Polygon> polygons;
+        for (int square = 0; square < 200; ++square) {
+            const double x = -80 + 8.0 * (square % 20);
+            const double y = -80 + 8.0 * (square / 20);
+            polygons.push_back({.style = kRedFill, .rings = {ringAround(x, y, x + 4, y + 4)}});
+            if (zones) {
+                polygons.back().zoneId = "z" + std::to_string(square);
+                polygons.back().zoneDetails = std::string(1000, 'a');
+            }
+        }
+        service::payload::TileWriter tile(service::payload::TileKind::Vector);
+        tile.addPolygons("shapes", polygons);
+        return tile.finish();
+    };
+    const std::string plain = squares(false);
+    const std::string zoned = squares(true);
+    const Reader reader = vectorReader();
+    const auto read = [&](const std::string& body) {
+        const auto shape = map.read(*reader, body);
+        return shape ? shape : throw std::logic_error("no shape");
+    };
+    const auto settle = [&] {
+        bool done = false;
+        map.content().requestProcessing([] {}, [&] { done = true; }, content::Priority::Low);
+        return pumpUntil(map.content(), [&] { return done; });
+    };
+    auto& memory = graphics::buffer::MeshMemory::process();
+    const std::uint64_t before = memory.held();
+
+    // Once the tile's own copy is let go, the plain squares hold only the device's buffers, and
+    // the zones what their chunks keep for picking besides, for as long as their meshes live.
+    auto shape = read(plain);
+    ASSERT_TRUE(settle());
+    const std::uint64_t drawn = memory.held() - before;
+    ASSERT_THAT(meshNamesOf(*shape), ElementsAre("shapes"));
+    shape = read(zoned);
+    ASSERT_TRUE(settle());
+    ASSERT_THAT(meshNamesOf(*shape), ElementsAre("shapes"));
+    const std::uint64_t picking = memory.held() - before - drawn;
+    EXPECT_GT(picking, 200u * 1000) << "each zone's details, in the chunk that picks it";
+    EXPECT_EQ(map.pick(*shape->getMeshes().at(0), -38, -38).id, "z105");
+    shape.reset();
+    EXPECT_EQ(memory.held(), before) << "given back with the meshes";
+
+    // Where there is room for the squares' meshes, and for half of one copy of their zones'
+    // details, both are left out, and the tile says that it lacks the room of both.
+    test::LogCapture log;
+    auto others = std::optional(memory.hold(memory.budget() - before - 200 * 1000 / 2));
+    EXPECT_THAT(meshNamesOf(*read(plain)), ElementsAre("shapes"));
+    ASSERT_TRUE(settle());
+    const auto part = read(zoned);
+    others.reset();
+    EXPECT_THAT(meshNamesOf(*part), IsEmpty());
+    EXPECT_GT(part->getShortfall().meshBytes, picking);
+    EXPECT_EQ(log.count("are left out: the meshes of the process hold"), 1u);
+
+    // With room again, the tile is whole and its zones are picked.
+    const auto whole = read(zoned);
+    EXPECT_TRUE(whole->getShortfall().isWhole());
+    ASSERT_THAT(meshNamesOf(*whole), ElementsAre("shapes"));
+    EXPECT_EQ(map.pick(*whole->getMeshes().at(0), 74, -6).id, "z199");
+}
+
 TEST_F(TileReaders, TheLabelsOfATileKeepWithinWhatAPayloadAndTheLabelsOfTheProcessMayTake) {
     // 500 names of 24 letters along lines, 47 kB: each name is drawn as a row and as a column of
     // some 70 kB together.
