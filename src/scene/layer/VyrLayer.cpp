@@ -1,6 +1,7 @@
 #include "scene/layer/VyrLayer.h"
 
 #include <exception>
+#include <iterator>
 #include <utility>
 
 #include "base/toolkit/Clock.h"
@@ -307,11 +308,31 @@ void VyrLayer::_askWhereCoverCameBack() {
             ++tile;
             continue;
         }
-        tile = _askingLater.erase(tile);
+        // A tile that the content manager answers at once is added, and taken out of the tiles
+        // asked for later, before the policy returns.
+        const auto next = std::next(tile);
         if (sees) {
             _scout = key;
         }
-        if (!getPolicy()->askNow(key)) {
+        bool isAsked = false;
+        try {
+            isAsked = getPolicy()->askNow(key);
+        } catch (const std::exception& error) {
+            // Where memory runs short, it keeps its turn and is asked for in a later frame.
+            common::log2Error(common::kCoreTag,
+                              "tile %d/%d/%d of layer %s is asked for again later: %s", key.level,
+                              key.row, key.column, getId().c_str(), error.what());
+            _claimedCover.erase(key);
+            table.leave(this, key);
+            if (_scout == key) {
+                _scout.reset();
+            }
+            tile = next;
+            continue;
+        }
+        _askingLater.erase(key);
+        tile = next;
+        if (!isAsked) {
             if (_claimedCover.erase(key) > 0) {
                 table.leave(this, key);
             }

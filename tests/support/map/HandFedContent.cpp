@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "base/command/Command.h"
 
 namespace orvex::test {
 
 HandFedContent::Command HandFedContent::load(const content::LoadingOption& option,
                                              content::ContentCallback callback) {
+    if (_refusesLoads) {
+        throw std::bad_alloc();
+    }
     Load& load = _loads[option.tileKey];
     EXPECT_TRUE(!load.command || load.command->isCancelled()) << "a tile was requested twice";
     load = {std::make_shared<base::command::Command>(), std::move(callback)};

@@ -14,8 +14,11 @@ public:
     using Object = std::shared_ptr<base::object::IObject>;
     using Command = std::shared_ptr<base::command::ICommand>;
 
-    /// Fails the test if the tile is in flight already.
+    /// Fails the test if the tile is in flight already. While loads are refused, throws as a
+    /// request throws where memory runs short.
     Command load(const content::LoadingOption& option, content::ContentCallback callback) override;
+
+    void refuseLoads(bool refuses) { _refusesLoads = refuses; }
 
     /// Every request so far, in order.
     const std::vector<content::LoadingOption>& requests() const { return _requests; }
@@ -68,6 +71,7 @@ private:
     std::vector<content::LoadingOption> _requests;
     std::vector<std::string> _forgotten;
     int _shrinks = 0;
+    bool _refusesLoads = false;
     std::map<content::TileKey, Load> _loads;
 };
 

@@ -322,6 +322,36 @@ TEST_P(CoverPolicy,
     EXPECT_EQ(first.pending(), wanted);
 }
 
+TEST_P(CoverPolicy, ATileAskedForLaterWhileMemoryRunsShortIsAskedForOnceItHasPassed) {
+    goTo(13);
+    FedLayer first = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("first"));
+    FedLayer second = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("second"));
+    constexpr node::shape::PlaceCover kCover{.times = 7, .indices = 6};
+    for (const TileKey& key : kChildren) {
+        first.deliver(key, {}, kCover);
+        second.deliver(key, {}, kCover);
+    }
+    _map.draw();
+    goTo(14);
+    const TileKeys wanted = first.pending();
+    for (const TileKey& key : wanted) {
+        first.deliver(key, {}, kCover);
+    }
+    second.deliver(*second.pending().begin(), {}, kCover);
+    _map.draw();
+    _map.draw();
+    ASSERT_THAT(second.pending(), IsEmpty());
+
+    // Their turn comes while no request can start.
+    first->setEnable(false);
+    second.content().refuseLoads(true);
+    EXPECT_NO_THROW(_map.draw());
+    EXPECT_THAT(second.pending(), IsEmpty());
+    second.content().refuseLoads(false);
+    _map.draw();
+    EXPECT_EQ(second.pending().size(), wanted.size() - 1);
+}
+
 TEST_P(CoveringPolicy, TheParentStaysUntilTheLastChildHasAnswered) {
     for (const bool fails : {false, true}) {
         FedLayer tiles = add(GetParam().make({}));
