@@ -66,9 +66,10 @@ public:
     }
     virtual void fillVisibleShape() {}
 
-    /// Whether the tile of `key`, which its policy is about to ask for, would only wait to be drawn
-    /// for want of room at its place, so that the layer has its policy ask for it once there is
-    /// room (`ILayerPolicy::askNow`) rather than now. A layer that says so keeps the tile's turn.
+    /// Whether the tile of `key`, which its policy is about to ask for, is likely only to wait to
+    /// be drawn for want of room at its place or in the view's frame (`terrain::CoverTable`), so
+    /// that the layer has its policy ask for it once there is room (`ILayerPolicy::askNow`) rather
+    /// than now. A layer that says so keeps the tile's turn.
     virtual bool asksLater(const TileKey&) { return false; }
 
     /// Whether a shape that is collected is drawn even if the layer does not hold it. Layers that

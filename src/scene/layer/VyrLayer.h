@@ -32,8 +32,9 @@ class VyrSubLayer;
 /// that of the last tile that waited, one tile at a time is asked for at once, to see what the
 /// tiles there draw; one whose place stays full is asked for after `kAskedAtLatest` all the same;
 /// and once a tile of the layer is drawn as it comes, the rest are asked for. A tile that comes
-/// waits as before, if it must, and goes before those not asked for yet. The town's layers never
-/// wait, and so ask at once.
+/// waits as before, if it must, and goes before those not asked for yet. One whose asking fails,
+/// where memory runs short, keeps its turn and is asked for in a later frame, with one error line.
+/// The town's layers never wait, and so ask at once.
 class VyrLayer : public Layer<IVyrLayer> {
 public:
     VyrLayer();

@@ -55,7 +55,8 @@ private:
     /// The zone nearest to the camera's ground point, found again only where the camera has moved
     /// or the zone last found has gone or grown since.
     Zones::const_iterator _nearestZone();
-    /// Keeps the zone last found where `zone`, founded or grown, now lies nearer.
+    /// Makes `zone`, founded or grown, the nearest where it now lies nearer than the zone last
+    /// found, and has the nearest found again where `zone` is that one, its centre having moved.
     void _compareWithNearest(Zones::iterator zone);
     bool _isInView(const ZoneInfo& zone) const;
     void _dispatchChangeEvent(const std::string& zoneId, const ZoneInfo& zone);

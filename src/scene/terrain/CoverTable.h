@@ -87,8 +87,8 @@ public:
     bool waitsForFrame(Holder holder, const TileKey& key) const;
 
     /// Whether a tile that fitted was left to wait since the last call, as another that waited
-    /// longer fitted too: its layer must look again once that one has been drawn, in the next
-    /// frame, which nothing else may ask for.
+    /// longer fitted too: its layer must look again once that one has been drawn, so the view
+    /// draws the next frame for it (`RenderView::draw`), which nothing else may ask for.
     bool takeTurnsDue() { return std::exchange(_turnsDue, false); }
 
     /// How long a waiting tile keeps its turn without being looked for.

@@ -57,8 +57,9 @@ public:
     virtual bool onRoomForShape(const TileKey&, const std::shared_ptr<RoomClaim>&) { return false; }
 
     /// The tile of `key`, which the layer had its policy ask for later (`ILayer::asksLater`), may
-    /// be asked for now. A policy that still wants it and neither holds it nor has it in flight
-    /// asks for it. Returns whether it is asked for, or was already.
+    /// be asked for now. A policy that still wants it in view and neither holds it, has it in
+    /// flight nor keeps it for a swap asks for it. Returns whether it is asked for, or was already;
+    /// throws as the asking throws where memory runs short, and the layer keeps the tile's turn.
     virtual bool askNow(const TileKey&) { return false; }
 };
 
