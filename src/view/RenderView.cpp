@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "base/toolkit/Clock.h"
 #include "common/Log.h"
 #include "content/IContentManager.h"
 #include "geometry/GeometryManager.h"
@@ -151,6 +152,12 @@ void RenderView::updateScene() {
         _sceneManager->update();
         // The update has chosen the level, which after a jump is far from the previous one.
         _updateViewInfo();
+        // A layer may have tiles to ask for by a time, which no change of the camera or content
+        // may come to draw a frame for.
+        if (const auto& terrain = _sceneManager->getTerrain();
+            terrain && terrain->getCover().takeLookDue(base::toolkit::Clock::SteadyNow())) {
+            needDrawingAtNextFrame();
+        }
         _dispatch(RenderViewEventType::SceneUpdated);
     }
     if (_contentManager) {

@@ -290,6 +290,7 @@ void VyrLayer::_askWhereCoverCameBack() {
         try {
             const bool isClaimed = _lastWaited && !sees && table.claim(this, key, _lastCover);
             if (_lastWaited && !sees && !isClaimed && now - since < kAskedAtLatest) {
+                table.lookAgainBy(since + kAskedAtLatest);
                 ++tile;
                 continue;
             }
@@ -305,6 +306,7 @@ void VyrLayer::_askWhereCoverCameBack() {
         } catch (const std::exception&) {
             // Where memory runs short, it is asked for later still.
             table.leave(this, key);
+            table.lookAgainBy(now);
             ++tile;
             continue;
         }
@@ -324,6 +326,7 @@ void VyrLayer::_askWhereCoverCameBack() {
                               key.row, key.column, getId().c_str(), error.what());
             _claimedCover.erase(key);
             table.leave(this, key);
+            table.lookAgainBy(now);
             if (_scout == key) {
                 _scout.reset();
             }

@@ -30,7 +30,8 @@ class VyrSubLayer;
 /// what the tiles asked for and not yet come are expected to take counted too
 /// (`CoverTable::claim`), and that room is expected for it until it comes. Of a level other than
 /// that of the last tile that waited, one tile at a time is asked for at once, to see what the
-/// tiles there draw; one whose place stays full is asked for after `kAskedAtLatest` all the same;
+/// tiles there draw; one whose place stays full is asked for after `kAskedAtLatest` all the same,
+/// the view drawing a frame for it then while the camera rests (`CoverTable::lookAgainBy`);
 /// and once a tile of the layer is drawn as it comes, the rest are asked for. A tile that comes
 /// waits as before, if it must, and goes before those not asked for yet. One whose asking fails,
 /// where memory runs short, keeps its turn and is asked for in a later frame, with one error line.

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "scene/TileKey.h"
@@ -91,6 +92,24 @@ public:
     /// draws the next frame for it (`RenderView::draw`), which nothing else may ask for.
     bool takeTurnsDue() { return std::exchange(_turnsDue, false); }
 
+    /// A layer is to look again at the tiles that it asks for later by `time` at the latest, drawn
+    /// or not: the view draws a frame then (`RenderView::updateScene`), which nothing else may ask
+    /// for while the camera rests.
+    void lookAgainBy(std::chrono::steady_clock::time_point time) {
+        if (!_lookDue || time < *_lookDue) {
+            _lookDue = time;
+        }
+    }
+
+    /// Whether the time of `lookAgainBy` has come by `now`; it is forgotten if so.
+    bool takeLookDue(std::chrono::steady_clock::time_point now) {
+        if (!_lookDue || now < *_lookDue) {
+            return false;
+        }
+        _lookDue.reset();
+        return true;
+    }
+
     /// How long a waiting tile keeps its turn without being looked for.
     static constexpr std::chrono::milliseconds kTurnKept{2000};
 
@@ -159,6 +178,7 @@ private:
     std::uint64_t _drawnIndices = 0;
     std::uint64_t _expectedIndices = 0;
     bool _turnsDue = false;
+    std::optional<std::chrono::steady_clock::time_point> _lookDue;
     std::uint64_t _nextTicket = 1;
 };
 

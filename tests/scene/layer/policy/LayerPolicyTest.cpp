@@ -6,6 +6,7 @@
 #include "content/reader/TypeReaderBase.h"
 #include "graphics/buffer/MeshMemory.h"
 #include "scene/factory/ShapeFactory.h"
+#include "scene/layer/VyrLayer.h"
 #include "scene/layer/policy/TileFamily.h"
 #include "scene/layer/policy/VisibleNode.h"
 #include "scene/mesh/IMesh.h"
@@ -15,6 +16,7 @@
 #include "scene/terrain/ITileNode.h"
 #include "scene/traverser/ITileTraverser.h"
 #include "scene/traverser/ShapeCollector.h"
+#include "support/base/ManualClock.h"
 #include "support/content/Loading.h"
 #include "support/map/FedLayer.h"
 #include "support/map/PickableShapes.h"
@@ -322,6 +324,33 @@ TEST_P(CoverPolicy,
     EXPECT_EQ(first.pending(), wanted);
 }
 
+TEST_P(CoverPolicy, ATileAskedForLaterIsAskedForAtItsLatestWhileTheCameraRests) {
+    test::ManualClock clock;
+    goTo(13);
+    FedLayer first = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("first"));
+    FedLayer second = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("second"));
+    constexpr node::shape::PlaceCover kCover{.times = 7, .indices = 6};
+    for (const TileKey& key : kChildren) {
+        first.deliver(key, {}, kCover);
+        second.deliver(key, {}, kCover);
+    }
+    _map.draw();
+    goTo(14);
+    const TileKeys wanted = first.pending();
+    for (const TileKey& key : wanted) {
+        first.deliver(key, {}, kCover);
+    }
+    second.deliver(*second.pending().begin(), {}, kCover);
+    _map.draw();
+    _map.draw();
+    ASSERT_THAT(second.pending(), IsEmpty());
+    EXPECT_FALSE(_map.frame()) << "nothing has changed";
+
+    clock.advance(VyrLayer::kAskedAtLatest);
+    EXPECT_TRUE(_map.frame());
+    EXPECT_EQ(second.pending().size(), wanted.size() - 1);
+}
+
 TEST_P(CoverPolicy, ATileAskedForLaterWhileMemoryRunsShortIsAskedForOnceItHasPassed) {
     goTo(13);
     FedLayer first = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("first"));
@@ -348,7 +377,7 @@ TEST_P(CoverPolicy, ATileAskedForLaterWhileMemoryRunsShortIsAskedForOnceItHasPas
     EXPECT_NO_THROW(_map.draw());
     EXPECT_THAT(second.pending(), IsEmpty());
     second.content().refuseLoads(false);
-    _map.draw();
+    EXPECT_TRUE(_map.frame()) << "while the camera rests";
     EXPECT_EQ(second.pending().size(), wanted.size() - 1);
 }
 
