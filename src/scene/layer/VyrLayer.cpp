@@ -306,7 +306,7 @@ void VyrLayer::_askWhereCoverCameBack() {
         } catch (const std::exception&) {
             // Where memory runs short, it is asked for later still.
             table.leave(this, key);
-            table.lookAgainBy(now);
+            table.lookAgainBy(now + kAskedAtLatest);
             ++tile;
             continue;
         }
@@ -326,7 +326,7 @@ void VyrLayer::_askWhereCoverCameBack() {
                               key.row, key.column, getId().c_str(), error.what());
             _claimedCover.erase(key);
             table.leave(this, key);
-            table.lookAgainBy(now);
+            table.lookAgainBy(now + kAskedAtLatest);
             if (_scout == key) {
                 _scout.reset();
             }

@@ -34,7 +34,8 @@ class VyrSubLayer;
 /// the view drawing a frame for it then while the camera rests (`CoverTable::lookAgainBy`);
 /// and once a tile of the layer is drawn as it comes, the rest are asked for. A tile that comes
 /// waits as before, if it must, and goes before those not asked for yet. One whose asking fails,
-/// where memory runs short, keeps its turn and is asked for in a later frame, with one error line.
+/// where memory runs short, keeps its turn and is asked for in a later frame, with one error line,
+/// and `kAskedAtLatest` later at the latest.
 /// The town's layers never wait, and so ask at once.
 class VyrLayer : public Layer<IVyrLayer> {
 public:

@@ -352,6 +352,7 @@ TEST_P(CoverPolicy, ATileAskedForLaterIsAskedForAtItsLatestWhileTheCameraRests) 
 }
 
 TEST_P(CoverPolicy, ATileAskedForLaterWhileMemoryRunsShortIsAskedForOnceItHasPassed) {
+    test::ManualClock clock;
     goTo(13);
     FedLayer first = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("first"));
     FedLayer second = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("second"));
@@ -377,6 +378,7 @@ TEST_P(CoverPolicy, ATileAskedForLaterWhileMemoryRunsShortIsAskedForOnceItHasPas
     EXPECT_NO_THROW(_map.draw());
     EXPECT_THAT(second.pending(), IsEmpty());
     second.content().refuseLoads(false);
+    clock.advance(VyrLayer::kAskedAtLatest);
     EXPECT_TRUE(_map.frame()) << "while the camera rests";
     EXPECT_EQ(second.pending().size(), wanted.size() - 1);
 }
