@@ -1,5 +1,6 @@
 #include "content/net/Http2Connector.h"
 
+#include <chrono>
 #include <exception>
 #include <new>
 
@@ -9,6 +10,12 @@ namespace orvex::content::net {
 namespace {
 
 constexpr int kPollTimeoutMs = 100;
+
+/// How often the transfers whose answers have begun are taken up again, whatever their sockets
+/// say. libcurl can keep the rest of an answer that arrived while another transfer read the
+/// connection in its own buffers, with nothing on the socket to run that transfer again; taken up
+/// again, the transfer reads what waits there. Otherwise the answer waits for its time-out.
+constexpr std::chrono::milliseconds kTakeUpInterval{kPollTimeoutMs};
 
 /// The longest that a carrier of resets may take, as long as a first attempt to connect: it finds
 /// its connection open at once, and when it does not, the reset that it was to carry has gone with
@@ -205,6 +212,7 @@ void Http2Connector::handle_perform_multi() {
             return;
         }
         curl_multi_poll(_multi.get(), nullptr, 0, kPollTimeoutMs, nullptr);
+        _takeUpAnswers();
         try {
             start_download();
             return;
@@ -315,6 +323,20 @@ void Http2Connector::_sendResets() {
     for (const auto& [handle, transfer] : _streams) {
         curl_easy_pause(handle, CURLPAUSE_RECV);
         curl_easy_pause(handle, CURLPAUSE_CONT);
+    }
+}
+
+void Http2Connector::_takeUpAnswers() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - _lastTakeUp < kTakeUpInterval) {
+        return;
+    }
+    _lastTakeUp = now;
+    for (const auto& [handle, transfer] : _streams) {
+        if (transfer.stream->hasAnswerBegun()) {
+            curl_easy_pause(handle, CURLPAUSE_RECV);
+            curl_easy_pause(handle, CURLPAUSE_CONT);
+        }
     }
 }
 

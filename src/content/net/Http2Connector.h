@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <asio/io_context.hpp>
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -85,6 +86,9 @@ private:
     /// before it would send its request: long enough for the connection to send what waits in it,
     /// and too soon for the server to hear of any request.
     void _carryResets();
+    /// Every `kTakeUpInterval` at most, takes each transfer whose answer has begun up again after
+    /// a pause, so that it reads what of its answer the connection has already received.
+    void _takeUpAnswers();
     void _endCarrier();
     /// The carrier's last step, once it has its connection and before its request goes.
     static int _carryAndAbort(void* handle, char*, char*, int, int);
@@ -115,6 +119,8 @@ private:
     /// Whether the carrier is on its way, and whether a reset has come to wait since it set out.
     bool _isCarrying = false;
     bool _isResetWaiting = false;
+    /// When `_takeUpAnswers` last took the transfers up. Strand only.
+    std::chrono::steady_clock::time_point _lastTakeUp;
 };
 
 }  // namespace orvex::content::net

@@ -1164,5 +1164,25 @@ TEST_F(Downloader, AStopThatMemoryRunsOutForStopsAllTheSameAndTheManagerStartsAg
     EXPECT_EQ(client.fetch(server.url("/again")), success(kNew));
 }
 
+TEST_F(Downloader, ManyAnswersInFlightOnOneConnectionAllArriveWhole) {
+    // Bodies of a few frames each, 32 at a time on one connection: now and then the last frame of
+    // one arrives while another transfer reads, and only its time-out would have ended it.
+    Client wide(server.cacheDirectory() + "wide/", server.trustFile(), 32);
+    const std::string body(54317, 'y');
+    server.serve("/t", body);
+    ASSERT_EQ(wide.fetch(server.url("/t/first")), success(body));
+    constexpr int kRounds = 300;
+    constexpr int kWidth = 32;
+    for (int round = 0; round < kRounds; ++round) {
+        wide.outcomes.clear();
+        for (int i = 0; i < kWidth; ++i) {
+            wide.start(
+                {.uri = server.url("/t/" + std::to_string(round) + "/" + std::to_string(i))});
+        }
+        ASSERT_TRUE(wide.runUntilOutcomes(kWidth)) << "round " << round;
+        ASSERT_EQ(std::ranges::count(wide.outcomes, success(body)), kWidth) << "round " << round;
+    }
+}
+
 }  // namespace
 }  // namespace orvex::content::net
