@@ -298,6 +298,31 @@ protected:
         return _map.view().getShapeCollector(id)->getRenderableCount();
     }
 
+    struct TwoMoreLayers {
+        std::shared_ptr<IVyrLayer> second;
+        std::shared_ptr<IVyrLayer> third;
+    };
+
+    /// Two more vector layers of the view, "second" and "third", enabled, each drawing its roads
+    /// in a sub-layer of its own, "roads2" and "roads3".
+    TwoMoreLayers addTwoMoreLayers() {
+        TwoMoreLayers more{
+            std::dynamic_pointer_cast<IVyrLayer>(add(LayerFactory::CreateVyrLayer("second"))),
+            std::dynamic_pointer_cast<IVyrLayer>(add(LayerFactory::CreateVyrLayer("third")))};
+        add(LayerFactory::CreateSubLayer(more.second.get(), "roads2"));
+        add(LayerFactory::CreateSubLayer(more.third.get(), "roads3"));
+        more.second->setEnable(true);
+        more.third->setEnable(true);
+        return more;
+    }
+
+    /// A tile of one mesh named `roads` that covers its place `cover` times, with 6 indices.
+    static std::shared_ptr<IShape> coveringTile(const char* roads, double cover) {
+        auto tile = makeTile({roads});
+        tile->setCover({.times = cover, .indices = 6});
+        return tile;
+    }
+
     std::shared_ptr<IVyrLayer> _vyr =
         std::dynamic_pointer_cast<IVyrLayer>(add(LayerFactory::CreateVyrLayer("vyr")));
     std::shared_ptr<ILayer> _roads = add(LayerFactory::CreateSubLayer(_vyr.get(), "roads"));
@@ -447,19 +472,10 @@ TEST_F(VectorLayer, ASubLayerBeforeItsParentGathersTheParentsLastChoice) {
 
 TEST_F(VectorLayer, TheLayersOfAViewCoverAPlaceTwelveTimesAtMostAndATileThatWaitsIsDrawnInTurn) {
     // Three layers of a view, each drawing its roads in a sub-layer of its own.
-    const auto second =
-        std::dynamic_pointer_cast<IVyrLayer>(add(LayerFactory::CreateVyrLayer("second")));
-    const auto third =
-        std::dynamic_pointer_cast<IVyrLayer>(add(LayerFactory::CreateVyrLayer("third")));
-    add(LayerFactory::CreateSubLayer(second.get(), "roads2"));
-    add(LayerFactory::CreateSubLayer(third.get(), "roads3"));
-    second->setEnable(true);
-    third->setEnable(true);
-    const auto tileOf = [](const char* roads, double cover) {
-        auto tile = makeTile({roads});
-        tile->setCover({.times = cover, .indices = 6});
-        return tile;
-    };
+    const TwoMoreLayers more = addTwoMoreLayers();
+    const auto& second = more.second;
+    const auto& third = more.third;
+    const auto tileOf = coveringTile;
     const auto drawn = [&] {
         _map.draw();
         return std::vector<std::uint32_t>{collected("roads")->getRenderableCount(),
@@ -529,19 +545,10 @@ TEST_F(VectorLayer, ATileThatWouldTakeTheViewPastTheIndicesOfAFrameWaitsUntilThe
 }
 
 TEST_F(VectorLayer, ATileWhoseTurnComesAfterItsLayerHasChosenIsDrawnInTheNextFrame) {
-    const auto second =
-        std::dynamic_pointer_cast<IVyrLayer>(add(LayerFactory::CreateVyrLayer("second")));
-    const auto third =
-        std::dynamic_pointer_cast<IVyrLayer>(add(LayerFactory::CreateVyrLayer("third")));
-    add(LayerFactory::CreateSubLayer(second.get(), "roads2"));
-    add(LayerFactory::CreateSubLayer(third.get(), "roads3"));
-    second->setEnable(true);
-    third->setEnable(true);
-    const auto tileOf = [](const char* roads, double cover) {
-        auto tile = makeTile({roads});
-        tile->setCover({.times = cover, .indices = 6});
-        return tile;
-    };
+    const TwoMoreLayers more = addTwoMoreLayers();
+    const auto& second = more.second;
+    const auto& third = more.third;
+    const auto tileOf = coveringTile;
     third->addShape(kRoot, tileOf("roads3", 8));
     second->addShape(kRoot, tileOf("roads2", 5));
     _vyr->addShape(kRoot, tileOf("roads", 5));

@@ -42,6 +42,14 @@ const geometry::label::Labels& labelsOf(const scene::IMesh& mesh) {
     return *dynamic_cast<const geometry::label::ILabelsContainer&>(mesh).getLabels();
 }
 
+/// Runs one task after what the workers took up before it, so that they have let go of what they
+/// held for it; false if it never ran.
+bool settleWorkers(IContentManager& content) {
+    bool done = false;
+    content.requestProcessing([] {}, [&] { done = true; }, Priority::Low);
+    return pumpUntil(content, [&] { return done; });
+}
+
 class TileReaders : public Test {
 protected:
     TileReaders() {
@@ -527,11 +535,7 @@ TEST_F(TileReaders, OnlyTheMeshesOfATilePastWhatTheMeshesOfTheProcessMayTakeAreL
     };
 
     // Once the worker has let go of the tile's own copy, the device's buffers alone are held.
-    const auto settle = [&] {
-        bool done = false;
-        map.content().requestProcessing([] {}, [&] { done = true; }, content::Priority::Low);
-        return pumpUntil(map.content(), [&] { return done; });
-    };
+    const auto settle = [&] { return settleWorkers(map.content()); };
     auto& memory = graphics::buffer::MeshMemory::process();
     const std::uint64_t before = memory.held();
     auto whole = meshesOf();
@@ -594,11 +598,7 @@ TEST_F(TileReaders, TheCopiesThatATilesZonesKeepForPickingAreCountedWithItsMeshe
         const auto shape = map.read(*reader, body);
         return shape ? shape : throw std::logic_error("no shape");
     };
-    const auto settle = [&] {
-        bool done = false;
-        map.content().requestProcessing([] {}, [&] { done = true; }, content::Priority::Low);
-        return pumpUntil(map.content(), [&] { return done; });
-    };
+    const auto settle = [&] { return settleWorkers(map.content()); };
     auto& memory = graphics::buffer::MeshMemory::process();
     const std::uint64_t before = memory.held();
 

@@ -98,7 +98,28 @@ struct SomePolicy : Policy, testing::WithParamInterface<Maker> {};
 struct LoadingPolicy : SomePolicy {};
 struct CoveringPolicy : SomePolicy {};
 struct MaxLevelPolicy : SomePolicy {};
-struct CoverPolicy : SomePolicy {};
+struct CoverPolicy : SomePolicy {
+    /// Has two layers draw at level 13 tiles that cover their places too much to share them, then
+    /// looks at level 14, where `first` gets all its tiles and `second` one of them, which waits:
+    /// `second` then asks for the rest only later. Gives the level-14 tiles that `first` asked for.
+    TileKeys leaveWaitingAtLevel14(FedLayer& first, FedLayer& second) {
+        constexpr node::shape::PlaceCover kCover{.times = 7, .indices = 6};
+        for (const TileKey& key : kChildren) {
+            first.deliver(key, {}, kCover);
+            second.deliver(key, {}, kCover);
+        }
+        _map.draw();
+        goTo(14);
+        const TileKeys wanted = first.pending();
+        for (const TileKey& key : wanted) {
+            first.deliver(key, {}, kCover);
+        }
+        second.deliver(*second.pending().begin(), {}, kCover);
+        _map.draw();
+        _map.draw();
+        return wanted;
+    }
+};
 
 const auto kByName = [](const auto& info) { return info.param.name; };
 INSTANTIATE_TEST_SUITE_P(All, LoadingPolicy, testing::Values(kVisible, kKeeping, kLeaf, kAdjacent),
@@ -329,20 +350,7 @@ TEST_P(CoverPolicy, ATileAskedForLaterIsAskedForAtItsLatestWhileTheCameraRests) 
     goTo(13);
     FedLayer first = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("first"));
     FedLayer second = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("second"));
-    constexpr node::shape::PlaceCover kCover{.times = 7, .indices = 6};
-    for (const TileKey& key : kChildren) {
-        first.deliver(key, {}, kCover);
-        second.deliver(key, {}, kCover);
-    }
-    _map.draw();
-    goTo(14);
-    const TileKeys wanted = first.pending();
-    for (const TileKey& key : wanted) {
-        first.deliver(key, {}, kCover);
-    }
-    second.deliver(*second.pending().begin(), {}, kCover);
-    _map.draw();
-    _map.draw();
+    const TileKeys wanted = leaveWaitingAtLevel14(first, second);
     ASSERT_THAT(second.pending(), IsEmpty());
     EXPECT_FALSE(_map.frame()) << "nothing has changed";
 
@@ -356,20 +364,7 @@ TEST_P(CoverPolicy, ATileAskedForLaterWhileMemoryRunsShortIsAskedForOnceItHasPas
     goTo(13);
     FedLayer first = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("first"));
     FedLayer second = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("second"));
-    constexpr node::shape::PlaceCover kCover{.times = 7, .indices = 6};
-    for (const TileKey& key : kChildren) {
-        first.deliver(key, {}, kCover);
-        second.deliver(key, {}, kCover);
-    }
-    _map.draw();
-    goTo(14);
-    const TileKeys wanted = first.pending();
-    for (const TileKey& key : wanted) {
-        first.deliver(key, {}, kCover);
-    }
-    second.deliver(*second.pending().begin(), {}, kCover);
-    _map.draw();
-    _map.draw();
+    const TileKeys wanted = leaveWaitingAtLevel14(first, second);
     ASSERT_THAT(second.pending(), IsEmpty());
 
     // Their turn comes while no request can start.
