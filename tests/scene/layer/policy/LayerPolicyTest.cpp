@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <random>
+#include <utility>
 
 #include "base/container/ByteArray.h"
 #include "content/reader/TypeReaderBase.h"
@@ -99,10 +100,19 @@ struct LoadingPolicy : SomePolicy {};
 struct CoveringPolicy : SomePolicy {};
 struct MaxLevelPolicy : SomePolicy {};
 struct CoverPolicy : SomePolicy {
-    /// Has two layers draw at level 13 tiles that cover their places too much to share them, then
-    /// looks at level 14, where `first` gets all its tiles and `second` one of them, which waits:
-    /// `second` then asks for the rest only later. Gives the level-14 tiles that `first` asked for.
-    TileKeys leaveWaitingAtLevel14(FedLayer& first, FedLayer& second) {
+    struct Waiting {
+        FedLayer first;
+        FedLayer second;
+        TileKeys wanted;  ///< The level-14 tiles that `first` asked for.
+    };
+
+    /// Two layers that draw at level 13 tiles that cover their places too much to share them,
+    /// looked at from level 14, where the first gets all its tiles and the second one of them,
+    /// which waits: the second then asks for the rest only later.
+    Waiting twoLayersWaitingAtLevel14() {
+        goTo(13);
+        FedLayer first = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("first"));
+        FedLayer second = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("second"));
         constexpr node::shape::PlaceCover kCover{.times = 7, .indices = 6};
         for (const TileKey& key : kChildren) {
             first.deliver(key, {}, kCover);
@@ -117,7 +127,7 @@ struct CoverPolicy : SomePolicy {
         second.deliver(*second.pending().begin(), {}, kCover);
         _map.draw();
         _map.draw();
-        return wanted;
+        return {std::move(first), std::move(second), wanted};
     }
 };
 
@@ -347,10 +357,7 @@ TEST_P(CoverPolicy,
 
 TEST_P(CoverPolicy, ATileAskedForLaterIsAskedForAtItsLatestWhileTheCameraRests) {
     test::ManualClock clock;
-    goTo(13);
-    FedLayer first = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("first"));
-    FedLayer second = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("second"));
-    const TileKeys wanted = leaveWaitingAtLevel14(first, second);
+    auto [first, second, wanted] = twoLayersWaitingAtLevel14();
     ASSERT_THAT(second.pending(), IsEmpty());
     EXPECT_FALSE(_map.frame()) << "nothing has changed";
 
@@ -361,10 +368,7 @@ TEST_P(CoverPolicy, ATileAskedForLaterIsAskedForAtItsLatestWhileTheCameraRests) 
 
 TEST_P(CoverPolicy, ATileAskedForLaterWhileMemoryRunsShortIsAskedForOnceItHasPassed) {
     test::ManualClock clock;
-    goTo(13);
-    FedLayer first = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("first"));
-    FedLayer second = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("second"));
-    const TileKeys wanted = leaveWaitingAtLevel14(first, second);
+    auto [first, second, wanted] = twoLayersWaitingAtLevel14();
     ASSERT_THAT(second.pending(), IsEmpty());
 
     // Their turn comes while no request can start.
