@@ -165,6 +165,11 @@ void RenderView::updateScene() {
         _contentManager->excute();
     }
     _expectLabels();
+    // A tile that went, as its content was taken away, may have left room for one that waits.
+    if (const auto& terrain = _sceneManager ? _sceneManager->getTerrain() : nullptr;
+        terrain && terrain->getCover().takeTurnsDue()) {
+        needDrawingAtNextFrame();
+    }
 }
 
 void RenderView::draw(bool first) {

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <iterator>
+#include <string>
 #include <utility>
 
 #include "base/toolkit/Clock.h"
@@ -102,29 +103,57 @@ void VyrLayer::addShape(const TileKey& key, const std::shared_ptr<IShape>& shape
 }
 
 void VyrLayer::_reportWaiting(const TileKey& key, const node::shape::PlaceCover& more) const {
+    using Wait = terrain::CoverTable::Wait;
     const terrain::CoverTable& table = _coverTerrain->getCover();
-    if (table.waitsForFrame(this, key)) {
-        common::log2Error(
-            common::kCoreTag,
-            "tile %d/%d/%d of layer %s waits to be drawn: the view's layers draw %llu "
-            "indices together, and its %llu more would pass the %llu that a frame "
-            "may take",
-            key.level, key.row, key.column, getId().c_str(),
-            static_cast<unsigned long long>(table.drawnIndices()),
-            static_cast<unsigned long long>(more.indices),
-            static_cast<unsigned long long>(terrain::kMaxFrameIndices));
-        return;
+    const terrain::CoverTable::Waiting waiting = table.waitingOf(this, key);
+    switch (waiting.wait) {
+        case Wait::None:
+            return;
+        case Wait::Turn:
+            common::log2Error(
+                common::kCoreTag,
+                "tile %d/%d/%d of layer %s waits for its turn to be drawn: it fits, "
+                "and a tile nearer to the camera, or one that has waited longer, goes "
+                "first",
+                key.level, key.row, key.column, getId().c_str());
+            return;
+        case Wait::Frame:
+            common::log2Error(
+                common::kCoreTag,
+                "tile %d/%d/%d of layer %s waits to be drawn: the view's layers draw %llu "
+                "indices together, and its %llu more would pass the %llu that a frame may take",
+                key.level, key.row, key.column, getId().c_str(),
+                static_cast<unsigned long long>(table.drawnIndices()),
+                static_cast<unsigned long long>(more.indices),
+                static_cast<unsigned long long>(table.frameIndices()));
+            return;
+        case Wait::Place:
+            break;
     }
-    const node::shape::PlaceCover covered = table.coveredAt(key);
-    common::log2Error(
-        common::kCoreTag,
-        "tile %d/%d/%d of layer %s waits to be drawn: the view's layers cover its place "
-        "%.1f times with %llu indices, and its %.1f times and %llu indices more would pass "
-        "the %.0f times and %llu indices that a place may take",
-        key.level, key.row, key.column, getId().c_str(), covered.times,
-        static_cast<unsigned long long>(covered.indices), more.times,
-        static_cast<unsigned long long>(more.indices), terrain::kMaxViewCover,
-        static_cast<unsigned long long>(terrain::kMaxViewIndices));
+    const TileKey& at = waiting.place;
+    const std::string place = at == key ? std::string("its place")
+                                        : "the place " + std::to_string(at.level) + "/" +
+                                              std::to_string(at.row) + "/" +
+                                              std::to_string(at.column) + " below it";
+    // Only what passes its bound is named.
+    if (waiting.covered.times + waiting.more.times > terrain::kMaxViewCover) {
+        common::log2Error(common::kCoreTag,
+                          "tile %d/%d/%d of layer %s waits to be drawn: the view's layers cover "
+                          "%s %.1f times, and its %.1f times more would pass the %.0f times "
+                          "that a place may take",
+                          key.level, key.row, key.column, getId().c_str(), place.c_str(),
+                          waiting.covered.times, waiting.more.times, terrain::kMaxViewCover);
+    }
+    if (waiting.covered.indices + waiting.more.indices > terrain::kMaxViewIndices) {
+        common::log2Error(common::kCoreTag,
+                          "tile %d/%d/%d of layer %s waits to be drawn: the view's layers draw "
+                          "%llu indices at %s, and its %llu more would pass the %llu that a "
+                          "place may take",
+                          key.level, key.row, key.column, getId().c_str(),
+                          static_cast<unsigned long long>(waiting.covered.indices), place.c_str(),
+                          static_cast<unsigned long long>(waiting.more.indices),
+                          static_cast<unsigned long long>(terrain::kMaxViewIndices));
+    }
 }
 
 void VyrLayer::_handOutMeshes(const TileKey& key, const std::shared_ptr<IShape>& shape) {
@@ -202,6 +231,13 @@ void VyrLayer::_leaveEveryPlace(bool drawsWaiting) {
 void VyrLayer::_drawWhereCoverCameBack() {
     if (!_coverTerrain) {
         return;
+    }
+    // Those that gave their room to nearer tiles wait in their turn.
+    for (const TileKey& key : _coverTerrain->getCover().takeDisplaced(this)) {
+        if (const auto tile = _contentTiles.find(key); tile != _contentTiles.end()) {
+            _withdrawMeshes(key, tile->second.get());
+            _waitingForCover.insert(key);
+        }
     }
     for (auto key = _waitingForCover.begin(); key != _waitingForCover.end();) {
         const auto tile = _contentTiles.find(*key);

@@ -1,6 +1,7 @@
 #include "scene/terrain/CoverTable.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "base/toolkit/Clock.h"
@@ -93,23 +94,32 @@ bool CoverTable::_take(Holder holder, const TileKey& key, const PlaceCover& meas
         place.waiting, [holder](const auto& entry) { return entry.second.holder == holder; });
     if (waiter == place.waiting.end()) {
         waiter = place.waiting.emplace(_nextTicket++, Waiter{holder, cover, now}).first;
+        ++_waiters;
     }
     const std::uint64_t ticket = waiter->first;
-    waiter->second.cover = cover;
-    waiter->second.lookedAt = now;
-    waiter->second.isExpected = isExpected;
-    const Fit fit = _fit(key, place, cover, isExpected);
+    Waiter& self = waiter->second;
+    self.cover = cover;
+    self.lookedAt = now;
+    self.isExpected = isExpected;
+    Lack lack;
+    Fit fit = _fit(key, place, cover, isExpected, &lack);
+    if (fit == Fit::NotForFrame && !isExpected && _displaceFartherThan(key, cover.indices)) {
+        fit = Fit::Yes;
+    }
     if (fit != Fit::NotForFrame) {
-        _forgetFrameWaiter(ticket, waiter->second);
+        _forgetFrameWaiter(ticket, self);
     }
     if (fit == Fit::No) {
+        self.why = {
+            .wait = Wait::Place, .place = lack.place, .covered = lack.covered, .more = lack.more};
         return false;
     }
     if (fit == Fit::NotForFrame) {
-        if (!waiter->second.forFrame) {
+        if (!self.forFrame) {
             _waitingForFrame.emplace(ticket, key);
-            waiter->second.forFrame = true;
+            self.forFrame = true;
         }
+        self.why = {.wait = Wait::Frame};
         return false;
     }
     // A tile that has come goes before those that are not asked for yet.
@@ -118,14 +128,17 @@ bool CoverTable::_take(Holder holder, const TileKey& key, const PlaceCover& meas
         if (now - other.lookedAt <= kTurnKept && (isExpected || !other.isExpected) &&
             _fit(key, place, other.cover, isExpected) == Fit::Yes) {
             _turnsDue = true;
+            self.why = {.wait = Wait::Turn};
             return false;
         }
     }
-    if (_isFrameRoomDueEarlier(ticket, isExpected)) {
+    if (_isFrameRoomDueEarlier(ticket, key, isExpected)) {
         _turnsDue = true;
+        self.why = {.wait = Wait::Turn};
         return false;
     }
     place.waiting.erase(waiter);
+    --_waiters;
     if (isExpected) {
         place.expecting.emplace(holder, cover);
         place.expected.times += cover.times;
@@ -140,6 +153,104 @@ bool CoverTable::_take(Holder holder, const TileKey& key, const PlaceCover& meas
     return true;
 }
 
+void CoverTable::showPlaces(const std::vector<std::pair<TileKey, double>>& places) {
+    _distances.clear();
+    _distances.reserve(places.size());
+    for (const auto& [key, distance] : places) {
+        _distances.emplace(key, distance);
+    }
+    _frameIndices = std::max(kMaxFrameIndices, places.size() * kMaxViewIndices);
+}
+
+double CoverTable::_distanceOf(const TileKey& key) const {
+    const auto found = _distances.find(key);
+    return found != _distances.end() ? found->second : std::numeric_limits<double>::infinity();
+}
+
+bool CoverTable::_displaceFartherThan(const TileKey& key, std::uint64_t indices) {
+    const double distance = _distanceOf(key);
+    if (!std::isfinite(distance)) {
+        return false;
+    }
+    struct Drawn {
+        double distance;
+        TileKey key;
+        Holder holder;
+        std::uint64_t indices;
+    };
+    std::vector<Drawn> farther;
+    for (const auto& [at, place] : _places) {
+        const double away = _distanceOf(at);
+        if (away > distance) {
+            for (const auto& [holder, cover] : place.drawn) {
+                if (cover.indices > 0) {
+                    farther.push_back({away, at, holder, cover.indices});
+                }
+            }
+        }
+    }
+    std::ranges::sort(farther, [](const Drawn& a, const Drawn& b) {
+        return a.distance != b.distance ? a.distance > b.distance : a.key > b.key;
+    });
+    const std::uint64_t bound = _frameIndices;
+    std::uint64_t taken = _drawnIndices + _expectedIndices;
+    std::size_t count = 0;
+    while (taken + indices > bound && count < farther.size()) {
+        taken -= std::min(taken, farther[count].indices);
+        ++count;
+    }
+    if (taken + indices > bound) {
+        return false;
+    }
+    const auto now = base::toolkit::Clock::SteadyNow();
+    for (std::size_t i = 0; i < count; ++i) {
+        const Drawn& drawn = farther[i];
+        const auto at = _places.find(drawn.key);
+        Place& place = at->second;
+        const auto tile = place.drawn.find(drawn.holder);
+        const PlaceCover cover = tile->second;
+        place.covered.times -= cover.times;
+        place.covered.indices -= cover.indices;
+        _drawnIndices -= cover.indices;
+        place.drawn.erase(tile);
+        if (place.drawn.empty()) {
+            place.covered = {};
+        }
+        const std::uint64_t ticket = _nextTicket++;
+        Waiter waiter{drawn.holder, cover, now};
+        waiter.forFrame = true;
+        waiter.why = {.wait = Wait::Frame};
+        place.waiting.emplace(ticket, waiter);
+        ++_waiters;
+        _waitingForFrame.emplace(ticket, drawn.key);
+        _displaced[drawn.holder].push_back(drawn.key);
+    }
+    return true;
+}
+
+std::vector<TileKey> CoverTable::takeDisplaced(Holder holder) {
+    const auto found = _displaced.find(holder);
+    if (found == _displaced.end()) {
+        return {};
+    }
+    std::vector<TileKey> keys = std::move(found->second);
+    _displaced.erase(found);
+    return keys;
+}
+
+CoverTable::Waiting CoverTable::waitingOf(Holder holder, const TileKey& key) const {
+    const auto place = _places.find(key);
+    if (place == _places.end()) {
+        return {};
+    }
+    for (const auto& [ticket, waiter] : place->second.waiting) {
+        if (waiter.holder == holder) {
+            return waiter.why;
+        }
+    }
+    return {};
+}
+
 void CoverTable::leave(Holder holder, const TileKey& key) {
     const auto place = _places.find(key);
     if (place == _places.end()) {
@@ -151,12 +262,16 @@ void CoverTable::leave(Holder holder, const TileKey& key) {
         at.covered.indices -= drawn->second.indices;
         _drawnIndices -= drawn->second.indices;
         at.drawn.erase(drawn);
+        // The room that it gives back may be a waiting tile's turn, which no change of the camera
+        // may come to draw a frame for.
+        _turnsDue = _turnsDue || _waiters > 0;
     }
     _dropExpected(at, holder);
     for (auto waiter = at.waiting.begin(); waiter != at.waiting.end();) {
         if (waiter->second.holder == holder) {
             _forgetFrameWaiter(waiter->first, waiter->second);
             waiter = at.waiting.erase(waiter);
+            --_waiters;
         } else {
             ++waiter;
         }
@@ -194,19 +309,27 @@ bool CoverTable::waitsForFrame(Holder holder, const TileKey& key) const {
            });
 }
 
-bool CoverTable::_isFrameRoomDueEarlier(std::uint64_t ticket, bool withExpected) const {
+bool CoverTable::_isFrameRoomDueEarlier(std::uint64_t ticket, const TileKey& key,
+                                        bool withExpected) const {
     const std::uint64_t taken = _drawnIndices + (withExpected ? _expectedIndices : 0);
     const auto now = base::toolkit::Clock::SteadyNow();
-    for (auto entry = _waitingForFrame.begin();
-         entry != _waitingForFrame.end() && entry->first < ticket; ++entry) {
-        const auto place = _places.find(entry->second);
+    const double distance = _distanceOf(key);
+    for (const auto& [other, at] : _waitingForFrame) {
+        if (other == ticket) {
+            continue;
+        }
+        const double away = _distanceOf(at);
+        if (away > distance || (away == distance && other > ticket)) {
+            continue;
+        }
+        const auto place = _places.find(at);
         if (place == _places.end()) {
             continue;
         }
-        const auto waiter = place->second.waiting.find(entry->first);
+        const auto waiter = place->second.waiting.find(other);
         if (waiter != place->second.waiting.end() && now - waiter->second.lookedAt <= kTurnKept &&
             (withExpected || !waiter->second.isExpected) &&
-            taken + waiter->second.cover.indices <= kMaxFrameIndices) {
+            taken + waiter->second.cover.indices <= _frameIndices) {
             return true;
         }
     }
@@ -247,13 +370,20 @@ PlaceCover CoverTable::_coveredAbove(const TileKey& key, bool withExpected) cons
 }
 
 CoverTable::Fit CoverTable::_fit(const TileKey& key, const Place& place, const PlaceCover& cover,
-                                 bool withExpected) const {
+                                 bool withExpected, Lack* lack) const {
     const PlaceCover here = place.taken(withExpected);
     const PlaceCover above = _coveredAbove(key, withExpected);
     bool isAlone = isEmpty(here) && isEmpty(above);
     const bool fitsHere = _isWithin(sum(sum(here, above), cover));
-    if (!fitsHere && !isAlone) {
+    const auto lacks = [lack](const TileKey& at, const PlaceCover& covered,
+                              const PlaceCover& more) {
+        if (lack) {
+            *lack = {.place = at, .covered = covered, .more = more};
+        }
         return Fit::No;
+    };
+    if (!fitsHere && !isAlone) {
+        return lacks(key, sum(here, above), cover);
     }
     // Every place below that draws, with what is drawn above it and the share of this tile's.
     constexpr std::int32_t kEnd = std::numeric_limits<std::int32_t>::max();
@@ -273,10 +403,10 @@ CoverTable::Fit CoverTable::_fit(const TileKey& key, const Place& place, const P
             if (!isEmpty(drawn)) {
                 isAlone = false;
                 const PlaceCover over = _coveredAbove(below->first, withExpected);
-                if (!_isWithin({.times = drawn.times + over.times + cover.times,
-                                .indices = drawn.indices + over.indices +
-                                           shareBelow(cover.indices, depth)})) {
-                    return Fit::No;
+                const PlaceCover share{.times = cover.times,
+                                       .indices = shareBelow(cover.indices, depth)};
+                if (!_isWithin(sum(sum(drawn, over), share))) {
+                    return lacks(below->first, sum(drawn, over), share);
                 }
             }
             ++below;
@@ -286,10 +416,10 @@ CoverTable::Fit CoverTable::_fit(const TileKey& key, const Place& place, const P
         return Fit::Yes;
     }
     if (!fitsHere) {
-        return Fit::No;
+        return lacks(key, sum(here, above), cover);
     }
     const std::uint64_t taken = _drawnIndices + (withExpected ? _expectedIndices : 0);
-    return taken + cover.indices <= kMaxFrameIndices ? Fit::Yes : Fit::NotForFrame;
+    return taken + cover.indices <= _frameIndices ? Fit::Yes : Fit::NotForFrame;
 }
 
 bool CoverTable::_isWithin(const PlaceCover& covered) {

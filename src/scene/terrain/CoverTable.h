@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "scene/TileKey.h"
 #include "scene/node/shape/IShape.h"
@@ -29,14 +31,14 @@ inline constexpr double kMaxViewCover = 12;
 inline constexpr std::uint64_t kMaxViewIndices = 70000;
 
 /// How many indices the meshes of all the layers of one view may draw together, over all its
-/// places: what one frame draws of them. The bounds of a place leave the places of the two levels
-/// that a zooming view shows at once free to stack, as a place of one level and the four below it
-/// may each draw near their own bound over the same ground: 30 layers of zigzag roads, each place
-/// within its bounds, drew frames of 1.2 million indices while the view zoomed out. About twice
-/// what the local service's town draws in its densest frame, rounded up: its base and footprint
-/// tiles and 30 layers of parks draw 200,900 indices in one frame at most as the device counts
-/// them, labels included, while it zooms out through five levels with the stand-ins of each level
-/// before (74,400 still, at level 16).
+/// places, before the view has said which places it shows (`CoverTable::showPlaces`), and at the
+/// least after: what one frame draws of them. The bounds of a place leave the places of the two
+/// levels that a zooming view shows at once free to stack, as a place of one level and the four
+/// below it may each draw near their own bound over the same ground: 30 layers of zigzag roads,
+/// each place within its bounds, drew frames of 1.2 million indices while the view zoomed out.
+/// About twice what the local service's town draws in its densest frame at 1280 by 800 points,
+/// rounded up: 200,900 indices as the device counts them, labels included, while it zooms out
+/// through five levels with the stand-ins of each level before.
 inline constexpr std::uint64_t kMaxFrameIndices = 410000;
 
 /// What the tiles of the layers of one view cover of each place, a place being a key of the
@@ -53,7 +55,22 @@ inline constexpr std::uint64_t kMaxFrameIndices = 410000;
 /// it, so that none waits for good. All the places of the view together draw `kMaxFrameIndices`
 /// at most, save for such tiles alone on their ground: a tile that would pass it waits as at a
 /// place, and among those that wait for that room and fit it, the one that has waited longest goes
-/// first, wherever it is. Owned by the terrain; frame thread only.
+/// first, wherever it is.
+///
+/// What a frame may draw is sized from the places that the view's tile system selects: as many
+/// times `kMaxViewIndices` as it shows places, each of which may draw that much at one level, so
+/// that a larger screen, a higher scale or a steeper tilt, which show more places, has the room of
+/// them, and only what stacks over one level's worth waits. Dense real data needs far less: a
+/// city's buildings drew 7,600 indices a place on average at 3840 by 2160 tilted 60 degrees,
+/// 16,000 at 1280 by 720 tilted 45, and 30,300 at its densest place.
+///
+/// Where tiles wait, those nearest to the camera go first: the view ranks its places by their
+/// distance to the camera (`showPlaces`), a tile at a place that it does not select (a stand-in of
+/// another level, a place that has left the view) after all of them. Among the tiles that wait for
+/// the frame's room, the nearest that fits goes first, and one that is nearer than tiles drawn
+/// takes the room of the farthest of them, which then wait in turn (`takeDisplaced`); at one place,
+/// where all are as near, the one that has waited longest goes first. Owned by the terrain; frame
+/// thread only.
 class CoverTable {
 public:
     /// Who holds a tile at a place: its layer.
@@ -82,6 +99,35 @@ public:
 
     /// The indices that the tiles drawn at all places draw together.
     std::uint64_t drawnIndices() const { return _drawnIndices; }
+
+    /// The places that the view selects now, each with its distance to the camera: what a frame
+    /// may draw is sized from how many they are, and the nearest go first where tiles wait.
+    void showPlaces(const std::vector<std::pair<TileKey, double>>& places);
+
+    /// What the tiles of all places may draw together in one frame of the view.
+    std::uint64_t frameIndices() const { return _frameIndices; }
+
+    /// Why a tile waits, as its last `admit` or `claim` found.
+    enum class Wait {
+        None,   ///< It does not wait.
+        Place,  ///< It would take its place, or one above or below it, past its bounds.
+        Frame,  ///< Its places have room, and the frame has not.
+        Turn,   ///< It fits, and another that goes before it fits too.
+    };
+
+    /// Why the tile of `holder` at `key` waits, and for `Wait::Place` where room lacks: the place,
+    /// what is drawn over it with what is drawn above it, and what the tile would add there.
+    struct Waiting {
+        Wait wait = Wait::None;
+        TileKey place;
+        node::shape::PlaceCover covered;
+        node::shape::PlaceCover more;
+    };
+    Waiting waitingOf(Holder holder, const TileKey& key) const;
+
+    /// The tiles of `holder` that were drawn and have given their room to a nearer tile: they wait
+    /// now, as a tile that `admit` refused, and the layer draws them no more until its turn.
+    std::vector<TileKey> takeDisplaced(Holder holder);
 
     /// Whether the tile of `holder` at `key` waits for the room of the view's frame, its place
     /// having room for it.
@@ -120,6 +166,14 @@ private:
         std::chrono::steady_clock::time_point lookedAt;
         bool forFrame = false;    ///< Its place had room for it, the frame not.
         bool isExpected = false;  ///< It is not asked for yet (`claim`).
+        Waiting why;
+    };
+
+    /// Where a tile does not fit at its places.
+    struct Lack {
+        TileKey place;
+        node::shape::PlaceCover covered;
+        node::shape::PlaceCover more;
     };
 
     /// How a tile would fit where it is to be drawn.
@@ -157,11 +211,20 @@ private:
     /// Whether `cover` more at `key` fits there, at every place below it that draws, and in the
     /// frame; with what is expected counted if `withExpected`.
     Fit _fit(const TileKey& key, const Place& place, const node::shape::PlaceCover& cover,
-             bool withExpected) const;
+             bool withExpected, Lack* lack = nullptr) const;
 
-    /// Whether a tile that waited longer than the one of `ticket` for the frame's room, and whose
-    /// layer still looks, would fit in what the frame has left.
-    bool _isFrameRoomDueEarlier(std::uint64_t ticket, bool withExpected) const;
+    /// Whether a tile that goes before the one of `ticket` at `key` for the frame's room (one
+    /// nearer, or as near and waiting longer), and whose layer still looks, would fit in what the
+    /// frame has left.
+    bool _isFrameRoomDueEarlier(std::uint64_t ticket, const TileKey& key, bool withExpected) const;
+
+    /// How far the place of `key` is from the camera; a place that the view does not select is
+    /// farther than all that it does.
+    double _distanceOf(const TileKey& key) const;
+
+    /// Has drawn tiles farther than `key` give the frame the room for `indices` more, the farthest
+    /// first, if together they can: whether they did.
+    bool _displaceFartherThan(const TileKey& key, std::uint64_t indices);
 
     void _dropExpected(Place& place, Holder holder);
     void _eraseIfEmpty(std::map<TileKey, Place>::iterator place);
@@ -177,6 +240,11 @@ private:
     std::map<std::uint64_t, TileKey> _waitingForFrame;
     std::uint64_t _drawnIndices = 0;
     std::uint64_t _expectedIndices = 0;
+    std::uint64_t _frameIndices = kMaxFrameIndices;
+    /// The distance to the camera of each place that the view selects.
+    std::unordered_map<TileKey, double> _distances;
+    std::map<Holder, std::vector<TileKey>> _displaced;
+    std::size_t _waiters = 0;
     bool _turnsDue = false;
     std::optional<std::chrono::steady_clock::time_point> _lookDue;
     std::uint64_t _nextTicket = 1;

@@ -1,11 +1,15 @@
 #include "scene/terrain/FlatTerrain.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "math/Scalar.h"
 #include "math/algebra/EulerAngle.h"
 #include "scene/ISceneManager.h"
 #include "scene/node/camera/ICamera.h"
+#include "scene/terrain/ITileNode.h"
 #include "scene/terrain/OrvexTileSystem.h"
 #include "scene/terrain/QtmTileSystem.h"
 #include "scene/traverser/TileTraverser.h"
@@ -52,11 +56,28 @@ void FlatTerrain::update() {
         _traverser->reset();
         _referencePosition = _findReferencePosition();
         _tileSystem->update(_traverser);
+        _showPlaces();
     } catch (...) {
         // An update that memory ran out for part of the way is made again, whole, next frame.
         _updateNeeded = true;
         throw;
     }
+}
+
+void FlatTerrain::_showPlaces() {
+    // The places that the view selects, by how far their nearest ground is from the camera.
+    const math::Vector3d& eye = _traverser->getCamera()->getAbsolutePosition();
+    std::vector<std::pair<TileKey, double>> places;
+    for (const auto& node : _traverser->getLeafNodes()) {
+        if (!node->isInFrustum()) {
+            continue;
+        }
+        const TileBound& bound = node->getTileBound();
+        const double dx = std::max({bound.minX - eye.x, 0.0, eye.x - bound.maxX});
+        const double dy = std::max({bound.minY - eye.y, 0.0, eye.y - bound.maxY});
+        places.emplace_back(node->getKey(), std::sqrt(dx * dx + dy * dy + eye.z * eye.z));
+    }
+    getCover().showPlaces(places);
 }
 
 math::Vector3d FlatTerrain::getTerrainCoordinate(const math::Rayd& ray) const {

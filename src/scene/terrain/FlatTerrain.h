@@ -21,6 +21,8 @@ protected:
 
 private:
     math::Vector3d _findReferencePosition() const;
+    /// Tells the cover table which places the view selects, and how near each is.
+    void _showPlaces();
 };
 
 }  // namespace orvex::scene::terrain

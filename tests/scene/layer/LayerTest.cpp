@@ -490,9 +490,10 @@ TEST_F(VectorLayer, TheLayersOfAViewCoverAPlaceTwelveTimesAtMostAndATileThatWait
     EXPECT_THAT(drawn(), ElementsAre(1, 0, 1)) << "the second would take the place to 14";
     EXPECT_TRUE(second->getContentTiles().contains(kRoot)) << "it is held, and waits";
     EXPECT_EQ(log.count("tile 0/0/0 of layer second waits to be drawn: the view's layers cover "
-                        "its place 7.0 times with 6 indices, and its 7.0 times and 6 indices more "
-                        "would pass the 12 times and 70000 indices that a place may take"),
+                        "its place 7.0 times, and its 7.0 times more would pass the 12 times "
+                        "that a place may take"),
               1u);
+    EXPECT_EQ(log.count("waits to be drawn"), 1u) << "the indices, far from theirs, go unnamed";
     EXPECT_THAT(drawn(), ElementsAre(1, 0, 1));
 
     // The first tile goes: the one that waited is drawn, and the first, back, waits in its turn.

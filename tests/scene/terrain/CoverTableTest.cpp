@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "support/base/ManualClock.h"
 
 namespace orvex::scene::terrain {
@@ -169,6 +172,105 @@ TEST_F(Cover, PlacesOfOtherLevelsOverTheSameGroundShareTheirRoom) {
     EXPECT_TRUE(table.admit(&c, TileKey{13, 0, 0}, times(0))) << "it covers nothing";
     table.leave(&b, kAbove);
     EXPECT_TRUE(table.admit(&a, kPlace, times(7))) << "its turn came while nothing was above";
+}
+
+// What a frame may draw is sized from the places that the view shows: a larger screen or a
+// steeper tilt has the room of the places that it adds.
+TEST_F(Cover, AFrameMayDrawWhatThePlacesThatTheViewShowsMayDrawAtOneLevel) {
+    const auto at = [](std::int32_t column) { return TileKey{16, 1, column}; };
+    const auto showing = [](std::int32_t count) {
+        std::vector<std::pair<TileKey, double>> places;
+        for (std::int32_t column = 0; column < count; ++column) {
+            places.emplace_back(TileKey{16, 1, column}, 100.0 + column);
+        }
+        return places;
+    };
+    EXPECT_EQ(table.frameIndices(), kMaxFrameIndices) << "before the view has said";
+    table.showPlaces(showing(3));
+    EXPECT_EQ(table.frameIndices(), kMaxFrameIndices) << "a small view keeps the least";
+    table.showPlaces(showing(40));
+    EXPECT_EQ(table.frameIndices(), 40 * kMaxViewIndices);
+
+    // 40 places at 30,000 indices each, twice over: 2.4 million, which 410,000 would not allow.
+    for (std::int32_t column = 0; column < 40; ++column) {
+        EXPECT_TRUE(table.admit(&a, at(column), {.times = 1, .indices = 30000})) << column;
+        EXPECT_TRUE(table.admit(&b, at(column), {.times = 1, .indices = 30000})) << column;
+    }
+    EXPECT_EQ(table.drawnIndices(), 2400000u);
+    EXPECT_EQ(table.waitingOf(&a, at(0)).wait, CoverTable::Wait::None);
+}
+
+// Where the frame has no room, what is nearest to the camera goes first: a tile at a place that the
+// view shows takes the room of tiles drawn at places that it no longer shows, which wait; and a
+// tile held back for its turn, or for a bound, is told which.
+TEST_F(Cover, WhereTheFrameHasNoRoomTheNearestGoesFirstAndTheFarthestWait) {
+    const auto at = [](std::int32_t column) { return TileKey{16, 1, column}; };
+    // Over columns 10 to 13, which the view no longer shows.
+    constexpr TileKey kGone{15, 0, 5};
+    constexpr TileKey kAlsoGone{15, 0, 6};
+    std::vector<std::pair<TileKey, double>> places;
+    for (std::int32_t column = 0; column < 6; ++column) {
+        places.emplace_back(at(column), 1000.0 * (6 - column));  // Column 5 is the nearest.
+    }
+    table.showPlaces(places);
+    ASSERT_EQ(table.frameIndices(), 420000u);
+
+    // A ground that draws no indices, so that no tile is alone at its place.
+    const int ground = 0;
+    for (const TileKey& key : {kGone, kAlsoGone, at(0), at(1), at(2), at(3), at(4), at(5)}) {
+        EXPECT_TRUE(table.admit(&ground, key, times(1)));
+    }
+    EXPECT_TRUE(table.admit(&a, kGone, {.times = 1, .indices = 70000}));
+    for (std::int32_t column = 0; column < 5; ++column) {
+        EXPECT_TRUE(table.admit(&a, at(column), {.times = 1, .indices = 60000}));
+    }
+    ASSERT_EQ(table.drawnIndices(), 370000u);
+
+    // Column 5 takes the room of the place that has left the view, which waits.
+    EXPECT_TRUE(table.admit(&b, at(5), {.times = 1, .indices = 60000}));
+    EXPECT_TRUE(table.takeDisplaced(&b).empty());
+    EXPECT_EQ(table.takeDisplaced(&a), std::vector<TileKey>{kGone});
+    EXPECT_TRUE(table.takeDisplaced(&a).empty()) << "told once";
+    EXPECT_EQ(table.waitingOf(&a, kGone).wait, CoverTable::Wait::Frame);
+    EXPECT_EQ(table.drawnIndices(), 360000u);
+
+    // A tile of another place gone has nothing farther to take from: it waits for the frame.
+    // Another passes its place's indices, and is told where.
+    EXPECT_FALSE(table.admit(&c, kAlsoGone, {.times = 1, .indices = 70000}));
+    EXPECT_TRUE(table.takeDisplaced(&a).empty());
+    EXPECT_EQ(table.waitingOf(&c, kAlsoGone).wait, CoverTable::Wait::Frame);
+    EXPECT_FALSE(table.admit(&c, at(5), {.times = 1, .indices = 20000}));
+    const CoverTable::Waiting full = table.waitingOf(&c, at(5));
+    EXPECT_EQ(full.wait, CoverTable::Wait::Place);
+    EXPECT_EQ(full.place, at(5));
+    EXPECT_EQ(full.covered.indices, 60000u);
+    EXPECT_EQ(full.more.indices, 20000u);
+    EXPECT_EQ(table.waitingOf(&d, at(5)).wait, CoverTable::Wait::None) << "it never came";
+
+    // Room for one comes back: the one that has waited longest goes first; the other is held back
+    // for its turn, and then waits for the frame again.
+    table.leave(&a, at(4));
+    EXPECT_TRUE(table.takeTurnsDue());
+    EXPECT_FALSE(table.admit(&c, kAlsoGone, {.times = 1, .indices = 70000}));
+    EXPECT_EQ(table.waitingOf(&c, kAlsoGone).wait, CoverTable::Wait::Turn);
+    EXPECT_TRUE(table.admit(&a, kGone, {.times = 1, .indices = 70000}));
+    EXPECT_EQ(table.waitingOf(&a, kGone).wait, CoverTable::Wait::None);
+    EXPECT_FALSE(table.admit(&c, kAlsoGone, {.times = 1, .indices = 70000}));
+    EXPECT_EQ(table.waitingOf(&c, kAlsoGone).wait, CoverTable::Wait::Frame);
+}
+
+// A drawn tile that goes while another waits leaves a turn that the view must draw a frame for,
+// also while the camera rests.
+TEST_F(Cover, ATileThatGoesWhileAnotherWaitsHasTheViewDrawAgain) {
+    EXPECT_TRUE(table.admit(&a, kPlace, times(7)));
+    table.leave(&a, kPlace);
+    EXPECT_FALSE(table.takeTurnsDue()) << "nothing waits";
+    EXPECT_TRUE(table.admit(&a, kPlace, times(7)));
+    EXPECT_FALSE(table.admit(&b, kPlace, times(7)));
+    EXPECT_FALSE(table.takeTurnsDue());
+    table.leave(&a, kPlace);
+    EXPECT_TRUE(table.takeTurnsDue());
+    EXPECT_TRUE(table.admit(&b, kPlace, times(7)));
 }
 
 }  // namespace
