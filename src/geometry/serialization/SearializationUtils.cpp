@@ -172,6 +172,7 @@ bool LabelAllowance::take(std::uint64_t bytes) {
     }
     if (_room && !_room->hasRoomFor(_taken + bytes)) {
         _lackedRoom = true;
+        _lacked = _taken + bytes;
         return false;
     }
     _taken += bytes;

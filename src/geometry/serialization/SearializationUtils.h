@@ -252,6 +252,12 @@ public:
     /// Whether the room of the process lacked what the labels took, so that some were not built.
     bool lackedRoom() const { return _lackedRoom; }
 
+    /// What the labels took when the room of the process was found to lack them, the label that
+    /// found none included: the least room that the payload's labels lack. Those after it were not
+    /// built, so that what they would take is not known; a payload asked for again once that room
+    /// is free finds, if it lacks more, how much more.
+    std::uint64_t lacked() const { return _lacked; }
+
     /// Counts a label left out without being built, for the payload's bound unless for want of
     /// room.
     void leaveOut() { _refused += _lackedRoom ? 0 : 1; }
@@ -269,6 +275,7 @@ private:
     std::uint64_t _taken = 0;
     std::uint64_t _kept = 0;
     std::uint64_t _refused = 0;
+    std::uint64_t _lacked = 0;
     bool _lackedRoom = false;
 };
 

@@ -121,10 +121,12 @@ void VyrLayer::_reportWaiting(const TileKey& key, const node::shape::PlaceCover&
             common::log2Error(
                 common::kCoreTag,
                 "tile %d/%d/%d of layer %s waits to be drawn: the view's layers draw %llu "
-                "indices together, and its %llu more would pass the %llu that a frame may take",
+                "indices together beside the largest tile of each place, and with its %llu more "
+                "they would draw %llu, past the %llu that a frame may take",
                 key.level, key.row, key.column, getId().c_str(),
-                static_cast<unsigned long long>(table.drawnIndices()),
+                static_cast<unsigned long long>(table.countedIndices()),
                 static_cast<unsigned long long>(more.indices),
+                static_cast<unsigned long long>(waiting.frame),
                 static_cast<unsigned long long>(table.frameIndices()));
             return;
         case Wait::Place:
@@ -144,11 +146,12 @@ void VyrLayer::_reportWaiting(const TileKey& key, const node::shape::PlaceCover&
                           key.level, key.row, key.column, getId().c_str(), place.c_str(),
                           waiting.covered.times, waiting.more.times, terrain::kMaxViewCover);
     }
-    if (waiting.covered.indices + waiting.more.indices > terrain::kMaxViewIndices) {
+    if (waiting.covered.indices + waiting.more.indices - waiting.largest >
+        terrain::kMaxViewIndices) {
         common::log2Error(common::kCoreTag,
                           "tile %d/%d/%d of layer %s waits to be drawn: the view's layers draw "
                           "%llu indices at %s, and its %llu more would pass the %llu that a "
-                          "place may take",
+                          "place may take beside its largest tile",
                           key.level, key.row, key.column, getId().c_str(),
                           static_cast<unsigned long long>(waiting.covered.indices), place.c_str(),
                           static_cast<unsigned long long>(waiting.more.indices),

@@ -110,8 +110,11 @@ bool CoverTable::_take(Holder holder, const TileKey& key, const PlaceCover& meas
         _forgetFrameWaiter(ticket, self);
     }
     if (fit == Fit::No) {
-        self.why = {
-            .wait = Wait::Place, .place = lack.place, .covered = lack.covered, .more = lack.more};
+        self.why = {.wait = Wait::Place,
+                    .place = lack.place,
+                    .covered = lack.covered,
+                    .more = lack.more,
+                    .largest = lack.largest};
         return false;
     }
     if (fit == Fit::NotForFrame) {
@@ -119,7 +122,7 @@ bool CoverTable::_take(Holder holder, const TileKey& key, const PlaceCover& meas
             _waitingForFrame.emplace(ticket, key);
             self.forFrame = true;
         }
-        self.why = {.wait = Wait::Frame};
+        self.why = {.wait = Wait::Frame, .frame = _frameWith(place, cover.indices)};
         return false;
     }
     // A tile that has come goes before those that are not asked for yet.
@@ -146,11 +149,55 @@ bool CoverTable::_take(Holder holder, const TileKey& key, const PlaceCover& meas
         _expectedIndices += cover.indices;
         return true;
     }
+    _draw(place, holder, cover);
+    return true;
+}
+
+std::uint64_t CoverTable::Place::largest(bool withExpected) const {
+    std::uint64_t most = 0;
+    for (const auto& [holder, cover] : drawn) {
+        most = std::max(most, cover.indices);
+    }
+    if (withExpected) {
+        for (const auto& [holder, cover] : expecting) {
+            most = std::max(most, cover.indices);
+        }
+    }
+    return most;
+}
+
+std::uint64_t CoverTable::_frameWith(const Place& place, std::uint64_t indices) const {
+    const std::uint64_t before = place.covered.indices - place.largest();
+    const std::uint64_t after =
+        place.covered.indices + indices - std::max(place.largest(), indices);
+    return _countedIndices - before + after;
+}
+
+void CoverTable::_draw(Place& place, Holder holder, const PlaceCover& cover) {
+    _countedIndices -= place.covered.indices - place.largest();
     place.drawn.emplace(holder, cover);
     place.covered.times += cover.times;
     place.covered.indices += cover.indices;
     _drawnIndices += cover.indices;
-    return true;
+    _countedIndices += place.covered.indices - place.largest();
+}
+
+PlaceCover CoverTable::_undraw(Place& place, Holder holder) {
+    const auto tile = place.drawn.find(holder);
+    if (tile == place.drawn.end()) {
+        return {};
+    }
+    const PlaceCover cover = tile->second;
+    _countedIndices -= place.covered.indices - place.largest();
+    place.covered.times -= cover.times;
+    place.covered.indices -= cover.indices;
+    _drawnIndices -= cover.indices;
+    place.drawn.erase(tile);
+    if (place.drawn.empty()) {
+        place.covered = {};  // What the sums of reals leave over.
+    }
+    _countedIndices += place.covered.indices - place.largest();
+    return cover;
 }
 
 void CoverTable::showPlaces(const std::vector<std::pair<TileKey, double>>& places) {
@@ -176,7 +223,7 @@ bool CoverTable::_displaceFartherThan(const TileKey& key, std::uint64_t indices)
         double distance;
         TileKey key;
         Holder holder;
-        std::uint64_t indices;
+        PlaceCover cover;
     };
     std::vector<Drawn> farther;
     for (const auto& [at, place] : _places) {
@@ -184,43 +231,57 @@ bool CoverTable::_displaceFartherThan(const TileKey& key, std::uint64_t indices)
         if (away > distance) {
             for (const auto& [holder, cover] : place.drawn) {
                 if (cover.indices > 0) {
-                    farther.push_back({away, at, holder, cover.indices});
+                    farther.push_back({away, at, holder, cover});
                 }
             }
         }
     }
-    std::ranges::sort(farther, [](const Drawn& a, const Drawn& b) {
-        return a.distance != b.distance ? a.distance > b.distance : a.key > b.key;
-    });
-    const std::uint64_t bound = _frameIndices;
-    std::uint64_t taken = _drawnIndices + _expectedIndices;
-    std::size_t count = 0;
-    while (taken + indices > bound && count < farther.size()) {
-        taken -= std::min(taken, farther[count].indices);
-        ++count;
+    if (farther.empty()) {
+        return false;
     }
-    if (taken + indices > bound) {
+    // The farthest first; at one place the smallest first, as the largest takes no room.
+    std::ranges::sort(farther, [](const Drawn& a, const Drawn& b) {
+        if (a.distance != b.distance) {
+            return a.distance > b.distance;
+        }
+        return a.key != b.key ? a.key > b.key : a.cover.indices < b.cover.indices;
+    });
+    const Place& place = _places.at(key);
+    const auto fits = [&] {
+        return _frameWith(place, indices) + _expectedIndices <= _frameIndices;
+    };
+    // Only a tile whose going gives the frame room goes: the largest of a place, alone there,
+    // takes none.
+    std::vector<const Drawn*> going;
+    for (const Drawn& drawn : farther) {
+        if (fits()) {
+            break;
+        }
+        Place& at = _places.at(drawn.key);
+        const std::uint64_t before = _countedIndices;
+        _undraw(at, drawn.holder);
+        if (_countedIndices < before) {
+            going.push_back(&drawn);
+        } else {
+            _draw(at, drawn.holder, drawn.cover);
+        }
+    }
+    if (!fits()) {
+        // Not even all of them together leave it room: all stay as they were.
+        for (const Drawn* drawn : going) {
+            _draw(_places.at(drawn->key), drawn->holder, drawn->cover);
+        }
         return false;
     }
     const auto now = base::toolkit::Clock::SteadyNow();
-    for (std::size_t i = 0; i < count; ++i) {
-        const Drawn& drawn = farther[i];
-        const auto at = _places.find(drawn.key);
-        Place& place = at->second;
-        const auto tile = place.drawn.find(drawn.holder);
-        const PlaceCover cover = tile->second;
-        place.covered.times -= cover.times;
-        place.covered.indices -= cover.indices;
-        _drawnIndices -= cover.indices;
-        place.drawn.erase(tile);
-        if (place.drawn.empty()) {
-            place.covered = {};
-        }
-        const std::uint64_t ticket = _nextTicket++;
-        Waiter waiter{drawn.holder, cover, now};
+    for (const Drawn* tile : going) {
+        const Drawn& drawn = *tile;
+        Waiter waiter{drawn.holder, drawn.cover, now};
         waiter.forFrame = true;
-        waiter.why = {.wait = Wait::Frame};
-        place.waiting.emplace(ticket, waiter);
+        waiter.why = {.wait = Wait::Frame,
+                      .frame = _frameWith(_places.at(drawn.key), drawn.cover.indices)};
+        const std::uint64_t ticket = _nextTicket++;
+        _places.at(drawn.key).waiting.emplace(ticket, waiter);
         ++_waiters;
         _waitingForFrame.emplace(ticket, drawn.key);
         _displaced[drawn.holder].push_back(drawn.key);
@@ -257,11 +318,8 @@ void CoverTable::leave(Holder holder, const TileKey& key) {
         return;
     }
     Place& at = place->second;
-    if (const auto drawn = at.drawn.find(holder); drawn != at.drawn.end()) {
-        at.covered.times -= drawn->second.times;
-        at.covered.indices -= drawn->second.indices;
-        _drawnIndices -= drawn->second.indices;
-        at.drawn.erase(drawn);
+    if (at.drawn.contains(holder)) {
+        _undraw(at, holder);
         // The room that it gives back may be a waiting tile's turn, which no change of the camera
         // may come to draw a frame for.
         _turnsDue = _turnsDue || _waiters > 0;
@@ -275,9 +333,6 @@ void CoverTable::leave(Holder holder, const TileKey& key) {
         } else {
             ++waiter;
         }
-    }
-    if (at.drawn.empty()) {
-        at.covered = {};  // What the sums of reals leave over.
     }
     _eraseIfEmpty(place);
 }
@@ -311,7 +366,7 @@ bool CoverTable::waitsForFrame(Holder holder, const TileKey& key) const {
 
 bool CoverTable::_isFrameRoomDueEarlier(std::uint64_t ticket, const TileKey& key,
                                         bool withExpected) const {
-    const std::uint64_t taken = _drawnIndices + (withExpected ? _expectedIndices : 0);
+    const std::uint64_t expected = withExpected ? _expectedIndices : 0;
     const auto now = base::toolkit::Clock::SteadyNow();
     const double distance = _distanceOf(key);
     for (const auto& [other, at] : _waitingForFrame) {
@@ -329,7 +384,7 @@ bool CoverTable::_isFrameRoomDueEarlier(std::uint64_t ticket, const TileKey& key
         const auto waiter = place->second.waiting.find(other);
         if (waiter != place->second.waiting.end() && now - waiter->second.lookedAt <= kTurnKept &&
             (withExpected || !waiter->second.isExpected) &&
-            taken + waiter->second.cover.indices <= _frameIndices) {
+            _frameWith(place->second, waiter->second.cover.indices) + expected <= _frameIndices) {
             return true;
         }
     }
@@ -374,16 +429,17 @@ CoverTable::Fit CoverTable::_fit(const TileKey& key, const Place& place, const P
     const PlaceCover here = place.taken(withExpected);
     const PlaceCover above = _coveredAbove(key, withExpected);
     bool isAlone = isEmpty(here) && isEmpty(above);
-    const bool fitsHere = _isWithin(sum(sum(here, above), cover));
-    const auto lacks = [lack](const TileKey& at, const PlaceCover& covered,
-                              const PlaceCover& more) {
+    const std::uint64_t largestHere = std::max(place.largest(withExpected), cover.indices);
+    const bool fitsHere = _isWithin(sum(sum(here, above), cover), largestHere);
+    const auto lacks = [lack](const TileKey& at, const PlaceCover& covered, const PlaceCover& more,
+                              std::uint64_t largest) {
         if (lack) {
-            *lack = {.place = at, .covered = covered, .more = more};
+            *lack = {.place = at, .covered = covered, .more = more, .largest = largest};
         }
         return Fit::No;
     };
     if (!fitsHere && !isAlone) {
-        return lacks(key, sum(here, above), cover);
+        return lacks(key, sum(here, above), cover, largestHere);
     }
     // Every place below that draws, with what is drawn above it and the share of this tile's.
     constexpr std::int32_t kEnd = std::numeric_limits<std::int32_t>::max();
@@ -405,8 +461,9 @@ CoverTable::Fit CoverTable::_fit(const TileKey& key, const Place& place, const P
                 const PlaceCover over = _coveredAbove(below->first, withExpected);
                 const PlaceCover share{.times = cover.times,
                                        .indices = shareBelow(cover.indices, depth)};
-                if (!_isWithin(sum(sum(drawn, over), share))) {
-                    return lacks(below->first, sum(drawn, over), share);
+                const std::uint64_t largest = below->second.largest(withExpected);
+                if (!_isWithin(sum(sum(drawn, over), share), largest)) {
+                    return lacks(below->first, sum(drawn, over), share, largest);
                 }
             }
             ++below;
@@ -416,14 +473,16 @@ CoverTable::Fit CoverTable::_fit(const TileKey& key, const Place& place, const P
         return Fit::Yes;
     }
     if (!fitsHere) {
-        return lacks(key, sum(here, above), cover);
+        return lacks(key, sum(here, above), cover, largestHere);
     }
-    const std::uint64_t taken = _drawnIndices + (withExpected ? _expectedIndices : 0);
-    return taken + cover.indices <= _frameIndices ? Fit::Yes : Fit::NotForFrame;
+    const std::uint64_t expected = withExpected ? _expectedIndices : 0;
+    return _frameWith(place, cover.indices) + expected <= _frameIndices ? Fit::Yes
+                                                                        : Fit::NotForFrame;
 }
 
-bool CoverTable::_isWithin(const PlaceCover& covered) {
-    return covered.times <= kMaxViewCover && covered.indices <= kMaxViewIndices;
+bool CoverTable::_isWithin(const PlaceCover& covered, std::uint64_t largest) {
+    return covered.times <= kMaxViewCover &&
+           covered.indices - std::min(covered.indices, largest) <= kMaxViewIndices;
 }
 
 }  // namespace orvex::scene::terrain

@@ -22,12 +22,15 @@ namespace orvex::scene::terrain {
 /// cover a place 5.8 times at most together (at level 13, nine tiles a side round its middle).
 inline constexpr double kMaxViewCover = 12;
 
-/// How many indices the meshes of all the layers of one view may draw at one place together. Each
-/// triangle costs the drawing its setup in every frame however few pixels it covers, and a line
-/// that turns at every point makes many of them: 30 layers of zigzag roads, each tile within its
-/// own bounds, made a frame of the view take up to 1.6 s while it zoomed. Twice what the
-/// local service's town needs, rounded up: its base, footprint and building tiles draw 34,095
-/// indices at one place at most together (at level 15, nine tiles a side round its middle).
+/// How many indices the meshes of all the layers of one view may draw at one place together beside
+/// the largest tile there, which takes no room. Each triangle costs the drawing its setup in every
+/// frame however few pixels it covers, and a line that turns at every point makes many of them: 30
+/// layers of zigzag roads, each tile within its own bounds, made a frame of the view take up to
+/// 1.6 s while it zoomed. One tile alone may be dense, and honestly so, as its own bounds allow: a
+/// downtown of 4,400 buildings a square kilometre draws 186,000 indices in one tile of buildings at
+/// level 15; what stacks is the other layers' tiles over it. Twice what the local service's town
+/// needs, rounded up: its base, footprint and building tiles draw 34,095 indices at one place at
+/// most together (at level 15, nine tiles a side round its middle).
 inline constexpr std::uint64_t kMaxViewIndices = 70000;
 
 /// How many indices the meshes of all the layers of one view may draw together, over all its
@@ -100,6 +103,10 @@ public:
     /// The indices that the tiles drawn at all places draw together.
     std::uint64_t drawnIndices() const { return _drawnIndices; }
 
+    /// What of them counts against what a frame may draw: at each place, what its tiles draw
+    /// beside the largest.
+    std::uint64_t countedIndices() const { return _countedIndices; }
+
     /// The places that the view selects now, each with its distance to the camera: what a frame
     /// may draw is sized from how many they are, and the nearest go first where tiles wait.
     void showPlaces(const std::vector<std::pair<TileKey, double>>& places);
@@ -122,6 +129,10 @@ public:
         TileKey place;
         node::shape::PlaceCover covered;
         node::shape::PlaceCover more;
+        /// The indices of the largest tile there, this one included, which count for no room.
+        std::uint64_t largest = 0;
+        /// Of `Wait::Frame`: what the frame would count with it.
+        std::uint64_t frame = 0;
     };
     Waiting waitingOf(Holder holder, const TileKey& key) const;
 
@@ -174,6 +185,7 @@ private:
         TileKey place;
         node::shape::PlaceCover covered;
         node::shape::PlaceCover more;
+        std::uint64_t largest = 0;
     };
 
     /// How a tile would fit where it is to be drawn.
@@ -190,6 +202,9 @@ private:
         /// What the tiles asked for and not yet come are expected to draw.
         node::shape::PlaceCover expected;
         std::map<Holder, node::shape::PlaceCover> expecting;
+
+        /// The indices of the largest tile drawn there, or expected too if `withExpected`.
+        std::uint64_t largest(bool withExpected = false) const;
 
         /// What is drawn, and what is expected too if `withExpected`.
         node::shape::PlaceCover taken(bool withExpected) const {
@@ -232,13 +247,24 @@ private:
     /// Forgets the waiter of `ticket` among those that wait for the frame's room.
     void _forgetFrameWaiter(std::uint64_t ticket, Waiter& waiter);
 
-    /// Whether a place that draws `covered`, `cover` more included, is within the bounds.
-    static bool _isWithin(const node::shape::PlaceCover& covered);
+    /// Whether a place that draws `covered`, `cover` more included, is within the bounds, its
+    /// largest tile, of `largest` indices, not counted among its indices.
+    static bool _isWithin(const node::shape::PlaceCover& covered, std::uint64_t largest);
+
+    /// What the frame counts, with `indices` more at `place`: at each place, what its tiles draw
+    /// beside its largest.
+    std::uint64_t _frameWith(const Place& place, std::uint64_t indices) const;
+
+    /// Counts the tile of `holder` at `place`, or counts it no more, for its place and the frame.
+    void _draw(Place& place, Holder holder, const node::shape::PlaceCover& cover);
+    node::shape::PlaceCover _undraw(Place& place, Holder holder);
 
     std::map<TileKey, Place> _places;
     /// The place of each tile that waits for the frame's room, by ticket.
     std::map<std::uint64_t, TileKey> _waitingForFrame;
     std::uint64_t _drawnIndices = 0;
+    /// What the frame counts: at each place, what its tiles draw beside its largest.
+    std::uint64_t _countedIndices = 0;
     std::uint64_t _expectedIndices = 0;
     std::uint64_t _frameIndices = kMaxFrameIndices;
     /// The distance to the camera of each place that the view selects.

@@ -10,6 +10,8 @@
 #include "scene/layer/TimeBucket.h"
 #include "scene/mesh/IMesh.h"
 #include "scene/node/shape/IShape.h"
+#include "scene/terrain/CoverTable.h"
+#include "scene/terrain/ITerrain.h"
 #include "scene/terrain/ITileNode.h"
 #include "scene/traverser/IShapeCollector.h"
 #include "scene/traverser/ShapeCollectorTable.h"
@@ -515,8 +517,7 @@ TEST_F(VectorLayer, TheLayersOfAViewCoverAPlaceTwelveTimesAtMostAndATileThatWait
 }
 
 TEST_F(VectorLayer, ATileThatWouldTakeTheViewPastTheIndicesOfAFrameWaitsUntilTheyGiveItRoom) {
-    constexpr TileKey kLeft{1, 0, 0};
-    constexpr TileKey kRight{1, 0, 1};
+    const auto at = [](std::int32_t column) { return TileKey{3, 0, column}; };
     const auto second =
         std::dynamic_pointer_cast<IVyrLayer>(add(LayerFactory::CreateVyrLayer("second")));
     add(LayerFactory::CreateSubLayer(second.get(), "roads2"));
@@ -528,21 +529,27 @@ TEST_F(VectorLayer, ATileThatWouldTakeTheViewPastTheIndicesOfAFrameWaitsUntilThe
     };
     test::LogCapture log;
 
-    _vyr->addShape(kLeft, tileOf("roads", 400000));
-    _vyr->addShape(kRight, tileOf("roads", 6));
-    second->addShape(kRight, tileOf("roads2", 20000));
+    // Seven places, each of a tile of each layer, the first counting no room as its place's
+    // largest: the seventh tile of the second would take the frame to 420,000.
+    for (std::int32_t column = 0; column < 7; ++column) {
+        _vyr->addShape(at(column), tileOf("roads", 60001));
+        second->addShape(at(column), tileOf("roads2", 60000));
+    }
     _map.draw();
-    EXPECT_EQ(collected("roads")->getRenderableCount(), 2u);
-    EXPECT_EQ(collected("roads2")->getRenderableCount(), 0u) << "its place has room, the frame not";
-    EXPECT_EQ(log.count("tile 1/0/1 of layer second waits to be drawn: the view's layers draw "
-                        "400006 indices together, and its 20000 more would pass the 410000 that "
-                        "a frame may take"),
+    ASSERT_EQ(_map.scene().getTerrain()->getCover().frameIndices(), 410000u)
+        << "the view shows a few places only";
+    EXPECT_EQ(collected("roads")->getRenderableCount(), 7u);
+    EXPECT_EQ(collected("roads2")->getRenderableCount(), 6u) << "its place has room, the frame not";
+    EXPECT_EQ(log.count("tile 3/0/6 of layer second waits to be drawn: the view's layers draw "
+                        "360000 indices together beside the largest tile of each place, and with "
+                        "its 60000 more they would draw 420000, past the 410000 that a frame may "
+                        "take"),
               1u);
 
-    _vyr->removeShape(kLeft);
+    _vyr->removeShape(at(0));
     _map.draw();
-    EXPECT_EQ(collected("roads")->getRenderableCount(), 1u);
-    EXPECT_EQ(collected("roads2")->getRenderableCount(), 1u);
+    EXPECT_EQ(collected("roads")->getRenderableCount(), 6u);
+    EXPECT_EQ(collected("roads2")->getRenderableCount(), 7u);
 }
 
 TEST_F(VectorLayer, ATileWhoseTurnComesAfterItsLayerHasChosenIsDrawnInTheNextFrame) {

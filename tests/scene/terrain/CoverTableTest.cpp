@@ -49,14 +49,23 @@ TEST_F(Cover, APlaceTakesWhatItMayAndTheLongestWaitingThatFitsGoesFirstWhenRoomC
     EXPECT_DOUBLE_EQ(table.coveredAt(kPlace).times, 12);
 }
 
-TEST_F(Cover, APlaceTakesTheIndicesThatItMayAsItTakesItsCover) {
-    EXPECT_TRUE(table.admit(&a, kPlace, {.times = 1, .indices = kMaxViewIndices - 100}));
-    EXPECT_FALSE(table.admit(&b, kPlace, {.times = 1, .indices = 101}));
-    EXPECT_TRUE(table.admit(&c, kPlace, {.indices = 100}));
-    EXPECT_EQ(table.coveredAt(kPlace).indices, kMaxViewIndices);
+// One dense tile, a city's buildings, may draw far more than the rest of a place's tiles together:
+// the largest at a place takes no room, and the others together take the indices that it may.
+TEST_F(Cover, APlaceTakesTheIndicesThatItMayBesideItsLargestTileAsItTakesItsCover) {
+    EXPECT_TRUE(table.admit(&a, kPlace, {.times = 1, .indices = 200000}));
+    EXPECT_TRUE(table.admit(&b, kPlace, {.times = 1, .indices = kMaxViewIndices - 100}));
+    EXPECT_FALSE(table.admit(&c, kPlace, {.times = 1, .indices = 101}));
+    EXPECT_TRUE(table.admit(&d, kPlace, {.indices = 100}));
+    EXPECT_EQ(table.coveredAt(kPlace).indices, 200000 + kMaxViewIndices);
+
     table.leave(&a, kPlace);
-    EXPECT_TRUE(table.admit(&b, kPlace, {.times = 1, .indices = 101}));
-    EXPECT_EQ(table.coveredAt(kPlace).indices, 201u);
+    EXPECT_TRUE(table.admit(&c, kPlace, {.times = 1, .indices = 101})) << "201 beside 69,900";
+    EXPECT_FALSE(table.admit(&a, kPlace, {.times = 1, .indices = 200000}))
+        << "the largest now, it leaves 70,101 beside it";
+    const CoverTable::Waiting waiting = table.waitingOf(&a, kPlace);
+    EXPECT_EQ(waiting.wait, CoverTable::Wait::Place);
+    EXPECT_EQ(waiting.covered.indices, kMaxViewIndices + 101);
+    EXPECT_EQ(waiting.largest, 200000u);
 }
 
 TEST_F(Cover, ATileAloneAtItsPlaceAndATileThatCoversNothingAreAlwaysDrawn) {
@@ -73,47 +82,51 @@ TEST_F(Cover, ATileAloneAtItsPlaceAndATileThatCoversNothingAreAlwaysDrawn) {
     EXPECT_TRUE(table.admit(&d, kPlace, times(40)));
 }
 
-// Over all its places a view draws the indices of a frame at most, save for a tile alone on its
-// ground; among the tiles that wait for the frame's room, wherever they are, the one that has
-// waited longest and fits goes first.
+// Over all its places a view draws the indices of a frame at most beside the largest tile of each
+// place, save for a tile alone on its ground; among the tiles that wait for the frame's room,
+// wherever they are, the one that has waited longest and fits goes first.
 TEST_F(Cover, AllThePlacesOfAViewDrawTheIndicesOfAFrameAtMostAndTheLongestWaitingGoesFirst) {
-    constexpr std::uint64_t kTile = 30000;  // Two fit at a place.
+    constexpr std::uint64_t kTile = 30000;  // Two fit at a place beside its largest.
     const auto at = [](std::int32_t column) { return TileKey{16, 1, column}; };
+    const int largest = 0;
     for (std::int32_t column = 0; column < 7; ++column) {
+        EXPECT_TRUE(table.admit(&largest, at(column), {.times = 1, .indices = 50000}));
         EXPECT_TRUE(table.admit(&a, at(column), {.times = 1, .indices = kTile}));
     }
     for (std::int32_t column = 0; column < 6; ++column) {
         EXPECT_TRUE(table.admit(&b, at(column), {.times = 1, .indices = kTile}));
     }
-    ASSERT_EQ(table.drawnIndices(), 390000u);
+    ASSERT_EQ(table.countedIndices(), 390000u);
+    ASSERT_EQ(table.drawnIndices(), 740000u);
     ASSERT_EQ(kMaxFrameIndices, 410000u) << "the figures below are worked out for it";
     EXPECT_FALSE(table.admit(&b, at(6), {.times = 1, .indices = kTile}))
         << "420,000 would pass the frame's 410,000, though the place has room";
     EXPECT_TRUE(table.waitsForFrame(&b, at(6)));
-    EXPECT_TRUE(table.admit(&c, at(7), {.times = 1, .indices = kTile}))
+    EXPECT_EQ(table.waitingOf(&b, at(6)).frame, 420000u);
+    EXPECT_TRUE(table.admit(&c, at(7), {.times = 1, .indices = 200000}))
         << "alone on its ground, whatever the frame holds";
-    EXPECT_FALSE(table.admit(&d, at(7), {.indices = 100}));
-    EXPECT_FALSE(table.admit(&c, at(5), {.indices = 100}));
-    EXPECT_EQ(table.drawnIndices(), 420000u);
+    EXPECT_TRUE(table.admit(&c, at(5), {.indices = 100})) << "the tile that waits does not fit";
+    EXPECT_FALSE(table.admit(&d, at(7), {.indices = 19950})) << "410,050 would pass 410,000";
+    EXPECT_EQ(table.countedIndices(), 390100u);
 
     table.leave(&a, at(0));
-    EXPECT_TRUE(table.admit(&d, at(7), {.indices = 100}))
-        << "the tile that waited longer does not fit the 20,000 left";
-    table.leave(&a, at(1));
-    EXPECT_FALSE(table.admit(&c, at(5), {.indices = 100})) << "the tile of b waited longer";
+    EXPECT_FALSE(table.admit(&d, at(7), {.indices = 19950})) << "the tile of b waited longer";
     EXPECT_TRUE(table.admit(&b, at(6), {.times = 1, .indices = kTile}));
     EXPECT_FALSE(table.waitsForFrame(&b, at(6)));
-    EXPECT_TRUE(table.admit(&c, at(5), {.indices = 100}));
-    EXPECT_EQ(table.drawnIndices(), 390200u);
+    EXPECT_FALSE(table.admit(&d, at(7), {.indices = 19950})) << "410,050 again";
+    table.leave(&b, at(1));
+    EXPECT_TRUE(table.admit(&d, at(7), {.indices = 19950}));
+    EXPECT_EQ(table.countedIndices(), 380050u);
 
     // What leaves, drawn or waiting, gives the frame its room back.
     EXPECT_FALSE(table.admit(&d, at(4), {.indices = kTile}));
     for (std::int32_t column = 0; column < 8; ++column) {
-        for (const int* layer : {&a, &b, &c, &d}) {
+        for (const int* layer : {&largest, &a, &b, &c, &d}) {
             table.leave(layer, at(column));
         }
     }
     EXPECT_EQ(table.drawnIndices(), 0u);
+    EXPECT_EQ(table.countedIndices(), 0u);
     EXPECT_FALSE(table.waitsForFrame(&d, at(4)));
 }
 
@@ -146,7 +159,11 @@ TEST_F(Cover, ATileNotAskedForYetCountsWhatOthersAreExpectedToDrawAndGoesAfterTh
 TEST_F(Cover, PlacesOfOtherLevelsOverTheSameGroundShareTheirRoom) {
     constexpr TileKey kAbove{15, 0, 1};   // Above kPlace and kOther.
     constexpr TileKey kBeside{16, 1, 4};  // Below another place of level 15.
-    constexpr TileKey kFar{16, 0, 3};     // Below kAbove too, where nothing is drawn.
+    constexpr TileKey kFar{16, 0, 3};     // Below kAbove too.
+    // The largest tile of a place takes no room: those below have one, which covers nothing.
+    const int largest = 0;
+    EXPECT_TRUE(table.admit(&largest, kPlace, {.indices = 100000}));
+    EXPECT_TRUE(table.admit(&largest, kFar, {.indices = 100000}));
     EXPECT_TRUE(table.admit(&a, kPlace, {.times = 8, .indices = 60000}));
     EXPECT_TRUE(table.admit(&a, kOther, {.times = 2, .indices = 1000}));
     EXPECT_FALSE(table.admit(&b, kAbove, times(5))) << "8 below and 5 would pass 12";
@@ -159,6 +176,7 @@ TEST_F(Cover, PlacesOfOtherLevelsOverTheSameGroundShareTheirRoom) {
     EXPECT_TRUE(table.admit(&c, kAbove, {.times = 1, .indices = 40004}));
     EXPECT_DOUBLE_EQ(table.coveredAt(kOther).times, 8) << "what is drawn above it counts";
     EXPECT_EQ(table.coveredAt(kOther).indices, 11001u);
+    EXPECT_EQ(table.coveredAt(kFar).indices, 110001u);
     EXPECT_FALSE(table.admit(&a, kPlace, times(7))) << "6 above and 7 would pass 12";
     EXPECT_FALSE(table.admit(&a, kFar, {.indices = 60000})) << "10,001 above and 60,000";
     EXPECT_TRUE(table.admit(&d, kFar, {.indices = 59999}));
@@ -168,6 +186,8 @@ TEST_F(Cover, PlacesOfOtherLevelsOverTheSameGroundShareTheirRoom) {
     table.leave(&c, kAbove);
     table.leave(&a, kOther);
     table.leave(&d, kFar);
+    table.leave(&largest, kPlace);
+    table.leave(&largest, kFar);
     EXPECT_TRUE(table.admit(&b, kAbove, times(40)));
     EXPECT_TRUE(table.admit(&c, TileKey{13, 0, 0}, times(0))) << "it covers nothing";
     table.leave(&b, kAbove);
@@ -215,16 +235,16 @@ TEST_F(Cover, WhereTheFrameHasNoRoomTheNearestGoesFirstAndTheFarthestWait) {
     table.showPlaces(places);
     ASSERT_EQ(table.frameIndices(), 420000u);
 
-    // A ground that draws no indices, so that no tile is alone at its place.
+    // A ground, the largest tile of each place, so that the others count.
     const int ground = 0;
     for (const TileKey& key : {kGone, kAlsoGone, at(0), at(1), at(2), at(3), at(4), at(5)}) {
-        EXPECT_TRUE(table.admit(&ground, key, times(1)));
+        EXPECT_TRUE(table.admit(&ground, key, {.times = 1, .indices = 100000}));
     }
     EXPECT_TRUE(table.admit(&a, kGone, {.times = 1, .indices = 70000}));
     for (std::int32_t column = 0; column < 5; ++column) {
         EXPECT_TRUE(table.admit(&a, at(column), {.times = 1, .indices = 60000}));
     }
-    ASSERT_EQ(table.drawnIndices(), 370000u);
+    ASSERT_EQ(table.countedIndices(), 370000u);
 
     // Column 5 takes the room of the place that has left the view, which waits.
     EXPECT_TRUE(table.admit(&b, at(5), {.times = 1, .indices = 60000}));
@@ -232,7 +252,7 @@ TEST_F(Cover, WhereTheFrameHasNoRoomTheNearestGoesFirstAndTheFarthestWait) {
     EXPECT_EQ(table.takeDisplaced(&a), std::vector<TileKey>{kGone});
     EXPECT_TRUE(table.takeDisplaced(&a).empty()) << "told once";
     EXPECT_EQ(table.waitingOf(&a, kGone).wait, CoverTable::Wait::Frame);
-    EXPECT_EQ(table.drawnIndices(), 360000u);
+    EXPECT_EQ(table.countedIndices(), 360000u);
 
     // A tile of another place gone has nothing farther to take from: it waits for the frame.
     // Another passes its place's indices, and is told where.
@@ -243,8 +263,9 @@ TEST_F(Cover, WhereTheFrameHasNoRoomTheNearestGoesFirstAndTheFarthestWait) {
     const CoverTable::Waiting full = table.waitingOf(&c, at(5));
     EXPECT_EQ(full.wait, CoverTable::Wait::Place);
     EXPECT_EQ(full.place, at(5));
-    EXPECT_EQ(full.covered.indices, 60000u);
+    EXPECT_EQ(full.covered.indices, 160000u);
     EXPECT_EQ(full.more.indices, 20000u);
+    EXPECT_EQ(full.largest, 100000u);
     EXPECT_EQ(table.waitingOf(&d, at(5)).wait, CoverTable::Wait::None) << "it never came";
 
     // Room for one comes back: the one that has waited longest goes first; the other is held back

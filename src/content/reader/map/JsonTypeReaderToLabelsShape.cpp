@@ -237,7 +237,7 @@ ReadLabels reserveRoom(std::shared_ptr<Labels> labels,
     std::uint64_t lacking = 0;
     if (allowance.lackedRoom()) {
         // Those after the first that found no room were not built.
-        lacking = serialization::kMaxPayloadLabelBytes;
+        lacking = allowance.lacked();
     } else if (labels->bytes > 0) {
         if (auto share = memory.reserve(labels->bytes)) {
             labels->room = std::move(*share);

@@ -692,18 +692,23 @@ TEST_F(TileReaders, TheLabelsOfATileKeepWithinWhatAPayloadAndTheLabelsOfTheProce
     EXPECT_EQ(memory.held(), before) << "given back with the labels";
 
     // Where the labels of the process have no room for them, the labels alone are left out, and
-    // those after the first that found none are not built; the tile says that it lacks all that a
-    // payload's labels may take.
+    // those after the first that found none are not built; the tile says that it lacks what the
+    // labels took up to that one, no more than a label past the room that there was.
     test::LogCapture log;
     auto others = std::optional(memory.hold(memory.budget() - before - keptBytes / 2));
     const auto part = read();
     others.reset();
     EXPECT_EQ(namesOf(*part), nullptr);
     EXPECT_THAT(meshNamesOf(*part), Contains("shapes"));
-    EXPECT_EQ(part->getShortfall().labelBytes, geometry::serialization::kMaxPayloadLabelBytes);
+    const std::uint64_t lacked = part->getShortfall().labelBytes;
+    EXPECT_GT(lacked, keptBytes / 2);
+    EXPECT_LE(lacked, keptBytes / 2 + 2 * keptBytes / kept)
+        << "a label is about the same as another";
     EXPECT_EQ(part->getShortfall().meshBytes, 0u);
     EXPECT_EQ(part->getShortfall().pictureBytes, 0u);
-    EXPECT_EQ(log.count(", of 2097152 bytes, are left out: the labels of the process hold"), 1u);
+    EXPECT_EQ(log.count(", of " + std::to_string(lacked) +
+                        " bytes, are left out: the labels of the process hold"),
+              1u);
     EXPECT_EQ(log.count("the labels of a tile may take"), 0u) << "none left out for the payload";
     EXPECT_EQ(memory.held(), before);
 

@@ -1,0 +1,80 @@
+// Honest data never meets a bound of what a view builds or draws, at any screen, scale or tilt: the
+// bounds are for hostile services only.
+
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+#include "service/data/DenseCity.h"
+#include "support/base/LogCapture.h"
+#include "support/config/TownView.h"
+
+namespace orvex::app::config {
+namespace {
+
+using test::TownView;
+
+enum class Data { Town, DenseCity };
+
+struct HonestView {
+    Data data;
+    int width;  ///< In device pixels, as the height.
+    int height;
+    float screenScale;
+    int level;
+    double tilt;  ///< Degrees; 54 is the steepest that a host may set.
+};
+
+std::string nameOf(const testing::TestParamInfo<HonestView>& info) {
+    const HonestView& v = info.param;
+    return std::string(v.data == Data::Town ? "Town" : "DenseCity") + "_" +
+           std::to_string(v.width) + "x" + std::to_string(v.height) + "_scale" +
+           std::to_string(int(v.screenScale)) + "_level" + std::to_string(v.level) + "_tilt" +
+           std::to_string(int(v.tilt));
+}
+
+/// What the bounds of tiles, labels, meshes, pictures and the view's cover say when they are met.
+constexpr const char* kBoundLines[] = {
+    "waits to be drawn", "waits for its turn", "are left out",       "may take",
+    "may cover",         "may make",           "drawn only in part", "could not be shown",
+};
+
+class HonestViews : public testing::TestWithParam<HonestView> {};
+
+TEST_P(HonestViews, MeetNoBoundAndDrawAllThatTheyShow) {
+    const HonestView& v = GetParam();
+    const test::LogCapture log;
+    TownView view({.width = v.width,
+                   .height = v.height,
+                   .screenScale = v.screenScale,
+                   .features = v.data == Data::Town ? std::vector<service::Feature>{}
+                                                    : service::makeDenseCity()});
+    view.open();
+    view.lookAt(v.level, v.tilt);
+    view.settle();
+    for (const std::string& line : log.lines()) {
+        for (const char* bound : kBoundLines) {
+            EXPECT_EQ(line.find(bound), std::string::npos) << line;
+        }
+    }
+    EXPECT_GT(view.countRequests("/tiles/"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, HonestViews,
+                         testing::Values(HonestView{Data::Town, 800, 600, 1, 16, 0},
+                                         HonestView{Data::Town, 1920, 1080, 1, 16, 60},
+                                         HonestView{Data::Town, 1920, 1080, 2, 15, 45},
+                                         HonestView{Data::Town, 2560, 1600, 2, 15, 54},
+                                         HonestView{Data::Town, 3840, 2160, 1, 16, 0},
+                                         HonestView{Data::Town, 3840, 2160, 2, 17, 54},
+                                         HonestView{Data::Town, 3840, 2160, 3, 15, 45},
+                                         HonestView{Data::DenseCity, 800, 600, 1, 15, 45},
+                                         HonestView{Data::DenseCity, 1920, 1080, 2, 16, 0},
+                                         HonestView{Data::DenseCity, 1920, 1080, 1, 15, 60},
+                                         HonestView{Data::DenseCity, 3840, 2160, 1, 17, 54},
+                                         HonestView{Data::DenseCity, 3840, 2160, 3, 16, 45}),
+                         nameOf);
+
+}  // namespace
+}  // namespace orvex::app::config
