@@ -206,7 +206,7 @@ void CoverTable::showPlaces(const std::vector<std::pair<TileKey, double>>& place
     for (const auto& [key, distance] : places) {
         _distances.emplace(key, distance);
     }
-    _frameIndices = std::max(kMaxFrameIndices, places.size() * kMaxViewIndices);
+    _frameIndices = std::max(kMaxFrameIndices, places.size() * kFrameIndicesPerPlace);
 }
 
 double CoverTable::_distanceOf(const TileKey& key) const {

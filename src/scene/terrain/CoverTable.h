@@ -44,6 +44,13 @@ inline constexpr std::uint64_t kMaxViewIndices = 70000;
 /// through five levels with the stand-ins of each level before.
 inline constexpr std::uint64_t kMaxFrameIndices = 410000;
 
+/// How many indices a frame may draw for each place that the view shows, beside the largest tile of
+/// each place (`CoverTable::showPlaces`), where that comes to more than `kMaxFrameIndices`. Twice
+/// what a real city's map needs, rounded up: beside their largest tiles, the places of Astana draw
+/// 3,932 indices each at most on average (at 1280 by 720, level 15, tilted 45 degrees), 1,751 at
+/// 3840 by 2160 tilted 60 degrees (539,403 over 308 places), the town's 976 at most.
+inline constexpr std::uint64_t kFrameIndicesPerPlace = 8000;
+
 /// What the tiles of the layers of one view cover of each place, a place being a key of the
 /// view's tile system, against `kMaxViewCover` and `kMaxViewIndices`. Places of different levels
 /// that share ground share their room: while the view changes level, the tiles of the level that
@@ -60,12 +67,11 @@ inline constexpr std::uint64_t kMaxFrameIndices = 410000;
 /// place, and among those that wait for that room and fit it, the one that has waited longest goes
 /// first, wherever it is.
 ///
-/// What a frame may draw is sized from the places that the view's tile system selects: as many
-/// times `kMaxViewIndices` as it shows places, each of which may draw that much at one level, so
-/// that a larger screen, a higher scale or a steeper tilt, which show more places, has the room of
-/// them, and only what stacks over one level's worth waits. Dense real data needs far less: a
-/// city's buildings drew 7,600 indices a place on average at 3840 by 2160 tilted 60 degrees,
-/// 16,000 at 1280 by 720 tilted 45, and 30,300 at its densest place.
+/// What a frame may draw is sized from the places that the view's tile system selects,
+/// `kFrameIndicesPerPlace` for each, and `kMaxFrameIndices` at the least, so that a larger screen,
+/// a higher scale or a steeper tilt, which show more places, has the room of them. At each place,
+/// as for the place's own bound, its largest tile takes none of it: a dense tile alone is what the
+/// data is, and what the bound is for is what stacks over it.
 ///
 /// Where tiles wait, those nearest to the camera go first: the view ranks its places by their
 /// distance to the camera (`showPlaces`), a tile at a place that it does not select (a stand-in of

@@ -195,8 +195,8 @@ TEST_F(Cover, PlacesOfOtherLevelsOverTheSameGroundShareTheirRoom) {
 }
 
 // What a frame may draw is sized from the places that the view shows: a larger screen or a
-// steeper tilt has the room of the places that it adds.
-TEST_F(Cover, AFrameMayDrawWhatThePlacesThatTheViewShowsMayDrawAtOneLevel) {
+// steeper tilt has the room of the places that it adds, beside their largest tiles.
+TEST_F(Cover, AFrameMayDrawInProportionToThePlacesThatTheViewShows) {
     const auto at = [](std::int32_t column) { return TileKey{16, 1, column}; };
     const auto showing = [](std::int32_t count) {
         std::vector<std::pair<TileKey, double>> places;
@@ -206,18 +206,26 @@ TEST_F(Cover, AFrameMayDrawWhatThePlacesThatTheViewShowsMayDrawAtOneLevel) {
         return places;
     };
     EXPECT_EQ(table.frameIndices(), kMaxFrameIndices) << "before the view has said";
-    table.showPlaces(showing(3));
-    EXPECT_EQ(table.frameIndices(), kMaxFrameIndices) << "a small view keeps the least";
     table.showPlaces(showing(40));
-    EXPECT_EQ(table.frameIndices(), 40 * kMaxViewIndices);
+    EXPECT_EQ(table.frameIndices(), kMaxFrameIndices) << "a small view keeps the least";
+    table.showPlaces(showing(300));
+    ASSERT_EQ(table.frameIndices(), 300 * kFrameIndicesPerPlace);
 
-    // 40 places at 30,000 indices each, twice over: 2.4 million, which 410,000 would not allow.
-    for (std::int32_t column = 0; column < 40; ++column) {
+    // 300 places of a large or tilted screen, each of a largest tile and one of 7,000 beside it:
+    // 2.1 million counted, which 410,000 would not allow.
+    for (std::int32_t column = 0; column < 300; ++column) {
         EXPECT_TRUE(table.admit(&a, at(column), {.times = 1, .indices = 30000})) << column;
-        EXPECT_TRUE(table.admit(&b, at(column), {.times = 1, .indices = 30000})) << column;
+        EXPECT_TRUE(table.admit(&b, at(column), {.times = 1, .indices = 7000})) << column;
     }
-    EXPECT_EQ(table.drawnIndices(), 2400000u);
-    EXPECT_EQ(table.waitingOf(&a, at(0)).wait, CoverTable::Wait::None);
+    EXPECT_EQ(table.countedIndices(), 2100000u);
+    EXPECT_EQ(table.drawnIndices(), 11100000u);
+    for (std::int32_t column = 0; column < 300; ++column) {
+        EXPECT_TRUE(table.admit(&c, at(column), {.indices = 1000})) << column;
+    }
+    EXPECT_EQ(table.countedIndices(), 2400000u);
+    EXPECT_FALSE(table.admit(&d, at(299), {.indices = 1}))
+        << "2,400,001 would pass 2,400,000, and nothing drawn is farther";
+    EXPECT_EQ(table.waitingOf(&d, at(299)).wait, CoverTable::Wait::Frame);
 }
 
 // Where the frame has no room, what is nearest to the camera goes first: a tile at a place that the
@@ -233,7 +241,7 @@ TEST_F(Cover, WhereTheFrameHasNoRoomTheNearestGoesFirstAndTheFarthestWait) {
         places.emplace_back(at(column), 1000.0 * (6 - column));  // Column 5 is the nearest.
     }
     table.showPlaces(places);
-    ASSERT_EQ(table.frameIndices(), 420000u);
+    ASSERT_EQ(table.frameIndices(), 410000u);
 
     // A ground, the largest tile of each place, so that the others count.
     const int ground = 0;
