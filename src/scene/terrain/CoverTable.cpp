@@ -325,6 +325,12 @@ void CoverTable::leave(Holder holder, const TileKey& key) {
         _turnsDue = _turnsDue || _waiters > 0;
     }
     _dropExpected(at, holder);
+    if (const auto displaced = _displaced.find(holder); displaced != _displaced.end()) {
+        std::erase(displaced->second, key);
+        if (displaced->second.empty()) {
+            _displaced.erase(displaced);
+        }
+    }
     for (auto waiter = at.waiting.begin(); waiter != at.waiting.end();) {
         if (waiter->second.holder == holder) {
             _forgetFrameWaiter(waiter->first, waiter->second);

@@ -62,10 +62,9 @@ inline constexpr std::uint64_t kFrameIndicesPerPlace = 8000;
 /// it, leave it room: among the tiles that wait at a place and fit, the one that has waited longest
 /// goes first, so that no layer keeps the room for itself; one whose layer has not looked for a
 /// while goes last. A tile is always drawn where nothing is drawn at its place, nor above or below
-/// it, so that none waits for good. All the places of the view together draw `kMaxFrameIndices`
-/// at most, save for such tiles alone on their ground: a tile that would pass it waits as at a
-/// place, and among those that wait for that room and fit it, the one that has waited longest goes
-/// first, wherever it is.
+/// it, so that none waits for good. All the places of the view together draw what a frame may take
+/// at most (below), save for such tiles alone on their ground: a tile that would pass it waits as
+/// at a place.
 ///
 /// What a frame may draw is sized from the places that the view's tile system selects,
 /// `kFrameIndicesPerPlace` for each, and `kMaxFrameIndices` at the least, so that a larger screen,
