@@ -79,25 +79,28 @@ private:
                     8 + 60 * _random() * _random();
             }
         }
+        // Every name its own, as a real city's are: a tile shows a name once.
         Feature& poi = _add(Kind::Poi, {{_at(x0 + side / 2, y0 + side / 2)}},
-                            kPoiNames[(row * 5 + column) % kPoiNames.size()]);
+                            std::string(kPoiNames[(row * 5 + column) % kPoiNames.size()]) + " " +
+                                std::to_string(row * _blocks + column + 1));
         poi.poiClass = 1 + (row + column) % (kPoiClasses.size() - 1);
     }
 
-    /// The street along row line `line` and the one along column line `line`, in segments of one
-    /// or two blocks, each named.
+    /// The street along row line `line` and the one along column line `line`, in segments of four
+    /// to eight blocks, each named.
     void _addStreets(int line) {
         const double at = -_half + line * kBlockMetres;
         const Kind kind = line % 5 == 0 ? Kind::MajorRoad : Kind::Street;
         for (int from = 0; from < _blocks;) {
-            const int length = 1 + (from + line) % 2;
+            const int length = 4 + (from + line) % 5;
             const int to = std::min(_blocks, from + length);
             const double a = -_half + from * kBlockMetres;
             const double b = -_half + to * kBlockMetres;
+            const std::string number = " " + std::to_string(line + 1);
             _add(kind, {{_at(a, at), _at(b, at)}},
-                 kStreetNames[(line + from) % kStreetNames.size()]);
+                 kStreetNames[line % kStreetNames.size()] + number);
             _add(kind, {{_at(at, a), _at(at, b)}},
-                 kStreetNames[(line + from + 3) % kStreetNames.size()]);
+                 kStreetNames[(line + 3) % kStreetNames.size()] + number);
             from = to;
         }
     }
