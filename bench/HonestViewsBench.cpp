@@ -2,11 +2,14 @@
 // from 800 by 600 to 7680 by 4320 device pixels, flat and at the steepest tilt: still at level 16,
 // zooming in from level 10 to 20 and settling at each, or panning at level 16. No bound of what the
 // view builds or draws is for such data, so every run should say no line of one; it shows how
-// many it said, the process's resident peak, its CPU and its longest frame.
+// many it said (those of the labels' bounds apart, the first few of the others on standard error),
+// the process's resident peak, its CPU and its longest frame.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,11 @@ constexpr const char* kBoundLines[] = {
     "waits to be drawn", "waits for its turn", "are left out",       "may take",
     "may cover",         "may make",           "drawn only in part", "could not be shown",
 };
+
+/// What the bounds of a payload's labels and of the labels of the process say.
+constexpr const char* kLabelBoundLines[] = {"the labels of a tile may take", "labels of tile"};
+
+constexpr std::size_t kLinesShown = 5;
 
 class HonestRun {
 public:
@@ -70,11 +78,22 @@ public:
             .isIdle();
     }
 
-    std::size_t boundLines() const {
+    /// The lines of the bounds of labels, or of the others, the first few of which go to standard
+    /// error.
+    std::size_t boundLines(bool ofLabels) const {
         std::size_t count = 0;
         for (const std::string& line : log.lines()) {
-            for (const char* bound : kBoundLines) {
-                count += line.find(bound) != std::string::npos ? 1 : 0;
+            const bool isOfLabels = std::ranges::any_of(kLabelBoundLines, [&](const char* bound) {
+                return line.find(bound) != std::string::npos;
+            });
+            const bool isBound = std::ranges::any_of(kBoundLines, [&](const char* bound) {
+                return line.find(bound) != std::string::npos;
+            });
+            if (isBound && isOfLabels == ofLabels) {
+                if (!ofLabels && count < kLinesShown) {
+                    std::fprintf(stderr, "%s\n", line.c_str());
+                }
+                ++count;
             }
         }
         return count;
@@ -109,7 +128,9 @@ void honestViews(benchmark::State& state) {
             run.town.lookAt(16, tilt);
             run.settle();
         }
-        state.counters["bound lines"] = static_cast<double>(run.boundLines());
+        state.counters["bound lines"] = static_cast<double>(run.boundLines(/*ofLabels=*/false));
+        state.counters["label bound lines"] =
+            static_cast<double>(run.boundLines(/*ofLabels=*/true));
         state.counters["CPU s"] = bench::cpuSeconds() - startCpu;
         state.counters["wall s"] =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
