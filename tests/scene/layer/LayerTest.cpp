@@ -516,6 +516,28 @@ TEST_F(VectorLayer, TheLayersOfAViewCoverAPlaceTwelveTimesAtMostAndATileThatWait
     EXPECT_EQ(collected("roads2")->getRenderableCount(), 1u);
 }
 
+TEST_F(VectorLayer, ATileHeldBackForItsTurnSaysSoAndNamesNoBound) {
+    const TwoMoreLayers more = addTwoMoreLayers();
+    const auto tileOf = coveringTile;
+    test::LogCapture log;
+    _vyr->addShape(kRoot, tileOf("roads", 7));
+    more.second->addShape(kRoot, tileOf("roads2", 7));
+    _map.draw();
+    _vyr->removeShape(kRoot);
+
+    // The second's tile fits now and has waited longer: the third's, which fits too, waits for
+    // its turn, and passes no bound.
+    more.third->addShape(kRoot, tileOf("roads3", 4));
+    EXPECT_EQ(log.count("tile 0/0/0 of layer third waits for its turn to be drawn: it fits, and a "
+                        "tile nearer to the camera, or one that has waited longer, goes first"),
+              1u);
+    EXPECT_EQ(log.count("tile 0/0/0 of layer third waits to be drawn"), 0u);
+    _map.draw();
+    _map.draw();
+    EXPECT_EQ(collected("roads2")->getRenderableCount(), 1u);
+    EXPECT_EQ(collected("roads3")->getRenderableCount(), 1u) << "11 fits 12";
+}
+
 TEST_F(VectorLayer, ATileThatWouldTakeTheViewPastTheIndicesOfAFrameWaitsUntilTheyGiveItRoom) {
     const auto at = [](std::int32_t column) { return TileKey{3, 0, column}; };
     const auto second =
