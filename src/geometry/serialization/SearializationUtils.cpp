@@ -179,8 +179,28 @@ bool LabelAllowance::take(std::uint64_t bytes) {
     return true;
 }
 
+std::optional<std::uint64_t> LabelAllowance::takeShared(const base::container::SharedText& text) {
+    if (text.empty()) {
+        return 0;
+    }
+    // The string and the counts that share it are one block.
+    const std::uint64_t bytes =
+        blockOf(sizeof(std::string) + 2 * sizeof(std::uint32_t) + sizeof(void*)) +
+        heapOf(text.str());
+    if (isSpent() || bytes > left()) {
+        _refusedShared = !_lackedRoom;
+        return std::nullopt;
+    }
+    if (_room && !_room->hasRoomFor(_taken + bytes)) {
+        _lackedRoom = true;
+        return std::nullopt;
+    }
+    _taken += bytes;
+    return bytes;
+}
+
 void LabelAllowance::report(const char* kind) const {
-    if (_refused > 0) {
+    if (_refused > 0 || _refusedShared) {
         common::log2Error(common::kCoreTag,
                           "the labels of a %s may take %llu bytes: %llu labels are left out, and "
                           "the %llu kept take %llu",

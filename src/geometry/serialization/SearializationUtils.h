@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "base/concurrency/MemoryBudget.h"
 #include "base/container/ByteArray.h"
+#include "base/container/SharedText.h"
 #include "content/Bitmaps.h"
 #include "geometry/serialization/SerializationFwd.h"
 #include "image/BitmapBudget.h"
@@ -228,9 +230,34 @@ private:
 /// level 17), seen at 1280 by 800 points at display scales of 1 and 2, zooming from level 10 to 18.
 inline constexpr std::uint64_t kMaxPayloadLabelBytes = std::uint64_t{2} << 20;
 
-/// What a label of a tile is counted for besides the images drawn for it: the label and the copy
-/// that its exit animates, about a kilobyte each, with their parts, cells and chunks.
+/// What a label of a tile is counted for besides the images drawn for it and the texts, points and
+/// cells that it keeps (`keptBytesOf`): the label and the copy that its exit animates, about a
+/// kilobyte each, with their parts and chunks.
 inline constexpr std::uint64_t kLabelRecordBytes = 4096;
+
+/// What the allocator takes for a block of `bytes`: a word of its own besides, all rounded up to
+/// 16.
+constexpr std::uint64_t blockOf(std::uint64_t bytes) {
+    return bytes == 0 ? 0 : (bytes + sizeof(void*) + 15) / 16 * 16;
+}
+
+/// What a text takes besides its own object: nothing while it fits within that.
+inline std::uint64_t heapOf(const std::string& text) {
+    static const std::size_t inPlace = std::string().capacity();
+    return text.capacity() > inPlace ? blockOf(text.capacity() + 1) : 0;
+}
+
+/// What a copy of a text takes besides its own object, which has room for the text alone.
+inline std::uint64_t heapOfCopy(const std::string& text) {
+    static const std::size_t inPlace = std::string().capacity();
+    return text.size() > inPlace ? blockOf(text.size() + 1) : 0;
+}
+
+/// What an array takes besides its own object.
+template <class T>
+std::uint64_t heapOf(const std::vector<T>& items) {
+    return blockOf(items.capacity() * sizeof(T));
+}
 
 /// Counts what the labels of one payload take against `kMaxPayloadLabelBytes`. Once a label does
 /// not fit, it and every label after it are left out, and those after it are not built at all.
@@ -244,10 +271,14 @@ public:
         : _limit(limit), _room(room) {}
 
     /// Whether a label was refused already, so that the next is to be left out unbuilt.
-    bool isSpent() const { return _refused > 0 || _lackedRoom; }
+    bool isSpent() const { return _refused > 0 || _refusedShared || _lackedRoom; }
 
     /// Whether a label that takes `bytes` may be kept: if so, they are counted.
     bool take(std::uint64_t bytes);
+
+    /// Whether a text that the labels after share may be kept, counted once for all of them: if
+    /// so, it is counted, and what it takes is returned; if not, no label after is built.
+    std::optional<std::uint64_t> takeShared(const base::container::SharedText& text);
 
     /// Whether the room of the process lacked what the labels took, so that some were not built.
     bool lackedRoom() const { return _lackedRoom; }
@@ -269,6 +300,7 @@ private:
     std::uint64_t _taken = 0;
     std::uint64_t _kept = 0;
     std::uint64_t _refused = 0;
+    bool _refusedShared = false;
     bool _lackedRoom = false;
 };
 

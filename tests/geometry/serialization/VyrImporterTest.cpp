@@ -755,18 +755,24 @@ TEST_F(Importing, LabelsPastWhatOnePayloadMayTakeAreLeftOutAndTheRestOfItIsKept)
         const char* kind;
         std::vector<service::payload::Point> points;
         std::uint64_t imageBytesEach;
+        /// What each keeps besides: a point of a short text nothing; a name of four glyphs along a
+        /// line of two points, in the label and in its stand-in, the line's points (two of 40
+        /// bytes: a block of 96, with a word and rounded up to 16), its row's and its column's
+        /// cells (room for five of 28: 160 each) and its glyphs' places (four of 40: 176).
+        std::uint64_t keptEach;
         bool hasTexture;  ///< Whose 2048 x 2048 in RGB counts among the payload's images.
     } cases[] = {
-        {"points", {{0, 0}}, bytesOf(*point.iconImage), false},
+        {"points", {{0, 0}}, bytesOf(*point.iconImage), 0, false},
         {"names along lines",
          {{-50, 0}, {50, 0}},
          bytesOf(*strips.image) + bytesOf(*strips.vImage),
+         2 * (96 + 160 + 160 + 176),
          false},
-        {"points after a texture", {{0, 0}}, bytesOf(*point.iconImage), true},
+        {"points after a texture", {{0, 0}}, bytesOf(*point.iconImage), 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
-        const std::uint64_t each = c.imageBytesEach + serialization::kLabelRecordBytes;
+        const std::uint64_t each = c.imageBytesEach + c.keptEach + serialization::kLabelRecordBytes;
         const std::uint64_t fit = serialization::kMaxPayloadLabelBytes / each;
         ASSERT_GE(fit, 2u);
         // The labels of two chunks, the first of which holds one; 5 more than fit.

@@ -19,8 +19,17 @@ namespace orvex::content::reader {
 /// drawn for their texts and badges, are bounded as a tile's are: those past what one payload's
 /// labels may take are left out, with one line, and the rest kept; where the labels of the process
 /// have no room for them, they are all left out and the tile is asked for again once there is.
+/// What a label keeps counts with it: its texts, cut to what it can draw before they are copied,
+/// and its badges; a group's "idType" is kept once for all its labels.
 class JsonTypeReaderToLabelsShape : public MapReaderBase {
 public:
+    /// The longest that a document may be once inflated: one past it is refused before it is
+    /// parsed, with one line, and the tile has no labels. A document that the payload's labels
+    /// could hold whole is some hundreds of kilobytes at most (a label of 40 letters in each of
+    /// three lines is 300 bytes, and the labels take 4 KiB each of their 2 MiB); the local
+    /// service's densest take 135 kB.
+    static constexpr std::uint32_t kMaxDocumentBytes = 1024 * 1024;
+
     explicit JsonTypeReaderToLabelsShape(view::IRenderView* view);
 
     void read(const std::shared_ptr<ByteArray>& bytes, const std::shared_ptr<ICommand>& command,
