@@ -10,6 +10,7 @@
 #include "common/StringUtils.h"
 #include "content/Bitmaps.h"
 #include "math/Truncate.h"
+#include "scene/node/camera/ICamera.h"
 
 namespace orvex::geometry::serialization {
 namespace {
@@ -217,6 +218,11 @@ FillBudget::FillBudget(double tileSide, double maxCover, const char* parts)
       _parts(parts),
       _limit(std::isfinite(_tileArea) && _tileArea > 0 ? _tileArea * maxCover
                                                        : std::numeric_limits<double>::infinity()) {}
+
+void FillBudget::countWalls(double unitsPerMetre) {
+    const double reach = std::tan(scene::node::camera::kSteepestMapTilt) * unitsPerMetre;
+    _wallReach = std::isfinite(reach) && reach > 0 ? reach : 0;
+}
 
 bool FillBudget::take(double area) {
     if (std::isinf(_limit)) {

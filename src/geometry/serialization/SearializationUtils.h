@@ -136,12 +136,15 @@ private:
 
 /// How many times over the fills of one payload (its flat polygons, the roofs of its buildings and
 /// its polygon meshes) may cover its tile together, each counted by the area of its own triangles
-/// seen from above. A fill costs a few bytes and has every pixel under it drawn again, in every
+/// seen from above, and a building's walls by the ground that they hide behind them from the
+/// steepest camera. A fill costs a few bytes and has every pixel under it drawn again, in every
 /// frame, so that without this a payload of 2.7 kB, 100 squares stacked over the tile, had a tile
-/// cost a hundred times what it shows. Twice what the local service's town needs: its base tiles
-/// cover theirs 4.0 times at most (at levels 19 and 20, where a tile lies in a park with water,
-/// over land, over the ground), 2.5 at level 15, 1.3 at level 12 and 1.0 up to level 9; its
-/// buildings' footprints and roofs, in tiles of their own, 1.0.
+/// cost a hundred times what it shows, and 1,393 slivers 5,000 m tall had a tilted view draw for
+/// seconds. Twice what the local service's town needs: its base tiles cover theirs 4.0 times at
+/// most (at levels 19 and 20, where a tile lies in a park with water, over land, over the ground),
+/// 2.5 at level 15, 1.3 at level 12 and 1.0 up to level 9; its footprints 1.0, and its buildings,
+/// roofs and walls, 1.34 (at level 20). Astana's buildings, the whole city at levels 15 and 16,
+/// cover 1.16 at most, its footprints 1.0.
 inline constexpr double kMaxFillCover = 8;
 
 /// How many times over the lines of one payload may cover its tile together, where the tile is
@@ -173,6 +176,17 @@ public:
     /// it.
     bool take(double area);
 
+    /// Has the walls of buildings count, by the ground that they hide from the steepest camera
+    /// (`kSteepestMapTilt`) behind them: `unitsPerMetre` turns their heights, in metres, into the
+    /// units of the points. Until then, or with 0, walls count nothing.
+    void countWalls(double unitsPerMetre);
+
+    /// What walls of that length along the ground, in units of the points, and of that height, in
+    /// metres, cover: the area to add to their roof's before `take`.
+    double wallsCover(double length, double height) const {
+        return _wallReach * length * std::abs(height);
+    }
+
     /// The tiles that the fills drawn so far cover together.
     double covered() const;
 
@@ -184,6 +198,7 @@ private:
     double _maxCover;
     const char* _parts;
     double _limit;
+    double _wallReach = 0;
     double _taken = 0;
     double _refusedArea = 0;
     std::uint64_t _refused = 0;
