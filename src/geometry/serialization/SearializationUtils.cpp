@@ -180,6 +180,14 @@ bool LabelAllowance::take(std::uint64_t bytes) {
     return true;
 }
 
+std::uint64_t LabelAllowance::leftInRoom() const {
+    if (!_room) {
+        return left();
+    }
+    const std::uint64_t held = _room->held() + _taken;
+    return std::min(left(), held < _room->budget() ? _room->budget() - held : 0);
+}
+
 std::optional<std::uint64_t> LabelAllowance::takeShared(const base::container::SharedText& text) {
     if (text.empty()) {
         return 0;

@@ -305,6 +305,8 @@ public:
     std::uint64_t taken() const { return _taken; }
     /// What the labels after may still take.
     std::uint64_t left() const { return _limit - std::min(_taken, _limit); }
+    /// The same, and within the room that the labels of the process have left for them.
+    std::uint64_t leftInRoom() const;
 
     /// One error line if any label was left out, which names the payload's `kind`.
     void report(const char* kind) const;

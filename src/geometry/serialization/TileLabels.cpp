@@ -125,7 +125,8 @@ bool appendLabel(label::Labels& labels, const view::IRenderView& view,
 }
 
 image::BitmapBudget imagesLeftFor(const LabelAllowance& allowance) {
-    return image::BitmapBudget(allowance.left() - std::min(allowance.left(), kLabelRecordBytes));
+    const std::uint64_t left = allowance.leftInRoom();
+    return image::BitmapBudget(left - std::min(left, kLabelRecordBytes));
 }
 
 void allowLast(label::Labels& labels, std::size_t countBefore, std::uint64_t imageBytes,

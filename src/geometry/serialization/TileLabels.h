@@ -37,7 +37,8 @@ bool appendLabel(label::Labels& labels, const view::IRenderView& view,
                  image::BitmapBudget& images, std::uint64_t* kept = nullptr);
 
 /// What the images of the next label may take: what `allowance` has left once its record is
-/// counted.
+/// counted, within the room that the labels of the process have left, so that a label that would
+/// be left out draws nothing.
 image::BitmapBudget imagesLeftFor(const LabelAllowance& allowance);
 
 /// Keeps the label last appended, if any, where `allowance` has room for its record, the

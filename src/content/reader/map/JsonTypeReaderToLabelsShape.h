@@ -34,6 +34,9 @@ public:
 
     void read(const std::shared_ptr<ByteArray>& bytes, const std::shared_ptr<ICommand>& command,
               ContentCallback callback) override;
+
+    /// `kMaxDocumentBytes`, so that a compressed document is not inflated past it.
+    std::uint32_t getLongestBody() const override { return kMaxDocumentBytes; }
 };
 
 }  // namespace orvex::content::reader

@@ -155,6 +155,8 @@ TEST_F(LabelDocument, ADocumentLongerThanOneMayBeIsRefusedUnread) {
     const std::string document =
         R"([{"category": "names", "groups": [{"labelType": "point", "labels": [{}]}]}])";
     const std::uint32_t most = reader::JsonTypeReaderToLabelsShape::kMaxDocumentBytes;
+    // A compressed one is inflated no further (`LoadingOption::longestBody`).
+    EXPECT_EQ(reader->getLongestBody(), most);
     const std::string atTheBound = document + std::string(most - document.size(), ' ');
     EXPECT_THAT(read(atTheBound)->labels, SizeIs(1));
 
