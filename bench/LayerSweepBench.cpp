@@ -585,6 +585,7 @@ struct Sweep {
             town.engine.frame(idle ? test::kFrameTime : std::chrono::milliseconds(0));
         });
         isOverCeiling = isOverCeiling || bench::residentMegabytes() > kResidentCeilingMB;
+        ++frames;
     }
 
     /// Until nothing loads for three frames, or the run has passed the ceiling.
@@ -619,6 +620,7 @@ struct Sweep {
     test::TownView town;
     std::shared_ptr<view::IRenderView> panorama;
     double longestFrame = 0;
+    int frames = 0;
     bool isOverCeiling = false;
 
 private:
@@ -738,6 +740,7 @@ void layersAtTheirBound(benchmark::State& state) {
         }
         state.counters["wall s"] = hostileWall;
         state.counters["longest frame s"] = sweep.longestFrame;
+        state.counters["frames"] = sweep.frames;
         state.counters["own tiles asked"] = sweep.ownTilesAsked();
         state.counters["lacking room"] = sweep.countLackingRoom();
         state.counters["errors"] = static_cast<double>(sweep.quiet.count("[E]"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "content/reader/map/MapReaderBase.h"
+#include "geometry/serialization/SearializationUtils.h"
 
 namespace orvex::content::reader {
 
@@ -23,12 +24,16 @@ namespace orvex::content::reader {
 /// and its badges; a group's "idType" is kept once for all its labels.
 class JsonTypeReaderToLabelsShape : public MapReaderBase {
 public:
-    /// The longest that a document may be once inflated: one past it is refused before it is
-    /// parsed, with one line, and the tile has no labels. A document that the payload's labels
-    /// could hold whole is some hundreds of kilobytes at most (a label of 40 letters in each of
-    /// three lines is 300 bytes, and the labels take 4 KiB each of their 2 MiB); the local
-    /// service's densest take 135 kB.
-    static constexpr std::uint32_t kMaxDocumentBytes = 1024 * 1024;
+    /// What one label of a document takes at most that a real map sends: an id, a style, a score,
+    /// a place and three names of 40 letters in a script of three bytes a letter, with their keys.
+    static constexpr std::uint32_t kLongestLabelBytes = 512;
+    /// The longest that a document may be once inflated: as many of the longest labels as a
+    /// payload's labels may keep, each counted for its record alone (512 of them, 256 KiB). One
+    /// past it is refused before it is parsed, with one line, and the tile has no labels. The
+    /// local service's documents take 1.2 kB at most (the town's and Astana's, levels 10 to 20).
+    static constexpr std::uint32_t kMaxDocumentBytes =
+        static_cast<std::uint32_t>(geometry::serialization::kMaxPayloadLabelBytes /
+                                   geometry::serialization::kLabelRecordBytes * kLongestLabelBytes);
 
     explicit JsonTypeReaderToLabelsShape(view::IRenderView* view);
 

@@ -163,7 +163,7 @@ TEST_F(LabelDocument, ADocumentLongerThanOneMayBeIsRefusedUnread) {
     LogCapture log;
     EXPECT_EQ(map.read(*reader, atTheBound + " "), reader->getNullData());
     EXPECT_THAT(log.lines(),
-                ElementsAre(HasSubstr("is 1048577 bytes long, past the 1048576 that one may be; "
+                ElementsAre(HasSubstr("is 262145 bytes long, past the 262144 that one may be; "
                                       "it is not read")));
 }
 
