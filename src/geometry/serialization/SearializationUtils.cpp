@@ -180,6 +180,20 @@ bool LabelAllowance::take(std::uint64_t bytes) {
     return true;
 }
 
+bool LabelAllowance::fitsRecord() {
+    if (!isSpent() && kLabelRecordBytes <= left() &&
+        (!_room || _room->hasRoomFor(_taken + kLabelRecordBytes))) {
+        return true;
+    }
+    // As `take` would have it.
+    if (isSpent() || kLabelRecordBytes > left()) {
+        _refused += _lackedRoom ? 0 : 1;
+    } else {
+        _lackedRoom = true;
+    }
+    return false;
+}
+
 std::uint64_t LabelAllowance::leftInRoom() const {
     if (!_room) {
         return left();

@@ -291,6 +291,11 @@ public:
     /// Whether a label that takes `bytes` may be kept: if so, they are counted.
     bool take(std::uint64_t bytes);
 
+    /// Whether the record of one more label (`kLabelRecordBytes`) still fits, in the room of the
+    /// process too, before the label is built: if not, it is refused as `take` would refuse it, so
+    /// that a label that cannot be kept costs no layout. Nothing is counted.
+    bool fitsRecord();
+
     /// Whether a text that the labels after share may be kept, counted once for all of them: if
     /// so, it is counted, and what it takes is returned; if not, no label after is built.
     std::optional<std::uint64_t> takeShared(const base::container::SharedText& text);

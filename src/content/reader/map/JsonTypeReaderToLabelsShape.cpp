@@ -247,7 +247,9 @@ void _makeGroups(Labels& labels, const Json::Value& category, const LabelParam& 
                 allowance.leaveOut();
                 continue;
             }
-            _allowLabel(labels, label, idType, *styles, param, allowance);
+            if (allowance.fitsRecord()) {
+                _allowLabel(labels, label, idType, *styles, param, allowance);
+            }
         }
     }
     labels.ranges.push_back({name, first, static_cast<int>(labels.labels.size()) - first});

@@ -165,6 +165,9 @@ void _MakeLabelData(ByteArray& bytes, label::Labels& labels, const ChunkOption& 
             allowance.leaveOut();
             continue;
         }
+        if (!allowance.fitsRecord()) {
+            continue;
+        }
         label::LabelData identity = identify<Coordinate>(record, std::move(*layerName));
         const auto& style = styles->getStyle(record.styleId)->getData(option.tile.level);
         const view::IRenderView& view = *option.renderView;
