@@ -23,6 +23,8 @@
 #include "Measures.h"
 #include "app/IAppEngine.h"
 #include "base/DocumentNames.h"
+#include "base/compression/Zip.h"
+#include "base/container/ByteArray.h"
 #include "content/AsyncContentManager.h"
 #include "content/Bitmaps.h"
 #include "graphics/texture/MadeTextureMemory.h"
@@ -74,6 +76,14 @@ enum Structure : int {
     kPanoramaOverHonest,   ///< The honest map, with a panorama view beside it.
     kPanoramaOverZigzags,  ///< The zigzag casings, with a panorama view beside them.
     kPanoramaOverNames,    ///< The names along lines, with a panorama view beside them.
+    kLongIdTypes,          ///< Every tile: 512 labels without text, whose chunk's id type is 58,000
+                           ///< letters.
+    kTallLabels,           ///< Every tile: 2 point labels of 30 lines each.
+    kLabelsHonest,         ///< 30 label layers in place of the own layers, of the town's documents.
+    kDocumentIdTypes,  ///< Their documents: a group of 512 labels whose id type is 65,536 letters.
+    kDocumentLongNames,  ///< Their documents: one label whose name is 62,914,560 letters.
+    kBuildingsHonest,    ///< 30 building layers in place of the own layers, tilted 54 degrees.
+    kTallSlivers,        ///< Their tiles: 1,393 slivers 5,000 m tall.
 };
 
 /// How the map is looked at.
@@ -128,15 +138,20 @@ std::string categoryOf(const char* name, int layer) {
     return std::string(name) + "_" + std::to_string(layer);
 }
 
-/// The honest style of a layer of the sweep, with what the structure adds to it.
-std::string styleOf(Structure structure, int layer) {
-    Json::Value style = service::makeBaseStyle(service::Theme::Day);
+/// `style` with its categories named as those of layer `layer`.
+Json::Value ownStyle(Json::Value style, int layer) {
     for (const char* list : {"style_set", "category_list"}) {
         for (Json::Value& category : style[list]) {
             const char* key = category.isMember("category_id") ? "category_id" : "id";
             category[key] = categoryOf(category[key].asCString(), layer);
         }
     }
+    return style;
+}
+
+/// The honest style of a layer of the sweep, with what the structure adds to it.
+std::string styleOf(Structure structure, int layer) {
+    Json::Value style = ownStyle(service::makeBaseStyle(service::Theme::Day), layer);
     if (structure == kLinePalettes) {
         for (const char* name : {"dashes1", "dashes2", "dashes3"}) {
             style["style_set"].append(paletteCategory(categoryOf(name, layer), 1021));
@@ -183,6 +198,39 @@ std::string honestTile(int layer, const service::Tile& tile) {
     return writer.finish();
 }
 
+/// A point label of 30 lines, in a road name's style.
+service::payload::TileLabel tallLabel(double x) {
+    std::vector<std::string> lines;
+    for (int line = 0; line < 30; ++line) {
+        lines.push_back("line " + std::to_string(line) + " of a tall label");
+    }
+    return {
+        static_cast<std::uint16_t>(Kind::Street), 4, lines, {{x, 0}}, "tall" + std::to_string(x)};
+}
+
+/// The honest tile of building layer `layer`: a building 30 m tall on the layer's square.
+std::string honestBuildingTile(int layer, const service::Tile& tile) {
+    const service::Point p = squareCentre(layer);
+    constexpr double kHalf = 40;
+    const service::Feature building{.kind = Kind::Building,
+                                    .paths = {{{p.x - kHalf, p.y - kHalf},
+                                               {p.x + kHalf, p.y - kHalf},
+                                               {p.x + kHalf, p.y + kHalf},
+                                               {p.x - kHalf, p.y + kHalf},
+                                               {p.x - kHalf, p.y - kHalf}}}};
+    std::vector<service::payload::Polygon> pieces;
+    tile.cutArea(building, 0, pieces);
+    std::vector<service::payload::Extrusion> buildings;
+    for (service::payload::Polygon& piece : pieces) {
+        buildings.push_back({std::move(piece), 0, 30});
+    }
+    TileWriter writer(TileKind::VectorMesh);
+    if (!buildings.empty()) {
+        writer.addExtrusions(categoryOf(service::category::kBuilding, layer), buildings);
+    }
+    return writer.finish();
+}
+
 /// The tile that every tile of layer `layer` is while the service is hostile, if the structure is
 /// one of a tile's. Made once.
 const std::string& hostileTile(Structure structure, int layer) {
@@ -209,6 +257,14 @@ const std::string& hostileTile(Structure structure, int layer) {
                                      "n" + std::to_string(name)});
                 }
                 writer.addLabels(categoryOf(service::category::kRoadName, layer), names);
+            } else if (structure == kLongIdTypes) {
+                writer.addLabels(
+                    categoryOf(service::category::kRoadName, layer),
+                    std::vector<service::payload::TileLabel>(512, {.points = {{0, 0}}}),
+                    std::string(58000, 'k'));
+            } else if (structure == kTallLabels) {
+                writer.addLabels(categoryOf(service::category::kRoadName, layer),
+                                 {tallLabel(-2000), tallLabel(2000)});
             } else if (structure == kZigzagCasings) {
                 writer.addPolylines(
                     categoryOf(service::category::kCasing, layer),
@@ -225,9 +281,75 @@ const std::string& hostileTile(Structure structure, int layer) {
     static const std::vector<std::string> zigzags = make(kZigzagCasings);
     static const std::vector<std::string> diamonds = make(kTouchingDiamonds);
     static const std::vector<std::string> names = make(kRoadNames);
+    static const std::vector<std::string> idTypes = make(kLongIdTypes);
+    static const std::vector<std::string> tall = make(kTallLabels);
     const auto& tiles = structure == kZigzagCasings      ? zigzags
                         : structure == kTouchingDiamonds ? diamonds
+                        : structure == kLongIdTypes      ? idTypes
+                        : structure == kTallLabels       ? tall
                                                          : names;
+    return tiles[static_cast<std::size_t>(layer)];
+}
+
+/// Whether the own layers are label layers of documents.
+bool isLabelLayerStructure(Structure structure) {
+    return structure == kLabelsHonest || structure == kDocumentIdTypes ||
+           structure == kDocumentLongNames;
+}
+
+/// Whether the own layers are building layers, seen tilted.
+bool isBuildingStructure(Structure structure) {
+    return structure == kBuildingsHonest || structure == kTallSlivers;
+}
+
+/// The tilt at which a structure's view is seen, in degrees: the steepest for buildings.
+double tiltOf(Structure structure) {
+    return isBuildingStructure(structure) ? 54 : 0;
+}
+
+/// A body as the service would compress it.
+std::string deflated(const std::string& text) {
+    return std::string(
+        base::compression::Zip::Compress(base::container::ByteArray::CopyOf(text).get(), 9)
+            ->asText());
+}
+
+/// The document that every label tile is while the service is hostile. Made once.
+const std::string& hostileDocument(Structure structure) {
+    static const std::string idTypes = [] {
+        std::string labels = "{}";
+        for (int label = 1; label < 512; ++label) {
+            labels += ",{}";
+        }
+        return deflated(R"([{"category":"poi","groups":[{"idType":")" + std::string(65536, 'k') +
+                        R"(","labelType":"point","labels":[)" + labels + "]}]}]");
+    }();
+    static const std::string longName =
+        deflated(R"([{"category":"poi","groups":[{"idType":"poi","labelType":"point","labels":[)"
+                 R"({"sid":"1","dpNames":[")" +
+                 std::string(62914560, 'n') + R"("]}]}]}])");
+    return structure == kDocumentIdTypes ? idTypes : longName;
+}
+
+/// The tile of layer `layer` whose buildings, 5,000 m tall, are each a sliver across it. Made once.
+const std::string& sliversTile(int layer) {
+    static const std::vector<std::string> tiles = [] {
+        std::vector<service::payload::Extrusion> slivers;
+        for (int sliver = 0; sliver < 1393; ++sliver) {
+            const double x = -4000 + 5.7 * sliver;
+            slivers.push_back({{static_cast<std::uint16_t>(Kind::Building),
+                                {test::ringAround(x, -4000, x + 1, 4000)}},
+                               0,
+                               5000});
+        }
+        std::vector<std::string> made;
+        for (int own = 0; own < kOwnLayers; ++own) {
+            TileWriter writer(TileKind::VectorMesh);
+            writer.addExtrusions(categoryOf(service::category::kBuilding, own), slivers);
+            made.push_back(writer.finish());
+        }
+        return made;
+    }();
     return tiles[static_cast<std::size_t>(layer)];
 }
 
@@ -314,7 +436,8 @@ const std::string& hostilePicture() {
 }
 
 bool isTileStructure(Structure structure) {
-    return structure == kZigzagCasings || structure == kTouchingDiamonds || structure == kRoadNames;
+    return structure == kZigzagCasings || structure == kTouchingDiamonds ||
+           structure == kRoadNames || structure == kLongIdTypes || structure == kTallLabels;
 }
 
 /// The view and the service of one run.
@@ -365,6 +488,31 @@ struct Sweep {
                 continue;
             }
             const std::string id = "own" + std::to_string(layer);
+            if (isLabelLayerStructure(structure)) {
+                // Label styles are asked for at the scale that labels are drawn at.
+                const std::string style = toText(service::makeLabelStyle(service::Theme::Day, 1));
+                town.serve("/sweep/styles/" + id + "@2x.json", style);
+                add(
+                    id, style,
+                    [this](const service::Tile& tile) {
+                        return _hostile && _structure != kLabelsHonest
+                                   ? hostileDocument(_structure)
+                                   : service::makeLabelTile(atlas, tile, false);
+                    },
+                    0, base::names::kLabelLayerType);
+                continue;
+            }
+            if (isBuildingStructure(structure)) {
+                add(
+                    id, toText(ownStyle(service::makeBuildingStyle(service::Theme::Day), layer)),
+                    [this, layer](const service::Tile& tile) {
+                        return _hostile && _structure == kTallSlivers
+                                   ? sliversTile(layer)
+                                   : honestBuildingTile(layer, tile);
+                    },
+                    service::firstLevel(Kind::Building), base::names::kBuildingLayer);
+                continue;
+            }
             // A style is read once, as the view opens, so its answer is chosen then.
             add(
                 id, styleOf(isTileStructure(_tiles) ? kHonest : _tiles, layer),
@@ -437,6 +585,7 @@ struct Sweep {
             town.engine.frame(idle ? test::kFrameTime : std::chrono::milliseconds(0));
         });
         isOverCeiling = isOverCeiling || bench::residentMegabytes() > kResidentCeilingMB;
+        ++frames;
     }
 
     /// Until nothing loads for three frames, or the run has passed the ceiling.
@@ -471,6 +620,7 @@ struct Sweep {
     test::TownView town;
     std::shared_ptr<view::IRenderView> panorama;
     double longestFrame = 0;
+    int frames = 0;
     bool isOverCeiling = false;
 
 private:
@@ -492,11 +642,15 @@ void layersAtTheirBound(benchmark::State& state) {
     // The raster and panorama cases have an honest run of their own, as their views hold a raster
     // layer or a second view.
     const bool isReference = structure == kHonest || structure == kRasterHonest ||
-                             structure == kPanoramaHonest || structure == kPanoramaOverHonest;
-    const int reference = motion + (isPanoramaOverTiles(structure)   ? 30
-                                    : isPanoramaStructure(structure) ? 20
-                                    : isRasterStructure(structure)   ? 10
-                                                                     : 0);
+                             structure == kPanoramaHonest || structure == kPanoramaOverHonest ||
+                             structure == kLabelsHonest || structure == kBuildingsHonest;
+    const int reference = motion + (isBuildingStructure(structure)     ? 50
+                                    : isLabelLayerStructure(structure) ? 40
+                                    : isPanoramaOverTiles(structure)   ? 30
+                                    : isPanoramaStructure(structure)   ? 20
+                                    : isRasterStructure(structure)     ? 10
+                                                                       : 0);
+    const double tilt = tiltOf(structure);
     static std::map<int, test::Picture> honestPictures;
     static std::map<int, double> honestCpu;
     for (auto _ : state) {
@@ -505,6 +659,9 @@ void layersAtTheirBound(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         Sweep sweep(structure);
         sweep.town.open("sweep");
+        if (tilt != 0) {
+            sweep.town.lookAt(16, tilt);
+        }
         if (opensPanorama(structure)) {
             // A stopped engine is stopped while its workers build, those of both views.
             sweep.openPanorama(motion != kStopped);
@@ -526,9 +683,18 @@ void layersAtTheirBound(benchmark::State& state) {
                 }
             } else {
                 for (int level = 15; level >= 11 && !sweep.isOverCeiling; --level) {
-                    sweep.town.lookAt(level);
+                    sweep.town.lookAt(level, tilt);
                     settled = sweep.settle() && settled;
                 }
+            }
+        }
+        if (std::getenv("ORVEX_BENCH_REQUESTS")) {
+            std::map<std::string, int> paths;
+            for (const auto& request : sweep.town.server().requests()) {
+                ++paths[request.path.substr(0, 40)];
+            }
+            for (const auto& [path, count] : paths) {
+                std::fprintf(stderr, "%6d %s\n", count, path.c_str());
             }
         }
         const double hostileCpu = bench::cpuSeconds() - startCpu;
@@ -546,7 +712,7 @@ void layersAtTheirBound(benchmark::State& state) {
             // The service turns honest, and the map looks where it has not looked.
             sweep.beHonest();
             const std::size_t before = sweep.town.server().requests().size();
-            sweep.town.lookAt(kHonestLevel);
+            sweep.town.lookAt(kHonestLevel, tilt);
             settled = sweep.settle() && settled;
             const test::Picture picture = sweep.town.engine.picture();
             if (const char* folder = std::getenv("ORVEX_BENCH_PICTURES")) {
@@ -574,6 +740,7 @@ void layersAtTheirBound(benchmark::State& state) {
         }
         state.counters["wall s"] = hostileWall;
         state.counters["longest frame s"] = sweep.longestFrame;
+        state.counters["frames"] = sweep.frames;
         state.counters["own tiles asked"] = sweep.ownTilesAsked();
         state.counters["lacking room"] = sweep.countLackingRoom();
         state.counters["errors"] = static_cast<double>(sweep.quiet.count("[E]"));
@@ -598,9 +765,28 @@ void layersAtTheirBound(benchmark::State& state) {
 // The honest map first, for each motion, then each structure at its bound.
 BENCHMARK(layersAtTheirBound)
     ->ArgNames({"structure", "motion"})
-    ->ArgsProduct({{kHonest, kZigzagCasings, kTouchingDiamonds, kLinePalettes, kIcons, kRoadNames,
-                    kZoneDetails, kZonePieces, kRasterHonest, kRasterPictures, kPanoramaHonest,
-                    kPanoramaBeside, kPanoramaOverHonest, kPanoramaOverZigzags, kPanoramaOverNames},
+    ->ArgsProduct({{kHonest,
+                    kZigzagCasings,
+                    kTouchingDiamonds,
+                    kLinePalettes,
+                    kIcons,
+                    kRoadNames,
+                    kZoneDetails,
+                    kZonePieces,
+                    kRasterHonest,
+                    kRasterPictures,
+                    kPanoramaHonest,
+                    kPanoramaBeside,
+                    kPanoramaOverHonest,
+                    kPanoramaOverZigzags,
+                    kPanoramaOverNames,
+                    kLongIdTypes,
+                    kTallLabels,
+                    kLabelsHonest,
+                    kDocumentIdTypes,
+                    kDocumentLongNames,
+                    kBuildingsHonest,
+                    kTallSlivers},
                    {kStill, kZooming, kStopped}})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)

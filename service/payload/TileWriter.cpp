@@ -207,12 +207,22 @@ void TileWriter::addTexture(uint8_t id, std::string_view encodedImage) {
 }
 
 void TileWriter::addLabels(std::string_view name, const std::vector<TileLabel>& labels) {
+    addLabels(name, labels, {});
+}
+
+void TileWriter::addLabels(std::string_view name, const std::vector<TileLabel>& labels,
+                           std::string_view idType) {
     const bool packed = _coordinates == Coordinates::Int16;
     ByteWriter out;
     putText(out, name);
     out.put<uint8_t>(2);  // coordinates per point
     out.put<uint8_t>(packed);
-    putNoTags(out);
+    if (idType.empty()) {
+        putNoTags(out);
+    } else {
+        out.put<uint8_t>(1);
+        putTag(out, TagKey::Type, idType);
+    }
     out.putCount<uint16_t>(labels.size());
     for (const TileLabel& label : labels) {
         out.put<uint16_t>(label.style);

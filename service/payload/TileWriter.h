@@ -93,6 +93,9 @@ public:
     void addRasterMesh(std::string_view name, const RasterMesh& mesh);
     void addTexture(std::uint8_t id, std::string_view encodedImage);
     void addLabels(std::string_view name, const std::vector<TileLabel>& labels);
+    /// The same, with the id type of the chunk, which labels without one of their own take.
+    void addLabels(std::string_view name, const std::vector<TileLabel>& labels,
+                   std::string_view idType);
 
     /// The payload, padded to the length below which a reader takes a tile for empty.
     std::string finish() const;

@@ -245,6 +245,19 @@ std::string StringUtils::GetFileFullName(std::string_view path) {
     return afterLastOf(path, kPathSeparators);
 }
 
+std::string_view StringUtils::CutToCharacters(std::string_view utf8, std::size_t characters) {
+    constexpr unsigned char kContinuationMask = 0xC0;
+    constexpr unsigned char kContinuation = 0x80;
+    std::size_t begun = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if ((byte & kContinuationMask) != kContinuation && begun++ == characters) {
+            return utf8.substr(0, i);
+        }
+    }
+    return utf8;
+}
+
 std::wstring StringUtils::Utf8ToUtf16(std::string_view text) {
     static_assert(sizeof(wchar_t) == sizeof(char32_t), "A wide character holds any code point");
     std::wstring wide;

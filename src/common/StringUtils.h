@@ -54,6 +54,10 @@ public:
     /// Converts up to the first zero character. Surrogate pairs are joined.
     static std::string Utf16ToUtf8(std::wstring_view text);
 
+    /// The first `characters` code points of UTF-8 text, or all of it where it has no more. A code
+    /// point begins at each byte that does not continue one, so that the cut never splits one.
+    static std::string_view CutToCharacters(std::string_view utf8, std::size_t characters);
+
     /// Appends the non-empty runs between any of the `delimiters` to `tokens`.
     static void Tokenize(std::vector<std::string>* tokens, std::string_view text,
                          std::string_view delimiters);

@@ -151,6 +151,7 @@ std::shared_ptr<ICommand> AsyncContentManager::load(const LoadingOption& option,
     const auto request = std::make_shared<Request>();
     request->option = std::make_shared<LoadingOption>(option);
     request->callback = std::move(callback);
+    _limitBody(*request->option);
 
     if (_memoryCache.existItem(option.uri.text)) {
         request->command = std::make_shared<base::command::ImmediatelyCommand>();
@@ -179,6 +180,7 @@ std::shared_ptr<IObject> AsyncContentManager::loadSync(const LoadingOption& opti
     }
 
     const auto request = std::make_shared<LoadingOption>(option);
+    _limitBody(*request);
     const auto body = std::make_shared<std::optional<std::shared_ptr<ByteArray>>>();
     _downloader->download(request, [request, body](const auto& bytes, const auto& info) {
         request->downloaderInfo = info;
@@ -388,6 +390,12 @@ bool AsyncContentManager::isIdle() const {
 
 std::int32_t AsyncContentManager::getDiskCacheCount() const {
     return _isInitialized ? _diskCache->getCacheEntitiesCount(DiskCacheType::ShortTerm) : -1;
+}
+
+void AsyncContentManager::_limitBody(LoadingOption& option) const {
+    if (const auto reader = _findReader(option.contentType)) {
+        option.longestBody = std::min(option.longestBody, reader->getLongestBody());
+    }
 }
 
 std::shared_ptr<reader::ITypeReader> AsyncContentManager::_findReader(

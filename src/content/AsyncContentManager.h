@@ -104,6 +104,8 @@ private:
     };
 
     std::shared_ptr<reader::ITypeReader> _findReader(const ContentType& type) const;
+    /// Bounds the body of a request by what its reader reads at most.
+    void _limitBody(LoadingOption& option) const;
 
     /// Has the reader read, and calls `onRead` once, even if the reader throws or answers twice.
     static void _read(const std::shared_ptr<reader::ITypeReader>& reader,

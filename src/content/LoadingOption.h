@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "base/compression/Zip.h"
 #include "base/io/Uri.h"
 #include "base/io/net/DownloaderInfo.h"
 #include "content/ContentType.h"
@@ -34,6 +35,10 @@ struct LoadingOption {
     /// Whether a download that fails for a reason that passes is asked for again, after a wait,
     /// for as long as the request is not cancelled (`DownloaderInfo::isPassing`).
     bool retriesPassingFailures = false;
+    /// The most bytes that the body may take once inflated: the content manager sets what its
+    /// reader reads at most (`ITypeReader::getLongestBody`). A compressed body that would inflate
+    /// past it is not inflated further, and is answered as an empty one, with one line.
+    std::uint32_t longestBody = base::compression::Zip::kInflationLimit;
 };
 
 }  // namespace orvex::content

@@ -4,12 +4,20 @@
 
 namespace orvex::image {
 
+namespace {
+
+constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
+
+}  // namespace
+
 bool BitmapBudget::take(std::uint32_t width, std::uint32_t height, PixelFormat format) {
     // Saturates, so that no claim can wrap round to a small one.
-    constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
     const std::uint64_t pixels = std::uint64_t{width} * height;
     const std::uint64_t size = GetPixelSize(format);
-    const std::uint64_t bytes = size != 0 && pixels > kMost / size ? kMost : pixels * size;
+    return takeBytes(size != 0 && pixels > kMost / size ? kMost : pixels * size);
+}
+
+bool BitmapBudget::takeBytes(std::uint64_t bytes) {
     _taken = bytes > kMost - _taken ? kMost : _taken + bytes;
     return _taken <= _limit;
 }

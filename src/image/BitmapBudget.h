@@ -27,6 +27,14 @@ public:
         return take(header.width, header.height, header.pixelFormat);
     }
 
+    /// Counts bytes of bitmaps counted elsewhere, likewise.
+    bool takeBytes(std::uint64_t bytes);
+
+    /// Whether a bitmap counted passed the limit.
+    bool isPassed() const { return _taken > _limit; }
+    /// What the bitmaps still to come may take.
+    std::uint64_t left() const { return _taken < _limit ? _limit - _taken : 0; }
+
     /// The bytes of every bitmap counted so far, the one that passed the limit too.
     std::uint64_t taken() const { return _taken; }
     std::uint64_t limit() const { return _limit; }

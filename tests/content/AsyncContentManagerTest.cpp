@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "base/compression/Zip.h"
 #include "content/IContentManager.h"
 #include "content/reader/ReaderFactory.h"
 #include "content/reader/TypeReaderBase.h"
@@ -43,6 +44,7 @@ public:
     }
 
     std::shared_ptr<IObject> getNullData() const override { return _nullData; }
+    std::uint32_t getLongestBody() const override { return longestBody; }
 
     void setOption(const std::shared_ptr<LoadingOption>& option) override {
         onSetOption(*option);
@@ -56,6 +58,7 @@ public:
     std::function<void()> onDecode = [] {};
     std::function<void()> onFinish = [] {};
     std::vector<int> codes;
+    std::uint32_t longestBody = base::compression::Zip::kInflationLimit;
 
 private:
     std::shared_ptr<ByteArray> _nullData = ByteArray::CopyOf("null");
@@ -130,6 +133,19 @@ TEST_F(ContentManager, ServesFromTheNetworkThenMemoryThenDisk) {
 
     manager->clearDiskCache();
     EXPECT_EQ(rowsAfterRestart(), 0);
+}
+
+TEST_F(ContentManager, ABodyIsInflatedOnlyAsFarAsItsReaderReads) {
+    using base::compression::Zip;
+    const std::string text(100000, ' ');
+    const std::string packed(Zip::Compress(ByteArray::CopyOf(text).get())->asText());
+    server.serve("/short", packed);
+    server.serve("/long", packed);
+    reader->longestBody = 50000;
+    EXPECT_EQ(textOf(loadAndWait(*manager, request("/short"))), "");
+    EXPECT_EQ(log.count("would inflate past the 50000 bytes that its reader reads"), 1u);
+    reader->longestBody = 100000;
+    EXPECT_EQ(textOf(loadAndWait(*manager, request("/long"))), text);
 }
 
 TEST_F(ContentManager, AnAllocationThatFailsInAFrameSettlesItsRequestAndNothingElse) {

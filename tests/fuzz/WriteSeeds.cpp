@@ -310,6 +310,31 @@ void writeStyleSeeds(const std::string& root) {
               R"({"category_id":"late","type":"label","styles":{"1":{"size":12}}}]})");
 }
 
+/// Labels that keep a long text: a group's id type of 16,384 letters shared by 64 labels with no
+/// text, in a document and in a tile's chunk; and a document's name of 20,000 letters, which a
+/// label cuts to what it can draw.
+void writeLabelSeeds(const std::string& root) {
+    const std::string idType(16384, 't');
+    std::string labels = "{}";
+    for (int i = 1; i < 64; ++i) {
+        labels += ",{}";
+    }
+    write(root, "label_document/group-of-a-long-id-type.json",
+          R"([{"category":"names","groups":[{"idType":")" + idType +
+              R"(","labelType":"point","labels":[)" + labels + "]}]}]");
+    write(root, "label_document/label-of-a-long-name.json",
+          R"([{"category":"names","groups":[{"labelType":"point","labels":[{"sid":"1",)"
+          R"("dpNames":[")" +
+              std::string(20000, 'n') + R"("],"badges":[{"id":"exit","text":")" +
+              std::string(20000, 'b') + R"("}]}]}]}])");
+    service::payload::TileWriter tile(service::payload::TileKind::Vector);
+    tile.addLabels("names", std::vector<service::payload::TileLabel>(64, {.points = {{0, 0}}}),
+                   idType);
+    for (const char* target : {"vector_tile", "vector_tile_reader"}) {
+        write(root, std::string(target) + "/labels-of-a-long-id-type", tile.finish());
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s CORPORA\n", argv[0]);
@@ -349,5 +374,6 @@ int main(int argc, char** argv) {
     writeSeedsOfCostlyShapes(root);
     writeFontSeeds(root);
     writeStyleSeeds(root);
+    writeLabelSeeds(root);
     return 0;
 }

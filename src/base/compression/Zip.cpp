@@ -64,6 +64,9 @@ public:
         return status == Z_STREAM_END ? _output : std::make_shared<ByteArray>();
     }
 
+    /// Whether the output filled all that it may take before the stream ended.
+    bool isFull() const { return _output->getLength() >= _limit; }
+
 private:
     /// Doubles a full output, up to the limit.
     bool _makeRoom() {
@@ -111,11 +114,16 @@ bool Zip::CheckHeader(const ByteArray* source) {
     return std::ranges::find(kSignatures, start) != kSignatures.end();
 }
 
-std::shared_ptr<ByteArray> Zip::Uncompress(ByteArray* source) {
-    Pump pump(inflate, inflateEnd, kInflationGuess * source->getAvailLength(), kInflationLimit);
+std::shared_ptr<ByteArray> Zip::Uncompress(ByteArray* source, std::uint32_t limit,
+                                           bool* isPastLimit) {
+    Pump pump(inflate, inflateEnd, kInflationGuess * source->getAvailLength(),
+              std::min(limit, kInflationLimit));
     int status = inflateInit2(pump.stream(), MAX_WBITS + kDetectHeader);
     if (status == Z_OK) {
         status = pump.run(*source, source->getAvailLength(), Z_SYNC_FLUSH);
+    }
+    if (isPastLimit) {
+        *isPastLimit = status != Z_STREAM_END && pump.isFull();
     }
     return pump.result(status);
 }
@@ -133,12 +141,16 @@ std::shared_ptr<ByteArray> Zip::Compress(ByteArray* source, int level) {
     return pump.result(status);
 }
 
-std::shared_ptr<ByteArray> Zip::CheckAndUncompress(const std::shared_ptr<ByteArray>& source) {
+std::shared_ptr<ByteArray> Zip::CheckAndUncompress(const std::shared_ptr<ByteArray>& source,
+                                                   std::uint32_t limit, bool* isPastLimit) {
+    if (isPastLimit) {
+        *isPastLimit = false;
+    }
     if (!source || !CheckHeader(source.get())) {
         return source;
     }
     source->setPosition(0);
-    auto inflated = Uncompress(source.get());
+    auto inflated = Uncompress(source.get(), limit, isPastLimit);
     inflated->setPosition(0);
     return inflated;
 }

@@ -226,7 +226,8 @@ void Http2DownloaderManager::_checkDiskCache(Download download) {
             item = _diskCache->getCache(key);
             item.requestTime = requestTime;
             if (item.isFresh()) {
-                freshBody = base::compression::Zip::CheckAndUncompress(item.data);
+                freshBody =
+                    inflateBody(item.data, download->option->longestBody, download->option->uri);
             }
             if (item.data) {
                 item.size = item.data->getLength();
@@ -309,7 +310,8 @@ void Http2DownloaderManager::_doDownload(const Download& download) {
         // A copy, since a download that is asked for again needs it again; it has no body.
         download->stream = download->connector->connect(
             {option.uri, std::move(onEnd), option.diskCacheType, download->cacheItem,
-             option.timeoutMs, std::exchange(download->wantsOtherConnection, false)});
+             option.timeoutMs, std::exchange(download->wantsOtherConnection, false),
+             option.longestBody});
     } catch (...) {
         std::erase(_active, download);
         throw;
@@ -415,9 +417,10 @@ void Http2DownloaderManager::_serveCachedCopy(const Download& download,
     auto read = [this, key, download, info] {
         const std::shared_ptr<ByteArray> copy = _diskCache->getCache(key).data;
         // Removed or replaced since: then there is no copy to stand in.
-        const auto bytes = copy && copy->getLength() > 0
-                               ? base::compression::Zip::CheckAndUncompress(copy)
-                               : nullptr;
+        const auto bytes =
+            copy && copy->getLength() > 0
+                ? inflateBody(copy, download->option->longestBody, download->option->uri)
+                : nullptr;
         _post([this, download, info, bytes] {
             _backFromWorker(download);
             try {

@@ -276,7 +276,8 @@ void Http2Stream::_complete(const std::shared_ptr<ByteArray>& bytes, DownloaderI
     std::shared_ptr<ByteArray> body;
     std::shared_ptr<DownloaderInfo> info;
     try {
-        body = bytes ? Zip::CheckAndUncompress(bytes) : std::make_shared<ByteArray>();
+        body = bytes ? inflateBody(bytes, _param.longestBody, _param.uri)
+                     : std::make_shared<ByteArray>();
         // A stale copy stands in for what failed, and the request has its answer.
         const bool isPassing = _isPassingFailure && code == DownloaderInfo::NotFound;
         info = std::make_shared<DownloaderInfo>(DownloaderInfo{
@@ -288,6 +289,19 @@ void Http2Stream::_complete(const std::shared_ptr<ByteArray>& bytes, DownloaderI
         info = nullptr;
     }
     completion(body, info);
+}
+
+std::shared_ptr<ByteArray> inflateBody(const std::shared_ptr<ByteArray>& body,
+                                       std::uint32_t longest, const base::io::Uri& uri) {
+    bool isPastLimit = false;
+    auto inflated = Zip::CheckAndUncompress(body, longest, &isPastLimit);
+    if (isPastLimit) {
+        common::log2Error(common::kCoreTag,
+                          "the body of %s would inflate past the %u bytes that its reader reads; "
+                          "it is refused",
+                          uri.text.c_str(), longest);
+    }
+    return inflated;
 }
 
 void Http2Stream::_logFailure(const std::exception& error) const {

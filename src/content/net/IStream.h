@@ -22,7 +22,14 @@ struct RequestParam {
     std::uint32_t timeoutMs = 0;
     /// Opens a connection of its own rather than share one.
     bool freshConnection = false;
+    /// The most that the body may inflate to (`LoadingOption::longestBody`).
+    std::uint32_t longestBody = base::compression::Zip::kInflationLimit;
 };
+
+/// `body` inflated, or itself where it is not compressed. One that would inflate past `longest` is
+/// inflated no further and gives an empty body, with one line that names `uri`.
+std::shared_ptr<ByteArray> inflateBody(const std::shared_ptr<ByteArray>& body,
+                                       std::uint32_t longest, const base::io::Uri& uri);
 
 /// One request that is answered once.
 class IDownloader : public IObject {

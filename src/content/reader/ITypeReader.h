@@ -36,6 +36,10 @@ public:
     /// answers later copies what it needs during `read`.
     virtual void setOption(const std::shared_ptr<LoadingOption>& option) = 0;
 
+    /// The longest body, once inflated, that the reader reads: a longer one it refuses unread, so
+    /// that a compressed body is not inflated past it (`LoadingOption::longestBody`).
+    virtual std::uint32_t getLongestBody() const { return LoadingOption().longestBody; }
+
     /// Drops the reader's links and resources.
     virtual void release() = 0;
 };

@@ -9,6 +9,7 @@
 #include "geometry/font/IFontRenderer.h"
 #include "geometry/label/LabelVertexData.h"
 #include "geometry/style/Baking.h"
+#include "image/BitmapBudget.h"
 #include "image/ImageData.h"
 #include "math/Truncate.h"
 
@@ -35,6 +36,11 @@ struct Extent {
     std::int64_t height = 0;
 
     bool fitsAtlas() const { return width <= kMaxSide && height <= kMaxSide; }
+
+    bool takeRoom(image::BitmapBudget& images) const {
+        return images.take(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                           image::PixelFormat::RGBA);
+    }
 
     std::shared_ptr<ImageData> makeImage() const {
         return style::makeClearImage(static_cast<std::uint32_t>(width),
@@ -105,6 +111,12 @@ public:
 
     /// Whether at least one of the strips can be shown.
     bool fitsAtlas() const { return _rowExtent.fitsAtlas() || _columnExtent.fitsAtlas(); }
+
+    /// Counts both strips in `images`, and says whether they still fit.
+    bool takeRoom(image::BitmapBudget& images) const {
+        const bool rowFits = _rowExtent.takeRoom(images);
+        return _columnExtent.takeRoom(images) && rowFits;
+    }
 
     std::optional<PolylineLabelStyleResult> paint() {
         _result.image = _rowExtent.makeImage();
@@ -209,12 +221,16 @@ private:
 std::optional<PolylineLabelStyleResult> renderNameStrips(font::IFontRenderer* renderer,
                                                          std::wstring_view name,
                                                          const style::LabelStyleData& style,
-                                                         float fontScale) {
+                                                         float fontScale,
+                                                         image::BitmapBudget* images) {
     StripPainter painter(renderer, style.icon.image.get());
     if (renderer && !name.empty() && !style.text.formats.empty()) {
         painter.measure(name, style.text.formats.front(), fontScale);
     }
-    return painter.fitsAtlas() ? painter.paint() : PolylineLabelStyleResult();
+    if (!painter.fitsAtlas() || (images && !painter.takeRoom(*images))) {
+        return PolylineLabelStyleResult();
+    }
+    return painter.paint();
 }
 
 }  // namespace orvex::geometry::builder

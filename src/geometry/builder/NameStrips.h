@@ -10,6 +10,10 @@ namespace orvex::geometry::font {
 class IFontRenderer;
 }
 
+namespace orvex::image {
+class BitmapBudget;
+}
+
 namespace orvex::geometry::builder {
 
 /// Renders the style's icon and `name` as a row and as a column, with a cell for each glyph. Only
@@ -17,9 +21,10 @@ namespace orvex::geometry::builder {
 ///
 /// Without a renderer or a text format there is only the icon. A name that no atlas could hold
 /// either way gives a result without images. A glyph that reaches out of its strip gives nothing.
-std::optional<label::PolylineLabelStyleResult> renderNameStrips(font::IFontRenderer* renderer,
-                                                                std::wstring_view name,
-                                                                const style::LabelStyleData& style,
-                                                                float fontScale);
+/// With `images`, both strips are counted there once measured, before they are painted; once they
+/// pass it the result has no images.
+std::optional<label::PolylineLabelStyleResult> renderNameStrips(
+    font::IFontRenderer* renderer, std::wstring_view name, const style::LabelStyleData& style,
+    float fontScale, image::BitmapBudget* images = nullptr);
 
 }  // namespace orvex::geometry::builder

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/StringUtils.h"
 #include "geometry/IGeometryManager.h"
 #include "geometry/font/TextField.h"
 #include "geometry/label/IIcon.h"
@@ -12,6 +13,7 @@
 #include "geometry/label/LabelVertexData.h"
 #include "geometry/label/shape/LabelAtlas.h"
 #include "geometry/style/Baking.h"
+#include "image/BitmapBudget.h"
 #include "image/ImageData.h"
 #include "math/Truncate.h"
 #include "view/IRenderView.h"
@@ -91,14 +93,26 @@ public:
         }
     }
 
-    PointLabelBuilder::Image merge() {
+    /// Null once `images` has no room for it.
+    PointLabelBuilder::Image merge(image::BitmapBudget* images = nullptr) {
         const SizeU size = getSize();
+        if (!fits(images, size)) {
+            return nullptr;
+        }
         auto image = makeClearImage(size.width, size.height);
         drawInto(*image, 0);
         return image;
     }
 
-    std::vector<label::PointTextStyleLineResult> drawApart() {
+    /// None once `images` has no room for all of them.
+    std::vector<label::PointTextStyleLineResult> drawApart(image::BitmapBudget* images = nullptr) {
+        bool allFit = true;
+        for (const Line& line : _lines) {
+            allFit = fits(images, line.size) && allFit;
+        }
+        if (!allFit) {
+            return {};
+        }
         std::vector<label::PointTextStyleLineResult> results;
         results.reserve(_lines.size());
         for (Line& line : _lines) {
@@ -109,10 +123,15 @@ public:
         return results;
     }
 
+    /// Counts an image of that size in `images`, if there are any to count in.
+    static bool fits(image::BitmapBudget* images, const SizeU& size) {
+        return !images || images->take(size.width, size.height, image::PixelFormat::RGBA);
+    }
+
 private:
     static SizeU _SetupTextField(font::TextField& field, const label::TextLine& line,
                                  const TextFormat& format, float scale) {
-        field.setText(line.text);
+        field.setText(common::StringUtils::CutToCharacters(line.text, label::kMaxDrawnCharacters));
         field.setColor(format.color);
         field.setSize(truncateTo<std::uint32_t>(static_cast<float>(format.size) * scale));
         field.setStroke(format.stroke);
@@ -150,11 +169,9 @@ std::shared_ptr<label::IPointLabel> PointLabelBuilder::MakeLabel(
     return label;
 }
 
-label::PointLabelStyleResult PointLabelBuilder::MakeLabelStyle(const view::IRenderView& view,
-                                                               const label::IconData& icon,
-                                                               const label::PointTextData& text,
-                                                               const style::LabelStyleData& style,
-                                                               bool premultiplied) {
+label::PointLabelStyleResult PointLabelBuilder::MakeLabelStyle(
+    const view::IRenderView& view, const label::IconData& icon, const label::PointTextData& text,
+    const style::LabelStyleData& style, bool premultiplied, image::BitmapBudget* images) {
     const label::ILabelManager& manager = *view.getGeometryManager()->getLabelManager();
     LaidOutLines lines(view, text.lines, style.text.formats, manager.getFontScale());
     // Text that no atlas can hold would cost megabytes and push other labels out, all unseen.
@@ -170,7 +187,10 @@ label::PointLabelStyleResult PointLabelBuilder::MakeLabelStyle(const view::IRend
         manager.getTextTransition(style.icon.image ? style.text.transition : kNoTransition);
 
     if (!style.icon.image) {
-        result.iconImage = hasText ? lines.merge() : _GetNullImage();
+        result.iconImage = hasText ? lines.merge(images) : _GetNullImage();
+        if (!result.iconImage) {
+            return {};
+        }
         if (hasText && premultiplied) {
             label::LabelAtlas::Premultiply(*result.iconImage);
             result.iconPremultiplied = true;
@@ -180,7 +200,10 @@ label::PointLabelStyleResult PointLabelBuilder::MakeLabelStyle(const view::IRend
     result.iconImage = style.icon.image;
     result.origin = style.icon.origin;
     if (hasText) {
-        result.textLines = lines.drawApart();
+        result.textLines = lines.drawApart(images);
+        if (result.textLines.empty()) {
+            return {};
+        }
         result.layouts = style.text.layouts;
         if (premultiplied) {
             for (const label::PointTextStyleLineResult& line : result.textLines) {
@@ -207,12 +230,15 @@ PointLabelBuilder::Image PointLabelBuilder::MakeTextImage(const view::IRenderVie
 
 PointLabelBuilder::Image PointLabelBuilder::MakeBadgeTextImages(
     const view::IRenderView& view, const Image& background, const Lines& lines,
-    const std::vector<TextFormat>& formats, float scale) {
+    const std::vector<TextFormat>& formats, float scale, image::BitmapBudget* images) {
     const image::ImageData& backdrop = background ? *background : *_GetNullImage();
     LaidOutLines text(view, lines, formats, scale);
     const SizeU textSize = text.getSize();
     const SizeU size(std::max(textSize.width, backdrop.getWidth()),
                      std::max(textSize.height, backdrop.getHeight()));
+    if (!LaidOutLines::fits(images, size)) {
+        return nullptr;
+    }
 
     auto badge = makeClearImage(size.width, size.height);
     badge->fillBitmap(backdrop, centeredIn(size, backdrop.getSize()));

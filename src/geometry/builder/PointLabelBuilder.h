@@ -8,6 +8,10 @@
 #include "geometry/label/LabelStyleResult.h"
 #include "geometry/style/LabelStyleData.h"
 
+namespace orvex::image {
+class BitmapBudget;
+}
+
 namespace orvex::geometry::builder {
 
 /// Makes point labels, and images of text. Any thread, while the view is initialized.
@@ -34,12 +38,15 @@ public:
                                                          const label::PointLabelData& data);
 
     /// A look, to bind to a label. In a style without an icon, the text becomes the icon. Text
-    /// that is taller than an atlas is left out. `premultiplied` as for `BuildLabel`.
+    /// that is taller than an atlas is left out. `premultiplied` as for `BuildLabel`. With
+    /// `images`, the images of text are counted there once laid out, before they are drawn; once
+    /// they pass it none is drawn, and the look has no images at all.
     static label::PointLabelStyleResult MakeLabelStyle(const view::IRenderView& view,
                                                        const label::IconData& icon,
                                                        const label::PointTextData& text,
                                                        const style::LabelStyleData& style,
-                                                       bool premultiplied = false);
+                                                       bool premultiplied = false,
+                                                       image::BitmapBudget* images = nullptr);
 
     /// One image for each line.
     static std::vector<label::PointTextStyleLineResult> MakeTextImages(
@@ -51,9 +58,11 @@ public:
                                const style::LabelStyleData& style, float fontScale);
 
     /// The lines centred over a copy of `background`, which may be null. It grows to hold them.
+    /// With `images`, the copy is counted there before it is made, and null once it passes.
     static Image MakeBadgeTextImages(const view::IRenderView& view, const Image& background,
                                      const Lines& lines,
-                                     const std::vector<font::TextFormat>& formats, float scale);
+                                     const std::vector<font::TextFormat>& formats, float scale,
+                                     image::BitmapBudget* images = nullptr);
 
 private:
     /// One transparent pixel: the icon of a label that has nothing to show.

@@ -28,11 +28,13 @@ constexpr std::uint32_t kPlaceholderSide = 2;
 /// Nothing if the label has nothing to show.
 std::optional<PolylineLabelStyleResult> renderStrips(const IGeometryManager& geometry,
                                                      const std::string& text,
-                                                     const style::LabelStyleData& style) {
+                                                     const style::LabelStyleData& style,
+                                                     image::BitmapBudget* images) {
     std::shared_ptr<font::IFontRenderer> renderer;
     std::wstring name;
     if (!text.empty() && !style.text.formats.empty()) {
-        name = common::StringUtils::Utf8ToUtf16(text);
+        name = common::StringUtils::Utf8ToUtf16(
+            common::StringUtils::CutToCharacters(text, label::kMaxDrawnCharacters));
         renderer = geometry.getFontManager() ? geometry.getFontManager()->getFont("") : nullptr;
         if (!renderer) {
             common::logErrorOnce("no font is available, so text is left out");
@@ -43,9 +45,9 @@ std::optional<PolylineLabelStyleResult> renderStrips(const IGeometryManager& geo
     }
 
     const float fontScale = geometry.getLabelManager()->getFontScale();
-    auto strips = renderNameStrips(renderer.get(), name, style, fontScale);
+    auto strips = renderNameStrips(renderer.get(), name, style, fontScale, images);
     if (!strips) {
-        strips = renderNameStrips(renderer.get(), L" ", style, fontScale);
+        strips = renderNameStrips(renderer.get(), L" ", style, fontScale, images);
     }
     if (strips && strips->hChunks.empty()) {
         strips.reset();
@@ -73,11 +75,12 @@ std::shared_ptr<label::IPolylineLabel> PolylineLabelBuilder::MakeLabel(
 
 PolylineLabelStyleResult PolylineLabelBuilder::MakeLabelStyle(const view::IRenderView& view,
                                                               const label::PolylineTextData& text,
-                                                              const style::LabelStyleData& style) {
+                                                              const style::LabelStyleData& style,
+                                                              image::BitmapBudget* images) {
     const IGeometryManager& geometry = *view.getGeometryManager();
     PolylineLabelStyleResult result;
     TransitionType transition = TransitionType::None;
-    if (auto strips = renderStrips(geometry, text.text, style)) {
+    if (auto strips = renderStrips(geometry, text.text, style, images)) {
         result = std::move(*strips);
         transition = TransitionType::Fade;
     } else {

@@ -7,6 +7,10 @@
 #include "geometry/label/LabelStyleResult.h"
 #include "geometry/style/LabelStyleData.h"
 
+namespace orvex::image {
+class BitmapBudget;
+}
+
 namespace orvex::geometry::builder {
 
 /// Makes the labels that follow a line. Any thread, while the view is initialized.
@@ -26,11 +30,14 @@ public:
     static std::shared_ptr<label::IPolylineLabel> MakeLabel(const view::IRenderView& view,
                                                             const label::PolylineLabelData& data);
 
-    /// Renders the style's icon and the name as a row and as a column, in the default font. With
-    /// nothing to show, or too much for an atlas, the result is a placeholder.
+    /// Renders the style's icon and the name, cut to what can be drawn of it, as a row and as a
+    /// column, in the default font. With nothing to show, or too much for an atlas, the result is
+    /// a placeholder. With `images`, the strips are counted there once measured, before they are
+    /// painted; once they pass it, none is painted and the result is a placeholder.
     static label::PolylineLabelStyleResult MakeLabelStyle(const view::IRenderView& view,
                                                           const label::PolylineTextData& text,
-                                                          const style::LabelStyleData& style);
+                                                          const style::LabelStyleData& style,
+                                                          image::BitmapBudget* images = nullptr);
 
     /// Whether the character lies across a column instead of standing upright in it.
     static bool IsReverse(wchar_t character);

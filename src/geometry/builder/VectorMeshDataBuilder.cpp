@@ -133,6 +133,20 @@ private:
     Vector3 _up;
 };
 
+/// The length of the walls that stand along `runs`, in the units of the points.
+template <class Points>
+double lengthOf(const Points& points, std::span<const PointRun> runs) {
+    double length = 0;
+    for (const PointRun& run : runs) {
+        for (std::size_t i = run.first; i + 1 < std::size_t{run.first} + run.count; ++i) {
+            const double dx = static_cast<double>(points[i + 1].x) - points[i].x;
+            const double dy = static_cast<double>(points[i + 1].y) - points[i].y;
+            length += std::hypot(dx, dy);
+        }
+    }
+    return length;
+}
+
 std::size_t countWalls(std::span<const PointRun> runs) {
     std::size_t walls = 0;
     for (const PointRun& run : runs) {
@@ -242,7 +256,8 @@ bool VectorMeshDataBuilder<T>::FillExtrudedPolygon(Buffers* buffers,
         logOversizedItem();
         return false;
     }
-    if (fills && !fills->take(serialization::areaOf(data.points, roof))) {
+    if (fills && !fills->take(serialization::areaOf(data.points, roof) +
+                              fills->wallsCover(lengthOf(data.points, runs), data.height))) {
         return false;
     }
 

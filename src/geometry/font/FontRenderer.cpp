@@ -118,8 +118,13 @@ void FontRenderer::_layOut(TextGlyphsInfo& info, std::wstring_view text,
     std::size_t points = 0;
     TextWork work{.characters = text.size()};
 
-    info.glyphs.reserve(text.size());
-    info.advances.reserve(text.size());
+    // A run cut at its width holds no more glyphs than the pixels of that width and what its
+    // ellipsis' room holds, whatever the length of the text.
+    const std::size_t expected =
+        isLimited ? std::min(text.size(), static_cast<std::size_t>(cap) + kMaxGlyphsOnEllipseSpace)
+                  : text.size();
+    info.glyphs.reserve(expected);
+    info.advances.reserve(expected);
     for (const wchar_t character : text) {
         if (isInvisible(character)) {
             continue;

@@ -10,6 +10,7 @@
 #include "common/StringUtils.h"
 #include "content/Bitmaps.h"
 #include "math/Truncate.h"
+#include "scene/node/camera/ICamera.h"
 
 namespace orvex::geometry::serialization {
 namespace {
@@ -180,8 +181,52 @@ bool LabelAllowance::take(std::uint64_t bytes) {
     return true;
 }
 
+bool LabelAllowance::fitsRecord() {
+    if (!isSpent() && kLabelRecordBytes <= left() &&
+        (!_room || _room->hasRoomFor(_taken + kLabelRecordBytes))) {
+        return true;
+    }
+    // As `take` would have it.
+    if (isSpent() || kLabelRecordBytes > left()) {
+        _refused += _lackedRoom ? 0 : 1;
+    } else {
+        _lackedRoom = true;
+        _lacked = _taken + kLabelRecordBytes;
+    }
+    return false;
+}
+
+std::uint64_t LabelAllowance::leftInRoom() const {
+    if (!_room) {
+        return left();
+    }
+    const std::uint64_t held = _room->held() + _taken;
+    return std::min(left(), held < _room->budget() ? _room->budget() - held : 0);
+}
+
+std::optional<std::uint64_t> LabelAllowance::takeShared(const base::container::SharedText& text) {
+    if (text.empty()) {
+        return 0;
+    }
+    // The string and the counts that share it are one block.
+    const std::uint64_t bytes =
+        blockOf(sizeof(std::string) + 2 * sizeof(std::uint32_t) + sizeof(void*)) +
+        heapOf(text.str());
+    if (isSpent() || bytes > left()) {
+        _refusedShared = !_lackedRoom;
+        return std::nullopt;
+    }
+    if (_room && !_room->hasRoomFor(_taken + bytes)) {
+        _lackedRoom = true;
+        _lacked = _taken + bytes;
+        return std::nullopt;
+    }
+    _taken += bytes;
+    return bytes;
+}
+
 void LabelAllowance::report(const char* kind) const {
-    if (_refused > 0) {
+    if (_refused > 0 || _refusedShared) {
         common::log2Error(common::kCoreTag,
                           "the labels of a %s may take %llu bytes: %llu labels are left out, and "
                           "the %llu kept take %llu",
@@ -198,6 +243,11 @@ FillBudget::FillBudget(double tileSide, double maxCover, const char* parts)
       _parts(parts),
       _limit(std::isfinite(_tileArea) && _tileArea > 0 ? _tileArea * maxCover
                                                        : std::numeric_limits<double>::infinity()) {}
+
+void FillBudget::countWalls(double unitsPerMetre) {
+    const double reach = std::tan(scene::node::camera::kSteepestMapTilt) * unitsPerMetre;
+    _wallReach = std::isfinite(reach) && reach > 0 ? reach : 0;
+}
 
 bool FillBudget::take(double area) {
     if (std::isinf(_limit)) {

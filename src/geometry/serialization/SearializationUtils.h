@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "base/concurrency/MemoryBudget.h"
 #include "base/container/ByteArray.h"
+#include "base/container/SharedText.h"
 #include "content/Bitmaps.h"
 #include "geometry/serialization/SerializationFwd.h"
 #include "image/BitmapBudget.h"
@@ -134,12 +136,15 @@ private:
 
 /// How many times over the fills of one payload (its flat polygons, the roofs of its buildings and
 /// its polygon meshes) may cover its tile together, each counted by the area of its own triangles
-/// seen from above. A fill costs a few bytes and has every pixel under it drawn again, in every
+/// seen from above, and a building's walls by the ground that they hide behind them from the
+/// steepest camera. A fill costs a few bytes and has every pixel under it drawn again, in every
 /// frame, so that without this a payload of 2.7 kB, 100 squares stacked over the tile, had a tile
-/// cost a hundred times what it shows. Twice what the local service's town needs: its base tiles
-/// cover theirs 4.0 times at most (at levels 19 and 20, where a tile lies in a park with water,
-/// over land, over the ground), 2.5 at level 15, 1.3 at level 12 and 1.0 up to level 9; its
-/// buildings' footprints and roofs, in tiles of their own, 1.0.
+/// cost a hundred times what it shows, and 1,393 slivers 5,000 m tall had a tilted view draw for
+/// seconds. Twice what the local service's town needs: its base tiles cover theirs 4.0 times at
+/// most (at levels 19 and 20, where a tile lies in a park with water, over land, over the ground),
+/// 2.5 at level 15, 1.3 at level 12 and 1.0 up to level 9; its footprints 1.0, and its buildings,
+/// roofs and walls, 1.34 (at level 20). Astana's buildings, the whole city at levels 15 and 16,
+/// cover 1.16 at most, its footprints 1.0.
 inline constexpr double kMaxFillCover = 8;
 
 /// How many times over the lines of one payload may cover its tile together, where the tile is
@@ -171,6 +176,17 @@ public:
     /// it.
     bool take(double area);
 
+    /// Has the walls of buildings count, by the ground that they hide from the steepest camera
+    /// (`kSteepestMapTilt`) behind them: `unitsPerMetre` turns their heights, in metres, into the
+    /// units of the points. Until then, or with 0, walls count nothing.
+    void countWalls(double unitsPerMetre);
+
+    /// What walls of that length along the ground, in units of the points, and of that height, in
+    /// metres, cover: the area to add to their roof's before `take`.
+    double wallsCover(double length, double height) const {
+        return _wallReach * length * std::abs(height);
+    }
+
     /// The tiles that the fills drawn so far cover together.
     double covered() const;
 
@@ -182,6 +198,7 @@ private:
     double _maxCover;
     const char* _parts;
     double _limit;
+    double _wallReach = 0;
     double _taken = 0;
     double _refusedArea = 0;
     std::uint64_t _refused = 0;
@@ -228,9 +245,34 @@ private:
 /// level 17), seen at 1280 by 800 points at display scales of 1 and 2, zooming from level 10 to 18.
 inline constexpr std::uint64_t kMaxPayloadLabelBytes = std::uint64_t{2} << 20;
 
-/// What a label of a tile is counted for besides the images drawn for it: the label and the copy
-/// that its exit animates, about a kilobyte each, with their parts, cells and chunks.
+/// What a label of a tile is counted for besides the images drawn for it and the texts, points and
+/// cells that it keeps (`keptBytesOf`): the label and the copy that its exit animates, about a
+/// kilobyte each, with their parts and chunks.
 inline constexpr std::uint64_t kLabelRecordBytes = 4096;
+
+/// What the allocator takes for a block of `bytes`: a word of its own besides, all rounded up to
+/// 16.
+constexpr std::uint64_t blockOf(std::uint64_t bytes) {
+    return bytes == 0 ? 0 : (bytes + sizeof(void*) + 15) / 16 * 16;
+}
+
+/// What a text takes besides its own object: nothing while it fits within that.
+inline std::uint64_t heapOf(const std::string& text) {
+    static const std::size_t inPlace = std::string().capacity();
+    return text.capacity() > inPlace ? blockOf(text.capacity() + 1) : 0;
+}
+
+/// What a copy of a text takes besides its own object, which has room for the text alone.
+inline std::uint64_t heapOfCopy(const std::string& text) {
+    static const std::size_t inPlace = std::string().capacity();
+    return text.size() > inPlace ? blockOf(text.size() + 1) : 0;
+}
+
+/// What an array takes besides its own object.
+template <class T>
+std::uint64_t heapOf(const std::vector<T>& items) {
+    return blockOf(items.capacity() * sizeof(T));
+}
 
 /// Counts what the labels of one payload take against `kMaxPayloadLabelBytes`. Once a label does
 /// not fit, it and every label after it are left out, and those after it are not built at all.
@@ -244,10 +286,19 @@ public:
         : _limit(limit), _room(room) {}
 
     /// Whether a label was refused already, so that the next is to be left out unbuilt.
-    bool isSpent() const { return _refused > 0 || _lackedRoom; }
+    bool isSpent() const { return _refused > 0 || _refusedShared || _lackedRoom; }
 
     /// Whether a label that takes `bytes` may be kept: if so, they are counted.
     bool take(std::uint64_t bytes);
+
+    /// Whether the record of one more label (`kLabelRecordBytes`) still fits, in the room of the
+    /// process too, before the label is built: if not, it is refused as `take` would refuse it, so
+    /// that a label that cannot be kept costs no layout. Nothing is counted.
+    bool fitsRecord();
+
+    /// Whether a text that the labels after share may be kept, counted once for all of them: if
+    /// so, it is counted, and what it takes is returned; if not, no label after is built.
+    std::optional<std::uint64_t> takeShared(const base::container::SharedText& text);
 
     /// Whether the room of the process lacked what the labels took, so that some were not built.
     bool lackedRoom() const { return _lackedRoom; }
@@ -265,6 +316,8 @@ public:
     std::uint64_t taken() const { return _taken; }
     /// What the labels after may still take.
     std::uint64_t left() const { return _limit - std::min(_taken, _limit); }
+    /// The same, and within the room that the labels of the process have left for them.
+    std::uint64_t leftInRoom() const;
 
     /// One error line if any label was left out, which names the payload's `kind`.
     void report(const char* kind) const;
@@ -276,6 +329,7 @@ private:
     std::uint64_t _kept = 0;
     std::uint64_t _refused = 0;
     std::uint64_t _lacked = 0;
+    bool _refusedShared = false;
     bool _lackedRoom = false;
 };
 

@@ -10,6 +10,9 @@
 #include "geometry/label/IIcon.h"
 #include "geometry/label/ILabel.h"
 #include "geometry/label/ILabelsContainer.h"
+#include "geometry/label/LabelStyleResult.h"
+#include "geometry/label/polyline/LabelLine.h"
+#include "geometry/label/polyline/PolylineIcon.h"
 #include "image/ImageData.h"
 #include "math/algebra/EulerAngle.h"
 
@@ -22,8 +25,31 @@ bool isFinite(const math::Vector4d& point) {
     return std::isfinite(point.x + point.y + point.z + point.w);
 }
 
-bool takeImage(image::BitmapBudget& budget, const image::ImageData& image) {
-    return budget.take(image.getWidth(), image.getHeight(), image.getPixelFormat());
+/// A label and the stand-in that its exit animates each keep a copy of what it keeps.
+constexpr std::uint64_t kCopies = 2;
+
+/// What the copies of a label's texts take, which the label and its stand-in keep.
+std::uint64_t textsOf(const label::LabelData& data) {
+    return heapOfCopy(data.name) + heapOfCopy(data.id) + heapOfCopy(data.extra);
+}
+
+std::uint64_t keptOf(const label::PointLabelData& data, const label::PointLabelStyleResult& look) {
+    std::uint64_t badges = heapOf(look.badges);
+    for (const label::BadgeData& badge : look.badges) {
+        badges += heapOfCopy(badge.id);
+    }
+    return kCopies * (textsOf(data.data) + badges) + heapOf(look.textLines);
+}
+
+/// A name along a line keeps its line, measured, and two cells and a place for each glyph; its
+/// stand-in copies those but not its texts.
+std::uint64_t keptOf(const label::PolylineLabelData& data,
+                     const label::PolylineLabelStyleResult& look) {
+    const std::uint64_t line = blockOf(data.points.size() * sizeof(label::LabelLine::PolylineInfo));
+    const std::uint64_t cells =
+        heapOf(look.hChunks) + heapOf(look.vChunks) +
+        blockOf(look.hChunks.size() * label::PolylineIcon::kGlyphPlaceBytes);
+    return textsOf(data.data) + kCopies * (line + cells);
 }
 
 }  // namespace
@@ -43,7 +69,7 @@ void applyTurn(label::PointLabelData& data, const math::Quaterniond& turn,
 
 bool appendLabel(label::Labels& labels, const view::IRenderView& view,
                  const label::PointLabelData& data, const style::LabelStyleData& style,
-                 bool isDecal, image::BitmapBudget& images) {
+                 bool isDecal, image::BitmapBudget& images, std::uint64_t* kept) {
     if (!isFinite(data.position)) {
         return true;
     }
@@ -54,59 +80,61 @@ bool appendLabel(label::Labels& labels, const view::IRenderView& view,
         // and only the images made for it are.
         built = builder::PointLabelBuilder::MakeLabel(view, data);
         look = builder::PointLabelBuilder::MakeLabelStyle(view, data.icon, data.text, style,
-                                                          /*premultiplied=*/true);
+                                                          /*premultiplied=*/true, &images);
     } catch (const std::logic_error&) {
         // A bad text costs its own label, and not the tile.
         return true;
     }
-    bool fits = !look.iconPremultiplied || takeImage(images, *look.iconImage);
-    if (look.textPremultiplied) {
-        for (const label::PointTextStyleLineResult& line : look.textLines) {
-            fits = takeImage(images, *line.image) && fits;
-        }
-    }
-    if (!fits) {
+    if (images.isPassed()) {
         return false;
     }
     built->bindStyleResult(look, {.icon = true, .text = true});
     built->getIcon()->setDecal(isDecal);
     labels.labels.push_back(std::move(built));
+    if (kept) {
+        *kept += keptOf(data, look);
+    }
     return true;
 }
 
 bool appendLabel(label::Labels& labels, const view::IRenderView& view,
                  const label::PolylineLabelData& data, const style::LabelStyleData& style,
-                 image::BitmapBudget& images) {
+                 image::BitmapBudget& images, std::uint64_t* kept) {
     if (!std::ranges::all_of(data.points, isFinite)) {
         return true;
     }
     std::shared_ptr<label::IPolylineLabel> built;
     label::PolylineLabelStyleResult look;
     try {
+        // Strips are counted for each name; a placeholder's are shared.
         built = builder::PolylineLabelBuilder::MakeLabel(view, data);
-        look = builder::PolylineLabelBuilder::MakeLabelStyle(view, {data.text}, style);
+        look = builder::PolylineLabelBuilder::MakeLabelStyle(view, {data.text}, style, &images);
     } catch (const std::logic_error&) {
         // As above.
         return true;
     }
-    // Strips are drawn for each name; a placeholder has no column, and shares its row.
-    if (look.vImage) {
-        const bool rowFits = takeImage(images, *look.image);
-        if (!takeImage(images, *look.vImage) || !rowFits) {
-            return false;
-        }
+    if (images.isPassed()) {
+        return false;
     }
     built->bindStyleResult(look);
     labels.labels.push_back(std::move(built));
+    if (kept) {
+        *kept += keptOf(data, look);
+    }
     return true;
 }
 
-void allowLast(label::Labels& labels, std::size_t countBefore, std::uint64_t imagesBefore,
-               const image::BitmapBudget& images, LabelAllowance& allowance) {
+image::BitmapBudget imagesLeftFor(const LabelAllowance& allowance) {
+    const std::uint64_t left = allowance.leftInRoom();
+    return image::BitmapBudget(left - std::min(left, kLabelRecordBytes));
+}
+
+void allowLast(label::Labels& labels, std::size_t countBefore, std::uint64_t imageBytes,
+               std::uint64_t kept, LabelAllowance& allowance) {
     if (labels.labels.size() == countBefore) {
         return;
     }
-    const std::uint64_t bytes = images.taken() - imagesBefore + kLabelRecordBytes;
+    const std::uint64_t bytes = imageBytes + kept + kLabelRecordBytes;
     if (allowance.take(bytes)) {
         labels.bytes += bytes;
     } else {

@@ -22,21 +22,30 @@ void applyTurn(label::PointLabelData& data, const math::Quaterniond& turn,
 
 /// Each builds a label and appends it, unless it has a text that is not UTF-8 or lies nowhere.
 ///
-/// The images drawn for the label (its text, a name's strips) are taken from `images`, which is
-/// the budget of the whole input, before the label is kept. False once they pass it: the label is
-/// not appended, and the input is to be refused. What the style's images and the placeholders
-/// share is not counted.
+/// The images drawn for the label (its text, a name's strips) are counted in `images` once they are
+/// laid out, before they are drawn. False once they pass it: nothing more is drawn, and the label
+/// is not appended. What the style's images and the placeholders share is not counted. Where the
+/// label is appended, `kept`, if given, grows by what it keeps besides those images and its record:
+/// its texts, badges, line and cells, in it and in the stand-in that its exit animates. Its layer
+/// name is not among them: the labels of a tile or of a group share it, and it is counted once
+/// for them all (`LabelAllowance::takeShared`).
 bool appendLabel(label::Labels& labels, const view::IRenderView& view,
                  const label::PointLabelData& data, const style::LabelStyleData& style,
-                 bool isDecal, image::BitmapBudget& images);
+                 bool isDecal, image::BitmapBudget& images, std::uint64_t* kept = nullptr);
 bool appendLabel(label::Labels& labels, const view::IRenderView& view,
                  const label::PolylineLabelData& data, const style::LabelStyleData& style,
-                 image::BitmapBudget& images);
+                 image::BitmapBudget& images, std::uint64_t* kept = nullptr);
 
-/// Keeps the label last appended, if any, where `allowance` has room for it and for the images
-/// drawn for it since `imagesBefore`, and counts them in `labels`; else takes it back out.
-void allowLast(label::Labels& labels, std::size_t countBefore, std::uint64_t imagesBefore,
-               const image::BitmapBudget& images, LabelAllowance& allowance);
+/// What the images of the next label may take: what `allowance` has left once its record is
+/// counted, within the room that the labels of the process have left, so that a label that would
+/// be left out draws nothing.
+image::BitmapBudget imagesLeftFor(const LabelAllowance& allowance);
+
+/// Keeps the label last appended, if any, where `allowance` has room for its record, the
+/// `imageBytes` drawn for it and the `kept` bytes of its texts, and counts them in `labels`; else
+/// takes it back out.
+void allowLast(label::Labels& labels, std::size_t countBefore, std::uint64_t imageBytes,
+               std::uint64_t kept, LabelAllowance& allowance);
 
 /// The one line for `count` labels of `tile`, which take `bytes`, left out for want of room in
 /// `memory`, the labels of the process.

@@ -78,6 +78,31 @@ TEST(Zip, InflationHoldsNoMoreThanItsLimit) {
     EXPECT_NE(inflated->getBegin(), held);
 }
 
+TEST(Zip, AStreamThatWouldInflatePastItsCallersLimitIsInflatedNoFurtherAndSaysSo) {
+    const std::string text = makeText(100000, 1);
+    const auto deflated = Zip::Compress(ByteArray::CopyOf(text).get());
+    const auto packed = ByteArray::CopyOf(std::string(deflated->asText()));
+    const struct {
+        std::uint32_t limit;
+        bool isWhole;
+    } cases[] = {{100000, true}, {99999, false}, {16384, false}};
+    for (const auto& c : cases) {
+        bool isPastLimit = !c.isWhole;
+        const auto inflated = Zip::CheckAndUncompress(packed, c.limit, &isPastLimit);
+        EXPECT_EQ(isPastLimit, !c.isWhole) << c.limit;
+        EXPECT_EQ(inflated->getLength(), c.isWhole ? text.size() : 0u) << c.limit;
+        EXPECT_LE(inflated->getCapacity(), c.isWhole ? text.size() : c.limit) << c.limit;
+    }
+    // Bad data is no stream past a limit.
+    bool isPastLimit = true;
+    EXPECT_EQ(
+        Zip::CheckAndUncompress(ByteArray::CopyOf(std::string(deflated->asText()).substr(0, 40)),
+                                1 << 20, &isPastLimit)
+            ->getLength(),
+        0u);
+    EXPECT_FALSE(isPastLimit);
+}
+
 TEST(Zip, TakesOnlyLongBodiesWithAKnownMarkAsCompressed) {
     const struct {
         std::string mark;

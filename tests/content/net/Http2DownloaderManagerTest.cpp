@@ -508,6 +508,20 @@ TEST_F(Downloader, ASmallBodyCannotInflateWithoutBound) {
     EXPECT_TRUE(client.fetch(server.url("/encoded")) == kFailure);
 }
 
+TEST_F(Downloader, ABodyThatWouldInflatePastWhatItsReaderReadsIsInflatedNoFurther) {
+    using base::compression::Zip;
+    const std::string text(1 << 20, ' ');
+    server.serve("/stored", std::string(Zip::Compress(ByteArray::CopyOf(text).get())->asText()));
+
+    test::LogCapture log;
+    EXPECT_TRUE(client.fetch(LoadingOption{.uri = server.url("/stored"), .longestBody = 1 << 16}) ==
+                success(""));
+    EXPECT_EQ(log.count("would inflate past the 65536 bytes that its reader reads; it is refused"),
+              1u);
+    EXPECT_TRUE(client.fetch(LoadingOption{.uri = server.url("/stored"), .longestBody = 1 << 20}) ==
+                success(text));
+}
+
 TEST_F(Downloader, TheMostUrgentRequestStartsFirst) {
     server.serve("/", kNew);
     Client single(server.cacheDirectory(), server.trustFile(), 1);

@@ -8,6 +8,7 @@
 #include "geometry/builder/PolylineLabelBuilder.h"
 #include "geometry/font/FontRenderer.h"
 #include "geometry/label/point/PointText.h"
+#include "image/BitmapBudget.h"
 #include "support/base/LogCapture.h"
 #include "support/image/Texels.h"
 #include "support/map/LabelStage.h"
@@ -180,6 +181,66 @@ TEST_F(LabelBuilder, ANameThatCannotBeShownCostsOnlyItself) {
     addRoad("Main Street", makeStyle());
     EXPECT_NEAR(boxOfColor(stage.snapshot(), kGreen).getCenter().x, 200, 4);
     EXPECT_FALSE(isShown(rival));
+}
+
+TEST_F(LabelBuilder, ImagesPastTheirBudgetAreCountedOnceLaidOutAndNoneIsDrawn) {
+    const auto bytesOf = [](const image::ImageData& image) {
+        return std::uint64_t{image.getWidth()} * image.getHeight() * 4;
+    };
+    const Lines lines = {{"Hill", 0}, {"Road", 1}};
+    for (const bool hasIcon : {false, true}) {
+        SCOPED_TRACE(hasIcon ? "beside an icon" : "as the icon");
+        const auto style = hasIcon ? makeStyle(solidImage(20, 20, kBlue)) : makeStyle();
+        const auto whole = PointLabelBuilder::MakeLabelStyle(view, {}, {.lines = lines}, style);
+        std::uint64_t bytes = hasIcon ? 0 : bytesOf(*whole.iconImage);
+        for (const label::PointTextStyleLineResult& line : whole.textLines) {
+            bytes += bytesOf(*line.image);
+        }
+        ASSERT_GT(bytes, 0u);
+
+        image::BitmapBudget enough(bytes);
+        const auto kept =
+            PointLabelBuilder::MakeLabelStyle(view, {}, {.lines = lines}, style, false, &enough);
+        EXPECT_EQ(enough.taken(), bytes);
+        EXPECT_EQ(kept.textLines.size(), whole.textLines.size());
+        EXPECT_TRUE(kept.iconImage);
+
+        image::BitmapBudget scant(bytes - 1);
+        const auto refused =
+            PointLabelBuilder::MakeLabelStyle(view, {}, {.lines = lines}, style, false, &scant);
+        EXPECT_TRUE(scant.isPassed());
+        EXPECT_FALSE(refused.iconImage);
+        EXPECT_TRUE(refused.textLines.empty());
+    }
+
+    const auto background = solidImage(60, 60, kGreen);
+    const std::vector formats = {makeFormat(24, kRed)};
+    image::BitmapBudget badgeRoom(60 * 60 * 4 - 1);
+    EXPECT_FALSE(PointLabelBuilder::MakeBadgeTextImages(view, background, {{"H", 0}}, formats, 1,
+                                                        &badgeRoom));
+    EXPECT_TRUE(badgeRoom.isPassed());
+
+    const auto strips = makeStrips("Main Street", makeStyle());
+    image::BitmapBudget stripRoom(bytesOf(*strips.image) + bytesOf(*strips.vImage) - 1);
+    const auto placeholder =
+        PolylineLabelBuilder::MakeLabelStyle(view, {"Main Street"}, makeStyle(), &stripRoom);
+    EXPECT_TRUE(stripRoom.isPassed());
+    EXPECT_EQ(placeholder.image->getSize(), SizeU(2, 2));
+    EXPECT_FALSE(placeholder.vImage);
+}
+
+TEST_F(LabelBuilder, ATextCutToWhatALabelCanDrawLooksAsItWouldWhole) {
+    // A line far longer than a label draws is cut before it is laid out, and draws the same.
+    const std::string line(label::kMaxDrawnCharacters, 'W');
+    const auto drawn = PointLabelBuilder::MakeTextImage(view, {{line, 0}}, makeStyle(), 1);
+    const auto cut = PointLabelBuilder::MakeTextImage(
+        view, {{line + std::string(1'000'000, 'W'), 0}}, makeStyle(), 1);
+    ASSERT_EQ(cut->getSize(), drawn->getSize());
+    EXPECT_EQ(Picture(cut).countDifferences(Picture(drawn)), 0);
+    const auto strips = makeStrips(line, makeStyle());
+    const auto cutStrips = makeStrips(line + std::string(1'000'000, 'W'), makeStyle());
+    ASSERT_EQ(cutStrips.image->getSize(), strips.image->getSize());
+    EXPECT_EQ(Picture(cutStrips.image).countDifferences(Picture(strips.image)), 0);
 }
 
 TEST_F(LabelBuilder, TextTallerThanAnAtlasIsLeftOutAndBlocksNobody) {

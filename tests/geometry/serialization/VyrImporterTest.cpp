@@ -1,3 +1,5 @@
+#include <cmath>
+#include <numbers>
 #include <sstream>
 #include <thread>
 
@@ -480,7 +482,8 @@ TEST_F(Importing, TheFillsOfATileCoverItEightTimesAtMost) {
     using namespace service::payload;
     enum class Fill { Polygon, Roof, Mesh };
     // The test tile is 200 units a side. A hundred squares over it, the hostile tile, draw eight;
-    // sixteen halves of it draw whole.
+    // sixteen halves of it draw whole. The roofs are of buildings with no height, whose walls hide
+    // nothing.
     const auto tileOf = [](Fill fill, int count, double top) {
         const Polygon square{.style = kRedFill, .rings = {ringAround(-100, -100, 100, top)}};
         const auto y = static_cast<float>(top);
@@ -493,7 +496,7 @@ TEST_F(Importing, TheFillsOfATileCoverItEightTimesAtMost) {
         if (fill == Fill::Polygon) {
             tile.addPolygons("shapes", std::vector<Polygon>(count, square));
         } else if (fill == Fill::Roof) {
-            tile.addExtrusions("shapes", std::vector<Extrusion>(count, {square, 0, 10}));
+            tile.addExtrusions("shapes", std::vector<Extrusion>(count, {square, 0, 0}));
         } else {
             tile.addMeshes("shapes", std::vector<PolygonMesh>(count, mesh));
         }
@@ -512,6 +515,33 @@ TEST_F(Importing, TheFillsOfATileCoverItEightTimesAtMost) {
                                 "times"));
         log.clear();
     }
+}
+
+TEST_F(Importing, ABuildingsWallsCountInItsTilesCoverByTheGroundThatTheyHideFromTheSteepestCamera) {
+    using namespace service::payload;
+    // A footprint of 20 units a side takes a hundredth of the tile's 200 x 200. Walls 80 units
+    // long and h metres tall hide 80 * (h / unit) * tan(54 degrees) square units behind them, where
+    // a unit is a metre times the level's scale: so tall that each building covers 0.9 of the
+    // tile, roof and walls, eight are drawn of ten; as tall as a tower of the town, all are.
+    const double unit = map.tileSystem().getTileInfoPerLevel(ReadingView::kTile.level)->scale;
+    const double tan54 = std::tan(54 * std::numbers::pi / 180);
+    const auto heightCovering = [&](double tiles) {
+        return (tiles * 200 * 200 - 20 * 20) / (80 * tan54) * unit;
+    };
+    const auto tileOf = [](double height) {
+        const Polygon square{.style = kRedFill, .rings = {ringAround(-10, -10, 10, 10)}};
+        TileWriter tile(TileKind::VectorMesh);
+        tile.addExtrusions("shapes",
+                           std::vector<Extrusion>(10, {square, 0, static_cast<float>(height)}));
+        return tile.finish();
+    };
+    const std::uint32_t one = indicesOf(*map.import(tileOf(60))) / 10;
+    ASSERT_GT(one, 0u);
+    EXPECT_THAT(log.lines(), IsEmpty());
+    EXPECT_EQ(indicesOf(*map.import(tileOf(heightCovering(0.9)))), 8 * one);
+    EXPECT_THAT(log.lines(),
+                ElementsAre("[E][ZelCore] a tile's fills may cover it 8 times over: 2 fills that "
+                            "cover it 1.8 times are left out, and the rest cover it 7.2 times"));
 }
 
 TEST_F(Importing, TheLinesOfATileCoverItFourTimesAtMost) {
@@ -551,7 +581,8 @@ TEST_F(Importing, TheLinesPolygonsAndWallsOfATileMakeTwoVerticesForEachOfItsByte
     using namespace service::payload;
     // Roads that turn at every point, and rows of diamonds outlined or walled four times round,
     // make three vertices a byte or more. The roads are read in a tile wide enough that they cover
-    // it less than their bound.
+    // it less than their bound, and the buildings are a metre tall, so that what their walls hide
+    // keeps within what their tile may cover.
     ReadingView wide{{.size = 64, .unitsPerTile = 1 << 17}};
     log.clear();
     Polygon diamonds = touchingDiamonds(20, kRedFill);
@@ -561,7 +592,7 @@ TEST_F(Importing, TheLinesPolygonsAndWallsOfATileMakeTwoVerticesForEachOfItsByte
     TileWriter outlines(TileKind::Vector);
     outlines.addPolygons("shapes", std::vector<Polygon>(100, diamonds));
     TileWriter buildings(TileKind::VectorMesh);
-    buildings.addExtrusions("shapes", std::vector<Extrusion>(100, {diamonds, 0, 10}));
+    buildings.addExtrusions("shapes", std::vector<Extrusion>(100, {diamonds, 0, 1}));
 
     for (TileWriter* tile : {&roads, &outlines, &buildings}) {
         const std::string payload = tile->finish();
@@ -755,18 +786,24 @@ TEST_F(Importing, LabelsPastWhatOnePayloadMayTakeAreLeftOutAndTheRestOfItIsKept)
         const char* kind;
         std::vector<service::payload::Point> points;
         std::uint64_t imageBytesEach;
+        /// What each keeps besides: a point of a short text nothing; a name of four glyphs along a
+        /// line of two points, in the label and in its stand-in, the line's points (two of 40
+        /// bytes: a block of 96, with a word and rounded up to 16), its row's and its column's
+        /// cells (room for five of 28: 160 each) and its glyphs' places (four of 40: 176).
+        std::uint64_t keptEach;
         bool hasTexture;  ///< Whose 2048 x 2048 in RGB counts among the payload's images.
     } cases[] = {
-        {"points", {{0, 0}}, bytesOf(*point.iconImage), false},
+        {"points", {{0, 0}}, bytesOf(*point.iconImage), 0, false},
         {"names along lines",
          {{-50, 0}, {50, 0}},
          bytesOf(*strips.image) + bytesOf(*strips.vImage),
+         2 * (96 + 160 + 160 + 176),
          false},
-        {"points after a texture", {{0, 0}}, bytesOf(*point.iconImage), true},
+        {"points after a texture", {{0, 0}}, bytesOf(*point.iconImage), 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
-        const std::uint64_t each = c.imageBytesEach + serialization::kLabelRecordBytes;
+        const std::uint64_t each = c.imageBytesEach + c.keptEach + serialization::kLabelRecordBytes;
         const std::uint64_t fit = serialization::kMaxPayloadLabelBytes / each;
         ASSERT_GE(fit, 2u);
         // The labels of two chunks, the first of which holds one; 5 more than fit.

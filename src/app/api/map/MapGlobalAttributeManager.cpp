@@ -1,20 +1,14 @@
 #include "app/api/map/MapGlobalAttributeManager.h"
 
-#include <numbers>
 #include <utility>
 
 #include "app/IAppEngine.h"
 #include "graphics/effect/EffectParameterType.h"
 #include "math/algebra/Vector4.h"
+#include "scene/node/camera/ICamera.h"
 #include "view/IRenderView.h"
 
 namespace orvex::app::api {
-
-namespace {
-
-constexpr double kDefaultMaxTilt = std::numbers::pi / 2 * 0.6;  // 54 degrees
-
-}  // namespace
 
 void MapGlobalAttributeManager::setMapHeightScale(float scale) {
     _heightScale = scale;
@@ -31,7 +25,7 @@ void MapGlobalAttributeManager::setSaveDataMode(bool save) {
 }
 
 void MapGlobalAttributeManager::_doInitialize() {
-    setMaxTilt(kDefaultMaxTilt);
+    setMaxTilt(scene::node::camera::kSteepestMapTilt);
     setMinTilt(0.0);
     _heightScale = 1.0f;
     _saveDataMode = false;

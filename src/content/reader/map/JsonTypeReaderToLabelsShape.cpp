@@ -31,6 +31,7 @@ namespace {
 
 namespace serialization = geometry::serialization;
 
+using base::container::SharedText;
 using common::StringUtils;
 using geometry::factory::LabelFactory;
 using geometry::label::Labels;
@@ -79,12 +80,24 @@ math::Vector4d readPosition(const Json::Value& label) {
     return {world.x, world.y, label["z"].asDouble(), label["w"].asDouble()};
 }
 
+/// A name, cut to what a label can draw of it before anything copies it. A number or a flag reads
+/// as its text.
+std::string nameOf(const Json::Value& name) {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    if (!name.isString() || !name.getString(&begin, &end)) {
+        return name.asString();
+    }
+    return std::string(StringUtils::CutToCharacters({begin, static_cast<std::size_t>(end - begin)},
+                                                    geometry::label::kMaxDrawnCharacters));
+}
+
 void readText(const Json::Value& label, PointLabelData* data) {
     std::vector<geometry::label::TextLine>& lines = data->text.lines;
     const char* separator = "";
     for (const Json::Value& name : listOf(label["dpNames"])) {
-        std::string text = name.asString();
-        data->data.name += std::exchange(separator, " ") + text;
+        std::string text = nameOf(name);
+        data->data.name.append(std::exchange(separator, " ")).append(text);
         if (!text.empty()) {
             lines.push_back({std::move(text)});
         }
@@ -115,23 +128,25 @@ math::Quaterniond readTransform(const Json::Value& transform, const LabelStyleDa
     return turn;
 }
 
-/// Null for a badge with nothing to show, or with a text that is not UTF-8.
+/// Null for a badge with nothing to show, or with a text that is not UTF-8, or whose image would
+/// take `images` past its limit, which is then not drawn.
 std::shared_ptr<image::ImageData> makeBadgeImage(const view::IRenderView& view,
                                                  const geometry::style::BadgeStyleData& style,
-                                                 const std::string& text) {
+                                                 std::string text, image::BitmapBudget& images) {
     if (text.empty()) {
         return style.image;
     }
     try {
         return geometry::builder::PointLabelBuilder::MakeBadgeTextImages(
-            view, style.image, {{text}}, style.formats, /*scale=*/1);
+            view, style.image, {{std::move(text)}}, style.formats, /*scale=*/1, &images);
     } catch (const std::logic_error&) {
         return nullptr;
     }
 }
 
 /// False once the badges that have their own image, for their text, take the label's images past
-/// `images`; the style's own badge images are shared, and not counted.
+/// `images`: each is counted before it is drawn. The style's own badge images are shared, and not
+/// counted.
 bool readBadges(const Json::Value& badges, const view::IRenderView& view,
                 const LabelStyleData& style, image::BitmapBudget& images, PointLabelData* data) {
     for (const Json::Value& badge : listOf(badges)) {
@@ -140,9 +155,8 @@ bool readBadges(const Json::Value& badges, const view::IRenderView& view,
             continue;
         }
         const auto& [id, look] = *found;
-        auto image = makeBadgeImage(view, look, badge["text"].asString());
-        if (image && image != look.image &&
-            !images.take(image->getWidth(), image->getHeight(), image->getPixelFormat())) {
+        auto image = makeBadgeImage(view, look, nameOf(badge["text"]), images);
+        if (images.isPassed()) {
             return false;
         }
         if (image) {
@@ -153,10 +167,10 @@ bool readBadges(const Json::Value& badges, const view::IRenderView& view,
 }
 
 /// Appends the label, unless it has a text that is not UTF-8 or lies nowhere. False, and nothing
-/// appended, once the images drawn for it pass `images`.
-bool _makeLabel(Labels& labels, const Json::Value& label, const std::string& idType,
+/// appended, once the images drawn for it pass `images`. `kept` grows by what it keeps of its own.
+bool _makeLabel(Labels& labels, const Json::Value& label, const SharedText& idType,
                 const geometry::style::ILabelStyles& styles, const LabelParam& param,
-                image::BitmapBudget& images) {
+                image::BitmapBudget& images, std::uint64_t& kept) {
     const int styleId = StringUtils::ToInt(label["sid"].asString());
     const LabelStyleData& style = styles.getStyle(styleId)->getData(param.level);
 
@@ -176,25 +190,38 @@ bool _makeLabel(Labels& labels, const Json::Value& label, const std::string& idT
     moveBy(&data, turn * math::ToVector2(style.offset * param.scale * param.unitsPerPixel));
 
     return readBadges(label["badges"], *param.view, style, images, &data) &&
-           serialization::appendLabel(labels, *param.view, data, style, isDecal, images);
+           serialization::appendLabel(labels, *param.view, data, style, isDecal, images, &kept);
 }
 
 /// Keeps the next label within what the document's labels have left in `allowance`. Each badge
 /// with a text is drawn on a copy of its style's picture, so a label of a few bytes can ask for
-/// many megabytes: its images are judged as they are drawn, and the label is refused at the one
-/// that passes what is left, before the rest are drawn.
-void _allowLabel(Labels& labels, const Json::Value& label, const std::string& idType,
+/// many megabytes: its images are judged before they are drawn, and the label is refused at the
+/// one that passes what is left, before it or the rest are drawn.
+void _allowLabel(Labels& labels, const Json::Value& label, const SharedText& idType,
                  const geometry::style::ILabelStyles& styles, const LabelParam& param,
                  serialization::LabelAllowance& allowance) {
-    constexpr std::uint64_t kRecord = serialization::kLabelRecordBytes;
-    image::BitmapBudget images(allowance.left() - std::min(allowance.left(), kRecord));
+    image::BitmapBudget images = serialization::imagesLeftFor(allowance);
     const std::size_t countBefore = labels.labels.size();
-    if (_makeLabel(labels, label, idType, styles, param, images)) {
-        serialization::allowLast(labels, countBefore, 0, images, allowance);
+    std::uint64_t kept = 0;
+    if (_makeLabel(labels, label, idType, styles, param, images, kept)) {
+        serialization::allowLast(labels, countBefore, images.taken(), kept, allowance);
     } else {
         // Past what is left, so that the allowance refuses it.
-        allowance.take(images.taken() + kRecord);
+        allowance.take(images.taken() + serialization::kLabelRecordBytes);
     }
+}
+
+/// The group's "idType", which its labels share, counted once among what they take. Null once
+/// there is no room for it, so that none of them is built.
+std::optional<SharedText> _shareIdType(const Json::Value& group, Labels& labels,
+                                       serialization::LabelAllowance& allowance) {
+    SharedText idType(StringUtils::ToLowerCase(group["idType"].asString()));
+    const std::optional<std::uint64_t> bytes = allowance.takeShared(idType);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    labels.bytes += *bytes;
+    return idType;
 }
 
 void _makeGroups(Labels& labels, const Json::Value& category, const LabelParam& param,
@@ -203,11 +230,15 @@ void _makeGroups(Labels& labels, const Json::Value& category, const LabelParam& 
     const auto styles = param.stylesSet->getStyles(name);
     const auto first = static_cast<int>(labels.labels.size());
     for (const Json::Value& group : listOf(category["groups"])) {
-        const std::string idType = StringUtils::ToLowerCase(group["idType"].asString());
         if (group["labelType"].asString() != kPointLabelType) {
             continue;
         }
-        for (const Json::Value& label : listOf(group["labels"])) {
+        const Json::Value& members = listOf(group["labels"]);
+        const std::optional<SharedText> shared = members.empty() || allowance.isSpent()
+                                                     ? SharedText()
+                                                     : _shareIdType(group, labels, allowance);
+        const SharedText idType = shared.value_or(SharedText());
+        for (const Json::Value& label : members) {
             if (param.isCancelled()) {
                 return;
             }
@@ -216,7 +247,9 @@ void _makeGroups(Labels& labels, const Json::Value& category, const LabelParam& 
                 allowance.leaveOut();
                 continue;
             }
-            _allowLabel(labels, label, idType, *styles, param, allowance);
+            if (allowance.fitsRecord()) {
+                _allowLabel(labels, label, idType, *styles, param, allowance);
+            }
         }
     }
     labels.ranges.push_back({name, first, static_cast<int>(labels.labels.size()) - first});
@@ -296,6 +329,15 @@ void JsonTypeReaderToLabelsShape::read(const std::shared_ptr<ByteArray>& bytes,
                                        const std::shared_ptr<ICommand>& command,
                                        ContentCallback callback) {
     if (!_canRead(bytes, kMinimumLength)) {
+        callback(_nullData);
+        return;
+    }
+    if (bytes->getLength() > kMaxDocumentBytes) {
+        const scene::TileKey& tile = _getRequest().tileKey;
+        common::log2Error(common::kCoreTag,
+                          "the label document of tile %d/%d/%d is %u bytes long, past the %u that "
+                          "one may be; it is not read",
+                          tile.level, tile.row, tile.column, bytes->getLength(), kMaxDocumentBytes);
         callback(_nullData);
         return;
     }

@@ -159,7 +159,13 @@ private:
 
     // The layout of this frame.
     std::vector<PointOnLine> _points;  ///< By glyph.
-    double _pixelToWorld = 0.0;        ///< Map metres for each pixel of a strip.
+
+public:
+    /// What the icon keeps for each glyph of its name to lay it out, besides its two cells.
+    static constexpr std::size_t kGlyphPlaceBytes = sizeof(PointOnLine);
+
+private:
+    double _pixelToWorld = 0.0;  ///< Map metres for each pixel of a strip.
     bool _visible = false;
     bool _vertical = false;
     bool _reversed = false;       ///< The name runs against the direction of its line.

@@ -19,16 +19,18 @@ namespace orvex::geometry::serialization::vyr {
 /// or the payload is refused. Its outlines, stroked or walled, name no more than `kMaxDrawOverlap`
 /// times the points of the polygons read so far, their own polygon's included: one past it is left
 /// out, with one error line for the payload. Its polygons and roofs share one `ClippingAllowance`.
-/// Its fills cover its tile no more than `kMaxFillCover` times: one past it is left out, outlines,
-/// walls and all, with one error line for the payload; its lines cover it no more than
-/// `kMaxLineCover` times, and one past it is left out, with one error line for the payload. Its
-/// lines, polygons and walls make no more
-/// than `kMaxVerticesPerByte` vertices for each of its bytes: a feature past it is left out, with
-/// one error line for the payload.
-/// Once the request is cancelled, the chunks and features left are passed over.
+/// Its fills cover its tile no more than `kMaxFillCover` times, each building by its roof and the
+/// ground that its walls hide from the steepest camera: one past it is left out, outlines, walls
+/// and all, with one error line for the payload; its lines cover it no more than `kMaxLineCover`
+/// times, and one past it is left out, with one error line for the payload. Its lines, polygons and
+/// walls make no more than `kMaxVerticesPerByte` vertices for each of its bytes: a feature past it
+/// is left out, with one error line for the payload. Once the request is cancelled, the chunks and
+/// features left are passed over.
 class ChunkGroup {
 public:
-    explicit ChunkGroup(ChunkOption option) : _option(std::move(option)) {}
+    explicit ChunkGroup(ChunkOption option) : _option(std::move(option)) {
+        _fills.countWalls(_option.placement.scale.x > 0 ? 1 / _option.placement.scale.x : 0);
+    }
     virtual ~ChunkGroup() = default;
 
     /// `bytes` is positioned at the chunk count. Call it once.

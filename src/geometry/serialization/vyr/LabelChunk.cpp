@@ -3,6 +3,7 @@
 #include <atomic>
 #include <stdexcept>
 
+#include "common/StringUtils.h"
 #include "geometry/label/ILabelsContainer.h"
 #include "geometry/label/LabelFactory.h"
 #include "geometry/serialization/SearializationUtils.h"
@@ -36,12 +37,15 @@ std::uint32_t nextScore() {
     return ++counter;
 }
 
+/// Each line cut to what a label can draw of it.
 void readLines(ByteArray& bytes, std::vector<label::TextLine>* lines) {
     const Bytes formatIndices = takeBytes(bytes, bytes.readUint8());
     lines->resize(formatIndices.size());
     for (std::size_t i = 0; i < formatIndices.size(); ++i) {
         (*lines)[i].formatIndex = formatIndices[i];
-        bytes.readUTF8((*lines)[i].text);
+        const Bytes text = takeBytes(bytes, bytes.readUint16());
+        (*lines)[i].text = common::StringUtils::CutToCharacters(
+            {reinterpret_cast<const char*>(text.data()), text.size()}, label::kMaxDrawnCharacters);
     }
 }
 
@@ -70,20 +74,59 @@ void readLabel(ByteArray& bytes, std::size_t dimension, const Placement& placeme
     record->tag.fromByteArray(bytes);
 }
 
+/// The label's layer name is its own id type, or else the one of its chunk, which it shares.
 template <class Coordinate>
-label::LabelData identify(const LabelRecord& record, const LabelTag& chunkTag) {
+label::LabelData identify(const LabelRecord& record, base::container::SharedText layerName) {
     const LabelTag& tag = record.tag;
     label::LabelData data;
     data.id = tag.id.empty() || tag.id == "0" ? nextLabelId() : tag.id;
-    data.layerName = tag.idType.empty() ? chunkTag.idType : tag.idType;
+    data.layerName = std::move(layerName);
     data.score = record.score != 0 ? record.score : nextScore<Coordinate>();
     data.dimmed = true;
     return data;
 }
 
+/// Where the label's id type, its own or its chunk's, is counted: the chunk's once for all its
+/// labels, when it is first used. Empty once there is no room for it.
+class LayerNames {
+public:
+    explicit LayerNames(std::string chunkType) : _chunk(std::move(chunkType)) {}
+
+    std::optional<base::container::SharedText> nameOf(const LabelRecord& record,
+                                                      label::Labels& labels,
+                                                      LabelAllowance& allowance) {
+        if (!record.tag.idType.empty()) {
+            return take(base::container::SharedText(record.tag.idType), labels, allowance);
+        }
+        if (!_isChunkCounted) {
+            _isChunkCounted = true;
+            if (!take(_chunk, labels, allowance)) {
+                return std::nullopt;
+            }
+        }
+        return _chunk;
+    }
+
+private:
+    static std::optional<base::container::SharedText> take(base::container::SharedText name,
+                                                           label::Labels& labels,
+                                                           LabelAllowance& allowance) {
+        const std::optional<std::uint64_t> bytes = allowance.takeShared(name);
+        if (!bytes) {
+            return std::nullopt;
+        }
+        labels.bytes += *bytes;
+        return name;
+    }
+
+    base::container::SharedText _chunk;
+    bool _isChunkCounted = false;
+};
+
 bool appendPointLabel(label::Labels& labels, const view::IRenderView& view,
                       const LabelRecord& record, label::LabelData identity,
-                      const style::LabelStyleData& style, image::BitmapBudget& images) {
+                      const style::LabelStyleData& style, image::BitmapBudget& images,
+                      std::uint64_t& kept) {
     label::PointLabelData data;
     data.position = record.points.front();
     data.text.lines = record.lines;
@@ -92,14 +135,16 @@ bool appendPointLabel(label::Labels& labels, const view::IRenderView& view,
     if (isTurned) {
         applyTurn(data, turnOf(record.tag.rotation), style);
     }
-    return appendLabel(labels, view, data, style, /*isDecal=*/isTurned, images);
+    return appendLabel(labels, view, data, style, /*isDecal=*/isTurned, images, &kept);
 }
 
 bool appendLineLabel(label::Labels& labels, const view::IRenderView& view,
                      const LabelRecord& record, label::LabelData identity,
-                     const style::LabelStyleData& style, image::BitmapBudget& images) {
+                     const style::LabelStyleData& style, image::BitmapBudget& images,
+                     std::uint64_t& kept) {
     const std::string text = record.lines.empty() ? "" : record.lines.front().text;
-    return appendLabel(labels, view, {std::move(identity), text, record.points}, style, images);
+    return appendLabel(labels, view, {std::move(identity), text, record.points}, style, images,
+                       &kept);
 }
 
 template <class Coordinate>
@@ -111,28 +156,49 @@ void _MakeLabelData(ByteArray& bytes, label::Labels& labels, const ChunkOption& 
     const int labelCount = bytes.readUint16();
     const auto styles = option.labelStylesSet->getStyles(name);
 
+    LayerNames layerNames(std::move(chunkTag.idType));
     LabelRecord record;
     for (int i = 0; i < labelCount && bytes.getAvailLength() > 0 && !option.isCancelled(); ++i) {
         readLabel<Coordinate>(bytes, dimension, option.placement, &record);
-        if (allowance.isSpent()) {
+        std::optional<base::container::SharedText> layerName;
+        if (allowance.isSpent() || !(layerName = layerNames.nameOf(record, labels, allowance))) {
             allowance.leaveOut();
             continue;
         }
-        label::LabelData identity = identify<Coordinate>(record, chunkTag);
+        if (!allowance.fitsRecord()) {
+            continue;
+        }
+        label::LabelData identity = identify<Coordinate>(record, std::move(*layerName));
         const auto& style = styles->getStyle(record.styleId)->getData(option.tile.level);
         const view::IRenderView& view = *option.renderView;
-        bool fits = true;
-        const std::size_t countBefore = labels.labels.size();
-        const std::uint64_t imagesBefore = images.taken();
-        if (record.points.size() == 1) {
-            fits = appendPointLabel(labels, view, record, std::move(identity), style, images);
-        } else if (record.points.size() > 1) {
-            fits = appendLineLabel(labels, view, record, std::move(identity), style, images);
+        // The label's images keep within what the payload's labels have left, and within what
+        // the payload's images have left.
+        image::BitmapBudget labelImages = imagesLeftFor(allowance);
+        const bool isPayloadsBound = images.left() < labelImages.limit();
+        if (isPayloadsBound) {
+            labelImages = image::BitmapBudget(images.left());
         }
-        if (!fits) {
+        bool fits = true;
+        std::uint64_t kept = 0;
+        const std::size_t countBefore = labels.labels.size();
+        if (record.points.size() == 1) {
+            fits = appendPointLabel(labels, view, record, std::move(identity), style, labelImages,
+                                    kept);
+        } else if (record.points.size() > 1) {
+            fits = appendLineLabel(labels, view, record, std::move(identity), style, labelImages,
+                                   kept);
+        }
+        if (!fits && isPayloadsBound) {
+            images.takeBytes(labelImages.taken());
             throw pastImageBudget(images);
         }
-        allowLast(labels, countBefore, imagesBefore, images, allowance);
+        if (!fits) {
+            // Past what is left, so that the allowance refuses it.
+            allowance.take(labelImages.taken() + kLabelRecordBytes);
+            continue;
+        }
+        images.takeBytes(labelImages.taken());
+        allowLast(labels, countBefore, labelImages.taken(), kept, allowance);
     }
 }
 

@@ -59,18 +59,6 @@ std::uint64_t bytesOf(const BufferSet& buffers) {
            indexRoom * sizeof(std::uint16_t);
 }
 
-/// What the allocator takes for a block of `bytes`: a word of its own besides, all rounded up to
-/// 16.
-constexpr std::uint64_t blockOf(std::uint64_t bytes) {
-    return bytes == 0 ? 0 : (bytes + sizeof(void*) + 15) / 16 * 16;
-}
-
-/// What a text takes besides its own object: nothing while it fits within that.
-std::uint64_t heapOf(const std::string& text) {
-    static const std::size_t inPlace = std::string().capacity();
-    return text.capacity() > inPlace ? blockOf(text.capacity() + 1) : 0;
-}
-
 /// The colour and three links of a node of a tree map, ahead of its pair.
 constexpr std::uint64_t kTreeNodeLinks = 4 * sizeof(void*);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <numbers>
 
 #include "scene/SceneFwd.h"
 #include "scene/node/INode.h"
@@ -13,6 +14,11 @@ enum class CameraEventType : std::uint32_t {
     /// The field of view has changed. The camera does not send this; whoever changes it may.
     FovChanged = 2,
 };
+
+/// The steepest that a map's camera tilts from looking straight down, 54 degrees, in radians: the
+/// map's global attributes keep every camera within it, and what a tile's walls hide is judged at
+/// it.
+inline constexpr double kSteepestMapTilt = std::numbers::pi / 2 * 0.6;
 
 /// The node through which a view looks at the scene, along its own negative z axis. With the
 /// identity orientation it looks straight down, north up. Frame thread only.

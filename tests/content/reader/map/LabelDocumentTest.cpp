@@ -1,3 +1,4 @@
+#include "content/reader/map/JsonTypeReaderToLabelsShape.h"
 #include "content/reader/map/MapReaderFactory.h"
 #include "geometry/IGeometryManager.h"
 #include "geometry/builder/PointLabelBuilder.h"
@@ -113,6 +114,59 @@ TEST_F(LabelDocument, BadgesComeFromTheStyleAndGrowWithTheirText) {
     EXPECT_GT(labels.at(1)->getIcon()->getDecorations().at(0)->getImage()->getWidth(), 10u);
 }
 
+TEST_F(LabelDocument, ANameIsCutToWhatALabelCanDrawBeforeItIsKept) {
+    // Latin of one byte a letter, and Hangul of three; a badge's text likewise.
+    std::string hangul;
+    for (std::size_t i = 0; i < 3 * kMaxDrawnCharacters; ++i) {
+        hangul += "\xEA\xB0\x80";
+    }
+    const std::string latin(100'000, 'W');
+    const auto labels = readGroup(R"({"sid": "2", "dpNames": [")" + latin + R"(", ")" + hangul +
+                                  R"("], "badges": [{"id": "exit", "text": ")" + latin + R"("}]})");
+    ASSERT_EQ(labels.size(), 1u);
+    const std::string& name = labels[0]->getData().name;
+    EXPECT_EQ(name.size(), kMaxDrawnCharacters + 1 + 3 * kMaxDrawnCharacters);
+    EXPECT_EQ(name.substr(0, kMaxDrawnCharacters + 1), std::string(kMaxDrawnCharacters, 'W') + " ");
+    EXPECT_EQ(name.substr(kMaxDrawnCharacters + 1), hangul.substr(0, 3 * kMaxDrawnCharacters));
+    EXPECT_EQ(labels[0]->getText()->getImages().size(), 2u);
+}
+
+TEST_F(LabelDocument, AGroupsIdTypeIsKeptOnceForAllItsLabelsAndCountedOnce) {
+    constexpr std::size_t kLabels = 100;
+    const std::string idType(65'536, 'b');
+    std::string list = "{}";
+    for (std::size_t i = 1; i < kLabels; ++i) {
+        list += ", {}";
+    }
+    const auto labels = read(R"([{"category": "names", "groups": [{"idType": ")" + idType +
+                             R"(", "labelType": "point", "labels": [)" + list + "]}]}]");
+    ASSERT_THAT(labels->labels, SizeIs(kLabels));
+    for (const auto& label : labels->labels) {
+        EXPECT_EQ(label->getData().layerName, idType);
+        EXPECT_TRUE(label->getData().layerName.sharesWith(labels->labels[0]->getData().layerName));
+    }
+    // Each label's record, and the id type once, with no more than a block's overhead.
+    const std::uint64_t records = kLabels * geometry::serialization::kLabelRecordBytes;
+    EXPECT_GE(labels->bytes, records + idType.size());
+    EXPECT_LT(labels->bytes, records + idType.size() + 256);
+}
+
+TEST_F(LabelDocument, ADocumentLongerThanOneMayBeIsRefusedUnread) {
+    const std::string document =
+        R"([{"category": "names", "groups": [{"labelType": "point", "labels": [{}]}]}])";
+    const std::uint32_t most = reader::JsonTypeReaderToLabelsShape::kMaxDocumentBytes;
+    // A compressed one is inflated no further (`LoadingOption::longestBody`).
+    EXPECT_EQ(reader->getLongestBody(), most);
+    const std::string atTheBound = document + std::string(most - document.size(), ' ');
+    EXPECT_THAT(read(atTheBound)->labels, SizeIs(1));
+
+    LogCapture log;
+    EXPECT_EQ(map.read(*reader, atTheBound + " "), reader->getNullData());
+    EXPECT_THAT(log.lines(),
+                ElementsAre(HasSubstr("is 262145 bytes long, past the 262144 that one may be; "
+                                      "it is not read")));
+}
+
 /// The labels of one budget's tests, in categories of their own.
 class LabelDocumentImages : public LabelDocument {
 protected:
@@ -173,6 +227,10 @@ protected:
     }
 
     inline static const std::string kLine = "WWWWWWWWWW";
+    /// What a label of "tall" keeps besides its images and its record: its name of 32 letters,
+    /// which the label and the stand-in of its exit copy, a block of 48 bytes each (33 and a word,
+    /// rounded up to 16), and its look's three lines, a block of 80 (three of 24, and a word).
+    static constexpr std::uint64_t kTallKept = 2 * 48 + 80;
     /// What the three lines of a label of "tall" take.
     std::uint64_t textBytes = 0;
 
@@ -188,7 +246,7 @@ private:
 TEST_F(LabelDocumentImages, LabelsPastWhatAPayloadsLabelsMayTakeAreLeftOutAndTheRestKept) {
     // Each label of three lines takes some 660 kB, so that three fit in 2 MiB; spread over two
     // categories, which share one allowance.
-    const std::uint64_t each = textBytes + geometry::serialization::kLabelRecordBytes;
+    const std::uint64_t each = textBytes + geometry::serialization::kLabelRecordBytes + kTallKept;
     const std::uint64_t fit = geometry::serialization::kMaxPayloadLabelBytes / each;
     ASSERT_GE(fit, 2u);
     ASSERT_LT(fit, 40u);
@@ -218,7 +276,7 @@ TEST_F(LabelDocumentImages, ALabelWhoseBadgesPassWhatIsLeftCostsItselfAndThoseAf
     const std::string document = "[" + category("tall", tallLabels(1)) + ", " +
                                  category("wide", wideLabels(2)) + ", " +
                                  category("tall", tallLabels(1)) + "]";
-    const std::uint64_t each = textBytes + geometry::serialization::kLabelRecordBytes;
+    const std::uint64_t each = textBytes + geometry::serialization::kLabelRecordBytes + kTallKept;
     LogCapture log;
     const auto labels = read(document);
     EXPECT_THAT(labels->labels, SizeIs(1));
@@ -235,7 +293,7 @@ TEST_F(LabelDocumentImages, ALabelWhoseBadgesPassWhatIsLeftCostsItselfAndThoseAf
 }
 
 TEST_F(LabelDocumentImages, WhereTheLabelsOfTheProcessHaveNoRoomTheTileLacksThemAndIsWholeAgain) {
-    const std::uint64_t each = textBytes + geometry::serialization::kLabelRecordBytes;
+    const std::uint64_t each = textBytes + geometry::serialization::kLabelRecordBytes + kTallKept;
     const std::string document = "[" + category("tall", tallLabels(3)) + "]";
     auto& memory = image::LabelMemory::process();
     const std::uint64_t before = memory.held();
