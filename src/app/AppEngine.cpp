@@ -64,4 +64,13 @@ bool AppEngine::_prepareView(view::IRenderView&, bool first) {
     return false;
 }
 
+void AppEngine::_clearSurface() {
+    if (const auto context = _device->getRenderingContext()) {
+        context->bindDefaultRenderTarget();
+        context->setColorBuffer(
+            {kNoViewColor[0], kNoViewColor[1], kNoViewColor[2], kNoViewColor[3]});
+        context->clearBuffers(graphics::ClearMaskType::All);
+    }
+}
+
 }  // namespace orvex::app

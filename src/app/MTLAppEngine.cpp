@@ -181,4 +181,8 @@ bool MTLAppEngine::_prepareView(view::IRenderView&, bool first) {
     return first;
 }
 
+void MTLAppEngine::_clearSurface() {
+    getRenderingManager()->clearDrawable(kNoViewColor);
+}
+
 }  // namespace orvex::app
