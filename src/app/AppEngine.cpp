@@ -65,7 +65,8 @@ bool AppEngine::_prepareView(view::IRenderView&, bool first) {
 }
 
 void AppEngine::_clearSurface() {
-    if (const auto context = _device->getRenderingContext()) {
+    // A handler may have stopped the engine, and so released the device, within this frame.
+    if (const auto context = _device ? _device->getRenderingContext() : nullptr) {
         context->bindDefaultRenderTarget();
         context->setColorBuffer(
             {kNoViewColor[0], kNoViewColor[1], kNoViewColor[2], kNoViewColor[3]});

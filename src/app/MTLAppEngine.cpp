@@ -182,7 +182,9 @@ bool MTLAppEngine::_prepareView(view::IRenderView&, bool first) {
 }
 
 void MTLAppEngine::_clearSurface() {
-    getRenderingManager()->clearDrawable(kNoViewColor);
+    if (graphics::MetalRenderingManager* manager = getRenderingManager()) {
+        manager->clearDrawable(kNoViewColor);
+    }
 }
 
 }  // namespace orvex::app
