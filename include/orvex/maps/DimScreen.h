@@ -78,7 +78,8 @@ public:
     void showHighlightPolygonShapes(const std::vector<std::string>& shapeIDs);
     void hideHighlightPolygonShapes(const std::vector<std::string>& shapeIDs);
 
-    /// Takes every highlight away. The map stays dimmed.
+    /// Takes every highlight away. The map stays dimmed. Unlike a removal by id, it leaves the
+    /// shapes their map: see `Shape`.
     void clearAllHighlightShapes();
     /// Empties the table, and leaves the map as it is.
     void removeAllItems();

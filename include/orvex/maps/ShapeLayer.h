@@ -59,7 +59,8 @@ public:
     void showAllShapes();
     void hideAllShapes();
 
-    /// Takes every shape off the map, and out of the table.
+    /// Takes every shape off the map, and out of the table. Unlike a removal by id, it leaves the
+    /// shapes their map: see `Shape`.
     void clearAllShapes();
     /// Empties the table, and leaves the map as it is.
     void removeAllItems();
