@@ -64,4 +64,14 @@ bool AppEngine::_prepareView(view::IRenderView&, bool first) {
     return false;
 }
 
+void AppEngine::_clearSurface() {
+    // A handler may have stopped the engine, and so released the device, within this frame.
+    if (const auto context = _device ? _device->getRenderingContext() : nullptr) {
+        context->bindDefaultRenderTarget();
+        context->setColorBuffer(
+            {kNoViewColor[0], kNoViewColor[1], kNoViewColor[2], kNoViewColor[3]});
+        context->clearBuffers(graphics::ClearMaskType::All);
+    }
+}
+
 }  // namespace orvex::app

@@ -21,6 +21,7 @@ private:
     void _updateViewSize() override;
     graphics::device::IGraphicsDevice* _getGraphicsDevice() const override { return _device.get(); }
     bool _prepareView(view::IRenderView& view, bool first) override;
+    void _clearSurface() override;
 
     std::shared_ptr<graphics::device::IGraphicsDevice> _device;
 };

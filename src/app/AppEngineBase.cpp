@@ -313,6 +313,12 @@ bool AppEngineBase::_drawViews() {
             view.clearArea(clearsSurface);
         }
     });
+    // Or the picture of the last view removed would stay on the screen for good.
+    if (!drewAny && std::exchange(_surfaceHoldsPicture, false)) {
+        _clearSurface();
+        return true;
+    }
+    _surfaceHoldsPicture = drewAny;
     return drewAny;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -17,6 +18,9 @@
 #include "graphics/GraphicsFwd.h"
 
 namespace orvex::app {
+
+/// What the surface shows where no view draws, as red, green, blue and alpha from 0 to 1.
+inline constexpr std::array<float, 4> kNoViewColor{0.0f, 0.0f, 0.0f, 1.0f};
 
 /// The engine, but for its graphics device. A back end owns the device, follows the lifecycle in
 /// the hooks, and puts `render` together from the frame steps. Its destructor calls `stop`, so that
@@ -105,6 +109,10 @@ protected:
     /// Returns whether the view is to clear the whole surface itself.
     virtual bool _prepareView(view::IRenderView& view, bool first) = 0;
 
+    /// Called by `_drawViews` in a frame that draws no view while the surface still shows what an
+    /// earlier frame drew: clears all of it, to be presented as a frame that drew.
+    virtual void _clearSurface() = 0;
+
     /// Measures the time, runs touches and commands and updates the scenes. If it returns false the
     /// engine is not running and the frame is over; otherwise the frame ends with `_postUpdate`.
     bool _preUpdate();
@@ -150,6 +158,9 @@ private:
     std::atomic<bool> _stopped = true;
     bool _paused = true;
     bool _needDrawing = false;
+    /// The surface shows what the views drew in the last frame that drew, which a frame without a
+    /// view to draw must wipe.
+    bool _surfaceHoldsPicture = false;
 
     /// Up to where time has been handed out as ticks.
     std::chrono::steady_clock::time_point _frameTime;

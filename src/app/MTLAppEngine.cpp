@@ -181,4 +181,10 @@ bool MTLAppEngine::_prepareView(view::IRenderView&, bool first) {
     return first;
 }
 
+void MTLAppEngine::_clearSurface() {
+    if (graphics::MetalRenderingManager* manager = getRenderingManager()) {
+        manager->clearDrawable(kNoViewColor);
+    }
+}
+
 }  // namespace orvex::app

@@ -40,6 +40,7 @@ private:
     void _updateViewSize() override;
     graphics::device::IGraphicsDevice* _getGraphicsDevice() const override;
     bool _prepareView(view::IRenderView& view, bool first) override;
+    void _clearSurface() override;
     /// A frame, which throws where it fails part of the way, once its slot has come back.
     bool _render();
     void _drawFrame(graphics::MetalRenderingManager& manager, bool& drew);

@@ -54,7 +54,8 @@ public:
     /// Hides the POIs when the animator stops.
     virtual bool hideAtStop() const = 0;
     virtual void setHideAtStop(bool hide) = 0;
-    /// Removes the POIs from their layers when the animator stops.
+    /// Removes the POIs from the map when the animator stops. Their layers still hold them, and
+    /// their ids, until they are removed there too.
     virtual bool removeAtStop() const = 0;
     virtual void setRemoveAtStop(bool remove) = 0;
 };

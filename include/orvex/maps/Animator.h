@@ -19,7 +19,8 @@ class ViewBase;
 
 /// The application's handle on one animator of the engine. It keeps neither the items nor the
 /// state of the animation: each call reaches the engine in a later frame, and `isStart` asks the
-/// engine as it is now. Once its manager has removed it, or its map has gone, it does nothing.
+/// engine as it is now. Once its manager has removed it, or its map has gone, it does nothing; a
+/// run that the removal stopped still calls back, and once the map has gone nothing calls back.
 /// UI thread only.
 class Animator {
 public:

@@ -78,7 +78,8 @@ public:
     void showHighlightPolygonShapes(const std::vector<std::string>& shapeIDs);
     void hideHighlightPolygonShapes(const std::vector<std::string>& shapeIDs);
 
-    /// Takes every highlight away. The map stays dimmed.
+    /// Takes every highlight away. The map stays dimmed. Unlike a removal by id, it leaves the
+    /// shapes their map: see `Shape`.
     void clearAllHighlightShapes();
     /// Empties the table, and leaves the map as it is.
     void removeAllItems();
@@ -97,7 +98,8 @@ public:
     /// of that id, whatever the effect. Null for an effect other than a `WaveAnimationEffect`.
     std::shared_ptr<ShapeAnimator> addShapeAnimator(const std::string& animatorID,
                                                     const ShapeAnimationEffect& effect);
-    /// A running animator stops. The animator lives on for whoever holds it, without its map.
+    /// A running animator stops, and calls back in a later frame. The animator lives on for
+    /// whoever holds it, without its map. `clearAllShapeAnimators` does so to each.
     void removeShapeAnimator(const std::string& animatorID);
     void clearAllShapeAnimators();
     /// Null if there is none.

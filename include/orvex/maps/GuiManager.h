@@ -47,10 +47,10 @@ public:
     /// of another kind, or once the map has gone.
     std::shared_ptr<InfoWindowAnimator> addInfoWindowAnimator(
         const std::string& animatorID, const InfoWindowAnimationEffect& effect);
-    /// A running animator stops, and calls back. The animator lives on for whoever holds it,
-    /// without its map. An unknown id does nothing.
+    /// A running animator stops, and calls back in a later frame. The animator lives on for
+    /// whoever holds it, without its map. An unknown id does nothing.
     void removeInfoWindowAnimator(const std::string& animatorID);
-    /// Told to the map even when the manager holds none.
+    /// Removes each as above. Told to the map even when the manager holds none.
     void clearAllInfoWindowAnimators();
     /// Null for an unknown id.
     std::shared_ptr<InfoWindowAnimator> getInfoWindowAnimator(const std::string& animatorID) const;

@@ -63,7 +63,8 @@ public:
     /// the map has gone.
     std::shared_ptr<PoiAnimator> addPoiAnimator(const std::string& animatorID,
                                                 const PoiAnimationEffect& effect);
-    /// A running animator stops. The animator lives on for whoever holds it, without its map.
+    /// A running animator stops, and calls back in a later frame. The animator lives on for
+    /// whoever holds it, without its map. `clearAllPoiAnimators` does so to each.
     void removePoiAnimator(const std::string& animatorID);
     void clearAllPoiAnimators();
     /// Null for an unknown id.

@@ -35,7 +35,7 @@ public:
 
     ~PoiLayerBase() override;
 
-    /// Removes every POI.
+    /// Removes every item, here and from the map: the POIs, and a label layer's wave texts too.
     void clearAllItems();
 
     bool visible() const override;

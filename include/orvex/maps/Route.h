@@ -109,8 +109,10 @@ private:
 };
 
 /// One route of a layer. The engine holds its state: the readers ask it at once, and do not see
-/// a change that is still on its way. Once its layer has removed it, or its map has gone, it does
-/// nothing and reads as hidden.
+/// a change that is still on its way. Once its layer has removed it by its ID, or its map has gone,
+/// it does nothing and reads as hidden. A route that left its layer's table otherwise (by
+/// `clearAllRoutes`, `removeAllItems` or the layer's removal) still reaches its map under its ID,
+/// and so whatever route its layer makes under that ID later.
 class Route {
 public:
     /// A route of no map, which does nothing.
@@ -176,6 +178,7 @@ public:
     std::optional<std::vector<std::shared_ptr<Route>>> getRoutes(
         const std::vector<std::string>& routeIDs) const;
     std::vector<std::shared_ptr<Route>> getAllRoutes() const;
+    /// Takes every route off the map and out of the table. The routes keep their map: see `Route`.
     void clearAllRoutes();
 
     const std::string& layerID() const { return _layerID; }

@@ -59,7 +59,8 @@ public:
     void showAllShapes();
     void hideAllShapes();
 
-    /// Takes every shape off the map, and out of the table.
+    /// Takes every shape off the map, and out of the table. Unlike a removal by id, it leaves the
+    /// shapes their map: see `Shape`.
     void clearAllShapes();
     /// Empties the table, and leaves the map as it is.
     void removeAllItems();
@@ -194,7 +195,8 @@ public:
     /// one of that id, whatever the effect. Null for an effect other than a `WaveAnimationEffect`.
     std::shared_ptr<ShapeAnimator> addShapeAnimator(const std::string& animatorID,
                                                     const ShapeAnimationEffect& effect);
-    /// A running animator stops. The animator lives on for whoever holds it, without its map.
+    /// A running animator stops, and calls back in a later frame. The animator lives on for
+    /// whoever holds it, without its map. `clearAllShapeAnimators` does so to each.
     void removeShapeAnimator(const std::string& animatorID);
     void clearAllShapeAnimators();
     /// Null if there is none.

@@ -21,8 +21,10 @@ class ViewBase;
 
 /// What every shape of a layer or of the dim screen answers. A shape is a handle: what it shows,
 /// where it is and how it is turned live in the engine, and its getters ask there. Once its view
-/// has gone, or it has been removed, it still holds its ids but changes nothing, and its getters
-/// answer zero. UI thread only.
+/// has gone, or a removal by its id has taken it, it still holds its ids but changes nothing, and
+/// its getters answer zero. One that left its table otherwise (by `clearAllShapes`,
+/// `clearAllHighlightShapes`, `removeAllItems` or its layer's removal) still reaches the map
+/// under its ids, and so whatever shape is made under them later. UI thread only.
 class Shape {
 public:
     virtual ~Shape() = default;

@@ -70,10 +70,16 @@ public:
                          const std::optional<std::vector<PanoramaMarker>>& markers,
                          const std::optional<WayscapeLookAt>& lookAt);
 
-    /// Has the map view of that name follow this panorama as its minimap, until `unlinkMapView`.
+    /// Has the map view of that name follow this panorama as its minimap, and turn it, from the
+    /// next frame until `unlinkMapView` or until that map is removed. Only a map that exists in
+    /// that frame is linked: one added later, or added again after its removal, follows once it is
+    /// linked again.
     void linkMapView(const std::string& mapViewName);
     void unlinkMapView();
-    const std::optional<std::string>& linkedMapViewName() const { return _linkedMapViewName; }
+    /// The map of the last `linkMapView` while it follows this panorama, from the frame after the
+    /// link on. None where no map of that name existed then, once that map has been removed, after
+    /// `unlinkMapView`, and once this view has gone.
+    std::optional<std::string> linkedMapViewName() const;
 
     /// Loads the pictures again.
     void refresh();

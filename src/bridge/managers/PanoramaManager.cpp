@@ -14,6 +14,7 @@
 #include "panorama/app/api/WayscapeSystemGuiManager.h"
 #include "panorama/content/data/PanoramaResultBase.h"
 #include "public_api/values/OXCoordConverter.h"
+#include "view/IRenderView.h"
 
 namespace orvex::bridge {
 
@@ -97,6 +98,13 @@ void PanoramaManager::bindMinimapWithMapViewName(const std::string& mapViewName,
 
 void PanoramaManager::unbindMinimap(const std::string& panoViewName) {
     _post<Minimap>(panoViewName, &Minimap::unbindMinimap);
+}
+
+std::string PanoramaManager::getMinimapName(const std::string& panoViewName) {
+    return _query<Minimap>(panoViewName, [](const Minimap& minimap) {
+        const auto map = minimap.getMinimap();
+        return map ? map->getName() : std::string();
+    });
 }
 
 void PanoramaManager::setLogoPosition(const maps::GuiAlignment& origin, const maps::Point& offset,

@@ -23,6 +23,7 @@ public:
     void bindMinimapWithMapViewName(const std::string& mapViewName,
                                     const std::string& panoViewName) override;
     void unbindMinimap(const std::string& panoViewName) override;
+    std::string getMinimapName(const std::string& panoViewName) override;
     void setLogoPosition(const maps::GuiAlignment& origin, const maps::Point& offset,
                          const std::string& viewName) override;
     void setGestureEnable(bool enable, maps::GestureType gestureType,

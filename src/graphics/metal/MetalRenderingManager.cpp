@@ -208,6 +208,25 @@ void MetalRenderingManager::acquireNextDrawable() {
     }
 }
 
+void MetalRenderingManager::clearDrawable(const std::array<float, 4>& color) {
+    if (!_renderBuffer || !_drawableTarget) {
+        return;
+    }
+    if (_drawableNeeded) {
+        acquireNextDrawable();
+        _drawableNeeded = false;
+    }
+    mtl::RenderPassDescriptor descriptor;
+    descriptor.colorAttachments[0].texture = _drawableTarget->getMTLColorTexture(0);
+    descriptor.colorAttachments[0].clearColor = {color[0], color[1], color[2], color[3]};
+    descriptor.colorAttachments[0].loadAction = mtl::LoadAction::Clear;
+    descriptor.colorAttachments[0].storeAction = mtl::StoreAction::Store;
+    if (!descriptor.colorAttachments[0].texture) {
+        return;
+    }
+    makeNewRenderCommandEncoder(nullptr, 0, descriptor);
+}
+
 void MetalRenderingManager::makeNewRenderCommandEncoder(
     const IDrawableView* view, std::uint32_t targetIndex,
     const mtl::RenderPassDescriptor& descriptor) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -85,6 +86,9 @@ public:
     void swap();
     /// Ends a frame that drew nothing, or that failed half-way.
     void signalRenderingSemaphore();
+    /// Clears all of the frame's drawable to `color` (red, green, blue and alpha from 0 to 1), for
+    /// a frame in which no view draws; `swap` then presents it.
+    void clearDrawable(const std::array<float, 4>& color);
     void setNeedClear(bool needed) { _clearNeeded = needed; }
     bool isClearNeeded() const { return _clearNeeded; }
     void setNeedDrawable(bool needed) { _drawableNeeded = needed; }

@@ -33,13 +33,14 @@ struct AnimatorBridge {
 };
 
 /// What the engine runs when a started animation stops: the animator's stop callback as it is
-/// then, while the animator and its map still exist.
+/// then, while the animator exists. A run that its manager's removal stopped calls back too, after
+/// the animator has let go of its map; the bridge runs nothing once the map itself has gone.
 template <class Kind>
 std::function<void()> StopCompletion(std::weak_ptr<Kind> animator,
                                      Animator::StopCallback Kind::*callback) {
     return [animator = std::move(animator), callback] {
         const auto held = animator.lock();
-        if (!held || !held->view()) {
+        if (!held) {
             return;
         }
         // A copy: the callback may replace itself.

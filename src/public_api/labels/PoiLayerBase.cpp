@@ -249,7 +249,8 @@ void PoiLayerBase<PoiT>::clearAllItems() {
     if (const auto bridge = _bridge()) {
         bridge->manager.clearLabelLayerItems(_layerID, _kind.layerType, bridge->viewName);
     }
-    _poiItems.clear();
+    // The engine empties the whole layer, so the tables of every kind of item go.
+    removeAllItems();
 }
 
 template <class PoiT>

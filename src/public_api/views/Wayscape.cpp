@@ -53,6 +53,15 @@ void Wayscape::linkMapView(const std::string& mapViewName) {
     }
 }
 
+std::optional<std::string> Wayscape::linkedMapViewName() const {
+    // The record says which map was asked for; only the engine knows whether it follows.
+    if (!_linkedMapViewName || !_manager ||
+        _manager->getMinimapName(viewName()) != *_linkedMapViewName) {
+        return std::nullopt;
+    }
+    return _linkedMapViewName;
+}
+
 void Wayscape::unlinkMapView() {
     _linkedMapViewName.reset();
     if (_manager) {

@@ -5,6 +5,7 @@
 #include "bridge/host/GLMapContainer.h"
 #include "support/base/LogCapture.h"
 #include "support/host/TestHost.h"
+#include "support/platform/Pixels.h"
 #include "view/IRenderView.h"
 
 namespace orvex::maps {
@@ -207,6 +208,36 @@ TEST(Controller, ATapHandlerMayDoAnythingToTheMapThatWasTapped) {
             application.frame();
             EXPECT_EQ(taps, 1);
         }
+    }
+}
+
+TEST(Controller, TheLastViewRemovedLeavesTheScreenWithTheNextFrame) {
+    const auto blackPixels = [](const platform::Image& picture) {
+        int count = 0;
+        for (std::uint32_t y = 0; y < picture.height(); ++y) {
+            for (std::uint32_t x = 0; x < picture.width(); ++x) {
+                count += test::pixelAt(picture, x, y) == 0x000000FF;
+            }
+        }
+        return count;
+    };
+    test::TestApplication application;
+    for (const bool metal : {false, true}) {
+        SCOPED_TRACE(metal ? "Metal" : "OpenGL ES");
+        OXViewContainer::setUseMetal(metal);
+        test::TestHost host(application);
+        host.startWithTown();
+        host.settle();
+        const int pixels = 320 * 240;
+        ASSERT_LT(blackPixels(*application.window.snapshot()), pixels / 2) << "the town shows";
+
+        host.controller.removeView("main");
+        application.frame();
+        EXPECT_EQ(blackPixels(*application.window.snapshot()), pixels);
+        const auto cleared = application.window.lastPresentTime();
+        application.runFor(std::chrono::milliseconds(100));
+        EXPECT_EQ(application.window.lastPresentTime(), cleared) << "a screen without views rests";
+        OXViewContainer::setUseMetal(false);
     }
 }
 

@@ -507,6 +507,31 @@ TEST_F(HostedInfoWindows, AStopPutsTheWindowsBackAndCallsBackOnce) {
     EXPECT_EQ(calls, 2) << "a stop forgets the windows, so a start does nothing";
 }
 
+TEST_F(HostedInfoWindows, ADropRemovedMidwayByItsManagerStopsAndCallsBackOnce) {
+    layer->addInfoWindow(cafe);
+    host.settle();
+    const std::function<void(maps::GuiManager&)> removals[] = {
+        [](maps::GuiManager& manager) { manager.removeInfoWindowAnimator("drop"); },
+        [](maps::GuiManager& manager) { manager.clearAllInfoWindowAnimators(); },
+    };
+    for (const auto& remove : removals) {
+        SCOPED_TRACE(&remove == removals ? "removed" : "cleared");
+        const auto drop = dropOf("drop", 5000);
+        int calls = 0;
+        drop->setStopCallback(
+            [&](const std::shared_ptr<maps::Animator>& stopped) { calls += stopped == drop; });
+        drop->addInfoWindow(cafe);
+        drop->start();
+        world.frame();
+        world.frame(1000ms);
+        ASSERT_TRUE(drop->isStart());
+        remove(*map->getGuiManager());
+        host.settle();
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(bodyAt(centre), kRed) << "back on its place";
+    }
+}
+
 TEST_F(HostedInfoWindows, AWindowOrTheMapRemovedInMidDropIsLeftAloneAndCallsNothingBack) {
     const auto park = window("park", kGreen, map->getPosition({120, 150}));
     layer->addInfoWindow(cafe);

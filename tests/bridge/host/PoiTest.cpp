@@ -287,6 +287,34 @@ TEST_F(HostedPois, ADropFallsThirtyPointsThreeTimesAndCallsBackOnceAfterTheLast)
     EXPECT_EQ(calls, 1);
 }
 
+TEST_F(HostedPois, ADropRemovedMidwayByItsManagerStopsAndCallsBackOnce) {
+    const auto poi = layer->addPoi({.styleID = "red", .itemID = "falling"}, kPark);
+    poi->show();
+    host.settle();
+    maps::DropAnimationEffect effect(30.0f);
+    effect.setInterpolation({.duration = 10000});
+    const std::function<void(maps::LabelManager&)> removals[] = {
+        [](maps::LabelManager& manager) { manager.removePoiAnimator("drop"); },
+        [](maps::LabelManager& manager) { manager.clearAllPoiAnimators(); },
+    };
+    for (const auto& remove : removals) {
+        SCOPED_TRACE(&remove == removals ? "removed" : "cleared");
+        const auto drop = labels->addPoiAnimator("drop", effect);
+        int calls = 0;
+        drop->setStopCallback(
+            [&](const std::shared_ptr<maps::Animator>& stopped) { calls += stopped == drop; });
+        drop->addPoi(poi);
+        drop->start();
+        world.frame();
+        world.frame(2000ms);
+        ASSERT_TRUE(drop->isStart());
+        remove(*labels);
+        world.runFor(1000ms);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(world.colorAt({200, 150}), kRed) << "at rest on its place";
+    }
+}
+
 TEST_F(HostedPois, AMapRemovedWithBuildsUnderWayLeavesThemBehind) {
     std::vector<maps::MapPoint> places(500, kPark);
     int calls = 0;

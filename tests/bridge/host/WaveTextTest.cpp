@@ -92,5 +92,20 @@ TEST_F(HostedWaveTexts, AreDrawnAlongTheirLineOnceShownTheRightWayUp) {
     EXPECT_EQ(count(ink()), 0);
 }
 
+TEST_F(HostedWaveTexts, ClearingTheLayerTakesThemWithItsPois) {
+    add("elm", line(80, 320))->show();
+    ASSERT_GT(count(ink()), 10);
+    layer->clearAllItems();
+    EXPECT_EQ(count(ink()), 0);
+    EXPECT_EQ(layer->getWaveText("elm"), nullptr);
+    EXPECT_TRUE(layer->getAllWaveTexts().empty());
+
+    const auto again = add("elm", line(80, 320));
+    ASSERT_NE(again, nullptr) << "the id is free again";
+    again->show();
+    EXPECT_GT(count(ink()), 10);
+    EXPECT_EQ(log.count("WaveText ID already exists."), 0);
+}
+
 }  // namespace
 }  // namespace orvex::test

@@ -154,6 +154,41 @@ TEST_F(Waves, AlsoRunOnAHighlightOfTheDimScreen) {
     EXPECT_FALSE(map->getShapeManager()->getShapeAnimator("wave"));
 }
 
+TEST_F(Waves, AWaveRemovedMidwayByItsOwnerStopsAndCallsBackOnce) {
+    const auto shape = layer->addPolygonShape(circle(), counted());
+    const auto dim = map->dimScreen();
+    const auto highlight = dim->addHighlightPolygonShape(circle(), counted());
+    waitUntilBuilt(2);
+    const auto shapes = map->getShapeManager();
+    const struct {
+        const char* name;
+        bool dimmed;
+        std::function<void()> remove;
+    } cases[] = {
+        {"removed from the layers", false, [&] { shapes->removeShapeAnimator("wave"); }},
+        {"cleared from the layers", false, [&] { shapes->clearAllShapeAnimators(); }},
+        {"removed from the dim screen", true, [&] { dim->removeShapeAnimator("wave"); }},
+        {"cleared from the dim screen", true, [&] { dim->clearAllShapeAnimators(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto wave = c.dimmed ? dim->addShapeAnimator("wave", effect)
+                                   : shapes->addShapeAnimator("wave", effect);
+        ASSERT_NE(wave, nullptr);
+        c.dimmed ? wave->addPolygonShape(highlight) : wave->addPolygonShape(shape);
+        int calls = 0;
+        wave->setStopCallback(
+            [&](const std::shared_ptr<maps::Animator>& stopped) { calls += stopped == wave; });
+        wave->start();
+        world.frame();
+        world.frame(1000ms);
+        ASSERT_TRUE(wave->isStart());
+        c.remove();
+        world.runFor(1000ms);
+        EXPECT_EQ(calls, 1);
+    }
+}
+
 TEST_F(Waves, MayLoseTheirLayerAndTheirMapMidway) {
     const auto shape = layer->addPolygonShape(circle(), counted());
     waitUntilBuilt(1);

@@ -194,6 +194,7 @@ TEST_F(WayscapeHost, ALinkedMapFollowsAndRemovingEitherViewIsClean) {
               AddViewResult::Ready);
     const auto map = host.controller.getView<OrvexMap>("map");
     wayscape->linkMapView("map");
+    application.frame();
     EXPECT_EQ(wayscape->linkedMapViewName(), "map");
     wayscape->requestWayscape(placeOf("101"), std::nullopt, WayscapeLookAt(kPi / 2, 0));
     host.settle();
@@ -209,6 +210,47 @@ TEST_F(WayscapeHost, ALinkedMapFollowsAndRemovingEitherViewIsClean) {
     host.settle();
     host.controller.removeView("pano");
     application.runFor(100ms);
+}
+
+TEST_F(WayscapeHost, ALinkReachesOnlyAMapThatExistsAndSaysSo) {
+    wayscape->requestWayscape(placeOf("101"), std::nullopt, WayscapeLookAt(kPi / 2, 0));
+    host.settle();
+    const auto addMap = [&] {
+        EXPECT_EQ(host.controller.addView(application.town("map"), Size{100, 80}),
+                  AddViewResult::Ready);
+        application.frame();
+        return host.controller.getView<OrvexMap>("map");
+    };
+    // The map turns with the panorama, to have east up: a three-quarter turn anticlockwise.
+    const auto turned = [](const OrvexMap& map) {
+        return std::abs(std::remainder(map.rotationAngle() - 3 * kPi / 2, 2 * kPi)) < 0.01;
+    };
+
+    wayscape->linkMapView("map");
+    application.frame();
+    EXPECT_EQ(wayscape->linkedMapViewName(), std::nullopt) << "there is no such map yet";
+    auto map = addMap();
+    wayscape->requestWayscape(placeOf("102"), std::nullopt, WayscapeLookAt(kPi / 2, 0));
+    host.settle();
+    EXPECT_FALSE(turned(*map));
+    EXPECT_EQ(wayscape->linkedMapViewName(), std::nullopt);
+
+    wayscape->linkMapView("map");
+    EXPECT_EQ(wayscape->linkedMapViewName(), std::nullopt) << "the link is made in a frame";
+    application.frame();
+    EXPECT_EQ(wayscape->linkedMapViewName(), "map");
+    wayscape->requestWayscape(placeOf("101"), std::nullopt, WayscapeLookAt(kPi / 2, 0));
+    host.settle();
+    EXPECT_TRUE(turned(*map));
+
+    host.controller.removeView("map");
+    application.frame();
+    EXPECT_EQ(wayscape->linkedMapViewName(), std::nullopt) << "the map has gone";
+    map = addMap();
+    EXPECT_EQ(wayscape->linkedMapViewName(), std::nullopt) << "a new map of the name";
+    wayscape->requestWayscape(placeOf("102"), std::nullopt, WayscapeLookAt(kPi / 2, 0));
+    host.settle();
+    EXPECT_FALSE(turned(*map));
 }
 
 TEST_F(WayscapeHost, TheLogoTakesItsOriginAsItIsAndItsOffsetInHalfPointsAsTheMapsDoes) {

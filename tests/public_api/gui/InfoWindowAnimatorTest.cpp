@@ -107,7 +107,7 @@ TEST_F(InfoWindowAnimators, SendTheNamesOfTheirWindowsAndAskTheEngineWhetherThey
     EXPECT_EQ(heard.size(), 1u) << "cleared during the run";
 }
 
-TEST_F(InfoWindowAnimators, RemovedClearedOrWithoutTheirMapTheySendAndCallBackNothing) {
+TEST_F(InfoWindowAnimators, RemovedOrClearedTheySendNothingButTheRunThatTheyStoppedCallsBack) {
     EXPECT_CALL(gui, removeInfoWindowAnimator(_, _)).Times(0);
     manager->removeInfoWindowAnimator("unknown");
     testing::Mock::VerifyAndClearExpectations(&gui);
@@ -122,12 +122,13 @@ TEST_F(InfoWindowAnimators, RemovedClearedOrWithoutTheirMapTheySendAndCallBackNo
     EXPECT_EQ(animator->view(), nullptr);
     EXPECT_EQ(manager->getInfoWindowAnimator("d"), nullptr);
     completion();
+    EXPECT_EQ(calls, 1) << "the engine stopped the run as it removed the animator";
     animator->start();
     animator->stop();
     animator->addInfoWindows({InfoWindow::make("a")});
     animator->clearAllInfoWindows();
     EXPECT_FALSE(animator->isStart());
-    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(calls, 1);
 
     const auto kept = addDrop("kept");
     kept->setStopCallback([&](const std::shared_ptr<Animator>&) { ++calls; });
@@ -138,7 +139,7 @@ TEST_F(InfoWindowAnimators, RemovedClearedOrWithoutTheirMapTheySendAndCallBackNo
     EXPECT_EQ(kept->view(), nullptr);
     EXPECT_EQ(manager->getInfoWindowAnimator("kept"), nullptr);
     late();
-    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(calls, 2);
 
     const auto orphan = addDrop("orphan");
     const auto last = started(*orphan);
@@ -149,8 +150,9 @@ TEST_F(InfoWindowAnimators, RemovedClearedOrWithoutTheirMapTheySendAndCallBackNo
     EXPECT_EQ(manager->addInfoWindowAnimator("new", DropAnimationEffect(1.0f)), nullptr);
     map.reset();
     orphan->start();
+    EXPECT_EQ(calls, 2) << "without its map it starts nothing";
     last();
-    EXPECT_EQ(calls, 0) << "the map has gone";
+    EXPECT_EQ(calls, 3) << "the bridge, not the animator, runs nothing for a map that has gone";
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ TEST_F(PoiAnimators, TheStopCallbackIsReadWhenTheRunEndsAndGivenTheAnimator) {
     EXPECT_EQ(heard.size(), 1u) << "cleared during the run";
 }
 
-TEST_F(PoiAnimators, OnceRemovedOrWithoutTheirMapTheySendAndCallBackNothing) {
+TEST_F(PoiAnimators, OnceRemovedTheySendNothingButTheRunThatTheRemovalStoppedCallsBack) {
     const auto animator = addDrop("d");
     int calls = 0;
     animator->setStopCallback([&](const std::shared_ptr<Animator>&) { ++calls; });
@@ -149,11 +149,12 @@ TEST_F(PoiAnimators, OnceRemovedOrWithoutTheirMapTheySendAndCallBackNothing) {
     EXPECT_EQ(animator->view(), nullptr);
     EXPECT_EQ(manager->getPoiAnimator("d"), nullptr);
     completion();
+    EXPECT_EQ(calls, 1) << "the engine stopped the run as it removed the animator";
     animator->start();
     animator->stop();
     animator->addPois({});
     EXPECT_FALSE(animator->isStart());
-    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(calls, 1);
 
     const auto kept = addDrop("kept");
     kept->setStopCallback([&](const std::shared_ptr<Animator>&) { ++calls; });
@@ -163,15 +164,16 @@ TEST_F(PoiAnimators, OnceRemovedOrWithoutTheirMapTheySendAndCallBackNothing) {
     manager->clearAllPoiAnimators();
     EXPECT_EQ(kept->view(), nullptr);
     late();
-    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(calls, 2);
 
     const auto orphan = addDrop("orphan");
     const auto last = started(*orphan);
     orphan->setStopCallback([&](const std::shared_ptr<Animator>&) { ++calls; });
     map.reset();
     orphan->start();
+    EXPECT_EQ(calls, 2) << "without its map it starts nothing";
     last();
-    EXPECT_EQ(calls, 0) << "the map has gone";
+    EXPECT_EQ(calls, 3) << "the bridge, not the animator, runs nothing for a map that has gone";
 }
 
 }  // namespace

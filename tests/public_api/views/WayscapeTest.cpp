@@ -63,12 +63,19 @@ TEST_F(WayscapeView, PanAndTiltAreThoseOfTheMiddleOfTheView) {
     EXPECT_DOUBLE_EQ(wayscape->tilt(), -0.25);
 }
 
-TEST_F(WayscapeView, LinkingRecordsTheMapAndUnlinkingAlwaysSends) {
+TEST_F(WayscapeView, LinkingNamesTheMapWhileTheBridgeSaysItFollowsAndUnlinkingAlwaysSends) {
     EXPECT_CALL(bridge->panorama, unbindMinimap("pano"));
     wayscape->unlinkMapView();
+    EXPECT_CALL(bridge->panorama, getMinimapName("pano")).WillRepeatedly(Return("map"));
+    EXPECT_EQ(wayscape->linkedMapViewName(), std::nullopt) << "nothing was linked";
     EXPECT_CALL(bridge->panorama, bindMinimapWithMapViewName("map", "pano"));
     wayscape->linkMapView("map");
     EXPECT_EQ(wayscape->linkedMapViewName(), "map");
+
+    EXPECT_CALL(bridge->panorama, getMinimapName("pano")).WillRepeatedly(Return("other"));
+    EXPECT_EQ(wayscape->linkedMapViewName(), std::nullopt);
+    EXPECT_CALL(bridge->panorama, getMinimapName("pano")).WillRepeatedly(Return(""));
+    EXPECT_EQ(wayscape->linkedMapViewName(), std::nullopt);
 }
 
 TEST_F(WayscapeView, NativeEventsReachTheDelegateEachByItsOwnMethod) {

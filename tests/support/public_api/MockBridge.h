@@ -359,6 +359,7 @@ struct MockPanoramaManager : bridge::PanoramaManagerProtocol {
     MOCK_METHOD(void, requestPrevWayscapeWithPanoViewName, (Name, std::int64_t));
     MOCK_METHOD(void, bindMinimapWithMapViewName, (Name, Name));
     MOCK_METHOD(void, unbindMinimap, (Name));
+    MOCK_METHOD(std::string, getMinimapName, (Name));
     MOCK_METHOD(void, setLogoPosition, (const maps::GuiAlignment&, const maps::Point&, Name));
     MOCK_METHOD(void, setGestureEnable, (bool, maps::GestureType, Name));
     MOCK_METHOD(bridge::EulerAngle, getPanoramaCameraOrientation, (const maps::Point&, Name));

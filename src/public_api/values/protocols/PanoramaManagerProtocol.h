@@ -36,6 +36,9 @@ public:
     virtual void bindMinimapWithMapViewName(const std::string& mapViewName,
                                             const std::string& panoViewName) = 0;
     virtual void unbindMinimap(const std::string& panoViewName) = 0;
+    /// The name of the map view that follows the panorama now, as the last frame left it; empty
+    /// when none does.
+    virtual std::string getMinimapName(const std::string& panoViewName) = 0;
 
     /// `offset` is in points from the corner or edge that `origin` names.
     virtual void setLogoPosition(const maps::GuiAlignment& origin, const maps::Point& offset,
