@@ -37,7 +37,9 @@ struct LoadingOption {
     bool retriesPassingFailures = false;
     /// The most bytes that the body may take once inflated: the content manager sets what its
     /// reader reads at most (`ITypeReader::getLongestBody`). A compressed body that would inflate
-    /// past it is not inflated further, and is answered as an empty one, with one line.
+    /// past it is not inflated further, and is answered as an empty one, with one line; one that
+    /// arrives inflated from its content encoding is cut where it passes it, and the download
+    /// fails, with that line, and leaves nothing in the disk cache.
     std::uint32_t longestBody = base::compression::Zip::kInflationLimit;
 };
 

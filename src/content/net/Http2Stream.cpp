@@ -291,17 +291,29 @@ void Http2Stream::_complete(const std::shared_ptr<ByteArray>& bytes, DownloaderI
     completion(body, info);
 }
 
+namespace {
+
+void logPastLongest(const base::io::Uri& uri, std::uint32_t longest) {
+    common::log2Error(common::kCoreTag,
+                      "the body of %s would inflate past the %u bytes that its reader reads; it is "
+                      "refused",
+                      uri.text.c_str(), longest);
+}
+
+}  // namespace
+
 std::shared_ptr<ByteArray> inflateBody(const std::shared_ptr<ByteArray>& body,
                                        std::uint32_t longest, const base::io::Uri& uri) {
     bool isPastLimit = false;
     auto inflated = Zip::CheckAndUncompress(body, longest, &isPastLimit);
     if (isPastLimit) {
-        common::log2Error(common::kCoreTag,
-                          "the body of %s would inflate past the %u bytes that its reader reads; "
-                          "it is refused",
-                          uri.text.c_str(), longest);
+        logPastLongest(uri, longest);
     }
     return inflated;
+}
+
+void Http2Stream::_logPastLongest() const {
+    logPastLongest(_param.uri, _param.longestBody);
 }
 
 void Http2Stream::_logFailure(const std::exception& error) const {
@@ -333,7 +345,8 @@ std::size_t Http2Stream::_HeaderFunction(char* data, std::size_t size, std::size
 
 std::size_t Http2Stream::_WriteCallback(char* data, std::size_t size, std::size_t count,
                                         void* stream) {
-    ByteArray& body = *static_cast<Http2Stream*>(stream)->_response.data;
+    Http2Stream& self = *static_cast<Http2Stream*>(stream);
+    ByteArray& body = *self._response.data;
     const auto length = static_cast<std::uint32_t>(size * count);
     if (length >= kBodyLengthLimit - body.getLength()) {
         return kAbort;
@@ -341,9 +354,15 @@ std::size_t Http2Stream::_WriteCallback(char* data, std::size_t size, std::size_
     try {
         body.invalidateBufferSize(length, kBodyLengthLimit);
         body.writeBuffer(data, length);
+        // What libcurl inflates arrives so, and is past what its reader reads once it is longer;
+        // a body that is still compressed is inflated later, as far as that.
+        if (body.getLength() > self._param.longestBody && !Zip::CheckHeader(&body)) {
+            self._logPastLongest();
+            return kAbort;
+        }
     } catch (const std::exception& error) {
         // The body is larger than the memory can hold. The transfer ends as cancelled.
-        static_cast<Http2Stream*>(stream)->_logFailure(error);
+        self._logFailure(error);
         return kAbort;
     }
     return length;

@@ -84,6 +84,8 @@ private:
     void _complete(const std::shared_ptr<ByteArray>& bytes, DownloaderInfo::Code code,
                    const char* message, bool fromDiskCache);
     void _logFailure(const std::exception& error) const;
+    /// The one line for a body that its reader would not read for its length.
+    void _logPastLongest() const;
 
     static int _connectedCallback(void* stream, char*, char*, int, int);
     static std::size_t _HeaderFunction(char* data, std::size_t size, std::size_t count,

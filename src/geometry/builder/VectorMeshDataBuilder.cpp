@@ -289,7 +289,7 @@ bool VectorMeshDataBuilder<T>::FillPolygonMesh(Buffers* buffers, const PolygonMe
         data.normals.size() < data.vertices.size() ||
         !indicesFit(data.indices, data.vertices.size()) ||
         (hasEdges && !indicesFit(data.edgeIndices, data.edgeVertices.size())) ||
-        (fills && !fills->take(serialization::areaOf(data.vertices, data.indices)))) {
+        (fills && !fills->take(fills->solidCover(data.vertices, data.indices)))) {
         return false;
     }
 

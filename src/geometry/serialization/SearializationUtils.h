@@ -136,15 +136,15 @@ private:
 
 /// How many times over the fills of one payload (its flat polygons, the roofs of its buildings and
 /// its polygon meshes) may cover its tile together, each counted by the area of its own triangles
-/// seen from above, and a building's walls by the ground that they hide behind them from the
-/// steepest camera. A fill costs a few bytes and has every pixel under it drawn again, in every
-/// frame, so that without this a payload of 2.7 kB, 100 squares stacked over the tile, had a tile
-/// cost a hundred times what it shows, and 1,393 slivers 5,000 m tall had a tilted view draw for
-/// seconds. Twice what the local service's town needs: its base tiles cover theirs 4.0 times at
-/// most (at levels 19 and 20, where a tile lies in a park with water, over land, over the ground),
-/// 2.5 at level 15, 1.3 at level 12 and 1.0 up to level 9; its footprints 1.0, and its buildings,
-/// roofs and walls, 1.34 (at level 20). Astana's buildings, the whole city at levels 15 and 16,
-/// cover 1.16 at most, its footprints 1.0.
+/// seen from above, and a building's walls and a mesh's upright faces by the ground that they hide
+/// behind them from the steepest camera. A fill costs a few bytes and has every pixel under it
+/// drawn again, in every frame, so that without this a payload of 2.7 kB, 100 squares stacked over
+/// the tile, had a tile cost a hundred times what it shows, and 1,393 slivers 5,000 m tall had a
+/// tilted view draw for seconds. Twice what the local service's town needs: its base tiles cover
+/// theirs 4.0 times at most (at levels 19 and 20, where a tile lies in a park with water, over
+/// land, over the ground), 2.5 at level 15, 1.3 at level 12 and 1.0 up to level 9; its
+/// footprints 1.0, and its buildings, roofs and walls, 1.34 (at level 20). Astana's buildings, the
+/// whole city at levels 15 and 16, cover 1.16 at most, its footprints 1.0.
 inline constexpr double kMaxFillCover = 8;
 
 /// How many times over the lines of one payload may cover its tile together, where the tile is
@@ -186,6 +186,11 @@ public:
     double wallsCover(double length, double height) const {
         return _wallReach * length * std::abs(height);
     }
+
+    /// What a solid's triangles cover: each by its area seen from above and, as walls do, by the
+    /// ground that it hides from the steepest camera, its heights in metres. The area to `take`.
+    template <class Points>
+    double solidCover(const Points& points, std::span<const std::uint16_t> indices) const;
 
     /// The tiles that the fills drawn so far cover together.
     double covered() const;
@@ -345,6 +350,28 @@ double areaOf(const Points& points, std::span<const std::uint16_t> indices) {
         const auto& c = points[indices[i + 2]];
         twice += std::abs((static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) -
                           (static_cast<double>(c.x) - a.x) * (static_cast<double>(b.y) - a.y));
+    }
+    return twice / 2;
+}
+
+template <class Points>
+double FillBudget::solidCover(const Points& points, std::span<const std::uint16_t> indices) const {
+    constexpr std::size_t kCorners = 3;
+    double twice = 0;
+    for (std::size_t i = 0; i + kCorners <= indices.size(); i += kCorners) {
+        const auto& a = points[indices[i]];
+        const auto& b = points[indices[i + 1]];
+        const auto& c = points[indices[i + 2]];
+        const double ux = static_cast<double>(b.x) - a.x;
+        const double uy = static_cast<double>(b.y) - a.y;
+        const double uz = static_cast<double>(b.z) - a.z;
+        const double vx = static_cast<double>(c.x) - a.x;
+        const double vy = static_cast<double>(c.y) - a.y;
+        const double vz = static_cast<double>(c.z) - a.z;
+        // Twice the triangle's area seen from above, and twice its area seen from the side.
+        const double above = std::abs(ux * vy - vx * uy);
+        const double side = std::hypot(uy * vz - uz * vy, uz * vx - ux * vz);
+        twice += above + _wallReach * side;
     }
     return twice / 2;
 }

@@ -86,6 +86,11 @@ bool appendLabel(label::Labels& labels, const view::IRenderView& view,
         return true;
     }
     if (images.isPassed()) {
+        // What it would keep counts in the room that it lacks, its lines' images with the rest.
+        if (kept) {
+            *kept += keptOf(data, look) +
+                     blockOf(data.text.lines.size() * sizeof(label::PointTextStyleLineResult));
+        }
         return false;
     }
     built->bindStyleResult(look, {.icon = true, .text = true});
@@ -114,6 +119,9 @@ bool appendLabel(label::Labels& labels, const view::IRenderView& view,
         return true;
     }
     if (images.isPassed()) {
+        if (kept) {
+            *kept += keptOf(data, look);
+        }
         return false;
     }
     built->bindStyleResult(look);

@@ -520,6 +520,18 @@ TEST_F(Downloader, ABodyThatWouldInflatePastWhatItsReaderReadsIsInflatedNoFurthe
               1u);
     EXPECT_TRUE(client.fetch(LoadingOption{.uri = server.url("/stored"), .longestBody = 1 << 20}) ==
                 success(text));
+
+    // libcurl inflates what the server encodes, so its stream is cut where its reader stops
+    // reading, and nothing of it is kept.
+    server.serve("/encoded", std::string(Zip::Compress(ByteArray::CopyOf(text).get())->asText()),
+                 {{"content-encoding", "deflate"}});
+    const LoadingOption encoded{.uri = server.url("/encoded"), .longestBody = 1 << 16};
+    EXPECT_TRUE(client.fetch(encoded) == kFailure);
+    EXPECT_EQ(log.count("would inflate past the 65536 bytes that its reader reads; it is refused"),
+              2u);
+    EXPECT_TRUE(client.fetch(encoded) == kFailure) << "the disk cache keeps nothing of it";
+    EXPECT_TRUE(client.fetch(LoadingOption{.uri = server.url("/encoded"),
+                                           .longestBody = 1 << 20}) == success(text));
 }
 
 TEST_F(Downloader, TheMostUrgentRequestStartsFirst) {

@@ -544,6 +544,32 @@ TEST_F(Importing, ABuildingsWallsCountInItsTilesCoverByTheGroundThatTheyHideFrom
                             "cover it 1.8 times are left out, and the rest cover it 7.2 times"));
 }
 
+TEST_F(Importing, ASolidsUprightFacesCountInItsTilesCoverAsABuildingsWallsDo) {
+    using namespace service::payload;
+    // A wall of a mesh, 80 units long and h metres tall, hides what the walls of the building
+    // above hide: so tall that it covers 0.9 of the tile, eight are drawn of ten; as tall as a
+    // tower of the town, all are.
+    const double unit = map.tileSystem().getTileInfoPerLevel(ReadingView::kTile.level)->scale;
+    const double tan54 = std::tan(54 * std::numbers::pi / 180);
+    const auto tileOf = [](double height) {
+        const auto top = static_cast<float>(height);
+        const PolygonMesh wall{.style = kRedFill,
+                               .vertices = {{-40, 0, 0}, {40, 0, 0}, {40, 0, top}, {-40, 0, top}},
+                               .normals = std::vector<std::array<std::int8_t, 3>>(4, {0, 127, 0}),
+                               .indices = {0, 1, 2, 0, 2, 3}};
+        TileWriter tile(TileKind::VectorMesh);
+        tile.addMeshes("shapes", std::vector<PolygonMesh>(10, wall));
+        return tile.finish();
+    };
+    const std::uint32_t one = indicesOf(*map.import(tileOf(60))) / 10;
+    ASSERT_GT(one, 0u);
+    EXPECT_THAT(log.lines(), IsEmpty());
+    EXPECT_EQ(indicesOf(*map.import(tileOf(0.9 * 200 * 200 / (80 * tan54) * unit))), 8 * one);
+    EXPECT_THAT(log.lines(),
+                ElementsAre("[E][ZelCore] a tile's fills may cover it 8 times over: 2 fills that "
+                            "cover it 1.8 times are left out, and the rest cover it 7.2 times"));
+}
+
 TEST_F(Importing, TheLinesOfATileCoverItFourTimesAtMost) {
     using namespace service::payload;
     // Judged at 256 pixels a side, a line straight across the tile covers it 6 / 256 = 0.0234

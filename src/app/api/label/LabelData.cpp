@@ -1,11 +1,18 @@
 #include "app/api/label/LabelData.h"
 
+#include "common/StringUtils.h"
+
 namespace orvex::app::api::label {
 
 namespace {
 
 using geometry::label::OrientationMethod;
 using geometry::label::TransformType;
+
+/// A host's line, cut to what a label can draw of it before it is copied.
+std::string_view drawnOf(const std::string& text) {
+    return common::StringUtils::CutToCharacters(text, geometry::label::kMaxDrawnCharacters);
+}
 
 geometry::label::TransformData MakeTransform(TransformType type, OrientationMethod orientation) {
     geometry::label::TransformData transform;
@@ -17,7 +24,7 @@ geometry::label::TransformData MakeTransform(TransformType type, OrientationMeth
 
 geometry::label::TextLine TextLineData::toGeometryData() const {
     // A negative index would wrap to a huge one, which placement reads as the last format.
-    return {text, static_cast<std::uint32_t>(styleIndex)};
+    return {std::string(drawnOf(text)), static_cast<std::uint32_t>(styleIndex)};
 }
 
 geometry::label::PointTextData PointTextData::toGeometryData() const {
@@ -62,7 +69,7 @@ geometry::label::PointLabelData InternalPointLabelData::toGeometryData() const {
         if (!name.empty() || &line != &texts.lines.front()) {
             name += ' ';
         }
-        name += line.text;
+        name += drawnOf(line.text);
     }
     return converted;
 }
@@ -71,7 +78,7 @@ geometry::label::PolylineLabelData PolylineLabelData::toGeometryData() const {
     geometry::label::PolylineLabelData converted;
     converted.data.id = id;
     converted.data.score = rank;
-    converted.text = text.text;
+    converted.text = drawnOf(text.text);
     converted.points.reserve(points.size());
     for (const math::Vector3d& point : points) {
         converted.points.emplace_back(point.x, point.y, point.z, 0.0);
@@ -82,7 +89,7 @@ geometry::label::PolylineLabelData PolylineLabelData::toGeometryData() const {
 geometry::label::PolylineLabelData InternalPolylineLabelData::toGeometryData() const {
     geometry::label::PolylineLabelData converted = PolylineLabelData::toGeometryData();
     converted.data.layerName = groupId;
-    converted.data.name = text.text;
+    converted.data.name = converted.text;
     return converted;
 }
 

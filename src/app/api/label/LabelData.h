@@ -30,6 +30,7 @@ struct TextLineData {
     std::string text;             ///< UTF-8.
     std::int32_t styleIndex = 0;  ///< Into the style's line styles.
 
+    /// The line cut to what a label can draw of it (`kMaxDrawnCharacters`), before it is copied.
     geometry::label::TextLine toGeometryData() const;
 };
 
@@ -97,7 +98,8 @@ struct InternalPointLabelData : PointLabelData {
 
     std::string groupId;
 
-    /// Also names the group's policy, and joins the lines with blanks for the full text.
+    /// Also names the group's policy, and joins the lines, each cut as it is drawn, with blanks for
+    /// the full text.
     geometry::label::PointLabelData toGeometryData() const;
 };
 

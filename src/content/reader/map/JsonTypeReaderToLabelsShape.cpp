@@ -206,8 +206,8 @@ void _allowLabel(Labels& labels, const Json::Value& label, const SharedText& idT
     if (_makeLabel(labels, label, idType, styles, param, images, kept)) {
         serialization::allowLast(labels, countBefore, images.taken(), kept, allowance);
     } else {
-        // Past what is left, so that the allowance refuses it.
-        allowance.take(images.taken() + serialization::kLabelRecordBytes);
+        // Past what is left, so that the allowance refuses it, and counts what it lacked.
+        allowance.take(images.taken() + kept + serialization::kLabelRecordBytes);
     }
 }
 

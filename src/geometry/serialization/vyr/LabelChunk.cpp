@@ -193,8 +193,8 @@ void _MakeLabelData(ByteArray& bytes, label::Labels& labels, const ChunkOption& 
             throw pastImageBudget(images);
         }
         if (!fits) {
-            // Past what is left, so that the allowance refuses it.
-            allowance.take(labelImages.taken() + kLabelRecordBytes);
+            // Past what is left, so that the allowance refuses it, and counts what it lacked.
+            allowance.take(labelImages.taken() + kept + kLabelRecordBytes);
             continue;
         }
         images.takeBytes(labelImages.taken());

@@ -123,6 +123,37 @@ TEST_F(HostLabels, StylesConvertTheHostsValuesSafely) {
     EXPECT_EQ(record.toGeometryData().data.name, "");
 }
 
+TEST_F(HostLabels, AHostsTextIsCutToWhatALabelCanDrawBeforeItIsCopied) {
+    constexpr std::size_t kDrawn = geometry::label::kMaxDrawnCharacters;
+    // Latin letters of a byte and Hangul of three: the cut falls between characters.
+    for (const std::string& letter : {std::string("a"), std::string("\xea\xb0\x80")}) {
+        std::string longText;
+        for (std::size_t i = 0; i < 3 * kDrawn; ++i) {
+            longText += letter;
+        }
+        const std::string drawn = longText.substr(0, kDrawn * letter.size());
+        // Compared whole, and not printed: the texts run to kilobytes.
+        const auto isDrawn = [&](const std::string& text, const std::string& tail = "") {
+            return text == drawn + tail;
+        };
+
+        const auto point =
+            InternalPointLabelData(poi("p", nullptr, {longText, "b"}), "layer").toGeometryData();
+        ASSERT_EQ(point.text.lines.size(), 2u);
+        EXPECT_TRUE(isDrawn(point.text.lines[0].text)) << point.text.lines[0].text.size();
+        EXPECT_TRUE(isDrawn(point.data.name, " b")) << point.data.name.size();
+
+        BadgeDynamicTextData badge{{{longText}}};
+        EXPECT_TRUE(isDrawn(badge.texts.front().toGeometryData().text));
+
+        PolylineLabelData wave;
+        wave.text = {longText};
+        const auto line = InternalPolylineLabelData(wave, "layer").toGeometryData();
+        EXPECT_TRUE(isDrawn(line.text)) << line.text.size();
+        EXPECT_TRUE(isDrawn(line.data.name)) << line.data.name.size();
+    }
+}
+
 TEST_F(HostLabels, ABatchBuildsEachNewIdOnceAndCompletesOnce) {
     const auto style = addStyle("s", {entry(0, 8)});
     int completions = 0;
