@@ -166,34 +166,29 @@ void VertexBudget::report(const char* kind) const {
     }
 }
 
+std::uint64_t LabelAllowance::_lackedWith(std::uint64_t bytes) const {
+    const std::uint64_t found = _taken + bytes;
+    const std::uint64_t most = std::max(_limit, found);
+    const std::uint64_t after = _expected > _judged ? _expected - _judged : 0;
+    // As much again for each label after, counted so that it cannot wrap round.
+    const std::uint64_t fit = bytes > 0 ? (most - found) / bytes : 0;
+    return found + std::min(after, fit) * bytes;
+}
+
 bool LabelAllowance::take(std::uint64_t bytes) {
+    ++_judged;
     if (isSpent() || bytes > _limit - std::min(_taken, _limit)) {
         _refused += _lackedRoom ? 0 : 1;
         return false;
     }
     if (_room && !_room->hasRoomFor(_taken + bytes)) {
         _lackedRoom = true;
-        _lacked = _taken + bytes;
+        _lacked = _lackedWith(bytes);
         return false;
     }
     _taken += bytes;
     ++_kept;
     return true;
-}
-
-bool LabelAllowance::fitsRecord() {
-    if (!isSpent() && kLabelRecordBytes <= left() &&
-        (!_room || _room->hasRoomFor(_taken + kLabelRecordBytes))) {
-        return true;
-    }
-    // As `take` would have it.
-    if (isSpent() || kLabelRecordBytes > left()) {
-        _refused += _lackedRoom ? 0 : 1;
-    } else {
-        _lackedRoom = true;
-        _lacked = _taken + kLabelRecordBytes;
-    }
-    return false;
 }
 
 std::uint64_t LabelAllowance::leftInRoom() const {

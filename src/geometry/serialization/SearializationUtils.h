@@ -296,11 +296,6 @@ public:
     /// Whether a label that takes `bytes` may be kept: if so, they are counted.
     bool take(std::uint64_t bytes);
 
-    /// Whether the record of one more label (`kLabelRecordBytes`) still fits, in the room of the
-    /// process too, before the label is built: if not, it is refused as `take` would refuse it, so
-    /// that a label that cannot be kept costs no layout. Nothing is counted.
-    bool fitsRecord();
-
     /// Whether a text that the labels after share may be kept, counted once for all of them: if
     /// so, it is counted, and what it takes is returned; if not, no label after is built.
     std::optional<std::uint64_t> takeShared(const base::container::SharedText& text);
@@ -308,10 +303,16 @@ public:
     /// Whether the room of the process lacked what the labels took, so that some were not built.
     bool lackedRoom() const { return _lackedRoom; }
 
-    /// What the labels took when the room of the process was found to lack them, the label that
-    /// found none included: the least room that the payload's labels lack. Those after it were not
-    /// built, so that what they would take is not known; a payload asked for again once that room
-    /// is free finds, if it lacks more, how much more.
+    /// Announces `count` labels to come, of a chunk or a group, by which `lacked` judges what those
+    /// not built would take.
+    void expect(std::uint64_t count) { _expected += count; }
+
+    /// The room that the payload's labels lack, found when the room of the process could not take
+    /// one of them: what those before took, the label that found none, and as much again for each
+    /// label announced after it, which were not built, up to what the payload's labels may take.
+    /// A payload asked for again once that room is free finds, if it lacks more, how much more;
+    /// judged by the one label alone, a tile of many labels was asked for again each time a label's
+    /// worth of room came, and lacked it again.
     std::uint64_t lacked() const { return _lacked; }
 
     /// Counts a label left out without being built, for the payload's bound unless for want of
@@ -328,12 +329,17 @@ public:
     void report(const char* kind) const;
 
 private:
+    /// What `lacked` is where a label of `bytes` found no room.
+    std::uint64_t _lackedWith(std::uint64_t bytes) const;
+
     std::uint64_t _limit;
     const base::concurrency::MemoryBudget* _room;
     std::uint64_t _taken = 0;
     std::uint64_t _kept = 0;
     std::uint64_t _refused = 0;
     std::uint64_t _lacked = 0;
+    std::uint64_t _expected = 0;
+    std::uint64_t _judged = 0;
     bool _refusedShared = false;
     bool _lackedRoom = false;
 };

@@ -234,6 +234,7 @@ void _makeGroups(Labels& labels, const Json::Value& category, const LabelParam& 
             continue;
         }
         const Json::Value& members = listOf(group["labels"]);
+        allowance.expect(members.size());
         const std::optional<SharedText> shared = members.empty() || allowance.isSpent()
                                                      ? SharedText()
                                                      : _shareIdType(group, labels, allowance);
@@ -247,9 +248,7 @@ void _makeGroups(Labels& labels, const Json::Value& category, const LabelParam& 
                 allowance.leaveOut();
                 continue;
             }
-            if (allowance.fitsRecord()) {
-                _allowLabel(labels, label, idType, *styles, param, allowance);
-            }
+            _allowLabel(labels, label, idType, *styles, param, allowance);
         }
     }
     labels.ranges.push_back({name, first, static_cast<int>(labels.labels.size()) - first});

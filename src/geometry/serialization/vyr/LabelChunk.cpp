@@ -154,6 +154,7 @@ void _MakeLabelData(ByteArray& bytes, label::Labels& labels, const ChunkOption& 
     LabelTag chunkTag;
     chunkTag.fromByteArray(bytes);
     const int labelCount = bytes.readUint16();
+    allowance.expect(static_cast<std::uint64_t>(labelCount));
     const auto styles = option.labelStylesSet->getStyles(name);
 
     LayerNames layerNames(std::move(chunkTag.idType));
@@ -163,9 +164,6 @@ void _MakeLabelData(ByteArray& bytes, label::Labels& labels, const ChunkOption& 
         std::optional<base::container::SharedText> layerName;
         if (allowance.isSpent() || !(layerName = layerNames.nameOf(record, labels, allowance))) {
             allowance.leaveOut();
-            continue;
-        }
-        if (!allowance.fitsRecord()) {
             continue;
         }
         label::LabelData identity = identify<Coordinate>(record, std::move(*layerName));

@@ -693,7 +693,8 @@ TEST_F(TileReaders, TheLabelsOfATileKeepWithinWhatAPayloadAndTheLabelsOfTheProce
 
     // Where the labels of the process have no room for them, the labels alone are left out, and
     // those after the first that found none are not built; the tile says that it lacks what the
-    // labels took up to that one, no more than a label past the room that there was.
+    // labels took up to that one and as much again for each of the 500 after it, up to what a
+    // payload's labels may take.
     test::LogCapture log;
     auto others = std::optional(memory.hold(memory.budget() - before - keptBytes / 2));
     const auto part = read();
@@ -701,8 +702,8 @@ TEST_F(TileReaders, TheLabelsOfATileKeepWithinWhatAPayloadAndTheLabelsOfTheProce
     EXPECT_EQ(namesOf(*part), nullptr);
     EXPECT_THAT(meshNamesOf(*part), Contains("shapes"));
     const std::uint64_t lacked = part->getShortfall().labelBytes;
-    EXPECT_GT(lacked, keptBytes / 2);
-    EXPECT_LE(lacked, keptBytes / 2 + 2 * keptBytes / kept)
+    EXPECT_LE(lacked, geometry::serialization::kMaxPayloadLabelBytes);
+    EXPECT_GT(lacked, geometry::serialization::kMaxPayloadLabelBytes - 2 * keptBytes / kept)
         << "a label is about the same as another";
     EXPECT_EQ(part->getShortfall().meshBytes, 0u);
     EXPECT_EQ(part->getShortfall().pictureBytes, 0u);
