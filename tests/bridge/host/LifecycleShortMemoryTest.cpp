@@ -81,6 +81,18 @@ private:
     static inline thread_local long _left = -1;
 };
 
+/// Memory that stays short for a while: the N-th allocation of the thread fails, and the `Burst`
+/// - 1 after it too.
+template <long Burst>
+class FailingFor : public FailingAllocation {
+public:
+    explicit FailingFor(long allowed) : FailingAllocation(allowed, Burst) {}
+};
+
+/// How many allocations in a row fail in the sweeps of memory that stays short: more than a stop
+/// or a release of one view makes in its longest step.
+constexpr long kBurst = 400;
+
 enum class Views { Map, Panorama, Both };
 
 // How many tests each sweep is split into, so that each test takes a fair share of its time.
@@ -356,6 +368,42 @@ TEST_P(AStopThatMemoryRunsOutFor, ReleasesEveryViewAndTheEngineStartsAgain) {
 
 INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AStopThatMemoryRunsOutFor,
                          testing::ValuesIn(withMetal(pointsOf(kStopShares), kMetalStopShares)),
+                         testNameOf);
+
+using AStopThatMemoryRunsShortForAWhile = LifecycleShortMemory;
+
+/// Each allocation from the N-th on fails for a while: every release of the stop that needs memory
+/// runs short, and what the stop releases after it still is, once.
+TEST_P(AStopThatMemoryRunsShortForAWhile, ReleasesEveryViewAndTheEngineStartsAgain) {
+    startStage();
+    sweep<FailingFor<kBurst>>(
+        "stop, memory short for a while", [&] { stage->stop(); },
+        [&](long point) {
+            EXPECT_FALSE(stage->host.controller.engineStarted()) << "point " << point;
+            expectSound(*stage, point);
+        });
+}
+
+INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AStopThatMemoryRunsShortForAWhile,
+                         testing::ValuesIn(withMetal(pointsOf(kStopShares), kMetalStopShares)),
+                         testNameOf);
+
+using ATeardownThatMemoryRunsShortForAWhile = LifecycleShortMemory;
+
+TEST_P(ATeardownThatMemoryRunsShortForAWhile, EndsNothing) {
+    startStage();
+    sweep<FailingFor<kBurst>>(
+        "teardown, memory short for a while", [&] { stage.reset(); },
+        [&](long point) {
+            stage.reset();
+            stage.emplace(application, views());
+            expectSound(*stage, point);
+        });
+}
+
+INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, ATeardownThatMemoryRunsShortForAWhile,
+                         testing::ValuesIn(withMetal(pointsOf(kTeardownShares),
+                                                     kMetalTeardownShares)),
                          testNameOf);
 
 using ATeardownThatMemoryRunsOutFor = LifecycleShortMemory;
