@@ -54,11 +54,15 @@ void runCompletion(Job& job) {
 }
 
 /// How long a request that memory was too short for waits before it is asked for again, for the
-/// `times`-th time in a row: from a quarter of a second, doubling, to half a minute.
+/// `times`-th time in a row: not at all the first time, since memory that ran short for a moment
+/// is often back by the next frame; then from a quarter of a second, doubling, to half a minute.
 std::chrono::milliseconds ShortOfMemoryWait(std::uint32_t times) {
     constexpr std::chrono::milliseconds kFirst{250};
     constexpr std::chrono::milliseconds kLongest{30'000};
-    const std::uint32_t doublings = std::min<std::uint32_t>(times, 7);
+    if (times == 0) {
+        return std::chrono::milliseconds(0);
+    }
+    const std::uint32_t doublings = std::min<std::uint32_t>(times - 1, 7);
     return std::min(kLongest, kFirst * (1u << doublings));
 }
 
@@ -522,8 +526,8 @@ void AsyncContentManager::_onRead(const RequestPtr& request, const Reading& read
         return;  // A reader that answers after its start failed.
     }
     if (reading.result == reader::ShortOfMemory()) {
-        // Nothing is known of the bytes: a body just downloaded is not kept, and the request is
-        // asked for again, from the disk cache where a body is kept there.
+        // Nothing is known of the bytes, which are asked for again: from the disk cache, where a
+        // body just downloaded waits unconfirmed.
         _fail(request, std::bad_alloc(), /*logs=*/false);
         return;
     }
@@ -567,7 +571,8 @@ void AsyncContentManager::_fail(const RequestPtr& request, const std::exception&
     request->bytes = nullptr;
     request->result = nullptr;
     if (request->isShortOfMemory) {
-        _downloader->confirmDiskCache(request->option, false);
+        // A body just downloaded stays unconfirmed in the disk cache, where the request asked
+        // again finds it; it is given up only if the request is.
         request->askAgainAt =
             base::toolkit::Clock::SteadyNow() + ShortOfMemoryWait(request->timesShort++);
         if (logs) {
@@ -593,7 +598,9 @@ bool AsyncContentManager::_answerFailed() {
     const auto now = base::toolkit::Clock::SteadyNow();
     while (request) {
         RequestPtr next = std::exchange(request->nextFailed, nullptr);
-        if (request->isShortOfMemory && !request->command->isCancelled()) {
+        if (request->isShortOfMemory && request->command->isCancelled()) {
+            _downloader->confirmDiskCache(request->option, false);
+        } else if (request->isShortOfMemory) {
             if (now >= request->askAgainAt) {
                 try {
                     _askAgain(request);

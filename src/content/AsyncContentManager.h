@@ -132,8 +132,8 @@ private:
     void _fail(const RequestPtr& request, const std::exception& error, bool logs = true);
     /// Answers the failed requests with their reader's null data, or lets those that were
     /// cancelled go; one whose answer memory is still too short for waits for the next frame. One
-    /// that failed for want of memory is asked for again once its wait is over, from 250 ms
-    /// doubling to 30 s. Returns whether it answered any.
+    /// that failed for want of memory is asked for again once its wait is over: at the next frame,
+    /// then after 250 ms doubling to 30 s. Returns whether it answered any.
     bool _answerFailed();
     /// Downloads the request again (from the disk cache where it is there), as `load` did.
     void _askAgain(const RequestPtr& request);

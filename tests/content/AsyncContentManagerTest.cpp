@@ -194,7 +194,7 @@ TEST_F(ContentManager, AReadThatMemoryRunsShortForIsAskedForAgainAndAnsweredWith
     // Memory short as the bytes are decoded, as the result is made and as the reader starts, from
     // the network and then from the disk: what is known of the bytes is nothing, so neither the
     // null data nor anything else is answered until the request, asked for again once its wait
-    // has passed, is read whole. The waits double.
+    // has passed, is read whole. The first ask again is made at once, and the waits then double.
     const struct {
         const char* step;
         std::function<void()>* hook;
@@ -207,7 +207,7 @@ TEST_F(ContentManager, AReadThatMemoryRunsShortForIsAskedForAgainAndAnsweredWith
                 ASSERT_EQ(textOf(loadAndWait(*manager, request(path))), kBody);
                 manager->clearMemoryCache();
             }
-            std::atomic<int> shortReads = 2;
+            std::atomic<int> shortReads = 3;
             *step.hook = [&shortReads] {
                 if (shortReads > 0) {
                     --shortReads;
@@ -216,26 +216,26 @@ TEST_F(ContentManager, AReadThatMemoryRunsShortForIsAskedForAgainAndAnsweredWith
             };
             log.clear();
             load(request(path));
+            // The first ask again comes at once; the second after 250 ms; the third after 500.
             ASSERT_TRUE(pumpUntil(*manager, [&] { return shortReads == 1; })) << path;
-            for (int frame = 0; frame < 5; ++frame) {
-                manager->excute();
-            }
+            const auto frames = [&] {
+                for (int frame = 0; frame < 5; ++frame) {
+                    manager->excute();
+                }
+            };
+            frames();
             EXPECT_TRUE(delivered.empty()) << path;
+            EXPECT_EQ(shortReads, 1) << path;
             clock.advance(std::chrono::milliseconds(250));
             ASSERT_TRUE(pumpUntil(*manager, [&] { return shortReads == 0; })) << path;
-            for (int frame = 0; frame < 5; ++frame) {
-                manager->excute();
-            }
-            // The second wait is twice the first.
+            frames();
             clock.advance(std::chrono::milliseconds(250));
-            for (int frame = 0; frame < 5; ++frame) {
-                manager->excute();
-            }
+            frames();
             EXPECT_TRUE(delivered.empty()) << path;
             clock.advance(std::chrono::milliseconds(250));
             ASSERT_TRUE(drain()) << path;
             EXPECT_THAT(delivered, ElementsAre(kBody)) << path;
-            EXPECT_EQ(log.count("for now"), 2u) << path;
+            EXPECT_EQ(log.count("for now"), 3u) << path;
             delivered.clear();
             *step.hook = [] {};
         }
