@@ -677,16 +677,23 @@ protected:
         takeBackFromTheMap(*map);
         stage->host.settle();
         asks.emplace(centre, *map);
-        sweep<FailingFor<Burst>>(
-            "host calls", [&] { askOfTheMap(*map, *asks); },
-            [&](long point) {
-                asks.emplace(centre, *map);
-                askOfTheMap(*map, *asks);
-                EXPECT_LT(countDifferences(settled(*stage), asked), 200) << "point " << point;
-                takeBackFromTheMap(*map);
-                stage->host.settle();
-                asks.emplace(centre, *map);
-            });
+        // Beside the map, the panorama is asked for its spot again, as a host does.
+        const auto pano = stage->host.controller.getView<maps::Wayscape>("pano");
+        const maps::MapPoint spot = stage->placeOf("101");
+        const auto askOfBoth = [&] {
+            askOfTheMap(*map, *asks);
+            if (pano) {
+                pano->requestWayscape(spot, std::nullopt, maps::WayscapeLookAt(1.5, 0));
+            }
+        };
+        sweep<FailingFor<Burst>>("host calls", askOfBoth, [&](long point) {
+            asks.emplace(centre, *map);
+            askOfBoth();
+            EXPECT_LT(countDifferences(settled(*stage), asked), 200) << "point " << point;
+            takeBackFromTheMap(*map);
+            stage->host.settle();
+            asks.emplace(centre, *map);
+        });
     }
 };
 
