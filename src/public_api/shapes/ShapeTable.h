@@ -233,51 +233,67 @@ std::optional<ShapeList<Kind>> AddMany(
     ShapeTable table, std::vector<typename ShapeKind<Kind>::Options> options,
     const std::function<void(std::optional<ShapeList<Kind>>)>& callback, const Send& send,
     bool emptyResultIsAList) {
-    ShapeList<Kind> result;
-    std::vector<std::string> newIDs;
-    std::vector<typename ShapeKind<Kind>::Options> newOptions;
-    for (auto& option : options) {
-        if (!option.isValid()) {
-            continue;
-        }
-        if (option.shapeID) {
-            if (const auto held = table.shapes.find(*option.shapeID); held != table.shapes.end()) {
-                // One of this kind is reused. One of another kind stays as it is: the engine
-                // would refuse a second shape under its id.
-                if (const auto same = std::dynamic_pointer_cast<Kind>(held->second)) {
-                    result.push_back(same);
+    // What is made here is listed first, so that a call that memory runs short for takes back
+    // every shape that it made.
+    std::vector<std::string> madeIDs;
+    return AnswerOrNone(
+        ShapeKind<Kind>::kAddition,
+        [&]() -> std::optional<ShapeList<Kind>> {
+            madeIDs.reserve(options.size());
+            ShapeList<Kind> result;
+            std::vector<std::string> newIDs;
+            std::vector<typename ShapeKind<Kind>::Options> newOptions;
+            for (auto& option : options) {
+                if (!option.isValid()) {
+                    continue;
                 }
-                continue;
-            }
-        }
-        const std::string shapeID = option.shapeID ? *option.shapeID : table.makeAutoID();
-        result.push_back(MakeShape<Kind>(table, shapeID, option));
-        newIDs.push_back(shapeID);
-        newOptions.push_back(std::move(option));
-    }
-    if (newOptions.empty()) {
-        if (callback) {
-            callback(std::nullopt);
-        }
-        return emptyResultIsAList ? std::optional(result) : std::nullopt;
-    }
-    if (send) {
-        bridge::ShapeCompletion completion;
-        if (callback) {
-            std::vector<std::weak_ptr<Kind>> boxes(result.begin(), result.end());
-            completion = [boxes = std::move(boxes), callback] {
-                ShapeList<Kind> alive;
-                for (const auto& box : boxes) {
-                    if (auto shape = box.lock()) {
-                        alive.push_back(std::move(shape));
+                if (option.shapeID) {
+                    if (const auto held = table.shapes.find(*option.shapeID);
+                        held != table.shapes.end()) {
+                        // One of this kind is reused. One of another kind stays as it is: the
+                        // engine would refuse a second shape under its id.
+                        if (const auto same = std::dynamic_pointer_cast<Kind>(held->second)) {
+                            result.push_back(same);
+                        }
+                        continue;
                     }
                 }
-                callback(alive.empty() ? std::nullopt : std::optional(std::move(alive)));
-            };
-        }
-        send(std::move(newIDs), std::move(newOptions), std::move(completion));
-    }
-    return result;
+                const std::string shapeID = option.shapeID ? *option.shapeID : table.makeAutoID();
+                madeIDs.push_back(shapeID);
+                result.push_back(MakeShape<Kind>(table, shapeID, option));
+                newIDs.push_back(shapeID);
+                newOptions.push_back(std::move(option));
+            }
+            if (newOptions.empty()) {
+                if (callback) {
+                    callback(std::nullopt);
+                }
+                return emptyResultIsAList ? std::optional(result) : std::nullopt;
+            }
+            if (send) {
+                bridge::ShapeCompletion completion;
+                if (callback) {
+                    std::vector<std::weak_ptr<Kind>> boxes(result.begin(), result.end());
+                    completion = [boxes = std::move(boxes), callback] {
+                        ShapeList<Kind> alive;
+                        for (const auto& box : boxes) {
+                            if (auto shape = box.lock()) {
+                                alive.push_back(std::move(shape));
+                            }
+                        }
+                        callback(alive.empty() ? std::nullopt : std::optional(std::move(alive)));
+                    };
+                }
+                send(std::move(newIDs), std::move(newOptions), std::move(completion));
+            }
+            return result;
+        },
+        [&] {
+            for (const std::string& id : madeIDs) {
+                table.shapes.erase(id);
+            }
+        },
+        std::optional<ShapeList<Kind>>());
 }
 
 /// Takes the shapes of this kind out of the table, detached from their view. Returns their ids.
