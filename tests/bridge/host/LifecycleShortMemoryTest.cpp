@@ -104,6 +104,12 @@ constexpr int kAdditionShares = 24;
 // Two views side by side take some 6,100 points to add, against 2,400 to 3,600 for one.
 constexpr int kBothAdditionShares = 48;
 constexpr int kHostCallShares = 4;
+// Runs with allocations failing at random: one in `kOneIn` of the UI thread's, from each seed up
+// to `kRandomSeeds`, over `kRandomFrames` frames and a stop.
+constexpr int kRandomShares = 2;
+constexpr std::uint64_t kRandomSeeds = 16;
+constexpr long kOneIn = 50;
+constexpr int kRandomFrames = 30;
 // The Metal container's, of both views side by side.
 constexpr int kMetalStartShares = 32;
 constexpr int kMetalStopShares = 6;
@@ -715,6 +721,59 @@ TEST_P(HostCallsThatMemoryRunsShortForAWhile, AnswerAsTheirHeadersSayAndTheNextD
 
 INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, HostCallsThatMemoryRunsShortForAWhile,
                          testing::ValuesIn(pointsOf(kHostCallShares, {Views::Map, Views::Both})),
+                         testNameOf);
+
+using AMapThatMemoryRunsShortForAtRandom = LifecycleShortMemory;
+
+/// One in 50 of the UI thread's allocations fails at random, from a seed, while the host makes its
+/// calls, the frames draw what they asked for, and the engine is stopped: nothing reaches the host,
+/// and once memory is back the engine starts again, and the same calls draw the map whole.
+TEST_P(AMapThatMemoryRunsShortForAtRandom, EndsNothingAndDrawsWholeOnceMemoryIsBack) {
+    startStage();
+    const auto map = stage->host.controller.getView<maps::OrvexMap>("map");
+    ASSERT_TRUE(map);
+    const maps::MapPoint centre = application.town("map").defaultPosition();
+    std::optional<Asks> asks(std::in_place, centre, *map);
+    askOfTheMap(*map, *asks);
+    const Picture asked = settled(*stage);
+    stage->stop();
+    const Share& share = GetParam().share;
+    int failures = 0;
+    for (std::uint64_t seed = 1 + static_cast<std::uint64_t>(share.index); seed <= kRandomSeeds;
+         seed += static_cast<std::uint64_t>(share.count)) {
+        expectSound(*stage, static_cast<long>(seed));
+        const auto again = stage->host.controller.getView<maps::OrvexMap>("map");
+        ASSERT_TRUE(again) << "seed " << seed;
+        asks.emplace(centre, *again);
+        {
+            const FailingAtRandom failing(kOneIn, seed);
+            try {
+                askOfTheMap(*again, *asks);
+                for (int frame = 0; frame < kRandomFrames; ++frame) {
+                    application.frame();
+                }
+                stage->stop();
+            } catch (const std::exception& error) {
+                ADD_FAILURE() << "seed " << seed << ": " << error.what() << " left the call";
+            }
+            failures += FailingAtRandom::hasFailed();
+        }
+        stage->stop();
+        expectSound(*stage, static_cast<long>(seed));
+        const auto whole = stage->host.controller.getView<maps::OrvexMap>("map");
+        ASSERT_TRUE(whole) << "seed " << seed;
+        asks.emplace(centre, *whole);
+        askOfTheMap(*whole, *asks);
+        EXPECT_LT(countDifferences(settled(*stage), asked), 200) << "seed " << seed;
+        stage->stop();
+    }
+    std::printf("at random, %s, share %d of %d: %d runs that ran short\n", nameOf(views()).c_str(),
+                share.index + 1, share.count, failures);
+    EXPECT_GT(failures, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AMapThatMemoryRunsShortForAtRandom,
+                         testing::ValuesIn(pointsOf(kRandomShares, {Views::Map, Views::Both})),
                          testNameOf);
 
 using AStartWhoseThreadCannotBeMade = LifecycleShortMemory;
