@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <numbers>
+#include <string>
+#include <string_view>
 
 #include "Options.h"
 #include "service/MapService.h"
@@ -23,6 +26,44 @@ using orvex::platform::Window;
 using orvex::service::MapService;
 using viewer::Options;
 
+/// The framework's last warning or error line, which says why the engine or a view could not be
+/// made. Lines come from any thread.
+class LastProblem {
+public:
+    void take(std::string_view line) {
+        const std::lock_guard guard(_mutex);
+        _line.assign(line);
+    }
+    std::string line() const {
+        const std::lock_guard guard(_mutex);
+        return _line;
+    }
+
+private:
+    mutable std::mutex _mutex;
+    std::string _line;
+};
+
+LastProblem& lastProblem() {
+    static LastProblem problem;
+    return problem;
+}
+
+/// Whether the framework's last problem was a want of memory, as a line of its log says it.
+bool memoryRanShort() {
+    const std::string line = lastProblem().line();
+    return line.find("bad_alloc") != std::string::npos ||
+           line.find("memory is too short") != std::string::npos;
+}
+
+/// Why the engine or its view could not be made, from the framework's last problem.
+std::string causeOfFailure() {
+    const std::string line = lastProblem().line();
+    // A line is "[E][tag] message".
+    const std::size_t message = line.find("] ", line.find(']') + 1);
+    return message == std::string::npos ? line : line.substr(message + 2);
+}
+
 /// Owns the engine, and adds the map or the panorama when the engine asks for its views.
 class Host : public MapControllerDelegate,
              public WayscapeEventDelegate,
@@ -36,10 +77,18 @@ public:
         _controller.setDelegate(shared_from_this());
         _controller.setServiceSettings(settings);
         _controller.initEngine();
-        _controller.startEngine();
+        const bool started = _controller.startEngine();
+        const char* const what = _options.panorama ? "no panorama: " : "no map: ";
+        if (!started) {
+            throw std::runtime_error(std::string(what) +
+                                     "the engine could not be started: " + causeOfFailure());
+        }
         if (!_map && !_wayscape) {
-            throw std::runtime_error(std::string(_options.panorama ? "no panorama: " : "no map: ") +
-                                     settings.viewPrefix +
+            if (memoryRanShort()) {
+                throw std::runtime_error(std::string(what) +
+                                         "memory ran short as it was made: " + causeOfFailure());
+            }
+            throw std::runtime_error(std::string(what) + settings.viewPrefix +
                                      " can't be reached, and nothing is cached");
         }
         _controller.startRendering();
@@ -136,17 +185,32 @@ void exemptLoopback() {
 }
 
 /// A map draws only when it has changed, so it has settled once it has not drawn for a moment.
+/// A screenshot that memory is too short for is taken again a moment later, for up to a minute.
 void saveWhenSettled(const Window& window, const MapService* local, const std::string& path) {
     using Clock = std::chrono::steady_clock;
     const auto moment = local ? 600ms : 2000ms;
-    Clock::time_point active = Clock::now();
-    RunLoop::Current().runUntil([&] {
-        active = local && local->isBusy()
-                     ? Clock::now()
-                     : std::max(active, window.lastPresentTime().value_or(active));
-        return Clock::now() - active > moment;
-    });
-    if (const auto picture = window.snapshot(); !picture || !picture->writePng(path)) {
+    const auto settle = [&] {
+        Clock::time_point active = Clock::now();
+        RunLoop::Current().runUntil([&] {
+            active = local && local->isBusy()
+                         ? Clock::now()
+                         : std::max(active, window.lastPresentTime().value_or(active));
+            return Clock::now() - active > moment;
+        });
+    };
+    settle();
+    const Clock::time_point giveUp = Clock::now() + 60s;
+    ImagePtr picture = window.snapshot();
+    while (!picture && memoryRanShort() && Clock::now() < giveUp) {
+        settle();
+        picture = window.snapshot();
+    }
+    if (!picture) {
+        throw std::runtime_error(
+            "can't write " + path +
+            (memoryRanShort() ? ": memory is too short for it" : ": nothing was drawn"));
+    }
+    if (!picture->writePng(path)) {
         throw std::runtime_error("can't write " + path);
     }
 }
@@ -196,8 +260,13 @@ int main(int count, char** words) try {
         std::fputs(Options::kUsage, stdout);
         return 0;
     }
-    // The framework's log is for developers, who get it on standard output with DEBUG_CONSOLE=1.
-    Application::Shared().setLogHandler([](bool, std::string_view) {});
+    // The framework's log is for developers, who get it on standard output with DEBUG_CONSOLE=1;
+    // its last problem says why something could not be made.
+    Application::Shared().setLogHandler([](bool isProblem, std::string_view line) {
+        if (isProblem) {
+            lastProblem().take(line);
+        }
+    });
     show(options);
     return 0;
 } catch (const std::exception& error) {

@@ -1,5 +1,7 @@
 #include "app/AppEngine.h"
 
+#include "common/Log.h"
+
 #include <utility>
 
 #include "graphics/device/IGraphicsDevice.h"
@@ -44,8 +46,14 @@ void AppEngine::_doStart() {
 
 void AppEngine::_doStop() {
     _releaseAllView();
+    // Released once, whatever its release throws, which is one error line.
     if (const auto device = std::exchange(_device, nullptr)) {
-        device->release();
+        try {
+            device->release();
+        } catch (const std::exception& error) {
+            common::log2Error(common::kCoreTag,
+                              "the graphics device could not be released whole: %s", error.what());
+        }
     }
 }
 

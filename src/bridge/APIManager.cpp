@@ -1,5 +1,8 @@
 #include "bridge/APIManager.h"
 
+#include "common/Log.h"
+#include "public_api/values/ShortOfMemory.h"
+
 namespace orvex::bridge {
 
 void APIManager::checkInitialized() const {
@@ -17,6 +20,12 @@ void APIManager::_postToView(const std::string& viewName, MapAppModule::ViewTask
     if (_appModule) {
         _appModule->post(viewName, std::move(task));
     }
+}
+
+void APIManager::_dropForWantOfMemory(const std::string& viewName) noexcept {
+    common::log2Error(common::kApiTag, "a call for the view %s is dropped: memory is too short",
+                      viewName.c_str());
+    maps::detail::DroppedChanges::note();
 }
 
 std::optional<HostedView> APIManager::_findView(const std::string& viewName) const {

@@ -3,6 +3,7 @@
 #include <concepts>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -34,15 +35,21 @@ public:
 
 protected:
     /// Has `operation` called on the view's `Manager` in a later frame, with copies of the
-    /// arguments. It is not called if the view or its manager is missing then.
+    /// arguments. It is not called if the view or its manager is missing then, nor where memory is
+    /// too short to post it, which is one error line.
     template <class Manager, class Operation, class... Arguments>
     void _post(const std::string& viewName, Operation operation, Arguments... arguments) const {
-        _postToView(viewName, [operation = std::move(operation),
-                               ... arguments = std::move(arguments)](const HostedView& view) {
-            if (const auto manager = view.find<Manager>()) {
-                _call(operation, *manager, view, arguments...);
-            }
-        });
+        checkInitialized();
+        try {
+            _postToView(viewName, [operation = std::move(operation),
+                                   ... arguments = std::move(arguments)](const HostedView& view) {
+                if (const auto manager = view.find<Manager>()) {
+                    _call(operation, *manager, view, arguments...);
+                }
+            });
+        } catch (const std::bad_alloc&) {
+            _dropForWantOfMemory(viewName);
+        }
     }
 
     /// Calls `operation` on the view's `Manager` now. Nothing if the view or its manager is
@@ -87,7 +94,10 @@ private:
         }
     }
 
+    /// Posts `task`; where memory is too short for it, it is dropped with one error line.
     void _postToView(const std::string& viewName, MapAppModule::ViewTask task) const;
+    /// The error line of a call that memory was too short to post.
+    static void _dropForWantOfMemory(const std::string& viewName) noexcept;
     std::optional<HostedView> _findView(const std::string& viewName) const;
 
     const std::shared_ptr<MapAppModule> _appModule;

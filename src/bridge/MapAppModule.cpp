@@ -15,6 +15,7 @@
 #include "common/Log.h"
 #include "content/asset/AssetManager.h"
 #include "platform/Md5.h"
+#include "public_api/values/ShortOfMemory.h"
 #include "view/IRenderView.h"
 
 namespace orvex::bridge {
@@ -130,15 +131,21 @@ void MapAppModule::onViewReleased(const std::string& viewName) {
 
 void MapAppModule::post(const std::string& viewName, ViewTask task) const {
     // The engine owns the command, so the command must not own the engine.
-    _engine->invoke(base::command::MakeCommand([module = weak_from_this(), viewName,
-                                                addressee = std::weak_ptr(getRenderView(viewName)),
-                                                task = std::move(task)] {
-        if (const auto self = module.lock()) {
-            if (const auto view = self->_findAddressee(viewName, addressee)) {
-                task(*view);
-            }
-        }
-    }));
+    try {
+        _engine->invoke(base::command::MakeCommand(
+            [module = weak_from_this(), viewName,
+             addressee = std::weak_ptr(getRenderView(viewName)), task = std::move(task)] {
+                if (const auto self = module.lock()) {
+                    if (const auto view = self->_findAddressee(viewName, addressee)) {
+                        task(*view);
+                    }
+                }
+            }));
+    } catch (const std::bad_alloc&) {
+        common::log2Error(kApiTag, "a call for the view %s is dropped: memory is too short",
+                          viewName.c_str());
+        maps::detail::DroppedChanges::note();
+    }
 }
 
 std::function<void()> MapAppModule::whileHosted(const std::string& viewName,

@@ -63,7 +63,8 @@ public:
     void onViewReleased(const std::string& viewName);
 
     /// Has `task` run at the start of a later frame, in posting order. It is dropped if the engine
-    /// is being stopped by then, or the view has gone, even if another has taken its name.
+    /// is being stopped by then, or the view has gone, even if another has taken its name; and
+    /// where memory is too short to post it, with one error line.
     void post(const std::string& viewName, ViewTask task) const;
 
     /// `completion` as the engine is to hold it for the view: it does nothing once the view has

@@ -53,6 +53,19 @@ void runCompletion(Job& job) {
     }
 }
 
+/// How long a request that memory was too short for waits before it is asked for again, for the
+/// `times`-th time in a row: not at all the first time, since memory that ran short for a moment
+/// is often back by the next frame; then from a quarter of a second, doubling, to half a minute.
+std::chrono::milliseconds ShortOfMemoryWait(std::uint32_t times) {
+    constexpr std::chrono::milliseconds kFirst{250};
+    constexpr std::chrono::milliseconds kLongest{30'000};
+    if (times == 0) {
+        return std::chrono::milliseconds(0);
+    }
+    const std::uint32_t doublings = std::min<std::uint32_t>(times - 1, 7);
+    return std::min(kLongest, kFirst * (1u << doublings));
+}
+
 /// The answer to a request whose content type has no reader.
 std::shared_ptr<IObject> makeUnreadResult() {
     return std::make_shared<ByteArray>();
@@ -118,6 +131,9 @@ void AsyncContentManager::release() {
     // the threads that post completions, then drop what they posted.
     for (const RequestPtr& request : _pending) {
         request->command->cancel();
+        if (request->again) {
+            request->again->cancel();
+        }
     }
     if (_downloader) {
         _downloader->release();
@@ -158,17 +174,31 @@ std::shared_ptr<ICommand> AsyncContentManager::load(const LoadingOption& option,
         request->result = _memoryCache.acquireItem(option.uri.text);
         _deliveryQueue.push_back(request);
     } else {
-        request->command = _downloader->download(
-            request->option,
-            [this, weak = std::weak_ptr(request)](const auto& bytes, const auto& info) {
-                if (const RequestPtr pending = weak.lock()) {
-                    pending->option->downloaderInfo = info;
-                    _onDownloaded(pending, bytes);
-                }
-            });
+        request->command = _download(request);
     }
     _pending.insert(request);
     return request->command;
+}
+
+std::shared_ptr<ICommand> AsyncContentManager::_download(const RequestPtr& request) {
+    return _downloader->download(request->option, [this, weak = std::weak_ptr(request)](
+                                                      const auto& bytes, const auto& info) {
+        if (const RequestPtr pending = weak.lock()) {
+            pending->option->downloaderInfo = info;
+            _onDownloaded(pending, bytes);
+        }
+    });
+}
+
+void AsyncContentManager::_askAgain(const RequestPtr& request) {
+    // Made before the request counts as asked for, so that a download that memory is still too
+    // short for leaves it waiting as before.
+    std::shared_ptr<ICommand> again = _download(request);
+    request->isFailed = false;
+    request->isShortOfMemory = false;
+    if (const auto previous = std::exchange(request->again, std::move(again))) {
+        previous->cancel();
+    }
 }
 
 std::shared_ptr<IObject> AsyncContentManager::loadSync(const LoadingOption& option) {
@@ -218,8 +248,10 @@ std::shared_ptr<IObject> AsyncContentManager::loadSyncFromDiskCache(const Loadin
     const auto item = _isInitialized ? _diskCache->getCache(key) : cache::DiskCacheItem();
     if (item.hasData()) {
         _read(reader, base::compression::Zip::CheckAndUncompress(item.data),
-              std::make_shared<Command>(),
-              [result](const Reading& reading) { *result = reading.result; });
+              std::make_shared<Command>(), [result, reader](const Reading& reading) {
+                  *result = reading.result == reader::ShortOfMemory() ? reader->getNullData()
+                                                                      : reading.result;
+              });
     }
     return *result;
 }
@@ -338,6 +370,9 @@ void AsyncContentManager::setExcutionTime(std::uint32_t milliseconds) {
 void AsyncContentManager::reset() {
     for (const RequestPtr& request : _pending) {
         request->command->cancel();
+        if (request->again) {
+            request->again->cancel();
+        }
     }
     if (_isInitialized) {
         _downloader->reset();
@@ -385,7 +420,11 @@ void AsyncContentManager::removeTypeReader(const ContentType& type) {
 
 bool AsyncContentManager::isIdle() const {
     // Each of those that wait is one of the requests in the table.
-    return _pending.size() <= (_downloader ? _downloader->getRetryingCount() : 0);
+    std::size_t waiting = _downloader ? _downloader->getRetryingCount() : 0;
+    for (const Request* request = _failed.get(); request; request = request->nextFailed.get()) {
+        waiting += request->isShortOfMemory && !request->command->isCancelled();
+    }
+    return _pending.size() <= waiting;
 }
 
 std::int32_t AsyncContentManager::getDiskCacheCount() const {
@@ -413,7 +452,8 @@ void AsyncContentManager::_read(const std::shared_ptr<reader::ITypeReader>& read
     const auto nullData = reader->getNullData();
     const auto isUsable = [nullData, weak = std::weak_ptr(reader)](const auto& result) {
         const auto alive = weak.lock();
-        return result && result != nullData && !(alive && result == alive->getNullData());
+        return result && result != nullData && result != reader::ShortOfMemory() &&
+               !(alive && result == alive->getNullData());
     };
     const auto unanswered = std::make_shared<decltype(onRead)>(std::move(onRead));
     const auto answer = [isUsable, unanswered](const std::shared_ptr<IObject>& result) {
@@ -424,6 +464,10 @@ void AsyncContentManager::_read(const std::shared_ptr<reader::ITypeReader>& read
 
     try {
         reader->read(bytes, command, answer);
+    } catch (const std::bad_alloc& error) {
+        common::log2Error(common::kCoreTag, "cannot read content of type %s for now: %s",
+                          reader->getContentType().getName().c_str(), error.what());
+        answer(reader::ShortOfMemory());
     } catch (const std::exception& error) {
         common::log2Error(common::kCoreTag, "cannot read content of type %s: %s",
                           reader->getContentType().getName().c_str(), error.what());
@@ -489,6 +533,12 @@ void AsyncContentManager::_onRead(const RequestPtr& request, const Reading& read
     if (request->isFailed) {
         return;  // A reader that answers after its start failed.
     }
+    if (reading.result == reader::ShortOfMemory()) {
+        // Nothing is known of the bytes, which are asked for again: from the disk cache, where a
+        // body just downloaded waits unconfirmed.
+        _fail(request, std::bad_alloc(), /*logs=*/false);
+        return;
+    }
     // The work is done, so even a request that was cancelled meanwhile fills the caches; where
     // memory is too short for that, the result is still delivered.
     try {
@@ -521,10 +571,26 @@ void AsyncContentManager::_deliver(const RequestPtr& request) {
     }
 }
 
-void AsyncContentManager::_fail(const RequestPtr& request, const std::exception& error) {
+void AsyncContentManager::_fail(const RequestPtr& request, const std::exception& error, bool logs) {
     if (std::exchange(request->isFailed, true)) {
         return;
     }
+    request->isShortOfMemory = dynamic_cast<const std::bad_alloc*>(&error) != nullptr;
+    request->bytes = nullptr;
+    request->result = nullptr;
+    if (request->isShortOfMemory) {
+        // A body just downloaded stays unconfirmed in the disk cache, where the request asked
+        // again finds it; it is given up only if the request is.
+        request->askAgainAt =
+            base::toolkit::Clock::SteadyNow() + ShortOfMemoryWait(request->timesShort++);
+        if (logs) {
+            common::log2Error(common::kCoreTag, "cannot load %s for now: %s: it is asked for again",
+                              request->option->uri.text.c_str(), error.what());
+        }
+        request->nextFailed = std::exchange(_failed, request);
+        return;
+    }
+    request->timesShort = 0;
     common::log2Error(common::kCoreTag, "cannot load %s: %s", request->option->uri.text.c_str(),
                       error.what());
     _downloader->confirmDiskCache(request->option, false);
@@ -537,8 +603,26 @@ bool AsyncContentManager::_answerFailed() {
     // Taken whole, so that what the callbacks fail meanwhile waits for the next frame.
     RequestPtr request = std::exchange(_failed, nullptr);
     bool answered = false;
+    const auto now = base::toolkit::Clock::SteadyNow();
     while (request) {
         RequestPtr next = std::exchange(request->nextFailed, nullptr);
+        if (request->isShortOfMemory && request->command->isCancelled()) {
+            _downloader->confirmDiskCache(request->option, false);
+        } else if (request->isShortOfMemory) {
+            if (now >= request->askAgainAt) {
+                try {
+                    _askAgain(request);
+                    request = std::move(next);
+                    continue;
+                } catch (const std::exception&) {
+                    request->askAgainAt = now + ShortOfMemoryWait(request->timesShort++);
+                }
+            }
+            // It waits on, with no allocation.
+            Request* const waiting = request.get();
+            waiting->nextFailed = std::exchange(_failed, std::exchange(request, std::move(next)));
+            continue;
+        }
         if (!request->command->isCancelled()) {
             try {
                 const auto reader = _findReader(request->option->contentType);
@@ -635,6 +719,10 @@ AsyncContentManager::Reading AsyncContentManager::_readSync(
     _waitUntil([&] { return answer->has_value(); });
 
     Reading reading = answer->value_or(Reading{});
+    if (reading.result == reader::ShortOfMemory()) {
+        // A caller that waits has nothing to wait on: it hears the failure.
+        reading.result = reader->getNullData();
+    }
     if (reading.isUsable && option->memoryCache && !_memoryCache.existItem(key)) {
         _memoryCache.addItem(key, reading.result, _evicted);
     }

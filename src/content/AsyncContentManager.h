@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -59,7 +60,8 @@ public:
     std::int32_t getDiskCacheCount() const override;
 
     /// Whether every load has been delivered or dropped, or waits to be asked for again after a
-    /// failure that passes: whether nothing loads now.
+    /// failure that passes (of the server, or a read that memory was too short for): whether
+    /// nothing loads now.
     bool isIdle() const;
 
 private:
@@ -93,13 +95,21 @@ private:
         /// failed before it.
         bool isFailed = false;
         std::shared_ptr<Request> nextFailed;
+        /// Whether that step failed for want of memory, which says nothing of the content: the
+        /// request is then asked for again at `askAgainAt`, rather than answered.
+        bool isShortOfMemory = false;
+        /// How many times in a row memory was too short for it.
+        std::uint32_t timesShort = 0;
+        std::chrono::steady_clock::time_point askAgainAt;
+        /// The download that asks for it again; `command` stays the one that its requester holds.
+        std::shared_ptr<ICommand> again;
     };
     using RequestPtr = std::shared_ptr<Request>;
 
     /// What a reader made of some bytes.
     struct Reading {
         std::shared_ptr<IObject> result;
-        /// Whether it is neither null nor the reader's null data.
+        /// Whether it is neither null nor the reader's null data, nor `reader::ShortOfMemory()`.
         bool isUsable = false;
     };
 
@@ -120,11 +130,17 @@ private:
     /// Gives up, with one error line and no allocation, a request that a step could not take
     /// further, such as for want of memory: it waits in `_failed` for a later `excute` to answer
     /// it as a failed download is answered.
-    void _fail(const RequestPtr& request, const std::exception& error);
+    /// Without `logs`, the step that failed has said so already.
+    void _fail(const RequestPtr& request, const std::exception& error, bool logs = true);
     /// Answers the failed requests with their reader's null data, or lets those that were
-    /// cancelled go; one whose answer memory is still too short for waits for the next frame.
-    /// Returns whether it answered any.
+    /// cancelled go; one whose answer memory is still too short for waits for the next frame. One
+    /// that failed for want of memory is asked for again once its wait is over: at the next frame,
+    /// then after 250 ms doubling to 30 s. Returns whether it answered any.
     bool _answerFailed();
+    /// Downloads the request again (from the disk cache where it is there), as `load` did.
+    void _askAgain(const RequestPtr& request);
+    /// Starts the download of `request`, whose answer goes to `_onDownloaded`.
+    std::shared_ptr<ICommand> _download(const RequestPtr& request);
     /// Puts the failed requests from `first` on back in front of `_failed`.
     void _relinkFailed(RequestPtr first);
     /// Lets the failed requests go unanswered.

@@ -119,10 +119,14 @@ std::vector<PlacedLayer> View::placedLayers() const {
     return layers;
 }
 
-std::optional<Layer::TimePoint> View::lastPresentTime() const {
+std::optional<Layer::TimePoint> View::lastPresentTime() const noexcept {
+    // A walk of the tree, which allocates nothing: a host asks this while memory may be short.
     std::optional<Layer::TimePoint> latest;
-    for (const PlacedLayer& placed : placedLayers()) {
-        latest = std::max(latest, placed.layer->lastPresentTime());
+    if (const Layer* own = layer(); own && own->presentCount() > 0) {
+        latest = own->lastPresentTime();
+    }
+    for (const auto& subview : _subviews) {
+        latest = std::max(latest, subview->lastPresentTime());
     }
     return latest;
 }

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 
+#include "common/Log.h"
 #include "platform/MouseTouches.h"
 #include "platform/NativeWindow.h"
 #include "platform/TouchRouter.h"
@@ -91,7 +93,11 @@ void Window::setCloseHandler(std::function<void()> handler) {
 }
 
 void Window::sendTouches(TouchPhase phase, const std::vector<Contact>& contacts) {
-    _parts->router.send(phase, contacts);
+    try {
+        _parts->router.send(phase, contacts);
+    } catch (const std::bad_alloc& error) {
+        common::log2Error(common::kApiTag, "touches are dropped: %s", error.what());
+    }
 }
 
 void Window::sendScroll(const Point& location, const ScrollGesture& gesture) {

@@ -1,7 +1,9 @@
 #include "scene/SceneManager.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "common/Log.h"
 #include "scene/factory/CameraFactory.h"
 #include "scene/layer/ILayer.h"
 #include "scene/node/camera/ICamera.h"
@@ -17,6 +19,9 @@ SceneManagerBase::SceneManagerBase(view::IRenderView* view)
 }
 
 void SceneManagerBase::addLayer(const std::shared_ptr<ILayer>& layer, bool isTerrainLayer) {
+    // Room first, so that an addition that memory is too short for adds nothing.
+    _walk.reserve(_layers.size() + 1);
+    _drawList.reserve(_drawList.size() + 1);
     _layers[layer->getId()] = layer;
     if (isTerrainLayer && _terrain) {
         _terrain->setTerrainLayer(layer);
@@ -49,9 +54,8 @@ void SceneManagerBase::removeLayer(const std::string& id) {
 }
 
 void SceneManagerBase::removeAllLayer() {
-    for (const auto& layer : _copyLayers()) {
-        removeLayer(layer);
-    }
+    _forEachLayerReleasing("remove",
+                           [this](const std::shared_ptr<ILayer>& layer) { removeLayer(layer); });
     _releaseTerrain();
     _drawList.clear();
 }
@@ -64,9 +68,8 @@ const std::shared_ptr<ILayer>& SceneManagerBase::getLayer(const std::string& id)
 
 void SceneManagerBase::release() {
     _cameraUpdated.reset();
-    for (const auto& layer : _copyLayers()) {
-        layer->release();
-    }
+    _forEachLayerReleasing("release",
+                           [](const std::shared_ptr<ILayer>& layer) { layer->release(); });
     _layers.clear();
     _releaseTerrain();
 }
@@ -98,9 +101,8 @@ void SceneManagerBase::enableAllLayer() {
 }
 
 void SceneManagerBase::disableAllLayer() {
-    for (const auto& layer : _copyLayers()) {
-        layer->setEnable(false);
-    }
+    _forEachLayerReleasing("disable",
+                           [](const std::shared_ptr<ILayer>& layer) { layer->setEnable(false); });
 }
 
 void SceneManagerBase::onCameraUpdated() {
@@ -116,6 +118,41 @@ std::vector<std::shared_ptr<ILayer>> SceneManagerBase::_copyLayers() const {
         layers.push_back(layer);
     }
     return layers;
+}
+
+template <class Visit>
+void SceneManagerBase::_forEachLayerReleasing(const char* what, Visit visit) noexcept {
+    const bool outer = !std::exchange(_walking, true);
+    std::vector<std::shared_ptr<ILayer>> nested;
+    std::vector<std::shared_ptr<ILayer>>* list = outer ? &_walk : &nested;
+    try {
+        if (!outer) {
+            // A visit that walks the layers again: rare, and it copies.
+            nested = _copyLayers();
+        } else {
+            // Within the room kept at each addition.
+            for (const auto& [id, layer] : _layers) {
+                _walk.push_back(layer);
+            }
+        }
+    } catch (const std::exception& error) {
+        common::log2Error(common::kCoreTag, "can't %s the layers: %s", what, error.what());
+    }
+    for (const auto& layer : *list) {
+        try {
+            visit(layer);
+        } catch (const std::exception& error) {
+            common::log2Error(common::kCoreTag, "can't %s the layer %s: %s", what,
+                              layer->getId().c_str(), error.what());
+        } catch (...) {
+            common::log2Error(common::kCoreTag, "can't %s the layer %s", what,
+                              layer->getId().c_str());
+        }
+    }
+    if (outer) {
+        _walk.clear();
+        _walking = false;
+    }
 }
 
 void SceneManagerBase::_releaseTerrain() {

@@ -46,9 +46,17 @@ protected:
 private:
     /// The layers by ascending id, in a list that stays as it is when they add or remove layers.
     std::vector<std::shared_ptr<ILayer>> _copyLayers() const;
+    /// Has `visit` run on each layer, as `_copyLayers` lists them, for the paths that release: it
+    /// allocates nothing where the room kept at each addition suffices, and a visit that throws is
+    /// one error line, the rest visited all the same.
+    template <class Visit>
+    void _forEachLayerReleasing(const char* what, Visit visit) noexcept;
     void _releaseTerrain();
 
     LayerTable _layers;
+    /// Room for a list of every layer, kept at each addition for `_forEachLayerReleasing`.
+    std::vector<std::shared_ptr<ILayer>> _walk;
+    bool _walking = false;
     std::shared_ptr<ICamera> _camera;
     std::shared_ptr<content::IContentManager> _contentManager;
     view::IRenderView* _view;

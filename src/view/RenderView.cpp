@@ -57,11 +57,19 @@ RectangleI limitToDrawable(const RectangleI& rectangle) {
 }
 
 /// Releases `owned`, if there is one, while its owner can still be asked for it; then drops it.
+/// Releases `owned` once, and drops it: a release that throws (memory ran short) is one error
+/// line, and what follows it is still released.
 template <class T>
-void releaseAndDrop(std::shared_ptr<T>& owned) {
-    if (owned) {
-        owned->release();
-        owned.reset();
+void releaseAndDrop(std::shared_ptr<T>& owned, const char* what) noexcept {
+    if (const auto held = std::exchange(owned, nullptr)) {
+        try {
+            held->release();
+        } catch (const std::exception& error) {
+            common::log2Error(common::kCoreTag, "can't release the view's %s: %s", what,
+                              error.what());
+        } catch (...) {
+            common::log2Error(common::kCoreTag, "can't release the view's %s", what);
+        }
     }
 }
 
@@ -81,7 +89,14 @@ RenderView::RenderView(std::string name, graphics::device::IGraphicsDevice* devi
                         {ViewEffectParameterType::DimmedColor, {1.0f, 1.0f, 1.0f, 0.0f}}} {}
 
 RenderView::~RenderView() {
-    release();
+    try {
+        release();
+    } catch (const std::exception& error) {
+        common::log2Error(common::kCoreTag, "can't release the view %s: %s", _name.c_str(),
+                          error.what());
+    } catch (...) {
+        common::log2Error(common::kCoreTag, "can't release the view %s", _name.c_str());
+    }
 }
 
 void RenderView::initialize() {
@@ -120,7 +135,7 @@ void RenderView::release() {
         _sceneManager->disableAllLayer();
     }
     // Its workers use the styles and the terrain, so they stop before those go.
-    releaseAndDrop(_contentManager);
+    releaseAndDrop(_contentManager, "content manager");
     _contentDelivered.reset();
     _cameraMoved.reset();
     _watchedCamera.reset();
@@ -129,12 +144,12 @@ void RenderView::release() {
         _renderTargetManager->release();
     }
     _collectors.release();
-    releaseAndDrop(_geometryManager);
-    releaseAndDrop(_sceneManager);
+    releaseAndDrop(_geometryManager, "geometry manager");
+    releaseAndDrop(_sceneManager, "scene manager");
     if (_technique) {
         _technique->setOperationListener(nullptr);
     }
-    releaseAndDrop(_technique);
+    releaseAndDrop(_technique, "technique");
 }
 
 bool RenderView::isValid() const {

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <filesystem>
 #include <future>
 #include <map>
@@ -152,8 +153,9 @@ TEST_F(ContentManager, AnAllocationThatFailsInAFrameSettlesItsRequestAndNothingE
     // Each allocation of the frames that serve a request fails in turn: from the network, then
     // from the disk. The request may fail, with one error line, but its callback runs once, with
     // the body or as a failed download's, and no exception leaves a frame or is caught only where
-    // a queue runs its steps. The first request makes the host's connector, whose making may fail
-    // too.
+    // a queue runs its steps. A step that memory was too short for says nothing of the content:
+    // the request is asked for again once its wait has passed, and answered with the body. The
+    // first request makes the host's connector, whose making may fail too.
     for (const bool fromDisk : {false, true}) {
         bool failed = true;
         for (long allowed = 0; failed; ++allowed) {
@@ -173,15 +175,25 @@ TEST_F(ContentManager, AnAllocationThatFailsInAFrameSettlesItsRequestAndNothingE
                               answer = result;
                           });
             bool settled = false;
+            const auto waits = [&] { return log.contains("for now"); };
             {
                 const test::FailingAllocation failing(allowed);
-                EXPECT_NO_THROW(settled = drain()) << path;
+                EXPECT_NO_THROW(settled =
+                                    pumpUntil(*manager, [&] { return answers == 1 || waits(); }))
+                    << path;
                 failed = failing.hasFailed();
             }
             ASSERT_TRUE(settled) << path;
             const auto errors = std::ranges::count_if(
                 log.lines(), [](const std::string& line) { return line.starts_with("[E]"); });
             EXPECT_LE(errors, 1) << path;
+            const bool waited = waits();
+            if (waited) {
+                EXPECT_EQ(answers, 0) << path;
+                clock.advance(std::chrono::milliseconds(250));
+                ASSERT_TRUE(drain()) << path;
+                EXPECT_EQ(textOf(answer), kBody) << path;
+            }
             ASSERT_EQ(answers, 1) << path;
             // What the reader makes of a failed download's empty body, or its null data.
             const std::string text = textOf(answer);
@@ -192,6 +204,60 @@ TEST_F(ContentManager, AnAllocationThatFailsInAFrameSettlesItsRequestAndNothingE
         EXPECT_EQ(textOf(loadAndWait(*manager, request("/after-" + std::to_string(fromDisk)))),
                   kBody);
     }
+}
+
+TEST_F(ContentManager, AReadThatMemoryRunsShortForIsAskedForAgainAndAnsweredWithTheBody) {
+    // Memory short as the bytes are decoded, as the result is made and as the reader starts, from
+    // the network and then from the disk: what is known of the bytes is nothing, so neither the
+    // null data nor anything else is answered until the request, asked for again once its wait
+    // has passed, is read whole. The first ask again is made at once, and the waits then double.
+    const struct {
+        const char* step;
+        std::function<void()>* hook;
+    } steps[] = {{"decode", &reader->onDecode}, {"finish", &reader->onFinish}};
+    for (const bool fromDisk : {false, true}) {
+        for (const auto& step : steps) {
+            const std::string path =
+                std::string("/short-read-") + step.step + "-" + std::to_string(fromDisk);
+            if (fromDisk) {
+                ASSERT_EQ(textOf(loadAndWait(*manager, request(path))), kBody);
+                manager->clearMemoryCache();
+            }
+            std::atomic<int> shortReads = 3;
+            *step.hook = [&shortReads] {
+                if (shortReads > 0) {
+                    --shortReads;
+                    throw std::bad_alloc();
+                }
+            };
+            log.clear();
+            load(request(path));
+            // The first ask again comes at once; the second after 250 ms; the third after 500.
+            ASSERT_TRUE(pumpUntil(*manager, [&] { return shortReads == 1; })) << path;
+            const auto frames = [&] {
+                for (int frame = 0; frame < 5; ++frame) {
+                    manager->excute();
+                }
+            };
+            frames();
+            EXPECT_TRUE(delivered.empty()) << path;
+            EXPECT_EQ(shortReads, 1) << path;
+            clock.advance(std::chrono::milliseconds(250));
+            ASSERT_TRUE(pumpUntil(*manager, [&] { return shortReads == 0; })) << path;
+            frames();
+            clock.advance(std::chrono::milliseconds(250));
+            frames();
+            EXPECT_TRUE(delivered.empty()) << path;
+            clock.advance(std::chrono::milliseconds(250));
+            ASSERT_TRUE(drain()) << path;
+            EXPECT_THAT(delivered, ElementsAre(kBody)) << path;
+            EXPECT_EQ(log.count("for now"), 3u) << path;
+            delivered.clear();
+            *step.hook = [] {};
+        }
+    }
+    // Neither body was given up: both are served from the disk.
+    EXPECT_EQ(rowsAfterRestart(), 4);
 }
 
 TEST_F(ContentManager, ARequestGivenUpIsAnsweredOnceWhateverItsNeighboursCallbacksDo) {

@@ -129,6 +129,11 @@ TEST_F(ViewTest, AScreenshotShowsEachLayersLastPictureInItsPlace) {
     clock.advance(1s);
     view->present(200, 80);
     EXPECT_EQ(window.lastPresentTime(), clock.steadyNow());
+    {
+        // A host that waits for the map to settle asks while memory may be short.
+        const test::FailingAllocation failing(0);
+        EXPECT_EQ(window.lastPresentTime(), clock.steadyNow());
+    }
 
     GLContext::ClearCurrent();
     const ImagePtr picture = window.snapshot();

@@ -21,7 +21,8 @@ class ViewBase;
 /// state of the animation: each call reaches the engine in a later frame, and `isStart` asks the
 /// engine as it is now. Once its manager has removed it, or its map has gone, it does nothing; a
 /// run that the removal stopped still calls back, and once the map has gone nothing calls back.
-/// UI thread only.
+/// A call that memory is too short to pass to the engine is dropped, with one error line, as a
+/// view's change is (`ViewBase`). UI thread only.
 class Animator {
 public:
     /// Given the animator, while it exists.

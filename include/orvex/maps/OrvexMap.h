@@ -126,7 +126,8 @@ public:
 
     // What the application adds.
 
-    /// The map's label layers, and the styles of their POIs.
+    /// The map's label layers, and the styles of their POIs. Each of these three is made at its
+    /// first call, and is null where memory is too short for it: a later call makes it.
     const std::shared_ptr<LabelManager>& getLabelManager();
 
     /// The map's route layers, and the style sets of their routes.

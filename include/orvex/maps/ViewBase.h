@@ -28,6 +28,13 @@ public:
 /// UI thread only. A change is passed to the engine and takes effect in a later frame, so a getter
 /// that asks the engine still gives the old value until then. Once the engine has been stopped,
 /// whatever needs it throws `OXInitializeException`.
+///
+/// Where memory runs short, no call of a view, of its managers, layers or items throws
+/// `std::bad_alloc`. A call that makes something (a manager, a style, a layer, an item, an
+/// animator) answers none (null, an empty list or nothing), with one error line, and keeps nothing
+/// of it, so that the same call made again once memory is back makes it; its callback does not
+/// run. A change that memory is too short to pass to the engine is not made, with one error line:
+/// the view stays as it was, and the host may ask for it again.
 class ViewBase : public std::enable_shared_from_this<ViewBase>,
                  public bridge::NativeEventDelegate,
                  public bridge::ViewChangeDelegate,

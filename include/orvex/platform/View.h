@@ -95,8 +95,9 @@ public:
     /// The pictures of this view and of those inside it, from back to front.
     std::vector<PlacedLayer> placedLayers() const;
 
-    /// When any of them was last presented. A map presents only when it has changed.
-    std::optional<Layer::TimePoint> lastPresentTime() const;
+    /// When any of them was last presented. A map presents only when it has changed. It allocates
+    /// nothing, and so never fails.
+    std::optional<Layer::TimePoint> lastPresentTime() const noexcept;
 
     /// A screenshot of them over black, at the screen's scale. It needs no display. Null if nothing
     /// has been presented yet, or if the view has no pixels or more than one image may hold; null

@@ -50,7 +50,8 @@ public:
     /// stops the run loop.
     void setCloseHandler(std::function<void()> handler);
 
-    /// Plays fingers as if they were on the screen.
+    /// Plays fingers as if they were on the screen. Where memory is too short for them, they are
+    /// dropped, with one error line, as a screen drops what it cannot take.
     void sendTouches(TouchPhase phase, const std::vector<Contact>& contacts);
 
     /// Plays a step of a trackpad scroll. It goes to the view at `location` as it begins.

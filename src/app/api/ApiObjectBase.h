@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -24,7 +25,9 @@ public:
     ApiObjectBase(IAppEngine* engine, view::IRenderView* renderView, std::string id)
         : _renderView(renderView), _engine(engine), _id(std::move(id)) {}
 
-    /// An object whose hook has thrown counts as initialized, and shows what it managed to build.
+    /// An object whose hook throws is not initialized: what the hook made is released, one error
+    /// line says so, and a later call may try again. Its owner asks `isInitialize` afterwards and
+    /// keeps the object only if it holds, so that nothing runs on a half-made one.
     void initialize() override {
         const std::lock_guard guard(_lock);
         if (std::exchange(_initialized, true)) {
@@ -32,12 +35,15 @@ public:
         }
         try {
             _doInitialize();
+            return;
         } catch (const std::exception& error) {
             common::log2Error(common::kCoreTag, "fail to initialize %s: %s", _id.c_str(),
                               error.what());
         } catch (...) {
             common::log2Error(common::kCoreTag, "fail to initialize %s", _id.c_str());
         }
+        _initialized = false;
+        _takeBackHalfMade();
     }
 
     void release() override {
@@ -91,6 +97,16 @@ protected:
     IAppEngine* _engine;
 
 private:
+    /// Releases what an initialization that threw had made. Each release copes with parts that
+    /// were never made; one that throws all the same leaves its line, and nothing more is tried.
+    void _takeBackHalfMade() noexcept {
+        try {
+            _doRelease();
+        } catch (...) {
+            common::log2Error(common::kCoreTag, "fail to release %s", _id.c_str());
+        }
+    }
+
     std::string _id;
     /// Against the processing worker, which initializes the objects that it builds while the
     /// frame thread may already release or query them.
@@ -98,5 +114,21 @@ private:
     bool _enabled = false;
     bool _initialized = false;
 };
+
+/// Initializes `object`, and answers whether it holds: an owner keeps only an object that does.
+template <class Object>
+bool InitializeHolds(Object& object) {
+    object.initialize();
+    return object.isInitialize();
+}
+
+/// Initializes a part that its owner cannot do without, and throws where it does not hold, so that
+/// the owner's own initialization fails as a whole and is released.
+template <class Object>
+void InitializeWhole(Object& object) {
+    if (!InitializeHolds(object)) {
+        throw std::runtime_error("a part could not be made");
+    }
+}
 
 }  // namespace orvex::app::api

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -11,10 +13,16 @@
 namespace orvex::app::api {
 
 /// Initializes a layer's new objects on the processing thread, and enables those that the layer
-/// still holds afterwards; the others are released. A member of the layer. Frame thread only.
+/// still holds afterwards; the others are released. One whose initialization failed (memory ran
+/// short) is not kept: the layer forgets its id, so that adding it again makes it again. A member
+/// of the layer. Frame thread only.
 class AsyncApiObjectInitializer {
 public:
-    explicit AsyncApiObjectInitializer(IAppEngine* engine) : _engine(engine) {}
+    /// Has the layer drop what it holds under an id. Called on the frame thread.
+    using Forget = std::function<void(const std::string& id)>;
+
+    AsyncApiObjectInitializer(IAppEngine* engine, Forget forget)
+        : _engine(engine), _forget(std::move(forget)) {}
 
     /// `owner` is the layer's map from id to object, and must outlive this initializer's requests.
     /// `completion` runs whether or not the object was still wanted. Returns a sequence number.
@@ -35,7 +43,7 @@ public:
                 object->initialize();
             }
         };
-        auto finish = [owner, batch, completion = std::move(completion)] {
+        auto finish = [this, owner, batch, completion = std::move(completion)] {
             for (const auto& object : *batch) {
                 _settle(*owner, object);
             }
@@ -53,9 +61,15 @@ public:
 private:
     /// The id alone does not tell: it may have been given to a new object meanwhile.
     template <class Map, class T>
-    static void _settle(const Map& owner, const std::shared_ptr<T>& object) {
+    void _settle(const Map& owner, const std::shared_ptr<T>& object) {
         const auto held = owner.find(object->getId());
-        if (held != owner.end() && held->second == object) {
+        const bool kept = held != owner.end() && held->second == object;
+        if (!object->isInitialize()) {
+            // What it had made is released already; nothing may run on what is left.
+            if (kept && _forget) {
+                _forget(object->getId());
+            }
+        } else if (kept) {
             object->enable();
         } else {
             object->release();
@@ -63,6 +77,7 @@ private:
     }
 
     IAppEngine* _engine;
+    Forget _forget;
     PendingBuilds _builds;
 };
 

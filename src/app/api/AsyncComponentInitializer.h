@@ -19,7 +19,9 @@ public:
     using ApiObjectBase::ApiObjectBase;
 
     /// `completion` runs on the frame thread once `component` is initialized, and puts it in place;
-    /// a release cancels it. While this is disabled the request waits, and only the latest is kept.
+    /// a release cancels it. A component whose initialization failed (memory ran short) is not put
+    /// in place: what it had made is released, and the item keeps what it showed. While this is
+    /// disabled the request waits, and only the latest is kept.
     void initializeComponent(std::shared_ptr<Component> component, base::command::Task completion,
                              std::string_view name) {
         Request request{std::move(component), std::move(completion), std::string(name)};
@@ -40,9 +42,14 @@ private:
     };
 
     void _doInitializeComponent(Request request) {
-        _builds.start(
-            *_engine, [component = std::move(request.component)] { component->initialize(); },
-            std::move(request.completion), request.name);
+        auto build = [component = request.component] { component->initialize(); };
+        auto finish = [component = std::move(request.component),
+                       completion = std::move(request.completion)] {
+            if (completion && component->isInitialize()) {
+                completion();
+            }
+        };
+        _builds.start(*_engine, std::move(build), std::move(finish), request.name);
     }
 
     void _doEnable() override {

@@ -387,6 +387,13 @@ std::string MapConfigBase::_getUri(const LayerData& data) const {
     return std::string(kNullAddress);
 }
 
+bool MapConfigBase::_namesNoStyle(const LayerData& data) const {
+    // As `_getUri` finds it, without making the address, which may need memory: a load that has
+    // just failed must plan its next ask, whatever memory is left. The key is short enough to be
+    // held in place.
+    return !data.styles.contains(_styleKey) && !data.styles.contains("default");
+}
+
 void MapConfigBase::_reload() {
     if (isEnable()) {
         disable();
@@ -401,7 +408,7 @@ void MapConfigBase::_onStyleLoaded(Entry& entry, const std::shared_ptr<IObject>&
     }
     const auto style = StyleResult::ToStyleResult(result);
     if (!style || style == _styleReader->getNullData()) {
-        if (_getUri(entry.data) == kNullAddress) {
+        if (_namesNoStyle(entry.data)) {
             common::log2Error(kCoreTag, "the layer %s stays hidden: it names no style",
                               entry.data.id.c_str());
         } else {

@@ -68,6 +68,8 @@ private:
     void _releaseLayers(Entry& entry);
 
     std::string _getUri(const LayerData& data) const;
+    /// Whether `_getUri` gives the null address; allocates nothing.
+    bool _namesNoStyle(const LayerData& data) const;
     void _reload();
     void _loadStyle(Entry& entry);
     void _onStyleLoaded(Entry& entry, const std::shared_ptr<base::object::IObject>& result);

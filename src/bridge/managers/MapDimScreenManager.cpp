@@ -31,6 +31,9 @@ template <class Operation>
 auto OnPolygons(std::vector<std::string> shapeIDs, Operation operation) {
     return [shapeIDs = std::move(shapeIDs), operation = std::move(operation)](Dim& dim) {
         const auto layer = dim.getDimScreenLayer();
+        if (!layer) {
+            return;  // Released, or memory too short for it: it holds no polygon.
+        }
         for (const auto& shapeID : shapeIDs) {
             if (const auto polygon = layer->findPolygon(shapeID)) {
                 operation(*polygon);
@@ -40,7 +43,8 @@ auto OnPolygons(std::vector<std::string> shapeIDs, Operation operation) {
 }
 
 std::shared_ptr<IPolygon> QueryPolygon(Dim& dim, const std::string& shapeID) {
-    return dim.getDimScreenLayer()->findPolygon(shapeID);
+    const auto layer = dim.getDimScreenLayer();
+    return layer ? layer->findPolygon(shapeID) : nullptr;
 }
 
 template <class Points>
@@ -48,7 +52,7 @@ auto Restyle(std::string styleSetID, Points points, std::string shapeID) {
     auto shared = std::make_shared<Points>(std::move(points));
     return [styleSetID = std::move(styleSetID), shared = std::move(shared),
             shapeID = std::move(shapeID)](Dim& dim) {
-        if (const auto polygon = dim.getDimScreenLayer()->findPolygon(shapeID)) {
+        if (const auto polygon = QueryPolygon(dim, shapeID)) {
             polygon->changeDataAndStyle(std::move(*shared), dim.getPolygonStyle(styleSetID));
         }
     };
@@ -72,6 +76,9 @@ auto Creation(const std::vector<std::string>& shapeIDs, const std::vector<Option
     return [records = std::move(records), styleIDs = std::move(styleIDs),
             completion = std::move(completion)](Dim& dim) {
         const auto layer = dim.getDimScreenLayer();
+        if (!layer) {
+            return;
+        }
         for (std::size_t i = 0; i < records->size(); ++i) {
             Record& record = (*records)[i];
             record.style = dim.getPolygonStyle(styleIDs[i]);
@@ -82,7 +89,8 @@ auto Creation(const std::vector<std::string>& shapeIDs, const std::vector<Option
 
 /// The highlight of that id, or the layer's stand-in.
 std::shared_ptr<app::api::shape::IShape> Highlight(Dim& dim, const std::string& shapeID) {
-    return dim.getDimScreenLayer()->getPolygon(shapeID);
+    const auto layer = dim.getDimScreenLayer();
+    return layer ? layer->getPolygon(shapeID) : nullptr;
 }
 
 }  // namespace
@@ -99,12 +107,20 @@ int MapDimScreenManager::CoverZOrder(std::int64_t cover) {
 }
 
 void MapDimScreenManager::setDimScreenEnabled(bool enabled, const std::string& viewName) {
-    _post<Dim>(viewName, [enabled](Dim& dim) { dim.getDimScreenLayer()->setVisible(enabled); });
+    _post<Dim>(viewName, [enabled](Dim& dim) {
+        if (const auto layer = dim.getDimScreenLayer()) {
+            layer->setVisible(enabled);
+        }
+    });
 }
 
 void MapDimScreenManager::setDimColor(const maps::Color& color, const std::string& viewName) {
     const image::Color native = EngineInterface::uiColorToNative(color);
-    _post<Dim>(viewName, [native](Dim& dim) { dim.getDimScreenLayer()->setDimColor(native); });
+    _post<Dim>(viewName, [native](Dim& dim) {
+        if (const auto layer = dim.getDimScreenLayer()) {
+            layer->setDimColor(native);
+        }
+    });
 }
 
 void MapDimScreenManager::setDimScreenCover(std::int64_t cover, const std::string& viewName) {
@@ -163,6 +179,9 @@ void MapDimScreenManager::removeShapes(const std::vector<std::string>& shapeIDs,
         CountingCompletion(_whileHosted(viewName, std::move(callback)), shapeIDs.size());
     _post<Dim>(viewName, [shapeIDs, completion = std::move(completion)](Dim& dim) {
         const auto layer = dim.getDimScreenLayer();
+        if (!layer) {
+            return;
+        }
         for (const auto& shapeID : shapeIDs) {
             layer->removePolygon(shapeID, completion);
         }
@@ -171,7 +190,11 @@ void MapDimScreenManager::removeShapes(const std::vector<std::string>& shapeIDs,
 
 void MapDimScreenManager::clearAllShapes(const std::string& viewName) {
     // The layer's own clearing: the dim screen stays on.
-    _post<Dim>(viewName, [](Dim& dim) { dim.getDimScreenLayer()->clearAllShapes(); });
+    _post<Dim>(viewName, [](Dim& dim) {
+        if (const auto layer = dim.getDimScreenLayer()) {
+            layer->clearAllShapes();
+        }
+    });
 }
 
 void MapDimScreenManager::showShapes(const std::vector<std::string>& shapeIDs,

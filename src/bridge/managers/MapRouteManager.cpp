@@ -136,8 +136,10 @@ void MapRouteManager::createRoute(const std::string& routeID, const std::string&
                                                  .segments = segments,
                                                  .style = manager.getRouteStyle(styleID)},
                                                 completion);
-        // Routes of the host start shown.
-        route->show();
+        // Routes of the host start shown. A layer that could not be made holds none.
+        if (route) {
+            route->show();
+        }
     });
 }
 

@@ -44,4 +44,10 @@ public:
     virtual void release() = 0;
 };
 
+/// What a reader answers where memory was too short to read the bytes: neither a result nor the
+/// null data, since nothing is known to be wrong with them. The content manager asks for the
+/// request again once memory is back, and the requester hears nothing meanwhile. One object for
+/// the process, which answering allocates nothing for.
+const std::shared_ptr<IObject>& ShortOfMemory() noexcept;
+
 }  // namespace orvex::content::reader

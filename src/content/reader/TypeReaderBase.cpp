@@ -7,15 +7,23 @@
 namespace orvex::content::reader {
 namespace {
 
-/// Runs one step of a read and says whether it got through. Bad bytes surface as exceptions.
-bool attempt(const ContentType& type, const std::function<void()>& step) {
+/// How a step of a read ended. Bad bytes surface as exceptions; memory that runs short as
+/// `std::bad_alloc`, which says nothing of the bytes.
+enum class Step { Done, Failed, ShortOfMemory };
+
+/// Runs one step of a read, and says how it ended.
+Step attempt(const ContentType& type, const std::function<void()>& step) {
     try {
         step();
-        return true;
+        return Step::Done;
+    } catch (const std::bad_alloc& error) {
+        common::log2Error(common::kCoreTag, "cannot read content of type %s for now: %s",
+                          type.getName().c_str(), error.what());
+        return Step::ShortOfMemory;
     } catch (const std::exception& error) {
         common::log2Error(common::kCoreTag, "cannot read content of type %s: %s",
                           type.getName().c_str(), error.what());
-        return false;
+        return Step::Failed;
     }
 }
 
@@ -43,17 +51,22 @@ void TypeReaderBase::_readOnWorker(const std::shared_ptr<ICommand>& command,
         return;
     }
 
-    const auto decoded = std::make_shared<bool>(false);
+    const auto decoded = std::make_shared<Step>(Step::Failed);
     _contentManager->requestProcessing(
         [type = _contentType, command, decoded, decode = std::move(decode)] {
             // What the decoding lays out, such as the text of a tile's labels, stops at its next
             // step once the request is cancelled.
             const base::command::StopScope stop(command.get());
-            *decoded = !isCancelled(command.get()) && attempt(type, decode);
+            *decoded = isCancelled(command.get()) ? Step::Failed : attempt(type, decode);
         },
         [self = shared_from_this(), command, decoded, finish = std::move(finish),
          callback = std::move(callback)] {
-            const auto result = *decoded ? self->_finish(command.get(), finish) : nullptr;
+            if (*decoded == Step::ShortOfMemory) {
+                callback(ShortOfMemory());
+                return;
+            }
+            const auto result =
+                *decoded == Step::Done ? self->_finish(command.get(), finish) : nullptr;
             callback(result ? result : self->getNullData());
         },
         _priority);
@@ -74,9 +87,17 @@ void TypeReaderBase::_readThroughWith(const std::function<void(ContentCallback)>
     auto onRead = [self = shared_from_this(), command, innerNullData = std::move(innerNullData),
                    convert = std::move(convert), fallback = std::move(fallback),
                    callback = std::move(callback)](const std::shared_ptr<IObject>& innerResult) {
+        if (innerResult == ShortOfMemory()) {
+            callback(innerResult);
+            return;
+        }
         std::shared_ptr<IObject> result;
         if (innerResult && innerResult != innerNullData) {
             result = self->_finish(command.get(), [&] { return convert(innerResult); });
+        }
+        if (result == ShortOfMemory()) {
+            callback(result);
+            return;
         }
         if (!result && fallback) {
             result = self->_finish(command.get(), fallback);
@@ -95,8 +116,9 @@ void TypeReaderBase::_releaseOnWorker(std::function<void()> release) {
 std::shared_ptr<IObject> TypeReaderBase::_finish(const ICommand* command,
                                                  const Finish& finish) const {
     std::shared_ptr<IObject> result;
-    if (_contentManager && !isCancelled(command)) {
-        attempt(_contentType, [&] { result = finish(); });
+    if (_contentManager && !isCancelled(command) &&
+        attempt(_contentType, [&] { result = finish(); }) == Step::ShortOfMemory) {
+        return ShortOfMemory();
     }
     return result;
 }

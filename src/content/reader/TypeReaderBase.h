@@ -35,6 +35,8 @@ protected:
     ///
     /// The answer is the null data, and `finish` is not run, when the request has been cancelled,
     /// the reader has been released or `decode` threw; an exception from either step is logged.
+    /// Where a step ran out of memory (`std::bad_alloc`), the answer is `ShortOfMemory()`, so
+    /// that the request is asked for again once memory is back.
     /// The reader lives until the answer, so `finish` may capture `this`. `decode` must not: it
     /// takes copies of what it needs.
     void _readOnWorker(const std::shared_ptr<ICommand>& command, ContentCallback callback,
@@ -72,7 +74,7 @@ protected:
 private:
     void _releaseOnWorker(std::function<void()> release);
 
-    /// Null where the null data is due.
+    /// Null where the null data is due; `ShortOfMemory()` where memory ran out.
     std::shared_ptr<IObject> _finish(const ICommand* command, const Finish& finish) const;
 
     ContentType _contentType;

@@ -1,8 +1,8 @@
 #include "graphics/gles/GraphicsDevice.h"
 
+#include <algorithm>
 #include <bit>
 #include <limits>
-#include <set>
 #include <stdexcept>
 
 #include "common/Log.h"
@@ -64,7 +64,13 @@ GraphicsDevice::GraphicsDevice(const GraphicsDeviceInfo& info,
     : _info(info), _assetManager(std::move(assetManager)) {}
 
 GraphicsDevice::~GraphicsDevice() {
-    release();
+    try {
+        release();
+    } catch (const std::exception& error) {
+        common::log2Error(common::kCoreTag, "can't release the graphics device: %s", error.what());
+    } catch (...) {
+        common::log2Error(common::kCoreTag, "can't release the graphics device");
+    }
 }
 
 void GraphicsDevice::initialize() {
@@ -216,12 +222,15 @@ void GraphicsDevice::_addShader(Shaders& shaders, Compile compile, const std::st
     }
 }
 
-void GraphicsDevice::_deleteShaders(Shaders& shaders) {
-    // Several names may stand for the default shader.
-    std::set<std::uint32_t> deleted;
-    for (const auto& [name, shader] : shaders) {
-        if (deleted.insert(shader).second) {
-            _context->deleteShader(shader);
+void GraphicsDevice::_deleteShaders(Shaders& shaders) noexcept {
+    // Several names may stand for the default shader, so each is deleted at its first name only.
+    // A walk back allocates nothing, which a release may need: the lists are short.
+    for (auto entry = shaders.begin(); entry != shaders.end(); ++entry) {
+        const bool deleted = std::any_of(shaders.begin(), entry, [&](const auto& before) {
+            return before.second == entry->second;
+        });
+        if (!deleted && _context) {
+            _context->deleteShader(entry->second);
         }
     }
     shaders.clear();

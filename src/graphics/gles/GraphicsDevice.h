@@ -90,7 +90,7 @@ private:
 
     void _addShader(Shaders& shaders, Compile compile, const std::string& name,
                     const std::string& source);
-    void _deleteShaders(Shaders& shaders);
+    void _deleteShaders(Shaders& shaders) noexcept;
     std::shared_ptr<effect::ShaderProgram> _linkProgram(const std::string& vertexShaderName,
                                                         const std::string& fragmentShaderName);
 

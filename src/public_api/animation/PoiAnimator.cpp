@@ -3,6 +3,7 @@
 #include <orvex/maps/ViewBase.h>
 
 #include "public_api/animation/AnimatorBridge.h"
+#include "public_api/values/ShortOfMemory.h"
 #include "public_api/values/protocols/MapLabelManagerProtocol.h"
 
 namespace orvex::maps {
@@ -28,10 +29,13 @@ PoiAnimator::PoiAnimator(const std::shared_ptr<ViewBase>& view, std::string anim
     : _view(view), _animatorID(std::move(animatorID)) {}
 
 void PoiAnimator::start() {
-    if (const auto bridge = AnimatorBridge<Protocol>::Of(_view)) {
-        bridge->manager->startAnimator(_animatorID, bridge->viewName,
-                                       StopCompletion(weak_from_this(), &PoiAnimator::_callback));
-    }
+    detail::DoOrDrop("PoiAnimator::start", [&] {
+        if (const auto bridge = AnimatorBridge<Protocol>::Of(_view)) {
+            bridge->manager->startAnimator(
+                _animatorID, bridge->viewName,
+                StopCompletion(weak_from_this(), &PoiAnimator::_callback));
+        }
+    });
 }
 
 void PoiAnimator::stop() {

@@ -2,6 +2,7 @@
 #include <orvex/maps/Logger.h>
 #include <orvex/maps/OrvexMap.h>
 
+#include "public_api/values/ShortOfMemory.h"
 #include "public_api/values/protocols/MapLabelManagerProtocol.h"
 
 namespace orvex::maps {
@@ -18,15 +19,19 @@ std::optional<std::string> LabelManager::_viewName() const {
 }
 
 void LabelManager::addPoiStyle(const PoiStyle& style) {
-    if (const auto name = _viewName()) {
-        _manager->createPoiStyle(style.styles, style.styleID, *name);
-    }
+    detail::DoOrDrop("addPoiStyle", [&] {
+        if (const auto name = _viewName()) {
+            _manager->createPoiStyle(style.styles, style.styleID, *name);
+        }
+    });
 }
 
 void LabelManager::addWaveTextStyle(const WaveTextStyle& style) {
-    if (const auto name = _viewName()) {
-        _manager->createWaveTextStyle(style.styles, style.styleID, *name);
-    }
+    detail::DoOrDrop("addWaveTextStyle", [&] {
+        if (const auto name = _viewName()) {
+            _manager->createWaveTextStyle(style.styles, style.styleID, *name);
+        }
+    });
 }
 
 void LabelManager::removePoiStyle(const std::string& styleID) {
@@ -45,12 +50,17 @@ std::shared_ptr<LabelLayer> LabelManager::addLabelLayer(const LabelLayerOptions&
         Logger::registered().logWarn("LabelLayer " + option.layerID + " already exists.");
         return std::dynamic_pointer_cast<LabelLayer>(held);
     }
-    auto layer = std::make_shared<LabelLayer>(option);
-    _labelLayers[option.layerID] = layer;
-    layer->setMap(_view.lock());
-    layer->setManager(_manager);
-    _manager->createLabelLayer(option, *name);
-    return layer;
+    return detail::AnswerOrNone(
+        "addLabelLayer",
+        [&] {
+            auto layer = std::make_shared<LabelLayer>(option);
+            _labelLayers[option.layerID] = layer;
+            layer->setMap(_view.lock());
+            layer->setManager(_manager);
+            _manager->createLabelLayer(option, *name);
+            return layer;
+        },
+        [&] { _labelLayers.erase(option.layerID); }, std::shared_ptr<LabelLayer>());
 }
 
 void LabelManager::removeLabelLayer(const std::string& layerID) {
@@ -88,12 +98,17 @@ std::shared_ptr<LodLabelLayer> LabelManager::addLodLabelLayer(const LodLabelLaye
         Logger::registered().logWarn("LodLabelLayer " + option.layerID + " already exists.");
         return std::dynamic_pointer_cast<LodLabelLayer>(held);
     }
-    auto layer = std::make_shared<LodLabelLayer>(option);
-    _labelLayers[option.layerID] = layer;
-    layer->setMap(_view.lock());
-    layer->setManager(_manager);
-    _manager->createLodLabelLayer(option, *name);
-    return layer;
+    return detail::AnswerOrNone(
+        "addLodLabelLayer",
+        [&] {
+            auto layer = std::make_shared<LodLabelLayer>(option);
+            _labelLayers[option.layerID] = layer;
+            layer->setMap(_view.lock());
+            layer->setManager(_manager);
+            _manager->createLodLabelLayer(option, *name);
+            return layer;
+        },
+        [&] { _labelLayers.erase(option.layerID); }, std::shared_ptr<LodLabelLayer>());
 }
 
 void LabelManager::removeLodLabelLayer(const std::string& layerID) {
@@ -146,21 +161,33 @@ std::shared_ptr<PoiAnimator> LabelManager::addPoiAnimator(const std::string& ani
     if (!name) {
         return nullptr;
     }
+    const auto undo = [&] { _poiAnimators.erase(animatorID); };
     if (const auto* drop = dynamic_cast<const DropAnimationEffect*>(&effect)) {
-        auto animator = std::make_shared<PoiAnimator>(view, animatorID);
-        _poiAnimators[animatorID] = animator;
-        _manager->createDropPoiAnimator(animatorID, drop->interpolation(), drop->playCount(),
-                                        drop->pixelHeight(), drop->hideAtStop(),
-                                        drop->removeAtStop(), *name);
-        return animator;
+        return detail::AnswerOrNone(
+            "addPoiAnimator",
+            [&] {
+                auto animator = std::make_shared<PoiAnimator>(view, animatorID);
+                _poiAnimators[animatorID] = animator;
+                _manager->createDropPoiAnimator(animatorID, drop->interpolation(),
+                                                drop->playCount(), drop->pixelHeight(),
+                                                drop->hideAtStop(), drop->removeAtStop(), *name);
+                return animator;
+            },
+            undo, std::shared_ptr<PoiAnimator>());
     }
     if (const auto* keyFrames = dynamic_cast<const KeyFrameAnimationEffect*>(&effect)) {
-        auto animator = std::make_shared<PoiAnimator>(view, animatorID);
-        _poiAnimators[animatorID] = animator;
-        _manager->createKeyFramePoiAnimator(
-            animatorID, bridge::CopyKeyFrames(keyFrames->keyFrames()), 1, keyFrames->hideAtStop(),
-            keyFrames->removeAtStop(), keyFrames->resetToInitialState(), *name);
-        return animator;
+        return detail::AnswerOrNone(
+            "addPoiAnimator",
+            [&] {
+                auto animator = std::make_shared<PoiAnimator>(view, animatorID);
+                _poiAnimators[animatorID] = animator;
+                _manager->createKeyFramePoiAnimator(
+                    animatorID, bridge::CopyKeyFrames(keyFrames->keyFrames()), 1,
+                    keyFrames->hideAtStop(), keyFrames->removeAtStop(),
+                    keyFrames->resetToInitialState(), *name);
+                return animator;
+            },
+            undo, std::shared_ptr<PoiAnimator>());
     }
     return nullptr;
 }

@@ -2,6 +2,7 @@
 #include <orvex/maps/PoiBase.h>
 #include <orvex/maps/ViewBase.h>
 
+#include "public_api/values/ShortOfMemory.h"
 #include "public_api/values/protocols/MapLabelManagerProtocol.h"
 
 namespace orvex::maps {
@@ -41,9 +42,12 @@ std::optional<PoiBase::Bridge> PoiBase::_bridge() const {
 }
 
 void PoiBase::show() {
-    if (const auto bridge = _bridge()) {
-        bridge->manager->showPois({_itemID}, _layerID, _layerType, false, false, bridge->viewName);
-    }
+    detail::DoOrDrop("Poi::show", [&] {
+        if (const auto bridge = _bridge()) {
+            bridge->manager->showPois({_itemID}, _layerID, _layerType, false, false,
+                                      bridge->viewName);
+        }
+    });
 }
 
 void PoiBase::showWithAutoMove(std::function<void()> callback) {

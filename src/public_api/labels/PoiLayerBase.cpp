@@ -4,6 +4,7 @@
 #include <orvex/maps/Poi.h>
 #include <orvex/maps/PoiLayerBase.h>
 
+#include "public_api/values/ShortOfMemory.h"
 #include "public_api/values/protocols/MapLabelManagerProtocol.h"
 
 #include <algorithm>
@@ -94,19 +95,25 @@ std::shared_ptr<PoiT> PoiLayerBase<PoiT>::_addPoi(const PoiOptions& option, cons
         }
         return nullptr;
     }
-    const std::string itemID = option.itemID ? *option.itemID : _nextItemID();
-    auto poi = _makePoi(itemID);
-    if (const auto bridge = _bridge()) {
-        bridge::MapLabelManagerProtocol::Completion completion;
-        if (callback) {
-            completion = [weak = std::weak_ptr(poi), callback = std::move(callback)] {
-                callback(weak.lock());
-            };
-        }
-        bridge->manager.createPoi(itemID, option, at, _layerID, _kind.layerType, bridge->viewName,
-                                  std::move(completion));
-    }
-    return poi;
+    std::string itemID;
+    return detail::AnswerOrNone(
+        "addPoi",
+        [&] {
+            itemID = option.itemID ? *option.itemID : _nextItemID();
+            auto poi = _makePoi(itemID);
+            if (const auto bridge = _bridge()) {
+                bridge::MapLabelManagerProtocol::Completion completion;
+                if (callback) {
+                    completion = [weak = std::weak_ptr(poi), callback = std::move(callback)] {
+                        callback(weak.lock());
+                    };
+                }
+                bridge->manager.createPoi(itemID, option, at, _layerID, _kind.layerType,
+                                          bridge->viewName, std::move(completion));
+            }
+            return poi;
+        },
+        [&] { _poiItems.erase(itemID); }, std::shared_ptr<PoiT>());
 }
 
 template <class PoiT>
@@ -118,20 +125,31 @@ std::vector<std::shared_ptr<PoiT>> PoiLayerBase<PoiT>::_addPois(const PoiOptions
     }
     std::vector<std::string> ids;
     std::vector<std::shared_ptr<PoiT>> made;
-    std::vector<std::weak_ptr<PoiT>> weak;
-    ids.reserve(at.size());
-    made.reserve(at.size());
-    weak.reserve(at.size());
-    for (std::size_t i = 0; i < at.size(); ++i) {
-        ids.push_back(_nextItemID());
-        made.push_back(_makePoi(ids.back()));
-        weak.push_back(made.back());
-    }
-    if (const auto bridge = _bridge()) {
-        bridge->manager.createPois(ids, option, at, _layerID, _kind.layerType, bridge->viewName,
-                                   BatchCompletion<PoiT>(std::move(weak), std::move(callback)));
-    }
-    return made;
+    return detail::AnswerOrNone(
+        "addPois",
+        [&] {
+            std::vector<std::weak_ptr<PoiT>> weak;
+            ids.reserve(at.size());
+            made.reserve(at.size());
+            weak.reserve(at.size());
+            for (std::size_t i = 0; i < at.size(); ++i) {
+                ids.push_back(_nextItemID());
+                made.push_back(_makePoi(ids.back()));
+                weak.push_back(made.back());
+            }
+            if (const auto bridge = _bridge()) {
+                bridge->manager.createPois(
+                    ids, option, at, _layerID, _kind.layerType, bridge->viewName,
+                    BatchCompletion<PoiT>(std::move(weak), std::move(callback)));
+            }
+            return made;
+        },
+        [&] {
+            for (const auto& poi : made) {
+                _poiItems.erase(poi->itemID());
+            }
+        },
+        std::vector<std::shared_ptr<PoiT>>());
 }
 
 template <class PoiT>

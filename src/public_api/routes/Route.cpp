@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "public_api/values/ShortOfMemory.h"
 #include "public_api/values/protocols/MapRouteManagerProtocol.h"
 
 namespace orvex::maps {
@@ -141,39 +142,41 @@ std::shared_ptr<Route> RouteLayer::addRoute(const RouteOptions& option, AddCallb
         }
         return nullptr;
     }
-    std::string routeID;
-    if (option.routeID) {
-        if (_routes.contains(*option.routeID)) {
-            Warn("Route ID already exists.");
-            if (callback) {
-                callback(nullptr);
-            }
-            return nullptr;
+    if (option.routeID && _routes.contains(*option.routeID)) {
+        Warn("Route ID already exists.");
+        if (callback) {
+            callback(nullptr);
         }
-        routeID = *option.routeID;
-    } else {
-        routeID = _nextRouteID();
+        return nullptr;
     }
-    const auto route = std::make_shared<Route>(routeID, _layerID);
-    route->setView(_map);
-    _routes[routeID] = route;
+    std::string routeID;
+    return detail::AnswerOrNone(
+        "addRoute",
+        [&] {
+            routeID = option.routeID ? *option.routeID : _nextRouteID();
+            const auto route = std::make_shared<Route>(routeID, _layerID);
+            route->setView(_map);
+            _routes[routeID] = route;
 
-    const auto viewName = _viewName();
-    if (!viewName) {
-        return route;
-    }
-    bridge::MapRouteManagerProtocol::Callback completion;
-    if (callback) {
-        completion = [weak = std::weak_ptr(route), map = _map, callback = std::move(callback)] {
-            // Nothing is heard of a map that has gone.
-            if (!map.expired()) {
-                callback(weak.lock());
+            const auto viewName = _viewName();
+            if (!viewName) {
+                return route;
             }
-        };
-    }
-    _manager->createRoute(routeID, option.styleID, ToOrder(option.zOrder), option.segments,
-                          _layerID, std::move(completion), *viewName);
-    return route;
+            bridge::MapRouteManagerProtocol::Callback completion;
+            if (callback) {
+                completion = [weak = std::weak_ptr(route), map = _map,
+                              callback = std::move(callback)] {
+                    // Nothing is heard of a map that has gone.
+                    if (!map.expired()) {
+                        callback(weak.lock());
+                    }
+                };
+            }
+            _manager->createRoute(routeID, option.styleID, ToOrder(option.zOrder), option.segments,
+                                  _layerID, std::move(completion), *viewName);
+            return route;
+        },
+        [&] { _routes.erase(routeID); }, std::shared_ptr<Route>());
 }
 
 void RouteLayer::removeRoute(const std::string& routeID, Callback callback) {
@@ -274,11 +277,13 @@ RouteManager::RouteManager(const std::shared_ptr<OrvexMap>& view,
     : _view(view), _manager(std::move(manager)) {}
 
 void RouteManager::addRouteStyleSet(const RouteStyleSet& styleSet) {
-    const auto view = _view.lock();
-    if (view && _manager) {
-        _manager->createRouteStyleSet(styleSet.styles(), styleSet.patterns(), styleSet.styleSetID(),
-                                      view->viewName());
-    }
+    detail::DoOrDrop("addRouteStyleSet", [&] {
+        const auto view = _view.lock();
+        if (view && _manager) {
+            _manager->createRouteStyleSet(styleSet.styles(), styleSet.patterns(),
+                                          styleSet.styleSetID(), view->viewName());
+        }
+    });
 }
 
 std::shared_ptr<RouteLayer> RouteManager::addRouteLayer(const std::string& layerID,
@@ -287,13 +292,24 @@ std::shared_ptr<RouteLayer> RouteManager::addRouteLayer(const std::string& layer
         Warn("RouteLayer " + layerID + " already exists.");
         return found->second;
     }
-    auto layer = std::make_shared<RouteLayer>(layerID, zOrder);
-    layer->attach(_view, _manager);
-    _layers[layerID] = layer;
-    if (const auto view = _view.lock(); view && _manager) {
-        _manager->createRouteLayer(layerID, ToOrder(zOrder), view->viewName());
-    }
-    return layer;
+    return detail::AnswerOrNone(
+        "addRouteLayer",
+        [&] {
+            auto layer = std::make_shared<RouteLayer>(layerID, zOrder);
+            layer->attach(_view, _manager);
+            _layers[layerID] = layer;
+            if (const auto view = _view.lock(); view && _manager) {
+                _manager->createRouteLayer(layerID, ToOrder(zOrder), view->viewName());
+            }
+            return layer;
+        },
+        [&] {
+            if (const auto found = _layers.find(layerID); found != _layers.end()) {
+                found->second->detach();
+                _layers.erase(found);
+            }
+        },
+        std::shared_ptr<RouteLayer>());
 }
 
 std::shared_ptr<RouteLayer> RouteManager::getRouteLayer(const std::string& layerID) const {

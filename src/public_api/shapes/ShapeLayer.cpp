@@ -228,16 +228,20 @@ bool ShapeManager::_reach(std::string& viewName) const {
 }
 
 void ShapeManager::addPolygonStyleSet(const PolygonStyleSet& styleSet) {
-    if (std::string viewName; _reach(viewName)) {
-        _manager->createPolygonStyleSet(styleSet.styles, styleSet.styleSetID, viewName);
-    }
+    detail::DoOrDrop("addPolygonStyleSet", [&] {
+        if (std::string viewName; _reach(viewName)) {
+            _manager->createPolygonStyleSet(styleSet.styles, styleSet.styleSetID, viewName);
+        }
+    });
 }
 
 void ShapeManager::addPolylineStyleSet(const PolylineStyleSet& styleSet) {
-    if (std::string viewName; _reach(viewName)) {
-        _manager->createPolylineStyleSet(styleSet.styles, styleSet.styleSetID,
-                                         static_cast<std::int64_t>(styleSet.capType), viewName);
-    }
+    detail::DoOrDrop("addPolylineStyleSet", [&] {
+        if (std::string viewName; _reach(viewName)) {
+            _manager->createPolylineStyleSet(styleSet.styles, styleSet.styleSetID,
+                                             static_cast<std::int64_t>(styleSet.capType), viewName);
+        }
+    });
 }
 
 std::shared_ptr<ShapeLayer> ShapeManager::addShapeLayer(const std::string& layerID,
@@ -247,15 +251,20 @@ std::shared_ptr<ShapeLayer> ShapeManager::addShapeLayer(const std::string& layer
         Logger::registered().logWarn("ShapeLayer " + layerID + " already exists.");
         return found->second;
     }
-    auto layer = std::make_shared<ShapeLayer>(layerID, zOrder);
-    _shapeLayers.emplace(layerID, layer);
-    layer->setMap(std::dynamic_pointer_cast<OrvexMap>(_view.lock()));
-    layer->setManager(_manager);
-    if (std::string viewName; _reach(viewName)) {
-        _manager->createShapeLayer(layerID, static_cast<std::int32_t>(zOrder),
-                                   static_cast<std::int64_t>(passType), viewName);
-    }
-    return layer;
+    return detail::AnswerOrNone(
+        "addShapeLayer",
+        [&] {
+            auto layer = std::make_shared<ShapeLayer>(layerID, zOrder);
+            _shapeLayers.emplace(layerID, layer);
+            layer->setMap(std::dynamic_pointer_cast<OrvexMap>(_view.lock()));
+            layer->setManager(_manager);
+            if (std::string viewName; _reach(viewName)) {
+                _manager->createShapeLayer(layerID, static_cast<std::int32_t>(zOrder),
+                                           static_cast<std::int64_t>(passType), viewName);
+            }
+            return layer;
+        },
+        [&] { _shapeLayers.erase(layerID); }, std::shared_ptr<ShapeLayer>());
 }
 
 std::shared_ptr<ShapeLayer> ShapeManager::getShapeLayer(const std::string& layerID) const {

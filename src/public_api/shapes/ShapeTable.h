@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "public_api/values/ShortOfMemory.h"
 #include "public_api/values/protocols/MapVectorShapeManagerProtocol.h"
 
 namespace orvex::maps::detail {
@@ -28,6 +29,7 @@ struct ShapeKind<MapPolygonShape> {
     static constexpr std::int64_t kType = bridge::kPolygonShapeType;
     static constexpr const char* kInvalid = "Invalid MapPolygonShapeOptions.";
     static constexpr const char* kTaken = "MapPolygonShape ID already exists.";
+    static constexpr const char* kAddition = "addMapPolygonShape";
     static std::shared_ptr<MapPolygonShape> Make(const std::optional<std::string>& layerID,
                                                  const std::string& shapeID, const Options&) {
         return std::make_shared<MapPolygonShape>(layerID, shapeID);
@@ -40,6 +42,7 @@ struct ShapeKind<PolygonShape> {
     static constexpr std::int64_t kType = bridge::kPolygonShapeType;
     static constexpr const char* kInvalid = "Invalid PolygonShapeOptions.";
     static constexpr const char* kTaken = "PolygonShape ID already exists.";
+    static constexpr const char* kAddition = "addPolygonShape";
     static std::shared_ptr<PolygonShape> Make(const std::optional<std::string>& layerID,
                                               const std::string& shapeID, const Options& options) {
         return std::make_shared<PolygonShape>(layerID, shapeID, options);
@@ -52,6 +55,7 @@ struct ShapeKind<MapPolylineShape> {
     static constexpr std::int64_t kType = bridge::kPolylineShapeType;
     static constexpr const char* kInvalid = "Invalid MapPolylineShapeOptions.";
     static constexpr const char* kTaken = "MapPolylineShape ID already exists.";
+    static constexpr const char* kAddition = "addMapPolylineShape";
     static std::shared_ptr<MapPolylineShape> Make(const std::optional<std::string>& layerID,
                                                   const std::string& shapeID, const Options&) {
         return std::make_shared<MapPolylineShape>(layerID, shapeID);
@@ -64,6 +68,7 @@ struct ShapeKind<PolylineShape> {
     static constexpr std::int64_t kType = bridge::kPolylineShapeType;
     static constexpr const char* kInvalid = "Invalid PolylineShapeOptions.";
     static constexpr const char* kTaken = "PolylineShape ID already exists.";
+    static constexpr const char* kAddition = "addPolylineShape";
     static std::shared_ptr<PolylineShape> Make(const std::optional<std::string>& layerID,
                                                const std::string& shapeID, const Options& options) {
         return std::make_shared<PolylineShape>(layerID, shapeID, options);
@@ -196,19 +201,27 @@ std::shared_ptr<Kind> AddOne(ShapeTable table, typename ShapeKind<Kind>::Options
     if (options.shapeID && table.shapes.contains(*options.shapeID)) {
         return refuse(ShapeKind<Kind>::kTaken);
     }
-    const std::string shapeID = options.shapeID ? *options.shapeID : table.makeAutoID();
-    auto shape = MakeShape<Kind>(table, shapeID, options);
-    if (send) {
-        bridge::ShapeCompletion completion;
-        if (callback) {
-            completion = [weak = std::weak_ptr<Kind>(shape), callback] { callback(weak.lock()); };
-        }
-        // The points are moved on, not copied: the bridge converts them once.
-        std::vector<typename ShapeKind<Kind>::Options> list;
-        list.push_back(std::move(options));
-        send(std::vector{shapeID}, std::move(list), std::move(completion));
-    }
-    return shape;
+    std::string shapeID;
+    return AnswerOrNone(
+        ShapeKind<Kind>::kAddition,
+        [&] {
+            shapeID = options.shapeID ? *options.shapeID : table.makeAutoID();
+            auto shape = MakeShape<Kind>(table, shapeID, options);
+            if (send) {
+                bridge::ShapeCompletion completion;
+                if (callback) {
+                    completion = [weak = std::weak_ptr<Kind>(shape), callback] {
+                        callback(weak.lock());
+                    };
+                }
+                // The points are moved on, not copied: the bridge converts them once.
+                std::vector<typename ShapeKind<Kind>::Options> list;
+                list.push_back(std::move(options));
+                send(std::vector{shapeID}, std::move(list), std::move(completion));
+            }
+            return shape;
+        },
+        [&] { table.shapes.erase(shapeID); }, std::shared_ptr<Kind>());
 }
 
 template <class Kind>
@@ -220,51 +233,67 @@ std::optional<ShapeList<Kind>> AddMany(
     ShapeTable table, std::vector<typename ShapeKind<Kind>::Options> options,
     const std::function<void(std::optional<ShapeList<Kind>>)>& callback, const Send& send,
     bool emptyResultIsAList) {
-    ShapeList<Kind> result;
-    std::vector<std::string> newIDs;
-    std::vector<typename ShapeKind<Kind>::Options> newOptions;
-    for (auto& option : options) {
-        if (!option.isValid()) {
-            continue;
-        }
-        if (option.shapeID) {
-            if (const auto held = table.shapes.find(*option.shapeID); held != table.shapes.end()) {
-                // One of this kind is reused. One of another kind stays as it is: the engine
-                // would refuse a second shape under its id.
-                if (const auto same = std::dynamic_pointer_cast<Kind>(held->second)) {
-                    result.push_back(same);
+    // What is made here is listed first, so that a call that memory runs short for takes back
+    // every shape that it made.
+    std::vector<std::string> madeIDs;
+    return AnswerOrNone(
+        ShapeKind<Kind>::kAddition,
+        [&]() -> std::optional<ShapeList<Kind>> {
+            madeIDs.reserve(options.size());
+            ShapeList<Kind> result;
+            std::vector<std::string> newIDs;
+            std::vector<typename ShapeKind<Kind>::Options> newOptions;
+            for (auto& option : options) {
+                if (!option.isValid()) {
+                    continue;
                 }
-                continue;
-            }
-        }
-        const std::string shapeID = option.shapeID ? *option.shapeID : table.makeAutoID();
-        result.push_back(MakeShape<Kind>(table, shapeID, option));
-        newIDs.push_back(shapeID);
-        newOptions.push_back(std::move(option));
-    }
-    if (newOptions.empty()) {
-        if (callback) {
-            callback(std::nullopt);
-        }
-        return emptyResultIsAList ? std::optional(result) : std::nullopt;
-    }
-    if (send) {
-        bridge::ShapeCompletion completion;
-        if (callback) {
-            std::vector<std::weak_ptr<Kind>> boxes(result.begin(), result.end());
-            completion = [boxes = std::move(boxes), callback] {
-                ShapeList<Kind> alive;
-                for (const auto& box : boxes) {
-                    if (auto shape = box.lock()) {
-                        alive.push_back(std::move(shape));
+                if (option.shapeID) {
+                    if (const auto held = table.shapes.find(*option.shapeID);
+                        held != table.shapes.end()) {
+                        // One of this kind is reused. One of another kind stays as it is: the
+                        // engine would refuse a second shape under its id.
+                        if (const auto same = std::dynamic_pointer_cast<Kind>(held->second)) {
+                            result.push_back(same);
+                        }
+                        continue;
                     }
                 }
-                callback(alive.empty() ? std::nullopt : std::optional(std::move(alive)));
-            };
-        }
-        send(std::move(newIDs), std::move(newOptions), std::move(completion));
-    }
-    return result;
+                const std::string shapeID = option.shapeID ? *option.shapeID : table.makeAutoID();
+                madeIDs.push_back(shapeID);
+                result.push_back(MakeShape<Kind>(table, shapeID, option));
+                newIDs.push_back(shapeID);
+                newOptions.push_back(std::move(option));
+            }
+            if (newOptions.empty()) {
+                if (callback) {
+                    callback(std::nullopt);
+                }
+                return emptyResultIsAList ? std::optional(result) : std::nullopt;
+            }
+            if (send) {
+                bridge::ShapeCompletion completion;
+                if (callback) {
+                    std::vector<std::weak_ptr<Kind>> boxes(result.begin(), result.end());
+                    completion = [boxes = std::move(boxes), callback] {
+                        ShapeList<Kind> alive;
+                        for (const auto& box : boxes) {
+                            if (auto shape = box.lock()) {
+                                alive.push_back(std::move(shape));
+                            }
+                        }
+                        callback(alive.empty() ? std::nullopt : std::optional(std::move(alive)));
+                    };
+                }
+                send(std::move(newIDs), std::move(newOptions), std::move(completion));
+            }
+            return result;
+        },
+        [&] {
+            for (const std::string& id : madeIDs) {
+                table.shapes.erase(id);
+            }
+        },
+        std::optional<ShapeList<Kind>>());
 }
 
 /// Takes the shapes of this kind out of the table, detached from their view. Returns their ids.

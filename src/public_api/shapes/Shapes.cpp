@@ -1,6 +1,7 @@
 #include <orvex/maps/Shapes.h>
 #include <orvex/maps/ViewBase.h>
 
+#include "public_api/values/ShortOfMemory.h"
 #include "public_api/values/protocols/MapDimScreenManagerProtocol.h"
 #include "public_api/values/protocols/MapVectorShapeManagerProtocol.h"
 
@@ -40,12 +41,14 @@ std::shared_ptr<bridge::MapDimScreenManagerProtocol> ShapeHandle::_dim(
 }
 
 void ShapeHandle::show() {
-    std::string viewName;
-    if (const auto vectors = _vectors(viewName)) {
-        vectors->showShapes({_shapeID}, _shapeType, _layerID.value_or(""), viewName);
-    } else if (const auto dim = _dim(viewName)) {
-        dim->showShapes({_shapeID}, viewName);
-    }
+    detail::DoOrDrop("Shape::show", [&] {
+        std::string viewName;
+        if (const auto vectors = _vectors(viewName)) {
+            vectors->showShapes({_shapeID}, _shapeType, _layerID.value_or(""), viewName);
+        } else if (const auto dim = _dim(viewName)) {
+            dim->showShapes({_shapeID}, viewName);
+        }
+    });
 }
 
 void ShapeHandle::hide() {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "math/Truncate.h"
+#include "public_api/values/ShortOfMemory.h"
 #include "public_api/values/protocols/MapCameraManagerProtocol.h"
 #include "public_api/values/protocols/MapGlobalAttributeManagerProtocol.h"
 #include "public_api/values/protocols/MapGuiManagerProtocol.h"
@@ -67,35 +68,46 @@ OrvexMap::~OrvexMap() {
 
 const std::shared_ptr<LabelManager>& OrvexMap::getLabelManager() {
     if (!_labelManager) {
-        _labelManager = std::make_shared<LabelManager>(_self(), engineInterface());
+        detail::DoOrDrop("getLabelManager", [&] {
+            _labelManager = std::make_shared<LabelManager>(_self(), engineInterface());
+        });
     }
     return _labelManager;
 }
 
 const std::shared_ptr<TrackingManager>& OrvexMap::getTrackingManager() {
     if (!_trackingManager) {
-        _trackingManager = std::make_shared<TrackingManager>(_self(), engineInterface());
+        detail::DoOrDrop("getTrackingManager", [&] {
+            _trackingManager = std::make_shared<TrackingManager>(_self(), engineInterface());
+        });
     }
     return _trackingManager;
 }
 
 const std::shared_ptr<RouteManager>& OrvexMap::getRouteManager() {
     if (!_routeManager) {
-        _routeManager = std::make_shared<RouteManager>(
-            _self(), engineInterface()->fetch<bridge::MapRouteManagerProtocol>());
+        detail::DoOrDrop("getRouteManager", [&] {
+            _routeManager = std::make_shared<RouteManager>(
+                _self(), engineInterface()->fetch<bridge::MapRouteManagerProtocol>());
+        });
     }
     return _routeManager;
 }
 
 void OrvexMap::moveCamera(const CameraUpdate& cameraUpdate, CameraCallback callback) {
-    const bool hasCallback = _awaitCamera(std::move(callback));
-    _cameraManager->moveCameraWithCameraUpdate(cameraUpdate, viewName(), hasCallback);
+    detail::DoOrDrop("moveCamera", [&] {
+        const bool hasCallback = _awaitCamera(std::move(callback));
+        _cameraManager->moveCameraWithCameraUpdate(cameraUpdate, viewName(), hasCallback);
+    });
 }
 
 void OrvexMap::animateCamera(const CameraUpdate& cameraUpdate,
                              const CameraAnimationOptions& options, CameraCallback callback) {
-    const bool hasCallback = _awaitCamera(std::move(callback));
-    _cameraManager->animateCameraWithCameraUpdate(cameraUpdate, options, viewName(), hasCallback);
+    detail::DoOrDrop("animateCamera", [&] {
+        const bool hasCallback = _awaitCamera(std::move(callback));
+        _cameraManager->animateCameraWithCameraUpdate(cameraUpdate, options, viewName(),
+                                                      hasCallback);
+    });
 }
 
 void OrvexMap::resetCameraOrientation(const CameraAnimationOptions& options,

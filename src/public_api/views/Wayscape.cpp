@@ -1,5 +1,6 @@
 #include <orvex/maps/Wayscape.h>
 
+#include "public_api/values/ShortOfMemory.h"
 #include "public_api/values/protocols/PanoramaManagerProtocol.h"
 #include "public_api/values/protocols/PanoramaViewInfoManagerProtocol.h"
 
@@ -41,9 +42,12 @@ void Wayscape::requestWayscape(const MapPoint& position,
 void Wayscape::requestWayscape(const MapPoint& position, const std::optional<std::string>& panoID,
                                const std::optional<std::vector<PanoramaMarker>>& markers,
                                const std::optional<WayscapeLookAt>& lookAt) {
-    if (_manager) {
-        _manager->requestWayscapeWithPanoViewName(viewName(), panoID, position, markers, lookAt);
-    }
+    detail::DoOrDrop("requestWayscape", [&] {
+        if (_manager) {
+            _manager->requestWayscapeWithPanoViewName(viewName(), panoID, position, markers,
+                                                      lookAt);
+        }
+    });
 }
 
 void Wayscape::linkMapView(const std::string& mapViewName) {

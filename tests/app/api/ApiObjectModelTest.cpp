@@ -67,7 +67,8 @@ public:
     }
 
     std::map<std::string, std::shared_ptr<Item>> items;
-    AsyncApiObjectInitializer initializer{_engine};
+    AsyncApiObjectInitializer initializer{_engine,
+                                          [this](const std::string& id) { items.erase(id); }};
 
 private:
     void _doRelease() override {
@@ -107,11 +108,15 @@ TEST_F(ApiModel, AnObjectRunsEachHookOnlyInItsTurn) {
         const char* hooks;
         bool initialized;
         const char* error;
+        std::size_t errors = 1;
     } cases[] = {
-        {"EDR", 0, "", false, nullptr},
-        {"RIIEEDDE", 0, "IEDE", true, nullptr},
-        {"IERRE", 0, "IEDR", false, nullptr},
-        {"IE", 'I', "IE", true, "[E][ZelCore] fail to initialize item: failing"},
+        {"EDR", 0, "", false, nullptr, 0},
+        {"RIIEEDDE", 0, "IEDE", true, nullptr, 0},
+        {"IERRE", 0, "IEDR", false, nullptr, 0},
+        // What an initialization that failed had made is released, and nothing is enabled; the
+        // next initialization tries again.
+        {"IE", 'I', "IR", false, "[E][ZelCore] fail to initialize item: failing"},
+        {"IEIE", 'I', "IRIR", false, "[E][ZelCore] fail to initialize item: failing", 2},
         {"IER", 'D', "IED", true, "[E][ZelCore] fail to release item: failing"},
         {"IRR", 'R', "IR", false, "[E][ZelCore] fail to release item: failing"},
     };
@@ -130,7 +135,7 @@ TEST_F(ApiModel, AnObjectRunsEachHookOnlyInItsTurn) {
         EXPECT_EQ(item->hooks, c.hooks);
         EXPECT_EQ(item->isInitialize(), c.initialized);
         EXPECT_EQ(item->isEnable(), item->hooks.ends_with('E'));
-        EXPECT_EQ(log.count(c.error ? c.error : "fail"), c.error ? 1u : 0u);
+        EXPECT_EQ(log.count(c.error ? c.error : "fail"), c.errors);
     }
     EXPECT_NE(AppObjectKey::Next(), AppObjectKey::Next());
 }
@@ -194,7 +199,9 @@ TEST_F(ApiModel, ABuiltObjectIsEnabledOnlyIfItsOwnerStillHoldsIt) {
     EXPECT_EQ(replaced->hooks, "IR");
     EXPECT_EQ(successor->hooks, "IE");
     EXPECT_EQ(removed->hooks, "IR");
-    EXPECT_EQ(batch[0]->hooks, "IE");
+    // Not kept: adding it again makes it again.
+    EXPECT_EQ(batch[0]->hooks, "IR");
+    EXPECT_FALSE(layer->items.contains("c"));
     EXPECT_EQ(batch[1]->hooks, "IR");
     EXPECT_EQ(completions, 4);
     EXPECT_FALSE(layer->initializer.isBuilding());

@@ -30,8 +30,9 @@ long sweep(const std::function<void()>& make, const std::function<void()>& relea
             const test::FailingAllocation failing(allowed);
             try {
                 make();
-            } catch (const std::bad_alloc&) {
-                // A manager's initialization passes it on; the view that makes it is taken back.
+            } catch (const std::exception&) {
+                // A manager's initialization passes it on, or that a part of its own could not be
+                // made; the view that makes it is taken back.
             }
             failed = test::FailingAllocation::hasFailed();
         }
@@ -81,8 +82,8 @@ protected:
 };
 
 // A manager whose initialization ran short holds only some of its defaults and its styles set; a
-// layer added to it, or the dim screen's, may have run short in its own initialization, which
-// counts as done, and is enabled all the same.
+// layer added to it, or the dim screen's, may have run short in its own initialization, which then
+// released what it made and is not kept.
 TEST_F(HalfMade, ManagersAndLayersThatRanOutOfMemoryAsTheyWereMadeReleaseWhatTheyMade) {
     const long vectors = sweepManager<MapVectorManager>(
         [](MapVectorManager& manager) { manager.addLayer({.id = "shapes"}); });
@@ -92,8 +93,12 @@ TEST_F(HalfMade, ManagersAndLayersThatRanOutOfMemoryAsTheyWereMadeReleaseWhatThe
         [](MapRouteManager& manager) { manager.addLayer({.id = "routes", .zOrder = 1}); });
     EXPECT_TRUE(sceneHoldsNoneOf({"routes", "routes_p"}));
 
-    const long dimScreen = sweepManager<MapDimScreenManager>(
-        [](MapDimScreenManager& manager) { manager.getDimScreenLayer()->setVisible(true); });
+    const long dimScreen = sweepManager<MapDimScreenManager>([](MapDimScreenManager& manager) {
+        // Null where memory was too short for it: the next call makes it again.
+        if (const auto layer = manager.getDimScreenLayer()) {
+            layer->setVisible(true);
+        }
+    });
     EXPECT_TRUE(sceneHoldsNoneOf({"highlight_on_dim_screen", "dim_screen_rect"}));
 
     const long camera = sweepManager<MapCameraManager>([](MapCameraManager&) {}, true);
@@ -136,6 +141,38 @@ TEST_F(HalfMade, LayersThatRanOutOfMemoryAsTheyWereInitializedReleaseWhatTheyMad
                                                                  shape::LayerData{.id = "dim"});
               }),
               2);
+}
+
+// A layer that ran short as it was made is not kept: what the host adds to it meanwhile goes to the
+// stand-in that an unknown id finds, which is whole, and the next addition makes the layer. Before,
+// such a layer was kept, and a route added to it was null.
+TEST_F(HalfMade, ALayerThatRanOutOfMemoryAsItWasAddedIsNotKeptAndTheNextAdditionMakesIt) {
+    const auto routes = std::make_shared<MapRouteManager>(engine.get(), view.get());
+    routes->initialize();
+    routes->enable();
+    const auto standIn = routes->getLayer("unknown");
+    int halfMade = 0;
+    const long points = sweep(
+        [&] {
+            const auto layer = routes->addLayer({.id = "routes", .zOrder = 1});
+            // As the bridge adds a host's route: shown at once.
+            layer->addRoute({.id = "route", .zOrder = 0, .segments = {}, .style = nullptr}, {})
+                ->show();
+        },
+        [&] {
+            if (routes->getLayer("routes") == standIn) {
+                ++halfMade;
+                EXPECT_TRUE(sceneHoldsNoneOf({"routes", "routes_p"}));
+                // Memory back, the next call makes it.
+                EXPECT_NE(routes->addLayer({.id = "routes", .zOrder = 1}), standIn);
+            }
+            engine.finishProcessing();
+            routes->removeLayer("routes");
+            standIn->clearAllRoutes();
+        });
+    EXPECT_GT(points, 2);
+    EXPECT_GT(halfMade, 0);
+    routes->release();
 }
 
 }  // namespace

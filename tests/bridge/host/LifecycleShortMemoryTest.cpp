@@ -81,6 +81,18 @@ private:
     static inline thread_local long _left = -1;
 };
 
+/// Memory that stays short for a while: the N-th allocation of the thread fails, and the `Burst`
+/// - 1 after it too.
+template <long Burst>
+class FailingFor : public FailingAllocation {
+public:
+    explicit FailingFor(long allowed) : FailingAllocation(allowed, Burst) {}
+};
+
+/// How many allocations in a row fail in the sweeps of memory that stays short: more than a stop
+/// or a release of one view makes in its longest step.
+constexpr long kBurst = 400;
+
 enum class Views { Map, Panorama, Both };
 
 // How many tests each sweep is split into, so that each test takes a fair share of its time.
@@ -91,6 +103,13 @@ constexpr int kRemovalShares = 1;
 constexpr int kAdditionShares = 24;
 // Two views side by side take some 6,100 points to add, against 2,400 to 3,600 for one.
 constexpr int kBothAdditionShares = 48;
+constexpr int kHostCallShares = 4;
+// Runs with allocations failing at random: one in `kOneIn` of the UI thread's, from each seed up
+// to `kRandomSeeds`, over `kRandomFrames` frames and a stop.
+constexpr int kRandomShares = 2;
+constexpr std::uint64_t kRandomSeeds = 16;
+constexpr long kOneIn = 50;
+constexpr int kRandomFrames = 30;
 // The Metal container's, of both views side by side.
 constexpr int kMetalStartShares = 32;
 constexpr int kMetalStopShares = 6;
@@ -358,6 +377,42 @@ INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AStopThatMemoryRunsOutFor,
                          testing::ValuesIn(withMetal(pointsOf(kStopShares), kMetalStopShares)),
                          testNameOf);
 
+using AStopThatMemoryRunsShortForAWhile = LifecycleShortMemory;
+
+/// Each allocation from the N-th on fails for a while: every release of the stop that needs memory
+/// runs short, and what the stop releases after it still is, once.
+TEST_P(AStopThatMemoryRunsShortForAWhile, ReleasesEveryViewAndTheEngineStartsAgain) {
+    startStage();
+    sweep<FailingFor<kBurst>>(
+        "stop, memory short for a while", [&] { stage->stop(); },
+        [&](long point) {
+            EXPECT_FALSE(stage->host.controller.engineStarted()) << "point " << point;
+            expectSound(*stage, point);
+        });
+}
+
+INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AStopThatMemoryRunsShortForAWhile,
+                         testing::ValuesIn(withMetal(pointsOf(kStopShares), kMetalStopShares)),
+                         testNameOf);
+
+using ATeardownThatMemoryRunsShortForAWhile = LifecycleShortMemory;
+
+TEST_P(ATeardownThatMemoryRunsShortForAWhile, EndsNothing) {
+    startStage();
+    sweep<FailingFor<kBurst>>(
+        "teardown, memory short for a while", [&] { stage.reset(); },
+        [&](long point) {
+            stage.reset();
+            stage.emplace(application, views());
+            expectSound(*stage, point);
+        });
+}
+
+INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, ATeardownThatMemoryRunsShortForAWhile,
+                         testing::ValuesIn(withMetal(pointsOf(kTeardownShares),
+                                                     kMetalTeardownShares)),
+                         testNameOf);
+
 using ATeardownThatMemoryRunsOutFor = LifecycleShortMemory;
 
 TEST_P(ATeardownThatMemoryRunsOutFor, EndsNothing) {
@@ -496,6 +551,229 @@ TEST_P(AResizeThatMemoryRunsOutFor, IsTakenOnceMemoryIsBack) {
 INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AResizeThatMemoryRunsOutFor,
                          testing::Values(Point{Views::Both, {0, 1}, false},
                                          Point{Views::Both, {0, 1}, true}),
+                         testNameOf);
+
+/// A square of `side` degrees around `centre`.
+std::vector<maps::MapPoint> squareAround(const maps::MapPoint& centre, double side) {
+    const maps::GeoCoordinate at = centre.wgsCoord();
+    const double half = side / 2;
+    return {maps::MapPoint(at.longitude - half, at.latitude - half),
+            maps::MapPoint(at.longitude + half, at.latitude - half),
+            maps::MapPoint(at.longitude + half, at.latitude + half),
+            maps::MapPoint(at.longitude - half, at.latitude + half),
+            maps::MapPoint(at.longitude - half, at.latitude - half)};
+}
+
+maps::ImagePtr solidSquare(std::uint32_t side, std::uint32_t rgba) {
+    std::vector<std::uint8_t> pixels;
+    for (std::uint32_t i = 0; i < side * side; ++i) {
+        for (const int shift : {24, 16, 8, 0}) {
+            pixels.push_back(static_cast<std::uint8_t>(rgba >> shift));
+        }
+    }
+    return maps::Image::FromPixels(side, side, std::move(pixels));
+}
+
+/// What a host asks of its map once it is there, made before it asks, since a host's own values
+/// are its own to make: a style and a layer of POIs with a shown POI, a route, a shape, and a
+/// camera move.
+struct Asks {
+    Asks(const maps::MapPoint& centre, const maps::OrvexMap& map)
+        : camera(maps::CameraUpdate::make(centre, map)) {
+        maps::PoiTextStyle text{.textLineStyles = {{}}};
+        poiStyle = {
+            .styleID = "red",
+            .styles = {{.iconStyle = {.symbol = solidSquare(24, 0xFF0000FF)}, .textStyle = text}}};
+        poiLayer = {.layerID = "shops", .zOrder = 5};
+        poi = {.styleID = "red", .itemID = "corner"};
+        at = centre;
+        routeStyle = maps::RouteStyleSet(
+            "line", {maps::RouteStyle{{maps::PerLevelRouteStyle{
+                        .width = 8, .color = maps::Color::Hex(0x0000FF), .level = 0}}}});
+        const std::vector<maps::MapPoint> corners = squareAround(centre, 0.004);
+        route.styleID = "line";
+        route.routeID = "walk";
+        route.segments = {maps::RouteSegment{{corners[0], corners[2]}, 0}};
+        areaStyle = {.styleSetID = "area",
+                     .styles = {{.styles = {{.color = maps::Color::Hex(0x00FF00)}}}}};
+        area = {.shapeID = "park",
+                .styleID = "area",
+                .polygons = {maps::MapPolygon(squareAround(centre, 0.002), {}, 0)}};
+        ids = {"shops", "way", "areas"};
+    }
+
+    maps::CameraUpdate camera;
+    maps::PoiStyle poiStyle;
+    maps::LabelLayerOptions poiLayer;
+    maps::PoiOptions poi;
+    maps::MapPoint at;
+    maps::RouteStyleSet routeStyle{"", {}};
+    maps::RouteOptions route;
+    maps::PolygonStyleSet areaStyle;
+    maps::MapPolygonShapeOptions area;
+    std::vector<std::string> ids;
+};
+
+/// The host's calls. Each answers as its header says where memory is short: a manager or an item
+/// that could not be made is none, and a change that could not be posted is dropped. The shape's
+/// options, which the call takes by value, are moved in, as a copy would be the host's own.
+void askOfTheMap(maps::OrvexMap& map, Asks& asks) {
+    if (const auto& labels = map.getLabelManager()) {
+        labels->addPoiStyle(asks.poiStyle);
+        if (const auto layer = labels->addLabelLayer(asks.poiLayer)) {
+            // As a host asks again: the POI that it has is shown, or made.
+            auto poi = layer->getPoi(*asks.poi.itemID);
+            if (!poi) {
+                poi = layer->addPoi(asks.poi, asks.at);
+            }
+            if (poi) {
+                poi->show();
+            }
+        }
+    }
+    if (const auto& routes = map.getRouteManager()) {
+        routes->addRouteStyleSet(asks.routeStyle);
+        if (const auto layer = routes->addRouteLayer(asks.ids[1], 0);
+            layer && !layer->getRoute(*asks.route.routeID)) {
+            layer->addRoute(asks.route);
+        }
+    }
+    if (const auto& shapes = map.getShapeManager()) {
+        shapes->addPolygonStyleSet(asks.areaStyle);
+        if (const auto layer = shapes->addShapeLayer(asks.ids[2], 10000)) {
+            auto area = layer->getMapPolygonShape(*asks.area.shapeID);
+            if (!area) {
+                area = layer->addMapPolygonShape(std::move(asks.area));
+            }
+            if (area) {
+                area->show();
+            }
+        }
+    }
+    map.moveCamera(asks.camera);
+}
+
+/// Takes away what `askOfTheMap` added, as a host would before asking again.
+void takeBackFromTheMap(maps::OrvexMap& map) {
+    if (const auto& labels = map.getLabelManager()) {
+        labels->removeLabelLayer("shops");
+    }
+    if (const auto& routes = map.getRouteManager()) {
+        routes->removeRouteLayer("way");
+    }
+    if (const auto& shapes = map.getShapeManager()) {
+        shapes->removeShapeLayer("areas");
+    }
+}
+
+template <long Burst>
+class HostCallsThatMemoryRunsShortFor : public LifecycleShortMemory {
+protected:
+    /// Sweeps the host's calls on the map, with `Burst` allocations in a row failing from the N-th
+    /// on: no exception reaches the host, and once memory is back, the same calls made again draw
+    /// what they draw where memory never ran short: what could not be made was not kept as made.
+    void sweepTheCalls() {
+        startStage();
+        const auto map = stage->host.controller.getView<maps::OrvexMap>("map");
+        ASSERT_TRUE(map);
+        const maps::MapPoint centre = application.town("map").defaultPosition();
+        std::optional<Asks> asks(std::in_place, centre, *map);
+        askOfTheMap(*map, *asks);
+        const Picture asked = settled(*stage);
+        takeBackFromTheMap(*map);
+        stage->host.settle();
+        asks.emplace(centre, *map);
+        // Beside the map, the panorama is asked for its spot again, as a host does.
+        const auto pano = stage->host.controller.getView<maps::Wayscape>("pano");
+        const maps::MapPoint spot = stage->placeOf("101");
+        const auto askOfBoth = [&] {
+            askOfTheMap(*map, *asks);
+            if (pano) {
+                pano->requestWayscape(spot, std::nullopt, maps::WayscapeLookAt(1.5, 0));
+            }
+        };
+        sweep<FailingFor<Burst>>("host calls", askOfBoth, [&](long point) {
+            asks.emplace(centre, *map);
+            askOfBoth();
+            EXPECT_LT(countDifferences(settled(*stage), asked), 200) << "point " << point;
+            takeBackFromTheMap(*map);
+            stage->host.settle();
+            asks.emplace(centre, *map);
+        });
+    }
+};
+
+using OneHostCallThatMemoryRunsShortFor = HostCallsThatMemoryRunsShortFor<1>;
+
+TEST_P(OneHostCallThatMemoryRunsShortFor, AnswersAsItsHeaderSaysAndTheNextCallsDrawTheMapWhole) {
+    sweepTheCalls();
+}
+
+INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, OneHostCallThatMemoryRunsShortFor,
+                         testing::ValuesIn(pointsOf(kHostCallShares, {Views::Map, Views::Both})),
+                         testNameOf);
+
+using HostCallsThatMemoryRunsShortForAWhile = HostCallsThatMemoryRunsShortFor<kBurst>;
+
+TEST_P(HostCallsThatMemoryRunsShortForAWhile, AnswerAsTheirHeadersSayAndTheNextDrawTheMapWhole) {
+    sweepTheCalls();
+}
+
+INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, HostCallsThatMemoryRunsShortForAWhile,
+                         testing::ValuesIn(pointsOf(kHostCallShares, {Views::Map, Views::Both})),
+                         testNameOf);
+
+using AMapThatMemoryRunsShortForAtRandom = LifecycleShortMemory;
+
+/// One in 50 of the UI thread's allocations fails at random, from a seed, while the host makes its
+/// calls, the frames draw what they asked for, and the engine is stopped: nothing reaches the host,
+/// and once memory is back the engine starts again, and the same calls draw the map whole.
+TEST_P(AMapThatMemoryRunsShortForAtRandom, EndsNothingAndDrawsWholeOnceMemoryIsBack) {
+    startStage();
+    const auto map = stage->host.controller.getView<maps::OrvexMap>("map");
+    ASSERT_TRUE(map);
+    const maps::MapPoint centre = application.town("map").defaultPosition();
+    std::optional<Asks> asks(std::in_place, centre, *map);
+    askOfTheMap(*map, *asks);
+    const Picture asked = settled(*stage);
+    stage->stop();
+    const Share& share = GetParam().share;
+    int failures = 0;
+    for (std::uint64_t seed = 1 + static_cast<std::uint64_t>(share.index); seed <= kRandomSeeds;
+         seed += static_cast<std::uint64_t>(share.count)) {
+        expectSound(*stage, static_cast<long>(seed));
+        const auto again = stage->host.controller.getView<maps::OrvexMap>("map");
+        ASSERT_TRUE(again) << "seed " << seed;
+        asks.emplace(centre, *again);
+        {
+            const FailingAtRandom failing(kOneIn, seed);
+            try {
+                askOfTheMap(*again, *asks);
+                for (int frame = 0; frame < kRandomFrames; ++frame) {
+                    application.frame();
+                }
+                stage->stop();
+            } catch (const std::exception& error) {
+                ADD_FAILURE() << "seed " << seed << ": " << error.what() << " left the call";
+            }
+            failures += FailingAtRandom::hasFailed();
+        }
+        stage->stop();
+        expectSound(*stage, static_cast<long>(seed));
+        const auto whole = stage->host.controller.getView<maps::OrvexMap>("map");
+        ASSERT_TRUE(whole) << "seed " << seed;
+        asks.emplace(centre, *whole);
+        askOfTheMap(*whole, *asks);
+        EXPECT_LT(countDifferences(settled(*stage), asked), 200) << "seed " << seed;
+        stage->stop();
+    }
+    std::printf("at random, %s, share %d of %d: %d runs that ran short\n", nameOf(views()).c_str(),
+                share.index + 1, share.count, failures);
+    EXPECT_GT(failures, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AMapThatMemoryRunsShortForAtRandom,
+                         testing::ValuesIn(pointsOf(kRandomShares, {Views::Map, Views::Both})),
                          testNameOf);
 
 using AStartWhoseThreadCannotBeMade = LifecycleShortMemory;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -12,9 +13,17 @@ namespace orvex::test {
 /// global operators can be replaced once in a program, and not inline.
 class FailingAllocation {
 public:
-    /// The allocation after `allowed` more fails.
-    explicit FailingAllocation(long allowed) { _left = allowed; }
-    ~FailingAllocation() { _left = -1; }
+    /// The allocation after `allowed` more fails, and the `burst` - 1 after it too, as memory that
+    /// stays short for a while does.
+    explicit FailingAllocation(long allowed, long burst = 1) {
+        _left = allowed;
+        _burst = burst;
+        _burstLeft = 0;
+    }
+    ~FailingAllocation() {
+        _left = -1;
+        _burstLeft = 0;
+    }
     FailingAllocation(const FailingAllocation&) = delete;
     FailingAllocation& operator=(const FailingAllocation&) = delete;
 
@@ -34,6 +43,19 @@ public:
                 _left = 0;
                 return Allocate(size);
             }
+            _burstLeft = _burst - 1;
+            throw std::bad_alloc();
+        }
+        if (_burstLeft > 0) {
+            if (spares && spares()) {
+                return Allocate(size);
+            }
+            --_burstLeft;
+            throw std::bad_alloc();
+        }
+        if (_oneIn > 0 && _nextRandom() % static_cast<std::uint64_t>(_oneIn) == 0 &&
+            !(spares && spares())) {
+            _failedAtRandom = true;
             throw std::bad_alloc();
         }
         return Allocate(size);
@@ -52,8 +74,42 @@ public:
     }
 
 private:
+    friend class FailingAtRandom;
+
+    /// A xorshift of this thread: the same seed gives the same failures.
+    static std::uint64_t _nextRandom() {
+        _random ^= _random << 13;
+        _random ^= _random >> 7;
+        _random ^= _random << 17;
+        return _random;
+    }
+
     /// How many allocations this thread may still make before one fails; -1 while none is to.
     static inline thread_local long _left = -1;
+    /// How many fail in a row from that one on, and how many of those are still to fail.
+    static inline thread_local long _burst = 1;
+    static inline thread_local long _burstLeft = 0;
+    /// One in how many of this thread's allocations fails at random; 0 for none.
+    static inline thread_local long _oneIn = 0;
+    static inline thread_local std::uint64_t _random = 1;
+    static inline thread_local bool _failedAtRandom = false;
+};
+
+/// Has one in `oneIn` of the allocations of the thread that makes it fail at random, from `seed`,
+/// for as long as it lives.
+class FailingAtRandom {
+public:
+    FailingAtRandom(long oneIn, std::uint64_t seed) {
+        FailingAllocation::_oneIn = oneIn;
+        FailingAllocation::_random = seed == 0 ? 1 : seed;
+        FailingAllocation::_failedAtRandom = false;
+    }
+    ~FailingAtRandom() { FailingAllocation::_oneIn = 0; }
+    FailingAtRandom(const FailingAtRandom&) = delete;
+    FailingAtRandom& operator=(const FailingAtRandom&) = delete;
+
+    /// Whether an allocation has failed since it was made.
+    static bool hasFailed() { return FailingAllocation::_failedAtRandom; }
 };
 
 }  // namespace orvex::test

@@ -27,8 +27,10 @@ std::shared_ptr<Item> addOnce(std::map<std::string, std::shared_ptr<Item>>& item
         return found->second;
     }
     auto item = make();
+    if (!InitializeHolds(*item)) {
+        return nullptr;  // Not kept: the next call makes it again.
+    }
     items.emplace(data.id, item);
-    item->initialize();
     item->enable();
     return item;
 }
@@ -141,9 +143,11 @@ template <class Item>
 const std::shared_ptr<Item>& makeOnce(std::shared_ptr<Item>& item, IAppEngine* engine,
                                       view::IRenderView* renderView, IInternalLayer* layer) {
     if (!item && renderView) {
-        item = std::make_shared<Item>(engine, renderView, layer);
-        item->initialize();
-        item->enable();
+        auto made = std::make_shared<Item>(engine, renderView, layer);
+        if (InitializeHolds(*made)) {
+            made->enable();
+            item = std::move(made);
+        }
     }
     return item;
 }

@@ -245,7 +245,7 @@ bool InfoWindow::_ensurePanel() {
 }
 
 void InfoWindow::_doInitialize() {
-    _mover->initialize();
+    InitializeWhole(*_mover);
     _makePanel();
 }
 

@@ -20,7 +20,7 @@ std::shared_ptr<Layer> makeLayer(IAppEngine* engine, view::IRenderView* view,
                                  const gui::GuiLayerData& data,
                                  const std::shared_ptr<base::event::EventDelegate>& listener) {
     auto layer = std::make_shared<Layer>(engine, view, data, listener);
-    layer->initialize();
+    InitializeWhole(*layer);
     if (const auto touches = TouchInteractionManager::Get(engine, view)) {
         touches->addInteractionLayer(data.id, kGuiInteraction);
     }
@@ -58,7 +58,7 @@ void MapGuiManager::_doInitialize() {
         makeLayer<gui::SystemGuiLayer>(_engine, _renderView, kSystemGuiLayer, _spriteClickListener);
     _defaultAnimator =
         std::make_shared<gui::animation::NullInfoWindowAnimator>(_engine, _renderView);
-    _defaultAnimator->initialize();
+    InitializeWhole(*_defaultAnimator);
 }
 
 void MapGuiManager::_doEnable() {
@@ -113,8 +113,10 @@ std::shared_ptr<gui::animation::IInfoWindowAnimator> MapGuiManager::addInfoWindo
     }
     auto animator =
         std::make_shared<gui::animation::InfoWindowDropAnimator>(_engine, _renderView, data);
+    if (!InitializeHolds(*animator)) {
+        return _defaultAnimator;  // The id stays free: the next call makes it again.
+    }
     _infoWindowAnimators.emplace(data.id, animator);
-    animator->initialize();
     animator->enable();
     return animator;
 }

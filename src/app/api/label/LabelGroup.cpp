@@ -30,7 +30,12 @@ LabelGroup::LabelGroup(IAppEngine* engine, view::IRenderView* renderView, LabelG
                        std::shared_ptr<animation::MotionTicker> ticker)
     : ApiObjectBase(engine, renderView, data.id),
       _data(std::move(data)),
-      _initializer(engine),
+      _initializer(engine,
+                   [this](const std::string& id) {
+                       _pointLabels.erase(id);
+                       _polylineLabels.erase(id);
+                       _labelIds.erase(id);
+                   }),
       _retirement(std::move(retirement)),
       _ticker(std::move(ticker)) {}
 
@@ -81,10 +86,16 @@ std::shared_ptr<PointLabel> LabelGroup::_makeLabel(const PointLabelData& data) {
                          data.id.c_str());
         return nullptr;
     }
-    _labelIds.insert(data.id);
     auto label = std::make_shared<PointLabel>(_engine, _renderView, this,
                                               InternalPointLabelData(data, _data.id));
-    _pointLabels.emplace(data.id, label);
+    // Taken together, so that what memory is too short for leaves the id free.
+    _labelIds.insert(data.id);
+    try {
+        _pointLabels.emplace(data.id, label);
+    } catch (...) {
+        _labelIds.erase(data.id);
+        throw;
+    }
     return label;
 }
 
@@ -98,7 +109,13 @@ std::shared_ptr<IPointLabel> LabelGroup::addLabel(const PointLabelData& data,
         const auto held = _pointLabels.find(data.id);
         return held != _pointLabels.end() ? held->second : _nullPointLabel;
     }
-    _initializer.initializeObject(&_pointLabels, label, kAddLabel, std::move(completion));
+    try {
+        _initializer.initializeObject(&_pointLabels, label, kAddLabel, std::move(completion));
+    } catch (...) {
+        _pointLabels.erase(data.id);
+        _labelIds.erase(data.id);
+        throw;
+    }
     return label;
 }
 
@@ -109,18 +126,26 @@ std::vector<std::shared_ptr<IPointLabel>> LabelGroup::addLabels(std::vector<Poin
         return result;
     }
     std::vector<std::shared_ptr<PointLabel>> added;
-    result.reserve(datas.size());
-    added.reserve(datas.size());
-    for (const PointLabelData& data : datas) {
-        if (auto label = _makeLabel(data)) {
-            result.push_back(label);
-            added.push_back(std::move(label));
-        } else if (const auto held = _pointLabels.find(data.id); held != _pointLabels.end()) {
-            result.push_back(held->second);
+    try {
+        result.reserve(datas.size());
+        added.reserve(datas.size());
+        for (const PointLabelData& data : datas) {
+            if (auto label = _makeLabel(data)) {
+                added.push_back(label);
+                result.push_back(std::move(label));
+            } else if (const auto held = _pointLabels.find(data.id); held != _pointLabels.end()) {
+                result.push_back(held->second);
+            }
         }
+        _initializer.initializeObjects(&_pointLabels, added, kAddLabels, std::move(completion));
+    } catch (...) {
+        // What memory was too short for leaves every new id free; none of them was built.
+        for (const auto& label : added) {
+            _pointLabels.erase(label->getId());
+            _labelIds.erase(label->getId());
+        }
+        throw;
     }
-    _initializer.initializeObjects(&_pointLabels, std::move(added), kAddLabels,
-                                   std::move(completion));
     return result;
 }
 
@@ -224,12 +249,19 @@ std::shared_ptr<IPolylineLabel> LabelGroup::addPolylineLabel(const PolylineLabel
         const auto held = _polylineLabels.find(data.id);
         return held != _polylineLabels.end() ? held->second : _nullPolylineLabel;
     }
-    _labelIds.insert(data.id);
     auto label = std::make_shared<PolylineLabel>(_engine, _renderView, this,
                                                  InternalPolylineLabelData(data, _data.id));
-    _polylineLabels.emplace(data.id, label);
-    _initializer.initializeObject(&_polylineLabels, label, kAddPolylineLabel,
-                                  std::move(completion));
+    // Taken together, so that what memory is too short for leaves the id free.
+    _labelIds.insert(data.id);
+    try {
+        _polylineLabels.emplace(data.id, label);
+        _initializer.initializeObject(&_polylineLabels, label, kAddPolylineLabel,
+                                      std::move(completion));
+    } catch (...) {
+        _polylineLabels.erase(data.id);
+        _labelIds.erase(data.id);
+        throw;
+    }
     return label;
 }
 

@@ -76,14 +76,14 @@ std::shared_ptr<PointLabel::Components> PointLabel::_makeComponents(
 
 void PointLabel::_doInitialize() {
     if (_components) {
-        _components->initialize();
+        InitializeWhole(*_components);
     }
-    _moveAt->initialize();
-    _rotateAt->initialize();
-    _scaleAt->initialize();
-    _moveOnPath->initialize();
-    _moveAndRotateOnPath->initialize();
-    _initializer.initialize();
+    InitializeWhole(*_moveAt);
+    InitializeWhole(*_rotateAt);
+    InitializeWhole(*_scaleAt);
+    InitializeWhole(*_moveOnPath);
+    InitializeWhole(*_moveAndRotateOnPath);
+    InitializeWhole(_initializer);
 }
 
 void PointLabel::_doEnable() {
@@ -571,7 +571,9 @@ std::shared_ptr<IBadge> PointLabel::addBadge(const BadgeData& data) {
         return Badge::GetNullBadge();
     }
     auto badge = std::make_shared<Badge>(_engine, _renderView, data, BadgeDynamicTextData{});
-    badge->initialize();
+    if (!InitializeHolds(*badge)) {
+        return Badge::GetNullBadge();  // The id stays free: the next call makes it again.
+    }
     _badges.emplace(data.id, badge);
     if (auto* label = _placement()) {
         badge->setParentLabel(label);

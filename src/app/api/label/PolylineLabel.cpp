@@ -37,8 +37,8 @@ std::shared_ptr<PolylineLabel::Components> PolylineLabel::_makeComponents(
 void PolylineLabel::_doInitialize() {
     // Made here, on the processing thread, from the record that the frame thread handed over.
     _components = _makeComponents(_record);
-    _components->initialize();
-    _initializer.initialize();
+    InitializeWhole(*_components);
+    InitializeWhole(_initializer);
 }
 
 void PolylineLabel::_doEnable() {

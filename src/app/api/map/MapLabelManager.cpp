@@ -48,24 +48,24 @@ void MapLabelManager::_doInitialize() {
     _ticker = std::make_shared<label::animation::MotionTicker>(*_engine);
     _defaultGroup = std::make_shared<LabelGroup>(_engine, _renderView, label::LabelGroupData{},
                                                  _retirement, _ticker);
-    _defaultGroup->initialize();
+    InitializeWhole(*_defaultGroup);
     _defaultLodGroup = std::make_shared<label::LodLabelGroup>(
         _engine, _renderView, label::LodLabelGroupData{}, _retirement, _ticker);
-    _defaultLodGroup->initialize();
+    InitializeWhole(*_defaultLodGroup);
     _groups.clear();
     _lodGroups.clear();
     _defaultStyle =
         std::make_shared<label::style::PointLabelStyle>(_engine, _renderView, DefaultStyleData());
-    _defaultStyle->initialize();
+    InitializeWhole(*_defaultStyle);
     label::style::PolylineLabelStyleData plain;
     plain.unit.text.fontSize = 14;
     plain.unit.text.fontColor = image::Color(0x424242FFu);
     _defaultPolylineStyle = std::make_shared<label::style::PolylineLabelStyle>(
         _engine, _renderView,
         label::style::PolylineLabelStyleDatas{.id = {}, .styles = {std::move(plain)}});
-    _defaultPolylineStyle->initialize();
+    InitializeWhole(*_defaultPolylineStyle);
     _nullAnimator = std::make_shared<label::animation::NullLabelAnimator>(_engine, _renderView);
-    _nullAnimator->initialize();
+    InitializeWhole(*_nullAnimator);
 }
 
 void MapLabelManager::_doEnable() {
@@ -134,8 +134,10 @@ std::shared_ptr<label::animation::IPointLabelAnimator> MapLabelManager::_addAnim
         return nullptr;  // Released.
     }
     auto animator = std::make_shared<Animator>(_engine, _renderView, data);
+    if (!InitializeHolds(*animator)) {
+        return _nullAnimator;  // The id stays free: the next call makes it again.
+    }
     _animators.emplace(data.id, animator);
-    animator->initialize();
     animator->enable();
     return animator;
 }
@@ -213,10 +215,12 @@ std::shared_ptr<label::ILabelGroup> MapLabelManager::addGroup(const label::Label
     if (!_defaultGroup) {
         return nullptr;  // Released.
     }
-    _groupIds.insert(data.id);
     auto group = std::make_shared<LabelGroup>(_engine, _renderView, data, _retirement, _ticker);
+    if (!InitializeHolds(*group)) {
+        return _defaultGroup;  // The id stays free: the next call makes it again.
+    }
+    _groupIds.insert(data.id);
     _groups.emplace(data.id, group);
-    group->initialize();
     if (const auto& labels = _renderView->getGeometryManager()->getLabelManager()) {
         labels->addLabelLayer(data.id, group);
     }
@@ -279,11 +283,13 @@ std::shared_ptr<label::ILodLabelGroup> MapLabelManager::addLodGroup(
     if (!_defaultGroup) {
         return _defaultLodGroup;  // Released.
     }
-    _groupIds.insert(id);
     auto group =
         std::make_shared<label::LodLabelGroup>(_engine, _renderView, data, _retirement, _ticker);
+    if (!InitializeHolds(*group)) {
+        return _defaultLodGroup;  // The id stays free: the next call makes it again.
+    }
+    _groupIds.insert(id);
     _lodGroups.emplace(id, group);
-    group->initialize();
     if (const auto& labels = _renderView->getGeometryManager()->getLabelManager()) {
         labels->addLabelLayer(id, group);
     }
@@ -355,7 +361,9 @@ std::shared_ptr<IPointLabelStyle> MapLabelManager::addStyle(
     } else {
         style = std::make_shared<label::style::PerLevelPointLabelStyle>(_engine, _renderView, data);
     }
-    style->initialize();
+    if (!InitializeHolds(*style)) {
+        return _defaultStyle;
+    }
     _styles.emplace(data.id, style);
     return style;
 }
@@ -382,7 +390,9 @@ std::shared_ptr<label::style::IPolylineLabelStyle> MapLabelManager::addPolylineS
         style =
             std::make_shared<label::style::PerLevelPolylineLabelStyle>(_engine, _renderView, data);
     }
-    style->initialize();
+    if (!InitializeHolds(*style)) {
+        return _defaultPolylineStyle;
+    }
     _polylineStyles.emplace(data.id, style);
     return style;
 }

@@ -27,7 +27,9 @@ std::shared_ptr<route::IRouteLayer> MapRouteManager::addLayer(const route::Route
         return found->second;
     }
     auto layer = std::make_shared<RouteLayer>(_engine, _renderView, data);
-    layer->initialize();
+    if (!InitializeHolds(*layer)) {
+        return _defaultLayer;  // Not kept: the next call makes it again.
+    }
     _routeLayers[data.id] = layer;
     layer->enable();
     return layer;
@@ -71,7 +73,9 @@ std::shared_ptr<route::style::IRouteStyle> MapRouteManager::_addRouteStyle(
         return _defaultStyle;
     }
     auto style = std::make_shared<RouteStyle>(_engine, _renderView, datas, _stylesSet);
-    style->initialize();
+    if (!InitializeHolds(*style)) {
+        return _defaultStyle;
+    }
     _routeStyles[id] = style;
     return style;
 }
@@ -96,11 +100,11 @@ void MapRouteManager::_doInitialize() {
     _stylesSet->initialize();
     _defaultLayer = std::make_shared<RouteLayer>(_engine, _renderView,
                                                  route::RouteLayerData{"", kDefaultLayerOrder});
-    _defaultLayer->initialize();
+    InitializeWhole(*_defaultLayer);
     _defaultStyle = std::make_shared<RouteStyle>(
         _engine, _renderView,
         route::style::RouteStyleDatas{.id = "", .styles = {{}}, .patterns = {}}, _stylesSet);
-    _defaultStyle->initialize();
+    InitializeWhole(*_defaultStyle);
 }
 
 void MapRouteManager::_doEnable() {

@@ -93,8 +93,8 @@ void Route::onUpdate() {
 }
 
 void Route::_doInitialize() {
-    _components->initialize();
-    _componentInitializer->initialize();
+    InitializeWhole(*_components);
+    InitializeWhole(*_componentInitializer);
 }
 
 void Route::_doRelease() {

@@ -30,7 +30,10 @@ RouteLayer::RouteLayer(IAppEngine* engine, view::IRenderView* view, const RouteL
     : ApiObjectBase(engine, view, data.id),
       _name(data.id),
       _zOrder(data.zOrder),
-      _objectInitializer(engine) {}
+      _objectInitializer(engine, [this](const std::string& id) {
+          _routes.erase(id);
+          _routeIds.erase(id);
+      }) {}
 
 RouteLayer::~RouteLayer() = default;
 
@@ -58,7 +61,7 @@ void RouteLayer::_doInitialize() {
 }
 
 bool RouteLayer::_isWhole() const {
-    return _lineLayer && _patternLayer;
+    return _lineLayer && _patternLayer && _placeholder;
 }
 
 void RouteLayer::_doEnable() {
@@ -106,7 +109,7 @@ void RouteLayer::_doRelease() {
 }
 
 void RouteLayer::setVisible(bool visible) {
-    if (!_lineLayer) {
+    if (!_isWhole()) {
         return;
     }
     // The patterns go with their lines.
@@ -123,7 +126,7 @@ std::shared_ptr<IRoute> RouteLayer::addRoute(RouteData data, Completion completi
     if (!_isWhole()) {
         return _placeholder;
     }
-    if (!_routeIds.insert(data.id).second) {
+    if (_routeIds.contains(data.id)) {
         common::log2Warn(common::kCoreTag, "A route shape with the same ID( %s ) already exists.",
                          data.id.c_str());
         const auto found = _routes.find(data.id);
@@ -131,8 +134,16 @@ std::shared_ptr<IRoute> RouteLayer::addRoute(RouteData data, Completion completi
                                       : std::shared_ptr<IRoute>(_placeholder);
     }
     auto route = std::make_shared<Route>(_engine, _renderView, this, data);
-    _routes[data.id] = route;
-    _objectInitializer.initializeObject(&_routes, route, kAddRequest, std::move(completion));
+    // Taken together, so that what memory is too short for leaves the id free.
+    _routeIds.insert(data.id);
+    try {
+        _routes[data.id] = route;
+        _objectInitializer.initializeObject(&_routes, route, kAddRequest, std::move(completion));
+    } catch (...) {
+        _routes.erase(data.id);
+        _routeIds.erase(data.id);
+        throw;
+    }
     return route;
 }
 

@@ -146,10 +146,13 @@ void DimScreenLayer::setDimColor(const image::Color& color) {
 
 std::shared_ptr<shape::IDimScreenLayer> MapDimScreenManager::getDimScreenLayer() {
     if (!_layer && !_released) {
-        _layer = std::make_shared<shape::DimScreenLayer>(
+        auto layer = std::make_shared<shape::DimScreenLayer>(
             _engine, _renderView,
             shape::LayerData{.id = "highlight_on_dim_screen", .zOrder = 0, .passType = {}});
-        _layer->initialize();
+        if (!InitializeHolds(*layer)) {
+            return nullptr;  // Made again at the next call.
+        }
+        _layer = std::move(layer);
         _layer->enable();
         _layer->setVisible(false);
     }

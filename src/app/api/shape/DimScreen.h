@@ -65,8 +65,9 @@ public:
     static constexpr std::string_view _Name = "map_dim_screen_manager";
     using NamedApiManager::NamedApiManager;
 
-    /// Made off and black at alpha 96 of 255. Once the manager is released, the layer is too, and
-    /// does nothing.
+    /// Made off and black at alpha 96 of 255, on first use. Once the manager is released, the layer
+    /// is too, and does nothing. Null where it could not be made, as memory ran short, and the
+    /// next call makes it again; and after a release that came before it was made.
     std::shared_ptr<shape::IDimScreenLayer> getDimScreenLayer();
 
     /// Also switches the dim screen off.

@@ -34,7 +34,9 @@ std::shared_ptr<IVectorLayer> MapVectorManager::addLayer(const LayerData& data) 
         return found->second;
     }
     auto layer = std::make_shared<VectorLayer>(_engine, _renderView, data);
-    layer->initialize();
+    if (!InitializeHolds(*layer)) {
+        return _defaultLayer;  // Not kept: the next call makes it again.
+    }
     _layers.emplace(data.id, layer);
     layer->enable();
     return layer;
@@ -154,7 +156,7 @@ void MapVectorManager::_doInitialize() {
     _stylesSet = geometry::factory::StyleFactory::CreateStylesSet();
     _stylesSet->initialize();
     _defaultLayer = std::make_shared<VectorLayer>(_engine, _renderView, LayerData{});
-    _defaultLayer->initialize();
+    InitializeWhole(*_defaultLayer);
     _polygonStyles.makeFallback(_engine, _renderView, DefaultPolygonStyleDatas(), _stylesSet);
     _polylineStyles.makeFallback(_engine, _renderView, DefaultPolylineStyleDatas(), _stylesSet);
     _animators.initialize(_engine, _renderView);

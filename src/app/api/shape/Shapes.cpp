@@ -37,8 +37,8 @@ scene::ILayer* ShapeBase<I, C>::_sceneLayer() const {
 
 template <class I, class C>
 void ShapeBase<I, C>::_doInitialize() {
-    _components->initialize();
-    _initializer->initialize();
+    InitializeWhole(*_components);
+    InitializeWhole(*_initializer);
 }
 
 template <class I, class C>

@@ -47,7 +47,11 @@ VectorLayerBase<I>::VectorLayerBase(IAppEngine* engine, view::IRenderView* rende
     : ApiObjectBase<I>(engine, renderView, data.id),
       _zOrder(data.zOrder),
       _passType(data.passType),
-      _initializer(engine) {}
+      _initializer(engine, [this](const std::string& id) {
+          _polygons.erase(id);
+          _polylines.erase(id);
+          _shapeIds.erase(id);
+      }) {}
 
 template <class I>
 VectorLayerBase<I>::~VectorLayerBase() {
@@ -115,10 +119,18 @@ std::shared_ptr<Shape> VectorLayerBase<I>::_add(Map& shapes, Data data, ShapeCal
         const auto found = shapes.find(data.id);
         return found != shapes.end() ? found->second : fallback;
     }
-    _shapeIds.insert(data.id);
     auto shape = std::make_shared<Shape>(this->_engine, this->_renderView, this, std::move(data));
-    shapes.emplace(shape->getId(), shape);
-    _initializer.initializeObject(&shapes, shape, requestName, std::move(callback));
+    // Taken together, so that what memory is too short for leaves the id free.
+    const std::string& id = shape->getId();
+    _shapeIds.insert(id);
+    try {
+        shapes.emplace(id, shape);
+        _initializer.initializeObject(&shapes, shape, requestName, std::move(callback));
+    } catch (...) {
+        shapes.erase(id);
+        _shapeIds.erase(id);
+        throw;
+    }
     return shape;
 }
 

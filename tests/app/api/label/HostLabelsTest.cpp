@@ -42,11 +42,15 @@ TEST_F(HostLabels, LayersShareOneSpaceOfIdsAndAnUnknownIdFindsALayerThatIsNeverP
 TEST_F(HostLabels, ALayerWithRulesThatPlacementLacksShowsNothingAndBreaksNothing) {
     const auto odd = labels->addGroup({.id = "odd", .competitionType = 99});
     EXPECT_EQ(log.count("fail to initialize odd"), 1u);
+    // Not kept: the id finds the layer that an unknown one finds, and asking again tries again.
+    EXPECT_EQ(odd, labels->getGroup("odd"));
+    EXPECT_EQ(odd, labels->getGroup("unknown"));
+    labels->addGroup({.id = "odd", .competitionType = 99});
+    EXPECT_EQ(log.count("fail to initialize odd"), 2u);
     const auto label = odd->addLabel(poi("p", addStyle("s", {entry(0, 8)})), {});
     label->show();
     engine.finishProcessing();
     engine.frame();
-    EXPECT_FALSE(odd->isVisible());
     EXPECT_FALSE(offered(label));
     label->hide();
     odd->setZOrder(2);
@@ -266,23 +270,33 @@ TEST_F(HostLabels, WhatIsSetWhileALabelIsBuiltHoldsOnceItIsBuilt) {
     }
 }
 
-TEST_F(HostLabels, ALabelWhoseBuildFailedDrawsNothingUntilAChangeRebuildsIt) {
+TEST_F(HostLabels, ALabelWhoseBuildFailedIsNotKeptAndIsMadeAgainWhenAddedAgain) {
     const auto style = addStyle("s", {entry(0, 8)});
-    const auto label = group->addLabel(poi("bad", style, {"\xFF\xFE"}), {});
+    int completions = 0;
+    const auto label = group->addLabel(poi("bad", style, {"\xFF\xFE"}), [&] { ++completions; });
     label->show();
     engine.finishProcessing();
-    EXPECT_TRUE(label->isEnable());
+    engine.frame();
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(label->isEnable());
     EXPECT_EQ(placed(label), nullptr);
+    EXPECT_NE(group->getLabel("bad"), label);
+    // What the host asks of it meanwhile runs on nothing that was half made.
     label->setScore(4);
     label->showAllStyleBadge();
-    engine.frame();
-
     label->changeTextAndStyle({{{"good"}}}, style, false);
     engine.finishProcessing();
     engine.frame();
-    ASSERT_NE(placed(label), nullptr);
-    EXPECT_EQ(placed(label)->getData().score, 4);
-    EXPECT_TRUE(offered(label));
+    EXPECT_EQ(placed(label), nullptr);
+
+    const auto again = group->addLabel(poi("bad", style, {"good"}), {});
+    again->show();
+    again->setScore(4);
+    engine.finishProcessing();
+    engine.frame();
+    ASSERT_NE(placed(again), nullptr);
+    EXPECT_EQ(placed(again)->getData().score, 4);
+    EXPECT_TRUE(offered(again));
 }
 
 TEST_F(HostLabels, ABadgeAskedForBeforeTheFirstBuildHoldsThroughAChangeBegunMeanwhile) {

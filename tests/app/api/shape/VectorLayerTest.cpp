@@ -173,7 +173,7 @@ TEST_F(VectorLayerTest, EveryChangeToHowAShownShapeLooksAsksForAFrame) {
     EXPECT_EQ(sceneLayer().getContentTiles().begin()->second->getZOrder(), 11);
 }
 
-TEST_F(VectorLayerTest, AShapeWhoseBuildThrewDrawsNothingTakesEveryCallAndBuildsAgain) {
+TEST_F(VectorLayerTest, AShapeWhoseBuildThrewIsNotKeptTakesEveryCallAndIsMadeWhenAddedAgain) {
     int built = 0;
     auto broken = square("a");
     broken.style = std::make_shared<BrokenStyle>(engine.get());
@@ -181,9 +181,10 @@ TEST_F(VectorLayerTest, AShapeWhoseBuildThrewDrawsNothingTakesEveryCallAndBuilds
     polygon->show();
     ASSERT_TRUE(test::waitUntil([&] {
         engine.frame();
-        return polygon->isEnable();
+        return built == 1;
     }));
-    EXPECT_EQ(built, 1) << "the build counts as done";
+    EXPECT_FALSE(polygon->isEnable());
+    EXPECT_EQ(layer->findPolygon("a"), nullptr);
     EXPECT_TRUE(sceneLayer().getContentTiles().empty());
     polygon->setZOrder(5);
     polygon->setPosition({1, 1, 0});
@@ -195,6 +196,13 @@ TEST_F(VectorLayerTest, AShapeWhoseBuildThrewDrawsNothingTakesEveryCallAndBuilds
 
     polygon->changeDataAndStyle(std::vector<MapPolygonPointsData>{square("a").polygons},
                                 vectors->getPolygonStyle(""));
+    engine.finishProcessing();
+    engine.frame();
+    EXPECT_TRUE(sceneLayer().getContentTiles().empty());
+
+    auto whole = square("a");
+    whole.zOrder = 5;
+    layer->addPolygon(std::move(whole), {})->show();
     ASSERT_TRUE(test::waitUntil([&] {
         engine.frame();
         return !sceneLayer().getContentTiles().empty();

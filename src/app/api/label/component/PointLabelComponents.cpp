@@ -41,7 +41,7 @@ std::shared_ptr<Badge> PointLabelComponentsBase::_makeBadge(const BadgeData& dat
     auto badge = std::make_shared<Badge>(
         _engine, _renderView, data,
         texts != _record.badgeTexts.end() ? texts->second : BadgeDynamicTextData{});
-    badge->initialize();
+    InitializeWhole(*badge);
     badge->setParentLabel(_label.get());
     return badge;
 }

@@ -11,7 +11,7 @@ ShapeAnimatorTable::~ShapeAnimatorTable() = default;
 
 void ShapeAnimatorTable::initialize(IAppEngine* engine, view::IRenderView* renderView) {
     _nullAnimator = std::make_shared<NullShapeAnimator>(engine, renderView);
-    _nullAnimator->initialize();
+    InitializeWhole(*_nullAnimator);
     _nullAnimator->enable();
 }
 
@@ -34,8 +34,10 @@ std::shared_ptr<IShapeAnimator> ShapeAnimatorTable::addCircleWaveAnimator(
         return _nullAnimator;  // No wave to play: the id stays free.
     }
     auto animator = std::make_shared<CircleWaveShapeAnimator>(engine, renderView, data);
+    if (!InitializeHolds(*animator)) {
+        return _nullAnimator;  // The id stays free: the next call makes it again.
+    }
     _animators.emplace(data.id, animator);
-    animator->initialize();
     animator->enable();
     return animator;
 }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/api/ApiObjectBase.h"
 #include "view/IRenderView.h"
 
 namespace orvex::app::api::shape::style {
@@ -16,7 +17,8 @@ namespace orvex::app::api::shape::style {
 template <class Style, class Interface>
 class StyleTable {
 public:
-    /// An id that is taken keeps its style; the new records are dropped.
+    /// An id that is taken keeps its style; the new records are dropped. The stand-in where the
+    /// style could not be made, which leaves the id free.
     template <class Datas>
     std::shared_ptr<Interface> add(IAppEngine* engine, view::IRenderView* view, Datas datas,
                                    const StylesSetPtr& stylesSet) {
@@ -25,7 +27,9 @@ public:
             return found->second;
         }
         auto style = std::make_shared<Style>(engine, view, std::move(datas), stylesSet);
-        style->initialize();
+        if (!InitializeHolds(*style)) {
+            return _fallback;
+        }
         _styles.emplace(style->getId(), style);
         return style;
     }
@@ -50,7 +54,7 @@ public:
                       const StylesSetPtr& stylesSet) {
         _view = view;
         _fallback = std::make_shared<Style>(engine, view, std::move(datas), stylesSet);
-        _fallback->initialize();
+        InitializeWhole(*_fallback);
     }
 
     void releaseAll() {

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <new>
+#include <utility>
+
+namespace orvex::maps::detail {
+
+/// The error line of a host's call that memory was too short for. Allocates nothing.
+void LogShortOfMemory(const char* call) noexcept;
+
+/// Counts the changes for the engine that memory was too short to post, on this thread: the
+/// bridge drops such a change with an error line of its own, and a call that makes an item learns
+/// of it here, so that it does not keep as made what the engine never heard of.
+class DroppedChanges {
+public:
+    static void note() noexcept { ++_count; }
+    static std::uint64_t count() noexcept { return _count; }
+
+private:
+    static inline thread_local std::uint64_t _count = 0;
+};
+
+/// Runs `call`, a host's call, and answers what it answers. Where memory runs short in it, or a
+/// change that it posts is dropped for want of memory, `undo` takes back what it had done on this
+/// side, and the answer is `none`, with an error line: no `std::bad_alloc` reaches the host. UI
+/// thread only.
+template <class Call, class Undo, class None>
+auto AnswerOrNone(const char* what, Call&& call, Undo&& undo, None none) -> decltype(call()) {
+    const std::uint64_t dropped = DroppedChanges::count();
+    try {
+        auto answer = call();
+        if (DroppedChanges::count() == dropped) {
+            return answer;
+        }
+    } catch (const std::bad_alloc&) {
+        LogShortOfMemory(what);
+    }
+    undo();
+    return none;
+}
+
+/// The same for a call that answers nothing: where memory runs short, what it changes is dropped.
+template <class Call>
+void DoOrDrop(const char* what, Call&& call) {
+    try {
+        call();
+    } catch (const std::bad_alloc&) {
+        LogShortOfMemory(what);
+    }
+}
+
+}  // namespace orvex::maps::detail
