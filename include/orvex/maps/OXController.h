@@ -76,7 +76,7 @@ public:
     bool startEngine();
 
     /// Destroys every view. Those that the host still holds throw `OXInitializeException` when
-    /// used.
+    /// used. The screen keeps the last picture until a frame of the engine started again.
     void stopEngine();
 
     /// Has the thread's run loop drive frames. Changes to views take effect only in frames.

@@ -22,7 +22,9 @@ namespace orvex::maps {
 class OrvexMap;
 
 /// What a `LabelLayer` of `Poi`s and a `LodLabelLayer` of `LodPoi`s share: the layer's rules, its
-/// order among layers and its visibility, and the table of its POIs by id. UI thread only.
+/// order among layers and its visibility, and the table of its POIs by id. A callback that is to
+/// run in a later frame never runs once the map has gone, not even a removal's that runs "also
+/// when no id was known". UI thread only.
 template <class PoiT>
 class PoiLayerBase : public Layer {
 public:

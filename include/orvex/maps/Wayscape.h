@@ -73,12 +73,15 @@ public:
     /// Has the map view of that name follow this panorama as its minimap, and turn it, from the
     /// next frame until `unlinkMapView` or until that map is removed. Only a map that exists in
     /// that frame is linked: one added later, or added again after its removal, follows once it is
-    /// linked again.
+    /// linked again. A name that no map has then changes nothing: the map linked before, if any,
+    /// still follows.
     void linkMapView(const std::string& mapViewName);
     void unlinkMapView();
-    /// The map of the last `linkMapView` while it follows this panorama, from the frame after the
-    /// link on. None where no map of that name existed then, once that map has been removed, after
-    /// `unlinkMapView`, and once this view has gone.
+    /// The map that follows this panorama, from the frame after a link on: that of the last
+    /// `linkMapView`, or the one linked before where no map had that name. None where no map
+    /// follows, once it has been removed, after `unlinkMapView`, and once this view has been
+    /// removed. Once the engine has been stopped it throws `OXInitializeException`, as whatever
+    /// asks the engine does.
     std::optional<std::string> linkedMapViewName() const;
 
     /// Loads the pictures again.

@@ -58,12 +58,16 @@ void Wayscape::linkMapView(const std::string& mapViewName) {
 }
 
 std::optional<std::string> Wayscape::linkedMapViewName() const {
-    // The record says which map was asked for; only the engine knows whether it follows.
-    if (!_linkedMapViewName || !_manager ||
-        _manager->getMinimapName(viewName()) != *_linkedMapViewName) {
+    // Only the engine knows which map follows: a link to a name that no map had left the one
+    // linked before it.
+    if (!_linkedMapViewName || !_manager) {
         return std::nullopt;
     }
-    return _linkedMapViewName;
+    std::string following = _manager->getMinimapName(viewName());
+    if (following.empty()) {
+        return std::nullopt;
+    }
+    return following;
 }
 
 void Wayscape::unlinkMapView() {

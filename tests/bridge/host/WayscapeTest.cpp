@@ -253,6 +253,31 @@ TEST_F(WayscapeHost, ALinkReachesOnlyAMapThatExistsAndSaysSo) {
     EXPECT_FALSE(turned(*map));
 }
 
+TEST_F(WayscapeHost, ALinkToANameThatNoMapHasLeavesTheMapLinkedBeforeFollowingAndNamed) {
+    wayscape->requestWayscape(placeOf("102"), std::nullopt, WayscapeLookAt(0, 0));
+    host.settle();
+    ASSERT_EQ(host.controller.addView(application.town("map"), Size{100, 80}),
+              AddViewResult::Ready);
+    const auto map = host.controller.getView<OrvexMap>("map");
+    const auto turned = [&] {
+        return std::abs(std::remainder(map->rotationAngle() - 3 * kPi / 2, 2 * kPi)) < 0.01;
+    };
+    wayscape->linkMapView("map");
+    application.frame();
+    wayscape->linkMapView("nothing");
+    application.frame();
+    EXPECT_EQ(wayscape->linkedMapViewName(), "map") << "it still follows";
+    wayscape->requestWayscape(placeOf("101"), std::nullopt, WayscapeLookAt(kPi / 2, 0));
+    host.settle();
+    EXPECT_TRUE(turned());
+
+    wayscape->unlinkMapView();
+    EXPECT_EQ(wayscape->linkedMapViewName(), std::nullopt);
+    wayscape->requestWayscape(placeOf("102"), std::nullopt, WayscapeLookAt(0, 0));
+    host.settle();
+    EXPECT_TRUE(turned()) << "it follows no more";
+}
+
 TEST_F(WayscapeHost, TheLogoTakesItsOriginAsItIsAndItsOffsetInHalfPointsAsTheMapsDoes) {
     wayscape->requestWayscape(placeOf("101"));
     host.settle();

@@ -63,7 +63,7 @@ TEST_F(WayscapeView, PanAndTiltAreThoseOfTheMiddleOfTheView) {
     EXPECT_DOUBLE_EQ(wayscape->tilt(), -0.25);
 }
 
-TEST_F(WayscapeView, LinkingNamesTheMapWhileTheBridgeSaysItFollowsAndUnlinkingAlwaysSends) {
+TEST_F(WayscapeView, LinkingNamesTheMapThatTheBridgeSaysFollowsAndUnlinkingAlwaysSends) {
     EXPECT_CALL(bridge->panorama, unbindMinimap("pano"));
     wayscape->unlinkMapView();
     EXPECT_CALL(bridge->panorama, getMinimapName("pano")).WillRepeatedly(Return("map"));
@@ -73,7 +73,7 @@ TEST_F(WayscapeView, LinkingNamesTheMapWhileTheBridgeSaysItFollowsAndUnlinkingAl
     EXPECT_EQ(wayscape->linkedMapViewName(), "map");
 
     EXPECT_CALL(bridge->panorama, getMinimapName("pano")).WillRepeatedly(Return("other"));
-    EXPECT_EQ(wayscape->linkedMapViewName(), std::nullopt);
+    EXPECT_EQ(wayscape->linkedMapViewName(), "other") << "linked before, it still follows";
     EXPECT_CALL(bridge->panorama, getMinimapName("pano")).WillRepeatedly(Return(""));
     EXPECT_EQ(wayscape->linkedMapViewName(), std::nullopt);
 }
