@@ -179,18 +179,24 @@ service::Point squareCentre(int layer) {
     return {centre.x + 120.0 * (layer % 6 - 2.5), centre.y + 120.0 * (layer / 6 - 2.0)};
 }
 
-/// The honest tile of layer `layer`: a park of 80 m a side.
-std::string honestTile(int layer, const service::Tile& tile) {
+/// What `tile` holds of layer `layer`'s square of 80 m a side, as a feature of that kind.
+std::vector<service::payload::Polygon> squareIn(Kind kind, int layer, const service::Tile& tile) {
     const service::Point p = squareCentre(layer);
     constexpr double kHalf = 40;
-    const service::Feature park{.kind = Kind::Park,
-                                .paths = {{{p.x - kHalf, p.y - kHalf},
-                                           {p.x + kHalf, p.y - kHalf},
-                                           {p.x + kHalf, p.y + kHalf},
-                                           {p.x - kHalf, p.y + kHalf},
-                                           {p.x - kHalf, p.y - kHalf}}}};
+    const service::Feature square{.kind = kind,
+                                  .paths = {{{p.x - kHalf, p.y - kHalf},
+                                             {p.x + kHalf, p.y - kHalf},
+                                             {p.x + kHalf, p.y + kHalf},
+                                             {p.x - kHalf, p.y + kHalf},
+                                             {p.x - kHalf, p.y - kHalf}}}};
     std::vector<service::payload::Polygon> pieces;
-    tile.cutArea(park, 0, pieces);
+    tile.cutArea(square, 0, pieces);
+    return pieces;
+}
+
+/// The honest tile of layer `layer`: a park on the layer's square.
+std::string honestTile(int layer, const service::Tile& tile) {
+    const std::vector<service::payload::Polygon> pieces = squareIn(Kind::Park, layer, tile);
     TileWriter writer(TileKind::Vector);
     if (!pieces.empty()) {
         writer.addPolygons(categoryOf(service::category::kNature, layer), pieces);
@@ -210,18 +216,8 @@ service::payload::TileLabel tallLabel(double x) {
 
 /// The honest tile of building layer `layer`: a building 30 m tall on the layer's square.
 std::string honestBuildingTile(int layer, const service::Tile& tile) {
-    const service::Point p = squareCentre(layer);
-    constexpr double kHalf = 40;
-    const service::Feature building{.kind = Kind::Building,
-                                    .paths = {{{p.x - kHalf, p.y - kHalf},
-                                               {p.x + kHalf, p.y - kHalf},
-                                               {p.x + kHalf, p.y + kHalf},
-                                               {p.x - kHalf, p.y + kHalf},
-                                               {p.x - kHalf, p.y - kHalf}}}};
-    std::vector<service::payload::Polygon> pieces;
-    tile.cutArea(building, 0, pieces);
     std::vector<service::payload::Extrusion> buildings;
-    for (service::payload::Polygon& piece : pieces) {
+    for (service::payload::Polygon& piece : squareIn(Kind::Building, layer, tile)) {
         buildings.push_back({std::move(piece), 0, 30});
     }
     TileWriter writer(TileKind::VectorMesh);
