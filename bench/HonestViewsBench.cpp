@@ -56,21 +56,23 @@ public:
         town.open();
     }
 
-    /// Until nothing loads and nothing is drawn for three frames.
+    /// Until nothing loads and nothing is drawn for three frames; `settled` is false once a run
+    /// did not come to rest in time.
     void settle() {
         int quiet = 0;
-        test::waitUntil(
-            [&] {
-                const bool idle = isIdle();
-                bool drew = false;
-                bench::timeFrame(longestFrame, [&] {
-                    drew =
-                        town.engine.frame(idle ? test::kFrameTime : std::chrono::milliseconds(0));
-                });
-                quiet = idle && !drew ? quiet + 1 : 0;
-                return quiet >= 3;
-            },
-            std::chrono::minutes(10));
+        settled = test::waitUntil(
+                      [&] {
+                          const bool idle = isIdle();
+                          bool drew = false;
+                          bench::timeFrame(longestFrame, [&] {
+                              drew = town.engine.frame(idle ? test::kFrameTime
+                                                            : std::chrono::milliseconds(0));
+                          });
+                          quiet = idle && !drew ? quiet + 1 : 0;
+                          return quiet >= 3;
+                      },
+                      std::chrono::minutes(10)) &&
+                  settled;
     }
 
     bool isIdle() const {
@@ -102,6 +104,7 @@ public:
     test::LogCapture log;
     test::TownView town;
     double longestFrame = 0;
+    bool settled = true;
 };
 
 void honestViews(benchmark::State& state) {
@@ -136,6 +139,7 @@ void honestViews(benchmark::State& state) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.counters["peak resident MB"] = bench::residentMegabytes("VmHWM");
         state.counters["longest frame s"] = run.longestFrame;
+        state.counters["settled"] = run.settled;
     }
 }
 
