@@ -310,12 +310,13 @@ protected:
         stage->host.settle();
     }
 
-    /// Sweeps `operation` on a stage started with its views: after each point, `restore` runs
-    /// and the engine must then be sound.
+    /// Sweeps `operation` on a stage started with its views, failing what `Failing` fails: after
+    /// each point, `restore` runs and the engine must then be sound.
+    template <class Failing = FailingAllocation>
     void sweepStarted(const char* what, const std::function<void()>& operation,
                       const std::function<void()>& restore) {
         startStage();
-        sweep(what, operation, [&](long point) {
+        sweep<Failing>(what, operation, [&](long point) {
             restore();
             expectSound(*stage, point);
         });
@@ -382,13 +383,9 @@ using AStopThatMemoryRunsShortForAWhile = LifecycleShortMemory;
 /// Each allocation from the N-th on fails for a while: every release of the stop that needs memory
 /// runs short, and what the stop releases after it still is, once.
 TEST_P(AStopThatMemoryRunsShortForAWhile, ReleasesEveryViewAndTheEngineStartsAgain) {
-    startStage();
-    sweep<FailingFor<kBurst>>(
+    sweepStarted<FailingFor<kBurst>>(
         "stop, memory short for a while", [&] { stage->stop(); },
-        [&](long point) {
-            EXPECT_FALSE(stage->host.controller.engineStarted()) << "point " << point;
-            expectSound(*stage, point);
-        });
+        [&] { EXPECT_FALSE(stage->host.controller.engineStarted()); });
 }
 
 INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AStopThatMemoryRunsShortForAWhile,
@@ -398,13 +395,11 @@ INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AStopThatMemoryRunsShortForAWhile
 using ATeardownThatMemoryRunsShortForAWhile = LifecycleShortMemory;
 
 TEST_P(ATeardownThatMemoryRunsShortForAWhile, EndsNothing) {
-    startStage();
-    sweep<FailingFor<kBurst>>(
+    sweepStarted<FailingFor<kBurst>>(
         "teardown, memory short for a while", [&] { stage.reset(); },
-        [&](long point) {
+        [&] {
             stage.reset();
             stage.emplace(application, views());
-            expectSound(*stage, point);
         });
 }
 

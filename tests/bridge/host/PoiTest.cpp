@@ -78,6 +78,21 @@ protected:
         return options;
     }
 
+    /// A POI "falling" in the park, shown and settled.
+    std::shared_ptr<Poi> shownFallingPoi() {
+        const auto poi = layer->addPoi({.styleID = "red", .itemID = "falling"}, kPark);
+        poi->show();
+        host.settle();
+        return poi;
+    }
+
+    /// A drop of thirty points that takes ten seconds a fall.
+    static maps::DropAnimationEffect tenSecondDrop() {
+        maps::DropAnimationEffect effect(30.0f);
+        effect.setInterpolation({.duration = 10000});
+        return effect;
+    }
+
     LogCapture log;
     Lakeside world;
     TestHost host{world};
@@ -243,11 +258,8 @@ TEST_F(HostedPois, ATapHandlerMayRemoveThePoisLayer) {
 }
 
 TEST_F(HostedPois, ADropFallsThirtyPointsThreeTimesAndCallsBackOnceAfterTheLast) {
-    const auto poi = layer->addPoi({.styleID = "red", .itemID = "falling"}, kPark);
-    poi->show();
-    host.settle();
-    maps::DropAnimationEffect effect(30.0f);
-    effect.setInterpolation({.duration = 10000});
+    const auto poi = shownFallingPoi();
+    maps::DropAnimationEffect effect = tenSecondDrop();
     effect.setPlayCount(3);
     const auto drop = labels->addPoiAnimator("drop", effect);
     ASSERT_NE(drop, nullptr);
@@ -288,11 +300,8 @@ TEST_F(HostedPois, ADropFallsThirtyPointsThreeTimesAndCallsBackOnceAfterTheLast)
 }
 
 TEST_F(HostedPois, ADropRemovedMidwayByItsManagerStopsAndCallsBackOnce) {
-    const auto poi = layer->addPoi({.styleID = "red", .itemID = "falling"}, kPark);
-    poi->show();
-    host.settle();
-    maps::DropAnimationEffect effect(30.0f);
-    effect.setInterpolation({.duration = 10000});
+    const auto poi = shownFallingPoi();
+    const maps::DropAnimationEffect effect = tenSecondDrop();
     const std::function<void(maps::LabelManager&)> removals[] = {
         [](maps::LabelManager& manager) { manager.removePoiAnimator("drop"); },
         [](maps::LabelManager& manager) { manager.clearAllPoiAnimators(); },
