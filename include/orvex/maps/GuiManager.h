@@ -80,7 +80,7 @@ public:
 private:
     /// Calls `send` with the manager and the view's name, while the map exists.
     template <class Send>
-    void _send(Send send) const;
+    bool _send(const char* what, Send send) const;
 
     std::weak_ptr<ViewBase> _view;
     const std::shared_ptr<bridge::MapGuiManagerProtocol> _manager;

@@ -84,6 +84,8 @@ protected:
 
     /// Queues the callback of a request that is about to be sent, and says whether there is one.
     bool _awaitCamera(CameraCallback callback);
+    /// Takes back the callback that `_awaitCamera` queued last, whose request was not sent.
+    void _forgetCamera() noexcept;
 
     /// Runs the oldest waiting callback, if there is one.
     void _finishCamera();

@@ -3,6 +3,7 @@
 #include <orvex/maps/ViewBase.h>
 
 #include "public_api/animation/AnimatorBridge.h"
+#include "public_api/values/ShortOfMemory.h"
 #include "public_api/values/protocols/MapGuiManagerProtocol.h"
 
 namespace orvex::maps {
@@ -29,11 +30,13 @@ InfoWindowAnimator::InfoWindowAnimator(const std::shared_ptr<ViewBase>& view,
     : _view(view), _animatorID(std::move(animatorID)) {}
 
 void InfoWindowAnimator::start() {
-    if (const auto bridge = AnimatorBridge<Protocol>::Of(_view)) {
-        bridge->manager->startAnimator(
-            _animatorID, bridge->viewName,
-            StopCompletion(weak_from_this(), &InfoWindowAnimator::_callback));
-    }
+    detail::DoOrDrop("InfoWindowAnimator::start", [&] {
+        if (const auto bridge = AnimatorBridge<Protocol>::Of(_view)) {
+            bridge->manager->startAnimator(
+                _animatorID, bridge->viewName,
+                StopCompletion(weak_from_this(), &InfoWindowAnimator::_callback));
+        }
+    });
 }
 
 void InfoWindowAnimator::setStopCallback(StopCallback callback) {
@@ -41,31 +44,42 @@ void InfoWindowAnimator::setStopCallback(StopCallback callback) {
 }
 
 void InfoWindowAnimator::stop() {
-    if (const auto bridge = AnimatorBridge<Protocol>::Of(_view)) {
-        bridge->manager->stopAnimator(_animatorID, bridge->viewName);
-    }
+    detail::DoOrDrop("InfoWindowAnimator::stop", [&] {
+        if (const auto bridge = AnimatorBridge<Protocol>::Of(_view)) {
+            bridge->manager->stopAnimator(_animatorID, bridge->viewName);
+        }
+    });
 }
 
 void InfoWindowAnimator::addInfoWindow(const std::shared_ptr<InfoWindow>& infoWindow) {
-    addInfoWindows({infoWindow});
+    detail::DoOrDrop("InfoWindowAnimator::addInfoWindow", [&] { addInfoWindows({infoWindow}); });
 }
 
 void InfoWindowAnimator::addInfoWindows(
     const std::vector<std::shared_ptr<InfoWindow>>& infoWindows) {
-    if (const auto bridge = AnimatorBridge<Protocol>::Of(_view)) {
-        bridge->manager->addInfoWindows(NamesOf(infoWindows), _animatorID, bridge->viewName);
-    }
+    detail::DoOrDrop("InfoWindowAnimator::addInfoWindows", [&] {
+        if (const auto bridge = AnimatorBridge<Protocol>::Of(_view)) {
+            bridge->manager->addInfoWindows(NamesOf(infoWindows), _animatorID, bridge->viewName);
+        }
+    });
 }
 
 void InfoWindowAnimator::clearAllInfoWindows() {
-    if (const auto bridge = AnimatorBridge<Protocol>::Of(_view)) {
-        bridge->manager->clearAllInfoWindowsInAnimator(_animatorID, bridge->viewName);
-    }
+    detail::DoOrDrop("InfoWindowAnimator::clearAllInfoWindows", [&] {
+        if (const auto bridge = AnimatorBridge<Protocol>::Of(_view)) {
+            bridge->manager->clearAllInfoWindowsInAnimator(_animatorID, bridge->viewName);
+        }
+    });
 }
 
 bool InfoWindowAnimator::isStart() const {
-    const auto bridge = AnimatorBridge<Protocol>::Of(_view);
-    return bridge && bridge->manager->getIsStartAnimator(_animatorID, bridge->viewName);
+    return detail::AnswerOr(
+        "InfoWindowAnimator::isStart",
+        [&]() -> bool {
+            const auto bridge = AnimatorBridge<Protocol>::Of(_view);
+            return bridge && bridge->manager->getIsStartAnimator(_animatorID, bridge->viewName);
+        },
+        bool());
 }
 
 }  // namespace orvex::maps

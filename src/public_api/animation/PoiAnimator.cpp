@@ -39,9 +39,11 @@ void PoiAnimator::start() {
 }
 
 void PoiAnimator::stop() {
-    if (const auto bridge = AnimatorBridge<Protocol>::Of(_view)) {
-        bridge->manager->stopAnimator(_animatorID, bridge->viewName);
-    }
+    detail::DoOrDrop("PoiAnimator::stop", [&] {
+        if (const auto bridge = AnimatorBridge<Protocol>::Of(_view)) {
+            bridge->manager->stopAnimator(_animatorID, bridge->viewName);
+        }
+    });
 }
 
 void PoiAnimator::setStopCallback(StopCallback callback) {
@@ -49,24 +51,33 @@ void PoiAnimator::setStopCallback(StopCallback callback) {
 }
 
 void PoiAnimator::addPoi(const std::shared_ptr<Poi>& poi) {
-    addPois({poi});
+    detail::DoOrDrop("PoiAnimator::addPoi", [&] { addPois({poi}); });
 }
 
 void PoiAnimator::addPois(const std::vector<std::shared_ptr<Poi>>& pois) {
-    if (const auto bridge = AnimatorBridge<Protocol>::Of(_view)) {
-        bridge->manager->addPois(KeysOf(pois), _animatorID, bridge->viewName);
-    }
+    detail::DoOrDrop("PoiAnimator::addPois", [&] {
+        if (const auto bridge = AnimatorBridge<Protocol>::Of(_view)) {
+            bridge->manager->addPois(KeysOf(pois), _animatorID, bridge->viewName);
+        }
+    });
 }
 
 void PoiAnimator::clearAllPois() {
-    if (const auto bridge = AnimatorBridge<Protocol>::Of(_view)) {
-        bridge->manager->clearAllPoisInAnimator(_animatorID, bridge->viewName);
-    }
+    detail::DoOrDrop("PoiAnimator::clearAllPois", [&] {
+        if (const auto bridge = AnimatorBridge<Protocol>::Of(_view)) {
+            bridge->manager->clearAllPoisInAnimator(_animatorID, bridge->viewName);
+        }
+    });
 }
 
 bool PoiAnimator::isStart() const {
-    const auto bridge = AnimatorBridge<Protocol>::Of(_view);
-    return bridge && bridge->manager->getIsStartAnimator(_animatorID, bridge->viewName);
+    return detail::AnswerOr(
+        "PoiAnimator::isStart",
+        [&]() -> bool {
+            const auto bridge = AnimatorBridge<Protocol>::Of(_view);
+            return bridge && bridge->manager->getIsStartAnimator(_animatorID, bridge->viewName);
+        },
+        bool());
 }
 
 }  // namespace orvex::maps

@@ -3,6 +3,7 @@
 #include <orvex/maps/ViewBase.h>
 
 #include "public_api/animation/AnimatorBridge.h"
+#include "public_api/values/ShortOfMemory.h"
 #include "public_api/values/protocols/MapDimScreenManagerProtocol.h"
 #include "public_api/values/protocols/MapVectorShapeManagerProtocol.h"
 
@@ -58,15 +59,19 @@ void ShapeAnimator::_send(const Call& call) const {
 }
 
 void ShapeAnimator::start() {
-    auto completion = StopCompletion(weak_from_this(), &ShapeAnimator::_callback);
-    _send([&](auto& manager, const std::string& viewName) {
-        manager.startAnimator(_animatorID, viewName, completion);
+    detail::DoOrDrop("ShapeAnimator::start", [&] {
+        auto completion = StopCompletion(weak_from_this(), &ShapeAnimator::_callback);
+        _send([&](auto& manager, const std::string& viewName) {
+            manager.startAnimator(_animatorID, viewName, completion);
+        });
     });
 }
 
 void ShapeAnimator::stop() {
-    _send([&](auto& manager, const std::string& viewName) {
-        manager.stopAnimator(_animatorID, viewName);
+    detail::DoOrDrop("ShapeAnimator::stop", [&] {
+        _send([&](auto& manager, const std::string& viewName) {
+            manager.stopAnimator(_animatorID, viewName);
+        });
     });
 }
 
@@ -110,42 +115,45 @@ void ShapeAnimator::_add(Kind kind, const std::vector<std::shared_ptr<Shape>>& s
 }
 
 void ShapeAnimator::addMapPolygonShape(const std::shared_ptr<MapPolygonShape>& shape) {
-    addMapPolygonShapes({shape});
+    detail::DoOrDrop("ShapeAnimator::addMapPolygonShape", [&] { addMapPolygonShapes({shape}); });
 }
 
 void ShapeAnimator::addMapPolygonShapes(
     const std::vector<std::shared_ptr<MapPolygonShape>>& shapes) {
-    _add(Kind::MapPolygon, shapes);
+    detail::DoOrDrop("ShapeAnimator::addMapPolygonShapes", [&] { _add(Kind::MapPolygon, shapes); });
 }
 
 void ShapeAnimator::addPolygonShape(const std::shared_ptr<PolygonShape>& shape) {
-    addPolygonShapes({shape});
+    detail::DoOrDrop("ShapeAnimator::addPolygonShape", [&] { addPolygonShapes({shape}); });
 }
 
 void ShapeAnimator::addPolygonShapes(const std::vector<std::shared_ptr<PolygonShape>>& shapes) {
-    _add(Kind::Polygon, shapes);
+    detail::DoOrDrop("ShapeAnimator::addPolygonShapes", [&] { _add(Kind::Polygon, shapes); });
 }
 
 void ShapeAnimator::addMapPolylineShape(const std::shared_ptr<MapPolylineShape>& shape) {
-    addMapPolylineShapes({shape});
+    detail::DoOrDrop("ShapeAnimator::addMapPolylineShape", [&] { addMapPolylineShapes({shape}); });
 }
 
 void ShapeAnimator::addMapPolylineShapes(
     const std::vector<std::shared_ptr<MapPolylineShape>>& shapes) {
-    _add(Kind::MapPolyline, shapes);
+    detail::DoOrDrop("ShapeAnimator::addMapPolylineShapes",
+                     [&] { _add(Kind::MapPolyline, shapes); });
 }
 
 void ShapeAnimator::addPolylineShape(const std::shared_ptr<PolylineShape>& shape) {
-    addPolylineShapes({shape});
+    detail::DoOrDrop("ShapeAnimator::addPolylineShape", [&] { addPolylineShapes({shape}); });
 }
 
 void ShapeAnimator::addPolylineShapes(const std::vector<std::shared_ptr<PolylineShape>>& shapes) {
-    _add(Kind::Polyline, shapes);
+    detail::DoOrDrop("ShapeAnimator::addPolylineShapes", [&] { _add(Kind::Polyline, shapes); });
 }
 
 void ShapeAnimator::clearAllShapes() {
-    _send([&](auto& manager, const std::string& viewName) {
-        manager.clearAllShapesInAnimator(_animatorID, viewName);
+    detail::DoOrDrop("ShapeAnimator::clearAllShapes", [&] {
+        _send([&](auto& manager, const std::string& viewName) {
+            manager.clearAllShapesInAnimator(_animatorID, viewName);
+        });
     });
 }
 
@@ -153,18 +161,26 @@ void ShapeAnimator::setHideAtStop(bool hideAtStop) {
     if (hideAtStop == _hideAtStop) {
         return;
     }
-    _hideAtStop = hideAtStop;
-    _send([&](auto& manager, const std::string& viewName) {
-        manager.setHideAtStop(hideAtStop, _animatorID, viewName);
-    });
+    if (detail::Passed("ShapeAnimator::setHideAtStop", [&] {
+            _send([&](auto& manager, const std::string& viewName) {
+                manager.setHideAtStop(hideAtStop, _animatorID, viewName);
+            });
+        })) {
+        _hideAtStop = hideAtStop;
+    }
 }
 
 bool ShapeAnimator::isStart() const {
-    bool started = false;
-    _send([&](auto& manager, const std::string& viewName) {
-        started = manager.getIsStartAnimator(_animatorID, viewName);
-    });
-    return started;
+    return detail::AnswerOr(
+        "ShapeAnimator::isStart",
+        [&]() -> bool {
+            bool started = false;
+            _send([&](auto& manager, const std::string& viewName) {
+                started = manager.getIsStartAnimator(_animatorID, viewName);
+            });
+            return started;
+        },
+        bool());
 }
 
 }  // namespace orvex::maps

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "public_api/values/GuiDescription.h"
+#include "public_api/values/ShortOfMemory.h"
 #include "public_api/values/protocols/MapGuiManagerProtocol.h"
 
 namespace orvex::maps {
@@ -45,20 +46,24 @@ std::shared_ptr<bridge::MapGuiManagerProtocol> GuiBase::guiManager() const {
 }
 
 void GuiBase::show() {
-    _whenLinked([this](const Link& link) { doShow(link); });
+    detail::DoOrDrop("GuiBase::show",
+                     [this] { _whenLinked([this](const Link& link) { doShow(link); }); });
 }
 
 void GuiBase::hide() {
-    _whenLinked([this](const Link& link) { doHide(link); });
+    detail::DoOrDrop("GuiBase::hide",
+                     [this] { _whenLinked([this](const Link& link) { doHide(link); }); });
 }
 
 void GuiBase::updateGui() {
-    _whenLinked([this](const Link& link) { update(link); });
+    detail::DoOrDrop("GuiBase::updateGui",
+                     [this] { _whenLinked([this](const Link& link) { update(link); }); });
 }
 
 bool GuiBase::isShow() const {
     bool shown = false;
-    _whenLinked([&](const Link& link) { shown = _askIsShow(link); });
+    detail::DoOrDrop("GuiBase::isShow",
+                     [&] { _whenLinked([&](const Link& link) { shown = _askIsShow(link); }); });
     return shown;
 }
 
@@ -70,8 +75,11 @@ void GuiBase::setZOrder(std::int64_t zOrder) {
     if (zOrder == _description->zOrder) {
         return;
     }
-    _description->zOrder = zOrder;
-    _whenLinked([this](const Link& link) { _sendZOrder(link); });
+    const std::int64_t before = std::exchange(_description->zOrder, zOrder);
+    if (!detail::Passed("GuiBase::setZOrder",
+                        [this] { _whenLinked([this](const Link& link) { _sendZOrder(link); }); })) {
+        _description->zOrder = before;
+    }
 }
 
 GuiComponentPtr GuiBase::getChild(const std::string&) const {
@@ -106,13 +114,18 @@ void GuiBase::onGuiMoveEvent(const MapPoint& position) {
 }
 
 std::shared_ptr<SpriteGui> SpriteGui::make(std::string name) {
-    auto description = std::make_shared<SpriteGuiDescription>();
-    description->name = std::move(name);
-    description->main = std::make_shared<GuiLayout>(std::string(kMainId));
-    description->main->setOrigin({2, 2});
-    auto gui = std::make_shared<SpriteGui>(Key{}, std::move(description));
-    gui->main()->setRootGui(gui);
-    return gui;
+    return detail::AnswerOr(
+        "SpriteGui::make",
+        [&] {
+            auto description = std::make_shared<SpriteGuiDescription>();
+            description->name = std::move(name);
+            description->main = std::make_shared<GuiLayout>(std::string(kMainId));
+            description->main->setOrigin({2, 2});
+            auto gui = std::make_shared<SpriteGui>(Key{}, std::move(description));
+            gui->main()->setRootGui(gui);
+            return gui;
+        },
+        std::shared_ptr<SpriteGui>());
 }
 
 SpriteGui::SpriteGui(Key, std::shared_ptr<SpriteGuiDescription> description)
@@ -123,7 +136,7 @@ const std::shared_ptr<GuiLayout>& SpriteGui::main() const {
 }
 
 void SpriteGui::addChild(const GuiComponentPtr& component) {
-    main()->addChild(component);
+    detail::DoOrDrop("SpriteGui::addChild", [&] { main()->addChild(component); });
 }
 
 GuiComponentPtr SpriteGui::getChild(const std::string& componentId) const {
@@ -175,9 +188,16 @@ const GuiAlignment& SpriteGui::origin() const {
 }
 
 void SpriteGui::setOrigin(const GuiAlignment& origin) {
+    // Not kept where the map could not be told, so that the GUI says what the map shows.
+    const auto before = _description->origin;
     _description->origin = origin;
-    _whenLinked(
-        [&](const Link& link) { link.manager.setSpriteGuiOrigin(name(), origin, link.viewName); });
+    if (!detail::Passed("SpriteGui::setOrigin", [&] {
+            _whenLinked([&](const Link& link) {
+                link.manager.setSpriteGuiOrigin(name(), origin, link.viewName);
+            });
+        })) {
+        _description->origin = before;
+    }
 }
 
 const Point& SpriteGui::position() const {
@@ -185,10 +205,16 @@ const Point& SpriteGui::position() const {
 }
 
 void SpriteGui::setPosition(const Point& position) {
+    // Not kept where the map could not be told, so that the GUI says what the map shows.
+    const auto before = _description->position;
     _description->position = position;
-    _whenLinked([&](const Link& link) {
-        link.manager.setSpriteGuiPosition(name(), position, link.viewName);
-    });
+    if (!detail::Passed("SpriteGui::setPosition", [&] {
+            _whenLinked([&](const Link& link) {
+                link.manager.setSpriteGuiPosition(name(), position, link.viewName);
+            });
+        })) {
+        _description->position = before;
+    }
 }
 
 double SpriteGui::orientation() const {
@@ -196,10 +222,16 @@ double SpriteGui::orientation() const {
 }
 
 void SpriteGui::setOrientation(double orientation) {
+    // Not kept where the map could not be told, so that the GUI says what the map shows.
+    const auto before = _description->orientation;
     _description->orientation = orientation;
-    _whenLinked([&](const Link& link) {
-        link.manager.setSpriteGuiOrientation(name(), orientation, link.viewName);
-    });
+    if (!detail::Passed("SpriteGui::setOrientation", [&] {
+            _whenLinked([&](const Link& link) {
+                link.manager.setSpriteGuiOrientation(name(), orientation, link.viewName);
+            });
+        })) {
+        _description->orientation = before;
+    }
 }
 
 void SpriteGui::doShow(const Link& link) {

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "public_api/values/ShortOfMemory.h"
 #include "public_api/values/protocols/MapGuiManagerProtocol.h"
 
 namespace orvex::maps {
@@ -19,14 +20,21 @@ std::optional<std::string> SpriteGuiLayer::_viewName() const {
 }
 
 bool SpriteGuiLayer::visible() const {
-    const auto viewName = _viewName();
-    return _manager && viewName && _manager->getSpriteGuiLayerVisible(*viewName);
+    return detail::AnswerOr(
+        "SpriteGuiLayer::visible",
+        [&] {
+            const auto viewName = _viewName();
+            return _manager && viewName && _manager->getSpriteGuiLayerVisible(*viewName);
+        },
+        false);
 }
 
 void SpriteGuiLayer::setVisible(bool visible) {
-    if (const auto viewName = _viewName(); _manager && viewName) {
-        _manager->setSpriteGuiLayerVisible(visible, *viewName);
-    }
+    detail::DoOrDrop("SpriteGuiLayer::setVisible", [&] {
+        if (const auto viewName = _viewName(); _manager && viewName) {
+            _manager->setSpriteGuiLayerVisible(visible, *viewName);
+        }
+    });
 }
 
 void SpriteGuiLayer::addSpriteGui(const std::shared_ptr<SpriteGui>& gui) {
@@ -34,14 +42,33 @@ void SpriteGuiLayer::addSpriteGui(const std::shared_ptr<SpriteGui>& gui) {
     if (!gui || !view || _guiItems.contains(gui->name())) {
         return;
     }
-    if (_manager) {
-        // Sent before the GUI knows its layer, so nothing that this sets off reaches the map twice.
-        _manager->createSpriteGui(gui->_description, view->viewName());
+    // What memory is too short for adds nothing: the GUI stays in no layer, to be added again.
+    std::optional<std::string> viewName;
+    bool held = false;
+    detail::AnswerOrNone(
+        "addSpriteGui",
+        [&] {
+            viewName = view->viewName();
+            held = _guiItems.emplace(gui->name(), gui).second;
+            if (_manager) {
+                // Sent before the GUI knows its layer, so nothing that this sets off reaches the
+                // map twice.
+                _manager->createSpriteGui(gui->_description, *viewName);
+            }
+            return true;
+        },
+        [&] {
+            if (held) {
+                _guiItems.erase(gui->name());
+            }
+            viewName.reset();
+        },
+        false);
+    if (viewName) {
+        gui->setView(view);
+        gui->setViewName(std::move(viewName));
+        gui->setManager(_manager);
     }
-    gui->setView(view);
-    gui->setViewName(view->viewName());
-    gui->setManager(_manager);
-    _guiItems.emplace(gui->name(), gui);
 }
 
 void SpriteGuiLayer::removeSpriteGui(const std::shared_ptr<SpriteGui>& gui) {
@@ -51,17 +78,22 @@ void SpriteGuiLayer::removeSpriteGui(const std::shared_ptr<SpriteGui>& gui) {
 }
 
 void SpriteGuiLayer::removeSpriteGui(const std::string& guiName) {
-    const auto viewName = _viewName();
+    std::optional<std::string> viewName;
+    detail::DoOrDrop("removeSpriteGui", [&] { viewName = _viewName(); });
     const auto found = _guiItems.find(guiName);
     if (!viewName || found == _guiItems.end()) {
         return;
     }
     const std::shared_ptr<SpriteGui> gui = found->second;
-    if (_manager) {
-        _manager->removeSpriteGui(gui->name(), *viewName);
+    // Where the removal could not be sent, the layer keeps the GUI, to be removed again.
+    if (detail::Passed("removeSpriteGui", [&] {
+            if (_manager) {
+                _manager->removeSpriteGui(gui->name(), *viewName);
+            }
+        })) {
+        _detach(*gui);
+        _guiItems.erase(found);
     }
-    _detach(*gui);
-    _guiItems.erase(gui->name());
 }
 
 std::shared_ptr<SpriteGui> SpriteGuiLayer::getSpriteGui(const std::string& guiName) const {
@@ -74,22 +106,35 @@ bool SpriteGuiLayer::isSpriteGuiExist(const std::string& guiName) const {
 }
 
 std::vector<std::shared_ptr<SpriteGui>> SpriteGuiLayer::getAllSpriteGuis() const {
-    std::vector<std::shared_ptr<SpriteGui>> all;
-    all.reserve(_guiItems.size());
-    for (const auto& [name, gui] : _guiItems) {
-        all.push_back(gui);
-    }
-    return all;
+    return detail::AnswerOr(
+        "getAllSpriteGuis",
+        [&] {
+            std::vector<std::shared_ptr<SpriteGui>> all;
+            all.reserve(_guiItems.size());
+            for (const auto& [name, gui] : _guiItems) {
+                all.push_back(gui);
+            }
+            return all;
+        },
+        std::vector<std::shared_ptr<SpriteGui>>());
 }
 
 void SpriteGuiLayer::clear() {
-    const auto viewName = _viewName();
-    if (!viewName) {
-        return;
+    bool sent = false;
+    if (!detail::Passed("SpriteGuiLayer::clear", [&] {
+            const auto viewName = _viewName();
+            if (!viewName) {
+                return;
+            }
+            if (_manager) {
+                _manager->clearAllSprites(*viewName);
+            }
+            sent = true;
+        })) {
+        return;  // The layer keeps its GUIs, to be cleared again.
     }
-    removeAllItems();
-    if (_manager) {
-        _manager->clearAllSprites(*viewName);
+    if (sent) {
+        removeAllItems();
     }
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "public_api/values/ShortOfMemory.h"
 #include "public_api/values/protocols/EngineInterfaceProtocol.h"
 #include "public_api/values/protocols/MapGuiManagerProtocol.h"
 
@@ -33,20 +34,28 @@ std::optional<std::string> GuiManager::viewName() const {
 }
 
 std::shared_ptr<GuiBase> GuiManager::getGui(const std::string& guiName) const {
-    if (guiName.starts_with(kSpritePrefix) && _spriteGuiLayer) {
-        return _spriteGuiLayer->getSpriteGui(guiName.substr(kSpritePrefix.size()));
-    }
-    if (guiName.starts_with(kInfoWindowPrefix) && _infoWindowLayer) {
-        return _infoWindowLayer->getInfoWindow(guiName.substr(kInfoWindowPrefix.size()));
-    }
-    return nullptr;
+    return detail::AnswerOr(
+        "GuiManager::getGui",
+        [&]() -> std::shared_ptr<GuiBase> {
+            if (guiName.starts_with(kSpritePrefix) && _spriteGuiLayer) {
+                return _spriteGuiLayer->getSpriteGui(guiName.substr(kSpritePrefix.size()));
+            }
+            if (guiName.starts_with(kInfoWindowPrefix) && _infoWindowLayer) {
+                return _infoWindowLayer->getInfoWindow(guiName.substr(kInfoWindowPrefix.size()));
+            }
+            return nullptr;
+        },
+        std::shared_ptr<GuiBase>());
 }
 
+/// Whether the change was passed on, or there was no map to pass it to.
 template <class Send>
-void GuiManager::_send(Send send) const {
-    if (const auto name = viewName(); name && _manager) {
-        send(*_manager, *name);
-    }
+bool GuiManager::_send(const char* what, Send send) const {
+    return detail::Passed(what, [&] {
+        if (const auto name = viewName(); name && _manager) {
+            send(*_manager, *name);
+        }
+    });
 }
 
 std::shared_ptr<InfoWindowAnimator> GuiManager::addInfoWindowAnimator(
@@ -59,11 +68,23 @@ std::shared_ptr<InfoWindowAnimator> GuiManager::addInfoWindowAnimator(
     if (!drop || !view || !_manager) {
         return nullptr;
     }
-    auto animator = std::make_shared<InfoWindowAnimator>(view, animatorID);
-    _animators[animatorID] = animator;
-    _manager->createInfoWindowAnimator(animatorID, drop->interpolation(), drop->playCount(),
-                                       drop->pixelHeight(), drop->hideAtStop(), view->viewName());
-    return animator;
+    bool held = false;
+    return detail::AnswerOrNone(
+        "addInfoWindowAnimator",
+        [&] {
+            auto animator = std::make_shared<InfoWindowAnimator>(view, animatorID);
+            held = _animators.emplace(animatorID, animator).second;
+            _manager->createInfoWindowAnimator(animatorID, drop->interpolation(), drop->playCount(),
+                                               drop->pixelHeight(), drop->hideAtStop(),
+                                               view->viewName());
+            return animator;
+        },
+        [&] {
+            if (held) {
+                _animators.erase(animatorID);
+            }
+        },
+        std::shared_ptr<InfoWindowAnimator>());
 }
 
 void GuiManager::removeInfoWindowAnimator(const std::string& animatorID) {
@@ -71,19 +92,26 @@ void GuiManager::removeInfoWindowAnimator(const std::string& animatorID) {
     if (found == _animators.end()) {
         return;
     }
-    _send([&](auto& manager, const std::string& view) {
-        manager.removeInfoWindowAnimator(animatorID, view);
-    });
+    // Where the removal could not be sent, the animator is kept, to be removed again.
+    if (!_send("GuiManager::removeInfoWindowAnimator", [&](auto& manager, const std::string& view) {
+            manager.removeInfoWindowAnimator(animatorID, view);
+        })) {
+        return;
+    }
     found->second->setView(nullptr);
     _animators.erase(found);
 }
 
 void GuiManager::clearAllInfoWindowAnimators() {
+    if (!_send("GuiManager::clearAllInfoWindowAnimators",
+               [](auto& manager, const std::string& view) {
+                   manager.clearAllInfoWindowAnimators(view);
+               })) {
+        return;
+    }
     for (const auto& [id, animator] : std::exchange(_animators, {})) {
         animator->setView(nullptr);
     }
-    _send(
-        [](auto& manager, const std::string& view) { manager.clearAllInfoWindowAnimators(view); });
 }
 
 std::shared_ptr<InfoWindowAnimator> GuiManager::getInfoWindowAnimator(
@@ -93,47 +121,51 @@ std::shared_ptr<InfoWindowAnimator> GuiManager::getInfoWindowAnimator(
 }
 
 void GuiManager::showScaleBar() {
-    _send([](auto& manager, const std::string& view) { manager.showScaleBar(view); });
+    _send("GuiManager::showScaleBar",
+          [](auto& manager, const std::string& view) { manager.showScaleBar(view); });
 }
 
 void GuiManager::hideScaleBar() {
-    _send([](auto& manager, const std::string& view) { manager.hideScaleBar(view); });
+    _send("GuiManager::hideScaleBar",
+          [](auto& manager, const std::string& view) { manager.hideScaleBar(view); });
 }
 
 void GuiManager::setScaleBarPosition(const GuiAlignment& origin, const Point& position) {
-    _send([&](auto& manager, const std::string& view) {
+    _send("GuiManager::setScaleBarPosition", [&](auto& manager, const std::string& view) {
         manager.setScaleBarPosition(origin, position, view);
     });
 }
 
 void GuiManager::setScaleBarAutoDisappear(bool autoDisappear) {
-    _send([&](auto& manager, const std::string& view) {
+    _send("GuiManager::setScaleBarAutoDisappear", [&](auto& manager, const std::string& view) {
         manager.setScaleBarAutoDisappear(autoDisappear, view);
     });
 }
 
 void GuiManager::setScaleBarFadeInOutOptions(const FadeInOutOptions& options) {
-    _send([&](auto& manager, const std::string& view) {
+    _send("GuiManager::setScaleBarFadeInOutOptions", [&](auto& manager, const std::string& view) {
         manager.setScaleBarFadeInOutOptions(options, view);
     });
 }
 
 void GuiManager::showCompass() {
-    _send([](auto& manager, const std::string& view) { manager.showCompass(view); });
+    _send("GuiManager::showCompass",
+          [](auto& manager, const std::string& view) { manager.showCompass(view); });
 }
 
 void GuiManager::hideCompass() {
-    _send([](auto& manager, const std::string& view) { manager.hideCompass(view); });
+    _send("GuiManager::hideCompass",
+          [](auto& manager, const std::string& view) { manager.hideCompass(view); });
 }
 
 void GuiManager::setCompassPosition(const GuiAlignment& origin, const Point& position) {
-    _send([&](auto& manager, const std::string& view) {
+    _send("GuiManager::setCompassPosition", [&](auto& manager, const std::string& view) {
         manager.setCompassPosition(origin, position, view);
     });
 }
 
 void GuiManager::setLogoPosition(const GuiAlignment& origin, const Point& position) {
-    _send([&](auto& manager, const std::string& view) {
+    _send("GuiManager::setLogoPosition", [&](auto& manager, const std::string& view) {
         manager.setLogoPosition(origin, position, view);
     });
 }

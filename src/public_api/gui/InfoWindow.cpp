@@ -2,6 +2,7 @@
 #include <orvex/maps/ViewBase.h>
 
 #include "public_api/values/InfoWindowDescription.h"
+#include "public_api/values/ShortOfMemory.h"
 #include "public_api/values/protocols/MapGuiManagerProtocol.h"
 
 namespace orvex::maps {
@@ -15,9 +16,14 @@ constexpr GuiAlignment kTopLeft{.vAlign = 0, .hAlign = 0};
 }  // namespace
 
 std::shared_ptr<InfoWindow> InfoWindow::make(std::string name) {
-    auto description = std::make_shared<InfoWindowDescription>();
-    description->name = std::move(name);
-    return std::make_shared<InfoWindow>(Key{}, std::move(description));
+    return detail::AnswerOr(
+        "InfoWindow::make",
+        [&] {
+            auto description = std::make_shared<InfoWindowDescription>();
+            description->name = std::move(name);
+            return std::make_shared<InfoWindow>(Key{}, std::move(description));
+        },
+        std::shared_ptr<InfoWindow>());
 }
 
 InfoWindow::InfoWindow(Key, std::shared_ptr<InfoWindowDescription> description)
@@ -64,23 +70,37 @@ void InfoWindow::setPosition(const std::optional<MapPoint>& position) {
     if (!position) {
         return;
     }
-    _description->position = *position;
-    _whenLinked([&](const Link& link) {
-        link.manager.setInfoWindowPosition(name(), *position, link.viewName);
-    });
+    // Not kept where the map could not be told, so that the window says where the map shows it.
+    if (detail::Passed("InfoWindow::setPosition", [&] {
+            _whenLinked([&](const Link& link) {
+                link.manager.setInfoWindowPosition(name(), *position, link.viewName);
+            });
+        })) {
+        _description->position = *position;
+    }
 }
 
 void InfoWindow::showWithAutoMove(std::function<void()> callback) {
-    _whenLinked([&](const Link& link) {
-        const auto view = this->view();
-        const bool hasCallback = view && view->_awaitCamera(std::move(callback));
-        link.manager.showInfoWindow(name(), true, hasCallback, link.viewName);
-    });
+    const auto view = this->view();
+    bool awaited = false;
+    if (!detail::Passed("InfoWindow::showWithAutoMove",
+                        [&] {
+                            _whenLinked([&](const Link& link) {
+                                awaited = view && view->_awaitCamera(std::move(callback));
+                                link.manager.showInfoWindow(name(), true, awaited, link.viewName);
+                            });
+                        }) &&
+        awaited) {
+        // Nothing was sent: the callback would run at the end of another move.
+        view->_forgetCamera();
+    }
 }
 
 void InfoWindow::moveAt(const MapPoint& position, std::uint64_t duration) {
-    _whenLinked([&](const Link& link) {
-        link.manager.moveInfoWindow(name(), position, duration, link.viewName);
+    detail::DoOrDrop("InfoWindow::moveAt", [&] {
+        _whenLinked([&](const Link& link) {
+            link.manager.moveInfoWindow(name(), position, duration, link.viewName);
+        });
     });
 }
 

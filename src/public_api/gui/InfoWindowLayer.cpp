@@ -2,6 +2,7 @@
 #include <orvex/maps/ViewBase.h>
 
 #include "public_api/values/InfoWindowDescription.h"
+#include "public_api/values/ShortOfMemory.h"
 #include "public_api/values/protocols/MapGuiManagerProtocol.h"
 
 namespace orvex::maps {
@@ -26,14 +27,21 @@ void InfoWindowLayer::_detach(InfoWindow& window) const {
 }
 
 bool InfoWindowLayer::visible() const {
-    const auto viewName = _viewName();
-    return _manager && viewName && _manager->getInfoWindowLayerVisible(*viewName);
+    return detail::AnswerOr(
+        "InfoWindowLayer::visible",
+        [&] {
+            const auto viewName = _viewName();
+            return _manager && viewName && _manager->getInfoWindowLayerVisible(*viewName);
+        },
+        false);
 }
 
 void InfoWindowLayer::setVisible(bool visible) {
-    if (const auto viewName = _viewName(); _manager && viewName) {
-        _manager->setInfoWindowLayerVisible(visible, *viewName);
-    }
+    detail::DoOrDrop("InfoWindowLayer::setVisible", [&] {
+        if (const auto viewName = _viewName(); _manager && viewName) {
+            _manager->setInfoWindowLayerVisible(visible, *viewName);
+        }
+    });
 }
 
 void InfoWindowLayer::addInfoWindow(const InfoWindowPtr& window) {
@@ -41,13 +49,31 @@ void InfoWindowLayer::addInfoWindow(const InfoWindowPtr& window) {
     if (!window || !view || _guiItems.contains(window->name())) {
         return;
     }
-    if (_manager) {
-        _manager->createInfoWindow(window->description(), view->viewName());
+    // What memory is too short for adds nothing: the window stays in no layer, to be added again.
+    std::optional<std::string> viewName;
+    bool held = false;
+    detail::AnswerOrNone(
+        "addInfoWindow",
+        [&] {
+            viewName = view->viewName();
+            held = _guiItems.emplace(window->name(), window).second;
+            if (_manager) {
+                _manager->createInfoWindow(window->description(), *viewName);
+            }
+            return true;
+        },
+        [&] {
+            if (held) {
+                _guiItems.erase(window->name());
+            }
+            viewName.reset();
+        },
+        false);
+    if (viewName) {
+        window->setView(view);
+        window->setViewName(std::move(viewName));
+        window->setManager(_manager);
     }
-    window->setView(view);
-    window->setViewName(view->viewName());
-    window->setManager(_manager);
-    _guiItems.emplace(window->name(), window);
 }
 
 void InfoWindowLayer::removeInfoWindow(const InfoWindowPtr& window) {
@@ -57,17 +83,22 @@ void InfoWindowLayer::removeInfoWindow(const InfoWindowPtr& window) {
 }
 
 void InfoWindowLayer::removeInfoWindow(const std::string& guiName) {
-    const auto viewName = _viewName();
+    std::optional<std::string> viewName;
+    detail::DoOrDrop("removeInfoWindow", [&] { viewName = _viewName(); });
     const auto found = _guiItems.find(guiName);
     if (!viewName || found == _guiItems.end()) {
         return;
     }
     const InfoWindowPtr window = found->second;
-    _guiItems.erase(found);
-    if (_manager) {
-        _manager->removeInfoWindow(window->name(), *viewName);
+    // Where the removal could not be sent, the layer keeps the window, to be removed again.
+    if (detail::Passed("removeInfoWindow", [&] {
+            if (_manager) {
+                _manager->removeInfoWindow(window->name(), *viewName);
+            }
+        })) {
+        _guiItems.erase(found);
+        _detach(*window);
     }
-    _detach(*window);
 }
 
 InfoWindowPtr InfoWindowLayer::getInfoWindow(const std::string& guiName) const {
@@ -80,22 +111,35 @@ bool InfoWindowLayer::isInfoWindowExist(const std::string& guiName) const {
 }
 
 std::vector<InfoWindowPtr> InfoWindowLayer::getAllInfoWindows() const {
-    std::vector<InfoWindowPtr> windows;
-    windows.reserve(_guiItems.size());
-    for (const auto& [name, window] : _guiItems) {
-        windows.push_back(window);
-    }
-    return windows;
+    return detail::AnswerOr(
+        "getAllInfoWindows",
+        [&] {
+            std::vector<InfoWindowPtr> windows;
+            windows.reserve(_guiItems.size());
+            for (const auto& [name, window] : _guiItems) {
+                windows.push_back(window);
+            }
+            return windows;
+        },
+        std::vector<InfoWindowPtr>());
 }
 
 void InfoWindowLayer::clear() {
-    const auto viewName = _viewName();
-    if (!viewName) {
-        return;
+    bool sent = false;
+    if (!detail::Passed("InfoWindowLayer::clear", [&] {
+            const auto viewName = _viewName();
+            if (!viewName) {
+                return;
+            }
+            if (_manager) {
+                _manager->clearAllInfoWindows(*viewName);
+            }
+            sent = true;
+        })) {
+        return;  // The layer keeps its windows, to be cleared again.
     }
-    removeAllItems();
-    if (_manager) {
-        _manager->clearAllInfoWindows(*viewName);
+    if (sent) {
+        removeAllItems();
     }
 }
 

@@ -2,10 +2,12 @@
 #include <orvex/maps/Logger.h>
 #include <orvex/maps/OrvexMap.h>
 
+#include "public_api/values/ShortOfMemory.h"
 #include "public_api/values/protocols/MapLabelManagerProtocol.h"
 
 #include <algorithm>
 #include <iterator>
+#include <set>
 
 namespace orvex::maps {
 
@@ -39,31 +41,35 @@ std::optional<std::vector<std::shared_ptr<Poi>>> LabelLayer::addPois(
 }
 
 void LabelLayer::removePoi(const std::string& poiID, RemovalCallback callback) {
-    _removePoi(poiID, std::move(callback));
+    detail::DoOrDrop("LabelLayer::removePoi", [&] { _removePoi(poiID, std::move(callback)); });
 }
 
 void LabelLayer::removePois(const std::vector<std::string>& poiIDs, RemovalCallback callback) {
-    _removePois(poiIDs, std::move(callback));
+    detail::DoOrDrop("LabelLayer::removePois", [&] { _removePois(poiIDs, std::move(callback)); });
 }
 
 void LabelLayer::showAllPois() {
-    if (const auto bridge = _bridge()) {
-        bridge->manager.showAllPois(layerID(), bridge->viewName);
-    }
+    detail::DoOrDrop("LabelLayer::showAllPois", [&] {
+        if (const auto bridge = _bridge()) {
+            bridge->manager.showAllPois(layerID(), bridge->viewName);
+        }
+    });
 }
 
 void LabelLayer::hideAllPois() {
-    if (const auto bridge = _bridge()) {
-        bridge->manager.hideAllPois(layerID(), bridge->viewName);
-    }
+    detail::DoOrDrop("LabelLayer::hideAllPois", [&] {
+        if (const auto bridge = _bridge()) {
+            bridge->manager.hideAllPois(layerID(), bridge->viewName);
+        }
+    });
 }
 
 void LabelLayer::showPois(const std::vector<std::string>& poiIDs) {
-    _showPois(poiIDs);
+    detail::DoOrDrop("LabelLayer::showPois", [&] { _showPois(poiIDs); });
 }
 
 void LabelLayer::hidePois(const std::vector<std::string>& poiIDs) {
-    _hidePois(poiIDs);
+    detail::DoOrDrop("LabelLayer::hidePois", [&] { _hidePois(poiIDs); });
 }
 
 std::shared_ptr<Poi> LabelLayer::getPoi(const std::string& poiID) const {
@@ -72,23 +78,33 @@ std::shared_ptr<Poi> LabelLayer::getPoi(const std::string& poiID) const {
 
 std::optional<std::vector<std::shared_ptr<Poi>>> LabelLayer::getPois(
     const std::vector<std::string>& poiIDs) const {
-    return _getPois(poiIDs);
+    return detail::AnswerOr(
+        "LabelLayer::getPois",
+        [&]() -> std::optional<std::vector<std::shared_ptr<Poi>>> { return _getPois(poiIDs); },
+        std::optional<std::vector<std::shared_ptr<Poi>>>());
 }
 
 std::vector<std::shared_ptr<Poi>> LabelLayer::getAllPois() const {
-    return _getAllPois();
+    return detail::AnswerOr(
+        "LabelLayer::getAllPois",
+        [&]() -> std::vector<std::shared_ptr<Poi>> { return _getAllPois(); },
+        std::vector<std::shared_ptr<Poi>>());
 }
 
 void LabelLayer::clearAllExitTransitionPois() {
-    if (const auto bridge = _bridge()) {
-        bridge->manager.clearAllExitTransitionLabels(layerID(), bridge->viewName);
-    }
+    detail::DoOrDrop("LabelLayer::clearAllExitTransitionPois", [&] {
+        if (const auto bridge = _bridge()) {
+            bridge->manager.clearAllExitTransitionLabels(layerID(), bridge->viewName);
+        }
+    });
 }
 
 void LabelLayer::setClickable(bool clickable) {
-    if (const auto bridge = _bridge()) {
-        bridge->manager.setLabelLayerClickable(clickable, layerID(), bridge->viewName);
-    }
+    detail::DoOrDrop("LabelLayer::setClickable", [&] {
+        if (const auto bridge = _bridge()) {
+            bridge->manager.setLabelLayerClickable(clickable, layerID(), bridge->viewName);
+        }
+    });
 }
 
 void LabelLayer::removeAllItems() {
@@ -101,80 +117,109 @@ std::shared_ptr<WaveText> LabelLayer::addWaveText(const WaveTextOptions& option,
     if (_orphaned()) {
         return nullptr;
     }
-    const std::string itemID = option.itemID ? *option.itemID : _nextItemID();
-    if (_holds(itemID)) {
-        Logger::registered().logWarn("WaveText ID already exists.");
+    if (option.itemID && _holds(*option.itemID)) {
+        detail::DoOrDrop("addWaveText",
+                         [] { Logger::registered().logWarn("WaveText ID already exists."); });
         if (callback) {
             callback(nullptr);
         }
         return nullptr;
     }
-    auto text = std::make_shared<WaveText>(layerID(), itemID, _currentMap());
-    _waveTextItems[itemID] = text;
-    if (const auto bridge = _bridge()) {
-        bridge::MapLabelManagerProtocol::Completion completion;
-        if (callback) {
-            completion = [weak = std::weak_ptr(text), callback = std::move(callback)] {
-                callback(weak.lock());
-            };
-        }
-        bridge->manager.createWaveText(option, itemID, layerID(), bridge->viewName,
-                                       std::move(completion));
-    }
-    return text;
+    std::string itemID;
+    return detail::AnswerOrNone(
+        "addWaveText",
+        [&] {
+            itemID = option.itemID ? *option.itemID : _nextItemID();
+            auto text = std::make_shared<WaveText>(layerID(), itemID, _currentMap());
+            _waveTextItems[itemID] = text;
+            if (const auto bridge = _bridge()) {
+                bridge::MapLabelManagerProtocol::Completion completion;
+                if (callback) {
+                    completion = [weak = std::weak_ptr(text), callback = std::move(callback)] {
+                        callback(weak.lock());
+                    };
+                }
+                bridge->manager.createWaveText(option, itemID, layerID(), bridge->viewName,
+                                               std::move(completion));
+            }
+            return text;
+        },
+        [&] { _waveTextItems.erase(itemID); }, std::shared_ptr<WaveText>());
 }
 
 void LabelLayer::removeWaveText(const std::string& waveTextID, RemovalCallback callback) {
-    if (_waveTextItems.erase(waveTextID) == 0) {
+    const auto found = _waveTextItems.find(waveTextID);
+    if (found == _waveTextItems.end()) {
         return;
     }
-    if (const auto bridge = _bridge()) {
-        bridge->manager.removeWaveText(waveTextID, layerID(), bridge->viewName,
-                                       std::move(callback));
+    // Where the removal could not be sent, the layer keeps the text, to be removed again.
+    if (detail::Passed("removeWaveText", [&] {
+            if (const auto bridge = _bridge()) {
+                bridge->manager.removeWaveText(waveTextID, layerID(), bridge->viewName,
+                                               std::move(callback));
+            }
+        })) {
+        _waveTextItems.erase(found);
     }
 }
 
 void LabelLayer::removeWaveTexts(const std::vector<std::string>& waveTextIDs,
                                  RemovalCallback callback) {
     std::vector<std::string> removed;
-    for (const std::string& id : waveTextIDs) {
-        if (_waveTextItems.erase(id) > 0) {
-            removed.push_back(id);
+    if (detail::Passed("removeWaveTexts", [&] {
+            std::set<std::string> named;
+            for (const std::string& id : waveTextIDs) {
+                if (_waveTextItems.contains(id) && named.insert(id).second) {
+                    removed.push_back(id);
+                }
+            }
+            if (const auto bridge = _bridge()) {
+                bridge->manager.removeWaveTexts(removed, layerID(), bridge->viewName,
+                                                std::move(callback));
+            }
+        })) {
+        for (const std::string& id : removed) {
+            _waveTextItems.erase(id);
         }
-    }
-    if (const auto bridge = _bridge()) {
-        bridge->manager.removeWaveTexts(removed, layerID(), bridge->viewName, std::move(callback));
     }
 }
 
 void LabelLayer::showAllWaveTexts() {
-    if (const auto bridge = _bridge()) {
-        bridge->manager.showAllWaveTexts(layerID(), bridge->viewName);
-    }
+    detail::DoOrDrop("LabelLayer::showAllWaveTexts", [&] {
+        if (const auto bridge = _bridge()) {
+            bridge->manager.showAllWaveTexts(layerID(), bridge->viewName);
+        }
+    });
 }
 
 void LabelLayer::hideAllWaveTexts() {
-    if (const auto bridge = _bridge()) {
-        bridge->manager.hideAllWaveTexts(layerID(), bridge->viewName);
-    }
+    detail::DoOrDrop("LabelLayer::hideAllWaveTexts", [&] {
+        if (const auto bridge = _bridge()) {
+            bridge->manager.hideAllWaveTexts(layerID(), bridge->viewName);
+        }
+    });
 }
 
 void LabelLayer::showWaveTexts(const std::vector<std::string>& waveTextIDs) {
-    std::vector<std::string> held;
-    std::ranges::copy_if(waveTextIDs, std::back_inserter(held),
-                         [this](const std::string& id) { return _waveTextItems.contains(id); });
-    if (const auto bridge = _bridge()) {
-        bridge->manager.showWaveTexts(held, layerID(), bridge->viewName);
-    }
+    detail::DoOrDrop("LabelLayer::showWaveTexts", [&] {
+        std::vector<std::string> held;
+        std::ranges::copy_if(waveTextIDs, std::back_inserter(held),
+                             [this](const std::string& id) { return _waveTextItems.contains(id); });
+        if (const auto bridge = _bridge()) {
+            bridge->manager.showWaveTexts(held, layerID(), bridge->viewName);
+        }
+    });
 }
 
 void LabelLayer::hideWaveTexts(const std::vector<std::string>& waveTextIDs) {
-    std::vector<std::string> held;
-    std::ranges::copy_if(waveTextIDs, std::back_inserter(held),
-                         [this](const std::string& id) { return _waveTextItems.contains(id); });
-    if (const auto bridge = _bridge()) {
-        bridge->manager.hideWaveTexts(held, layerID(), bridge->viewName);
-    }
+    detail::DoOrDrop("LabelLayer::hideWaveTexts", [&] {
+        std::vector<std::string> held;
+        std::ranges::copy_if(waveTextIDs, std::back_inserter(held),
+                             [this](const std::string& id) { return _waveTextItems.contains(id); });
+        if (const auto bridge = _bridge()) {
+            bridge->manager.hideWaveTexts(held, layerID(), bridge->viewName);
+        }
+    });
 }
 
 std::shared_ptr<WaveText> LabelLayer::getWaveText(const std::string& waveTextID) const {
@@ -184,22 +229,32 @@ std::shared_ptr<WaveText> LabelLayer::getWaveText(const std::string& waveTextID)
 
 std::optional<std::vector<std::shared_ptr<WaveText>>> LabelLayer::getWaveTexts(
     const std::vector<std::string>& waveTextIDs) const {
-    std::vector<std::shared_ptr<WaveText>> found;
-    for (const std::string& id : waveTextIDs) {
-        if (auto text = getWaveText(id)) {
-            found.push_back(std::move(text));
-        }
-    }
-    return found.empty() ? std::nullopt : std::optional(std::move(found));
+    return detail::AnswerOr(
+        "LabelLayer::getWaveTexts",
+        [&]() -> std::optional<std::vector<std::shared_ptr<WaveText>>> {
+            std::vector<std::shared_ptr<WaveText>> found;
+            for (const std::string& id : waveTextIDs) {
+                if (auto text = getWaveText(id)) {
+                    found.push_back(std::move(text));
+                }
+            }
+            return found.empty() ? std::nullopt : std::optional(std::move(found));
+        },
+        std::optional<std::vector<std::shared_ptr<WaveText>>>());
 }
 
 std::vector<std::shared_ptr<WaveText>> LabelLayer::getAllWaveTexts() const {
-    std::vector<std::shared_ptr<WaveText>> all;
-    all.reserve(_waveTextItems.size());
-    for (const auto& [id, text] : _waveTextItems) {
-        all.push_back(text);
-    }
-    return all;
+    return detail::AnswerOr(
+        "LabelLayer::getAllWaveTexts",
+        [&]() -> std::vector<std::shared_ptr<WaveText>> {
+            std::vector<std::shared_ptr<WaveText>> all;
+            all.reserve(_waveTextItems.size());
+            for (const auto& [id, text] : _waveTextItems) {
+                all.push_back(text);
+            }
+            return all;
+        },
+        std::vector<std::shared_ptr<WaveText>>());
 }
 
 }  // namespace orvex::maps

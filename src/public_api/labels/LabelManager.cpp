@@ -35,9 +35,11 @@ void LabelManager::addWaveTextStyle(const WaveTextStyle& style) {
 }
 
 void LabelManager::removePoiStyle(const std::string& styleID) {
-    if (const auto name = _viewName()) {
-        _manager->removePoiStyle(styleID, *name);
-    }
+    detail::DoOrDrop("removePoiStyle", [&] {
+        if (const auto name = _viewName()) {
+            _manager->removePoiStyle(styleID, *name);
+        }
+    });
 }
 
 std::shared_ptr<LabelLayer> LabelManager::addLabelLayer(const LabelLayerOptions& option) {
@@ -65,17 +67,26 @@ std::shared_ptr<LabelLayer> LabelManager::addLabelLayer(const LabelLayerOptions&
 
 void LabelManager::removeLabelLayer(const std::string& layerID) {
     const auto layer = getLabelLayer(layerID);
-    if (!layer) {
+    // Where the removal could not be sent, the manager keeps the layer, to be removed again.
+    if (!layer || !detail::Passed("removeLabelLayer", [&] {
+            if (const auto name = _viewName()) {
+                _manager->removeLabelLayer(layerID, *name);
+            }
+        })) {
         return;
     }
     layer->removeAllItems();
     _labelLayers.erase(layerID);
-    if (const auto name = _viewName()) {
-        _manager->removeLabelLayer(layerID, *name);
-    }
 }
 
 void LabelManager::clearAllLabelLayers() {
+    if (!detail::Passed("clearAllLabelLayers", [&] {
+            if (const auto name = _viewName()) {
+                _manager->removeLabelLayer(std::nullopt, *name);
+            }
+        })) {
+        return;
+    }
     for (auto entry = _labelLayers.begin(); entry != _labelLayers.end();) {
         if (const auto layer = std::dynamic_pointer_cast<LabelLayer>(entry->second)) {
             layer->removeAllItems();
@@ -83,9 +94,6 @@ void LabelManager::clearAllLabelLayers() {
         } else {
             ++entry;
         }
-    }
-    if (const auto name = _viewName()) {
-        _manager->removeLabelLayer(std::nullopt, *name);
     }
 }
 
@@ -113,17 +121,26 @@ std::shared_ptr<LodLabelLayer> LabelManager::addLodLabelLayer(const LodLabelLaye
 
 void LabelManager::removeLodLabelLayer(const std::string& layerID) {
     const auto layer = getLodLabelLayer(layerID);
-    if (!layer) {
+    // Where the removal could not be sent, the manager keeps the layer, to be removed again.
+    if (!layer || !detail::Passed("removeLodLabelLayer", [&] {
+            if (const auto name = _viewName()) {
+                _manager->removeLodLabelLayer(layerID, *name);
+            }
+        })) {
         return;
     }
     layer->removeAllItems();
     _labelLayers.erase(layerID);
-    if (const auto name = _viewName()) {
-        _manager->removeLodLabelLayer(layerID, *name);
-    }
 }
 
 void LabelManager::clearAllLodLabelLayers() {
+    if (!detail::Passed("clearAllLodLabelLayers", [&] {
+            if (const auto name = _viewName()) {
+                _manager->removeLodLabelLayer(std::nullopt, *name);
+            }
+        })) {
+        return;
+    }
     for (auto entry = _labelLayers.begin(); entry != _labelLayers.end();) {
         if (const auto layer = std::dynamic_pointer_cast<LodLabelLayer>(entry->second)) {
             layer->removeAllItems();
@@ -131,9 +148,6 @@ void LabelManager::clearAllLodLabelLayers() {
         } else {
             ++entry;
         }
-    }
-    if (const auto name = _viewName()) {
-        _manager->removeLodLabelLayer(std::nullopt, *name);
     }
 }
 
@@ -197,19 +211,28 @@ void LabelManager::removePoiAnimator(const std::string& animatorID) {
     if (found == _poiAnimators.end()) {
         return;
     }
-    if (const auto name = _viewName()) {
-        _manager->removePoiAnimator(animatorID, *name);
+    // Where the removal could not be sent, the animator is kept, to be removed again.
+    if (!detail::Passed("removePoiAnimator", [&] {
+            if (const auto name = _viewName()) {
+                _manager->removePoiAnimator(animatorID, *name);
+            }
+        })) {
+        return;
     }
     found->second->setView(nullptr);
     _poiAnimators.erase(found);
 }
 
 void LabelManager::clearAllPoiAnimators() {
+    if (!detail::Passed("clearAllPoiAnimators", [&] {
+            if (const auto name = _viewName()) {
+                _manager->clearAllPoiAnimators(*name);
+            }
+        })) {
+        return;
+    }
     for (const auto& [id, animator] : std::exchange(_poiAnimators, {})) {
         animator->setView(nullptr);
-    }
-    if (const auto name = _viewName()) {
-        _manager->clearAllPoiAnimators(*name);
     }
 }
 

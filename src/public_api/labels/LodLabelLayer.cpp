@@ -1,5 +1,6 @@
 #include <orvex/maps/LodLabelLayer.h>
 
+#include "public_api/values/ShortOfMemory.h"
 #include "public_api/values/protocols/MapLabelManagerProtocol.h"
 
 namespace orvex::maps {
@@ -29,32 +30,38 @@ std::optional<std::vector<std::shared_ptr<LodPoi>>> LodLabelLayer::addLodPois(
 }
 
 void LodLabelLayer::removeLodPoi(const std::string& poiID, RemovalCallback callback) {
-    _removePoi(poiID, std::move(callback));
+    detail::DoOrDrop("LodLabelLayer::removeLodPoi",
+                     [&] { _removePoi(poiID, std::move(callback)); });
 }
 
 void LodLabelLayer::removeLodPois(const std::vector<std::string>& poiIDs,
                                   RemovalCallback callback) {
-    _removePois(poiIDs, std::move(callback));
+    detail::DoOrDrop("LodLabelLayer::removeLodPois",
+                     [&] { _removePois(poiIDs, std::move(callback)); });
 }
 
 void LodLabelLayer::showAllLodPois() {
-    if (const auto bridge = _bridge()) {
-        bridge->manager.showAllLodPois(layerID(), bridge->viewName);
-    }
+    detail::DoOrDrop("LodLabelLayer::showAllLodPois", [&] {
+        if (const auto bridge = _bridge()) {
+            bridge->manager.showAllLodPois(layerID(), bridge->viewName);
+        }
+    });
 }
 
 void LodLabelLayer::hideAllLodPois() {
-    if (const auto bridge = _bridge()) {
-        bridge->manager.hideAllLodPois(layerID(), bridge->viewName);
-    }
+    detail::DoOrDrop("LodLabelLayer::hideAllLodPois", [&] {
+        if (const auto bridge = _bridge()) {
+            bridge->manager.hideAllLodPois(layerID(), bridge->viewName);
+        }
+    });
 }
 
 void LodLabelLayer::showLodPois(const std::vector<std::string>& poiIDs) {
-    _showPois(poiIDs);
+    detail::DoOrDrop("LodLabelLayer::showLodPois", [&] { _showPois(poiIDs); });
 }
 
 void LodLabelLayer::hideLodPois(const std::vector<std::string>& poiIDs) {
-    _hidePois(poiIDs);
+    detail::DoOrDrop("LodLabelLayer::hideLodPois", [&] { _hidePois(poiIDs); });
 }
 
 std::shared_ptr<LodPoi> LodLabelLayer::getLodPoi(const std::string& poiID) const {
@@ -63,23 +70,33 @@ std::shared_ptr<LodPoi> LodLabelLayer::getLodPoi(const std::string& poiID) const
 
 std::optional<std::vector<std::shared_ptr<LodPoi>>> LodLabelLayer::getLodPois(
     const std::vector<std::string>& poiIDs) const {
-    return _getPois(poiIDs);
+    return detail::AnswerOr(
+        "LodLabelLayer::getLodPois",
+        [&]() -> std::optional<std::vector<std::shared_ptr<LodPoi>>> { return _getPois(poiIDs); },
+        std::optional<std::vector<std::shared_ptr<LodPoi>>>());
 }
 
 std::vector<std::shared_ptr<LodPoi>> LodLabelLayer::getAllLodPois() const {
-    return _getAllPois();
+    return detail::AnswerOr(
+        "LodLabelLayer::getAllLodPois",
+        [&]() -> std::vector<std::shared_ptr<LodPoi>> { return _getAllPois(); },
+        std::vector<std::shared_ptr<LodPoi>>());
 }
 
 void LodLabelLayer::clearAllExitTransitionLodPois() {
-    if (const auto bridge = _bridge()) {
-        bridge->manager.clearAllExitTransitionLodLabels(layerID(), bridge->viewName);
-    }
+    detail::DoOrDrop("LodLabelLayer::clearAllExitTransitionLodPois", [&] {
+        if (const auto bridge = _bridge()) {
+            bridge->manager.clearAllExitTransitionLodLabels(layerID(), bridge->viewName);
+        }
+    });
 }
 
 void LodLabelLayer::setClickable(bool clickable) {
-    if (const auto bridge = _bridge()) {
-        bridge->manager.setLodLabelLayerClickable(clickable, layerID(), bridge->viewName);
-    }
+    detail::DoOrDrop("LodLabelLayer::setClickable", [&] {
+        if (const auto bridge = _bridge()) {
+            bridge->manager.setLodLabelLayerClickable(clickable, layerID(), bridge->viewName);
+        }
+    });
 }
 
 }  // namespace orvex::maps

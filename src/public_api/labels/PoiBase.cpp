@@ -55,68 +55,96 @@ void PoiBase::showWithAutoMove(std::function<void()> callback) {
     if (!view) {
         return;
     }
-    const auto bridge = _bridge();
-    const bool hasCallback = view->_awaitCamera(std::move(callback));
-    if (bridge) {
-        bridge->manager->showPois({_itemID}, _layerID, _layerType, true, hasCallback,
-                                  bridge->viewName);
+    bool awaited = false;
+    if (!detail::Passed("Poi::showWithAutoMove",
+                        [&] {
+                            const auto bridge = _bridge();
+                            awaited = view->_awaitCamera(std::move(callback));
+                            if (bridge) {
+                                bridge->manager->showPois({_itemID}, _layerID, _layerType, true,
+                                                          awaited, bridge->viewName);
+                            }
+                        }) &&
+        awaited) {
+        // Nothing was sent: the callback would run at the end of another move.
+        view->_forgetCamera();
     }
 }
 
 void PoiBase::hide() {
-    if (const auto bridge = _bridge()) {
-        bridge->manager->hidePois({_itemID}, _layerID, _layerType, bridge->viewName);
-    }
+    detail::DoOrDrop("PoiBase::hide", [&] {
+        if (const auto bridge = _bridge()) {
+            bridge->manager->hidePois({_itemID}, _layerID, _layerType, bridge->viewName);
+        }
+    });
 }
 
 void PoiBase::changeStyle(const std::string& styleID, bool enableTransition) {
-    if (const auto bridge = _bridge()) {
-        bridge->manager->changePoiStyle(_itemID, _layerID, _layerType, styleID, enableTransition,
-                                        bridge->viewName);
-    }
+    detail::DoOrDrop("PoiBase::changeStyle", [&] {
+        if (const auto bridge = _bridge()) {
+            bridge->manager->changePoiStyle(_itemID, _layerID, _layerType, styleID,
+                                            enableTransition, bridge->viewName);
+        }
+    });
 }
 
 void PoiBase::changeTextAndStyle(const std::vector<PoiText>& texts, const std::string& styleID,
                                  bool enableTransition) {
-    if (const auto bridge = _bridge()) {
-        bridge->manager->changePoiText(texts, styleID, _itemID, _layerID, _layerType,
-                                       enableTransition, bridge->viewName);
-    }
+    detail::DoOrDrop("PoiBase::changeTextAndStyle", [&] {
+        if (const auto bridge = _bridge()) {
+            bridge->manager->changePoiText(texts, styleID, _itemID, _layerID, _layerType,
+                                           enableTransition, bridge->viewName);
+        }
+    });
 }
 
 void PoiBase::addBadge(const PoiBadge& badge) {
-    if (_warnings == BadgeWarnings::Logged && _badgeIDs && _badgeIDs->contains(badge.badgeID)) {
-        Warn("badge " + badge.badgeID + " already exists.");
-        return;
-    }
-    addBadges({badge});
+    detail::DoOrDrop("PoiBase::addBadge", [&] {
+        if (_warnings == BadgeWarnings::Logged && _badgeIDs && _badgeIDs->contains(badge.badgeID)) {
+            Warn("badge " + badge.badgeID + " already exists.");
+            return;
+        }
+        addBadges({badge});
+    });
 }
 
 void PoiBase::addBadges(const std::vector<PoiBadge>& badges) {
-    std::vector<PoiBadge> fresh;
-    std::set<std::string> ids = _badgeIDs.value_or(std::set<std::string>{});
-    for (const PoiBadge& badge : badges) {
-        // The engine would draw a second badge of one id, and remove only one of them.
-        if (ids.insert(badge.badgeID).second) {
-            fresh.push_back(badge);
+    detail::DoOrDrop("PoiBase::addBadges", [&] {
+        std::vector<PoiBadge> fresh;
+        std::set<std::string> ids = _badgeIDs.value_or(std::set<std::string>{});
+        for (const PoiBadge& badge : badges) {
+            // The engine would draw a second badge of one id, and remove only one of them.
+            if (ids.insert(badge.badgeID).second) {
+                fresh.push_back(badge);
+            }
         }
-    }
-    if (fresh.empty()) {
-        return;
-    }
-    _badgeIDs = std::move(ids);
-    if (const auto bridge = _bridge()) {
-        bridge->manager->addBadges(fresh, _itemID, _layerID, _layerType, bridge->viewName);
-    }
+        if (fresh.empty()) {
+            return;
+        }
+        // The badges are known only once the engine is to have them.
+        if (detail::Passed("PoiBase::addBadges", [&] {
+                if (const auto bridge = _bridge()) {
+                    bridge->manager->addBadges(fresh, _itemID, _layerID, _layerType,
+                                               bridge->viewName);
+                }
+            })) {
+            _badgeIDs = std::move(ids);
+        }
+    });
 }
 
 void PoiBase::removeBadge(const std::string& badgeID) {
-    if (!_badgeIDs || _badgeIDs->erase(badgeID) == 0) {
-        _knows(badgeID, "remove");
+    if (!_badgeIDs || !_badgeIDs->contains(badgeID)) {
+        detail::DoOrDrop("PoiBase::removeBadge", [&] { _knows(badgeID, "remove"); });
         return;
     }
-    if (const auto bridge = _bridge()) {
-        bridge->manager->removeBadges({badgeID}, _itemID, _layerID, _layerType, bridge->viewName);
+    if (detail::Passed("PoiBase::removeBadge", [&] {
+            if (const auto bridge = _bridge()) {
+                bridge->manager->removeBadges({badgeID}, _itemID, _layerID, _layerType,
+                                              bridge->viewName);
+            }
+        })) {
+        _badgeIDs->erase(badgeID);
     }
 }
 
@@ -124,9 +152,12 @@ void PoiBase::removeAllBadge() {
     if (!_badgeIDs) {
         return;
     }
-    _badgeIDs->clear();
-    if (const auto bridge = _bridge()) {
-        bridge->manager->clearBadges(_itemID, _layerID, _layerType, bridge->viewName);
+    if (detail::Passed("PoiBase::removeAllBadge", [&] {
+            if (const auto bridge = _bridge()) {
+                bridge->manager->clearBadges(_itemID, _layerID, _layerType, bridge->viewName);
+            }
+        })) {
+        _badgeIDs->clear();
     }
 }
 
@@ -151,89 +182,128 @@ bool PoiBase::_knows(const std::string& badgeID, const char* verb) const {
 }
 
 void PoiBase::showBadge(const std::string& badgeID) {
-    if (_knows(badgeID, "show")) {
-        showBadges({badgeID});
-    }
+    detail::DoOrDrop("PoiBase::showBadge", [&] {
+        if (_knows(badgeID, "show")) {
+            showBadges({badgeID});
+        }
+    });
 }
 
 void PoiBase::showBadges(const std::vector<std::string>& badgeIDs) {
-    const auto known = _known(badgeIDs);
-    if (known.empty()) {
-        return;
-    }
-    if (const auto bridge = _bridge()) {
-        bridge->manager->showBadges(known, _itemID, _layerID, _layerType, bridge->viewName);
-    }
+    detail::DoOrDrop("PoiBase::showBadges", [&] {
+        const auto known = _known(badgeIDs);
+        if (known.empty()) {
+            return;
+        }
+        if (const auto bridge = _bridge()) {
+            bridge->manager->showBadges(known, _itemID, _layerID, _layerType, bridge->viewName);
+        }
+    });
 }
 
 void PoiBase::hideBadge(const std::string& badgeID) {
-    if (_knows(badgeID, "hide")) {
-        hideBadges({badgeID});
-    }
+    detail::DoOrDrop("PoiBase::hideBadge", [&] {
+        if (_knows(badgeID, "hide")) {
+            hideBadges({badgeID});
+        }
+    });
 }
 
 void PoiBase::hideBadges(const std::vector<std::string>& badgeIDs) {
-    const auto known = _known(badgeIDs);
-    if (known.empty()) {
-        return;
-    }
-    if (const auto bridge = _bridge()) {
-        bridge->manager->hideBadges(known, _itemID, _layerID, _layerType, bridge->viewName);
-    }
+    detail::DoOrDrop("PoiBase::hideBadges", [&] {
+        const auto known = _known(badgeIDs);
+        if (known.empty()) {
+            return;
+        }
+        if (const auto bridge = _bridge()) {
+            bridge->manager->hideBadges(known, _itemID, _layerID, _layerType, bridge->viewName);
+        }
+    });
 }
 
 void PoiBase::showStyleBadge(const std::string& badgeID) {
-    if (const auto bridge = _bridge()) {
-        bridge->manager->showStyleBadges(_itemID, _layerID, _layerType, badgeID, bridge->viewName);
-    }
+    detail::DoOrDrop("PoiBase::showStyleBadge", [&] {
+        if (const auto bridge = _bridge()) {
+            bridge->manager->showStyleBadges(_itemID, _layerID, _layerType, badgeID,
+                                             bridge->viewName);
+        }
+    });
 }
 
 void PoiBase::showAllStyleBadges() {
-    if (const auto bridge = _bridge()) {
-        bridge->manager->showAllStyleBadges(_itemID, _layerID, _layerType, bridge->viewName);
-    }
+    detail::DoOrDrop("PoiBase::showAllStyleBadges", [&] {
+        if (const auto bridge = _bridge()) {
+            bridge->manager->showAllStyleBadges(_itemID, _layerID, _layerType, bridge->viewName);
+        }
+    });
 }
 
 void PoiBase::hideStyleBadge(const std::string& badgeID) {
-    if (const auto bridge = _bridge()) {
-        bridge->manager->hideStyleBadges(_itemID, _layerID, _layerType, badgeID, bridge->viewName);
-    }
+    detail::DoOrDrop("PoiBase::hideStyleBadge", [&] {
+        if (const auto bridge = _bridge()) {
+            bridge->manager->hideStyleBadges(_itemID, _layerID, _layerType, badgeID,
+                                             bridge->viewName);
+        }
+    });
 }
 
 void PoiBase::hideAllStyleBadges() {
-    if (const auto bridge = _bridge()) {
-        bridge->manager->hideAllStyleBadges(_itemID, _layerID, _layerType, bridge->viewName);
-    }
+    detail::DoOrDrop("PoiBase::hideAllStyleBadges", [&] {
+        if (const auto bridge = _bridge()) {
+            bridge->manager->hideAllStyleBadges(_itemID, _layerID, _layerType, bridge->viewName);
+        }
+    });
 }
 
 std::int64_t PoiBase::rank() const {
-    const auto bridge = _bridge();
-    return bridge ? bridge->manager->getPoiRank(_itemID, _layerID, _layerType, bridge->viewName)
-                  : 0;
+    return detail::AnswerOr(
+        "PoiBase::rank",
+        [&]() -> std::int64_t {
+            const auto bridge = _bridge();
+            return bridge ? bridge->manager->getPoiRank(_itemID, _layerID, _layerType,
+                                                        bridge->viewName)
+                          : 0;
+        },
+        std::int64_t());
 }
 
 void PoiBase::setRank(std::int64_t rank) {
-    if (const auto bridge = _bridge()) {
-        bridge->manager->setPoiRank(rank, _itemID, _layerID, _layerType, bridge->viewName);
-    }
+    detail::DoOrDrop("PoiBase::setRank", [&] {
+        if (const auto bridge = _bridge()) {
+            bridge->manager->setPoiRank(rank, _itemID, _layerID, _layerType, bridge->viewName);
+        }
+    });
 }
 
 bool PoiBase::clickable() const {
-    const auto bridge = _bridge();
-    return bridge &&
-           bridge->manager->getPoiClickable(_itemID, _layerID, _layerType, bridge->viewName);
+    return detail::AnswerOr(
+        "PoiBase::clickable",
+        [&]() -> bool {
+            const auto bridge = _bridge();
+            return bridge && bridge->manager->getPoiClickable(_itemID, _layerID, _layerType,
+                                                              bridge->viewName);
+        },
+        bool());
 }
 
 void PoiBase::setClickable(bool clickable) {
-    if (const auto bridge = _bridge()) {
-        bridge->manager->setPoiClickable(clickable, _itemID, _layerID, _layerType,
-                                         bridge->viewName);
-    }
+    detail::DoOrDrop("PoiBase::setClickable", [&] {
+        if (const auto bridge = _bridge()) {
+            bridge->manager->setPoiClickable(clickable, _itemID, _layerID, _layerType,
+                                             bridge->viewName);
+        }
+    });
 }
 
 bool PoiBase::isShow() const {
-    const auto bridge = _bridge();
-    return bridge && bridge->manager->getPoiIsShow(_itemID, _layerID, _layerType, bridge->viewName);
+    return detail::AnswerOr(
+        "PoiBase::isShow",
+        [&]() -> bool {
+            const auto bridge = _bridge();
+            return bridge &&
+                   bridge->manager->getPoiIsShow(_itemID, _layerID, _layerType, bridge->viewName);
+        },
+        bool());
 }
 
 void PoiBase::notifyTapped(const PoiInteractionEventParam& param) const {

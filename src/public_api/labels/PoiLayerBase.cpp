@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <set>
 
 namespace orvex::maps {
 
@@ -166,24 +167,37 @@ std::optional<std::vector<std::shared_ptr<PoiT>>> PoiLayerBase<PoiT>::_addPois(
         }
         return std::nullopt;
     }
-    std::vector<std::string> ids;
     std::vector<std::shared_ptr<PoiT>> made;
-    std::vector<std::weak_ptr<PoiT>> weak;
-    ids.reserve(options.size());
-    for (const PoiOptions& option : options) {
-        const bool own = option.itemID.has_value();
-        const std::string itemID = own ? *option.itemID : _nextItemID();
-        if (!own || !_holds(itemID)) {
-            made.push_back(_makePoi(itemID));
-            weak.push_back(made.back());
-        }
-        ids.push_back(itemID);
-    }
-    if (const auto bridge = _bridge()) {
-        bridge->manager.createPois(ids, options, at, _layerID, _kind.layerType, bridge->viewName,
-                                   BatchCompletion<PoiT>(std::move(weak), std::move(callback)));
-    }
-    return made.empty() ? std::nullopt : std::optional(std::move(made));
+    return detail::AnswerOrNone(
+        "addPois",
+        [&]() -> std::optional<std::vector<std::shared_ptr<PoiT>>> {
+            std::vector<std::string> ids;
+            std::vector<std::weak_ptr<PoiT>> weak;
+            ids.reserve(options.size());
+            made.reserve(options.size());
+            weak.reserve(options.size());
+            for (const PoiOptions& option : options) {
+                const bool own = option.itemID.has_value();
+                std::string itemID = own ? *option.itemID : _nextItemID();
+                if (!own || !_holds(itemID)) {
+                    made.push_back(_makePoi(itemID));
+                    weak.push_back(made.back());
+                }
+                ids.push_back(std::move(itemID));
+            }
+            if (const auto bridge = _bridge()) {
+                bridge->manager.createPois(
+                    ids, options, at, _layerID, _kind.layerType, bridge->viewName,
+                    BatchCompletion<PoiT>(std::move(weak), std::move(callback)));
+            }
+            return made.empty() ? std::nullopt : std::optional(made);
+        },
+        [&] {
+            for (const auto& poi : made) {
+                _poiItems.erase(poi->itemID());
+            }
+        },
+        std::optional<std::vector<std::shared_ptr<PoiT>>>());
 }
 
 template <class PoiT>
@@ -192,25 +206,36 @@ void PoiLayerBase<PoiT>::_removePoi(const std::string& poiID, RemovalCallback ca
     if (found == _poiItems.end()) {
         return;
     }
-    if (const auto bridge = _bridge()) {
-        bridge->manager.removePoi(poiID, _layerID, _kind.layerType, bridge->viewName,
-                                  std::move(callback));
+    // Where the removal could not be sent, the layer keeps the POI, to be removed again.
+    if (detail::Passed("removePoi", [&] {
+            if (const auto bridge = _bridge()) {
+                bridge->manager.removePoi(poiID, _layerID, _kind.layerType, bridge->viewName,
+                                          std::move(callback));
+            }
+        })) {
+        _poiItems.erase(found);
     }
-    _poiItems.erase(poiID);
 }
 
 template <class PoiT>
 void PoiLayerBase<PoiT>::_removePois(const std::vector<std::string>& poiIDs,
                                      RemovalCallback callback) {
     std::vector<std::string> removed;
-    for (const std::string& id : poiIDs) {
-        if (_poiItems.erase(id) > 0) {
-            removed.push_back(id);
+    if (detail::Passed("removePois", [&] {
+            std::set<std::string> named;
+            for (const std::string& id : poiIDs) {
+                if (_poiItems.contains(id) && named.insert(id).second) {
+                    removed.push_back(id);
+                }
+            }
+            if (const auto bridge = _bridge()) {
+                bridge->manager.removePois(removed, _layerID, _kind.layerType, bridge->viewName,
+                                           std::move(callback));
+            }
+        })) {
+        for (const std::string& id : removed) {
+            _poiItems.erase(id);
         }
-    }
-    if (const auto bridge = _bridge()) {
-        bridge->manager.removePois(removed, _layerID, _kind.layerType, bridge->viewName,
-                                   std::move(callback));
     }
 }
 
@@ -264,32 +289,46 @@ std::vector<std::shared_ptr<PoiT>> PoiLayerBase<PoiT>::_getAllPois() const {
 
 template <class PoiT>
 void PoiLayerBase<PoiT>::clearAllItems() {
-    if (const auto bridge = _bridge()) {
-        bridge->manager.clearLabelLayerItems(_layerID, _kind.layerType, bridge->viewName);
+    if (detail::Passed("clearAllItems", [&] {
+            if (const auto bridge = _bridge()) {
+                bridge->manager.clearLabelLayerItems(_layerID, _kind.layerType, bridge->viewName);
+            }
+        })) {
+        // The engine empties the whole layer, so the tables of every kind of item go.
+        removeAllItems();
     }
-    // The engine empties the whole layer, so the tables of every kind of item go.
-    removeAllItems();
 }
 
 template <class PoiT>
 bool PoiLayerBase<PoiT>::visible() const {
-    const auto bridge = _bridge();
-    return bridge && bridge->manager.getLayerVisible(_layerID, _kind.layerType, bridge->viewName);
+    return detail::AnswerOr(
+        "PoiLayerBase::visible",
+        [&]() -> bool {
+            const auto bridge = _bridge();
+            return bridge &&
+                   bridge->manager.getLayerVisible(_layerID, _kind.layerType, bridge->viewName);
+        },
+        bool());
 }
 
 template <class PoiT>
 void PoiLayerBase<PoiT>::setVisible(bool visible) {
-    if (const auto bridge = _bridge()) {
-        bridge->manager.setLayerVisible(visible, _layerID, _kind.layerType, bridge->viewName);
-    }
+    detail::DoOrDrop("PoiLayerBase::setVisible", [&] {
+        if (const auto bridge = _bridge()) {
+            bridge->manager.setLayerVisible(visible, _layerID, _kind.layerType, bridge->viewName);
+        }
+    });
 }
 
 template <class PoiT>
 void PoiLayerBase<PoiT>::setZOrder(std::int64_t zOrder) {
-    _zOrder = zOrder;
-    if (const auto bridge = _bridge()) {
-        bridge->manager.setLayerZOrder(static_cast<std::int32_t>(zOrder), _layerID, _kind.layerType,
-                                       bridge->viewName);
+    if (detail::Passed("setZOrder", [&] {
+            if (const auto bridge = _bridge()) {
+                bridge->manager.setLayerZOrder(static_cast<std::int32_t>(zOrder), _layerID,
+                                               _kind.layerType, bridge->viewName);
+            }
+        })) {
+        _zOrder = zOrder;
     }
 }
 

@@ -1,6 +1,7 @@
 #include <orvex/maps/ViewBase.h>
 #include <orvex/maps/WaveText.h>
 
+#include "public_api/values/ShortOfMemory.h"
 #include "public_api/values/protocols/MapLabelManagerProtocol.h"
 
 namespace orvex::maps {
@@ -21,32 +22,46 @@ std::optional<WaveText::Bridge> WaveText::_bridge() const {
 }
 
 void WaveText::show() {
-    if (const auto bridge = _bridge()) {
-        bridge->manager->showWaveTexts({_itemID}, _layerID, bridge->viewName);
-    }
+    detail::DoOrDrop("WaveText::show", [&] {
+        if (const auto bridge = _bridge()) {
+            bridge->manager->showWaveTexts({_itemID}, _layerID, bridge->viewName);
+        }
+    });
 }
 
 void WaveText::hide() {
-    if (const auto bridge = _bridge()) {
-        bridge->manager->hideWaveTexts({_itemID}, _layerID, bridge->viewName);
-    }
+    detail::DoOrDrop("WaveText::hide", [&] {
+        if (const auto bridge = _bridge()) {
+            bridge->manager->hideWaveTexts({_itemID}, _layerID, bridge->viewName);
+        }
+    });
 }
 
 void WaveText::changeStyle(const std::string& styleID, bool /*enableTransition*/) {
-    if (const auto bridge = _bridge()) {
-        bridge->manager->changeWaveTextStyle(_itemID, _layerID, styleID, bridge->viewName);
-    }
+    detail::DoOrDrop("WaveText::changeStyle", [&] {
+        if (const auto bridge = _bridge()) {
+            bridge->manager->changeWaveTextStyle(_itemID, _layerID, styleID, bridge->viewName);
+        }
+    });
 }
 
 void WaveText::changeTextAndStyle(const std::string& text, const std::string& styleID) {
-    if (const auto bridge = _bridge()) {
-        bridge->manager->changeWaveTextData(text, styleID, _layerID, _itemID, bridge->viewName);
-    }
+    detail::DoOrDrop("WaveText::changeTextAndStyle", [&] {
+        if (const auto bridge = _bridge()) {
+            bridge->manager->changeWaveTextData(text, styleID, _layerID, _itemID, bridge->viewName);
+        }
+    });
 }
 
 bool WaveText::isShow() const {
-    const auto bridge = _bridge();
-    return bridge && bridge->manager->getWaveTextIsShow(_itemID, _layerID, bridge->viewName);
+    return detail::AnswerOr(
+        "WaveText::isShow",
+        [&]() -> bool {
+            const auto bridge = _bridge();
+            return bridge &&
+                   bridge->manager->getWaveTextIsShow(_itemID, _layerID, bridge->viewName);
+        },
+        bool());
 }
 
 }  // namespace orvex::maps

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <set>
 
 #include "public_api/values/ShortOfMemory.h"
 #include "public_api/values/protocols/MapRouteManagerProtocol.h"
@@ -64,44 +65,62 @@ std::shared_ptr<bridge::MapRouteManagerProtocol> Route::_manager(std::string* vi
 }
 
 void Route::show() {
-    std::string viewName;
-    if (const auto manager = _manager(&viewName)) {
-        manager->showRoutes({_routeID}, _layerID, viewName);
-    }
+    detail::DoOrDrop("Route::show", [&] {
+        std::string viewName;
+        if (const auto manager = _manager(&viewName)) {
+            manager->showRoutes({_routeID}, _layerID, viewName);
+        }
+    });
 }
 
 void Route::hide() {
-    std::string viewName;
-    if (const auto manager = _manager(&viewName)) {
-        manager->hideRoutes({_routeID}, _layerID, viewName);
-    }
+    detail::DoOrDrop("Route::hide", [&] {
+        std::string viewName;
+        if (const auto manager = _manager(&viewName)) {
+            manager->hideRoutes({_routeID}, _layerID, viewName);
+        }
+    });
 }
 
 bool Route::isShow() const {
-    std::string viewName;
-    const auto manager = _manager(&viewName);
-    return manager && manager->getRouteIsShow(_routeID, _layerID, viewName);
+    return detail::AnswerOr(
+        "Route::isShow",
+        [&]() -> bool {
+            std::string viewName;
+            const auto manager = _manager(&viewName);
+            return manager && manager->getRouteIsShow(_routeID, _layerID, viewName);
+        },
+        bool());
 }
 
 void Route::changeStyleAndData(const std::string& styleID,
                                const std::vector<RouteSegment>& segments) {
-    std::string viewName;
-    if (const auto manager = _manager(&viewName)) {
-        manager->changeRouteStyle(styleID, segments, _routeID, _layerID, viewName);
-    }
+    detail::DoOrDrop("Route::changeStyleAndData", [&] {
+        std::string viewName;
+        if (const auto manager = _manager(&viewName)) {
+            manager->changeRouteStyle(styleID, segments, _routeID, _layerID, viewName);
+        }
+    });
 }
 
 std::int64_t Route::zOrder() const {
-    std::string viewName;
-    const auto manager = _manager(&viewName);
-    return manager ? manager->getRouteZOrder(_routeID, _layerID, viewName) : 0;
+    return detail::AnswerOr(
+        "Route::zOrder",
+        [&]() -> std::int64_t {
+            std::string viewName;
+            const auto manager = _manager(&viewName);
+            return manager ? manager->getRouteZOrder(_routeID, _layerID, viewName) : 0;
+        },
+        std::int64_t());
 }
 
 void Route::setZOrder(std::int64_t zOrder) {
-    std::string viewName;
-    if (const auto manager = _manager(&viewName)) {
-        manager->setRouteZOrder(_routeID, ToOrder(zOrder), _layerID, viewName);
-    }
+    detail::DoOrDrop("Route::setZOrder", [&] {
+        std::string viewName;
+        if (const auto manager = _manager(&viewName)) {
+            manager->setRouteZOrder(_routeID, ToOrder(zOrder), _layerID, viewName);
+        }
+    });
 }
 
 RouteLayer::RouteLayer(std::string layerID, std::int64_t zOrder)
@@ -184,46 +203,61 @@ void RouteLayer::removeRoute(const std::string& routeID, Callback callback) {
     if (found == _routes.end()) {
         return;
     }
-    found->second->setView({});
-    const auto viewName = _viewName();
-    _routes.erase(found);
-    if (viewName) {
-        _manager->removeRoutes({routeID}, _layerID, WhileMapLives(_map, std::move(callback)),
-                               *viewName);
+    // Where the removal could not be sent, the layer keeps the route, to be removed again.
+    if (detail::Passed("removeRoute", [&] {
+            if (const auto viewName = _viewName()) {
+                _manager->removeRoutes({routeID}, _layerID,
+                                       WhileMapLives(_map, std::move(callback)), *viewName);
+            }
+        })) {
+        found->second->setView({});
+        _routes.erase(found);
     }
 }
 
 void RouteLayer::removeRoutes(const std::vector<std::string>& routeIDs, Callback callback) {
     std::vector<std::string> removed;
-    for (const std::string& id : routeIDs) {
-        if (const auto found = _routes.find(id); found != _routes.end()) {
-            found->second->setView({});
-            removed.push_back(id);
-            _routes.erase(found);
+    if (detail::Passed("removeRoutes", [&] {
+            std::set<std::string> named;
+            for (const std::string& id : routeIDs) {
+                if (_routes.contains(id) && named.insert(id).second) {
+                    removed.push_back(id);
+                }
+            }
+            if (const auto viewName = _viewName()) {
+                _manager->removeRoutes(removed, _layerID, WhileMapLives(_map, std::move(callback)),
+                                       *viewName);
+            }
+        })) {
+        for (const std::string& id : removed) {
+            if (const auto found = _routes.find(id); found != _routes.end()) {
+                found->second->setView({});
+                _routes.erase(found);
+            }
         }
-    }
-    if (const auto viewName = _viewName()) {
-        _manager->removeRoutes(removed, _layerID, WhileMapLives(_map, std::move(callback)),
-                               *viewName);
     }
 }
 
 void RouteLayer::showRoutes(const std::vector<std::string>& routeIDs) {
-    std::vector<std::string> held;
-    std::ranges::copy_if(routeIDs, std::back_inserter(held),
-                         [this](const std::string& id) { return _routes.contains(id); });
-    if (const auto viewName = _viewName()) {
-        _manager->showRoutes(held, _layerID, *viewName);
-    }
+    detail::DoOrDrop("RouteLayer::showRoutes", [&] {
+        std::vector<std::string> held;
+        std::ranges::copy_if(routeIDs, std::back_inserter(held),
+                             [this](const std::string& id) { return _routes.contains(id); });
+        if (const auto viewName = _viewName()) {
+            _manager->showRoutes(held, _layerID, *viewName);
+        }
+    });
 }
 
 void RouteLayer::hideRoutes(const std::vector<std::string>& routeIDs) {
-    std::vector<std::string> held;
-    std::ranges::copy_if(routeIDs, std::back_inserter(held),
-                         [this](const std::string& id) { return _routes.contains(id); });
-    if (const auto viewName = _viewName()) {
-        _manager->hideRoutes(held, _layerID, *viewName);
-    }
+    detail::DoOrDrop("RouteLayer::hideRoutes", [&] {
+        std::vector<std::string> held;
+        std::ranges::copy_if(routeIDs, std::back_inserter(held),
+                             [this](const std::string& id) { return _routes.contains(id); });
+        if (const auto viewName = _viewName()) {
+            _manager->hideRoutes(held, _layerID, *viewName);
+        }
+    });
 }
 
 std::shared_ptr<Route> RouteLayer::getRoute(const std::string& routeID) const {
@@ -233,43 +267,63 @@ std::shared_ptr<Route> RouteLayer::getRoute(const std::string& routeID) const {
 
 std::optional<std::vector<std::shared_ptr<Route>>> RouteLayer::getRoutes(
     const std::vector<std::string>& routeIDs) const {
-    std::vector<std::shared_ptr<Route>> found;
-    for (const std::string& id : routeIDs) {
-        if (auto route = getRoute(id)) {
-            found.push_back(std::move(route));
-        }
-    }
-    if (found.empty()) {
-        return std::nullopt;
-    }
-    return found;
+    return detail::AnswerOr(
+        "RouteLayer::getRoutes",
+        [&]() -> std::optional<std::vector<std::shared_ptr<Route>>> {
+            std::vector<std::shared_ptr<Route>> found;
+            for (const std::string& id : routeIDs) {
+                if (auto route = getRoute(id)) {
+                    found.push_back(std::move(route));
+                }
+            }
+            if (found.empty()) {
+                return std::nullopt;
+            }
+            return found;
+        },
+        std::optional<std::vector<std::shared_ptr<Route>>>());
 }
 
 std::vector<std::shared_ptr<Route>> RouteLayer::getAllRoutes() const {
-    std::vector<std::shared_ptr<Route>> all;
-    all.reserve(_routes.size());
-    for (const auto& [id, route] : _routes) {
-        all.push_back(route);
-    }
-    return all;
+    return detail::AnswerOr(
+        "RouteLayer::getAllRoutes",
+        [&]() -> std::vector<std::shared_ptr<Route>> {
+            std::vector<std::shared_ptr<Route>> all;
+            all.reserve(_routes.size());
+            for (const auto& [id, route] : _routes) {
+                all.push_back(route);
+            }
+            return all;
+        },
+        std::vector<std::shared_ptr<Route>>());
 }
 
 void RouteLayer::clearAllRoutes() {
-    if (const auto viewName = _viewName()) {
-        _manager->clearAllRoutes(_layerID, *viewName);
+    if (detail::Passed("clearAllRoutes", [&] {
+            if (const auto viewName = _viewName()) {
+                _manager->clearAllRoutes(_layerID, *viewName);
+            }
+        })) {
+        _routes.clear();
     }
-    _routes.clear();
 }
 
 bool RouteLayer::visible() const {
-    const auto viewName = _viewName();
-    return viewName && _manager->getLayerVisible(_layerID, *viewName);
+    return detail::AnswerOr(
+        "RouteLayer::visible",
+        [&]() -> bool {
+            const auto viewName = _viewName();
+            return viewName && _manager->getLayerVisible(_layerID, *viewName);
+        },
+        bool());
 }
 
 void RouteLayer::setVisible(bool visible) {
-    if (const auto viewName = _viewName()) {
-        _manager->setLayerVisible(visible, _layerID, *viewName);
-    }
+    detail::DoOrDrop("RouteLayer::setVisible", [&] {
+        if (const auto viewName = _viewName()) {
+            _manager->setLayerVisible(visible, _layerID, *viewName);
+        }
+    });
 }
 
 RouteManager::RouteManager(const std::shared_ptr<OrvexMap>& view,
@@ -322,13 +376,17 @@ void RouteManager::removeRouteLayer(const std::string& layerID) {
     if (found == _layers.end()) {
         return;
     }
+    // Where the removal could not be sent, the manager keeps the layer, to be removed again.
+    if (!detail::Passed("removeRouteLayer", [&] {
+            if (const auto view = _view.lock(); view && _manager) {
+                _manager->removeRouteLayer(layerID, view->viewName());
+            }
+        })) {
+        return;
+    }
     const auto layer = found->second;
     _layers.erase(found);
-    const auto view = _view.lock();
     layer->detach();
-    if (view && _manager) {
-        _manager->removeRouteLayer(layerID, view->viewName());
-    }
 }
 
 void RouteManager::dispose() {

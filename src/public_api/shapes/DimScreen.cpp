@@ -48,9 +48,11 @@ std::string DimScreen::_makeAutoID() {
 }
 
 void DimScreen::addPolygonStyleSet(const PolygonStyleSet& styleSet) {
-    if (std::string viewName; _reach(viewName)) {
-        _manager->createPolygonStyleSet(styleSet.styles, styleSet.styleSetID, viewName);
-    }
+    detail::DoOrDrop("DimScreen::addPolygonStyleSet", [&] {
+        if (std::string viewName; _reach(viewName)) {
+            _manager->createPolygonStyleSet(styleSet.styles, styleSet.styleSetID, viewName);
+        }
+    });
 }
 
 template <class Kind, class Options, class Callback>
@@ -87,24 +89,32 @@ std::optional<std::vector<std::shared_ptr<Kind>>> DimScreen::_addMany(std::vecto
 template <class Kind>
 void DimScreen::_remove(const std::vector<std::string>& shapeIDs, RemoveCallback callback,
                         bool single) {
-    const auto removed = detail::Detach<Kind>(_shapes, shapeIDs);
-    if (single && removed.empty()) {
-        return;
-    }
-    if (std::string viewName; _reach(viewName)) {
-        _manager->removeShapes(removed, std::move(callback), viewName);
+    std::vector<std::string> removed;
+    // Where the removal could not be sent, the shapes are kept, to be removed again.
+    if (detail::Passed("DimScreen::remove", [&] {
+            removed = detail::Removable<Kind>(_shapes, shapeIDs);
+            if (single && removed.empty()) {
+                return;
+            }
+            if (std::string viewName; _reach(viewName)) {
+                _manager->removeShapes(removed, std::move(callback), viewName);
+            }
+        })) {
+        detail::Forget<Kind>(_shapes, removed);
     }
 }
 
 void DimScreen::_showOrHide(const std::vector<std::string>& shapeIDs, bool show) {
-    const auto held = detail::Held(_shapes, shapeIDs);
-    if (std::string viewName; _reach(viewName)) {
-        if (show) {
-            _manager->showShapes(held, viewName);
-        } else {
-            _manager->hideShapes(held, viewName);
+    detail::DoOrDrop(show ? "DimScreen::show" : "DimScreen::hide", [&] {
+        const auto held = detail::Held(_shapes, shapeIDs);
+        if (std::string viewName; _reach(viewName)) {
+            if (show) {
+                _manager->showShapes(held, viewName);
+            } else {
+                _manager->hideShapes(held, viewName);
+            }
         }
-    }
+    });
 }
 
 #define ORVEX_HIGHLIGHT_KIND(Kind)                                                                \
@@ -145,10 +155,13 @@ ORVEX_HIGHLIGHT_KIND(PolygonShape)
 #undef ORVEX_HIGHLIGHT_KIND
 
 void DimScreen::clearAllHighlightShapes() {
-    if (std::string viewName; _reach(viewName)) {
-        _manager->clearAllShapes(viewName);
+    if (detail::Passed("clearAllHighlightShapes", [&] {
+            if (std::string viewName; _reach(viewName)) {
+                _manager->clearAllShapes(viewName);
+            }
+        })) {
+        _shapes.clear();
     }
-    _shapes.clear();
 }
 
 void DimScreen::removeAllItems() {
@@ -156,25 +169,36 @@ void DimScreen::removeAllItems() {
 }
 
 void DimScreen::setIsEnabled(bool enabled) {
-    if (std::exchange(_enabled, enabled) == enabled) {
+    if (_enabled == enabled) {
         return;
     }
-    if (std::string viewName; _reach(viewName)) {
-        _manager->setDimScreenEnabled(enabled, viewName);
+    // What the map could not be told is not kept, so that the getters say what the map shows.
+    if (detail::Passed("DimScreen::setIsEnabled", [&] {
+            if (std::string viewName; _reach(viewName)) {
+                _manager->setDimScreenEnabled(enabled, viewName);
+            }
+        })) {
+        _enabled = enabled;
     }
 }
 
 void DimScreen::setColor(const Color& color) {
-    _color = color;
-    if (std::string viewName; _reach(viewName)) {
-        _manager->setDimColor(color, viewName);
+    if (detail::Passed("DimScreen::setColor", [&] {
+            if (std::string viewName; _reach(viewName)) {
+                _manager->setDimColor(color, viewName);
+            }
+        })) {
+        _color = color;
     }
 }
 
 void DimScreen::setCover(DimScreenCover cover) {
-    _cover = cover;
-    if (std::string viewName; _reach(viewName)) {
-        _manager->setDimScreenCover(static_cast<std::int64_t>(cover), viewName);
+    if (detail::Passed("DimScreen::setCover", [&] {
+            if (std::string viewName; _reach(viewName)) {
+                _manager->setDimScreenCover(static_cast<std::int64_t>(cover), viewName);
+            }
+        })) {
+        _cover = cover;
     }
 }
 

@@ -64,21 +64,30 @@ std::string ShapeLayer::_makeAutoID() {
 }
 
 bool ShapeLayer::visible() const {
-    std::string viewName;
-    return _reach(viewName) && _manager->getShapeLayerVisible(_layerID, viewName);
+    return detail::AnswerOr(
+        "ShapeLayer::visible",
+        [&] {
+            std::string viewName;
+            return _reach(viewName) && _manager->getShapeLayerVisible(_layerID, viewName);
+        },
+        false);
 }
 
 void ShapeLayer::setVisible(bool visible) {
-    if (std::string viewName; _reach(viewName)) {
-        _manager->setShapeLayerVisible(visible, _layerID, viewName);
-    }
+    detail::DoOrDrop("ShapeLayer::setVisible", [&] {
+        if (std::string viewName; _reach(viewName)) {
+            _manager->setShapeLayerVisible(visible, _layerID, viewName);
+        }
+    });
 }
 
-#define ORVEX_LAYER_WIDE(member)                      \
-    void ShapeLayer::member() {                       \
-        if (std::string viewName; _reach(viewName)) { \
-            _manager->member(_layerID, viewName);     \
-        }                                             \
+#define ORVEX_LAYER_WIDE(member)                          \
+    void ShapeLayer::member() {                           \
+        detail::DoOrDrop("ShapeLayer::" #member, [&] {    \
+            if (std::string viewName; _reach(viewName)) { \
+                _manager->member(_layerID, viewName);     \
+            }                                             \
+        });                                               \
     }
 
 ORVEX_LAYER_WIDE(showAllPolygonShapes)
@@ -90,10 +99,13 @@ ORVEX_LAYER_WIDE(hideAllShapes)
 #undef ORVEX_LAYER_WIDE
 
 void ShapeLayer::clearAllShapes() {
-    if (std::string viewName; _reach(viewName)) {
-        _manager->clearAllShapes(_layerID, viewName);
+    if (detail::Passed("clearAllShapes", [&] {
+            if (std::string viewName; _reach(viewName)) {
+                _manager->clearAllShapes(_layerID, viewName);
+            }
+        })) {
+        _shapes.clear();
     }
-    _shapes.clear();
 }
 
 void ShapeLayer::removeAllItems() {
@@ -143,26 +155,34 @@ std::optional<std::vector<std::shared_ptr<Kind>>> ShapeLayer::_addMany(std::vect
 template <class Kind>
 void ShapeLayer::_remove(const std::vector<std::string>& shapeIDs, RemoveCallback callback,
                          bool single) {
-    const auto removed = detail::Detach<Kind>(_shapes, shapeIDs);
-    if (single && removed.empty()) {
-        return;
-    }
-    if (std::string viewName; _reach(viewName)) {
-        _manager->removeShapes(removed, ShapeKind<Kind>::kType, _layerID, std::move(callback),
-                               viewName);
+    std::vector<std::string> removed;
+    // Where the removal could not be sent, the shapes are kept, to be removed again.
+    if (detail::Passed("ShapeLayer::remove", [&] {
+            removed = detail::Removable<Kind>(_shapes, shapeIDs);
+            if (single && removed.empty()) {
+                return;
+            }
+            if (std::string viewName; _reach(viewName)) {
+                _manager->removeShapes(removed, ShapeKind<Kind>::kType, _layerID,
+                                       std::move(callback), viewName);
+            }
+        })) {
+        detail::Forget<Kind>(_shapes, removed);
     }
 }
 
 template <class Kind>
 void ShapeLayer::_showOrHide(const std::vector<std::string>& shapeIDs, bool show) {
-    const auto held = detail::Held(_shapes, shapeIDs);
-    if (std::string viewName; _reach(viewName)) {
-        if (show) {
-            _manager->showShapes(held, ShapeKind<Kind>::kType, _layerID, viewName);
-        } else {
-            _manager->hideShapes(held, ShapeKind<Kind>::kType, _layerID, viewName);
+    detail::DoOrDrop(show ? "ShapeLayer::show" : "ShapeLayer::hide", [&] {
+        const auto held = detail::Held(_shapes, shapeIDs);
+        if (std::string viewName; _reach(viewName)) {
+            if (show) {
+                _manager->showShapes(held, ShapeKind<Kind>::kType, _layerID, viewName);
+            } else {
+                _manager->hideShapes(held, ShapeKind<Kind>::kType, _layerID, viewName);
+            }
         }
-    }
+    });
 }
 
 template <class Kind>
@@ -277,13 +297,18 @@ void ShapeManager::removeShapeLayer(const std::string& layerID) {
     if (found == _shapeLayers.end()) {
         return;
     }
+    // Where the removal could not be sent, the manager keeps the layer, to be removed again.
+    if (!detail::Passed("removeShapeLayer", [&] {
+            if (std::string viewName; _reach(viewName)) {
+                _manager->removeShapeLayer(layerID, viewName);
+            }
+        })) {
+        return;
+    }
     const auto layer = found->second;
     layer->removeAllItems();
     layer->setMap(nullptr);
     _shapeLayers.erase(found);
-    if (std::string viewName; _reach(viewName)) {
-        _manager->removeShapeLayer(layerID, viewName);
-    }
 }
 
 std::shared_ptr<ShapeAnimator> ShapeManager::addShapeAnimator(const std::string& animatorID,

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -122,14 +123,25 @@ std::shared_ptr<ShapeAnimator> AddAnimator(AnimatorMap& animators,
     if (!waves) {
         return nullptr;
     }
-    auto animator =
-        std::make_shared<ShapeAnimator>(map.lock(), animatorID, waves->hideAtStop(), dimmed);
-    animators.emplace(animatorID, animator);
-    if (std::string viewName; Reach(manager, map, viewName)) {
-        manager->createShapeAnimator(animatorID, waves->interpolation(), waves->playCount(),
-                                     waves->datas(), waves->hideAtStop(), viewName);
-    }
-    return animator;
+    bool held = false;
+    return AnswerOrNone(
+        "addShapeAnimator",
+        [&] {
+            auto animator = std::make_shared<ShapeAnimator>(map.lock(), animatorID,
+                                                            waves->hideAtStop(), dimmed);
+            held = animators.emplace(animatorID, animator).second;
+            if (std::string viewName; Reach(manager, map, viewName)) {
+                manager->createShapeAnimator(animatorID, waves->interpolation(), waves->playCount(),
+                                             waves->datas(), waves->hideAtStop(), viewName);
+            }
+            return animator;
+        },
+        [&] {
+            if (held) {
+                animators.erase(animatorID);
+            }
+        },
+        std::shared_ptr<ShapeAnimator>());
 }
 
 /// Tells the bridge, and detaches the animator for good.
@@ -140,21 +152,29 @@ void RemoveAnimator(AnimatorMap& animators, const std::shared_ptr<Manager>& mana
     if (found == animators.end()) {
         return;
     }
-    if (std::string viewName; Reach(manager, map, viewName)) {
-        manager->removeShapeAnimator(animatorID, viewName);
+    // Where the removal could not be sent, the animator is kept, to be removed again.
+    if (Passed("removeShapeAnimator", [&] {
+            if (std::string viewName; Reach(manager, map, viewName)) {
+                manager->removeShapeAnimator(animatorID, viewName);
+            }
+        })) {
+        found->second->setView(nullptr);
+        animators.erase(found);
     }
-    found->second->setView(nullptr);
-    animators.erase(found);
 }
 
 template <class Manager, class View>
 void ClearAnimators(AnimatorMap& animators, const std::shared_ptr<Manager>& manager,
                     const std::weak_ptr<View>& map) {
+    if (!Passed("clearAllShapeAnimators", [&] {
+            if (std::string viewName; Reach(manager, map, viewName)) {
+                manager->clearAllShapeAnimators(viewName);
+            }
+        })) {
+        return;
+    }
     for (const auto& [animatorID, animator] : std::exchange(animators, {})) {
         animator->setView(nullptr);
-    }
-    if (std::string viewName; Reach(manager, map, viewName)) {
-        manager->clearAllShapeAnimators(viewName);
     }
 }
 
@@ -296,18 +316,30 @@ std::optional<ShapeList<Kind>> AddMany(
         std::optional<ShapeList<Kind>>());
 }
 
-/// Takes the shapes of this kind out of the table, detached from their view. Returns their ids.
+/// The ids of `shapeIDs` that the table holds as shapes of this kind, each once: those to remove.
 template <class Kind>
-std::vector<std::string> Detach(ShapeMap& shapes, const std::vector<std::string>& shapeIDs) {
+std::vector<std::string> Removable(const ShapeMap& shapes,
+                                   const std::vector<std::string>& shapeIDs) {
     std::vector<std::string> removed;
+    std::set<std::string> named;
     for (const auto& shapeID : shapeIDs) {
-        if (const auto shape = Find<Kind>(shapes, shapeID)) {
-            shape->setView(nullptr);
+        if (Find<Kind>(shapes, shapeID) && named.insert(shapeID).second) {
             removed.push_back(shapeID);
-            shapes.erase(shapeID);
         }
     }
     return removed;
+}
+
+/// Takes the shapes of `removed` out of the table, detached from their view, once their removal
+/// was sent.
+template <class Kind>
+void Forget(ShapeMap& shapes, const std::vector<std::string>& removed) {
+    for (const auto& shapeID : removed) {
+        if (const auto shape = Find<Kind>(shapes, shapeID)) {
+            shape->setView(nullptr);
+            shapes.erase(shapeID);
+        }
+    }
 }
 
 /// The ids that the table holds, of any kind, in the given order.

@@ -52,65 +52,89 @@ void ShapeHandle::show() {
 }
 
 void ShapeHandle::hide() {
-    std::string viewName;
-    if (const auto vectors = _vectors(viewName)) {
-        vectors->hideShapes({_shapeID}, _shapeType, _layerID.value_or(""), viewName);
-    } else if (const auto dim = _dim(viewName)) {
-        dim->hideShapes({_shapeID}, viewName);
-    }
+    detail::DoOrDrop("ShapeHandle::hide", [&] {
+        std::string viewName;
+        if (const auto vectors = _vectors(viewName)) {
+            vectors->hideShapes({_shapeID}, _shapeType, _layerID.value_or(""), viewName);
+        } else if (const auto dim = _dim(viewName)) {
+            dim->hideShapes({_shapeID}, viewName);
+        }
+    });
 }
 
 bool ShapeHandle::isShow() const {
-    std::string viewName;
-    if (const auto vectors = _vectors(viewName)) {
-        return vectors->getShapeIsShow(_shapeID, _shapeType, _layerID.value_or(""), viewName);
-    }
-    if (const auto dim = _dim(viewName)) {
-        return dim->getShapeIsShow(_shapeID, viewName);
-    }
-    return false;
+    return detail::AnswerOr(
+        "ShapeHandle::isShow",
+        [&]() -> bool {
+            std::string viewName;
+            if (const auto vectors = _vectors(viewName)) {
+                return vectors->getShapeIsShow(_shapeID, _shapeType, _layerID.value_or(""),
+                                               viewName);
+            }
+            if (const auto dim = _dim(viewName)) {
+                return dim->getShapeIsShow(_shapeID, viewName);
+            }
+            return false;
+        },
+        bool());
 }
 
 double ShapeHandle::orientation() const {
-    std::string viewName;
-    if (const auto vectors = _vectors(viewName)) {
-        return vectors->getShapeOrientation(_shapeID, _shapeType, _layerID.value_or(""), viewName);
-    }
-    if (const auto dim = _dim(viewName)) {
-        return dim->getShapeOrientation(_shapeID, viewName);
-    }
-    return 0;
+    return detail::AnswerOr(
+        "ShapeHandle::orientation",
+        [&]() -> double {
+            std::string viewName;
+            if (const auto vectors = _vectors(viewName)) {
+                return vectors->getShapeOrientation(_shapeID, _shapeType, _layerID.value_or(""),
+                                                    viewName);
+            }
+            if (const auto dim = _dim(viewName)) {
+                return dim->getShapeOrientation(_shapeID, viewName);
+            }
+            return 0;
+        },
+        double());
 }
 
 void ShapeHandle::setOrientation(double orientation) {
-    std::string viewName;
-    if (const auto vectors = _vectors(viewName)) {
-        vectors->setShapeOrientation(orientation, _shapeType, _shapeID, _layerID.value_or(""),
-                                     viewName);
-    } else if (const auto dim = _dim(viewName)) {
-        dim->setShapeOrientation(orientation, _shapeID, viewName);
-    }
+    detail::DoOrDrop("ShapeHandle::setOrientation", [&] {
+        std::string viewName;
+        if (const auto vectors = _vectors(viewName)) {
+            vectors->setShapeOrientation(orientation, _shapeType, _shapeID, _layerID.value_or(""),
+                                         viewName);
+        } else if (const auto dim = _dim(viewName)) {
+            dim->setShapeOrientation(orientation, _shapeID, viewName);
+        }
+    });
 }
 
 MapPoint PlacedShapeHandle::position() const {
-    std::string viewName;
-    if (const auto vectors = _vectors(viewName)) {
-        return vectors->getShapePosition(shapeID(), _shapeType, layerID().value_or(""), viewName);
-    }
-    if (const auto dim = _dim(viewName)) {
-        return dim->getShapePosition(shapeID(), viewName);
-    }
-    return {};
+    return detail::AnswerOr(
+        "PlacedShapeHandle::position",
+        [&]() -> MapPoint {
+            std::string viewName;
+            if (const auto vectors = _vectors(viewName)) {
+                return vectors->getShapePosition(shapeID(), _shapeType, layerID().value_or(""),
+                                                 viewName);
+            }
+            if (const auto dim = _dim(viewName)) {
+                return dim->getShapePosition(shapeID(), viewName);
+            }
+            return {};
+        },
+        MapPoint());
 }
 
 void PlacedShapeHandle::setPosition(const MapPoint& position) {
-    std::string viewName;
-    if (const auto vectors = _vectors(viewName)) {
-        vectors->setShapePosition(position, _shapeType, shapeID(), layerID().value_or(""),
-                                  viewName);
-    } else if (const auto dim = _dim(viewName)) {
-        dim->setShapePosition(position, shapeID(), viewName);
-    }
+    detail::DoOrDrop("PlacedShapeHandle::setPosition", [&] {
+        std::string viewName;
+        if (const auto vectors = _vectors(viewName)) {
+            vectors->setShapePosition(position, _shapeType, shapeID(), layerID().value_or(""),
+                                      viewName);
+        } else if (const auto dim = _dim(viewName)) {
+            dim->setShapePosition(position, shapeID(), viewName);
+        }
+    });
 }
 
 }  // namespace detail

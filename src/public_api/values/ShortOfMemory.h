@@ -50,4 +50,32 @@ void DoOrDrop(const char* what, Call&& call) {
     }
 }
 
+/// Runs `change`, a host's change for the engine, and answers whether it was passed on: false
+/// where memory ran short in it, with an error line, or where a change that it posts was dropped
+/// for want of memory (which the bridge has said). Its caller changes what it keeps on this side
+/// only once the change was passed on, so that the two never differ. UI thread only.
+template <class Change>
+bool Passed(const char* what, Change&& change) {
+    const std::uint64_t dropped = DroppedChanges::count();
+    try {
+        change();
+        return DroppedChanges::count() == dropped;
+    } catch (const std::bad_alloc&) {
+        LogShortOfMemory(what);
+        return false;
+    }
+}
+
+/// Answers what `query` answers, a host's question, or `none` where memory runs short for it, with
+/// an error line: what the call answers where the map has gone.
+template <class Query, class None>
+auto AnswerOr(const char* what, Query&& query, None none) -> decltype(query()) {
+    try {
+        return query();
+    } catch (const std::bad_alloc&) {
+        LogShortOfMemory(what);
+    }
+    return none;
+}
+
 }  // namespace orvex::maps::detail

@@ -95,87 +95,142 @@ const std::shared_ptr<RouteManager>& OrvexMap::getRouteManager() {
 }
 
 void OrvexMap::moveCamera(const CameraUpdate& cameraUpdate, CameraCallback callback) {
-    detail::DoOrDrop("moveCamera", [&] {
-        const bool hasCallback = _awaitCamera(std::move(callback));
-        _cameraManager->moveCameraWithCameraUpdate(cameraUpdate, viewName(), hasCallback);
-    });
+    bool awaited = false;
+    if (!detail::Passed("moveCamera",
+                        [&] {
+                            awaited = _awaitCamera(std::move(callback));
+                            _cameraManager->moveCameraWithCameraUpdate(cameraUpdate, viewName(),
+                                                                       awaited);
+                        }) &&
+        awaited) {
+        // The move was not sent: its callback would run at the end of the next one.
+        _forgetCamera();
+    }
 }
 
 void OrvexMap::animateCamera(const CameraUpdate& cameraUpdate,
                              const CameraAnimationOptions& options, CameraCallback callback) {
-    detail::DoOrDrop("animateCamera", [&] {
-        const bool hasCallback = _awaitCamera(std::move(callback));
-        _cameraManager->animateCameraWithCameraUpdate(cameraUpdate, options, viewName(),
-                                                      hasCallback);
-    });
+    bool awaited = false;
+    if (!detail::Passed("animateCamera",
+                        [&] {
+                            awaited = _awaitCamera(std::move(callback));
+                            _cameraManager->animateCameraWithCameraUpdate(cameraUpdate, options,
+                                                                          viewName(), awaited);
+                        }) &&
+        awaited) {
+        _forgetCamera();
+    }
 }
 
 void OrvexMap::resetCameraOrientation(const CameraAnimationOptions& options,
                                       CameraCallback callback) {
-    animateCamera(CameraUpdate::make(0.0, 0.0, *this), options, std::move(callback));
+    detail::DoOrDrop("OrvexMap::resetCameraOrientation", [&] {
+        animateCamera(CameraUpdate::make(0.0, 0.0, *this), options, std::move(callback));
+    });
 }
 
 void OrvexMap::setBackToNorthDuringAutoElevation(bool enable) {
-    _cameraManager->enableBackToNorthDuringAutoElevationAnimation(enable, viewName());
+    detail::DoOrDrop("OrvexMap::setBackToNorthDuringAutoElevation", [&] {
+        _cameraManager->enableBackToNorthDuringAutoElevationAnimation(enable, viewName());
+    });
 }
 
 void OrvexMap::setCameraAnimationEnabled(bool enabled) {
-    if (std::exchange(_cameraAnimation, enabled) != enabled) {
-        _cameraManager->setAnimationEnabled(enabled, viewName());
+    if (_cameraAnimation != enabled && detail::Passed("setCameraAnimationEnabled", [&] {
+            _cameraManager->setAnimationEnabled(enabled, viewName());
+        })) {
+        _cameraAnimation = enabled;
     }
 }
 
 std::int64_t OrvexMap::zoomLevel() const {
-    return _cameraManager->getZoomLevelofMapView(viewName());
+    return detail::AnswerOr(
+        "OrvexMap::zoomLevel",
+        [&]() -> std::int64_t { return _cameraManager->getZoomLevelofMapView(viewName()); },
+        std::int64_t());
 }
 
 std::int64_t OrvexMap::minLevel() const {
-    return _viewInfoManager->getMinLevel(viewName());
+    return detail::AnswerOr(
+        "OrvexMap::minLevel",
+        [&]() -> std::int64_t { return _viewInfoManager->getMinLevel(viewName()); },
+        std::int64_t());
 }
 
 std::int64_t OrvexMap::maxLevel() const {
-    return _viewInfoManager->getMaxLevel(viewName());
+    return detail::AnswerOr(
+        "OrvexMap::maxLevel",
+        [&]() -> std::int64_t { return _viewInfoManager->getMaxLevel(viewName()); },
+        std::int64_t());
 }
 
 std::int64_t OrvexMap::cameraMinLevel() const {
-    return _viewInfoManager->getCameraMinLevel(viewName());
+    return detail::AnswerOr(
+        "OrvexMap::cameraMinLevel",
+        [&]() -> std::int64_t { return _viewInfoManager->getCameraMinLevel(viewName()); },
+        std::int64_t());
 }
 
 double OrvexMap::heightAtLevel(std::int64_t level) const {
-    return _cameraManager->getHeightAtLevel(level, /*middle=*/true, viewName());
+    return detail::AnswerOr(
+        "OrvexMap::heightAtLevel",
+        [&]() -> double {
+            return _cameraManager->getHeightAtLevel(level, /*middle=*/true, viewName());
+        },
+        double());
 }
 
 double OrvexMap::cameraHeight() const {
-    return _cameraManager->getCameraPosition(viewName()).z;
+    return detail::AnswerOr(
+        "OrvexMap::cameraHeight",
+        [&]() -> double { return _cameraManager->getCameraPosition(viewName()).z; }, double());
 }
 
 double OrvexMap::rotationAngle() const {
-    return _cameraManager->getRotationAngle(viewName());
+    return detail::AnswerOr(
+        "OrvexMap::rotationAngle",
+        [&]() -> double { return _cameraManager->getRotationAngle(viewName()); }, double());
 }
 
 double OrvexMap::tiltAngle() const {
-    return _cameraManager->getTiltAngle(viewName());
+    return detail::AnswerOr(
+        "OrvexMap::tiltAngle", [&]() -> double { return _cameraManager->getTiltAngle(viewName()); },
+        double());
 }
 
 MapPoint OrvexMap::getPosition(const Point& point) const {
-    if (!IsInside(viewRect().size(), point)) {
-        return {};
-    }
-    return _cameraManager->getMapPoint(viewName(), math::truncateTo<std::int32_t>(point.x),
-                                       math::truncateTo<std::int32_t>(point.y));
+    return detail::AnswerOr(
+        "OrvexMap::getPosition",
+        [&]() -> MapPoint {
+            if (!IsInside(viewRect().size(), point)) {
+                return {};
+            }
+            return _cameraManager->getMapPoint(viewName(), math::truncateTo<std::int32_t>(point.x),
+                                               math::truncateTo<std::int32_t>(point.y));
+        },
+        MapPoint());
 }
 
 bool OrvexMap::canShow(const std::vector<MapPoint>& mapPoints, std::int64_t level,
                        const std::optional<Rect>& viewRect, double rotationAngle,
                        float weight) const {
-    return mapPoints.size() < kPointsOfAnArea ||
-           _cameraManager->canShowArea(AreaRect(mapPoints), viewRect.value_or(this->viewRect()),
-                                       level, rotationAngle, weight, viewName());
+    return detail::AnswerOr(
+        "OrvexMap::canShow",
+        [&]() -> bool {
+            return mapPoints.size() < kPointsOfAnArea ||
+                   _cameraManager->canShowArea(AreaRect(mapPoints),
+                                               viewRect.value_or(this->viewRect()), level,
+                                               rotationAngle, weight, viewName());
+        },
+        bool());
 }
 
 void OrvexMap::setMargins(const EdgeInsets& insets) {
-    _insets = insets;
-    _viewInfoManager->setVirtualViewport(_insets, weak_from_this(), viewName());
+    if (detail::Passed("setMargins", [&] {
+            _viewInfoManager->setVirtualViewport(insets, weak_from_this(), viewName());
+        })) {
+        _insets = insets;
+    }
 }
 
 void OrvexMap::resetMargins() {
@@ -183,81 +238,110 @@ void OrvexMap::resetMargins() {
 }
 
 void OrvexMap::setViewport(const Rect& rect) {
-    _viewInfoManager->setViewport(viewName(), rect, weak_from_this());
+    detail::DoOrDrop("OrvexMap::setViewport",
+                     [&] { _viewInfoManager->setViewport(viewName(), rect, weak_from_this()); });
 }
 
 bool OrvexMap::isEnabled() const {
-    return _viewInfoManager->isVisible(viewName());
+    return detail::AnswerOr(
+        "OrvexMap::isEnabled", [&]() -> bool { return _viewInfoManager->isVisible(viewName()); },
+        bool());
 }
 
 void OrvexMap::setIsEnabled(bool enabled) {
-    _viewInfoManager->setVisible(enabled, viewName());
+    detail::DoOrDrop("OrvexMap::setIsEnabled",
+                     [&] { _viewInfoManager->setVisible(enabled, viewName()); });
 }
 
 bool OrvexMap::isFocused() const {
-    return _viewInfoManager->isFocused(viewName());
+    return detail::AnswerOr(
+        "OrvexMap::isFocused", [&]() -> bool { return _viewInfoManager->isFocused(viewName()); },
+        bool());
 }
 
 void OrvexMap::refresh() {
-    _viewInfoManager->forceRefresh(viewName());
+    detail::DoOrDrop("OrvexMap::refresh", [&] { _viewInfoManager->forceRefresh(viewName()); });
 }
 
 void OrvexMap::changeViewInfo(const std::string& appName, const std::string& viewInfoName) {
-    _viewInfoManager->changeViewInfoWithAppName(appName, viewInfoName, viewName(), /*dev=*/false);
+    detail::DoOrDrop("OrvexMap::changeViewInfo", [&] {
+        _viewInfoManager->changeViewInfoWithAppName(appName, viewInfoName, viewName(),
+                                                    /*dev=*/false);
+    });
 }
 
 void OrvexMap::setPoiEnabled(bool enabled) {
-    if (enabled) {
-        _mapLayerManager->showTileLabelLayers(viewName());
-    } else {
-        _mapLayerManager->hideTileLabelLayers(viewName());
-    }
+    detail::DoOrDrop("OrvexMap::setPoiEnabled", [&] {
+        if (enabled) {
+            _mapLayerManager->showTileLabelLayers(viewName());
+        } else {
+            _mapLayerManager->hideTileLabelLayers(viewName());
+        }
+    });
 }
 
 void OrvexMap::setPoiClickable(bool clickable) {
-    _poiClickable = clickable;
-    _mapLayerManager->setLabelLayersClickable(clickable, viewName());
+    if (detail::Passed("setPoiClickable",
+                       [&] { _mapLayerManager->setLabelLayersClickable(clickable, viewName()); })) {
+        _poiClickable = clickable;
+    }
 }
 
 void OrvexMap::setPoiScale(PoiScaleType scale) {
-    _poiScale = scale;
-    _mapLayerManager->setLabelScale(scale, viewName());
+    if (detail::Passed("setPoiScale",
+                       [&] { _mapLayerManager->setLabelScale(scale, viewName()); })) {
+        _poiScale = scale;
+    }
 }
 
 std::vector<std::string> OrvexMap::getSupportedLanguages() const {
-    return _mapLayerManager->getSupportedLanguages(viewName());
+    return detail::AnswerOr(
+        "OrvexMap::getSupportedLanguages",
+        [&]() -> std::vector<std::string> {
+            return _mapLayerManager->getSupportedLanguages(viewName());
+        },
+        std::vector<std::string>());
 }
 
 void OrvexMap::setLanguage(const std::string& language) {
-    _mapLayerManager->setLabelLanguage(language, viewName());
+    detail::DoOrDrop("setLanguage",
+                     [&] { _mapLayerManager->setLabelLanguage(language, viewName()); });
 }
 
 void OrvexMap::setLanguage(const LanguageCode& language) {
-    setLanguage(language.identifier());
+    detail::DoOrDrop("setLanguage", [&] { setLanguage(language.identifier()); });
 }
 
 float OrvexMap::buildingScale() const {
-    return _attrManager->getBuildingScale(viewName());
+    return detail::AnswerOr(
+        "OrvexMap::buildingScale",
+        [&]() -> float { return _attrManager->getBuildingScale(viewName()); }, float());
 }
 
 void OrvexMap::setBuildingScale(float scale) {
-    _attrManager->setBuildingScale(std::min(scale, kFullBuildingScale), viewName());
+    detail::DoOrDrop("OrvexMap::setBuildingScale", [&] {
+        _attrManager->setBuildingScale(std::min(scale, kFullBuildingScale), viewName());
+    });
 }
 
 void OrvexMap::showOverlay(const std::string& overlay) {
-    _viewInfoManager->showOverlay(overlay, viewName());
+    detail::DoOrDrop("OrvexMap::showOverlay",
+                     [&] { _viewInfoManager->showOverlay(overlay, viewName()); });
 }
 
 void OrvexMap::hideOverlay(const std::string& overlay) {
-    _viewInfoManager->hideOverlay(overlay, viewName());
+    detail::DoOrDrop("OrvexMap::hideOverlay",
+                     [&] { _viewInfoManager->hideOverlay(overlay, viewName()); });
 }
 
 void OrvexMap::lockReferencePoint(GestureType forGesture) {
-    _touchManager->enableFixedCenterPoint(forGesture, viewName());
+    detail::DoOrDrop("OrvexMap::lockReferencePoint",
+                     [&] { _touchManager->enableFixedCenterPoint(forGesture, viewName()); });
 }
 
 void OrvexMap::unlockReferencePoint(GestureType forGesture) {
-    _touchManager->disableFixedCenterPoint(forGesture, viewName());
+    detail::DoOrDrop("OrvexMap::unlockReferencePoint",
+                     [&] { _touchManager->disableFixedCenterPoint(forGesture, viewName()); });
 }
 
 void OrvexMap::setEventDelegate(const std::shared_ptr<OrvexMapEventDelegate>& delegate) {
@@ -268,9 +352,11 @@ void OrvexMap::sendGuiCommand(void (bridge::MapGuiManagerProtocol::*command)(con
     if (!_guiManager) {
         return;
     }
-    if (const auto name = _guiManager->viewName(); name && _guiManager->manager()) {
-        std::invoke(command, *_guiManager->manager(), *name);
-    }
+    detail::DoOrDrop("OrvexMap's GUI", [&] {
+        if (const auto name = _guiManager->viewName(); name && _guiManager->manager()) {
+            std::invoke(command, *_guiManager->manager(), *name);
+        }
+    });
 }
 
 void OrvexMap::sendGuiPosition(void (bridge::MapGuiManagerProtocol::*command)(const GuiAlignment&,
@@ -280,9 +366,11 @@ void OrvexMap::sendGuiPosition(void (bridge::MapGuiManagerProtocol::*command)(co
     if (!_guiManager) {
         return;
     }
-    if (const auto name = _guiManager->viewName(); name && _guiManager->manager()) {
-        std::invoke(command, *_guiManager->manager(), origin, position, *name);
-    }
+    detail::DoOrDrop("OrvexMap's GUI", [&] {
+        if (const auto name = _guiManager->viewName(); name && _guiManager->manager()) {
+            std::invoke(command, *_guiManager->manager(), origin, position, *name);
+        }
+    });
 }
 
 void OrvexMap::showScaleBar() {
@@ -310,17 +398,20 @@ void OrvexMap::setScaleBarFadeInOutOption(const FadeInOutOptions& options) {
 }
 
 void OrvexMap::showCompass() {
-    if (!_guiManager || std::exchange(_showCompass, true)) {
+    if (!_guiManager || _showCompass) {
         return;
     }
-    sendGuiCommand(&bridge::MapGuiManagerProtocol::showCompass);
+    // Kept only once it was sent, so that the host may ask for it again.
+    _showCompass = detail::Passed(
+        "showCompass", [&] { sendGuiCommand(&bridge::MapGuiManagerProtocol::showCompass); });
 }
 
 void OrvexMap::hideCompass() {
-    if (!_guiManager || !std::exchange(_showCompass, false)) {
+    if (!_guiManager || !_showCompass) {
         return;
     }
-    sendGuiCommand(&bridge::MapGuiManagerProtocol::hideCompass);
+    _showCompass = !detail::Passed(
+        "hideCompass", [&] { sendGuiCommand(&bridge::MapGuiManagerProtocol::hideCompass); });
 }
 
 void OrvexMap::setCompassPosition(const GuiAlignment& origin, const Point& position) {

@@ -2,6 +2,7 @@
 #include <orvex/maps/Poi.h>
 #include <orvex/maps/TrackingManager.h>
 
+#include "public_api/values/ShortOfMemory.h"
 #include "public_api/values/protocols/MapTrackingManagerProtocol.h"
 
 namespace orvex::maps {
@@ -18,8 +19,9 @@ void TrackingManager::startTrackingPoi(const std::shared_ptr<Poi>& poi) {
     if (_isTracking || !poi || !view || !_manager) {
         return;
     }
-    _manager->startTrackingPoi(poi->itemID(), poi->layerID(), view->viewName());
-    _isTracking = true;
+    _isTracking = detail::Passed("startTrackingPoi", [&] {
+        _manager->startTrackingPoi(poi->itemID(), poi->layerID(), view->viewName());
+    });
 }
 
 void TrackingManager::stopTracking() {
@@ -27,14 +29,17 @@ void TrackingManager::stopTracking() {
     if (!_isTracking || !view || !_manager) {
         return;
     }
-    _manager->stopTracking(view->viewName());
-    _isTracking = false;
+    _isTracking =
+        !detail::Passed("stopTracking", [&] { _manager->stopTracking(view->viewName()); });
 }
 
 void TrackingManager::setIsTrackingRoll(bool roll) {
-    _isTrackingRoll = roll;
-    if (const auto view = _view.lock(); view && _manager) {
-        _manager->setTrackingRoll(roll, view->viewName());
+    if (detail::Passed("setIsTrackingRoll", [&] {
+            if (const auto view = _view.lock(); view && _manager) {
+                _manager->setTrackingRoll(roll, view->viewName());
+            }
+        })) {
+        _isTrackingRoll = roll;
     }
 }
 

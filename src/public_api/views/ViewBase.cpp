@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "public_api/values/ShortOfMemory.h"
 #include "public_api/values/protocols/GestureSwitchProtocol.h"
 
 namespace orvex::maps {
@@ -35,12 +36,14 @@ void ViewBase::setViewRect(const Rect& rect) {
 }
 
 void ViewBase::setGestureEnable(GestureType type, bool enable) {
-    const std::string_view protocol = _mapType == MapType::Map
-                                          ? GestureSwitchProtocol::kMapName
-                                          : GestureSwitchProtocol::kPanoramaName;
-    if (const auto manager = _engineInterface->fetch<GestureSwitchProtocol>(protocol)) {
-        manager->setGestureEnable(enable, type, _viewName);
-    }
+    detail::DoOrDrop("ViewBase::setGestureEnable", [&] {
+        const std::string_view protocol = _mapType == MapType::Map
+                                              ? GestureSwitchProtocol::kMapName
+                                              : GestureSwitchProtocol::kPanoramaName;
+        if (const auto manager = _engineInterface->fetch<GestureSwitchProtocol>(protocol)) {
+            manager->setGestureEnable(enable, type, _viewName);
+        }
+    });
 }
 
 bool ViewBase::_awaitCamera(CameraCallback callback) {
@@ -49,6 +52,12 @@ bool ViewBase::_awaitCamera(CameraCallback callback) {
     }
     _cameraCallbacks.push_back(std::move(callback));
     return true;
+}
+
+void ViewBase::_forgetCamera() noexcept {
+    if (!_cameraCallbacks.empty()) {
+        _cameraCallbacks.pop_back();
+    }
 }
 
 void ViewBase::onDisconnected() {

@@ -51,42 +51,60 @@ void Wayscape::requestWayscape(const MapPoint& position, const std::optional<std
 }
 
 void Wayscape::linkMapView(const std::string& mapViewName) {
-    _linkedMapViewName = mapViewName;
-    if (_manager) {
-        _manager->bindMinimapWithMapViewName(mapViewName, viewName());
-    }
+    detail::DoOrDrop("linkMapView", [&] {
+        std::optional<std::string> linked = mapViewName;
+        if (detail::Passed("linkMapView", [&] {
+                if (_manager) {
+                    _manager->bindMinimapWithMapViewName(mapViewName, viewName());
+                }
+            })) {
+            _linkedMapViewName = std::move(linked);
+        }
+    });
 }
 
 std::optional<std::string> Wayscape::linkedMapViewName() const {
-    // Only the engine knows which map follows: a link to a name that no map had left the one
-    // linked before it.
-    if (!_linkedMapViewName || !_manager) {
-        return std::nullopt;
-    }
-    std::string following = _manager->getMinimapName(viewName());
-    if (following.empty()) {
-        return std::nullopt;
-    }
-    return following;
+    return detail::AnswerOr(
+        "Wayscape::linkedMapViewName",
+        [&]() -> std::optional<std::string> {
+            // Only the engine knows which map follows: a link to a name that no map had left the
+            // one linked before it.
+            if (!_linkedMapViewName || !_manager) {
+                return std::nullopt;
+            }
+            std::string following = _manager->getMinimapName(viewName());
+            if (following.empty()) {
+                return std::nullopt;
+            }
+            return following;
+        },
+        std::optional<std::string>());
 }
 
 void Wayscape::unlinkMapView() {
-    _linkedMapViewName.reset();
-    if (_manager) {
-        _manager->unbindMinimap(viewName());
+    if (detail::Passed("unlinkMapView", [&] {
+            if (_manager) {
+                _manager->unbindMinimap(viewName());
+            }
+        })) {
+        _linkedMapViewName.reset();
     }
 }
 
 void Wayscape::refresh() {
-    if (_viewInfoManager) {
-        _viewInfoManager->forceRefresh(viewName());
-    }
+    detail::DoOrDrop("Wayscape::refresh", [&] {
+        if (_viewInfoManager) {
+            _viewInfoManager->forceRefresh(viewName());
+        }
+    });
 }
 
 void Wayscape::setLogoPosition(const GuiAlignment& origin, const Point& position) {
-    if (_manager) {
-        _manager->setLogoPosition(origin, position, viewName());
-    }
+    detail::DoOrDrop("Wayscape::setLogoPosition", [&] {
+        if (_manager) {
+            _manager->setLogoPosition(origin, position, viewName());
+        }
+    });
 }
 
 std::pair<double, double> Wayscape::_centreDirection() const {
@@ -99,27 +117,36 @@ std::pair<double, double> Wayscape::_centreDirection() const {
 }
 
 double Wayscape::pan() const {
-    return _centreDirection().first;
+    return detail::AnswerOr(
+        "Wayscape::pan", [&]() -> double { return _centreDirection().first; }, double());
 }
 
 double Wayscape::tilt() const {
-    return _centreDirection().second;
+    return detail::AnswerOr(
+        "Wayscape::tilt", [&]() -> double { return _centreDirection().second; }, double());
 }
 
 bool Wayscape::isEnabled() const {
-    return _viewInfoManager && _viewInfoManager->isVisible(viewName());
+    return detail::AnswerOr(
+        "Wayscape::isEnabled",
+        [&]() -> bool { return _viewInfoManager && _viewInfoManager->isVisible(viewName()); },
+        bool());
 }
 
 void Wayscape::setIsEnabled(bool enabled) {
-    if (_viewInfoManager) {
-        _viewInfoManager->setVisible(enabled, viewName());
-    }
+    detail::DoOrDrop("Wayscape::setIsEnabled", [&] {
+        if (_viewInfoManager) {
+            _viewInfoManager->setVisible(enabled, viewName());
+        }
+    });
 }
 
 void Wayscape::setViewport(const Rect& rect) {
-    if (_viewInfoManager) {
-        _viewInfoManager->setViewport(viewName(), rect, weak_from_this());
-    }
+    detail::DoOrDrop("Wayscape::setViewport", [&] {
+        if (_viewInfoManager) {
+            _viewInfoManager->setViewport(viewName(), rect, weak_from_this());
+        }
+    });
 }
 
 void Wayscape::onWayscapeRequestResultReceived(const std::string& panoID, const MapPoint& position,

@@ -648,16 +648,185 @@ void askOfTheMap(maps::OrvexMap& map, Asks& asks) {
     map.moveCamera(asks.camera);
 }
 
-/// Takes away what `askOfTheMap` added, as a host would before asking again.
+/// The host's calls, each made whatever the one before it did: where one lets an exception out,
+/// its name is kept, with no allocation, and the next runs.
+class Calls {
+public:
+    template <class Call>
+    void operator()(const char* name, Call&& call) {
+        try {
+            call();
+        } catch (...) {
+            if (_count < _escaped.size()) {
+                _escaped[_count] = name;
+            }
+            ++_count;
+        }
+    }
+
+    /// The names of those that let an exception out since the last time, and none again.
+    std::string takeEscaped() {
+        std::string names;
+        for (std::size_t i = 0; i < std::min(_count, _escaped.size()); ++i) {
+            names += std::string(names.empty() ? "" : ", ") + _escaped[i];
+        }
+        _count = 0;
+        return names;
+    }
+
+private:
+    std::array<const char*, 256> _escaped{};
+    std::size_t _count = 0;
+};
+
+/// The rest of what a host asks of a map: its items' own calls, wave texts, a LOD layer, an
+/// animator, the GUI and an info window, and the map's own settings and questions. What they
+/// draw is drawn the same however often they are made.
+struct MoreAsks {
+    MoreAsks(const maps::MapPoint& centre, const maps::OrvexMap& map)
+        : camera(maps::CameraUpdate::make(centre, map)), at(centre) {
+        maps::TextStyle text;
+        text.fontColor = maps::Color::Hex(0x202020);
+        waveStyle = {.styleID = "road", .styles = {{.textStyle = text}}};
+        const std::vector<maps::MapPoint> corners = squareAround(centre, 0.003);
+        wave = {.styleID = "road",
+                .itemID = "elm",
+                .text = "Elm Road",
+                .points = std::vector{corners[0], corners[1]}};
+        lodLayer = {.layerID = "far"};
+        lodPoi = {.styleID = "red", .itemID = "tower"};
+        badge = {.badgeID = "dot", .image = solidSquare(8, 0x0000FFFF)};
+        texts = {{"Corner shop"}};
+        panel = maps::SpriteGui::make("panel");
+        auto face = std::make_shared<maps::GuiImage>("face");
+        face->image = solidSquare(20, 0xFF00FFFF);
+        panel->addChild(face);
+        panel->setOrigin({0, 0});
+        callout = maps::InfoWindow::make("callout");
+        auto body = std::make_shared<maps::GuiImage>("body");
+        body->image = solidSquare(20, 0xFFFF00FF);
+        body->setImageStretch({.top = 4, .left = 4, .bottom = 4, .right = 4});
+        callout->setBody(body);
+        callout->setPosition(squareAround(centre, 0.002)[2]);
+        drop.setInterpolation({.duration = 10000});
+    }
+
+    maps::CameraUpdate camera;
+    maps::MapPoint at;
+    maps::WaveTextStyle waveStyle;
+    maps::WaveTextOptions wave;
+    maps::LodLabelLayerOptions lodLayer;
+    maps::PoiOptions lodPoi;
+    maps::PoiBadge badge;
+    std::vector<maps::PoiText> texts;
+    std::vector<std::string> shown{"corner"};
+    std::shared_ptr<maps::SpriteGui> panel;
+    std::shared_ptr<maps::InfoWindow> callout;
+    maps::DropAnimationEffect drop{30.0f};
+};
+
+/// Each of the rest of the host's calls, through `calls`. The camera's callback counts in `moved`.
+void askMoreOfTheMap(maps::OrvexMap& map, const std::shared_ptr<maps::Wayscape>& pano,
+                     MoreAsks& asks, Calls& calls, int& moved) {
+    const auto& labels = map.getLabelManager();
+    const auto layer = labels ? labels->getLabelLayer("shops") : nullptr;
+    const auto poi = layer ? layer->getPoi("corner") : nullptr;
+    if (poi) {
+        calls("Poi::setRank", [&] { poi->setRank(3); });
+        calls("Poi::setClickable", [&] { poi->setClickable(true); });
+        calls("Poi::changeStyle", [&] { poi->changeStyle("red", false); });
+        calls("Poi::changeTextAndStyle",
+              [&] { poi->changeTextAndStyle(asks.texts, "red", false); });
+        calls("Poi::addBadge", [&] { poi->addBadge(asks.badge); });
+        calls("Poi::showBadge", [&] { poi->showBadge("dot"); });
+        calls("Poi::hideBadge", [&] { poi->hideBadge("dot"); });
+        calls("Poi::setPosition", [&] { poi->setPosition(asks.at); });
+        calls("Poi::moveAt", [&] { poi->moveAt(asks.at, 0); });
+        calls("Poi::rotateAt", [&] { poi->rotateAt(0.0, 0); });
+        calls("Poi::setPixelOffset", [&] { poi->setPixelOffset({0, 0}); });
+        calls("Poi::isShow", [&] { (void)poi->isShow(); });
+        calls("Poi::rank", [&] { (void)poi->rank(); });
+        calls("Poi::position", [&] { (void)poi->position(); });
+        calls("LabelLayer::showPois", [&] { layer->showPois(asks.shown); });
+        calls("LabelLayer::setClickable", [&] { layer->setClickable(true); });
+        calls("LabelLayer::setVisible", [&] { layer->setVisible(true); });
+        calls("LabelLayer::visible", [&] { (void)layer->visible(); });
+        calls("LabelLayer::getAllPois", [&] { (void)layer->getAllPois(); });
+    }
+    if (labels) {
+        calls("addWaveTextStyle", [&] { labels->addWaveTextStyle(asks.waveStyle); });
+        calls("addPoiAnimator", [&] { (void)labels->addPoiAnimator("drop", asks.drop); });
+        calls("addLodLabelLayer", [&] {
+            if (const auto lod = labels->addLodLabelLayer(asks.lodLayer)) {
+                auto tower = lod->getLodPoi("tower");
+                if (!tower) {
+                    tower = lod->addLodPoi(asks.lodPoi, asks.at);
+                }
+                if (tower) {
+                    tower->show();
+                }
+            }
+        });
+    }
+    if (layer) {
+        calls("addWaveText", [&] {
+            auto wave = layer->getWaveText("elm");
+            if (!wave) {
+                wave = layer->addWaveText(asks.wave);
+            }
+            if (wave) {
+                wave->changeStyle("road", false);
+                wave->show();
+            }
+        });
+    }
+    if (const auto& gui = map.getGuiManager()) {
+        calls("addSpriteGui", [&] {
+            gui->spriteGuiLayer()->addSpriteGui(asks.panel);
+            asks.panel->setPosition({10, 10});
+            asks.panel->setZOrder(2);
+            asks.panel->show();
+        });
+        calls("SpriteGui::isShow", [&] { (void)asks.panel->isShow(); });
+        calls("addInfoWindow", [&] {
+            gui->infoWindowLayer()->addInfoWindow(asks.callout);
+            asks.callout->setZOrder(1);
+            asks.callout->show();
+        });
+        calls("getAllInfoWindows", [&] { (void)gui->infoWindowLayer()->getAllInfoWindows(); });
+        calls("addInfoWindowAnimator",
+              [&] { (void)gui->addInfoWindowAnimator("drop", asks.drop); });
+        calls("GuiManager::getGui", [&] { (void)gui->getGui("sg_panel"); });
+    }
+    calls("OrvexMap::setPoiClickable", [&] { map.setPoiClickable(true); });
+    calls("OrvexMap::setBuildingScale", [&] { map.setBuildingScale(1.0f); });
+    calls("OrvexMap::getSupportedLanguages", [&] { (void)map.getSupportedLanguages(); });
+    calls("OrvexMap::zoomLevel", [&] { (void)map.zoomLevel(); });
+    calls("OrvexMap::moveCamera", [&] { map.moveCamera(asks.camera, [&moved] { ++moved; }); });
+    if (pano) {
+        calls("Wayscape::linkedMapViewName", [&] { (void)pano->linkedMapViewName(); });
+        calls("Wayscape::pan", [&] { (void)pano->pan(); });
+        calls("Wayscape::isEnabled", [&] { (void)pano->isEnabled(); });
+    }
+}
+
+/// Takes away what `askOfTheMap` and `askMoreOfTheMap` added, as a host would before asking again.
 void takeBackFromTheMap(maps::OrvexMap& map) {
     if (const auto& labels = map.getLabelManager()) {
         labels->removeLabelLayer("shops");
+        labels->removeLodLabelLayer("far");
+        labels->removePoiAnimator("drop");
     }
     if (const auto& routes = map.getRouteManager()) {
         routes->removeRouteLayer("way");
     }
     if (const auto& shapes = map.getShapeManager()) {
         shapes->removeShapeLayer("areas");
+    }
+    if (const auto& gui = map.getGuiManager()) {
+        gui->spriteGuiLayer()->removeSpriteGui("panel");
+        gui->infoWindowLayer()->removeInfoWindow("callout");
+        gui->removeInfoWindowAnimator("drop");
     }
 }
 
@@ -672,29 +841,47 @@ protected:
         const auto map = stage->host.controller.getView<maps::OrvexMap>("map");
         ASSERT_TRUE(map);
         const maps::MapPoint centre = application.town("map").defaultPosition();
+        const auto pano = stage->host.controller.getView<maps::Wayscape>("pano");
         std::optional<Asks> asks(std::in_place, centre, *map);
+        std::optional<MoreAsks> more(std::in_place, centre, *map);
+        Calls calls;
+        // How often the camera's callbacks ran, of the calls with memory short and of those made
+        // again.
+        int movedShort = 0;
+        int moved = 0;
         askOfTheMap(*map, *asks);
+        askMoreOfTheMap(*map, pano, *more, calls, moved);
         const Picture asked = settled(*stage);
+        EXPECT_EQ(calls.takeEscaped(), "");
         takeBackFromTheMap(*map);
         stage->host.settle();
         asks.emplace(centre, *map);
+        more.emplace(centre, *map);
         // Beside the map, the panorama is asked for its spot again, as a host does.
-        const auto pano = stage->host.controller.getView<maps::Wayscape>("pano");
         const maps::MapPoint spot = stage->placeOf("101");
-        const auto askOfBoth = [&] {
+        const auto askOfBoth = [&](int& calledBack) {
             askOfTheMap(*map, *asks);
+            askMoreOfTheMap(*map, pano, *more, calls, calledBack);
             if (pano) {
                 pano->requestWayscape(spot, std::nullopt, maps::WayscapeLookAt(1.5, 0));
             }
         };
-        sweep<FailingFor<Burst>>("host calls", askOfBoth, [&](long point) {
-            asks.emplace(centre, *map);
-            askOfBoth();
-            EXPECT_LT(countDifferences(settled(*stage), asked), 200) << "point " << point;
-            takeBackFromTheMap(*map);
-            stage->host.settle();
-            asks.emplace(centre, *map);
-        });
+        sweep<FailingFor<Burst>>(
+            "host calls", [&] { askOfBoth(movedShort); },
+            [&](long point) {
+                EXPECT_EQ(calls.takeEscaped(), "") << "point " << point << " let these out";
+                asks.emplace(centre, *map);
+                moved = 0;
+                askOfBoth(moved);
+                EXPECT_LT(countDifferences(settled(*stage), asked), 200) << "point " << point;
+                // The move made again calls back once: that of a move that was not sent does
+                // not take its place.
+                EXPECT_EQ(moved, 1) << "point " << point;
+                takeBackFromTheMap(*map);
+                stage->host.settle();
+                asks.emplace(centre, *map);
+                more.emplace(centre, *map);
+            });
     }
 };
 
@@ -729,7 +916,15 @@ TEST_P(AMapThatMemoryRunsShortForAtRandom, EndsNothingAndDrawsWholeOnceMemoryIsB
     ASSERT_TRUE(map);
     const maps::MapPoint centre = application.town("map").defaultPosition();
     std::optional<Asks> asks(std::in_place, centre, *map);
-    askOfTheMap(*map, *asks);
+    std::optional<MoreAsks> more(std::in_place, centre, *map);
+    Calls calls;
+    int moved = 0;
+    const auto askOf = [&](maps::OrvexMap& of) {
+        askOfTheMap(of, *asks);
+        askMoreOfTheMap(of, stage->host.controller.getView<maps::Wayscape>("pano"), *more, calls,
+                        moved);
+    };
+    askOf(*map);
     const Picture asked = settled(*stage);
     stage->stop();
     const Share& share = GetParam().share;
@@ -740,10 +935,11 @@ TEST_P(AMapThatMemoryRunsShortForAtRandom, EndsNothingAndDrawsWholeOnceMemoryIsB
         const auto again = stage->host.controller.getView<maps::OrvexMap>("map");
         ASSERT_TRUE(again) << "seed " << seed;
         asks.emplace(centre, *again);
+        more.emplace(centre, *again);
         {
             const FailingAtRandom failing(kOneIn, seed);
             try {
-                askOfTheMap(*again, *asks);
+                askOf(*again);
                 for (int frame = 0; frame < kRandomFrames; ++frame) {
                     application.frame();
                 }
@@ -753,12 +949,14 @@ TEST_P(AMapThatMemoryRunsShortForAtRandom, EndsNothingAndDrawsWholeOnceMemoryIsB
             }
             failures += FailingAtRandom::hasFailed();
         }
+        EXPECT_EQ(calls.takeEscaped(), "") << "seed " << seed << " let these out";
         stage->stop();
         expectSound(*stage, static_cast<long>(seed));
         const auto whole = stage->host.controller.getView<maps::OrvexMap>("map");
         ASSERT_TRUE(whole) << "seed " << seed;
         asks.emplace(centre, *whole);
-        askOfTheMap(*whole, *asks);
+        more.emplace(centre, *whole);
+        askOf(*whole);
         EXPECT_LT(countDifferences(settled(*stage), asked), 200) << "seed " << seed;
         stage->stop();
     }
