@@ -3,7 +3,9 @@
 // Screen overlays that a host builds from components: sprite GUIs, fixed to the screen. A GUI is a
 // description until it is added to its layer of a map's `GuiManager`; from then on its placement
 // setters reach the map at once, while what changes inside its components appears with
-// `updateGui`. UI thread only.
+// `updateGui`. UI thread only. Where memory runs short, every call here answers as `ViewBase.h`
+// says: a `make` answers null, a GUI that could not be added stays in no layer and one that could
+// not be removed stays in its layer, and a setter whose change could not be sent keeps its value.
 
 #include <orvex/maps/Coordinates.h>
 #include <orvex/maps/Event.h>

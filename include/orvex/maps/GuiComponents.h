@@ -3,7 +3,8 @@
 // The content of a sprite GUI or an info window: a tree of layouts, images, buttons, animated
 // images and texts. The tree is a plain description; nothing of it reaches the screen until its
 // GUI is created or updated, which converts the whole tree again. Everything here is for the UI
-// thread.
+// thread. Where memory is too short for a change, it is not made, with one error line: a child, a
+// run of text or a frame that could not be added is not there, and a run keeps its text and style.
 //
 // Sizes are in half-points: half a pixel on a screen of scale 1, one pixel on a screen of scale 2.
 // An image is drawn at one half-point for each of its pixels, so a 48 by 48 image covers 24 by 24
@@ -275,6 +276,7 @@ public:
 private:
     enum class Command { Start, Stop, Resume, Pause };
     void send(Command command) const;
+    void _send(Command command) const;
 
     std::vector<platform::ImagePtr> _images;
     GuiComponentPtr _child;

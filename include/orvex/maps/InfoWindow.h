@@ -23,7 +23,8 @@ struct InfoWindowDescription;
 /// camera moves. Made by `make`, it is only a description until it is added to the map's
 /// `InfoWindowLayer`, which draws it from a later frame on, with no `show`. Changes to its images
 /// and to `bodyOffset` reach the map with `updateGui`; `position` and `zOrder` at once. UI thread
-/// only.
+/// only. Where memory runs short, it and its layer answer as a sprite GUI and its layer do
+/// (`Gui.h`).
 class InfoWindow final : public GuiBase {
 public:
     /// A window of that name, in no layer, with no body, no tail and no position.

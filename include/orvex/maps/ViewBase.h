@@ -34,7 +34,13 @@ public:
 /// animator) answers none (null, an empty list or nothing), with one error line, and keeps nothing
 /// of it, so that the same call made again once memory is back makes it; its callback does not
 /// run. A change that memory is too short to pass to the engine is not made, with one error line:
-/// the view stays as it was, and the host may ask for it again.
+/// the view stays as it was, and the host may ask for it again. That holds on the host's side
+/// too: a removal that could not be passed on keeps the item, layer or animator where it was,
+/// to be removed again, a setter keeps the value that it had, and the callback of a camera move
+/// that was not sent never runs. A question that memory is too short to answer answers what it
+/// answers once the view has gone (false, zero, none or an empty list), with one error line.
+/// The same holds for the GUIs, info windows and components of `Gui.h`, `InfoWindow.h` and
+/// `GuiComponents.h` (a `make` that memory is too short for answers null).
 class ViewBase : public std::enable_shared_from_this<ViewBase>,
                  public bridge::NativeEventDelegate,
                  public bridge::ViewChangeDelegate,

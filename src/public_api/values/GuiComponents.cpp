@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "public_api/values/ShortOfMemory.h"
 #include "public_api/values/protocols/MapGuiManagerProtocol.h"
 
 namespace orvex::maps {
@@ -35,9 +36,13 @@ GuiComponentGroup::~GuiComponentGroup() {
 void GuiComponentGroup::addChild(const GuiComponentPtr& child) {
     if (!child)
         return;
-    _childrenArray.push_back(child);
-    child->setRootGui(rootGuiLink());
-    _children[child->componentId()] = child;
+    // Where memory is too short, the child is in neither table.
+    detail::DoOrDrop("addChild", [&] {
+        _childrenArray.reserve(_childrenArray.size() + 1);
+        _children[child->componentId()] = child;
+        _childrenArray.push_back(child);
+        child->setRootGui(rootGuiLink());
+    });
 }
 
 void GuiComponentGroup::removeChild(const std::string& componentId) {
@@ -133,7 +138,8 @@ void GuiAnimatedImage::setRootGui(const std::weak_ptr<GuiRoot>& root) {
 }
 
 void GuiAnimatedImage::addImages(const std::vector<platform::ImagePtr>& images) {
-    _images.insert(_images.end(), images.begin(), images.end());
+    detail::DoOrDrop("addImages",
+                     [&] { _images.insert(_images.end(), images.begin(), images.end()); });
 }
 
 void GuiAnimatedImage::setChild(GuiComponentPtr child) {
@@ -156,6 +162,10 @@ void GuiAnimatedImage::pause() const {
 }
 
 void GuiAnimatedImage::send(Command command) const {
+    detail::DoOrDrop("GuiAnimatedImage", [&] { _send(command); });
+}
+
+void GuiAnimatedImage::_send(Command command) const {
     const auto root = rootGui();
     if (!root)
         return;
@@ -184,7 +194,7 @@ GuiText::GuiText(std::string componentId)
     : GuiComponentBase(std::move(componentId), GuiComponentType::Text) {}
 
 void GuiText::addText(std::string text, const TextStyle& style) {
-    _texts.emplace_back(std::move(text), style);
+    detail::DoOrDrop("addText", [&] { _texts.emplace_back(std::move(text), style); });
     if (_texts.size() >= 2)
         setType(GuiComponentType::MultiLineText);
 }
@@ -207,9 +217,14 @@ void GuiText::updateText(std::int64_t index, std::string text,
     if (index < 0 || index >= textCount())
         return;
     auto& run = _texts[static_cast<std::size_t>(index)];
-    run.first = std::move(text);
-    if (style)
-        run.second = *style;
+    // The style is copied first: where memory is too short for it, the run stays as it was.
+    detail::DoOrDrop("updateText", [&] {
+        std::optional<TextStyle> copy = style;
+        run.first = std::move(text);
+        if (copy) {
+            run.second = std::move(*copy);
+        }
+    });
 }
 
 }  // namespace orvex::maps
