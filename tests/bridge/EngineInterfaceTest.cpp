@@ -8,6 +8,7 @@
 #include "bridge/event/NativeConnector.h"
 #include "public_api/values/protocols/MapGlobalAttributeManagerProtocol.h"
 #include "public_api/values/protocols/MapViewInfoManagerProtocol.h"
+#include "support/base/FailingAllocation.h"
 #include "support/base/Throws.h"
 #include "support/engine/TestEngine.h"
 
@@ -105,6 +106,23 @@ TEST_F(RunningInterface, ARemovalTakesAllThatIsKeptForTheView) {
     EXPECT_EQ(module->getAppShareBoard("map"), nullptr);
     EXPECT_EQ(connector->getDelegate("map"), nullptr);
     interface.clearDiskCache();
+}
+
+// The connector's end tells each view that it is gone, with memory short for a while.
+TEST(NativeConnectorShortOfMemory, ItsEndTellsEachViewAndAllocatesNothing) {
+    struct Heard : bridge::NativeEventDelegate {
+        void onDisconnected() noexcept override { ++disconnected; }
+        int disconnected = 0;
+    };
+    const auto view = std::make_shared<Heard>();
+    auto connector = std::make_unique<bridge::NativeConnector>();
+    connector->setDelegate(view, "a view whose name is longer than a short string");
+    connector->setDelegate(view, "map");
+    {
+        const FailingAllocation failing(0, 1000);
+        connector.reset();
+    }
+    EXPECT_EQ(view->disconnected, 2);
 }
 
 TEST(EngineInterface, CatchesOnlyTheFrameworksOwnExceptions) {

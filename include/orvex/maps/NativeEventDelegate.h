@@ -53,8 +53,9 @@ public:
     /// A panorama view shows another panorama.
     virtual void onPanoramaUpdated(const std::string& /*panoID*/) {}
 
-    /// Nothing more will be heard: the view has been removed, or its engine stopped.
-    virtual void onDisconnected() {}
+    /// Nothing more will be heard: the view has been removed, or its engine stopped. It may be
+    /// called as its connection is destroyed, so it throws nothing.
+    virtual void onDisconnected() noexcept {}
 };
 
 /// Hears the outcome of changes that the view itself asked for.

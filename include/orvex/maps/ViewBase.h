@@ -3,8 +3,8 @@
 #include <orvex/maps/NativeEventDelegate.h>
 #include <orvex/maps/Types.h>
 
-#include <deque>
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
 
@@ -98,13 +98,14 @@ protected:
 
 private:
     void resizeCallback() final { onViewResized(); }
-    void onDisconnected() override;
+    void onDisconnected() noexcept override;
 
     Rect _viewRect;
     const std::string _viewName;
     const MapType _mapType;
     const std::shared_ptr<bridge::EngineInterfaceProtocol> _engineInterface;
-    std::deque<CameraCallback> _cameraCallbacks;
+    /// A list, which lets go of them all without allocating.
+    std::list<CameraCallback> _cameraCallbacks;
 };
 
 }  // namespace orvex::maps

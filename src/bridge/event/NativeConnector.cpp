@@ -34,8 +34,12 @@ void NativeConnector::_send(const std::string& viewName, Message message,
 }
 
 NativeConnector::~NativeConnector() {
+    // Each entry is taken out whole, so that a destructor allocates nothing for its names.
     while (!_delegates.empty()) {
-        removeDelegateForView(std::string(_delegates.begin()->first));
+        const auto entry = _delegates.extract(_delegates.begin());
+        if (const auto view = entry.mapped().lock()) {
+            view->onDisconnected();
+        }
     }
     common::log2Debug(common::kApiTag, "NativeConnector dealloc");
 }

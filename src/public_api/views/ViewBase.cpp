@@ -60,9 +60,10 @@ void ViewBase::_forgetCamera() noexcept {
     }
 }
 
-void ViewBase::onDisconnected() {
-    // A waiting callback may well hold this view, and would keep it for ever.
-    std::deque<CameraCallback>().swap(_cameraCallbacks);
+void ViewBase::onDisconnected() noexcept {
+    // A waiting callback may well hold this view, and would keep it for ever. They go from a list
+    // of their own, as the last may take the view with it.
+    std::list<CameraCallback>().swap(_cameraCallbacks);
 }
 
 void ViewBase::_finishCamera() {

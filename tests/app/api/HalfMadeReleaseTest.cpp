@@ -7,8 +7,10 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
+#include "app/api/label/animation/MotionTicker.h"
 #include "app/api/map/MapCameraManager.h"
 #include "app/api/route/MapRouteManager.h"
 #include "app/api/route/RouteLayer.h"
@@ -173,6 +175,38 @@ TEST_F(HalfMade, ALayerThatRanOutOfMemoryAsItWasAddedIsNotKeptAndTheNextAddition
     EXPECT_GT(points, 2);
     EXPECT_GT(halfMade, 0);
     routes->release();
+}
+
+/// A motion that a ticker drives.
+struct Ticked : label::animation::ITickedMotion {
+    void onUpdate() override {}
+};
+
+// A motion that memory was too short to add is not in: it is not counted, its removal does
+// nothing, and it joins at the next addition.
+TEST_F(HalfMade, AMotionThatMemoryWasTooShortToAddIsNotInItsTicker) {
+    Ticked motion;
+    Ticked other;
+    std::optional<label::animation::MotionTicker> ticker;
+    const long points = sweep(
+        [&] {
+            ticker.emplace(*engine.get());
+            ticker->add(other);
+            ticker->add(motion);
+        },
+        [&] {
+            const std::size_t in = ticker->contains(other) + ticker->contains(motion);
+            EXPECT_EQ(ticker->size(), in);
+            ticker->remove(motion);
+            ticker->remove(other);
+            EXPECT_EQ(ticker->size(), 0u);
+            EXPECT_FALSE(ticker->contains(motion));
+            ticker->add(motion);
+            EXPECT_EQ(ticker->size(), 1u);
+            ticker->remove(motion);
+            ticker.reset();
+        });
+    EXPECT_GT(points, 1);
 }
 
 }  // namespace

@@ -726,8 +726,7 @@ struct MoreAsks {
 };
 
 /// Each of the rest of the host's calls, through `calls`. The camera's callback counts in `moved`.
-void askMoreOfTheMap(maps::OrvexMap& map, const std::shared_ptr<maps::Wayscape>& pano,
-                     MoreAsks& asks, Calls& calls, int& moved) {
+void askMoreOfTheMap(maps::OrvexMap& map, MoreAsks& asks, Calls& calls, int& moved) {
     const auto& labels = map.getLabelManager();
     const auto layer = labels ? labels->getLabelLayer("shops") : nullptr;
     const auto poi = layer ? layer->getPoi("corner") : nullptr;
@@ -803,11 +802,17 @@ void askMoreOfTheMap(maps::OrvexMap& map, const std::shared_ptr<maps::Wayscape>&
     calls("OrvexMap::getSupportedLanguages", [&] { (void)map.getSupportedLanguages(); });
     calls("OrvexMap::zoomLevel", [&] { (void)map.zoomLevel(); });
     calls("OrvexMap::moveCamera", [&] { map.moveCamera(asks.camera, [&moved] { ++moved; }); });
-    if (pano) {
-        calls("Wayscape::linkedMapViewName", [&] { (void)pano->linkedMapViewName(); });
-        calls("Wayscape::pan", [&] { (void)pano->pan(); });
-        calls("Wayscape::isEnabled", [&] { (void)pano->isEnabled(); });
-    }
+}
+
+/// What a host asks of its panorama, through `calls`: its spot, and its own questions and settings.
+void askOfThePanorama(maps::Wayscape& pano, const maps::MapPoint& spot, Calls& calls) {
+    calls("Wayscape::requestWayscape",
+          [&] { pano.requestWayscape(spot, std::nullopt, maps::WayscapeLookAt(1.5, 0)); });
+    calls("Wayscape::linkedMapViewName", [&] { (void)pano.linkedMapViewName(); });
+    calls("Wayscape::pan", [&] { (void)pano.pan(); });
+    calls("Wayscape::tilt", [&] { (void)pano.tilt(); });
+    calls("Wayscape::isEnabled", [&] { (void)pano.isEnabled(); });
+    calls("Wayscape::setLogoPosition", [&] { pano.setLogoPosition({2, 0}, {10, 10}); });
 }
 
 /// Takes away what `askOfTheMap` and `askMoreOfTheMap` added, as a host would before asking again.
@@ -833,54 +838,66 @@ void takeBackFromTheMap(maps::OrvexMap& map) {
 template <long Burst>
 class HostCallsThatMemoryRunsShortFor : public LifecycleShortMemory {
 protected:
-    /// Sweeps the host's calls on the map, with `Burst` allocations in a row failing from the N-th
-    /// on: no exception reaches the host, and once memory is back, the same calls made again draw
-    /// what they draw where memory never ran short: what could not be made was not kept as made.
+    /// Sweeps the host's calls on its views, with `Burst` allocations in a row failing from the
+    /// N-th on: no exception reaches the host, and once memory is back, the same calls made again
+    /// draw what they draw where memory never ran short: what could not be made was not kept as
+    /// made.
     void sweepTheCalls() {
         startStage();
+        // Either may be missing: the map, or the panorama, is there alone.
         const auto map = stage->host.controller.getView<maps::OrvexMap>("map");
-        ASSERT_TRUE(map);
-        const maps::MapPoint centre = application.town("map").defaultPosition();
         const auto pano = stage->host.controller.getView<maps::Wayscape>("pano");
-        std::optional<Asks> asks(std::in_place, centre, *map);
-        std::optional<MoreAsks> more(std::in_place, centre, *map);
+        const maps::MapPoint centre = application.town("map").defaultPosition();
+        std::optional<Asks> asks;
+        std::optional<MoreAsks> more;
+        const auto askAnew = [&] {
+            if (map) {
+                asks.emplace(centre, *map);
+                more.emplace(centre, *map);
+            }
+        };
         Calls calls;
         // How often the camera's callbacks ran, of the calls with memory short and of those made
         // again.
         int movedShort = 0;
         int moved = 0;
-        askOfTheMap(*map, *asks);
-        askMoreOfTheMap(*map, pano, *more, calls, moved);
-        const Picture asked = settled(*stage);
-        EXPECT_EQ(calls.takeEscaped(), "");
-        takeBackFromTheMap(*map);
-        stage->host.settle();
-        asks.emplace(centre, *map);
-        more.emplace(centre, *map);
-        // Beside the map, the panorama is asked for its spot again, as a host does.
         const maps::MapPoint spot = stage->placeOf("101");
         const auto askOfBoth = [&](int& calledBack) {
-            askOfTheMap(*map, *asks);
-            askMoreOfTheMap(*map, pano, *more, calls, calledBack);
+            if (map) {
+                askOfTheMap(*map, *asks);
+                askMoreOfTheMap(*map, *more, calls, calledBack);
+            }
             if (pano) {
-                pano->requestWayscape(spot, std::nullopt, maps::WayscapeLookAt(1.5, 0));
+                // The panorama is asked for its spot again, as a host does.
+                askOfThePanorama(*pano, spot, calls);
             }
         };
+        const auto takeBack = [&] {
+            if (map) {
+                takeBackFromTheMap(*map);
+            }
+            stage->host.settle();
+            askAnew();
+        };
+        askAnew();
+        askOfBoth(moved);
+        const Picture asked = settled(*stage);
+        EXPECT_EQ(calls.takeEscaped(), "");
+        takeBack();
         sweep<FailingFor<Burst>>(
             "host calls", [&] { askOfBoth(movedShort); },
             [&](long point) {
                 EXPECT_EQ(calls.takeEscaped(), "") << "point " << point << " let these out";
-                asks.emplace(centre, *map);
+                if (map) {
+                    asks.emplace(centre, *map);
+                }
                 moved = 0;
                 askOfBoth(moved);
                 EXPECT_LT(countDifferences(settled(*stage), asked), 200) << "point " << point;
                 // The move made again calls back once: that of a move that was not sent does
                 // not take its place.
-                EXPECT_EQ(moved, 1) << "point " << point;
-                takeBackFromTheMap(*map);
-                stage->host.settle();
-                asks.emplace(centre, *map);
-                more.emplace(centre, *map);
+                EXPECT_EQ(moved, map ? 1 : 0) << "point " << point;
+                takeBack();
             });
     }
 };
@@ -892,8 +909,7 @@ TEST_P(OneHostCallThatMemoryRunsShortFor, AnswersAsItsHeaderSaysAndTheNextCallsD
 }
 
 INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, OneHostCallThatMemoryRunsShortFor,
-                         testing::ValuesIn(pointsOf(kHostCallShares, {Views::Map, Views::Both})),
-                         testNameOf);
+                         testing::ValuesIn(pointsOf(kHostCallShares)), testNameOf);
 
 using HostCallsThatMemoryRunsShortForAWhile = HostCallsThatMemoryRunsShortFor<kBurst>;
 
@@ -902,8 +918,7 @@ TEST_P(HostCallsThatMemoryRunsShortForAWhile, AnswerAsTheirHeadersSayAndTheNextD
 }
 
 INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, HostCallsThatMemoryRunsShortForAWhile,
-                         testing::ValuesIn(pointsOf(kHostCallShares, {Views::Map, Views::Both})),
-                         testNameOf);
+                         testing::ValuesIn(pointsOf(kHostCallShares)), testNameOf);
 
 using AMapThatMemoryRunsShortForAtRandom = LifecycleShortMemory;
 
@@ -921,8 +936,10 @@ TEST_P(AMapThatMemoryRunsShortForAtRandom, EndsNothingAndDrawsWholeOnceMemoryIsB
     int moved = 0;
     const auto askOf = [&](maps::OrvexMap& of) {
         askOfTheMap(of, *asks);
-        askMoreOfTheMap(of, stage->host.controller.getView<maps::Wayscape>("pano"), *more, calls,
-                        moved);
+        askMoreOfTheMap(of, *more, calls, moved);
+        if (const auto pano = stage->host.controller.getView<maps::Wayscape>("pano")) {
+            askOfThePanorama(*pano, stage->placeOf("101"), calls);
+        }
     };
     askOf(*map);
     const Picture asked = settled(*stage);

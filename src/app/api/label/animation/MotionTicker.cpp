@@ -10,12 +10,14 @@ void MotionTicker::add(ITickedMotion& motion) {
     if (motion._tickerSlot != kOut) {
         return;
     }
-    motion._tickerSlot = _motions.size();
-    _motions.push_back(&motion);
-    ++_count;
+    // What memory is too short for adds nothing: a motion is in only with its slot, and the
+    // ticker listens whenever one is in.
     if (!_update) {
         _update = _engine.subscribe(AppEngineEventType::Update, this, &MotionTicker::_tick);
     }
+    _motions.push_back(&motion);
+    motion._tickerSlot = _motions.size() - 1;
+    ++_count;
 }
 
 void MotionTicker::remove(ITickedMotion& motion) {
