@@ -106,17 +106,7 @@ bool SpriteGuiLayer::isSpriteGuiExist(const std::string& guiName) const {
 }
 
 std::vector<std::shared_ptr<SpriteGui>> SpriteGuiLayer::getAllSpriteGuis() const {
-    return detail::AnswerOr(
-        "getAllSpriteGuis",
-        [&] {
-            std::vector<std::shared_ptr<SpriteGui>> all;
-            all.reserve(_guiItems.size());
-            for (const auto& [name, gui] : _guiItems) {
-                all.push_back(gui);
-            }
-            return all;
-        },
-        std::vector<std::shared_ptr<SpriteGui>>());
+    return detail::AllOf("getAllSpriteGuis", _guiItems);
 }
 
 void SpriteGuiLayer::clear() {

@@ -111,17 +111,7 @@ bool InfoWindowLayer::isInfoWindowExist(const std::string& guiName) const {
 }
 
 std::vector<InfoWindowPtr> InfoWindowLayer::getAllInfoWindows() const {
-    return detail::AnswerOr(
-        "getAllInfoWindows",
-        [&] {
-            std::vector<InfoWindowPtr> windows;
-            windows.reserve(_guiItems.size());
-            for (const auto& [name, window] : _guiItems) {
-                windows.push_back(window);
-            }
-            return windows;
-        },
-        std::vector<InfoWindowPtr>());
+    return detail::AllOf("getAllInfoWindows", _guiItems);
 }
 
 void InfoWindowLayer::clear() {

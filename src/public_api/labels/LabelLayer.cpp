@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <set>
 
 namespace orvex::maps {
 
@@ -167,12 +166,7 @@ void LabelLayer::removeWaveTexts(const std::vector<std::string>& waveTextIDs,
                                  RemovalCallback callback) {
     std::vector<std::string> removed;
     if (detail::Passed("removeWaveTexts", [&] {
-            std::set<std::string> named;
-            for (const std::string& id : waveTextIDs) {
-                if (_waveTextItems.contains(id) && named.insert(id).second) {
-                    removed.push_back(id);
-                }
-            }
+            removed = detail::HeldOnce(_waveTextItems, waveTextIDs);
             if (const auto bridge = _bridge()) {
                 bridge->manager.removeWaveTexts(removed, layerID(), bridge->viewName,
                                                 std::move(callback));
@@ -244,17 +238,7 @@ std::optional<std::vector<std::shared_ptr<WaveText>>> LabelLayer::getWaveTexts(
 }
 
 std::vector<std::shared_ptr<WaveText>> LabelLayer::getAllWaveTexts() const {
-    return detail::AnswerOr(
-        "LabelLayer::getAllWaveTexts",
-        [&]() -> std::vector<std::shared_ptr<WaveText>> {
-            std::vector<std::shared_ptr<WaveText>> all;
-            all.reserve(_waveTextItems.size());
-            for (const auto& [id, text] : _waveTextItems) {
-                all.push_back(text);
-            }
-            return all;
-        },
-        std::vector<std::shared_ptr<WaveText>>());
+    return detail::AllOf("getAllWaveTexts", _waveTextItems);
 }
 
 }  // namespace orvex::maps

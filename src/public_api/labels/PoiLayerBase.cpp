@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <set>
 
 namespace orvex::maps {
 
@@ -222,12 +221,7 @@ void PoiLayerBase<PoiT>::_removePois(const std::vector<std::string>& poiIDs,
                                      RemovalCallback callback) {
     std::vector<std::string> removed;
     if (detail::Passed("removePois", [&] {
-            std::set<std::string> named;
-            for (const std::string& id : poiIDs) {
-                if (_poiItems.contains(id) && named.insert(id).second) {
-                    removed.push_back(id);
-                }
-            }
+            removed = detail::HeldOnce(_poiItems, poiIDs);
             if (const auto bridge = _bridge()) {
                 bridge->manager.removePois(removed, _layerID, _kind.layerType, bridge->viewName,
                                            std::move(callback));

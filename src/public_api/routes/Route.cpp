@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <set>
 
 #include "public_api/values/ShortOfMemory.h"
 #include "public_api/values/protocols/MapRouteManagerProtocol.h"
@@ -218,12 +217,7 @@ void RouteLayer::removeRoute(const std::string& routeID, Callback callback) {
 void RouteLayer::removeRoutes(const std::vector<std::string>& routeIDs, Callback callback) {
     std::vector<std::string> removed;
     if (detail::Passed("removeRoutes", [&] {
-            std::set<std::string> named;
-            for (const std::string& id : routeIDs) {
-                if (_routes.contains(id) && named.insert(id).second) {
-                    removed.push_back(id);
-                }
-            }
+            removed = detail::HeldOnce(_routes, routeIDs);
             if (const auto viewName = _viewName()) {
                 _manager->removeRoutes(removed, _layerID, WhileMapLives(_map, std::move(callback)),
                                        *viewName);
@@ -285,17 +279,7 @@ std::optional<std::vector<std::shared_ptr<Route>>> RouteLayer::getRoutes(
 }
 
 std::vector<std::shared_ptr<Route>> RouteLayer::getAllRoutes() const {
-    return detail::AnswerOr(
-        "RouteLayer::getAllRoutes",
-        [&]() -> std::vector<std::shared_ptr<Route>> {
-            std::vector<std::shared_ptr<Route>> all;
-            all.reserve(_routes.size());
-            for (const auto& [id, route] : _routes) {
-                all.push_back(route);
-            }
-            return all;
-        },
-        std::vector<std::shared_ptr<Route>>());
+    return detail::AllOf("getAllRoutes", _routes);
 }
 
 void RouteLayer::clearAllRoutes() {

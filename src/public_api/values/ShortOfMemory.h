@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <new>
+#include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace orvex::maps::detail {
 
@@ -76,6 +79,37 @@ auto AnswerOr(const char* what, Query&& query, None none) -> decltype(query()) {
         LogShortOfMemory(what);
     }
     return none;
+}
+
+/// The items of a table of the host's side, in its order, or none where memory is too short for
+/// the list, with an error line.
+template <class Table>
+auto AllOf(const char* what, const Table& table) {
+    using List = std::vector<typename Table::mapped_type>;
+    return AnswerOr(
+        what,
+        [&] {
+            List all;
+            all.reserve(table.size());
+            for (const auto& [id, item] : table) {
+                all.push_back(item);
+            }
+            return all;
+        },
+        List());
+}
+
+/// The ids of `ids` that the table holds, each once: what a removal of many takes.
+template <class Table>
+std::vector<std::string> HeldOnce(const Table& table, const std::vector<std::string>& ids) {
+    std::vector<std::string> held;
+    std::set<std::string> named;
+    for (const std::string& id : ids) {
+        if (table.contains(id) && named.insert(id).second) {
+            held.push_back(id);
+        }
+    }
+    return held;
 }
 
 }  // namespace orvex::maps::detail
