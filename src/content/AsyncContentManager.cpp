@@ -13,6 +13,7 @@
 #include "base/toolkit/Clock.h"
 #include "common/Log.h"
 #include "content/ContentManagerInfo.h"
+#include "content/RetryWait.h"
 #include "content/asset/AssetManager.h"
 #include "content/cache/DiskCache.h"
 #include "content/net/Http2DownloaderManager.h"
@@ -65,6 +66,10 @@ std::chrono::milliseconds ShortOfMemoryWait(std::uint32_t times) {
     const std::uint32_t doublings = std::min<std::uint32_t>(times - 1, 7);
     return std::min(kLongest, kFirst * (1u << doublings));
 }
+
+/// How many answers in a row that cannot be read a request that retries is asked for again after,
+/// before it is answered as one that failed for good.
+constexpr std::uint32_t kUnreadAnswersAskedAgain = 3;
 
 /// The answer to a request whose content type has no reader.
 std::shared_ptr<IObject> makeUnreadResult() {
@@ -195,7 +200,7 @@ void AsyncContentManager::_askAgain(const RequestPtr& request) {
     // short for leaves it waiting as before.
     std::shared_ptr<ICommand> again = _download(request);
     request->isFailed = false;
-    request->isShortOfMemory = false;
+    request->asksAgain = false;
     if (const auto previous = std::exchange(request->again, std::move(again))) {
         previous->cancel();
     }
@@ -422,7 +427,7 @@ bool AsyncContentManager::isIdle() const {
     // Each of those that wait is one of the requests in the table.
     std::size_t waiting = _downloader ? _downloader->getRetryingCount() : 0;
     for (const Request* request = _failed.get(); request; request = request->nextFailed.get()) {
-        waiting += request->isShortOfMemory && !request->command->isCancelled();
+        waiting += request->asksAgain && !request->command->isCancelled();
     }
     return _pending.size() <= waiting;
 }
@@ -550,6 +555,10 @@ void AsyncContentManager::_onRead(const RequestPtr& request, const Reading& read
                           request->option->uri.text.c_str(), error.what());
     }
     _downloader->confirmDiskCache(request->option, reading.isUsable);
+    if (!reading.isUsable && _asksAgainForUnread(request)) {
+        return;
+    }
+    request->timesUnread = 0;
 
     if (!reading.result || request->command->isCancelled()) {
         _pending.erase(request);
@@ -564,6 +573,31 @@ void AsyncContentManager::_onRead(const RequestPtr& request, const Reading& read
     }
 }
 
+bool AsyncContentManager::_asksAgainForUnread(const RequestPtr& request) {
+    // A body that a proxy or portal put in place of the content, or a cut one, says nothing of
+    // the content itself; a reader that finds one so each time has its answer in the end.
+    const LoadingOption& option = *request->option;
+    const auto& info = option.downloaderInfo;
+    const bool isAnswer =
+        info &&
+        ((info->code == DownloaderInfo::Success && !info->fromDiskCache) || info->isShortAnswer);
+    if (!isAnswer || !option.retriesPassingFailures || request->command->isCancelled() ||
+        request->timesUnread >= kUnreadAnswersAskedAgain) {
+        return false;
+    }
+    const std::chrono::milliseconds wait = RetryWait(++request->timesUnread);
+    common::log2Error(common::kCoreTag,
+                      "the answer for %s cannot be read: it is asked for again in %lld ms",
+                      option.uri.text.c_str(), static_cast<long long>(wait.count()));
+    request->isFailed = true;
+    request->asksAgain = true;
+    request->bytes = nullptr;
+    request->result = nullptr;
+    request->askAgainAt = base::toolkit::Clock::SteadyNow() + wait;
+    request->nextFailed = std::exchange(_failed, request);
+    return true;
+}
+
 void AsyncContentManager::_deliver(const RequestPtr& request) {
     _pending.erase(request);
     if (request->callback && !request->command->isCancelled()) {
@@ -575,10 +609,10 @@ void AsyncContentManager::_fail(const RequestPtr& request, const std::exception&
     if (std::exchange(request->isFailed, true)) {
         return;
     }
-    request->isShortOfMemory = dynamic_cast<const std::bad_alloc*>(&error) != nullptr;
+    request->asksAgain = dynamic_cast<const std::bad_alloc*>(&error) != nullptr;
     request->bytes = nullptr;
     request->result = nullptr;
-    if (request->isShortOfMemory) {
+    if (request->asksAgain) {
         // A body just downloaded stays unconfirmed in the disk cache, where the request asked
         // again finds it; it is given up only if the request is.
         request->askAgainAt =
@@ -606,9 +640,9 @@ bool AsyncContentManager::_answerFailed() {
     const auto now = base::toolkit::Clock::SteadyNow();
     while (request) {
         RequestPtr next = std::exchange(request->nextFailed, nullptr);
-        if (request->isShortOfMemory && request->command->isCancelled()) {
+        if (request->asksAgain && request->command->isCancelled()) {
             _downloader->confirmDiskCache(request->option, false);
-        } else if (request->isShortOfMemory) {
+        } else if (request->asksAgain) {
             if (now >= request->askAgainAt) {
                 try {
                     _askAgain(request);
