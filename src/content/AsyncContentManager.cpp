@@ -13,6 +13,7 @@
 #include "base/toolkit/Clock.h"
 #include "common/Log.h"
 #include "content/ContentManagerInfo.h"
+#include "content/PassingFailure.h"
 #include "content/RetryWait.h"
 #include "content/asset/AssetManager.h"
 #include "content/cache/DiskCache.h"
@@ -351,6 +352,7 @@ void AsyncContentManager::excute() {
     }
     const auto self = weak_from_this().lock();  // A callback may drop the last other owner.
 
+    _cancelUnwantedAgain();
     _downloader->excute();
     _timer.start();
     bool delivered = _answerFailed();
@@ -364,6 +366,14 @@ void AsyncContentManager::excute() {
         dispatch(base::event::Event(this, ContentEventType::Delivered));
     }
     _releaseEvicted(delivered);
+}
+
+void AsyncContentManager::_cancelUnwantedAgain() {
+    for (const RequestPtr& request : _pending) {
+        if (request->again && request->command->isCancelled()) {
+            request->again->cancel();
+        }
+    }
 }
 
 void AsyncContentManager::setExcutionTime(std::uint32_t milliseconds) {
@@ -555,7 +565,7 @@ void AsyncContentManager::_onRead(const RequestPtr& request, const Reading& read
                           request->option->uri.text.c_str(), error.what());
     }
     _downloader->confirmDiskCache(request->option, reading.isUsable);
-    if (!reading.isUsable && _asksAgainForUnread(request)) {
+    if (!reading.isUsable && _asksAgainForUnread(request, reading.result)) {
         return;
     }
     request->timesUnread = 0;
@@ -573,7 +583,8 @@ void AsyncContentManager::_onRead(const RequestPtr& request, const Reading& read
     }
 }
 
-bool AsyncContentManager::_asksAgainForUnread(const RequestPtr& request) {
+bool AsyncContentManager::_asksAgainForUnread(const RequestPtr& request,
+                                              const std::shared_ptr<IObject>& result) {
     // A body that a proxy or portal put in place of the content, or a cut one, says nothing of
     // the content itself; a reader that finds one so each time has its answer in the end.
     const LoadingOption& option = *request->option;
@@ -581,9 +592,13 @@ bool AsyncContentManager::_asksAgainForUnread(const RequestPtr& request) {
     const bool isAnswer =
         info &&
         ((info->code == DownloaderInfo::Success && !info->fromDiskCache) || info->isShortAnswer);
-    if (!isAnswer || !option.retriesPassingFailures || request->command->isCancelled() ||
+    if (!isAnswer || !option.retriesUnreadAnswers || request->command->isCancelled() ||
         request->timesUnread >= kUnreadAnswersAskedAgain) {
         return false;
+    }
+    if (const auto reader = _findReader(option.contentType);
+        reader && reader->foundNoRoom(result)) {
+        return false;  // Its layer asks for it again once there is room.
     }
     const std::chrono::milliseconds wait = RetryWait(++request->timesUnread);
     common::log2Error(common::kCoreTag,
@@ -595,6 +610,7 @@ bool AsyncContentManager::_asksAgainForUnread(const RequestPtr& request) {
     request->result = nullptr;
     request->askAgainAt = base::toolkit::Clock::SteadyNow() + wait;
     request->nextFailed = std::exchange(_failed, request);
+    tellPassingFailure(_completionExecutor, request->option, request->command);
     return true;
 }
 

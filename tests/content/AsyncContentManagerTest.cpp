@@ -277,7 +277,7 @@ TEST_F(ContentManager, AnAnswerThatCannotBeReadIsAskedForAgainAndNeverCached) {
                 "/unread-" + std::to_string(bad.size()) + "-" + std::to_string(becomesGood);
             server.serve(path, bad);
             LoadingOption option = request(path);
-            option.retriesPassingFailures = true;
+            option.retriesUnreadAnswers = true;
             log.clear();
             const auto asked = [&] { return server.requestedPaths().size(); };
             const std::size_t before = asked();
