@@ -191,6 +191,9 @@ std::shared_ptr<ICommand> AsyncContentManager::_download(const RequestPtr& reque
                                                       const auto& bytes, const auto& info) {
         if (const RequestPtr pending = weak.lock()) {
             pending->option->downloaderInfo = info;
+            if (info && pending->option->onDownloadEnded && !pending->command->isCancelled()) {
+                pending->option->onDownloadEnded(*info);
+            }
             _onDownloaded(pending, bytes);
         }
     });

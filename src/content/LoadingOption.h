@@ -44,6 +44,9 @@ struct LoadingOption {
     /// each time its download failed so (or its answer could not be read) and it waits to be asked
     /// for again. Not called once the request is cancelled.
     std::function<void()> onPassingFailure = nullptr;
+    /// Called on the frame thread as each download of the request ends, with how it ended, before
+    /// its body is read; not once the request is cancelled.
+    std::function<void(const base::io::net::DownloaderInfo&)> onDownloadEnded = nullptr;
     /// The most bytes that the body may take once inflated: the content manager sets what its
     /// reader reads at most (`ITypeReader::getLongestBody`). A compressed body that would inflate
     /// past it is not inflated further, and is answered as an empty one, with one line; one that

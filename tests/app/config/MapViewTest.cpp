@@ -138,6 +138,49 @@ TEST(MapView, ALayerWhoseStyleFailsToLoadIsAskedForAgainAndShown) {
     EXPECT_TRUE(log.contains("the layer base stays hidden until its style loads"));
 }
 
+TEST(MapView, AStyleThatTheServerAsksToWaitForIsAskedForAgainNoSoonerThanItSays) {
+    // Its Retry-After, as far as a minute: the first ask again waits for it in place of going at
+    // once, the next for no less than it either.
+    TownView plain;
+    plain.open();
+    const Picture expected = plain.settle();
+    const auto requests = plain.server().requests();
+    const auto style = std::ranges::find_if(requests, [](const service::Request& request) {
+        return request.path.find("/styles/base/") != std::string::npos;
+    });
+    ASSERT_NE(style, requests.end());
+
+    using std::chrono::milliseconds;
+    using std::chrono::seconds;
+    const struct {
+        const char* retryAfter;
+        std::vector<milliseconds> waits;
+    } cases[] = {{"5", {seconds(5), seconds(5)}}, {"120", {seconds(60), seconds(60)}}};
+    for (const auto& c : cases) {
+        TownView town;
+        town.server().setFault(
+            style->path,
+            {.status = 429, .headers = {{"retry-after", c.retryAfter}}, .times = c.waits.size()});
+        town.open();
+        town.settle();
+        int asked = 1;
+        EXPECT_EQ(town.countRequests(style->path), asked) << c.retryAfter;
+        // A second apart, for the frames that settling the map takes.
+        for (const milliseconds wait : c.waits) {
+            town.engine.runFor(wait - seconds(1));
+            EXPECT_EQ(town.countRequests(style->path), asked) << c.retryAfter;
+            town.engine.runFor(seconds(1));
+            town.settle();
+            EXPECT_EQ(town.countRequests(style->path), ++asked) << c.retryAfter;
+        }
+        const Picture picture = town.settle();
+        for (Kind kind : {Kind::Water, Kind::Park, Kind::Building, Kind::Street}) {
+            EXPECT_EQ(picture.count(day(kind)), expected.count(day(kind)))
+                << c.retryAfter << " " << int(kind);
+        }
+    }
+}
+
 TEST(MapView, TilesThatTheServerFailsForAWhileAreAskedForAgainAndDrawn) {
     TownView plain;
     plain.open();
