@@ -51,6 +51,13 @@ private:
         std::uint64_t answersWhenSent = 0;
         /// Resends in a row that nothing justified: see `kMaxFruitlessResends`.
         int fruitlessResends = 0;
+        /// Whose hook libcurl calls as it opens a socket for the transfer.
+        Http2Connector* connector = nullptr;
+        /// Whether it was refused a new connection, for coming too soon after the last.
+        bool isGated = false;
+        /// Whether it tries again to connect after a handshake that stalled, which no connection
+        /// came of: that may open one at once.
+        bool isConnectingAgain = false;
     };
 
     /// Frame thread only, like `_handles`.
@@ -77,6 +84,16 @@ private:
     /// that has been tried enough.
     bool _resend(Transfer& transfer, CURLcode result);
     bool _readd(Http2Stream& stream);
+    /// Keeps a transfer that was refused a new connection off the multi handle until
+    /// `_releaseHeld`. Throws where memory is short.
+    void _hold(Http2Stream& stream);
+    /// Puts back on the multi handle, once the next connection may open, the transfers that wait
+    /// for it.
+    void _releaseHeld();
+    /// libcurl's hook for every socket that it opens: it refuses one that would open no more than
+    /// `kConnectionInterval` after the last, and its transfer, if any, waits for the next.
+    static curl_socket_t _openSocket(void* transfer, curlsocktype purpose, curl_sockaddr* address);
+    static void _setSocketHook(CURL* handle, Transfer& transfer);
     /// Ends the stream. Unless `isAnswered`, or the request never went out, the server is told to
     /// stop sending it.
     void _doDisconnect(const std::shared_ptr<Http2Stream>& stream, bool isAnswered = false);
@@ -121,6 +138,13 @@ private:
     bool _isResetWaiting = false;
     /// When `_takeUpAnswers` last took the transfers up. Strand only.
     std::chrono::steady_clock::time_point _lastTakeUp;
+    /// When a connection was last opened, and the transfers that wait to open the next, off the
+    /// multi handle. Strand only.
+    std::chrono::steady_clock::time_point _lastConnectionOpened;
+    std::vector<CURL*> _held;
+    /// Stands for the carrier as it opens a socket, which is refused as a transfer's is, and then
+    /// gives up.
+    Transfer _carrierHook{nullptr, 0, 0, this, false, false};
 };
 
 }  // namespace orvex::content::net
