@@ -305,7 +305,8 @@ void Http2Connector::_hold(Http2Stream& stream) {
 
 void Http2Connector::_releaseHeld() {
     if (_held.empty() ||
-        std::chrono::steady_clock::now() - _lastConnectionOpened < kConnectionInterval) {
+        std::chrono::steady_clock::now() - std::ranges::max(_lastConnectionOpened) <
+            kConnectionInterval) {
         return;
     }
     // All at once, so that they share the one connection that the first of them opens.
@@ -321,11 +322,12 @@ curl_socket_t Http2Connector::_openSocket(void* transfer, curlsocktype, curl_soc
     auto& asking = *static_cast<Transfer*>(transfer);
     Http2Connector& self = *asking.connector;
     const auto now = std::chrono::steady_clock::now();
-    if (!asking.isConnectingAgain && now - self._lastConnectionOpened < kConnectionInterval) {
+    auto& last = self._lastConnectionOpened[address->family == AF_INET6 ? 1 : 0];
+    if (!asking.isConnectingAgain && now - last < kConnectionInterval) {
         asking.isGated = true;
         return CURL_SOCKET_BAD;
     }
-    self._lastConnectionOpened = now;
+    last = now;
     return ::socket(address->family, address->socktype, address->protocol);
 }
 

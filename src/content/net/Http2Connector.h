@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <array>
 #include <asio/io_context.hpp>
 #include <chrono>
 #include <exception>
@@ -138,9 +139,10 @@ private:
     bool _isResetWaiting = false;
     /// When `_takeUpAnswers` last took the transfers up. Strand only.
     std::chrono::steady_clock::time_point _lastTakeUp;
-    /// When a connection was last opened, and the transfers that wait to open the next, off the
-    /// multi handle. Strand only.
-    std::chrono::steady_clock::time_point _lastConnectionOpened;
+    /// When a connection was last opened, over IPv4 and over IPv6 apart, so that the one that
+    /// libcurl tries when the other fails is not refused; and the transfers that wait to open the
+    /// next, off the multi handle. Strand only.
+    std::array<std::chrono::steady_clock::time_point, 2> _lastConnectionOpened = {};
     std::vector<CURL*> _held;
     /// Stands for the carrier as it opens a socket, which is refused as a transfer's is, and then
     /// gives up.
