@@ -1,6 +1,7 @@
 #include "content/net/Http2Connector.h"
 
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,10 +26,12 @@ constexpr std::chrono::milliseconds kTakeUpInterval{kPollTimeoutMs};
 /// that connection.
 constexpr long kCarrierTimeoutMs = 500;
 
-/// The shortest time between two new connections to the host, once one has gone under transfers
-/// that were to use it: a server that retires each connection after an answer or two costs a
-/// connection and its handshake a second, not one for each answer.
+/// The shortest time between two new connections to the host while its connections go as soon as
+/// they open: a server that retires each connection after an answer or two, or a listener that
+/// refuses each, costs a connection and its handshake a second, not one for each answer.
 constexpr std::chrono::milliseconds kConnectionInterval{1000};
+/// How long after a connection that went at once new connections stay spaced.
+constexpr std::chrono::seconds kQuickCloseMemory{60};
 
 /// Of a request whose stream or connection went before its answer was whole: the resends in a row
 /// during which no other request to the host was answered whole, or in which its own answer had
@@ -282,6 +285,12 @@ bool Http2Connector::_retryConnecting(Http2Stream& stream) {
 }
 
 bool Http2Connector::_resend(Transfer& transfer, CURLcode result) {
+    // A connection that goes under its transfers within a second of opening marks a server that
+    // retires each, as one that closes so does: the next connections are spaced.
+    if (const auto now = std::chrono::steady_clock::now();
+        now - std::ranges::max(_lastConnectionOpened) < kConnectionInterval) {
+        _lastQuickClose = now;
+    }
     // A stream that the server itself reset says nothing of its connection, whatever others it
     // answers meanwhile; and libcurl hands over no byte of an answer whose stream is reset.
     const bool isFruitless = _answers == transfer.answersWhenSent ||
@@ -323,17 +332,42 @@ curl_socket_t Http2Connector::_openSocket(void* transfer, curlsocktype, curl_soc
     Http2Connector& self = *asking.connector;
     const auto now = std::chrono::steady_clock::now();
     auto& last = self._lastConnectionOpened[address->family == AF_INET6 ? 1 : 0];
-    if (!asking.isConnectingAgain && now - last < kConnectionInterval) {
+    const bool isRetiring = self._lastQuickClose && now - *self._lastQuickClose < kQuickCloseMemory;
+    if (isRetiring && !asking.isConnectingAgain && now - last < kConnectionInterval) {
         asking.isGated = true;
         return CURL_SOCKET_BAD;
     }
-    last = now;
-    return ::socket(address->family, address->socktype, address->protocol);
+    const curl_socket_t socket = ::socket(address->family, address->socktype, address->protocol);
+    if (socket != CURL_SOCKET_BAD) {
+        last = now;
+        self._openedSockets[self._nextOpened] = {socket, now};
+        self._nextOpened = (self._nextOpened + 1) % self._openedSockets.size();
+    }
+    return socket;
+}
+
+int Http2Connector::_closeSocket(void* connector, curl_socket_t socket) {
+    auto& self = *static_cast<Http2Connector*>(connector);
+    const auto now = std::chrono::steady_clock::now();
+    for (auto& opened : self._openedSockets) {
+        if (opened.socket == socket && socket != CURL_SOCKET_BAD) {
+            if (now - opened.when < kConnectionInterval) {
+                self._lastQuickClose = now;
+            }
+            opened.socket = CURL_SOCKET_BAD;
+            break;
+        }
+    }
+    return ::close(socket);
 }
 
 void Http2Connector::_setSocketHook(CURL* handle, Transfer& transfer) {
     curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, &Http2Connector::_openSocket);
     curl_easy_setopt(handle, CURLOPT_OPENSOCKETDATA, &transfer);
+    // The connection keeps the hook and its data of the transfer that opened it, and may outlive
+    // that transfer: its data is the connector.
+    curl_easy_setopt(handle, CURLOPT_CLOSESOCKETFUNCTION, &Http2Connector::_closeSocket);
+    curl_easy_setopt(handle, CURLOPT_CLOSESOCKETDATA, transfer.connector);
 }
 
 bool Http2Connector::_readd(Http2Stream& stream) {

@@ -776,7 +776,9 @@ TEST_F(Downloader, AServerThatRetiresEveryConnectionGetsANewOneASecondAtMostAndL
                                  std::chrono::steady_clock::now() - start)
                                  .count();
         EXPECT_THAT(map.outcomes, testing::Each(success(kNew)));
-        EXPECT_LE(server.connectionCount() - connections, static_cast<std::size_t>(seconds) + 1);
+        // The first retirement comes unannounced, and the transfers that it leaves may open two
+        // at once; after it, one a second.
+        EXPECT_LE(server.connectionCount() - connections, static_cast<std::size_t>(seconds) + 2);
         server.setRetirement({});
     }
 }
