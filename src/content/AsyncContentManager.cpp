@@ -13,6 +13,8 @@
 #include "base/toolkit/Clock.h"
 #include "common/Log.h"
 #include "content/ContentManagerInfo.h"
+#include "content/PassingFailure.h"
+#include "content/RetryWait.h"
 #include "content/asset/AssetManager.h"
 #include "content/cache/DiskCache.h"
 #include "content/net/Http2DownloaderManager.h"
@@ -65,6 +67,10 @@ std::chrono::milliseconds ShortOfMemoryWait(std::uint32_t times) {
     const std::uint32_t doublings = std::min<std::uint32_t>(times - 1, 7);
     return std::min(kLongest, kFirst * (1u << doublings));
 }
+
+/// How many answers in a row that cannot be read a request that retries is asked for again after,
+/// before it is answered as one that failed for good.
+constexpr std::uint32_t kUnreadAnswersAskedAgain = 3;
 
 /// The answer to a request whose content type has no reader.
 std::shared_ptr<IObject> makeUnreadResult() {
@@ -185,6 +191,9 @@ std::shared_ptr<ICommand> AsyncContentManager::_download(const RequestPtr& reque
                                                       const auto& bytes, const auto& info) {
         if (const RequestPtr pending = weak.lock()) {
             pending->option->downloaderInfo = info;
+            if (info && pending->option->onDownloadEnded && !pending->command->isCancelled()) {
+                pending->option->onDownloadEnded(*info);
+            }
             _onDownloaded(pending, bytes);
         }
     });
@@ -195,7 +204,7 @@ void AsyncContentManager::_askAgain(const RequestPtr& request) {
     // short for leaves it waiting as before.
     std::shared_ptr<ICommand> again = _download(request);
     request->isFailed = false;
-    request->isShortOfMemory = false;
+    request->asksAgain = false;
     if (const auto previous = std::exchange(request->again, std::move(again))) {
         previous->cancel();
     }
@@ -346,6 +355,7 @@ void AsyncContentManager::excute() {
     }
     const auto self = weak_from_this().lock();  // A callback may drop the last other owner.
 
+    _cancelUnwantedAgain();
     _downloader->excute();
     _timer.start();
     bool delivered = _answerFailed();
@@ -359,6 +369,14 @@ void AsyncContentManager::excute() {
         dispatch(base::event::Event(this, ContentEventType::Delivered));
     }
     _releaseEvicted(delivered);
+}
+
+void AsyncContentManager::_cancelUnwantedAgain() {
+    for (const RequestPtr& request : _pending) {
+        if (request->again && request->command->isCancelled()) {
+            request->again->cancel();
+        }
+    }
 }
 
 void AsyncContentManager::setExcutionTime(std::uint32_t milliseconds) {
@@ -422,7 +440,7 @@ bool AsyncContentManager::isIdle() const {
     // Each of those that wait is one of the requests in the table.
     std::size_t waiting = _downloader ? _downloader->getRetryingCount() : 0;
     for (const Request* request = _failed.get(); request; request = request->nextFailed.get()) {
-        waiting += request->isShortOfMemory && !request->command->isCancelled();
+        waiting += request->asksAgain && !request->command->isCancelled();
     }
     return _pending.size() <= waiting;
 }
@@ -550,6 +568,10 @@ void AsyncContentManager::_onRead(const RequestPtr& request, const Reading& read
                           request->option->uri.text.c_str(), error.what());
     }
     _downloader->confirmDiskCache(request->option, reading.isUsable);
+    if (!reading.isUsable && _asksAgainForUnread(request, reading.result)) {
+        return;
+    }
+    request->timesUnread = 0;
 
     if (!reading.result || request->command->isCancelled()) {
         _pending.erase(request);
@@ -564,6 +586,37 @@ void AsyncContentManager::_onRead(const RequestPtr& request, const Reading& read
     }
 }
 
+bool AsyncContentManager::_asksAgainForUnread(const RequestPtr& request,
+                                              const std::shared_ptr<IObject>& result) {
+    // A body that a proxy or portal put in place of the content, or a cut one, says nothing of
+    // the content itself; a reader that finds one so each time has its answer in the end.
+    const LoadingOption& option = *request->option;
+    const auto& info = option.downloaderInfo;
+    const bool isAnswer =
+        info &&
+        ((info->code == DownloaderInfo::Success && !info->fromDiskCache) || info->isShortAnswer);
+    if (!isAnswer || !option.retriesUnreadAnswers || request->command->isCancelled() ||
+        request->timesUnread >= kUnreadAnswersAskedAgain) {
+        return false;
+    }
+    if (const auto reader = _findReader(option.contentType);
+        reader && reader->foundNoRoom(result)) {
+        return false;  // Its layer asks for it again once there is room.
+    }
+    const std::chrono::milliseconds wait = RetryWait(++request->timesUnread);
+    common::log2Error(common::kCoreTag,
+                      "the answer for %s cannot be read: it is asked for again in %lld ms",
+                      option.uri.text.c_str(), static_cast<long long>(wait.count()));
+    request->isFailed = true;
+    request->asksAgain = true;
+    request->bytes = nullptr;
+    request->result = nullptr;
+    request->askAgainAt = base::toolkit::Clock::SteadyNow() + wait;
+    request->nextFailed = std::exchange(_failed, request);
+    tellPassingFailure(_completionExecutor, request->option, request->command);
+    return true;
+}
+
 void AsyncContentManager::_deliver(const RequestPtr& request) {
     _pending.erase(request);
     if (request->callback && !request->command->isCancelled()) {
@@ -575,10 +628,10 @@ void AsyncContentManager::_fail(const RequestPtr& request, const std::exception&
     if (std::exchange(request->isFailed, true)) {
         return;
     }
-    request->isShortOfMemory = dynamic_cast<const std::bad_alloc*>(&error) != nullptr;
+    request->asksAgain = dynamic_cast<const std::bad_alloc*>(&error) != nullptr;
     request->bytes = nullptr;
     request->result = nullptr;
-    if (request->isShortOfMemory) {
+    if (request->asksAgain) {
         // A body just downloaded stays unconfirmed in the disk cache, where the request asked
         // again finds it; it is given up only if the request is.
         request->askAgainAt =
@@ -606,9 +659,9 @@ bool AsyncContentManager::_answerFailed() {
     const auto now = base::toolkit::Clock::SteadyNow();
     while (request) {
         RequestPtr next = std::exchange(request->nextFailed, nullptr);
-        if (request->isShortOfMemory && request->command->isCancelled()) {
+        if (request->asksAgain && request->command->isCancelled()) {
             _downloader->confirmDiskCache(request->option, false);
-        } else if (request->isShortOfMemory) {
+        } else if (request->asksAgain) {
             if (now >= request->askAgainAt) {
                 try {
                     _askAgain(request);

@@ -95,11 +95,14 @@ private:
         /// failed before it.
         bool isFailed = false;
         std::shared_ptr<Request> nextFailed;
-        /// Whether that step failed for want of memory, which says nothing of the content: the
-        /// request is then asked for again at `askAgainAt`, rather than answered.
-        bool isShortOfMemory = false;
+        /// Whether that step failed for want of memory, which says nothing of the content, or
+        /// for an answer that could not be read and may be read next time: the request is then
+        /// asked for again at `askAgainAt`, rather than answered.
+        bool asksAgain = false;
         /// How many times in a row memory was too short for it.
         std::uint32_t timesShort = 0;
+        /// How many of the server's answers in a row, each of a 2xx status, it could not read.
+        std::uint32_t timesUnread = 0;
         std::chrono::steady_clock::time_point askAgainAt;
         /// The download that asks for it again; `command` stays the one that its requester holds.
         std::shared_ptr<ICommand> again;
@@ -126,6 +129,10 @@ private:
     void _onDownloaded(const RequestPtr& request, std::shared_ptr<ByteArray> bytes);
     void _startReading(const RequestPtr& request);
     void _onRead(const RequestPtr& request, const Reading& reading);
+    /// Where the server answered `request` as though with content, which read as `result`, and it
+    /// has not done so too many times in a row: lets the answer go, with one error line, and has
+    /// the request asked for again after the wait of a failure that passes. Returns whether it did.
+    bool _asksAgainForUnread(const RequestPtr& request, const std::shared_ptr<IObject>& result);
     void _deliver(const RequestPtr& request);
     /// Gives up, with one error line and no allocation, a request that a step could not take
     /// further, such as for want of memory: it waits in `_failed` for a later `excute` to answer
@@ -137,6 +144,9 @@ private:
     /// that failed for want of memory is asked for again once its wait is over: at the next frame,
     /// then after 250 ms doubling to 30 s. Returns whether it answered any.
     bool _answerFailed();
+    /// Cancels the downloads that ask again for requests that their requesters have cancelled,
+    /// which the downloader would otherwise go on asking for while the server fails.
+    void _cancelUnwantedAgain();
     /// Downloads the request again (from the disk cache where it is there), as `load` did.
     void _askAgain(const RequestPtr& request);
     /// Starts the download of `request`, whose answer goes to `_onDownloaded`.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,17 @@ struct LoadingOption {
     /// Whether a download that fails for a reason that passes is asked for again, after a wait,
     /// for as long as the request is not cancelled (`DownloaderInfo::isPassing`).
     bool retriesPassingFailures = false;
+    /// Whether an answer of a 2xx status that its reader cannot read, or an empty one, is asked
+    /// for again a few times, after the waits of a failure that passes, before it is answered as
+    /// a failure: for content whose every answer should be readable, such as a tile's.
+    bool retriesUnreadAnswers = false;
+    /// For a request that retries: called on the frame thread, among the downloads' completions,
+    /// each time its download failed so (or its answer could not be read) and it waits to be asked
+    /// for again. Not called once the request is cancelled.
+    std::function<void()> onPassingFailure = nullptr;
+    /// Called on the frame thread as each download of the request ends, with how it ended, before
+    /// its body is read; not once the request is cancelled.
+    std::function<void(const base::io::net::DownloaderInfo&)> onDownloadEnded = nullptr;
     /// The most bytes that the body may take once inflated: the content manager sets what its
     /// reader reads at most (`ITypeReader::getLongestBody`). A compressed body that would inflate
     /// past it is not inflated further, and is answered as an empty one, with one line; one that

@@ -39,7 +39,7 @@ public:
         if (onRead(callback)) {
             _readOnWorker(command, std::move(callback), onDecode, [this, bytes] {
                 onFinish();
-                return bytes;
+                return isOfKind(*bytes) ? bytes : nullptr;
             });
         }
     }
@@ -58,6 +58,8 @@ public:
     std::function<bool(const ContentCallback&)> onRead = [](const auto&) { return true; };
     std::function<void()> onDecode = [] {};
     std::function<void()> onFinish = [] {};
+    /// Where it is false, the reader answers its null data.
+    std::function<bool(const ByteArray&)> isOfKind = [](const auto&) { return true; };
     std::vector<int> codes;
     std::uint32_t longestBody = base::compression::Zip::kInflationLimit;
 
@@ -258,6 +260,66 @@ TEST_F(ContentManager, AReadThatMemoryRunsShortForIsAskedForAgainAndAnsweredWith
     }
     // Neither body was given up: both are served from the disk.
     EXPECT_EQ(rowsAfterRestart(), 4);
+}
+
+TEST_F(ContentManager, AnAnswerThatCannotBeReadIsAskedForAgainAndNeverCached) {
+    // A 2xx answer of a page that is not of the content's kind (as a portal gives), or of no body
+    // at all: one error line each, the request asked for again after 1, 2 and 4 s, and only then
+    // answered as a failure; nothing of it outlives the manager. An answer that becomes good is
+    // delivered, and the request that waits for it is whole.
+    const std::string page = "<html><body>Sign in to use this network</body></html>";
+    for (const std::string& bad : {page, std::string()}) {
+        for (const bool becomesGood : {true, false}) {
+            restart();
+            manager->clearDiskCache();
+            reader->isOfKind = [](const ByteArray& bytes) { return bytes.asText() == kBody; };
+            const std::string path =
+                "/unread-" + std::to_string(bad.size()) + "-" + std::to_string(becomesGood);
+            server.serve(path, bad);
+            LoadingOption option = request(path);
+            option.retriesUnreadAnswers = true;
+            log.clear();
+            const auto asked = [&] { return server.requestedPaths().size(); };
+            const std::size_t before = asked();
+            load(option);
+            ASSERT_TRUE(pumpUntil(*manager, [&] { return log.count("cannot be read") == 1u; }))
+                << path;
+            for (int frame = 0; frame < 5; ++frame) {
+                manager->excute();
+            }
+            EXPECT_TRUE(delivered.empty()) << path;
+            EXPECT_EQ(asked(), before + 1) << path;
+            if (becomesGood) {
+                server.serve(path, kBody, {{"cache-control", "max-age=600"}});
+                clock.advance(std::chrono::seconds(1));
+                ASSERT_TRUE(drain()) << path;
+                EXPECT_THAT(delivered, ElementsAre(kBody)) << path;
+                EXPECT_EQ(log.count("cannot be read"), 1u) << path;
+                EXPECT_EQ(rowsAfterRestart(), 1) << path;
+            } else {
+                std::size_t lines = 1;
+                for (const int seconds : {1, 2, 4}) {
+                    clock.advance(std::chrono::seconds(seconds) - std::chrono::milliseconds(1));
+                    for (int frame = 0; frame < 5; ++frame) {
+                        manager->excute();
+                    }
+                    EXPECT_TRUE(delivered.empty()) << path << seconds;
+                    EXPECT_EQ(asked(), before + lines) << path << seconds;
+                    clock.advance(std::chrono::milliseconds(1));
+                    ++lines;
+                    ASSERT_TRUE(pumpUntil(
+                        *manager,
+                        [&] { return !delivered.empty() || log.count("cannot be read") == lines; }))
+                        << path << seconds;
+                }
+                ASSERT_TRUE(drain()) << path;
+                EXPECT_THAT(delivered, ElementsAre("null")) << path;
+                EXPECT_EQ(log.count("cannot be read"), 3u) << path;
+                EXPECT_EQ(rowsAfterRestart(), 0) << path;
+            }
+            delivered.clear();
+        }
+    }
 }
 
 TEST_F(ContentManager, ARequestGivenUpIsAnsweredOnceWhateverItsNeighboursCallbacksDo) {

@@ -57,8 +57,18 @@ constexpr std::uint32_t kStyleTimeoutMilliseconds = 5000;
 /// while without breaking the protocol's rules, and memory may be short for a while; the layer must
 /// not stay hidden for good. The first try again goes at once, since one failure is most often a
 /// server that was busy, and the waits then are those of a tile, doubling up to a minute.
-std::chrono::milliseconds StyleRetryWait(std::size_t failures) {
-    return failures <= 1 ? std::chrono::milliseconds(0) : content::RetryWait(failures - 1);
+/// Where the server said how long to wait (`retryAfterSeconds`, negative where it did not), no
+/// sooner than that, within the same bounds.
+std::chrono::milliseconds StyleRetryWait(std::size_t failures, std::int64_t retryAfterSeconds) {
+    if (failures > 1) {
+        return content::RetryWait(failures - 1, retryAfterSeconds);
+    }
+    if (retryAfterSeconds < 0) {
+        return std::chrono::milliseconds(0);
+    }
+    return std::min<std::chrono::milliseconds>(
+        std::chrono::seconds(std::min<std::int64_t>(retryAfterSeconds, 3600)),
+        content::kLongestRetryWait);
 }
 
 /// What `_getUri` gives for a layer that names no style for the key; nothing can load it.
@@ -106,6 +116,9 @@ struct MapConfigBase::Entry {
     /// The loads of the style that have failed in a row, and when it is asked for again.
     std::size_t failedStyleLoads = 0;
     std::optional<std::chrono::steady_clock::time_point> styleRetry;
+    /// What the last answer to the style asked for with its Retry-After, in seconds; negative
+    /// where it named nothing, or did not fail for a reason that passes.
+    std::int64_t styleRetryAfter = -1;
 };
 
 MapConfigBase::MapConfigBase(IAppEngine* engine, view::IRenderView* view,
@@ -198,12 +211,17 @@ void MapConfigBase::_loadStyle(Entry& entry) {
         {.uri = _getUri(entry.data),
          .contentType = _styleReader->getContentType(),
          .timeoutMs = kStyleTimeoutMilliseconds,
-         .diskCacheType = DiskCacheType::LongTerm},
+         .diskCacheType = DiskCacheType::LongTerm,
+         .onDownloadEnded =
+             [&entry](const base::io::net::DownloaderInfo& info) {
+                 entry.styleRetryAfter = info.isPassing ? info.retryAfterSeconds : -1;
+             }},
         [this, &entry](const auto& result) { _onStyleLoaded(entry, result); });
 }
 
 void MapConfigBase::_retryStyleLater(Entry& entry) {
-    const std::chrono::milliseconds wait = StyleRetryWait(entry.failedStyleLoads);
+    const std::chrono::milliseconds wait =
+        StyleRetryWait(entry.failedStyleLoads, entry.styleRetryAfter);
     entry.styleRetry = base::toolkit::Clock::SteadyNow() + wait;
     common::log2Warn(kCoreTag,
                      "the layer %s stays hidden until its style loads: it is asked for again in "
@@ -250,6 +268,7 @@ void MapConfigBase::_doDisable() {
         }
         entry.failedStyleLoads = 0;
         entry.styleRetry.reset();
+        entry.styleRetryAfter = -1;
         for (const auto& [layer, reader] : entry.sceneLayers) {
             layer->setVisible(false);
             layer->setEnable(false);

@@ -1,5 +1,9 @@
 #include "content/net/Http2Connector.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <new>
@@ -21,6 +25,13 @@ constexpr std::chrono::milliseconds kTakeUpInterval{kPollTimeoutMs};
 /// its connection open at once, and when it does not, the reset that it was to carry has gone with
 /// that connection.
 constexpr long kCarrierTimeoutMs = 500;
+
+/// The shortest time between two new connections to the host while its connections go as soon as
+/// they open: a server that retires each connection after an answer or two, or a listener that
+/// refuses each, costs a connection and its handshake a second, not one for each answer.
+constexpr std::chrono::milliseconds kConnectionInterval{1000};
+/// How long after a connection that went at once new connections stay spaced.
+constexpr std::chrono::seconds kQuickCloseMemory{60};
 
 /// Of a request whose stream or connection went before its answer was whole: the resends in a row
 /// during which no other request to the host was answered whole, or in which its own answer had
@@ -129,6 +140,7 @@ void Http2Connector::release() {
         transfer.stream->release();
     }
     _streams.clear();
+    _held.clear();
     _performScheduled = false;
     if (std::exchange(_isCarrying, false)) {
         curl_multi_remove_handle(_multi.get(), _carrier.get());
@@ -167,7 +179,9 @@ void Http2Connector::_start(const std::shared_ptr<Http2Stream>& stream, RequestP
     try {
         // The stream takes its request first, so that whatever fails after can end it.
         stream->request(std::move(param));
-        _streams.emplace(stream->getHandle(), Transfer{stream, _answers});
+        const auto [entry, isNew] = _streams.emplace(
+            stream->getHandle(), Transfer{stream, _answers, 0, this, false, false});
+        _setSocketHook(stream->getHandle(), entry->second);
         if (curl_multi_add_handle(_multi.get(), stream->getHandle()) == CURLM_OK) {
             start_download();
         } else {
@@ -212,6 +226,7 @@ void Http2Connector::handle_perform_multi() {
             return;
         }
         curl_multi_poll(_multi.get(), nullptr, 0, kPollTimeoutMs, nullptr);
+        _releaseHeld();
         _takeUpAnswers();
         try {
             start_download();
@@ -236,11 +251,18 @@ void Http2Connector::_fail(const std::shared_ptr<Http2Stream>& stream,
 void Http2Connector::_onTransferEnded(Transfer& transfer, CURLcode result) {
     // A copy, since ending the transfer forgets it.
     const std::shared_ptr<Http2Stream> stream = transfer.stream;
+    transfer.isConnectingAgain = false;
+    if (std::exchange(transfer.isGated, false) && result != CURLE_OK && stream->prepareResend()) {
+        // Refused a connection of its own, it waits for the next that may open, and no one hears.
+        _hold(*stream);
+        return;
+    }
     if (result == CURLE_OK) {
         ++_answers;
         stream->done();
     } else if (result == CURLE_OPERATION_TIMEDOUT) {
         if (_retryConnecting(*stream)) {
+            transfer.isConnectingAgain = true;
             return;
         }
         common::log2Info(common::kCoreTag, "request time out");
@@ -263,6 +285,12 @@ bool Http2Connector::_retryConnecting(Http2Stream& stream) {
 }
 
 bool Http2Connector::_resend(Transfer& transfer, CURLcode result) {
+    // A connection that goes under its transfers within a second of opening marks a server that
+    // retires each, as one that closes so does: the next connections are spaced.
+    if (const auto now = std::chrono::steady_clock::now();
+        now - std::ranges::max(_lastConnectionOpened) < kConnectionInterval) {
+        _lastQuickClose = now;
+    }
     // A stream that the server itself reset says nothing of its connection, whatever others it
     // answers meanwhile; and libcurl hands over no byte of an answer whose stream is reset.
     const bool isFruitless = _answers == transfer.answersWhenSent ||
@@ -278,6 +306,70 @@ bool Http2Connector::_resend(Transfer& transfer, CURLcode result) {
     return _readd(*transfer.stream);
 }
 
+void Http2Connector::_hold(Http2Stream& stream) {
+    _held.reserve(_held.size() + 1);
+    curl_multi_remove_handle(_multi.get(), stream.getHandle());
+    _held.push_back(stream.getHandle());
+}
+
+void Http2Connector::_releaseHeld() {
+    if (_held.empty() ||
+        std::chrono::steady_clock::now() - std::ranges::max(_lastConnectionOpened) <
+            kConnectionInterval) {
+        return;
+    }
+    // All at once, so that they share the one connection that the first of them opens.
+    for (CURL* const handle : std::exchange(_held, {})) {
+        const auto found = _streams.find(handle);
+        if (found != _streams.end() && curl_multi_add_handle(_multi.get(), handle) != CURLM_OK) {
+            _doDisconnect(found->second.stream, /*isAnswered=*/true);
+        }
+    }
+}
+
+curl_socket_t Http2Connector::_openSocket(void* transfer, curlsocktype, curl_sockaddr* address) {
+    auto& asking = *static_cast<Transfer*>(transfer);
+    Http2Connector& self = *asking.connector;
+    const auto now = std::chrono::steady_clock::now();
+    auto& last = self._lastConnectionOpened[address->family == AF_INET6 ? 1 : 0];
+    const bool isRetiring = self._lastQuickClose && now - *self._lastQuickClose < kQuickCloseMemory;
+    if (isRetiring && !asking.isConnectingAgain && now - last < kConnectionInterval) {
+        asking.isGated = true;
+        return CURL_SOCKET_BAD;
+    }
+    const curl_socket_t socket = ::socket(address->family, address->socktype, address->protocol);
+    if (socket != CURL_SOCKET_BAD) {
+        last = now;
+        self._openedSockets[self._nextOpened] = {socket, now};
+        self._nextOpened = (self._nextOpened + 1) % self._openedSockets.size();
+    }
+    return socket;
+}
+
+int Http2Connector::_closeSocket(void* connector, curl_socket_t socket) {
+    auto& self = *static_cast<Http2Connector*>(connector);
+    const auto now = std::chrono::steady_clock::now();
+    for (auto& opened : self._openedSockets) {
+        if (opened.socket == socket && socket != CURL_SOCKET_BAD) {
+            if (now - opened.when < kConnectionInterval) {
+                self._lastQuickClose = now;
+            }
+            opened.socket = CURL_SOCKET_BAD;
+            break;
+        }
+    }
+    return ::close(socket);
+}
+
+void Http2Connector::_setSocketHook(CURL* handle, Transfer& transfer) {
+    curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, &Http2Connector::_openSocket);
+    curl_easy_setopt(handle, CURLOPT_OPENSOCKETDATA, &transfer);
+    // The connection keeps the hook and its data of the transfer that opened it, and may outlive
+    // that transfer: its data is the connector.
+    curl_easy_setopt(handle, CURLOPT_CLOSESOCKETFUNCTION, &Http2Connector::_closeSocket);
+    curl_easy_setopt(handle, CURLOPT_CLOSESOCKETDATA, transfer.connector);
+}
+
 bool Http2Connector::_readd(Http2Stream& stream) {
     curl_multi_remove_handle(_multi.get(), stream.getHandle());
     return curl_multi_add_handle(_multi.get(), stream.getHandle()) == CURLM_OK;
@@ -290,6 +382,7 @@ void Http2Connector::_doDisconnect(const std::shared_ptr<Http2Stream>& stream, b
         return;
     }
     _streams.erase(found);
+    std::erase(_held, stream->getHandle());
     bool isResetWaiting = !isAnswered && stream->hasConnected();
     if (const char* address = nullptr;
         isResetWaiting &&
@@ -349,6 +442,7 @@ void Http2Connector::_carryResets() {
     CURL* handle = _carrier.get();
     curl_easy_reset(handle);
     Http2Stream::setConnectionOptions(handle, _trustFile);
+    _setSocketHook(handle, _carrierHook);
     curl_easy_setopt(handle, CURLOPT_URL, _address.c_str());
     // The connection is there unless the server has just closed it, when there is nothing to
     // reset; the carrier then makes a new one for the next request, or gives up soon.

@@ -2,11 +2,13 @@
 
 #include <curl/curl.h>
 
+#include <array>
 #include <asio/io_context.hpp>
 #include <chrono>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -51,6 +53,13 @@ private:
         std::uint64_t answersWhenSent = 0;
         /// Resends in a row that nothing justified: see `kMaxFruitlessResends`.
         int fruitlessResends = 0;
+        /// Whose hook libcurl calls as it opens a socket for the transfer.
+        Http2Connector* connector = nullptr;
+        /// Whether it was refused a new connection, for coming too soon after the last.
+        bool isGated = false;
+        /// Whether it tries again to connect after a handshake that stalled, which no connection
+        /// came of: that may open one at once.
+        bool isConnectingAgain = false;
     };
 
     /// Frame thread only, like `_handles`.
@@ -77,6 +86,20 @@ private:
     /// that has been tried enough.
     bool _resend(Transfer& transfer, CURLcode result);
     bool _readd(Http2Stream& stream);
+    /// Keeps a transfer that was refused a new connection off the multi handle until
+    /// `_releaseHeld`. Throws where memory is short.
+    void _hold(Http2Stream& stream);
+    /// Puts back on the multi handle, once the next connection may open, the transfers that wait
+    /// for it.
+    void _releaseHeld();
+    /// libcurl's hook for every socket that it opens: while the host's connections go soon after
+    /// they open, it refuses one that would open no more than `kConnectionInterval` after the
+    /// last, and its transfer, if any, waits for the next.
+    static curl_socket_t _openSocket(void* transfer, curlsocktype purpose, curl_sockaddr* address);
+    /// libcurl's hook for every socket that it closes: it notes a connection that went within
+    /// `kConnectionInterval` of opening.
+    static int _closeSocket(void* connector, curl_socket_t socket);
+    static void _setSocketHook(CURL* handle, Transfer& transfer);
     /// Ends the stream. Unless `isAnswered`, or the request never went out, the server is told to
     /// stop sending it.
     void _doDisconnect(const std::shared_ptr<Http2Stream>& stream, bool isAnswered = false);
@@ -121,6 +144,25 @@ private:
     bool _isResetWaiting = false;
     /// When `_takeUpAnswers` last took the transfers up. Strand only.
     std::chrono::steady_clock::time_point _lastTakeUp;
+    /// When a connection was last opened, over IPv4 and over IPv6 apart, so that the one that
+    /// libcurl tries when the other fails is not refused; and the transfers that wait to open the
+    /// next, off the multi handle. Strand only, like the two below.
+    std::array<std::chrono::steady_clock::time_point, 2> _lastConnectionOpened = {};
+    /// The sockets opened last, with when: enough to tell a connection that the server retires at
+    /// once from one that served, without allocating in libcurl's hooks.
+    struct OpenedSocket {
+        curl_socket_t socket = CURL_SOCKET_BAD;
+        std::chrono::steady_clock::time_point when;
+    };
+    std::array<OpenedSocket, 8> _openedSockets;
+    std::size_t _nextOpened = 0;
+    /// When a connection last went within `kConnectionInterval` of opening: for a minute after,
+    /// new connections to the host are spaced, and an honest server's never are.
+    std::optional<std::chrono::steady_clock::time_point> _lastQuickClose;
+    std::vector<CURL*> _held;
+    /// Stands for the carrier as it opens a socket, which is refused as a transfer's is, and then
+    /// gives up.
+    Transfer _carrierHook{nullptr, 0, 0, this, false, false};
 };
 
 }  // namespace orvex::content::net

@@ -9,6 +9,7 @@
 #include "base/toolkit/Clock.h"
 #include "base/toolkit/Timer.h"
 #include "common/Log.h"
+#include "content/PassingFailure.h"
 #include "content/RetryWait.h"
 #include "content/cache/DiskCache.h"
 #include "content/net/Network.h"
@@ -408,6 +409,9 @@ bool Http2DownloaderManager::_asksAgainLater(const Download& download, const Dow
                      "download of %s failed (%s): it is asked for again in %lld ms",
                      download->option->uri.text.c_str(), info.message.c_str(),
                      static_cast<long long>(wait.count()));
+    if (retries) {
+        tellPassingFailure(*_invoker, download->option, download->command);
+    }
     return true;
 }
 

@@ -89,6 +89,7 @@ void Http2Stream::done() {
         cancel();  // An error page is no better than no answer.
     } else if (_response.data->getLength() < kMinimumBodyLength) {
         _state = State::Done;
+        _isShortAnswer = true;
         _completeWithoutBody("small size contents");
     } else {
         _state = State::Done;
@@ -100,6 +101,7 @@ void Http2Stream::_resetOutcome() {
     _isPassingFailure = false;
     _wantsOtherConnection = false;
     _retryAfterSeconds = -1;
+    _isShortAnswer = false;
 }
 
 void Http2Stream::markPassingFailure(bool wantsOtherConnection) {
@@ -280,9 +282,10 @@ void Http2Stream::_complete(const std::shared_ptr<ByteArray>& bytes, DownloaderI
                      : std::make_shared<ByteArray>();
         // A stale copy stands in for what failed, and the request has its answer.
         const bool isPassing = _isPassingFailure && code == DownloaderInfo::NotFound;
-        info = std::make_shared<DownloaderInfo>(DownloaderInfo{
-            code, message, fromDiskCache, isPassing, isPassing ? _retryAfterSeconds : -1,
-            isPassing && _wantsOtherConnection});
+        info = std::make_shared<DownloaderInfo>(
+            DownloaderInfo{code, message, fromDiskCache, isPassing,
+                           isPassing ? _retryAfterSeconds : -1, isPassing && _wantsOtherConnection,
+                           _isShortAnswer && code == DownloaderInfo::NotFound});
     } catch (const std::exception& error) {
         _logFailure(error);
         body = nullptr;

@@ -113,6 +113,8 @@ private:
     bool _isPassingFailure = false;
     bool _wantsOtherConnection = false;
     std::int64_t _retryAfterSeconds = -1;
+    /// Whether it was answered with a 2xx status and too short a body.
+    bool _isShortAnswer = false;
 };
 
 }  // namespace orvex::content::net

@@ -40,6 +40,13 @@ public:
     /// that a compressed body is not inflated past it (`LoadingOption::longestBody`).
     virtual std::uint32_t getLongestBody() const { return LoadingOption().longestBody; }
 
+    /// Whether `result`, which is not content to keep, stands for bytes that were read and found
+    /// no room, rather than for bytes that could not be read.
+    virtual bool foundNoRoom(const std::shared_ptr<IObject>& result) const {
+        (void)result;
+        return false;
+    }
+
     /// Drops the reader's links and resources.
     virtual void release() = 0;
 };

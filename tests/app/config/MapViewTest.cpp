@@ -115,27 +115,79 @@ TEST(MapView, DrawsEveryLayerBehindAServerThatRetiresItsConnections) {
     EXPECT_FALSE(log.contains("stays hidden"));
 }
 
-TEST(MapView, ALayerWhoseStyleFailsToLoadIsAskedForAgainAndShown) {
+/// What the town shows when its service is honest, and the path of its base layer's style.
+struct PlainTown {
+    Picture picture;
+    std::string stylePath;
+};
+
+PlainTown plainTown() {
     TownView plain;
     plain.open();
-    const Picture expected = plain.settle();
+    Picture picture = plain.settle();
     const auto requests = plain.server().requests();
     const auto style = std::ranges::find_if(requests, [](const service::Request& request) {
         return request.path.find("/styles/base/") != std::string::npos;
     });
-    ASSERT_NE(style, requests.end());
+    return {std::move(picture), style == requests.end() ? std::string() : style->path};
+}
+
+TEST(MapView, ALayerWhoseStyleFailsToLoadIsAskedForAgainAndShown) {
+    const PlainTown plain = plainTown();
+    ASSERT_FALSE(plain.stylePath.empty());
+    const Picture& expected = plain.picture;
+    const std::string& stylePath = plain.stylePath;
 
     const test::LogCapture log;
     TownView town;
     // A server too busy to answer it, for once.
-    town.server().setFault(style->path, {.status = 503, .times = 1});
+    town.server().setFault(stylePath, {.status = 503, .times = 1});
     town.open();
     const Picture picture = town.settle();
     for (Kind kind : {Kind::Water, Kind::Park, Kind::Building, Kind::Street, Kind::MajorRoad}) {
         EXPECT_EQ(picture.count(day(kind)), expected.count(day(kind))) << int(kind);
     }
-    EXPECT_EQ(town.countRequests(style->path), 2);
+    EXPECT_EQ(town.countRequests(stylePath), 2);
     EXPECT_TRUE(log.contains("the layer base stays hidden until its style loads"));
+}
+
+TEST(MapView, AStyleThatTheServerAsksToWaitForIsAskedForAgainNoSoonerThanItSays) {
+    // Its Retry-After, as far as a minute: the first ask again waits for it in place of going at
+    // once, the next for no less than it either.
+    const PlainTown plain = plainTown();
+    ASSERT_FALSE(plain.stylePath.empty());
+    const Picture& expected = plain.picture;
+    const std::string& stylePath = plain.stylePath;
+
+    using std::chrono::milliseconds;
+    using std::chrono::seconds;
+    const struct {
+        const char* retryAfter;
+        std::vector<milliseconds> waits;
+    } cases[] = {{"5", {seconds(5), seconds(5)}}, {"120", {seconds(60), seconds(60)}}};
+    for (const auto& c : cases) {
+        TownView town;
+        town.server().setFault(
+            stylePath,
+            {.status = 429, .headers = {{"retry-after", c.retryAfter}}, .times = c.waits.size()});
+        town.open();
+        town.settle();
+        int asked = 1;
+        EXPECT_EQ(town.countRequests(stylePath), asked) << c.retryAfter;
+        // A second apart, for the frames that settling the map takes.
+        for (const milliseconds wait : c.waits) {
+            town.engine.runFor(wait - seconds(1));
+            EXPECT_EQ(town.countRequests(stylePath), asked) << c.retryAfter;
+            town.engine.runFor(seconds(1));
+            town.settle();
+            EXPECT_EQ(town.countRequests(stylePath), ++asked) << c.retryAfter;
+        }
+        const Picture picture = town.settle();
+        for (Kind kind : {Kind::Water, Kind::Park, Kind::Building, Kind::Street}) {
+            EXPECT_EQ(picture.count(day(kind)), expected.count(day(kind)))
+                << c.retryAfter << " " << int(kind);
+        }
+    }
 }
 
 TEST(MapView, TilesThatTheServerFailsForAWhileAreAskedForAgainAndDrawn) {

@@ -701,18 +701,21 @@ TEST_F(Downloader, ARequestThatTheServerDidNotProcessIsSentAgain) {
     server.serve("/", kNew);
     server.setFault("/held", {.hold = true});
     constexpr int kRequests = 8;
-    constexpr int kRounds = 10;
+    // A server that retires every connection gets a new one a second, and so answers about one
+    // request a second.
     const struct {
         const char* name;
         service::Retirement retirement;
         bool isAnswerUnderWay;
+        int rounds;
     } cases[] = {
         // Which keeps the retiring connection open, for libcurl to try it again.
-        {"one graceful GOAWAY while an answer is under way", {.afterAnswer = 1}, true},
-        {"a graceful GOAWAY after every answer", {.afterAnswer = 1, .everyAnswer = true}, false},
+        {"one graceful GOAWAY while an answer is under way", {.afterAnswer = 1}, true, 10},
+        {"a graceful GOAWAY after every answer", {.afterAnswer = 1, .everyAnswer = true}, false, 1},
         {"a GOAWAY and a closed socket after every answer",
          {.afterAnswer = 1, .everyAnswer = true, .closesSocket = true},
-         false},
+         false,
+         1},
     };
     for (const auto& retiring : cases) {
         SCOPED_TRACE(retiring.name);
@@ -725,7 +728,7 @@ TEST_F(Downloader, ARequestThatTheServerDidNotProcessIsSentAgain) {
         // As a map asks for its view, and then at once for its styles and tiles.
         map.start({.uri = server.url("/view"), .timeoutMs = 0});
         ASSERT_TRUE(map.runUntilOutcomes(1));
-        for (int round = 0; round < kRounds; ++round) {
+        for (int round = 0; round < retiring.rounds; ++round) {
             for (int i = 0; i < kRequests; ++i) {
                 map.start({.uri = server.url("/" + std::to_string(round * kRequests + i)),
                            .timeoutMs = 0});
@@ -734,7 +737,8 @@ TEST_F(Downloader, ARequestThatTheServerDidNotProcessIsSentAgain) {
         }
         server.clearFaults();
         server.setFault("/held", {.hold = true});
-        ASSERT_TRUE(map.runUntilOutcomes(1 + kRounds * kRequests + retiring.isAnswerUnderWay));
+        ASSERT_TRUE(
+            map.runUntilOutcomes(1 + retiring.rounds * kRequests + retiring.isAnswerUnderWay));
         EXPECT_THAT(map.outcomes, testing::Each(success(kNew)));
         server.setRetirement({});
         server.clearRequests();
@@ -746,6 +750,37 @@ TEST_F(Downloader, ARequestThatTheServerDidNotProcessIsSentAgain) {
     EXPECT_EQ(server.requestedPaths(), std::vector<std::string>(7, "/refused"));
     server.setFault("/refused-for-good", {.refuse = true});
     EXPECT_EQ(client.fetch(LoadingOption{.uri = server.url("/refused-for-good")}), kFailure);
+}
+
+TEST_F(Downloader, AServerThatRetiresEveryConnectionGetsANewOneASecondAtMostAndLosesNothing) {
+    // Each connection answers one request or so before it goes, and the others that it held wait
+    // for the next, with those asked for meanwhile.
+    server.serve("/", kNew);
+    constexpr int kRequests = 6;
+    for (const bool closesSocket : {false, true}) {
+        SCOPED_TRACE(closesSocket);
+        Client map(server.cacheDirectory(), server.trustFile(), kRequests + 1);
+        map.start({.uri = server.url("/view"), .timeoutMs = 0});
+        ASSERT_TRUE(map.runUntilOutcomes(1));
+        server.setRetirement({.afterAnswer = 1, .everyAnswer = true, .closesSocket = closesSocket});
+        const std::size_t connections = server.connectionCount();
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kRequests; ++i) {
+            map.start({.uri = server.url("/" + std::to_string(i)), .timeoutMs = 0});
+            if (i == kRequests / 2) {
+                ASSERT_TRUE(map.runUntilOutcomes(2));
+            }
+        }
+        ASSERT_TRUE(map.runUntilOutcomes(1 + kRequests));
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::steady_clock::now() - start)
+                                 .count();
+        EXPECT_THAT(map.outcomes, testing::Each(success(kNew)));
+        // The first retirement comes unannounced, and the transfers that it leaves may open two
+        // at once; after it, one a second.
+        EXPECT_LE(server.connectionCount() - connections, static_cast<std::size_t>(seconds) + 2);
+        server.setRetirement({});
+    }
 }
 
 TEST_F(Downloader, AnAnswerThatTheServerResetsIsAskedForAgainAFewTimes) {

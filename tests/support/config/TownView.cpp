@@ -110,7 +110,11 @@ void TownView::serveTiles(const std::string& prefix,
             3) {
             return service::Response{.status = 404};
         }
-        return service::Response{.body = make(service::Tile(level, row, column))};
+        // Nothing at the tile is answered as the service answers it: an empty 200 would be an
+        // answer that cannot be read, which is asked for again.
+        std::string body = make(service::Tile(level, row, column));
+        return body.empty() ? service::Response{.status = 404}
+                            : service::Response{.body = std::move(body)};
     });
 }
 

@@ -49,6 +49,7 @@ public:
     /// Makes the service answer a view type with this document. `url` gives addresses for it.
     void serveView(const std::string& viewType, const std::string& document);
     void serve(const std::string& prefix, std::string body);
+    /// An empty body from `make` answers 404, as the service answers a tile where it has nothing.
     void serveTiles(const std::string& prefix,
                     std::function<std::string(const service::Tile&)> make);
     std::string url(const std::string& path) { return server().baseAddress() + path; }

@@ -29,6 +29,9 @@ struct DownloaderInfo {
     /// The request timed out with no byte of its answer, maybe never sent on a connection that had
     /// no room for it: another connection is to carry it next.
     bool wantsOtherConnection = false;
+    /// A 2xx answer whose body was too short to be content, such as an empty one (`NotFound`):
+    /// as unreadable as one that is not of its kind.
+    bool isShortAnswer = false;
 };
 
 }  // namespace orvex::base::io::net

@@ -97,11 +97,15 @@ void DepthMapManager::downloadDepthMap(const std::string& imagePath, const std::
         _takeDepthMap(shown, panoId, _downloadUri);
         return;
     }
+    // The placeholder of a view with no address names no server that could answer later.
+    const bool isReal = _downloadUri.text != placeholderDepthMapUri().text;
     const content::LoadingOption option{.uri = _downloadUri,
                                         .contentType = _imageReader->getContentType(),
                                         .priority = content::LoadingPriority::High,
                                         .diskCacheType = content::DiskCacheType::None,
-                                        .memoryCache = true};
+                                        .memoryCache = true,
+                                        // Asked for again until the next panorama's replaces it.
+                                        .retriesPassingFailures = isReal};
     _currentDownload =
         _renderView->getContentManager()->load(option, onDepthMapDecodingComplete(panoId));
 }

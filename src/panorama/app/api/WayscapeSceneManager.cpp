@@ -134,19 +134,39 @@ void WayscapeSceneManager::requestNextWayscape(const std::string& panoId,
 
 content::LoadingOption WayscapeSceneManager::_request(const base::io::Uri& uri,
                                                       const content::ContentType& type,
-                                                      content::LoadingPriority priority) const {
+                                                      content::LoadingPriority priority,
+                                                      PanoramaEventType told) {
+    _failureUnheard(told);
+    // Called only while the request is under way, which a release ends.
+    auto onPassingFailure = [this, uri = uri.text, told, heard = false]() mutable {
+        if (std::exchange(heard, true)) {
+            return;
+        }
+        log2Error(kCoreTag, "doc loading failed for now: %s: it is asked for again", uri.c_str());
+        (told == PanoramaEventType::RequestResult ? _requestWaitsAgain : _searchWaitsAgain) = true;
+        _tellQuietly([&] { _fireEvent(told, Action::NoData); });
+    };
     return {.uri = uri,
             .contentType = type,
             .priority = priority,
             .diskCacheType = content::DiskCacheType::None,
-            .memoryCache = true};
+            .memoryCache = true,
+            .retriesPassingFailures = true,
+            .onPassingFailure = std::move(onPassingFailure)};
+}
+
+bool WayscapeSceneManager::_failureUnheard(PanoramaEventType told) {
+    return !std::exchange(
+        told == PanoramaEventType::RequestResult ? _requestWaitsAgain : _searchWaitsAgain, false);
 }
 
 void WayscapeSceneManager::_load(const std::string& panoId, const math::Vector3d& position) {
-    if (_requestCommand || _searchCommand) {
+    if ((_requestCommand || _searchCommand) && !_requestWaitsAgain) {
         log2Info(kCoreTag, "Previous wayscape info request exist.");
         return;
     }
+    // The host has heard that the one under way failed, and asks anew: that one is not wanted.
+    _cancelPending();
     if (!_renderView || !_documentReader || !_requestUriFunc || !_searchUriFunc) {
         return;
     }
@@ -155,12 +175,14 @@ void WayscapeSceneManager::_load(const std::string& panoId, const math::Vector3d
     if (panoId.empty() || panoId == kNoPanorama) {
         const base::io::Uri uri = _searchUriFunc(panoId, point, _defaultSearchRange, 1);
         _searchCommand = contents->load(
-            _request(uri, _rangeReader->getContentType(), content::LoadingPriority::High),
+            _request(uri, _rangeReader->getContentType(), content::LoadingPriority::High,
+                     PanoramaEventType::RequestResult),
             onRangeSearchResultJsonLoadingDoneCallback(uri.text, point));
     } else {
         const base::io::Uri uri = _requestUriFunc(panoId, point, _defaultSearchRange, 1);
         _requestCommand = contents->load(
-            _request(uri, _documentReader->getContentType(), content::LoadingPriority::High),
+            _request(uri, _documentReader->getContentType(), content::LoadingPriority::High,
+                     PanoramaEventType::RequestResult),
             onRequestResultLoadingDoneCallback(uri.text, point));
     }
 }
@@ -172,7 +194,8 @@ void WayscapeSceneManager::_retryLargerArea(const math::Vector2d& point) {
     _retried = true;
     const base::io::Uri uri = _searchUriFunc(kNoPanorama, point, _extendedSearchRange, 1);
     _searchCommand = _renderView->getContentManager()->load(
-        _request(uri, _rangeReader->getContentType(), content::LoadingPriority::High),
+        _request(uri, _rangeReader->getContentType(), content::LoadingPriority::High,
+                 PanoramaEventType::RequestResult),
         onRetryResultJsonLoadingDoneCallback(uri.text));
 }
 
@@ -192,7 +215,8 @@ void WayscapeSceneManager::searchWayscape(const math::Vector3d& position, std::i
         log2Info(kCoreTag, "Previous wayscape search cancelled.");
     }
     _searchCommand = _renderView->getContentManager()->load(
-        _request(uri, _rangeReader->getContentType(), content::LoadingPriority::Normal),
+        _request(uri, _rangeReader->getContentType(), content::LoadingPriority::Normal,
+                 PanoramaEventType::SearchResult),
         onSearchResultJsonLoadingDoneCallback(uri.text));
 }
 
@@ -225,6 +249,7 @@ content::ContentCallback WayscapeSceneManager::onRequestResultLoadingDoneCallbac
     const std::string& uri, const math::Vector2d& point) {
     return [this, uri, point](const std::shared_ptr<content::IObject>& record) {
         _requestCommand.reset();
+        const bool unheard = _failureUnheard(PanoramaEventType::RequestResult);
         switch (_judge(record)) {
             case Outcome::Read:
                 _takeResult(std::static_pointer_cast<WayscapeResult>(record), uri);
@@ -239,8 +264,10 @@ content::ContentCallback WayscapeSceneManager::onRequestResultLoadingDoneCallbac
                 return;
             case Outcome::Failed:
                 log2Error(kCoreTag, "doc loading failed: %s", uri.c_str());
-                _fireFailure(PanoramaEventType::RequestResult, record,
-                             _documentReader ? _documentReader->getResultCode() : 3);
+                if (unheard) {
+                    _fireFailure(PanoramaEventType::RequestResult, record,
+                                 _documentReader ? _documentReader->getResultCode() : 3);
+                }
                 return;
         }
     };
@@ -281,6 +308,7 @@ void WayscapeSceneManager::_onListAnswer(const std::shared_ptr<content::IObject>
                                          const std::string& uri, const math::Vector2d& point,
                                          bool retry) {
     _searchCommand.reset();
+    const bool unheard = _failureUnheard(PanoramaEventType::RequestResult);
     switch (_judge(record)) {
         case Outcome::Read: {
             const auto list = std::dynamic_pointer_cast<WayscapeRangeSearchResult>(record);
@@ -307,8 +335,10 @@ void WayscapeSceneManager::_onListAnswer(const std::shared_ptr<content::IObject>
             return;
         case Outcome::Failed:
             log2Error(kCoreTag, "doc loading error: %s", uri.c_str());
-            _fireFailure(PanoramaEventType::RequestResult, record,
-                         _rangeReader ? _rangeReader->getResultCode() : 3);
+            if (unheard) {
+                _fireFailure(PanoramaEventType::RequestResult, record,
+                             _rangeReader ? _rangeReader->getResultCode() : 3);
+            }
             return;
     }
 }
@@ -331,6 +361,7 @@ content::ContentCallback WayscapeSceneManager::onSearchResultJsonLoadingDoneCall
     const std::string& uri) {
     return [this, uri](const std::shared_ptr<content::IObject>& record) {
         _searchCommand.reset();
+        const bool unheard = _failureUnheard(PanoramaEventType::SearchResult);
         switch (_judge(record)) {
             case Outcome::Read:
                 _lastSearch = std::dynamic_pointer_cast<WayscapeRangeSearchResult>(record);
@@ -348,8 +379,10 @@ content::ContentCallback WayscapeSceneManager::onSearchResultJsonLoadingDoneCall
                 return;
             case Outcome::Failed:
                 log2Error(kCoreTag, "doc loading error: %s", uri.c_str());
-                _fireFailure(PanoramaEventType::SearchResult, record,
-                             _rangeReader ? _rangeReader->getResultCode() : 3);
+                if (unheard) {
+                    _fireFailure(PanoramaEventType::SearchResult, record,
+                                 _rangeReader ? _rangeReader->getResultCode() : 3);
+                }
                 return;
         }
     };

@@ -127,9 +127,15 @@ private:
     Outcome _judge(const std::shared_ptr<content::IObject>& record) const;
     void _onListAnswer(const std::shared_ptr<content::IObject>& record, const std::string& uri,
                        const math::Vector2d& point, bool retry);
+    /// A request that is asked for again while the server fails for a while; the host hears the
+    /// first such failure as an event of `told` with no data.
     content::LoadingOption _request(const base::io::Uri& uri, const content::ContentType& type,
-                                    content::LoadingPriority priority) const;
+                                    content::LoadingPriority priority,
+                                    event::PanoramaEventType told);
     void _cancelPending();
+    /// Whether the host has yet to hear that the request of `told` under way failed; its answer has
+    /// come, so that it is not under way any more.
+    bool _failureUnheard(event::PanoramaEventType told);
 
     void _onTerrainUpdate();
     void _onPreUpdate();
@@ -149,6 +155,11 @@ private:
     std::shared_ptr<content::reader::WayscapeRangeSearchDocumentTypeReader> _rangeReader;
     std::shared_ptr<content::ICommand> _requestCommand;
     std::shared_ptr<content::ICommand> _searchCommand;
+    /// Whether the host has heard that the request under way failed while it is asked for again:
+    /// a request of the host's then takes its place, and a failure for good is not told again.
+    bool _requestWaitsAgain = false;
+    /// The same, for the host's search.
+    bool _searchWaitsAgain = false;
     std::shared_ptr<content::data::WayscapeResult> _result;
     std::shared_ptr<content::data::WayscapeRangeSearchResult> _lastSearch;
     WayscapeUriFunc _requestUriFunc;

@@ -105,6 +105,11 @@ void ImageTypeReaderToPanoramaTileShape::read(const std::shared_ptr<ByteArray>& 
         });
 }
 
+bool ImageTypeReaderToPanoramaTileShape::foundNoRoom(const std::shared_ptr<IObject>& result) const {
+    const auto* shape = dynamic_cast<const scene::IShape*>(result.get());
+    return shape && !shape->getShortfall().isWhole();
+}
+
 ImageTypeReaderToPanoramaTileShape::Texture ImageTypeReaderToPanoramaTileShape::_upload(
     const std::shared_ptr<IObject>& object) const {
     const auto bitmap = std::dynamic_pointer_cast<image::ImageData>(object);

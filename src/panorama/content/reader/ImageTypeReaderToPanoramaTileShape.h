@@ -36,6 +36,8 @@ public:
     void read(const std::shared_ptr<ByteArray>& bytes, const std::shared_ptr<ICommand>& command,
               ContentCallback callback) override;
     std::shared_ptr<IObject> getNullData() const override { return _nullData; }
+    /// The stand-in of a picture that found no room says what it lacks.
+    bool foundNoRoom(const std::shared_ptr<IObject>& result) const override;
     void setContentManager(IContentManager* contentManager) override;
     void release() override;
 

@@ -22,6 +22,7 @@ void TileRequests::start(content::IContentManager& manager, const content::Loadi
     // in flight here, which is as long as it is wanted.
     content::LoadingOption request = option;
     request.retriesPassingFailures = true;
+    request.retriesUnreadAnswers = true;
     // The entry first, so that a request is either started and kept or neither. A key that is
     // asked for already keeps its first command.
     const auto [entry, isNew] = _commands.try_emplace(option.tileKey, nullptr);

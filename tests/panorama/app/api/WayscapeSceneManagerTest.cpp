@@ -380,6 +380,99 @@ TEST(WayscapeScene, PicturesThatFoundNoRoomAreAskedForAgainOnceItComesBackEachFo
     EXPECT_EQ(stage.countRequests("/images/2021/07/P101.jpg"), 2);
 }
 
+/// The path of the panorama service's `suffix`, as the server's faults take it.
+std::string servicePath(test::PanoramaStage& stage, const std::string& suffix) {
+    return stage.service.panoramaAddress().substr(stage.service.server().baseAddress().size()) +
+           suffix;
+}
+
+/// Lets a minute and a half go by, a few seconds at a time, and the answers come in between.
+void rideOut(test::PanoramaStage& stage) {
+    stage.settle();
+    for (int round = 0; round < 9; ++round) {
+        stage.engine.runFor(std::chrono::seconds(10));
+        stage.settle();
+    }
+}
+
+TEST(WayscapeScene, AnswersThatFailForAWhileAreAskedForAgainAndTheHostHearsOfItOnce) {
+    // The search, the info answer and the depth map, each failing as a server that has a bad
+    // moment does, and then answering: the panorama is shown whole, with its depth map; the host
+    // hears one failure with no data for the answers it waited for, and none for the depth map.
+    const service::Fault unavailable{.status = 503, .times = 2};
+    const service::Fault later{.status = 429, .headers = {{"retry-after", "5"}}, .times = 1};
+    // A few cut or refused answers are sent again at once, and no one hears of them.
+    const service::Fault cut{.cutAfter = 10, .times = 2};
+    const service::Fault reset{.cutAfter = 0, .times = 2};
+    const service::Fault refused{.refuse = true, .times = 1};
+    const struct {
+        const char* path;
+        const char* id;
+        service::Fault fault;
+        std::size_t failures;
+        Events events;
+    } cases[] = {
+        {"/info/", "101", unavailable, 2, {{0, 3}, {0, 0}, {2, 0}, {2, 4}}},
+        {"/info/", "101", later, 1, {{0, 3}, {0, 0}, {2, 0}, {2, 4}}},
+        {"/info/", "101", cut, 2, {{0, 0}, {2, 0}, {2, 4}}},
+        {"/info/", "101", reset, 2, {{0, 0}, {2, 0}, {2, 4}}},
+        {"/search/", "", unavailable, 2, {{0, 3}, {0, 0}, {2, 0}, {2, 4}}},
+        {"/search/", "", refused, 1, {{0, 0}, {2, 0}, {2, 4}}},
+        {"/images/2021/07/P101_W.png", "101", unavailable, 2, {{0, 0}, {2, 0}, {2, 4}}},
+        {"/images/2021/07/P101_W.png", "101", cut, 2, {{0, 0}, {2, 0}, {2, 4}}},
+    };
+    for (const auto& c : cases) {
+        test::PanoramaStage stage;
+        stage.service.server().setFault(servicePath(stage, c.path), c.fault);
+        stage.scenes->requestWayscape(c.id, near(stage, "101", 3), {}, {});
+        rideOut(stage);
+        const std::string label = std::string(c.path) + " " + std::to_string(c.failures);
+        EXPECT_EQ(stage.events, c.events) << label;
+        EXPECT_EQ(stage.terrain->getPanoramaId(), "101") << label;
+        EXPECT_TRUE(stage.depthMaps->hasDepthmap("101")) << label;
+        EXPECT_EQ(stage.countRequests(c.path), static_cast<int>(c.failures) + 1) << label;
+    }
+}
+
+TEST(WayscapeScene, AnAnswerThatFailsForGoodOrIsNoLongerWantedIsNotAskedForAgain) {
+    // A 404 is told as before, once and not asked for again. An answer that keeps failing is
+    // asked for no more once the host asks for another panorama, nor once the view goes.
+    {
+        test::PanoramaStage stage;
+        stage.service.server().setFault(servicePath(stage, "/info/"), {.status = 404});
+        stage.scenes->requestWayscape("101", stage.placeOf("101"), {}, {});
+        rideOut(stage);
+        EXPECT_EQ(stage.events, (Events{{0, 3}}));
+        EXPECT_EQ(stage.countRequests("/info/"), 1);
+    }
+    {
+        test::PanoramaStage stage;
+        stage.service.server().setFault(servicePath(stage, "/info/101"), {.status = 503});
+        stage.scenes->requestWayscape("101", stage.placeOf("101"), {}, {});
+        stage.settle();
+        stage.engine.runFor(std::chrono::seconds(2));
+        stage.settle();
+        EXPECT_EQ(stage.events, (Events{{0, 3}}));
+        EXPECT_EQ(stage.countRequests("/info/101"), 2);
+        stage.scenes->requestWayscape("102", stage.placeOf("102"), {}, {});
+        rideOut(stage);
+        EXPECT_EQ(stage.terrain->getPanoramaId(), "102");
+        EXPECT_EQ(stage.countRequests("/info/101"), 2);
+        EXPECT_EQ(stage.events, (Events{{0, 3}, {0, 0}, {2, 0}, {2, 4}}));
+    }
+    {
+        test::PanoramaStage stage;
+        stage.service.server().setFault(servicePath(stage, "/info/"), {.status = 503});
+        stage.scenes->requestWayscape("101", stage.placeOf("101"), {}, {});
+        stage.settle();
+        stage.engine->removeRenderView(stage.view->getName());
+        for (int round = 0; round < 9; ++round) {
+            stage.engine.runFor(std::chrono::seconds(10));
+        }
+        EXPECT_EQ(stage.countRequests("/info/"), 1);
+    }
+}
+
 TEST(WayscapeScene, RemovingTheViewWithLoadsInFlightIsClean) {
     auto stage = std::make_unique<test::PanoramaStage>();
     stage->scenes->requestWayscape("101", stage->placeOf("101"), {}, {});

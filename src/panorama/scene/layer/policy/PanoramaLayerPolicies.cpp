@@ -64,6 +64,7 @@ void PanoramaPolicyBase::_send(const std::shared_ptr<ITileNode>& node,
     // is pending here, which is as long as it is wanted.
     content::LoadingOption request = option;
     request.retriesPassingFailures = true;
+    request.retriesUnreadAnswers = true;
     // The place is made first, so that a request sent is always one that can be cancelled.
     auto& command = _pending[node];
     try {

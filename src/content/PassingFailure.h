@@ -1,0 +1,17 @@
+#pragma once
+
+#include <memory>
+
+#include "base/command/ICommand.h"
+#include "base/invoke/IInvokable.h"
+#include "content/LoadingOption.h"
+
+namespace orvex::content {
+
+/// Has `invoker` call the request's `onPassingFailure`, unless `command` is cancelled by then.
+/// Where memory is too short to post the call, the requester is not told this time, with one line.
+void tellPassingFailure(base::invoke::IInvokable& invoker,
+                        const std::shared_ptr<LoadingOption>& option,
+                        const std::shared_ptr<base::command::ICommand>& command);
+
+}  // namespace orvex::content
