@@ -15,11 +15,13 @@ namespace orvex::image {
 /// picture from outside waits for labels, nor labels for pictures. Any thread.
 class LabelMemory : public base::concurrency::MemoryBudget {
 public:
-    /// What the labels of the process may take before a tile's are refused. The local service's
-    /// town draws at most 0.6 MB of labels' images in a tile (at level 15), and about 10 MB for
-    /// every tile that a view of 1280 by 800 points asks for while it zooms through six levels; a
-    /// tile of 500 names of 24 letters along lines drew 73 MB before a payload's labels were
-    /// bounded, and 2 MiB after, so that 40 tiles of each of 32 layers of them would take 2.5 GiB.
+    /// What the labels of the process may take before a tile's are refused. What the views of the
+    /// process hold once they have settled, names counted for what they keep of their strips: the
+    /// local service's town 10 MB at most (1920 by 1080 at level 16, tilted 60 degrees, and 3840
+    /// by 2160 flat), a downtown with every street named in 29 to 38 letters 51 MB (3840 by 2160
+    /// at level 17, tilted 54 degrees); a tile of 500 names of 24 letters along lines drew 73 MB
+    /// before a payload's labels were bounded, and 2 MiB after, so that 40 tiles of each of 32
+    /// layers of them would take 2.5 GiB.
     static constexpr std::uint64_t kBudget = std::uint64_t{128} << 20;
 
     explicit LabelMemory(std::uint64_t budget = kBudget) : MemoryBudget(budget) {}

@@ -241,13 +241,16 @@ private:
     std::uint64_t _refusedVertices = 0;
 };
 
-/// What the labels of one payload may take together, their records and the images drawn for their
-/// texts and names: 2 MiB. A label costs a few bytes of its payload and has its name drawn twice,
-/// as a row and as a column, so that a payload of 56 kB, 500 names of 24 letters along lines, drew
-/// 73 MB of them. Three times what the local service's town needs: its densest tile draws its
-/// labels in 0.6 MB (at level 15, a payload of 3.8 kB), and no other of its tiles in more than
-/// 0.58. A label document's labels count the same: the town's take 118 kB at most (six POIs at
-/// level 17), seen at 1280 by 800 points at display scales of 1 and 2, zooming from level 10 to 18.
+/// What the labels of one payload may take together, their records and what they keep of the
+/// images drawn for their texts and names: 2 MiB. A label costs a few bytes of its payload and has
+/// its name drawn twice, as a row and as a column, so that a payload of 56 kB, 500 names of 24
+/// letters along lines, drew 73 MB of them as bitmaps. A name keeps its strips compact, a fifth
+/// to a tenth of their bitmaps, and of a line that never stacks its glyphs only the row, and counts
+/// that. A tile's labels do not grow with the screen: the densest honest tiles are those of a
+/// downtown with every street named in 29 to 38 letters, 4,400 buildings a square kilometre and a
+/// point of interest on each block, 1.26 MB at level 15 (32 names), 0.64 MB at level 16; the local
+/// service's town takes 0.2 MB. A label document's labels count the same: the town's take 118 kB
+/// at most (six POIs at level 17).
 inline constexpr std::uint64_t kMaxPayloadLabelBytes = std::uint64_t{2} << 20;
 
 /// What a label of a tile is counted for besides the images drawn for it and the texts, points and

@@ -638,7 +638,7 @@ TEST_F(TileReaders, TheCopiesThatATilesZonesKeepForPickingAreCountedWithItsMeshe
 
 TEST_F(TileReaders, TheLabelsOfATileKeepWithinWhatAPayloadAndTheLabelsOfTheProcessMayTake) {
     // 500 names of 24 letters along lines, 47 kB: each name is drawn as a row and as a column of
-    // some 70 kB together.
+    // some 70 kB together, and keeps them compact in some 15 kB.
     std::vector<service::payload::TileLabel> names;
     for (int name = 0; name < 500; ++name) {
         std::string text;
@@ -679,8 +679,8 @@ TEST_F(TileReaders, TheLabelsOfATileKeepWithinWhatAPayloadAndTheLabelsOfTheProce
         ASSERT_NE(labels, nullptr);
         kept = labels->labels.size();
         keptBytes = labels->bytes;
-        EXPECT_GT(kept, 10u);
-        EXPECT_LT(kept, 40u) << "a payload's labels keep within 2 MiB";
+        EXPECT_GT(kept, 40u);
+        EXPECT_LT(kept, 150u) << "a payload's labels keep within 2 MiB";
         EXPECT_LE(keptBytes, geometry::serialization::kMaxPayloadLabelBytes);
         EXPECT_GT(keptBytes, geometry::serialization::kMaxPayloadLabelBytes * 9 / 10);
         EXPECT_EQ(memory.held() - before, keptBytes) << "held while the labels live";
