@@ -347,41 +347,46 @@ private:
     bool _lackedRoom = false;
 };
 
-/// What the triangles of `indices`, a triangle list over `points`, cover together seen from above,
-/// each counted whole however they overlap. Every index is below the count of the points.
-template <class Points>
-double areaOf(const Points& points, std::span<const std::uint16_t> indices) {
+/// Calls `visit` with the corners of each triangle of `indices`, a triangle list over `points`, as
+/// doubles relative to its first corner: the second's and the third's offsets, x, y and z. Every
+/// index is below the count of the points.
+template <class Points, class Visit>
+void forEachTriangle(const Points& points, std::span<const std::uint16_t> indices, Visit visit) {
     constexpr std::size_t kCorners = 3;
-    double twice = 0;
     for (std::size_t i = 0; i + kCorners <= indices.size(); i += kCorners) {
         const auto& a = points[indices[i]];
         const auto& b = points[indices[i + 1]];
         const auto& c = points[indices[i + 2]];
-        twice += std::abs((static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) -
-                          (static_cast<double>(c.x) - a.x) * (static_cast<double>(b.y) - a.y));
+        visit(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y,
+              static_cast<double>(c.x) - a.x, static_cast<double>(c.y) - a.y, a, b, c);
     }
+}
+
+/// What the triangles of `indices`, a triangle list over `points`, cover together seen from above,
+/// each counted whole however they overlap. Every index is below the count of the points.
+template <class Points>
+double areaOf(const Points& points, std::span<const std::uint16_t> indices) {
+    double twice = 0;
+    forEachTriangle(points, indices,
+                    [&twice](double ux, double uy, double vx, double vy, const auto&, const auto&,
+                             const auto&) { twice += std::abs(ux * vy - vx * uy); });
     return twice / 2;
 }
 
 template <class Points>
 double FillBudget::solidCover(const Points& points, std::span<const std::uint16_t> indices) const {
-    constexpr std::size_t kCorners = 3;
     double twice = 0;
-    for (std::size_t i = 0; i + kCorners <= indices.size(); i += kCorners) {
-        const auto& a = points[indices[i]];
-        const auto& b = points[indices[i + 1]];
-        const auto& c = points[indices[i + 2]];
-        const double ux = static_cast<double>(b.x) - a.x;
-        const double uy = static_cast<double>(b.y) - a.y;
-        const double uz = static_cast<double>(b.z) - a.z;
-        const double vx = static_cast<double>(c.x) - a.x;
-        const double vy = static_cast<double>(c.y) - a.y;
-        const double vz = static_cast<double>(c.z) - a.z;
-        // Twice the triangle's area seen from above, and twice its area seen from the side.
-        const double above = std::abs(ux * vy - vx * uy);
-        const double side = std::hypot(uy * vz - uz * vy, uz * vx - ux * vz);
-        twice += above + _wallReach * side;
-    }
+    forEachTriangle(points, indices,
+                    [this, &twice](double ux, double uy, double vx, double vy, const auto& a,
+                                   const auto& b, const auto& c) {
+                        const double uz = static_cast<double>(b.z) - a.z;
+                        const double vz = static_cast<double>(c.z) - a.z;
+                        // Twice the triangle's area seen from above, and twice its area seen from
+                        // the side.
+                        const double above = std::abs(ux * vy - vx * uy);
+                        const double side = std::hypot(uy * vz - uz * vy, uz * vx - ux * vz);
+                        twice += above + _wallReach * side;
+                    });
     return twice / 2;
 }
 
