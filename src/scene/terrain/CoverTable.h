@@ -76,9 +76,11 @@ inline constexpr std::uint64_t kFrameIndicesPerPlace = 8000;
 /// distance to the camera (`showPlaces`), a tile at a place that it does not select (a stand-in of
 /// another level, a place that has left the view) after all of them. Among the tiles that wait for
 /// the frame's room, the nearest that fits goes first, and one that is nearer than tiles drawn
-/// takes the room of the farthest of them, which then wait in turn (`takeDisplaced`); at one place,
-/// where all are as near, the one that has waited longest goes first. Owned by the terrain; frame
-/// thread only.
+/// takes the room of the farthest of them, which then wait in turn (`takeDisplaced`); so does a
+/// tile at a place that the view selects where tiles over the same ground at places that it does
+/// not select (the level that it leaves above or below) take the room of its place or of a place
+/// below it. At one place, where all are as near, the one that has waited longest goes first.
+/// Owned by the terrain; frame thread only.
 class CoverTable {
 public:
     /// Who holds a tile at a place: its layer.
@@ -245,6 +247,15 @@ private:
     /// Has drawn tiles farther than `key` give the frame the room for `indices` more, the farthest
     /// first, if together they can: whether they did.
     bool _displaceFartherThan(const TileKey& key, std::uint64_t indices);
+    /// Has the drawn tiles over the ground of `key` at places farther than it, above and below it,
+    /// give the room that its tile of `cover` lacks at its place or below, the farthest first, if
+    /// together they can: whether they did. At `place`.
+    bool _displaceOverFor(const TileKey& key, const Place& place,
+                          const node::shape::PlaceCover& cover);
+    /// The drawn tiles of `going`, which gave their room, wait for it again, each as at its place
+    /// or for the frame, and their layers are told.
+    struct Displaced;
+    void _makeWait(const std::vector<const Displaced*>& going, bool forFrame);
 
     void _dropExpected(Place& place, Holder holder);
     void _eraseIfEmpty(std::map<TileKey, Place>::iterator place);
