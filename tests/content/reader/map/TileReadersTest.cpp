@@ -694,24 +694,41 @@ TEST_F(TileReaders, TheLabelsOfATileKeepWithinWhatAPayloadAndTheLabelsOfTheProce
     // Where the labels of the process have no room for them, the labels alone are left out, and
     // those after the first that found none are not built; the tile says that it lacks what the
     // labels took up to that one and as much again for each of the 500 after it, up to what a
-    // payload's labels may take.
-    test::LogCapture log;
-    auto others = std::optional(memory.hold(memory.budget() - before - keptBytes / 2));
-    const auto part = read();
-    others.reset();
-    EXPECT_EQ(namesOf(*part), nullptr);
-    EXPECT_THAT(meshNamesOf(*part), Contains("shapes"));
-    const std::uint64_t lacked = part->getShortfall().labelBytes;
-    EXPECT_LE(lacked, geometry::serialization::kMaxPayloadLabelBytes);
-    EXPECT_GT(lacked, geometry::serialization::kMaxPayloadLabelBytes - 2 * keptBytes / kept)
-        << "a label is about the same as another";
-    EXPECT_EQ(part->getShortfall().meshBytes, 0u);
-    EXPECT_EQ(part->getShortfall().pictureBytes, 0u);
-    EXPECT_EQ(log.count(", of " + std::to_string(lacked) +
-                        " bytes, are left out: the labels of the process hold"),
-              1u);
-    EXPECT_EQ(log.count("the labels of a tile may take"), 0u) << "none left out for the payload";
-    EXPECT_EQ(memory.held(), before);
+    // payload's labels may take. Where the room lacks even the records of the 500, none is built,
+    // and the tile lacks those.
+    const std::uint64_t records = 500 * geometry::serialization::kLabelRecordBytes;
+    ASSERT_GT(keptBytes, records);
+    const struct {
+        const char* kind;
+        std::uint64_t room;
+        std::uint64_t leastLacked;
+        std::uint64_t mostLacked;
+    } shortRooms[] = {
+        {"room for the records", records + (keptBytes - records) / 2,
+         geometry::serialization::kMaxPayloadLabelBytes - 2 * keptBytes / kept,
+         geometry::serialization::kMaxPayloadLabelBytes},
+        {"no room for the records", keptBytes / 2, records, records},
+    };
+    for (const auto& c : shortRooms) {
+        SCOPED_TRACE(c.kind);
+        test::LogCapture log;
+        auto others = std::optional(memory.hold(memory.budget() - before - c.room));
+        const auto part = read();
+        others.reset();
+        EXPECT_EQ(namesOf(*part), nullptr);
+        EXPECT_THAT(meshNamesOf(*part), Contains("shapes"));
+        const std::uint64_t lacked = part->getShortfall().labelBytes;
+        EXPECT_GE(lacked, c.leastLacked) << "a label is about the same as another";
+        EXPECT_LE(lacked, c.mostLacked);
+        EXPECT_EQ(part->getShortfall().meshBytes, 0u);
+        EXPECT_EQ(part->getShortfall().pictureBytes, 0u);
+        EXPECT_EQ(log.count(", of " + std::to_string(lacked) +
+                            " bytes, are left out: the labels of the process hold"),
+                  1u);
+        EXPECT_EQ(log.count("the labels of a tile may take"), 0u)
+            << "none left out for the payload";
+        EXPECT_EQ(memory.held(), before);
+    }
 
     // With room again, the tile has them all.
     const auto again = read();
