@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/toolkit/Clock.h"
+#include "image/LabelMemory.h"
 
 namespace orvex::scene::terrain {
 
@@ -205,7 +206,12 @@ PlaceCover CoverTable::_undraw(Place& place, Holder holder) {
     return cover;
 }
 
+CoverTable::~CoverTable() {
+    image::LabelMemory::process().showPlaces(this, 0);
+}
+
 void CoverTable::showPlaces(const std::vector<std::pair<TileKey, double>>& places) {
+    image::LabelMemory::process().showPlaces(this, places.size());
     _distances.clear();
     _distances.reserve(places.size());
     for (const auto& [key, distance] : places) {

@@ -86,6 +86,12 @@ public:
     /// Who holds a tile at a place: its layer.
     using Holder = const void*;
 
+    CoverTable() = default;
+    CoverTable(const CoverTable&) = delete;
+    CoverTable& operator=(const CoverTable&) = delete;
+    /// The labels of the process no longer count the places that it showed.
+    ~CoverTable();
+
     /// Whether the tile of `holder` at `key`, which draws `cover` over its place, may be drawn:
     /// if so, it is counted until `leave`. If not, it waits in its place's order, and the next
     /// call for it says whether its turn has come.
@@ -115,7 +121,8 @@ public:
     std::uint64_t countedIndices() const { return _countedIndices; }
 
     /// The places that the view selects now, each with its distance to the camera: what a frame
-    /// may draw is sized from how many they are, and the nearest go first where tiles wait.
+    /// may draw is sized from how many they are, as what the labels of the process may take is
+    /// from how many all views show, and the nearest go first where tiles wait.
     void showPlaces(const std::vector<std::pair<TileKey, double>>& places);
 
     /// What the tiles of all places may draw together in one frame of the view.

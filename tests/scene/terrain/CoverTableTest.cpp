@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "image/LabelMemory.h"
 #include "support/base/ManualClock.h"
 
 namespace orvex::scene::terrain {
@@ -332,6 +333,32 @@ TEST_F(Cover, StandInsOverTheGroundOfAShownPlaceGiveItsTilesTheRoomThatTheyLack)
     table.leave(&b, kShown);
     EXPECT_TRUE(table.admit(&a, kAbove, times(7)));
     EXPECT_TRUE(table.admit(&b, kBelow, times(3)));
+}
+
+// The labels that the tiles of the views bring are as many as the places that they show.
+TEST_F(Cover, TheLabelsOfTheProcessMayTakeInProportionToThePlacesThatItsViewsShow) {
+    image::LabelMemory& labels = image::LabelMemory::process();
+    ASSERT_EQ(labels.budget(), image::LabelMemory::kBudget);
+    const auto placesOf = [](std::int32_t count) {
+        std::vector<std::pair<TileKey, double>> places;
+        for (std::int32_t column = 0; column < count; ++column) {
+            places.emplace_back(TileKey{16, 1, column}, 1.0);
+        }
+        return places;
+    };
+    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+    table.showPlaces(placesOf(300));
+    EXPECT_EQ(labels.budget(), 300 * kMiB);
+    {
+        CoverTable beside;
+        beside.showPlaces(placesOf(100));
+        EXPECT_EQ(labels.budget(), 400 * kMiB);
+        beside.showPlaces(placesOf(50));
+        EXPECT_EQ(labels.budget(), 350 * kMiB);
+    }
+    EXPECT_EQ(labels.budget(), 300 * kMiB) << "a view gone counts no more";
+    table.showPlaces(placesOf(40));
+    EXPECT_EQ(labels.budget(), image::LabelMemory::kBudget) << "at the least";
 }
 
 // A drawn tile that goes while another waits leaves a turn that the view must draw a frame for,
