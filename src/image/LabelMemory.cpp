@@ -19,8 +19,9 @@ void LabelMemory::showPlaces(const void* view, std::size_t places) {
 }
 
 LabelMemory& LabelMemory::process() {
-    static LabelMemory memory;
-    return memory;
+    // Never destroyed, as a view's terrain that goes late at exit still says that it shows no more.
+    static LabelMemory* const memory = new LabelMemory();
+    return *memory;
 }
 
 }  // namespace orvex::image
