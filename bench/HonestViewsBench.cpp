@@ -1,30 +1,38 @@
 // A map view of honest data, the local service's town or a dense city of our own making, on screens
 // from 800 by 600 to 7680 by 4320 device pixels, flat and at the steepest tilt: still at level 16,
-// zooming in from level 10 to 20 and settling at each, or panning at level 16. No bound of what the
-// view builds or draws is for such data, so every run should say no line of one; it shows how
-// many it said (those of the labels' bounds apart, the first few of the others on standard error),
-// the process's resident peak, its CPU and its longest frame.
+// zooming in from level 10 to 20 and settling at each, or panning at level 16; alone, beside a
+// second map view of the same, each half of the screen, or beside a panorama view of the service's
+// first panorama. No bound of what the views build or draw is for such data, so every run should
+// say no line of one; it shows how many it said (those of the labels' bounds apart, the first few
+// of the others on standard error), the process's resident peak, its CPU and its longest frame.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "Measures.h"
+#include "app/api/map/MapViewInfoManager.h"
 #include "content/AsyncContentManager.h"
+#include "panorama/app/api/PanoramaViewInfoManager.h"
+#include "panorama/app/api/WayscapeSceneManager.h"
 #include "service/data/DenseCity.h"
 #include "support/base/LogCapture.h"
 #include "support/base/WaitUntil.h"
 #include "support/config/TownView.h"
+#include "support/panorama/PanoramaStage.h"
 
 namespace orvex {
 namespace {
 
 enum Data : int { kTown = 0, kDenseCity = 1 };
 enum Motion : int { kStill = 0, kZooming = 1, kPanning = 2 };
+/// What is beside the map, which then takes the left half of the screen.
+enum Beside : int { kAlone = 0, kSecondMap = 1, kPanorama = 2 };
 
 struct Screen {
     int width;
@@ -48,12 +56,46 @@ constexpr std::size_t kLinesShown = 5;
 
 class HonestRun {
 public:
-    HonestRun(Data data, Screen screen)
+    HonestRun(Data data, Screen screen, Beside beside)
         : town({.width = screen.width,
                 .height = screen.height,
                 .features =
                     data == kTown ? std::vector<service::Feature>{} : service::makeDenseCity()}) {
         town.open();
+        if (beside == kAlone) {
+            return;
+        }
+        const base::toolkit::RectangleI left{0, 0, screen.width / 2, screen.height};
+        const base::toolkit::RectangleI right{screen.width / 2, 0, screen.width - left.width,
+                                              screen.height};
+        town.manager()->setViewport(left);
+        if (beside == kSecondMap) {
+            app::api::ViewData second;
+            second.name = "second";
+            second.viewType = "map";
+            second.viewport = right;
+            second.cameraPosition = {test::townCentre(), 1500};
+            other = app::api::MapViewInfoManager::CreateMapView(town.engine.get(), second);
+            isSecondMap = true;
+            return;
+        }
+        app::api::ViewCreateData panorama;
+        panorama.name = "wayscape";
+        panorama.viewport = right;
+        other = app::api::PanoramaViewInfoManager::CreatePanoramaView(town.engine.get(), panorama);
+        town.engine.frame(test::kFrameTime);
+        const service::Panorama& first = town.service().panoramas().all().front();
+        app::api::WayscapeSceneManager::Get(town.engine.get(), other.get())
+            ->requestWayscape(first.id, test::PanoramaStage::fromGrid(first.place.x, first.place.y),
+                              {}, {});
+    }
+
+    /// Looks at the town's centre in each map view.
+    void lookAt(int level, double tilt, const math::Vector2d& offset = {}) {
+        town.lookAt(level, tilt, offset);
+        if (other && isSecondMap) {
+            test::TownView::lookAt(*other, level, tilt, offset);
+        }
     }
 
     /// Until nothing loads and nothing is drawn for three frames; `settled` is false once a run
@@ -76,8 +118,11 @@ public:
     }
 
     bool isIdle() const {
-        return dynamic_cast<const content::AsyncContentManager&>(*town.view->getContentManager())
-            .isIdle();
+        return std::ranges::all_of(std::array{town.view, other}, [](const auto& view) {
+            return !view ||
+                   dynamic_cast<const content::AsyncContentManager&>(*view->getContentManager())
+                       .isIdle();
+        });
     }
 
     /// The lines of the bounds of labels, or of the others, the first few of which go to standard
@@ -103,6 +148,8 @@ public:
 
     test::LogCapture log;
     test::TownView town;
+    std::shared_ptr<view::IRenderView> other;  ///< The view beside the map, if any.
+    bool isSecondMap = false;
     double longestFrame = 0;
     bool settled = true;
 };
@@ -112,23 +159,24 @@ void honestViews(benchmark::State& state) {
     const Screen screen = kScreens[state.range(1)];
     const double tilt = state.range(2) != 0 ? kSteepest : 0;
     const auto motion = static_cast<Motion>(state.range(3));
+    const auto beside = static_cast<Beside>(state.range(4));
     for (auto _ : state) {
         bench::resetResidentPeak();
         const double startCpu = bench::cpuSeconds();
         const auto start = std::chrono::steady_clock::now();
-        HonestRun run(data, screen);
+        HonestRun run(data, screen, beside);
         if (motion == kZooming) {
             for (int level = 10; level <= 20; ++level) {
-                run.town.lookAt(level, tilt);
+                run.lookAt(level, tilt);
                 run.settle();
             }
         } else if (motion == kPanning) {
             for (int step = 0; step <= 10; ++step) {
-                run.town.lookAt(16, tilt, {150.0 * step, 60.0 * step});
+                run.lookAt(16, tilt, {150.0 * step, 60.0 * step});
                 run.settle();
             }
         } else {
-            run.town.lookAt(16, tilt);
+            run.lookAt(16, tilt);
             run.settle();
         }
         state.counters["bound lines"] = static_cast<double>(run.boundLines(/*ofLabels=*/false));
@@ -144,8 +192,12 @@ void honestViews(benchmark::State& state) {
 }
 
 BENCHMARK(honestViews)
-    ->ArgNames({"data", "screen", "steep", "motion"})
-    ->ArgsProduct({{kTown, kDenseCity}, {0, 1, 2, 3}, {0, 1}, {kStill, kZooming, kPanning}})
+    ->ArgNames({"data", "screen", "steep", "motion", "beside"})
+    ->ArgsProduct({{kTown, kDenseCity},
+                   {0, 1, 2, 3},
+                   {0, 1},
+                   {kStill, kZooming, kPanning},
+                   {kAlone, kSecondMap, kPanorama}})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

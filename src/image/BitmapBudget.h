@@ -30,6 +30,10 @@ public:
     /// Counts bytes of bitmaps counted elsewhere, likewise.
     bool takeBytes(std::uint64_t bytes);
 
+    /// Gives back what bitmaps counted do not keep once made, as one kept in less memory, up to
+    /// what was counted.
+    void giveBack(std::uint64_t bytes) { _taken -= bytes < _taken ? bytes : _taken; }
+
     /// Whether a bitmap counted passed the limit.
     bool isPassed() const { return _taken > _limit; }
     /// What the bitmaps still to come may take.

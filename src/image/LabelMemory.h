@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
+#include <mutex>
 
 #include "base/concurrency/MemoryBudget.h"
 
@@ -12,20 +15,42 @@ namespace orvex::image {
 /// tile of every layer and level in view, so each one alone being bounded does not bound the map.
 /// A tile's labels are reserved together and refused past the budget; the rest of the tile stays,
 /// and the tile is asked for again once there is room. They are a kind of their own, so that no
-/// picture from outside waits for labels, nor labels for pictures. Any thread.
+/// picture from outside waits for labels, nor labels for pictures. What they may take follows the
+/// places that the views of the process show (`showPlaces`), so that a larger or steeper screen, or
+/// more views, have the room of what they show. Any thread.
 class LabelMemory : public base::concurrency::MemoryBudget {
 public:
-    /// What the labels of the process may take before a tile's are refused. The local service's
-    /// town draws at most 0.6 MB of labels' images in a tile (at level 15), and about 10 MB for
-    /// every tile that a view of 1280 by 800 points asks for while it zooms through six levels; a
-    /// tile of 500 names of 24 letters along lines drew 73 MB before a payload's labels were
-    /// bounded, and 2 MiB after, so that 40 tiles of each of 32 layers of them would take 2.5 GiB.
+    /// What the labels of the process may take before a tile's are refused, at the least. What the
+    /// views of the process hold once they have settled, names counted for what they keep of their
+    /// strips: the local service's town 10 MB at most (1920 by 1080 at level 16, tilted 60 degrees,
+    /// and 3840 by 2160 flat), a downtown with every street named in 29 to 38 letters 51 MB (3840
+    /// by 2160 at level 17, tilted 54 degrees); a tile of 500 names of 24 letters along lines drew
+    /// 73 MB before a payload's labels were bounded, and 2 MiB after, so that 40 tiles of each of
+    /// 32 layers of them would take 2.5 GiB.
     static constexpr std::uint64_t kBudget = std::uint64_t{128} << 20;
 
-    explicit LabelMemory(std::uint64_t budget = kBudget) : MemoryBudget(budget) {}
+    /// What the labels of the process may take for each place that its views show, where that
+    /// comes to more than `kBudget`: a view holds the labels of every layer's tile at each place,
+    /// and of the level that it leaves while it zooms. Twice what a downtown with every street
+    /// named in 29 to 38 letters holds at its peak: two views of 3840 by 2160 side by side, tilted
+    /// 54 degrees, zooming from level 10 to 20, held 143 MB over 266 places (540 kB a place), and
+    /// passed the 128 MiB at level 18 without it; one such view 107 MB over 291 places; the local
+    /// service's town 23 MB over 293.
+    static constexpr std::uint64_t kBytesPerPlace = std::uint64_t{1} << 20;
+
+    explicit LabelMemory(std::uint64_t budget = kBudget) : MemoryBudget(budget), _least(budget) {}
+
+    /// The places that `view` shows now, of which the budget follows the sum over the views, with
+    /// `least` at the least; none once the view has gone.
+    void showPlaces(const void* view, std::size_t places);
 
     /// The one that every reader of the process counts in.
     static LabelMemory& process();
+
+private:
+    std::uint64_t _least;
+    std::mutex _mutex;
+    std::map<const void*, std::size_t> _places;  ///< By view.
 };
 
 }  // namespace orvex::image

@@ -36,8 +36,9 @@ MemoryBudget::Share MemoryBudget::Share::split(std::uint64_t bytes) {
 
 std::optional<MemoryBudget::Share> MemoryBudget::reserve(std::uint64_t bytes) {
     std::uint64_t held = _held.load(std::memory_order_relaxed);
+    const std::uint64_t budget = this->budget();
     do {
-        if (bytes > _budget || held > _budget - bytes) {
+        if (bytes > budget || held > budget - bytes) {
             return std::nullopt;
         }
     } while (!_held.compare_exchange_weak(held, held + bytes, std::memory_order_relaxed));

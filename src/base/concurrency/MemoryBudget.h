@@ -53,18 +53,24 @@ public:
     std::uint64_t shortages() const { return _shortages.load(std::memory_order_relaxed); }
 
     std::uint64_t held() const { return _held.load(std::memory_order_relaxed); }
-    std::uint64_t budget() const { return _budget; }
+    std::uint64_t budget() const { return _budget.load(std::memory_order_relaxed); }
 
     /// Whether `bytes` more would keep within the budget now.
     bool hasRoomFor(std::uint64_t bytes) const {
         const std::uint64_t held = this->held();
-        return bytes <= _budget && held <= _budget - bytes;
+        const std::uint64_t budget = this->budget();
+        return bytes <= budget && held <= budget - bytes;
     }
+
+protected:
+    /// A budget that follows what the process shows. What is held past a smaller one stays, and
+    /// only what comes after is refused.
+    void setBudget(std::uint64_t budget) { _budget.store(budget, std::memory_order_relaxed); }
 
 private:
     void _giveBack(std::uint64_t bytes) { _held.fetch_sub(bytes, std::memory_order_relaxed); }
 
-    const std::uint64_t _budget;
+    std::atomic<std::uint64_t> _budget;
     std::atomic<std::uint64_t> _held{0};
     std::atomic<std::uint64_t> _shortages{0};
 };

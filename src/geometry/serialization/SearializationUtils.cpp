@@ -191,6 +191,18 @@ bool LabelAllowance::take(std::uint64_t bytes) {
     return true;
 }
 
+void LabelAllowance::expectKept(std::uint64_t count) {
+    if (!_room || isSpent()) {
+        return;
+    }
+    const std::uint64_t least =
+        count > left() / kLabelRecordBytes ? left() : count * kLabelRecordBytes;
+    if (least > 0 && !_room->hasRoomFor(_taken + least)) {
+        _lackedRoom = true;
+        _lacked = _taken + least;
+    }
+}
+
 std::uint64_t LabelAllowance::leftInRoom() const {
     if (!_room) {
         return left();

@@ -241,13 +241,16 @@ private:
     std::uint64_t _refusedVertices = 0;
 };
 
-/// What the labels of one payload may take together, their records and the images drawn for their
-/// texts and names: 2 MiB. A label costs a few bytes of its payload and has its name drawn twice,
-/// as a row and as a column, so that a payload of 56 kB, 500 names of 24 letters along lines, drew
-/// 73 MB of them. Three times what the local service's town needs: its densest tile draws its
-/// labels in 0.6 MB (at level 15, a payload of 3.8 kB), and no other of its tiles in more than
-/// 0.58. A label document's labels count the same: the town's take 118 kB at most (six POIs at
-/// level 17), seen at 1280 by 800 points at display scales of 1 and 2, zooming from level 10 to 18.
+/// What the labels of one payload may take together, their records and what they keep of the
+/// images drawn for their texts and names: 2 MiB. A label costs a few bytes of its payload and has
+/// its name drawn twice, as a row and as a column, so that a payload of 56 kB, 500 names of 24
+/// letters along lines, drew 73 MB of them as bitmaps. A name keeps its strips compact, a fifth
+/// to a tenth of their bitmaps, and of a line that never stacks its glyphs only the row, and counts
+/// that. A tile's labels do not grow with the screen: the densest honest tiles are those of a
+/// downtown with every street named in 29 to 38 letters, 4,400 buildings a square kilometre and a
+/// point of interest on each block, 1.26 MB at level 15 (32 names), 0.64 MB at level 16; the local
+/// service's town takes 0.2 MB. A label document's labels count the same: the town's take 118 kB
+/// at most (six POIs at level 17).
 inline constexpr std::uint64_t kMaxPayloadLabelBytes = std::uint64_t{2} << 20;
 
 /// What a label of a tile is counted for besides the images drawn for it and the texts, points and
@@ -307,6 +310,11 @@ public:
     /// not built would take.
     void expect(std::uint64_t count) { _expected += count; }
 
+    /// Says that `count` labels to come are to be built, each of which keeps its record at least.
+    /// Where the room of the process lacks that much for them, within what the payload's labels
+    /// may still take, it lacks room already, and none of them is built.
+    void expectKept(std::uint64_t count);
+
     /// The room that the payload's labels lack, found when the room of the process could not take
     /// one of them: what those before took, the label that found none, and as much again for each
     /// label announced after it, which were not built, up to what the payload's labels may take.
@@ -344,41 +352,46 @@ private:
     bool _lackedRoom = false;
 };
 
-/// What the triangles of `indices`, a triangle list over `points`, cover together seen from above,
-/// each counted whole however they overlap. Every index is below the count of the points.
-template <class Points>
-double areaOf(const Points& points, std::span<const std::uint16_t> indices) {
+/// Calls `visit` with the corners of each triangle of `indices`, a triangle list over `points`, as
+/// doubles relative to its first corner: the second's and the third's offsets, x, y and z. Every
+/// index is below the count of the points.
+template <class Points, class Visit>
+void forEachTriangle(const Points& points, std::span<const std::uint16_t> indices, Visit visit) {
     constexpr std::size_t kCorners = 3;
-    double twice = 0;
     for (std::size_t i = 0; i + kCorners <= indices.size(); i += kCorners) {
         const auto& a = points[indices[i]];
         const auto& b = points[indices[i + 1]];
         const auto& c = points[indices[i + 2]];
-        twice += std::abs((static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) -
-                          (static_cast<double>(c.x) - a.x) * (static_cast<double>(b.y) - a.y));
+        visit(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y,
+              static_cast<double>(c.x) - a.x, static_cast<double>(c.y) - a.y, a, b, c);
     }
+}
+
+/// What the triangles of `indices`, a triangle list over `points`, cover together seen from above,
+/// each counted whole however they overlap. Every index is below the count of the points.
+template <class Points>
+double areaOf(const Points& points, std::span<const std::uint16_t> indices) {
+    double twice = 0;
+    forEachTriangle(points, indices,
+                    [&twice](double ux, double uy, double vx, double vy, const auto&, const auto&,
+                             const auto&) { twice += std::abs(ux * vy - vx * uy); });
     return twice / 2;
 }
 
 template <class Points>
 double FillBudget::solidCover(const Points& points, std::span<const std::uint16_t> indices) const {
-    constexpr std::size_t kCorners = 3;
     double twice = 0;
-    for (std::size_t i = 0; i + kCorners <= indices.size(); i += kCorners) {
-        const auto& a = points[indices[i]];
-        const auto& b = points[indices[i + 1]];
-        const auto& c = points[indices[i + 2]];
-        const double ux = static_cast<double>(b.x) - a.x;
-        const double uy = static_cast<double>(b.y) - a.y;
-        const double uz = static_cast<double>(b.z) - a.z;
-        const double vx = static_cast<double>(c.x) - a.x;
-        const double vy = static_cast<double>(c.y) - a.y;
-        const double vz = static_cast<double>(c.z) - a.z;
-        // Twice the triangle's area seen from above, and twice its area seen from the side.
-        const double above = std::abs(ux * vy - vx * uy);
-        const double side = std::hypot(uy * vz - uz * vy, uz * vx - ux * vz);
-        twice += above + _wallReach * side;
-    }
+    forEachTriangle(points, indices,
+                    [this, &twice](double ux, double uy, double vx, double vy, const auto& a,
+                                   const auto& b, const auto& c) {
+                        const double uz = static_cast<double>(b.z) - a.z;
+                        const double vz = static_cast<double>(c.z) - a.z;
+                        // Twice the triangle's area seen from above, and twice its area seen from
+                        // the side.
+                        const double above = std::abs(ux * vy - vx * uy);
+                        const double side = std::hypot(uy * vz - uz * vy, uz * vx - ux * vz);
+                        twice += above + _wallReach * side;
+                    });
     return twice / 2;
 }
 

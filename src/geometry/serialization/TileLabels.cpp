@@ -52,6 +52,17 @@ std::uint64_t keptOf(const label::PolylineLabelData& data,
     return textsOf(data.data) + kCopies * (line + cells);
 }
 
+/// A name's strips are counted as bitmaps before they are painted, which is what painting them
+/// takes; the label keeps them compact, and of a line that never stacks its glyphs only the row,
+/// so once bound it counts only what it keeps of the `counted` bytes.
+void keepStripsCounted(const label::IPolylineLabel& label, std::uint64_t counted,
+                       image::BitmapBudget& images) {
+    const auto* icon = dynamic_cast<const label::PolylineIcon*>(label.getConstIcon());
+    if (icon) {
+        images.giveBack(counted - std::min(counted, icon->getPixelBytes()));
+    }
+}
+
 }  // namespace
 
 math::Quaterniond turnOf(double degrees) {
@@ -110,6 +121,7 @@ bool appendLabel(label::Labels& labels, const view::IRenderView& view,
     }
     std::shared_ptr<label::IPolylineLabel> built;
     label::PolylineLabelStyleResult look;
+    const std::uint64_t countedBefore = images.taken();
     try {
         // Strips are counted for each name; a placeholder's are shared.
         built = builder::PolylineLabelBuilder::MakeLabel(view, data);
@@ -125,6 +137,7 @@ bool appendLabel(label::Labels& labels, const view::IRenderView& view,
         return false;
     }
     built->bindStyleResult(look);
+    keepStripsCounted(*built, images.taken() - countedBefore, images);
     labels.labels.push_back(std::move(built));
     if (kept) {
         *kept += keptOf(data, look);

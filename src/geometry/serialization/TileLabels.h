@@ -24,12 +24,13 @@ void applyTurn(label::PointLabelData& data, const math::Quaterniond& turn,
 ///
 /// The images drawn for the label (its text, a name's strips) are counted in `images` once they are
 /// laid out, before they are drawn. False once they pass it: nothing more is drawn, and the label
-/// is not appended. What the style's images and the placeholders share is not counted. Where the
-/// label is appended, `kept`, if given, grows by what it keeps besides those images and its record:
-/// its texts, badges, line and cells, in it and in the stand-in that its exit animates; where its
-/// images pass `images`, by what it would have kept, so that the room that it lacks is known. Its
-/// layer name is not among them: the labels of a tile or of a group share it, and it is counted
-/// once for them all (`LabelAllowance::takeShared`).
+/// is not appended. Once drawn, a name counts there only what it keeps of its strips. What the
+/// style's images and the placeholders share is not counted. Where the label is appended, `kept`,
+/// if given, grows by what it keeps besides those images and its record: its texts, badges, line
+/// and cells, in it and in the stand-in that its exit animates; where its images pass `images`, by
+/// what it would have kept, so that the room that it lacks is known. Its layer name is not among
+/// them: the labels of a tile or of a group share it, and it is counted once for them all
+/// (`LabelAllowance::takeShared`).
 bool appendLabel(label::Labels& labels, const view::IRenderView& view,
                  const label::PointLabelData& data, const style::LabelStyleData& style,
                  bool isDecal, image::BitmapBudget& images, std::uint64_t* kept = nullptr);

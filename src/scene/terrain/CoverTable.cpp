@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/toolkit/Clock.h"
+#include "image/LabelMemory.h"
 
 namespace orvex::scene::terrain {
 
@@ -44,6 +45,8 @@ struct Span {
         first = narrow(std::int64_t{index} << shift);
         last = narrow(((std::int64_t{index} + 1) << shift) - 1);
     }
+
+    bool contains(std::int32_t index) const { return index >= first && index <= last; }
 
     std::int32_t first;
     std::int32_t last;
@@ -103,6 +106,9 @@ bool CoverTable::_take(Holder holder, const TileKey& key, const PlaceCover& meas
     self.isExpected = isExpected;
     Lack lack;
     Fit fit = _fit(key, place, cover, isExpected, &lack);
+    if (fit == Fit::No && !isExpected && _displaceOverFor(key, place, cover)) {
+        fit = _fit(key, place, cover, isExpected, &lack);
+    }
     if (fit == Fit::NotForFrame && !isExpected && _displaceFartherThan(key, cover.indices)) {
         fit = Fit::Yes;
     }
@@ -200,7 +206,12 @@ PlaceCover CoverTable::_undraw(Place& place, Holder holder) {
     return cover;
 }
 
+CoverTable::~CoverTable() {
+    image::LabelMemory::process().showPlaces(this, 0);
+}
+
 void CoverTable::showPlaces(const std::vector<std::pair<TileKey, double>>& places) {
+    image::LabelMemory::process().showPlaces(this, places.size());
     _distances.clear();
     _distances.reserve(places.size());
     for (const auto& [key, distance] : places) {
@@ -214,18 +225,27 @@ double CoverTable::_distanceOf(const TileKey& key) const {
     return found != _distances.end() ? found->second : std::numeric_limits<double>::infinity();
 }
 
+struct CoverTable::Displaced {
+    double distance;
+    TileKey key;
+    Holder holder;
+    PlaceCover cover;
+
+    /// The farthest first; at one place the smallest first, as the largest takes no room.
+    static bool goesEarlier(const Displaced& a, const Displaced& b) {
+        if (a.distance != b.distance) {
+            return a.distance > b.distance;
+        }
+        return a.key != b.key ? a.key > b.key : a.cover.indices < b.cover.indices;
+    }
+};
+
 bool CoverTable::_displaceFartherThan(const TileKey& key, std::uint64_t indices) {
     const double distance = _distanceOf(key);
     if (!std::isfinite(distance)) {
         return false;
     }
-    struct Drawn {
-        double distance;
-        TileKey key;
-        Holder holder;
-        PlaceCover cover;
-    };
-    std::vector<Drawn> farther;
+    std::vector<Displaced> farther;
     for (const auto& [at, place] : _places) {
         const double away = _distanceOf(at);
         if (away > distance) {
@@ -239,21 +259,15 @@ bool CoverTable::_displaceFartherThan(const TileKey& key, std::uint64_t indices)
     if (farther.empty()) {
         return false;
     }
-    // The farthest first; at one place the smallest first, as the largest takes no room.
-    std::ranges::sort(farther, [](const Drawn& a, const Drawn& b) {
-        if (a.distance != b.distance) {
-            return a.distance > b.distance;
-        }
-        return a.key != b.key ? a.key > b.key : a.cover.indices < b.cover.indices;
-    });
+    std::ranges::sort(farther, Displaced::goesEarlier);
     const Place& place = _places.at(key);
     const auto fits = [&] {
         return _frameWith(place, indices) + _expectedIndices <= _frameIndices;
     };
     // Only a tile whose going gives the frame room goes: the largest of a place, alone there,
     // takes none.
-    std::vector<const Drawn*> going;
-    for (const Drawn& drawn : farther) {
+    std::vector<const Displaced*> going;
+    for (const Displaced& drawn : farther) {
         if (fits()) {
             break;
         }
@@ -268,25 +282,106 @@ bool CoverTable::_displaceFartherThan(const TileKey& key, std::uint64_t indices)
     }
     if (!fits()) {
         // Not even all of them together leave it room: all stay as they were.
-        for (const Drawn* drawn : going) {
+        for (const Displaced* drawn : going) {
             _draw(_places.at(drawn->key), drawn->holder, drawn->cover);
         }
         return false;
     }
+    _makeWait(going, /*forFrame=*/true);
+    return true;
+}
+
+bool CoverTable::_displaceOverFor(const TileKey& key, const Place& place, const PlaceCover& cover) {
+    const double distance = _distanceOf(key);
+    if (!std::isfinite(distance)) {
+        return false;
+    }
+    // What is drawn over the same ground: the places above it, and those below it.
+    std::vector<Displaced> over;
+    const auto add = [&](const TileKey& at, const Place& there) {
+        const double away = _distanceOf(at);
+        if (away > distance) {
+            for (const auto& [holder, drawn] : there.drawn) {
+                if (!isEmpty(drawn)) {
+                    over.push_back({away, at, holder, drawn});
+                }
+            }
+        }
+    };
+    for (TileKey at{key.level - 1, key.row >> 1, key.column >> 1}; at.level >= 0;
+         at = {at.level - 1, at.row >> 1, at.column >> 1}) {
+        if (const auto there = _places.find(at); there != _places.end()) {
+            add(at, there->second);
+        }
+    }
+    constexpr std::int32_t kEnd = std::numeric_limits<std::int32_t>::max();
+    for (auto below = _places.upper_bound({key.level, kEnd, kEnd}); below != _places.end();
+         ++below) {
+        const TileKey& at = below->first;
+        const std::int64_t depth = std::int64_t{at.level} - key.level;
+        if (Span(key.row, depth).contains(at.row) && Span(key.column, depth).contains(at.column)) {
+            add(at, below->second);
+        }
+    }
+    if (over.empty()) {
+        return false;
+    }
+    std::ranges::sort(over, Displaced::goesEarlier);
+    const auto fits = [&] { return _fit(key, place, cover, /*withExpected=*/false) != Fit::No; };
+    std::vector<const Displaced*> going;
+    for (const Displaced& drawn : over) {
+        if (fits()) {
+            break;
+        }
+        _undraw(_places.at(drawn.key), drawn.holder);
+        going.push_back(&drawn);
+    }
+    if (!fits()) {
+        for (const Displaced* drawn : going) {
+            _draw(_places.at(drawn->key), drawn->holder, drawn->cover);
+        }
+        return false;
+    }
+    // Those whose going it did not need stay, the nearest of them first.
+    std::vector<const Displaced*> needed;
+    for (auto drawn = going.rbegin(); drawn != going.rend(); ++drawn) {
+        Place& at = _places.at((*drawn)->key);
+        _draw(at, (*drawn)->holder, (*drawn)->cover);
+        if (!fits()) {
+            _undraw(at, (*drawn)->holder);
+            needed.push_back(*drawn);
+        }
+    }
+    _makeWait(needed, /*forFrame=*/false);
+    return true;
+}
+
+void CoverTable::_makeWait(const std::vector<const Displaced*>& going, bool forFrame) {
     const auto now = base::toolkit::Clock::SteadyNow();
-    for (const Drawn* tile : going) {
-        const Drawn& drawn = *tile;
+    for (const Displaced* tile : going) {
+        const Displaced& drawn = *tile;
+        Place& place = _places.at(drawn.key);
         Waiter waiter{drawn.holder, drawn.cover, now};
-        waiter.forFrame = true;
-        waiter.why = {.wait = Wait::Frame,
-                      .frame = _frameWith(_places.at(drawn.key), drawn.cover.indices)};
+        waiter.forFrame = forFrame;
+        if (forFrame) {
+            waiter.why = {.wait = Wait::Frame, .frame = _frameWith(place, drawn.cover.indices)};
+        } else {
+            Lack lack;
+            _fit(drawn.key, place, drawn.cover, /*withExpected=*/false, &lack);
+            waiter.why = {.wait = Wait::Place,
+                          .place = lack.place,
+                          .covered = lack.covered,
+                          .more = lack.more,
+                          .largest = lack.largest};
+        }
         const std::uint64_t ticket = _nextTicket++;
-        _places.at(drawn.key).waiting.emplace(ticket, waiter);
+        place.waiting.emplace(ticket, waiter);
         ++_waiters;
-        _waitingForFrame.emplace(ticket, drawn.key);
+        if (forFrame) {
+            _waitingForFrame.emplace(ticket, drawn.key);
+        }
         _displaced[drawn.holder].push_back(drawn.key);
     }
-    return true;
 }
 
 std::vector<TileKey> CoverTable::takeDisplaced(Holder holder) {

@@ -76,13 +76,21 @@ inline constexpr std::uint64_t kFrameIndicesPerPlace = 8000;
 /// distance to the camera (`showPlaces`), a tile at a place that it does not select (a stand-in of
 /// another level, a place that has left the view) after all of them. Among the tiles that wait for
 /// the frame's room, the nearest that fits goes first, and one that is nearer than tiles drawn
-/// takes the room of the farthest of them, which then wait in turn (`takeDisplaced`); at one place,
-/// where all are as near, the one that has waited longest goes first. Owned by the terrain; frame
-/// thread only.
+/// takes the room of the farthest of them, which then wait in turn (`takeDisplaced`); so does a
+/// tile at a place that the view selects where tiles over the same ground at places that it does
+/// not select (the level that it leaves above or below) take the room of its place or of a place
+/// below it. At one place, where all are as near, the one that has waited longest goes first.
+/// Owned by the terrain; frame thread only.
 class CoverTable {
 public:
     /// Who holds a tile at a place: its layer.
     using Holder = const void*;
+
+    CoverTable() = default;
+    CoverTable(const CoverTable&) = delete;
+    CoverTable& operator=(const CoverTable&) = delete;
+    /// The labels of the process no longer count the places that it showed.
+    ~CoverTable();
 
     /// Whether the tile of `holder` at `key`, which draws `cover` over its place, may be drawn:
     /// if so, it is counted until `leave`. If not, it waits in its place's order, and the next
@@ -113,7 +121,8 @@ public:
     std::uint64_t countedIndices() const { return _countedIndices; }
 
     /// The places that the view selects now, each with its distance to the camera: what a frame
-    /// may draw is sized from how many they are, and the nearest go first where tiles wait.
+    /// may draw is sized from how many they are, as what the labels of the process may take is
+    /// from how many all views show, and the nearest go first where tiles wait.
     void showPlaces(const std::vector<std::pair<TileKey, double>>& places);
 
     /// What the tiles of all places may draw together in one frame of the view.
@@ -245,6 +254,15 @@ private:
     /// Has drawn tiles farther than `key` give the frame the room for `indices` more, the farthest
     /// first, if together they can: whether they did.
     bool _displaceFartherThan(const TileKey& key, std::uint64_t indices);
+    /// Has the drawn tiles over the ground of `key` at places farther than it, above and below it,
+    /// give the room that its tile of `cover` lacks at its place or below, the farthest first, if
+    /// together they can: whether they did. At `place`.
+    bool _displaceOverFor(const TileKey& key, const Place& place,
+                          const node::shape::PlaceCover& cover);
+    /// The drawn tiles of `going`, which gave their room, wait for it again, each as at its place
+    /// or for the frame, and their layers are told.
+    struct Displaced;
+    void _makeWait(const std::vector<const Displaced*>& going, bool forFrame);
 
     void _dropExpected(Place& place, Holder holder);
     void _eraseIfEmpty(std::map<TileKey, Place>::iterator place);

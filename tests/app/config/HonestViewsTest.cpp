@@ -3,7 +3,6 @@
 
 #include <gmock/gmock.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -35,24 +34,12 @@ std::string nameOf(const testing::TestParamInfo<HonestView>& info) {
            std::to_string(int(v.tilt));
 }
 
-/// What the bounds of tiles, labels, meshes, pictures and the view's cover say when they are met.
+/// What the bounds of tiles, labels, meshes, pictures and the view's cover say when they are met:
+/// a payload's labels ("may take") and the labels of the process ("are left out") among them.
 constexpr const char* kBoundLines[] = {
     "waits to be drawn", "waits for its turn", "are left out",       "may take",
     "may cover",         "may make",           "drawn only in part", "could not be shown",
 };
-
-/// What the bounds of a payload's labels and of the labels of the process say. The dense city's
-/// streets each have a name of their own, drawn as two strips of about 240 kB, and a tile of level
-/// 15 or 16 shows 13 to 32 of them: some 8 MB, which passes what a payload's labels may take (2
-/// MiB). Those bounds are not sized from the views yet, so they are not looked at for the dense
-/// city.
-constexpr const char* kLabelBoundLines[] = {"the labels of a tile may take", "labels of tile"};
-
-bool isLabelBound(const std::string& line) {
-    return std::ranges::any_of(kLabelBoundLines, [&line](const char* bound) {
-        return line.find(bound) != std::string::npos;
-    });
-}
 
 class HonestViews : public testing::TestWithParam<HonestView> {};
 
@@ -68,9 +55,6 @@ TEST_P(HonestViews, MeetNoBoundAndDrawAllThatTheyShow) {
     view.lookAt(v.level, v.tilt);
     view.settle();
     for (const std::string& line : log.lines()) {
-        if (v.data == Data::DenseCity && isLabelBound(line)) {
-            continue;
-        }
         for (const char* bound : kBoundLines) {
             EXPECT_EQ(line.find(bound), std::string::npos) << line;
         }

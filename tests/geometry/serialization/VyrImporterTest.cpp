@@ -27,6 +27,7 @@
 #include "graphics/material/IMaterial.h"
 #include "graphics/renderable/IRenderable.h"
 #include "image/BitmapBudget.h"
+#include "image/CompactImage.h"
 #include "image/ImageData.h"
 #include "image/LabelMemory.h"
 #include "physics/IPhysicsModel.h"
@@ -802,6 +803,9 @@ TEST_F(Importing, LabelsPastWhatOnePayloadMayTakeAreLeftOutAndTheRestOfItIsKept)
     const auto bytesOf = [](const image::ImageData& image) {
         return std::uint64_t{image.getWidth()} * image.getHeight() * 4;
     };
+    const auto compactBytesOf = [](const image::ImageData& image) {
+        return std::uint64_t{image::CompactImage::Make(image)->getByteLength()};
+    };
     const std::string text = "WWWW";
     const auto point = builder::PointLabelBuilder::MakeLabelStyle(
         map.view(), {}, {.lines = {{text}}}, look, /*premultiplied=*/true);
@@ -811,6 +815,9 @@ TEST_F(Importing, LabelsPastWhatOnePayloadMayTakeAreLeftOutAndTheRestOfItIsKept)
     const struct {
         const char* kind;
         std::vector<service::payload::Point> points;
+        /// What painting its images takes, and what it keeps of them: a name keeps its strips
+        /// compact.
+        std::uint64_t drawnEach;
         std::uint64_t imageBytesEach;
         /// What each keeps besides: a point of a short text nothing; a name of four glyphs along a
         /// line of two points, in the label and in its stand-in, the line's points (two of 40
@@ -819,18 +826,28 @@ TEST_F(Importing, LabelsPastWhatOnePayloadMayTakeAreLeftOutAndTheRestOfItIsKept)
         std::uint64_t keptEach;
         bool hasTexture;  ///< Whose 2048 x 2048 in RGB counts among the payload's images.
     } cases[] = {
-        {"points", {{0, 0}}, bytesOf(*point.iconImage), 0, false},
+        {"points", {{0, 0}}, bytesOf(*point.iconImage), bytesOf(*point.iconImage), 0, false},
         {"names along lines",
          {{-50, 0}, {50, 0}},
          bytesOf(*strips.image) + bytesOf(*strips.vImage),
+         compactBytesOf(*strips.image) + compactBytesOf(*strips.vImage),
          2 * (96 + 160 + 160 + 176),
          false},
-        {"points after a texture", {{0, 0}}, bytesOf(*point.iconImage), 0, true},
+        {"points after a texture",
+         {{0, 0}},
+         bytesOf(*point.iconImage),
+         bytesOf(*point.iconImage),
+         0,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         const std::uint64_t each = c.imageBytesEach + c.keptEach + serialization::kLabelRecordBytes;
-        const std::uint64_t fit = serialization::kMaxPayloadLabelBytes / each;
+        // The last that fits has room to paint its images too.
+        const std::uint64_t fit = (serialization::kMaxPayloadLabelBytes -
+                                   (c.drawnEach + c.keptEach + serialization::kLabelRecordBytes)) /
+                                      each +
+                                  1;
         ASSERT_GE(fit, 2u);
         // The labels of two chunks, the first of which holds one; 5 more than fit.
         service::payload::TileWriter tile(service::payload::Placement{});
@@ -911,30 +928,43 @@ TEST_F(Importing, ALabelTakesFromTheBudgetOnlyWhatIsDrawnForIt) {
         }
     }
 
-    // A name is drawn as a row and a column, the style's icon copied into both; with nothing to
-    // show it has the placeholder.
+    // A name is drawn as a row and a column, the style's icon copied into both, and keeps them
+    // compact; a line that never stacks its glyphs keeps only the row. With nothing to show it has
+    // the placeholder.
+    const auto compactBytesOf = [](const std::shared_ptr<image::ImageData>& image) {
+        return std::uint64_t{image::CompactImage::Make(*image)->getByteLength()};
+    };
+    const std::vector<math::Vector4d> straight = {{-50, 0, 0, 0}, {50, 0, 0, 0}};
+    const std::vector<math::Vector4d> bent = {{-50, 0, 0, 0}, {0, 0, 0, 0}, {0, 50, 0, 0}};
+    enum class Kept { Nothing, Row, Both };
     const struct {
         const char* kind;
         const style::LabelStyleData& style;
         std::string name;
-        bool drawn;
+        const std::vector<math::Vector4d>& line;
+        Kept kept;
     } names[] = {
-        {"a name", text, "Market Street", true},
-        {"the style's icon, and no text", icon, "Market Street", true},
-        {"the placeholder", nothing, "Market Street", false},
-        {"a name too long for an atlas", text, std::string(400, 'W'), false},
+        {"a name", text, "Market Street", straight, Kept::Both},
+        {"a name along a line that bends", text, "Market Street", bent, Kept::Row},
+        {"the style's icon, and no text", icon, "Market Street", straight, Kept::Both},
+        {"the placeholder", nothing, "Market Street", straight, Kept::Nothing},
+        {"a name too long for an atlas", text, std::string(400, 'W'), straight, Kept::Nothing},
     };
     for (const auto& c : names) {
         SCOPED_TRACE(c.kind);
-        const label::PolylineLabelData data{{}, c.name, {{-50, 0, 0, 0}, {50, 0, 0, 0}}};
+        const label::PolylineLabelData data{{}, c.name, c.line};
         const auto strips =
             builder::PolylineLabelBuilder::MakeLabelStyle(map.view(), {c.name}, c.style);
         image::BitmapBudget budget(image::kMaxBitmapBytes);
         const auto labels = factory::LabelFactory::CreateLabels();
         EXPECT_TRUE(appendLabel(*labels, map.view(), data, c.style, budget));
         EXPECT_THAT(labels->labels, SizeIs(1));
-        EXPECT_EQ(budget.taken(),
-                  c.drawn ? bytesOf(strips.image) + bytesOf(strips.vImage) : std::uint64_t{0});
+        const std::uint64_t row = c.kept == Kept::Nothing ? 0 : compactBytesOf(strips.image);
+        const std::uint64_t column = c.kept == Kept::Both ? compactBytesOf(strips.vImage) : 0;
+        EXPECT_EQ(budget.taken(), row + column);
+        if (c.kept != Kept::Nothing) {
+            EXPECT_LT(budget.taken(), bytesOf(strips.image) + bytesOf(strips.vImage));
+        }
     }
 }
 

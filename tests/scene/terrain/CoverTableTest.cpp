@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "image/LabelMemory.h"
 #include "support/base/ManualClock.h"
 
 namespace orvex::scene::terrain {
@@ -286,6 +287,78 @@ TEST_F(Cover, WhereTheFrameHasNoRoomTheNearestGoesFirstAndTheFarthestWait) {
     EXPECT_EQ(table.waitingOf(&a, kGone).wait, CoverTable::Wait::None);
     EXPECT_FALSE(table.admit(&c, kAlsoGone, {.times = 1, .indices = 70000}));
     EXPECT_EQ(table.waitingOf(&c, kAlsoGone).wait, CoverTable::Wait::Frame);
+}
+
+// After a change of level, the tiles of the level that the view leaves stay over the ground of the
+// places that it shows until theirs have come: they give a nearer tile the room that it lacks
+// there, and wait.
+TEST_F(Cover, StandInsOverTheGroundOfAShownPlaceGiveItsTilesTheRoomThatTheyLack) {
+    constexpr TileKey kShown{16, 2, 4};
+    constexpr TileKey kAbove{15, 1, 2};  // The level left, going in.
+    constexpr TileKey kBelow{17, 4, 8};  // And going out.
+    table.showPlaces({{kShown, 100.0}});
+    const int e = 0;
+
+    EXPECT_TRUE(table.admit(&a, kAbove, times(7)));
+    EXPECT_TRUE(table.admit(&b, kBelow, times(3))) << "10 with the 7 above";
+    EXPECT_TRUE(table.admit(&c, kShown, times(2))) << "12 at the place below";
+
+    // 13 at the shown place: the stand-in above goes, and the one below, whose going it did not
+    // need, stays.
+    EXPECT_TRUE(table.admit(&d, kShown, times(4)));
+    EXPECT_EQ(table.takeDisplaced(&a), std::vector<TileKey>{kAbove});
+    EXPECT_TRUE(table.takeDisplaced(&b).empty());
+    EXPECT_EQ(table.waitingOf(&a, kAbove).wait, CoverTable::Wait::Place);
+    EXPECT_DOUBLE_EQ(table.coveredAt(kShown).times, 6);
+
+    // 14 at the place below, with what the shown place draws over it: the stand-in below goes.
+    EXPECT_TRUE(table.admit(&e, kShown, times(5)));
+    EXPECT_EQ(table.takeDisplaced(&b), std::vector<TileKey>{kBelow});
+    EXPECT_EQ(table.waitingOf(&b, kBelow).wait, CoverTable::Wait::Place);
+    EXPECT_DOUBLE_EQ(table.coveredAt(kShown).times, 11);
+
+    // A stand-in takes no room back from a shown place, nor a shown tile from another shown tile.
+    EXPECT_FALSE(table.admit(&a, kAbove, times(7)));
+    EXPECT_FALSE(table.admit(&b, kBelow, times(3)));
+    EXPECT_FALSE(table.admit(&b, kShown, times(2)));
+    EXPECT_EQ(table.waitingOf(&b, kShown).wait, CoverTable::Wait::Place);
+    EXPECT_TRUE(table.takeDisplaced(&c).empty());
+    EXPECT_TRUE(table.takeDisplaced(&d).empty());
+    EXPECT_DOUBLE_EQ(table.coveredAt(kShown).times, 11);
+
+    // Once the shown place's tiles go, the stand-ins are drawn again.
+    for (const int* holder : {&c, &d, &e}) {
+        table.leave(holder, kShown);
+    }
+    table.leave(&b, kShown);
+    EXPECT_TRUE(table.admit(&a, kAbove, times(7)));
+    EXPECT_TRUE(table.admit(&b, kBelow, times(3)));
+}
+
+// The labels that the tiles of the views bring are as many as the places that they show.
+TEST_F(Cover, TheLabelsOfTheProcessMayTakeInProportionToThePlacesThatItsViewsShow) {
+    image::LabelMemory& labels = image::LabelMemory::process();
+    ASSERT_EQ(labels.budget(), image::LabelMemory::kBudget);
+    const auto placesOf = [](std::int32_t count) {
+        std::vector<std::pair<TileKey, double>> places;
+        for (std::int32_t column = 0; column < count; ++column) {
+            places.emplace_back(TileKey{16, 1, column}, 1.0);
+        }
+        return places;
+    };
+    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+    table.showPlaces(placesOf(300));
+    EXPECT_EQ(labels.budget(), 300 * kMiB);
+    {
+        CoverTable beside;
+        beside.showPlaces(placesOf(100));
+        EXPECT_EQ(labels.budget(), 400 * kMiB);
+        beside.showPlaces(placesOf(50));
+        EXPECT_EQ(labels.budget(), 350 * kMiB);
+    }
+    EXPECT_EQ(labels.budget(), 300 * kMiB) << "a view gone counts no more";
+    table.showPlaces(placesOf(40));
+    EXPECT_EQ(labels.budget(), image::LabelMemory::kBudget) << "at the least";
 }
 
 // A drawn tile that goes while another waits leaves a turn that the view must draw a frame for,

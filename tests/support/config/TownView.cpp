@@ -64,10 +64,16 @@ void TownView::open(const std::string& viewType) {
 }
 
 void TownView::lookAt(int level, double tiltDegrees, const math::Vector2d& offset) {
+    lookAt(*view, level, tiltDegrees, offset);
+}
+
+void TownView::lookAt(view::IRenderView& other, int level, double tiltDegrees,
+                      const math::Vector2d& offset) {
+    scene::ISceneManager& scene = *other.getSceneManager();
     const double height =
-        0.75 * scene().getTerrain()->getTileSystem()->getTileInfoPerLevel(level)->height;
+        0.75 * scene.getTerrain()->getTileSystem()->getTileInfoPerLevel(level)->height;
     const double tilt = tiltDegrees * std::numbers::pi / 180;
-    scene::ICamera& camera = *scene().getCamera();
+    scene::ICamera& camera = *scene.getCamera();
     const math::Vector3d target(townCentre() + offset, 0);
     camera.lookAt(target + math::Vector3d(0, -height * std::tan(tilt), height), target, {0, 1, 0});
     camera.getLense()->setNear(height / 100);

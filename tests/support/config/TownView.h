@@ -39,6 +39,9 @@ public:
 
     /// Looks at the town's centre, plus `offset`, from the middle of a level's heights.
     void lookAt(int level, double tiltDegrees = 0, const math::Vector2d& offset = {});
+    /// The same in `other`, another map view of the engine.
+    static void lookAt(view::IRenderView& other, int level, double tiltDegrees = 0,
+                       const math::Vector2d& offset = {});
 
     /// Runs frames until nothing loads and nothing moves, and returns what is then on the screen.
     Picture settle();

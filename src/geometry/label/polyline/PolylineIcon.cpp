@@ -88,6 +88,13 @@ const std::shared_ptr<image::ImageData>& PolylineIcon::Strip::getImage() const {
     return compact ? decoded : image;
 }
 
+std::uint64_t PolylineIcon::Strip::getPixelBytes() const {
+    if (compact) {
+        return compact->getByteLength();
+    }
+    return image ? image->getLength() : 0;
+}
+
 double PolylineIcon::Strip::getLength() const {
     return ToVector2f(size).*axis - bearing;
 }
@@ -215,6 +222,10 @@ const IIcon::Badges& PolylineIcon::getDecorations() const {
 void PolylineIcon::setVImage(std::shared_ptr<image::ImageData> image) {
     _column.setImage(std::move(image), _line.isStraight());
     _forgetLayout();
+}
+
+std::uint64_t PolylineIcon::getPixelBytes() const {
+    return _row.getPixelBytes() + _column.getPixelBytes();
 }
 
 void PolylineIcon::setLabelChunk(const Cells& horizontal, const Cells& vertical) {

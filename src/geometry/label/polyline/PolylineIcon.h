@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -80,6 +81,10 @@ public:
 
     void copyFrom(const PolylineIcon& other);
 
+    /// What the pixels of its strips keep, compact or as bitmaps; the stand-in that its exit
+    /// animates shares them.
+    std::uint64_t getPixelBytes() const;
+
 private:
     /// One rendering of the name. Street names stay loaded with their tiles long after they have
     /// been uploaded, so their pixels are kept compact.
@@ -98,6 +103,7 @@ private:
         void setImage(std::shared_ptr<image::ImageData> bitmap, bool keepPixels = true);
         bool hasImage() const { return given; }
         bool hasPixels() const { return compact || image; }
+        std::uint64_t getPixelBytes() const;
         const std::shared_ptr<image::ImageData>& getImage() const;
         /// With the glyphs closed up, in pixels.
         double getLength() const;

@@ -74,6 +74,26 @@ void readLabel(ByteArray& bytes, std::size_t dimension, const Placement& placeme
     record->tag.fromByteArray(bytes);
 }
 
+/// How many of the `count` labels that `bytes` hold next lie somewhere, read ahead and built not,
+/// up to the first that cannot be read; `bytes` stay where they were.
+template <class Coordinate>
+std::uint64_t countPlaced(ByteArray& bytes, int count, std::size_t dimension,
+                          const ChunkOption& option) {
+    const std::uint32_t start = bytes.getPosition();
+    LabelRecord record;
+    std::uint64_t placed = 0;
+    try {
+        for (int i = 0; i < count && bytes.getAvailLength() > 0 && !option.isCancelled(); ++i) {
+            readLabel<Coordinate>(bytes, dimension, option.placement, &record);
+            placed += record.points.empty() ? 0 : 1;
+        }
+    } catch (const std::exception&) {
+        // The labels are read again, and what cannot be read fails there as it would.
+    }
+    bytes.setPosition(start);
+    return placed;
+}
+
 /// The label's layer name is its own id type, or else the one of its chunk, which it shares.
 template <class Coordinate>
 label::LabelData identify(const LabelRecord& record, base::container::SharedText layerName) {
@@ -155,6 +175,9 @@ void _MakeLabelData(ByteArray& bytes, label::Labels& labels, const ChunkOption& 
     chunkTag.fromByteArray(bytes);
     const int labelCount = bytes.readUint16();
     allowance.expect(static_cast<std::uint64_t>(labelCount));
+    // Where the labels of the process lack even the records of those that would be built, none
+    // is drawn only to be left out with the rest.
+    allowance.expectKept(countPlaced<Coordinate>(bytes, labelCount, dimension, option));
     const auto styles = option.labelStylesSet->getStyles(name);
 
     LayerNames layerNames(std::move(chunkTag.idType));

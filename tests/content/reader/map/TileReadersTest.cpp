@@ -638,7 +638,7 @@ TEST_F(TileReaders, TheCopiesThatATilesZonesKeepForPickingAreCountedWithItsMeshe
 
 TEST_F(TileReaders, TheLabelsOfATileKeepWithinWhatAPayloadAndTheLabelsOfTheProcessMayTake) {
     // 500 names of 24 letters along lines, 47 kB: each name is drawn as a row and as a column of
-    // some 70 kB together.
+    // some 70 kB together, and keeps them compact in some 15 kB.
     std::vector<service::payload::TileLabel> names;
     for (int name = 0; name < 500; ++name) {
         std::string text;
@@ -679,8 +679,8 @@ TEST_F(TileReaders, TheLabelsOfATileKeepWithinWhatAPayloadAndTheLabelsOfTheProce
         ASSERT_NE(labels, nullptr);
         kept = labels->labels.size();
         keptBytes = labels->bytes;
-        EXPECT_GT(kept, 10u);
-        EXPECT_LT(kept, 40u) << "a payload's labels keep within 2 MiB";
+        EXPECT_GT(kept, 40u);
+        EXPECT_LT(kept, 150u) << "a payload's labels keep within 2 MiB";
         EXPECT_LE(keptBytes, geometry::serialization::kMaxPayloadLabelBytes);
         EXPECT_GT(keptBytes, geometry::serialization::kMaxPayloadLabelBytes * 9 / 10);
         EXPECT_EQ(memory.held() - before, keptBytes) << "held while the labels live";
@@ -694,24 +694,41 @@ TEST_F(TileReaders, TheLabelsOfATileKeepWithinWhatAPayloadAndTheLabelsOfTheProce
     // Where the labels of the process have no room for them, the labels alone are left out, and
     // those after the first that found none are not built; the tile says that it lacks what the
     // labels took up to that one and as much again for each of the 500 after it, up to what a
-    // payload's labels may take.
-    test::LogCapture log;
-    auto others = std::optional(memory.hold(memory.budget() - before - keptBytes / 2));
-    const auto part = read();
-    others.reset();
-    EXPECT_EQ(namesOf(*part), nullptr);
-    EXPECT_THAT(meshNamesOf(*part), Contains("shapes"));
-    const std::uint64_t lacked = part->getShortfall().labelBytes;
-    EXPECT_LE(lacked, geometry::serialization::kMaxPayloadLabelBytes);
-    EXPECT_GT(lacked, geometry::serialization::kMaxPayloadLabelBytes - 2 * keptBytes / kept)
-        << "a label is about the same as another";
-    EXPECT_EQ(part->getShortfall().meshBytes, 0u);
-    EXPECT_EQ(part->getShortfall().pictureBytes, 0u);
-    EXPECT_EQ(log.count(", of " + std::to_string(lacked) +
-                        " bytes, are left out: the labels of the process hold"),
-              1u);
-    EXPECT_EQ(log.count("the labels of a tile may take"), 0u) << "none left out for the payload";
-    EXPECT_EQ(memory.held(), before);
+    // payload's labels may take. Where the room lacks even the records of the 500, none is built,
+    // and the tile lacks those.
+    const std::uint64_t records = 500 * geometry::serialization::kLabelRecordBytes;
+    ASSERT_GT(keptBytes, records);
+    const struct {
+        const char* kind;
+        std::uint64_t room;
+        std::uint64_t leastLacked;
+        std::uint64_t mostLacked;
+    } shortRooms[] = {
+        {"room for the records", records + (keptBytes - records) / 2,
+         geometry::serialization::kMaxPayloadLabelBytes - 2 * keptBytes / kept,
+         geometry::serialization::kMaxPayloadLabelBytes},
+        {"no room for the records", keptBytes / 2, records, records},
+    };
+    for (const auto& c : shortRooms) {
+        SCOPED_TRACE(c.kind);
+        test::LogCapture log;
+        auto others = std::optional(memory.hold(memory.budget() - before - c.room));
+        const auto part = read();
+        others.reset();
+        EXPECT_EQ(namesOf(*part), nullptr);
+        EXPECT_THAT(meshNamesOf(*part), Contains("shapes"));
+        const std::uint64_t lacked = part->getShortfall().labelBytes;
+        EXPECT_GE(lacked, c.leastLacked) << "a label is about the same as another";
+        EXPECT_LE(lacked, c.mostLacked);
+        EXPECT_EQ(part->getShortfall().meshBytes, 0u);
+        EXPECT_EQ(part->getShortfall().pictureBytes, 0u);
+        EXPECT_EQ(log.count(", of " + std::to_string(lacked) +
+                            " bytes, are left out: the labels of the process hold"),
+                  1u);
+        EXPECT_EQ(log.count("the labels of a tile may take"), 0u)
+            << "none left out for the payload";
+        EXPECT_EQ(memory.held(), before);
+    }
 
     // With room again, the tile has them all.
     const auto again = read();
