@@ -178,12 +178,13 @@ std::uint64_t LabelAllowance::_lackedWith(std::uint64_t bytes) const {
 bool LabelAllowance::take(std::uint64_t bytes) {
     ++_judged;
     if (isSpent() || bytes > _limit - std::min(_taken, _limit)) {
-        _refused += _lackedRoom ? 0 : 1;
+        _countRefused();
         return false;
     }
     if (_room && !_room->hasRoomFor(_taken + bytes)) {
         _lackedRoom = true;
         _lacked = _lackedWith(bytes);
+        ++_unbuilt;
         return false;
     }
     _taken += bytes;

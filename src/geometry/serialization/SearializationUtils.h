@@ -323,9 +323,13 @@ public:
     /// worth of room came, and lacked it again.
     std::uint64_t lacked() const { return _lacked; }
 
+    /// How many labels go once the room of the process lacked what they took: those kept before,
+    /// which go with the rest, the label that found none and those left out after it unbuilt.
+    std::uint64_t leftOutForRoom() const { return _kept + _unbuilt; }
+
     /// Counts a label left out without being built, for the payload's bound unless for want of
     /// room.
-    void leaveOut() { _refused += _lackedRoom ? 0 : 1; }
+    void leaveOut() { _countRefused(); }
 
     std::uint64_t taken() const { return _taken; }
     /// What the labels after may still take.
@@ -339,12 +343,15 @@ public:
 private:
     /// What `lacked` is where a label of `bytes` found no room.
     std::uint64_t _lackedWith(std::uint64_t bytes) const;
+    /// Counts a label refused, for want of room once the room lacked, else for the payload's bound.
+    void _countRefused() { ++(_lackedRoom ? _unbuilt : _refused); }
 
     std::uint64_t _limit;
     const base::concurrency::MemoryBudget* _room;
     std::uint64_t _taken = 0;
     std::uint64_t _kept = 0;
     std::uint64_t _refused = 0;
+    std::uint64_t _unbuilt = 0;
     std::uint64_t _lacked = 0;
     std::uint64_t _expected = 0;
     std::uint64_t _judged = 0;

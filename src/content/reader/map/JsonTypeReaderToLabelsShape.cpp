@@ -267,9 +267,11 @@ ReadLabels reserveRoom(std::shared_ptr<Labels> labels,
                        const serialization::LabelAllowance& allowance, const scene::TileKey& tile) {
     auto& memory = image::LabelMemory::process();
     std::uint64_t lacking = 0;
+    std::uint64_t count = labels->labels.size();
     if (allowance.lackedRoom()) {
         // Those after the first that found no room were not built.
         lacking = allowance.lacked();
+        count = allowance.leftOutForRoom();
     } else if (labels->bytes > 0) {
         if (auto share = memory.reserve(labels->bytes)) {
             labels->room = std::move(*share);
@@ -280,7 +282,7 @@ ReadLabels reserveRoom(std::shared_ptr<Labels> labels,
     if (lacking == 0) {
         return {std::move(labels), 0};
     }
-    serialization::logLabelsLeftOut(labels->labels.size(), tile, lacking, memory);
+    serialization::logLabelsLeftOut(count, tile, lacking, memory);
     return {LabelFactory::CreateLabels(), lacking};
 }
 

@@ -41,7 +41,7 @@ std::shared_ptr<IShapeData> ChunkGroup::build(ByteArray& bytes) {
     _labels.report("tile");
     auto data = _buildData();
     if (auto* tile = dynamic_cast<TileShapeData*>(data.get()); tile && _labels.lackedRoom()) {
-        tile->leaveOutLabels(_labels.lacked());
+        tile->leaveOutLabels(_labels.leftOutForRoom(), _labels.lacked());
     }
     _option.placement.applyTo(*data);
     if (auto* tile = dynamic_cast<TileShapeData*>(data.get())) {

@@ -174,20 +174,8 @@ void TileShapeData::reserveMeshes() {
     }
 }
 
-namespace {
-
-std::uint64_t countOf(const LabelTable& labels) {
-    std::uint64_t count = 0;
-    for (const auto& [name, labelSet] : labels) {
-        count += labelSet->labels.size();
-    }
-    return count;
-}
-
-}  // namespace
-
-void TileShapeData::leaveOutLabels(std::uint64_t bytes) {
-    logLabelsLeftOut(countOf(labels), tile, bytes, image::LabelMemory::process());
+void TileShapeData::leaveOutLabels(std::uint64_t count, std::uint64_t bytes) {
+    logLabelsLeftOut(count, tile, bytes, image::LabelMemory::process());
     labels.clear();
     _labelShortfall = bytes;
     _labelsLeftOut = true;

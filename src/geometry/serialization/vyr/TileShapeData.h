@@ -60,8 +60,9 @@ public:
 
     /// Leaves the tile's labels out, as `reserveLabels` does, where the labels of the process had
     /// no room for them while they were read, so that the rest were not built: the tile says that
-    /// it lacked `bytes`, all that its labels may take.
-    void leaveOutLabels(std::uint64_t bytes);
+    /// it lacked `bytes`, all that its labels may take, and its line that `count` labels, built or
+    /// not, are left out.
+    void leaveOutLabels(std::uint64_t count, std::uint64_t bytes);
 
     /// Where `reserveLabels` left the labels out, the room that they take; 0 if it did not.
     std::uint64_t getLabelShortfall() const { return _labelShortfall; }

@@ -299,8 +299,8 @@ TEST_F(LabelDocumentImages, WhereTheLabelsOfTheProcessHaveNoRoomTheTileLacksThem
     const std::uint64_t before = memory.held();
 
     // Room for a label and a half: the second finds none while the document is read, so that the
-    // third is not built, and the tile says that it lacks the room of the three: the second as
-    // the first, and the third, not built, as the second.
+    // third is not built, and the tile says that it lacks the room of the three, and leaves them
+    // out: the second as the first, and the third, not built, as the second.
     {
         LogCapture log;
         auto others = std::optional(memory.hold(memory.budget() - before - each * 3 / 2));
@@ -308,7 +308,7 @@ TEST_F(LabelDocumentImages, WhereTheLabelsOfTheProcessHaveNoRoomTheTileLacksThem
         others.reset();
         EXPECT_THAT(dynamic_cast<ILabelsContainer&>(*shape).getLabels()->labels, IsEmpty());
         EXPECT_EQ(shape->getShortfall().labelBytes, 3 * each);
-        EXPECT_EQ(log.count("1 labels of tile 15/12690/27941, of " + std::to_string(3 * each) +
+        EXPECT_EQ(log.count("3 labels of tile 15/12690/27941, of " + std::to_string(3 * each) +
                             " bytes, are left out: the labels of the process hold"),
                   1u);
         EXPECT_EQ(log.count("the labels of a label document may take"), 0u);

@@ -722,9 +722,10 @@ TEST_F(TileReaders, TheLabelsOfATileKeepWithinWhatAPayloadAndTheLabelsOfTheProce
         EXPECT_LE(lacked, c.mostLacked);
         EXPECT_EQ(part->getShortfall().meshBytes, 0u);
         EXPECT_EQ(part->getShortfall().pictureBytes, 0u);
-        EXPECT_EQ(log.count(", of " + std::to_string(lacked) +
+        EXPECT_EQ(log.count("500 labels of tile 0/0/0, of " + std::to_string(lacked) +
                             " bytes, are left out: the labels of the process hold"),
-                  1u);
+                  1u)
+            << "the line counts those built and those not";
         EXPECT_EQ(log.count("the labels of a tile may take"), 0u)
             << "none left out for the payload";
         EXPECT_EQ(memory.held(), before);
