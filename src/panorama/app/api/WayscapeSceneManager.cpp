@@ -160,7 +160,16 @@ bool WayscapeSceneManager::_failureUnheard(PanoramaEventType told) {
         told == PanoramaEventType::RequestResult ? _requestWaitsAgain : _searchWaitsAgain, false);
 }
 
+void WayscapeSceneManager::_cancelDepthMap() {
+    // The depth map of the panorama shown is not wanted once another is asked for, even where
+    // that request is refused; one that waits to be asked for again would go on for good.
+    if (const auto depthMaps = DepthMapManager::Get(_engine, _renderView)) {
+        depthMaps->cancelDownload();
+    }
+}
+
 void WayscapeSceneManager::_load(const std::string& panoId, const math::Vector3d& position) {
+    _cancelDepthMap();
     if ((_requestCommand || _searchCommand) && !_requestWaitsAgain) {
         log2Info(kCoreTag, "Previous wayscape info request exist.");
         return;
@@ -188,6 +197,7 @@ void WayscapeSceneManager::_load(const std::string& panoId, const math::Vector3d
 }
 
 void WayscapeSceneManager::_retryLargerArea(const math::Vector2d& point) {
+    _cancelDepthMap();
     if (!_renderView || !_rangeReader || !_searchUriFunc) {
         return;
     }

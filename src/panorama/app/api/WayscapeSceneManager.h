@@ -133,6 +133,8 @@ private:
                                     content::LoadingPriority priority,
                                     event::PanoramaEventType told);
     void _cancelPending();
+    /// Cancels the view's depth-map download, if one runs.
+    void _cancelDepthMap();
     /// Whether the host has yet to hear that the request of `told` under way failed; its answer has
     /// come, so that it is not under way any more.
     bool _failureUnheard(event::PanoramaEventType told);
