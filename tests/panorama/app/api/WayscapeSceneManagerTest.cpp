@@ -432,6 +432,18 @@ TEST(WayscapeScene, AnswersThatFailForAWhileAreAskedForAgainAndTheHostHearsOfItO
         EXPECT_TRUE(stage.depthMaps->hasDepthmap("101")) << label;
         EXPECT_EQ(stage.countRequests(c.path), static_cast<int>(c.failures) + 1) << label;
     }
+    {
+        // A request by place whose search and then whose info answer fail for a while: the host
+        // asked once, and hears of it once.
+        test::PanoramaStage stage;
+        stage.service.server().setFault(servicePath(stage, "/search/"), unavailable);
+        stage.service.server().setFault(servicePath(stage, "/info/"), unavailable);
+        stage.scenes->requestWayscape("", near(stage, "101", 3), {}, {});
+        rideOut(stage);
+        EXPECT_EQ(stage.events, (Events{{0, 3}, {0, 0}, {2, 0}, {2, 4}}));
+        EXPECT_EQ(stage.terrain->getPanoramaId(), "101");
+        EXPECT_EQ(stage.countRequests("/info/"), 3);
+    }
 }
 
 TEST(WayscapeScene, AnAnswerThatFailsForGoodOrIsNoLongerWantedIsNotAskedForAgain) {
