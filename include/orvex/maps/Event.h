@@ -5,6 +5,7 @@
 #include <concepts>
 #include <functional>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -65,6 +66,9 @@ private:
 /// Calls the handlers as they are listed now, whatever they do to the list.
 void InvokeAll(EventHandlers snapshot, const void* param);
 
+/// The error line of a handler that memory was too short to add. Allocates nothing.
+void LogHandlerNotAdded() noexcept;
+
 }  // namespace detail
 
 /// Can take one handler off its event again. Letting go of it leaves the handler in place.
@@ -98,15 +102,23 @@ public:
     OXEvent(const OXEvent&) = delete;
     OXEvent& operator=(const OXEvent&) = delete;
 
-    /// Every addition is an entry of its own, even with the same target and handler.
+    /// Every addition is an entry of its own, even with the same target and handler. Where memory
+    /// is too short for it, the handler is not added, with one error line, and the token stands
+    /// for no handler: the same call made again once memory is back adds it.
     template <class Target, EventHandler<Target, Param> Handler>
     DisposableEventHandler addHandler(const std::shared_ptr<Target>& target, Handler handler) {
-        if (!_eventHandlers) {
-            _eventHandlers = std::make_shared<detail::EventHandlers>();
+        try {
+            if (!_eventHandlers) {
+                _eventHandlers = std::make_shared<detail::EventHandlers>();
+            }
+            using Wrapper = detail::OXEventHandlerWrapper<Target, Param, Handler>;
+            auto entry = std::make_shared<Wrapper>(target, std::move(handler));
+            _eventHandlers->push_back(entry);
+            return {_eventHandlers, std::move(entry)};
+        } catch (const std::bad_alloc&) {
+            detail::LogHandlerNotAdded();
+            return {};
         }
-        using Wrapper = detail::OXEventHandlerWrapper<Target, Param, Handler>;
-        _eventHandlers->push_back(std::make_shared<Wrapper>(target, std::move(handler)));
-        return {_eventHandlers, _eventHandlers->back()};
     }
 
     /// Calls the handlers in the order of their addition. What they add or remove counts from the

@@ -135,10 +135,10 @@ void WayscapeSceneManager::requestNextWayscape(const std::string& panoId,
 content::LoadingOption WayscapeSceneManager::_request(const base::io::Uri& uri,
                                                       const content::ContentType& type,
                                                       content::LoadingPriority priority,
-                                                      PanoramaEventType told) {
-    _failureUnheard(told);
+                                                      PanoramaEventType told, bool heard) {
+    (told == PanoramaEventType::RequestResult ? _requestWaitsAgain : _searchWaitsAgain) = heard;
     // Called only while the request is under way, which a release ends.
-    auto onPassingFailure = [this, uri = uri.text, told, heard = false]() mutable {
+    auto onPassingFailure = [this, uri = uri.text, told, heard]() mutable {
         if (std::exchange(heard, true)) {
             return;
         }
@@ -160,7 +160,17 @@ bool WayscapeSceneManager::_failureUnheard(PanoramaEventType told) {
         told == PanoramaEventType::RequestResult ? _requestWaitsAgain : _searchWaitsAgain, false);
 }
 
-void WayscapeSceneManager::_load(const std::string& panoId, const math::Vector3d& position) {
+void WayscapeSceneManager::_cancelDepthMap() {
+    // The depth map of the panorama shown is not wanted once another is asked for, even where
+    // that request is refused; one that waits to be asked for again would go on for good.
+    if (const auto depthMaps = DepthMapManager::Get(_engine, _renderView)) {
+        depthMaps->cancelDownload();
+    }
+}
+
+void WayscapeSceneManager::_load(const std::string& panoId, const math::Vector3d& position,
+                                 bool heard) {
+    _cancelDepthMap();
     if ((_requestCommand || _searchCommand) && !_requestWaitsAgain) {
         log2Info(kCoreTag, "Previous wayscape info request exist.");
         return;
@@ -176,18 +186,19 @@ void WayscapeSceneManager::_load(const std::string& panoId, const math::Vector3d
         const base::io::Uri uri = _searchUriFunc(panoId, point, _defaultSearchRange, 1);
         _searchCommand = contents->load(
             _request(uri, _rangeReader->getContentType(), content::LoadingPriority::High,
-                     PanoramaEventType::RequestResult),
+                     PanoramaEventType::RequestResult, heard),
             onRangeSearchResultJsonLoadingDoneCallback(uri.text, point));
     } else {
         const base::io::Uri uri = _requestUriFunc(panoId, point, _defaultSearchRange, 1);
         _requestCommand = contents->load(
             _request(uri, _documentReader->getContentType(), content::LoadingPriority::High,
-                     PanoramaEventType::RequestResult),
+                     PanoramaEventType::RequestResult, heard),
             onRequestResultLoadingDoneCallback(uri.text, point));
     }
 }
 
-void WayscapeSceneManager::_retryLargerArea(const math::Vector2d& point) {
+void WayscapeSceneManager::_retryLargerArea(const math::Vector2d& point, bool heard) {
+    _cancelDepthMap();
     if (!_renderView || !_rangeReader || !_searchUriFunc) {
         return;
     }
@@ -195,7 +206,7 @@ void WayscapeSceneManager::_retryLargerArea(const math::Vector2d& point) {
     const base::io::Uri uri = _searchUriFunc(kNoPanorama, point, _extendedSearchRange, 1);
     _searchCommand = _renderView->getContentManager()->load(
         _request(uri, _rangeReader->getContentType(), content::LoadingPriority::High,
-                 PanoramaEventType::RequestResult),
+                 PanoramaEventType::RequestResult, heard),
         onRetryResultJsonLoadingDoneCallback(uri.text));
 }
 
@@ -216,7 +227,7 @@ void WayscapeSceneManager::searchWayscape(const math::Vector3d& position, std::i
     }
     _searchCommand = _renderView->getContentManager()->load(
         _request(uri, _rangeReader->getContentType(), content::LoadingPriority::Normal,
-                 PanoramaEventType::SearchResult),
+                 PanoramaEventType::SearchResult, false),
         onSearchResultJsonLoadingDoneCallback(uri.text));
 }
 
@@ -259,7 +270,7 @@ content::ContentCallback WayscapeSceneManager::onRequestResultLoadingDoneCallbac
                 if (_retried) {
                     _fireEvent(PanoramaEventType::RequestResult, Action::NoResult);
                 } else {
-                    _retryLargerArea(point);
+                    _retryLargerArea(point, !unheard);
                 }
                 return;
             case Outcome::Failed:
@@ -320,14 +331,14 @@ void WayscapeSceneManager::_onListAnswer(const std::shared_ptr<content::IObject>
                 _fireEvent(PanoramaEventType::RequestResult, Action::NoResult);
             } else {
                 const auto& first = list->getResult(0);
-                _load(first->getPanoId(), first->getPosition());
+                _load(first->getPanoId(), first->getPosition(), !unheard);
             }
             return;
         }
         case Outcome::NoPanorama:
             if (!retry && !_retried) {
                 log2Error(kCoreTag, "Retry range search");
-                _retryLargerArea(point);
+                _retryLargerArea(point, !unheard);
             } else {
                 log2Error(kCoreTag, "empty doc: %s", uri.c_str());
                 _fireEvent(PanoramaEventType::RequestResult, Action::NoResult);

@@ -103,8 +103,10 @@ private:
     void _doEnable() override;
     void _doDisable() override;
 
-    void _load(const std::string& panoId, const math::Vector3d& position);
-    void _retryLargerArea(const math::Vector2d& point);
+    /// `heard` where they follow, for the host's one request, an answer whose failure it has
+    /// heard of already: their own failures are not told again.
+    void _load(const std::string& panoId, const math::Vector3d& position, bool heard = false);
+    void _retryLargerArea(const math::Vector2d& point, bool heard = false);
     /// Shows the panorama of an answer, or leaves everything as it was if that fails; an answer
     /// that fails is dropped from the memory cache with the rest of it, so that it is asked for
     /// again.
@@ -128,11 +130,14 @@ private:
     void _onListAnswer(const std::shared_ptr<content::IObject>& record, const std::string& uri,
                        const math::Vector2d& point, bool retry);
     /// A request that is asked for again while the server fails for a while; the host hears the
-    /// first such failure as an event of `told` with no data.
+    /// first such failure as an event of `told` with no data, unless it has `heard` of one for the
+    /// same request of its own.
     content::LoadingOption _request(const base::io::Uri& uri, const content::ContentType& type,
                                     content::LoadingPriority priority,
-                                    event::PanoramaEventType told);
+                                    event::PanoramaEventType told, bool heard);
     void _cancelPending();
+    /// Cancels the view's depth-map download, if one runs.
+    void _cancelDepthMap();
     /// Whether the host has yet to hear that the request of `told` under way failed; its answer has
     /// come, so that it is not under way any more.
     bool _failureUnheard(event::PanoramaEventType told);

@@ -432,11 +432,24 @@ TEST(WayscapeScene, AnswersThatFailForAWhileAreAskedForAgainAndTheHostHearsOfItO
         EXPECT_TRUE(stage.depthMaps->hasDepthmap("101")) << label;
         EXPECT_EQ(stage.countRequests(c.path), static_cast<int>(c.failures) + 1) << label;
     }
+    {
+        // A request by place whose search and then whose info answer fail for a while: the host
+        // asked once, and hears of it once.
+        test::PanoramaStage stage;
+        stage.service.server().setFault(servicePath(stage, "/search/"), unavailable);
+        stage.service.server().setFault(servicePath(stage, "/info/"), unavailable);
+        stage.scenes->requestWayscape("", near(stage, "101", 3), {}, {});
+        rideOut(stage);
+        EXPECT_EQ(stage.events, (Events{{0, 3}, {0, 0}, {2, 0}, {2, 4}}));
+        EXPECT_EQ(stage.terrain->getPanoramaId(), "101");
+        EXPECT_EQ(stage.countRequests("/info/"), 3);
+    }
 }
 
 TEST(WayscapeScene, AnAnswerThatFailsForGoodOrIsNoLongerWantedIsNotAskedForAgain) {
     // A 404 is told as before, once and not asked for again. An answer that keeps failing is
-    // asked for no more once the host asks for another panorama, nor once the view goes.
+    // asked for no more once the host asks for another panorama, nor once the view goes; nor is
+    // the depth map of the panorama shown.
     {
         test::PanoramaStage stage;
         stage.service.server().setFault(servicePath(stage, "/info/"), {.status = 404});
@@ -459,6 +472,25 @@ TEST(WayscapeScene, AnAnswerThatFailsForGoodOrIsNoLongerWantedIsNotAskedForAgain
         EXPECT_EQ(stage.terrain->getPanoramaId(), "102");
         EXPECT_EQ(stage.countRequests("/info/101"), 2);
         EXPECT_EQ(stage.events, (Events{{0, 3}, {0, 0}, {2, 0}, {2, 4}}));
+    }
+    {
+        // The depth map of the panorama shown is not wanted once the host asks for another, even
+        // one that it never gets.
+        test::PanoramaStage stage;
+        const std::string depthMap = "/images/2021/07/P101_W.png";
+        stage.service.server().setFault(servicePath(stage, depthMap), {.status = 503});
+        stage.service.server().setFault(servicePath(stage, "/info/102"), {.status = 404});
+        stage.scenes->requestWayscape("101", stage.placeOf("101"), {}, {});
+        stage.settle();
+        stage.engine.runFor(std::chrono::seconds(2));
+        stage.settle();
+        ASSERT_EQ(stage.terrain->getPanoramaId(), "101");
+        const int asked = stage.countRequests(depthMap);
+        EXPECT_GE(asked, 2);
+        stage.scenes->requestWayscape("102", stage.placeOf("102"), {}, {});
+        rideOut(stage);
+        EXPECT_EQ(stage.countRequests(depthMap), asked);
+        EXPECT_EQ(stage.events, (Events{{0, 0}, {2, 0}, {2, 4}, {0, 3}}));
     }
     {
         test::PanoramaStage stage;
