@@ -5,6 +5,7 @@
 #include <concepts>
 #include <functional>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,9 @@ using WeakObject = std::weak_ptr<T>;
 ///
 /// The target is held weakly. The handler is called only while the target exists, and the target
 /// lasts until the call returns, so a lambda may capture it by plain pointer.
+///
+/// Where memory is too short to add a handler, an `add...EventHandler` adds nothing, with an error
+/// line, and answers a token that stands for no handler; the same call made again adds it.
 template <class Handler, class Target, class Param>
 concept EventHandler =
     std::invocable<Handler&, Target&, const Param&> || std::invocable<Handler&, const Param&>;
@@ -65,6 +69,9 @@ private:
 /// Calls the handlers as they are listed now, whatever they do to the list.
 void InvokeAll(EventHandlers snapshot, const void* param);
 
+/// The error line of a host's call that memory was too short for. Allocates nothing.
+void LogShortOfMemory(const char* call) noexcept;
+
 }  // namespace detail
 
 /// Can take one handler off its event again. Letting go of it leaves the handler in place.
@@ -98,15 +105,22 @@ public:
     OXEvent(const OXEvent&) = delete;
     OXEvent& operator=(const OXEvent&) = delete;
 
-    /// Every addition is an entry of its own, even with the same target and handler.
+    /// Every addition is an entry of its own, even with the same target and handler. Where memory
+    /// is too short to add it, nothing is added, with an error line, and the token stands for no
+    /// handler: the same call made again adds it.
     template <class Target, EventHandler<Target, Param> Handler>
     DisposableEventHandler addHandler(const std::shared_ptr<Target>& target, Handler handler) {
-        if (!_eventHandlers) {
-            _eventHandlers = std::make_shared<detail::EventHandlers>();
+        try {
+            if (!_eventHandlers) {
+                _eventHandlers = std::make_shared<detail::EventHandlers>();
+            }
+            using Wrapper = detail::OXEventHandlerWrapper<Target, Param, Handler>;
+            _eventHandlers->push_back(std::make_shared<Wrapper>(target, std::move(handler)));
+            return {_eventHandlers, _eventHandlers->back()};
+        } catch (const std::bad_alloc&) {
+            detail::LogShortOfMemory("add...EventHandler");
         }
-        using Wrapper = detail::OXEventHandlerWrapper<Target, Param, Handler>;
-        _eventHandlers->push_back(std::make_shared<Wrapper>(target, std::move(handler)));
-        return {_eventHandlers, _eventHandlers->back()};
+        return {};
     }
 
     /// Calls the handlers in the order of their addition. What they add or remove counts from the
