@@ -22,8 +22,9 @@ extern template class PoiLayerBase<Poi>;
 /// degrees. What it shares with a `LodLabelLayer` is in `PoiLayerBase`. UI thread only.
 class LabelLayer final : public PoiLayerBase<Poi>, public std::enable_shared_from_this<LabelLayer> {
 public:
-    /// Runs in a later frame, once the text is built; with none if it has gone by then. As every
-    /// callback of the layer, never once the map has gone.
+    /// Runs in a later frame, once the text is built; with none if it has gone by then, or if it
+    /// could not be built, as for a POI. As every callback of the layer, never once the map has
+    /// gone.
     using WaveTextCallback = std::function<void(const std::shared_ptr<WaveText>&)>;
 
     /// For the framework's own use: the label manager makes layers.

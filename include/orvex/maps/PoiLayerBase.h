@@ -28,7 +28,9 @@ class OrvexMap;
 template <class PoiT>
 class PoiLayerBase : public Layer {
 public:
-    /// Runs in a later frame, once the POI is built; with none if it has gone by then.
+    /// Runs in a later frame, once the POI is built; with none if it has gone by then, or if it
+    /// could not be built (memory ran short, or its text could not be read): the layer then holds
+    /// it no more, its handle draws nothing, and adding it again under its id makes it.
     using PoiCallback = std::function<void(const std::shared_ptr<PoiT>&)>;
     /// Runs once for the whole batch, with those of its POIs that still exist; none if none does.
     using PoisCallback =

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <new>
 #include <utility>
 
 #include "app/api/label/IBadge.h"
@@ -40,6 +42,36 @@ constexpr std::uint32_t kAutoMoveMilliseconds = 300;
 enum class OtherTypes { AreNothing, AreLabelLayers };
 
 constexpr std::int64_t kLodLayer = MapLabelManagerProtocol::kLodLabelLayer;
+
+/// The item that a command made, set as it is made: its build ends in a later frame.
+using Made = std::weak_ptr<const app::api::IApiObject>;
+
+/// The engine's completion of one item's build, which tells `built` whether the item in `made` was
+/// built; one whose build failed is forgotten by its layer already.
+std::function<void()> WhenBuilt(std::shared_ptr<const Made> made,
+                                MapLabelManagerProtocol::Built built) {
+    if (!built) {
+        return {};
+    }
+    return [made = std::move(made), built = std::move(built)] {
+        const auto item = made->lock();
+        built(item && item->isInitialize());
+    };
+}
+
+/// Sets in `made` the item that `add` makes. Where memory is too short to make it, `ended` is told
+/// at once that it was not built.
+template <class Add>
+void MakeTelling(Made& made, const std::function<void()>& ended, Add&& add) {
+    try {
+        made = add();
+    } catch (const std::bad_alloc&) {
+        if (ended) {
+            ended();
+        }
+        throw;
+    }
+}
 
 bool IsLabelLayer(std::int64_t layerType, OtherTypes others) {
     return layerType == MapLabelManagerProtocol::kLabelLayer ||
@@ -501,16 +533,19 @@ void MapLabelManager::changePoiText(const std::vector<maps::PoiText>& texts,
 void MapLabelManager::createPoi(const std::string& poiID, const maps::PoiOptions& options,
                                 const maps::MapPoint& position, const std::string& layerID,
                                 std::int64_t layerType, const std::string& viewName,
-                                Completion completion) {
-    completion = _whileHosted(viewName, std::move(completion));
+                                Built completion) {
+    auto made = std::make_shared<Made>();
+    auto ended = _whileHosted(viewName, WhenBuilt(made, std::move(completion)));
     checkInitialized();
     auto data = createLabelData(options, poiID, OXCoordConverter::to3857(position));
     _post<Labels>(viewName, [data = std::move(data), styleID = options.styleID, layerID, layerType,
-                             completion = std::move(completion)](Labels& labels) {
+                             made, ended = std::move(ended)](Labels& labels) {
         WithLayer(labels, layerID, layerType, OtherTypes::AreNothing, [&](const auto& group) {
-            auto record = data;
-            record.style = labels.getStyle(styleID);
-            group->addLabel(record, completion);
+            MakeTelling(*made, ended, [&] {
+                auto record = data;
+                record.style = labels.getStyle(styleID);
+                return group->addLabel(record, ended);
+            });
         });
     });
 }
@@ -767,8 +802,9 @@ void MapLabelManager::changeWaveTextData(const std::string& text, const std::str
 
 void MapLabelManager::createWaveText(const maps::WaveTextOptions& options,
                                      const std::string& waveTextID, const std::string& layerID,
-                                     const std::string& viewName, Completion completion) {
-    completion = _whileHosted(viewName, std::move(completion));
+                                     const std::string& viewName, Built completion) {
+    auto made = std::make_shared<Made>();
+    auto ended = _whileHosted(viewName, WhenBuilt(made, std::move(completion)));
     checkInitialized();
     label::PolylineLabelData data;
     data.id = waveTextID;
@@ -781,12 +817,14 @@ void MapLabelManager::createWaveText(const maps::WaveTextOptions& options,
             data.points.emplace_back(at.x, at.y, 0.0);
         }
     }
-    _post<Labels>(viewName, [data = std::move(data), styleID = options.styleID, layerID,
-                             completion = std::move(completion)](Labels& labels) {
+    _post<Labels>(viewName, [data = std::move(data), styleID = options.styleID, layerID, made,
+                             ended = std::move(ended)](Labels& labels) {
         if (const auto group = labels.getGroup(layerID)) {
-            auto record = data;
-            record.style = labels.getPolylineStyle(styleID);
-            group->addPolylineLabel(record, completion);
+            MakeTelling(*made, ended, [&] {
+                auto record = data;
+                record.style = labels.getPolylineStyle(styleID);
+                return group->addPolylineLabel(record, ended);
+            });
         }
     });
 }

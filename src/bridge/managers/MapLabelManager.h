@@ -65,8 +65,7 @@ public:
 
     void createPoi(const std::string& poiID, const maps::PoiOptions& options,
                    const maps::MapPoint& position, const std::string& layerID,
-                   std::int64_t layerType, const std::string& viewName,
-                   Completion completion) override;
+                   std::int64_t layerType, const std::string& viewName, Built completion) override;
     void createPois(const std::vector<std::string>& poiIDs, const maps::PoiOptions& options,
                     const std::vector<maps::MapPoint>& positions, const std::string& layerID,
                     std::int64_t layerType, const std::string& viewName,
@@ -141,7 +140,7 @@ public:
                             const std::string& viewName) override;
     void createWaveText(const maps::WaveTextOptions& options, const std::string& waveTextID,
                         const std::string& layerID, const std::string& viewName,
-                        Completion completion) override;
+                        Built completion) override;
     void showWaveTexts(const std::vector<std::string>& waveTextIDs, const std::string& layerID,
                        const std::string& viewName) override;
     void hideWaveTexts(const std::vector<std::string>& waveTextIDs, const std::string& layerID,

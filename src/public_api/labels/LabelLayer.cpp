@@ -132,12 +132,8 @@ std::shared_ptr<WaveText> LabelLayer::addWaveText(const WaveTextOptions& option,
             auto text = std::make_shared<WaveText>(layerID(), itemID, _currentMap());
             _waveTextItems[itemID] = text;
             if (const auto bridge = _bridge()) {
-                bridge::MapLabelManagerProtocol::Completion completion;
-                if (callback) {
-                    completion = [weak = std::weak_ptr(text), callback = std::move(callback)] {
-                        callback(weak.lock());
-                    };
-                }
+                auto completion = detail::OnBuilt(weak_from_this(), &LabelLayer::_waveTextItems,
+                                                  text, itemID, std::move(callback));
                 bridge->manager.createWaveText(option, itemID, layerID(), bridge->viewName,
                                                std::move(completion));
             }

@@ -1,3 +1,5 @@
+#include <orvex/maps/LabelLayer.h>
+#include <orvex/maps/LodLabelLayer.h>
 #include <orvex/maps/LodPoi.h>
 #include <orvex/maps/Logger.h>
 #include <orvex/maps/OrvexMap.h>
@@ -31,6 +33,18 @@ bridge::MapLabelManagerProtocol::Completion BatchCompletion(
         callback(alive.empty() ? std::nullopt : std::optional(std::move(alive)));
     };
 }
+
+/// The layer of each kind of POI, which the layer's completions hold weakly.
+template <class PoiT>
+struct LayerOf;
+template <>
+struct LayerOf<Poi> {
+    using Type = LabelLayer;
+};
+template <>
+struct LayerOf<LodPoi> {
+    using Type = LodLabelLayer;
+};
 
 }  // namespace
 
@@ -102,12 +116,10 @@ std::shared_ptr<PoiT> PoiLayerBase<PoiT>::_addPoi(const PoiOptions& option, cons
             itemID = option.itemID ? *option.itemID : _nextItemID();
             auto poi = _makePoi(itemID);
             if (const auto bridge = _bridge()) {
-                bridge::MapLabelManagerProtocol::Completion completion;
-                if (callback) {
-                    completion = [weak = std::weak_ptr(poi), callback = std::move(callback)] {
-                        callback(weak.lock());
-                    };
-                }
+                std::weak_ptr<PoiLayerBase> layer =
+                    static_cast<typename LayerOf<PoiT>::Type&>(*this).weak_from_this();
+                auto completion = detail::OnBuilt(std::move(layer), &PoiLayerBase::_poiItems, poi,
+                                                  itemID, std::move(callback));
                 bridge->manager.createPoi(itemID, option, at, _layerID, _kind.layerType,
                                           bridge->viewName, std::move(completion));
             }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <new>
 #include <set>
 #include <string>
@@ -97,6 +99,32 @@ auto AllOf(const char* what, const Table& table) {
             return all;
         },
         List());
+}
+
+/// The completion of an item's build for the host's side. Where the engine says that the build
+/// failed (memory ran short), the item leaves `table` of its layer, which is held weakly, unless a
+/// new item holds its id meanwhile: the engine has forgotten it, so that an addition under its id
+/// makes it again; and `callback` gets none. Otherwise it gets the item, while that exists.
+template <class Layer, class Table, class Item, class Callback>
+std::function<void(bool)> OnBuilt(std::weak_ptr<Layer> layer, Table Layer::*table,
+                                  const std::shared_ptr<Item>& item, std::string id,
+                                  Callback callback) {
+    return [layer = std::move(layer), table, weak = std::weak_ptr(item), id = std::move(id),
+            callback = std::move(callback)](bool built) {
+        auto made = weak.lock();
+        if (!built) {
+            if (const auto self = layer.lock()) {
+                Table& items = (*self).*table;
+                if (const auto held = items.find(id); held != items.end() && held->second == made) {
+                    items.erase(held);
+                }
+            }
+            made = nullptr;
+        }
+        if (callback) {
+            callback(made);
+        }
+    };
 }
 
 /// The ids of `ids` that the table holds, each once: what a removal of many takes.

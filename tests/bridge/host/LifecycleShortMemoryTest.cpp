@@ -723,6 +723,8 @@ struct MoreAsks {
     std::shared_ptr<maps::SpriteGui> panel;
     std::shared_ptr<maps::InfoWindow> callout;
     maps::DropAnimationEffect drop{30.0f};
+    /// What the event handlers are registered for.
+    std::shared_ptr<int> listener = std::make_shared<int>(0);
 };
 
 /// Each of the rest of the host's calls, through `calls`. The camera's callback counts in `moved`.
@@ -751,6 +753,10 @@ void askMoreOfTheMap(maps::OrvexMap& map, MoreAsks& asks, Calls& calls, int& mov
         calls("LabelLayer::setVisible", [&] { layer->setVisible(true); });
         calls("LabelLayer::visible", [&] { (void)layer->visible(); });
         calls("LabelLayer::getAllPois", [&] { (void)layer->getAllPois(); });
+        calls("Poi::addPoiTappedEventHandler", [&] {
+            (void)poi->addPoiTappedEventHandler(asks.listener,
+                                                [](const maps::PoiInteractionEventParam&) {});
+        });
     }
     if (labels) {
         calls("addWaveTextStyle", [&] { labels->addWaveTextStyle(asks.waveStyle); });
@@ -796,7 +802,19 @@ void askMoreOfTheMap(maps::OrvexMap& map, MoreAsks& asks, Calls& calls, int& mov
         calls("addInfoWindowAnimator",
               [&] { (void)gui->addInfoWindowAnimator("drop", asks.drop); });
         calls("GuiManager::getGui", [&] { (void)gui->getGui("sg_panel"); });
+        calls("SpriteGui::addTapEventHandler", [&] {
+            (void)asks.panel->addTapEventHandler(asks.listener,
+                                                 [](const maps::GuiInteractionEventParam&) {});
+        });
     }
+    calls("OrvexMap::addPoisTappedEventHandler", [&] {
+        (void)map.addPoisTappedEventHandler(asks.listener,
+                                            [](const maps::PoisInteractionEventParam&) {});
+    });
+    calls("OrvexMap::addCameraStoppedEventHandler", [&] {
+        (void)map.addCameraStoppedEventHandler(asks.listener,
+                                               [](const maps::CameraActionEventParam&) {});
+    });
     calls("OrvexMap::setPoiClickable", [&] { map.setPoiClickable(true); });
     calls("OrvexMap::setBuildingScale", [&] { map.setBuildingScale(1.0f); });
     calls("OrvexMap::getSupportedLanguages", [&] { (void)map.getSupportedLanguages(); });

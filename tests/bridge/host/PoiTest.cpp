@@ -153,6 +153,30 @@ TEST_F(HostedPois, ASecondPoiOfOneIdIsRefusedAtOnce) {
     EXPECT_EQ(countRed(), kIconPixels) << "the first stays where it was";
 }
 
+TEST_F(HostedPois, APoiThatCouldNotBeBuiltLeavesItsLayerAndIsMadeAgainUnderItsId) {
+    maps::PoiOptions unreadable{.styleID = "red", .itemID = "corner"};
+    unreadable.addText({"\xFF\xFE"});
+    int calls = 0;
+    std::shared_ptr<Poi> heard;
+    const auto poi = layer->addPoi(unreadable, kPark, [&](const std::shared_ptr<Poi>& made) {
+        ++calls;
+        heard = made;
+    });
+    ASSERT_NE(poi, nullptr);
+    poi->show();
+    EXPECT_EQ(countRed(), 0);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(heard, nullptr);
+    EXPECT_EQ(layer->getPoi("corner"), nullptr);
+    EXPECT_TRUE(layer->getAllPois().empty());
+
+    const auto again = layer->addPoi(shop("corner"), kPark);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(layer->getPoi("corner"), again);
+    again->show();
+    EXPECT_EQ(countRed(), kIconPixels);
+}
+
 TEST_F(HostedPois, ABatchWhoseListsDifferInLengthMakesNothing) {
     int calls = 0;
     bool none = false;

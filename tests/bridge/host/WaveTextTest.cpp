@@ -107,5 +107,26 @@ TEST_F(HostedWaveTexts, ClearingTheLayerTakesThemWithItsPois) {
     EXPECT_EQ(log.count("WaveText ID already exists."), 0);
 }
 
+TEST_F(HostedWaveTexts, OneThatCouldNotBeBuiltLeavesItsLayerAndIsMadeAgainUnderItsId) {
+    int calls = 0;
+    std::shared_ptr<WaveText> heard;
+    const auto unreadable = layer->addWaveText(
+        {.styleID = "road", .itemID = "elm", .text = "\xFF\xFE", .points = line(80, 320)},
+        [&](const std::shared_ptr<WaveText>& made) {
+            ++calls;
+            heard = made;
+        });
+    ASSERT_NE(unreadable, nullptr);
+    EXPECT_TRUE(world.runUntil([&] { return calls > 0; }));
+    EXPECT_EQ(heard, nullptr);
+    EXPECT_EQ(layer->getWaveText("elm"), nullptr);
+
+    const auto again = add("elm", line(80, 320));
+    ASSERT_NE(again, nullptr);
+    again->show();
+    EXPECT_GT(count(ink()), 10);
+    EXPECT_EQ(log.count("WaveText ID already exists."), 0);
+}
+
 }  // namespace
 }  // namespace orvex::test

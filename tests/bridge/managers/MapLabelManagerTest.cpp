@@ -77,7 +77,7 @@ TEST_F(BridgedLabels, ABatchWithTooFewIdsOrAnUnknownLayerTypeMakesNothing) {
     bridge.createPois({"a"}, maps::PoiOptions{}, {here, here}, "L", 0, "map", [&] { ++calls; });
     bridge.createPois({"a", "b"}, std::vector<maps::PoiOptions>(1), {here, here}, "L", 0, "map",
                       [&] { ++calls; });
-    bridge.createPoi("c", {}, here, "L", 2, "map", [&] { ++calls; });
+    bridge.createPoi("c", {}, here, "L", 2, "map", [&](bool) { ++calls; });
     bridge.removePoi("c", "L", 2, "map", [&] { ++calls; });
     engine.frame();
     engine.finishProcessing();
@@ -90,6 +90,18 @@ TEST_F(BridgedLabels, ABatchWithTooFewIdsOrAnUnknownLayerTypeMakesNothing) {
     EXPECT_EQ(calls, 1) << "a label layer answers a removal at once, found or not";
 }
 
+TEST_F(BridgedLabels, APoiThatCouldNotBeBuiltIsAnsweredSoAndNotKept) {
+    maps::PoiOptions options{.styleID = "s"};
+    options.addText({"\xFF\xFE", 0});
+    std::vector<bool> heard;
+    bridge.createPoi("bad", options, here, "L", 0, "map",
+                     [&](bool made) { heard.push_back(made); });
+    engine.frame();
+    engine.finishProcessing();
+    EXPECT_EQ(heard, std::vector{false});
+    EXPECT_TRUE(labels->getGroup("L")->getLabel("bad")->isPlaceholder());
+}
+
 TEST_F(BridgedLabels, APoiArrivesWithItsOptionsAndIsReadBack) {
     maps::PoiOptions options{.styleID = "s",
                              .rank = std::int64_t{1} << 40,
@@ -98,7 +110,7 @@ TEST_F(BridgedLabels, APoiArrivesWithItsOptionsAndIsReadBack) {
     options.addText({"one", 0});
     options.addText({"two", 1});
     int built = 0;
-    bridge.createPoi("p", options, {0, 0}, "L", 0, "map", [&] { ++built; });
+    bridge.createPoi("p", options, {0, 0}, "L", 0, "map", [&](bool made) { built += made; });
     bridge.setPoiPixelOffset({10.5, -3.25}, "p", "L", "map");
     EXPECT_EQ(bridge.getPoiRank("p", "L", 0, "map"), 0) << "the engine has no POI yet";
     engine.frame();

@@ -142,8 +142,7 @@ struct MockLabelManager : bridge::MapLabelManagerProtocol {
                 (const std::vector<maps::PerLevelWaveTextStyle>&, Name, Name));
     MOCK_METHOD(void, changeWaveTextStyle, (Name, Name, Name, Name));
     MOCK_METHOD(void, changeWaveTextData, (Name, Name, Name, Name, Name));
-    MOCK_METHOD(void, createWaveText,
-                (const maps::WaveTextOptions&, Name, Name, Name, std::function<void()>));
+    MOCK_METHOD(void, createWaveText, (const maps::WaveTextOptions&, Name, Name, Name, Built));
     MOCK_METHOD(void, showWaveTexts, (const std::vector<std::string>&, Name, Name));
     MOCK_METHOD(void, hideWaveTexts, (const std::vector<std::string>&, Name, Name));
     MOCK_METHOD(void, showAllWaveTexts, (Name, Name));
@@ -165,7 +164,7 @@ struct MockLabelManager : bridge::MapLabelManagerProtocol {
                 (const std::vector<maps::PoiText>&, Name, Name, Name, std::int64_t, bool, Name));
     MOCK_METHOD(void, createPoi,
                 (Name, const maps::PoiOptions&, const maps::MapPoint&, Name, std::int64_t, Name,
-                 Completion));
+                 Built));
     MOCK_METHOD(void, createPois,
                 (const std::vector<std::string>&, const maps::PoiOptions&,
                  const std::vector<maps::MapPoint>&, Name, std::int64_t, Name, Completion));

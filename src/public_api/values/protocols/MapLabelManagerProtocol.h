@@ -40,6 +40,9 @@ public:
     static constexpr std::int64_t kLodLabelLayer = 1;
 
     using Completion = std::function<void()>;
+    /// Runs once an item's build has ended, with whether it was built. One whose build failed
+    /// (memory ran short) is not kept: the layer forgets its id, which is free for a new item.
+    using Built = std::function<void(bool built)>;
 
     // Layers.
 
@@ -100,11 +103,11 @@ public:
 
     // POIs. An id that the layer holds already keeps its POI, and its completion never runs.
 
-    /// `completion` runs once the POI is built.
+    /// `completion` runs once the POI's build has ended.
     virtual void createPoi(const std::string& poiID, const maps::PoiOptions& options,
                            const maps::MapPoint& position, const std::string& layerID,
                            std::int64_t layerType, const std::string& viewName,
-                           Completion completion = {}) = 0;
+                           Built completion = {}) = 0;
     /// One POI for each position, with the id of the same index; too few ids make none. One
     /// completion, once all are built.
     virtual void createPois(const std::vector<std::string>& poiIDs, const maps::PoiOptions& options,
@@ -167,10 +170,10 @@ public:
     virtual void changeWaveTextData(const std::string& text, const std::string& styleID,
                                     const std::string& layerID, const std::string& waveTextID,
                                     const std::string& viewName) = 0;
-    /// The text starts hidden. `completion` runs once it is built.
+    /// The text starts hidden. `completion` runs once its build has ended.
     virtual void createWaveText(const maps::WaveTextOptions& options, const std::string& waveTextID,
                                 const std::string& layerID, const std::string& viewName,
-                                Completion completion = {}) = 0;
+                                Built completion = {}) = 0;
     virtual void showWaveTexts(const std::vector<std::string>& waveTextIDs,
                                const std::string& layerID, const std::string& viewName) = 0;
     virtual void hideWaveTexts(const std::vector<std::string>& waveTextIDs,
