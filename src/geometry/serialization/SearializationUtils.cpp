@@ -181,8 +181,7 @@ bool LabelAllowance::take(std::uint64_t bytes) {
         _countRefused();
         return false;
     }
-    if (_room && !_room->hasRoomFor(_taken + bytes)) {
-        _lackedRoom = true;
+    if (!_hold(bytes)) {
         _lacked = _lackedWith(bytes);
         ++_unbuilt;
         return false;
@@ -192,14 +191,32 @@ bool LabelAllowance::take(std::uint64_t bytes) {
     return true;
 }
 
-void LabelAllowance::expectKept(std::uint64_t count) {
+bool LabelAllowance::_hold(std::uint64_t bytes) {
+    if (!_room) {
+        return true;
+    }
+    std::optional<base::concurrency::MemoryBudget::Share> share = _room->reserve(bytes);
+    if (!share) {
+        // What those before hold goes with them.
+        _lackedRoom = true;
+        _held = {};
+        return false;
+    }
+    _held.join(std::move(*share));
+    return true;
+}
+
+void LabelAllowance::expectKept(std::uint64_t count, std::uint64_t imageBytes) {
     if (!_room || isSpent()) {
         return;
     }
-    const std::uint64_t least =
+    const std::uint64_t records =
         count > left() / kLabelRecordBytes ? left() : count * kLabelRecordBytes;
-    if (least > 0 && !_room->hasRoomFor(_taken + least)) {
+    const std::uint64_t least = std::min(left(), records + imageBytes);
+    // What the payload's labels took so far is held already.
+    if (least > 0 && !_room->hasRoomFor(least)) {
         _lackedRoom = true;
+        _held = {};
         _lacked = _taken + least;
     }
 }
@@ -208,7 +225,7 @@ std::uint64_t LabelAllowance::leftInRoom() const {
     if (!_room) {
         return left();
     }
-    const std::uint64_t held = _room->held() + _taken;
+    const std::uint64_t held = _room->held();
     return std::min(left(), held < _room->budget() ? _room->budget() - held : 0);
 }
 
@@ -224,8 +241,7 @@ std::optional<std::uint64_t> LabelAllowance::takeShared(const base::container::S
         _refusedShared = !_lackedRoom;
         return std::nullopt;
     }
-    if (_room && !_room->hasRoomFor(_taken + bytes)) {
-        _lackedRoom = true;
+    if (!_hold(bytes)) {
         _lacked = _taken + bytes;
         return std::nullopt;
     }

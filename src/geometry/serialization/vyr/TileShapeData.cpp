@@ -181,6 +181,15 @@ void TileShapeData::leaveOutLabels(std::uint64_t count, std::uint64_t bytes) {
     _labelsLeftOut = true;
 }
 
+void TileShapeData::holdLabels(base::concurrency::MemoryBudget::Share room) {
+    for (const auto& [name, labelSet] : labels) {
+        const std::uint64_t held = labelSet->room.bytes();
+        if (labelSet->bytes > held) {
+            labelSet->room.join(room.split(labelSet->bytes - held));
+        }
+    }
+}
+
 void TileShapeData::reserveLabels() {
     if (_labelsLeftOut) {
         return;
@@ -192,9 +201,10 @@ void TileShapeData::reserveLabels() {
     for (const auto& [name, labelSet] : labels) {
         bytes += labelSet->bytes;
         count += labelSet->labels.size();
-        if (fits && labelSet->bytes > 0) {
-            if (auto share = memory.reserve(labelSet->bytes)) {
-                labelSet->room = std::move(*share);
+        const std::uint64_t held = labelSet->room.bytes();
+        if (fits && labelSet->bytes > held) {
+            if (auto share = memory.reserve(labelSet->bytes - held)) {
+                labelSet->room.join(std::move(*share));
             } else {
                 fits = false;
             }
