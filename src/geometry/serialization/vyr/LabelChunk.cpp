@@ -83,8 +83,8 @@ struct LabelsAhead {
 
 /// The `count` labels that `bytes` hold next, up to the first that cannot be read; `bytes` stay
 /// where they were. Where the labels of the process have less room left than the payload's
-/// labels may take, the texts of those at a point are laid out too, until they pass that room, so
-/// that a tile whose labels cannot all be held has none drawn.
+/// labels may take, the texts of those at a point are laid out too, until they and the records of
+/// those read pass that room, so that a tile whose labels cannot all be held has none drawn.
 template <class Coordinate>
 LabelsAhead readAhead(ByteArray& bytes, int count, std::size_t dimension, const ChunkOption& option,
                       const style::ILabelStyles& styles, const LabelAllowance& allowance) {
@@ -103,7 +103,7 @@ LabelsAhead readAhead(ByteArray& bytes, int count, std::size_t dimension, const 
                 ahead.imageBytes += builder::PointLabelBuilder::MeasureImages(
                     *option.renderView, text,
                     styles.getStyle(record.styleId)->getData(option.tile.level));
-                isMeasured = ahead.imageBytes <= room;
+                isMeasured = ahead.placed * kLabelRecordBytes + ahead.imageBytes <= room;
             }
         }
     } catch (const std::exception&) {
