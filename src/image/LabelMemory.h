@@ -21,16 +21,16 @@ namespace orvex::image {
 class LabelMemory : public base::concurrency::MemoryBudget {
 public:
     /// What the labels of the process may take before a tile's are refused, at the least: for views
-    /// that show few places, each of which may hold the labels of two levels while it zooms. More
-    /// than twice what a downtown with every street named in 29 to 38 letters holds at its peak in
-    /// a small view: at 800 by 600, zooming from level 10 to 20, 22.0 MB over 27 places tilted 54
-    /// degrees and 13.4 MB over 9 places flat (1.5 MB a place), 9.8 MB panning; the local service's
-    /// town 4.5 MB. Settled, the largest views hold 51 MB (the downtown at 3840 by 2160, level 17,
-    /// tilted 54 degrees), where the places that they show give them the room. What the process
-    /// keeps of labels it also places and draws each frame: a view of 1280 by 800 that shows 12 to
-    /// 20 places, and keeps 128 MiB of tiles of 30 layers of tall labels, draws them over its
-    /// screen 7 times on average.
-    static constexpr std::uint64_t kBudget = std::uint64_t{48} << 20;
+    /// that show few places, each of which may hold the labels of two levels while it zooms. Twice
+    /// what honest labels hold at their densest in a view of few places: 30 label layers of the
+    /// local service's town's documents at 1280 by 800, 51.2 MB over 12 to 20 places; a downtown
+    /// with every street named in 29 to 38 letters, at 800 by 600 zooming from level 10 to 20,
+    /// 22.0 MB over 27 places tilted 54 degrees and 13.4 MB over 9 places flat. Settled, the
+    /// largest views hold 51 MB (the downtown at 3840 by 2160, level 17, tilted 54 degrees), where
+    /// the places that they show give them the room. What the process keeps of labels it also
+    /// places and draws each frame: 30 layers of tall labels that keep 128 MiB at 1280 by 800 draw
+    /// over its screen 7 times on average.
+    static constexpr std::uint64_t kBudget = std::uint64_t{100} << 20;
 
     /// What the labels of the process may take for each place that its views show, where that
     /// comes to more than `kBudget`: a view holds the labels of every layer's tile at each place,
