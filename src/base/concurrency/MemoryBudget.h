@@ -28,9 +28,6 @@ public:
         /// which may then go at another time.
         Share split(std::uint64_t bytes);
 
-        /// Takes the bytes of `other`, a share of the same memory or of none, into this one.
-        void join(Share&& other);
-
     private:
         friend class MemoryBudget;
         Share(MemoryBudget& memory, std::uint64_t bytes) : _memory(&memory), _bytes(bytes) {}

@@ -181,28 +181,14 @@ bool LabelAllowance::take(std::uint64_t bytes) {
         _countRefused();
         return false;
     }
-    if (!_hold(bytes)) {
+    if (_room && !_room->hasRoomFor(_taken + bytes)) {
+        _lackedRoom = true;
         _lacked = _lackedWith(bytes);
         ++_unbuilt;
         return false;
     }
     _taken += bytes;
     ++_kept;
-    return true;
-}
-
-bool LabelAllowance::_hold(std::uint64_t bytes) {
-    if (!_room) {
-        return true;
-    }
-    std::optional<base::concurrency::MemoryBudget::Share> share = _room->reserve(bytes);
-    if (!share) {
-        // What those before hold goes with them.
-        _lackedRoom = true;
-        _held = {};
-        return false;
-    }
-    _held.join(std::move(*share));
     return true;
 }
 
@@ -213,10 +199,8 @@ void LabelAllowance::expectKept(std::uint64_t count, std::uint64_t imageBytes) {
     const std::uint64_t records =
         count > left() / kLabelRecordBytes ? left() : count * kLabelRecordBytes;
     const std::uint64_t least = std::min(left(), records + imageBytes);
-    // What the payload's labels took so far is held already.
-    if (least > 0 && !_room->hasRoomFor(least)) {
+    if (least > 0 && !_room->hasRoomFor(_taken + least)) {
         _lackedRoom = true;
-        _held = {};
         _lacked = _taken + least;
     }
 }
@@ -225,7 +209,7 @@ std::uint64_t LabelAllowance::leftInRoom() const {
     if (!_room) {
         return left();
     }
-    const std::uint64_t held = _room->held();
+    const std::uint64_t held = _room->held() + _taken;
     return std::min(left(), held < _room->budget() ? _room->budget() - held : 0);
 }
 
@@ -241,7 +225,8 @@ std::optional<std::uint64_t> LabelAllowance::takeShared(const base::container::S
         _refusedShared = !_lackedRoom;
         return std::nullopt;
     }
-    if (!_hold(bytes)) {
+    if (_room && !_room->hasRoomFor(_taken + bytes)) {
+        _lackedRoom = true;
         _lacked = _taken + bytes;
         return std::nullopt;
     }

@@ -286,13 +286,11 @@ std::uint64_t heapOf(const std::vector<T>& items) {
 /// not fit, it and every label after it are left out, and those after it are not built at all.
 /// Where `room`, the labels of the process, has no room for what the labels take so far, the
 /// labels after are not built either, since the payload's labels are then to be left out as a
-/// whole (`lackedRoom`). What it takes it holds in `room` at once, so that the payloads read at the
-/// same time do not each count on the same room, until the labels hold it themselves (`takeHeld`),
-/// or go. One thread at a time.
+/// whole (`lackedRoom`). One thread at a time.
 class LabelAllowance {
 public:
     explicit LabelAllowance(std::uint64_t limit = kMaxPayloadLabelBytes,
-                            base::concurrency::MemoryBudget* room = nullptr)
+                            const base::concurrency::MemoryBudget* room = nullptr)
         : _limit(limit), _room(room) {}
 
     /// Whether a label was refused already, so that the next is to be left out unbuilt.
@@ -313,14 +311,10 @@ public:
     void expect(std::uint64_t count) { _expected += count; }
 
     /// Says that `count` labels to come are to be built, each of which keeps its record at least,
-    /// and whose images take `imageBytes` together, as measured before any is drawn. Where the room
+    /// and whose images take `imageBytes` together, as laid out before any is drawn. Where the room
     /// of the process lacks that much for them, within what the payload's labels may still take,
     /// it lacks room already, and none of them is built.
     void expectKept(std::uint64_t count, std::uint64_t imageBytes = 0);
-
-    /// What the labels taken so far hold in the room of the process, for them to hold from now on.
-    /// Nothing once the room lacked what they took: they go, and so does their room.
-    base::concurrency::MemoryBudget::Share takeHeld() { return std::move(_held); }
 
     /// The room that the payload's labels lack, found when the room of the process could not take
     /// one of them: what those before took, the label that found none, and as much again for each
@@ -350,14 +344,11 @@ public:
 private:
     /// What `lacked` is where a label of `bytes` found no room.
     std::uint64_t _lackedWith(std::uint64_t bytes) const;
-    /// Holds `bytes` more in the room of the process, if it has them; if not, the room lacked.
-    bool _hold(std::uint64_t bytes);
     /// Counts a label refused, for want of room once the room lacked, else for the payload's bound.
     void _countRefused() { ++(_lackedRoom ? _unbuilt : _refused); }
 
     std::uint64_t _limit;
-    base::concurrency::MemoryBudget* _room;
-    base::concurrency::MemoryBudget::Share _held;
+    const base::concurrency::MemoryBudget* _room;
     std::uint64_t _taken = 0;
     std::uint64_t _kept = 0;
     std::uint64_t _refused = 0;

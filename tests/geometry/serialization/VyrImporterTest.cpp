@@ -871,7 +871,7 @@ TEST_F(Importing, LabelsPastWhatOnePayloadMayTakeAreLeftOutAndTheRestOfItIsKept)
     }
 }
 
-TEST_F(Importing, ATilesLabelsHoldTheirRoomAsTheyAreReadAndNoneIsDrawnWhereAllCannotBeHeld) {
+TEST_F(Importing, WhereTheRoomCannotHoldAllOfATilesLabelsTheyAreLaidOutAndNoneIsDrawn) {
     // Two labels of 5 lines of large letters beside an icon, each drawing some hundreds of
     // kilobytes.
     style::LabelStyleData look;
@@ -896,25 +896,17 @@ TEST_F(Importing, ATilesLabelsHoldTheirRoomAsTheyAreReadAndNoneIsDrawnWhereAllCa
                    std::vector(2, service::payload::TileLabel{.lines = lines, .points = {{0, 0}}}));
     const std::string payload = tile.finish();
 
-    // What they take is held in the room of the labels of the process from the moment that they
-    // are read, so that a payload read beside them does not count on it too.
-    auto& memory = image::LabelMemory::process();
-    const std::uint64_t before = memory.held();
-    std::uint64_t whole = 0;
-    {
-        const auto read = import <RasterMeshShapeData>(payload);
-        ASSERT_THAT(read->labels.at("tall")->labels, SizeIs(2));
-        whole = read->labels.at("tall")->bytes;
-        EXPECT_GT(whole, 2 * (images + serialization::kLabelRecordBytes)) << "and their lines";
-        EXPECT_EQ(memory.held() - before, whole);
-        EXPECT_EQ(read->labels.at("tall")->room.bytes(), whole);
-    }
-    EXPECT_EQ(memory.held(), before) << "given back with the labels";
+    const auto read = import <RasterMeshShapeData>(payload);
+    ASSERT_THAT(read->labels.at("tall")->labels, SizeIs(2));
+    const std::uint64_t whole = read->labels.at("tall")->bytes;
+    EXPECT_GT(whole, 2 * (images + serialization::kLabelRecordBytes)) << "and their lines";
 
     // Where the room holds one of them but not both, their texts are laid out, and neither is
     // drawn: the tile lacks what their images and records take, as laid out.
     const std::uint64_t both = 2 * (images + serialization::kLabelRecordBytes);
     ASSERT_GT(both - 1, whole / 2);
+    auto& memory = image::LabelMemory::process();
+    const std::uint64_t before = memory.held();
     test::LogCapture log;
     auto others = std::optional(memory.hold(memory.budget() - before - (both - 1)));
     const auto part = import <RasterMeshShapeData>(payload);

@@ -263,8 +263,8 @@ struct ReadLabels {
 
 /// Holds the labels' room among the labels of the process, or leaves them all out where there is
 /// none, so that the tile is asked for again once there is.
-ReadLabels reserveRoom(std::shared_ptr<Labels> labels, serialization::LabelAllowance& allowance,
-                       const scene::TileKey& tile) {
+ReadLabels reserveRoom(std::shared_ptr<Labels> labels,
+                       const serialization::LabelAllowance& allowance, const scene::TileKey& tile) {
     auto& memory = image::LabelMemory::process();
     std::uint64_t lacking = 0;
     std::uint64_t count = labels->labels.size();
@@ -273,15 +273,10 @@ ReadLabels reserveRoom(std::shared_ptr<Labels> labels, serialization::LabelAllow
         lacking = allowance.lacked();
         count = allowance.leftOutForRoom();
     } else if (labels->bytes > 0) {
-        // They hold what was held for them as they were read.
-        labels->room = allowance.takeHeld().split(labels->bytes);
-        if (labels->room.bytes() < labels->bytes) {
-            if (auto share = memory.reserve(labels->bytes - labels->room.bytes())) {
-                labels->room.join(std::move(*share));
-            } else {
-                labels->room = {};
-                lacking = labels->bytes;
-            }
+        if (auto share = memory.reserve(labels->bytes)) {
+            labels->room = std::move(*share);
+        } else {
+            lacking = labels->bytes;
         }
     }
     if (lacking == 0) {

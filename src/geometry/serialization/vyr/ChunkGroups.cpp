@@ -42,8 +42,6 @@ std::shared_ptr<IShapeData> ChunkGroup::build(ByteArray& bytes) {
     auto data = _buildData();
     if (auto* tile = dynamic_cast<TileShapeData*>(data.get()); tile && _labels.lackedRoom()) {
         tile->leaveOutLabels(_labels.leftOutForRoom(), _labels.lacked());
-    } else if (tile) {
-        tile->holdLabels(_labels.takeHeld());
     }
     _option.placement.applyTo(*data);
     if (auto* tile = dynamic_cast<TileShapeData*>(data.get())) {

@@ -181,15 +181,6 @@ void TileShapeData::leaveOutLabels(std::uint64_t count, std::uint64_t bytes) {
     _labelsLeftOut = true;
 }
 
-void TileShapeData::holdLabels(base::concurrency::MemoryBudget::Share room) {
-    for (const auto& [name, labelSet] : labels) {
-        const std::uint64_t held = labelSet->room.bytes();
-        if (labelSet->bytes > held) {
-            labelSet->room.join(room.split(labelSet->bytes - held));
-        }
-    }
-}
-
 void TileShapeData::reserveLabels() {
     if (_labelsLeftOut) {
         return;
@@ -201,10 +192,9 @@ void TileShapeData::reserveLabels() {
     for (const auto& [name, labelSet] : labels) {
         bytes += labelSet->bytes;
         count += labelSet->labels.size();
-        const std::uint64_t held = labelSet->room.bytes();
-        if (fits && labelSet->bytes > held) {
-            if (auto share = memory.reserve(labelSet->bytes - held)) {
-                labelSet->room.join(std::move(*share));
+        if (fits && labelSet->bytes > 0) {
+            if (auto share = memory.reserve(labelSet->bytes)) {
+                labelSet->room = std::move(*share);
             } else {
                 fits = false;
             }

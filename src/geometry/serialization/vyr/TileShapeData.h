@@ -52,14 +52,10 @@ public:
     /// Where `reserveMeshes` left any mesh out, the room that the whole tile takes; 0 if none.
     std::uint64_t getMeshShortfall() const { return _meshShortfall; }
 
-    /// Has the tile's labels hold `room`, what was held for them as they were read, each set what
-    /// it takes, as far as it goes.
-    void holdLabels(base::concurrency::MemoryBudget::Share room);
-
-    /// Reserves among the labels of the process what the tile's labels take and do not hold yet,
-    /// all of them together. Where they do not fit they are all left out, with one line for the
-    /// tile, and the shape that `toShape` makes says how much room they lacked; the rest of the
-    /// tile stays. On any thread, after the build.
+    /// Reserves among the labels of the process what the tile's labels take, all of them together.
+    /// Where they do not fit they are all left out, with one line for the tile, and the shape that
+    /// `toShape` makes says how much room they lacked; the rest of the tile stays. On any thread,
+    /// after the build.
     void reserveLabels();
 
     /// Leaves the tile's labels out, as `reserveLabels` does, where the labels of the process had
