@@ -20,22 +20,26 @@ namespace orvex::image {
 /// more views, have the room of what they show. Any thread.
 class LabelMemory : public base::concurrency::MemoryBudget {
 public:
-    /// What the labels of the process may take before a tile's are refused, at the least. What the
-    /// views of the process hold once they have settled, names counted for what they keep of their
-    /// strips: the local service's town 10 MB at most (1920 by 1080 at level 16, tilted 60 degrees,
-    /// and 3840 by 2160 flat), a downtown with every street named in 29 to 38 letters 51 MB (3840
-    /// by 2160 at level 17, tilted 54 degrees); a tile of 500 names of 24 letters along lines drew
-    /// 73 MB before a payload's labels were bounded, and 2 MiB after, so that 40 tiles of each of
-    /// 32 layers of them would take 2.5 GiB.
-    static constexpr std::uint64_t kBudget = std::uint64_t{128} << 20;
+    /// What the labels of the process may take before a tile's are refused, at the least: for views
+    /// that show few places, each of which may hold the labels of two levels while it zooms. Twice
+    /// what honest labels hold at their densest in a view of few places: 30 label layers of the
+    /// local service's town's documents at 1280 by 800, 51.2 MB over 12 to 20 places; a downtown
+    /// with every street named in 29 to 38 letters, at 800 by 600 zooming from level 10 to 20,
+    /// 22.0 MB over 27 places tilted 54 degrees and 13.4 MB over 9 places flat. Settled, the
+    /// largest views hold 51 MB (the downtown at 3840 by 2160, level 17, tilted 54 degrees), where
+    /// the places that they show give them the room. What the process keeps of labels it also
+    /// places and draws each frame: 30 layers of tall labels that keep 128 MiB at 1280 by 800 draw
+    /// over its screen 7 times on average.
+    static constexpr std::uint64_t kBudget = std::uint64_t{100} << 20;
 
     /// What the labels of the process may take for each place that its views show, where that
     /// comes to more than `kBudget`: a view holds the labels of every layer's tile at each place,
     /// and of the level that it leaves while it zooms. Twice what a downtown with every street
     /// named in 29 to 38 letters holds at its peak: two views of 3840 by 2160 side by side, tilted
     /// 54 degrees, zooming from level 10 to 20, held 143 MB over 266 places (540 kB a place), and
-    /// passed the 128 MiB at level 18 without it; one such view 107 MB over 291 places; the local
-    /// service's town 23 MB over 293.
+    /// passed 128 MiB at level 18 without it; one such view 107 MB over 291 places; the downtown at
+    /// 1920 by 1080 tilted 54 degrees 50.6 MB over 96 places; the local service's town 23 MB over
+    /// 293.
     static constexpr std::uint64_t kBytesPerPlace = std::uint64_t{1} << 20;
 
     explicit LabelMemory(std::uint64_t budget = kBudget) : MemoryBudget(budget), _least(budget) {}

@@ -1,6 +1,7 @@
 #include "geometry/builder/PointLabelBuilder.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "common/StringUtils.h"
@@ -93,6 +94,17 @@ public:
         }
     }
 
+    /// Counts in `images` what `merge`, or else `drawApart`, would draw, and draws nothing.
+    void count(image::BitmapBudget& images, bool merged) const {
+        if (merged) {
+            fits(&images, getSize());
+            return;
+        }
+        for (const Line& line : _lines) {
+            fits(&images, line.size);
+        }
+    }
+
     /// Null once `images` has no room for it.
     PointLabelBuilder::Image merge(image::BitmapBudget* images = nullptr) {
         const SizeU size = getSize();
@@ -169,13 +181,33 @@ std::shared_ptr<label::IPointLabel> PointLabelBuilder::MakeLabel(
     return label;
 }
 
+namespace {
+
+/// Text that no atlas can hold would cost megabytes and push other labels out, all unseen.
+bool isDrawn(const LaidOutLines& lines) {
+    return !lines.isEmpty() && lines.getSize().height <= label::kAtlasSize;
+}
+
+}  // namespace
+
+std::uint64_t PointLabelBuilder::MeasureImages(const view::IRenderView& view,
+                                               const label::PointTextData& text,
+                                               const style::LabelStyleData& style) {
+    const LaidOutLines lines(view, text.lines, style.text.formats,
+                             view.getGeometryManager()->getLabelManager()->getFontScale());
+    image::BitmapBudget counted(std::numeric_limits<std::uint64_t>::max());
+    if (isDrawn(lines)) {
+        lines.count(counted, /*merged=*/!style.icon.image);
+    }
+    return counted.taken();
+}
+
 label::PointLabelStyleResult PointLabelBuilder::MakeLabelStyle(
     const view::IRenderView& view, const label::IconData& icon, const label::PointTextData& text,
     const style::LabelStyleData& style, bool premultiplied, image::BitmapBudget* images) {
     const label::ILabelManager& manager = *view.getGeometryManager()->getLabelManager();
     LaidOutLines lines(view, text.lines, style.text.formats, manager.getFontScale());
-    // Text that no atlas can hold would cost megabytes and push other labels out, all unseen.
-    const bool hasText = !lines.isEmpty() && lines.getSize().height <= label::kAtlasSize;
+    const bool hasText = isDrawn(lines);
 
     label::PointLabelStyleResult result;
     result.padding = style.padding;

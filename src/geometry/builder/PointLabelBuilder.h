@@ -48,6 +48,12 @@ public:
                                                        bool premultiplied = false,
                                                        image::BitmapBudget* images = nullptr);
 
+    /// The bytes that `MakeLabelStyle` counts in its `images` for `text` in `style`: the text laid
+    /// out, and nothing drawn.
+    static std::uint64_t MeasureImages(const view::IRenderView& view,
+                                       const label::PointTextData& text,
+                                       const style::LabelStyleData& style);
+
     /// One image for each line.
     static std::vector<label::PointTextStyleLineResult> MakeTextImages(
         const view::IRenderView& view, const Lines& lines, const style::LabelStyleData& style,

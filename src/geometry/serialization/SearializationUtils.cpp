@@ -192,12 +192,13 @@ bool LabelAllowance::take(std::uint64_t bytes) {
     return true;
 }
 
-void LabelAllowance::expectKept(std::uint64_t count) {
+void LabelAllowance::expectKept(std::uint64_t count, std::uint64_t imageBytes) {
     if (!_room || isSpent()) {
         return;
     }
-    const std::uint64_t least =
+    const std::uint64_t records =
         count > left() / kLabelRecordBytes ? left() : count * kLabelRecordBytes;
+    const std::uint64_t least = std::min(left(), records + imageBytes);
     if (least > 0 && !_room->hasRoomFor(_taken + least)) {
         _lackedRoom = true;
         _lacked = _taken + least;

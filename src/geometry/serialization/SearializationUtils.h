@@ -310,10 +310,11 @@ public:
     /// not built would take.
     void expect(std::uint64_t count) { _expected += count; }
 
-    /// Says that `count` labels to come are to be built, each of which keeps its record at least.
-    /// Where the room of the process lacks that much for them, within what the payload's labels
-    /// may still take, it lacks room already, and none of them is built.
-    void expectKept(std::uint64_t count);
+    /// Says that `count` labels to come are to be built, each of which keeps its record at least,
+    /// and whose images take `imageBytes` together, as laid out before any is drawn. Where the room
+    /// of the process lacks that much for them, within what the payload's labels may still take,
+    /// it lacks room already, and none of them is built.
+    void expectKept(std::uint64_t count, std::uint64_t imageBytes = 0);
 
     /// The room that the payload's labels lack, found when the room of the process could not take
     /// one of them: what those before took, the label that found none, and as much again for each

@@ -198,6 +198,9 @@ TEST_F(LabelBuilder, ImagesPastTheirBudgetAreCountedOnceLaidOutAndNoneIsDrawn) {
         }
         ASSERT_GT(bytes, 0u);
 
+        EXPECT_EQ(PointLabelBuilder::MeasureImages(view, {.lines = lines}, style), bytes)
+            << "laid out and not drawn";
+
         image::BitmapBudget enough(bytes);
         const auto kept =
             PointLabelBuilder::MakeLabelStyle(view, {}, {.lines = lines}, style, false, &enough);
@@ -253,6 +256,7 @@ TEST_F(LabelBuilder, TextTallerThanAnAtlasIsLeftOutAndBlocksNobody) {
     stage.settle();
     EXPECT_EQ(stage.gl().picture().count(kBlue), 300);
     EXPECT_TRUE(withIcon->getText()->getImages().empty());
+    EXPECT_EQ(PointLabelBuilder::MeasureImages(view, {.lines = tower}, makeStyle(icon)), 0u);
 }
 
 TEST_F(LabelBuilder, AccentsThatReachBackTakeNoRoomFromAName) {

@@ -871,6 +871,53 @@ TEST_F(Importing, LabelsPastWhatOnePayloadMayTakeAreLeftOutAndTheRestOfItIsKept)
     }
 }
 
+TEST_F(Importing, WhereTheRoomCannotHoldAllOfATilesLabelsTheyAreLaidOutAndNoneIsDrawn) {
+    // Two labels of 5 lines of large letters beside an icon, each drawing some hundreds of
+    // kilobytes.
+    style::LabelStyleData look;
+    look.icon.image = solidImage(16, 16, kBlue);
+    look.text.formats = {{.size = 100}};
+    look.text.layouts = {style::LayoutType::Bottom};
+    const auto styles = factory::LabelStyleFactory::CreateStyles("tall");
+    styles->addStyle(1, factory::LabelStyleFactory::CreateStyle(look));
+    map.view().getGeometryManager()->getLabelStyleManager()->getStylesSet(kLayerId)->addStyles(
+        styles);
+    const std::vector<std::string> lines(5, "WWWW");
+    std::vector<label::TextLine> textLines;
+    for (const std::string& line : lines) {
+        textLines.push_back({line});
+    }
+    const std::uint64_t images =
+        builder::PointLabelBuilder::MeasureImages(map.view(), {.lines = textLines}, look);
+    ASSERT_GT(images, 100'000u);
+    ASSERT_LT(images, serialization::kMaxPayloadLabelBytes / 3) << "both fit a payload";
+    service::payload::TileWriter tile(service::payload::Placement{});
+    tile.addLabels("tall",
+                   std::vector(2, service::payload::TileLabel{.lines = lines, .points = {{0, 0}}}));
+    const std::string payload = tile.finish();
+
+    const auto read = import <RasterMeshShapeData>(payload);
+    ASSERT_THAT(read->labels.at("tall")->labels, SizeIs(2));
+    const std::uint64_t whole = read->labels.at("tall")->bytes;
+    EXPECT_GT(whole, 2 * (images + serialization::kLabelRecordBytes)) << "and their lines";
+
+    // Where the room holds one of them but not both, their texts are laid out, and neither is
+    // drawn: the tile lacks what their images and records take, as laid out.
+    const std::uint64_t both = 2 * (images + serialization::kLabelRecordBytes);
+    ASSERT_GT(both - 1, whole / 2);
+    auto& memory = image::LabelMemory::process();
+    const std::uint64_t before = memory.held();
+    test::LogCapture log;
+    auto others = std::optional(memory.hold(memory.budget() - before - (both - 1)));
+    const auto part = import <RasterMeshShapeData>(payload);
+    others.reset();
+    EXPECT_THAT(part->labels, IsEmpty());
+    EXPECT_EQ(part->getLabelShortfall(), both);
+    EXPECT_EQ(log.count("2 labels of tile"), 1u);
+    EXPECT_EQ(log.count(", of " + std::to_string(both) + " bytes, are left out"), 1u);
+    EXPECT_EQ(memory.held(), before);
+}
+
 TEST_F(Importing, ALabelTakesFromTheBudgetOnlyWhatIsDrawnForIt) {
     // What the look of each kind of label holds, and what of it is its own.
     style::LabelStyleData icon;

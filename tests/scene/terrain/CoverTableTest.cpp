@@ -357,6 +357,8 @@ TEST_F(Cover, TheLabelsOfTheProcessMayTakeInProportionToThePlacesThatItsViewsSho
         EXPECT_EQ(labels.budget(), 350 * kMiB);
     }
     EXPECT_EQ(labels.budget(), 300 * kMiB) << "a view gone counts no more";
+    table.showPlaces(placesOf(110));
+    EXPECT_EQ(labels.budget(), 110 * kMiB) << "a small view has the room of what it shows";
     table.showPlaces(placesOf(40));
     EXPECT_EQ(labels.budget(), image::LabelMemory::kBudget) << "at the least";
 }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "common/StringUtils.h"
+#include "geometry/builder/PointLabelBuilder.h"
 #include "geometry/label/ILabelsContainer.h"
 #include "geometry/label/LabelFactory.h"
 #include "geometry/serialization/SearializationUtils.h"
@@ -74,24 +75,42 @@ void readLabel(ByteArray& bytes, std::size_t dimension, const Placement& placeme
     record->tag.fromByteArray(bytes);
 }
 
-/// How many of the `count` labels that `bytes` hold next lie somewhere, read ahead and built not,
-/// up to the first that cannot be read; `bytes` stay where they were.
+/// What the labels to come take at the least, read ahead and built not.
+struct LabelsAhead {
+    std::uint64_t placed = 0;      ///< Those that lie somewhere.
+    std::uint64_t imageBytes = 0;  ///< What the texts of those at a point take, laid out.
+};
+
+/// The `count` labels that `bytes` hold next, up to the first that cannot be read; `bytes` stay
+/// where they were. Where the labels of the process have less room left than the payload's
+/// labels may take, the texts of those at a point are laid out too, until they and the records of
+/// those read pass that room, so that a tile whose labels cannot all be held has none drawn.
 template <class Coordinate>
-std::uint64_t countPlaced(ByteArray& bytes, int count, std::size_t dimension,
-                          const ChunkOption& option) {
+LabelsAhead readAhead(ByteArray& bytes, int count, std::size_t dimension, const ChunkOption& option,
+                      const style::ILabelStyles& styles, const LabelAllowance& allowance) {
     const std::uint32_t start = bytes.getPosition();
+    const std::uint64_t room = allowance.leftInRoom();
+    bool isMeasured = room < allowance.left();
     LabelRecord record;
-    std::uint64_t placed = 0;
+    LabelsAhead ahead;
     try {
         for (int i = 0; i < count && bytes.getAvailLength() > 0 && !option.isCancelled(); ++i) {
             readLabel<Coordinate>(bytes, dimension, option.placement, &record);
-            placed += record.points.empty() ? 0 : 1;
+            ahead.placed += record.points.empty() ? 0 : 1;
+            if (isMeasured && record.points.size() == 1) {
+                label::PointTextData text;
+                text.lines = record.lines;
+                ahead.imageBytes += builder::PointLabelBuilder::MeasureImages(
+                    *option.renderView, text,
+                    styles.getStyle(record.styleId)->getData(option.tile.level));
+                isMeasured = ahead.placed * kLabelRecordBytes + ahead.imageBytes <= room;
+            }
         }
     } catch (const std::exception&) {
         // The labels are read again, and what cannot be read fails there as it would.
     }
     bytes.setPosition(start);
-    return placed;
+    return ahead;
 }
 
 /// The label's layer name is its own id type, or else the one of its chunk, which it shares.
@@ -175,10 +194,12 @@ void _MakeLabelData(ByteArray& bytes, label::Labels& labels, const ChunkOption& 
     chunkTag.fromByteArray(bytes);
     const int labelCount = bytes.readUint16();
     allowance.expect(static_cast<std::uint64_t>(labelCount));
-    // Where the labels of the process lack even the records of those that would be built, none
-    // is drawn only to be left out with the rest.
-    allowance.expectKept(countPlaced<Coordinate>(bytes, labelCount, dimension, option));
     const auto styles = option.labelStylesSet->getStyles(name);
+    // Where the labels of the process lack the room of those that would be built, none is drawn
+    // only to be left out with the rest.
+    const LabelsAhead ahead =
+        readAhead<Coordinate>(bytes, labelCount, dimension, option, *styles, allowance);
+    allowance.expectKept(ahead.placed, ahead.imageBytes);
 
     LayerNames layerNames(std::move(chunkTag.idType));
     LabelRecord record;
