@@ -698,6 +698,7 @@ struct MoreAsks {
         badge = {.badgeID = "dot", .image = solidSquare(8, 0x0000FFFF)};
         texts = {{"Corner shop"}};
         badges = {badge};
+        animated.reserve(1);
         this->corners = corners;
         panel = maps::SpriteGui::make("panel");
         auto face = std::make_shared<maps::GuiImage>("face");
@@ -724,6 +725,9 @@ struct MoreAsks {
     std::vector<std::string> shown{"corner"};
     std::vector<std::string> waves{"elm"};
     std::vector<std::string> routes{"walk"};
+    std::vector<std::string> towers{"tower"};
+    /// The POIs handed to the animator, filled as they are asked: room for one is made here.
+    std::vector<std::shared_ptr<maps::Poi>> animated;
     std::vector<std::string> areas{"park"};
     std::vector<maps::PoiBadge> badges;
     std::vector<std::string> badgeIDs{"dot"};
@@ -762,6 +766,8 @@ void askMoreOfTheMap(maps::OrvexMap& map, MoreAsks& asks, Calls& calls, int& mov
         calls("LabelLayer::getWaveTexts", [&] { (void)layer->getWaveTexts(asks.waves); });
         calls("LabelLayer::getAllWaveTexts", [&] { (void)layer->getAllWaveTexts(); });
         calls("LabelLayer::showAllWaveTexts", [&] { layer->showAllWaveTexts(); });
+        calls("LabelLayer::clearAllExitTransitionPois",
+              [&] { layer->clearAllExitTransitionPois(); });
         calls("Poi::clickable", [&] { (void)poi->clickable(); });
         calls("Poi::orientation", [&] { (void)poi->orientation(); });
         calls("Poi::pixelOffset", [&] { (void)poi->pixelOffset(); });
@@ -784,6 +790,19 @@ void askMoreOfTheMap(maps::OrvexMap& map, MoreAsks& asks, Calls& calls, int& mov
         calls("LabelManager::getLayer", [&] { (void)labels->getLayer("shops"); });
         calls("LabelManager::getLodLabelLayer", [&] { (void)labels->getLodLabelLayer("far"); });
         calls("LabelManager::getPoiAnimator", [&] { (void)labels->getPoiAnimator("drop"); });
+        if (const auto drop = labels->getPoiAnimator("drop"); drop && poi) {
+            calls("PoiAnimator::addPois", [&] {
+                asks.animated.assign(1, poi);
+                drop->addPois(asks.animated);
+            });
+            calls("PoiAnimator::isStart", [&] { (void)drop->isStart(); });
+            calls("PoiAnimator::clearAllPois", [&] { drop->clearAllPois(); });
+        }
+        if (const auto lod = labels->getLodLabelLayer("far")) {
+            calls("LodLabelLayer::getAllLodPois", [&] { (void)lod->getAllLodPois(); });
+            calls("LodLabelLayer::getLodPois", [&] { (void)lod->getLodPois(asks.towers); });
+            calls("LodLabelLayer::showLodPois", [&] { lod->showLodPois(asks.towers); });
+        }
         calls("addWaveTextStyle", [&] { labels->addWaveTextStyle(asks.waveStyle); });
         calls("addPoiAnimator", [&] { (void)labels->addPoiAnimator("drop", asks.drop); });
         calls("addLodLabelLayer", [&] {
@@ -857,6 +876,9 @@ void askMoreOfTheMap(maps::OrvexMap& map, MoreAsks& asks, Calls& calls, int& mov
                   [&] { (void)areas->getMapPolygonShapes(asks.areas); });
             calls("ShapeLayer::showMapPolygonShapes",
                   [&] { areas->showMapPolygonShapes(asks.areas); });
+            if (const auto park = areas->getMapPolygonShape("park")) {
+                calls("MapPolygonShape::orientation", [&] { (void)park->orientation(); });
+            }
         }
     }
     if (const auto& dim = map.dimScreen()) {
@@ -924,6 +946,8 @@ void askMoreOfTheMap(maps::OrvexMap& map, MoreAsks& asks, Calls& calls, int& mov
         map.setMargins(insets);
     });
     calls("OrvexMap::setViewRect", [&] { map.setViewRect(map.viewRect()); });
+    calls("OrvexMap::showOverlay", [&] { map.showOverlay("nowhere"); });
+    calls("OrvexMap::hideOverlay", [&] { map.hideOverlay("nowhere"); });
     calls("OrvexMap::lockReferencePoint", [&] { map.lockReferencePoint(maps::GestureType::Zoom); });
     calls("OrvexMap::unlockReferencePoint",
           [&] { map.unlockReferencePoint(maps::GestureType::Zoom); });
