@@ -16,6 +16,16 @@ namespace orvex::maps {
 
 namespace {
 
+/// The ids of `ids` that `table` holds, in their order, repeats and all: what showing or hiding
+/// many sends.
+template <class Table>
+std::vector<std::string> HeldIn(const Table& table, const std::vector<std::string>& ids) {
+    std::vector<std::string> held;
+    std::ranges::copy_if(ids, std::back_inserter(held),
+                         [&](const std::string& id) { return table.contains(id); });
+    return held;
+}
+
 /// The layer of each kind of POI, which the layer's completions hold weakly.
 template <class PoiT>
 struct LayerOf;
@@ -238,9 +248,7 @@ void PoiLayerBase<PoiT>::_removePois(const std::vector<std::string>& poiIDs,
 
 template <class PoiT>
 void PoiLayerBase<PoiT>::_showPois(const std::vector<std::string>& poiIDs) {
-    std::vector<std::string> held;
-    std::ranges::copy_if(poiIDs, std::back_inserter(held),
-                         [this](const std::string& id) { return _poiItems.contains(id); });
+    const auto held = HeldIn(_poiItems, poiIDs);
     if (const auto bridge = _bridge()) {
         bridge->manager.showPois(held, _layerID, _kind.layerType, false, false, bridge->viewName);
     }
@@ -248,9 +256,7 @@ void PoiLayerBase<PoiT>::_showPois(const std::vector<std::string>& poiIDs) {
 
 template <class PoiT>
 void PoiLayerBase<PoiT>::_hidePois(const std::vector<std::string>& poiIDs) {
-    std::vector<std::string> held;
-    std::ranges::copy_if(poiIDs, std::back_inserter(held),
-                         [this](const std::string& id) { return _poiItems.contains(id); });
+    const auto held = HeldIn(_poiItems, poiIDs);
     if (const auto bridge = _bridge()) {
         bridge->manager.hidePois(held, _layerID, _kind.layerType, bridge->viewName);
     }
