@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <random>
+#include <span>
 
 #include <orvex/maps/LabelStyles.h>
 
@@ -138,7 +139,8 @@ void BM_HostAddsPoisInOneCall(benchmark::State& state) {
         ++batch;
         state.ResumeTiming();
         bool done = false;
-        bridge.createPois(ids, options, places, "pois", 0, "map", [&] { done = true; });
+        bridge.createPois(ids, options, places, "pois", 0, "map",
+                          [&](std::span<const bool>) { done = true; });
         while (!done) {
             const auto start = Clock::now();
             engine.frame();

@@ -3,6 +3,7 @@
 // Events with any number of handlers. UI thread only.
 
 #include <concepts>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <new>
@@ -37,8 +38,6 @@ public:
     virtual void invoke(const void* param) = 0;
 };
 
-using EventHandlers = std::vector<std::shared_ptr<OXInvocable>>;
-
 template <class Target, class Param, class Handler>
 class OXEventHandlerWrapper final : public OXInvocable {
 public:
@@ -63,8 +62,34 @@ private:
     Handler _handler;
 };
 
-/// Calls the handlers as they are listed now, whatever they do to the list.
-void InvokeAll(EventHandlers snapshot, const void* param);
+/// The handlers of one event, in the order of their addition. A raising calls those listed when it
+/// begins, each once, whatever they add or remove meanwhile, and allocates nothing for it: a
+/// handler removed during a raising keeps its place, marked with the time of its removal, until no
+/// raising walks the list. UI thread only.
+class EventHandlers {
+public:
+    /// Throws `std::bad_alloc` where memory is too short, having added nothing.
+    void add(std::shared_ptr<OXInvocable> handler);
+    /// Harmless for a handler that is not listed, or removed already.
+    void remove(const OXInvocable* handler) noexcept;
+    /// Where memory runs short in a handler, it has done what it could, with one error line, and
+    /// the next handlers are still called. What else a handler throws is the host's own, and
+    /// passes on once this raising is over.
+    void raise(const void* param);
+
+private:
+    struct Entry {
+        std::shared_ptr<OXInvocable> handler;
+        /// When it was removed, on the list's own clock, during a raising.
+        std::uint64_t removedAt;
+    };
+
+    std::vector<Entry> _entries;
+    /// Moves on as each raising begins and as each handler is removed during one.
+    std::uint64_t _clock = 0;
+    /// How many raisings walk the list now, as a handler may raise its event again.
+    int _raising = 0;
+};
 
 /// The error line of a handler that memory was too short to add. Allocates nothing.
 void LogHandlerNotAdded() noexcept;
@@ -113,7 +138,7 @@ public:
             }
             using Wrapper = detail::OXEventHandlerWrapper<Target, Param, Handler>;
             auto entry = std::make_shared<Wrapper>(target, std::move(handler));
-            _eventHandlers->push_back(entry);
+            _eventHandlers->add(entry);
             return {_eventHandlers, std::move(entry)};
         } catch (const std::bad_alloc&) {
             detail::LogHandlerNotAdded();
@@ -122,10 +147,11 @@ public:
     }
 
     /// Calls the handlers in the order of their addition. What they add or remove counts from the
-    /// next raising.
+    /// next raising. Allocates nothing of its own, so that no handler is lost to a short memory.
     void raise(const Param& param) const {
-        if (_eventHandlers) {
-            detail::InvokeAll(*_eventHandlers, std::addressof(param));
+        // Held across the handlers, which may let go of the event's owner.
+        if (const std::shared_ptr<detail::EventHandlers> handlers = _eventHandlers) {
+            handlers->raise(std::addressof(param));
         }
     }
 

@@ -102,6 +102,8 @@ private:
     std::vector<std::string> _known(const std::vector<std::string>& badgeIDs) const;
     /// Whether `badgeID` was added here; a POI that warns says so, with `verb`, if not.
     bool _knows(const std::string& badgeID, const char* verb) const;
+    /// Shows or hides those of the badges that were added here, where there are any.
+    void _showOrHideBadges(const std::vector<std::string>& badgeIDs, bool show);
 
     std::weak_ptr<ViewBase> _view;
     const std::string _itemID;

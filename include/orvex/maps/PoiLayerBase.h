@@ -8,9 +8,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace orvex::bridge {
@@ -32,7 +34,9 @@ public:
     /// could not be built (memory ran short, or its text could not be read): the layer then holds
     /// it no more, its handle draws nothing, and adding it again under its id makes it.
     using PoiCallback = std::function<void(const std::shared_ptr<PoiT>&)>;
-    /// Runs once for the whole batch, with those of its POIs that still exist; none if none does.
+    /// Runs once for the whole batch, in a later frame, with those of its POIs that were built and
+    /// still exist; none if none does. One that could not be built leaves the layer as a single
+    /// POI does.
     using PoisCallback =
         std::function<void(const std::optional<std::vector<std::shared_ptr<PoiT>>>&)>;
     using RemovalCallback = std::function<void()>;
@@ -117,6 +121,10 @@ protected:
 
 private:
     std::shared_ptr<PoiT> _makePoi(const std::string& itemID);
+    /// The completion of a batch for the bridge; `made` are the POIs made here, each with its place
+    /// in the batch.
+    std::function<void(std::span<const bool>)> _batchCompletion(
+        std::vector<std::pair<std::size_t, std::weak_ptr<PoiT>>> made, PoisCallback callback);
 
     const Kind _kind;
     std::int64_t _idNum = 0;

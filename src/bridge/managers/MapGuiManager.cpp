@@ -192,30 +192,41 @@ void MapGuiManager::clearAllInfoWindows(const std::string& viewName) {
     _post<Gui>(viewName, [](Gui& gui) { gui.getInfoWindowLayer()->clearAllInfoWindows(); });
 }
 
+// The compass, the scale bar and the logo are none where memory was too short to make them: the
+// command then does nothing, and a later one makes them again.
+
 void MapGuiManager::showScaleBar(const std::string& viewName) {
     _post<Gui>(viewName, [](Gui& gui) {
-        const auto bar = gui.getSystemGuiLayer()->getScaleBar();
-        bar->hide();
-        bar->show();
+        if (const auto bar = gui.getSystemGuiLayer()->getScaleBar()) {
+            bar->hide();
+            bar->show();
+        }
     });
 }
 
 void MapGuiManager::hideScaleBar(const std::string& viewName) {
-    _post<Gui>(viewName, [](Gui& gui) { gui.getSystemGuiLayer()->getScaleBar()->hide(); });
+    _post<Gui>(viewName, [](Gui& gui) {
+        if (const auto bar = gui.getSystemGuiLayer()->getScaleBar()) {
+            bar->hide();
+        }
+    });
 }
 
 void MapGuiManager::setScaleBarPosition(const maps::GuiAlignment& origin, const maps::Point& offset,
                                         const std::string& viewName) {
     _post<Gui>(viewName, [origin = toLayoutInfo(origin), offset](Gui& gui, const HostedView& view) {
-        const auto bar = gui.getSystemGuiLayer()->getScaleBar();
-        bar->setViewOrigin(origin);
-        bar->setViewPosition(toScreenOffset(offset, ReferenceScale(view)));
+        if (const auto bar = gui.getSystemGuiLayer()->getScaleBar()) {
+            bar->setViewOrigin(origin);
+            bar->setViewPosition(toScreenOffset(offset, ReferenceScale(view)));
+        }
     });
 }
 
 void MapGuiManager::setScaleBarAutoDisappear(bool autoDisappear, const std::string& viewName) {
     _post<Gui>(viewName, [autoDisappear](Gui& gui) {
-        gui.getSystemGuiLayer()->getScaleBar()->setAutoDisappear(autoDisappear);
+        if (const auto bar = gui.getSystemGuiLayer()->getScaleBar()) {
+            bar->setAutoDisappear(autoDisappear);
+        }
     });
 }
 
@@ -225,33 +236,45 @@ void MapGuiManager::setScaleBarFadeInOutOptions(const maps::FadeInOutOptions& op
                                                 .fadeOutTime = options.fadeOutTime,
                                                 .displayTime = options.displayTime};
     _post<Gui>(viewName, [option](Gui& gui) {
-        gui.getSystemGuiLayer()->getScaleBar()->setFadeInOutOption(option);
+        if (const auto bar = gui.getSystemGuiLayer()->getScaleBar()) {
+            bar->setFadeInOutOption(option);
+        }
     });
 }
 
 void MapGuiManager::showCompass(const std::string& viewName) {
-    _post<Gui>(viewName, [](Gui& gui) { gui.getSystemGuiLayer()->getCompass()->show(); });
+    _post<Gui>(viewName, [](Gui& gui) {
+        if (const auto compass = gui.getSystemGuiLayer()->getCompass()) {
+            compass->show();
+        }
+    });
 }
 
 void MapGuiManager::hideCompass(const std::string& viewName) {
-    _post<Gui>(viewName, [](Gui& gui) { gui.getSystemGuiLayer()->getCompass()->hide(); });
+    _post<Gui>(viewName, [](Gui& gui) {
+        if (const auto compass = gui.getSystemGuiLayer()->getCompass()) {
+            compass->hide();
+        }
+    });
 }
 
 void MapGuiManager::setCompassPosition(const maps::GuiAlignment& origin, const maps::Point& offset,
                                        const std::string& viewName) {
     _post<Gui>(viewName, [origin = toLayoutInfo(origin), offset](Gui& gui, const HostedView& view) {
-        const auto compass = gui.getSystemGuiLayer()->getCompass();
-        compass->setViewOrigin(origin);
-        compass->setViewPosition(toScreenOffset(offset, ReferenceScale(view)));
+        if (const auto compass = gui.getSystemGuiLayer()->getCompass()) {
+            compass->setViewOrigin(origin);
+            compass->setViewPosition(toScreenOffset(offset, ReferenceScale(view)));
+        }
     });
 }
 
 void MapGuiManager::setLogoPosition(const maps::GuiAlignment& origin, const maps::Point& offset,
                                     const std::string& viewName) {
     _post<Gui>(viewName, [origin = toLayoutInfo(origin), offset](Gui& gui, const HostedView& view) {
-        const auto logo = gui.getSystemGuiLayer()->getLogo();
-        logo->setViewOrigin(origin);
-        logo->setViewPosition(toScreenOffset(offset, ReferenceScale(view)));
+        if (const auto logo = gui.getSystemGuiLayer()->getLogo()) {
+            logo->setViewOrigin(origin);
+            logo->setViewPosition(toScreenOffset(offset, ReferenceScale(view)));
+        }
     });
 }
 

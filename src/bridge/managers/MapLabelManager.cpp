@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <span>
 #include <utility>
 
 #include "app/api/label/IBadge.h"
@@ -57,6 +58,49 @@ std::function<void()> WhenBuilt(std::shared_ptr<const Made> made,
         const auto item = made->lock();
         built(item && item->isInitialize());
     };
+}
+
+/// The items that the command of a batch made, by their places in it.
+using MadeBatch = std::vector<Made>;
+
+/// The engine's completion of a batch's build, which tells `built` of each item in `made` whether
+/// it was built. Its answers are made with it, so that it allocates nothing as it runs.
+std::function<void()> WhenBatchBuilt(std::shared_ptr<const MadeBatch> made,
+                                     MapLabelManagerProtocol::BatchBuilt built) {
+    if (!built) {
+        return {};
+    }
+    auto answers = std::make_shared<bool[]>(made->size());
+    return [made = std::move(made), answers = std::move(answers), built = std::move(built)] {
+        for (std::size_t i = 0; i < made->size(); ++i) {
+            const auto item = (*made)[i].lock();
+            answers[i] = item && item->isInitialize();
+        }
+        built(std::span<const bool>(answers.get(), made->size()));
+    };
+}
+
+/// Adds the batch `datas` to `group`, and sets in `made` the item of each id of `ids`, which the
+/// layer answers in their order (an id that it made nothing for has none). Where memory is too
+/// short to add them, `ended` is told at once that none was built.
+template <class Group>
+void AddBatchTelling(Group& group, std::vector<label::PointLabelData> datas,
+                     const std::vector<std::string>& ids, MadeBatch& made,
+                     const std::function<void()>& ended) {
+    try {
+        const auto labels = group.addLabels(std::move(datas), ended);
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < made.size() && next < labels.size(); ++i) {
+            if (labels[next]->getId() == ids[i]) {
+                made[i] = labels[next++];
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        if (ended) {
+            ended();
+        }
+        throw;
+    }
 }
 
 /// Sets in `made` the item that `add` makes. Where memory is too short to make it, `ended` is told
@@ -554,12 +598,13 @@ void MapLabelManager::createPois(const std::vector<std::string>& poiIDs,
                                  const maps::PoiOptions& options,
                                  const std::vector<maps::MapPoint>& positions,
                                  const std::string& layerID, std::int64_t layerType,
-                                 const std::string& viewName, Completion completion) {
-    completion = _whileHosted(viewName, std::move(completion));
+                                 const std::string& viewName, BatchBuilt completion) {
     checkInitialized();
     if (poiIDs.size() < positions.size()) {
         return;
     }
+    auto made = std::make_shared<MadeBatch>(positions.size());
+    auto ended = _whileHosted(viewName, WhenBatchBuilt(made, std::move(completion)));
     std::vector<label::PointLabelData> datas;
     datas.reserve(positions.size());
     for (std::size_t i = 0; i < positions.size(); ++i) {
@@ -568,14 +613,14 @@ void MapLabelManager::createPois(const std::vector<std::string>& poiIDs,
     }
     // Held so that the command, which runs once, can hand the records on without copying them.
     auto batch = std::make_shared<std::vector<label::PointLabelData>>(std::move(datas));
-    _post<Labels>(viewName, [batch, styleID = options.styleID, layerID, layerType,
-                             completion = std::move(completion)](Labels& labels) {
+    _post<Labels>(viewName, [batch, ids = poiIDs, styleID = options.styleID, layerID, layerType,
+                             made, ended = std::move(ended)](Labels& labels) {
         WithLayer(labels, layerID, layerType, OtherTypes::AreNothing, [&](const auto& group) {
             const auto style = labels.getStyle(styleID);
             for (auto& data : *batch) {
                 data.style = style;
             }
-            group->addLabels(std::move(*batch), completion);
+            AddBatchTelling(*group, std::move(*batch), ids, *made, ended);
         });
     });
 }
@@ -584,12 +629,13 @@ void MapLabelManager::createPois(const std::vector<std::string>& poiIDs,
                                  const std::vector<maps::PoiOptions>& options,
                                  const std::vector<maps::MapPoint>& positions,
                                  const std::string& layerID, std::int64_t layerType,
-                                 const std::string& viewName, Completion completion) {
-    completion = _whileHosted(viewName, std::move(completion));
+                                 const std::string& viewName, BatchBuilt completion) {
     checkInitialized();
     if (poiIDs.size() < positions.size() || options.size() < positions.size()) {
         return;
     }
+    auto made = std::make_shared<MadeBatch>(positions.size());
+    auto ended = _whileHosted(viewName, WhenBatchBuilt(made, std::move(completion)));
     std::vector<label::PointLabelData> datas;
     std::vector<std::string> styleIDs;
     datas.reserve(positions.size());
@@ -600,13 +646,13 @@ void MapLabelManager::createPois(const std::vector<std::string>& poiIDs,
         styleIDs.push_back(options[i].styleID);
     }
     auto batch = std::make_shared<std::vector<label::PointLabelData>>(std::move(datas));
-    _post<Labels>(viewName, [batch, styleIDs = std::move(styleIDs), layerID, layerType,
-                             completion = std::move(completion)](Labels& labels) {
+    _post<Labels>(viewName, [batch, ids = poiIDs, styleIDs = std::move(styleIDs), layerID,
+                             layerType, made, ended = std::move(ended)](Labels& labels) {
         WithLayer(labels, layerID, layerType, OtherTypes::AreNothing, [&](const auto& group) {
             for (std::size_t i = 0; i < batch->size(); ++i) {
                 (*batch)[i].style = labels.getStyle(styleIDs[i]);
             }
-            group->addLabels(std::move(*batch), completion);
+            AddBatchTelling(*group, std::move(*batch), ids, *made, ended);
         });
     });
 }

@@ -69,12 +69,12 @@ public:
     void createPois(const std::vector<std::string>& poiIDs, const maps::PoiOptions& options,
                     const std::vector<maps::MapPoint>& positions, const std::string& layerID,
                     std::int64_t layerType, const std::string& viewName,
-                    Completion completion) override;
+                    BatchBuilt completion) override;
     void createPois(const std::vector<std::string>& poiIDs,
                     const std::vector<maps::PoiOptions>& options,
                     const std::vector<maps::MapPoint>& positions, const std::string& layerID,
                     std::int64_t layerType, const std::string& viewName,
-                    Completion completion) override;
+                    BatchBuilt completion) override;
     void showPois(const std::vector<std::string>& poiIDs, const std::string& layerID,
                   std::int64_t layerType, bool autoMove, bool callback,
                   const std::string& viewName) override;

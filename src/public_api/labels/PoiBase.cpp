@@ -2,6 +2,8 @@
 #include <orvex/maps/PoiBase.h>
 #include <orvex/maps/ViewBase.h>
 
+#include <functional>
+
 #include "public_api/values/ShortOfMemory.h"
 #include "public_api/values/protocols/MapLabelManagerProtocol.h"
 
@@ -190,15 +192,7 @@ void PoiBase::showBadge(const std::string& badgeID) {
 }
 
 void PoiBase::showBadges(const std::vector<std::string>& badgeIDs) {
-    detail::DoOrDrop("PoiBase::showBadges", [&] {
-        const auto known = _known(badgeIDs);
-        if (known.empty()) {
-            return;
-        }
-        if (const auto bridge = _bridge()) {
-            bridge->manager->showBadges(known, _itemID, _layerID, _layerType, bridge->viewName);
-        }
-    });
+    _showOrHideBadges(badgeIDs, true);
 }
 
 void PoiBase::hideBadge(const std::string& badgeID) {
@@ -210,13 +204,19 @@ void PoiBase::hideBadge(const std::string& badgeID) {
 }
 
 void PoiBase::hideBadges(const std::vector<std::string>& badgeIDs) {
-    detail::DoOrDrop("PoiBase::hideBadges", [&] {
+    _showOrHideBadges(badgeIDs, false);
+}
+
+void PoiBase::_showOrHideBadges(const std::vector<std::string>& badgeIDs, bool show) {
+    detail::DoOrDrop(show ? "PoiBase::showBadges" : "PoiBase::hideBadges", [&] {
         const auto known = _known(badgeIDs);
         if (known.empty()) {
             return;
         }
         if (const auto bridge = _bridge()) {
-            bridge->manager->hideBadges(known, _itemID, _layerID, _layerType, bridge->viewName);
+            const auto send = show ? &Protocol::showBadges : &Protocol::hideBadges;
+            std::invoke(send, *bridge->manager, known, _itemID, _layerID, _layerType,
+                        bridge->viewName);
         }
     });
 }

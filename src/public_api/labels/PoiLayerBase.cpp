@@ -16,22 +16,14 @@ namespace orvex::maps {
 
 namespace {
 
-/// What a batch's callback gets: those of its POIs that still exist, or none.
-template <class PoiT>
-bridge::MapLabelManagerProtocol::Completion BatchCompletion(
-    std::vector<std::weak_ptr<PoiT>> pois, typename PoiLayerBase<PoiT>::PoisCallback callback) {
-    if (!callback) {
-        return {};
-    }
-    return [pois = std::move(pois), callback = std::move(callback)] {
-        std::vector<std::shared_ptr<PoiT>> alive;
-        for (const auto& weak : pois) {
-            if (auto poi = weak.lock()) {
-                alive.push_back(std::move(poi));
-            }
-        }
-        callback(alive.empty() ? std::nullopt : std::optional(std::move(alive)));
-    };
+/// The ids of `ids` that `table` holds, in their order, repeats and all: what showing or hiding
+/// many sends.
+template <class Table>
+std::vector<std::string> HeldIn(const Table& table, const std::vector<std::string>& ids) {
+    std::vector<std::string> held;
+    std::ranges::copy_if(ids, std::back_inserter(held),
+                         [&](const std::string& id) { return table.contains(id); });
+    return held;
 }
 
 /// The layer of each kind of POI, which the layer's completions hold weakly.
@@ -50,6 +42,15 @@ struct LayerOf<LodPoi> {
 
 template <class PoiT>
 PoiLayerBase<PoiT>::~PoiLayerBase() = default;
+
+template <class PoiT>
+std::function<void(std::span<const bool>)> PoiLayerBase<PoiT>::_batchCompletion(
+    std::vector<std::pair<std::size_t, std::weak_ptr<PoiT>>> made, PoisCallback callback) {
+    std::weak_ptr<PoiLayerBase> layer =
+        static_cast<typename LayerOf<PoiT>::Type&>(*this).weak_from_this();
+    return detail::OnBatchBuilt(std::move(layer), &PoiLayerBase::_poiItems, std::move(made),
+                                std::move(callback));
+}
 
 template <class PoiT>
 void PoiLayerBase<PoiT>::setManager(std::shared_ptr<bridge::MapLabelManagerProtocol> manager) {
@@ -140,19 +141,19 @@ std::vector<std::shared_ptr<PoiT>> PoiLayerBase<PoiT>::_addPois(const PoiOptions
     return detail::AnswerOrNone(
         "addPois",
         [&] {
-            std::vector<std::weak_ptr<PoiT>> weak;
+            std::vector<std::pair<std::size_t, std::weak_ptr<PoiT>>> weak;
             ids.reserve(at.size());
             made.reserve(at.size());
             weak.reserve(at.size());
             for (std::size_t i = 0; i < at.size(); ++i) {
                 ids.push_back(_nextItemID());
                 made.push_back(_makePoi(ids.back()));
-                weak.push_back(made.back());
+                weak.emplace_back(i, made.back());
             }
             if (const auto bridge = _bridge()) {
-                bridge->manager.createPois(
-                    ids, option, at, _layerID, _kind.layerType, bridge->viewName,
-                    BatchCompletion<PoiT>(std::move(weak), std::move(callback)));
+                bridge->manager.createPois(ids, option, at, _layerID, _kind.layerType,
+                                           bridge->viewName,
+                                           _batchCompletion(std::move(weak), std::move(callback)));
             }
             return made;
         },
@@ -183,7 +184,7 @@ std::optional<std::vector<std::shared_ptr<PoiT>>> PoiLayerBase<PoiT>::_addPois(
         "addPois",
         [&]() -> std::optional<std::vector<std::shared_ptr<PoiT>>> {
             std::vector<std::string> ids;
-            std::vector<std::weak_ptr<PoiT>> weak;
+            std::vector<std::pair<std::size_t, std::weak_ptr<PoiT>>> weak;
             ids.reserve(options.size());
             made.reserve(options.size());
             weak.reserve(options.size());
@@ -192,14 +193,14 @@ std::optional<std::vector<std::shared_ptr<PoiT>>> PoiLayerBase<PoiT>::_addPois(
                 std::string itemID = own ? *option.itemID : _nextItemID();
                 if (!own || !_holds(itemID)) {
                     made.push_back(_makePoi(itemID));
-                    weak.push_back(made.back());
+                    weak.emplace_back(ids.size(), made.back());
                 }
                 ids.push_back(std::move(itemID));
             }
             if (const auto bridge = _bridge()) {
-                bridge->manager.createPois(
-                    ids, options, at, _layerID, _kind.layerType, bridge->viewName,
-                    BatchCompletion<PoiT>(std::move(weak), std::move(callback)));
+                bridge->manager.createPois(ids, options, at, _layerID, _kind.layerType,
+                                           bridge->viewName,
+                                           _batchCompletion(std::move(weak), std::move(callback)));
             }
             return made.empty() ? std::nullopt : std::optional(made);
         },
@@ -247,9 +248,7 @@ void PoiLayerBase<PoiT>::_removePois(const std::vector<std::string>& poiIDs,
 
 template <class PoiT>
 void PoiLayerBase<PoiT>::_showPois(const std::vector<std::string>& poiIDs) {
-    std::vector<std::string> held;
-    std::ranges::copy_if(poiIDs, std::back_inserter(held),
-                         [this](const std::string& id) { return _poiItems.contains(id); });
+    const auto held = HeldIn(_poiItems, poiIDs);
     if (const auto bridge = _bridge()) {
         bridge->manager.showPois(held, _layerID, _kind.layerType, false, false, bridge->viewName);
     }
@@ -257,9 +256,7 @@ void PoiLayerBase<PoiT>::_showPois(const std::vector<std::string>& poiIDs) {
 
 template <class PoiT>
 void PoiLayerBase<PoiT>::_hidePois(const std::vector<std::string>& poiIDs) {
-    std::vector<std::string> held;
-    std::ranges::copy_if(poiIDs, std::back_inserter(held),
-                         [this](const std::string& id) { return _poiItems.contains(id); });
+    const auto held = HeldIn(_poiItems, poiIDs);
     if (const auto bridge = _bridge()) {
         bridge->manager.hidePois(held, _layerID, _kind.layerType, bridge->viewName);
     }

@@ -131,10 +131,10 @@ void DimScreen::_showOrHide(const std::vector<std::string>& shapeIDs, bool show)
     }                                                                                             \
     std::optional<std::vector<std::shared_ptr<Kind>>> DimScreen::getHighlight##Kind##s(           \
         const std::vector<std::string>& shapeIDs) const {                                         \
-        return detail::FindMany<Kind>(_shapes, shapeIDs);                                         \
+        return detail::FindMany<Kind>("DimScreen::getHighlight...s", _shapes, shapeIDs);          \
     }                                                                                             \
     std::vector<std::shared_ptr<Kind>> DimScreen::getAllHighlight##Kind##s() const {              \
-        return detail::FindAll<Kind>(_shapes);                                                    \
+        return detail::FindAll<Kind>("DimScreen::getAllHighlight...s", _shapes);                  \
     }                                                                                             \
     void DimScreen::removeHighlight##Kind(const std::string& shapeID, RemoveCallback callback) {  \
         _remove<Kind>({shapeID}, std::move(callback), true);                                      \

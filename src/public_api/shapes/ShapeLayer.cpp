@@ -193,12 +193,12 @@ std::shared_ptr<Kind> ShapeLayer::_get(const std::string& shapeID) const {
 template <class Kind>
 std::optional<std::vector<std::shared_ptr<Kind>>> ShapeLayer::_getMany(
     const std::vector<std::string>& shapeIDs) const {
-    return detail::FindMany<Kind>(_shapes, shapeIDs);
+    return detail::FindMany<Kind>("ShapeLayer::get...Shapes", _shapes, shapeIDs);
 }
 
 template <class Kind>
 std::vector<std::shared_ptr<Kind>> ShapeLayer::_getAll() const {
-    return detail::FindAll<Kind>(_shapes);
+    return detail::FindAll<Kind>("ShapeLayer::getAll...Shapes", _shapes);
 }
 
 #define ORVEX_SHAPE_KIND(Kind)                                                           \

@@ -354,27 +354,40 @@ inline std::vector<std::string> Held(const ShapeMap& shapes,
     return held;
 }
 
+/// The shapes of this kind that `shapeIDs` name, in their order, or none; none too where memory is
+/// too short for the list, with an error line naming `what`.
 template <class Kind>
-std::optional<ShapeList<Kind>> FindMany(const ShapeMap& shapes,
+std::optional<ShapeList<Kind>> FindMany(const char* what, const ShapeMap& shapes,
                                         const std::vector<std::string>& shapeIDs) {
-    ShapeList<Kind> found;
-    for (const auto& shapeID : shapeIDs) {
-        if (auto shape = Find<Kind>(shapes, shapeID)) {
-            found.push_back(std::move(shape));
-        }
-    }
-    return found.empty() ? std::nullopt : std::optional(std::move(found));
+    return AnswerOr(
+        what,
+        [&]() -> std::optional<ShapeList<Kind>> {
+            ShapeList<Kind> found;
+            for (const auto& shapeID : shapeIDs) {
+                if (auto shape = Find<Kind>(shapes, shapeID)) {
+                    found.push_back(std::move(shape));
+                }
+            }
+            return found.empty() ? std::nullopt : std::optional(std::move(found));
+        },
+        std::optional<ShapeList<Kind>>());
 }
 
+/// Every shape of this kind, or none where memory is too short for the list, with an error line.
 template <class Kind>
-ShapeList<Kind> FindAll(const ShapeMap& shapes) {
-    ShapeList<Kind> found;
-    for (const auto& [shapeID, shape] : shapes) {
-        if (auto same = std::dynamic_pointer_cast<Kind>(shape)) {
-            found.push_back(std::move(same));
-        }
-    }
-    return found;
+ShapeList<Kind> FindAll(const char* what, const ShapeMap& shapes) {
+    return AnswerOr(
+        what,
+        [&] {
+            ShapeList<Kind> found;
+            for (const auto& [shapeID, shape] : shapes) {
+                if (auto same = std::dynamic_pointer_cast<Kind>(shape)) {
+                    found.push_back(std::move(same));
+                }
+            }
+            return found;
+        },
+        ShapeList<Kind>());
 }
 
 }  // namespace orvex::maps::detail

@@ -4,7 +4,9 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -123,6 +125,45 @@ std::function<void(bool)> OnBuilt(std::weak_ptr<Layer> layer, Table Layer::*tabl
         }
         if (callback) {
             callback(made);
+        }
+    };
+}
+
+/// The same for a batch, whose `items` are those that the host's side made, each with its place in
+/// the batch: those that could not be built leave `table`, and `callback` gets those built that
+/// still exist, or none if none does. The list that it gets is made with the completion, so that
+/// the completion allocates nothing as it runs.
+template <class Layer, class Table, class Item, class Callback>
+std::function<void(std::span<const bool>)> OnBatchBuilt(
+    std::weak_ptr<Layer> layer, Table Layer::*table,
+    std::vector<std::pair<std::size_t, std::weak_ptr<Item>>> items, Callback callback) {
+    auto given = std::make_shared<std::vector<std::shared_ptr<Item>>>();
+    if (callback) {
+        given->reserve(items.size());
+    }
+    return [layer = std::move(layer), table, items = std::move(items), given,
+            callback = std::move(callback)](std::span<const bool> built) {
+        given->clear();
+        const auto self = layer.lock();
+        for (const auto& [place, weak] : items) {
+            auto item = weak.lock();
+            if (!item) {
+                continue;
+            }
+            if (place < built.size() && !built[place]) {
+                if (self) {
+                    Table& held = (*self).*table;
+                    if (const auto found = held.find(item->itemID());
+                        found != held.end() && found->second == item) {
+                        held.erase(found);
+                    }
+                }
+            } else if (callback) {
+                given->push_back(std::move(item));
+            }
+        }
+        if (callback) {
+            callback(given->empty() ? std::nullopt : std::optional(std::move(*given)));
         }
     };
 }

@@ -697,6 +697,9 @@ struct MoreAsks {
         lodPoi = {.styleID = "red", .itemID = "tower"};
         badge = {.badgeID = "dot", .image = solidSquare(8, 0x0000FFFF)};
         texts = {{"Corner shop"}};
+        badges = {badge};
+        animated.reserve(1);
+        this->corners = corners;
         panel = maps::SpriteGui::make("panel");
         auto face = std::make_shared<maps::GuiImage>("face");
         face->image = solidSquare(20, 0xFF00FFFF);
@@ -720,6 +723,15 @@ struct MoreAsks {
     maps::PoiBadge badge;
     std::vector<maps::PoiText> texts;
     std::vector<std::string> shown{"corner"};
+    std::vector<std::string> waves{"elm"};
+    std::vector<std::string> routes{"walk"};
+    std::vector<std::string> towers{"tower"};
+    /// The POIs handed to the animator, filled as they are asked: room for one is made here.
+    std::vector<std::shared_ptr<maps::Poi>> animated;
+    std::vector<std::string> areas{"park"};
+    std::vector<maps::PoiBadge> badges;
+    std::vector<std::string> badgeIDs{"dot"};
+    std::vector<maps::MapPoint> corners;
     std::shared_ptr<maps::SpriteGui> panel;
     std::shared_ptr<maps::InfoWindow> callout;
     maps::DropAnimationEffect drop{30.0f};
@@ -748,7 +760,23 @@ void askMoreOfTheMap(maps::OrvexMap& map, MoreAsks& asks, Calls& calls, int& mov
         calls("Poi::isShow", [&] { (void)poi->isShow(); });
         calls("Poi::rank", [&] { (void)poi->rank(); });
         calls("Poi::position", [&] { (void)poi->position(); });
+        calls("LabelLayer::hidePois", [&] { layer->hidePois(asks.shown); });
         calls("LabelLayer::showPois", [&] { layer->showPois(asks.shown); });
+        calls("LabelLayer::getPois", [&] { (void)layer->getPois(asks.shown); });
+        calls("LabelLayer::getWaveTexts", [&] { (void)layer->getWaveTexts(asks.waves); });
+        calls("LabelLayer::getAllWaveTexts", [&] { (void)layer->getAllWaveTexts(); });
+        calls("LabelLayer::showAllWaveTexts", [&] { layer->showAllWaveTexts(); });
+        calls("LabelLayer::clearAllExitTransitionPois",
+              [&] { layer->clearAllExitTransitionPois(); });
+        calls("Poi::clickable", [&] { (void)poi->clickable(); });
+        calls("Poi::orientation", [&] { (void)poi->orientation(); });
+        calls("Poi::pixelOffset", [&] { (void)poi->pixelOffset(); });
+        calls("Poi::setOrientation", [&] { poi->setOrientation(0.0); });
+        calls("Poi::addBadges", [&] { poi->addBadges(asks.badges); });
+        calls("Poi::showBadges", [&] { poi->showBadges(asks.badgeIDs); });
+        calls("Poi::hideBadges", [&] { poi->hideBadges(asks.badgeIDs); });
+        calls("Poi::showStyleBadge", [&] { poi->showStyleBadge("dot"); });
+        calls("Poi::hideStyleBadge", [&] { poi->hideStyleBadge("dot"); });
         calls("LabelLayer::setClickable", [&] { layer->setClickable(true); });
         calls("LabelLayer::setVisible", [&] { layer->setVisible(true); });
         calls("LabelLayer::visible", [&] { (void)layer->visible(); });
@@ -759,6 +787,22 @@ void askMoreOfTheMap(maps::OrvexMap& map, MoreAsks& asks, Calls& calls, int& mov
         });
     }
     if (labels) {
+        calls("LabelManager::getLayer", [&] { (void)labels->getLayer("shops"); });
+        calls("LabelManager::getLodLabelLayer", [&] { (void)labels->getLodLabelLayer("far"); });
+        calls("LabelManager::getPoiAnimator", [&] { (void)labels->getPoiAnimator("drop"); });
+        if (const auto drop = labels->getPoiAnimator("drop"); drop && poi) {
+            calls("PoiAnimator::addPois", [&] {
+                asks.animated.assign(1, poi);
+                drop->addPois(asks.animated);
+            });
+            calls("PoiAnimator::isStart", [&] { (void)drop->isStart(); });
+            calls("PoiAnimator::clearAllPois", [&] { drop->clearAllPois(); });
+        }
+        if (const auto lod = labels->getLodLabelLayer("far")) {
+            calls("LodLabelLayer::getAllLodPois", [&] { (void)lod->getAllLodPois(); });
+            calls("LodLabelLayer::getLodPois", [&] { (void)lod->getLodPois(asks.towers); });
+            calls("LodLabelLayer::showLodPois", [&] { lod->showLodPois(asks.towers); });
+        }
         calls("addWaveTextStyle", [&] { labels->addWaveTextStyle(asks.waveStyle); });
         calls("addPoiAnimator", [&] { (void)labels->addPoiAnimator("drop", asks.drop); });
         calls("addLodLabelLayer", [&] {
@@ -802,6 +846,8 @@ void askMoreOfTheMap(maps::OrvexMap& map, MoreAsks& asks, Calls& calls, int& mov
         calls("addInfoWindowAnimator",
               [&] { (void)gui->addInfoWindowAnimator("drop", asks.drop); });
         calls("GuiManager::getGui", [&] { (void)gui->getGui("sg_panel"); });
+        calls("GuiManager::getInfoWindowAnimator",
+              [&] { (void)gui->getInfoWindowAnimator("drop"); });
         calls("SpriteGui::addTapEventHandler", [&] {
             (void)asks.panel->addTapEventHandler(asks.listener,
                                                  [](const maps::GuiInteractionEventParam&) {});
@@ -815,6 +861,101 @@ void askMoreOfTheMap(maps::OrvexMap& map, MoreAsks& asks, Calls& calls, int& mov
         (void)map.addCameraStoppedEventHandler(asks.listener,
                                                [](const maps::CameraActionEventParam&) {});
     });
+    if (const auto& routes = map.getRouteManager()) {
+        if (const auto way = routes->getRouteLayer("way")) {
+            calls("RouteLayer::getAllRoutes", [&] { (void)way->getAllRoutes(); });
+            calls("RouteLayer::getRoutes", [&] { (void)way->getRoutes(asks.routes); });
+            calls("RouteLayer::showRoutes", [&] { way->showRoutes(asks.routes); });
+        }
+    }
+    if (const auto& shapes = map.getShapeManager()) {
+        if (const auto areas = shapes->getShapeLayer("areas")) {
+            calls("ShapeLayer::getAllMapPolygonShapes",
+                  [&] { (void)areas->getAllMapPolygonShapes(); });
+            calls("ShapeLayer::getMapPolygonShapes",
+                  [&] { (void)areas->getMapPolygonShapes(asks.areas); });
+            calls("ShapeLayer::showMapPolygonShapes",
+                  [&] { areas->showMapPolygonShapes(asks.areas); });
+            if (const auto park = areas->getMapPolygonShape("park")) {
+                calls("MapPolygonShape::orientation", [&] { (void)park->orientation(); });
+            }
+        }
+    }
+    if (const auto& dim = map.dimScreen()) {
+        calls("DimScreen::getAllHighlightMapPolygonShapes",
+              [&] { (void)dim->getAllHighlightMapPolygonShapes(); });
+    }
+    if (const auto& gui = map.getGuiManager()) {
+        calls("GuiManager::showCompass", [&] { gui->showCompass(); });
+        calls("GuiManager::hideCompass", [&] { gui->hideCompass(); });
+        calls("GuiManager::showScaleBar", [&] { gui->showScaleBar(); });
+        calls("GuiManager::hideScaleBar", [&] { gui->hideScaleBar(); });
+    }
+    if (poi) {
+        if (const auto& tracking = map.getTrackingManager()) {
+            calls("TrackingManager::startTrackingPoi", [&] { tracking->startTrackingPoi(poi); });
+            calls("TrackingManager::stopTracking", [&] { tracking->stopTracking(); });
+        }
+    }
+    calls("OrvexMap::addMapTappedEventHandler", [&] {
+        (void)map.addMapTappedEventHandler(asks.listener,
+                                           [](const maps::ViewInteractionEventParam&) {});
+    });
+    calls("OrvexMap::addTerrainTappedEventHandler", [&] {
+        (void)map.addTerrainTappedEventHandler(asks.listener,
+                                               [](const maps::TerrainInteractionEventParam&) {});
+    });
+    calls("OrvexMap::addTerrainLongPressedEventHandler", [&] {
+        (void)map.addTerrainLongPressedEventHandler(
+            asks.listener, [](const maps::TerrainInteractionEventParam&) {});
+    });
+    calls("OrvexMap::addCameraWillMovedEventHandler", [&] {
+        (void)map.addCameraWillMovedEventHandler(asks.listener,
+                                                 [](const maps::CameraActionEventParam&) {});
+    });
+    calls("OrvexMap::addFocusChangedEventHandler", [&] {
+        (void)map.addFocusChangedEventHandler(asks.listener,
+                                              [](const maps::FocusChangedEventParam&) {});
+    });
+    calls("OrvexMap::addViewResizedEventHandler", [&] {
+        (void)map.addViewResizedEventHandler(asks.listener,
+                                             [](const std::shared_ptr<maps::OrvexMap>&) {});
+    });
+    calls("OrvexMap::addMarginUpdatedEventHandler", [&] {
+        (void)map.addMarginUpdatedEventHandler(asks.listener,
+                                               [](const std::shared_ptr<maps::OrvexMap>&) {});
+    });
+    calls("OrvexMap::addCompassTappedEventHandler", [&] {
+        (void)map.addCompassTappedEventHandler(asks.listener,
+                                               [](const std::shared_ptr<maps::OrvexMap>&) {});
+    });
+    calls("OrvexMap::minLevel", [&] { (void)map.minLevel(); });
+    calls("OrvexMap::maxLevel", [&] { (void)map.maxLevel(); });
+    calls("OrvexMap::cameraMinLevel", [&] { (void)map.cameraMinLevel(); });
+    calls("OrvexMap::heightAtLevel", [&] { (void)map.heightAtLevel(15); });
+    calls("OrvexMap::cameraHeight", [&] { (void)map.cameraHeight(); });
+    calls("OrvexMap::rotationAngle", [&] { (void)map.rotationAngle(); });
+    calls("OrvexMap::tiltAngle", [&] { (void)map.tiltAngle(); });
+    calls("OrvexMap::getPosition", [&] { (void)map.getPosition({10, 10}); });
+    calls("OrvexMap::canShow", [&] { (void)map.canShow(asks.corners, 15); });
+    calls("OrvexMap::isFocused", [&] { (void)map.isFocused(); });
+    calls("OrvexMap::buildingScale", [&] { (void)map.buildingScale(); });
+    calls("OrvexMap::setCameraAnimationEnabled", [&] { map.setCameraAnimationEnabled(true); });
+    calls("OrvexMap::setMargins", [&] {
+        const maps::EdgeInsets insets = map.margins();
+        map.setMargins(insets);
+    });
+    calls("OrvexMap::setViewRect", [&] { map.setViewRect(map.viewRect()); });
+    calls("OrvexMap::showOverlay", [&] { map.showOverlay("nowhere"); });
+    calls("OrvexMap::hideOverlay", [&] { map.hideOverlay("nowhere"); });
+    calls("OrvexMap::lockReferencePoint", [&] { map.lockReferencePoint(maps::GestureType::Zoom); });
+    calls("OrvexMap::unlockReferencePoint",
+          [&] { map.unlockReferencePoint(maps::GestureType::Zoom); });
+    calls("TrackingManager::isTracking", [&] {
+        if (const auto& tracking = map.getTrackingManager()) {
+            (void)tracking->isTracking();
+        }
+    });
     calls("OrvexMap::setPoiClickable", [&] { map.setPoiClickable(true); });
     calls("OrvexMap::setBuildingScale", [&] { map.setBuildingScale(1.0f); });
     calls("OrvexMap::getSupportedLanguages", [&] { (void)map.getSupportedLanguages(); });
@@ -822,15 +963,41 @@ void askMoreOfTheMap(maps::OrvexMap& map, MoreAsks& asks, Calls& calls, int& mov
     calls("OrvexMap::moveCamera", [&] { map.moveCamera(asks.camera, [&moved] { ++moved; }); });
 }
 
-/// What a host asks of its panorama, through `calls`: its spot, and its own questions and settings.
+/// What a host asks of its panorama, through `calls`: its spot, by place and by id (which is
+/// refused while the first is under way), its own questions and settings, the place and gestures
+/// of its view, and its handlers; and a minimap linked and unlinked again, of a name that no map
+/// has, since a map that followed the panorama while memory was short for the unlinking would be
+/// turned as the panorama is.
 void askOfThePanorama(maps::Wayscape& pano, const maps::MapPoint& spot, Calls& calls) {
+    // What the handlers are registered for, made with the first calls, before memory runs short.
+    static const auto listener = std::make_shared<int>(0);
     calls("Wayscape::requestWayscape",
           [&] { pano.requestWayscape(spot, std::nullopt, maps::WayscapeLookAt(1.5, 0)); });
+    calls("Wayscape::requestWayscape by id", [&] {
+        pano.requestWayscape(spot, std::optional<std::string>("101"), std::nullopt, std::nullopt);
+    });
     calls("Wayscape::linkedMapViewName", [&] { (void)pano.linkedMapViewName(); });
     calls("Wayscape::pan", [&] { (void)pano.pan(); });
     calls("Wayscape::tilt", [&] { (void)pano.tilt(); });
     calls("Wayscape::isEnabled", [&] { (void)pano.isEnabled(); });
+    calls("Wayscape::setIsEnabled", [&] { pano.setIsEnabled(true); });
     calls("Wayscape::setLogoPosition", [&] { pano.setLogoPosition({2, 0}, {10, 10}); });
+    calls("Wayscape::refresh", [&] { pano.refresh(); });
+    calls("Wayscape::setViewRect", [&] { pano.setViewRect(pano.viewRect()); });
+    calls("Wayscape::setGestureEnable",
+          [&] { pano.setGestureEnable(maps::GestureType::OneFingerDoubleTap, true); });
+    calls("Wayscape::addFocusChangedEventHandler",
+          [&] { (void)pano.addFocusChangedEventHandler(listener, [](const bool&) {}); });
+    calls("Wayscape::addViewResizedEventHandler", [&] {
+        (void)pano.addViewResizedEventHandler(listener,
+                                              [](const std::shared_ptr<maps::Wayscape>&) {});
+    });
+    calls("Wayscape::addWayscapeTappedEventHandler", [&] {
+        (void)pano.addWayscapeTappedEventHandler(listener,
+                                                 [](const maps::ViewInteractionEventParam&) {});
+    });
+    calls("Wayscape::linkMapView", [&] { pano.linkMapView("nowhere"); });
+    calls("Wayscape::unlinkMapView", [&] { pano.unlinkMapView(); });
 }
 
 /// Takes away what `askOfTheMap` and `askMoreOfTheMap` added, as a host would before asking again.

@@ -177,6 +177,44 @@ TEST_F(HostedPois, APoiThatCouldNotBeBuiltLeavesItsLayerAndIsMadeAgainUnderItsId
     EXPECT_EQ(countRed(), kIconPixels);
 }
 
+TEST_F(HostedPois, APoiOfABatchThatCouldNotBeBuiltLeavesItsLayerAndIsMadeAgainUnderItsId) {
+    maps::PoiOptions unreadable{.styleID = "red", .itemID = "corner"};
+    unreadable.addText({"\xFF\xFE"});
+    using Heard = std::optional<std::vector<std::shared_ptr<Poi>>>;
+    int calls = 0;
+    Heard heard;
+    const auto made = layer->addPois(std::vector{unreadable, shop("market")},
+                                     std::vector{kPark, kLake}, [&](const Heard& pois) {
+                                         ++calls;
+                                         heard = pois;
+                                     });
+    ASSERT_TRUE(made.has_value());
+    ASSERT_EQ(made->size(), 2u);
+    host.settle();
+    EXPECT_EQ(calls, 1);
+    ASSERT_TRUE(heard.has_value());
+    ASSERT_EQ(heard->size(), 1u);
+    EXPECT_EQ(heard->front()->itemID(), "market");
+    EXPECT_EQ(layer->getPoi("corner"), nullptr);
+    EXPECT_EQ(layer->getPoi("market"), made->at(1));
+
+    // One options for every place: none is built.
+    Heard none = std::vector<std::shared_ptr<Poi>>{};
+    const auto batch = layer->addPois(unreadable, std::vector{kPark, kLake},
+                                      [&](const Heard& pois) { none = pois; });
+    ASSERT_EQ(batch.size(), 2u);
+    host.settle();
+    EXPECT_EQ(none, std::nullopt);
+    EXPECT_EQ(layer->getPoi(batch[0]->itemID()), nullptr);
+    EXPECT_EQ(layer->getPoi(batch[1]->itemID()), nullptr);
+    EXPECT_EQ(layer->getAllPois().size(), 1u);
+
+    const auto again = layer->addPoi(shop("corner"), kPark);
+    ASSERT_NE(again, nullptr);
+    again->show();
+    EXPECT_EQ(countRed(), kIconPixels);
+}
+
 TEST_F(HostedPois, ABatchWhoseListsDifferInLengthMakesNothing) {
     int calls = 0;
     bool none = false;

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <span>
+
 #include "app/api/ExternalResourceManager.h"
 #include "app/api/label/ILabelGroup.h"
 #include "app/api/label/IPointLabel.h"
@@ -74,9 +76,10 @@ TEST_F(BridgedLabels, AStyleArrivesWithItsFlagsInOrderAndItsColoursCut) {
 
 TEST_F(BridgedLabels, ABatchWithTooFewIdsOrAnUnknownLayerTypeMakesNothing) {
     int calls = 0;
-    bridge.createPois({"a"}, maps::PoiOptions{}, {here, here}, "L", 0, "map", [&] { ++calls; });
+    const auto counted = [&](std::span<const bool>) { ++calls; };
+    bridge.createPois({"a"}, maps::PoiOptions{}, {here, here}, "L", 0, "map", counted);
     bridge.createPois({"a", "b"}, std::vector<maps::PoiOptions>(1), {here, here}, "L", 0, "map",
-                      [&] { ++calls; });
+                      counted);
     bridge.createPoi("c", {}, here, "L", 2, "map", [&](bool) { ++calls; });
     bridge.removePoi("c", "L", 2, "map", [&] { ++calls; });
     engine.frame();
@@ -100,6 +103,19 @@ TEST_F(BridgedLabels, APoiThatCouldNotBeBuiltIsAnsweredSoAndNotKept) {
     engine.finishProcessing();
     EXPECT_EQ(heard, std::vector{false});
     EXPECT_TRUE(labels->getGroup("L")->getLabel("bad")->isPlaceholder());
+
+    // In a batch, each by its place: one good, one that cannot be read, and an id listed twice,
+    // which is made once.
+    const maps::PoiOptions good{.styleID = "s"};
+    std::vector<bool> answered;
+    bridge.createPois(
+        {"one", "worse", "one"}, std::vector{good, options, good}, {here, here, here}, "L", 0,
+        "map", [&](std::span<const bool> built) { answered.assign(built.begin(), built.end()); });
+    engine.frame();
+    engine.finishProcessing();
+    EXPECT_EQ(answered, (std::vector{true, false, true}));
+    EXPECT_FALSE(labels->getGroup("L")->getLabel("one")->isPlaceholder());
+    EXPECT_TRUE(labels->getGroup("L")->getLabel("worse")->isPlaceholder());
 }
 
 TEST_F(BridgedLabels, APoiArrivesWithItsOptionsAndIsReadBack) {

@@ -92,7 +92,7 @@ TEST_F(LabelLayers, PassDuplicatesOfABatchOnButReturnOnlyWhatIsNew) {
 }
 
 TEST_F(LabelLayers, GiveABatchsCallbackThePoisThatStillExist) {
-    bridge::MapLabelManagerProtocol::Completion done;
+    bridge::MapLabelManagerProtocol::BatchBuilt done;
     EXPECT_CALL(labels, createPois(_, testing::A<const PoiOptions&>(), _, _, _, _, _))
         .WillOnce(testing::SaveArg<6>(&done));
     std::optional<std::vector<std::shared_ptr<Poi>>> given;
@@ -100,13 +100,35 @@ TEST_F(LabelLayers, GiveABatchsCallbackThePoisThatStillExist) {
         layer->addPois({.styleID = "s"}, {here, here}, [&](const auto& pois) { given = pois; })[1];
     layer->removeAllItems();
     ASSERT_TRUE(done);
-    done();
+    const bool both[] = {true, true};
+    done(both);
     ASSERT_TRUE(given.has_value());
     EXPECT_THAT(idsOf(*given), ElementsAre("agpL1"));
     given = std::vector<std::shared_ptr<Poi>>{};
     kept.reset();
-    done();
+    done(both);
     EXPECT_EQ(given, std::nullopt) << "none left";
+}
+
+TEST_F(LabelLayers, GiveABatchsCallbackOnlyThePoisThatWereBuiltAndForgetTheOthers) {
+    bridge::MapLabelManagerProtocol::BatchBuilt done;
+    EXPECT_CALL(labels, createPois(_, testing::A<const std::vector<PoiOptions>&>(), _, _, _, _, _))
+        .WillOnce(testing::SaveArg<6>(&done));
+    EXPECT_CALL(labels, createPoi("old", _, _, _, _, _, _));
+    const auto old = layer->addPoi(named("old"), here);
+    std::optional<std::vector<std::shared_ptr<Poi>>> given;
+    const auto made = layer->addPois(std::vector{named("a"), named("old"), named("b")},
+                                     std::vector(3, here), [&](const auto& pois) { given = pois; });
+    ASSERT_TRUE(made.has_value());
+    ASSERT_TRUE(done);
+    // The engine's answer for "old" is of the POI that it had, which is not this batch's.
+    const bool built[] = {false, false, true};
+    done(built);
+    ASSERT_TRUE(given.has_value());
+    EXPECT_THAT(idsOf(*given), ElementsAre("b"));
+    EXPECT_EQ(layer->getPoi("a"), nullptr);
+    EXPECT_EQ(layer->getPoi("old"), old);
+    EXPECT_EQ(layer->getPoi("b"), made->at(1));
 }
 
 TEST_F(LabelLayers, SendListsOfTheIdsThatTheyHold) {

@@ -58,5 +58,57 @@ TEST(EventShortOfMemory, AHandlerThatMemoryIsTooShortForIsNotAddedAndTheSameCall
     }
 }
 
+TEST(EventShortOfMemory, ARaisingCallsEachHandlerOnceWhereMemoryIsShortWhateverTheyDo) {
+    // Handlers that count their calls without allocating, and do what a handler may: remove a
+    // later one and themselves, add one, allocate for themselves, raise the event again.
+    const auto listener = std::make_shared<Listener>();
+    OXEvent<char> event;
+    int calls[4] = {};
+    DisposableEventHandler later;
+    DisposableEventHandler own;
+    bool nested = false;
+    event.addHandler(listener, [&](const char&) {
+        ++calls[0];
+        later.dispose();
+    });
+    event.addHandler(listener, [&](Listener& target, const char&) {
+        ++calls[1];
+        event.addHandler(listener, &Listener::hear);
+        target.heard += std::string(64, '!');
+    });
+    later = event.addHandler(listener, [&](const char&) {
+        ++calls[2];
+        own.dispose();
+    });
+    own = event.addHandler(listener, [&](const char& letter) {
+        ++calls[3];
+        if (!std::exchange(nested, true)) {
+            event.raise(letter);
+        }
+    });
+    {
+        // Every allocation fails while it runs.
+        const test::FailingAllocation failing(0, 1 << 20);
+        EXPECT_NO_THROW(event.raise('a'));
+    }
+    // Those removed during the first raising are still called in it, and not in the raising
+    // within, which began after they went.
+    EXPECT_EQ(calls[0], 2);
+    EXPECT_EQ(calls[1], 2);
+    EXPECT_EQ(calls[2], 1);
+    EXPECT_EQ(calls[3], 1);
+    EXPECT_EQ(listener->heard, "") << "memory was too short for what the handler adds";
+
+    // Memory back, the removed handlers stay removed, and the one added now is called next time.
+    event.raise('b');
+    EXPECT_EQ(calls[0], 3);
+    EXPECT_EQ(calls[1], 3);
+    EXPECT_EQ(calls[2], 1);
+    EXPECT_EQ(calls[3], 1);
+    EXPECT_EQ(listener->heard, std::string(64, '!'));
+    event.raise('c');
+    EXPECT_EQ(listener->heard, std::string(128, '!') + 'c');
+}
+
 }  // namespace
 }  // namespace orvex::maps

@@ -167,10 +167,10 @@ struct MockLabelManager : bridge::MapLabelManagerProtocol {
                  Built));
     MOCK_METHOD(void, createPois,
                 (const std::vector<std::string>&, const maps::PoiOptions&,
-                 const std::vector<maps::MapPoint>&, Name, std::int64_t, Name, Completion));
+                 const std::vector<maps::MapPoint>&, Name, std::int64_t, Name, BatchBuilt));
     MOCK_METHOD(void, createPois,
                 (const std::vector<std::string>&, const std::vector<maps::PoiOptions>&,
-                 const std::vector<maps::MapPoint>&, Name, std::int64_t, Name, Completion));
+                 const std::vector<maps::MapPoint>&, Name, std::int64_t, Name, BatchBuilt));
     MOCK_METHOD(void, showPois,
                 (const std::vector<std::string>&, Name, std::int64_t, bool, bool, Name));
     MOCK_METHOD(void, hidePois, (const std::vector<std::string>&, Name, std::int64_t, Name));

@@ -171,23 +171,37 @@ void WayscapeSceneManager::_cancelDepthMap() {
 void WayscapeSceneManager::_load(const std::string& panoId, const math::Vector3d& position,
                                  bool heard) {
     _cancelDepthMap();
-    if ((_requestCommand || _searchCommand) && !_requestWaitsAgain) {
+    // What is under way gives way only where the host has heard that it failed: the host's
+    // request and its search are each answered once.
+    const bool searching = _searchOf == SearchOf::Host;
+    if ((_requestUnderWay() && !_requestWaitsAgain) || (searching && !_searchWaitsAgain)) {
         log2Info(kCoreTag, "Previous wayscape info request exist.");
         return;
     }
     // The host has heard that the one under way failed, and asks anew: that one is not wanted.
-    _cancelPending();
+    if (_searchOf == SearchOf::Request) {
+        _cancelSearch();
+    }
+    if (_requestCommand) {
+        _requestCommand->cancel();
+        _requestCommand.reset();
+    }
+    _waitingRetry.reset();
     if (!_renderView || !_documentReader || !_requestUriFunc || !_searchUriFunc) {
         return;
     }
     const math::Vector2d point = toGrid(position);
     const auto& contents = _renderView->getContentManager();
     if (panoId.empty() || panoId == kNoPanorama) {
+        // A search of the host's own that failed, as it has heard, gives its slot up; one under
+        // way refused the request above.
+        _cancelSearch();
         const base::io::Uri uri = _searchUriFunc(panoId, point, _defaultSearchRange, 1);
         _searchCommand = contents->load(
             _request(uri, _rangeReader->getContentType(), content::LoadingPriority::High,
                      PanoramaEventType::RequestResult, heard),
             onRangeSearchResultJsonLoadingDoneCallback(uri.text, point));
+        _searchOf = SearchOf::Request;
     } else {
         const base::io::Uri uri = _requestUriFunc(panoId, point, _defaultSearchRange, 1);
         _requestCommand = contents->load(
@@ -203,11 +217,50 @@ void WayscapeSceneManager::_retryLargerArea(const math::Vector2d& point, bool he
         return;
     }
     _retried = true;
+    if (_searchOf == SearchOf::Host && !_searchWaitsAgain) {
+        // The host's search under way has its answer to come: the request waits for its slot.
+        _waitingRetry.emplace(point, heard);
+        _requestWaitsAgain = heard;
+        return;
+    }
+    _cancelSearch();
     const base::io::Uri uri = _searchUriFunc(kNoPanorama, point, _extendedSearchRange, 1);
     _searchCommand = _renderView->getContentManager()->load(
         _request(uri, _rangeReader->getContentType(), content::LoadingPriority::High,
                  PanoramaEventType::RequestResult, heard),
         onRetryResultJsonLoadingDoneCallback(uri.text));
+    _searchOf = SearchOf::Request;
+}
+
+void WayscapeSceneManager::_retryThatWaited() {
+    if (const auto waiting = std::exchange(_waitingRetry, std::nullopt)) {
+        _retryLargerArea(waiting->first, waiting->second);
+    }
+}
+
+bool WayscapeSceneManager::_requestUnderWay() const {
+    return _requestCommand || _searchOf == SearchOf::Request || _waitingRetry;
+}
+
+void WayscapeSceneManager::_cancelSearch() {
+    if (_searchCommand) {
+        _searchCommand->cancel();
+        _searchCommand.reset();
+    }
+    if (_searchOf == SearchOf::Host) {
+        _searchWaitsAgain = false;
+    }
+    _searchOf = SearchOf::Nobody;
+}
+
+void WayscapeSceneManager::_endRequestForSearch() {
+    _cancelSearch();
+    // Nothing else would answer the host's request now.
+    if (!_failureUnheard(PanoramaEventType::RequestResult)) {
+        return;
+    }
+    log2Error(kCoreTag, "the search of a wayscape request gives way to the host's search");
+    _tellQuietly([&] { _fireEvent(PanoramaEventType::RequestResult, Action::NoData); });
 }
 
 void WayscapeSceneManager::searchWayscape(const math::Vector3d& position, std::int32_t radius,
@@ -222,13 +275,18 @@ void WayscapeSceneManager::searchWayscape(const math::Vector3d& position, std::i
     const math::Vector2d point = toGrid(position) * kSearchPointScale;
     const base::io::Uri uri = _searchUriFunc("", point, radius, pageSize);
     if (_searchCommand) {
-        _searchCommand->cancel();
         log2Info(kCoreTag, "Previous wayscape search cancelled.");
+    }
+    if (_searchOf == SearchOf::Request) {
+        _endRequestForSearch();
+    } else {
+        _cancelSearch();
     }
     _searchCommand = _renderView->getContentManager()->load(
         _request(uri, _rangeReader->getContentType(), content::LoadingPriority::Normal,
                  PanoramaEventType::SearchResult, false),
         onSearchResultJsonLoadingDoneCallback(uri.text));
+    _searchOf = SearchOf::Host;
 }
 
 WayscapeSceneManager::Outcome WayscapeSceneManager::_judge(
@@ -319,6 +377,7 @@ void WayscapeSceneManager::_onListAnswer(const std::shared_ptr<content::IObject>
                                          const std::string& uri, const math::Vector2d& point,
                                          bool retry) {
     _searchCommand.reset();
+    _searchOf = SearchOf::Nobody;
     const bool unheard = _failureUnheard(PanoramaEventType::RequestResult);
     switch (_judge(record)) {
         case Outcome::Read: {
@@ -372,31 +431,43 @@ content::ContentCallback WayscapeSceneManager::onSearchResultJsonLoadingDoneCall
     const std::string& uri) {
     return [this, uri](const std::shared_ptr<content::IObject>& record) {
         _searchCommand.reset();
+        _searchOf = SearchOf::Nobody;
         const bool unheard = _failureUnheard(PanoramaEventType::SearchResult);
-        switch (_judge(record)) {
-            case Outcome::Read:
-                _lastSearch = std::dynamic_pointer_cast<WayscapeRangeSearchResult>(record);
-                if (!_lastSearch) {
-                    log2Error(kCoreTag, "unknown logic error: %s", uri.c_str());
-                    _fireEvent(PanoramaEventType::SearchResult, Action::UnexpectedAnswer);
-                } else {
-                    common::log2Debug(kCoreTag, "Search result json parsing success.");
-                    _fireEvent(PanoramaEventType::SearchResult, Action::Succeeded, _lastSearch);
-                }
-                return;
-            case Outcome::NoPanorama:
-                log2Error(kCoreTag, "empty doc: %s", uri.c_str());
-                _fireEvent(PanoramaEventType::SearchResult, Action::NoResult);
-                return;
-            case Outcome::Failed:
-                log2Error(kCoreTag, "doc loading error: %s", uri.c_str());
-                if (unheard) {
-                    _fireFailure(PanoramaEventType::SearchResult, record,
-                                 _rangeReader ? _rangeReader->getResultCode() : 3);
-                }
-                return;
+        try {
+            _onSearchAnswer(record, uri, unheard);
+        } catch (...) {
+            _retryThatWaited();
+            throw;
         }
+        _retryThatWaited();
     };
+}
+
+void WayscapeSceneManager::_onSearchAnswer(const std::shared_ptr<content::IObject>& record,
+                                           const std::string& uri, bool unheard) {
+    switch (_judge(record)) {
+        case Outcome::Read:
+            _lastSearch = std::dynamic_pointer_cast<WayscapeRangeSearchResult>(record);
+            if (!_lastSearch) {
+                log2Error(kCoreTag, "unknown logic error: %s", uri.c_str());
+                _fireEvent(PanoramaEventType::SearchResult, Action::UnexpectedAnswer);
+            } else {
+                common::log2Debug(kCoreTag, "Search result json parsing success.");
+                _fireEvent(PanoramaEventType::SearchResult, Action::Succeeded, _lastSearch);
+            }
+            return;
+        case Outcome::NoPanorama:
+            log2Error(kCoreTag, "empty doc: %s", uri.c_str());
+            _fireEvent(PanoramaEventType::SearchResult, Action::NoResult);
+            return;
+        case Outcome::Failed:
+            log2Error(kCoreTag, "doc loading error: %s", uri.c_str());
+            if (unheard) {
+                _fireFailure(PanoramaEventType::SearchResult, record,
+                             _rangeReader ? _rangeReader->getResultCode() : 3);
+            }
+            return;
+    }
 }
 
 content::ContentCallback WayscapeSceneManager::onPreviewPrefetchingDoneCallback(
@@ -650,12 +721,12 @@ void WayscapeSceneManager::_reposition(const math::Vector3d& position) {
 }
 
 void WayscapeSceneManager::_cancelPending() {
-    for (auto* command : {&_requestCommand, &_searchCommand}) {
-        if (*command) {
-            (*command)->cancel();
-            command->reset();
-        }
+    if (_requestCommand) {
+        _requestCommand->cancel();
+        _requestCommand.reset();
     }
+    _cancelSearch();
+    _waitingRetry.reset();
 }
 
 void WayscapeSceneManager::_doInitialize() {

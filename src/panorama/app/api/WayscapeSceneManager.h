@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/api/ApiManagerBase.h"
@@ -97,6 +99,9 @@ public:
 private:
     /// How a load ended, from the record that it delivered.
     enum class Outcome { Read, NoPanorama, Failed };
+    /// Whose load the search slot holds: a search of the host's request for a panorama (by place,
+    /// or over the larger area), or the host's own search. Each is the host's to hear of once.
+    enum class SearchOf { Nobody, Request, Host };
 
     void _doInitialize() override;
     void _doRelease() override;
@@ -141,6 +146,17 @@ private:
     /// Whether the host has yet to hear that the request of `told` under way failed; its answer has
     /// come, so that it is not under way any more.
     bool _failureUnheard(event::PanoramaEventType told);
+    /// Whether a load of the host's request for a panorama is under way or waits for the slot.
+    bool _requestUnderWay() const;
+    /// Cancels the load in the search slot, whoever's it is.
+    void _cancelSearch();
+    /// The host's search takes the slot from a search of the host's request, which then ends: the
+    /// host hears that it failed, unless it has heard so already.
+    void _endRequestForSearch();
+    /// Starts the search over the larger area that waited for the host's search to end.
+    void _retryThatWaited();
+    void _onSearchAnswer(const std::shared_ptr<content::IObject>& record, const std::string& uri,
+                         bool unheard);
 
     void _onTerrainUpdate();
     void _onPreUpdate();
@@ -160,6 +176,10 @@ private:
     std::shared_ptr<content::reader::WayscapeRangeSearchDocumentTypeReader> _rangeReader;
     std::shared_ptr<content::ICommand> _requestCommand;
     std::shared_ptr<content::ICommand> _searchCommand;
+    SearchOf _searchOf = SearchOf::Nobody;
+    /// The point of a search over the larger area that waits for the host's search to end, and
+    /// whether the host has heard that its request failed.
+    std::optional<std::pair<math::Vector2d, bool>> _waitingRetry;
     /// Whether the host has heard that the request under way failed while it is asked for again:
     /// a request of the host's then takes its place, and a failure for good is not told again.
     bool _requestWaitsAgain = false;

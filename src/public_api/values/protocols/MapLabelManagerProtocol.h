@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ public:
     /// Runs once an item's build has ended, with whether it was built. One whose build failed
     /// (memory ran short) is not kept: the layer forgets its id, which is free for a new item.
     using Built = std::function<void(bool built)>;
+    /// The same for a batch: `built` tells, for each id of the batch by its place, whether its item
+    /// was built.
+    using BatchBuilt = std::function<void(std::span<const bool> built)>;
 
     // Layers.
 
@@ -109,17 +113,17 @@ public:
                            std::int64_t layerType, const std::string& viewName,
                            Built completion = {}) = 0;
     /// One POI for each position, with the id of the same index; too few ids make none. One
-    /// completion, once all are built.
+    /// completion, once the builds of all have ended.
     virtual void createPois(const std::vector<std::string>& poiIDs, const maps::PoiOptions& options,
                             const std::vector<maps::MapPoint>& positions,
                             const std::string& layerID, std::int64_t layerType,
-                            const std::string& viewName, Completion completion = {}) = 0;
+                            const std::string& viewName, BatchBuilt completion = {}) = 0;
     /// The same with options of the same index.
     virtual void createPois(const std::vector<std::string>& poiIDs,
                             const std::vector<maps::PoiOptions>& options,
                             const std::vector<maps::MapPoint>& positions,
                             const std::string& layerID, std::int64_t layerType,
-                            const std::string& viewName, Completion completion = {}) = 0;
+                            const std::string& viewName, BatchBuilt completion = {}) = 0;
 
     /// Shows them and their style's badges. With `autoMove` the camera brings each into view over
     /// 300 ms; with `callback` too, the view hears one camera callback for each.

@@ -505,6 +505,68 @@ TEST(WayscapeScene, AnAnswerThatFailsForGoodOrIsNoLongerWantedIsNotAskedForAgain
     }
 }
 
+TEST(WayscapeScene, TheHostsSearchAndItsRequestForAPanoramaAreEachAnsweredOnce) {
+    // The panoramas around 101, as the host searches for them.
+    const auto searchNear101 = [](test::PanoramaStage& stage) {
+        const service::Panorama& first = *stage.service.panoramas().find("101");
+        stage.scenes->searchWayscape(
+            test::PanoramaStage::fromGrid(first.place.x / 2.5, first.place.y / 2.5), 50, 5);
+    };
+    {
+        // The search of a request by place fails for a while, and the host hears of it; then it
+        // searches, and asks for a panorama while its search is under way, which is refused: its
+        // search has its answer to come.
+        test::PanoramaStage stage;
+        stage.service.server().setFault(servicePath(stage, "/search/"), {.status = 503});
+        stage.scenes->requestWayscape("", near(stage, "101", 3), {}, {});
+        stage.settle();
+        ASSERT_EQ(stage.events, (Events{{0, 3}}));
+        searchNear101(stage);
+        const test::LogCapture log;
+        stage.scenes->requestWayscape("101", stage.placeOf("101"), {}, {});
+        EXPECT_TRUE(log.contains("Previous wayscape info request exist."));
+        stage.settle();
+        stage.service.server().clearFaults();
+        rideOut(stage);
+        EXPECT_EQ(stage.events, (Events{{0, 3}, {1, 3}, {1, 0}}));
+        stage.events.clear();
+        stage.scenes->requestWayscape("101", stage.placeOf("101"), {}, {});
+        stage.settle();
+        EXPECT_EQ(stage.events, (Events{{0, 0}, {2, 0}, {2, 4}}));
+    }
+    {
+        // The host's search takes the place of a request's search that it has not heard of: the
+        // request can have no answer, and the host hears that it failed.
+        test::PanoramaStage stage;
+        stage.service.server().setFault(servicePath(stage, "/search/"), {.hold = true});
+        stage.scenes->requestWayscape("", near(stage, "101", 3), {}, {});
+        ASSERT_TRUE(stage.engine.runUntil([&] { return stage.countRequests("/search/") == 1; }));
+        searchNear101(stage);
+        stage.service.server().clearFaults();
+        rideOut(stage);
+        EXPECT_EQ(stage.events, (Events{{0, 3}, {1, 0}}));
+    }
+    {
+        // A request whose answer is empty searches the larger area once the host's search under
+        // way has its answer, and then shows what it finds.
+        test::PanoramaStage stage;
+        stage.service.server().setFault(servicePath(stage, "/search/"), {.hold = true});
+        const test::LogCapture log;
+        stage.scenes->requestWayscape("a/b?c", stage.placeOf("102"), {}, {});
+        searchNear101(stage);
+        ASSERT_TRUE(stage.engine.runUntil([&] { return log.contains("empty doc"); }));
+        int frames = 0;
+        ASSERT_TRUE(stage.engine.runUntil([&] { return ++frames == 20; }));
+        EXPECT_EQ(stage.countRequests("RAD=50&PAGE_SIZE=5"), 1);
+        EXPECT_EQ(stage.countRequests("RAD=400"), 0);
+        stage.service.server().clearFaults();
+        rideOut(stage);
+        EXPECT_EQ(stage.events, (Events{{1, 0}, {0, 0}, {2, 0}, {2, 4}}));
+        EXPECT_EQ(stage.terrain->getPanoramaId(), "102");
+        EXPECT_EQ(stage.countRequests("RAD=400"), 1);
+    }
+}
+
 TEST(WayscapeScene, RemovingTheViewWithLoadsInFlightIsClean) {
     auto stage = std::make_unique<test::PanoramaStage>();
     stage->scenes->requestWayscape("101", stage->placeOf("101"), {}, {});
