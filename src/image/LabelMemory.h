@@ -35,12 +35,13 @@ public:
     /// What the labels of the process may take for each place that its views show, where that
     /// comes to more than `kBudget`: a view holds the labels of every layer's tile at each place,
     /// and of the level that it leaves while it zooms. Twice what a downtown with every street
-    /// named in 29 to 38 letters holds at its peak: two views of 3840 by 2160 side by side, tilted
-    /// 54 degrees, zooming from level 10 to 20, held 143 MB over 266 places (540 kB a place), and
-    /// passed 128 MiB at level 18 without it; one such view 107 MB over 291 places; the downtown at
-    /// 1920 by 1080 tilted 54 degrees 50.6 MB over 96 places; the local service's town 23 MB over
-    /// 293.
-    static constexpr std::uint64_t kBytesPerPlace = std::uint64_t{1} << 20;
+    /// named in 29 to 38 letters holds at its peak, which is where a flat view looks down on the
+    /// densest streets: two flat views of 1920 by 2160 side by side, zooming from level 10 to 20,
+    /// held 107 MB over 112 places (0.96 MB a place, passing 100 MiB at level 18 with half this
+    /// figure); one flat view of 1920 by 1080, 29 MB over 30; tilted 54 degrees, where most places
+    /// are far and hold few names, two views of 3840 by 2160 held 143 MB over 266 places (540 kB a
+    /// place); the local service's town 23 MB over 293.
+    static constexpr std::uint64_t kBytesPerPlace = std::uint64_t{2} << 20;
 
     explicit LabelMemory(std::uint64_t budget = kBudget) : MemoryBudget(budget), _least(budget) {}
 

@@ -347,18 +347,23 @@ TEST_F(Cover, TheLabelsOfTheProcessMayTakeInProportionToThePlacesThatItsViewsSho
         return places;
     };
     constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+    constexpr std::uint64_t kPerPlace = 2 * kMiB;
     table.showPlaces(placesOf(300));
-    EXPECT_EQ(labels.budget(), 300 * kMiB);
+    EXPECT_EQ(labels.budget(), 300 * kPerPlace);
     {
         CoverTable beside;
         beside.showPlaces(placesOf(100));
-        EXPECT_EQ(labels.budget(), 400 * kMiB);
+        EXPECT_EQ(labels.budget(), 400 * kPerPlace);
         beside.showPlaces(placesOf(50));
-        EXPECT_EQ(labels.budget(), 350 * kMiB);
+        EXPECT_EQ(labels.budget(), 350 * kPerPlace);
     }
-    EXPECT_EQ(labels.budget(), 300 * kMiB) << "a view gone counts no more";
+    EXPECT_EQ(labels.budget(), 300 * kPerPlace) << "a view gone counts no more";
     table.showPlaces(placesOf(110));
-    EXPECT_EQ(labels.budget(), 110 * kMiB) << "a small view has the room of what it shows";
+    EXPECT_EQ(labels.budget(), 110 * kPerPlace);
+    table.showPlaces(placesOf(56));
+    EXPECT_EQ(labels.budget(), 56 * kPerPlace)
+        << "a small view has the room of what it shows: a flat view of a downtown holds about 1 MB "
+           "a place";
     table.showPlaces(placesOf(40));
     EXPECT_EQ(labels.budget(), image::LabelMemory::kBudget) << "at the least";
 }
