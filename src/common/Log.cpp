@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
 #include <utility>
@@ -24,9 +25,11 @@ struct LogState {
     std::set<std::string, std::less<>> seenErrors;
 };
 
-/// Never destroyed: threads and static destructors may still log while the process exits.
+/// Never destroyed: threads and static destructors may still log while the process exits. Made in
+/// storage of its own, as the first line that the process logs may tell that memory ran out.
 LogState& state() {
-    static LogState& instance = *new LogState;
+    alignas(LogState) static std::byte storage[sizeof(LogState)];
+    static LogState& instance = *new (storage) LogState;
     return instance;
 }
 
