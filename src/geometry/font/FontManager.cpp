@@ -295,7 +295,8 @@ content::LoadingOption FontManager::_requestFor(const std::string& name) const {
             .contentType = kFontContentType,
             .priority = content::LoadingPriority::High,
             .timeoutMs = kDownloadTimeoutMs,
-            .diskCacheType = content::DiskCacheType::LongTerm};
+            .diskCacheType = content::DiskCacheType::LongTerm,
+            .retriesUnreadAnswers = true};
 }
 
 void FontManager::_startDownload(const std::string& name, const FontCallback& callback) {
