@@ -224,6 +224,9 @@ std::shared_ptr<IObject> AsyncContentManager::loadSync(const LoadingOption& opti
     _downloader->download(request, [request, body](const auto& bytes, const auto& info) {
         request->downloaderInfo = info;
         *body = bytes;
+        if (info && request->onDownloadEnded) {
+            request->onDownloadEnded(*info);
+        }
     });
     _waitUntil([&] { return body->has_value(); });
     if (!_isInitialized) {
