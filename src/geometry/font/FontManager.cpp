@@ -296,6 +296,8 @@ content::LoadingOption FontManager::_requestFor(const std::string& name) const {
             .priority = content::LoadingPriority::High,
             .timeoutMs = kDownloadTimeoutMs,
             .diskCacheType = content::DiskCacheType::LongTerm,
+            // A server's bad minute would otherwise leave the font out for the engine's life.
+            .retriesPassingFailures = true,
             .retriesUnreadAnswers = true};
 }
 

@@ -202,17 +202,31 @@ TEST_F(FontLoading, AFontThatIsRefusedSaysWhyInOneErrorLine) {
     }
 }
 
-TEST(FontErrorPages, APageInPlaceOfAFontIsAskedForAgainAFewTimesAndNeverOpened) {
+TEST(FontsThatFailForAWhile, AreAskedForAgainAndComeOrEndAsFailedForGood) {
+    // A server that fails for a while, or a page in place of the font as a portal sends, and then
+    // the font: it comes. A page that stays is asked for four times in all and never opened.
     // The engine's clock, so that the waits between the asks pass at once.
     test::ManualClock clock;
     const struct {
-        std::size_t pages;
+        const char* name;
+        service::Fault fault;
         std::size_t asked;
         bool isAvailable;
-    } cases[] = {{1, 2, true}, {2, 3, true}, {10, 4, false}};
+        std::size_t unreadLines;
+    } cases[] = {
+        {"503 twice", {.status = 503, .times = 2}, 3, true, 0},
+        {"429 for a while",
+         {.status = 429, .headers = {{"retry-after", "5"}}, .times = 4},
+         5,
+         true,
+         0},
+        {"a page once", {.status = 200, .times = 1}, 2, true, 1},
+        {"a page twice", {.status = 200, .times = 2}, 3, true, 2},
+        {"a page that stays", {.status = 200}, 4, false, 3},
+    };
     for (const auto& c : cases) {
         test::TestServer server;
-        server.setFault("/font/", {.status = 200, .times = c.pages});
+        server.setFault("/font/", c.fault);
         server.serve("/font/", fontFile());
         test::TestFonts fonts{server.bundleAssetsWithFonts()};
         const test::LogCapture log;
@@ -221,12 +235,12 @@ TEST(FontErrorPages, APageInPlaceOfAFontIsAskedForAgainAFewTimesAndNeverOpened) 
             fonts.update();
             clock.advance(std::chrono::milliseconds(250));
             return !fonts.listensToUpdates();
-        })) << c.pages;
-        EXPECT_EQ(isAvailable(*fonts.manager, "Old Town"), c.isAvailable) << c.pages;
-        EXPECT_EQ(server.requests().size(), c.asked) << c.pages;
-        EXPECT_EQ(log.count("cannot be read: it is asked for again"), c.asked - 1) << c.pages;
-        // The page is never handed to the font renderer.
-        EXPECT_FALSE(log.contains("failed to load font from memory")) << c.pages;
+        })) << c.name;
+        EXPECT_EQ(isAvailable(*fonts.manager, "Old Town"), c.isAvailable) << c.name;
+        EXPECT_EQ(server.requests().size(), c.asked) << c.name;
+        EXPECT_EQ(log.count("cannot be read: it is asked for again"), c.unreadLines) << c.name;
+        // A page is never handed to the font renderer.
+        EXPECT_FALSE(log.contains("failed to load font from memory")) << c.name;
     }
 }
 
