@@ -29,16 +29,23 @@ std::shared_ptr<content::IObject> ViewDocumentRetry::load(
     const content::LoadingOption& request,
     const std::function<bool(const std::shared_ptr<content::IObject>&)>& isUnread, Apply apply) {
     cancel();
-    std::optional<DownloaderInfo> ended;
+    // How the download ended, kept without allocating, since it is heard among its completions.
+    struct Ended {
+        bool passes = false;
+        std::int64_t retryAfterSeconds = -1;
+    };
+    std::optional<Ended> ended;
     content::LoadingOption once = request;
-    once.onDownloadEnded = [&ended](const DownloaderInfo& info) { ended = info; };
+    once.onDownloadEnded = [&ended](const DownloaderInfo& info) {
+        ended =
+            Ended{info.isPassing || isAnswer(info), info.isPassing ? info.retryAfterSeconds : -1};
+    };
     const auto answer = _view->getContentManager()->loadSync(once);
-    if (!answer || !ended || !isUnread(answer) || (!ended->isPassing && !isAnswer(*ended))) {
+    if (!answer || !ended || !ended->passes || !isUnread(answer)) {
         return answer;
     }
 
-    const std::chrono::milliseconds wait =
-        content::RetryWait(1, ended->isPassing ? ended->retryAfterSeconds : -1);
+    const std::chrono::milliseconds wait = content::RetryWait(1, ended->retryAfterSeconds);
     try {
         _request = request;
         _request.retriesPassingFailures = true;
