@@ -224,6 +224,9 @@ std::shared_ptr<IObject> AsyncContentManager::loadSync(const LoadingOption& opti
     _downloader->download(request, [request, body](const auto& bytes, const auto& info) {
         request->downloaderInfo = info;
         *body = bytes;
+        if (info && request->onDownloadEnded) {
+            request->onDownloadEnded(*info);
+        }
     });
     _waitUntil([&] { return body->has_value(); });
     if (!_isInitialized) {
@@ -468,10 +471,11 @@ void AsyncContentManager::_read(const std::shared_ptr<reader::ITypeReader>& read
     // The null data is taken now, since the reader may have been released when it answers; and
     // again then, since a tile reader makes its null data for the tile.
     const auto nullData = reader->getNullData();
+    // Nor is what found no room kept in either cache.
     const auto isUsable = [nullData, weak = std::weak_ptr(reader)](const auto& result) {
         const auto alive = weak.lock();
         return result && result != nullData && result != reader::ShortOfMemory() &&
-               !(alive && result == alive->getNullData());
+               !(alive && (result == alive->getNullData() || alive->foundNoRoom(result)));
     };
     const auto unanswered = std::make_shared<decltype(onRead)>(std::move(onRead));
     const auto answer = [isUsable, unanswered](const std::shared_ptr<IObject>& result) {
@@ -613,7 +617,7 @@ bool AsyncContentManager::_asksAgainForUnread(const RequestPtr& request,
     request->result = nullptr;
     request->askAgainAt = base::toolkit::Clock::SteadyNow() + wait;
     request->nextFailed = std::exchange(_failed, request);
-    tellPassingFailure(_completionExecutor, request->option, request->command);
+    tellPassingFailure(_completionExecutor, request->option, request->command, /*unread=*/true);
     return true;
 }
 

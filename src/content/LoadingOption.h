@@ -41,9 +41,9 @@ struct LoadingOption {
     /// a failure: for content whose every answer should be readable, such as a tile's.
     bool retriesUnreadAnswers = false;
     /// For a request that retries: called on the frame thread, among the downloads' completions,
-    /// each time its download failed so (or its answer could not be read) and it waits to be asked
-    /// for again. Not called once the request is cancelled.
-    std::function<void()> onPassingFailure = nullptr;
+    /// each time its download failed so, or its answer came and could not be read (`unread`), and
+    /// it waits to be asked for again. Not called once the request is cancelled.
+    std::function<void(bool unread)> onPassingFailure = nullptr;
     /// Called on the frame thread as each download of the request ends, with how it ended, before
     /// its body is read; not once the request is cancelled.
     std::function<void(const base::io::net::DownloaderInfo&)> onDownloadEnded = nullptr;

@@ -9,14 +9,14 @@ namespace orvex::content {
 
 void tellPassingFailure(base::invoke::IInvokable& invoker,
                         const std::shared_ptr<LoadingOption>& option,
-                        const std::shared_ptr<base::command::ICommand>& command) {
+                        const std::shared_ptr<base::command::ICommand>& command, bool unread) {
     if (!option->onPassingFailure) {
         return;
     }
     try {
-        invoker.invoke(base::command::MakeCommand([option, command] {
+        invoker.invoke(base::command::MakeCommand([option, command, unread] {
                            if (!command->isCancelled()) {
-                               option->onPassingFailure();
+                               option->onPassingFailure(unread);
                            }
                        }),
                        base::invoke::Priority::Normal);

@@ -58,6 +58,7 @@ void MapViewManager::initialize() {
 }
 
 void MapViewManager::release() {
+    _viewDocument.cancel();
     if (!_appEventManager) {
         return;
     }
@@ -75,9 +76,13 @@ void MapViewManager::release() {
 }
 
 void MapViewManager::createView(const std::shared_ptr<IViewInfo>& viewInfo) {
-    const auto result = _loadViewResult(*viewInfo);
+    _finishView(*viewInfo, _loadViewResult(viewInfo));
+}
+
+void MapViewManager::_finishView(const IViewInfo& viewInfo,
+                                 const std::shared_ptr<ViewResult>& result) {
     if (result || !_baseConfig) {
-        _viewData = viewInfo->getViewInfoData();
+        _viewData = viewInfo.getViewInfoData();
         _styleKey = _viewData.viewInfoName;
     }
     if (result) {
@@ -164,17 +169,32 @@ void MapViewManager::_addAndEnable(const std::shared_ptr<api::IApiManager>& mana
 }
 
 std::shared_ptr<builder::ViewResult> MapViewManager::_loadViewResult(
-    const IViewInfo& viewInfo) const {
+    const std::shared_ptr<IViewInfo>& viewInfo) {
+    _viewDocument.cancel();
     const content::LoadingOption request{
-        .uri = viewInfo.getUri(),
+        .uri = viewInfo->getUri(),
         .contentType = _viewReader->getContentType(),
         .priority = content::LoadingPriority::High,
-        .timeoutMs = static_cast<std::uint32_t>(viewInfo.getViewInfoData().timeoutMilliseconds),
+        .timeoutMs = static_cast<std::uint32_t>(viewInfo->getViewInfoData().timeoutMilliseconds),
         .diskCacheType = content::DiskCacheType::LongTerm};
     if (request.uri.text.empty()) {
         return nullptr;
     }
-    const auto result = ViewResult::ToViewResult(_view->getContentManager()->loadSync(request));
+    // The host hears of the first failure alone; a document that comes later builds the view
+    // as the host's own call would have.
+    const auto answer = _viewDocument.load(
+        request, [this](const auto& object) { return !_usable(object); },
+        [this, viewInfo](const auto& object) {
+            if (const auto result = _usable(object)) {
+                _finishView(*viewInfo, result);
+            }
+        });
+    return _usable(answer);
+}
+
+std::shared_ptr<builder::ViewResult> MapViewManager::_usable(
+    const std::shared_ptr<content::IObject>& answer) const {
+    const auto result = ViewResult::ToViewResult(answer);
     return result != _viewReader->getNullData() ? result : nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include "app/ApiManagerRegistry.h"
 #include "app/IViewInfo.h"
 #include "app/IViewManager.h"
+#include "app/config/ViewDocumentRetry.h"
 #include "base/object/ObjectBase.h"
 #include "content/ContentFwd.h"
 #include "graphics/GraphicsFwd.h"
@@ -70,8 +71,13 @@ private:
     void _buildInteration();
     void _addAndEnable(const std::shared_ptr<api::IApiManager>& manager);
 
-    /// Null if there is no usable document.
-    std::shared_ptr<ViewResult> _loadViewResult(const IViewInfo& viewInfo) const;
+    /// Null if there is no usable document. Where it failed for a reason that passes, it is asked
+    /// for again, and builds the view once it comes.
+    std::shared_ptr<ViewResult> _loadViewResult(const std::shared_ptr<IViewInfo>& viewInfo);
+    /// The document as a result, or null where it is none or the reader's null data.
+    std::shared_ptr<ViewResult> _usable(const std::shared_ptr<content::IObject>& answer) const;
+    /// Builds the view from `result` where there is one, and tells the host how it went.
+    void _finishView(const IViewInfo& viewInfo, const std::shared_ptr<ViewResult>& result);
     void _rebuild(const ViewResult& result);
     void _makeViewInfo(const ViewResult& result);
     void _makeCamera() const;
@@ -84,6 +90,7 @@ private:
 
     IAppEngine* _engine;
     view::IRenderView* _view;
+    ViewDocumentRetry _viewDocument{_engine, _view};
     std::shared_ptr<content::reader::ITypeReader> _viewReader;
     std::shared_ptr<event::IAppEventManager> _appEventManager;
     api::ApiManagerRegistry _apiManagers;

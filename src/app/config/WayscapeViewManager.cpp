@@ -135,7 +135,10 @@ void WayscapeViewManager::removeApiManager(std::string_view name) {
 
 void WayscapeViewManager::createView(const std::shared_ptr<IViewInfo>& viewInfo) {
     _viewData = viewInfo->getViewInfoData();
-    const auto result = _loadViewResult(*viewInfo);
+    _finishView(_loadViewResult(viewInfo));
+}
+
+void WayscapeViewManager::_finishView(const std::shared_ptr<ViewResult>& result) {
     if (result) {
         _viewControlData.clickable = result->clickable;
         _viewControlData.displayLogo = result->displayLogo;
@@ -154,8 +157,9 @@ void WayscapeViewManager::createView(const std::shared_ptr<IViewInfo>& viewInfo)
 }
 
 std::shared_ptr<WayscapeViewManager::ViewResult> WayscapeViewManager::_loadViewResult(
-    const IViewInfo& viewInfo) const {
-    const content::LoadingOption request{.uri = viewInfo.getUri(),
+    const std::shared_ptr<IViewInfo>& viewInfo) {
+    _viewDocument.cancel();
+    const content::LoadingOption request{.uri = viewInfo->getUri(),
                                          .contentType = _viewReader->getContentType(),
                                          .priority = content::LoadingPriority::High,
                                          .timeoutMs = kViewDocumentTimeoutMs,
@@ -163,7 +167,21 @@ std::shared_ptr<WayscapeViewManager::ViewResult> WayscapeViewManager::_loadViewR
     if (request.uri.text.empty()) {
         return nullptr;
     }
-    const auto result = ViewResult::ToViewResult(_view->getContentManager()->loadSync(request));
+    // The host hears of the first failure alone; a document that comes later builds the view
+    // as the host's own call would have.
+    const auto answer = _viewDocument.load(
+        request, [this](const auto& object) { return !_usable(object); },
+        [this](const auto& object) {
+            if (const auto result = _usable(object)) {
+                _finishView(result);
+            }
+        });
+    return _usable(answer);
+}
+
+std::shared_ptr<WayscapeViewManager::ViewResult> WayscapeViewManager::_usable(
+    const std::shared_ptr<content::IObject>& answer) const {
+    const auto result = ViewResult::ToViewResult(answer);
     return result != _viewReader->getNullData() ? result : nullptr;
 }
 
@@ -218,6 +236,7 @@ void WayscapeViewManager::_removeViewInfo() {
 }
 
 void WayscapeViewManager::release() {
+    _viewDocument.cancel();
     if (!_appEventManager) {
         return;
     }

@@ -1,5 +1,7 @@
 #include "content/net/Http2Connector.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -340,7 +342,7 @@ curl_socket_t Http2Connector::_openSocket(void* transfer, curlsocktype, curl_soc
     const curl_socket_t socket = ::socket(address->family, address->socktype, address->protocol);
     if (socket != CURL_SOCKET_BAD) {
         last = now;
-        self._openedSockets[self._nextOpened] = {socket, now};
+        self._openedSockets[self._nextOpened] = {socket, now, false};
         self._nextOpened = (self._nextOpened + 1) % self._openedSockets.size();
     }
     return socket;
@@ -351,7 +353,7 @@ int Http2Connector::_closeSocket(void* connector, curl_socket_t socket) {
     const auto now = std::chrono::steady_clock::now();
     for (auto& opened : self._openedSockets) {
         if (opened.socket == socket && socket != CURL_SOCKET_BAD) {
-            if (now - opened.when < kConnectionInterval) {
+            if (opened.hasConnected && now - opened.when < kConnectionInterval) {
                 self._lastQuickClose = now;
             }
             opened.socket = CURL_SOCKET_BAD;
@@ -361,6 +363,34 @@ int Http2Connector::_closeSocket(void* connector, curl_socket_t socket) {
     return ::close(socket);
 }
 
+int Http2Connector::_onConnected(void* transfer, char* primaryIp, char* localIp, int primaryPort,
+                                 int localPort) {
+    // The connection is known by its local port, which only a socket that has connected has.
+    const auto& asking = *static_cast<Transfer*>(transfer);
+    Http2Connector& self = *asking.connector;
+    for (auto& opened : self._openedSockets) {
+        if (opened.socket == CURL_SOCKET_BAD || opened.hasConnected) {
+            continue;
+        }
+        sockaddr_storage local{};
+        socklen_t length = sizeof(local);
+        if (::getsockname(opened.socket, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+            continue;
+        }
+        const std::uint16_t port =
+            local.ss_family == AF_INET6
+                ? ntohs(reinterpret_cast<const sockaddr_in6*>(&local)->sin6_port)
+                : ntohs(reinterpret_cast<const sockaddr_in*>(&local)->sin_port);
+        if (port == localPort) {
+            opened.hasConnected = true;
+            break;
+        }
+    }
+    return asking.stream ? Http2Stream::connectedCallback(asking.stream.get(), primaryIp, localIp,
+                                                          primaryPort, localPort)
+                         : CURL_PREREQFUNC_OK;
+}
+
 void Http2Connector::_setSocketHook(CURL* handle, Transfer& transfer) {
     curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, &Http2Connector::_openSocket);
     curl_easy_setopt(handle, CURLOPT_OPENSOCKETDATA, &transfer);
@@ -368,6 +398,8 @@ void Http2Connector::_setSocketHook(CURL* handle, Transfer& transfer) {
     // that transfer: its data is the connector.
     curl_easy_setopt(handle, CURLOPT_CLOSESOCKETFUNCTION, &Http2Connector::_closeSocket);
     curl_easy_setopt(handle, CURLOPT_CLOSESOCKETDATA, transfer.connector);
+    curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, &Http2Connector::_onConnected);
+    curl_easy_setopt(handle, CURLOPT_PREREQDATA, &transfer);
 }
 
 bool Http2Connector::_readd(Http2Stream& stream) {

@@ -96,9 +96,14 @@ private:
     /// they open, it refuses one that would open no more than `kConnectionInterval` after the
     /// last, and its transfer, if any, waits for the next.
     static curl_socket_t _openSocket(void* transfer, curlsocktype purpose, curl_sockaddr* address);
-    /// libcurl's hook for every socket that it closes: it notes a connection that went within
-    /// `kConnectionInterval` of opening.
+    /// libcurl's hook for every socket that it closes: it notes a connection that the server
+    /// retired within `kConnectionInterval` of opening. A socket that never connected, such as one
+    /// to an address that refuses, says nothing of the server.
     static int _closeSocket(void* connector, curl_socket_t socket);
+    /// libcurl's hook for every request, once its connection is made or taken up again: it marks
+    /// the socket of a connection just made as connected, and tells the transfer's stream.
+    static int _onConnected(void* transfer, char* primaryIp, char* localIp, int primaryPort,
+                            int localPort);
     static void _setSocketHook(CURL* handle, Transfer& transfer);
     /// Ends the stream. Unless `isAnswered`, or the request never went out, the server is told to
     /// stop sending it.
@@ -153,6 +158,8 @@ private:
     struct OpenedSocket {
         curl_socket_t socket = CURL_SOCKET_BAD;
         std::chrono::steady_clock::time_point when;
+        /// Whether a request has gone on it.
+        bool hasConnected = false;
     };
     std::array<OpenedSocket, 8> _openedSockets;
     std::size_t _nextOpened = 0;

@@ -410,7 +410,7 @@ bool Http2DownloaderManager::_asksAgainLater(const Download& download, const Dow
                      download->option->uri.text.c_str(), info.message.c_str(),
                      static_cast<long long>(wait.count()));
     if (retries) {
-        tellPassingFailure(*_invoker, download->option, download->command);
+        tellPassingFailure(*_invoker, download->option, download->command, /*unread=*/false);
     }
     return true;
 }

@@ -185,7 +185,7 @@ void Http2Stream::setConnectionOptions(CURL* handle, const std::string& trustFil
 void Http2Stream::_initSocket() {
     setConnectionOptions(_handle, _trustFile);
     curl_easy_setopt(_handle, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
-    curl_easy_setopt(_handle, CURLOPT_PREREQFUNCTION, _connectedCallback);
+    curl_easy_setopt(_handle, CURLOPT_PREREQFUNCTION, connectedCallback);
     curl_easy_setopt(_handle, CURLOPT_PREREQDATA, this);
     curl_easy_setopt(_handle, CURLOPT_HEADERFUNCTION, _HeaderFunction);
     curl_easy_setopt(_handle, CURLOPT_HEADERDATA, this);
@@ -324,7 +324,7 @@ void Http2Stream::_logFailure(const std::exception& error) const {
                       error.what());
 }
 
-int Http2Stream::_connectedCallback(void* stream, char*, char*, int, int) {
+int Http2Stream::connectedCallback(void* stream, char*, char*, int, int) {
     static_cast<Http2Stream*>(stream)->_hasConnected = true;
     return CURL_PREREQFUNC_OK;
 }

@@ -45,6 +45,9 @@ public:
 
     /// Whether the transfer got as far as sending its request.
     bool hasConnected() const { return _hasConnected; }
+    /// libcurl's hook as the request is about to go on its connection, for the stream's handle;
+    /// one that takes the hook over calls this in its turn.
+    static int connectedCallback(void* stream, char*, char*, int, int);
 
     /// After a connect time-out, arms the handle for another, more patient attempt. False when the
     /// attempts or the request's time are used up.
@@ -87,7 +90,6 @@ private:
     /// The one line for a body that its reader would not read for its length.
     void _logPastLongest() const;
 
-    static int _connectedCallback(void* stream, char*, char*, int, int);
     static std::size_t _HeaderFunction(char* data, std::size_t size, std::size_t count,
                                        void* stream);
     static std::size_t _WriteCallback(char* data, std::size_t size, std::size_t count,

@@ -295,7 +295,10 @@ content::LoadingOption FontManager::_requestFor(const std::string& name) const {
             .contentType = kFontContentType,
             .priority = content::LoadingPriority::High,
             .timeoutMs = kDownloadTimeoutMs,
-            .diskCacheType = content::DiskCacheType::LongTerm};
+            .diskCacheType = content::DiskCacheType::LongTerm,
+            // A server's bad minute would otherwise leave the font out for the engine's life.
+            .retriesPassingFailures = true,
+            .retriesUnreadAnswers = true};
 }
 
 void FontManager::_startDownload(const std::string& name, const FontCallback& callback) {

@@ -190,6 +190,100 @@ TEST(MapView, AStyleThatTheServerAsksToWaitForIsAskedForAgainNoSoonerThanItSays)
     }
 }
 
+/// Where the town's view document is asked for.
+constexpr const char* kViewDocument = "/v1/view/ZELv2/orvexmap/map";
+
+/// Lets a minute and a half go by, ten seconds at a time, with frames in between.
+void rideOut(TownView& town) {
+    for (int round = 0; round < 9; ++round) {
+        town.engine.runFor(std::chrono::seconds(10));
+        town.settle();
+    }
+}
+
+TEST(MapView, AViewDocumentThatFailsForAWhileIsAskedForAgainAndTheMapIsBuiltOnceItComes) {
+    // The host hears of the first failure, and then of the map; the document is asked for with
+    // the waits of the tiles, no sooner than the server asks.
+    TownView plain;
+    plain.open();
+    const Picture expected = plain.settle();
+
+    using std::chrono::seconds;
+    const struct {
+        const char* name;
+        service::Fault fault;
+        int atFirst;       ///< requests of the first load, the connector's own resends with it
+        seconds firstAsk;  ///< when it is first asked for again
+        int asked;
+    } cases[] = {
+        {"503 twice", {.status = 503, .times = 2}, 1, seconds(1), 3},
+        {"429, wait 20 s",
+         {.status = 429, .headers = {{"retry-after", "20"}}, .times = 1},
+         1,
+         seconds(20),
+         2},
+        {"a page of text, twice", {.status = 200, .times = 2}, 1, seconds(1), 3},
+        {"reset, past the resends", {.cutAfter = 0, .times = 4}, 4, seconds(1), 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TownView town;
+        town.server().setFault(kViewDocument, c.fault);
+        town.open();
+        town.settle();
+        EXPECT_THAT(town.outcomes, ElementsAre(kFailed));
+        town.engine.runFor(c.firstAsk - seconds(1));
+        town.settle();
+        EXPECT_EQ(town.countRequests(kViewDocument), c.atFirst) << "sooner than it waits";
+        rideOut(town);
+        EXPECT_THAT(town.outcomes, ElementsAre(kFailed, kChanged));
+        EXPECT_EQ(town.countRequests(kViewDocument), c.asked);
+        town.lookAt(16);
+        EXPECT_LT(town.settle().countDifferences(expected), 100);
+    }
+}
+
+TEST(MapView, AViewDocumentThatFailsForGoodOrIsNoLongerWantedIsNotAskedForAgain) {
+    {
+        // A 404 is lasting, and a page that stays is given up after a few asks.
+        const struct {
+            service::Fault fault;
+            int asked;
+        } cases[] = {{{.status = 404}, 1}, {{.status = 200}, 5}};
+        for (const auto& c : cases) {
+            TownView town;
+            town.server().setFault(kViewDocument, c.fault);
+            town.open();
+            rideOut(town);
+            EXPECT_THAT(town.outcomes, ElementsAre(kFailed)) << c.asked;
+            EXPECT_EQ(town.countRequests(kViewDocument), c.asked);
+        }
+    }
+    {
+        // The host asks for another view, which comes: the first is wanted no more.
+        TownView town;
+        town.server().setFault(kViewDocument, {.status = 503});
+        town.open();
+        town.settle();
+        town.manager()->changeViewInfo({.viewType = "raster"});
+        town.settle();
+        rideOut(town);
+        EXPECT_THAT(town.outcomes, ElementsAre(kFailed, kChanged));
+        EXPECT_EQ(town.countRequests(kViewDocument), 1);
+    }
+    {
+        // Nor once the view has gone.
+        TownView town;
+        town.server().setFault(kViewDocument, {.status = 503});
+        town.open();
+        town.engine->removeRenderView(town.view->getName());
+        for (int round = 0; round < 9; ++round) {
+            town.engine.runFor(std::chrono::seconds(10));
+        }
+        EXPECT_EQ(town.countRequests(kViewDocument), 1);
+    }
+}
+
 TEST(MapView, TilesThatTheServerFailsForAWhileAreAskedForAgainAndDrawn) {
     TownView plain;
     plain.open();

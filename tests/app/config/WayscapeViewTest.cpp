@@ -42,6 +42,19 @@ using view::RenderViewEventType;
 
 constexpr double kPi = std::numbers::pi;
 
+/// Runs frames until nothing that `view` loads is under way, and returns the picture.
+test::Picture settleView(test::TownView& town, const view::IRenderView& view) {
+    const auto& contents =
+        dynamic_cast<const content::AsyncContentManager&>(*view.getContentManager());
+    int quiet = 0;
+    EXPECT_TRUE(test::waitUntil([&] {
+        town.engine.frame(contents.isIdle() ? test::kFrameTime : std::chrono::milliseconds(0));
+        quiet = contents.isIdle() ? quiet + 1 : 0;
+        return quiet >= 3;
+    }));
+    return town.engine.picture();
+}
+
 /// A panorama view of the town's service, as a host would make it.
 struct PanoramaOfTown {
     explicit PanoramaOfTown(test::TestDevice device = test::TestDevice::Default,
@@ -70,17 +83,7 @@ struct PanoramaOfTown {
     }
 
     /// Runs frames until nothing loads, and returns the picture.
-    test::Picture settle() {
-        const auto& contents =
-            dynamic_cast<const content::AsyncContentManager&>(*view->getContentManager());
-        int quiet = 0;
-        EXPECT_TRUE(test::waitUntil([&] {
-            town.engine.frame(contents.isIdle() ? test::kFrameTime : std::chrono::milliseconds(0));
-            quiet = contents.isIdle() ? quiet + 1 : 0;
-            return quiet >= 3;
-        }));
-        return town.engine.picture();
-    }
+    test::Picture settle() { return settleView(town, *view); }
 
     /// The view document's reader that the view manager takes for the device.
     std::shared_ptr<content::reader::ITypeReader> makeReader() const {
@@ -252,6 +255,36 @@ TEST_F(WayscapeView, AKindOfPanoramaThatIsNotServedFailsAtOnce) {
     const auto other = PanoramaViewInfoManager::CreatePanoramaView(town.engine.get(), data);
     EXPECT_THAT(failed, testing::ElementsAre(RenderViewEventType::ViewInfoFailed));
     EXPECT_EQ(town.engine->getViewManager(*other), nullptr);
+}
+
+TEST(WayscapeViewDocument, OneThatFailsForAWhileIsAskedForAgainAndBuildsTheViewOnceItComes) {
+    // The host hears of the first failure, and then of the view.
+    const std::string document = "/v1/view/ZELv2/orvexmap/orvex_wayscape";
+    test::TownView town({.width = 160, .height = 120, .panoramaTileSide = 64});
+    town.server().setFault(document, {.status = 503, .times = 2});
+    api::ViewCreateData data;
+    data.name = "wayscape";
+    data.viewport = {0, 0, 160, 120};
+    std::vector<RenderViewEventType> outcomes;
+    data.viewInfoChanged = data.viewInfoFailed =
+        std::make_shared<base::event::EventDelegate>([&](const base::event::Event& event) {
+            outcomes.push_back(static_cast<RenderViewEventType>(event.type));
+        });
+    const auto view = PanoramaViewInfoManager::CreatePanoramaView(town.engine.get(), data);
+    EXPECT_THAT(outcomes, testing::ElementsAre(RenderViewEventType::ViewInfoFailed));
+    for (int round = 0; round < 9; ++round) {
+        town.engine.runFor(std::chrono::seconds(10));
+        settleView(town, *view);
+    }
+    EXPECT_THAT(outcomes, testing::ElementsAre(RenderViewEventType::ViewInfoFailed,
+                                               RenderViewEventType::ViewInfoChanged));
+    EXPECT_EQ(town.countRequests(document), 3);
+    const auto manager = town.engine->getViewManager(*view);
+    ASSERT_TRUE(manager);
+    EXPECT_TRUE(manager->getState());
+    EXPECT_NE(dynamic_cast<scene::terrain::PanoramaSphereTerrain*>(
+                  view->getSceneManager()->getTerrain().get()),
+              nullptr);
 }
 
 TEST_F(WayscapeView, AMemberOfTheWrongTypeOrTooLargeCountsAsAbsent) {

@@ -783,6 +783,29 @@ TEST_F(Downloader, AServerThatRetiresEveryConnectionGetsANewOneASecondAtMostAndL
     }
 }
 
+TEST_F(Downloader, AnAddressThatRefusesCostsTheHostsNextConnectionNoWait) {
+    // A socket that never connected, to a port of the host where nothing listens, is no
+    // connection that the server retired: the next connection to the host opens at once, where a
+    // spaced one would wait out the second since the refused one opened.
+    server.serve("/", kNew);
+    std::uint16_t closedPort = 0;
+    {
+        const service::Http2Server probe;
+        closedPort = probe.port();
+    }
+    Client map(server.cacheDirectory(), server.trustFile());
+    const auto start = std::chrono::steady_clock::now();
+    map.start({.uri = "https://127.0.0.1:" + std::to_string(closedPort) + "/refused"});
+    ASSERT_TRUE(map.runUntilOutcomes(1));
+    EXPECT_NE(map.outcomes[0], success(kNew));
+    const std::size_t connections = server.connectionCount();
+    map.start({.uri = server.url("/first")});
+    ASSERT_TRUE(map.runUntilOutcomes(2));
+    EXPECT_EQ(map.outcomes[1], success(kNew));
+    EXPECT_EQ(server.connectionCount(), connections + 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+}
+
 TEST_F(Downloader, AnAnswerThatTheServerResetsIsAskedForAgainAFewTimes) {
     const std::string large(100000, 'x');
     server.serve("/", large);

@@ -135,13 +135,33 @@ protected:
 };
 
 TEST_F(TypeReaders, BodiesBelowTheMinimumAreNullData) {
-    const std::pair<std::shared_ptr<ITypeReader>, std::size_t> cases[] = {
-        {factory::ReaderFactory::CreateReaderToByteArray(), 1},
-        {factory::ReaderFactory::CreateFontTypeReader("font"), 1001},
+    const struct {
+        std::shared_ptr<ITypeReader> reader;
+        std::string start;
+        std::size_t minimum;
+    } cases[] = {
+        {factory::ReaderFactory::CreateReaderToByteArray(), "", 1},
+        {factory::ReaderFactory::CreateFontTypeReader("font"), "OTTO", 1001},
     };
-    for (const auto& [reader, minimum] : cases) {
-        EXPECT_EQ(read(reader, std::string(minimum - 1, 'x')), reader->getNullData());
-        EXPECT_EQ(test::textOf(read(reader, std::string(minimum, 'x'))).size(), minimum);
+    for (const auto& [reader, start, minimum] : cases) {
+        const auto body = [&start](std::size_t length) {
+            return start + std::string(length - start.size(), 'x');
+        };
+        EXPECT_EQ(read(reader, body(minimum - 1)), reader->getNullData());
+        EXPECT_EQ(test::textOf(read(reader, body(minimum))).size(), minimum);
+    }
+}
+
+TEST_F(TypeReaders, AFontBodyMustBeginAsAFontFileDoes) {
+    // An error page in place of the font is no font, however long.
+    const auto reader = factory::ReaderFactory::CreateFontTypeReader("font");
+    const std::string rest(2000, 'x');
+    EXPECT_EQ(read(reader, "<html><body>Sign in to go on</body></html>" + rest),
+              reader->getNullData());
+    EXPECT_EQ(read(reader, "OTT" + rest), reader->getNullData());
+    for (const std::string& tag : {std::string("\0\1\0\0", 4), std::string("OTTO"),
+                                   std::string("true"), std::string("ttcf"), std::string("wOFF")}) {
+        EXPECT_EQ(test::textOf(read(reader, tag + rest)).size(), tag.size() + rest.size()) << tag;
     }
 }
 

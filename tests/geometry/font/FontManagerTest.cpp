@@ -11,6 +11,7 @@
 #include "geometry/font/TextField.h"
 #include "support/Paths.h"
 #include "support/base/LogCapture.h"
+#include "support/base/ManualClock.h"
 #include "support/base/WaitUntil.h"
 #include "support/content/ChildProcess.h"
 #include "support/content/TestServer.h"
@@ -35,6 +36,11 @@ const std::string& fontFile() {
     static const std::string bytes =
         test::readFile(test::bundlePath() + "/svc/fonts/TwemojiMozilla.ttf");
     return bytes;
+}
+
+/// 2,000 bytes that begin as a font file does, and do not open.
+std::string brokenFont() {
+    return "OTTO" + std::string(1996, 'x');
 }
 
 bool isAvailable(IFontManager& manager, const std::string& name) {
@@ -106,7 +112,7 @@ TEST_F(FontLoading, FewFontsWaitAtOnceAndTheyShareOneListener) {
 }
 
 TEST_F(FontLoading, AFailedDownloadIsNotRepeatedAndLeavesNobodyWaiting) {
-    server.serve("/font/Garbage", std::string(2000, 'x'));
+    server.serve("/font/Garbage", brokenFont());
     for (const std::string name : {"Missing", "Garbage"}) {
         test::LogCapture log;
         calls.clear();
@@ -172,7 +178,7 @@ TEST_F(FontLoading, AFontThatIsRefusedSaysWhyInOneErrorLine) {
     // others come, and do not open.
     test::ForgedFont lifted = test::fontOfALiftedSquare();
     lifted.familyName = std::string(1000, 'F');
-    server.serve("/font/Garbage.otf", std::string(2000, 'x'));
+    server.serve("/font/Garbage.otf", brokenFont());
     server.serve("/font/Wrapped.otf", test::type42Of(lifted));
     test::ForgedFont blank = lifted;
     blank.characters = {{U'?', 1}};
@@ -193,6 +199,48 @@ TEST_F(FontLoading, AFontThatIsRefusedSaysWhyInOneErrorLine) {
         EXPECT_FALSE(isAvailable(manager, c.name)) << c.name;
         EXPECT_EQ(log.count(c.line), 1u) << c.name;
         EXPECT_EQ(log.count("[E]"), 1u) << c.name << testing::PrintToString(log.lines());
+    }
+}
+
+TEST(FontsThatFailForAWhile, AreAskedForAgainAndComeOrEndAsFailedForGood) {
+    // A server that fails for a while, or a page in place of the font as a portal sends, and then
+    // the font: it comes. A page that stays is asked for four times in all and never opened.
+    // The engine's clock, so that the waits between the asks pass at once.
+    test::ManualClock clock;
+    const struct {
+        const char* name;
+        service::Fault fault;
+        std::size_t asked;
+        bool isAvailable;
+        std::size_t unreadLines;
+    } cases[] = {
+        {"503 twice", {.status = 503, .times = 2}, 3, true, 0},
+        {"429 for a while",
+         {.status = 429, .headers = {{"retry-after", "5"}}, .times = 4},
+         5,
+         true,
+         0},
+        {"a page once", {.status = 200, .times = 1}, 2, true, 1},
+        {"a page twice", {.status = 200, .times = 2}, 3, true, 2},
+        {"a page that stays", {.status = 200}, 4, false, 3},
+    };
+    for (const auto& c : cases) {
+        test::TestServer server;
+        server.setFault("/font/", c.fault);
+        server.serve("/font/", fontFile());
+        test::TestFonts fonts{server.bundleAssetsWithFonts()};
+        const test::LogCapture log;
+        fonts.manager->loadFont("Old Town", nullptr);
+        EXPECT_TRUE(test::waitUntil([&] {
+            fonts.update();
+            clock.advance(std::chrono::milliseconds(250));
+            return !fonts.listensToUpdates();
+        })) << c.name;
+        EXPECT_EQ(isAvailable(*fonts.manager, "Old Town"), c.isAvailable) << c.name;
+        EXPECT_EQ(server.requests().size(), c.asked) << c.name;
+        EXPECT_EQ(log.count("cannot be read: it is asked for again"), c.unreadLines) << c.name;
+        // A page is never handed to the font renderer.
+        EXPECT_FALSE(log.contains("failed to load font from memory")) << c.name;
     }
 }
 

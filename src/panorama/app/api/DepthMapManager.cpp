@@ -65,6 +65,35 @@ ShownMaps& shownMaps() {
     return maps;
 }
 
+/// Reads a depth map, and tells one that found no room among the pictures apart from one that
+/// could not be read: the first is answered with a placeholder of its own, which is no answer to
+/// ask for again, and the second with the null data, which is.
+class DepthMapReader final : public content::reader::ImageTypeReaderToImageData {
+public:
+    DepthMapReader()
+        : ImageTypeReaderToImageData(false, kImageContentType, content::PictureKind::DepthMap),
+          _noRoom(content::makePlaceholderBitmap(image::PixelFormat::RGBA)) {}
+
+    void read(const std::shared_ptr<content::ByteArray>& bytes,
+              const std::shared_ptr<base::command::ICommand>& command,
+              content::ContentCallback callback) override {
+        const auto lacked = std::make_shared<bool>(false);
+        readPicture(
+            bytes, command,
+            [callback = std::move(callback), lacked, noRoom = _noRoom](const auto& result) {
+                callback(*lacked ? noRoom : result);
+            },
+            [lacked](std::uint64_t) { *lacked = true; });
+    }
+
+    bool foundNoRoom(const std::shared_ptr<content::IObject>& result) const override {
+        return result && result == _noRoom;
+    }
+
+private:
+    std::shared_ptr<image::ImageData> _noRoom;
+};
+
 }  // namespace
 
 DepthMapManager::~DepthMapManager() {
@@ -105,7 +134,8 @@ void DepthMapManager::downloadDepthMap(const std::string& imagePath, const std::
                                         .diskCacheType = content::DiskCacheType::None,
                                         .memoryCache = true,
                                         // Asked for again until the next panorama's replaces it.
-                                        .retriesPassingFailures = isReal};
+                                        .retriesPassingFailures = isReal,
+                                        .retriesUnreadAnswers = isReal};
     _currentDownload =
         _renderView->getContentManager()->load(option, onDepthMapDecodingComplete(panoId));
 }
@@ -216,8 +246,7 @@ void DepthMapManager::cancelDownload() {
 }
 
 void DepthMapManager::_doInitialize() {
-    _imageReader = std::make_shared<content::reader::ImageTypeReaderToImageData>(
-        false, kImageContentType, content::PictureKind::DepthMap);
+    _imageReader = std::make_shared<DepthMapReader>();
     if (_renderView && _renderView->getContentManager()) {
         _renderView->getContentManager()->addTypeReader(_imageReader);
     }

@@ -138,13 +138,18 @@ content::LoadingOption WayscapeSceneManager::_request(const base::io::Uri& uri,
                                                       PanoramaEventType told, bool heard) {
     (told == PanoramaEventType::RequestResult ? _requestWaitsAgain : _searchWaitsAgain) = heard;
     // Called only while the request is under way, which a release ends.
-    auto onPassingFailure = [this, uri = uri.text, told, heard]() mutable {
+    auto onPassingFailure = [this, uri = uri.text, type, told, heard](bool unread) mutable {
         if (std::exchange(heard, true)) {
             return;
         }
         log2Error(kCoreTag, "doc loading failed for now: %s: it is asked for again", uri.c_str());
         (told == PanoramaEventType::RequestResult ? _requestWaitsAgain : _searchWaitsAgain) = true;
-        _tellQuietly([&] { _fireEvent(told, Action::NoData); });
+        // An answer that came and was not JSON is told as such, as the reader has just found it.
+        const Action action =
+            unread && _readerCode(type) == static_cast<std::int32_t>(Action::BadAnswer)
+                ? Action::BadAnswer
+                : Action::NoData;
+        _tellQuietly([&] { _fireEvent(told, action); });
     };
     return {.uri = uri,
             .contentType = type,
@@ -152,7 +157,15 @@ content::LoadingOption WayscapeSceneManager::_request(const base::io::Uri& uri,
             .diskCacheType = content::DiskCacheType::None,
             .memoryCache = true,
             .retriesPassingFailures = true,
+            .retriesUnreadAnswers = true,
             .onPassingFailure = std::move(onPassingFailure)};
+}
+
+std::int32_t WayscapeSceneManager::_readerCode(const content::ContentType& type) const {
+    if (_documentReader && type == _documentReader->getContentType()) {
+        return _documentReader->getResultCode();
+    }
+    return _rangeReader ? _rangeReader->getResultCode() : static_cast<std::int32_t>(Action::NoData);
 }
 
 bool WayscapeSceneManager::_failureUnheard(PanoramaEventType told) {

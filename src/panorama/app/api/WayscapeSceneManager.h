@@ -134,12 +134,15 @@ private:
     Outcome _judge(const std::shared_ptr<content::IObject>& record) const;
     void _onListAnswer(const std::shared_ptr<content::IObject>& record, const std::string& uri,
                        const math::Vector2d& point, bool retry);
-    /// A request that is asked for again while the server fails for a while; the host hears the
-    /// first such failure as an event of `told` with no data, unless it has `heard` of one for the
-    /// same request of its own.
+    /// A request that is asked for again while the server fails for a while, or answers what
+    /// cannot be read; the host hears the first such failure as an event of `told` with no data
+    /// (or a bad answer, for text that was not JSON), unless it has `heard` of one for the same
+    /// request of its own.
     content::LoadingOption _request(const base::io::Uri& uri, const content::ContentType& type,
                                     content::LoadingPriority priority,
                                     event::PanoramaEventType told, bool heard);
+    /// What the reader of `type` found in the answer that it read last.
+    std::int32_t _readerCode(const content::ContentType& type) const;
     void _cancelPending();
     /// Cancels the view's depth-map download, if one runs.
     void _cancelDepthMap();

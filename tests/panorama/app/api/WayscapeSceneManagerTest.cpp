@@ -359,11 +359,14 @@ TEST(WayscapeScene, PicturesThatFoundNoRoomAreAskedForAgainOnceItComesBackEachFo
     const int asked = stage.service.server().requests().size();
     EXPECT_EQ(tiles, 32);
 
-    // While no room comes back, nothing is asked for again however long the view rests.
+    // While no room comes back, nothing is asked for again however long the view rests: nor is
+    // the depth map, which found none either, and is no answer that could not be read.
     for (int i = 0; i < 100; ++i) {
         stage.engine.frame();
     }
+    stage.engine.runFor(std::chrono::seconds(10));
     EXPECT_EQ(static_cast<int>(stage.service.server().requests().size()), asked);
+    EXPECT_EQ(stage.countRequests("/images/2021/07/P101_W.png"), 1);
 
     // Room for one tile is room for one tile only: the first asked for again claims it, and the
     // others wait for more.
@@ -443,6 +446,44 @@ TEST(WayscapeScene, AnswersThatFailForAWhileAreAskedForAgainAndTheHostHearsOfItO
         EXPECT_EQ(stage.events, (Events{{0, 3}, {0, 0}, {2, 0}, {2, 4}}));
         EXPECT_EQ(stage.terrain->getPanoramaId(), "101");
         EXPECT_EQ(stage.countRequests("/info/"), 3);
+    }
+}
+
+TEST(WayscapeScene, AnswersThatCannotBeReadAreAskedForAgainAFewTimesAndTheHostHearsOfThemOnce) {
+    // A page of text in place of the search, the info answer or the depth map, as a portal sends:
+    // twice and then the answer, the panorama is shown whole and the host hears of the bad answer
+    // once; a page that stays is asked for four times in all, and ends as one that is not JSON.
+    const service::Fault twice{.status = 200, .times = 2};
+    const service::Fault always{.status = 200};
+    const struct {
+        const char* path;
+        const char* id;
+        service::Fault fault;
+        int asked;
+        Events events;
+        bool shown;
+        bool hasDepthMap;
+    } cases[] = {
+        {"/info/", "101", twice, 3, {{0, 1}, {0, 0}, {2, 0}, {2, 4}}, true, true},
+        {"/search/", "", twice, 3, {{0, 1}, {0, 0}, {2, 0}, {2, 4}}, true, true},
+        {"/images/2021/07/P101_W.png", "101", twice, 3, {{0, 0}, {2, 0}, {2, 4}}, true, true},
+        {"/info/", "101", always, 4, {{0, 1}}, false, false},
+        {"/images/2021/07/P101_W.png", "101", always, 4, {{0, 0}, {2, 0}, {2, 4}}, true, false},
+    };
+    for (const auto& c : cases) {
+        test::PanoramaStage stage;
+        stage.service.server().setFault(servicePath(stage, c.path), c.fault);
+        const test::LogCapture log;
+        stage.scenes->requestWayscape(c.id, near(stage, "101", 3), {}, {});
+        rideOut(stage);
+        const std::string label = std::string(c.path) + " " + std::to_string(c.asked);
+        EXPECT_EQ(stage.events, c.events) << label;
+        EXPECT_EQ(stage.terrain->getPanoramaId() == "101", c.shown) << label;
+        EXPECT_EQ(stage.depthMaps->hasDepthmap("101"), c.hasDepthMap) << label;
+        EXPECT_EQ(stage.countRequests(c.path), c.asked) << label;
+        EXPECT_EQ(log.count("cannot be read: it is asked for again"),
+                  static_cast<std::size_t>(std::min(c.asked - 1, 3)))
+            << label;
     }
 }
 
