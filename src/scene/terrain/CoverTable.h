@@ -19,7 +19,10 @@ namespace orvex::scene::terrain {
 /// leave a view of many layers free to stack their tiles over the same screen: 30 layers of
 /// tiles that each covered theirs 3.2 times had the view draw its screen a hundred times over.
 /// Twice what the local service's town needs, rounded up: its base, footprint and building tiles
-/// cover a place 5.8 times at most together (at level 13, nine tiles a side round its middle).
+/// cover a place 5.8 times at most together (at level 13, nine tiles a side round its middle). A
+/// place is a key of the view's tile system, so a larger screen or a steeper tilt shows more of
+/// them and none covered more: 4.25 times at most for the town at 3840 by 2160 tilted 60 degrees,
+/// 3.0 for Astana.
 inline constexpr double kMaxViewCover = 12;
 
 /// How many indices the meshes of all the layers of one view may draw at one place together beside
@@ -30,7 +33,9 @@ inline constexpr double kMaxViewCover = 12;
 /// downtown of 4,400 buildings a square kilometre draws 186,000 indices in one tile of buildings at
 /// level 15; what stacks is the other layers' tiles over it. Twice what the local service's town
 /// needs, rounded up: its base, footprint and building tiles draw 34,095 indices at one place at
-/// most together (at level 15, nine tiles a side round its middle).
+/// most together (at level 15, nine tiles a side round its middle). Like the cover, it does not
+/// grow with the screen: Astana's densest place draws 30,059 indices at 1920 by 1080 tilted 45
+/// degrees and 30,282 at 3840 by 2160 tilted 60, the town's 29,982 there.
 inline constexpr std::uint64_t kMaxViewIndices = 70000;
 
 /// How many indices the meshes of all the layers of one view may draw together, over all its
