@@ -11,6 +11,7 @@
 #include <asio/write.hpp>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -772,9 +773,10 @@ TEST_F(Downloader, AServerThatRetiresEveryConnectionGetsANewOneASecondAtMostAndL
             }
         }
         ASSERT_TRUE(map.runUntilOutcomes(1 + kRequests));
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                                 std::chrono::steady_clock::now() - start)
-                                 .count();
+        // Begun seconds, so that a run that a loaded machine slows is not held to fewer than
+        // it has begun.
+        const double seconds = std::ceil(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         EXPECT_THAT(map.outcomes, testing::Each(success(kNew)));
         // The first retirement comes unannounced, and the transfers that it leaves may open two
         // at once; after it, one a second.
