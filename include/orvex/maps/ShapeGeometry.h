@@ -74,7 +74,8 @@ using MapPolyline = BasicPolyline<MapPoint>;
 ///
 /// The forms without a centre give offsets for `Polygon` and `Polyline`, worked out as at the
 /// equator. Those with a centre give places, and keep the size on the ground at the centre's
-/// latitude. A point without a coordinate counts as (0, 0).
+/// latitude. A point without a coordinate counts as (0, 0). Where memory is too short for the
+/// points, a call answers none, with one error line.
 class Primitives {
 public:
     Primitives() = delete;

@@ -237,8 +237,10 @@ void MapViewManager::_makeViewInfo(const ViewResult& result) {
     _connectZones();
     _appEventManager->applyEventListener();
     if (_viewControlData.displayLogo) {
-        if (const auto gui = api::MapGuiManager::Get(_engine, _view)) {
-            gui->getSystemGuiLayer()->getLogo()->show();
+        // None where memory was too short to make it; the next start makes it again.
+        const auto gui = api::MapGuiManager::Get(_engine, _view);
+        if (const auto logo = gui ? gui->getSystemGuiLayer()->getLogo() : nullptr) {
+            logo->show();
         }
     }
 }

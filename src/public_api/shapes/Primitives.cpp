@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <new>
+
+#include "public_api/values/ShortOfMemory.h"
 
 namespace orvex::maps {
 
@@ -34,6 +38,10 @@ std::vector<GeoCoordinate> Circle(double radius, std::int64_t numPoints, bool cw
         step = -step;
     }
     std::vector<GeoCoordinate> points;
+    // More points than a vector can hold are as short of memory as those that it cannot find.
+    if (static_cast<std::uint64_t>(numPoints) >= points.max_size()) {
+        throw std::bad_alloc();
+    }
     points.reserve(static_cast<std::size_t>(numPoints) + 1);
     for (std::int64_t i = 0; i < numPoints; ++i) {
         const double angle = static_cast<double>(i) * step * kDeg;
@@ -88,25 +96,36 @@ double Primitives::distance(const MapPoint& p1, const MapPoint& p2) {
 }
 
 std::vector<Point> Primitives::getCirclePoints(double radius, std::int64_t numPoints, bool cw) {
-    return ToOffsets(Circle(radius, numPoints, cw, {}));
+    return detail::AnswerOr(
+        "getCirclePoints", [&] { return ToOffsets(Circle(radius, numPoints, cw, {})); },
+        std::vector<Point>{});
 }
 
 std::vector<MapPoint> Primitives::getCirclePoints(double radius, std::int64_t numPoints, bool cw,
                                                   const MapPoint& center) {
-    return ToPlaces(Circle(radius, numPoints, cw, center.wgsCoord()));
+    return detail::AnswerOr(
+        "getCirclePoints",
+        [&] { return ToPlaces(Circle(radius, numPoints, cw, center.wgsCoord())); },
+        std::vector<MapPoint>{});
 }
 
 std::vector<Point> Primitives::getRectanglePoints(double width, double height, bool cw) {
-    return ToOffsets(Rectangle(width, height, cw, {}));
+    return detail::AnswerOr(
+        "getRectanglePoints", [&] { return ToOffsets(Rectangle(width, height, cw, {})); },
+        std::vector<Point>{});
 }
 
 std::vector<MapPoint> Primitives::getRectanglePoints(double width, double height, bool cw,
                                                      const MapPoint& center) {
-    return ToPlaces(Rectangle(width, height, cw, center.wgsCoord()));
+    return detail::AnswerOr(
+        "getRectanglePoints",
+        [&] { return ToPlaces(Rectangle(width, height, cw, center.wgsCoord())); },
+        std::vector<MapPoint>{});
 }
 
-std::vector<MapPoint> Primitives::getCurvePoints(const MapPoint& startPoint,
-                                                 const MapPoint& endPoint, bool isLeft) {
+namespace {
+
+std::vector<MapPoint> Curve(const MapPoint& startPoint, const MapPoint& endPoint, bool isLeft) {
     const CartesianCoordinate p0 = MapCoordConverter::fromWGS84ToOrvex(startPoint.wgsCoord());
     const CartesianCoordinate p1 = MapCoordConverter::fromWGS84ToOrvex(endPoint.wgsCoord());
     const double dx = p1.x - p0.x;
@@ -133,6 +152,15 @@ std::vector<MapPoint> Primitives::getCurvePoints(const MapPoint& startPoint,
     }
     points.emplace_back(endPoint.wgsCoord());
     return points;
+}
+
+}  // namespace
+
+std::vector<MapPoint> Primitives::getCurvePoints(const MapPoint& startPoint,
+                                                 const MapPoint& endPoint, bool isLeft) {
+    return detail::AnswerOr(
+        "getCurvePoints", [&] { return Curve(startPoint, endPoint, isLeft); },
+        std::vector<MapPoint>{});
 }
 
 }  // namespace orvex::maps

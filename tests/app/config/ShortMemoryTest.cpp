@@ -7,12 +7,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "app/IViewManager.h"
 #include "app/api/gui/GuiLayers.h"
+#include "app/api/gui/Logo.h"
 #include "app/api/gui/MapGuiManager.h"
 #include "app/api/gui/Sprite.h"
 #include "app/api/gui/builder/GuiComponentData.h"
@@ -426,6 +430,76 @@ TEST(ShortMemory, ATileRequestThatMemoryRunsOutForIsAnsweredAndTheMapComesToRest
     // A larger move, tilted, asks for enough tiles in its first frame that some of their
     // requests fail in the content manager, whose answer lets the map come to rest.
     EXPECT_GT(sweepTheFirstFrameOfAMove({16, 0}, {17, 40, {120, 60}}), 300);
+}
+
+// The view's start shows the logo where its document asks for it; where memory was too short to
+// make the logo, the start goes on without it, and a later start makes it and shows it.
+TEST(ShortMemory, AViewWhoseLogoCouldNotBeMadeStartsWithoutItAndShowsItOnTheNextStart) {
+    bool logoFailed = false;
+    for (long allowed = 0; allowed < 400 && !logoFailed; ++allowed) {
+        SCOPED_TRACE(allowed);
+        TownView town;
+        town.open();
+        town.settle();
+        const std::vector<service::Request> requests = town.server().requests();
+        const auto styles = std::ranges::find_if(requests, [](const service::Request& request) {
+            return request.path.ends_with("/styles/base/default.json");
+        });
+        ASSERT_NE(styles, requests.end());
+        const std::string root = town.url(styles->path.substr(0, styles->path.find("/styles/")));
+        // Its second overlay, of a name already taken, is told of as the start makes its
+        // configurations, a little before the logo is made.
+        const std::string document =
+            R"({"terrain": {"system": "world"}, "technique": "map",
+                           "display_logo": true, "maps": {"basemap": {"name": "base",
+                           "layers": [{"id": "base", "type": "vector", "maxLevel": 18,
+                           "terrain": true, "tile": ")" +
+            root + R"(/tiles/base/[z]/[y]/[x]", "styles": [{"key": "default",
+                           "url": ")" +
+            root + R"(/styles/base/default.json"}]}]},
+                           "overlays": [{"name": "twice", "layers": []},
+                                        {"name": "twice", "layers": []}]}})";
+        town.serveView("branded", document);
+        town.serveView("branded_again", document);
+        const test::LogCapture log;
+        {
+            // The start runs on this thread, whose one allocation after the line fails.
+            std::optional<FailingAllocation> failing;
+            const std::thread::id here = std::this_thread::get_id();
+            std::mutex mutex;
+            common::LogSink previous;
+            {
+                const std::lock_guard lock(mutex);
+                previous = common::setLogSink([&](common::LogType type, std::string_view line) {
+                    if (std::this_thread::get_id() == here &&
+                        line.find("a second overlay is named twice") != std::string_view::npos) {
+                        failing.emplace(allowed);
+                    }
+                    const std::lock_guard lock(mutex);
+                    previous(type, line);
+                });
+            }
+            town.manager()->changeViewInfo({.viewType = "branded"});
+            town.settle();
+            common::LogSink restored;
+            {
+                const std::lock_guard lock(mutex);
+                restored = previous;
+            }
+            common::setLogSink(std::move(restored));
+        }
+        logoFailed = log.contains("fail to initialize system_scale_bar");
+        const auto gui = town.manager<api::MapGuiManager>();
+        ASSERT_TRUE(gui);
+        if (logoFailed) {
+            town.manager()->changeViewInfo({.viewType = "branded_again"});
+            town.settle();
+            const auto logo = gui->getSystemGuiLayer()->getLogo();
+            ASSERT_TRUE(logo);
+            EXPECT_TRUE(logo->isShow());
+        }
+    }
+    EXPECT_TRUE(logoFailed) << "no failure reached the logo";
 }
 
 }  // namespace

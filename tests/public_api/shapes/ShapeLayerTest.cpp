@@ -1,6 +1,9 @@
 #include <orvex/maps.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
 
 #include "public_api/views/LanInterface.h"
 #include "support/base/LogCapture.h"
@@ -211,6 +214,20 @@ TEST(Primitives, CirclesRectanglesCurvesAndDistances) {
     const auto pole = Primitives::getCurvePoints(MapPoint(0, 0), MapPoint(10, -90), false);
     EXPECT_EQ(pole.size(), 2u);
     EXPECT_EQ(pole[1], MapPoint(10, -90));
+}
+
+// Where memory is too short for a circle's points, or a vector could not hold them, there are none.
+TEST(Primitives, ACircleThatMemoryIsTooShortForHasNoPoints) {
+    for (const std::int64_t points :
+         {std::int64_t{1} << 58, std::numeric_limits<std::int64_t>::max()}) {
+        std::vector<Point> offsets{{1, 1}};
+        EXPECT_NO_THROW(offsets = Primitives::getCirclePoints(100, points, false)) << points;
+        EXPECT_THAT(offsets, IsEmpty()) << points;
+        std::vector<MapPoint> places{MapPoint(1, 1)};
+        EXPECT_NO_THROW(places = Primitives::getCirclePoints(100, points, true, MapPoint(10, 60)))
+            << points;
+        EXPECT_THAT(places, IsEmpty()) << points;
+    }
 }
 
 }  // namespace
