@@ -216,10 +216,23 @@ TEST(Primitives, CirclesRectanglesCurvesAndDistances) {
     EXPECT_EQ(pole[1], MapPoint(10, -90));
 }
 
+// The sanitizers' allocators end the process where a block is larger than they grant, in place of
+// answering that memory is too short.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ORVEX_OTHER_ALLOCATOR
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ORVEX_OTHER_ALLOCATOR
+#endif
+#endif
+
 // Where memory is too short for a circle's points, or a vector could not hold them, there are none.
 TEST(Primitives, ACircleThatMemoryIsTooShortForHasNoPoints) {
-    for (const std::int64_t points :
-         {std::int64_t{1} << 58, std::numeric_limits<std::int64_t>::max()}) {
+    std::vector<std::int64_t> counts{std::numeric_limits<std::int64_t>::max()};
+#ifndef ORVEX_OTHER_ALLOCATOR
+    counts.push_back(std::int64_t{1} << 58);  // a vector may hold them; no allocator grants them
+#endif
+    for (const std::int64_t points : counts) {
         std::vector<Point> offsets{{1, 1}};
         EXPECT_NO_THROW(offsets = Primitives::getCirclePoints(100, points, false)) << points;
         EXPECT_THAT(offsets, IsEmpty()) << points;
