@@ -77,7 +77,6 @@ void ShapeBase<I, C>::_doRelease() {
     _initializer->release();
     _components->release();
     _sceneShape.reset();
-    _layer = nullptr;
 }
 
 template <class I, class C>

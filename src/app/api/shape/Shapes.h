@@ -73,10 +73,13 @@ public:
 template <class I, class Components>
 class ShapeBase : public ApiObjectBase<I> {
 public:
-    /// Also lets go of a shape that was never built: it then reaches no layer either.
+    /// Also lets go of a shape whose build failed: it then reaches no layer and shows nothing, as
+    /// one whose layer let it go. Frame thread only; a failed build releases what it made on the
+    /// processing thread, and leaves the layer to this.
     void release() override {
         ApiObjectBase<I>::release();
         _layer = nullptr;
+        _shown = false;
     }
 
     void show() override;

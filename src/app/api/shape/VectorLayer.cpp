@@ -48,8 +48,17 @@ VectorLayerBase<I>::VectorLayerBase(IAppEngine* engine, view::IRenderView* rende
       _zOrder(data.zOrder),
       _passType(data.passType),
       _initializer(engine, [this](const std::string& id) {
-          _polygons.erase(id);
-          _polylines.erase(id);
+          // The host may still hold the shape: it answers as one that its layer let go.
+          if (const auto found = _polygons.find(id); found != _polygons.end()) {
+              const auto shape = found->second;
+              _polygons.erase(found);
+              _drop(*shape);
+          }
+          if (const auto found = _polylines.find(id); found != _polylines.end()) {
+              const auto shape = found->second;
+              _polylines.erase(found);
+              _drop(*shape);
+          }
           _shapeIds.erase(id);
       }) {}
 

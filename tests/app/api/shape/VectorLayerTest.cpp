@@ -191,7 +191,8 @@ TEST_F(VectorLayerTest, AShapeWhoseBuildThrewIsNotKeptTakesEveryCallAndIsMadeWhe
     polygon->setDiffuseColor({1, 1, 1, 0.5f});
     polygon->hide();
     polygon->show();
-    EXPECT_TRUE(polygon->isShow());
+    // Shown before its build failed or after: it answers as one that its layer let go.
+    EXPECT_FALSE(polygon->isShow());
     EXPECT_TRUE(sceneLayer().getContentTiles().empty());
 
     polygon->changeDataAndStyle(std::vector<MapPolygonPointsData>{square("a").polygons},
