@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/toolkit/Allocator.h"
+#include "support/base/SanitizedAllocator.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -12,15 +13,6 @@
 
 namespace orvex::base::toolkit {
 namespace {
-
-// The sanitizers' allocators have bounds of their own, so these tests are for glibc's alone.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define ORVEX_OTHER_ALLOCATOR
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define ORVEX_OTHER_ALLOCATOR
-#endif
-#endif
 
 #if defined(__GLIBC__) && !defined(ORVEX_OTHER_ALLOCATOR)
 

@@ -7,6 +7,7 @@
 
 #include "public_api/views/LanInterface.h"
 #include "support/base/LogCapture.h"
+#include "support/base/SanitizedAllocator.h"
 #include "support/public_api/MockBridge.h"
 
 namespace orvex::maps {
@@ -215,16 +216,6 @@ TEST(Primitives, CirclesRectanglesCurvesAndDistances) {
     EXPECT_EQ(pole.size(), 2u);
     EXPECT_EQ(pole[1], MapPoint(10, -90));
 }
-
-// The sanitizers' allocators end the process where a block is larger than they grant, in place of
-// answering that memory is too short.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define ORVEX_OTHER_ALLOCATOR
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define ORVEX_OTHER_ALLOCATOR
-#endif
-#endif
 
 // Where memory is too short for a circle's points, or a vector could not hold them, there are none.
 TEST(Primitives, ACircleThatMemoryIsTooShortForHasNoPoints) {
