@@ -75,6 +75,8 @@ public:
 
 private:
     std::optional<std::string> _viewName() const;
+    /// The same for an addition named `call`, with none where memory is too short for the name.
+    std::optional<std::string> _viewNameFor(const char* call) const;
 
     std::weak_ptr<OrvexMap> _view;
     const std::shared_ptr<bridge::MapLabelManagerProtocol> _manager;

@@ -1,5 +1,4 @@
 #include <orvex/maps/LabelLayer.h>
-#include <orvex/maps/Logger.h>
 #include <orvex/maps/OrvexMap.h>
 
 #include "public_api/values/ShortOfMemory.h"
@@ -117,8 +116,7 @@ std::shared_ptr<WaveText> LabelLayer::addWaveText(const WaveTextOptions& option,
         return nullptr;
     }
     if (option.itemID && _holds(*option.itemID)) {
-        detail::DoOrDrop("addWaveText",
-                         [] { Logger::registered().logWarn("WaveText ID already exists."); });
+        detail::WarnRefused("WaveText ID already exists.");
         if (callback) {
             callback(nullptr);
         }

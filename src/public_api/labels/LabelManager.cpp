@@ -1,5 +1,4 @@
 #include <orvex/maps/LabelManager.h>
-#include <orvex/maps/Logger.h>
 #include <orvex/maps/OrvexMap.h>
 
 #include "public_api/values/ShortOfMemory.h"
@@ -16,6 +15,11 @@ LabelManager::~LabelManager() = default;
 std::optional<std::string> LabelManager::_viewName() const {
     const auto view = _view.lock();
     return view && _manager ? std::optional(view->viewName()) : std::nullopt;
+}
+
+std::optional<std::string> LabelManager::_viewNameFor(const char* call) const {
+    return detail::AnswerOr(
+        call, [&] { return _viewName(); }, std::optional<std::string>());
 }
 
 void LabelManager::addPoiStyle(const PoiStyle& style) {
@@ -43,14 +47,17 @@ void LabelManager::removePoiStyle(const std::string& styleID) {
 }
 
 std::shared_ptr<LabelLayer> LabelManager::addLabelLayer(const LabelLayerOptions& option) {
-    const auto name = _viewName();
-    if (!name) {
+    if (_view.expired() || !_manager) {
         return nullptr;
     }
     if (const auto held = getLayer(option.layerID)) {
         // A layer of the other kind stays: the engine keeps the first layer of an id.
-        Logger::registered().logWarn("LabelLayer " + option.layerID + " already exists.");
+        detail::WarnRefused("LabelLayer ", option.layerID, " already exists.");
         return std::dynamic_pointer_cast<LabelLayer>(held);
+    }
+    const auto name = _viewNameFor("addLabelLayer");
+    if (!name) {
+        return nullptr;
     }
     return detail::AnswerOrNone(
         "addLabelLayer",
@@ -98,13 +105,16 @@ void LabelManager::clearAllLabelLayers() {
 }
 
 std::shared_ptr<LodLabelLayer> LabelManager::addLodLabelLayer(const LodLabelLayerOptions& option) {
-    const auto name = _viewName();
-    if (!name) {
+    if (_view.expired() || !_manager) {
         return nullptr;
     }
     if (const auto held = getLayer(option.layerID)) {
-        Logger::registered().logWarn("LodLabelLayer " + option.layerID + " already exists.");
+        detail::WarnRefused("LodLabelLayer ", option.layerID, " already exists.");
         return std::dynamic_pointer_cast<LodLabelLayer>(held);
+    }
+    const auto name = _viewNameFor("addLodLabelLayer");
+    if (!name) {
+        return nullptr;
     }
     return detail::AnswerOrNone(
         "addLodLabelLayer",
@@ -167,11 +177,11 @@ std::shared_ptr<Layer> LabelManager::getLayer(const std::string& layerID) const 
 std::shared_ptr<PoiAnimator> LabelManager::addPoiAnimator(const std::string& animatorID,
                                                           const PoiAnimationEffect& effect) {
     if (const auto held = getPoiAnimator(animatorID)) {
-        Logger::registered().logWarn("PoiAnimator " + animatorID + " already exists.");
+        detail::WarnRefused("PoiAnimator ", animatorID, " already exists.");
         return held;
     }
     const auto view = _view.lock();
-    const auto name = _viewName();
+    const auto name = _viewNameFor("addPoiAnimator");
     if (!name) {
         return nullptr;
     }

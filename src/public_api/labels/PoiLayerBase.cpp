@@ -1,7 +1,6 @@
 #include <orvex/maps/LabelLayer.h>
 #include <orvex/maps/LodLabelLayer.h>
 #include <orvex/maps/LodPoi.h>
-#include <orvex/maps/Logger.h>
 #include <orvex/maps/OrvexMap.h>
 #include <orvex/maps/Poi.h>
 #include <orvex/maps/PoiLayerBase.h>
@@ -104,7 +103,7 @@ std::shared_ptr<PoiT> PoiLayerBase<PoiT>::_addPoi(const PoiOptions& option, cons
         return nullptr;  // Its map has gone: there is nobody to tell.
     }
     if (option.itemID && _holds(*option.itemID)) {
-        Logger::registered().logWarn(std::string(_kind.poiName) + " ID already exists.");
+        detail::WarnRefused(_kind.poiName, " ID already exists.");
         if (callback) {
             callback(nullptr);
         }

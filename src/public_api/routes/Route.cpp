@@ -1,4 +1,3 @@
-#include <orvex/maps/Logger.h>
 #include <orvex/maps/OrvexMap.h>
 #include <orvex/maps/Route.h>
 
@@ -19,10 +18,6 @@ std::int32_t ToOrder(std::int64_t zOrder) {
     return static_cast<std::int32_t>(
         std::clamp<std::int64_t>(zOrder, std::numeric_limits<std::int32_t>::min(),
                                  std::numeric_limits<std::int32_t>::max()));
-}
-
-void Warn(const std::string& message) {
-    Logger::registered().logWarn(message);
 }
 
 /// `callback`, silent once `map` has gone.
@@ -154,14 +149,14 @@ std::string RouteLayer::_nextRouteID() {
 
 std::shared_ptr<Route> RouteLayer::addRoute(const RouteOptions& option, AddCallback callback) {
     if (!option.isValid()) {
-        Warn("Invalid RouteSegment.");
+        detail::WarnRefused("Invalid RouteSegment.");
         if (callback) {
             callback(nullptr);
         }
         return nullptr;
     }
     if (option.routeID && _routes.contains(*option.routeID)) {
-        Warn("Route ID already exists.");
+        detail::WarnRefused("Route ID already exists.");
         if (callback) {
             callback(nullptr);
         }
@@ -327,7 +322,7 @@ void RouteManager::addRouteStyleSet(const RouteStyleSet& styleSet) {
 std::shared_ptr<RouteLayer> RouteManager::addRouteLayer(const std::string& layerID,
                                                         std::int64_t zOrder) {
     if (const auto found = _layers.find(layerID); found != _layers.end()) {
-        Warn("RouteLayer " + layerID + " already exists.");
+        detail::WarnRefused("RouteLayer ", layerID, " already exists.");
         return found->second;
     }
     return detail::AnswerOrNone(

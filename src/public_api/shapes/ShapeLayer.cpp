@@ -1,4 +1,3 @@
-#include <orvex/maps/Logger.h>
 #include <orvex/maps/OrvexMap.h>
 #include <orvex/maps/ShapeLayer.h>
 
@@ -122,34 +121,51 @@ using Send =
 
 template <class Kind, class Options, class Callback>
 std::shared_ptr<Kind> ShapeLayer::_addOne(Options options, Callback callback) {
-    std::string viewName;
-    Send<Options> send;
-    if (_reach(viewName)) {
-        send = [this, &viewName](std::vector<std::string> ids, std::vector<Options> list,
-                                 bridge::ShapeCompletion completion) {
-            Create(*_manager, ids, list, _layerID, std::move(completion), viewName);
-        };
+    if (detail::Refused<Kind>(_shapes, options, callback)) {
+        return nullptr;
     }
-    const std::optional<std::string> layerID = _layerID;
-    detail::ShapeTable table{_shapes, layerID, _map.lock(), [this] { return _makeAutoID(); }};
-    return detail::AddOne<Kind>(table, std::move(options), callback, send);
+    // Where memory is too short for what an add makes here, it answers none and keeps nothing.
+    return detail::AnswerOr(
+        detail::ShapeKind<Kind>::kAddition,
+        [&]() -> std::shared_ptr<Kind> {
+            std::string viewName;
+            Send<Options> send;
+            if (_reach(viewName)) {
+                send = [this, &viewName](std::vector<std::string> ids, std::vector<Options> list,
+                                         bridge::ShapeCompletion completion) {
+                    Create(*_manager, ids, list, _layerID, std::move(completion), viewName);
+                };
+            }
+            const std::optional<std::string> layerID = _layerID;
+            detail::ShapeTable table{_shapes, layerID, _map.lock(),
+                                     [this] { return _makeAutoID(); }};
+            return detail::AddOne<Kind>(table, std::move(options), callback, send);
+        },
+        std::shared_ptr<Kind>());
 }
 
 template <class Kind, class Options, class Callback>
 std::optional<std::vector<std::shared_ptr<Kind>>> ShapeLayer::_addMany(std::vector<Options> options,
                                                                        Callback callback) {
-    std::string viewName;
-    Send<Options> send;
-    if (_reach(viewName)) {
-        send = [this, &viewName](std::vector<std::string> ids, std::vector<Options> list,
-                                 bridge::ShapeCompletion completion) {
-            Create(*_manager, ids, list, _layerID, std::move(completion), viewName);
-        };
-    }
-    const std::optional<std::string> layerID = _layerID;
-    detail::ShapeTable table{_shapes, layerID, _map.lock(), [this] { return _makeAutoID(); }};
-    return detail::AddMany<Kind>(table, std::move(options), callback, send,
-                                 /*emptyResultIsAList=*/false);
+    // Where memory is too short for what an add makes here, it answers none and keeps nothing.
+    return detail::AnswerOr(
+        detail::ShapeKind<Kind>::kAddition,
+        [&]() -> std::optional<std::vector<std::shared_ptr<Kind>>> {
+            std::string viewName;
+            Send<Options> send;
+            if (_reach(viewName)) {
+                send = [this, &viewName](std::vector<std::string> ids, std::vector<Options> list,
+                                         bridge::ShapeCompletion completion) {
+                    Create(*_manager, ids, list, _layerID, std::move(completion), viewName);
+                };
+            }
+            const std::optional<std::string> layerID = _layerID;
+            detail::ShapeTable table{_shapes, layerID, _map.lock(),
+                                     [this] { return _makeAutoID(); }};
+            return detail::AddMany<Kind>(table, std::move(options), callback, send,
+                                         /*emptyResultIsAList=*/false);
+        },
+        std::optional<std::vector<std::shared_ptr<Kind>>>());
 }
 
 template <class Kind>
@@ -268,7 +284,7 @@ std::shared_ptr<ShapeLayer> ShapeManager::addShapeLayer(const std::string& layer
                                                         std::int64_t zOrder,
                                                         ShapeLayerPassType passType) {
     if (const auto found = _shapeLayers.find(layerID); found != _shapeLayers.end()) {
-        Logger::registered().logWarn("ShapeLayer " + layerID + " already exists.");
+        detail::WarnRefused("ShapeLayer ", layerID, " already exists.");
         return found->second;
     }
     return detail::AnswerOrNone(

@@ -2,7 +2,6 @@
 
 #include <orvex/maps/Animation.h>
 #include <orvex/maps/Animator.h>
-#include <orvex/maps/Logger.h>
 #include <orvex/maps/Shapes.h>
 
 #include <cstdint>
@@ -203,24 +202,33 @@ std::shared_ptr<Kind> MakeShape(ShapeTable& table, const std::string& shapeID,
     return shape;
 }
 
-/// `send` takes the ids, the options and the completion, and is empty when nothing may be sent.
+/// Whether `options` are refused for a shape of `Kind` (not valid, or under a taken id): then it
+/// warns and tells `callback` of none at once. Allocates nothing, so that a refusal is answered as
+/// such while memory is short too.
+template <class Kind>
+bool Refused(const ShapeMap& shapes, const typename ShapeKind<Kind>::Options& options,
+             const std::function<void(std::shared_ptr<Kind>)>& callback) {
+    const char* warning = nullptr;
+    if (!options.isValid()) {
+        warning = ShapeKind<Kind>::kInvalid;
+    } else if (options.shapeID && shapes.contains(*options.shapeID)) {
+        warning = ShapeKind<Kind>::kTaken;
+    } else {
+        return false;
+    }
+    WarnRefused(warning);
+    if (callback) {
+        callback(nullptr);
+    }
+    return true;
+}
+
+/// Adds the shape of options that `Refused` has let through. `send` takes the ids, the options and
+/// the completion, and is empty when nothing may be sent.
 template <class Kind, class Send>
 std::shared_ptr<Kind> AddOne(ShapeTable table, typename ShapeKind<Kind>::Options options,
                              const std::function<void(std::shared_ptr<Kind>)>& callback,
                              const Send& send) {
-    const auto refuse = [&](const char* warning) {
-        Logger::registered().logWarn(warning);
-        if (callback) {
-            callback(nullptr);
-        }
-        return nullptr;
-    };
-    if (!options.isValid()) {
-        return refuse(ShapeKind<Kind>::kInvalid);
-    }
-    if (options.shapeID && table.shapes.contains(*options.shapeID)) {
-        return refuse(ShapeKind<Kind>::kTaken);
-    }
     std::string shapeID;
     return AnswerOrNone(
         ShapeKind<Kind>::kAddition,

@@ -146,12 +146,15 @@ PolygonShape::PolygonShape(std::optional<std::string> layerID, std::string shape
 
 void PolygonShape::changeStyleAndData(const std::string& styleID,
                                       const std::vector<Polygon>& polygons) {
-    std::string viewName;
-    if (const auto vectors = _vectors(viewName)) {
-        vectors->changePolygonStyle(styleID, polygons, shapeID(), layerID().value_or(""), viewName);
-    } else if (const auto dim = _dim(viewName)) {
-        dim->changePolygonStyle(styleID, polygons, shapeID(), viewName);
-    }
+    detail::DoOrDrop("PolygonShape::changeStyleAndData", [&] {
+        std::string viewName;
+        if (const auto vectors = _vectors(viewName)) {
+            vectors->changePolygonStyle(styleID, polygons, shapeID(), layerID().value_or(""),
+                                        viewName);
+        } else if (const auto dim = _dim(viewName)) {
+            dim->changePolygonStyle(styleID, polygons, shapeID(), viewName);
+        }
+    });
 }
 
 PolylineShape::PolylineShape(std::optional<std::string> layerID, std::string shapeID,
@@ -161,10 +164,13 @@ PolylineShape::PolylineShape(std::optional<std::string> layerID, std::string sha
 
 void PolylineShape::changeStyleAndData(const std::string& styleID,
                                        const std::vector<Polyline>& lines) {
-    std::string viewName;
-    if (const auto vectors = _vectors(viewName)) {
-        vectors->changePolylineStyle(styleID, lines, shapeID(), layerID().value_or(""), viewName);
-    }
+    detail::DoOrDrop("PolylineShape::changeStyleAndData", [&] {
+        std::string viewName;
+        if (const auto vectors = _vectors(viewName)) {
+            vectors->changePolylineStyle(styleID, lines, shapeID(), layerID().value_or(""),
+                                         viewName);
+        }
+    });
 }
 
 MapPolygonShape::MapPolygonShape(std::optional<std::string> layerID, std::string shapeID)
@@ -172,13 +178,15 @@ MapPolygonShape::MapPolygonShape(std::optional<std::string> layerID, std::string
 
 void MapPolygonShape::changeStyleAndData(const std::string& styleID,
                                          const std::vector<MapPolygon>& polygons) {
-    std::string viewName;
-    if (const auto vectors = _vectors(viewName)) {
-        vectors->changeMapPolygonStyle(styleID, polygons, shapeID(), layerID().value_or(""),
-                                       viewName);
-    } else if (const auto dim = _dim(viewName)) {
-        dim->changeMapPolygonStyle(styleID, polygons, shapeID(), viewName);
-    }
+    detail::DoOrDrop("MapPolygonShape::changeStyleAndData", [&] {
+        std::string viewName;
+        if (const auto vectors = _vectors(viewName)) {
+            vectors->changeMapPolygonStyle(styleID, polygons, shapeID(), layerID().value_or(""),
+                                           viewName);
+        } else if (const auto dim = _dim(viewName)) {
+            dim->changeMapPolygonStyle(styleID, polygons, shapeID(), viewName);
+        }
+    });
 }
 
 MapPolylineShape::MapPolylineShape(std::optional<std::string> layerID, std::string shapeID)
@@ -186,11 +194,13 @@ MapPolylineShape::MapPolylineShape(std::optional<std::string> layerID, std::stri
 
 void MapPolylineShape::changeStyleAndData(const std::string& styleID,
                                           const std::vector<MapPolyline>& lines) {
-    std::string viewName;
-    if (const auto vectors = _vectors(viewName)) {
-        vectors->changeMapPolylineStyle(styleID, lines, shapeID(), layerID().value_or(""),
-                                        viewName);
-    }
+    detail::DoOrDrop("MapPolylineShape::changeStyleAndData", [&] {
+        std::string viewName;
+        if (const auto vectors = _vectors(viewName)) {
+            vectors->changeMapPolylineStyle(styleID, lines, shapeID(), layerID().value_or(""),
+                                            viewName);
+        }
+    });
 }
 
 }  // namespace orvex::maps

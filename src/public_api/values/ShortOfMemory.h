@@ -8,6 +8,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,12 @@ namespace orvex::maps::detail {
 
 /// The error line of a host's call that memory was too short for. Allocates nothing.
 void LogShortOfMemory(const char* call) noexcept;
+
+/// Warns through the registered logger that a host's call was refused (a taken id, options that
+/// are not valid), in one message of the three parts joined. Allocates nothing and lets nothing
+/// out, so that the refused call still answers as its header says, memory short or not.
+void WarnRefused(std::string_view first, std::string_view second = {},
+                 std::string_view third = {}) noexcept;
 
 /// Counts the changes for the engine that memory was too short to post, on this thread: the
 /// bridge drops such a change with an error line of its own, and a call that makes an item learns
