@@ -78,6 +78,19 @@ void MapAppModule::addEventMediator(const std::string& viewName) {
     }
 }
 
+void MapAppModule::renewEventMediator(const std::string& viewName) {
+    try {
+        auto renewed = std::make_shared<app::EventMediator>(_engine.get(), viewName);
+        _eventMediators.insert_or_assign(viewName, std::move(renewed));
+    } catch (const std::bad_alloc&) {
+        common::log2Error(
+            common::kApiTag,
+            "the events of view %s go on through the listeners that it had: memory is "
+            "too short for new ones",
+            viewName.c_str());
+    }
+}
+
 void MapAppModule::removeEventMediator(const std::string& viewName) {
     _eventMediators.erase(viewName);
 }

@@ -46,6 +46,9 @@ public:
 
     /// Adding keeps one that the view has already. The getters answer null for an unknown name.
     void addEventMediator(const std::string& viewName);
+    /// Makes the view's mediator anew, for a new configuration, before the old one goes: where
+    /// memory is too short for the new one, the old one stays, with one error line.
+    void renewEventMediator(const std::string& viewName);
     void removeEventMediator(const std::string& viewName);
     std::shared_ptr<app::EventMediator> getEventMediator(const std::string& viewName) const;
     void addAppShareBoard(const std::string& viewName);

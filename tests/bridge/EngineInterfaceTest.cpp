@@ -108,6 +108,22 @@ TEST_F(RunningInterface, ARemovalTakesAllThatIsKeptForTheView) {
     interface.clearDiskCache();
 }
 
+// A view's new configuration makes its mediator anew; where memory is too short for the new one,
+// the old one stays and the call answers as usual.
+TEST_F(RunningInterface, AMediatorThatCannotBeMadeAnewLeavesTheOldOne) {
+    addView();
+    module->addEventMediator("map");
+    const auto old = module->getEventMediator("map");
+    {
+        const FailingAllocation failing(0, 1L << 40);
+        EXPECT_NO_THROW(module->renewEventMediator("map"));
+    }
+    EXPECT_EQ(module->getEventMediator("map"), old);
+    module->renewEventMediator("map");
+    EXPECT_NE(module->getEventMediator("map"), old);
+    EXPECT_NE(module->getEventMediator("map"), nullptr);
+}
+
 // The connector's end tells each view that it is gone, with memory short for a while.
 TEST(NativeConnectorShortOfMemory, ItsEndTellsEachViewAndAllocatesNothing) {
     struct Heard : bridge::NativeEventDelegate {

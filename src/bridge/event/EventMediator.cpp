@@ -99,14 +99,25 @@ EventMediator::EventMediator(IAppEngine* engine, std::string viewName)
     : _engine(engine),
       _viewName(std::move(viewName)),
       _eventManager(FindEventManager(*engine, _viewName)) {
+    if (_eventManager.expired()) {
+        return;
+    }
+    try {
+        _listenToTheView();
+    } catch (...) {
+        // Whole or not at all: a listener left armed would call this mediator once it is gone.
+        release();
+        throw;
+    }
+    log2Debug(kApiTag, "[%s]EventMediator created", _viewName.c_str());
+}
+
+void EventMediator::_listenToTheView() {
     using Camera = event::CameraApplicationEventType;
     using Gui = event::GuiApplicationEventType;
     using Pick = event::MapPickEventType;
     using View = view::RenderViewEventType;
 
-    if (_eventManager.expired()) {
-        return;
-    }
     _listen(Category::MapLabel, Pick::Clicked, &EventMediator::onLabelClick);
     _listen(Category::MapTerrain, Pick::Clicked, &EventMediator::onTerrainClick);
     _listen(Category::Camera, Camera::MoveStarted, &EventMediator::onCameraMoveStart);
@@ -120,7 +131,6 @@ EventMediator::EventMediator(IAppEngine* engine, std::string viewName)
     }
     _listen(Category::Gui, Gui::Moved, &EventMediator::onGuiMoveEvent);
     _listen(Category::RenderView, View::Tap, &EventMediator::onRenderViewSingleTapEvent);
-    log2Debug(kApiTag, "[%s]EventMediator created", _viewName.c_str());
 }
 
 EventMediator::~EventMediator() {

@@ -24,7 +24,8 @@ class PanoramaEventDispatcher;
 /// application module. Frame thread only.
 class EventMediator final : public base::object::ObjectBase<base::object::IObject> {
 public:
-    /// `engine` outlives the mediator. For a view that it does not have, nothing is heard.
+    /// `engine` outlives the mediator. For a view that it does not have, nothing is heard. Where
+    /// memory is too short for its listeners, it throws `std::bad_alloc` having left none of them.
     EventMediator(IAppEngine* engine, std::string viewName);
     EventMediator(const EventMediator&) = delete;
     EventMediator& operator=(const EventMediator&) = delete;
@@ -67,6 +68,8 @@ private:
     template <class E>
     void _listen(event::AppEventCategory category, base::event::EventTypeName auto type,
                  void (EventMediator::*handler)(const E&));
+    /// Adds every listener of the view, one by one; what throws leaves those made before it.
+    void _listenToTheView();
 
     /// Calls an operation of the platform interface with the view's name and these arguments.
     template <class Operation, class... Arguments>

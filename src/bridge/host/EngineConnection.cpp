@@ -166,8 +166,7 @@ void EngineConnection::_onReady(Request& request) {
     if (const auto view = find(viewName)) {
         if (view->mapType() == maps::MapType::Map) {
             // The new configuration has new layers to listen to.
-            _appModule->removeEventMediator(viewName);
-            _appModule->addEventMediator(viewName);
+            _appModule->renewEventMediator(viewName);
             view->onViewInfoChanged();
         }
     } else if (!wasReady) {

@@ -5,6 +5,7 @@
 #include "bridge/event/EventMediator.h"
 #include "bridge/event/NativeConnector.h"
 #include "image/ImageData.h"
+#include "support/base/FailingAllocation.h"
 #include "support/content/Assets.h"
 #include "support/engine/TestEngine.h"
 #include "support/platform/IsolatedApplication.h"
@@ -156,6 +157,24 @@ TEST_F(EventPath, EachOutcomeOfAPanoramaRequestHasItsMessage) {
         result.setSpotType(static_cast<panorama::PanoramaType>(1));
         panoramas->dispatch(result);
     }
+}
+
+// Where memory runs short among its listeners, none of them is left to call the mediator that
+// was not made; the one made with memory back hears the view.
+TEST_F(EventPath, AMediatorThatMemoryIsTooShortForLeavesNoListenerBehind) {
+    mediator.reset();
+    for (long allowed = 0;; ++allowed) {
+        try {
+            const FailingAllocation failing(allowed);
+            mediator.emplace(engine.get(), "map");
+            break;
+        } catch (const std::bad_alloc&) {
+            ASSERT_FALSE(mediator.has_value());
+        }
+        finishCameraMove();  // heard by nobody: the view expects no call
+    }
+    EXPECT_CALL(*view, onCameraCallback(true));
+    finishCameraMove();
 }
 
 TEST_F(EventPath, AnEventEndsWhereALinkIsMissing) {
