@@ -279,6 +279,7 @@ public:
     }
 
 private:
+    bool _passViewport(const Rect& rect) override;
     friend class LanInterface;
 
     /// Lets the parts that refer back to the map do so, once it is owned.

@@ -64,7 +64,9 @@ public:
     const Rect& viewRect() const { return _viewRect; }
 
     /// Moves and resizes the view; each side is kept at 1 point or more. A view does not follow its
-    /// container by itself: call this from `MapControllerDelegate::containerDidResized`.
+    /// container by itself: call this from `MapControllerDelegate::containerDidResized`. Where
+    /// memory is too short to pass the change on, `viewRect` stays as it was, and the same call
+    /// made again once memory is back makes it.
     void setViewRect(const Rect& rect);
 
     /// Tells the engine of a rectangle, in points, and leaves `viewRect` as it is.
@@ -95,6 +97,10 @@ protected:
 
     /// Runs the oldest waiting callback, if there is one.
     void _finishCamera();
+
+    /// What `setViewport` does, answering whether the rectangle reached the engine: false where
+    /// memory was too short to pass it on, with one error line.
+    virtual bool _passViewport(const Rect& rect) = 0;
 
 private:
     void resizeCallback() final { onViewResized(); }

@@ -128,6 +128,7 @@ public:
     }
 
 private:
+    bool _passViewport(const Rect& rect) override;
     void onWayscapeRequestResultReceived(const std::string& panoID, const MapPoint& position,
                                          const std::vector<std::string>& prevItems,
                                          const std::vector<std::string>& addresses) override;

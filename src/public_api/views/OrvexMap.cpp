@@ -238,8 +238,13 @@ void OrvexMap::resetMargins() {
 }
 
 void OrvexMap::setViewport(const Rect& rect) {
-    detail::DoOrDrop("OrvexMap::setViewport",
-                     [&] { _viewInfoManager->setViewport(viewName(), rect, weak_from_this()); });
+    _passViewport(rect);
+}
+
+bool OrvexMap::_passViewport(const Rect& rect) {
+    return detail::Passed("OrvexMap::setViewport", [&] {
+        _viewInfoManager->setViewport(viewName(), rect, weak_from_this());
+    });
 }
 
 bool OrvexMap::isEnabled() const {

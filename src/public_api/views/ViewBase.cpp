@@ -30,9 +30,11 @@ void ViewBase::setViewRect(const Rect& rect) {
     if (rect == _viewRect) {
         return;
     }
-    _viewRect = {rect.x, rect.y, std::max(rect.width, kShortestSide),
-                 std::max(rect.height, kShortestSide)};
-    setViewport(_viewRect);
+    const Rect kept{rect.x, rect.y, std::max(rect.width, kShortestSide),
+                    std::max(rect.height, kShortestSide)};
+    if (_passViewport(kept)) {
+        _viewRect = kept;
+    }
 }
 
 void ViewBase::setGestureEnable(GestureType type, bool enable) {

@@ -142,7 +142,11 @@ void Wayscape::setIsEnabled(bool enabled) {
 }
 
 void Wayscape::setViewport(const Rect& rect) {
-    detail::DoOrDrop("Wayscape::setViewport", [&] {
+    _passViewport(rect);
+}
+
+bool Wayscape::_passViewport(const Rect& rect) {
+    return detail::Passed("Wayscape::setViewport", [&] {
         if (_viewInfoManager) {
             _viewInfoManager->setViewport(viewName(), rect, weak_from_this());
         }

@@ -104,5 +104,21 @@ TEST(RefusalsShortOfMemory, AreAnsweredAsTheHeadersSayAndTellTheCallback) {
     shape->changeStyleAndData("s", polygons);
 }
 
+// A view's rectangle that memory is too short to pass on is not kept on the host's side either, so
+// that the same call made again makes it.
+TEST(ViewRectShortOfMemory, StaysAsItWasAndTheSameCallMakesItLater) {
+    const auto bridge = std::make_shared<test::MockBridge>();
+    const auto map = LanInterface::createMapviewWithName(kMapName, {0, 0, 300, 200}, bridge);
+    const Rect wider{0, 0, 600, 200};
+    {
+        const test::FailingAllocation failing(0, 1L << 40);
+        EXPECT_NO_THROW(map->setViewRect(wider));
+    }
+    EXPECT_EQ(map->viewRect(), (Rect{0, 0, 300, 200}));
+    EXPECT_CALL(bridge->viewInfo, setViewport(kMapName, wider, _));
+    map->setViewRect(wider);
+    EXPECT_EQ(map->viewRect(), wider);
+}
+
 }  // namespace
 }  // namespace orvex::maps
