@@ -32,8 +32,9 @@ LabelGroup::LabelGroup(IAppEngine* engine, view::IRenderView* renderView, LabelG
       _data(std::move(data)),
       _initializer(engine,
                    [this](const std::string& id) {
-                       _pointLabels.erase(id);
-                       _polylineLabels.erase(id);
+                       // The host may still hold the label: it answers as one let go.
+                       _letGo(_pointLabels, id);
+                       _letGo(_polylineLabels, id);
                        _labelIds.erase(id);
                    }),
       _retirement(std::move(retirement)),

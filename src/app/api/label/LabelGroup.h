@@ -87,6 +87,15 @@ private:
     void _removeLabel(const std::string& id);
     void _removePolylineLabel(const std::string& id);
     void _needDrawing() const;
+    /// Takes the label of `id` out of `labels` and releases it, if it is there.
+    template <class Map>
+    static void _letGo(Map& labels, const std::string& id) {
+        if (const auto found = labels.find(id); found != labels.end()) {
+            const auto label = found->second;
+            labels.erase(found);
+            label->release();
+        }
+    }
 
     Labels _pointLabels;
     std::shared_ptr<PointLabel> _nullPointLabel;

@@ -113,7 +113,19 @@ void PointLabel::_doDisable() {
 
 void PointLabel::release() {
     ApiObjectBase::release();
+    // Here on the frame thread, which the host's calls write these on, also for a label whose
+    // build failed: that released on the processing thread only what the build had made.
     _released = true;
+    // A leader that goes lets its followers go.
+    _transformShareLabels.clear();
+    _positionShareLabels.clear();
+    _transformShareShapes.clear();
+    _deferred.clear();
+    for (const auto& [id, badge] : _badges) {
+        badge->release();
+    }
+    _badges.clear();
+    // Whatever still holds the label reaches no layer through it.
     _group = nullptr;
     _record.groupId.clear();
 }
@@ -125,21 +137,9 @@ void PointLabel::_doRelease() {
     _rotateAt->release();
     _moveOnPath->release();
     _moveAndRotateOnPath->release();
-    // A leader that goes lets its followers go.
-    _transformShareLabels.clear();
-    _positionShareLabels.clear();
-    _transformShareShapes.clear();
-    _deferred.clear();
-    for (const auto& [id, badge] : _badges) {
-        badge->release();
-    }
-    _badges.clear();
     if (_components) {
         _components->release();
     }
-    // Whatever still holds the label reaches no layer through it.
-    _group = nullptr;
-    _record.groupId.clear();
 }
 
 geometry::label::IPointLabel* PointLabel::_placement() const {

@@ -19,7 +19,12 @@ PolylineLabel::PolylineLabel(IAppEngine* engine, view::IRenderView* renderView,
     : ApiObjectBase(engine, renderView, record.id),
       _record(std::move(record)),
       _group(group),
-      _initializer(engine, renderView, _record.id) {}
+      _initializer(engine, renderView, _record.id) {
+    // Made here, on the frame thread, from a copy: the build reads nothing that a change writes.
+    if (engine && renderView) {
+        _components = _makeComponents(_record);
+    }
+}
 
 PolylineLabel::~PolylineLabel() = default;
 
@@ -35,9 +40,9 @@ std::shared_ptr<PolylineLabel::Components> PolylineLabel::_makeComponents(
 }
 
 void PolylineLabel::_doInitialize() {
-    // Made here, on the processing thread, from the record that the frame thread handed over.
-    _components = _makeComponents(_record);
-    InitializeWhole(*_components);
+    if (_components) {
+        InitializeWhole(*_components);
+    }
     InitializeWhole(_initializer);
 }
 
@@ -55,6 +60,12 @@ void PolylineLabel::_doRelease() {
     if (_components) {
         _components->release();
     }
+}
+
+void PolylineLabel::release() {
+    ApiObjectBase::release();
+    // Whatever still holds the label reaches no group through it. Here on the frame thread, also
+    // for a label whose build failed, which released what it made on the processing thread.
     _group = nullptr;
 }
 

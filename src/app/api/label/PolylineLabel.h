@@ -27,6 +27,9 @@ public:
                   InternalPolylineLabelData record);
     ~PolylineLabel() override;
 
+    /// Also lets go of a label whose build failed.
+    void release() override;
+
     /// Offers the label to placement, when it is shown, built, and `level` is high enough for it.
     void extractLabel(geometry::label::policy::ILabelPolicy& policy, std::int32_t level);
 
