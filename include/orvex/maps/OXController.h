@@ -64,7 +64,8 @@ public:
 
     // The engine.
 
-    /// Counts only before the first `initEngine`.
+    /// Counts only before the first `initEngine`. Where memory is too short to take them, the
+    /// settings stay as they were, with one error line.
     void setServiceSettings(const maps::ServiceSettings& settings);
 
     /// Makes the drawing surface and the engine.
@@ -131,7 +132,8 @@ public:
 
     // Caches.
 
-    /// Deletes all that has been downloaded. It needs a view.
+    /// Deletes all that has been downloaded. It needs a view. Where memory is too short to ask for
+    /// it, nothing is deleted, with one error line, and the host may ask again.
     void clearDiskCache();
 
     /// Forgets the tiles that one view keeps in memory.
@@ -142,10 +144,12 @@ public:
 
     // The rest.
 
-    /// A report on the engine and its views, for people to read.
+    /// A report on the engine and its views, for people to read; empty, with one error line, where
+    /// memory is too short for it.
     std::string getStateDescMessage() const;
 
-    /// The MD5 digest of a text, as 32 lower-case hexadecimal digits. Any thread.
+    /// The MD5 digest of a text, as 32 lower-case hexadecimal digits; empty, with one error line,
+    /// where memory is too short for it. Any thread.
     static std::string createMD5(std::string_view text);
 
     /// Whether the delegate is to be told the container's size after its next `addViews`.

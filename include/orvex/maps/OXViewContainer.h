@@ -81,7 +81,8 @@ public:
     /// Whether frames are being driven.
     bool rendering() const;
 
-    /// Counts only before the first `initEngine`.
+    /// Counts only before the first `initEngine`. Where memory is too short to take them, the
+    /// settings stay as they were, with one error line.
     void setServiceSettings(const maps::ServiceSettings& settings);
 
     /// Held weakly.

@@ -16,6 +16,7 @@
 #include "bridge/host/MapContainer.h"
 #include "common/Log.h"
 #include "platform/Md5.h"
+#include "public_api/values/ShortOfMemory.h"
 
 namespace orvex::bridge {
 
@@ -79,7 +80,7 @@ void OXController::setDelegate(const std::shared_ptr<MapControllerDelegate>& del
 // The engine
 
 void OXController::setServiceSettings(const maps::ServiceSettings& settings) {
-    _container->setServiceSettings(settings);
+    maps::detail::DoOrDrop("setServiceSettings", [&] { _container->setServiceSettings(settings); });
 }
 
 void OXController::initEngine() {
@@ -339,7 +340,8 @@ void OXController::_runOnDevice(const std::function<void()>& work) const {
 
 void OXController::clearDiskCache() {
     if (_connection) {
-        _connection->engineInterface().clearDiskCache();
+        maps::detail::DoOrDrop("clearDiskCache",
+                               [&] { _connection->engineInterface().clearDiskCache(); });
     }
 }
 
@@ -359,11 +361,15 @@ std::string OXController::getStateDescMessage() const {
     const char* mode = _container->renderMode() == RenderMode::OpenGLES ? "RenderMode : GL\n"
                                                                         : "RenderMode : Metal\n";
     const auto engine = _container->getEngine();
-    return mode + (engine ? engine->getEngineState() : "Engine has not created.");
+    return maps::detail::AnswerOr(
+        "getStateDescMessage",
+        [&] { return mode + (engine ? engine->getEngineState() : "Engine has not created."); },
+        std::string());
 }
 
 std::string OXController::createMD5(std::string_view text) {
-    return platform::Md5Hex(text);
+    return maps::detail::AnswerOr(
+        "createMD5", [&] { return platform::Md5Hex(text); }, std::string());
 }
 
 }  // namespace orvex::bridge

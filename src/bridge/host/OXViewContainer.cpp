@@ -10,6 +10,7 @@
 #include "common/Log.h"
 #include "platform/Device.h"
 #include "platform/metal/Metal.h"
+#include "public_api/values/ShortOfMemory.h"
 
 namespace orvex::bridge {
 
@@ -112,7 +113,8 @@ bool OXViewContainer::rendering() const {
 
 void OXViewContainer::setServiceSettings(const maps::ServiceSettings& settings) {
     if (const auto container = _mapContainer()) {
-        container->setServiceSettings(settings);
+        maps::detail::DoOrDrop("setServiceSettings",
+                               [&] { container->setServiceSettings(settings); });
     }
 }
 

@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "public_api/values/ShortOfMemory.h"
+
 namespace orvex::maps {
 
 using platform::Bundle;
@@ -22,6 +24,11 @@ constexpr Flavour kOtherFlavour{"OrvexMapsApiBundle.bundle", "api-bundle"};
 }  // namespace
 
 std::optional<Bundle> APIResources::resourceBundle(bool open) {
+    return detail::AnswerOr(
+        "resourceBundle", [&] { return _find(open); }, std::optional<Bundle>());
+}
+
+std::optional<Bundle> APIResources::_find(bool open) {
     const Flavour& flavour = open ? kOpenFlavour : kOtherFlavour;
     const Bundle& application = platform::Application::Shared().mainBundle();
     const std::pair<const Bundle&, const char*> candidates[] = {

@@ -3,6 +3,7 @@
 
 #include "app/IAppEngine.h"
 #include "bridge/host/GLMapContainer.h"
+#include "support/base/FailingAllocation.h"
 #include "support/base/LogCapture.h"
 #include "support/host/TestHost.h"
 #include "support/platform/Pixels.h"
@@ -28,6 +29,34 @@ protected:
     std::vector<std::string>& heard = host.delegate->heard;
     test::LogCapture log;
 };
+
+// Where memory is too short for them, the settings, the cache and the reports answer as the
+// header says, and nothing is thrown into the host.
+TEST_F(ControllerTest, CallsThatMemoryIsTooShortForAnswerAsTheHeaderSays) {
+    controller.initEngine();
+    application.window.resize(320, 240);
+    host.delegate->onAddViews = [&] { EXPECT_EQ(controller.addView(application.town()), Ready); };
+    ASSERT_TRUE(controller.startEngine());
+    const ServiceSettings settings{.viewPrefix = "https://a-service-of-the-old-town.example/v"};
+    std::string report = "not asked";
+    std::string digest = "not asked";
+    std::optional<platform::Bundle> bundle;
+    {
+        const test::FailingAllocation failing(0, 1L << 40);
+        EXPECT_NO_THROW({
+            controller.setServiceSettings(settings);
+            controller.clearDiskCache();
+            report = controller.getStateDescMessage();
+            digest = OXController::createMD5("a text of the old town, longer than a short string");
+            bundle = APIResources::resourceBundle();
+        });
+    }
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(digest, "");
+    EXPECT_FALSE(bundle);
+    EXPECT_EQ(OXController::createMD5("").size(), 32u);
+    EXPECT_TRUE(APIResources::resourceBundle());
+}
 
 TEST_F(ControllerTest, WaitsForASizeAndIsStartedOnlyAfterTheHostHasAddedItsViews) {
     EXPECT_EQ(controller.getStateDescMessage(), "RenderMode : GL\nEngine has not created.");
