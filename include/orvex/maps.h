@@ -42,6 +42,12 @@
 ///    `pixelOffset`. An image is drawn at one half-point for each of its pixels: a 24 by 24 icon
 ///    covers 12 by 12 pixels on a screen of scale 1 and 24 by 24 on a screen of scale 2. The
 ///    sizes of texts along lines are the one exception (`PerLevelWaveTextStyle`).
+///
+/// Where memory runs short, the controller, the container, the views and all that they hold throw
+/// nothing into the host: each header says how its calls answer then (`ViewBase.h` for the views,
+/// their managers, layers and items). The options, styles, effects and outlines that a host fills
+/// in before handing them over are plain values: where memory is too short, their `add…` calls and
+/// their copies throw `std::bad_alloc` as the standard containers do, having changed nothing.
 
 #include <orvex/maps/APIResources.h>
 #include <orvex/maps/Animation.h>

@@ -221,7 +221,8 @@ private:
 };
 
 /// An effect of one kind of key frame. A key frame is held, not copied, so one changed after it
-/// was added is changed in the list too; the same one may stand twice.
+/// was added is changed in the list too; the same one may stand twice. The effects are values:
+/// where memory is too short, an `add…` or a copy throws `std::bad_alloc`, having changed nothing.
 template <class KeyFrame>
 class KeyFrameAnimationEffectOf : public KeyFrameAnimationEffect {
 public:

@@ -1,6 +1,7 @@
 #pragma once
 
-// What the application says of a label layer, or of a POI, before it exists. Values.
+// What the application says of a label layer, or of a POI, before it exists. Values: where memory
+// is too short, an `add…` or a copy throws `std::bad_alloc`, having changed nothing.
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,7 @@
 #pragma once
 
-// How the application's labels look. Values: each is copied where it is handed over.
+// How the application's labels look. Values: each is copied where it is handed over. Where memory
+// is too short, a constructor or a copy throws `std::bad_alloc`, having changed nothing.
 //
 // Sizes are in half-points: half a pixel on a screen of scale 1, one pixel on a screen of scale 2.
 // An image is drawn at one half-point for each of its pixels, so a 24 by 24 icon covers 12 by 12

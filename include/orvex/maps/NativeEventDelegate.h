@@ -17,7 +17,8 @@ class NativeEventDelegate {
 public:
     virtual ~NativeEventDelegate() = default;
 
-    /// A label was clicked. The ids are the engine's, so the application's own begin with "api_".
+    /// A label was clicked. The ids are the engine's: an application's POI comes under its own id,
+    /// and a map reads one that begins with "api_" and names none of its POIs as the rest of it.
     virtual void onLabelItem(const std::string& /*labelID*/, const std::string& /*layerID*/,
                              maps::ClickType, const maps::MapPoint& /*position*/) {}
     /// The ground was clicked.

@@ -90,7 +90,9 @@ struct RoutePattern {
     bool pinEnd = false;
 };
 
-/// The looks that a map's routes may use, under one ID.
+/// The looks that a map's routes may use, under one ID. A value, as are a route's options and
+/// segments: where memory is too short, an `add…` or a copy throws `std::bad_alloc`, having changed
+/// nothing.
 class RouteStyleSet {
 public:
     explicit RouteStyleSet(std::string styleID, std::vector<RouteStyle> styles = {});

@@ -1,7 +1,9 @@
 #pragma once
 
 // The outlines of the host's polygons and polylines, and helpers that make them. Plain values, for
-// any thread. Nothing here checks its input: shape options decide what they accept.
+// any thread. Nothing here checks its input: shape options decide what they accept. Where memory
+// is too short, a constructor or a copy throws `std::bad_alloc`, having changed nothing;
+// `Primitives` answers no points then.
 
 #include <orvex/maps/Coordinates.h>
 #include <orvex/maps/Types.h>

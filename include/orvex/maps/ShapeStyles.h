@@ -1,7 +1,8 @@
 #pragma once
 
 // How the host's polygons and polylines look, level by level. Plain values: a style set is
-// registered once, through `ShapeManager` or `DimScreen`, and shapes name it by its id.
+// registered once, through `ShapeManager` or `DimScreen`, and shapes name it by its id. Where
+// memory is too short, an `addStyle` or a copy throws `std::bad_alloc`, having changed nothing.
 //
 // Widths are in half-points: half a pixel on a screen of scale 1, one pixel on a screen of scale 2,
 // so a `bodyWidth` of 12 is 6 pixels wide on a screen of scale 1 and 12 on a screen of scale 2.

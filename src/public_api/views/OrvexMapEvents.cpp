@@ -12,7 +12,7 @@ namespace {
 
 using Delegate = OrvexMapEventDelegate;
 
-/// The engine's names for the application's labels begin with this.
+/// An engine's names for the application's labels may begin with this; the map reads the rest.
 constexpr std::string_view kApiLabelPrefix = "api_";
 constexpr std::string_view kCompassName = "system_compass";
 
