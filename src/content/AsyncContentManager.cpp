@@ -455,6 +455,7 @@ std::int32_t AsyncContentManager::getDiskCacheCount() const {
 void AsyncContentManager::_limitBody(LoadingOption& option) const {
     if (const auto reader = _findReader(option.contentType)) {
         option.longestBody = std::min(option.longestBody, reader->getLongestBody());
+        option.shortestBody = std::min(option.shortestBody, reader->getShortestBody());
     }
 }
 

@@ -53,6 +53,14 @@ struct LoadingOption {
     /// arrives inflated from its content encoding is cut where it passes it, and the download
     /// fails, with that line, and leaves nothing in the disk cache.
     std::uint32_t longestBody = base::compression::Zip::kInflationLimit;
+    /// The fewest bytes of a 2xx answer that are read: a shorter one is answered as one with no
+    /// body ("small size contents", `DownloaderInfo::isShortAnswer`). The content manager sets
+    /// what its reader reads at least (`ITypeReader::getShortestBody`).
+    std::uint32_t shortestBody = kShortestBody;
+
+    /// Content is longer than this, save for a document that says in a few bytes that there is
+    /// none: what a reader of such documents takes (`ITypeReader::getShortestBody`).
+    static constexpr std::uint32_t kShortestBody = 30;
 };
 
 }  // namespace orvex::content

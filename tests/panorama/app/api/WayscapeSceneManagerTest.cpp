@@ -487,6 +487,42 @@ TEST(WayscapeScene, AnswersThatCannotBeReadAreAskedForAgainAFewTimesAndTheHostHe
     }
 }
 
+TEST(WayscapeScene, AShortAnswerThatSaysThereIsNoPanoramaIsReadAsSuch) {
+    // The service says in under 30 bytes that it has no panorama there: the request goes on to
+    // the search over the larger area, as with a longer answer, and is asked for once. Only an
+    // empty answer is one that cannot be read.
+    const struct {
+        const char* info;
+        const char* search;  // Null for the service's own.
+        Events events;
+        int infoAsked;
+        int searchAsked;
+    } cases[] = {
+        {R"({"street_view":null})", R"({"street_view":{"cnt":0}})", {{0, 2}}, 1, 1},
+        // The larger area finds 101 again, whose answer the memory cache then gives.
+        {R"({"street_view":{}})", nullptr, {{0, 2}}, 1, 1},
+        {"", nullptr, {{0, 3}}, 4, 0},
+    };
+    for (const auto& c : cases) {
+        test::PanoramaStage stage;
+        stage.service.server().route(servicePath(stage, "/info/"),
+                                     [body = std::string(c.info)](const service::Request&) {
+                                         return service::Response{.body = body};
+                                     });
+        if (c.search) {
+            stage.service.server().route(servicePath(stage, "/search/"),
+                                         [body = std::string(c.search)](const service::Request&) {
+                                             return service::Response{.body = body};
+                                         });
+        }
+        stage.scenes->requestWayscape("101", stage.placeOf("101"), {}, {});
+        rideOut(stage);
+        EXPECT_EQ(stage.events, c.events) << c.info;
+        EXPECT_EQ(stage.countRequests("/info/"), c.infoAsked) << c.info;
+        EXPECT_EQ(stage.countRequests("/search/"), c.searchAsked) << c.info;
+    }
+}
+
 TEST(WayscapeScene, AnAnswerThatFailsForGoodOrIsNoLongerWantedIsNotAskedForAgain) {
     // A 404 is told as before, once and not asked for again. An answer that keeps failing is
     // asked for no more once the host asks for another panorama, nor once the view goes; nor is
