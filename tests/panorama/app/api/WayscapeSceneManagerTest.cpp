@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <numbers>
 
 #include "app/event/IAppEventManager.h"
@@ -640,6 +641,35 @@ TEST(WayscapeScene, TheHostsSearchAndItsRequestForAPanoramaAreEachAnsweredOnce) 
         rideOut(stage);
         EXPECT_EQ(stage.events, (Events{{1, 0}, {0, 0}, {2, 0}, {2, 4}}));
         EXPECT_EQ(stage.terrain->getPanoramaId(), "102");
+        EXPECT_EQ(stage.countRequests("RAD=400"), 1);
+    }
+}
+
+TEST(WayscapeScene, ARequestRefusedForOneUnderWayLeavesItASingleSearchOverTheLargerArea) {
+    // Every answer for a panorama is empty, so the one that the larger area finds is too: the
+    // request then ends with no result, whatever the host asked meanwhile and was refused.
+    const std::function<void(test::PanoramaStage&)> refusedCalls[] = {
+        [](test::PanoramaStage& stage) {
+            stage.scenes->requestWayscape("102", stage.placeOf("102"), {}, {});
+        },
+        [](test::PanoramaStage& stage) {
+            stage.scenes->requestNextWayscape("102", stage.placeOf("102"));
+        },
+    };
+    for (const auto& refusedCall : refusedCalls) {
+        test::PanoramaStage stage;
+        stage.service.server().route(servicePath(stage, "/info/"), [](const service::Request&) {
+            return service::Response{.body = R"({"street_view":{"cnt":0}, "padding": 0})"};
+        });
+        stage.service.server().setFault(servicePath(stage, "/search/"), {.hold = true});
+        stage.scenes->requestWayscape("101", near(stage, "101", 3), {}, {});
+        ASSERT_TRUE(stage.engine.runUntil([&] { return stage.countRequests("RAD=400") == 1; }));
+        const test::LogCapture log;
+        refusedCall(stage);
+        EXPECT_TRUE(log.contains("Previous wayscape info request exist."));
+        stage.service.server().clearFaults();
+        rideOut(stage);
+        EXPECT_EQ(stage.events, (Events{{0, 2}}));
         EXPECT_EQ(stage.countRequests("RAD=400"), 1);
     }
 }
