@@ -573,7 +573,8 @@ void AsyncContentManager::_onRead(const RequestPtr& request, const Reading& read
                           request->option->uri.text.c_str(), error.what());
     }
     _downloader->confirmDiskCache(request->option, reading.isUsable);
-    if (!reading.isUsable && _asksAgainForUnread(request, reading.result)) {
+    if (!reading.isUsable && (_asksPastCachedCopy(request, reading.result) ||
+                              _asksAgainForUnread(request, reading.result))) {
         return;
     }
     request->timesUnread = 0;
@@ -619,6 +620,38 @@ bool AsyncContentManager::_asksAgainForUnread(const RequestPtr& request,
     request->askAgainAt = base::toolkit::Clock::SteadyNow() + wait;
     request->nextFailed = std::exchange(_failed, request);
     tellPassingFailure(_completionExecutor, request->option, request->command, /*unread=*/true);
+    return true;
+}
+
+bool AsyncContentManager::_asksPastCachedCopy(const RequestPtr& request,
+                                              const std::shared_ptr<IObject>& result) {
+    // A copy that the disk cache gave, fresh or vouched for by the server, or that this request
+    // itself left there when memory ran short as it was first read, is no answer of the
+    // service's: kept, it would answer every later request the same way for its whole age.
+    LoadingOption& option = *request->option;
+    const auto& info = option.downloaderInfo;
+    if (!info || !info->fromDiskCache || option.passesCachedCopy ||
+        option.diskCacheType == DiskCacheType::None || request->command->isCancelled()) {
+        return false;
+    }
+    if (const auto reader = _findReader(option.contentType);
+        reader && reader->foundNoRoom(result)) {
+        return false;
+    }
+    common::log2Error(common::kCoreTag,
+                      "the copy of %s in the disk cache cannot be read: it is dropped, and the "
+                      "service is asked",
+                      option.uri.text.c_str());
+    if (_diskCache) {
+        _diskCache->removeCache(option.uri.cacheKey);
+    }
+    option.passesCachedCopy = true;
+    request->isFailed = true;
+    request->asksAgain = true;
+    request->bytes = nullptr;
+    request->result = nullptr;
+    request->askAgainAt = base::toolkit::Clock::SteadyNow();
+    request->nextFailed = std::exchange(_failed, request);
     return true;
 }
 

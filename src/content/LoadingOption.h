@@ -40,6 +40,10 @@ struct LoadingOption {
     /// for again a few times, after the waits of a failure that passes, before it is answered as
     /// a failure: for content whose every answer should be readable, such as a tile's.
     bool retriesUnreadAnswers = false;
+    /// Whether the disk cache's copy is passed over: the service is asked, with no copy to stand
+    /// in for a failure or to be vouched for, and what it answers is kept as usual. The content
+    /// manager sets it for a request whose cached copy its reader refused.
+    bool passesCachedCopy = false;
     /// For a request that retries: called on the frame thread, among the downloads' completions,
     /// each time its download failed so, or its answer came and could not be read (`unread`), and
     /// it waits to be asked for again. Not called once the request is cancelled.

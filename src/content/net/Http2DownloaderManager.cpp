@@ -57,7 +57,7 @@ std::shared_ptr<ICommand> Http2DownloaderManager::download(
     download->completion = std::move(completion);
     download->command = command;
 
-    if (option->diskCacheType == DiskCacheType::None) {
+    if (option->diskCacheType == DiskCacheType::None || option->passesCachedCopy) {
         _makeDownloadCommand(download);
     } else {
         _checkDiskCache(std::move(download));
