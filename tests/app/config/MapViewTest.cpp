@@ -8,7 +8,9 @@
 #include "app/api/map/MapSystemLayerManager.h"
 #include "app/event/IAppEventManager.h"
 #include "app/event/MapAppEvents.h"
+#include "content/IContentManager.h"
 #include "content/asset/AssetManager.h"
+#include "content/reader/TypeReaderBase.h"
 #include "graphics/buffer/MeshMemory.h"
 #include "image/ImageData.h"
 #include "physics/pick/IPicker.h"
@@ -282,6 +284,61 @@ TEST(MapView, AViewDocumentThatFailsForGoodOrIsNoLongerWantedIsNotAskedForAgain)
         }
         EXPECT_EQ(town.countRequests(kViewDocument), 1);
     }
+}
+
+/// The view's document reader, whose first read runs short of memory.
+class ShortOfMemoryOnce : public content::reader::TypeReaderBase {
+public:
+    explicit ShortOfMemoryOnce(std::shared_ptr<content::reader::ITypeReader> reader)
+        : TypeReaderBase(reader->getContentType()), _reader(std::move(reader)) {}
+
+    void read(const std::shared_ptr<content::ByteArray>& bytes,
+              const std::shared_ptr<content::ICommand>& command,
+              content::ContentCallback callback) override {
+        if (std::exchange(_short, false)) {
+            throw std::bad_alloc();
+        }
+        _reader->read(bytes, command, std::move(callback));
+    }
+    std::shared_ptr<content::IObject> getNullData() const override {
+        return _reader->getNullData();
+    }
+    void setOption(const std::shared_ptr<content::LoadingOption>& option) override {
+        _reader->setOption(option);
+    }
+    void setContentManager(content::IContentManager* contentManager) override {
+        _reader->setContentManager(contentManager);
+    }
+
+private:
+    std::shared_ptr<content::reader::ITypeReader> _reader;
+    bool _short = true;
+};
+
+TEST(MapView, AViewDocumentFromTheDiskCacheThatMemoryRanShortForIsReadAgainAndBuildsTheMap) {
+    // Back from another view to the map, whose service fails for a while: the document's copy in
+    // the disk cache stands in for it, and its reading runs short of memory once. The host hears
+    // of the failure, and then of the map.
+    TownView town;
+    town.open();
+    const Picture expected = town.settle();
+    town.manager()->changeViewInfo({.viewType = "raster"});
+    town.settle();
+    town.outcomes.clear();
+    town.server().setFault(kViewDocument, {.status = 503});
+    const auto& contents = town.view->getContentManager();
+    const content::ContentType type("ViewManager_" + town.view->getName());
+    const auto reader = contents->getTypeReader(type);
+    ASSERT_TRUE(reader);
+    contents->removeTypeReader(type);
+    contents->addTypeReader(std::make_shared<ShortOfMemoryOnce>(reader));
+    const test::LogCapture log;
+    town.manager()->changeViewInfo({});
+    rideOut(town);
+    EXPECT_TRUE(log.contains("cannot read content of type ViewManager_"));
+    EXPECT_THAT(town.outcomes, ElementsAre(kFailed, kChanged));
+    town.lookAt(16);
+    EXPECT_LT(town.settle().countDifferences(expected), 100);
 }
 
 TEST(MapView, TilesThatTheServerFailsForAWhileAreAskedForAgainAndDrawn) {
