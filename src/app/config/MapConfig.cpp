@@ -55,20 +55,11 @@ constexpr std::uint32_t kStyleTimeoutMilliseconds = 5000;
 /// After a style fails to load, or cannot be applied for want of memory: the wait before it is
 /// asked for again, by failure in a row. A server may retire its connections or reset streams for a
 /// while without breaking the protocol's rules, and memory may be short for a while; the layer must
-/// not stay hidden for good. The first try again goes at once, since one failure is most often a
-/// server that was busy, and the waits then are those of a tile, doubling up to a minute.
-/// Where the server said how long to wait (`retryAfterSeconds`, negative where it did not), no
-/// sooner than that, within the same bounds.
+/// not stay hidden for good. The waits are those of a tile, 1 s doubling up to a minute, and no
+/// sooner than the server said (`retryAfterSeconds`, negative where it did not), within the same
+/// bounds.
 std::chrono::milliseconds StyleRetryWait(std::size_t failures, std::int64_t retryAfterSeconds) {
-    if (failures > 1) {
-        return content::RetryWait(failures - 1, retryAfterSeconds);
-    }
-    if (retryAfterSeconds < 0) {
-        return std::chrono::milliseconds(0);
-    }
-    return std::min<std::chrono::milliseconds>(
-        std::chrono::seconds(std::min<std::int64_t>(retryAfterSeconds, 3600)),
-        content::kLongestRetryWait);
+    return content::RetryWait(failures, retryAfterSeconds);
 }
 
 /// What `_getUri` gives for a layer that names no style for the key; nothing can load it.

@@ -142,9 +142,11 @@ TEST(MapView, ALayerWhoseStyleFailsToLoadIsAskedForAgainAndShown) {
 
     const test::LogCapture log;
     TownView town;
-    // A server too busy to answer it, for once.
+    // A server too busy to answer it, for once: asked for again a second later.
     town.server().setFault(stylePath, {.status = 503, .times = 1});
     town.open();
+    town.settle();
+    town.engine.runFor(1s);
     const Picture picture = town.settle();
     for (Kind kind : {Kind::Water, Kind::Park, Kind::Building, Kind::Street, Kind::MajorRoad}) {
         EXPECT_EQ(picture.count(day(kind)), expected.count(day(kind))) << int(kind);
@@ -154,8 +156,8 @@ TEST(MapView, ALayerWhoseStyleFailsToLoadIsAskedForAgainAndShown) {
 }
 
 TEST(MapView, AStyleThatTheServerAsksToWaitForIsAskedForAgainNoSoonerThanItSays) {
-    // Its Retry-After, as far as a minute: the first ask again waits for it in place of going at
-    // once, the next for no less than it either.
+    // Its Retry-After, as far as a minute: the first ask again waits for it, the next for no
+    // less than it either; where it names none, the waits of a tile, from a second.
     const PlainTown plain = plainTown();
     ASSERT_FALSE(plain.stylePath.empty());
     const Picture& expected = plain.picture;
@@ -164,30 +166,36 @@ TEST(MapView, AStyleThatTheServerAsksToWaitForIsAskedForAgainNoSoonerThanItSays)
     using std::chrono::milliseconds;
     using std::chrono::seconds;
     const struct {
-        const char* retryAfter;
+        const char* retryAfter;  // Null for none.
         std::vector<milliseconds> waits;
-    } cases[] = {{"5", {seconds(5), seconds(5)}}, {"120", {seconds(60), seconds(60)}}};
+    } cases[] = {{"5", {seconds(5), seconds(5)}},
+                 {"120", {seconds(60), seconds(60)}},
+                 {nullptr, {seconds(1), seconds(2)}}};
     for (const auto& c : cases) {
         TownView town;
-        town.server().setFault(
-            stylePath,
-            {.status = 429, .headers = {{"retry-after", c.retryAfter}}, .times = c.waits.size()});
+        service::Headers headers;
+        if (c.retryAfter) {
+            headers = {{"retry-after", c.retryAfter}};
+        }
+        town.server().setFault(stylePath,
+                               {.status = 429, .headers = headers, .times = c.waits.size()});
         town.open();
         town.settle();
+        const std::string label = c.retryAfter ? c.retryAfter : "none";
         int asked = 1;
-        EXPECT_EQ(town.countRequests(stylePath), asked) << c.retryAfter;
+        EXPECT_EQ(town.countRequests(stylePath), asked) << label;
         // A second apart, for the frames that settling the map takes.
         for (const milliseconds wait : c.waits) {
             town.engine.runFor(wait - seconds(1));
-            EXPECT_EQ(town.countRequests(stylePath), asked) << c.retryAfter;
+            EXPECT_EQ(town.countRequests(stylePath), asked) << label;
             town.engine.runFor(seconds(1));
             town.settle();
-            EXPECT_EQ(town.countRequests(stylePath), ++asked) << c.retryAfter;
+            EXPECT_EQ(town.countRequests(stylePath), ++asked) << label;
         }
         const Picture picture = town.settle();
         for (Kind kind : {Kind::Water, Kind::Park, Kind::Building, Kind::Street}) {
             EXPECT_EQ(picture.count(day(kind)), expected.count(day(kind)))
-                << c.retryAfter << " " << int(kind);
+                << label << " " << int(kind);
         }
     }
 }
