@@ -221,16 +221,24 @@ std::shared_ptr<IObject> AsyncContentManager::loadSync(const LoadingOption& opti
     const auto request = std::make_shared<LoadingOption>(option);
     _limitBody(*request);
     const auto body = std::make_shared<std::optional<std::shared_ptr<ByteArray>>>();
-    _downloader->download(request, [request, body](const auto& bytes, const auto& info) {
-        request->downloaderInfo = info;
-        *body = bytes;
-        if (info && request->onDownloadEnded) {
-            request->onDownloadEnded(*info);
-        }
-    });
-    _waitUntil([&] { return body->has_value(); });
+    // No longer than the request's time-out, whatever the downloader does once a transfer has
+    // timed out, such as sending it again on another connection.
+    const auto deadline =
+        base::toolkit::Clock::SteadyNow() + std::chrono::milliseconds(option.timeoutMs);
+    const auto download =
+        _downloader->download(request, [request, body](const auto& bytes, const auto& info) {
+            request->downloaderInfo = info;
+            *body = bytes;
+            if (info && request->onDownloadEnded) {
+                request->onDownloadEnded(*info);
+            }
+        });
+    _waitUntil([&] { return body->has_value() || base::toolkit::Clock::SteadyNow() >= deadline; });
     if (!_isInitialized) {
         return nullptr;
+    }
+    if (!body->has_value()) {
+        return _giveUpLoad(*request, *download);
     }
     if (!**body) {
         // The downloader had no room even for an empty body.
@@ -242,6 +250,25 @@ std::shared_ptr<IObject> AsyncContentManager::loadSync(const LoadingOption& opti
     const Reading reading = _readSync(request, option.uri.text, **body);
     _downloader->confirmDiskCache(request, reading.isUsable);
     return reading.result;
+}
+
+std::shared_ptr<IObject> AsyncContentManager::_giveUpLoad(LoadingOption& request,
+                                                          ICommand& download) {
+    common::log2Error(common::kCoreTag, "%s did not come within its %u ms: it is given up",
+                      request.uri.text.c_str(), request.timeoutMs);
+    download.cancel();
+    // Its caller hears of a time-out, which passes, and nothing of what the download does later.
+    if (const auto onEnded = std::exchange(request.onDownloadEnded, nullptr)) {
+        try {
+            onEnded(DownloaderInfo{.code = DownloaderInfo::NotFound,
+                                   .message = "request time out",
+                                   .isPassing = true});
+        } catch (const std::bad_alloc&) {
+            // Its caller hears of no way that the download ended, as where it made no answer.
+        }
+    }
+    const auto reader = _findReader(request.contentType);
+    return reader ? reader->getNullData() : makeUnreadResult();
 }
 
 std::shared_ptr<IObject> AsyncContentManager::loadSyncFromDiskCache(const LoadingOption& option) {

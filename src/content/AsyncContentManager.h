@@ -136,6 +136,9 @@ private:
     /// Drops a copy of the disk cache that the reader refused, and asks the service in its place:
     /// true where the request is to be asked for again so.
     bool _asksPastCachedCopy(const RequestPtr& request, const std::shared_ptr<IObject>& result);
+    /// The answer of a `loadSync` whose time-out passed before its download ended, which is
+    /// cancelled.
+    std::shared_ptr<IObject> _giveUpLoad(LoadingOption& request, ICommand& download);
     void _deliver(const RequestPtr& request);
     /// Gives up, with one error line and no allocation, a request that a step could not take
     /// further, such as for want of memory: it waits in `_failed` for a later `excute` to answer

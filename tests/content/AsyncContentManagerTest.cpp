@@ -5,6 +5,7 @@
 #include <future>
 #include <map>
 #include <optional>
+#include <thread>
 
 #include "base/compression/Zip.h"
 #include "content/IContentManager.h"
@@ -389,6 +390,36 @@ TEST_F(ContentManager, AnAnswerThatMemoryRanShortForAndThatCannotBeReadIsAskedOf
     EXPECT_THAT(delivered, ElementsAre(kBody));
     EXPECT_EQ(server.requestedPaths().size(), before + 3);
     EXPECT_EQ(rowsAfterRestart(), 1);
+}
+
+TEST_F(ContentManager, ASynchronousLoadWaitsNoLongerThanItsTimeOut) {
+    // The server holds the answer: once the request's time-out has passed on the engine's clock,
+    // the load answers the null data, and its caller hears of a time-out, which passes. It waits
+    // for no transfer's own time-out, nor for the download asked for again after one.
+    server.setFault("/held", {.hold = true});
+    LoadingOption option = request("/held");
+    option.timeoutMs = 8000;
+    std::optional<base::io::net::DownloaderInfo> ended;
+    option.onDownloadEnded = [&ended](const auto& info) { ended = info; };
+    std::atomic<bool> loading = true;
+    std::thread clockHand([&] {
+        while (loading) {
+            clock.advance(std::chrono::milliseconds(500));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const auto answer = manager->loadSync(option);
+    const auto took = std::chrono::steady_clock::now() - start;
+    loading = false;
+    clockHand.join();
+    server.clearFaults();
+    EXPECT_EQ(answer, reader->getNullData());
+    // Far less than the transfer's own 8 s, on any machine.
+    EXPECT_LT(took, std::chrono::seconds(6));
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(ended->isPassing);
+    EXPECT_EQ(log.count("did not come within its 8000 ms"), 1u);
 }
 
 TEST_F(ContentManager, ARequestGivenUpIsAnsweredOnceWhateverItsNeighboursCallbacksDo) {
