@@ -221,16 +221,24 @@ std::shared_ptr<IObject> AsyncContentManager::loadSync(const LoadingOption& opti
     const auto request = std::make_shared<LoadingOption>(option);
     _limitBody(*request);
     const auto body = std::make_shared<std::optional<std::shared_ptr<ByteArray>>>();
-    _downloader->download(request, [request, body](const auto& bytes, const auto& info) {
-        request->downloaderInfo = info;
-        *body = bytes;
-        if (info && request->onDownloadEnded) {
-            request->onDownloadEnded(*info);
-        }
-    });
-    _waitUntil([&] { return body->has_value(); });
+    // No longer than the request's time-out, whatever the downloader does once a transfer has
+    // timed out, such as sending it again on another connection.
+    const auto deadline =
+        base::toolkit::Clock::SteadyNow() + std::chrono::milliseconds(option.timeoutMs);
+    const auto download =
+        _downloader->download(request, [request, body](const auto& bytes, const auto& info) {
+            request->downloaderInfo = info;
+            *body = bytes;
+            if (info && request->onDownloadEnded) {
+                request->onDownloadEnded(*info);
+            }
+        });
+    _waitUntil([&] { return body->has_value() || base::toolkit::Clock::SteadyNow() >= deadline; });
     if (!_isInitialized) {
         return nullptr;
+    }
+    if (!body->has_value()) {
+        return _giveUpLoad(*request, *download);
     }
     if (!**body) {
         // The downloader had no room even for an empty body.
@@ -242,6 +250,25 @@ std::shared_ptr<IObject> AsyncContentManager::loadSync(const LoadingOption& opti
     const Reading reading = _readSync(request, option.uri.text, **body);
     _downloader->confirmDiskCache(request, reading.isUsable);
     return reading.result;
+}
+
+std::shared_ptr<IObject> AsyncContentManager::_giveUpLoad(LoadingOption& request,
+                                                          ICommand& download) {
+    common::log2Error(common::kCoreTag, "%s did not come within its %u ms: it is given up",
+                      request.uri.text.c_str(), request.timeoutMs);
+    download.cancel();
+    // Its caller hears of a time-out, which passes, and nothing of what the download does later.
+    if (const auto onEnded = std::exchange(request.onDownloadEnded, nullptr)) {
+        try {
+            onEnded(DownloaderInfo{.code = DownloaderInfo::NotFound,
+                                   .message = "request time out",
+                                   .isPassing = true});
+        } catch (const std::bad_alloc&) {
+            // Its caller hears of no way that the download ended, as where it made no answer.
+        }
+    }
+    const auto reader = _findReader(request.contentType);
+    return reader ? reader->getNullData() : makeUnreadResult();
 }
 
 std::shared_ptr<IObject> AsyncContentManager::loadSyncFromDiskCache(const LoadingOption& option) {
@@ -455,6 +482,7 @@ std::int32_t AsyncContentManager::getDiskCacheCount() const {
 void AsyncContentManager::_limitBody(LoadingOption& option) const {
     if (const auto reader = _findReader(option.contentType)) {
         option.longestBody = std::min(option.longestBody, reader->getLongestBody());
+        option.shortestBody = std::min(option.shortestBody, reader->getShortestBody());
     }
 }
 
@@ -572,7 +600,8 @@ void AsyncContentManager::_onRead(const RequestPtr& request, const Reading& read
                           request->option->uri.text.c_str(), error.what());
     }
     _downloader->confirmDiskCache(request->option, reading.isUsable);
-    if (!reading.isUsable && _asksAgainForUnread(request, reading.result)) {
+    if (!reading.isUsable && (_asksPastCachedCopy(request, reading.result) ||
+                              _asksAgainForUnread(request, reading.result))) {
         return;
     }
     request->timesUnread = 0;
@@ -618,6 +647,38 @@ bool AsyncContentManager::_asksAgainForUnread(const RequestPtr& request,
     request->askAgainAt = base::toolkit::Clock::SteadyNow() + wait;
     request->nextFailed = std::exchange(_failed, request);
     tellPassingFailure(_completionExecutor, request->option, request->command, /*unread=*/true);
+    return true;
+}
+
+bool AsyncContentManager::_asksPastCachedCopy(const RequestPtr& request,
+                                              const std::shared_ptr<IObject>& result) {
+    // A copy that the disk cache gave, fresh or vouched for by the server, or that this request
+    // itself left there when memory ran short as it was first read, is no answer of the
+    // service's: kept, it would answer every later request the same way for its whole age.
+    LoadingOption& option = *request->option;
+    const auto& info = option.downloaderInfo;
+    if (!info || !info->fromDiskCache || option.passesCachedCopy ||
+        option.diskCacheType == DiskCacheType::None || request->command->isCancelled()) {
+        return false;
+    }
+    if (const auto reader = _findReader(option.contentType);
+        reader && reader->foundNoRoom(result)) {
+        return false;
+    }
+    common::log2Error(common::kCoreTag,
+                      "the copy of %s in the disk cache cannot be read: it is dropped, and the "
+                      "service is asked",
+                      option.uri.text.c_str());
+    if (_diskCache) {
+        _diskCache->removeCache(option.uri.cacheKey);
+    }
+    option.passesCachedCopy = true;
+    request->isFailed = true;
+    request->asksAgain = true;
+    request->bytes = nullptr;
+    request->result = nullptr;
+    request->askAgainAt = base::toolkit::Clock::SteadyNow();
+    request->nextFailed = std::exchange(_failed, request);
     return true;
 }
 

@@ -133,6 +133,12 @@ private:
     /// has not done so too many times in a row: lets the answer go, with one error line, and has
     /// the request asked for again after the wait of a failure that passes. Returns whether it did.
     bool _asksAgainForUnread(const RequestPtr& request, const std::shared_ptr<IObject>& result);
+    /// Drops a copy of the disk cache that the reader refused, and asks the service in its place:
+    /// true where the request is to be asked for again so.
+    bool _asksPastCachedCopy(const RequestPtr& request, const std::shared_ptr<IObject>& result);
+    /// The answer of a `loadSync` whose time-out passed before its download ended, which is
+    /// cancelled.
+    std::shared_ptr<IObject> _giveUpLoad(LoadingOption& request, ICommand& download);
     void _deliver(const RequestPtr& request);
     /// Gives up, with one error line and no allocation, a request that a step could not take
     /// further, such as for want of memory: it waits in `_failed` for a later `excute` to answer

@@ -40,6 +40,10 @@ struct LoadingOption {
     /// for again a few times, after the waits of a failure that passes, before it is answered as
     /// a failure: for content whose every answer should be readable, such as a tile's.
     bool retriesUnreadAnswers = false;
+    /// Whether the disk cache's copy is passed over: the service is asked, with no copy to stand
+    /// in for a failure or to be vouched for, and what it answers is kept as usual. The content
+    /// manager sets it for a request whose cached copy its reader refused.
+    bool passesCachedCopy = false;
     /// For a request that retries: called on the frame thread, among the downloads' completions,
     /// each time its download failed so, or its answer came and could not be read (`unread`), and
     /// it waits to be asked for again. Not called once the request is cancelled.
@@ -53,6 +57,14 @@ struct LoadingOption {
     /// arrives inflated from its content encoding is cut where it passes it, and the download
     /// fails, with that line, and leaves nothing in the disk cache.
     std::uint32_t longestBody = base::compression::Zip::kInflationLimit;
+    /// The fewest bytes of a 2xx answer that are read: a shorter one is answered as one with no
+    /// body ("small size contents", `DownloaderInfo::isShortAnswer`). The content manager sets
+    /// what its reader reads at least (`ITypeReader::getShortestBody`).
+    std::uint32_t shortestBody = kShortestBody;
+
+    /// Content is longer than this, save for a document that says in a few bytes that there is
+    /// none: what a reader of such documents takes (`ITypeReader::getShortestBody`).
+    static constexpr std::uint32_t kShortestBody = 30;
 };
 
 }  // namespace orvex::content

@@ -5,6 +5,7 @@
 #include <future>
 #include <map>
 #include <optional>
+#include <thread>
 
 #include "base/compression/Zip.h"
 #include "content/IContentManager.h"
@@ -320,6 +321,105 @@ TEST_F(ContentManager, AnAnswerThatCannotBeReadIsAskedForAgainAndNeverCached) {
             delivered.clear();
         }
     }
+}
+
+TEST_F(ContentManager, ACachedCopyThatItsReaderRefusesIsDroppedAndTheServiceIsAsked) {
+    // A body kept fresh in the disk cache that the reader no longer takes, maybe after a first
+    // read that memory ran short for, and the service's answer in its place: one that the reader
+    // takes is delivered and kept in place of the copy; one that it refuses too is answered as a
+    // failure, and nothing of either is kept.
+    const std::string next = kBody + ", and newer";
+    for (const bool shortFirst : {false, true}) {
+        for (const bool serviceIsGood : {true, false}) {
+            restart();
+            manager->clearDiskCache();
+            const std::string path =
+                "/refused-copy-" + std::to_string(shortFirst) + "-" + std::to_string(serviceIsGood);
+            ASSERT_EQ(textOf(loadAndWait(*manager, request(path))), kBody);
+            ASSERT_EQ(rowsAfterRestart(), 1);
+            server.serve(path, next, {{"cache-control", "max-age=600"}});
+            reader->isOfKind = [&](const ByteArray& bytes) {
+                return serviceIsGood && bytes.asText() == next;
+            };
+            bool shortNow = shortFirst;
+            reader->onDecode = [&shortNow] {
+                if (std::exchange(shortNow, false)) {
+                    throw std::bad_alloc();
+                }
+            };
+            const std::size_t before = server.requestedPaths().size();
+            log.clear();
+            load(request(path));
+            ASSERT_TRUE(drain()) << path;
+            EXPECT_THAT(delivered, ElementsAre(serviceIsGood ? next : "null")) << path;
+            EXPECT_EQ(server.requestedPaths().size(), before + 1) << path;
+            EXPECT_EQ(log.count("in the disk cache cannot be read"), 1u) << path;
+            EXPECT_EQ(rowsAfterRestart(), serviceIsGood ? 1 : 0) << path;
+            delivered.clear();
+        }
+    }
+}
+
+TEST_F(ContentManager, AnAnswerThatMemoryRanShortForAndThatCannotBeReadIsAskedOfTheService) {
+    // A page in place of the content, whose first read ran short of memory: the body waits
+    // unconfirmed in the disk cache, which answers no request with it; asked for again, it comes
+    // from the service and is asked for again as an answer that cannot be read.
+    const std::string page = "<html><body>Sign in to use this network</body></html>";
+    const std::string path = "/short-then-unread";
+    server.serve(path, page, {{"cache-control", "max-age=600"}});
+    reader->isOfKind = [](const ByteArray& bytes) { return bytes.asText() == kBody; };
+    bool shortOnce = true;
+    reader->onDecode = [&shortOnce] {
+        if (std::exchange(shortOnce, false)) {
+            throw std::bad_alloc();
+        }
+    };
+    LoadingOption option = request(path);
+    option.retriesUnreadAnswers = true;
+    const std::size_t before = server.requestedPaths().size();
+    load(option);
+    ASSERT_TRUE(pumpUntil(*manager, [&] { return log.count("cannot be read") >= 1u; }));
+    server.serve(path, kBody, {{"cache-control", "max-age=600"}});
+    for (int second = 0; second < 8 && delivered.empty(); ++second) {
+        clock.advance(std::chrono::seconds(1));
+        for (int frame = 0; frame < 20; ++frame) {
+            manager->excute();
+        }
+    }
+    ASSERT_TRUE(drain());
+    EXPECT_THAT(delivered, ElementsAre(kBody));
+    EXPECT_EQ(server.requestedPaths().size(), before + 3);
+    EXPECT_EQ(rowsAfterRestart(), 1);
+}
+
+TEST_F(ContentManager, ASynchronousLoadWaitsNoLongerThanItsTimeOut) {
+    // The server holds the answer: once the request's time-out has passed on the engine's clock,
+    // the load answers the null data, and its caller hears of a time-out, which passes. It waits
+    // for no transfer's own time-out, nor for the download asked for again after one.
+    server.setFault("/held", {.hold = true});
+    LoadingOption option = request("/held");
+    option.timeoutMs = 8000;
+    std::optional<base::io::net::DownloaderInfo> ended;
+    option.onDownloadEnded = [&ended](const auto& info) { ended = info; };
+    std::atomic<bool> loading = true;
+    std::thread clockHand([&] {
+        while (loading) {
+            clock.advance(std::chrono::milliseconds(500));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const auto answer = manager->loadSync(option);
+    const auto took = std::chrono::steady_clock::now() - start;
+    loading = false;
+    clockHand.join();
+    server.clearFaults();
+    EXPECT_EQ(answer, reader->getNullData());
+    // Far less than the transfer's own 8 s, on any machine.
+    EXPECT_LT(took, std::chrono::seconds(6));
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(ended->isPassing);
+    EXPECT_EQ(log.count("did not come within its 8000 ms"), 1u);
 }
 
 TEST_F(ContentManager, ARequestGivenUpIsAnsweredOnceWhateverItsNeighboursCallbacksDo) {

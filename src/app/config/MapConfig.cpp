@@ -55,20 +55,16 @@ constexpr std::uint32_t kStyleTimeoutMilliseconds = 5000;
 /// After a style fails to load, or cannot be applied for want of memory: the wait before it is
 /// asked for again, by failure in a row. A server may retire its connections or reset streams for a
 /// while without breaking the protocol's rules, and memory may be short for a while; the layer must
-/// not stay hidden for good. The first try again goes at once, since one failure is most often a
-/// server that was busy, and the waits then are those of a tile, doubling up to a minute.
-/// Where the server said how long to wait (`retryAfterSeconds`, negative where it did not), no
-/// sooner than that, within the same bounds.
-std::chrono::milliseconds StyleRetryWait(std::size_t failures, std::int64_t retryAfterSeconds) {
-    if (failures > 1) {
-        return content::RetryWait(failures - 1, retryAfterSeconds);
+/// not stay hidden for good. After a failed load the waits are those of a tile, 1 s doubling up to
+/// a minute, and no sooner than the server said (`retryAfterSeconds`, negative where it did not),
+/// within the same bounds. A style that memory was too short to apply is first tried again at once,
+/// as what memory was short for is, and then with the same waits.
+std::chrono::milliseconds StyleRetryWait(std::size_t failures, std::int64_t retryAfterSeconds,
+                                         bool shortOfMemory) {
+    if (!shortOfMemory) {
+        return content::RetryWait(failures, retryAfterSeconds);
     }
-    if (retryAfterSeconds < 0) {
-        return std::chrono::milliseconds(0);
-    }
-    return std::min<std::chrono::milliseconds>(
-        std::chrono::seconds(std::min<std::int64_t>(retryAfterSeconds, 3600)),
-        content::kLongestRetryWait);
+    return failures > 1 ? content::RetryWait(failures - 1) : std::chrono::milliseconds(0);
 }
 
 /// What `_getUri` gives for a layer that names no style for the key; nothing can load it.
@@ -219,9 +215,9 @@ void MapConfigBase::_loadStyle(Entry& entry) {
         [this, &entry](const auto& result) { _onStyleLoaded(entry, result); });
 }
 
-void MapConfigBase::_retryStyleLater(Entry& entry) {
+void MapConfigBase::_retryStyleLater(Entry& entry, bool shortOfMemory) {
     const std::chrono::milliseconds wait =
-        StyleRetryWait(entry.failedStyleLoads, entry.styleRetryAfter);
+        StyleRetryWait(entry.failedStyleLoads, entry.styleRetryAfter, shortOfMemory);
     entry.styleRetry = base::toolkit::Clock::SteadyNow() + wait;
     common::log2Warn(kCoreTag,
                      "the layer %s stays hidden until its style loads: it is asked for again in "
@@ -465,7 +461,7 @@ void MapConfigBase::_onStyleLoaded(Entry& entry, const std::shared_ptr<IObject>&
         _view->getContentManager()->clearMemoryCache();
         ++entry.failedStyleLoads;
         try {
-            _retryStyleLater(entry);
+            _retryStyleLater(entry, /*shortOfMemory=*/true);
         } catch (const std::bad_alloc&) {
             common::log2Error(kCoreTag, "the layer %s waits for a change of style",
                               entry.data.id.c_str());

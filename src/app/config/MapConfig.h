@@ -74,8 +74,8 @@ private:
     void _loadStyle(Entry& entry);
     void _onStyleLoaded(Entry& entry, const std::shared_ptr<base::object::IObject>& result);
     /// A style that failed to load, or could not be applied, is asked for again, after a wait that
-    /// grows with its failures in a row.
-    void _retryStyleLater(Entry& entry);
+    /// grows with its failures in a row; a shorter one where memory was too short to apply it.
+    void _retryStyleLater(Entry& entry, bool shortOfMemory = false);
     /// In every frame while a style is asked for or waits to be asked for again.
     void _retryStyles();
     void onLoadingCompleteShapeStyle(Entry& entry, const builder::StyleResult& style);

@@ -18,9 +18,11 @@ using base::io::net::DownloaderInfo;
 
 namespace {
 
-/// Whether the download ended in an answer that came from the service, to be read.
+/// Whether the download ended in bytes that may yet be read: an answer of the service's, or a copy
+/// of the disk cache, whose reading may have run short of memory, and which the content manager
+/// drops and asks the service for where its reader refuses it.
 bool isAnswer(const DownloaderInfo& info) {
-    return (info.code == DownloaderInfo::Success && !info.fromDiskCache) || info.isShortAnswer;
+    return info.code == DownloaderInfo::Success || info.isShortAnswer || info.fromDiskCache;
 }
 
 }  // namespace

@@ -245,6 +245,17 @@ void DiskCache::confirmCache(const std::string& key, bool ok) {
     }
 }
 
+void DiskCache::removeCache(const std::string& key) {
+    if (!_isInitialized || key.empty()) {
+        return;
+    }
+    try {
+        _post([this, key] { _removeStored(key); });
+    } catch (const std::exception& error) {
+        log2Error(kCacheTag, "the body of %s could not be dropped: %s", key.c_str(), error.what());
+    }
+}
+
 void DiskCache::updateAccessTime(const std::string& key, std::int64_t atime) {
     if (!_isInitialized) {
         log2Error(kCacheTag, "Update access time failed. DB not initialized");
@@ -476,6 +487,31 @@ void DiskCache::_removeTemp(const std::string& key) {
         _releaseWaiting(entry.mapped());
         _files.removeTemp(key);
     }
+}
+
+void DiskCache::_removeStored(const std::string& key) {
+    {
+        const std::lock_guard lock(_pendingMutex);
+        for (Items* items : {&_pending.additions, &_pending.accessTimes}) {
+            if (const auto found = items->find(key); found != items->end()) {
+                _releaseWaiting(found->second);
+                items->erase(found);
+            }
+        }
+    }
+    _buffer.remove(key);
+    try {
+        // Its row, which no longer names a body, goes with the next commit's deletions.
+        if (const auto row = _dao->selectByKey(key)) {
+            _files.remove(key, *row);
+            const std::lock_guard lock(_pendingMutex);
+            _pending.deletions.insert(key);
+        }
+    } catch (const std::exception& error) {
+        log2Error(kCacheTag, "the body of %s could not be dropped: %s", key.c_str(), error.what());
+        return;
+    }
+    _executeTransactionIfNeed();
 }
 
 void DiskCache::_saveCache(const std::string& key) {

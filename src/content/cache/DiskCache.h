@@ -86,6 +86,10 @@ public:
     /// Accepts or discards the key's temporary entry.
     void confirmCache(const std::string& key, bool ok);
 
+    /// Drops the key's entry, whatever became of it: its body is deleted now and its row at the
+    /// next commit, in the background. A body of the key that waits for `confirmCache` stays.
+    void removeCache(const std::string& key);
+
     /// Records that the server has vouched for the entry at this time.
     void updateAccessTime(const std::string& key, std::int64_t atime);
 
@@ -183,6 +187,7 @@ private:
     /// Commits the confirmed bodies that keep bytes in memory, to make room.
     void _commitForRoom();
     void _removeTemp(const std::string& key);
+    void _removeStored(const std::string& key);
     void _saveCache(const std::string& key);
     void _recordAccessTime(const std::string& key, std::int64_t atime);
     void _clearAll();

@@ -57,7 +57,7 @@ std::shared_ptr<ICommand> Http2DownloaderManager::download(
     download->completion = std::move(completion);
     download->command = command;
 
-    if (option->diskCacheType == DiskCacheType::None) {
+    if (option->diskCacheType == DiskCacheType::None || option->passesCachedCopy) {
         _makeDownloadCommand(download);
     } else {
         _checkDiskCache(std::move(download));
@@ -312,7 +312,7 @@ void Http2DownloaderManager::_doDownload(const Download& download) {
         download->stream = download->connector->connect(
             {option.uri, std::move(onEnd), option.diskCacheType, download->cacheItem,
              option.timeoutMs, std::exchange(download->wantsOtherConnection, false),
-             option.longestBody});
+             option.longestBody, option.shortestBody});
     } catch (...) {
         std::erase(_active, download);
         throw;

@@ -23,7 +23,6 @@ constexpr long kConnectionMaxAgeSeconds = 10;
 
 /// For a response that names none.
 constexpr std::int64_t kDefaultMaxAgeSeconds = 1;
-constexpr std::uint32_t kMinimumBodyLength = 30;
 /// libcurl inflates a content encoding on its own, so its output needs the same limit as ours.
 constexpr std::uint32_t kBodyLengthLimit = Zip::kInflationLimit;
 
@@ -87,7 +86,7 @@ void Http2Stream::done() {
         _isPassingFailure = status == kTooManyRequestsStatus ||
                             (status >= kFirstServerErrorStatus && status <= kLastServerErrorStatus);
         cancel();  // An error page is no better than no answer.
-    } else if (_response.data->getLength() < kMinimumBodyLength) {
+    } else if (_response.data->getLength() < _param.shortestBody) {
         _state = State::Done;
         _isShortAnswer = true;
         _completeWithoutBody("small size contents");

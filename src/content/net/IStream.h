@@ -24,6 +24,8 @@ struct RequestParam {
     bool freshConnection = false;
     /// The most that the body may inflate to (`LoadingOption::longestBody`).
     std::uint32_t longestBody = base::compression::Zip::kInflationLimit;
+    /// The fewest bytes of a 2xx answer that are content (`LoadingOption::shortestBody`).
+    std::uint32_t shortestBody = LoadingOption::kShortestBody;
 };
 
 /// `body` inflated, or itself where it is not compressed. One that would inflate past `longest` is

@@ -40,6 +40,10 @@ public:
     /// that a compressed body is not inflated past it (`LoadingOption::longestBody`).
     virtual std::uint32_t getLongestBody() const { return LoadingOption().longestBody; }
 
+    /// The shortest body that the reader reads (`LoadingOption::shortestBody`): a shorter answer
+    /// is taken for none at all. Lower for a reader whose honest answers may be that short.
+    virtual std::uint32_t getShortestBody() const { return LoadingOption::kShortestBody; }
+
     /// Whether `result`, which is not content to keep, stands for bytes that were read and found
     /// no room, rather than for bytes that could not be read.
     virtual bool foundNoRoom(const std::shared_ptr<IObject>& result) const {

@@ -1,5 +1,6 @@
 #include "geometry/font/FontManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -85,6 +86,7 @@ std::shared_ptr<IObject> FontManager::memberwiseClone() const {
     auto clone = std::make_shared<FontManager>(*this);
     clone->_emojiRenderer = nullptr;
     clone->_downloadCounts.clear();
+    clone->_queuedFonts.clear();
     clone->_cancelledCallbacks.clear();
     return clone;
 }
@@ -116,6 +118,7 @@ void FontManager::release() {
     }
     _executionListeners.clear();
     _downloading.clear();
+    _queuedFonts.clear();
     _delivery = nullptr;
     _downloadCounts.clear();
 
@@ -302,20 +305,48 @@ content::LoadingOption FontManager::_requestFor(const std::string& name) const {
 }
 
 void FontManager::_startDownload(const std::string& name, const FontCallback& callback) {
-    if (_downloading.size() >= kMaxWaitingFonts) {
+    if (_downloading.size() < kMaxWaitingFonts) {
+        _download(name, {callback});
+        return;
+    }
+    const auto queued = std::ranges::find(_queuedFonts, name, &QueuedFont::name);
+    if (queued != _queuedFonts.end()) {
+        queued->callbacks.push_back(callback);
+        return;
+    }
+    if (_queuedFonts.size() >= kMaxQueuedFonts) {
         if (!std::exchange(_isRefusing, true)) {
             common::log2Error(common::kCoreTag,
                               "%zu fonts wait to download already; font %s and those asked for "
                               "after it are not fetched",
-                              kMaxWaitingFonts, name.c_str());
+                              kMaxWaitingFonts + kMaxQueuedFonts, name.c_str());
         }
         return;
     }
+    _queuedFonts.push_back({name, {callback}});
+}
+
+void FontManager::_startQueued() {
+    while (_contentManager && !_queuedFonts.empty() && _downloading.size() < kMaxWaitingFonts) {
+        QueuedFont next = std::move(_queuedFonts.front());
+        _queuedFonts.pop_front();
+        // The host may have given it meanwhile.
+        if (_awaitKnownFont(next.name, next.callbacks.front())) {
+            for (std::size_t i = 1; i < next.callbacks.size() && _contentManager; ++i) {
+                _awaitKnownFont(next.name, next.callbacks[i]);
+            }
+            continue;
+        }
+        _download(next.name, std::move(next.callbacks));
+    }
+}
+
+void FontManager::_download(const std::string& name, std::vector<FontCallback> callbacks) {
     std::printf("download font: %s\n", name.c_str());
 
     const Record font = std::make_shared<FontRendererInfo>(name);
     font->loading = true;
-    font->callbacks.push_back(callback);
+    font->callbacks = std::move(callbacks);
     {
         const std::lock_guard guard(*_mutex);
         _loadedFonts->addItem(name, font);
@@ -373,7 +404,9 @@ void FontManager::_finishDownload(FontRendererInfo& font, const std::shared_ptr<
         _downloadCounts.erase(name);
         guard.lock();
         _cancelledCallbacks.erase(name);
+        guard.unlock();
     }
+    _startQueued();
 }
 
 bool FontManager::_isCancelled(const std::string& name, const FontCallback& callback) const {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "base/cache/CacheTable.h"
 #include "base/object/ObjectBase.h"
@@ -33,9 +35,13 @@ public:
     static const std::map<std::int32_t, std::string>& RESOURCE_MAPPING_TABLE;
     /// The downloads that may wait at once. They go one at a time, some thirty a second, and a
     /// view's styles name at most four fonts; a style that named thousands would keep the manager
-    /// downloading for minutes. A font asked for past this is not fetched (its text keeps the
-    /// default font) until it is asked for again, with one error line while downloads are refused.
+    /// downloading for minutes.
     static constexpr std::size_t kMaxWaitingFonts = 8;
+    /// The fonts asked for while every download waits, which then wait their turn in the order
+    /// asked, through a server's bad minute too: a few views' fonts. A font asked for past this
+    /// is not fetched (its text keeps the default font) until it is asked for again, with one
+    /// error line while fonts are refused.
+    static constexpr std::size_t kMaxQueuedFonts = 24;
 
     FontManager(FontManagerHost host, std::string baseAddress, const FontCacheOption& option);
 
@@ -75,7 +81,11 @@ private:
     bool _repairFailedFont(const std::string& name, const std::shared_ptr<IObject>& bytes);
 
     content::LoadingOption _requestFor(const std::string& name) const;
+    /// Downloads the font now, or once a download has ended where `kMaxWaitingFonts` wait.
     void _startDownload(const std::string& name, const FontCallback& callback);
+    void _download(const std::string& name, std::vector<FontCallback> callbacks);
+    /// Starts the fonts that wait their turn, as far as downloads may.
+    void _startQueued();
     /// Has every update deliver the finished downloads, until that of `font` is among them. One
     /// listener serves all the fonts that are waited for.
     void _deliverWhileLoading(const Record& font);
@@ -101,7 +111,13 @@ private:
     /// The downloads that have not ended, and the one listener that delivers them.
     std::set<const FontRendererInfo*> _downloading;
     std::shared_ptr<base::event::Subscription> _delivery;
-    /// Whether a download has been refused since the last one ended, which has been logged.
+    /// Those that wait for a download to end before theirs starts, in the order asked.
+    struct QueuedFont {
+        std::string name;
+        std::vector<FontCallback> callbacks;
+    };
+    std::deque<QueuedFont> _queuedFonts;
+    /// Whether a font has been refused since the last download ended, which has been logged.
     bool _isRefusing = false;
     /// By font. One that is evicted while it downloads, and asked for again, has several.
     std::map<std::string, int> _downloadCounts;

@@ -14,6 +14,8 @@
 #include "base/DocumentNames.h"
 #include "base/command/Command.h"
 #include "base/container/ByteArray.h"
+#include "base/io/net/DownloaderInfo.h"
+#include "content/LoadingOption.h"
 #include "geometry/IGeometryManager.h"
 #include "geometry/style/IStyleManager.h"
 #include "geometry/style/IconSheetMemory.h"
@@ -263,6 +265,34 @@ TEST(StyleDocument, ListsNoMoreCategoriesThanItsBound) {
     ASSERT_EQ(style->categories.size(), Reader::kMaxCategories);
     EXPECT_EQ(style->categories.back().id, "c63");
     EXPECT_EQ(log.count("a style lists 74 categories, past the 64"), 1u);
+}
+
+TEST(StyleDocument, AnAnswerTooShortToBeOneIsOneErrorLineAndAFailedDownloadNone) {
+    using base::io::net::DownloaderInfo;
+    test::TestEngine engine;
+    const auto view = engine.addBareView();
+    content::reader::JsonTypeReaderToStyleResult reader(view.get(), "style", DeviceType::Default);
+    const struct {
+        const char* name;
+        DownloaderInfo info;
+        std::string body;
+        std::size_t lines;
+    } cases[] = {
+        {"200, empty", {.code = DownloaderInfo::Success}, "", 1},
+        {"200, 5 bytes", {.code = DownloaderInfo::Success}, "{ }  ", 1},
+        {"a short answer", {.code = DownloaderInfo::NotFound, .isShortAnswer = true}, "", 1},
+        {"a 503", {.code = DownloaderInfo::NotFound, .isPassing = true}, "", 0},
+        {"a 404", {.code = DownloaderInfo::NotFound}, "", 0},
+    };
+    for (const auto& c : cases) {
+        auto option = std::make_shared<content::LoadingOption>();
+        option->downloaderInfo = std::make_shared<DownloaderInfo>(c.info);
+        reader.setOption(option);
+        test::LogCapture log;
+        EXPECT_FALSE(read<StyleResult>(reader, c.body)) << c.name;
+        EXPECT_EQ(log.count("[E]"), c.lines) << c.name;
+        EXPECT_EQ(log.count("cannot use a style document"), c.lines) << c.name;
+    }
 }
 
 TEST(DownloadedDocuments, AreRefusedPastTheLongestThatTheirKindMayBe) {

@@ -8,7 +8,9 @@
 #include "app/api/map/MapSystemLayerManager.h"
 #include "app/event/IAppEventManager.h"
 #include "app/event/MapAppEvents.h"
+#include "content/IContentManager.h"
 #include "content/asset/AssetManager.h"
+#include "content/reader/TypeReaderBase.h"
 #include "graphics/buffer/MeshMemory.h"
 #include "image/ImageData.h"
 #include "physics/pick/IPicker.h"
@@ -140,9 +142,11 @@ TEST(MapView, ALayerWhoseStyleFailsToLoadIsAskedForAgainAndShown) {
 
     const test::LogCapture log;
     TownView town;
-    // A server too busy to answer it, for once.
+    // A server too busy to answer it, for once: asked for again a second later.
     town.server().setFault(stylePath, {.status = 503, .times = 1});
     town.open();
+    town.settle();
+    town.engine.runFor(1s);
     const Picture picture = town.settle();
     for (Kind kind : {Kind::Water, Kind::Park, Kind::Building, Kind::Street, Kind::MajorRoad}) {
         EXPECT_EQ(picture.count(day(kind)), expected.count(day(kind))) << int(kind);
@@ -152,8 +156,8 @@ TEST(MapView, ALayerWhoseStyleFailsToLoadIsAskedForAgainAndShown) {
 }
 
 TEST(MapView, AStyleThatTheServerAsksToWaitForIsAskedForAgainNoSoonerThanItSays) {
-    // Its Retry-After, as far as a minute: the first ask again waits for it in place of going at
-    // once, the next for no less than it either.
+    // Its Retry-After, as far as a minute: the first ask again waits for it, the next for no
+    // less than it either; where it names none, the waits of a tile, from a second.
     const PlainTown plain = plainTown();
     ASSERT_FALSE(plain.stylePath.empty());
     const Picture& expected = plain.picture;
@@ -162,30 +166,36 @@ TEST(MapView, AStyleThatTheServerAsksToWaitForIsAskedForAgainNoSoonerThanItSays)
     using std::chrono::milliseconds;
     using std::chrono::seconds;
     const struct {
-        const char* retryAfter;
+        const char* retryAfter;  // Null for none.
         std::vector<milliseconds> waits;
-    } cases[] = {{"5", {seconds(5), seconds(5)}}, {"120", {seconds(60), seconds(60)}}};
+    } cases[] = {{"5", {seconds(5), seconds(5)}},
+                 {"120", {seconds(60), seconds(60)}},
+                 {nullptr, {seconds(1), seconds(2)}}};
     for (const auto& c : cases) {
         TownView town;
-        town.server().setFault(
-            stylePath,
-            {.status = 429, .headers = {{"retry-after", c.retryAfter}}, .times = c.waits.size()});
+        service::Headers headers;
+        if (c.retryAfter) {
+            headers = {{"retry-after", c.retryAfter}};
+        }
+        town.server().setFault(stylePath,
+                               {.status = 429, .headers = headers, .times = c.waits.size()});
         town.open();
         town.settle();
+        const std::string label = c.retryAfter ? c.retryAfter : "none";
         int asked = 1;
-        EXPECT_EQ(town.countRequests(stylePath), asked) << c.retryAfter;
+        EXPECT_EQ(town.countRequests(stylePath), asked) << label;
         // A second apart, for the frames that settling the map takes.
         for (const milliseconds wait : c.waits) {
             town.engine.runFor(wait - seconds(1));
-            EXPECT_EQ(town.countRequests(stylePath), asked) << c.retryAfter;
+            EXPECT_EQ(town.countRequests(stylePath), asked) << label;
             town.engine.runFor(seconds(1));
             town.settle();
-            EXPECT_EQ(town.countRequests(stylePath), ++asked) << c.retryAfter;
+            EXPECT_EQ(town.countRequests(stylePath), ++asked) << label;
         }
         const Picture picture = town.settle();
         for (Kind kind : {Kind::Water, Kind::Park, Kind::Building, Kind::Street}) {
             EXPECT_EQ(picture.count(day(kind)), expected.count(day(kind)))
-                << c.retryAfter << " " << int(kind);
+                << label << " " << int(kind);
         }
     }
 }
@@ -282,6 +292,61 @@ TEST(MapView, AViewDocumentThatFailsForGoodOrIsNoLongerWantedIsNotAskedForAgain)
         }
         EXPECT_EQ(town.countRequests(kViewDocument), 1);
     }
+}
+
+/// The view's document reader, whose first read runs short of memory.
+class ShortOfMemoryOnce : public content::reader::TypeReaderBase {
+public:
+    explicit ShortOfMemoryOnce(std::shared_ptr<content::reader::ITypeReader> reader)
+        : TypeReaderBase(reader->getContentType()), _reader(std::move(reader)) {}
+
+    void read(const std::shared_ptr<content::ByteArray>& bytes,
+              const std::shared_ptr<content::ICommand>& command,
+              content::ContentCallback callback) override {
+        if (std::exchange(_short, false)) {
+            throw std::bad_alloc();
+        }
+        _reader->read(bytes, command, std::move(callback));
+    }
+    std::shared_ptr<content::IObject> getNullData() const override {
+        return _reader->getNullData();
+    }
+    void setOption(const std::shared_ptr<content::LoadingOption>& option) override {
+        _reader->setOption(option);
+    }
+    void setContentManager(content::IContentManager* contentManager) override {
+        _reader->setContentManager(contentManager);
+    }
+
+private:
+    std::shared_ptr<content::reader::ITypeReader> _reader;
+    bool _short = true;
+};
+
+TEST(MapView, AViewDocumentFromTheDiskCacheThatMemoryRanShortForIsReadAgainAndBuildsTheMap) {
+    // Back from another view to the map, whose service fails for a while: the document's copy in
+    // the disk cache stands in for it, and its reading runs short of memory once. The host hears
+    // of the failure, and then of the map.
+    TownView town;
+    town.open();
+    const Picture expected = town.settle();
+    town.manager()->changeViewInfo({.viewType = "raster"});
+    town.settle();
+    town.outcomes.clear();
+    town.server().setFault(kViewDocument, {.status = 503});
+    const auto& contents = town.view->getContentManager();
+    const content::ContentType type("ViewManager_" + town.view->getName());
+    const auto reader = contents->getTypeReader(type);
+    ASSERT_TRUE(reader);
+    contents->removeTypeReader(type);
+    contents->addTypeReader(std::make_shared<ShortOfMemoryOnce>(reader));
+    const test::LogCapture log;
+    town.manager()->changeViewInfo({});
+    rideOut(town);
+    EXPECT_TRUE(log.contains("cannot read content of type ViewManager_"));
+    EXPECT_THAT(town.outcomes, ElementsAre(kFailed, kChanged));
+    town.lookAt(16);
+    EXPECT_LT(town.settle().countDifferences(expected), 100);
 }
 
 TEST(MapView, TilesThatTheServerFailsForAWhileAreAskedForAgainAndDrawn) {

@@ -235,8 +235,8 @@ TEST(ShortMemory, AStyleWhoseAskingAgainRunsShortIsAskedForOnALaterFrameAndShown
         SCOPED_TRACE(allowed);
         const test::LogCapture log;
         TownView town;
-        // Twice, so that the second ask waits a second and has frames of its own.
-        town.server().setFault(path, {.status = 503, .times = 2});
+        // Once: the ask again waits a second and has frames of its own.
+        town.server().setFault(path, {.status = 503, .times = 1});
         town.open();
         const auto& content =
             dynamic_cast<const content::AsyncContentManager&>(*town.view->getContentManager());
@@ -282,7 +282,7 @@ TEST(ShortMemory, AStyleWhoseAskingAgainRunsShortIsAskedForOnALaterFrameAndShown
         EXPECT_LT(picture.countDifferences(expected), 100);
         EXPECT_TRUE(town.scene().getLayer("base")->getVisible());
         if (!failed) {
-            EXPECT_EQ(town.countRequests(path), 3);
+            EXPECT_EQ(town.countRequests(path), 2);
             break;
         }
         ++failures;

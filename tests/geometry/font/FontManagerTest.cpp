@@ -89,11 +89,14 @@ TEST_F(FontLoading, OneDownloadAnswersEveryCallbackThatIsNotCancelled) {
     EXPECT_THAT(server.requestedPaths(), ElementsAre("/font/Old%20Town.otf"));
 }
 
-TEST_F(FontLoading, FewFontsWaitAtOnceAndTheyShareOneListener) {
+TEST_F(FontLoading, FewFontsDownloadAtOnceAndTheOthersWaitTheirTurn) {
+    // Eight downloads at once, sharing one listener; those asked for meanwhile wait, up to a
+    // bound, and come in turn; one past it is refused, with one line.
     server.serve("/font/", fontFile());
     test::LogCapture log;
     std::vector<std::string> names;
-    for (std::size_t i = 0; i < FontManager::kMaxWaitingFonts + 3; ++i) {
+    for (std::size_t i = 0; i < FontManager::kMaxWaitingFonts + FontManager::kMaxQueuedFonts + 2;
+         ++i) {
         names.push_back("font" + std::to_string(i));
         manager.loadFont(names.back(), callback(names.back()));
     }
@@ -101,14 +104,15 @@ TEST_F(FontLoading, FewFontsWaitAtOnceAndTheyShareOneListener) {
     EXPECT_EQ(log.count("fonts wait to download already"), 1u);
 
     ASSERT_TRUE(finishDownloads());
-    names.resize(FontManager::kMaxWaitingFonts);
+    names.resize(FontManager::kMaxWaitingFonts + FontManager::kMaxQueuedFonts);
     EXPECT_THAT(calls, testing::UnorderedElementsAreArray(names));
-    EXPECT_EQ(server.requests().size(), FontManager::kMaxWaitingFonts);
+    EXPECT_EQ(server.requests().size(), names.size());
 
     // Once they have come, a refused font may be asked for again.
-    manager.loadFont("font9", callback("font9"));
+    const std::string refused = "font" + std::to_string(names.size());
+    manager.loadFont(refused, callback(refused));
     ASSERT_TRUE(finishDownloads());
-    EXPECT_EQ(calls.back(), "font9");
+    EXPECT_EQ(calls.back(), refused);
 }
 
 TEST_F(FontLoading, AFailedDownloadIsNotRepeatedAndLeavesNobodyWaiting) {
@@ -242,6 +246,41 @@ TEST(FontsThatFailForAWhile, AreAskedForAgainAndComeOrEndAsFailedForGood) {
         // A page is never handed to the font renderer.
         EXPECT_FALSE(log.contains("failed to load font from memory")) << c.name;
     }
+}
+
+TEST(FontsThatFailForAWhile, DoNotCostTheFontsAskedForMeanwhile) {
+    // Every download waits through a server's bad minute, and one more font is asked for then:
+    // it waits its turn, and comes with the others once the server is honest.
+    test::ManualClock clock;
+    test::TestServer server;
+    server.setFault("/font/", {.status = 503});
+    server.serve("/font/", fontFile());
+    test::TestFonts fonts{server.bundleAssetsWithFonts()};
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < FontManager::kMaxWaitingFonts; ++i) {
+        names.push_back("font" + std::to_string(i));
+        fonts.manager->loadFont(names.back(), nullptr);
+    }
+    const auto runFor = [&](std::chrono::seconds span) {
+        for (auto passed = std::chrono::milliseconds(0); passed < span;
+             passed += std::chrono::milliseconds(250)) {
+            fonts.update();
+            clock.advance(std::chrono::milliseconds(250));
+        }
+    };
+    runFor(std::chrono::seconds(10));
+    fonts.manager->loadFont("Late", nullptr);
+    runFor(std::chrono::seconds(10));
+    server.clearFaults();
+    EXPECT_TRUE(test::waitUntil([&] {
+        fonts.update();
+        clock.advance(std::chrono::milliseconds(250));
+        return !fonts.listensToUpdates();
+    }));
+    // The manager keeps the four fonts last used.
+    EXPECT_TRUE(isAvailable(*fonts.manager, "Late"));
+    EXPECT_TRUE(isAvailable(*fonts.manager, names.back()));
+    EXPECT_EQ(std::ranges::count(server.requestedPaths(), "/font/Late.otf"), 1);
 }
 
 TEST_F(FontLoading, ANameCannotChangeWhatIsRequested) {

@@ -12,6 +12,7 @@
 #include "base/DocumentNames.h"
 #include "base/command/WorkStop.h"
 #include "base/container/ByteArray.h"
+#include "base/io/net/DownloaderInfo.h"
 #include "common/Log.h"
 #include "geometry/IGeometryManager.h"
 #include "geometry/style/ILabelStyleManager.h"
@@ -121,6 +122,12 @@ void JsonTypeReaderToStyleResult::read(const std::shared_ptr<ByteArray>& bytes,
         if (command && command->isCancelled()) {
             result = _nullData;
         }
+    } else if (const auto& option = _getOption();
+               option && option->downloaderInfo &&
+               (option->downloaderInfo->isShortAnswer ||
+                option->downloaderInfo->code == base::io::net::DownloaderInfo::Success)) {
+        // The service answered, with nothing that can be a style; a failed download says so itself.
+        builder::LogUnusable("a style document", "it is empty, or too short to be one");
     }
     callback(result);
 }

@@ -119,8 +119,7 @@ void WayscapeSceneManager::requestWayscape(const std::string& panoId,
         markerManager->addMarkerData(markers);
     }
     _lookAt = lookAt;
-    _retried = false;
-    _load(panoId, position);
+    _loadForHost(panoId, position);
 }
 
 void WayscapeSceneManager::requestNextWayscape(const std::string& panoId,
@@ -128,8 +127,14 @@ void WayscapeSceneManager::requestNextWayscape(const std::string& panoId,
     if (!_check()) {
         return;
     }
-    _retried = false;
-    _load(panoId, position);
+    _loadForHost(panoId, position);
+}
+
+void WayscapeSceneManager::_loadForHost(const std::string& panoId, const math::Vector3d& position) {
+    // A request refused leaves the one under way its own search over the larger area.
+    if (_load(panoId, position)) {
+        _retried = false;
+    }
 }
 
 content::LoadingOption WayscapeSceneManager::_request(const base::io::Uri& uri,
@@ -181,7 +186,7 @@ void WayscapeSceneManager::_cancelDepthMap() {
     }
 }
 
-void WayscapeSceneManager::_load(const std::string& panoId, const math::Vector3d& position,
+bool WayscapeSceneManager::_load(const std::string& panoId, const math::Vector3d& position,
                                  bool heard) {
     _cancelDepthMap();
     // What is under way gives way only where the host has heard that it failed: the host's
@@ -189,7 +194,7 @@ void WayscapeSceneManager::_load(const std::string& panoId, const math::Vector3d
     const bool searching = _searchOf == SearchOf::Host;
     if ((_requestUnderWay() && !_requestWaitsAgain) || (searching && !_searchWaitsAgain)) {
         log2Info(kCoreTag, "Previous wayscape info request exist.");
-        return;
+        return false;
     }
     // The host has heard that the one under way failed, and asks anew: that one is not wanted.
     if (_searchOf == SearchOf::Request) {
@@ -201,7 +206,7 @@ void WayscapeSceneManager::_load(const std::string& panoId, const math::Vector3d
     }
     _waitingRetry.reset();
     if (!_renderView || !_documentReader || !_requestUriFunc || !_searchUriFunc) {
-        return;
+        return true;
     }
     const math::Vector2d point = toGrid(position);
     const auto& contents = _renderView->getContentManager();
@@ -222,6 +227,7 @@ void WayscapeSceneManager::_load(const std::string& panoId, const math::Vector3d
                      PanoramaEventType::RequestResult, heard),
             onRequestResultLoadingDoneCallback(uri.text, point));
     }
+    return true;
 }
 
 void WayscapeSceneManager::_retryLargerArea(const math::Vector2d& point, bool heard) {

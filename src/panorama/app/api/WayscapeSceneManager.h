@@ -109,8 +109,11 @@ private:
     void _doDisable() override;
 
     /// `heard` where they follow, for the host's one request, an answer whose failure it has
-    /// heard of already: their own failures are not told again.
-    void _load(const std::string& panoId, const math::Vector3d& position, bool heard = false);
+    /// heard of already: their own failures are not told again. `_load` answers false where it
+    /// refused the request for one under way, which it leaves as it was.
+    bool _load(const std::string& panoId, const math::Vector3d& position, bool heard = false);
+    /// `_load` of a request of the host's, which has its own search over the larger area.
+    void _loadForHost(const std::string& panoId, const math::Vector3d& position);
     void _retryLargerArea(const math::Vector2d& point, bool heard = false);
     /// Shows the panorama of an answer, or leaves everything as it was if that fails; an answer
     /// that fails is dropped from the memory cache with the rest of it, so that it is asked for

@@ -12,8 +12,6 @@ namespace {
 
 using data::PanoramaResultBase;
 
-constexpr std::uint32_t kMinimumLength = 2;
-
 template <class Record>
 std::shared_ptr<Record> recordWithCode(std::int32_t code) {
     auto record = std::make_shared<Record>();
@@ -48,7 +46,7 @@ void WayscapeReaderBase::read(const std::shared_ptr<ByteArray>& bytes,
 }
 
 std::shared_ptr<IObject> WayscapeReaderBase::_read(const ByteArray* bytes) {
-    if (!bytes || bytes->getLength() < kMinimumLength) {
+    if (!bytes || bytes->getLength() < kShortestAnswer) {
         return _answer(WayscapeReadCode::NoData, _nullData);
     }
     if (bytes->getLength() > _maxBytes) {

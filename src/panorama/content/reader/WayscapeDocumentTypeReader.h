@@ -28,6 +28,9 @@ enum class WayscapeReadCode : std::int32_t {
 /// record are always the same objects.
 class WayscapeReaderBase : public TypeReaderBase {
 public:
+    /// Fewer bytes are an answer with no data.
+    static constexpr std::uint32_t kShortestAnswer = 2;
+
     void read(const std::shared_ptr<ByteArray>& bytes, const std::shared_ptr<ICommand>& command,
               ContentCallback callback) override;
 
@@ -37,6 +40,10 @@ public:
     std::shared_ptr<IObject> getEmptyData() const { return _emptyData; }
 
     std::int32_t getResultCode() const { return static_cast<std::int32_t>(_resultCode.load()); }
+
+    /// Two bytes: the service says in a few that it has no panorama there (`{"street_view":null}`),
+    /// which is an answer to read, not a body too short to be one.
+    std::uint32_t getShortestBody() const override { return kShortestAnswer; }
 
     void release() override;
 

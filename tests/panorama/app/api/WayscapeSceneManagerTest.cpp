@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <numbers>
 
 #include "app/event/IAppEventManager.h"
@@ -487,6 +488,42 @@ TEST(WayscapeScene, AnswersThatCannotBeReadAreAskedForAgainAFewTimesAndTheHostHe
     }
 }
 
+TEST(WayscapeScene, AShortAnswerThatSaysThereIsNoPanoramaIsReadAsSuch) {
+    // The service says in under 30 bytes that it has no panorama there: the request goes on to
+    // the search over the larger area, as with a longer answer, and is asked for once. Only an
+    // empty answer is one that cannot be read.
+    const struct {
+        const char* info;
+        const char* search;  // Null for the service's own.
+        Events events;
+        int infoAsked;
+        int searchAsked;
+    } cases[] = {
+        {R"({"street_view":null})", R"({"street_view":{"cnt":0}})", {{0, 2}}, 1, 1},
+        // The larger area finds 101 again, whose answer the memory cache then gives.
+        {R"({"street_view":{}})", nullptr, {{0, 2}}, 1, 1},
+        {"", nullptr, {{0, 3}}, 4, 0},
+    };
+    for (const auto& c : cases) {
+        test::PanoramaStage stage;
+        stage.service.server().route(servicePath(stage, "/info/"),
+                                     [body = std::string(c.info)](const service::Request&) {
+                                         return service::Response{.body = body};
+                                     });
+        if (c.search) {
+            stage.service.server().route(servicePath(stage, "/search/"),
+                                         [body = std::string(c.search)](const service::Request&) {
+                                             return service::Response{.body = body};
+                                         });
+        }
+        stage.scenes->requestWayscape("101", stage.placeOf("101"), {}, {});
+        rideOut(stage);
+        EXPECT_EQ(stage.events, c.events) << c.info;
+        EXPECT_EQ(stage.countRequests("/info/"), c.infoAsked) << c.info;
+        EXPECT_EQ(stage.countRequests("/search/"), c.searchAsked) << c.info;
+    }
+}
+
 TEST(WayscapeScene, AnAnswerThatFailsForGoodOrIsNoLongerWantedIsNotAskedForAgain) {
     // A 404 is told as before, once and not asked for again. An answer that keeps failing is
     // asked for no more once the host asks for another panorama, nor once the view goes; nor is
@@ -604,6 +641,35 @@ TEST(WayscapeScene, TheHostsSearchAndItsRequestForAPanoramaAreEachAnsweredOnce) 
         rideOut(stage);
         EXPECT_EQ(stage.events, (Events{{1, 0}, {0, 0}, {2, 0}, {2, 4}}));
         EXPECT_EQ(stage.terrain->getPanoramaId(), "102");
+        EXPECT_EQ(stage.countRequests("RAD=400"), 1);
+    }
+}
+
+TEST(WayscapeScene, ARequestRefusedForOneUnderWayLeavesItASingleSearchOverTheLargerArea) {
+    // Every answer for a panorama is empty, so the one that the larger area finds is too: the
+    // request then ends with no result, whatever the host asked meanwhile and was refused.
+    const std::function<void(test::PanoramaStage&)> refusedCalls[] = {
+        [](test::PanoramaStage& stage) {
+            stage.scenes->requestWayscape("102", stage.placeOf("102"), {}, {});
+        },
+        [](test::PanoramaStage& stage) {
+            stage.scenes->requestNextWayscape("102", stage.placeOf("102"));
+        },
+    };
+    for (const auto& refusedCall : refusedCalls) {
+        test::PanoramaStage stage;
+        stage.service.server().route(servicePath(stage, "/info/"), [](const service::Request&) {
+            return service::Response{.body = R"({"street_view":{"cnt":0}, "padding": 0})"};
+        });
+        stage.service.server().setFault(servicePath(stage, "/search/"), {.hold = true});
+        stage.scenes->requestWayscape("101", near(stage, "101", 3), {}, {});
+        ASSERT_TRUE(stage.engine.runUntil([&] { return stage.countRequests("RAD=400") == 1; }));
+        const test::LogCapture log;
+        refusedCall(stage);
+        EXPECT_TRUE(log.contains("Previous wayscape info request exist."));
+        stage.service.server().clearFaults();
+        rideOut(stage);
+        EXPECT_EQ(stage.events, (Events{{0, 2}}));
         EXPECT_EQ(stage.countRequests("RAD=400"), 1);
     }
 }
