@@ -13,6 +13,7 @@
 #include "geometry/style/StyleFactory.h"
 #include "image/ImageData.h"
 #include "support/base/LogCapture.h"
+#include "support/base/WaitUntil.h"
 #include "support/config/TownView.h"
 #include "support/graphics/Picture.h"
 
@@ -191,14 +192,21 @@ TEST_F(RouteDrawing, KeepsTheOldLineUntilTheNewOneIsReady) {
     const auto route = add(*layer, "r", "red", {-200, 0}, {200, 0});
     draw();
     route->changeDataAndStyle({{{at(-200, 0), at(200, 0)}, 0}}, routes->getRouteStyle("blue"));
-    bool sawBlue = false;
-    for (int frame = 0; frame < 200 && !sawBlue; ++frame) {
+    // Frames until the rebuild on the processing thread is drawn, each red or blue, never bare.
+    int frame = 0;
+    bool onlyRedOrBlue = true;
+    EXPECT_TRUE(test::waitUntil([&] {
         town.engine.frame();
         const image::Color color = colorAt(town.engine.picture(), {0, 0});
-        sawBlue = color == image::Color(kBlue);
-        ASSERT_TRUE(sawBlue || color == image::Color(kRed)) << "frame " << frame;
-    }
-    EXPECT_TRUE(sawBlue);
+        const bool blue = color == image::Color(kBlue);
+        if (!blue && color != image::Color(kRed)) {
+            onlyRedOrBlue = false;
+            ADD_FAILURE() << "frame " << frame;
+        }
+        ++frame;
+        return blue || !onlyRedOrBlue;
+    }));
+    EXPECT_TRUE(onlyRedOrBlue);
 }
 
 TEST_F(RouteDrawing, SwapsCrossingRoutesByTheirOrderAlsoWhenItWasSetWhileHidden) {
