@@ -79,6 +79,11 @@ void ImageTypeReaderToTileShape::read(const std::shared_ptr<ByteArray>& bytes,
         });
 }
 
+bool ImageTypeReaderToTileShape::foundNoRoom(const std::shared_ptr<IObject>& result) const {
+    const auto* shape = dynamic_cast<const scene::IShape*>(result.get());
+    return shape && !shape->getShortfall().isWhole();
+}
+
 std::shared_ptr<IObject> ImageTypeReaderToTileShape::memberwiseClone() const {
     return _makeClone<ImageTypeReaderToTileShape>(_emptyImage, _pack, _getCloneType());
 }

@@ -28,6 +28,9 @@ public:
 
     std::shared_ptr<IObject> memberwiseClone() const override;
     void release() override;
+    /// A tile whose picture found no room is no unread answer: its layer asks for it again once
+    /// there is room.
+    bool foundNoRoom(const std::shared_ptr<IObject>& result) const override;
 
 protected:
     using Shape = std::shared_ptr<scene::IShape>;

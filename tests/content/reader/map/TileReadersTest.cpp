@@ -287,11 +287,16 @@ TEST_F(TileReaders, ARasterTileThatFindsNoRoomAmongThePicturesSaysWhatItWouldTak
     EXPECT_EQ(empty->getShortfall().pictureBytes, 8192u);
     EXPECT_EQ(log.count("a raster tile of 32 x 32 would take the pictures past"), 1u);
     EXPECT_EQ(map.show({empty}, "raster").count(kGreen), 256 * 256);
+    // Its layer asks for it again once there is room; no unread answer, asked of the service.
+    EXPECT_TRUE(reader->foundNoRoom(empty));
 
     // A picture that is not there at all lacks no room.
-    EXPECT_TRUE(map.read(*reader, std::string(68, 'x'))->getShortfall().isWhole());
+    const auto unread = map.read(*reader, std::string(68, 'x'));
+    EXPECT_TRUE(unread->getShortfall().isWhole());
+    EXPECT_FALSE(reader->foundNoRoom(unread));
     const auto shape = map.read(*reader, makeQuarteredPng());
     EXPECT_TRUE(shape->getShortfall().isWhole());
+    EXPECT_FALSE(reader->foundNoRoom(shape));
     expectQuarters(map.show({shape}, "raster"), 0, 0, 100);
 }
 
