@@ -1,6 +1,7 @@
 #include "content/reader/map/ImageTypeReaderToTileShape.h"
 
 #include <cmath>
+#include <utility>
 
 #include "content/reader/ImageTypeReaderToImageData.h"
 #include "geometry/primitive/PrimitiveData.h"
@@ -56,7 +57,18 @@ void ImageTypeReaderToTileShape::read(const std::shared_ptr<ByteArray>& bytes,
                                       ContentCallback callback) {
     const TileKey key = _getRequest().tileKey;
     if (!_canRead(bytes, kMinimumLength)) {
-        callback(_view ? _makeMissingTile(key) : nullptr);
+        if (!_view) {
+            callback(nullptr);
+            return;
+        }
+        // A payload too short to be a picture (a service's blank ground) is a tile with nothing on
+        // it: an answer, kept as such, where no bytes at all are none and asked for again.
+        const auto none = _nullData;
+        Shape tile = _makeMissingTile(key);
+        if (bytes && bytes->getLength() > 0) {
+            _nullData = none;
+        }
+        callback(std::move(tile));
         return;
     }
     // A picture that finds no room among the pictures gives the empty square, which says what

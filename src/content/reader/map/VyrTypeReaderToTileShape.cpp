@@ -30,7 +30,10 @@ void VyrTypeReaderToTileShape::read(const std::shared_ptr<ByteArray>& bytes,
                                     ContentCallback callback) {
     const TileKey key = _getRequest().tileKey;
     if (!_canRead(bytes, VyrTypeReaderToShape::kMinimumLength)) {
-        callback(_makeEmptyTile(key));
+        // A payload too short to hold anything is a tile with nothing on it: an answer, kept as
+        // such. No bytes at all are none, which is asked for again.
+        callback(_view && bytes && bytes->getLength() > 0 ? _makeBlankTile(key)
+                                                          : _makeEmptyTile(key));
         return;
     }
     _readInner(
@@ -49,6 +52,13 @@ void VyrTypeReaderToTileShape::release() {
     }
     _layer.reset();
     WrappingReader::release();
+}
+
+std::shared_ptr<IObject> VyrTypeReaderToTileShape::_makeBlankTile(const TileKey& key) {
+    if (_emptyTiles) {
+        return _emptyTiles->makeTile(key);
+    }
+    return scene::factory::ShapeFactory::CreateShape();
 }
 
 std::shared_ptr<IObject> VyrTypeReaderToTileShape::_makeEmptyTile(const TileKey& key) {

@@ -33,6 +33,9 @@ public:
 private:
     /// Returns the null data, which is a new one if this reader fills empty tiles.
     std::shared_ptr<IObject> _makeEmptyTile(const TileKey& key);
+    /// An empty tile as the null data is, but an answer of its own: for a payload with nothing on
+    /// it.
+    std::shared_ptr<IObject> _makeBlankTile(const TileKey& key);
 
     std::shared_ptr<scene::layer::IVyrLayer> _layer;
     std::string _layerType;

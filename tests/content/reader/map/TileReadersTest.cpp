@@ -162,8 +162,9 @@ TEST_F(TileReaders, AMissingVectorTileShowsTheEmptyColourOverExactlyThatTile) {
     layer->setLayerPolicy(LayerFactory::CreateEmptyLayerPolicy());
     layer->setEnable(true);
 
+    // A payload with nothing on it is an answer, not the null data that is asked for again.
     const auto shape = map.read(*reader, std::string(40, 'x'));
-    EXPECT_EQ(reader->getNullData(), shape);
+    EXPECT_NE(reader->getNullData(), shape);
     layer->addShape(kTile, shape);
     map.draw();
     const Picture picture = map.gl().picture();
@@ -173,6 +174,7 @@ TEST_F(TileReaders, AMissingVectorTileShowsTheEmptyColourOverExactlyThatTile) {
 
     // A body that cannot be read ends the same way, on the same sub-layer.
     const auto beside = map.read(*reader, std::string(41, 'x'), {15, kTile.row, kTile.column + 1});
+    EXPECT_EQ(reader->getNullData(), beside);
     EXPECT_NEAR(beside->getAbsolutePosition().x, map.toWorld(200, 0).x, 1e-6);
     const auto& subLayers = dynamic_cast<scene::layer::IVyrLayer&>(*layer).getSubLayerTable();
     ASSERT_THAT(subLayers, ElementsAre(Key(StartsWith("VyrTypeReaderToTileShape_"))));
@@ -261,9 +263,11 @@ TEST_F(TileReaders, UnusableBodiesAreKeptInNeitherCache) {
 
 TEST_F(TileReaders, ARasterTileCoversItsTileUpright) {
     const auto reader = rasterReader();
+    // A payload too short to be a picture is blank ground, an answer; one that is no picture is
+    // none; each shows the empty colour.
     for (const std::string& body : {std::string(68, 'x'), makeQuarteredPng().substr(0, 80)}) {
         const auto empty = map.read(*reader, body);
-        EXPECT_EQ(reader->getNullData(), empty);
+        EXPECT_EQ(reader->getNullData() == empty, body.size() > 68) << body.size();
         EXPECT_EQ(map.show({empty}, "raster").count(kGreen), 256 * 256);
     }
 
