@@ -1038,13 +1038,22 @@ private:
 };
 
 TEST_F(PassingFailures, AreAskedForAgainAfterWaitsThatDoubleToAMinuteOneTileAtATime) {
-    // A Retry-After shorter than the wait does not make it shorter.
-    for (const auto& [prefix, headers] :
-         {std::pair{"/busy/", service::Headers{}}, {"/asking/", {{"retry-after", "1"}}}}) {
-        SCOPED_TRACE(prefix);
+    // A Retry-After shorter than the wait does not make it shorter; nor does a portal that sends
+    // every request to its page.
+    const struct {
+        const char* prefix;
+        int status;
+        service::Headers headers;
+    } cases[] = {
+        {"/busy/", 503, {}},
+        {"/asking/", 503, {{"retry-after", "1"}}},
+        {"/portal/", 302, {{"location", "https://portal.example/login"}}},
+    };
+    for (const auto& failing : cases) {
+        SCOPED_TRACE(failing.prefix);
         log.clear();
-        server.setFault(prefix, {.status = 503, .headers = headers});
-        askAgainAndAgain(prefix);
+        server.setFault(failing.prefix, {.status = failing.status, .headers = failing.headers});
+        askAgainAndAgain(failing.prefix);
     }
 }
 
@@ -1092,8 +1101,15 @@ TEST_F(PassingFailures, TakeTheServersRetryAfterWithinBoundsAndLastingAnswersEnd
         {"/later", 503, {{"retry-after", "3600"}}, 60},
         {"/dated", 503, {{"retry-after", "(ten seconds from now)"}}, 10},
         {"/garbled", 502, {{"retry-after", "soon"}}, 1},
+        {"/timed-out", 408, {}, 1},
+        // A captive portal's answers, which are not followed.
+        {"/found", 302, {{"location", "/login"}}, 1},
+        {"/see-other", 303, {{"location", "/login"}, {"retry-after", "5"}}, 5},
+        {"/temporary", 307, {{"location", "/login"}}, 1},
         {"/gone", 404, {{"retry-after", "1"}}, 0},
         {"/forbidden", 403, {}, 0},
+        {"/moved", 301, {{"location", "/elsewhere"}}, 0},
+        {"/permanent", 308, {{"location", "/elsewhere"}}, 0},
     };
     Client map(server.cacheDirectory(), server.trustFile(), 1);
     for (const auto& failing : cases) {
