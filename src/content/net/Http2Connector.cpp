@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <exception>
 #include <new>
@@ -63,6 +64,13 @@ bool endsOnTheWire(CURLcode result) {
     }
 }
 
+/// How libcurl ends a transfer whose connection was taken and then went before its TLS handshake
+/// was done, as a balancer with no server behind it or a server that restarts does. A certificate
+/// that does not verify ends otherwise (`CURLE_PEER_FAILED_VERIFICATION`), and lasts.
+bool goesInTheHandshake(CURLcode result) {
+    return result == CURLE_SSL_CONNECT_ERROR;
+}
+
 /// How libcurl ends a transfer that may go through if it is tried again later: the server or the
 /// way to it failed for a while, as opposed to an address, a certificate or a body that is wrong.
 bool passes(CURLcode result) {
@@ -72,8 +80,18 @@ bool passes(CURLcode result) {
         case CURLE_COULDNT_RESOLVE_HOST:
             return true;
         default:
-            return endsOnTheWire(result);
+            return endsOnTheWire(result) || goesInTheHandshake(result);
     }
+}
+
+/// Whether the far side of a connected socket has closed or reset it, as opposed to this side
+/// closing it of its own accord, such as to try a refused stream again on a new connection.
+/// Reads nothing and allocates nothing.
+bool hasPeerClosed(curl_socket_t socket) {
+    char next = 0;
+    const ssize_t received = ::recv(socket, &next, 1, MSG_PEEK | MSG_DONTWAIT);
+    return received == 0 ||
+           (received < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
 }
 
 }  // namespace
@@ -182,7 +200,8 @@ void Http2Connector::_start(const std::shared_ptr<Http2Stream>& stream, RequestP
         // The stream takes its request first, so that whatever fails after can end it.
         stream->request(std::move(param));
         const auto [entry, isNew] = _streams.emplace(
-            stream->getHandle(), Transfer{stream, _answers, 0, this, false, false});
+            stream->getHandle(),
+            Transfer{.stream = stream, .answersWhenSent = _answers, .connector = this});
         _setSocketHook(stream->getHandle(), entry->second);
         if (curl_multi_add_handle(_multi.get(), stream->getHandle()) == CURLM_OK) {
             start_download();
@@ -274,6 +293,9 @@ void Http2Connector::_onTransferEnded(Transfer& transfer, CURLcode result) {
     } else if (endsOnTheWire(result) && _resend(transfer, result)) {
         return;
     } else if (passes(result)) {
+        if (goesInTheHandshake(result)) {
+            _noteQuickClose();
+        }
         stream->markPassingFailure();
     }
     _doDisconnect(stream, /*isAnswered=*/result == CURLE_OK);
@@ -286,12 +308,25 @@ bool Http2Connector::_retryConnecting(Http2Stream& stream) {
     return _readd(stream);
 }
 
+void Http2Connector::_noteQuickClose() {
+    if (const auto now = std::chrono::steady_clock::now();
+        now - _lastConnectionOpened < kConnectionInterval) {
+        _lastQuickClose = now;
+    }
+}
+
 bool Http2Connector::_resend(Transfer& transfer, CURLcode result) {
     // A connection that goes under its transfers within a second of opening marks a server that
-    // retires each, as one that closes so does: the next connections are spaced.
-    if (const auto now = std::chrono::steady_clock::now();
-        now - std::ranges::max(_lastConnectionOpened) < kConnectionInterval) {
-        _lastQuickClose = now;
+    // retires each, as one that it closes so does, and often before libcurl closes it: the next
+    // connections are spaced. It takes more than one transfer with it, where a request that went
+    // alone, such as one whose stream was refused as its connection began, which HTTP/2 allows,
+    // or reset, says nothing of the connection.
+    if (result != CURLE_HTTP2_STREAM && transfer.stream->hasConnected()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (_lastWentOnTheWire && now - *_lastWentOnTheWire < kConnectionInterval) {
+            _noteQuickClose();
+        }
+        _lastWentOnTheWire = now;
     }
     // A stream that the server itself reset says nothing of its connection, whatever others it
     // answers meanwhile; and libcurl hands over no byte of an answer whose stream is reset.
@@ -316,8 +351,7 @@ void Http2Connector::_hold(Http2Stream& stream) {
 
 void Http2Connector::_releaseHeld() {
     if (_held.empty() ||
-        std::chrono::steady_clock::now() - std::ranges::max(_lastConnectionOpened) <
-            kConnectionInterval) {
+        std::chrono::steady_clock::now() - _lastConnectionOpened < kConnectionInterval) {
         return;
     }
     // All at once, so that they share the one connection that the first of them opens.
@@ -333,19 +367,33 @@ curl_socket_t Http2Connector::_openSocket(void* transfer, curlsocktype, curl_soc
     auto& asking = *static_cast<Transfer*>(transfer);
     Http2Connector& self = *asking.connector;
     const auto now = std::chrono::steady_clock::now();
-    auto& last = self._lastConnectionOpened[address->family == AF_INET6 ? 1 : 0];
     const bool isRetiring = self._lastQuickClose && now - *self._lastQuickClose < kQuickCloseMemory;
-    if (isRetiring && !asking.isConnectingAgain && now - last < kConnectionInterval) {
+    // The host's addresses of both families lead to the same server, which must not get a
+    // connection over each in a second; but where the transfer's own socket was the last to open,
+    // this one of the other family is libcurl's next try within the same attempt.
+    const bool isFallback = asking.lastOpenedFamily && *asking.lastOpenedFamily != address->family;
+    if (isRetiring && !asking.isConnectingAgain && !isFallback &&
+        now - self._lastConnectionOpened < kConnectionInterval) {
         asking.isGated = true;
+        asking.lastOpenedFamily.reset();
         return CURL_SOCKET_BAD;
     }
     const curl_socket_t socket = ::socket(address->family, address->socktype, address->protocol);
     if (socket != CURL_SOCKET_BAD) {
-        last = now;
+        self._lastConnectionOpened = now;
+        self._forgetLastOpenedFamily();
+        asking.lastOpenedFamily = address->family;
         self._openedSockets[self._nextOpened] = {socket, now, false};
         self._nextOpened = (self._nextOpened + 1) % self._openedSockets.size();
     }
     return socket;
+}
+
+void Http2Connector::_forgetLastOpenedFamily() {
+    for (auto& [handle, transfer] : _streams) {
+        transfer.lastOpenedFamily.reset();
+    }
+    _carrierHook.lastOpenedFamily.reset();
 }
 
 int Http2Connector::_closeSocket(void* connector, curl_socket_t socket) {
@@ -353,7 +401,8 @@ int Http2Connector::_closeSocket(void* connector, curl_socket_t socket) {
     const auto now = std::chrono::steady_clock::now();
     for (auto& opened : self._openedSockets) {
         if (opened.socket == socket && socket != CURL_SOCKET_BAD) {
-            if (opened.hasConnected && now - opened.when < kConnectionInterval) {
+            if (opened.hasConnected && now - opened.when < kConnectionInterval &&
+                hasPeerClosed(socket)) {
                 self._lastQuickClose = now;
             }
             opened.socket = CURL_SOCKET_BAD;
