@@ -2,11 +2,11 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <exception>
 #include <new>
@@ -86,12 +86,11 @@ bool passes(CURLcode result) {
 
 /// Whether the far side of a connected socket has closed or reset it, as opposed to this side
 /// closing it of its own accord, such as to try a refused stream again on a new connection.
-/// Reads nothing and allocates nothing.
+/// Whatever the server sent before its close, such as the end of its TLS session, may still wait
+/// unread. Reads nothing, waits for nothing and allocates nothing.
 bool hasPeerClosed(curl_socket_t socket) {
-    char next = 0;
-    const ssize_t received = ::recv(socket, &next, 1, MSG_PEEK | MSG_DONTWAIT);
-    return received == 0 ||
-           (received < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+    pollfd state{socket, POLLRDHUP, 0};
+    return ::poll(&state, 1, 0) > 0 && (state.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
 }  // namespace
