@@ -195,6 +195,10 @@ void Http2Connector::_giveBack(CURL* handle) {
 }
 
 void Http2Connector::_start(const std::shared_ptr<Http2Stream>& stream, RequestParam param) {
+    // One new connection at a time, which those that follow share; but one that has no try after
+    // this is not left to a connection that may hold it again.
+    param.freshConnection = param.freshConnection &&
+                            (param.isLastTry || std::exchange(_isFreshConnectionWanted, false));
     try {
         // The stream takes its request first, so that whatever fails after can end it.
         stream->request(std::move(param));
@@ -288,14 +292,28 @@ void Http2Connector::_onTransferEnded(Transfer& transfer, CURLcode result) {
         common::log2Info(common::kCoreTag, "request time out");
         // With no byte of its answer, the request may never have left: a connection whose server
         // allows it no stream holds it until it times out, and would hold it again.
-        stream->markPassingFailure(/*wantsOtherConnection=*/!stream->hasAnswerBegun());
+        const bool isUnsent = !stream->hasAnswerBegun();
+        stream->markPassingFailure(/*wantsOtherConnection=*/isUnsent);
+        if (isUnsent && _closeStalled(transfer)) {
+            _doDisconnect(stream, /*isAnswered=*/true);  // Nothing waits to be reset there.
+            return;
+        }
+        // A connection that answers others, or one not known, stays; the first request that
+        // goes again on another makes it, and those after it share it.
+        _isFreshConnectionWanted = _isFreshConnectionWanted || isUnsent;
     } else if (endsOnTheWire(result) && _resend(transfer, result)) {
         return;
     } else if (passes(result)) {
         if (goesInTheHandshake(result)) {
             _noteQuickClose();
         }
-        stream->markPassingFailure();
+        // Held unsent on a connection that this side closed as stalled, it is as one that timed
+        // out there; and nothing of it waits to be reset.
+        const bool isOnClosed = stream->hasConnected() && _isClosedHere(transfer.connection);
+        stream->markPassingFailure(/*wantsOtherConnection=*/isOnClosed &&
+                                   !stream->hasAnswerBegun());
+        _doDisconnect(stream, /*isAnswered=*/isOnClosed);
+        return;
     }
     _doDisconnect(stream, /*isAnswered=*/result == CURLE_OK);
 }
@@ -305,6 +323,36 @@ bool Http2Connector::_retryConnecting(Http2Stream& stream) {
         return false;
     }
     return _readd(stream);
+}
+
+bool Http2Connector::_closeStalled(const Transfer& transfer) {
+    // A connection that the host has answered nothing on since the request went, for the whole of
+    // its time, serves nobody: the server holds every request, or the connection died unseen, as
+    // under a change of network. Closed, it takes no more, the requests that it holds end and go
+    // again, and all share the next connection.
+    if (transfer.answersWhenSent != _answers || !transfer.stream->hasConnected()) {
+        return false;
+    }
+    for (auto& opened : _openedSockets) {
+        if (opened.socket != CURL_SOCKET_BAD && !opened.isGone &&
+            opened.socket == transfer.connection) {
+            if (!opened.isClosedHere && ::shutdown(opened.socket, SHUT_RDWR) != 0) {
+                return false;
+            }
+            opened.isClosedHere = true;
+            // libcurl tries some of the requests that it held again itself, each on a connection
+            // of its own: spaced, they wait for the first and share it.
+            _lastQuickClose = std::chrono::steady_clock::now();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Http2Connector::_isClosedHere(curl_socket_t socket) const {
+    return std::ranges::any_of(_openedSockets, [socket](const OpenedSocket& opened) {
+        return opened.socket != CURL_SOCKET_BAD && opened.socket == socket && opened.isClosedHere;
+    });
 }
 
 void Http2Connector::_noteQuickClose() {
@@ -320,7 +368,8 @@ bool Http2Connector::_resend(Transfer& transfer, CURLcode result) {
     // connections are spaced. It takes more than one transfer with it, where a request that went
     // alone, such as one whose stream was refused as its connection began, which HTTP/2 allows,
     // or reset, says nothing of the connection.
-    if (result != CURLE_HTTP2_STREAM && transfer.stream->hasConnected()) {
+    if (result != CURLE_HTTP2_STREAM && transfer.stream->hasConnected() &&
+        !_isClosedHere(transfer.connection)) {
         const auto now = std::chrono::steady_clock::now();
         if (_lastWentOnTheWire && now - *_lastWentOnTheWire < kConnectionInterval) {
             _noteQuickClose();
@@ -382,7 +431,12 @@ curl_socket_t Http2Connector::_openSocket(void* transfer, curlsocktype, curl_soc
         self._lastConnectionOpened = now;
         self._forgetLastOpenedFamily();
         asking.lastOpenedFamily = address->family;
-        self._openedSockets[self._nextOpened] = {socket, now, false};
+        for (auto& opened : self._openedSockets) {
+            if (opened.socket == socket) {
+                opened.socket = CURL_SOCKET_BAD;  // Its number now serves this one.
+            }
+        }
+        self._openedSockets[self._nextOpened] = {socket, now};
         self._nextOpened = (self._nextOpened + 1) % self._openedSockets.size();
     }
     return socket;
@@ -400,11 +454,17 @@ int Http2Connector::_closeSocket(void* connector, curl_socket_t socket) {
     const auto now = std::chrono::steady_clock::now();
     for (auto& opened : self._openedSockets) {
         if (opened.socket == socket && socket != CURL_SOCKET_BAD) {
-            if (opened.hasConnected && now - opened.when < kConnectionInterval &&
-                hasPeerClosed(socket)) {
+            if (opened.hasConnected && !opened.isClosedHere &&
+                now - opened.when < kConnectionInterval && hasPeerClosed(socket)) {
                 self._lastQuickClose = now;
             }
-            opened.socket = CURL_SOCKET_BAD;
+            // One closed here is still known as such to the transfers that it held, whose ends
+            // may come after, until its number serves another socket.
+            if (opened.isClosedHere) {
+                opened.isGone = true;
+            } else {
+                opened.socket = CURL_SOCKET_BAD;
+            }
             break;
         }
     }
@@ -414,23 +474,26 @@ int Http2Connector::_closeSocket(void* connector, curl_socket_t socket) {
 int Http2Connector::_onConnected(void* transfer, char* primaryIp, char* localIp, int primaryPort,
                                  int localPort) {
     // The connection is known by its local port, which only a socket that has connected has.
-    const auto& asking = *static_cast<Transfer*>(transfer);
+    auto& asking = *static_cast<Transfer*>(transfer);
     Http2Connector& self = *asking.connector;
+    asking.connection = CURL_SOCKET_BAD;
     for (auto& opened : self._openedSockets) {
-        if (opened.socket == CURL_SOCKET_BAD || opened.hasConnected) {
+        if (opened.socket == CURL_SOCKET_BAD || opened.isGone) {
             continue;
         }
-        sockaddr_storage local{};
-        socklen_t length = sizeof(local);
-        if (::getsockname(opened.socket, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
-            continue;
+        if (opened.localPort == 0) {
+            sockaddr_storage local{};
+            socklen_t length = sizeof(local);
+            if (::getsockname(opened.socket, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+                continue;
+            }
+            opened.localPort = local.ss_family == AF_INET6
+                                   ? ntohs(reinterpret_cast<const sockaddr_in6*>(&local)->sin6_port)
+                                   : ntohs(reinterpret_cast<const sockaddr_in*>(&local)->sin_port);
         }
-        const std::uint16_t port =
-            local.ss_family == AF_INET6
-                ? ntohs(reinterpret_cast<const sockaddr_in6*>(&local)->sin6_port)
-                : ntohs(reinterpret_cast<const sockaddr_in*>(&local)->sin_port);
-        if (port == localPort) {
+        if (opened.localPort == localPort) {
             opened.hasConnected = true;
+            asking.connection = opened.socket;
             break;
         }
     }

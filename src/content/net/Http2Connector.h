@@ -64,6 +64,9 @@ private:
         /// libcurl may then try the host's address of the other family within the same attempt.
         /// Cleared when an opening of its own is refused.
         std::optional<int> lastOpenedFamily;
+        /// The socket of the connection that its request last went on, where it is one of
+        /// `_openedSockets`.
+        curl_socket_t connection = CURL_SOCKET_BAD;
     };
 
     /// Frame thread only, like `_handles`.
@@ -89,6 +92,10 @@ private:
     /// Notes that a connection went within `kConnectionInterval` of opening, as `_closeSocket` does
     /// of one that it closes, where the transfer's end tells of it first.
     void _noteQuickClose();
+    /// After `transfer` timed out with no byte of its answer: closes its connection where that has
+    /// served nobody since the request went. False where it is left open.
+    bool _closeStalled(const Transfer& transfer);
+    bool _isClosedHere(curl_socket_t socket) const;
     /// Sends a request again whose stream or connection went before its answer was whole, unless
     /// that has been tried enough.
     bool _resend(Transfer& transfer, CURLcode result);
@@ -169,14 +176,24 @@ private:
         std::chrono::steady_clock::time_point when;
         /// Whether a request has gone on it.
         bool hasConnected = false;
+        /// Once it has one; 0 until then.
+        std::uint16_t localPort = 0;
+        /// Whether this side closed it, as one that served nobody, and whether libcurl has since.
+        bool isClosedHere = false;
+        bool isGone = false;
     };
-    std::array<OpenedSocket, 8> _openedSockets;
+    /// Enough for the connections that a host keeps open at once, as those that it closed at once
+    /// make way.
+    std::array<OpenedSocket, 32> _openedSockets;
     std::size_t _nextOpened = 0;
     /// When a connection last went within `kConnectionInterval` of opening: for a minute after,
     /// new connections to the host are spaced, and an honest server's never are.
     std::optional<std::chrono::steady_clock::time_point> _lastQuickClose;
     /// When a transfer last went on the wire with its connection, rather than its stream alone.
     std::optional<std::chrono::steady_clock::time_point> _lastWentOnTheWire;
+    /// Whether a request timed out with no byte on a connection that stays open: the next that
+    /// asks for a connection of its own makes one, and those after it share it.
+    bool _isFreshConnectionWanted = false;
     std::vector<CURL*> _held;
     /// Stands for the carrier as it opens a socket, which is refused as a transfer's is, and then
     /// gives up.

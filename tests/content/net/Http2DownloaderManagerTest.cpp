@@ -660,8 +660,12 @@ TEST_F(Downloader, ATransferThatEndsEarlyIsResetOnTheWireAtOnce) {
             }
             ASSERT_TRUE(client.runUntilOutcomes(outcomes + 1));
             EXPECT_EQ(client.outcomes.back(), kFailure);
-            EXPECT_TRUE(client.runUntil(
-                [&] { return std::ranges::count(server.abandonedPaths(), path) == 1; }));
+            // Each time that it went: one that timed out unsent goes once more.
+            EXPECT_TRUE(client.runUntil([&] {
+                const auto abandoned = std::ranges::count(server.abandonedPaths(), path);
+                return abandoned > 0 &&
+                       abandoned == std::ranges::count(server.requestedPaths(), path);
+            }));
             if (beside) {
                 beside->cancel();
                 ASSERT_TRUE(client.runUntilOutcomes(outcomes + 2));
@@ -1332,6 +1336,35 @@ TEST_F(PassingFailures, ATimeOutWithNoAnswerIsAskedForAgainOnAnotherConnection) 
     EXPECT_THAT(map.outcomes, ElementsAre(success(kNew)));
     EXPECT_EQ(server.connectionCount(), connections + 1);
     server.clearFaults();
+}
+
+TEST_F(PassingFailures, TilesThatAStalledConnectionHeldShareOneNewConnectionEachRound) {
+    // A server that takes requests and answers none, as one that hangs or a connection that died
+    // under a change of network: each round of the tiles in view opens one connection, not one
+    // for each tile.
+    server.setFault("/stalled", {.hold = true});
+    constexpr std::size_t kTiles = 8;
+    constexpr std::size_t kRounds = 3;
+    Client map(server.cacheDirectory(), server.trustFile(), kTiles);
+    map.start({.uri = server.url("/view")});
+    ASSERT_TRUE(map.runUntilOutcomes(1));
+    const std::size_t connections = server.connectionCount();
+    for (std::size_t i = 0; i < kTiles; ++i) {
+        LoadingOption stalled = tile(server.url("/stalled/" + std::to_string(i)));
+        stalled.timeoutMs = 300;
+        map.start(stalled);
+    }
+    for (std::size_t round = 1; round <= kRounds; ++round) {
+        ASSERT_TRUE(runUntilAskedAgain(map, round * kTiles)) << round;
+        clock.advance(seconds(60));
+    }
+    EXPECT_LE(server.connectionCount() - connections, kRounds);
+    server.clearFaults();
+    ASSERT_TRUE(map.runUntil([&] {
+        clock.advance(seconds(60));
+        return map.outcomes.size() == 1 + kTiles;
+    }));
+    EXPECT_THAT(map.outcomes, testing::Each(success(kNew)));
 }
 
 TEST_F(PassingFailures, RequestsThatAConnectionWithNoRoomNeverSentGoOnAnother) {
