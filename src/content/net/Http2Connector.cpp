@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -63,6 +64,13 @@ bool endsOnTheWire(CURLcode result) {
     }
 }
 
+/// How libcurl ends a transfer whose connection was taken and then went before its TLS handshake
+/// was done, as a balancer with no server behind it or a server that restarts does. A certificate
+/// that does not verify ends otherwise (`CURLE_PEER_FAILED_VERIFICATION`), and lasts.
+bool goesInTheHandshake(CURLcode result) {
+    return result == CURLE_SSL_CONNECT_ERROR;
+}
+
 /// How libcurl ends a transfer that may go through if it is tried again later: the server or the
 /// way to it failed for a while, as opposed to an address, a certificate or a body that is wrong.
 bool passes(CURLcode result) {
@@ -72,8 +80,17 @@ bool passes(CURLcode result) {
         case CURLE_COULDNT_RESOLVE_HOST:
             return true;
         default:
-            return endsOnTheWire(result);
+            return endsOnTheWire(result) || goesInTheHandshake(result);
     }
+}
+
+/// Whether the far side of a connected socket has closed or reset it, as opposed to this side
+/// closing it of its own accord, such as to try a refused stream again on a new connection.
+/// Whatever the server sent before its close, such as the end of its TLS session, may still wait
+/// unread. Reads nothing, waits for nothing and allocates nothing.
+bool hasPeerClosed(curl_socket_t socket) {
+    pollfd state{socket, POLLRDHUP, 0};
+    return ::poll(&state, 1, 0) > 0 && (state.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
 }  // namespace
@@ -178,11 +195,16 @@ void Http2Connector::_giveBack(CURL* handle) {
 }
 
 void Http2Connector::_start(const std::shared_ptr<Http2Stream>& stream, RequestParam param) {
+    // One new connection at a time, which those that follow share; but one that has no try after
+    // this is not left to a connection that may hold it again.
+    param.freshConnection = param.freshConnection &&
+                            (param.isLastTry || std::exchange(_isFreshConnectionWanted, false));
     try {
         // The stream takes its request first, so that whatever fails after can end it.
         stream->request(std::move(param));
         const auto [entry, isNew] = _streams.emplace(
-            stream->getHandle(), Transfer{stream, _answers, 0, this, false, false});
+            stream->getHandle(),
+            Transfer{.stream = stream, .answersWhenSent = _answers, .connector = this});
         _setSocketHook(stream->getHandle(), entry->second);
         if (curl_multi_add_handle(_multi.get(), stream->getHandle()) == CURLM_OK) {
             start_download();
@@ -270,11 +292,28 @@ void Http2Connector::_onTransferEnded(Transfer& transfer, CURLcode result) {
         common::log2Info(common::kCoreTag, "request time out");
         // With no byte of its answer, the request may never have left: a connection whose server
         // allows it no stream holds it until it times out, and would hold it again.
-        stream->markPassingFailure(/*wantsOtherConnection=*/!stream->hasAnswerBegun());
+        const bool isUnsent = !stream->hasAnswerBegun();
+        stream->markPassingFailure(/*wantsOtherConnection=*/isUnsent);
+        if (isUnsent && _closeStalled(transfer)) {
+            _doDisconnect(stream, /*isAnswered=*/true);  // Nothing waits to be reset there.
+            return;
+        }
+        // A connection that answers others, or one not known, stays; the first request that
+        // goes again on another makes it, and those after it share it.
+        _isFreshConnectionWanted = _isFreshConnectionWanted || isUnsent;
     } else if (endsOnTheWire(result) && _resend(transfer, result)) {
         return;
     } else if (passes(result)) {
-        stream->markPassingFailure();
+        if (goesInTheHandshake(result)) {
+            _noteQuickClose();
+        }
+        // Held unsent on a connection that this side closed as stalled, it is as one that timed
+        // out there; and nothing of it waits to be reset.
+        const bool isOnClosed = stream->hasConnected() && _isClosedHere(transfer.connection);
+        stream->markPassingFailure(/*wantsOtherConnection=*/isOnClosed &&
+                                   !stream->hasAnswerBegun());
+        _doDisconnect(stream, /*isAnswered=*/isOnClosed);
+        return;
     }
     _doDisconnect(stream, /*isAnswered=*/result == CURLE_OK);
 }
@@ -286,12 +325,56 @@ bool Http2Connector::_retryConnecting(Http2Stream& stream) {
     return _readd(stream);
 }
 
+bool Http2Connector::_closeStalled(const Transfer& transfer) {
+    // A connection that the host has answered nothing on since the request went, for the whole of
+    // its time, serves nobody: the server holds every request, or the connection died unseen, as
+    // under a change of network. Closed, it takes no more, the requests that it holds end and go
+    // again, and all share the next connection.
+    if (transfer.answersWhenSent != _answers || !transfer.stream->hasConnected()) {
+        return false;
+    }
+    for (auto& opened : _openedSockets) {
+        if (opened.socket != CURL_SOCKET_BAD && !opened.isGone &&
+            opened.socket == transfer.connection) {
+            if (!opened.isClosedHere && ::shutdown(opened.socket, SHUT_RDWR) != 0) {
+                return false;
+            }
+            opened.isClosedHere = true;
+            // libcurl tries some of the requests that it held again itself, each on a connection
+            // of its own: spaced, they wait for the first and share it.
+            _lastQuickClose = std::chrono::steady_clock::now();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Http2Connector::_isClosedHere(curl_socket_t socket) const {
+    return std::ranges::any_of(_openedSockets, [socket](const OpenedSocket& opened) {
+        return opened.socket != CURL_SOCKET_BAD && opened.socket == socket && opened.isClosedHere;
+    });
+}
+
+void Http2Connector::_noteQuickClose() {
+    if (const auto now = std::chrono::steady_clock::now();
+        now - _lastConnectionOpened < kConnectionInterval) {
+        _lastQuickClose = now;
+    }
+}
+
 bool Http2Connector::_resend(Transfer& transfer, CURLcode result) {
     // A connection that goes under its transfers within a second of opening marks a server that
-    // retires each, as one that closes so does: the next connections are spaced.
-    if (const auto now = std::chrono::steady_clock::now();
-        now - std::ranges::max(_lastConnectionOpened) < kConnectionInterval) {
-        _lastQuickClose = now;
+    // retires each, as one that it closes so does, and often before libcurl closes it: the next
+    // connections are spaced. It takes more than one transfer with it, where a request that went
+    // alone, such as one whose stream was refused as its connection began, which HTTP/2 allows,
+    // or reset, says nothing of the connection.
+    if (result != CURLE_HTTP2_STREAM && transfer.stream->hasConnected() &&
+        !_isClosedHere(transfer.connection)) {
+        const auto now = std::chrono::steady_clock::now();
+        if (_lastWentOnTheWire && now - *_lastWentOnTheWire < kConnectionInterval) {
+            _noteQuickClose();
+        }
+        _lastWentOnTheWire = now;
     }
     // A stream that the server itself reset says nothing of its connection, whatever others it
     // answers meanwhile; and libcurl hands over no byte of an answer whose stream is reset.
@@ -316,8 +399,7 @@ void Http2Connector::_hold(Http2Stream& stream) {
 
 void Http2Connector::_releaseHeld() {
     if (_held.empty() ||
-        std::chrono::steady_clock::now() - std::ranges::max(_lastConnectionOpened) <
-            kConnectionInterval) {
+        std::chrono::steady_clock::now() - _lastConnectionOpened < kConnectionInterval) {
         return;
     }
     // All at once, so that they share the one connection that the first of them opens.
@@ -333,19 +415,38 @@ curl_socket_t Http2Connector::_openSocket(void* transfer, curlsocktype, curl_soc
     auto& asking = *static_cast<Transfer*>(transfer);
     Http2Connector& self = *asking.connector;
     const auto now = std::chrono::steady_clock::now();
-    auto& last = self._lastConnectionOpened[address->family == AF_INET6 ? 1 : 0];
     const bool isRetiring = self._lastQuickClose && now - *self._lastQuickClose < kQuickCloseMemory;
-    if (isRetiring && !asking.isConnectingAgain && now - last < kConnectionInterval) {
+    // The host's addresses of both families lead to the same server, which must not get a
+    // connection over each in a second; but where the transfer's own socket was the last to open,
+    // this one of the other family is libcurl's next try within the same attempt.
+    const bool isFallback = asking.lastOpenedFamily && *asking.lastOpenedFamily != address->family;
+    if (isRetiring && !asking.isConnectingAgain && !isFallback &&
+        now - self._lastConnectionOpened < kConnectionInterval) {
         asking.isGated = true;
+        asking.lastOpenedFamily.reset();
         return CURL_SOCKET_BAD;
     }
     const curl_socket_t socket = ::socket(address->family, address->socktype, address->protocol);
     if (socket != CURL_SOCKET_BAD) {
-        last = now;
-        self._openedSockets[self._nextOpened] = {socket, now, false};
+        self._lastConnectionOpened = now;
+        self._forgetLastOpenedFamily();
+        asking.lastOpenedFamily = address->family;
+        for (auto& opened : self._openedSockets) {
+            if (opened.socket == socket) {
+                opened.socket = CURL_SOCKET_BAD;  // Its number now serves this one.
+            }
+        }
+        self._openedSockets[self._nextOpened] = {socket, now};
         self._nextOpened = (self._nextOpened + 1) % self._openedSockets.size();
     }
     return socket;
+}
+
+void Http2Connector::_forgetLastOpenedFamily() {
+    for (auto& [handle, transfer] : _streams) {
+        transfer.lastOpenedFamily.reset();
+    }
+    _carrierHook.lastOpenedFamily.reset();
 }
 
 int Http2Connector::_closeSocket(void* connector, curl_socket_t socket) {
@@ -353,10 +454,17 @@ int Http2Connector::_closeSocket(void* connector, curl_socket_t socket) {
     const auto now = std::chrono::steady_clock::now();
     for (auto& opened : self._openedSockets) {
         if (opened.socket == socket && socket != CURL_SOCKET_BAD) {
-            if (opened.hasConnected && now - opened.when < kConnectionInterval) {
+            if (opened.hasConnected && !opened.isClosedHere &&
+                now - opened.when < kConnectionInterval && hasPeerClosed(socket)) {
                 self._lastQuickClose = now;
             }
-            opened.socket = CURL_SOCKET_BAD;
+            // One closed here is still known as such to the transfers that it held, whose ends
+            // may come after, until its number serves another socket.
+            if (opened.isClosedHere) {
+                opened.isGone = true;
+            } else {
+                opened.socket = CURL_SOCKET_BAD;
+            }
             break;
         }
     }
@@ -366,23 +474,26 @@ int Http2Connector::_closeSocket(void* connector, curl_socket_t socket) {
 int Http2Connector::_onConnected(void* transfer, char* primaryIp, char* localIp, int primaryPort,
                                  int localPort) {
     // The connection is known by its local port, which only a socket that has connected has.
-    const auto& asking = *static_cast<Transfer*>(transfer);
+    auto& asking = *static_cast<Transfer*>(transfer);
     Http2Connector& self = *asking.connector;
+    asking.connection = CURL_SOCKET_BAD;
     for (auto& opened : self._openedSockets) {
-        if (opened.socket == CURL_SOCKET_BAD || opened.hasConnected) {
+        if (opened.socket == CURL_SOCKET_BAD || opened.isGone) {
             continue;
         }
-        sockaddr_storage local{};
-        socklen_t length = sizeof(local);
-        if (::getsockname(opened.socket, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
-            continue;
+        if (opened.localPort == 0) {
+            sockaddr_storage local{};
+            socklen_t length = sizeof(local);
+            if (::getsockname(opened.socket, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+                continue;
+            }
+            opened.localPort = local.ss_family == AF_INET6
+                                   ? ntohs(reinterpret_cast<const sockaddr_in6*>(&local)->sin6_port)
+                                   : ntohs(reinterpret_cast<const sockaddr_in*>(&local)->sin_port);
         }
-        const std::uint16_t port =
-            local.ss_family == AF_INET6
-                ? ntohs(reinterpret_cast<const sockaddr_in6*>(&local)->sin6_port)
-                : ntohs(reinterpret_cast<const sockaddr_in*>(&local)->sin_port);
-        if (port == localPort) {
+        if (opened.localPort == localPort) {
             opened.hasConnected = true;
+            asking.connection = opened.socket;
             break;
         }
     }

@@ -60,6 +60,13 @@ private:
         /// Whether it tries again to connect after a handshake that stalled, which no connection
         /// came of: that may open one at once.
         bool isConnectingAgain = false;
+        /// The address family of the socket that it opened last, while that is the host's last:
+        /// libcurl may then try the host's address of the other family within the same attempt.
+        /// Cleared when an opening of its own is refused.
+        std::optional<int> lastOpenedFamily;
+        /// The socket of the connection that its request last went on, where it is one of
+        /// `_openedSockets`.
+        curl_socket_t connection = CURL_SOCKET_BAD;
     };
 
     /// Frame thread only, like `_handles`.
@@ -82,6 +89,13 @@ private:
     /// starting or running.
     void _fail(const std::shared_ptr<Http2Stream>& stream, const std::exception& error);
     bool _retryConnecting(Http2Stream& stream);
+    /// Notes that a connection went within `kConnectionInterval` of opening, as `_closeSocket` does
+    /// of one that it closes, where the transfer's end tells of it first.
+    void _noteQuickClose();
+    /// After `transfer` timed out with no byte of its answer: closes its connection where that has
+    /// served nobody since the request went. False where it is left open.
+    bool _closeStalled(const Transfer& transfer);
+    bool _isClosedHere(curl_socket_t socket) const;
     /// Sends a request again whose stream or connection went before its answer was whole, unless
     /// that has been tried enough.
     bool _resend(Transfer& transfer, CURLcode result);
@@ -96,9 +110,12 @@ private:
     /// they open, it refuses one that would open no more than `kConnectionInterval` after the
     /// last, and its transfer, if any, waits for the next.
     static curl_socket_t _openSocket(void* transfer, curlsocktype purpose, curl_sockaddr* address);
+    /// As a socket opens: no transfer's socket is the host's last any more.
+    void _forgetLastOpenedFamily();
     /// libcurl's hook for every socket that it closes: it notes a connection that the server
     /// retired within `kConnectionInterval` of opening. A socket that never connected, such as one
-    /// to an address that refuses, says nothing of the server.
+    /// to an address that refuses, says nothing of the server; nor does one that the server still
+    /// holds open, which libcurl closes of its own accord, as after a stream that was refused.
     static int _closeSocket(void* connector, curl_socket_t socket);
     /// libcurl's hook for every request, once its connection is made or taken up again: it marks
     /// the socket of a connection just made as connected, and tells the transfer's stream.
@@ -149,10 +166,9 @@ private:
     bool _isResetWaiting = false;
     /// When `_takeUpAnswers` last took the transfers up. Strand only.
     std::chrono::steady_clock::time_point _lastTakeUp;
-    /// When a connection was last opened, over IPv4 and over IPv6 apart, so that the one that
-    /// libcurl tries when the other fails is not refused; and the transfers that wait to open the
-    /// next, off the multi handle. Strand only, like the two below.
-    std::array<std::chrono::steady_clock::time_point, 2> _lastConnectionOpened = {};
+    /// When a connection to the host was last opened, over either address family, and the
+    /// transfers that wait to open the next, off the multi handle. Strand only, like the two below.
+    std::chrono::steady_clock::time_point _lastConnectionOpened;
     /// The sockets opened last, with when: enough to tell a connection that the server retires at
     /// once from one that served, without allocating in libcurl's hooks.
     struct OpenedSocket {
@@ -160,16 +176,28 @@ private:
         std::chrono::steady_clock::time_point when;
         /// Whether a request has gone on it.
         bool hasConnected = false;
+        /// Once it has one; 0 until then.
+        std::uint16_t localPort = 0;
+        /// Whether this side closed it, as one that served nobody, and whether libcurl has since.
+        bool isClosedHere = false;
+        bool isGone = false;
     };
-    std::array<OpenedSocket, 8> _openedSockets;
+    /// Enough for the connections that a host keeps open at once, as those that it closed at once
+    /// make way.
+    std::array<OpenedSocket, 32> _openedSockets;
     std::size_t _nextOpened = 0;
     /// When a connection last went within `kConnectionInterval` of opening: for a minute after,
     /// new connections to the host are spaced, and an honest server's never are.
     std::optional<std::chrono::steady_clock::time_point> _lastQuickClose;
+    /// When a transfer last went on the wire with its connection, rather than its stream alone.
+    std::optional<std::chrono::steady_clock::time_point> _lastWentOnTheWire;
+    /// Whether a request timed out with no byte on a connection that stays open: the next that
+    /// asks for a connection of its own makes one, and those after it share it.
+    bool _isFreshConnectionWanted = false;
     std::vector<CURL*> _held;
     /// Stands for the carrier as it opens a socket, which is refused as a transfer's is, and then
     /// gives up.
-    Transfer _carrierHook{nullptr, 0, 0, this, false, false};
+    Transfer _carrierHook{.connector = this};
 };
 
 }  // namespace orvex::content::net

@@ -312,7 +312,7 @@ void Http2DownloaderManager::_doDownload(const Download& download) {
         download->stream = download->connector->connect(
             {option.uri, std::move(onEnd), option.diskCacheType, download->cacheItem,
              option.timeoutMs, std::exchange(download->wantsOtherConnection, false),
-             option.longestBody, option.shortestBody});
+             !option.retriesPassingFailures, option.longestBody, option.shortestBody});
     } catch (...) {
         std::erase(_active, download);
         throw;

@@ -28,10 +28,31 @@ constexpr std::uint32_t kBodyLengthLimit = Zip::kInflationLimit;
 
 constexpr long kFirstSuccessStatus = 200;
 constexpr long kLastSuccessStatus = 299;
-/// Answers that say that the server could not serve the request now, and may later.
-constexpr long kTooManyRequestsStatus = 429;
-constexpr long kFirstServerErrorStatus = 500;
-constexpr long kLastServerErrorStatus = 599;
+
+/// Whether an answer of `status` says that the request may be served later as it stands: the
+/// server could not serve it now (a time-out of its own, too many requests, a failure of its own),
+/// or sent it elsewhere for a while. Redirects are not followed, and the temporary ones are what a
+/// captive portal answers with until its page has been seen; a permanent one names a new address
+/// for good, which asking again does not change.
+bool isPassingStatus(long status) {
+    constexpr long kFound = 302;
+    constexpr long kSeeOther = 303;
+    constexpr long kTemporaryRedirect = 307;
+    constexpr long kRequestTimeout = 408;
+    constexpr long kTooManyRequests = 429;
+    constexpr long kFirstServerError = 500;
+    constexpr long kLastServerError = 599;
+    switch (status) {
+        case kFound:
+        case kSeeOther:
+        case kTemporaryRedirect:
+        case kRequestTimeout:
+        case kTooManyRequests:
+            return true;
+        default:
+            return status >= kFirstServerError && status <= kLastServerError;
+    }
+}
 
 /// What a libcurl callback returns, in place of the byte count, to end the transfer.
 constexpr std::size_t kAbort = 0;
@@ -83,8 +104,7 @@ void Http2Stream::done() {
     }
     if (const long status = _status();
         status < kFirstSuccessStatus || status > kLastSuccessStatus) {
-        _isPassingFailure = status == kTooManyRequestsStatus ||
-                            (status >= kFirstServerErrorStatus && status <= kLastServerErrorStatus);
+        _isPassingFailure = isPassingStatus(status);
         cancel();  // An error page is no better than no answer.
     } else if (_response.data->getLength() < _param.shortestBody) {
         _state = State::Done;

@@ -20,8 +20,10 @@ struct RequestParam {
     /// then.
     cache::DiskCacheItem cacheItem;
     std::uint32_t timeoutMs = 0;
-    /// Opens a connection of its own rather than share one.
+    /// Goes on another connection than the one that held it unsent. One that may be asked for
+    /// again later shares the connector's next new connection; one that may not opens its own.
     bool freshConnection = false;
+    bool isLastTry = false;
     /// The most that the body may inflate to (`LoadingOption::longestBody`).
     std::uint32_t longestBody = base::compression::Zip::kInflationLimit;
     /// The fewest bytes of a 2xx answer that are content (`LoadingOption::shortestBody`).

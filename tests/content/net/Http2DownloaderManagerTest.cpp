@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <malloc.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -106,40 +107,75 @@ public:
     Http2DownloaderManager downloader;
 };
 
-/// Passes connections on to a port, but leaves the first one unanswered.
-class SluggishRelay {
+/// Passes the connections that it takes on a port of its own on to a port of 127.0.0.1, as far as
+/// it is pumped.
+class Relay {
 public:
-    explicit SluggishRelay(std::uint16_t target)
-        : _target(asio::ip::address_v4::loopback(), target) {
+    struct Options {
+        /// Leaves the first connection unanswered, as a handshake that stalls.
+        bool leavesFirstUnanswered = false;
+        /// Listens there, on `port` if it is not 0.
+        asio::ip::address address = asio::ip::address_v4::loopback();
+        std::uint16_t port = 0;
+    };
+
+    Relay(std::uint16_t target, Options options)
+        : _target(asio::ip::address_v4::loopback(), target),
+          _acceptor(_context, {options.address, options.port}),
+          _skipped(options.leavesFirstUnanswered ? 1 : 0) {
         _acceptor.non_blocking(true);
     }
+    explicit Relay(std::uint16_t target) : Relay(target, Options{}) {}
 
     std::uint16_t port() const { return _acceptor.local_endpoint().port(); }
 
+    /// While set, each connection is closed as soon as it is taken, before its TLS handshake is
+    /// done, as by a balancer with no server behind it.
+    bool dropsConnections = false;
+    /// The connections taken so far.
+    std::size_t accepted = 0;
+
     void pump() {
         std::error_code error;
-        if (tcp::socket client = _acceptor.accept(error); !error) {
+        for (tcp::socket client = _acceptor.accept(error); !error;
+             client = _acceptor.accept(error)) {
+            ++accepted;
+            if (dropsConnections) {
+                continue;  // Closed as it goes.
+            }
             _links.emplace_back(std::move(client), tcp::socket(_context));
             _links.back().second.connect(_target);
         }
-        for (std::size_t i = 1; i < _links.size(); ++i) {
-            _copy(_links[i].first, _links[i].second);
-            _copy(_links[i].second, _links[i].first);
+        for (std::size_t i = _skipped; i < _links.size(); ++i) {
+            auto& [client, server] = _links[i];
+            if (client.is_open() && (!_copy(client, server) || !_copy(server, client))) {
+                // Either side's close reaches the other.
+                client.close();
+                server.close();
+            }
         }
     }
 
 private:
-    static void _copy(tcp::socket& from, tcp::socket& to) {
-        std::error_code ignored;
-        if (std::string bytes(from.available(ignored), '\0'); !bytes.empty()) {
-            asio::write(to, asio::buffer(bytes, from.read_some(asio::buffer(bytes), ignored)),
-                        ignored);
+    /// What `from` has received, if anything; false once it has closed.
+    static bool _copy(tcp::socket& from, tcp::socket& to) {
+        pollfd readable{from.native_handle(), POLLIN, 0};
+        if (::poll(&readable, 1, 0) <= 0) {
+            return true;
         }
+        std::array<char, 65536> bytes{};
+        std::error_code error;
+        const std::size_t count = from.read_some(asio::buffer(bytes), error);
+        if (!error) {
+            asio::write(to, asio::buffer(bytes.data(), count), error);
+        }
+        return !error;
     }
 
     asio::io_context _context;
-    tcp::acceptor _acceptor{_context, {asio::ip::address_v4::loopback(), 0}};
     tcp::endpoint _target;
+    tcp::acceptor _acceptor;
+    const std::size_t _skipped;
     std::vector<std::pair<tcp::socket, tcp::socket>> _links;
 };
 
@@ -624,8 +660,12 @@ TEST_F(Downloader, ATransferThatEndsEarlyIsResetOnTheWireAtOnce) {
             }
             ASSERT_TRUE(client.runUntilOutcomes(outcomes + 1));
             EXPECT_EQ(client.outcomes.back(), kFailure);
-            EXPECT_TRUE(client.runUntil(
-                [&] { return std::ranges::count(server.abandonedPaths(), path) == 1; }));
+            // Each time that it went: one that timed out unsent goes once more.
+            EXPECT_TRUE(client.runUntil([&] {
+                const auto abandoned = std::ranges::count(server.abandonedPaths(), path);
+                return abandoned > 0 &&
+                       abandoned == std::ranges::count(server.requestedPaths(), path);
+            }));
             if (beside) {
                 beside->cancel();
                 ASSERT_TRUE(client.runUntilOutcomes(outcomes + 2));
@@ -757,22 +797,45 @@ TEST_F(Downloader, AServerThatRetiresEveryConnectionGetsANewOneASecondAtMostAndL
     // Each connection answers one request or so before it goes, and the others that it held wait
     // for the next, with those asked for meanwhile.
     server.serve("/", kNew);
-    constexpr int kRequests = 6;
-    for (const bool closesSocket : {false, true}) {
-        SCOPED_TRACE(closesSocket);
-        Client map(server.cacheDirectory(), server.trustFile(), kRequests + 1);
-        map.start({.uri = server.url("/view"), .timeoutMs = 0});
-        ASSERT_TRUE(map.runUntilOutcomes(1));
-        server.setRetirement({.afterAnswer = 1, .everyAnswer = true, .closesSocket = closesSocket});
+    // To libcurl, "localhost" is 127.0.0.1 and then ::1, which it tries where the first is
+    // refused: the server gets no more connections over both than over one. Asked for one at a
+    // time, each request needs a connection of its own.
+    const std::string overBoth = "https://localhost:" + std::to_string(server.port());
+    Relay overIpv6(server.port(),
+                   {.address = asio::ip::address_v6::loopback(), .port = server.port()});
+    const struct {
+        bool closesSocket;
+        std::string address;
+        int requests;
+        bool isOneAtATime;
+    } cases[] = {
+        {false, server.baseAddress(), 6, false},
+        {true, server.baseAddress(), 6, false},
+        {true, overBoth, 10, true},
+    };
+    for (const auto& retiring : cases) {
+        SCOPED_TRACE(retiring.address);
+        SCOPED_TRACE(retiring.closesSocket);
+        Client map(server.cacheDirectory(), server.trustFile(), retiring.requests + 1);
+        const auto runUntilOutcomes = [&](std::size_t count) {
+            return map.runUntil([&] {
+                overIpv6.pump();
+                return map.outcomes.size() >= count;
+            });
+        };
+        map.start({.uri = retiring.address + "/view", .timeoutMs = 0});
+        ASSERT_TRUE(runUntilOutcomes(1));
+        server.setRetirement(
+            {.afterAnswer = 1, .everyAnswer = true, .closesSocket = retiring.closesSocket});
         const std::size_t connections = server.connectionCount();
         const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kRequests; ++i) {
-            map.start({.uri = server.url("/" + std::to_string(i)), .timeoutMs = 0});
-            if (i == kRequests / 2) {
-                ASSERT_TRUE(map.runUntilOutcomes(2));
+        for (int i = 0; i < retiring.requests; ++i) {
+            map.start({.uri = retiring.address + "/" + std::to_string(i), .timeoutMs = 0});
+            if (retiring.isOneAtATime || i == retiring.requests / 2) {
+                ASSERT_TRUE(runUntilOutcomes(retiring.isOneAtATime ? i + 2 : 2));
             }
         }
-        ASSERT_TRUE(map.runUntilOutcomes(1 + kRequests));
+        ASSERT_TRUE(runUntilOutcomes(1 + retiring.requests));
         // Begun seconds, so that a run that a loaded machine slows is not held to fewer than
         // it has begun.
         const double seconds = std::ceil(
@@ -783,6 +846,40 @@ TEST_F(Downloader, AServerThatRetiresEveryConnectionGetsANewOneASecondAtMostAndL
         EXPECT_LE(server.connectionCount() - connections, static_cast<std::size_t>(seconds) + 2);
         server.setRetirement({});
     }
+}
+
+TEST_F(Downloader,
+       AStreamThatTheServerResetsAsItsConnectionBeginsCostsTheHostsNextConnectionNoWait) {
+    // HTTP/2 lets a server refuse or reset any stream, one on a connection that has just opened
+    // too. The connection goes on, and says nothing of the next, which a second port of the host
+    // needs: it opens at once, where a spaced one would wait out the second since the first opened.
+    server.serve("/", kNew);
+    const struct {
+        const char* path;
+        service::Fault fault;
+    } cases[] = {
+        {"/refused", {.refuse = true, .times = 6}},  // Past libcurl's own five tries.
+        {"/reset", {.cutAfter = 10, .times = 1}},
+    };
+    for (const auto& resetting : cases) {
+        SCOPED_TRACE(resetting.path);
+        server.setFault(resetting.path, resetting.fault);
+        Relay otherPort(server.port());
+        Client map(server.cacheDirectory(), server.trustFile());
+        const auto start = std::chrono::steady_clock::now();
+        map.start({.uri = server.url(resetting.path)});
+        ASSERT_TRUE(map.runUntilOutcomes(1));
+        EXPECT_EQ(map.outcomes[0], success(kNew));
+        map.start({.uri = "https://127.0.0.1:" + std::to_string(otherPort.port()) + "/other"});
+        ASSERT_TRUE(map.runUntil([&] {
+            otherPort.pump();
+            return map.outcomes.size() == 2;
+        }));
+        EXPECT_EQ(map.outcomes[1], success(kNew));
+        EXPECT_EQ(otherPort.accepted, 1u);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    }
+    EXPECT_GT(std::ranges::count(server.requestedPaths(), "/reset"), 1);
 }
 
 TEST_F(Downloader, AnAddressThatRefusesCostsTheHostsNextConnectionNoWait) {
@@ -843,7 +940,7 @@ TEST_F(Downloader, ACancellationDuringTheLookUpHolds) {
 
 TEST_F(Downloader, AHandshakeThatStallsIsTriedAgainForAllWhoWaitOnIt) {
     server.serve("/", kNew);
-    SluggishRelay relay(server.port());
+    Relay relay(server.port(), {.leavesFirstUnanswered = true});
     for (const char* path : {"/a", "/b", "/c"}) {
         client.start({.uri = "https://127.0.0.1:" + std::to_string(relay.port()) + path});
     }
@@ -867,7 +964,7 @@ TEST_F(Downloader, AnAllocationThatFailsOnANetworkThreadEndsThatDownloadAlone) {
         const std::string path = "/short-" + std::to_string(allowed);
         {
             const test::FailingAfterLine failing("connection time out", allowed);
-            SluggishRelay relay(server.port());
+            Relay relay(server.port(), {.leavesFirstUnanswered = true});
             Client sweep(server.cacheDirectory(), server.trustFile());
             const auto fetch = [&](const std::string& path) {
                 sweep.outcomes.clear();
@@ -1038,13 +1135,22 @@ private:
 };
 
 TEST_F(PassingFailures, AreAskedForAgainAfterWaitsThatDoubleToAMinuteOneTileAtATime) {
-    // A Retry-After shorter than the wait does not make it shorter.
-    for (const auto& [prefix, headers] :
-         {std::pair{"/busy/", service::Headers{}}, {"/asking/", {{"retry-after", "1"}}}}) {
-        SCOPED_TRACE(prefix);
+    // A Retry-After shorter than the wait does not make it shorter; nor does a portal that sends
+    // every request to its page.
+    const struct {
+        const char* prefix;
+        int status;
+        service::Headers headers;
+    } cases[] = {
+        {"/busy/", 503, {}},
+        {"/asking/", 503, {{"retry-after", "1"}}},
+        {"/portal/", 302, {{"location", "https://portal.example/login"}}},
+    };
+    for (const auto& failing : cases) {
+        SCOPED_TRACE(failing.prefix);
         log.clear();
-        server.setFault(prefix, {.status = 503, .headers = headers});
-        askAgainAndAgain(prefix);
+        server.setFault(failing.prefix, {.status = failing.status, .headers = failing.headers});
+        askAgainAndAgain(failing.prefix);
     }
 }
 
@@ -1092,8 +1198,15 @@ TEST_F(PassingFailures, TakeTheServersRetryAfterWithinBoundsAndLastingAnswersEnd
         {"/later", 503, {{"retry-after", "3600"}}, 60},
         {"/dated", 503, {{"retry-after", "(ten seconds from now)"}}, 10},
         {"/garbled", 502, {{"retry-after", "soon"}}, 1},
+        {"/timed-out", 408, {}, 1},
+        // A captive portal's answers, which are not followed.
+        {"/found", 302, {{"location", "/login"}}, 1},
+        {"/see-other", 303, {{"location", "/login"}, {"retry-after", "5"}}, 5},
+        {"/temporary", 307, {{"location", "/login"}}, 1},
         {"/gone", 404, {{"retry-after", "1"}}, 0},
         {"/forbidden", 403, {}, 0},
+        {"/moved", 301, {{"location", "/elsewhere"}}, 0},
+        {"/permanent", 308, {{"location", "/elsewhere"}}, 0},
     };
     Client map(server.cacheDirectory(), server.trustFile(), 1);
     for (const auto& failing : cases) {
@@ -1164,6 +1277,51 @@ TEST_F(PassingFailures, AServerThatCannotBeReachedIsTriedAgain) {
     EXPECT_THAT(map.outcomes, ElementsAre("0 canceled _doExcuteCommand: "));
 }
 
+TEST_F(PassingFailures, AHandshakeThatTheListenerDropsIsAskedForAgainAndSpacedUnlikeOneThatFails) {
+    // As a balancer with no server behind it, for a while: each connection is taken and closed
+    // before its TLS handshake is done. The downloader's waits are let pass at once, so that only
+    // the connector spaces the connections.
+    Relay relay(server.port());
+    relay.dropsConnections = true;
+    constexpr std::size_t kTiles = 3;
+    Client map(server.cacheDirectory(), server.trustFile(), kTiles);
+    const auto runUntil = [&](auto condition) {
+        return map.runUntil([&] {
+            relay.pump();
+            clock.advance(seconds(60));
+            return condition();
+        });
+    };
+    const std::string address = "https://127.0.0.1:" + std::to_string(relay.port());
+    for (std::size_t i = 0; i < kTiles; ++i) {
+        map.start(tile(address + "/tile/" + std::to_string(i)));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(runUntil([&] { return log.count(kAskedAgain) >= 3 * kTiles; }));
+    const double begun =
+        std::ceil(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    EXPECT_THAT(map.outcomes, IsEmpty());
+    // The first drop comes unannounced, and the tiles that wait on its connection may open two
+    // more at once; after it, one a second.
+    EXPECT_LE(relay.accepted, static_cast<std::size_t>(begun) + 2);
+    relay.dropsConnections = false;
+    ASSERT_TRUE(runUntil([&] { return map.outcomes.size() == kTiles; }));
+    EXPECT_THAT(map.outcomes, testing::Each(success(kNew)));
+
+    // A certificate that does not verify, for its name or for its signer, is no failure that
+    // passes.
+    log.clear();
+    map.outcomes.clear();
+    map.start(tile("https://other.localhost:" + std::to_string(server.port()) + "/wrong-name"));
+    Client stranger(server.cacheDirectory(), "");
+    stranger.start(tile(server.url("/unknown-signer")));
+    ASSERT_TRUE(map.runUntilOutcomes(1));
+    ASSERT_TRUE(stranger.runUntilOutcomes(1));
+    EXPECT_THAT(map.outcomes, ElementsAre(kFailure));
+    EXPECT_THAT(stranger.outcomes, ElementsAre(kFailure));
+    EXPECT_FALSE(log.contains(kAskedAgain));
+}
+
 TEST_F(PassingFailures, ATimeOutWithNoAnswerIsAskedForAgainOnAnotherConnection) {
     server.setFault("/slow", {.hold = true, .times = 1});
     Client map(server.cacheDirectory(), server.trustFile(), 1);
@@ -1178,6 +1336,35 @@ TEST_F(PassingFailures, ATimeOutWithNoAnswerIsAskedForAgainOnAnotherConnection) 
     EXPECT_THAT(map.outcomes, ElementsAre(success(kNew)));
     EXPECT_EQ(server.connectionCount(), connections + 1);
     server.clearFaults();
+}
+
+TEST_F(PassingFailures, TilesThatAStalledConnectionHeldShareOneNewConnectionEachRound) {
+    // A server that takes requests and answers none, as one that hangs or a connection that died
+    // under a change of network: each round of the tiles in view opens one connection, not one
+    // for each tile.
+    server.setFault("/stalled", {.hold = true});
+    constexpr std::size_t kTiles = 8;
+    constexpr std::size_t kRounds = 3;
+    Client map(server.cacheDirectory(), server.trustFile(), kTiles);
+    map.start({.uri = server.url("/view")});
+    ASSERT_TRUE(map.runUntilOutcomes(1));
+    const std::size_t connections = server.connectionCount();
+    for (std::size_t i = 0; i < kTiles; ++i) {
+        LoadingOption stalled = tile(server.url("/stalled/" + std::to_string(i)));
+        stalled.timeoutMs = 300;
+        map.start(stalled);
+    }
+    for (std::size_t round = 1; round <= kRounds; ++round) {
+        ASSERT_TRUE(runUntilAskedAgain(map, round * kTiles)) << round;
+        clock.advance(seconds(60));
+    }
+    EXPECT_LE(server.connectionCount() - connections, kRounds);
+    server.clearFaults();
+    ASSERT_TRUE(map.runUntil([&] {
+        clock.advance(seconds(60));
+        return map.outcomes.size() == 1 + kTiles;
+    }));
+    EXPECT_THAT(map.outcomes, testing::Each(success(kNew)));
 }
 
 TEST_F(PassingFailures, RequestsThatAConnectionWithNoRoomNeverSentGoOnAnother) {

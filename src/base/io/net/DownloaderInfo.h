@@ -20,9 +20,11 @@ struct DownloaderInfo {
     std::string message = {};
     bool fromDiskCache = false;
 
-    /// A failure that may pass, so that the same request may yet be answered: a 5xx or 429 answer,
-    /// a time-out, a request that the server did not process, a connection that failed or closed.
-    /// False for a success, a cancellation and a lasting answer such as 404.
+    /// A failure that may pass, so that the same request may yet be answered: a 5xx, 429 or 408
+    /// answer, a temporary redirect (302, 303, 307, never followed), a time-out, a request that the
+    /// server did not process, a connection that failed, closed or went in its handshake. False for
+    /// a success, a cancellation, a lasting answer such as 404 or 301, and a certificate that does
+    /// not verify.
     bool isPassing = false;
     /// What the answer's Retry-After asked for, in seconds; negative when it named nothing.
     std::int64_t retryAfterSeconds = -1;
