@@ -1,5 +1,6 @@
 #include "scene/layer/Layer.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "scene/layer/LayerEvent.h"
 #include "scene/layer/TimeBucket.h"
 #include "scene/node/shape/IShape.h"
+#include "scene/terrain/CoverTable.h"
 #include "scene/terrain/ITerrain.h"
 #include "scene/terrain/ITileSystem.h"
 #include "scene/traverser/ShapeCollector.h"
@@ -116,6 +118,12 @@ void Layer<I>::_askAgainWhereRoomCameBack(bool mayStopWatching) {
         return tile == _contentTiles.end() || tile->second->getShortfall().isWhole();
     });
     bool isShort = false;
+    // The nearest ask first, and wait first where they begin to.
+    if (_terrain && lacking.size() > 1) {
+        const terrain::CoverTable& cover = _terrain->getCover();
+        std::ranges::stable_sort(lacking, {},
+                                 [&](const auto& tile) { return cover.distanceOf(tile.first); });
+    }
     // The policy may change what the layer holds.
     for (const auto& [key, shortfall] : lacking) {
         isShort = !_askAgainIfRoomIsFree(key, shortfall) || isShort;
@@ -149,13 +157,19 @@ template <class I>
 bool Layer<I>::_askAgainIfRoomIsFree(const TileKey& key,
                                      const node::shape::RoomShortfall& shortfall) {
     RoomClaims& claims = RoomClaims::process();
+    // The tiles of one view go nearest first, by the distances of the places of its cover.
+    RoomRank rank{.view = this};
+    if (_terrain) {
+        const terrain::CoverTable& cover = _terrain->getCover();
+        rank = {.view = &cover, .distance = cover.distanceOf(key)};
+    }
     auto [waiting, isNew] = _waitingForRoom.try_emplace(key);
     if (isNew) {
-        waiting->second = claims.wait(shortfall);
+        waiting->second = claims.wait(shortfall, rank);
     } else if (claims.isClaimed(waiting->second)) {
         return true;  // Asked for again already; its answer is to come.
     }
-    const std::shared_ptr<RoomClaims::Claim> claim = claims.claim(waiting->second, shortfall);
+    const std::shared_ptr<RoomClaims::Claim> claim = claims.claim(waiting->second, shortfall, rank);
     if (!claim) {
         return false;
     }

@@ -130,6 +130,11 @@ public:
     /// from how many all views show, and the nearest go first where tiles wait.
     void showPlaces(const std::vector<std::pair<TileKey, double>>& places);
 
+    /// How far the place of `key` is from the camera, as `showPlaces` said; a place that the view
+    /// does not select is farther than all that it does. The view's other bounds rank its tiles by
+    /// it too.
+    double distanceOf(const TileKey& key) const { return _distanceOf(key); }
+
     /// What the tiles of all places may draw together in one frame of the view.
     std::uint64_t frameIndices() const { return _frameIndices; }
 

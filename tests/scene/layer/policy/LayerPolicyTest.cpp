@@ -281,6 +281,41 @@ TEST_P(LoadingPolicy, TilesThatLackedRoomClaimItInTheOrderInWhichTheyWaitedAndAr
     EXPECT_THAT(a.drawn(), Contains(kLastChild)) << "what it has is drawn meanwhile";
 }
 
+TEST_P(LoadingPolicy, OfTheTilesOfAViewThatLackedRoomTheNearestClaimsItFirst) {
+    _map.lookAtLevel(_map.tileSystem().getTileCenter(kParent).xy(), 13, /*tilt=*/50);
+    _map.draw();
+    FedLayer tiles = add(GetParam().make({}));
+    const terrain::CoverTable& cover = _map.terrain().getCover();
+    TileKey nearest = *tiles.pending().begin();
+    TileKey farthest = nearest;
+    for (const TileKey& key : tiles.pending()) {
+        nearest = cover.distanceOf(key) < cover.distanceOf(nearest) ? key : nearest;
+        farthest = cover.distanceOf(key) > cover.distanceOf(farthest) ? key : farthest;
+    }
+    ASSERT_LT(cover.distanceOf(nearest), cover.distanceOf(farthest));
+    for (const TileKey& key : tiles.pending()) {
+        if (key != nearest && key != farthest) {
+            tiles.deliver(key);
+        }
+    }
+    auto& memory = graphics::buffer::MeshMemory::process();
+    constexpr std::uint64_t kLacked = 1000;
+    auto others = std::optional(memory.hold(memory.budget() - memory.held()));
+    // The horizon's tile lacks room first, the foreground's after it.
+    tiles.deliver(farthest, {.meshBytes = kLacked});
+    _map.draw();
+    tiles.deliver(nearest, {.meshBytes = kLacked});
+    _map.draw();
+    EXPECT_THAT(tiles.pending(), IsEmpty());
+
+    // Room for one: the foreground's tile is asked for again, the horizon's waits.
+    others.reset();
+    others = std::optional(memory.hold(memory.budget() - memory.held() - kLacked * 3 / 2));
+    _map.draw();
+    _map.draw();
+    EXPECT_THAT(tiles.pending(), ElementsAre(nearest));
+}
+
 TEST_P(LoadingPolicy, DisablingCancelsAndEmptiesAndResettingStartsAnew) {
     FedLayer tiles = add(GetParam().make({}));
     loadAt(tiles, 12);
