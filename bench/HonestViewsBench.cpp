@@ -45,8 +45,16 @@ constexpr double kSteepest = 54;
 
 /// What the bounds of tiles, labels, meshes, pictures and the view's cover say when they are met.
 constexpr const char* kBoundLines[] = {
-    "waits to be drawn", "waits for its turn", "are left out",       "may take",
-    "may cover",         "may make",           "drawn only in part", "could not be shown",
+    "waits to be drawn",
+    "waits for its turn",
+    "are left out",
+    "may take",
+    "may cover",
+    "may make",
+    "drawn only in part",
+    "could not be shown",
+    "a feature is left out",
+    "limit label renderable count",
 };
 
 /// What the bounds of a payload's labels and of the labels of the process say.
