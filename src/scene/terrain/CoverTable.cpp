@@ -54,6 +54,21 @@ struct Span {
 
 }  // namespace
 
+struct CoverTable::Displaced {
+    double distance;
+    TileKey key;
+    Holder holder;
+    PlaceCover cover;
+
+    /// The farthest first; at one place the smallest first, as the largest takes no room.
+    static bool goesEarlier(const Displaced& a, const Displaced& b) {
+        if (a.distance != b.distance) {
+            return a.distance > b.distance;
+        }
+        return a.key != b.key ? a.key > b.key : a.cover.indices < b.cover.indices;
+    }
+};
+
 bool CoverTable::admit(Holder holder, const TileKey& key, const PlaceCover& drawn) {
     return _take(holder, key, drawn, /*isExpected=*/false);
 }
@@ -106,16 +121,34 @@ bool CoverTable::_take(Holder holder, const TileKey& key, const PlaceCover& meas
     self.isExpected = isExpected;
     Lack lack;
     Fit fit = _fit(key, place, cover, isExpected, &lack);
-    if (fit == Fit::No && !isExpected && _displaceOverFor(key, place, cover)) {
+    // Farther tiles give their room only once this one is drawn: where it is still refused, or is
+    // only claimed, they stay drawn, so that their ground draws them meanwhile.
+    std::vector<Displaced> over;
+    std::vector<Displaced> farther;
+    const auto settle = [&](bool isDrawn) {
+        if (isDrawn) {
+            _makeWait(over, /*forFrame=*/false);
+            _makeWait(farther, /*forFrame=*/true);
+            return;
+        }
+        for (auto drawn = farther.rbegin(); drawn != farther.rend(); ++drawn) {
+            _draw(_places.at(drawn->key), drawn->holder, drawn->cover);
+        }
+        for (auto drawn = over.rbegin(); drawn != over.rend(); ++drawn) {
+            _draw(_places.at(drawn->key), drawn->holder, drawn->cover);
+        }
+    };
+    if (fit == Fit::No && _displaceOverFor(key, place, cover, isExpected, over)) {
         fit = _fit(key, place, cover, isExpected, &lack);
     }
-    if (fit == Fit::NotForFrame && !isExpected && _displaceFartherThan(key, cover.indices)) {
+    if (fit == Fit::NotForFrame && _displaceFartherThan(key, cover.indices, isExpected, farther)) {
         fit = Fit::Yes;
     }
     if (fit != Fit::NotForFrame) {
         _forgetFrameWaiter(ticket, self);
     }
     if (fit == Fit::No) {
+        settle(false);
         self.why = {.wait = Wait::Place,
                     .place = lack.place,
                     .covered = lack.covered,
@@ -124,6 +157,7 @@ bool CoverTable::_take(Holder holder, const TileKey& key, const PlaceCover& meas
         return false;
     }
     if (fit == Fit::NotForFrame) {
+        settle(false);
         if (!self.forFrame) {
             _waitingForFrame.emplace(ticket, key);
             self.forFrame = true;
@@ -136,12 +170,14 @@ bool CoverTable::_take(Holder holder, const TileKey& key, const PlaceCover& meas
         const Waiter& other = earlier->second;
         if (now - other.lookedAt <= kTurnKept && (isExpected || !other.isExpected) &&
             _fit(key, place, other.cover, isExpected) == Fit::Yes) {
+            settle(false);
             _turnsDue = true;
             self.why = {.wait = Wait::Turn};
             return false;
         }
     }
     if (_isFrameRoomDueEarlier(ticket, key, isExpected)) {
+        settle(false);
         _turnsDue = true;
         self.why = {.wait = Wait::Turn};
         return false;
@@ -149,6 +185,7 @@ bool CoverTable::_take(Holder holder, const TileKey& key, const PlaceCover& meas
     place.waiting.erase(waiter);
     --_waiters;
     if (isExpected) {
+        settle(false);
         place.expecting.emplace(holder, cover);
         place.expected.times += cover.times;
         place.expected.indices += cover.indices;
@@ -156,6 +193,7 @@ bool CoverTable::_take(Holder holder, const TileKey& key, const PlaceCover& meas
         return true;
     }
     _draw(place, holder, cover);
+    settle(true);
     return true;
 }
 
@@ -225,22 +263,8 @@ double CoverTable::_distanceOf(const TileKey& key) const {
     return found != _distances.end() ? found->second : std::numeric_limits<double>::infinity();
 }
 
-struct CoverTable::Displaced {
-    double distance;
-    TileKey key;
-    Holder holder;
-    PlaceCover cover;
-
-    /// The farthest first; at one place the smallest first, as the largest takes no room.
-    static bool goesEarlier(const Displaced& a, const Displaced& b) {
-        if (a.distance != b.distance) {
-            return a.distance > b.distance;
-        }
-        return a.key != b.key ? a.key > b.key : a.cover.indices < b.cover.indices;
-    }
-};
-
-bool CoverTable::_displaceFartherThan(const TileKey& key, std::uint64_t indices) {
+bool CoverTable::_displaceFartherThan(const TileKey& key, std::uint64_t indices, bool withExpected,
+                                      std::vector<Displaced>& going) {
     const double distance = _distanceOf(key);
     if (!std::isfinite(distance)) {
         return false;
@@ -261,12 +285,12 @@ bool CoverTable::_displaceFartherThan(const TileKey& key, std::uint64_t indices)
     }
     std::ranges::sort(farther, Displaced::goesEarlier);
     const Place& place = _places.at(key);
-    const auto fits = [&] {
-        return _frameWith(place, indices) + _expectedIndices <= _frameIndices;
-    };
+    // What is expected counts only where a tile not asked for yet is judged, as in `_fit`.
+    const std::uint64_t expected = withExpected ? _expectedIndices : 0;
+    const auto fits = [&] { return _frameWith(place, indices) + expected <= _frameIndices; };
     // Only a tile whose going gives the frame room goes: the largest of a place, alone there,
     // takes none.
-    std::vector<const Displaced*> going;
+    const std::size_t first = going.size();
     for (const Displaced& drawn : farther) {
         if (fits()) {
             break;
@@ -275,23 +299,24 @@ bool CoverTable::_displaceFartherThan(const TileKey& key, std::uint64_t indices)
         const std::uint64_t before = _countedIndices;
         _undraw(at, drawn.holder);
         if (_countedIndices < before) {
-            going.push_back(&drawn);
+            going.push_back(drawn);
         } else {
             _draw(at, drawn.holder, drawn.cover);
         }
     }
     if (!fits()) {
         // Not even all of them together leave it room: all stay as they were.
-        for (const Displaced* drawn : going) {
-            _draw(_places.at(drawn->key), drawn->holder, drawn->cover);
+        for (std::size_t i = first; i < going.size(); ++i) {
+            _draw(_places.at(going[i].key), going[i].holder, going[i].cover);
         }
+        going.resize(first);
         return false;
     }
-    _makeWait(going, /*forFrame=*/true);
     return true;
 }
 
-bool CoverTable::_displaceOverFor(const TileKey& key, const Place& place, const PlaceCover& cover) {
+bool CoverTable::_displaceOverFor(const TileKey& key, const Place& place, const PlaceCover& cover,
+                                  bool withExpected, std::vector<Displaced>& needed) {
     const double distance = _distanceOf(key);
     if (!std::isfinite(distance)) {
         return false;
@@ -327,7 +352,7 @@ bool CoverTable::_displaceOverFor(const TileKey& key, const Place& place, const 
         return false;
     }
     std::ranges::sort(over, Displaced::goesEarlier);
-    const auto fits = [&] { return _fit(key, place, cover, /*withExpected=*/false) != Fit::No; };
+    const auto fits = [&] { return _fit(key, place, cover, withExpected) != Fit::No; };
     std::vector<const Displaced*> going;
     for (const Displaced& drawn : over) {
         if (fits()) {
@@ -343,23 +368,20 @@ bool CoverTable::_displaceOverFor(const TileKey& key, const Place& place, const 
         return false;
     }
     // Those whose going it did not need stay, the nearest of them first.
-    std::vector<const Displaced*> needed;
     for (auto drawn = going.rbegin(); drawn != going.rend(); ++drawn) {
         Place& at = _places.at((*drawn)->key);
         _draw(at, (*drawn)->holder, (*drawn)->cover);
         if (!fits()) {
             _undraw(at, (*drawn)->holder);
-            needed.push_back(*drawn);
+            needed.push_back(**drawn);
         }
     }
-    _makeWait(needed, /*forFrame=*/false);
     return true;
 }
 
-void CoverTable::_makeWait(const std::vector<const Displaced*>& going, bool forFrame) {
+void CoverTable::_makeWait(const std::vector<Displaced>& going, bool forFrame) {
     const auto now = base::toolkit::Clock::SteadyNow();
-    for (const Displaced* tile : going) {
-        const Displaced& drawn = *tile;
+    for (const Displaced& drawn : going) {
         Place& place = _places.at(drawn.key);
         Waiter waiter{drawn.holder, drawn.cover, now};
         waiter.forFrame = forFrame;

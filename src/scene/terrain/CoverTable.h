@@ -261,18 +261,22 @@ private:
     /// farther than all that it does.
     double _distanceOf(const TileKey& key) const;
 
+    struct Displaced;
     /// Has drawn tiles farther than `key` give the frame the room for `indices` more, the farthest
-    /// first, if together they can: whether they did.
-    bool _displaceFartherThan(const TileKey& key, std::uint64_t indices);
+    /// first, if together they can, with what is expected counted if `withExpected`: whether they
+    /// did. Those that went are added to `going`, counted no more but not yet told (`_makeWait`).
+    bool _displaceFartherThan(const TileKey& key, std::uint64_t indices, bool withExpected,
+                              std::vector<Displaced>& going);
     /// Has the drawn tiles over the ground of `key` at places farther than it, above and below it,
     /// give the room that its tile of `cover` lacks at its place or below, the farthest first, if
-    /// together they can: whether they did. At `place`.
+    /// together they can, with what is expected counted if `withExpected`: whether they did. At
+    /// `place`. Those that went are added to `going`, as above.
     bool _displaceOverFor(const TileKey& key, const Place& place,
-                          const node::shape::PlaceCover& cover);
+                          const node::shape::PlaceCover& cover, bool withExpected,
+                          std::vector<Displaced>& going);
     /// The drawn tiles of `going`, which gave their room, wait for it again, each as at its place
     /// or for the frame, and their layers are told.
-    struct Displaced;
-    void _makeWait(const std::vector<const Displaced*>& going, bool forFrame);
+    void _makeWait(const std::vector<Displaced>& going, bool forFrame);
 
     void _dropExpected(Place& place, Holder holder);
     void _eraseIfEmpty(std::map<TileKey, Place>::iterator place);

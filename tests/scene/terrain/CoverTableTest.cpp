@@ -335,6 +335,82 @@ TEST_F(Cover, StandInsOverTheGroundOfAShownPlaceGiveItsTilesTheRoomThatTheyLack)
     EXPECT_TRUE(table.admit(&b, kBelow, times(3)));
 }
 
+// Stand-ins give their room only to a tile that is drawn in it: where the frame has no room for
+// that tile either, they stay drawn, so that their ground is not left bare.
+TEST_F(Cover, StandInsStayWhereTheTileThatTheirRoomWouldGoToIsRefusedAllTheSame) {
+    constexpr TileKey kShown{16, 2, 4};
+    constexpr TileKey kAbove{15, 1, 2};
+    std::vector<std::pair<TileKey, double>> places{{kShown, 500.0}};
+    for (std::int32_t column = 0; column < 5; ++column) {
+        places.emplace_back(TileKey{16, 9, column}, 10.0 + column);  // Nearer, and full.
+    }
+    table.showPlaces(places);
+    const int ground = 0;
+    for (const auto& [key, distance] : places) {
+        EXPECT_TRUE(table.admit(&ground, key, {.times = 1, .indices = 100000}));
+        if (key != kShown) {
+            EXPECT_TRUE(table.admit(&b, key, {.times = 1, .indices = 70000}));
+        }
+    }
+    EXPECT_TRUE(table.admit(&a, kAbove, {.times = 7, .indices = 1000}));
+    ASSERT_EQ(table.countedIndices(), 350000u) << "the stand-in, alone at its place, counts none";
+
+    // 14 times over its place without the stand-in's going; 415,000 in the frame with it.
+    EXPECT_FALSE(table.admit(&c, kShown, {.times = 6, .indices = 65000}));
+    EXPECT_EQ(table.waitingOf(&c, kShown).wait, CoverTable::Wait::Frame);
+    EXPECT_TRUE(table.takeDisplaced(&a).empty());
+    EXPECT_DOUBLE_EQ(table.coveredAt(kShown).times, 8);
+    EXPECT_EQ(table.countedIndices(), 350000u);
+
+    // Once the frame has room, the tile goes in and the stand-in gives it its room.
+    table.leave(&b, TileKey{16, 9, 0});
+    EXPECT_TRUE(table.admit(&c, kShown, {.times = 6, .indices = 65000}));
+    EXPECT_EQ(table.takeDisplaced(&a), std::vector<TileKey>{kAbove});
+    EXPECT_DOUBLE_EQ(table.coveredAt(kShown).times, 7);
+}
+
+// What tiles asked for are expected to draw holds up no tile that has come, where farther tiles
+// give it the frame's room neither.
+TEST_F(Cover, ANearTileTakesTheFramesRoomOfFartherTilesDrawnWhateverOthersAreExpectedToDraw) {
+    const auto at = [](std::int32_t column) { return TileKey{16, 1, column}; };
+    std::vector<std::pair<TileKey, double>> places;
+    for (std::int32_t column = 0; column < 6; ++column) {
+        places.emplace_back(at(column), 1000.0 * (6 - column));  // Column 5 is the nearest.
+    }
+    table.showPlaces(places);
+    const int ground = 0;
+    for (std::int32_t column = 0; column < 6; ++column) {
+        EXPECT_TRUE(table.admit(&ground, at(column), {.times = 1, .indices = 100000}));
+        if (column < 5) {
+            EXPECT_TRUE(table.admit(&a, at(column), {.times = 1, .indices = 70000}));
+        }
+    }
+    table.expect(&c, at(0), {.times = 1, .indices = 400000});
+
+    EXPECT_TRUE(table.admit(&b, at(5), {.times = 1, .indices = 65000}));
+    EXPECT_EQ(table.takeDisplaced(&a), std::vector<TileKey>{at(0)}) << "the farthest, alone";
+    EXPECT_EQ(table.countedIndices(), 345000u);
+}
+
+// A tile not asked for yet is judged as it will be once it comes: nearer than the stand-ins over
+// its ground, it is asked for, and they stay drawn until it comes.
+TEST_F(Cover, ATileNotAskedForYetCountsTheRoomThatFartherTilesWouldGiveItOnceItCame) {
+    constexpr TileKey kShown{16, 2, 4};
+    constexpr TileKey kAbove{15, 1, 2};
+    table.showPlaces({{kShown, 100.0}});
+    EXPECT_TRUE(table.admit(&a, kAbove, times(7)));
+    EXPECT_TRUE(table.admit(&b, kShown, times(2)));
+
+    EXPECT_TRUE(table.claim(&c, kShown, times(6))) << "15 with the stand-in, 8 without it";
+    EXPECT_TRUE(table.takeDisplaced(&a).empty());
+    EXPECT_DOUBLE_EQ(table.coveredAt(kShown).times, 9);
+    EXPECT_FALSE(table.claim(&d, kAbove, times(1))) << "a stand-in takes nothing from it";
+
+    EXPECT_TRUE(table.admit(&c, kShown, times(6)));
+    EXPECT_EQ(table.takeDisplaced(&a), std::vector<TileKey>{kAbove});
+    EXPECT_DOUBLE_EQ(table.coveredAt(kShown).times, 8);
+}
+
 // The labels that the tiles of the views bring are as many as the places that they show.
 TEST_F(Cover, TheLabelsOfTheProcessMayTakeInProportionToThePlacesThatItsViewsShow) {
     image::LabelMemory& labels = image::LabelMemory::process();
