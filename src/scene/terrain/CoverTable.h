@@ -81,7 +81,8 @@ inline constexpr std::uint64_t kFrameIndicesPerPlace = 8000;
 /// distance to the camera (`showPlaces`), a tile at a place that it does not select (a stand-in of
 /// another level, a place that has left the view) after all of them. Among the tiles that wait for
 /// the frame's room, the nearest that fits goes first, and one that is nearer than tiles drawn
-/// takes the room of the farthest of them, which then wait in turn (`takeDisplaced`); so does a
+/// takes the room of the farthest of them, which then wait in turn (`takeDisplaced`), once it is
+/// drawn in it (where it waits all the same, they stay drawn); so does a
 /// tile at a place that the view selects where tiles over the same ground at places that it does
 /// not select (the level that it leaves above or below) take the room of its place or of a place
 /// below it. At one place, where all are as near, the one that has waited longest goes first.
@@ -103,9 +104,11 @@ public:
     bool admit(Holder holder, const TileKey& key, const node::shape::PlaceCover& cover);
 
     /// Whether the tile of `holder` at `key`, which is not asked for yet and is expected to draw
-    /// `expected`, would be drawn if it came now, judged as `admit` judges it but with what other
-    /// tiles asked for are expected to draw counted too. If so, its room is expected until it
-    /// comes (`admit`) or `leave`; if not, it waits in its place's order as a tile there does.
+    /// `expected`, would be drawn if it came now, judged as `admit` judges it, with the room that
+    /// farther tiles would give it, but with what other tiles asked for are expected to draw
+    /// counted too. If so, its room is expected until it comes (`admit`) or `leave`, and the
+    /// farther tiles stay drawn until then; if not, it waits in its place's order as a tile there
+    /// does.
     bool claim(Holder holder, const TileKey& key, const node::shape::PlaceCover& expected);
 
     /// The tile of `holder` at `key`, asked for now, is expected to draw `expected` until it comes
