@@ -121,8 +121,8 @@ void Layer<I>::_askAgainWhereRoomCameBack(bool mayStopWatching) {
     // The nearest ask first, and wait first where they begin to.
     if (_terrain && lacking.size() > 1) {
         const terrain::CoverTable& cover = _terrain->getCover();
-        std::ranges::stable_sort(lacking, {},
-                                 [&](const auto& tile) { return cover.distanceOf(tile.first); });
+        std::ranges::stable_sort(
+            lacking, {}, [&](const auto& tile) { return cover.distanceOf(tile.first, this); });
     }
     // The policy may change what the layer holds.
     for (const auto& [key, shortfall] : lacking) {
@@ -161,7 +161,7 @@ bool Layer<I>::_askAgainIfRoomIsFree(const TileKey& key,
     RoomRank rank{.view = this};
     if (_terrain) {
         const terrain::CoverTable& cover = _terrain->getCover();
-        rank = {.view = &cover, .distance = cover.distanceOf(key)};
+        rank = {.view = &cover, .distance = cover.distanceOf(key, this)};
     }
     auto [waiting, isNew] = _waitingForRoom.try_emplace(key);
     if (isNew) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "base/toolkit/Clock.h"
 #include "image/LabelMemory.h"
@@ -138,10 +139,11 @@ bool CoverTable::_take(Holder holder, const TileKey& key, const PlaceCover& meas
             _draw(_places.at(drawn->key), drawn->holder, drawn->cover);
         }
     };
-    if (fit == Fit::No && _displaceOverFor(key, place, cover, isExpected, over)) {
+    if (fit == Fit::No && _displaceOverFor(holder, key, place, cover, isExpected, over)) {
         fit = _fit(key, place, cover, isExpected, &lack);
     }
-    if (fit == Fit::NotForFrame && _displaceFartherThan(key, cover.indices, isExpected, farther)) {
+    if (fit == Fit::NotForFrame &&
+        _displaceFartherThan(holder, key, cover.indices, isExpected, farther)) {
         fit = Fit::Yes;
     }
     if (fit != Fit::NotForFrame) {
@@ -176,7 +178,7 @@ bool CoverTable::_take(Holder holder, const TileKey& key, const PlaceCover& meas
             return false;
         }
     }
-    if (_isFrameRoomDueEarlier(ticket, key, isExpected)) {
+    if (_isFrameRoomDueEarlier(holder, ticket, key, isExpected)) {
         settle(false);
         _turnsDue = true;
         self.why = {.wait = Wait::Turn};
@@ -256,27 +258,70 @@ void CoverTable::showPlaces(const std::vector<std::pair<TileKey, double>>& place
         _distances.emplace(key, distance);
     }
     _frameIndices = std::max(kMaxFrameIndices, places.size() * kFrameIndicesPerPlace);
+    _nearestUnder.clear();
+    std::set<int> levels;
+    for (const auto& [holder, level] : _keptLevels) {
+        levels.insert(level);
+    }
+    for (const int level : levels) {
+        _findNearestUnder(level);
+    }
 }
 
-double CoverTable::_distanceOf(const TileKey& key) const {
-    const auto found = _distances.find(key);
-    return found != _distances.end() ? found->second : std::numeric_limits<double>::infinity();
+double CoverTable::_distanceOf(const TileKey& key, Holder holder) const {
+    if (const auto found = _distances.find(key); found != _distances.end()) {
+        return found->second;
+    }
+    if (const auto kept = _keptLevels.find(holder);
+        kept != _keptLevels.end() && kept->second == key.level) {
+        if (const auto under = _nearestUnder.find(key); under != _nearestUnder.end()) {
+            return under->second;
+        }
+    }
+    return std::numeric_limits<double>::infinity();
 }
 
-bool CoverTable::_displaceFartherThan(const TileKey& key, std::uint64_t indices, bool withExpected,
-                                      std::vector<Displaced>& going) {
-    const double distance = _distanceOf(key);
+void CoverTable::keepLevel(Holder holder, std::optional<int> level) {
+    const auto kept = _keptLevels.find(holder);
+    if (kept == _keptLevels.end() ? !level : level == kept->second) {
+        return;
+    }
+    if (!level) {
+        _keptLevels.erase(kept);
+        return;
+    }
+    const bool isNew = std::ranges::none_of(
+        _keptLevels, [&](const auto& entry) { return entry.second == *level; });
+    _keptLevels[holder] = *level;
+    if (isNew) {
+        _findNearestUnder(*level);
+    }
+}
+
+void CoverTable::_findNearestUnder(int level) {
+    for (const auto& [key, distance] : _distances) {
+        if (key.level > level) {
+            const int depth = key.level - level;
+            const TileKey above{level, key.row >> depth, key.column >> depth};
+            const auto [at, isNew] = _nearestUnder.try_emplace(above, distance);
+            if (!isNew) {
+                at->second = std::min(at->second, distance);
+            }
+        }
+    }
+}
+
+bool CoverTable::_displaceFartherThan(Holder holder, const TileKey& key, std::uint64_t indices,
+                                      bool withExpected, std::vector<Displaced>& going) {
+    const double distance = _distanceOf(key, holder);
     if (!std::isfinite(distance)) {
         return false;
     }
     std::vector<Displaced> farther;
     for (const auto& [at, place] : _places) {
-        const double away = _distanceOf(at);
-        if (away > distance) {
-            for (const auto& [holder, cover] : place.drawn) {
-                if (cover.indices > 0) {
-                    farther.push_back({away, at, holder, cover});
-                }
+        for (const auto& [other, cover] : place.drawn) {
+            if (const double away = _distanceOf(at, other); away > distance && cover.indices > 0) {
+                farther.push_back({away, at, other, cover});
             }
         }
     }
@@ -315,21 +360,19 @@ bool CoverTable::_displaceFartherThan(const TileKey& key, std::uint64_t indices,
     return true;
 }
 
-bool CoverTable::_displaceOverFor(const TileKey& key, const Place& place, const PlaceCover& cover,
-                                  bool withExpected, std::vector<Displaced>& needed) {
-    const double distance = _distanceOf(key);
+bool CoverTable::_displaceOverFor(Holder holder, const TileKey& key, const Place& place,
+                                  const PlaceCover& cover, bool withExpected,
+                                  std::vector<Displaced>& needed) {
+    const double distance = _distanceOf(key, holder);
     if (!std::isfinite(distance)) {
         return false;
     }
     // What is drawn over the same ground: the places above it, and those below it.
     std::vector<Displaced> over;
     const auto add = [&](const TileKey& at, const Place& there) {
-        const double away = _distanceOf(at);
-        if (away > distance) {
-            for (const auto& [holder, drawn] : there.drawn) {
-                if (!isEmpty(drawn)) {
-                    over.push_back({away, at, holder, drawn});
-                }
+        for (const auto& [other, drawn] : there.drawn) {
+            if (const double away = _distanceOf(at, other); away > distance && !isEmpty(drawn)) {
+                over.push_back({away, at, other, drawn});
             }
         }
     };
@@ -487,17 +530,13 @@ bool CoverTable::waitsForFrame(Holder holder, const TileKey& key) const {
            });
 }
 
-bool CoverTable::_isFrameRoomDueEarlier(std::uint64_t ticket, const TileKey& key,
+bool CoverTable::_isFrameRoomDueEarlier(Holder holder, std::uint64_t ticket, const TileKey& key,
                                         bool withExpected) const {
     const std::uint64_t expected = withExpected ? _expectedIndices : 0;
     const auto now = base::toolkit::Clock::SteadyNow();
-    const double distance = _distanceOf(key);
+    const double distance = _distanceOf(key, holder);
     for (const auto& [other, at] : _waitingForFrame) {
         if (other == ticket) {
-            continue;
-        }
-        const double away = _distanceOf(at);
-        if (away > distance || (away == distance && other > ticket)) {
             continue;
         }
         const auto place = _places.find(at);
@@ -505,7 +544,14 @@ bool CoverTable::_isFrameRoomDueEarlier(std::uint64_t ticket, const TileKey& key
             continue;
         }
         const auto waiter = place->second.waiting.find(other);
-        if (waiter != place->second.waiting.end() && now - waiter->second.lookedAt <= kTurnKept &&
+        if (waiter == place->second.waiting.end()) {
+            continue;
+        }
+        const double away = _distanceOf(at, waiter->second.holder);
+        if (away > distance || (away == distance && other > ticket)) {
+            continue;
+        }
+        if (now - waiter->second.lookedAt <= kTurnKept &&
             (withExpected || !waiter->second.isExpected) &&
             _frameWith(place->second, waiter->second.cover.indices) + expected <= _frameIndices) {
             return true;

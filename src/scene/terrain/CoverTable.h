@@ -79,13 +79,14 @@ inline constexpr std::uint64_t kFrameIndicesPerPlace = 8000;
 ///
 /// Where tiles wait, those nearest to the camera go first: the view ranks its places by their
 /// distance to the camera (`showPlaces`), a tile at a place that it does not select (a stand-in of
-/// another level, a place that has left the view) after all of them. Among the tiles that wait for
-/// the frame's room, the nearest that fits goes first, and one that is nearer than tiles drawn
-/// takes the room of the farthest of them, which then wait in turn (`takeDisplaced`), once it is
-/// drawn in it (where it waits all the same, they stay drawn); so does a
-/// tile at a place that the view selects where tiles over the same ground at places that it does
-/// not select (the level that it leaves above or below) take the room of its place or of a place
-/// below it. At one place, where all are as near, the one that has waited longest goes first.
+/// another level, a place that has left the view) after all of them, save a tile of the greatest
+/// level of a layer that draws none deeper (`keepLevel`), which is as near as the places under it.
+/// Among the tiles that wait for the frame's room, the nearest that fits goes first, and one that
+/// is nearer than tiles drawn takes the room of the farthest of them, which then wait in turn
+/// (`takeDisplaced`), once it is drawn in it (where it waits all the same, they stay drawn); so
+/// does a tile at a place that the view selects where tiles over the same ground at places that it
+/// does not select (the level that it leaves above or below) take the room of its place or of a
+/// place below it. At one place, where all are as near, the one that has waited longest goes first.
 /// Owned by the terrain; frame thread only.
 class CoverTable {
 public:
@@ -133,10 +134,17 @@ public:
     /// from how many all views show, and the nearest go first where tiles wait.
     void showPlaces(const std::vector<std::pair<TileKey, double>>& places);
 
-    /// How far the place of `key` is from the camera, as `showPlaces` said; a place that the view
-    /// does not select is farther than all that it does. The view's other bounds rank its tiles by
-    /// it too.
-    double distanceOf(const TileKey& key) const { return _distanceOf(key); }
+    /// How far the place of `key` is from the camera for the tiles of `holder`, as `showPlaces`
+    /// said; a place that the view does not select is farther than all that it does, save where
+    /// `holder` keeps its level (`keepLevel`). The view's other bounds rank its tiles by it too.
+    double distanceOf(const TileKey& key, Holder holder = nullptr) const {
+        return _distanceOf(key, holder);
+    }
+
+    /// The tiles of `holder` at `level`, the greatest of its layer, stand for the places below them
+    /// that the view selects, as the layer draws no deeper level: each is as near as the nearest
+    /// of those, and not a stand-in of a level that the view leaves. None with no level.
+    void keepLevel(Holder holder, std::optional<int> level);
 
     /// What the tiles of all places may draw together in one frame of the view.
     std::uint64_t frameIndices() const { return _frameIndices; }
@@ -258,23 +266,25 @@ private:
     /// Whether a tile that goes before the one of `ticket` at `key` for the frame's room (one
     /// nearer, or as near and waiting longer), and whose layer still looks, would fit in what the
     /// frame has left.
-    bool _isFrameRoomDueEarlier(std::uint64_t ticket, const TileKey& key, bool withExpected) const;
+    bool _isFrameRoomDueEarlier(Holder holder, std::uint64_t ticket, const TileKey& key,
+                                bool withExpected) const;
 
-    /// How far the place of `key` is from the camera; a place that the view does not select is
-    /// farther than all that it does.
-    double _distanceOf(const TileKey& key) const;
+    /// How far the place of `key` is from the camera for the tiles of `holder` there.
+    double _distanceOf(const TileKey& key, Holder holder) const;
+    /// Finds for each place of `level` over places that the view selects the nearest of those.
+    void _findNearestUnder(int level);
 
     struct Displaced;
     /// Has drawn tiles farther than `key` give the frame the room for `indices` more, the farthest
     /// first, if together they can, with what is expected counted if `withExpected`: whether they
     /// did. Those that went are added to `going`, counted no more but not yet told (`_makeWait`).
-    bool _displaceFartherThan(const TileKey& key, std::uint64_t indices, bool withExpected,
-                              std::vector<Displaced>& going);
+    bool _displaceFartherThan(Holder holder, const TileKey& key, std::uint64_t indices,
+                              bool withExpected, std::vector<Displaced>& going);
     /// Has the drawn tiles over the ground of `key` at places farther than it, above and below it,
     /// give the room that its tile of `cover` lacks at its place or below, the farthest first, if
     /// together they can, with what is expected counted if `withExpected`: whether they did. At
     /// `place`. Those that went are added to `going`, as above.
-    bool _displaceOverFor(const TileKey& key, const Place& place,
+    bool _displaceOverFor(Holder holder, const TileKey& key, const Place& place,
                           const node::shape::PlaceCover& cover, bool withExpected,
                           std::vector<Displaced>& going);
     /// The drawn tiles of `going`, which gave their room, wait for it again, each as at its place
@@ -309,6 +319,10 @@ private:
     std::uint64_t _frameIndices = kMaxFrameIndices;
     /// The distance to the camera of each place that the view selects.
     std::unordered_map<TileKey, double> _distances;
+    /// The level that each holder keeps, and the distance of each place of those levels over
+    /// places that the view selects.
+    std::map<Holder, int> _keptLevels;
+    std::unordered_map<TileKey, double> _nearestUnder;
     std::map<Holder, std::vector<TileKey>> _displaced;
     std::size_t _waiters = 0;
     bool _turnsDue = false;

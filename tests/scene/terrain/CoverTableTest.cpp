@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -409,6 +411,38 @@ TEST_F(Cover, ATileNotAskedForYetCountsTheRoomThatFartherTilesWouldGiveItOnceItC
     EXPECT_TRUE(table.admit(&c, kShown, times(6)));
     EXPECT_EQ(table.takeDisplaced(&a), std::vector<TileKey>{kAbove});
     EXPECT_DOUBLE_EQ(table.coveredAt(kShown).times, 8);
+}
+
+// A layer that draws no level deeper than its greatest keeps that level's tiles over the places
+// below them that the view selects: they are as near as the nearest of those, in the foreground
+// as at the horizon, and no stand-ins of a level that the view leaves.
+TEST_F(Cover, TheTilesOfALayersGreatestLevelAreAsNearAsThePlacesBelowThem) {
+    constexpr TileKey kNear{18, 4, 4};
+    constexpr TileKey kKept{16, 1, 1};  // Over the near place.
+    std::vector<std::pair<TileKey, double>> places{{kNear, 10.0}};
+    for (std::int32_t column = 0; column < 5; ++column) {
+        places.emplace_back(TileKey{18, 100, column}, 1000.0 + column);  // Far, and full.
+    }
+    table.showPlaces(places);
+    table.keepLevel(&a, 16);
+    EXPECT_DOUBLE_EQ(table.distanceOf(kKept, &a), 10);
+    EXPECT_EQ(table.distanceOf(kKept, &c), std::numeric_limits<double>::infinity());
+    const int ground = 0;
+    for (std::int32_t column = 0; column < 5; ++column) {
+        EXPECT_TRUE(
+            table.admit(&ground, TileKey{18, 100, column}, {.times = 1, .indices = 100000}));
+        EXPECT_TRUE(table.admit(&b, TileKey{18, 100, column}, {.times = 1, .indices = 70000}));
+    }
+    EXPECT_TRUE(table.admit(&ground, kKept, {.times = 1, .indices = 100000}));
+
+    // The frame's room of the farthest goes to it.
+    EXPECT_TRUE(table.admit(&a, kKept, {.times = 1, .indices = 65000}));
+    EXPECT_EQ(table.takeDisplaced(&b), (std::vector<TileKey>{{18, 100, 4}}));
+
+    // Once the layer keeps no level, its tiles there are stand-ins again, the first to go.
+    table.keepLevel(&a, std::nullopt);
+    EXPECT_TRUE(table.admit(&b, TileKey{18, 100, 4}, {.times = 1, .indices = 70000}));
+    EXPECT_EQ(table.takeDisplaced(&a), std::vector<TileKey>{kKept});
 }
 
 // The labels that the tiles of the views bring are as many as the places that they show.

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <limits>
 #include <random>
 #include <utility>
 
@@ -485,6 +486,20 @@ TEST_P(MaxLevelPolicy, TheLastLevelStandsForAllDeeperOnesHoweverTheCameraGetsThe
             EXPECT_LE(request.tileKey.level, 12);
         }
     }
+}
+
+TEST_P(MaxLevelPolicy, ItsTilesOfTheLastLevelAreAsNearAsThePlacesBelowThemThatTheViewShows) {
+    goTo(14);
+    FedLayer tiles =
+        add(GetParam().make({.keepMaxLevel = true}), 0, 12, LayerFactory::CreateVyrLayer("kept"));
+    tiles.deliverAll();
+    _map.draw();
+    ASSERT_THAT(tiles.held(), Contains(kParent));
+    const terrain::CoverTable& table = _map.terrain().getCover();
+    const void* const layer = dynamic_cast<const VyrLayer*>(tiles.layer().get());
+    EXPECT_LT(table.distanceOf(kParent, layer), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(table.distanceOf(kParent), std::numeric_limits<double>::infinity())
+        << "a stand-in of another layer";
 }
 
 TEST_F(Policy, SomeLetOldTilesGoAtOnce) {
