@@ -41,6 +41,7 @@ void Layer<I>::unregistTerrain(const std::shared_ptr<ITerrain>&) {
     setEnable(false);
     _roomWatch.reset();
     _waitingForRoom.clear();
+    _leftOut.clear();
     _terrain.reset();
 }
 
@@ -63,9 +64,17 @@ void Layer<I>::_putShape(const TileKey& key, const std::shared_ptr<IShape>& shap
 }
 
 template <class I>
-void Layer<I>::_reportShapeLeftOut(const TileKey& key, const std::exception& error) const {
+void Layer<I>::_reportShapeLeftOut(const TileKey& key, const std::exception& error) {
     common::log2Error(common::kCoreTag, "tile %d/%d/%d of layer %s could not be shown: %s",
                       key.level, key.row, key.column, _id.c_str(), error.what());
+    try {
+        _leftOut.insert(key);
+        if (_terrain) {
+            _terrain->needUpdate();
+        }
+    } catch (const std::exception&) {
+        // Not remembered: the tile is asked for again when it next comes into view.
+    }
     if (_policy) {
         _policy->onShapeLeftOut(key);
     }
@@ -117,7 +126,24 @@ void Layer<I>::_askAgainWhereRoomCameBack(bool mayStopWatching) {
         const auto tile = _contentTiles.find(entry.first);
         return tile == _contentTiles.end() || tile->second->getShortfall().isWhole();
     });
-    bool isShort = false;
+    // A tile left out whole is asked for again, once, by a policy that still wants it: should it
+    // be left out again, it is remembered again. The policy may change what the layer holds.
+    for (const TileKey& key : std::exchange(_leftOut, {})) {
+        if (_contentTiles.contains(key)) {
+            continue;
+        }
+        try {
+            _policy->onRoomForShape(key, nullptr);
+        } catch (const std::exception&) {
+            // Memory is short still: it is asked for at a later update.
+            try {
+                _leftOut.insert(key);
+            } catch (const std::exception&) {
+                // Then when it next comes into view.
+            }
+        }
+    }
+    bool isShort = !_leftOut.empty();
     // The nearest ask first, and wait first where they begin to.
     if (_terrain && lacking.size() > 1) {
         const terrain::CoverTable& cover = _terrain->getCover();
@@ -234,6 +260,7 @@ void Layer<I>::release() {
     setEnable(false);
     _roomWatch.reset();
     _waitingForRoom.clear();
+    _leftOut.clear();
     _contentManager.reset();
     _terrain.reset();
     _policy.reset();
@@ -282,6 +309,7 @@ template <class I>
 void Layer<I>::_doDisable() {
     _roomWatch.reset();
     _waitingForRoom.clear();
+    _leftOut.clear();
     if (_policy) {
         _policy->disable();
     }

@@ -18,6 +18,7 @@
 #include "scene/terrain/ITileNode.h"
 #include "scene/traverser/ITileTraverser.h"
 #include "scene/traverser/ShapeCollector.h"
+#include "support/base/FailingAllocation.h"
 #include "support/base/ManualClock.h"
 #include "support/content/Loading.h"
 #include "support/map/FedLayer.h"
@@ -315,6 +316,30 @@ TEST_P(LoadingPolicy, OfTheTilesOfAViewThatLackedRoomTheNearestClaimsItFirst) {
     _map.draw();
     _map.draw();
     EXPECT_THAT(tiles.pending(), ElementsAre(nearest));
+}
+
+TEST_P(LoadingPolicy, ATileThatMemoryRanOutForWhileItWasAddedIsAskedForAgainWhileTheCameraRests) {
+    goTo(13);
+    FedLayer tiles = add(GetParam().make({}));
+    deliverAllBut(tiles, kLastChild);
+    tiles.fail(kLastChild);  // Its request ends, and what it brought is added as memory runs out.
+    {
+        const auto shape = factory::ShapeFactory::CreateShape();
+        const test::FailingAllocation failing(0);
+        tiles->addShape(kLastChild, shape);
+        ASSERT_TRUE(failing.hasFailed());
+    }
+    ASSERT_FALSE(tiles->getContentTiles().contains(kLastChild));
+    ASSERT_THAT(tiles.pending(), IsEmpty());
+
+    _map.draw();
+    _map.draw();
+    EXPECT_THAT(tiles.pending(), ElementsAre(kLastChild));
+    tiles.deliver(kLastChild);
+    _map.draw();
+    EXPECT_THAT(tiles.drawn(), Contains(kLastChild));
+    _map.draw();
+    EXPECT_THAT(tiles.pending(), IsEmpty()) << "asked for once";
 }
 
 TEST_P(LoadingPolicy, DisablingCancelsAndEmptiesAndResettingStartsAnew) {
