@@ -6,7 +6,9 @@
 #include <set>
 
 #include "base/toolkit/Clock.h"
+#include "graphics/buffer/MeshMemory.h"
 #include "image/LabelMemory.h"
+#include "image/PictureMemory.h"
 
 namespace orvex::scene::terrain {
 
@@ -246,12 +248,23 @@ PlaceCover CoverTable::_undraw(Place& place, Holder holder) {
     return cover;
 }
 
+namespace {
+
+/// The budgets of the process that follow the places that its views show.
+void showPlacesToTheProcess(const void* view, std::size_t places) {
+    graphics::buffer::MeshMemory::process().showPlaces(view, places);
+    image::PictureMemory::process().showPlaces(view, places);
+    image::LabelMemory::process().showPlaces(view, places);
+}
+
+}  // namespace
+
 CoverTable::~CoverTable() {
-    image::LabelMemory::process().showPlaces(this, 0);
+    showPlacesToTheProcess(this, 0);
 }
 
 void CoverTable::showPlaces(const std::vector<std::pair<TileKey, double>>& places) {
-    image::LabelMemory::process().showPlaces(this, places.size());
+    showPlacesToTheProcess(this, places.size());
     _distances.clear();
     _distances.reserve(places.size());
     for (const auto& [key, distance] : places) {

@@ -96,7 +96,7 @@ public:
     CoverTable() = default;
     CoverTable(const CoverTable&) = delete;
     CoverTable& operator=(const CoverTable&) = delete;
-    /// The labels of the process no longer count the places that it showed.
+    /// The meshes, pictures and labels of the process no longer count the places that it showed.
     ~CoverTable();
 
     /// Whether the tile of `holder` at `key`, which draws `cover` over its place, may be drawn:
@@ -130,8 +130,8 @@ public:
     std::uint64_t countedIndices() const { return _countedIndices; }
 
     /// The places that the view selects now, each with its distance to the camera: what a frame
-    /// may draw is sized from how many they are, as what the labels of the process may take is
-    /// from how many all views show, and the nearest go first where tiles wait.
+    /// may draw is sized from how many they are, as what the meshes, pictures and labels of the
+    /// process may take is from how many all views show, and the nearest go first where tiles wait.
     void showPlaces(const std::vector<std::pair<TileKey, double>>& places);
 
     /// How far the place of `key` is from the camera for the tiles of `holder`, as `showPlaces`

@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "graphics/buffer/MeshMemory.h"
 #include "image/LabelMemory.h"
+#include "image/PictureMemory.h"
 #include "support/base/ManualClock.h"
 
 namespace orvex::scene::terrain {
@@ -476,6 +478,43 @@ TEST_F(Cover, TheLabelsOfTheProcessMayTakeInProportionToThePlacesThatItsViewsSho
            "a place";
     table.showPlaces(placesOf(40));
     EXPECT_EQ(labels.budget(), image::LabelMemory::kBudget) << "at the least";
+}
+
+// So are the meshes and the pictures of the tiles that the views show.
+TEST_F(Cover, TheMeshesAndPicturesOfTheProcessMayTakeInProportionToThePlacesThatItsViewsShow) {
+    const struct {
+        const char* kind;
+        base::concurrency::ShownMemoryBudget& memory;
+        std::uint64_t least;
+        std::uint64_t perPlace;
+    } kinds[] = {
+        {"meshes", graphics::buffer::MeshMemory::process(), graphics::buffer::MeshMemory::kBudget,
+         graphics::buffer::MeshMemory::kBytesPerPlace},
+        {"pictures", image::PictureMemory::process(), image::PictureMemory::kBudget,
+         image::PictureMemory::kBytesPerPlace},
+    };
+    const auto placesOf = [](std::uint64_t count) {
+        std::vector<std::pair<TileKey, double>> places;
+        for (std::uint64_t column = 0; column < count; ++column) {
+            places.emplace_back(TileKey{16, 1, static_cast<std::int32_t>(column)}, 1.0);
+        }
+        return places;
+    };
+    for (const auto& k : kinds) {
+        ASSERT_EQ(k.memory.budget(), k.least) << k.kind;
+        const std::uint64_t many = k.least / k.perPlace + 100;
+        table.showPlaces(placesOf(many));
+        EXPECT_EQ(k.memory.budget(), many * k.perPlace) << k.kind;
+        {
+            CoverTable beside;
+            beside.showPlaces(placesOf(50));
+            EXPECT_EQ(k.memory.budget(), (many + 50) * k.perPlace) << k.kind;
+            EXPECT_EQ(k.memory.places(), many + 50) << k.kind;
+        }
+        EXPECT_EQ(k.memory.budget(), many * k.perPlace) << k.kind << ": a view gone counts no more";
+        table.showPlaces(placesOf(k.least / k.perPlace / 2));
+        EXPECT_EQ(k.memory.budget(), k.least) << k.kind << ": at the least";
+    }
 }
 
 // A drawn tile that goes while another waits leaves a turn that the view must draw a frame for,
