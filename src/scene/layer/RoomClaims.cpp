@@ -96,6 +96,14 @@ std::shared_ptr<RoomClaims::Claim> RoomClaims::claim(const Place& place,
 
 bool RoomClaims::_isTurnOfAnother(std::uint64_t ticket,
                                   std::chrono::steady_clock::time_point lately) const {
+    const auto mayGoFirst = [&](const Waiter& other) {
+        return !other.isClaimed && other.lookedAt >= lately && _fits(other.shortfall);
+    };
+    if (std::ranges::none_of(_waiters, [&](const auto& entry) {
+            return entry.first != ticket && mayGoFirst(entry.second);
+        })) {
+        return false;  // No other that the room would take, whatever the order.
+    }
     // Each view keeps the turns of its tiles' tickets, which are the order of waiting between the
     // views, and hands them to its tiles nearest first: its n-th nearest tile takes its n-th turn.
     struct Ranked {
@@ -128,9 +136,7 @@ bool RoomClaims::_isTurnOfAnother(std::uint64_t ticket,
         }
     }
     return std::ranges::any_of(turns, [&](const auto& turn) {
-        const Waiter& other = *turn.second;
-        return turn.first < turnOfTicket && !other.isClaimed && other.lookedAt >= lately &&
-               _fits(other.shortfall);
+        return turn.first < turnOfTicket && mayGoFirst(*turn.second);
     });
 }
 
