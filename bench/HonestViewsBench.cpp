@@ -23,6 +23,7 @@
 #include "service/data/DenseCity.h"
 #include "support/base/LogCapture.h"
 #include "support/base/WaitUntil.h"
+#include "support/config/BoundLines.h"
 #include "support/config/TownView.h"
 #include "support/panorama/PanoramaStage.h"
 
@@ -43,11 +44,7 @@ constexpr Screen kScreens[] = {{800, 600}, {1920, 1080}, {3840, 2160}, {7680, 43
 /// The steepest tilt that a host may set, in degrees.
 constexpr double kSteepest = 54;
 
-/// What the bounds of tiles, labels, meshes, pictures and the view's cover say when they are met.
-constexpr const char* kBoundLines[] = {
-    "waits to be drawn", "waits for its turn", "are left out",       "may take",
-    "may cover",         "may make",           "drawn only in part", "could not be shown",
-};
+using test::kBoundLines;
 
 /// What the bounds of a payload's labels and of the labels of the process say.
 constexpr const char* kLabelBoundLines[] = {"the labels of a tile may take", "labels of tile"};

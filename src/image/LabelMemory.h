@@ -1,9 +1,6 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <map>
-#include <mutex>
 
 #include "base/concurrency/MemoryBudget.h"
 
@@ -18,7 +15,7 @@ namespace orvex::image {
 /// picture from outside waits for labels, nor labels for pictures. What they may take follows the
 /// places that the views of the process show (`showPlaces`), so that a larger or steeper screen, or
 /// more views, have the room of what they show. Any thread.
-class LabelMemory : public base::concurrency::MemoryBudget {
+class LabelMemory : public base::concurrency::ShownMemoryBudget {
 public:
     /// What the labels of the process may take before a tile's are refused, at the least: for views
     /// that show few places, each of which may hold the labels of two levels while it zooms. Twice
@@ -43,19 +40,11 @@ public:
     /// place); the local service's town 23 MB over 293.
     static constexpr std::uint64_t kBytesPerPlace = std::uint64_t{2} << 20;
 
-    explicit LabelMemory(std::uint64_t budget = kBudget) : MemoryBudget(budget), _least(budget) {}
-
-    /// The places that `view` shows now, of which the budget follows the sum over the views, with
-    /// `least` at the least; none once the view has gone.
-    void showPlaces(const void* view, std::size_t places);
+    explicit LabelMemory(std::uint64_t budget = kBudget)
+        : ShownMemoryBudget(budget, kBytesPerPlace) {}
 
     /// The one that every reader of the process counts in.
     static LabelMemory& process();
-
-private:
-    std::uint64_t _least;
-    std::mutex _mutex;
-    std::map<const void*, std::size_t> _places;  ///< By view.
 };
 
 }  // namespace orvex::image

@@ -3,8 +3,9 @@
 namespace orvex::image {
 
 PictureMemory& PictureMemory::process() {
-    static PictureMemory memory;
-    return memory;
+    // Never destroyed, as a view's terrain that goes late at exit still says that it shows no more.
+    static PictureMemory* const memory = new PictureMemory();
+    return *memory;
 }
 
 }  // namespace orvex::image

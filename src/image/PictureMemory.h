@@ -12,14 +12,23 @@ namespace orvex::image {
 /// how large each is within its side, so each one alone being bounded does not bound the map.
 /// A picture from outside is reserved before it is decoded; a texture, whose picture was reserved
 /// if it came from outside, and which the engine may need to draw at all, is held. Any thread.
-class PictureMemory : public base::concurrency::MemoryBudget {
+class PictureMemory : public base::concurrency::ShownMemoryBudget {
 public:
-    /// What the pictures of the process may take before one from outside is refused: a map of
-    /// 1280 x 1280 pixels draws about 40 tiles of 512 x 512 (1 MiB in RGBA), and keeps a few levels
-    /// of them and a panorama's 32 tiles, well under a tenth of this.
+    /// What the pictures of the process may take before one from outside is refused, at the least:
+    /// for views that show few places. A map of 1280 x 1280 pixels draws about 40 tiles of 512 x
+    /// 512 (1 MiB in RGBA), and keeps a few levels of them and a panorama's 32 tiles, well under a
+    /// tenth of this.
     static constexpr std::uint64_t kBudget = std::uint64_t{512} << 20;
 
-    explicit PictureMemory(std::uint64_t budget = kBudget) : MemoryBudget(budget) {}
+    /// What the pictures of the process may take for each place that its views show, where that
+    /// comes to more than `kBudget` (`showPlaces`): twice what a raster layer of 512 by 512 tiles
+    /// holds a place while it zooms, a tile of each of two levels (1 MiB each in RGBA). A view of
+    /// vector tiles holds far less: at 3840 by 2160 beside a panorama, zooming, the panorama's
+    /// 25 MB over 42 places of the map (0.6 MB a place).
+    static constexpr std::uint64_t kBytesPerPlace = std::uint64_t{4} << 20;
+
+    explicit PictureMemory(std::uint64_t budget = kBudget)
+        : ShownMemoryBudget(budget, kBytesPerPlace) {}
 
     /// The one that every device and reader of the process counts in.
     static PictureMemory& process();

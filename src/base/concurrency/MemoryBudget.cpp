@@ -1,6 +1,7 @@
 #include "base/concurrency/MemoryBudget.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace orvex::base::concurrency {
@@ -48,6 +49,33 @@ std::optional<MemoryBudget::Share> MemoryBudget::reserve(std::uint64_t bytes) {
 MemoryBudget::Share MemoryBudget::hold(std::uint64_t bytes) {
     _held.fetch_add(bytes, std::memory_order_relaxed);
     return Share(*this, bytes);
+}
+
+void ShownMemoryBudget::showPlaces(const void* view, std::size_t places) {
+    const std::lock_guard lock(_mutex);
+    if (places == 0) {
+        _places.erase(view);
+    } else {
+        _places[view] = places;
+    }
+    std::uint64_t shown = 0;
+    for (const auto& [each, count] : _places) {
+        shown += count;
+    }
+    // Past what any count of places could ask for, the budget is what the bytes can say.
+    const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+    const std::uint64_t wanted =
+        _perPlace > 0 && shown > most / _perPlace ? most : shown * _perPlace;
+    setBudget(std::max(_least, wanted));
+}
+
+std::size_t ShownMemoryBudget::places() const {
+    const std::lock_guard lock(_mutex);
+    std::size_t shown = 0;
+    for (const auto& [each, count] : _places) {
+        shown += count;
+    }
+    return shown;
 }
 
 }  // namespace orvex::base::concurrency

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <optional>
 
 namespace orvex::base::concurrency {
@@ -73,6 +76,29 @@ private:
     std::atomic<std::uint64_t> _budget;
     std::atomic<std::uint64_t> _held{0};
     std::atomic<std::uint64_t> _shortages{0};
+};
+
+/// A budget that follows the places that the views of the process show (`showPlaces`): so much for
+/// each place, and a least for views of few places, so that a larger or steeper screen, or more
+/// views, have the room of what they show. A smaller budget keeps what is held, and refuses only
+/// what comes after. Any thread.
+class ShownMemoryBudget : public MemoryBudget {
+public:
+    ShownMemoryBudget(std::uint64_t least, std::uint64_t perPlace)
+        : MemoryBudget(least), _least(least), _perPlace(perPlace) {}
+
+    /// The places that `view` shows now, of which the budget follows the sum over the views; none
+    /// once the view has gone.
+    void showPlaces(const void* view, std::size_t places);
+
+    /// The places that the views show together.
+    std::size_t places() const;
+
+private:
+    const std::uint64_t _least;
+    const std::uint64_t _perPlace;
+    mutable std::mutex _mutex;
+    std::map<const void*, std::size_t> _places;  ///< By view.
 };
 
 }  // namespace orvex::base::concurrency

@@ -170,9 +170,11 @@ std::uint64_t LabelAllowance::_lackedWith(std::uint64_t bytes) const {
     const std::uint64_t found = _taken + bytes;
     const std::uint64_t most = std::max(_limit, found);
     const std::uint64_t after = _expected > _judged ? _expected - _judged : 0;
-    // As much again for each label after, counted so that it cannot wrap round.
-    const std::uint64_t fit = bytes > 0 ? (most - found) / bytes : 0;
-    return found + std::min(after, fit) * bytes;
+    // Each label after as those kept took on average, or its record where none was kept: the one
+    // that found no room may be far larger than the rest. Counted so that it cannot wrap round.
+    const std::uint64_t each =
+        _kept > 0 ? std::max<std::uint64_t>(1, _taken / _kept) : kLabelRecordBytes;
+    return found + std::min(after, (most - found) / each) * each;
 }
 
 bool LabelAllowance::take(std::uint64_t bytes) {

@@ -317,8 +317,9 @@ public:
     void expectKept(std::uint64_t count, std::uint64_t imageBytes = 0);
 
     /// The room that the payload's labels lack, found when the room of the process could not take
-    /// one of them: what those before took, the label that found none, and as much again for each
-    /// label announced after it, which were not built, up to what the payload's labels may take.
+    /// one of them: what those before took, the label that found none, and for each label announced
+    /// after it, which were not built, what those kept before took on average (its record where
+    /// none was), up to what the payload's labels may take.
     /// A payload asked for again once that room is free finds, if it lacks more, how much more;
     /// judged by the one label alone, a tile of many labels was asked for again each time a label's
     /// worth of room came, and lacked it again.

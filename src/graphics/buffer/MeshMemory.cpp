@@ -5,8 +5,9 @@
 namespace orvex::graphics::buffer {
 
 MeshMemory& MeshMemory::process() {
-    static MeshMemory memory;
-    return memory;
+    // Never destroyed, as a view's terrain that goes late at exit still says that it shows no more.
+    static MeshMemory* const memory = new MeshMemory();
+    return *memory;
 }
 
 bool MeshReservation::reserve(std::uint64_t bytes) {

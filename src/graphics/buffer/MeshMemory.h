@@ -16,15 +16,27 @@ namespace orvex::graphics::buffer {
 /// view, so each one alone being bounded does not bound the map. A tile's meshes are reserved, and
 /// refused past the budget; a device's buffers, whose contents were reserved where they came from
 /// outside and which the engine may need to draw at all, are held. Any thread.
-class MeshMemory : public base::concurrency::MemoryBudget {
+class MeshMemory : public base::concurrency::ShownMemoryBudget {
 public:
-    /// What the meshes of the process may take before a tile's is refused. The local service's
-    /// town makes at most 0.45 MiB of meshes a tile (its base tiles 0.31 MiB), so that 40 tiles of
-    /// each of a dozen such layers take about 200 MiB; a tile of roads that turn at every point
-    /// makes 5.5 MiB at its bound, and 40 tiles of each of 32 layers of them would take 7 GiB.
+    /// What the meshes of the process may take before a tile's is refused, at the least: for views
+    /// that show few places. The local service's town makes at most 0.45 MiB of meshes a tile (its
+    /// base tiles 0.31 MiB), so that 40 tiles of each of a dozen such layers take about 200 MiB; a
+    /// tile of roads that turn at every point makes 5.5 MiB at its bound, and 40 tiles of each of
+    /// 32 layers of them would take 7 GiB.
     static constexpr std::uint64_t kBudget = std::uint64_t{512} << 20;
 
-    explicit MeshMemory(std::uint64_t budget = kBudget) : MemoryBudget(budget) {}
+    /// What the meshes of the process may take for each place that its views show, where that
+    /// comes to more than `kBudget` (`showPlaces`): a view holds the meshes of every layer's tile
+    /// at each place, of the level that it leaves while it zooms, and what its memory cache keeps.
+    /// Twice what a downtown of 4,400 buildings a square kilometre holds at its peak, rounded up,
+    /// which is where a flat view looks down on its densest blocks: at 3840 by 2160 beside a
+    /// panorama, zooming from level 10 to 20, 70.5 MB over 56 places (1.26 MB a place); two flat
+    /// views of 1920 by 2160 side by side, 108 MB over 112; tilted 54 degrees, 65 MB over 274; at
+    /// 7680 by 4320 tilted, settled, 11 to 32 MB over up to 1,042 places.
+    static constexpr std::uint64_t kBytesPerPlace = std::uint64_t{3} << 20;
+
+    explicit MeshMemory(std::uint64_t budget = kBudget)
+        : ShownMemoryBudget(budget, kBytesPerPlace) {}
 
     /// The one that every device and reader of the process counts in.
     static MeshMemory& process();

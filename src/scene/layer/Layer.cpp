@@ -1,5 +1,6 @@
 #include "scene/layer/Layer.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "scene/layer/LayerEvent.h"
 #include "scene/layer/TimeBucket.h"
 #include "scene/node/shape/IShape.h"
+#include "scene/terrain/CoverTable.h"
 #include "scene/terrain/ITerrain.h"
 #include "scene/terrain/ITileSystem.h"
 #include "scene/traverser/ShapeCollector.h"
@@ -39,6 +41,7 @@ void Layer<I>::unregistTerrain(const std::shared_ptr<ITerrain>&) {
     setEnable(false);
     _roomWatch.reset();
     _waitingForRoom.clear();
+    _leftOut.clear();
     _terrain.reset();
 }
 
@@ -61,9 +64,17 @@ void Layer<I>::_putShape(const TileKey& key, const std::shared_ptr<IShape>& shap
 }
 
 template <class I>
-void Layer<I>::_reportShapeLeftOut(const TileKey& key, const std::exception& error) const {
+void Layer<I>::_reportShapeLeftOut(const TileKey& key, const std::exception& error) {
     common::log2Error(common::kCoreTag, "tile %d/%d/%d of layer %s could not be shown: %s",
                       key.level, key.row, key.column, _id.c_str(), error.what());
+    try {
+        _leftOut.insert(key);
+        if (_terrain) {
+            _terrain->needUpdate();
+        }
+    } catch (const std::exception&) {
+        // Not remembered: the tile is asked for again when it next comes into view.
+    }
     if (_policy) {
         _policy->onShapeLeftOut(key);
     }
@@ -115,7 +126,30 @@ void Layer<I>::_askAgainWhereRoomCameBack(bool mayStopWatching) {
         const auto tile = _contentTiles.find(entry.first);
         return tile == _contentTiles.end() || tile->second->getShortfall().isWhole();
     });
-    bool isShort = false;
+    // A tile left out whole is asked for again, once, by a policy that still wants it: should it
+    // be left out again, it is remembered again. The policy may change what the layer holds.
+    for (const TileKey& key : std::exchange(_leftOut, {})) {
+        if (_contentTiles.contains(key)) {
+            continue;
+        }
+        try {
+            _policy->onRoomForShape(key, nullptr);
+        } catch (const std::exception&) {
+            // Memory is short still: it is asked for at a later update.
+            try {
+                _leftOut.insert(key);
+            } catch (const std::exception&) {
+                // Then when it next comes into view.
+            }
+        }
+    }
+    bool isShort = !_leftOut.empty();
+    // The nearest ask first, and wait first where they begin to.
+    if (_terrain && lacking.size() > 1) {
+        const terrain::CoverTable& cover = _terrain->getCover();
+        std::ranges::stable_sort(
+            lacking, {}, [&](const auto& tile) { return cover.distanceOf(tile.first, this); });
+    }
     // The policy may change what the layer holds.
     for (const auto& [key, shortfall] : lacking) {
         isShort = !_askAgainIfRoomIsFree(key, shortfall) || isShort;
@@ -149,13 +183,19 @@ template <class I>
 bool Layer<I>::_askAgainIfRoomIsFree(const TileKey& key,
                                      const node::shape::RoomShortfall& shortfall) {
     RoomClaims& claims = RoomClaims::process();
+    // The tiles of one view go nearest first, by the distances of the places of its cover.
+    RoomRank rank{.view = this};
+    if (_terrain) {
+        const terrain::CoverTable& cover = _terrain->getCover();
+        rank = {.view = &cover, .distance = cover.distanceOf(key, this)};
+    }
     auto [waiting, isNew] = _waitingForRoom.try_emplace(key);
     if (isNew) {
-        waiting->second = claims.wait(shortfall);
+        waiting->second = claims.wait(shortfall, rank);
     } else if (claims.isClaimed(waiting->second)) {
         return true;  // Asked for again already; its answer is to come.
     }
-    const std::shared_ptr<RoomClaims::Claim> claim = claims.claim(waiting->second, shortfall);
+    const std::shared_ptr<RoomClaims::Claim> claim = claims.claim(waiting->second, shortfall, rank);
     if (!claim) {
         return false;
     }
@@ -220,6 +260,7 @@ void Layer<I>::release() {
     setEnable(false);
     _roomWatch.reset();
     _waitingForRoom.clear();
+    _leftOut.clear();
     _contentManager.reset();
     _terrain.reset();
     _policy.reset();
@@ -268,6 +309,7 @@ template <class I>
 void Layer<I>::_doDisable() {
     _roomWatch.reset();
     _waitingForRoom.clear();
+    _leftOut.clear();
     if (_policy) {
         _policy->disable();
     }

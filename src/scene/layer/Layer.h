@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <map>
+#include <set>
 
 #include "base/event/EventDispatcherBase.h"
 #include "base/event/Subscription.h"
@@ -108,8 +109,10 @@ protected:
     ITileSystem* _findTileSystem() const;
     /// What `addShape` does, but a failure is let through; what `key` held is gone by then.
     void _putShape(const TileKey& key, const std::shared_ptr<IShape>& shape);
-    /// The error line of a tile that could not be added.
-    void _reportShapeLeftOut(const TileKey& key, const std::exception& error) const;
+    /// The error line of a tile that could not be added; a tile that the layer then does not hold
+    /// is asked for again at the next update of the tile system, under any policy that still wants
+    /// it (`ILayerPolicy::onRoomForShape`), as memory that ran short has passed by then.
+    void _reportShapeLeftOut(const TileKey& key, const std::exception& error);
     void _dispatchContentEvent(LayerEventType type, TileKey key);
     /// Has the policy ask again for each tile that lacked room whose turn has come to claim the
     /// room that came back since (`RoomClaims`). While any still lacks it, the layer looks again at
@@ -153,6 +156,8 @@ private:
     std::uint64_t _seenShortages = 0;
     /// The place of each held tile that lacks room in the order of asking again.
     std::map<TileKey, RoomClaims::Place> _waitingForRoom;
+    /// The tiles that could not be added, to be asked for again.
+    std::set<TileKey> _leftOut;
 
     bool _collisionable = true;
     bool _visible = false;

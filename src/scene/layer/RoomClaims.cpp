@@ -1,6 +1,8 @@
 #include "scene/layer/RoomClaims.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "base/concurrency/MemoryBudget.h"
 #include "base/toolkit/Clock.h"
@@ -57,16 +59,17 @@ RoomClaims& RoomClaims::process() {
     return claims;
 }
 
-RoomClaims::Place RoomClaims::wait(const RoomShortfall& shortfall) {
+RoomClaims::Place RoomClaims::wait(const RoomShortfall& shortfall, const Rank& rank) {
     const auto now = base::toolkit::Clock::SteadyNow();
     const std::lock_guard lock(_mutex);
     const std::uint64_t ticket = _nextTicket++;
-    _waiters.emplace(ticket, Waiter{.shortfall = shortfall, .lookedAt = now});
+    _waiters.emplace(ticket, Waiter{.shortfall = shortfall, .rank = rank, .lookedAt = now});
     return Place(*this, ticket);
 }
 
 std::shared_ptr<RoomClaims::Claim> RoomClaims::claim(const Place& place,
-                                                     const RoomShortfall& shortfall) {
+                                                     const RoomShortfall& shortfall,
+                                                     const Rank& rank) {
     const auto now = base::toolkit::Clock::SteadyNow();
     const std::lock_guard lock(_mutex);
     const auto waiter = _waiters.find(place._ticket);
@@ -74,16 +77,14 @@ std::shared_ptr<RoomClaims::Claim> RoomClaims::claim(const Place& place,
         return nullptr;
     }
     waiter->second.shortfall = shortfall;
+    waiter->second.rank = rank;
     waiter->second.lookedAt = now;
     if (!_fits(shortfall)) {
         _noteShortageOf(shortfall);
         return nullptr;
     }
-    for (auto earlier = _waiters.begin(); earlier != waiter; ++earlier) {
-        const Waiter& other = earlier->second;
-        if (!other.isClaimed && now - other.lookedAt <= kTurnKept && _fits(other.shortfall)) {
-            return nullptr;
-        }
+    if (_isTurnOfAnother(place._ticket, now - kTurnKept)) {
+        return nullptr;
     }
     const RoomShortfall& bytes = waiter->second.shortfall;
     _claimed.meshBytes += bytes.meshBytes;
@@ -91,6 +92,52 @@ std::shared_ptr<RoomClaims::Claim> RoomClaims::claim(const Place& place,
     _claimed.labelBytes += bytes.labelBytes;
     waiter->second.isClaimed = true;
     return std::make_shared<Claim>(*this, place._ticket, bytes);
+}
+
+bool RoomClaims::_isTurnOfAnother(std::uint64_t ticket,
+                                  std::chrono::steady_clock::time_point lately) const {
+    const auto mayGoFirst = [&](const Waiter& other) {
+        return !other.isClaimed && other.lookedAt >= lately && _fits(other.shortfall);
+    };
+    if (std::ranges::none_of(_waiters, [&](const auto& entry) {
+            return entry.first != ticket && mayGoFirst(entry.second);
+        })) {
+        return false;  // No other that the room would take, whatever the order.
+    }
+    // Each view keeps the turns of its tiles' tickets, which are the order of waiting between the
+    // views, and hands them to its tiles nearest first: its n-th nearest tile takes its n-th turn.
+    struct Ranked {
+        double distance;
+        std::uint64_t ticket;
+        const Waiter* waiter;
+    };
+    std::map<const void*, std::vector<Ranked>> views;
+    for (const auto& [at, waiter] : _waiters) {
+        views[waiter.rank.view].push_back({waiter.rank.distance, at, &waiter});
+    }
+    std::vector<std::pair<std::uint64_t, const Waiter*>> turns;  // By the turn taken.
+    turns.reserve(_waiters.size());
+    std::uint64_t turnOfTicket = 0;
+    for (auto& [view, tiles] : views) {
+        std::vector<std::uint64_t> tickets;
+        tickets.reserve(tiles.size());
+        for (const Ranked& tile : tiles) {
+            tickets.push_back(tile.ticket);  // In order, as the waiters are.
+        }
+        std::ranges::sort(tiles, [](const Ranked& a, const Ranked& b) {
+            return a.distance != b.distance ? a.distance < b.distance : a.ticket < b.ticket;
+        });
+        for (std::size_t i = 0; i < tiles.size(); ++i) {
+            if (tiles[i].ticket == ticket) {
+                turnOfTicket = tickets[i];
+            } else {
+                turns.emplace_back(tickets[i], tiles[i].waiter);
+            }
+        }
+    }
+    return std::ranges::any_of(turns, [&](const auto& turn) {
+        return turn.first < turnOfTicket && mayGoFirst(*turn.second);
+    });
 }
 
 bool RoomClaims::isClaimed(const Place& place) const {

@@ -14,14 +14,24 @@ class MemoryBudget;
 
 namespace orvex::scene::layer {
 
+/// Where a tile that lacks room stands in its view: the view's tiles go nearest the camera first.
+/// Distances of different views are not compared.
+struct RoomRank {
+    const void* view = nullptr;
+    double distance = 0;
+};
+
 /// The order in which the tiles that lacked room among the meshes, pictures and labels of the
 /// process are asked for again, shared by every layer of every view. Judged against the free room
 /// alone, each waiting tile would see the same room, be built, be refused again and be asked for
 /// again for ever; so a tile that is asked for again first claims the room that it lacked, and
 /// holds the claim until its answer comes, and what is claimed is no longer free for the next tile.
-/// Among the tiles that the free room would take, the one that has waited longest goes first, so
-/// that no layer or view keeps the room that comes back for itself; a tile whose layer has not
-/// looked for its room for a while (its view draws no frames) goes last. Any thread.
+/// Among the tiles that the free room would take, the turns go by how long each view's tiles have
+/// waited, so that no layer or view keeps the room that comes back for itself, and each view's
+/// turns to its tiles nearest the camera first (its own ranks, `Rank`): the view whose tile has
+/// waited longest has the first turn, which its nearest tile takes, a tile of the foreground
+/// before one of the horizon that came first. A tile whose layer has not looked for its room for a
+/// while (its view draws no frames) goes last. Any thread.
 class RoomClaims {
 public:
     /// A tile's place in the order, kept by its layer for as long as it lacks room. Movable.
@@ -47,6 +57,8 @@ public:
     /// Room claimed for one asking, given back when the last copy of it goes.
     class Claim;
 
+    using Rank = RoomRank;
+
     /// Counts in `meshes`, `pictures` and `labels`, which must outlive it.
     RoomClaims(base::concurrency::MemoryBudget& meshes, base::concurrency::MemoryBudget& pictures,
                base::concurrency::MemoryBudget& labels);
@@ -56,15 +68,16 @@ public:
     /// The one of the process's meshes, pictures and labels, which every layer asks in.
     static RoomClaims& process();
 
-    /// Puts a tile that lacks `shortfall` last in the order.
-    Place wait(const node::shape::RoomShortfall& shortfall);
+    /// Puts a tile that lacks `shortfall` last in the order, at `rank` in its view.
+    Place wait(const node::shape::RoomShortfall& shortfall, const Rank& rank = {});
 
     /// The room that the tile of `place` lacks now, `shortfall`, if the room neither held nor
-    /// claimed has it and no tile that has waited longer, holds no claim and was looked for lately
-    /// would fit in that room; null if not. The tile holds no other claim until this one goes.
-    /// Where that room lacks it, the budget that is short notes a shortage, on which every view's
-    /// memory cache gives back shapes (`MemoryBudget::noteShortage`).
-    std::shared_ptr<Claim> claim(const Place& place, const node::shape::RoomShortfall& shortfall);
+    /// claimed has it and no tile whose turn comes before its own, at `rank` now, holds no claim
+    /// and was looked for lately would fit in that room; null if not. The tile holds no other claim
+    /// until this one goes. Where that room lacks it, the budget that is short notes a shortage, on
+    /// which every view's memory cache gives back shapes (`MemoryBudget::noteShortage`).
+    std::shared_ptr<Claim> claim(const Place& place, const node::shape::RoomShortfall& shortfall,
+                                 const Rank& rank = {});
 
     /// How long a waiting tile keeps its turn without being looked for.
     static constexpr std::chrono::milliseconds kTurnKept{2000};
@@ -78,9 +91,14 @@ public:
 private:
     struct Waiter {
         node::shape::RoomShortfall shortfall;
+        Rank rank;
         std::chrono::steady_clock::time_point lookedAt;
         bool isClaimed = false;
     };
+
+    /// Whether a tile whose turn comes before that of `ticket`, holds no claim and was looked for
+    /// since `lately` would fit in the free room.
+    bool _isTurnOfAnother(std::uint64_t ticket, std::chrono::steady_clock::time_point lately) const;
 
     void _leave(std::uint64_t ticket);
     void _giveBack(std::uint64_t ticket, const node::shape::RoomShortfall& bytes);

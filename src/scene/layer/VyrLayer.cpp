@@ -196,7 +196,17 @@ bool VyrLayer::_admitAtPlace(const TileKey& key, const IShape& shape) {
         _leaveEveryPlace();
         _coverTerrain = terrain;
     }
+    _sayKeptLevel();
     return _coverTerrain->getCover().admit(this, key, shape.getCover());
+}
+
+void VyrLayer::_sayKeptLevel() {
+    // Its tiles of its greatest level stand for the deeper places under them, which it does not
+    // draw, and are as near as they are.
+    const auto& policy = getPolicy();
+    _coverTerrain->getCover().keepLevel(this, policy && policy->getOption().keepMaxLevel
+                                                  ? std::optional(getMaxLevel())
+                                                  : std::nullopt);
 }
 
 void VyrLayer::_leavePlace(const TileKey& key) {
@@ -213,6 +223,7 @@ void VyrLayer::_leaveEveryPlace(bool drawsWaiting) {
         for (const auto& [key, shape] : _contentTiles) {
             _coverTerrain->getCover().leave(this, key);
         }
+        _coverTerrain->getCover().keepLevel(this, std::nullopt);
     }
     _coverTerrain.reset();
     // What waited is drawn as a layer without a terrain draws, should it be drawn again.
@@ -235,6 +246,7 @@ void VyrLayer::_drawWhereCoverCameBack() {
     if (!_coverTerrain) {
         return;
     }
+    _sayKeptLevel();
     // Those that gave their room to nearer tiles wait in their turn.
     for (const TileKey& key : _coverTerrain->getCover().takeDisplaced(this)) {
         if (const auto tile = _contentTiles.find(key); tile != _contentTiles.end()) {

@@ -91,6 +91,8 @@ private:
     void _reportWaiting(const TileKey& key, const node::shape::PlaceCover& more) const;
     /// Whether the tile may be drawn at its place now; without a terrain it may.
     bool _admitAtPlace(const TileKey& key, const IShape& shape);
+    /// Tells the cover table the level that the layer keeps in place of deeper ones, if any.
+    void _sayKeptLevel();
     void _leavePlace(const TileKey& key);
     void _leaveEveryPlace(bool drawsWaiting = true);
     /// Hands out the meshes of each waiting tile whose turn has come.

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "base/toolkit/Clock.h"
+#include "graphics/buffer/MeshMemory.h"
 #include "image/LabelMemory.h"
+#include "image/PictureMemory.h"
 
 namespace orvex::scene::terrain {
 
@@ -53,6 +56,21 @@ struct Span {
 };
 
 }  // namespace
+
+struct CoverTable::Displaced {
+    double distance;
+    TileKey key;
+    Holder holder;
+    PlaceCover cover;
+
+    /// The farthest first; at one place the smallest first, as the largest takes no room.
+    static bool goesEarlier(const Displaced& a, const Displaced& b) {
+        if (a.distance != b.distance) {
+            return a.distance > b.distance;
+        }
+        return a.key != b.key ? a.key > b.key : a.cover.indices < b.cover.indices;
+    }
+};
 
 bool CoverTable::admit(Holder holder, const TileKey& key, const PlaceCover& drawn) {
     return _take(holder, key, drawn, /*isExpected=*/false);
@@ -106,16 +124,35 @@ bool CoverTable::_take(Holder holder, const TileKey& key, const PlaceCover& meas
     self.isExpected = isExpected;
     Lack lack;
     Fit fit = _fit(key, place, cover, isExpected, &lack);
-    if (fit == Fit::No && !isExpected && _displaceOverFor(key, place, cover)) {
+    // Farther tiles give their room only once this one is drawn: where it is still refused, or is
+    // only claimed, they stay drawn, so that their ground draws them meanwhile.
+    std::vector<Displaced> over;
+    std::vector<Displaced> farther;
+    const auto settle = [&](bool isDrawn) {
+        if (isDrawn) {
+            _makeWait(over, /*forFrame=*/false);
+            _makeWait(farther, /*forFrame=*/true);
+            return;
+        }
+        for (auto drawn = farther.rbegin(); drawn != farther.rend(); ++drawn) {
+            _draw(_places.at(drawn->key), drawn->holder, drawn->cover);
+        }
+        for (auto drawn = over.rbegin(); drawn != over.rend(); ++drawn) {
+            _draw(_places.at(drawn->key), drawn->holder, drawn->cover);
+        }
+    };
+    if (fit == Fit::No && _displaceOverFor(holder, key, place, cover, isExpected, over)) {
         fit = _fit(key, place, cover, isExpected, &lack);
     }
-    if (fit == Fit::NotForFrame && !isExpected && _displaceFartherThan(key, cover.indices)) {
+    if (fit == Fit::NotForFrame &&
+        _displaceFartherThan(holder, key, cover.indices, isExpected, farther)) {
         fit = Fit::Yes;
     }
     if (fit != Fit::NotForFrame) {
         _forgetFrameWaiter(ticket, self);
     }
     if (fit == Fit::No) {
+        settle(false);
         self.why = {.wait = Wait::Place,
                     .place = lack.place,
                     .covered = lack.covered,
@@ -124,6 +161,7 @@ bool CoverTable::_take(Holder holder, const TileKey& key, const PlaceCover& meas
         return false;
     }
     if (fit == Fit::NotForFrame) {
+        settle(false);
         if (!self.forFrame) {
             _waitingForFrame.emplace(ticket, key);
             self.forFrame = true;
@@ -136,12 +174,14 @@ bool CoverTable::_take(Holder holder, const TileKey& key, const PlaceCover& meas
         const Waiter& other = earlier->second;
         if (now - other.lookedAt <= kTurnKept && (isExpected || !other.isExpected) &&
             _fit(key, place, other.cover, isExpected) == Fit::Yes) {
+            settle(false);
             _turnsDue = true;
             self.why = {.wait = Wait::Turn};
             return false;
         }
     }
-    if (_isFrameRoomDueEarlier(ticket, key, isExpected)) {
+    if (_isFrameRoomDueEarlier(holder, ticket, key, isExpected)) {
+        settle(false);
         _turnsDue = true;
         self.why = {.wait = Wait::Turn};
         return false;
@@ -149,6 +189,7 @@ bool CoverTable::_take(Holder holder, const TileKey& key, const PlaceCover& meas
     place.waiting.erase(waiter);
     --_waiters;
     if (isExpected) {
+        settle(false);
         place.expecting.emplace(holder, cover);
         place.expected.times += cover.times;
         place.expected.indices += cover.indices;
@@ -156,6 +197,7 @@ bool CoverTable::_take(Holder holder, const TileKey& key, const PlaceCover& meas
         return true;
     }
     _draw(place, holder, cover);
+    settle(true);
     return true;
 }
 
@@ -206,53 +248,93 @@ PlaceCover CoverTable::_undraw(Place& place, Holder holder) {
     return cover;
 }
 
+namespace {
+
+/// The budgets of the process that follow the places that its views show.
+void showPlacesToTheProcess(const void* view, std::size_t places) {
+    graphics::buffer::MeshMemory::process().showPlaces(view, places);
+    image::PictureMemory::process().showPlaces(view, places);
+    image::LabelMemory::process().showPlaces(view, places);
+}
+
+}  // namespace
+
 CoverTable::~CoverTable() {
-    image::LabelMemory::process().showPlaces(this, 0);
+    showPlacesToTheProcess(this, 0);
 }
 
 void CoverTable::showPlaces(const std::vector<std::pair<TileKey, double>>& places) {
-    image::LabelMemory::process().showPlaces(this, places.size());
+    showPlacesToTheProcess(this, places.size());
     _distances.clear();
     _distances.reserve(places.size());
     for (const auto& [key, distance] : places) {
         _distances.emplace(key, distance);
     }
     _frameIndices = std::max(kMaxFrameIndices, places.size() * kFrameIndicesPerPlace);
-}
-
-double CoverTable::_distanceOf(const TileKey& key) const {
-    const auto found = _distances.find(key);
-    return found != _distances.end() ? found->second : std::numeric_limits<double>::infinity();
-}
-
-struct CoverTable::Displaced {
-    double distance;
-    TileKey key;
-    Holder holder;
-    PlaceCover cover;
-
-    /// The farthest first; at one place the smallest first, as the largest takes no room.
-    static bool goesEarlier(const Displaced& a, const Displaced& b) {
-        if (a.distance != b.distance) {
-            return a.distance > b.distance;
-        }
-        return a.key != b.key ? a.key > b.key : a.cover.indices < b.cover.indices;
+    _nearestUnder.clear();
+    std::set<int> levels;
+    for (const auto& [holder, level] : _keptLevels) {
+        levels.insert(level);
     }
-};
+    for (const int level : levels) {
+        _findNearestUnder(level);
+    }
+}
 
-bool CoverTable::_displaceFartherThan(const TileKey& key, std::uint64_t indices) {
-    const double distance = _distanceOf(key);
+double CoverTable::_distanceOf(const TileKey& key, Holder holder) const {
+    if (const auto found = _distances.find(key); found != _distances.end()) {
+        return found->second;
+    }
+    if (const auto kept = _keptLevels.find(holder);
+        kept != _keptLevels.end() && kept->second == key.level) {
+        if (const auto under = _nearestUnder.find(key); under != _nearestUnder.end()) {
+            return under->second;
+        }
+    }
+    return std::numeric_limits<double>::infinity();
+}
+
+void CoverTable::keepLevel(Holder holder, std::optional<int> level) {
+    const auto kept = _keptLevels.find(holder);
+    if (kept == _keptLevels.end() ? !level : level == kept->second) {
+        return;
+    }
+    if (!level) {
+        _keptLevels.erase(kept);
+        return;
+    }
+    const bool isNew = std::ranges::none_of(
+        _keptLevels, [&](const auto& entry) { return entry.second == *level; });
+    _keptLevels[holder] = *level;
+    if (isNew) {
+        _findNearestUnder(*level);
+    }
+}
+
+void CoverTable::_findNearestUnder(int level) {
+    for (const auto& [key, distance] : _distances) {
+        if (key.level > level) {
+            const int depth = key.level - level;
+            const TileKey above{level, key.row >> depth, key.column >> depth};
+            const auto [at, isNew] = _nearestUnder.try_emplace(above, distance);
+            if (!isNew) {
+                at->second = std::min(at->second, distance);
+            }
+        }
+    }
+}
+
+bool CoverTable::_displaceFartherThan(Holder holder, const TileKey& key, std::uint64_t indices,
+                                      bool withExpected, std::vector<Displaced>& going) {
+    const double distance = _distanceOf(key, holder);
     if (!std::isfinite(distance)) {
         return false;
     }
     std::vector<Displaced> farther;
     for (const auto& [at, place] : _places) {
-        const double away = _distanceOf(at);
-        if (away > distance) {
-            for (const auto& [holder, cover] : place.drawn) {
-                if (cover.indices > 0) {
-                    farther.push_back({away, at, holder, cover});
-                }
+        for (const auto& [other, cover] : place.drawn) {
+            if (const double away = _distanceOf(at, other); away > distance && cover.indices > 0) {
+                farther.push_back({away, at, other, cover});
             }
         }
     }
@@ -261,12 +343,12 @@ bool CoverTable::_displaceFartherThan(const TileKey& key, std::uint64_t indices)
     }
     std::ranges::sort(farther, Displaced::goesEarlier);
     const Place& place = _places.at(key);
-    const auto fits = [&] {
-        return _frameWith(place, indices) + _expectedIndices <= _frameIndices;
-    };
+    // What is expected counts only where a tile not asked for yet is judged, as in `_fit`.
+    const std::uint64_t expected = withExpected ? _expectedIndices : 0;
+    const auto fits = [&] { return _frameWith(place, indices) + expected <= _frameIndices; };
     // Only a tile whose going gives the frame room goes: the largest of a place, alone there,
     // takes none.
-    std::vector<const Displaced*> going;
+    const std::size_t first = going.size();
     for (const Displaced& drawn : farther) {
         if (fits()) {
             break;
@@ -275,36 +357,35 @@ bool CoverTable::_displaceFartherThan(const TileKey& key, std::uint64_t indices)
         const std::uint64_t before = _countedIndices;
         _undraw(at, drawn.holder);
         if (_countedIndices < before) {
-            going.push_back(&drawn);
+            going.push_back(drawn);
         } else {
             _draw(at, drawn.holder, drawn.cover);
         }
     }
     if (!fits()) {
         // Not even all of them together leave it room: all stay as they were.
-        for (const Displaced* drawn : going) {
-            _draw(_places.at(drawn->key), drawn->holder, drawn->cover);
+        for (std::size_t i = first; i < going.size(); ++i) {
+            _draw(_places.at(going[i].key), going[i].holder, going[i].cover);
         }
+        going.resize(first);
         return false;
     }
-    _makeWait(going, /*forFrame=*/true);
     return true;
 }
 
-bool CoverTable::_displaceOverFor(const TileKey& key, const Place& place, const PlaceCover& cover) {
-    const double distance = _distanceOf(key);
+bool CoverTable::_displaceOverFor(Holder holder, const TileKey& key, const Place& place,
+                                  const PlaceCover& cover, bool withExpected,
+                                  std::vector<Displaced>& needed) {
+    const double distance = _distanceOf(key, holder);
     if (!std::isfinite(distance)) {
         return false;
     }
     // What is drawn over the same ground: the places above it, and those below it.
     std::vector<Displaced> over;
     const auto add = [&](const TileKey& at, const Place& there) {
-        const double away = _distanceOf(at);
-        if (away > distance) {
-            for (const auto& [holder, drawn] : there.drawn) {
-                if (!isEmpty(drawn)) {
-                    over.push_back({away, at, holder, drawn});
-                }
+        for (const auto& [other, drawn] : there.drawn) {
+            if (const double away = _distanceOf(at, other); away > distance && !isEmpty(drawn)) {
+                over.push_back({away, at, other, drawn});
             }
         }
     };
@@ -327,7 +408,7 @@ bool CoverTable::_displaceOverFor(const TileKey& key, const Place& place, const 
         return false;
     }
     std::ranges::sort(over, Displaced::goesEarlier);
-    const auto fits = [&] { return _fit(key, place, cover, /*withExpected=*/false) != Fit::No; };
+    const auto fits = [&] { return _fit(key, place, cover, withExpected) != Fit::No; };
     std::vector<const Displaced*> going;
     for (const Displaced& drawn : over) {
         if (fits()) {
@@ -343,23 +424,20 @@ bool CoverTable::_displaceOverFor(const TileKey& key, const Place& place, const 
         return false;
     }
     // Those whose going it did not need stay, the nearest of them first.
-    std::vector<const Displaced*> needed;
     for (auto drawn = going.rbegin(); drawn != going.rend(); ++drawn) {
         Place& at = _places.at((*drawn)->key);
         _draw(at, (*drawn)->holder, (*drawn)->cover);
         if (!fits()) {
             _undraw(at, (*drawn)->holder);
-            needed.push_back(*drawn);
+            needed.push_back(**drawn);
         }
     }
-    _makeWait(needed, /*forFrame=*/false);
     return true;
 }
 
-void CoverTable::_makeWait(const std::vector<const Displaced*>& going, bool forFrame) {
+void CoverTable::_makeWait(const std::vector<Displaced>& going, bool forFrame) {
     const auto now = base::toolkit::Clock::SteadyNow();
-    for (const Displaced* tile : going) {
-        const Displaced& drawn = *tile;
+    for (const Displaced& drawn : going) {
         Place& place = _places.at(drawn.key);
         Waiter waiter{drawn.holder, drawn.cover, now};
         waiter.forFrame = forFrame;
@@ -465,17 +543,13 @@ bool CoverTable::waitsForFrame(Holder holder, const TileKey& key) const {
            });
 }
 
-bool CoverTable::_isFrameRoomDueEarlier(std::uint64_t ticket, const TileKey& key,
+bool CoverTable::_isFrameRoomDueEarlier(Holder holder, std::uint64_t ticket, const TileKey& key,
                                         bool withExpected) const {
     const std::uint64_t expected = withExpected ? _expectedIndices : 0;
     const auto now = base::toolkit::Clock::SteadyNow();
-    const double distance = _distanceOf(key);
+    const double distance = _distanceOf(key, holder);
     for (const auto& [other, at] : _waitingForFrame) {
         if (other == ticket) {
-            continue;
-        }
-        const double away = _distanceOf(at);
-        if (away > distance || (away == distance && other > ticket)) {
             continue;
         }
         const auto place = _places.find(at);
@@ -483,7 +557,14 @@ bool CoverTable::_isFrameRoomDueEarlier(std::uint64_t ticket, const TileKey& key
             continue;
         }
         const auto waiter = place->second.waiting.find(other);
-        if (waiter != place->second.waiting.end() && now - waiter->second.lookedAt <= kTurnKept &&
+        if (waiter == place->second.waiting.end()) {
+            continue;
+        }
+        const double away = _distanceOf(at, waiter->second.holder);
+        if (away > distance || (away == distance && other > ticket)) {
+            continue;
+        }
+        if (now - waiter->second.lookedAt <= kTurnKept &&
             (withExpected || !waiter->second.isExpected) &&
             _frameWith(place->second, waiter->second.cover.indices) + expected <= _frameIndices) {
             return true;

@@ -79,12 +79,14 @@ inline constexpr std::uint64_t kFrameIndicesPerPlace = 8000;
 ///
 /// Where tiles wait, those nearest to the camera go first: the view ranks its places by their
 /// distance to the camera (`showPlaces`), a tile at a place that it does not select (a stand-in of
-/// another level, a place that has left the view) after all of them. Among the tiles that wait for
-/// the frame's room, the nearest that fits goes first, and one that is nearer than tiles drawn
-/// takes the room of the farthest of them, which then wait in turn (`takeDisplaced`); so does a
-/// tile at a place that the view selects where tiles over the same ground at places that it does
-/// not select (the level that it leaves above or below) take the room of its place or of a place
-/// below it. At one place, where all are as near, the one that has waited longest goes first.
+/// another level, a place that has left the view) after all of them, save a tile of the greatest
+/// level of a layer that draws none deeper (`keepLevel`), which is as near as the places under it.
+/// Among the tiles that wait for the frame's room, the nearest that fits goes first, and one that
+/// is nearer than tiles drawn takes the room of the farthest of them, which then wait in turn
+/// (`takeDisplaced`), once it is drawn in it (where it waits all the same, they stay drawn); so
+/// does a tile at a place that the view selects where tiles over the same ground at places that it
+/// does not select (the level that it leaves above or below) take the room of its place or of a
+/// place below it. At one place, where all are as near, the one that has waited longest goes first.
 /// Owned by the terrain; frame thread only.
 class CoverTable {
 public:
@@ -94,7 +96,7 @@ public:
     CoverTable() = default;
     CoverTable(const CoverTable&) = delete;
     CoverTable& operator=(const CoverTable&) = delete;
-    /// The labels of the process no longer count the places that it showed.
+    /// The meshes, pictures and labels of the process no longer count the places that it showed.
     ~CoverTable();
 
     /// Whether the tile of `holder` at `key`, which draws `cover` over its place, may be drawn:
@@ -103,9 +105,11 @@ public:
     bool admit(Holder holder, const TileKey& key, const node::shape::PlaceCover& cover);
 
     /// Whether the tile of `holder` at `key`, which is not asked for yet and is expected to draw
-    /// `expected`, would be drawn if it came now, judged as `admit` judges it but with what other
-    /// tiles asked for are expected to draw counted too. If so, its room is expected until it
-    /// comes (`admit`) or `leave`; if not, it waits in its place's order as a tile there does.
+    /// `expected`, would be drawn if it came now, judged as `admit` judges it, with the room that
+    /// farther tiles would give it, but with what other tiles asked for are expected to draw
+    /// counted too. If so, its room is expected until it comes (`admit`) or `leave`, and the
+    /// farther tiles stay drawn until then; if not, it waits in its place's order as a tile there
+    /// does.
     bool claim(Holder holder, const TileKey& key, const node::shape::PlaceCover& expected);
 
     /// The tile of `holder` at `key`, asked for now, is expected to draw `expected` until it comes
@@ -126,9 +130,21 @@ public:
     std::uint64_t countedIndices() const { return _countedIndices; }
 
     /// The places that the view selects now, each with its distance to the camera: what a frame
-    /// may draw is sized from how many they are, as what the labels of the process may take is
-    /// from how many all views show, and the nearest go first where tiles wait.
+    /// may draw is sized from how many they are, as what the meshes, pictures and labels of the
+    /// process may take is from how many all views show, and the nearest go first where tiles wait.
     void showPlaces(const std::vector<std::pair<TileKey, double>>& places);
+
+    /// How far the place of `key` is from the camera for the tiles of `holder`, as `showPlaces`
+    /// said; a place that the view does not select is farther than all that it does, save where
+    /// `holder` keeps its level (`keepLevel`). The view's other bounds rank its tiles by it too.
+    double distanceOf(const TileKey& key, Holder holder = nullptr) const {
+        return _distanceOf(key, holder);
+    }
+
+    /// The tiles of `holder` at `level`, the greatest of its layer, stand for the places below them
+    /// that the view selects, as the layer draws no deeper level: each is as near as the nearest
+    /// of those, and not a stand-in of a level that the view leaves. None with no level.
+    void keepLevel(Holder holder, std::optional<int> level);
 
     /// What the tiles of all places may draw together in one frame of the view.
     std::uint64_t frameIndices() const { return _frameIndices; }
@@ -250,24 +266,30 @@ private:
     /// Whether a tile that goes before the one of `ticket` at `key` for the frame's room (one
     /// nearer, or as near and waiting longer), and whose layer still looks, would fit in what the
     /// frame has left.
-    bool _isFrameRoomDueEarlier(std::uint64_t ticket, const TileKey& key, bool withExpected) const;
+    bool _isFrameRoomDueEarlier(Holder holder, std::uint64_t ticket, const TileKey& key,
+                                bool withExpected) const;
 
-    /// How far the place of `key` is from the camera; a place that the view does not select is
-    /// farther than all that it does.
-    double _distanceOf(const TileKey& key) const;
+    /// How far the place of `key` is from the camera for the tiles of `holder` there.
+    double _distanceOf(const TileKey& key, Holder holder) const;
+    /// Finds for each place of `level` over places that the view selects the nearest of those.
+    void _findNearestUnder(int level);
 
+    struct Displaced;
     /// Has drawn tiles farther than `key` give the frame the room for `indices` more, the farthest
-    /// first, if together they can: whether they did.
-    bool _displaceFartherThan(const TileKey& key, std::uint64_t indices);
+    /// first, if together they can, with what is expected counted if `withExpected`: whether they
+    /// did. Those that went are added to `going`, counted no more but not yet told (`_makeWait`).
+    bool _displaceFartherThan(Holder holder, const TileKey& key, std::uint64_t indices,
+                              bool withExpected, std::vector<Displaced>& going);
     /// Has the drawn tiles over the ground of `key` at places farther than it, above and below it,
     /// give the room that its tile of `cover` lacks at its place or below, the farthest first, if
-    /// together they can: whether they did. At `place`.
-    bool _displaceOverFor(const TileKey& key, const Place& place,
-                          const node::shape::PlaceCover& cover);
+    /// together they can, with what is expected counted if `withExpected`: whether they did. At
+    /// `place`. Those that went are added to `going`, as above.
+    bool _displaceOverFor(Holder holder, const TileKey& key, const Place& place,
+                          const node::shape::PlaceCover& cover, bool withExpected,
+                          std::vector<Displaced>& going);
     /// The drawn tiles of `going`, which gave their room, wait for it again, each as at its place
     /// or for the frame, and their layers are told.
-    struct Displaced;
-    void _makeWait(const std::vector<const Displaced*>& going, bool forFrame);
+    void _makeWait(const std::vector<Displaced>& going, bool forFrame);
 
     void _dropExpected(Place& place, Holder holder);
     void _eraseIfEmpty(std::map<TileKey, Place>::iterator place);
@@ -297,6 +319,10 @@ private:
     std::uint64_t _frameIndices = kMaxFrameIndices;
     /// The distance to the camera of each place that the view selects.
     std::unordered_map<TileKey, double> _distances;
+    /// The level that each holder keeps, and the distance of each place of those levels over
+    /// places that the view selects.
+    std::map<Holder, int> _keptLevels;
+    std::unordered_map<TileKey, double> _nearestUnder;
     std::map<Holder, std::vector<TileKey>> _displaced;
     std::size_t _waiters = 0;
     bool _turnsDue = false;

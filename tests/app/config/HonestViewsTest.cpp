@@ -8,6 +8,7 @@
 
 #include "service/data/DenseCity.h"
 #include "support/base/LogCapture.h"
+#include "support/config/BoundLines.h"
 #include "support/config/TownView.h"
 
 namespace orvex::app::config {
@@ -34,12 +35,7 @@ std::string nameOf(const testing::TestParamInfo<HonestView>& info) {
            std::to_string(int(v.tilt));
 }
 
-/// What the bounds of tiles, labels, meshes, pictures and the view's cover say when they are met:
-/// a payload's labels ("may take") and the labels of the process ("are left out") among them.
-constexpr const char* kBoundLines[] = {
-    "waits to be drawn", "waits for its turn", "are left out",       "may take",
-    "may cover",         "may make",           "drawn only in part", "could not be shown",
-};
+using test::kBoundLines;
 
 class HonestViews : public testing::TestWithParam<HonestView> {};
 

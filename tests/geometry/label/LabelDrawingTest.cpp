@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 #include <ranges>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -251,6 +252,34 @@ TEST(LabelAtlas, AtlasesThatShareAPainterCanHaveTheirImagesPaintedByAnyThread) {
     }
     EXPECT_THROW(first.upload(), std::runtime_error);
     EXPECT_NO_THROW(second.upload());
+}
+
+TEST(LabelAtlas, ALargerScreenHasThePagesOfTwiceItsPixels) {
+    test::HeadlessDevice gl;
+    const struct {
+        const char* screen;
+        std::uint64_t pixels;
+        std::size_t pages;
+    } cases[] = {
+        {"1280 x 800", 1280 * 800, LabelAtlas::kMaxPageCount},
+        {"7680 x 4320", 7680 * 4320, 64},
+    };
+    for (const auto& c : cases) {
+        LabelAtlas atlas(gl.device());
+        atlas.fitScreen(c.pixels);
+        atlas.beginFrame();
+        std::vector<std::shared_ptr<int>> contents;
+        std::set<std::uint32_t> pages;
+        for (std::size_t i = 0; i < c.pages + 5; ++i) {
+            const auto& content = contents.emplace_back(std::make_shared<int>());
+            // Each takes a page of its own.
+            if (const LabelAtlas::Slot* slot =
+                    atlas.add({content.get()}, content, {600, 600}, [](auto...) {})) {
+                pages.insert(slot->page);
+            }
+        }
+        EXPECT_EQ(pages.size(), c.pages) << c.screen;
+    }
 }
 
 TEST(LabelAtlas, APageThatIsLittleUsedIsEmptiedBeforeAnotherIsOpened) {

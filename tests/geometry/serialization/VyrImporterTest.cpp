@@ -3,6 +3,7 @@
 #include <sstream>
 #include <thread>
 
+#include "base/concurrency/MemoryBudget.h"
 #include "geometry/IGeometryManager.h"
 #include "geometry/buffer/DFVertex.h"
 #include "geometry/buffer/VectorMeshBuffer.h"
@@ -15,6 +16,7 @@
 #include "geometry/label/LabelFactory.h"
 #include "geometry/serialization/IImporter.h"
 #include "geometry/serialization/MeshParts.h"
+#include "geometry/serialization/SearializationUtils.h"
 #include "geometry/serialization/SerializationFactory.h"
 #include "geometry/serialization/TileLabels.h"
 #include "geometry/serialization/vyr/Tags.h"
@@ -99,6 +101,32 @@ protected:
     ReadingView map{{.size = 64}};
     LogCapture log;
 };
+
+// A tile whose labels found no room is asked for again once the room that they lacked is free:
+// the labels not built are judged by those kept, not by the one that found none.
+TEST(LabelAllowances, WhatTheLabelsNotBuiltLackIsJudgedByThoseKept) {
+    constexpr std::uint64_t kLarge = 200'000;
+    constexpr std::uint64_t kSmall = 10'000;
+    const struct {
+        const char* kind;
+        int keptBefore;
+        std::uint64_t lacked;
+    } cases[] = {
+        {"none kept before", 0, kLarge + 20 * kLabelRecordBytes},
+        {"two kept before", 2, 2 * kSmall + kLarge + 18 * kSmall},
+    };
+    for (const auto& c : cases) {
+        base::concurrency::MemoryBudget room(kLarge - 1 + c.keptBefore * kSmall);
+        LabelAllowance allowance(kMaxPayloadLabelBytes, &room);
+        allowance.expect(21);
+        for (int i = 0; i < c.keptBefore; ++i) {
+            EXPECT_TRUE(allowance.take(kSmall)) << c.kind;
+        }
+        EXPECT_FALSE(allowance.take(kLarge)) << c.kind;
+        EXPECT_TRUE(allowance.lackedRoom()) << c.kind;
+        EXPECT_EQ(allowance.lacked(), c.lacked) << c.kind;
+    }
+}
 
 TEST(Tags, ValuesConvertToWhatIsAskedFor) {
     const struct {

@@ -85,5 +85,34 @@ TEST_F(Claims, ATileNotLookedForAWhileAndOneThatLeftHoldUpNone) {
     EXPECT_TRUE(claims.claim(looking, {.meshBytes = 100}));
 }
 
+TEST_F(Claims, EachViewsTurnsGoToItsNearestTilesAndTheViewsTakeThemInTheOrderOfWaiting) {
+    const int one = 0;
+    const int other = 0;
+    auto held = meshes.hold(1000);
+    const RoomClaims::Rank horizon{.view = &one, .distance = 900};
+    const RoomClaims::Rank foreground{.view = &one, .distance = 10};
+    const RoomClaims::Place far = claims.wait({.meshBytes = 100}, horizon);
+    const RoomClaims::Place beside =
+        claims.wait({.meshBytes = 100}, {.view = &other, .distance = 5});
+    const RoomClaims::Place near = claims.wait({.meshBytes = 100}, foreground);
+    held.split(200);  // Room for two.
+
+    EXPECT_FALSE(claims.claim(far, {.meshBytes = 100}, horizon))
+        << "the view's first turn goes to its nearest tile, which came after";
+    const auto nearClaim = claims.claim(near, {.meshBytes = 100}, foreground);
+    ASSERT_TRUE(nearClaim);
+    // The other view's tile waited longer than the view's next: its turn comes first.
+    EXPECT_FALSE(claims.claim(far, {.meshBytes = 100}, horizon));
+    const auto besideClaim =
+        claims.claim(beside, {.meshBytes = 100}, {.view = &other, .distance = 5});
+    EXPECT_TRUE(besideClaim);
+
+    // Where the camera moves, the ranks that the claims bring count.
+    const RoomClaims::Place later = claims.wait({.meshBytes = 100}, {.view = &one, .distance = 1});
+    held.split(200);
+    EXPECT_FALSE(claims.claim(far, {.meshBytes = 100}, horizon));
+    EXPECT_TRUE(claims.claim(far, {.meshBytes = 100}, {.view = &one, .distance = 0.5}));
+}
+
 }  // namespace
 }  // namespace orvex::scene::layer

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "graphics/buffer/MeshMemory.h"
 #include "image/LabelMemory.h"
+#include "image/PictureMemory.h"
 #include "support/base/ManualClock.h"
 
 namespace orvex::scene::terrain {
@@ -335,6 +339,114 @@ TEST_F(Cover, StandInsOverTheGroundOfAShownPlaceGiveItsTilesTheRoomThatTheyLack)
     EXPECT_TRUE(table.admit(&b, kBelow, times(3)));
 }
 
+// Stand-ins give their room only to a tile that is drawn in it: where the frame has no room for
+// that tile either, they stay drawn, so that their ground is not left bare.
+TEST_F(Cover, StandInsStayWhereTheTileThatTheirRoomWouldGoToIsRefusedAllTheSame) {
+    constexpr TileKey kShown{16, 2, 4};
+    constexpr TileKey kAbove{15, 1, 2};
+    std::vector<std::pair<TileKey, double>> places{{kShown, 500.0}};
+    for (std::int32_t column = 0; column < 5; ++column) {
+        places.emplace_back(TileKey{16, 9, column}, 10.0 + column);  // Nearer, and full.
+    }
+    table.showPlaces(places);
+    const int ground = 0;
+    for (const auto& [key, distance] : places) {
+        EXPECT_TRUE(table.admit(&ground, key, {.times = 1, .indices = 100000}));
+        if (key != kShown) {
+            EXPECT_TRUE(table.admit(&b, key, {.times = 1, .indices = 70000}));
+        }
+    }
+    EXPECT_TRUE(table.admit(&a, kAbove, {.times = 7, .indices = 1000}));
+    ASSERT_EQ(table.countedIndices(), 350000u) << "the stand-in, alone at its place, counts none";
+
+    // 14 times over its place without the stand-in's going; 415,000 in the frame with it.
+    EXPECT_FALSE(table.admit(&c, kShown, {.times = 6, .indices = 65000}));
+    EXPECT_EQ(table.waitingOf(&c, kShown).wait, CoverTable::Wait::Frame);
+    EXPECT_TRUE(table.takeDisplaced(&a).empty());
+    EXPECT_DOUBLE_EQ(table.coveredAt(kShown).times, 8);
+    EXPECT_EQ(table.countedIndices(), 350000u);
+
+    // Once the frame has room, the tile goes in and the stand-in gives it its room.
+    table.leave(&b, TileKey{16, 9, 0});
+    EXPECT_TRUE(table.admit(&c, kShown, {.times = 6, .indices = 65000}));
+    EXPECT_EQ(table.takeDisplaced(&a), std::vector<TileKey>{kAbove});
+    EXPECT_DOUBLE_EQ(table.coveredAt(kShown).times, 7);
+}
+
+// What tiles asked for are expected to draw holds up no tile that has come, where farther tiles
+// give it the frame's room neither.
+TEST_F(Cover, ANearTileTakesTheFramesRoomOfFartherTilesDrawnWhateverOthersAreExpectedToDraw) {
+    const auto at = [](std::int32_t column) { return TileKey{16, 1, column}; };
+    std::vector<std::pair<TileKey, double>> places;
+    for (std::int32_t column = 0; column < 6; ++column) {
+        places.emplace_back(at(column), 1000.0 * (6 - column));  // Column 5 is the nearest.
+    }
+    table.showPlaces(places);
+    const int ground = 0;
+    for (std::int32_t column = 0; column < 6; ++column) {
+        EXPECT_TRUE(table.admit(&ground, at(column), {.times = 1, .indices = 100000}));
+        if (column < 5) {
+            EXPECT_TRUE(table.admit(&a, at(column), {.times = 1, .indices = 70000}));
+        }
+    }
+    table.expect(&c, at(0), {.times = 1, .indices = 400000});
+
+    EXPECT_TRUE(table.admit(&b, at(5), {.times = 1, .indices = 65000}));
+    EXPECT_EQ(table.takeDisplaced(&a), std::vector<TileKey>{at(0)}) << "the farthest, alone";
+    EXPECT_EQ(table.countedIndices(), 345000u);
+}
+
+// A tile not asked for yet is judged as it will be once it comes: nearer than the stand-ins over
+// its ground, it is asked for, and they stay drawn until it comes.
+TEST_F(Cover, ATileNotAskedForYetCountsTheRoomThatFartherTilesWouldGiveItOnceItCame) {
+    constexpr TileKey kShown{16, 2, 4};
+    constexpr TileKey kAbove{15, 1, 2};
+    table.showPlaces({{kShown, 100.0}});
+    EXPECT_TRUE(table.admit(&a, kAbove, times(7)));
+    EXPECT_TRUE(table.admit(&b, kShown, times(2)));
+
+    EXPECT_TRUE(table.claim(&c, kShown, times(6))) << "15 with the stand-in, 8 without it";
+    EXPECT_TRUE(table.takeDisplaced(&a).empty());
+    EXPECT_DOUBLE_EQ(table.coveredAt(kShown).times, 9);
+    EXPECT_FALSE(table.claim(&d, kAbove, times(1))) << "a stand-in takes nothing from it";
+
+    EXPECT_TRUE(table.admit(&c, kShown, times(6)));
+    EXPECT_EQ(table.takeDisplaced(&a), std::vector<TileKey>{kAbove});
+    EXPECT_DOUBLE_EQ(table.coveredAt(kShown).times, 8);
+}
+
+// A layer that draws no level deeper than its greatest keeps that level's tiles over the places
+// below them that the view selects: they are as near as the nearest of those, in the foreground
+// as at the horizon, and no stand-ins of a level that the view leaves.
+TEST_F(Cover, TheTilesOfALayersGreatestLevelAreAsNearAsThePlacesBelowThem) {
+    constexpr TileKey kNear{18, 4, 4};
+    constexpr TileKey kKept{16, 1, 1};  // Over the near place.
+    std::vector<std::pair<TileKey, double>> places{{kNear, 10.0}};
+    for (std::int32_t column = 0; column < 5; ++column) {
+        places.emplace_back(TileKey{18, 100, column}, 1000.0 + column);  // Far, and full.
+    }
+    table.showPlaces(places);
+    table.keepLevel(&a, 16);
+    EXPECT_DOUBLE_EQ(table.distanceOf(kKept, &a), 10);
+    EXPECT_EQ(table.distanceOf(kKept, &c), std::numeric_limits<double>::infinity());
+    const int ground = 0;
+    for (std::int32_t column = 0; column < 5; ++column) {
+        EXPECT_TRUE(
+            table.admit(&ground, TileKey{18, 100, column}, {.times = 1, .indices = 100000}));
+        EXPECT_TRUE(table.admit(&b, TileKey{18, 100, column}, {.times = 1, .indices = 70000}));
+    }
+    EXPECT_TRUE(table.admit(&ground, kKept, {.times = 1, .indices = 100000}));
+
+    // The frame's room of the farthest goes to it.
+    EXPECT_TRUE(table.admit(&a, kKept, {.times = 1, .indices = 65000}));
+    EXPECT_EQ(table.takeDisplaced(&b), (std::vector<TileKey>{{18, 100, 4}}));
+
+    // Once the layer keeps no level, its tiles there are stand-ins again, the first to go.
+    table.keepLevel(&a, std::nullopt);
+    EXPECT_TRUE(table.admit(&b, TileKey{18, 100, 4}, {.times = 1, .indices = 70000}));
+    EXPECT_EQ(table.takeDisplaced(&a), std::vector<TileKey>{kKept});
+}
+
 // The labels that the tiles of the views bring are as many as the places that they show.
 TEST_F(Cover, TheLabelsOfTheProcessMayTakeInProportionToThePlacesThatItsViewsShow) {
     image::LabelMemory& labels = image::LabelMemory::process();
@@ -366,6 +478,43 @@ TEST_F(Cover, TheLabelsOfTheProcessMayTakeInProportionToThePlacesThatItsViewsSho
            "a place";
     table.showPlaces(placesOf(40));
     EXPECT_EQ(labels.budget(), image::LabelMemory::kBudget) << "at the least";
+}
+
+// So are the meshes and the pictures of the tiles that the views show.
+TEST_F(Cover, TheMeshesAndPicturesOfTheProcessMayTakeInProportionToThePlacesThatItsViewsShow) {
+    const struct {
+        const char* kind;
+        base::concurrency::ShownMemoryBudget& memory;
+        std::uint64_t least;
+        std::uint64_t perPlace;
+    } kinds[] = {
+        {"meshes", graphics::buffer::MeshMemory::process(), graphics::buffer::MeshMemory::kBudget,
+         graphics::buffer::MeshMemory::kBytesPerPlace},
+        {"pictures", image::PictureMemory::process(), image::PictureMemory::kBudget,
+         image::PictureMemory::kBytesPerPlace},
+    };
+    const auto placesOf = [](std::uint64_t count) {
+        std::vector<std::pair<TileKey, double>> places;
+        for (std::uint64_t column = 0; column < count; ++column) {
+            places.emplace_back(TileKey{16, 1, static_cast<std::int32_t>(column)}, 1.0);
+        }
+        return places;
+    };
+    for (const auto& k : kinds) {
+        ASSERT_EQ(k.memory.budget(), k.least) << k.kind;
+        const std::uint64_t many = k.least / k.perPlace + 100;
+        table.showPlaces(placesOf(many));
+        EXPECT_EQ(k.memory.budget(), many * k.perPlace) << k.kind;
+        {
+            CoverTable beside;
+            beside.showPlaces(placesOf(50));
+            EXPECT_EQ(k.memory.budget(), (many + 50) * k.perPlace) << k.kind;
+            EXPECT_EQ(k.memory.places(), many + 50) << k.kind;
+        }
+        EXPECT_EQ(k.memory.budget(), many * k.perPlace) << k.kind << ": a view gone counts no more";
+        table.showPlaces(placesOf(k.least / k.perPlace / 2));
+        EXPECT_EQ(k.memory.budget(), k.least) << k.kind << ": at the least";
+    }
 }
 
 // A drawn tile that goes while another waits leaves a turn that the view must draw a frame for,

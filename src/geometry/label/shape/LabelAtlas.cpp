@@ -154,6 +154,14 @@ void LabelAtlas::beginFrame() {
     ++_frame;
 }
 
+void LabelAtlas::fitScreen(std::uint64_t pixels) {
+    constexpr std::uint64_t kPagePixels = std::uint64_t{kAtlasSize} * kAtlasSize;
+    const std::uint64_t pages =
+        (std::min(pixels, std::uint64_t{1} << 48) * kPagesPerScreen + kPagePixels - 1) /
+        kPagePixels;
+    _maxPages = std::max<std::size_t>(kMaxPageCount, pages);
+}
+
 const LabelAtlas::Slot* LabelAtlas::find(const Key& key) {
     AtlasPlace place;
     return find(key, place);
@@ -287,7 +295,7 @@ void LabelAtlas::upload() {
     _painter->finish();
     for (const auto& page : _pages) {
         if (!page->texture) {
-            // An atlas has `kMaxPageCount` pages at most; they are counted apart from the
+            // An atlas has the pages of twice its screen at most; they are counted apart from the
             // pictures, whose room they would otherwise take.
             page->texture = _device.createTexture2D(
                 kAtlasSize, kAtlasSize, kPixelFormat, {},
@@ -325,7 +333,7 @@ LabelAtlas::Page* LabelAtlas::_openPage() {
     if (const auto empty = std::ranges::find_if(_pages, &Page::isEmpty); empty != _pages.end()) {
         return empty->get();
     }
-    if (_pages.size() < kMaxPageCount) {
+    if (_pages.size() < _maxPages) {
         auto page = std::make_unique<Page>();
         page->index = static_cast<std::uint32_t>(_pages.size());
         return _pages.emplace_back(std::move(page)).get();

@@ -31,7 +31,13 @@ class AtlasPainter;
 /// to them, by `upload`, on the frame thread.
 class LabelAtlas {
 public:
+    /// The pages that an atlas may have at the least: 23 times a screen of 1,024 by 1,024.
     static constexpr std::size_t kMaxPageCount = 23;
+
+    /// Where the screen that the atlas draws for is larger: pages for twice its pixels, so that a
+    /// screen of 7680 by 4320, whose labels and the stale images beside them filled 23 pages while
+    /// it zoomed over a downtown, has the room of what it shows.
+    static constexpr std::size_t kPagesPerScreen = 2;
 
     using Key = AtlasKey;
 
@@ -58,6 +64,10 @@ public:
     ~LabelAtlas();
 
     void beginFrame();
+
+    /// The screen that the atlas draws for has `pixels`: it may have pages for `kPagesPerScreen`
+    /// times them, and `kMaxPageCount` at the least. Fewer keeps the pages that it has.
+    void fitScreen(std::uint64_t pixels);
 
     /// Where the pixels are, or null. They stay there at least until the frame has been drawn.
     const Slot* find(const Key& key);
@@ -149,6 +159,7 @@ private:
 
     graphics::device::IGraphicsDevice& _device;
     std::vector<std::unique_ptr<Page>> _pages;
+    std::size_t _maxPages = kMaxPageCount;
     std::vector<Upload> _uploads;
     // Entries never move, so the slots handed out stay where they are; the table holds their
     // numbers, and freed numbers are taken again first.

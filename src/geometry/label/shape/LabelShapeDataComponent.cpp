@@ -94,6 +94,9 @@ LabelShapeDataComponent::Lent LabelShapeDataComponent::_takeBack() {
 }
 
 void LabelShapeDataComponent::reset() {
+    const base::toolkit::RectangleI screen = _view->getViewportRectangle();
+    _atlas->fitScreen(std::uint64_t(std::max(screen.width, 0)) *
+                      std::uint64_t(std::max(screen.height, 0)));
     _atlas->beginFrame();
     _vertexData.reset();
     _runs.clear();

@@ -50,10 +50,11 @@ public:
     virtual void onShapeLeftOut(const TileKey&) {}
 
     /// The tile of `key`, which the layer holds without what found no room among the meshes or
-    /// pictures of the process, would find that room now, which `claim` keeps for it. A policy that
-    /// still wants it asks for it again and keeps `claim` until the answer comes, which takes the
-    /// place of what is held; a failed one leaves that as it is. Returns whether the tile is being
-    /// asked for.
+    /// pictures of the process, would find that room now, which `claim` keeps for it; or, with no
+    /// claim, the layer could not add the tile at all for want of memory, which has passed. A
+    /// policy that still wants it asks for it again and keeps `claim` until the answer comes, which
+    /// takes the place of what is held; a failed one leaves that as it is. Returns whether the tile
+    /// is being asked for.
     virtual bool onRoomForShape(const TileKey&, const std::shared_ptr<RoomClaim>&) { return false; }
 
     /// The tile of `key`, which the layer had its policy ask for later (`ILayer::asksLater`), may

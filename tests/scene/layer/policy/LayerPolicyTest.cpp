@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <limits>
 #include <random>
 #include <utility>
 
@@ -17,6 +18,7 @@
 #include "scene/terrain/ITileNode.h"
 #include "scene/traverser/ITileTraverser.h"
 #include "scene/traverser/ShapeCollector.h"
+#include "support/base/FailingAllocation.h"
 #include "support/base/ManualClock.h"
 #include "support/content/Loading.h"
 #include "support/map/FedLayer.h"
@@ -281,6 +283,65 @@ TEST_P(LoadingPolicy, TilesThatLackedRoomClaimItInTheOrderInWhichTheyWaitedAndAr
     EXPECT_THAT(a.drawn(), Contains(kLastChild)) << "what it has is drawn meanwhile";
 }
 
+TEST_P(LoadingPolicy, OfTheTilesOfAViewThatLackedRoomTheNearestClaimsItFirst) {
+    _map.lookAtLevel(_map.tileSystem().getTileCenter(kParent).xy(), 13, /*tilt=*/50);
+    _map.draw();
+    FedLayer tiles = add(GetParam().make({}));
+    const terrain::CoverTable& cover = _map.terrain().getCover();
+    TileKey nearest = *tiles.pending().begin();
+    TileKey farthest = nearest;
+    for (const TileKey& key : tiles.pending()) {
+        nearest = cover.distanceOf(key) < cover.distanceOf(nearest) ? key : nearest;
+        farthest = cover.distanceOf(key) > cover.distanceOf(farthest) ? key : farthest;
+    }
+    ASSERT_LT(cover.distanceOf(nearest), cover.distanceOf(farthest));
+    for (const TileKey& key : tiles.pending()) {
+        if (key != nearest && key != farthest) {
+            tiles.deliver(key);
+        }
+    }
+    auto& memory = graphics::buffer::MeshMemory::process();
+    constexpr std::uint64_t kLacked = 1000;
+    auto others = std::optional(memory.hold(memory.budget() - memory.held()));
+    // The horizon's tile lacks room first, the foreground's after it.
+    tiles.deliver(farthest, {.meshBytes = kLacked});
+    _map.draw();
+    tiles.deliver(nearest, {.meshBytes = kLacked});
+    _map.draw();
+    EXPECT_THAT(tiles.pending(), IsEmpty());
+
+    // Room for one: the foreground's tile is asked for again, the horizon's waits.
+    others.reset();
+    others = std::optional(memory.hold(memory.budget() - memory.held() - kLacked * 3 / 2));
+    _map.draw();
+    _map.draw();
+    EXPECT_THAT(tiles.pending(), ElementsAre(nearest));
+}
+
+TEST_P(LoadingPolicy, ATileThatMemoryRanOutForWhileItWasAddedIsAskedForAgainWhileTheCameraRests) {
+    goTo(13);
+    FedLayer tiles = add(GetParam().make({}));
+    deliverAllBut(tiles, kLastChild);
+    tiles.fail(kLastChild);  // Its request ends, and what it brought is added as memory runs out.
+    {
+        const auto shape = factory::ShapeFactory::CreateShape();
+        const test::FailingAllocation failing(0);
+        tiles->addShape(kLastChild, shape);
+        ASSERT_TRUE(failing.hasFailed());
+    }
+    ASSERT_FALSE(tiles->getContentTiles().contains(kLastChild));
+    ASSERT_THAT(tiles.pending(), IsEmpty());
+
+    _map.draw();
+    _map.draw();
+    EXPECT_THAT(tiles.pending(), ElementsAre(kLastChild));
+    tiles.deliver(kLastChild);
+    _map.draw();
+    EXPECT_THAT(tiles.drawn(), Contains(kLastChild));
+    _map.draw();
+    EXPECT_THAT(tiles.pending(), IsEmpty()) << "asked for once";
+}
+
 TEST_P(LoadingPolicy, DisablingCancelsAndEmptiesAndResettingStartsAnew) {
     FedLayer tiles = add(GetParam().make({}));
     loadAt(tiles, 12);
@@ -450,6 +511,20 @@ TEST_P(MaxLevelPolicy, TheLastLevelStandsForAllDeeperOnesHoweverTheCameraGetsThe
             EXPECT_LE(request.tileKey.level, 12);
         }
     }
+}
+
+TEST_P(MaxLevelPolicy, ItsTilesOfTheLastLevelAreAsNearAsThePlacesBelowThemThatTheViewShows) {
+    goTo(14);
+    FedLayer tiles =
+        add(GetParam().make({.keepMaxLevel = true}), 0, 12, LayerFactory::CreateVyrLayer("kept"));
+    tiles.deliverAll();
+    _map.draw();
+    ASSERT_THAT(tiles.held(), Contains(kParent));
+    const terrain::CoverTable& table = _map.terrain().getCover();
+    const void* const layer = dynamic_cast<const VyrLayer*>(tiles.layer().get());
+    EXPECT_LT(table.distanceOf(kParent, layer), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(table.distanceOf(kParent), std::numeric_limits<double>::infinity())
+        << "a stand-in of another layer";
 }
 
 TEST_F(Policy, SomeLetOldTilesGoAtOnce) {

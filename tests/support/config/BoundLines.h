@@ -1,0 +1,20 @@
+#pragma once
+
+namespace orvex::test {
+
+/// What the bounds of tiles, labels, meshes, pictures and the view's cover say when they are met:
+/// a payload's labels ("may take") and the labels of the process ("are left out") among them.
+inline constexpr const char* kBoundLines[] = {
+    "waits to be drawn",
+    "waits for its turn",
+    "are left out",
+    "may take",
+    "may cover",
+    "may make",
+    "drawn only in part",
+    "could not be shown",
+    "a feature is left out",
+    "limit label renderable count",
+};
+
+}  // namespace orvex::test
