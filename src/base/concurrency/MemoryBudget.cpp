@@ -35,6 +35,18 @@ MemoryBudget::Share MemoryBudget::Share::split(std::uint64_t bytes) {
     return Share(*_memory, bytes);
 }
 
+void MemoryBudget::Share::join(Share&& other) {
+    if (!other._memory) {
+        return;
+    }
+    if (!_memory) {
+        *this = std::move(other);
+        return;
+    }
+    _bytes += std::exchange(other._bytes, 0);
+    other._memory = nullptr;
+}
+
 std::optional<MemoryBudget::Share> MemoryBudget::reserve(std::uint64_t bytes) {
     std::uint64_t held = _held.load(std::memory_order_relaxed);
     const std::uint64_t budget = this->budget();

@@ -31,6 +31,10 @@ public:
         /// which may then go at another time.
         Share split(std::uint64_t bytes);
 
+        /// Takes the bytes of `other`, a share of the same memory, into this one; an empty share
+        /// takes the memory of `other`.
+        void join(Share&& other);
+
     private:
         friend class MemoryBudget;
         Share(MemoryBudget& memory, std::uint64_t bytes) : _memory(&memory), _bytes(bytes) {}

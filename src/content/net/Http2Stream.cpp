@@ -54,6 +54,20 @@ bool isPassingStatus(long status) {
     }
 }
 
+/// `body`, which holds `share` until the last of its holders lets it go.
+std::shared_ptr<ByteArray> withShare(std::shared_ptr<ByteArray> body, BodyMemory::Share share) {
+    if (!body || share.bytes() == 0) {
+        return body;
+    }
+    struct Held {
+        std::shared_ptr<ByteArray> body;
+        BodyMemory::Share share;
+    };
+    auto held = std::make_shared<Held>(Held{std::move(body), std::move(share)});
+    ByteArray* const bytes = held->body.get();
+    return {std::move(held), bytes};
+}
+
 /// What a libcurl callback returns, in place of the byte count, to end the transfer.
 constexpr std::size_t kAbort = 0;
 
@@ -71,6 +85,7 @@ void Http2Stream::request(RequestParam param) {
     _param = std::move(param);
     _response = cache::DiskCacheItem(0, _param.cacheItem.requestTime, kDefaultMaxAgeSeconds,
                                      _param.diskCacheType, {}, std::make_shared<ByteArray>());
+    _bodyShare = {};
     _attempt = 0;
     _hasConnected = false;
     _bodyCount = 0;
@@ -140,6 +155,7 @@ void Http2Stream::release() {
     curl_easy_reset(_handle);
     _param = {};
     _response = {};
+    _bodyShare = {};
     _state = State::Idle;
 }
 
@@ -160,6 +176,7 @@ bool Http2Stream::prepareResend() {
     }
     _response = cache::DiskCacheItem(0, _param.cacheItem.requestTime, kDefaultMaxAgeSeconds,
                                      _param.diskCacheType, {}, std::make_shared<ByteArray>());
+    _bodyShare = {};
     _hasConnected = false;
     _bodyCount = 0;
     _headerCount = 0;
@@ -291,14 +308,18 @@ void Http2Stream::_completeWithoutBody(const char* message) {
 void Http2Stream::_complete(const std::shared_ptr<ByteArray>& bytes, DownloaderInfo::Code code,
                             const char* message, bool fromDiskCache) {
     const DownloadCompletion completion = std::exchange(_param.completion, nullptr);
+    // The body's share goes with it to its reader, and back once the reader lets it go; any
+    // other end gives it back now.
+    BodyMemory::Share share = std::exchange(_bodyShare, {});
     if (!completion) {
         return;
     }
     std::shared_ptr<ByteArray> body;
     std::shared_ptr<DownloaderInfo> info;
     try {
-        body = bytes ? inflateBody(bytes, _param.longestBody, _param.uri)
-                     : std::make_shared<ByteArray>();
+        body = bytes
+                   ? withShare(inflateBody(bytes, _param.longestBody, _param.uri), std::move(share))
+                   : std::make_shared<ByteArray>();
         // A stale copy stands in for what failed, and the request has its answer.
         const bool isPassing = _isPassingFailure && code == DownloaderInfo::NotFound;
         info = std::make_shared<DownloaderInfo>(
@@ -332,6 +353,15 @@ std::shared_ptr<ByteArray> inflateBody(const std::shared_ptr<ByteArray>& body,
         logPastLongest(uri, longest);
     }
     return inflated;
+}
+
+void Http2Stream::_logNoRoom() const {
+    const BodyMemory& memory = BodyMemory::process();
+    common::log2Error(common::kCoreTag,
+                      "the body of %s finds no room: the bodies of the process hold %llu of the "
+                      "%llu bytes that they may take; it is refused for now",
+                      _param.uri.text.c_str(), static_cast<unsigned long long>(memory.held()),
+                      static_cast<unsigned long long>(memory.budget()));
 }
 
 void Http2Stream::_logPastLongest() const {
@@ -371,6 +401,13 @@ std::size_t Http2Stream::_WriteCallback(char* data, std::size_t size, std::size_
     ByteArray& body = *self._response.data;
     const auto length = static_cast<std::uint32_t>(size * count);
     if (length >= kBodyLengthLimit - body.getLength()) {
+        return kAbort;
+    }
+    // Counted before it is kept: a body past the room of all the bodies ends, to be asked for
+    // again once readers have let theirs go.
+    if (!BodyMemory::process().take(self._bodyShare, length)) {
+        self._logNoRoom();
+        self.markPassingFailure();
         return kAbort;
     }
     try {

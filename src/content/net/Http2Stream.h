@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/object/ObjectBase.h"
+#include "content/net/BodyMemory.h"
 #include "content/net/IStream.h"
 
 namespace orvex::content::cache {
@@ -89,6 +90,8 @@ private:
     void _logFailure(const std::exception& error) const;
     /// The one line for a body that its reader would not read for its length.
     void _logPastLongest() const;
+    /// The one line for a body that found no room among the bodies of the process.
+    void _logNoRoom() const;
 
     static std::size_t _HeaderFunction(char* data, std::size_t size, std::size_t count,
                                        void* stream);
@@ -107,6 +110,8 @@ private:
 
     /// The response as the disk cache would keep it.
     cache::DiskCacheItem _response;
+    /// What its body takes among the bodies of the process, handed on with the body to its reader.
+    BodyMemory::Share _bodyShare;
     std::int32_t _statusCode = 0;
     std::uint32_t _bodyCount = 0;
     std::uint32_t _headerCount = 0;

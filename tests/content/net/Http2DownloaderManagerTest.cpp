@@ -23,6 +23,7 @@
 #include "base/compression/Zip.h"
 #include "base/invoke/InvokableWorker.h"
 #include "content/cache/DiskCache.h"
+#include "content/net/BodyMemory.h"
 #include "service/Certificate.h"
 #include "support/base/FailingAfterLine.h"
 #include "support/base/FailingAllocation.h"
@@ -1435,6 +1436,91 @@ TEST_F(Downloader, AStopThatMemoryRunsOutForStopsAllTheSameAndTheManagerStartsAg
     server.clearFaults();
     client.downloader.start();
     EXPECT_EQ(client.fetch(server.url("/again")), success(kNew));
+}
+
+/// The budget of the bodies of the process made `budget` for as long as it lives.
+class BodyBudget {
+public:
+    explicit BodyBudget(std::uint64_t budget) : _was(BodyMemory::process().budget()) {
+        BodyMemory::process().setBudget(budget);
+    }
+    ~BodyBudget() { BodyMemory::process().setBudget(_was); }
+    BodyBudget(const BodyBudget&) = delete;
+    BodyBudget& operator=(const BodyBudget&) = delete;
+
+private:
+    const std::uint64_t _was;
+};
+
+TEST_F(PassingFailures, BodiesPastTheRoomOfAllTheBodiesAreAskedForAgainAndComeOnceReadersLetGo) {
+    // Twelve large bodies at once on a budget of four, read by readers that keep them: the bodies
+    // that wait count as those in flight, one body at a time goes on past the budget, and the
+    // others end, each with its line, to be asked for again.
+    constexpr std::uint32_t kBody = 1 << 20;
+    constexpr int kCount = 12;
+    constexpr std::uint64_t kBudget = 4 * std::uint64_t{kBody};
+    const BodyMemory& memory = BodyMemory::process();
+    ASSERT_EQ(memory.held(), 0U);
+    const BodyBudget budget(kBudget);
+    const std::string large(kBody, 'x');
+    server.serve("/large", large);
+    Client map(server.cacheDirectory(), server.trustFile(), kCount);
+
+    bool keeps = true;
+    std::vector<std::shared_ptr<ByteArray>> kept;
+    int whole = 0;
+    for (int i = 0; i < kCount; ++i) {
+        const auto request =
+            std::make_shared<LoadingOption>(tile(server.url("/large/" + std::to_string(i))));
+        map.downloader.download(request, [&, request](const auto& bytes, const auto& info) {
+            ASSERT_TRUE(bytes && info);
+            if (info->code == DownloaderInfo::Success) {
+                EXPECT_EQ(bytes->asText(), large);
+                ++whole;
+                if (keeps) {
+                    kept.push_back(bytes);
+                }
+            } else {
+                EXPECT_TRUE(info->isPassing) << info->message;
+            }
+            map.downloader.confirmDiskCache(request, true);
+        });
+    }
+    std::uint64_t mostHeld = 0;
+    const auto refused = [&] { return static_cast<int>(log.count("finds no room")); };
+    ASSERT_TRUE(map.runUntil([&] {
+        mostHeld = std::max(mostHeld, memory.held());
+        return whole + refused() == kCount && log.count(kAskedAgain) == std::size_t(refused());
+    }));
+    EXPECT_GE(whole, 1);
+    EXPECT_LE(whole, 5);
+    EXPECT_EQ(memory.held(), kBody * std::uint64_t(kept.size()));
+    EXPECT_LE(mostHeld, kBudget + kBody);
+    EXPECT_TRUE(memory.isBeyond()) << "the bodies that wait hold every request up";
+
+    // Once the readers let theirs go and read as the bodies come, every one comes whole.
+    keeps = false;
+    kept.clear();
+    EXPECT_EQ(memory.held(), 0U);
+    EXPECT_FALSE(memory.isBeyond());
+    ASSERT_TRUE(map.runUntil([&] {
+        clock.advance(seconds(1));
+        mostHeld = std::max(mostHeld, memory.held());
+        return whole == kCount;
+    }));
+    EXPECT_LE(mostHeld, kBudget + kBody);
+    EXPECT_EQ(log.count("finds no room"), log.count(kAskedAgain));
+    for (int i = 0; i < kCount; ++i) {
+        EXPECT_EQ(countOf("/large/" + std::to_string(i)),
+                  1 + std::ranges::count_if(log.lines(),
+                                            [&](const std::string& line) {
+                                                return line.find("/large/" + std::to_string(i) +
+                                                                 " finds no room") !=
+                                                       std::string::npos;
+                                            }))
+            << i;
+    }
+    EXPECT_EQ(memory.held(), 0U);
 }
 
 TEST_F(Downloader, ManyAnswersInFlightOnOneConnectionAllArriveWhole) {

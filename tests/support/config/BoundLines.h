@@ -2,8 +2,9 @@
 
 namespace orvex::test {
 
-/// What the bounds of tiles, labels, meshes, pictures and the view's cover say when they are met:
-/// a payload's labels ("may take") and the labels of the process ("are left out") among them.
+/// What the bounds of tiles, labels, meshes, pictures, bodies and the view's cover say when they
+/// are met: a payload's labels ("may take") and the labels of the process ("are left out") among
+/// them, and the bodies of the process ("finds no room").
 inline constexpr const char* kBoundLines[] = {
     "waits to be drawn",
     "waits for its turn",
@@ -15,6 +16,7 @@ inline constexpr const char* kBoundLines[] = {
     "could not be shown",
     "a feature is left out",
     "limit label renderable count",
+    "finds no room",
 };
 
 }  // namespace orvex::test
