@@ -228,7 +228,8 @@ struct MockRouteManager : bridge::MapRouteManagerProtocol {
                 (const std::vector<maps::RouteStyle>&, const std::vector<maps::RoutePattern>&, Name,
                  Name));
     MOCK_METHOD(void, changeRouteStyle, (Name, Segments, Name, Name, Name));
-    MOCK_METHOD(void, createRoute, (Name, Name, std::int32_t, Segments, Name, Callback, Name));
+    MOCK_METHOD(void, createRoute,
+                (Name, Name, std::int32_t, Segments, Name, MapRouteManagerProtocol::Built, Name));
     MOCK_METHOD(void, removeRoutes, (Ids, Name, Callback, Name));
     MOCK_METHOD(void, clearAllRoutes, (Name, Name));
     MOCK_METHOD(void, showRoutes, (Ids, Name, Name));
