@@ -33,8 +33,9 @@ enum class DimScreenCover : std::int64_t {
 /// A colour laid over a whole map, with highlight polygons through which the map shows. It is
 /// off at first. Highlights are `PolygonShape`s and `MapPolygonShape`s without a layer id, added
 /// and hidden at first as in a `ShapeLayer`; their automatic ids begin "agsdim_screen". UI thread
-/// only.
-class DimScreen {
+/// only. A highlight that the engine could not build (memory ran short) leaves the dim screen as a
+/// layer's shape does.
+class DimScreen : public std::enable_shared_from_this<DimScreen> {
 public:
     template <class Kind>
     using AddCallback = std::function<void(std::shared_ptr<Kind>)>;
@@ -123,6 +124,8 @@ private:
 
     std::string _makeAutoID();
     bool _reach(std::string& viewName) const;
+    /// The table of highlights, held as long as the dim screen is.
+    std::weak_ptr<std::map<std::string, std::shared_ptr<Shape>>> _ownTable();
 
     std::int64_t _idNum = 0;
     std::map<std::string, std::shared_ptr<Shape>> _shapes;

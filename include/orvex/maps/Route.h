@@ -155,7 +155,7 @@ private:
 };
 
 /// The routes of one kind, drawn together at the layer's z-order.
-class RouteLayer final : public Layer {
+class RouteLayer final : public Layer, public std::enable_shared_from_this<RouteLayer> {
 public:
     /// Gets the route, or nothing if the options are not valid or the ID is taken.
     using AddCallback = std::function<void(const std::shared_ptr<Route>&)>;
@@ -166,7 +166,10 @@ public:
 
     /// Null, after a warning, for options with no segment of two points or a taken ID; the callback
     /// then runs at once with null. Otherwise the route, which the engine makes in a later frame:
-    /// the callback runs then. The route is drawn from then on, with no `show`.
+    /// the callback runs then. The route is drawn from then on, with no `show`. Where the engine
+    /// could not build it (memory ran short), the callback gets null, and the route leaves the
+    /// layer: `getRoute` no longer answers it, it draws nothing, and its ID is free again, so that
+    /// adding it again makes it.
     std::shared_ptr<Route> addRoute(const RouteOptions& option, AddCallback callback = {});
     /// The callback runs once the engine has removed it. An unknown ID does nothing.
     void removeRoute(const std::string& routeID, Callback callback = {});

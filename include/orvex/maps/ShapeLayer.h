@@ -31,9 +31,11 @@ enum class ShapeLayerPassType : std::int64_t { Vector = 0, Overlay = 1, Route = 
 /// layer's id and a number. UI thread only.
 ///
 /// A callback of an add runs in a later frame, once the engine has built the shapes, with those
-/// that still exist; an add that is refused here calls it at once with nothing. A layer made with
-/// its own constructor keeps its table, but reaches no map, and calls nothing back.
-class ShapeLayer {
+/// that still exist; an add that is refused here calls it at once with nothing. A shape that the
+/// engine could not build (memory ran short) is not among them: it leaves the layer, draws nothing,
+/// and its id is free again, so that adding it again makes it. A layer made with its own
+/// constructor keeps its table, but reaches no map, and calls nothing back.
+class ShapeLayer : public std::enable_shared_from_this<ShapeLayer> {
 public:
     template <class Kind>
     using AddCallback = std::function<void(std::shared_ptr<Kind>)>;
@@ -163,6 +165,8 @@ private:
 
     /// The bridge and the map's name, if both are there.
     bool _reach(std::string& viewName) const;
+    /// The table of shapes, held as long as the layer is.
+    std::weak_ptr<std::map<std::string, std::shared_ptr<Shape>>> _ownTable();
 
     std::int64_t _idNum = 0;
     std::string _layerID;

@@ -1,5 +1,6 @@
 #include "bridge/managers/MapDimScreenManager.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/api/map/MapViewInfoManager.h"
@@ -61,30 +62,46 @@ auto Restyle(std::string styleSetID, Points points, std::string shapeID) {
 template <class Converter, class Options>
 auto Creation(const std::vector<std::string>& shapeIDs, const std::vector<Options>& options,
               const std::shared_ptr<MapAppModule>& appModule, const std::string& viewName,
-              Converter convert, ShapeCompletion callback) {
+              Converter convert, std::shared_ptr<MadeShapes> made, ShapeCompletion counted) {
     using Record = decltype(convert(options.front(), shapeIDs.front(), appModule, viewName));
     auto records = std::make_shared<std::vector<Record>>();
     std::vector<std::string> styleIDs;
-    const std::size_t count = std::min(shapeIDs.size(), options.size());
+    const std::size_t count = made->size();
     records->reserve(count);
     styleIDs.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         records->push_back(convert(options[i], shapeIDs[i], appModule, viewName));
         styleIDs.push_back(options[i].styleID);
     }
-    auto completion = CountingCompletion(std::move(callback), count);
-    return [records = std::move(records), styleIDs = std::move(styleIDs),
+    auto completion = CountingCompletion(std::move(counted), count);
+    return [records = std::move(records), styleIDs = std::move(styleIDs), made = std::move(made),
             completion = std::move(completion)](Dim& dim) {
         const auto layer = dim.getDimScreenLayer();
         if (!layer) {
+            // No dim screen: nothing is built.
+            for (std::size_t i = 0; i < records->size() && completion; ++i) {
+                completion();
+            }
             return;
         }
-        for (std::size_t i = 0; i < records->size(); ++i) {
-            Record& record = (*records)[i];
-            record.style = dim.getPolygonStyle(styleIDs[i]);
-            layer->addPolygon(std::move(record), completion);
-        }
+        AddEachTelling(
+            records->size(), *made, completion,
+            [&](std::size_t i) -> std::shared_ptr<app::api::shape::IShape> {
+                return layer->getPolygon((*records)[i].id);
+            },
+            [&](std::size_t i) -> std::shared_ptr<app::api::shape::IShape> {
+                Record& record = (*records)[i];
+                record.style = dim.getPolygonStyle(styleIDs[i]);
+                return layer->addPolygon(std::move(record), completion);
+            });
     };
+}
+
+/// The shapes that a creation of `shapeIDs` and `options` makes, one a place.
+template <class Options>
+std::shared_ptr<MadeShapes> MadeFor(const std::vector<std::string>& shapeIDs,
+                                    const std::vector<Options>& options) {
+    return std::make_shared<MadeShapes>(std::min(shapeIDs.size(), options.size()));
 }
 
 /// The highlight of that id, or the layer's stand-in.
@@ -155,22 +172,25 @@ void MapDimScreenManager::changePolygonStyle(const std::string& styleSetID,
 
 void MapDimScreenManager::createMapPolygonShapes(
     const std::vector<std::string>& shapeIDs,
-    const std::vector<maps::MapPolygonShapeOptions>& options, ShapeCompletion callback,
+    const std::vector<maps::MapPolygonShapeOptions>& options, ShapesBuilt completion,
     const std::string& viewName) {
     checkInitialized();
-    _post<Dim>(viewName, Creation(shapeIDs, options, getAppModule(), viewName,
-                                  &ShapeDataConverter::getMapPolygonData,
-                                  _whileHosted(viewName, std::move(callback))));
+    auto made = MadeFor(shapeIDs, options);
+    auto told = _whileHosted(viewName, TellingBuilt(made, std::move(completion)));
+    _post<Dim>(viewName,
+               Creation(shapeIDs, options, getAppModule(), viewName,
+                        &ShapeDataConverter::getMapPolygonData, std::move(made), std::move(told)));
 }
 
 void MapDimScreenManager::createPolygonShapes(const std::vector<std::string>& shapeIDs,
                                               const std::vector<maps::PolygonShapeOptions>& options,
-                                              ShapeCompletion callback,
-                                              const std::string& viewName) {
+                                              ShapesBuilt completion, const std::string& viewName) {
     checkInitialized();
-    _post<Dim>(viewName, Creation(shapeIDs, options, getAppModule(), viewName,
-                                  &ShapeDataConverter::getPolygonData,
-                                  _whileHosted(viewName, std::move(callback))));
+    auto made = MadeFor(shapeIDs, options);
+    auto told = _whileHosted(viewName, TellingBuilt(made, std::move(completion)));
+    _post<Dim>(viewName,
+               Creation(shapeIDs, options, getAppModule(), viewName,
+                        &ShapeDataConverter::getPolygonData, std::move(made), std::move(told)));
 }
 
 void MapDimScreenManager::removeShapes(const std::vector<std::string>& shapeIDs,

@@ -26,10 +26,10 @@ public:
 
     void createMapPolygonShapes(const std::vector<std::string>& shapeIDs,
                                 const std::vector<maps::MapPolygonShapeOptions>& options,
-                                ShapeCompletion callback, const std::string& viewName) override;
+                                ShapesBuilt completion, const std::string& viewName) override;
     void createPolygonShapes(const std::vector<std::string>& shapeIDs,
                              const std::vector<maps::PolygonShapeOptions>& options,
-                             ShapeCompletion callback, const std::string& viewName) override;
+                             ShapesBuilt completion, const std::string& viewName) override;
     void removeShapes(const std::vector<std::string>& shapeIDs, ShapeCompletion callback,
                       const std::string& viewName) override;
     void clearAllShapes(const std::string& viewName) override;

@@ -1,7 +1,9 @@
 #include "bridge/managers/MapRouteManager.h"
 
+#include <new>
 #include <utility>
 
+#include "app/api/IApiObject.h"
 #include "app/api/route/IRoute.h"
 #include "app/api/route/IRouteLayer.h"
 #include "app/api/route/MapRouteManager.h"
@@ -41,6 +43,30 @@ route::IRouteLayer::Completion Shared(MapRouteManagerProtocol::Callback callback
         [shared = std::make_shared<const MapRouteManagerProtocol::Callback>(std::move(callback))] {
             (*shared)();
         };
+}
+
+/// What the engine's layer answered for a route being added, and whether the host has heard how its
+/// build went.
+struct RouteBuild {
+    std::weak_ptr<route::IRoute> made;
+    bool told = false;
+};
+
+/// The host's `completion`, told once whether the route in `build` was built, as the engine sees it
+/// when its build has ended.
+std::function<void()> Telling(std::shared_ptr<RouteBuild> build,
+                              MapRouteManagerProtocol::Built completion) {
+    if (!completion) {
+        return {};
+    }
+    return [build = std::move(build), completion = std::move(completion)] {
+        if (std::exchange(build->told, true)) {
+            return;
+        }
+        const auto route = build->made.lock();
+        const auto* object = dynamic_cast<const app::api::IApiObject*>(route.get());
+        completion(object && object->isInitialize());
+    };
 }
 
 }  // namespace
@@ -124,18 +150,32 @@ void MapRouteManager::changeRouteStyle(const std::string& styleID,
 void MapRouteManager::createRoute(const std::string& routeID, const std::string& styleID,
                                   std::int32_t zOrder,
                                   const std::vector<maps::RouteSegment>& segments,
-                                  const std::string& layerID, Callback callback,
+                                  const std::string& layerID, Built completion,
                                   const std::string& viewName) {
     checkInitialized();
-    _post<Routes>(viewName, [=, segments = ToEngine(segments),
-                             completion = Shared(_whileHosted(viewName, std::move(callback)))](
-                                Routes& manager) {
-        const auto route =
-            manager.getLayer(layerID)->addRoute({.id = routeID,
-                                                 .zOrder = zOrder,
-                                                 .segments = segments,
-                                                 .style = manager.getRouteStyle(styleID)},
-                                                completion);
+    auto build = std::make_shared<RouteBuild>();
+    auto ended = Shared(_whileHosted(viewName, Telling(build, std::move(completion))));
+    _post<Routes>(viewName, [=, segments = ToEngine(segments)](Routes& manager) {
+        const auto layer = manager.getLayer(layerID);
+        // The engine answers a route that it does not build now with what it holds under the id, or
+        // its placeholder, and keeps no completion for it: the host is told of that one at once.
+        const auto held = layer->getRoute(routeID);
+        try {
+            build->made = layer->addRoute({.id = routeID,
+                                           .zOrder = zOrder,
+                                           .segments = segments,
+                                           .style = manager.getRouteStyle(styleID)},
+                                          ended);
+        } catch (const std::bad_alloc&) {
+            if (ended) {
+                ended();
+            }
+            throw;
+        }
+        const auto route = build->made.lock();
+        if (route == held && ended) {
+            ended();
+        }
         // Routes of the host start shown. A layer that could not be made holds none.
         if (route) {
             route->show();

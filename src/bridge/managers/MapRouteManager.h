@@ -36,7 +36,7 @@ public:
                           const std::string& viewName) override;
     void createRoute(const std::string& routeID, const std::string& styleID, std::int32_t zOrder,
                      const std::vector<maps::RouteSegment>& segments, const std::string& layerID,
-                     Callback callback, const std::string& viewName) override;
+                     Built completion, const std::string& viewName) override;
     void removeRoutes(const std::vector<std::string>& routeIDs, const std::string& layerID,
                       Callback callback, const std::string& viewName) override;
     void clearAllRoutes(const std::string& layerID, const std::string& viewName) override;

@@ -51,18 +51,22 @@ std::shared_ptr<IShape> QueryShape(const Vectors& vectors, const std::string& la
 
 template <class Records, class Add>
 auto Creation(Records records, std::vector<std::string> styleIDs, std::string layerID,
-              app::api::shape::ShapeCallback completion, Add add) {
+              std::shared_ptr<MadeShapes> made, app::api::shape::ShapeCallback completion,
+              Add add) {
     // The task runs once, and hands the records on without copying their points.
     auto shared = std::make_shared<Records>(std::move(records));
-    return
-        [shared = std::move(shared), styleIDs = std::move(styleIDs), layerID = std::move(layerID),
-         completion = std::move(completion), add = std::move(add)](Vectors& vectors) {
-            // A layer that is not there gets the shapes all the same, and draws none of them.
-            const auto layer = vectors.getLayer(layerID);
-            for (std::size_t i = 0; i < shared->size(); ++i) {
-                add(vectors, *layer, std::move((*shared)[i]), styleIDs[i], completion);
-            }
-        };
+    return [shared = std::move(shared), styleIDs = std::move(styleIDs),
+            layerID = std::move(layerID), made = std::move(made),
+            completion = std::move(completion), add = std::move(add)](Vectors& vectors) {
+        // A layer that is not there gets the shapes all the same, and draws none of them.
+        const auto layer = vectors.getLayer(layerID);
+        AddEachTelling(
+            shared->size(), *made, completion,
+            [&](std::size_t i) { return add.held(*layer, (*shared)[i].id); },
+            [&](std::size_t i) {
+                return add(vectors, *layer, std::move((*shared)[i]), styleIDs[i], completion);
+            });
+    };
 }
 
 template <class Converter, class Options>
@@ -252,22 +256,28 @@ void MapVectorShapeManager::changePolylineStyle(const std::string& styleSetID,
 namespace {
 
 struct AddPolygon {
+    std::shared_ptr<IShape> held(const IVectorLayer& layer, const std::string& id) const {
+        return layer.getPolygon(id);
+    }
     template <class Record>
-    void operator()(Vectors& vectors, IVectorLayer& layer, Record record,
-                    const std::string& styleID,
-                    const app::api::shape::ShapeCallback& completion) const {
+    std::shared_ptr<IShape> operator()(Vectors& vectors, IVectorLayer& layer, Record record,
+                                       const std::string& styleID,
+                                       const app::api::shape::ShapeCallback& completion) const {
         record.style = vectors.getPolygonStyle(styleID);
-        layer.addPolygon(std::move(record), completion);
+        return layer.addPolygon(std::move(record), completion);
     }
 };
 
 struct AddPolyline {
+    std::shared_ptr<IShape> held(const IVectorLayer& layer, const std::string& id) const {
+        return layer.getPolyline(id);
+    }
     template <class Record>
-    void operator()(Vectors& vectors, IVectorLayer& layer, Record record,
-                    const std::string& styleID,
-                    const app::api::shape::ShapeCallback& completion) const {
+    std::shared_ptr<IShape> operator()(Vectors& vectors, IVectorLayer& layer, Record record,
+                                       const std::string& styleID,
+                                       const app::api::shape::ShapeCallback& completion) const {
         record.style = vectors.getPolylineStyle(styleID);
-        layer.addPolyline(std::move(record), completion);
+        return layer.addPolyline(std::move(record), completion);
     }
 };
 
@@ -276,56 +286,60 @@ struct AddPolyline {
 void MapVectorShapeManager::createMapPolygonShapes(
     const std::vector<std::string>& shapeIDs,
     const std::vector<maps::MapPolygonShapeOptions>& options, const std::string& layerID,
-    ShapeCompletion callback, const std::string& viewName) {
+    ShapesBuilt completion, const std::string& viewName) {
     checkInitialized();
     std::vector<std::string> styleIDs;
     auto records = ConvertAll(shapeIDs, options, getAppModule(), viewName,
                               &ShapeDataConverter::getMapPolygonData, styleIDs);
-    auto completion =
-        CountingCompletion(_whileHosted(viewName, std::move(callback)), records.size());
+    auto made = std::make_shared<MadeShapes>(records.size());
+    auto counted = CountingCompletion(
+        _whileHosted(viewName, TellingBuilt(made, std::move(completion))), records.size());
     _post<Vectors>(viewName, Creation(std::move(records), std::move(styleIDs), layerID,
-                                      std::move(completion), AddPolygon{}));
+                                      std::move(made), std::move(counted), AddPolygon{}));
 }
 
 void MapVectorShapeManager::createPolygonShapes(
     const std::vector<std::string>& shapeIDs, const std::vector<maps::PolygonShapeOptions>& options,
-    const std::string& layerID, ShapeCompletion callback, const std::string& viewName) {
+    const std::string& layerID, ShapesBuilt completion, const std::string& viewName) {
     checkInitialized();
     std::vector<std::string> styleIDs;
     auto records = ConvertAll(shapeIDs, options, getAppModule(), viewName,
                               &ShapeDataConverter::getPolygonData, styleIDs);
-    auto completion =
-        CountingCompletion(_whileHosted(viewName, std::move(callback)), records.size());
+    auto made = std::make_shared<MadeShapes>(records.size());
+    auto counted = CountingCompletion(
+        _whileHosted(viewName, TellingBuilt(made, std::move(completion))), records.size());
     _post<Vectors>(viewName, Creation(std::move(records), std::move(styleIDs), layerID,
-                                      std::move(completion), AddPolygon{}));
+                                      std::move(made), std::move(counted), AddPolygon{}));
 }
 
 void MapVectorShapeManager::createMapPolylineShapes(
     const std::vector<std::string>& shapeIDs,
     const std::vector<maps::MapPolylineShapeOptions>& options, const std::string& layerID,
-    ShapeCompletion callback, const std::string& viewName) {
+    ShapesBuilt completion, const std::string& viewName) {
     checkInitialized();
     std::vector<std::string> styleIDs;
     auto records = ConvertAll(shapeIDs, options, getAppModule(), viewName,
                               &ShapeDataConverter::getMapPolylineData, styleIDs);
-    auto completion =
-        CountingCompletion(_whileHosted(viewName, std::move(callback)), records.size());
+    auto made = std::make_shared<MadeShapes>(records.size());
+    auto counted = CountingCompletion(
+        _whileHosted(viewName, TellingBuilt(made, std::move(completion))), records.size());
     _post<Vectors>(viewName, Creation(std::move(records), std::move(styleIDs), layerID,
-                                      std::move(completion), AddPolyline{}));
+                                      std::move(made), std::move(counted), AddPolyline{}));
 }
 
 void MapVectorShapeManager::createPolylineShapes(
     const std::vector<std::string>& shapeIDs,
     const std::vector<maps::PolylineShapeOptions>& options, const std::string& layerID,
-    ShapeCompletion callback, const std::string& viewName) {
+    ShapesBuilt completion, const std::string& viewName) {
     checkInitialized();
     std::vector<std::string> styleIDs;
     auto records = ConvertAll(shapeIDs, options, getAppModule(), viewName,
                               &ShapeDataConverter::getPolylineData, styleIDs);
-    auto completion =
-        CountingCompletion(_whileHosted(viewName, std::move(callback)), records.size());
+    auto made = std::make_shared<MadeShapes>(records.size());
+    auto counted = CountingCompletion(
+        _whileHosted(viewName, TellingBuilt(made, std::move(completion))), records.size());
     _post<Vectors>(viewName, Creation(std::move(records), std::move(styleIDs), layerID,
-                                      std::move(completion), AddPolyline{}));
+                                      std::move(made), std::move(counted), AddPolyline{}));
 }
 
 void MapVectorShapeManager::removeShapes(const std::vector<std::string>& shapeIDs,

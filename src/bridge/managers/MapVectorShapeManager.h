@@ -49,19 +49,19 @@ public:
 
     void createMapPolygonShapes(const std::vector<std::string>& shapeIDs,
                                 const std::vector<maps::MapPolygonShapeOptions>& options,
-                                const std::string& layerID, ShapeCompletion callback,
+                                const std::string& layerID, ShapesBuilt completion,
                                 const std::string& viewName) override;
     void createPolygonShapes(const std::vector<std::string>& shapeIDs,
                              const std::vector<maps::PolygonShapeOptions>& options,
-                             const std::string& layerID, ShapeCompletion callback,
+                             const std::string& layerID, ShapesBuilt completion,
                              const std::string& viewName) override;
     void createMapPolylineShapes(const std::vector<std::string>& shapeIDs,
                                  const std::vector<maps::MapPolylineShapeOptions>& options,
-                                 const std::string& layerID, ShapeCompletion callback,
+                                 const std::string& layerID, ShapesBuilt completion,
                                  const std::string& viewName) override;
     void createPolylineShapes(const std::vector<std::string>& shapeIDs,
                               const std::vector<maps::PolylineShapeOptions>& options,
-                              const std::string& layerID, ShapeCompletion callback,
+                              const std::string& layerID, ShapesBuilt completion,
                               const std::string& viewName) override;
 
     void removeShapes(const std::vector<std::string>& shapeIDs, std::int64_t shapeType,

@@ -2,9 +2,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <new>
+#include <span>
 #include <utility>
+#include <vector>
 
+#include "app/api/IApiObject.h"
+#include "app/api/shape/Shapes.h"
 #include "app/api/shape/VectorLayer.h"
 #include "public_api/values/protocols/MapVectorShapeManagerProtocol.h"
 
@@ -23,6 +29,57 @@ inline app::api::shape::ShapeCallback CountingCompletion(ShapeCompletion callbac
             callback();
         }
     };
+}
+
+/// What the engine's layer answered for each shape of one host call, by its place in the call.
+using MadeShapes = std::vector<std::weak_ptr<app::api::shape::IShape>>;
+
+/// The host's `completion` of the shapes in `made`, told of each by its place whether the engine
+/// built it. Its answers are made with it, so that it allocates nothing as it runs. Empty without a
+/// completion.
+inline std::function<void()> TellingBuilt(std::shared_ptr<const MadeShapes> made,
+                                          ShapesBuilt completion) {
+    if (!completion) {
+        return {};
+    }
+    auto answers = std::make_shared<bool[]>(made->size());
+    return
+        [made = std::move(made), answers = std::move(answers), completion = std::move(completion)] {
+            for (std::size_t i = 0; i < made->size(); ++i) {
+                const auto shape = (*made)[i].lock();
+                const auto* object = dynamic_cast<const app::api::IApiObject*>(shape.get());
+                answers[i] = object && object->isInitialize();
+            }
+            completion(std::span<const bool>(answers.get(), made->size()));
+        };
+}
+
+/// Adds the shapes of a host's call, one by `add(place)`, which answers what the engine's layer
+/// answered, and `before(place)` what the layer answered for the id before it. `counted` hears of
+/// each shape once: from the engine once its build has ended, or here at once where the engine
+/// keeps no completion for it (it answered what it held already, or its stand-in), and for each
+/// shape not added where memory runs short on the way.
+template <class Before, class Add>
+void AddEachTelling(std::size_t count, MadeShapes& made,
+                    const app::api::shape::ShapeCallback& counted, Before&& before, Add&& add) {
+    std::size_t place = 0;
+    try {
+        for (; place < count; ++place) {
+            const auto held = before(place);
+            const auto shape = add(place);
+            made[place] = shape;
+            if (shape == held && counted) {
+                counted();
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        for (; place < count; ++place) {
+            if (counted) {
+                counted();
+            }
+        }
+        throw;
+    }
 }
 
 }  // namespace orvex::bridge

@@ -175,18 +175,21 @@ std::shared_ptr<Route> RouteLayer::addRoute(const RouteOptions& option, AddCallb
             if (!viewName) {
                 return route;
             }
-            bridge::MapRouteManagerProtocol::Callback completion;
+            AddCallback heard;
             if (callback) {
-                completion = [weak = std::weak_ptr(route), map = _map,
-                              callback = std::move(callback)] {
+                heard = [map = _map, callback = std::move(callback)](const auto& made) {
                     // Nothing is heard of a map that has gone.
                     if (!map.expired()) {
-                        callback(weak.lock());
+                        callback(made);
                     }
                 };
             }
+            // A route whose build failed leaves the table, so that its id makes it again.
             _manager->createRoute(routeID, option.styleID, ToOrder(option.zOrder), option.segments,
-                                  _layerID, std::move(completion), *viewName);
+                                  _layerID,
+                                  detail::OnBuilt(weak_from_this(), &RouteLayer::_routes, route,
+                                                  routeID, std::move(heard)),
+                                  *viewName);
             return route;
         },
         [&] { _routes.erase(routeID); }, std::shared_ptr<Route>());

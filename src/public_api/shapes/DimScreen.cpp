@@ -18,16 +18,16 @@ constexpr std::string_view kAutoIDPrefix = "agsdim_screen";
 
 template <class Options>
 using Send =
-    std::function<void(std::vector<std::string>, std::vector<Options>, bridge::ShapeCompletion)>;
+    std::function<void(std::vector<std::string>, std::vector<Options>, bridge::ShapesBuilt)>;
 
 void Create(Protocol& bridge, const std::vector<std::string>& ids,
-            const std::vector<MapPolygonShapeOptions>& options, bridge::ShapeCompletion completion,
+            const std::vector<MapPolygonShapeOptions>& options, bridge::ShapesBuilt completion,
             const std::string& viewName) {
     bridge.createMapPolygonShapes(ids, options, std::move(completion), viewName);
 }
 
 void Create(Protocol& bridge, const std::vector<std::string>& ids,
-            const std::vector<PolygonShapeOptions>& options, bridge::ShapeCompletion completion,
+            const std::vector<PolygonShapeOptions>& options, bridge::ShapesBuilt completion,
             const std::string& viewName) {
     bridge.createPolygonShapes(ids, options, std::move(completion), viewName);
 }
@@ -41,6 +41,11 @@ DimScreen::DimScreen(const std::shared_ptr<bridge::EngineInterfaceProtocol>& eng
 
 bool DimScreen::_reach(std::string& viewName) const {
     return detail::Reach(_manager, _map, viewName);
+}
+
+std::weak_ptr<detail::ShapeMap> DimScreen::_ownTable() {
+    // Shares the owner's count, so that it allocates nothing.
+    return std::shared_ptr<detail::ShapeMap>(weak_from_this().lock(), &_shapes);
 }
 
 std::string DimScreen::_makeAutoID() {
@@ -68,11 +73,11 @@ std::shared_ptr<Kind> DimScreen::_addOne(Options options, Callback callback) {
             Send<Options> send;
             if (_reach(viewName)) {
                 send = [this, &viewName](std::vector<std::string> ids, std::vector<Options> list,
-                                         bridge::ShapeCompletion completion) {
+                                         bridge::ShapesBuilt completion) {
                     Create(*_manager, ids, list, std::move(completion), viewName);
                 };
             }
-            detail::ShapeTable table{_shapes, kNoLayer, _map.lock(),
+            detail::ShapeTable table{_shapes, _ownTable(), kNoLayer, _map.lock(),
                                      [this] { return _makeAutoID(); }};
             return detail::AddOne<Kind>(table, std::move(options), callback, send);
         },
@@ -90,11 +95,11 @@ std::optional<std::vector<std::shared_ptr<Kind>>> DimScreen::_addMany(std::vecto
             Send<Options> send;
             if (_reach(viewName)) {
                 send = [this, &viewName](std::vector<std::string> ids, std::vector<Options> list,
-                                         bridge::ShapeCompletion completion) {
+                                         bridge::ShapesBuilt completion) {
                     Create(*_manager, ids, list, std::move(completion), viewName);
                 };
             }
-            detail::ShapeTable table{_shapes, kNoLayer, _map.lock(),
+            detail::ShapeTable table{_shapes, _ownTable(), kNoLayer, _map.lock(),
                                      [this] { return _makeAutoID(); }};
             // The polygon form answers the shapes that were already here, if nothing was new.
             constexpr bool emptyResultIsAList = std::is_same_v<Kind, PolygonShape>;

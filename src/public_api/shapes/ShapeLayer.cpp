@@ -19,25 +19,25 @@ constexpr std::string_view kAutoIDPrefix = "ags";
 /// The creation message of each kind.
 void Create(Protocol& bridge, const std::vector<std::string>& ids,
             const std::vector<MapPolygonShapeOptions>& options, const std::string& layerID,
-            bridge::ShapeCompletion completion, const std::string& viewName) {
+            bridge::ShapesBuilt completion, const std::string& viewName) {
     bridge.createMapPolygonShapes(ids, options, layerID, std::move(completion), viewName);
 }
 
 void Create(Protocol& bridge, const std::vector<std::string>& ids,
             const std::vector<PolygonShapeOptions>& options, const std::string& layerID,
-            bridge::ShapeCompletion completion, const std::string& viewName) {
+            bridge::ShapesBuilt completion, const std::string& viewName) {
     bridge.createPolygonShapes(ids, options, layerID, std::move(completion), viewName);
 }
 
 void Create(Protocol& bridge, const std::vector<std::string>& ids,
             const std::vector<MapPolylineShapeOptions>& options, const std::string& layerID,
-            bridge::ShapeCompletion completion, const std::string& viewName) {
+            bridge::ShapesBuilt completion, const std::string& viewName) {
     bridge.createMapPolylineShapes(ids, options, layerID, std::move(completion), viewName);
 }
 
 void Create(Protocol& bridge, const std::vector<std::string>& ids,
             const std::vector<PolylineShapeOptions>& options, const std::string& layerID,
-            bridge::ShapeCompletion completion, const std::string& viewName) {
+            bridge::ShapesBuilt completion, const std::string& viewName) {
     bridge.createPolylineShapes(ids, options, layerID, std::move(completion), viewName);
 }
 
@@ -107,6 +107,11 @@ void ShapeLayer::clearAllShapes() {
     }
 }
 
+std::weak_ptr<detail::ShapeMap> ShapeLayer::_ownTable() {
+    // Shares the owner's count, so that it allocates nothing.
+    return std::shared_ptr<detail::ShapeMap>(weak_from_this().lock(), &_shapes);
+}
+
 void ShapeLayer::removeAllItems() {
     _shapes.clear();
 }
@@ -115,7 +120,7 @@ namespace {
 
 template <class Options>
 using Send =
-    std::function<void(std::vector<std::string>, std::vector<Options>, bridge::ShapeCompletion)>;
+    std::function<void(std::vector<std::string>, std::vector<Options>, bridge::ShapesBuilt)>;
 
 }  // namespace
 
@@ -132,12 +137,12 @@ std::shared_ptr<Kind> ShapeLayer::_addOne(Options options, Callback callback) {
             Send<Options> send;
             if (_reach(viewName)) {
                 send = [this, &viewName](std::vector<std::string> ids, std::vector<Options> list,
-                                         bridge::ShapeCompletion completion) {
+                                         bridge::ShapesBuilt completion) {
                     Create(*_manager, ids, list, _layerID, std::move(completion), viewName);
                 };
             }
             const std::optional<std::string> layerID = _layerID;
-            detail::ShapeTable table{_shapes, layerID, _map.lock(),
+            detail::ShapeTable table{_shapes, _ownTable(), layerID, _map.lock(),
                                      [this] { return _makeAutoID(); }};
             return detail::AddOne<Kind>(table, std::move(options), callback, send);
         },
@@ -155,12 +160,12 @@ std::optional<std::vector<std::shared_ptr<Kind>>> ShapeLayer::_addMany(std::vect
             Send<Options> send;
             if (_reach(viewName)) {
                 send = [this, &viewName](std::vector<std::string> ids, std::vector<Options> list,
-                                         bridge::ShapeCompletion completion) {
+                                         bridge::ShapesBuilt completion) {
                     Create(*_manager, ids, list, _layerID, std::move(completion), viewName);
                 };
             }
             const std::optional<std::string> layerID = _layerID;
-            detail::ShapeTable table{_shapes, layerID, _map.lock(),
+            detail::ShapeTable table{_shapes, _ownTable(), layerID, _map.lock(),
                                      [this] { return _makeAutoID(); }};
             return detail::AddMany<Kind>(table, std::move(options), callback, send,
                                          /*emptyResultIsAList=*/false);

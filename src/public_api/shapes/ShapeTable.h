@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,6 +81,8 @@ using ShapeMap = std::map<std::string, std::shared_ptr<Shape>>;
 /// Where shapes are made: a layer's table, or the dim screen's.
 struct ShapeTable {
     ShapeMap& shapes;
+    /// The same table, held as long as its owner lives: what a later completion reaches it by.
+    std::weak_ptr<ShapeMap> owned;
     const std::optional<std::string>& layerID;
     std::shared_ptr<ViewBase> view;  ///< What new shapes belong to; may be null.
     std::function<std::string()> makeAutoID;
@@ -223,6 +226,22 @@ bool Refused(const ShapeMap& shapes, const typename ShapeKind<Kind>::Options& op
     return true;
 }
 
+/// Takes `shape`, whose build failed in the engine, out of its table, unless the table has gone or
+/// a newer shape holds its id.
+template <class Kind>
+void ForgetUnbuilt(const std::weak_ptr<ShapeMap>& owned, const std::string& shapeID,
+                   const std::shared_ptr<Kind>& shape) {
+    if (const auto shapes = owned.lock()) {
+        if (const auto held = shapes->find(shapeID);
+            held != shapes->end() && held->second == shape) {
+            shapes->erase(held);
+        }
+    }
+}
+
+/// The place of a shape of a batch that was held already, and so was not sent.
+inline constexpr std::size_t kReused = static_cast<std::size_t>(-1);
+
 /// Adds the shape of options that `Refused` has let through. `send` takes the ids, the options and
 /// the completion, and is empty when nothing may be sent.
 template <class Kind, class Send>
@@ -236,12 +255,19 @@ std::shared_ptr<Kind> AddOne(ShapeTable table, typename ShapeKind<Kind>::Options
             shapeID = options.shapeID ? *options.shapeID : table.makeAutoID();
             auto shape = MakeShape<Kind>(table, shapeID, options);
             if (send) {
-                bridge::ShapeCompletion completion;
-                if (callback) {
-                    completion = [weak = std::weak_ptr<Kind>(shape), callback] {
-                        callback(weak.lock());
-                    };
-                }
+                // A shape whose build failed leaves the table, so that its id makes it again.
+                bridge::ShapesBuilt completion = [owned = table.owned,
+                                                  weak = std::weak_ptr<Kind>(shape), shapeID,
+                                                  callback](std::span<const bool> built) {
+                    auto made = weak.lock();
+                    if (built.empty() || !built.front()) {
+                        ForgetUnbuilt(owned, shapeID, made);
+                        made = nullptr;
+                    }
+                    if (callback) {
+                        callback(made);
+                    }
+                };
                 // The points are moved on, not copied: the bridge converts them once.
                 std::vector<typename ShapeKind<Kind>::Options> list;
                 list.push_back(std::move(options));
@@ -269,6 +295,9 @@ std::optional<ShapeList<Kind>> AddMany(
         [&]() -> std::optional<ShapeList<Kind>> {
             madeIDs.reserve(options.size());
             ShapeList<Kind> result;
+            // Each shape of the answer with its place in what is sent; one reused has none.
+            std::vector<std::pair<std::size_t, std::weak_ptr<Kind>>> entries;
+            entries.reserve(options.size());
             std::vector<std::string> newIDs;
             std::vector<typename ShapeKind<Kind>::Options> newOptions;
             for (auto& option : options) {
@@ -282,6 +311,7 @@ std::optional<ShapeList<Kind>> AddMany(
                         // engine would refuse a second shape under its id.
                         if (const auto same = std::dynamic_pointer_cast<Kind>(held->second)) {
                             result.push_back(same);
+                            entries.emplace_back(kReused, same);
                         }
                         continue;
                     }
@@ -289,6 +319,7 @@ std::optional<ShapeList<Kind>> AddMany(
                 const std::string shapeID = option.shapeID ? *option.shapeID : table.makeAutoID();
                 madeIDs.push_back(shapeID);
                 result.push_back(MakeShape<Kind>(table, shapeID, option));
+                entries.emplace_back(newIDs.size(), result.back());
                 newIDs.push_back(shapeID);
                 newOptions.push_back(std::move(option));
             }
@@ -299,19 +330,30 @@ std::optional<ShapeList<Kind>> AddMany(
                 return emptyResultIsAList ? std::optional(result) : std::nullopt;
             }
             if (send) {
-                bridge::ShapeCompletion completion;
+                // Those whose build failed leave the table; the callback gets those built that
+                // still exist, in a list made with the completion.
+                auto given = std::make_shared<ShapeList<Kind>>();
                 if (callback) {
-                    std::vector<std::weak_ptr<Kind>> boxes(result.begin(), result.end());
-                    completion = [boxes = std::move(boxes), callback] {
-                        ShapeList<Kind> alive;
-                        for (const auto& box : boxes) {
-                            if (auto shape = box.lock()) {
-                                alive.push_back(std::move(shape));
-                            }
-                        }
-                        callback(alive.empty() ? std::nullopt : std::optional(std::move(alive)));
-                    };
+                    given->reserve(result.size());
                 }
+                bridge::ShapesBuilt completion = [owned = table.owned, entries = std::move(entries),
+                                                  given, callback](std::span<const bool> built) {
+                    given->clear();
+                    for (const auto& [place, box] : entries) {
+                        auto shape = box.lock();
+                        if (!shape) {
+                            continue;
+                        }
+                        if (place < built.size() && !built[place]) {
+                            ForgetUnbuilt(owned, shape->shapeID(), shape);
+                        } else if (callback) {
+                            given->push_back(std::move(shape));
+                        }
+                    }
+                    if (callback) {
+                        callback(given->empty() ? std::nullopt : std::optional(std::move(*given)));
+                    }
+                };
                 send(std::move(newIDs), std::move(newOptions), std::move(completion));
             }
             return result;

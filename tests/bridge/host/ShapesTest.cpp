@@ -303,11 +303,16 @@ TEST_F(HostedShapes, APolylineWithThePolygonsIdIsRefusedByTheEngine) {
     const auto bridge = map->engineInterface()->fetch<bridge::MapVectorShapeManagerProtocol>();
     bridge->createMapPolylineShapes(
         {"one"}, {{.styleID = "red", .polylines = {MapPolyline({at({0, 0}), at({399, 299})}, 0)}}},
-        "mine", [&] { called = true; }, map->viewName());
+        "mine",
+        [&](std::span<const bool> built) {
+            called = true;
+            EXPECT_FALSE(built.front()) << "the polygon of that id is no polyline";
+        },
+        map->viewName());
     bridge->showShapes({"one"}, bridge::kPolylineShapeType, "mine", map->viewName());
     host.settle();
     EXPECT_TRUE(log.contains("A polyline shape with the same ID( one ) already exists."));
-    EXPECT_FALSE(called);
+    EXPECT_TRUE(called) << "answered at once: the engine builds nothing for it";
     EXPECT_EQ(world.colorAt({300, 225}), kGroundColor);
     EXPECT_FALSE(
         bridge->getShapeIsShow("one", bridge::kPolylineShapeType, "mine", map->viewName()));

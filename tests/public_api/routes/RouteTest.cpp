@@ -79,7 +79,7 @@ TEST_F(PublicRoutes, RefuseOptionsWithoutATwoPointSegmentAndTakenIds) {
 TEST_F(PublicRoutes, PassSegmentsAndCallBackWithTheRouteWhileItsMapLives) {
     RouteOptions options = Options({3, 2}, "r");
     options.segments[1].styleIndex = 1;
-    bridge::MapRouteManagerProtocol::Callback completion;
+    bridge::MapRouteManagerProtocol::Built completion;
     EXPECT_CALL(bridge->routes, createRoute("r", "s", 0, _, "L", _, "main"))
         .WillOnce([&](auto&&, auto&&, auto, const std::vector<RouteSegment>& segments, auto&&,
                       auto callback, auto&&) {
@@ -91,13 +91,52 @@ TEST_F(PublicRoutes, PassSegmentsAndCallBackWithTheRouteWhileItsMapLives) {
     std::shared_ptr<Route> heard;
     const auto route = layer->addRoute(options, [&](const auto& r) { heard = r; });
     ASSERT_TRUE(completion);
-    completion();
+    completion(true);
     EXPECT_EQ(heard, route);
 
     heard.reset();
     map.reset();
-    completion();
+    completion(true);
     EXPECT_FALSE(heard) << "a map that has gone calls nothing back";
+}
+
+TEST_F(PublicRoutes, ForgetARouteThatTheEngineCouldNotBuildSoThatItsIdMakesItAgain) {
+    std::vector<bridge::MapRouteManagerProtocol::Built> completions;
+    EXPECT_CALL(bridge->routes, createRoute("r", "s", 0, _, "L", _, "main"))
+        .Times(3)
+        .WillRepeatedly([&](auto&&, auto&&, auto, auto&&, auto&&, auto completion, auto&&) {
+            completions.push_back(std::move(completion));
+        });
+    int calls = 0;
+    std::shared_ptr<Route> heard;
+    const auto callback = [&](const std::shared_ptr<Route>& route) {
+        ++calls;
+        heard = route;
+    };
+    const auto failed = layer->addRoute(Options({2}, "r"), callback);
+    ASSERT_TRUE(failed);
+    ASSERT_EQ(completions.size(), 1u);
+    completions[0](false);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(heard, nullptr);
+    EXPECT_EQ(layer->getRoute("r"), nullptr);
+    EXPECT_THAT(layer->getAllRoutes(), IsEmpty());
+
+    const auto again = layer->addRoute(Options({2}, "r"), callback);
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, failed);
+    EXPECT_EQ(log.count("Route ID already exists."), 0u);
+    ASSERT_EQ(completions.size(), 2u);
+    completions[1](true);
+    EXPECT_EQ(heard, again);
+    EXPECT_EQ(layer->getRoute("r"), again);
+
+    // The answer for a route that was removed and made anew meanwhile leaves the new one.
+    EXPECT_CALL(bridge->routes, removeRoutes(Ids{"r"}, "L", _, "main"));
+    layer->removeRoute("r");
+    const auto newer = layer->addRoute(Options({2}, "r"));
+    completions[1](false);
+    EXPECT_EQ(layer->getRoute("r"), newer);
 }
 
 TEST_F(PublicRoutes, CallBackTheirRemovalOnlyWhileTheirMapLives) {

@@ -81,7 +81,7 @@ TEST_F(ShapeLayerTest, ASingleAddRefusesInvalidOptionsAndTakenIdsAtOnce) {
 TEST_F(ShapeLayerTest, ABatchReusesItsOwnKindSkipsAnotherKindAndReportsWhatStillExists) {
     EXPECT_CALL(bridge->shapes, createPolylineShapes(Ids{"line"}, _, "L", _, "main"));
     const auto line = layer->addPolylineShape(PolylineOptions("line"));
-    bridge::ShapeCompletion completion;
+    bridge::ShapesBuilt completion;
     EXPECT_CALL(bridge->shapes, createMapPolygonShapes(Ids{"a"}, _, "L", _, "main"))
         .WillOnce(SaveArg<3>(&completion));
 
@@ -95,9 +95,47 @@ TEST_F(ShapeLayerTest, ABatchReusesItsOwnKindSkipsAnotherKindAndReportsWhatStill
     EXPECT_EQ(layer->getPolylineShape("line"), line);
 
     ASSERT_TRUE(completion);
-    completion();
+    const bool built[] = {true};
+    completion(built);
     ASSERT_TRUE(reported);
     EXPECT_EQ(reported->size(), 2u);
+}
+
+TEST_F(ShapeLayerTest, AShapeThatTheEngineCouldNotBuildLeavesTheLayerAndItsIdMakesItAgain) {
+    std::vector<bridge::ShapesBuilt> completions;
+    EXPECT_CALL(bridge->shapes, createMapPolygonShapes(_, _, "L", _, "main"))
+        .Times(3)
+        .WillRepeatedly([&](auto&&, auto&&, auto&&, auto completion, auto&&) {
+            completions.push_back(std::move(completion));
+        });
+    std::vector<std::shared_ptr<MapPolygonShape>> heard;
+    const auto failed = layer->addMapPolygonShape(
+        MapPolygonOptions("a"), [&](const auto& shape) { heard.push_back(shape); });
+    ASSERT_TRUE(failed);
+    ASSERT_EQ(completions.size(), 1u);
+    const bool notBuilt[] = {false};
+    completions[0](notBuilt);
+    EXPECT_EQ(heard, (std::vector<std::shared_ptr<MapPolygonShape>>{nullptr}));
+    EXPECT_EQ(layer->getMapPolygonShape("a"), nullptr);
+    EXPECT_THAT(layer->getAllMapPolygonShapes(), IsEmpty());
+
+    // A batch, the same id again among them: the one not built leaves, the callback gets the other.
+    std::optional<std::vector<std::shared_ptr<MapPolygonShape>>> reported;
+    const auto made = layer->addMapPolygonShapes({MapPolygonOptions("a"), MapPolygonOptions("b")},
+                                                 [&](const auto& shapes) { reported = shapes; });
+    ASSERT_TRUE(made);
+    ASSERT_EQ(made->size(), 2u);
+    EXPECT_NE(made->at(0), failed);
+    ASSERT_EQ(completions.size(), 2u);
+    const bool secondBuilt[] = {false, true};
+    completions[1](secondBuilt);
+    ASSERT_TRUE(reported);
+    EXPECT_EQ(*reported, (std::vector{made->at(1)}));
+    EXPECT_EQ(layer->getMapPolygonShape("a"), nullptr);
+    EXPECT_EQ(layer->getMapPolygonShape("b"), made->at(1));
+
+    ASSERT_TRUE(layer->addMapPolygonShape(MapPolygonOptions("a")));
+    EXPECT_EQ(completions.size(), 3u);
 }
 
 TEST_F(ShapeLayerTest, RemovalsSkipOtherKindsAndDetachWhatTheyRemove) {

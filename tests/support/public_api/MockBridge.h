@@ -228,7 +228,8 @@ struct MockRouteManager : bridge::MapRouteManagerProtocol {
                 (const std::vector<maps::RouteStyle>&, const std::vector<maps::RoutePattern>&, Name,
                  Name));
     MOCK_METHOD(void, changeRouteStyle, (Name, Segments, Name, Name, Name));
-    MOCK_METHOD(void, createRoute, (Name, Name, std::int32_t, Segments, Name, Callback, Name));
+    MOCK_METHOD(void, createRoute,
+                (Name, Name, std::int32_t, Segments, Name, MapRouteManagerProtocol::Built, Name));
     MOCK_METHOD(void, removeRoutes, (Ids, Name, Callback, Name));
     MOCK_METHOD(void, clearAllRoutes, (Name, Name));
     MOCK_METHOD(void, showRoutes, (Ids, Name, Name));
@@ -239,6 +240,7 @@ struct MockRouteManager : bridge::MapRouteManagerProtocol {
 };
 
 using bridge::ShapeCompletion;
+using bridge::ShapesBuilt;
 
 struct MockVectorShapeManager : bridge::MapVectorShapeManagerProtocol {
     MockVectorShapeManager();
@@ -266,15 +268,13 @@ struct MockVectorShapeManager : bridge::MapVectorShapeManagerProtocol {
     MOCK_METHOD(void, changePolylineStyle,
                 (Name, const std::vector<maps::Polyline>&, Name, Name, Name));
     MOCK_METHOD(void, createMapPolygonShapes,
-                (Ids, const std::vector<maps::MapPolygonShapeOptions>&, Name, ShapeCompletion,
-                 Name));
+                (Ids, const std::vector<maps::MapPolygonShapeOptions>&, Name, ShapesBuilt, Name));
     MOCK_METHOD(void, createPolygonShapes,
-                (Ids, const std::vector<maps::PolygonShapeOptions>&, Name, ShapeCompletion, Name));
+                (Ids, const std::vector<maps::PolygonShapeOptions>&, Name, ShapesBuilt, Name));
     MOCK_METHOD(void, createMapPolylineShapes,
-                (Ids, const std::vector<maps::MapPolylineShapeOptions>&, Name, ShapeCompletion,
-                 Name));
+                (Ids, const std::vector<maps::MapPolylineShapeOptions>&, Name, ShapesBuilt, Name));
     MOCK_METHOD(void, createPolylineShapes,
-                (Ids, const std::vector<maps::PolylineShapeOptions>&, Name, ShapeCompletion, Name));
+                (Ids, const std::vector<maps::PolylineShapeOptions>&, Name, ShapesBuilt, Name));
     MOCK_METHOD(void, removeShapes, (Ids, std::int64_t, Name, ShapeCompletion, Name));
     MOCK_METHOD(void, clearAllShapes, (Name, Name));
     MOCK_METHOD(void, showShapes, (Ids, std::int64_t, Name, Name));
@@ -312,9 +312,9 @@ struct MockDimScreenManager : bridge::MapDimScreenManagerProtocol {
                 (Name, const std::vector<maps::MapPolygon>&, Name, Name));
     MOCK_METHOD(void, changePolygonStyle, (Name, const std::vector<maps::Polygon>&, Name, Name));
     MOCK_METHOD(void, createMapPolygonShapes,
-                (Ids, const std::vector<maps::MapPolygonShapeOptions>&, ShapeCompletion, Name));
+                (Ids, const std::vector<maps::MapPolygonShapeOptions>&, ShapesBuilt, Name));
     MOCK_METHOD(void, createPolygonShapes,
-                (Ids, const std::vector<maps::PolygonShapeOptions>&, ShapeCompletion, Name));
+                (Ids, const std::vector<maps::PolygonShapeOptions>&, ShapesBuilt, Name));
     MOCK_METHOD(void, removeShapes, (Ids, ShapeCompletion, Name));
     MOCK_METHOD(void, clearAllShapes, (Name));
     MOCK_METHOD(void, showShapes, (Ids, Name));

@@ -39,10 +39,10 @@ public:
 
     virtual void createMapPolygonShapes(const std::vector<std::string>& shapeIDs,
                                         const std::vector<maps::MapPolygonShapeOptions>& options,
-                                        ShapeCompletion callback, const std::string& viewName) = 0;
+                                        ShapesBuilt completion, const std::string& viewName) = 0;
     virtual void createPolygonShapes(const std::vector<std::string>& shapeIDs,
                                      const std::vector<maps::PolygonShapeOptions>& options,
-                                     ShapeCompletion callback, const std::string& viewName) = 0;
+                                     ShapesBuilt completion, const std::string& viewName) = 0;
     virtual void removeShapes(const std::vector<std::string>& shapeIDs, ShapeCompletion callback,
                               const std::string& viewName) = 0;
     /// The dim screen stays as it is.

@@ -19,6 +19,10 @@ public:
 
     /// Runs in the frame in which the engine is done with the request.
     using Callback = std::function<void()>;
+    /// Runs in the frame in which the engine is done with a route's build, and tells whether it was
+    /// built: one whose build failed (memory ran short) is forgotten by the engine already, so that
+    /// the same id makes it again.
+    using Built = std::function<void(bool built)>;
 
     /// A taken ID keeps its layer.
     virtual void createRouteLayer(const std::string& layerID, std::int32_t zOrder,
@@ -38,10 +42,12 @@ public:
                                   const std::string& routeID, const std::string& layerID,
                                   const std::string& viewName) = 0;
 
-    /// The route is shown once it exists. `callback` runs once it is built.
+    /// The route is shown once it exists. `completion` runs once its build has ended, built or not;
+    /// at once with false where the engine made nothing (a layer that could not be made, or memory
+    /// too short for the command), and with whether that one is built where the id is taken there.
     virtual void createRoute(const std::string& routeID, const std::string& styleID,
                              std::int32_t zOrder, const std::vector<maps::RouteSegment>& segments,
-                             const std::string& layerID, Callback callback,
+                             const std::string& layerID, Built completion,
                              const std::string& viewName) = 0;
     /// `callback` runs once for each ID.
     virtual void removeRoutes(const std::vector<std::string>& routeIDs, const std::string& layerID,

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,13 @@ inline constexpr std::int64_t kPolylineShapeType = 1;
 
 /// Runs once, inside a later frame, when every shape of one call has been built or removed.
 using ShapeCompletion = std::function<void()>;
+
+/// Runs once, inside a later frame, when the build of every shape of one call has ended, and tells
+/// of each shape by its place whether it was built: one whose build failed (memory ran short) is
+/// forgotten by the engine already, so that the same id makes it again. A shape that the engine
+/// builds nothing for now (its id is taken there, or its layer could not be made) is answered as
+/// the engine holds it, without waiting.
+using ShapesBuilt = std::function<void(std::span<const bool> built)>;
 
 /// Runs once, inside a later frame, when the run of a shape animator that a start began has
 /// stopped.
@@ -84,23 +92,23 @@ public:
                                      const std::string& shapeID, const std::string& layerID,
                                      const std::string& viewName) = 0;
 
-    /// Shape i gets id i; the options' own ids are not read. New shapes are hidden. `callback`
-    /// runs once all are built; never if there are none, or one of them is refused.
+    /// Shape i gets id i; the options' own ids are not read. New shapes are hidden. `completion`
+    /// runs once the builds of all have ended; never if there are none.
     virtual void createMapPolygonShapes(const std::vector<std::string>& shapeIDs,
                                         const std::vector<maps::MapPolygonShapeOptions>& options,
-                                        const std::string& layerID, ShapeCompletion callback,
+                                        const std::string& layerID, ShapesBuilt completion,
                                         const std::string& viewName) = 0;
     virtual void createPolygonShapes(const std::vector<std::string>& shapeIDs,
                                      const std::vector<maps::PolygonShapeOptions>& options,
-                                     const std::string& layerID, ShapeCompletion callback,
+                                     const std::string& layerID, ShapesBuilt completion,
                                      const std::string& viewName) = 0;
     virtual void createMapPolylineShapes(const std::vector<std::string>& shapeIDs,
                                          const std::vector<maps::MapPolylineShapeOptions>& options,
-                                         const std::string& layerID, ShapeCompletion callback,
+                                         const std::string& layerID, ShapesBuilt completion,
                                          const std::string& viewName) = 0;
     virtual void createPolylineShapes(const std::vector<std::string>& shapeIDs,
                                       const std::vector<maps::PolylineShapeOptions>& options,
-                                      const std::string& layerID, ShapeCompletion callback,
+                                      const std::string& layerID, ShapesBuilt completion,
                                       const std::string& viewName) = 0;
 
     /// `callback` runs once after the last id, whether the layer held them or not; never for no
