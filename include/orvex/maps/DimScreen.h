@@ -122,6 +122,11 @@ private:
     void _remove(const std::vector<std::string>& shapeIDs, RemoveCallback callback, bool single);
     void _showOrHide(const std::vector<std::string>& shapeIDs, bool show);
 
+    /// Runs `add` with the table of shapes and what sends new ones to the bridge, which is empty
+    /// where the dim screen reaches no map. Where memory is too short for any of it, the addition
+    /// answers none and keeps nothing, with one line.
+    template <class Options, class Add>
+    auto _adding(const char* what, Add add);
     std::string _makeAutoID();
     bool _reach(std::string& viewName) const;
     /// The table of highlights, held as long as the dim screen is.

@@ -163,6 +163,11 @@ private:
     template <class Kind>
     std::vector<std::shared_ptr<Kind>> _getAll() const;
 
+    /// Runs `add` with the table of shapes and what sends new ones to the bridge, which is empty
+    /// where the layer reaches no map. Where memory is too short for any of it, the addition
+    /// answers none and keeps nothing, with one line.
+    template <class Options, class Add>
+    auto _adding(const char* what, Add add);
     /// The bridge and the map's name, if both are there.
     bool _reach(std::string& viewName) const;
     /// The table of shapes, held as long as the layer is.

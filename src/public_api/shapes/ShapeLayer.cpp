@@ -124,53 +124,48 @@ using Send =
 
 }  // namespace
 
+template <class Options, class Add>
+auto ShapeLayer::_adding(const char* what, Add add) {
+    using Answer =
+        decltype(add(std::declval<detail::ShapeTable&>(), std::declval<const Send<Options>&>()));
+    return detail::AnswerOr(
+        what,
+        [&]() -> Answer {
+            std::string viewName;
+            Send<Options> send;
+            if (_reach(viewName)) {
+                send = [this, &viewName](std::vector<std::string> ids, std::vector<Options> list,
+                                         bridge::ShapesBuilt completion) {
+                    Create(*_manager, ids, list, _layerID, std::move(completion), viewName);
+                };
+            }
+            const std::optional<std::string> layerID = _layerID;
+            detail::ShapeTable table{_shapes, _ownTable(), layerID, _map.lock(),
+                                     [this] { return _makeAutoID(); }};
+            return add(table, send);
+        },
+        Answer());
+}
+
 template <class Kind, class Options, class Callback>
 std::shared_ptr<Kind> ShapeLayer::_addOne(Options options, Callback callback) {
     if (detail::Refused<Kind>(_shapes, options, callback)) {
         return nullptr;
     }
-    // Where memory is too short for what an add makes here, it answers none and keeps nothing.
-    return detail::AnswerOr(
-        detail::ShapeKind<Kind>::kAddition,
-        [&]() -> std::shared_ptr<Kind> {
-            std::string viewName;
-            Send<Options> send;
-            if (_reach(viewName)) {
-                send = [this, &viewName](std::vector<std::string> ids, std::vector<Options> list,
-                                         bridge::ShapesBuilt completion) {
-                    Create(*_manager, ids, list, _layerID, std::move(completion), viewName);
-                };
-            }
-            const std::optional<std::string> layerID = _layerID;
-            detail::ShapeTable table{_shapes, _ownTable(), layerID, _map.lock(),
-                                     [this] { return _makeAutoID(); }};
-            return detail::AddOne<Kind>(table, std::move(options), callback, send);
-        },
-        std::shared_ptr<Kind>());
+    return _adding<Options>(detail::ShapeKind<Kind>::kAddition, [&](detail::ShapeTable& table,
+                                                                    const Send<Options>& send) {
+        return detail::AddOne<Kind>(table, std::move(options), callback, send);
+    });
 }
 
 template <class Kind, class Options, class Callback>
 std::optional<std::vector<std::shared_ptr<Kind>>> ShapeLayer::_addMany(std::vector<Options> options,
                                                                        Callback callback) {
-    // Where memory is too short for what an add makes here, it answers none and keeps nothing.
-    return detail::AnswerOr(
-        detail::ShapeKind<Kind>::kAddition,
-        [&]() -> std::optional<std::vector<std::shared_ptr<Kind>>> {
-            std::string viewName;
-            Send<Options> send;
-            if (_reach(viewName)) {
-                send = [this, &viewName](std::vector<std::string> ids, std::vector<Options> list,
-                                         bridge::ShapesBuilt completion) {
-                    Create(*_manager, ids, list, _layerID, std::move(completion), viewName);
-                };
-            }
-            const std::optional<std::string> layerID = _layerID;
-            detail::ShapeTable table{_shapes, _ownTable(), layerID, _map.lock(),
-                                     [this] { return _makeAutoID(); }};
-            return detail::AddMany<Kind>(table, std::move(options), callback, send,
-                                         /*emptyResultIsAList=*/false);
-        },
-        std::optional<std::vector<std::shared_ptr<Kind>>>());
+    return _adding<Options>(detail::ShapeKind<Kind>::kAddition,
+                            [&](detail::ShapeTable& table, const Send<Options>& send) {
+                                return detail::AddMany<Kind>(table, std::move(options), callback,
+                                                             send, /*emptyResultIsAList=*/false);
+                            });
 }
 
 template <class Kind>
