@@ -6,6 +6,8 @@
 // `updateGui`. UI thread only. Where memory runs short, every call here answers as `ViewBase.h`
 // says: a `make` answers null, a GUI that could not be added stays in no layer and one that could
 // not be removed stays in its layer, and a setter whose change could not be sent keeps its value.
+// A GUI's images, as drawn, are packed together in one picture of at most 4,096 pixels a side: a
+// GUI whose images pass it is drawn without them, with one line, until its images change.
 
 #include <orvex/maps/Coordinates.h>
 #include <orvex/maps/Event.h>

@@ -15,12 +15,15 @@
 #include "graphics/effect/IEffectPass.h"
 #include "graphics/effect/IEffectTechnique.h"
 #include "graphics/renderable/IRenderable.h"
+#include "graphics/texture/MadeTextureMemory.h"
 #include "image/ImageData.h"
+#include "image/PictureMemory.h"
 #include "math/algebra/EulerAngle.h"
 #include "scene/ISceneManager.h"
 #include "scene/mesh/IMesh.h"
 #include "scene/node/camera/ICamera.h"
 #include "scene/node/shape/IShape.h"
+#include "support/base/LogCapture.h"
 #include "support/config/TownView.h"
 
 namespace orvex::app {
@@ -109,6 +112,30 @@ TEST_F(MapGui, ATappedSpriteButtonReachesTheApplicationAndNotTheTerrain) {
     ASSERT_NE(none, nullptr);
     none->show();
     EXPECT_FALSE(none->isShow() && none->findComponent("ok"));
+}
+
+TEST_F(MapGui, ASpriteWhoseImagesPassItsAtlasIsDrawnWithoutThemAndAnHonestOneIsCountedAsMade) {
+    // An image of 5,000 x 2, 40 kB, would make an atlas of 5,000 x 2 at least: past its 4,096.
+    const test::LogCapture log;
+    const std::uint64_t pictures = image::PictureMemory::process().held();
+    const std::uint64_t made = graphics::texture::MadeTextureMemory::process().held();
+    const auto showButton = [&](const char* id, std::shared_ptr<image::ImageData> image, float x) {
+        auto button = std::make_shared<api::gui::builder::ButtonData>();
+        button->id = id;
+        button->image = std::move(image);
+        api::gui::SpriteData data{.id = id, .content = button};
+        data.viewTransform.position = {x, 20.0f};
+        gui->getSpriteLayer()->addSprite(data)->show();
+    };
+    showButton("wide", solid(5000, 2, kRed), 20.0f);
+    showButton("ok", solid(400, 400, kRed), 200.0f);
+    const auto picture = town.settle();
+    EXPECT_EQ(log.count("past the 4096 a side of its atlas"), 1u);
+    EXPECT_THAT(picture.at(30, 21), testing::Not(IsColor(kRed, 8)));
+    EXPECT_THAT(picture.at(300, 100), IsColor(kRed, 8));
+    EXPECT_GE(graphics::texture::MadeTextureMemory::process().held() - made,
+              std::uint64_t{400} * 400 * 4);
+    EXPECT_LT(image::PictureMemory::process().held(), pictures + std::uint64_t{400} * 400 * 4);
 }
 
 TEST_F(MapGui, CompassTurnsAgainstTheHeadingAndATapTurnsTheMapNorth) {

@@ -18,6 +18,7 @@
 #include "graphics/material/IMaterial.h"
 #include "graphics/renderable/IRenderable.h"
 #include "graphics/texture/ITexture.h"
+#include "graphics/texture/MadeTextureMemory.h"
 #include "image/ImageData.h"
 #include "math/algebra/Matrix4.h"
 #include "physics/IPhysicsModel.h"
@@ -51,6 +52,9 @@ constexpr std::uint32_t kQuadIndexCount = 6;
 constexpr unsigned int kAtlasPadding = 1;
 /// Transparent white, so that filtering at a picture's edge does not darken it.
 constexpr image::Color kAtlasClear(0xFFFFFF00u);
+/// The longest side of a GUI's atlas: 64 MiB at most, where an honest GUI's images, at a screen's
+/// largest scale, pack into a few hundred pixels a side.
+constexpr std::uint32_t kMaxAtlasSide = 4096;
 constexpr Vector4f kNoPlacement(0.0f, 0.0f, 1.0f, 1.0f);
 constexpr Vector4f kNoTurn(0.0f, 0.0f, 0.0f, 1.0f);
 
@@ -398,18 +402,30 @@ void GuiBase::_updateAtlas() {
     }
     _packer.execute();
     const base::toolkit::SizeU size = _packer.getSize();
-    const auto width = std::max(size.width, 1u);
-    const auto height = std::max(size.height, 1u);
+    // The host's images decide the atlas's size: past its bound, the GUI keeps its layout and
+    // draws none of them until it changes.
+    const bool fits = size.width <= kMaxAtlasSide && size.height <= kMaxAtlasSide;
+    if (!fits) {
+        common::log2Warn(common::kCoreTag,
+                         "the images of GUI %s pack into %u x %u, past the %u a side of its atlas: "
+                         "it is drawn without them",
+                         getName().c_str(), size.width, size.height, kMaxAtlasSide);
+    }
+    const auto width = fits ? std::max(size.width, 1u) : 1u;
+    const auto height = fits ? std::max(size.height, 1u) : 1u;
     if (!_atlasImage || _atlasImage->getWidth() != width || _atlasImage->getHeight() != height) {
         _atlasImage = std::make_shared<image::ImageData>(width, height, image::PixelFormat::RGBA);
         _atlasImage->fillColor(kAtlasClear);
+        // Counted apart from the pictures from outside, whose room it would otherwise take.
         _atlasTexture = _renderView->getGraphicsDevice()->createTexture2D(
-            static_cast<int>(width), static_cast<int>(height), image::PixelFormat::RGBA, {}, true);
+            static_cast<int>(width), static_cast<int>(height), image::PixelFormat::RGBA, {}, true,
+            &graphics::texture::MadeTextureMemory::process());
     }
     std::uint32_t index = 0;
     const auto& rects = _packer.getPackRects();
+    const std::shared_ptr<image::ImageData> none;
     for (const Component& root : _rootComponents) {
-        index = root->drawBitmapResource(_atlasImage, rects, index);
+        index = root->drawBitmapResource(fits ? _atlasImage : none, rects, index);
     }
     _atlasTexture->upload(_atlasImage);
 }
