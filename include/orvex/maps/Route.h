@@ -70,7 +70,10 @@ struct RouteStyle {
 };
 
 /// An image repeated along a route, its top pointing forward. Both images are drawn at one
-/// half-point for each of their pixels.
+/// half-point for each of their pixels. The two side by side, with a pixel between them, may be
+/// 1,024 pixels a side, and the patterns of a set 1,048,576 pixels together, in the order of the
+/// set: a pattern past either is left out, with one line, and the looks that name it draw their
+/// line plain.
 struct RoutePattern {
     platform::ImagePtr pattern;
     /// Drawn once, half way along a stretch of three patterns or more; may be absent.

@@ -35,6 +35,10 @@ constexpr long kCarrierTimeoutMs = 500;
 constexpr std::chrono::milliseconds kConnectionInterval{1000};
 /// How long after a connection that went at once new connections stay spaced.
 constexpr std::chrono::seconds kQuickCloseMemory{60};
+/// What the log says as the first new connection of a spacing waits.
+constexpr const char* kSpacingLine =
+    "a connection to the host closed as it opened: its new connections open a second apart "
+    "for a minute";
 
 /// Of a request whose stream or connection went before its answer was whole: the resends in a row
 /// during which no other request to the host was answered whole, or in which its own answer had
@@ -277,10 +281,19 @@ void Http2Connector::_onTransferEnded(Transfer& transfer, CURLcode result) {
     const std::shared_ptr<Http2Stream> stream = transfer.stream;
     transfer.isConnectingAgain = false;
     if (std::exchange(transfer.isGated, false) && result != CURLE_OK && stream->prepareResend()) {
-        // Refused a connection of its own, it waits for the next that may open, and no one hears.
+        // Refused a connection of its own, it waits for the next that may open, and no one hears
+        // but the log, once for each close that began the spacing.
+        if (std::exchange(_spacingTold, _lastQuickClose) != _lastQuickClose) {
+            common::log2Info(common::kCoreTag, kSpacingLine);
+        }
         _hold(*stream);
         return;
     }
+    // Held unsent on a connection that this side closed as stalled, it is as one that timed out
+    // there, though libcurl may end it as one whose connection went: it is not sent again at once,
+    // on a connection that its spent time would give up before it opened.
+    const bool isOnClosed = stream->hasConnected() && _isClosedHere(transfer.connection);
+    const bool isUnsentOnClosed = isOnClosed && !stream->hasAnswerBegun();
     if (result == CURLE_OK) {
         ++_answers;
         stream->done();
@@ -301,17 +314,14 @@ void Http2Connector::_onTransferEnded(Transfer& transfer, CURLcode result) {
         // A connection that answers others, or one not known, stays; the first request that
         // goes again on another makes it, and those after it share it.
         _isFreshConnectionWanted = _isFreshConnectionWanted || isUnsent;
-    } else if (endsOnTheWire(result) && _resend(transfer, result)) {
+    } else if (endsOnTheWire(result) && !isUnsentOnClosed && _resend(transfer, result)) {
         return;
     } else if (passes(result)) {
         if (goesInTheHandshake(result)) {
             _noteQuickClose();
         }
-        // Held unsent on a connection that this side closed as stalled, it is as one that timed
-        // out there; and nothing of it waits to be reset.
-        const bool isOnClosed = stream->hasConnected() && _isClosedHere(transfer.connection);
-        stream->markPassingFailure(/*wantsOtherConnection=*/isOnClosed &&
-                                   !stream->hasAnswerBegun());
+        // Held unsent there, it goes on another; and nothing of it waits to be reset.
+        stream->markPassingFailure(/*wantsOtherConnection=*/isUnsentOnClosed);
         _doDisconnect(stream, /*isAnswered=*/isOnClosed);
         return;
     }

@@ -189,6 +189,8 @@ private:
     /// When a connection last went within `kConnectionInterval` of opening: for a minute after,
     /// new connections to the host are spaced, and an honest server's never are.
     std::optional<std::chrono::steady_clock::time_point> _lastQuickClose;
+    /// The quick close whose spacing the log has told of.
+    std::optional<std::chrono::steady_clock::time_point> _spacingTold;
     /// When a transfer last went on the wire with its connection, rather than its stream alone.
     std::optional<std::chrono::steady_clock::time_point> _lastWentOnTheWire;
     /// Whether a request timed out with no byte on a connection that stays open: the next that

@@ -4,6 +4,7 @@
 
 #include "geometry/style/Baking.h"
 #include "graphics/device/IGraphicsDevice.h"
+#include "graphics/texture/MadeTextureMemory.h"
 #include "image/packer/FlexiblePacker.h"
 #include "math/Scalar.h"
 #include "math/Truncate.h"
@@ -30,7 +31,10 @@ void ImageStyle::build(const std::shared_ptr<ImageData>& atlas,
 std::shared_ptr<graphics::texture::ITexture> AtlasImageStyles::getTexture(
     graphics::device::IGraphicsDevice* device) const {
     constexpr auto kLinear = graphics::SamplerFilterType::Linear;
-    return device->getCachedTexture(getImage(), {.minFilter = kLinear, .magFilter = kLinear});
+    // Made here from what the host gave, and bounded where its images were taken: counted apart
+    // from the pictures from outside, whose room it would otherwise take.
+    return device->getCachedTexture(getImage(), {.minFilter = kLinear, .magFilter = kLinear}, false,
+                                    &graphics::texture::MadeTextureMemory::process());
 }
 
 std::shared_ptr<ImageData> AtlasImageStyles::_doBuild() {

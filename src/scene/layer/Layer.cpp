@@ -282,7 +282,7 @@ void Layer<I>::setEnable(bool enable) {
         _doEnable();
     } else {
         _doDisable();
-        _collector->reset();
+        _collector->clear();
     }
     this->dispatch(
         base::event::Event(this, enable ? LayerEventType::Enabled : LayerEventType::Disabled));

@@ -28,6 +28,12 @@ public:
         _size = 0;
     }
 
+    /// Lets go of every entry at once.
+    void clear() {
+        _slots.clear();
+        _size = 0;
+    }
+
     std::span<const std::shared_ptr<T>> items() const { return {_slots.data(), _size}; }
     std::span<std::shared_ptr<T>> items() { return {_slots.data(), _size}; }
     std::size_t size() const { return _size; }

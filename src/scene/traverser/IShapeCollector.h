@@ -35,6 +35,9 @@ public:
     /// layer chose says no, and shapes that it takes whatever they draw are not asked for them.
     virtual bool takesRenderables() const = 0;
     virtual void reset() = 0;
+    /// Lets go of all that it keeps, as for a layer that draws no more: what the last frame showed
+    /// holds its room until the next frame otherwise, and a view that rests draws none.
+    virtual void clear() = 0;
     virtual void setCamera(const std::shared_ptr<const ICamera>& camera) = 0;
     virtual void checkFrustum(bool check) = 0;
 };

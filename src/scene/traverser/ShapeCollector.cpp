@@ -22,4 +22,9 @@ void ShapeCollector::reset() {
     _shapes.rewind();
 }
 
+void ShapeCollector::clear() {
+    _renderables.clear();
+    _shapes.clear();
+}
+
 }  // namespace orvex::scene::traverser

@@ -26,6 +26,7 @@ public:
     bool enterMesh(const IMesh& mesh) const override;
     bool takesRenderables() const override { return true; }
     void reset() override;
+    void clear() override;
     void setCamera(const std::shared_ptr<const ICamera>& camera) override { _camera = camera; }
     void checkFrustum(bool check) override { _checkFrustum = check; }
 

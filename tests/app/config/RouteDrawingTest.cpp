@@ -11,7 +11,9 @@
 #include "geometry/style/IStyleManager.h"
 #include "geometry/style/IStyles.h"
 #include "geometry/style/StyleFactory.h"
+#include "graphics/texture/MadeTextureMemory.h"
 #include "image/ImageData.h"
+#include "image/PictureMemory.h"
 #include "support/base/LogCapture.h"
 #include "support/base/WaitUntil.h"
 #include "support/config/TownView.h"
@@ -49,11 +51,17 @@ RouteMultiStyleDatas Styles(const std::string& id, std::vector<std::uint32_t> co
     return style;
 }
 
-/// A square of one colour.
-std::shared_ptr<image::ImageData> Square(std::uint32_t rgba, std::uint32_t side) {
-    auto image = std::make_shared<image::ImageData>(side, side, image::PixelFormat::RGBA);
+/// A rectangle of one colour.
+std::shared_ptr<image::ImageData> Block(std::uint32_t rgba, std::uint32_t width,
+                                        std::uint32_t height) {
+    auto image = std::make_shared<image::ImageData>(width, height, image::PixelFormat::RGBA);
     image->fillColor(image::Color(rgba));
     return image;
+}
+
+/// A square of one colour.
+std::shared_ptr<image::ImageData> Square(std::uint32_t rgba, std::uint32_t side) {
+    return Block(rgba, side, side);
 }
 
 struct RouteDrawing : ::testing::Test {
@@ -184,6 +192,38 @@ TEST_F(RouteDrawing, LaysItsPatternAlongTheLine) {
     EXPECT_EQ(hidden.count(kBlue), 0);
     layer->setVisible(true);
     EXPECT_GT(draw().count(kGreen), 20);
+}
+
+TEST_F(RouteDrawing, PatternsWhoseImagesWouldPassTheirBoundsAreLeftOutAndTheirLinesDrawPlain) {
+    // Two thin images, one tall, 8 kB each, would make an image of 2,050 x 2,048 and an atlas of
+    // 4,096 x 4,096, 64 MiB; past the set's pixels goes the third, whatever its own size.
+    RouteMultiStyleDatas style{.id = "p"};
+    style.patterns = {
+        PatternData{.pattern = Block(kGreen, 2048, 1), .symbol = Block(kGreen, 1, 2048)},
+        PatternData{.pattern = Square(kGreen, 1000), .distance = 4},
+        PatternData{.pattern = Square(kGreen, 300), .distance = 4},
+        PatternData{.pattern = Square(kGreen, 8), .distance = 4},
+    };
+    style.styles = {{Look(kBlue, 0, 16, 0)}, {Look(kRed, 0, 16, 3)}};
+    const LogCapture log;
+    const std::uint64_t pictures = image::PictureMemory::process().held();
+    const std::uint64_t made = graphics::texture::MadeTextureMemory::process().held();
+    const auto added = routes->addRouteStyle(style);
+    EXPECT_EQ(log.count("is left out: its image of"), 2u);
+    // The atlas holds the second and the fourth; a key that it lacks reads as its first.
+    const auto& atlas = added->getPatternStyles();
+    EXPECT_NE(atlas->getStyle(10003), atlas->getStyle(10001));
+    EXPECT_EQ(atlas->getStyle(10000), atlas->getStyle(10001));
+    EXPECT_EQ(atlas->getStyle(10002), atlas->getStyle(10001));
+    EXPECT_LE(atlas->getImage()->getWidth(), 2048u);
+    EXPECT_LE(atlas->getImage()->getHeight(), 2048u);
+
+    // The line of the pattern left out draws plain; the atlas counts among the made textures.
+    add(*layer, "r", "p", {-300, 0}, {300, 0});
+    EXPECT_THAT(colorAt(draw(), {0, 0}), IsColor(kBlue, 8));
+    EXPECT_GE(graphics::texture::MadeTextureMemory::process().held() - made,
+              std::uint64_t{1000} * 1000 * 4);
+    EXPECT_LT(image::PictureMemory::process().held(), pictures + std::uint64_t{1000} * 1000 * 4);
 }
 
 TEST_F(RouteDrawing, KeepsTheOldLineUntilTheNewOneIsReady) {

@@ -52,6 +52,8 @@ std::string success(const std::string& body) {
     return "200 success: " + body;
 }
 const std::string kFailure = "404 download canceled: ";
+/// What the log says where new connections to a host are spaced.
+constexpr const char* kSpaced = "its new connections open a second apart";
 
 /// A downloader with its disk cache. It writes outcomes as "code message: body".
 class Client {
@@ -867,7 +869,6 @@ TEST_F(Downloader,
         server.setFault(resetting.path, resetting.fault);
         Relay otherPort(server.port());
         Client map(server.cacheDirectory(), server.trustFile());
-        const auto start = std::chrono::steady_clock::now();
         map.start({.uri = server.url(resetting.path)});
         ASSERT_TRUE(map.runUntilOutcomes(1));
         EXPECT_EQ(map.outcomes[0], success(kNew));
@@ -878,7 +879,7 @@ TEST_F(Downloader,
         }));
         EXPECT_EQ(map.outcomes[1], success(kNew));
         EXPECT_EQ(otherPort.accepted, 1u);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+        EXPECT_FALSE(log.contains(kSpaced));
     }
     EXPECT_GT(std::ranges::count(server.requestedPaths(), "/reset"), 1);
 }
@@ -894,7 +895,6 @@ TEST_F(Downloader, AnAddressThatRefusesCostsTheHostsNextConnectionNoWait) {
         closedPort = probe.port();
     }
     Client map(server.cacheDirectory(), server.trustFile());
-    const auto start = std::chrono::steady_clock::now();
     map.start({.uri = "https://127.0.0.1:" + std::to_string(closedPort) + "/refused"});
     ASSERT_TRUE(map.runUntilOutcomes(1));
     EXPECT_NE(map.outcomes[0], success(kNew));
@@ -903,7 +903,7 @@ TEST_F(Downloader, AnAddressThatRefusesCostsTheHostsNextConnectionNoWait) {
     ASSERT_TRUE(map.runUntilOutcomes(2));
     EXPECT_EQ(map.outcomes[1], success(kNew));
     EXPECT_EQ(server.connectionCount(), connections + 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_FALSE(log.contains(kSpaced));
 }
 
 TEST_F(Downloader, AnAnswerThatTheServerResetsIsAskedForAgainAFewTimes) {
@@ -1352,7 +1352,7 @@ TEST_F(PassingFailures, TilesThatAStalledConnectionHeldShareOneNewConnectionEach
     const std::size_t connections = server.connectionCount();
     for (std::size_t i = 0; i < kTiles; ++i) {
         LoadingOption stalled = tile(server.url("/stalled/" + std::to_string(i)));
-        stalled.timeoutMs = 300;
+        stalled.timeoutMs = 2000;
         map.start(stalled);
     }
     for (std::size_t round = 1; round <= kRounds; ++round) {

@@ -22,12 +22,20 @@ int heightOf(const std::shared_ptr<ImageData>& image) {
 
 }  // namespace
 
+base::toolkit::SizeU combinedSize(const PatternData& data) {
+    const int width = data.symbol ? widthOf(data.pattern) + kSymbolGap + widthOf(data.symbol)
+                                  : widthOf(data.pattern);
+    const int height = std::max(heightOf(data.pattern), heightOf(data.symbol));
+    return width == 0 || height == 0 ? base::toolkit::SizeU() : base::toolkit::SizeU(width, height);
+}
+
 void PatternBase::makeImage() {
     const auto& pattern = _patternData.pattern;
     const auto& symbol = _patternData.symbol;
     const int symbolX = widthOf(pattern) + kSymbolGap;
-    const int width = symbol ? symbolX + widthOf(symbol) : widthOf(pattern);
-    const int height = std::max(heightOf(pattern), heightOf(symbol));
+    const base::toolkit::SizeU size = combinedSize(_patternData);
+    const auto width = static_cast<int>(size.width);
+    const auto height = static_cast<int>(size.height);
     if (width == 0 || height == 0) {
         return;
     }

@@ -1,9 +1,14 @@
 #pragma once
 
 #include "base/object/ObjectBase.h"
+#include "base/toolkit/Size.h"
 #include "geometry/style/IStyle.h"
 
 namespace orvex::geometry::style::pattern {
+
+/// The size of the image that a pattern's `makeImage` makes of `data`: the pattern, a texel's gap
+/// and the symbol side by side; zero where it has neither.
+base::toolkit::SizeU combinedSize(const PatternData& data);
 
 /// A pattern's place in an atlas: one texel of border, the pattern, a texel's gap, the symbol.
 class PatternBase : public base::object::ObjectBase<IPattern> {

@@ -527,6 +527,17 @@ TEST_P(MaxLevelPolicy, ItsTilesOfTheLastLevelAreAsNearAsThePlacesBelowThemThatTh
         << "a stand-in of another layer";
 }
 
+TEST_P(LoadingPolicy, ADisabledLayerLetsGoOfWhatItDrewAtOnce) {
+    // With its tiles goes the room that they hold, which the next tile of another layer may need
+    // while this view rests and draws no frame.
+    FedLayer tiles = add(GetParam().make({}));
+    tiles->setContentOption({.priority = LoadingPriority::High});
+    loadAt(tiles, 12);
+    ASSERT_FALSE(tiles.drawn().empty());
+    tiles->setEnable(false);
+    EXPECT_EQ(tiles.countLivingShapes(), 0u);
+}
+
 TEST_F(Policy, SomeLetOldTilesGoAtOnce) {
     const struct {
         const char* why;

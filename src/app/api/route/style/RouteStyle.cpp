@@ -4,10 +4,12 @@
 
 #include "app/AppInfo.h"
 #include "app/IAppEngine.h"
+#include "common/Log.h"
 #include "geometry/style/IStyleManager.h"
 #include "geometry/style/IStyles.h"
 #include "geometry/style/StyleBuilder.h"
 #include "geometry/style/StyleFactory.h"
+#include "geometry/style/pattern/Pattern.h"
 #include "image/PixelFormat.h"
 #include "view/IRenderView.h"
 
@@ -20,6 +22,12 @@ using geometry::factory::StyleFactory;
 using Patterns = std::vector<std::shared_ptr<geometry::style::pattern::IPattern>>;
 
 constexpr char kPatternSuffix[] = "_p";
+/// The longest side of a pattern's image with its symbol beside it. Drawn at a half-point for each
+/// pixel, 1,024 pixels stand 512 points along or across a route, wider than a phone's screen.
+constexpr std::uint32_t kMaxPatternSide = 1024;
+/// What the images of a set's patterns take together, in pixels: 64 patterns of 128 x 128. Their
+/// atlas, of sides of powers of two, is then at most 2,048 x 2,048.
+constexpr std::uint64_t kMaxPatternPixels = std::uint64_t{1024} * 1024;
 /// A list with no entry hides what names it.
 const geometry::style::PerLevelStyleDatas kHidden = {
     {.level = 0,
@@ -79,13 +87,31 @@ void RouteStyle::_doInitialize() {
     _patternStyles =
         StyleFactory::CreateAtlasImageStyles(getId() + kPatternSuffix, image::PixelFormat::RGBA);
     Patterns patterns;
+    std::uint64_t pixels = 0;
     for (std::size_t i = 0; i < _datas.patterns.size(); ++i) {
         const PatternData& pattern = _datas.patterns[i];
-        auto made = StyleFactory::CreatePattern({.pattern = pattern.pattern,
-                                                 .distance = pattern.distance,
-                                                 .symbol = pattern.symbol,
-                                                 .pinStart = pattern.pinStart,
-                                                 .pinEnd = pattern.pinEnd});
+        const geometry::style::pattern::PatternData data{.pattern = pattern.pattern,
+                                                         .distance = pattern.distance,
+                                                         .symbol = pattern.symbol,
+                                                         .pinStart = pattern.pinStart,
+                                                         .pinEnd = pattern.pinEnd};
+        // The host's images decide what is made of them: two thin ones, one of them tall, would
+        // make an image and an atlas of a thousand times their pixels. A pattern left out leaves
+        // the lines that name it plain.
+        const base::toolkit::SizeU size = geometry::style::pattern::combinedSize(data);
+        const std::uint64_t area = std::uint64_t{size.width} * size.height;
+        if (size.width > kMaxPatternSide || size.height > kMaxPatternSide ||
+            pixels + area > kMaxPatternPixels) {
+            common::log2Warn(common::kCoreTag,
+                             "pattern %zu of route style %s is left out: its image of %u x %u "
+                             "passes %u a side, or the %llu pixels of the style's patterns",
+                             i, getId().c_str(), size.width, size.height, kMaxPatternSide,
+                             static_cast<unsigned long long>(kMaxPatternPixels));
+            patterns.push_back(nullptr);
+            continue;
+        }
+        pixels += area;
+        auto made = StyleFactory::CreatePattern(data);
         made->makeImage();
         _patternStyles->addStyle(kPatternKeyBase + static_cast<std::uint32_t>(i), made);
         patterns.push_back(std::move(made));
