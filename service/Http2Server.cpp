@@ -1,11 +1,13 @@
 #include "service/Http2Server.h"
 
 #include <algorithm>
+#include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/thread_pool.hpp>
 #include <fstream>
+#include <future>
 #include <map>
 #include <mutex>
 #include <ranges>
@@ -111,6 +113,39 @@ public:
         });
     }
 
+    void closePort() {
+        _onIo([this] {
+            std::error_code ignored;
+            _acceptor.close(ignored);
+            for (const auto& weak : std::exchange(_connections, {})) {
+                if (const auto connection = weak.lock()) {
+                    connection->close();
+                }
+            }
+        });
+    }
+
+    void reopenPort() {
+        _onIo([this] {
+            if (_acceptor.is_open()) {
+                return;
+            }
+            try {
+                const tcp::endpoint endpoint{asio::ip::address_v4::loopback(), _port};
+                _acceptor.open(endpoint.protocol());
+                _acceptor.set_option(tcp::acceptor::reuse_address(true));
+                _acceptor.bind(endpoint);
+                _acceptor.listen();
+            } catch (const std::system_error& error) {
+                std::error_code ignored;
+                _acceptor.close(ignored);
+                throw std::runtime_error("cannot open port " + std::to_string(_port) +
+                                         " again: " + error.what());
+            }
+            _accept();
+        });
+    }
+
     std::uint16_t port() const { return _port; }
     const std::string& certificate() const { return _certificate; }
 
@@ -174,8 +209,21 @@ private:
         Fault fault;
     };
 
+    /// Runs `work` on the I/O thread and waits for it; nothing runs once the server has stopped.
+    void _onIo(std::function<void()> work) {
+        std::packaged_task<void()> task(std::move(work));
+        std::future<void> done = task.get_future();
+        asio::post(_io, std::move(task));
+        if (!_io.stopped()) {
+            done.get();
+        }
+    }
+
     void _accept() {
         _acceptor.async_accept([this](std::error_code error, tcp::socket socket) {
+            if (error == asio::error::operation_aborted || !_acceptor.is_open()) {
+                return;  // The port closed; `reopenPort` listens again.
+            }
             if (!error) {
                 const auto connection = std::make_shared<Http2Connection>(
                     std::move(socket), _tls, std::bind_front(&Impl::_onRequest, this),
@@ -268,6 +316,8 @@ private:
     std::string _certificate;
     asio::ssl::context _tls{asio::ssl::context::tls_server};
     asio::io_context _io;
+    /// Keeps the I/O thread running while the port is closed and nothing else is under way.
+    asio::executor_work_guard<asio::io_context::executor_type> _running{_io.get_executor()};
     tcp::acceptor _acceptor;
     const std::uint16_t _port;
     std::vector<std::weak_ptr<Http2Connection>> _connections;  // I/O thread only.
@@ -302,6 +352,14 @@ void Http2Server::route(std::string prefix, Handler handler) {
 
 void Http2Server::stop() {
     _impl->stop();
+}
+
+void Http2Server::closePort() {
+    _impl->closePort();
+}
+
+void Http2Server::reopenPort() {
+    _impl->reopenPort();
 }
 
 std::uint16_t Http2Server::port() const {

@@ -104,6 +104,14 @@ public:
     /// Closes the port and every connection, and waits for running handlers.
     void stop();
 
+    /// Closes the port and every connection, as a server that went away: a client that connects
+    /// meanwhile is refused. The handlers, faults and requests stay.
+    void closePort();
+
+    /// Opens the same port again, with the same certificate, as the same server come back. Throws
+    /// `std::runtime_error` when the port cannot be opened.
+    void reopenPort();
+
     std::uint16_t port() const;
 
     /// "https://127.0.0.1:PORT", without a final slash.

@@ -324,38 +324,52 @@ TEST_F(ContentManager, AnAnswerThatCannotBeReadIsAskedForAgainAndNeverCached) {
 }
 
 TEST_F(ContentManager, ACachedCopyThatItsReaderRefusesIsDroppedAndTheServiceIsAsked) {
-    // A body kept fresh in the disk cache that the reader no longer takes, maybe after a first
-    // read that memory ran short for, and the service's answer in its place: one that the reader
-    // takes is delivered and kept in place of the copy; one that it refuses too is answered as a
-    // failure, and nothing of either is kept.
+    // A body in the disk cache that the reader no longer takes, kept fresh or vouched for by the
+    // service (the same Last-Modified again), maybe after a first read that memory ran short for,
+    // and the service's answer in its place: one that the reader takes is delivered and kept in
+    // place of the copy; one that it refuses too is answered as a failure, and nothing of either
+    // is kept.
     const std::string next = kBody + ", and newer";
-    for (const bool shortFirst : {false, true}) {
-        for (const bool serviceIsGood : {true, false}) {
-            restart();
-            manager->clearDiskCache();
-            const std::string path =
-                "/refused-copy-" + std::to_string(shortFirst) + "-" + std::to_string(serviceIsGood);
-            ASSERT_EQ(textOf(loadAndWait(*manager, request(path))), kBody);
-            ASSERT_EQ(rowsAfterRestart(), 1);
-            server.serve(path, next, {{"cache-control", "max-age=600"}});
-            reader->isOfKind = [&](const ByteArray& bytes) {
-                return serviceIsGood && bytes.asText() == next;
-            };
-            bool shortNow = shortFirst;
-            reader->onDecode = [&shortNow] {
-                if (std::exchange(shortNow, false)) {
-                    throw std::bad_alloc();
+    const service::Headers vouched = {{"cache-control", "max-age=0"},
+                                      {"last-modified", "Thu, 01 Jan 2026 00:00:00 GMT"}};
+    for (const bool isVouchedFor : {false, true}) {
+        for (const bool shortFirst : {false, true}) {
+            for (const bool serviceIsGood : {true, false}) {
+                restart();
+                manager->clearDiskCache();
+                const std::string path = "/refused-copy-" + std::to_string(isVouchedFor) + "-" +
+                                         std::to_string(shortFirst) + "-" +
+                                         std::to_string(serviceIsGood);
+                if (isVouchedFor) {
+                    server.serve(path, kBody, vouched);
                 }
-            };
-            const std::size_t before = server.requestedPaths().size();
-            log.clear();
-            load(request(path));
-            ASSERT_TRUE(drain()) << path;
-            EXPECT_THAT(delivered, ElementsAre(serviceIsGood ? next : "null")) << path;
-            EXPECT_EQ(server.requestedPaths().size(), before + 1) << path;
-            EXPECT_EQ(log.count("in the disk cache cannot be read"), 1u) << path;
-            EXPECT_EQ(rowsAfterRestart(), serviceIsGood ? 1 : 0) << path;
-            delivered.clear();
+                ASSERT_EQ(textOf(loadAndWait(*manager, request(path))), kBody);
+                ASSERT_EQ(rowsAfterRestart(), 1);
+                server.serve(
+                    path, next,
+                    isVouchedFor ? vouched : service::Headers{{"cache-control", "max-age=600"}});
+                reader->isOfKind = [&](const ByteArray& bytes) {
+                    return serviceIsGood && bytes.asText() == next;
+                };
+                bool shortNow = shortFirst;
+                reader->onDecode = [&shortNow] {
+                    if (std::exchange(shortNow, false)) {
+                        throw std::bad_alloc();
+                    }
+                };
+                const std::size_t before = server.requestedPaths().size();
+                log.clear();
+                load(request(path));
+                ASSERT_TRUE(drain()) << path;
+                EXPECT_THAT(delivered, ElementsAre(serviceIsGood ? next : "null")) << path;
+                // The service that vouches for the copy is asked whenever it is to be read (after
+                // a read that ran short too), and once more in its place.
+                const std::size_t asked = isVouchedFor ? 2 + shortFirst : 1;
+                EXPECT_EQ(server.requestedPaths().size(), before + asked) << path;
+                EXPECT_EQ(log.count("in the disk cache cannot be read"), 1u) << path;
+                EXPECT_EQ(rowsAfterRestart(), serviceIsGood ? 1 : 0) << path;
+                delivered.clear();
+            }
         }
     }
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <asio/connect.hpp>
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+
 namespace orvex::service {
 namespace {
 
@@ -20,6 +24,30 @@ TEST(Http2Server, HoldsItsPortUntilItIsStopped) {
     first.stop();
     const Http2Server second({.port = first.port()});
     EXPECT_NE(second.certificate(), first.certificate());
+}
+
+TEST(Http2Server, ComesBackOnItsPortWithItsCertificateAfterItClosedIt) {
+    Http2Server server;
+    const std::string certificate = server.certificate();
+    const auto connects = [port = server.port()] {
+        asio::io_context io;
+        asio::ip::tcp::socket socket(io);
+        std::error_code error;
+        socket.connect({asio::ip::address_v4::loopback(), port}, error);
+        return !error;
+    };
+    ASSERT_TRUE(connects());
+
+    server.closePort();
+    EXPECT_FALSE(connects());
+    server.closePort();
+    EXPECT_FALSE(connects());
+
+    server.reopenPort();
+    EXPECT_TRUE(connects());
+    server.reopenPort();
+    EXPECT_TRUE(connects());
+    EXPECT_EQ(server.certificate(), certificate);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <new>
 #include <utility>
 
 namespace orvex::base::event {
@@ -91,7 +92,19 @@ auto ListenerTable<Parameters...>::find(EventType type) const -> std::shared_ptr
 template <class... Parameters>
 void ListenerTable<Parameters...>::_request(Change change) {
     if (_mustWait(change.type)) {
-        _queuedChanges.push_back(std::move(change));
+        try {
+            _queuedChanges.push_back(change);
+        } catch (const std::bad_alloc&) {
+            // A subscription that ends (in a destructor, often) cannot wait for want of memory:
+            // its listener, disarmed, stays in the list as a retired one, which the next walk
+            // drops. An addition that cannot wait fails as it would have.
+            if (change.action == Action::Add || !change.listener || change.listener->isArmed()) {
+                throw;
+            }
+            if (Entry* const entry = _findEntry(change.type)) {
+                ++entry->retired;
+            }
+        }
     } else {
         _apply(change);
     }

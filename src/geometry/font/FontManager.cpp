@@ -305,7 +305,8 @@ content::LoadingOption FontManager::_requestFor(const std::string& name) const {
 }
 
 void FontManager::_startDownload(const std::string& name, const FontCallback& callback) {
-    if (_downloading.size() < kMaxWaitingFonts) {
+    _startQueued();
+    if (_downloading.size() < kMaxWaitingFonts && _queuedFonts.empty()) {
         _download(name, {callback});
         return;
     }
@@ -327,17 +328,41 @@ void FontManager::_startDownload(const std::string& name, const FontCallback& ca
 }
 
 void FontManager::_startQueued() {
-    while (_contentManager && !_queuedFonts.empty() && _downloading.size() < kMaxWaitingFonts) {
-        QueuedFont next = std::move(_queuedFonts.front());
-        _queuedFonts.pop_front();
-        // The host may have given it meanwhile.
-        if (_awaitKnownFont(next.name, next.callbacks.front())) {
-            for (std::size_t i = 1; i < next.callbacks.size() && _contentManager; ++i) {
-                _awaitKnownFont(next.name, next.callbacks[i]);
+    try {
+        while (_contentManager && !_queuedFonts.empty() && _downloading.size() < kMaxWaitingFonts) {
+            QueuedFont& next = _queuedFonts.front();
+            // The host may have given it meanwhile. A callback seen to leaves the queue at once,
+            // so that memory that runs short for a later one answers none twice.
+            while (!next.callbacks.empty() && _awaitKnownFont(next.name, next.callbacks.front())) {
+                next.callbacks.erase(next.callbacks.begin());
+                if (!_contentManager) {
+                    return;
+                }
             }
-            continue;
+            if (!next.callbacks.empty()) {
+                _download(next.name, next.callbacks);
+            }
+            _queuedFonts.pop_front();
         }
-        _download(next.name, std::move(next.callbacks));
+    } catch (const std::bad_alloc&) {
+        // The font keeps its place, and is started at the next update.
+        common::log2Error(common::kCoreTag,
+                          "memory ran short as a waiting font's download started: it is started "
+                          "at the next update");
+        _startQueuedLater();
+    }
+}
+
+void FontManager::_startQueuedLater() {
+    try {
+        _listenToUpdates(kQueueRequest, [weak = weak_from_this()] {
+            const auto self = weak.lock();
+            if (self && self->_executionListeners.erase(kQueueRequest) > 0) {
+                self->_startQueued();
+            }
+        });
+    } catch (const std::bad_alloc&) {
+        // The next font asked for, or the next download that ends, starts it.
     }
 }
 
@@ -347,20 +372,38 @@ void FontManager::_download(const std::string& name, std::vector<FontCallback> c
     const Record font = std::make_shared<FontRendererInfo>(name);
     font->loading = true;
     font->callbacks = std::move(callbacks);
-    {
+    bool isCounted = false;
+    try {
+        {
+            const std::lock_guard guard(*_mutex);
+            _loadedFonts->addItem(name, font);
+        }
+        ++_downloadCounts[name];
+        isCounted = true;
+        _deliverWhileLoading(font);
+        // The completion holds the record, so that its callbacks run even if it is evicted
+        // meanwhile.
+        _contentManager->load(_requestFor(name), [weak = weak_from_this(),
+                                                  font](const std::shared_ptr<IObject>& result) {
+            if (const auto self = weak.lock()) {
+                self->_finishDownload(*font, result);
+            }
+        });
+    } catch (const std::bad_alloc&) {
+        // Nothing of a download that did not start stays, so that the font is asked for anew.
+        _downloading.erase(font.get());
+        if (_downloading.empty()) {
+            _delivery = nullptr;
+        }
+        if (isCounted && --_downloadCounts[name] == 0) {
+            _downloadCounts.erase(name);
+        }
         const std::lock_guard guard(*_mutex);
-        _loadedFonts->addItem(name, font);
+        if (_loadedFonts->existItem(name) && _loadedFonts->acquireItem(name) == font) {
+            _loadedFonts->removeItem(name);
+        }
+        throw;
     }
-
-    ++_downloadCounts[name];
-    _deliverWhileLoading(font);
-    // The completion holds the record, so that its callbacks run even if it is evicted meanwhile.
-    _contentManager->load(_requestFor(name),
-                          [weak = weak_from_this(), font](const std::shared_ptr<IObject>& result) {
-                              if (const auto self = weak.lock()) {
-                                  self->_finishDownload(*font, result);
-                              }
-                          });
 }
 
 void FontManager::_deliverWhileLoading(const Record& font) {

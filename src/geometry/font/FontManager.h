@@ -84,8 +84,10 @@ private:
     /// Downloads the font now, or once a download has ended where `kMaxWaitingFonts` wait.
     void _startDownload(const std::string& name, const FontCallback& callback);
     void _download(const std::string& name, std::vector<FontCallback> callbacks);
-    /// Starts the fonts that wait their turn, as far as downloads may.
+    /// Starts the fonts that wait their turn, as far as downloads may. Where memory runs short for
+    /// one, it keeps its place and is started at the next update.
     void _startQueued();
+    void _startQueuedLater();
     /// Has every update deliver the finished downloads, until that of `font` is among them. One
     /// listener serves all the fonts that are waited for.
     void _deliverWhileLoading(const Record& font);
@@ -108,6 +110,8 @@ private:
     std::unordered_map<std::uint32_t, std::shared_ptr<base::event::Subscription>>
         _executionListeners;
     std::uint32_t _requestCount = 0;
+    /// The listener of `_startQueuedLater`, among `_executionListeners`; no callback's request.
+    static constexpr std::uint32_t kQueueRequest = 0;
     /// The downloads that have not ended, and the one listener that delivers them.
     std::set<const FontRendererInfo*> _downloading;
     std::shared_ptr<base::event::Subscription> _delivery;

@@ -283,6 +283,47 @@ TEST(FontsThatFailForAWhile, DoNotCostTheFontsAskedForMeanwhile) {
     EXPECT_EQ(std::ranges::count(server.requestedPaths(), "/font/Late.otf"), 1);
 }
 
+TEST(FontsThatFailForAWhile, AWaitingFontThatMemoryRunsShortForAsItStartsStillComes) {
+    // Eight downloads, and a ninth that waits its turn. Memory runs short once, at each place in
+    // turn from the moment the first of the eight is delivered (its callback) to the end of that
+    // update, where the ninth starts: the ninth still comes.
+    bool sawItsStart = false;
+    for (long place = 0;; ++place) {
+        test::TestServer server;
+        server.serve("/font/", fontFile());
+        test::TestFonts fonts{server.bundleAssetsWithFonts()};
+        const test::LogCapture log;
+        std::optional<test::FailingAllocation> failing;
+        bool hasFailed = false;
+        const auto firstDelivered = std::make_shared<std::function<void()>>([&] {
+            if (!std::exchange(hasFailed, true)) {
+                failing.emplace(place);
+            }
+        });
+        for (std::size_t i = 0; i < FontManager::kMaxWaitingFonts; ++i) {
+            fonts.manager->loadFont("font" + std::to_string(i), firstDelivered);
+        }
+        bool lateCame = false;
+        fonts.manager->loadFont("Late",
+                                std::make_shared<std::function<void()>>([&] { lateCame = true; }));
+
+        bool failedThere = false;
+        ASSERT_TRUE(test::waitUntil([&] {
+            fonts.update();
+            failedThere = failedThere || (failing && failing->hasFailed());
+            failing.reset();
+            return !fonts.listensToUpdates();
+        })) << place;
+        if (!failedThere) {
+            break;  // Every place of that update has failed once.
+        }
+        EXPECT_TRUE(lateCame) << place;
+        EXPECT_GE(std::ranges::count(server.requestedPaths(), "/font/Late.otf"), 1) << place;
+        sawItsStart = sawItsStart || log.contains("memory ran short as a waiting font's download");
+    }
+    EXPECT_TRUE(sawItsStart);
+}
+
 TEST_F(FontLoading, ANameCannotChangeWhatIsRequested) {
     manager.loadFont("../a?b#c%é", nullptr);
     ASSERT_TRUE(finishDownloads());
