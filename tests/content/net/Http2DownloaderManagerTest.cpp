@@ -812,8 +812,8 @@ TEST_F(Downloader, AServerThatRetiresEveryConnectionGetsANewOneASecondAtMostAndL
         int requests;
         bool isOneAtATime;
     } cases[] = {
-        {false, server.baseAddress(), 6, false},
-        {true, server.baseAddress(), 6, false},
+        {false, server.baseAddress(), 12, false},
+        {true, server.baseAddress(), 12, false},
         {true, overBoth, 10, true},
     };
     for (const auto& retiring : cases) {
@@ -844,9 +844,11 @@ TEST_F(Downloader, AServerThatRetiresEveryConnectionGetsANewOneASecondAtMostAndL
         const double seconds = std::ceil(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         EXPECT_THAT(map.outcomes, testing::Each(success(kNew)));
-        // The first retirement comes unannounced, and the transfers that it leaves may open two
-        // at once; after it, one a second.
-        EXPECT_LE(server.connectionCount() - connections, static_cast<std::size_t>(seconds) + 2);
+        // The first retirement comes unannounced: the transfers under way as it comes, the first
+        // half of them where they go together, may each open one at once. After it, one a second.
+        const std::size_t unannounced = retiring.isOneAtATime ? 1 : retiring.requests / 2 + 1;
+        EXPECT_LE(server.connectionCount() - connections,
+                  static_cast<std::size_t>(seconds) + unannounced + 1);
         server.setRetirement({});
     }
 }
