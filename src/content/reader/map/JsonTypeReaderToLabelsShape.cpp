@@ -352,8 +352,10 @@ void JsonTypeReaderToLabelsShape::read(const std::shared_ptr<ByteArray>& bytes,
             if (!labels->labels) {
                 return nullptr;
             }
+            const std::uint64_t held = labels->labels->room.bytes();
             auto shape = std::make_shared<LabelsContainerShape>(std::move(labels->labels));
             shape->setShortfall({.labelBytes = labels->shortfall});
+            shape->setHeld({.labelBytes = held});
             return shape;
         });
 }

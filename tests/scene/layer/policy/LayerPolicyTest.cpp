@@ -30,6 +30,7 @@ namespace {
 
 using content::LoadingPriority;
 using factory::LayerFactory;
+using node::shape::RoomShortfall;
 using test::FedLayer;
 using test::TileKeys;
 using testing::Contains;
@@ -316,6 +317,60 @@ TEST_P(LoadingPolicy, OfTheTilesOfAViewThatLackedRoomTheNearestClaimsItFirst) {
     _map.draw();
     _map.draw();
     EXPECT_THAT(tiles.pending(), ElementsAre(nearest));
+}
+
+TEST_P(LoadingPolicy, ANearTileThatLacksRoomTakesItFromFartherTilesThatComeBackWithTheRoom) {
+    _map.lookAtLevel(_map.tileSystem().getTileCenter(kParent).xy(), 13, /*tilt=*/50);
+    _map.draw();
+    FedLayer tiles = add(GetParam().make({}));
+    // The horizon's tile is of another layer of the view.
+    FedLayer horizon = add(GetParam().make({}), 0, 21, LayerFactory::CreateLayer("horizon"));
+    const terrain::CoverTable& cover = _map.terrain().getCover();
+    TileKey nearest = *tiles.pending().begin();
+    TileKey farthest = nearest;
+    for (const TileKey& key : tiles.pending()) {
+        nearest = cover.distanceOf(key) < cover.distanceOf(nearest) ? key : nearest;
+        farthest = cover.distanceOf(key) > cover.distanceOf(farthest) ? key : farthest;
+    }
+    ASSERT_LT(cover.distanceOf(nearest), cover.distanceOf(farthest));
+    constexpr std::uint64_t kLacked = 1000;
+    constexpr RoomShortfall kHeld{.meshBytes = 3 * kLacked};
+    deliverAllBut(tiles, nearest);
+    for (const TileKey& key : horizon.pending()) {
+        horizon.deliver(key, {}, {}, key == farthest ? kHeld : RoomShortfall{});
+    }
+    _map.draw();
+    ASSERT_THAT(horizon.held(), Contains(farthest));
+    const std::size_t asked = horizon.content().requests().size();
+
+    auto& memory = graphics::buffer::MeshMemory::process();
+    auto others = std::optional(memory.hold(memory.budget() - memory.held()));
+    tiles.deliver(nearest, {.meshBytes = kLacked});
+    for (int frame = 0; frame < 3; ++frame) {
+        _map.draw();
+    }
+    // The horizon's tile went, and its room with it: the foreground's is asked for again.
+    EXPECT_THAT(horizon.held(), Not(Contains(farthest)));
+    EXPECT_EQ(horizon.countLivingShapes(), horizon.held().size());
+    EXPECT_THAT(tiles.pending(), ElementsAre(nearest));
+
+    // The foreground's comes whole and takes what it lacked; the horizon's waits for its room (a
+    // policy that asks for every tile that it wants and lacks has asked for it already).
+    tiles.deliver(nearest, {}, {}, {.meshBytes = kLacked});
+    for (int frame = 0; frame < 3; ++frame) {
+        _map.draw();
+    }
+    EXPECT_THAT(tiles.drawn(), Contains(nearest));
+
+    // Once there is room again, it is asked for, once, and comes back.
+    others.reset();
+    _map.draw();
+    _map.draw();
+    EXPECT_THAT(horizon.pending(), ElementsAre(farthest));
+    horizon.deliver(farthest, {}, {}, kHeld);
+    _map.draw();
+    EXPECT_THAT(horizon.held(), Contains(farthest));
+    EXPECT_EQ(horizon.content().requests().size(), asked + 1);
 }
 
 TEST_P(LoadingPolicy, ATileThatMemoryRanOutForWhileItWasAddedIsAskedForAgainWhileTheCameraRests) {
