@@ -471,6 +471,31 @@ TEST_P(CoverPolicy,
     EXPECT_EQ(first.pending(), wanted);
 }
 
+TEST_P(CoverPolicy, ALayerWhoseTilesWaitAsksForTheNearestOfANewLevelToSeeWhatItDraws) {
+    const auto lookAt = [&](int level) {
+        _map.lookAtLevel(_map.tileSystem().getTileCenter(kParent).xy(), level, /*tilt=*/50);
+        _map.draw();
+    };
+    lookAt(13);
+    FedLayer first = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("first"));
+    FedLayer second = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("second"));
+    constexpr node::shape::PlaceCover kCover{.times = 7, .indices = 6};
+    for (FedLayer* tiles : {&first, &second}) {
+        for (const TileKey& key : tiles->pending()) {
+            tiles->deliver(key, {}, kCover);
+        }
+        _map.draw();
+    }
+
+    lookAt(14);
+    const TileKeys wanted = first.pending();
+    ASSERT_GT(wanted.size(), 2u);
+    const terrain::CoverTable& cover = _map.terrain().getCover();
+    const TileKey nearest = *std::ranges::min_element(
+        wanted, {}, [&](const TileKey& key) { return cover.distanceOf(key); });
+    EXPECT_THAT(second.pending(), ElementsAre(nearest));
+}
+
 TEST_P(CoverPolicy, ATileAskedForLaterIsAskedForAtItsLatestWhileTheCameraRests) {
     test::ManualClock clock;
     auto [first, second, wanted] = twoLayersWaitingAtLevel14();
