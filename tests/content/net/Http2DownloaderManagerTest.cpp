@@ -1452,6 +1452,15 @@ private:
     const std::uint64_t _was;
 };
 
+/// What the storage of `bodies` takes together.
+std::uint64_t storageOf(const std::vector<std::shared_ptr<ByteArray>>& bodies) {
+    std::uint64_t bytes = 0;
+    for (const auto& body : bodies) {
+        bytes += body->getStorageSize();
+    }
+    return bytes;
+}
+
 TEST_F(PassingFailures, BodiesPastTheRoomOfAllTheBodiesAreAskedForAgainAndComeOnceReadersLetGo) {
     // Twelve large bodies at once on a budget of four, read by readers that keep them: the bodies
     // that wait count as those in flight, one body at a time goes on past the budget, and the
@@ -1494,8 +1503,10 @@ TEST_F(PassingFailures, BodiesPastTheRoomOfAllTheBodiesAreAskedForAgainAndComeOn
     }));
     EXPECT_GE(whole, 1);
     EXPECT_LE(whole, 5);
-    EXPECT_EQ(memory.held(), kBody * std::uint64_t(kept.size()));
-    EXPECT_LE(mostHeld, kBudget + kBody);
+    // Each counts what its storage takes, which grew by doubling as it came.
+    EXPECT_EQ(memory.held(), storageOf(kept));
+    EXPECT_GT(memory.held(), kBody * std::uint64_t(kept.size()));
+    EXPECT_LE(mostHeld, kBudget + 2 * kBody);
     EXPECT_TRUE(memory.isBeyond()) << "the bodies that wait hold every request up";
 
     // Once the readers let theirs go and read as the bodies come, every one comes whole.
@@ -1508,7 +1519,7 @@ TEST_F(PassingFailures, BodiesPastTheRoomOfAllTheBodiesAreAskedForAgainAndComeOn
         mostHeld = std::max(mostHeld, memory.held());
         return whole == kCount;
     }));
-    EXPECT_LE(mostHeld, kBudget + kBody);
+    EXPECT_LE(mostHeld, kBudget + 2 * kBody);
     EXPECT_EQ(log.count("finds no room"), log.count(kAskedAgain));
     for (int i = 0; i < kCount; ++i) {
         EXPECT_EQ(countOf("/large/" + std::to_string(i)),
@@ -1520,6 +1531,96 @@ TEST_F(PassingFailures, BodiesPastTheRoomOfAllTheBodiesAreAskedForAgainAndComeOn
                                             }))
             << i;
     }
+    EXPECT_EQ(memory.held(), 0U);
+}
+
+TEST_F(PassingFailures, BodiesInflatedFromWhatCameAndCopiesFromTheDiskTakeTheirRoomAmongTheBodies) {
+    // Twelve bodies of a few kilobytes that inflate to 1 MiB each, on a budget of four, read by
+    // readers that keep them: first as they come, then as copies from the disk cache.
+    constexpr std::uint32_t kBody = 1 << 20;
+    constexpr int kCount = 12;
+    constexpr std::uint64_t kBudget = 4 * std::uint64_t{kBody};
+    const BodyMemory& memory = BodyMemory::process();
+    ASSERT_EQ(memory.held(), 0U);
+    const BodyBudget budget(kBudget);
+    const std::string large(kBody, 'x');
+    const std::string packed(
+        base::compression::Zip::Compress(ByteArray::CopyOf(large).get())->asText());
+    ASSERT_LT(packed.size(), kBody / 64);
+    server.serve("/packed", packed, {{"cache-control", "max-age=600"}});
+    Client map(server.cacheDirectory(), server.trustFile(), kCount);
+
+    bool keeps = true;
+    std::vector<std::shared_ptr<ByteArray>> kept;
+    int whole = 0;
+    int answers = 0;
+    const auto askForAll = [&] {
+        for (int i = 0; i < kCount; ++i) {
+            const auto request =
+                std::make_shared<LoadingOption>(tile(server.url("/packed/" + std::to_string(i))));
+            map.downloader.download(request, [&, request](const auto& bytes, const auto& info) {
+                ASSERT_TRUE(bytes && info);
+                ++answers;
+                if (info->code == DownloaderInfo::Success ||
+                    info->code == DownloaderInfo::DiskCache) {
+                    EXPECT_EQ(bytes->asText(), large);
+                    ++whole;
+                    if (keeps) {
+                        kept.push_back(bytes);
+                    }
+                } else {
+                    EXPECT_TRUE(info->isPassing) << info->message;
+                }
+                map.downloader.confirmDiskCache(request, true);
+            });
+        }
+    };
+    std::uint64_t mostHeld = 0;
+    const auto expectWithinTheBudget = [&](const char* when) {
+        EXPECT_GE(whole, 1) << when;
+        EXPECT_LE(whole, 6) << when;
+        EXPECT_GE(memory.held(), kBody * std::uint64_t(kept.size())) << when;
+        EXPECT_LE(mostHeld, kBudget + 2 * kBody) << when;
+    };
+    // Those refused are asked for again after waits, which the clock does not run yet.
+    const auto refused = [&] { return static_cast<int>(log.count("the body of")); };
+    const auto hasAnswered = [&](int before) {
+        return map.runUntil([&] {
+            mostHeld = std::max(mostHeld, memory.held());
+            return whole + refused() - before == kCount &&
+                   log.count(kAskedAgain) == std::size_t(refused());
+        });
+    };
+    askForAll();
+    ASSERT_TRUE(hasAnswered(0));
+    expectWithinTheBudget("as they came");
+    EXPECT_GE(refused(), 1);
+
+    // Once the readers let theirs go and read as the bodies come, every one comes whole.
+    keeps = false;
+    kept.clear();
+    ASSERT_TRUE(map.runUntil([&] {
+        clock.advance(seconds(1));
+        return whole == kCount;
+    }));
+    EXPECT_EQ(memory.held(), 0U);
+
+    // The copies on the disk wait for their readers as the downloads did.
+    // The copies on the disk wait for their readers as the downloads did. Where one finds no room,
+    // the service is asked; where its body finds none either, the copy would stand in for it, and
+    // what it stood in for passes.
+    keeps = true;
+    whole = 0;
+    answers = 0;
+    mostHeld = 0;
+    askForAll();
+    ASSERT_TRUE(map.runUntil([&] {
+        mostHeld = std::max(mostHeld, memory.held());
+        return answers == kCount;
+    }));
+    expectWithinTheBudget("from the disk");
+    EXPECT_GE(log.count("in the disk cache finds no room"), 1u);
+    kept.clear();
     EXPECT_EQ(memory.held(), 0U);
 }
 
