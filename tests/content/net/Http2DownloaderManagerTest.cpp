@@ -1461,6 +1461,38 @@ std::uint64_t storageOf(const std::vector<std::shared_ptr<ByteArray>>& bodies) {
     return bytes;
 }
 
+/// Readers of bodies that should come as `expected`, which keep those that come whole while
+/// `keeps`; any other answer is a failure that passes.
+struct KeepingReaders {
+    std::string expected;
+    bool keeps = true;
+    std::vector<std::shared_ptr<ByteArray>> kept;
+    int whole = 0;
+    int answers = 0;
+
+    /// Has `map` download each of `urls` for them.
+    void askFor(Client& map, const std::vector<std::string>& urls) {
+        for (const std::string& url : urls) {
+            const auto request = std::make_shared<LoadingOption>(tile(url));
+            map.downloader.download(request, [&, request](const auto& bytes, const auto& info) {
+                ASSERT_TRUE(bytes && info);
+                ++answers;
+                if (info->code == DownloaderInfo::Success ||
+                    info->code == DownloaderInfo::DiskCache) {
+                    EXPECT_EQ(bytes->asText(), expected);
+                    ++whole;
+                    if (keeps) {
+                        kept.push_back(bytes);
+                    }
+                } else {
+                    EXPECT_TRUE(info->isPassing) << info->message;
+                }
+                map.downloader.confirmDiskCache(request, true);
+            });
+        }
+    }
+};
+
 TEST_F(PassingFailures, BodiesPastTheRoomOfAllTheBodiesAreAskedForAgainAndComeOnceReadersLetGo) {
     // Twelve large bodies at once on a budget of four, read by readers that keep them: the bodies
     // that wait count as those in flight, one body at a time goes on past the budget, and the
@@ -1475,26 +1507,13 @@ TEST_F(PassingFailures, BodiesPastTheRoomOfAllTheBodiesAreAskedForAgainAndComeOn
     server.serve("/large", large);
     Client map(server.cacheDirectory(), server.trustFile(), kCount);
 
-    bool keeps = true;
-    std::vector<std::shared_ptr<ByteArray>> kept;
-    int whole = 0;
+    KeepingReaders readers{.expected = large};
+    auto& [expected, keeps, kept, whole, answers] = readers;
+    std::vector<std::string> urls;
     for (int i = 0; i < kCount; ++i) {
-        const auto request =
-            std::make_shared<LoadingOption>(tile(server.url("/large/" + std::to_string(i))));
-        map.downloader.download(request, [&, request](const auto& bytes, const auto& info) {
-            ASSERT_TRUE(bytes && info);
-            if (info->code == DownloaderInfo::Success) {
-                EXPECT_EQ(bytes->asText(), large);
-                ++whole;
-                if (keeps) {
-                    kept.push_back(bytes);
-                }
-            } else {
-                EXPECT_TRUE(info->isPassing) << info->message;
-            }
-            map.downloader.confirmDiskCache(request, true);
-        });
+        urls.push_back(server.url("/large/" + std::to_string(i)));
     }
+    readers.askFor(map, urls);
     std::uint64_t mostHeld = 0;
     const auto refused = [&] { return static_cast<int>(log.count("finds no room")); };
     ASSERT_TRUE(map.runUntil([&] {
@@ -1550,31 +1569,13 @@ TEST_F(PassingFailures, BodiesInflatedFromWhatCameAndCopiesFromTheDiskTakeTheirR
     server.serve("/packed", packed, {{"cache-control", "max-age=600"}});
     Client map(server.cacheDirectory(), server.trustFile(), kCount);
 
-    bool keeps = true;
-    std::vector<std::shared_ptr<ByteArray>> kept;
-    int whole = 0;
-    int answers = 0;
-    const auto askForAll = [&] {
-        for (int i = 0; i < kCount; ++i) {
-            const auto request =
-                std::make_shared<LoadingOption>(tile(server.url("/packed/" + std::to_string(i))));
-            map.downloader.download(request, [&, request](const auto& bytes, const auto& info) {
-                ASSERT_TRUE(bytes && info);
-                ++answers;
-                if (info->code == DownloaderInfo::Success ||
-                    info->code == DownloaderInfo::DiskCache) {
-                    EXPECT_EQ(bytes->asText(), large);
-                    ++whole;
-                    if (keeps) {
-                        kept.push_back(bytes);
-                    }
-                } else {
-                    EXPECT_TRUE(info->isPassing) << info->message;
-                }
-                map.downloader.confirmDiskCache(request, true);
-            });
-        }
-    };
+    KeepingReaders readers{.expected = large};
+    auto& [expected, keeps, kept, whole, answers] = readers;
+    std::vector<std::string> urls;
+    for (int i = 0; i < kCount; ++i) {
+        urls.push_back(server.url("/packed/" + std::to_string(i)));
+    }
+    const auto askForAll = [&] { readers.askFor(map, urls); };
     std::uint64_t mostHeld = 0;
     const auto expectWithinTheBudget = [&](const char* when) {
         EXPECT_GE(whole, 1) << when;

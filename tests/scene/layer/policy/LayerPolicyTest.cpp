@@ -70,6 +70,15 @@ protected:
         _map.draw();
     }
 
+    const terrain::CoverTable& cover() { return _map.terrain().getCover(); }
+
+    /// The nearest of `keys` to the camera, and the farthest.
+    std::pair<TileKey, TileKey> nearestAndFarthest(const TileKeys& keys) {
+        const auto [nearest, farthest] = std::ranges::minmax_element(
+            keys, {}, [&](const TileKey& key) { return cover().distanceOf(key); });
+        return {*nearest, *farthest};
+    }
+
     void deliverAllBut(FedLayer& tiles, const TileKey& slow) {
         for (const TileKey& key : tiles.pending()) {
             if (key != slow) {
@@ -288,14 +297,8 @@ TEST_P(LoadingPolicy, OfTheTilesOfAViewThatLackedRoomTheNearestClaimsItFirst) {
     _map.lookAtLevel(_map.tileSystem().getTileCenter(kParent).xy(), 13, /*tilt=*/50);
     _map.draw();
     FedLayer tiles = add(GetParam().make({}));
-    const terrain::CoverTable& cover = _map.terrain().getCover();
-    TileKey nearest = *tiles.pending().begin();
-    TileKey farthest = nearest;
-    for (const TileKey& key : tiles.pending()) {
-        nearest = cover.distanceOf(key) < cover.distanceOf(nearest) ? key : nearest;
-        farthest = cover.distanceOf(key) > cover.distanceOf(farthest) ? key : farthest;
-    }
-    ASSERT_LT(cover.distanceOf(nearest), cover.distanceOf(farthest));
+    const auto [nearest, farthest] = nearestAndFarthest(tiles.pending());
+    ASSERT_LT(cover().distanceOf(nearest), cover().distanceOf(farthest));
     for (const TileKey& key : tiles.pending()) {
         if (key != nearest && key != farthest) {
             tiles.deliver(key);
@@ -325,14 +328,8 @@ TEST_P(LoadingPolicy, ANearTileThatLacksRoomTakesItFromFartherTilesThatComeBackW
     FedLayer tiles = add(GetParam().make({}));
     // The horizon's tile is of another layer of the view.
     FedLayer horizon = add(GetParam().make({}), 0, 21, LayerFactory::CreateLayer("horizon"));
-    const terrain::CoverTable& cover = _map.terrain().getCover();
-    TileKey nearest = *tiles.pending().begin();
-    TileKey farthest = nearest;
-    for (const TileKey& key : tiles.pending()) {
-        nearest = cover.distanceOf(key) < cover.distanceOf(nearest) ? key : nearest;
-        farthest = cover.distanceOf(key) > cover.distanceOf(farthest) ? key : farthest;
-    }
-    ASSERT_LT(cover.distanceOf(nearest), cover.distanceOf(farthest));
+    const auto [nearest, farthest] = nearestAndFarthest(tiles.pending());
+    ASSERT_LT(cover().distanceOf(nearest), cover().distanceOf(farthest));
     constexpr std::uint64_t kLacked = 1000;
     constexpr RoomShortfall kHeld{.meshBytes = 3 * kLacked};
     deliverAllBut(tiles, nearest);
@@ -490,9 +487,7 @@ TEST_P(CoverPolicy, ALayerWhoseTilesWaitAsksForTheNearestOfANewLevelToSeeWhatItD
     lookAt(14);
     const TileKeys wanted = first.pending();
     ASSERT_GT(wanted.size(), 2u);
-    const terrain::CoverTable& cover = _map.terrain().getCover();
-    const TileKey nearest = *std::ranges::min_element(
-        wanted, {}, [&](const TileKey& key) { return cover.distanceOf(key); });
+    const TileKey nearest = nearestAndFarthest(wanted).first;
     EXPECT_THAT(second.pending(), ElementsAre(nearest));
 }
 
