@@ -1461,6 +1461,11 @@ std::uint64_t storageOf(const std::vector<std::shared_ptr<ByteArray>>& bodies) {
     return bytes;
 }
 
+/// Twelve large bodies at once on a budget of four.
+constexpr std::uint32_t kBody = 1 << 20;
+constexpr int kCount = 12;
+constexpr std::uint64_t kBudget = 4 * std::uint64_t{kBody};
+
 /// Readers of bodies that should come as `expected`, which keep those that come whole while
 /// `keeps`; any other answer is a failure that passes.
 struct KeepingReaders {
@@ -1497,9 +1502,6 @@ TEST_F(PassingFailures, BodiesPastTheRoomOfAllTheBodiesAreAskedForAgainAndComeOn
     // Twelve large bodies at once on a budget of four, read by readers that keep them: the bodies
     // that wait count as those in flight, one body at a time goes on past the budget, and the
     // others end, each with its line, to be asked for again.
-    constexpr std::uint32_t kBody = 1 << 20;
-    constexpr int kCount = 12;
-    constexpr std::uint64_t kBudget = 4 * std::uint64_t{kBody};
     const BodyMemory& memory = BodyMemory::process();
     ASSERT_EQ(memory.held(), 0U);
     const BodyBudget budget(kBudget);
@@ -1556,9 +1558,6 @@ TEST_F(PassingFailures, BodiesPastTheRoomOfAllTheBodiesAreAskedForAgainAndComeOn
 TEST_F(PassingFailures, BodiesInflatedFromWhatCameAndCopiesFromTheDiskTakeTheirRoomAmongTheBodies) {
     // Twelve bodies of a few kilobytes that inflate to 1 MiB each, on a budget of four, read by
     // readers that keep them: first as they come, then as copies from the disk cache.
-    constexpr std::uint32_t kBody = 1 << 20;
-    constexpr int kCount = 12;
-    constexpr std::uint64_t kBudget = 4 * std::uint64_t{kBody};
     const BodyMemory& memory = BodyMemory::process();
     ASSERT_EQ(memory.held(), 0U);
     const BodyBudget budget(kBudget);
