@@ -92,8 +92,7 @@ void ByteArray::invalidateBufferSize(std::uint32_t extra, std::uint32_t most) {
     }
     _requireWithin(needed, kMaxSize);
     if (needed > _allocated) {
-        const std::uint64_t size = std::clamp(std::uint64_t{_allocated} * 2, needed,
-                                              std::max<std::uint64_t>(needed, most));
+        const std::uint64_t size = storageFor(extra, most);
         auto storage = std::make_unique_for_overwrite<std::uint8_t[]>(size);
         std::copy_n(_buffer, _length, storage.get());
         _ownedBuffer = std::move(storage);
@@ -101,6 +100,14 @@ void ByteArray::invalidateBufferSize(std::uint32_t extra, std::uint32_t most) {
         _allocated = static_cast<std::uint32_t>(size);
     }
     _capacity = static_cast<std::uint32_t>(needed);
+}
+
+std::uint64_t ByteArray::storageFor(std::uint32_t extra, std::uint32_t most) const {
+    const std::uint64_t needed = std::uint64_t{_length} + extra;
+    if (needed <= _allocated) {
+        return _allocated;
+    }
+    return std::clamp(std::uint64_t{_allocated} * 2, needed, std::max<std::uint64_t>(needed, most));
 }
 
 void ByteArray::_alignPosition(std::uint32_t alignment) {

@@ -100,6 +100,11 @@ public:
     /// Storage grows by doubling, to no more than `most` bytes where the capacity fits in them, so
     /// that a writer that stops at a limit never holds more than its limit.
     void invalidateBufferSize(std::uint32_t extra, std::uint32_t most = UINT32_MAX);
+    /// The bytes of storage that `invalidateBufferSize` with the same arguments leaves the array
+    /// with, which may be up to twice its capacity; what it has now if that is enough.
+    std::uint64_t storageFor(std::uint32_t extra, std::uint32_t most = UINT32_MAX) const;
+    /// The bytes of storage that it has.
+    std::uint64_t getStorageSize() const { return _allocated; }
 
     /// The first byte of the storage.
     std::uint8_t* getBegin() { return _buffer; }

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "base/container/ByteArray.h"
+
 namespace orvex::content::net {
 
 BodyMemory::Share::Share(Share&& other) noexcept
@@ -44,6 +46,30 @@ bool BodyMemory::take(Share& share, std::uint64_t bytes) {
     share._beyond = this;
     share._bytes.join(hold(bytes));
     return true;
+}
+
+bool BodyMemory::takeToGrow(Share& share, const base::container::ByteArray& body,
+                            std::uint32_t extra, std::uint32_t most) {
+    const std::uint64_t storage = body.storageFor(extra, most);
+    return storage <= share.bytes() || take(share, storage - share.bytes());
+}
+
+bool BodyMemory::takeRead(Share& share, const base::container::ByteArray& read) {
+    return take(share, read.getStorageSize());
+}
+
+std::shared_ptr<base::container::ByteArray> BodyMemory::withShare(
+    std::shared_ptr<base::container::ByteArray> body, Share share) {
+    if (!body || share.bytes() == 0) {
+        return body;
+    }
+    struct Held {
+        std::shared_ptr<base::container::ByteArray> body;
+        Share share;
+    };
+    auto held = std::make_shared<Held>(Held{std::move(body), std::move(share)});
+    base::container::ByteArray* const bytes = held->body.get();
+    return {std::move(held), bytes};
 }
 
 }  // namespace orvex::content::net

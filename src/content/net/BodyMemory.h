@@ -2,19 +2,26 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "base/concurrency/MemoryBudget.h"
+
+namespace orvex::base::container {
+class ByteArray;
+}
 
 namespace orvex::content::net {
 
 /// What the bodies of the process take together: every body from the first byte that comes until
 /// its reader is done with it, or it is dropped, so that the bodies that wait in the content
-/// manager count as those that are still downloading do. Each body is bounded on its own by what
-/// its reader reads, but a service chooses how many it answers at once, and every request of every
-/// view may be in flight together. A body past the budget ends as a failure that passes, and is
-/// asked for again. One body at a time may go on past the budget, as far as its own longest, so
-/// that bodies which wait never hold every request up: what the process holds is at most the
-/// budget and one body. Any thread.
+/// manager count as those that are still downloading do. A body counts what its storage takes,
+/// which grows by doubling, not only its length; a body inflated from what came counts its
+/// inflated copy too; and a copy read from the disk cache counts as a download does. Each body is
+/// bounded on its own by what its reader reads, but a service chooses how many it answers at once,
+/// and every request of every view may be in flight together. A body past the budget ends as a
+/// failure that passes, and is asked for again. One body at a time may go on past the budget, as
+/// far as its own longest, so that bodies which wait never hold every request up: what the process
+/// holds is at most the budget and one body. Any thread.
 class BodyMemory : public base::concurrency::MemoryBudget {
 public:
     /// What the bodies of the process may take together. Sized from what the views show: a view
@@ -53,6 +60,20 @@ public:
     /// Adds `bytes` to `share`: within the budget, or past it where no other body goes on so;
     /// false, with the share as it was, if neither. Allocates nothing.
     bool take(Share& share, std::uint64_t bytes);
+
+    /// Adds to `share` what the storage of `body` grows to for `extra` bytes more, up to `most`
+    /// (`ByteArray::storageFor`), beyond what `share` holds already, as `take` does.
+    bool takeToGrow(Share& share, const base::container::ByteArray& body, std::uint32_t extra,
+                    std::uint32_t most);
+
+    /// Adds to `share` what a body read whole takes beside it: the storage of `read`, a copy from
+    /// the disk cache or the copy inflated from what came, as `take` does; false, with the share
+    /// as it was, where there is no room.
+    bool takeRead(Share& share, const base::container::ByteArray& read);
+
+    /// `body`, which holds `share` until the last of its holders lets it go.
+    static std::shared_ptr<base::container::ByteArray> withShare(
+        std::shared_ptr<base::container::ByteArray> body, Share share);
 
     /// Whether a body goes on past the budget now.
     bool isBeyond() const { return _isBeyondTaken.load(std::memory_order_relaxed); }

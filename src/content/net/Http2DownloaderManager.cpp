@@ -12,6 +12,7 @@
 #include "content/PassingFailure.h"
 #include "content/RetryWait.h"
 #include "content/cache/DiskCache.h"
+#include "content/net/BodyMemory.h"
 #include "content/net/Network.h"
 
 namespace orvex::content::net {
@@ -227,8 +228,9 @@ void Http2DownloaderManager::_checkDiskCache(Download download) {
             item = _diskCache->getCache(key);
             item.requestTime = requestTime;
             if (item.isFresh()) {
-                freshBody =
-                    inflateBody(item.data, download->option->longestBody, download->option->uri);
+                freshBody = _readCopy(
+                    inflateBody(item.data, download->option->longestBody, download->option->uri),
+                    download->option->uri, "the service is asked");
             }
             if (item.data) {
                 item.size = item.data->getLength();
@@ -415,21 +417,46 @@ bool Http2DownloaderManager::_asksAgainLater(const Download& download, const Dow
     return true;
 }
 
+std::shared_ptr<ByteArray> Http2DownloaderManager::_readCopy(std::shared_ptr<ByteArray> copy,
+                                                             const base::io::Uri& uri,
+                                                             const char* otherwise) {
+    // A copy from the disk waits for its reader as a download does, and takes its room so.
+    BodyMemory& memory = BodyMemory::process();
+    BodyMemory::Share share;
+    if (!copy || memory.takeRead(share, *copy)) {
+        return BodyMemory::withShare(std::move(copy), std::move(share));
+    }
+    common::log2Error(common::kCoreTag,
+                      "the copy of %s in the disk cache finds no room: the bodies of the process "
+                      "hold %llu of the %llu bytes that they may take; %s",
+                      uri.text.c_str(), static_cast<unsigned long long>(memory.held()),
+                      static_cast<unsigned long long>(memory.budget()), otherwise);
+    return nullptr;
+}
+
 void Http2DownloaderManager::_serveCachedCopy(const Download& download,
                                               const std::shared_ptr<DownloaderInfo>& info) {
     const std::string key = download->option->uri.cacheKey;
     auto read = [this, key, download, info] {
         const std::shared_ptr<ByteArray> copy = _diskCache->getCache(key).data;
         // Removed or replaced since: then there is no copy to stand in.
+        const bool hasCopy = copy && copy->getLength() > 0;
         const auto bytes =
-            copy && copy->getLength() > 0
-                ? inflateBody(copy, download->option->longestBody, download->option->uri)
+            hasCopy
+                ? _readCopy(inflateBody(copy, download->option->longestBody, download->option->uri),
+                            download->option->uri, "it stands in for nothing")
                 : nullptr;
-        _post([this, download, info, bytes] {
+        _post([this, download, info, bytes, hasCopy] {
             _backFromWorker(download);
             try {
                 if (bytes) {
                     _complete(*download, bytes, info);
+                } else if (hasCopy) {
+                    // It had no room: what it stood in for passes.
+                    _complete(*download, std::make_shared<ByteArray>(),
+                              makeInfo({.code = DownloaderInfo::NotFound,
+                                        .message = "no room for its copy",
+                                        .isPassing = true}));
                 } else {
                     _complete(*download, std::make_shared<ByteArray>(),
                               makeInfo({DownloaderInfo::NotFound, "download canceled", false}));

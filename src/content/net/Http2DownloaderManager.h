@@ -116,6 +116,10 @@ private:
     void _completeCancelled(const Download& download);
     /// Completes with the cached copy that the stream answered with, read now on the worker.
     void _serveCachedCopy(const Download& download, const std::shared_ptr<DownloaderInfo>& info);
+    /// `copy`, read from the disk cache, holding its room among the bodies of the process; null,
+    /// with one line that ends in `otherwise`, where there is none. On the disk cache's worker.
+    static std::shared_ptr<ByteArray> _readCopy(std::shared_ptr<ByteArray> copy,
+                                                const base::io::Uri& uri, const char* otherwise);
     void _complete(DownloadParam& download, std::shared_ptr<ByteArray> bytes,
                    std::shared_ptr<DownloaderInfo> info);
     /// Ends, with no body and one error line, a request that a step could not take further, such

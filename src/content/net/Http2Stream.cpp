@@ -54,20 +54,6 @@ bool isPassingStatus(long status) {
     }
 }
 
-/// `body`, which holds `share` until the last of its holders lets it go.
-std::shared_ptr<ByteArray> withShare(std::shared_ptr<ByteArray> body, BodyMemory::Share share) {
-    if (!body || share.bytes() == 0) {
-        return body;
-    }
-    struct Held {
-        std::shared_ptr<ByteArray> body;
-        BodyMemory::Share share;
-    };
-    auto held = std::make_shared<Held>(Held{std::move(body), std::move(share)});
-    ByteArray* const bytes = held->body.get();
-    return {std::move(held), bytes};
-}
-
 /// What a libcurl callback returns, in place of the byte count, to end the transfer.
 constexpr std::size_t kAbort = 0;
 
@@ -317,9 +303,18 @@ void Http2Stream::_complete(const std::shared_ptr<ByteArray>& bytes, DownloaderI
     std::shared_ptr<ByteArray> body;
     std::shared_ptr<DownloaderInfo> info;
     try {
-        body = bytes
-                   ? withShare(inflateBody(bytes, _param.longestBody, _param.uri), std::move(share))
-                   : std::make_shared<ByteArray>();
+        std::shared_ptr<ByteArray> read = bytes ? inflateBody(bytes, _param.longestBody, _param.uri)
+                                                : std::make_shared<ByteArray>();
+        // A body inflated from what came takes its room too: past the room of all the bodies, it
+        // is refused for now, and asked for again.
+        if (bytes && read && read != bytes && !BodyMemory::process().takeRead(share, *read)) {
+            _logNoRoom();
+            markPassingFailure();
+            code = DownloaderInfo::NotFound;
+            message = "no room among the bodies";
+            read = std::make_shared<ByteArray>();
+        }
+        body = bytes ? BodyMemory::withShare(std::move(read), std::move(share)) : std::move(read);
         // A stale copy stands in for what failed, and the request has its answer.
         const bool isPassing = _isPassingFailure && code == DownloaderInfo::NotFound;
         info = std::make_shared<DownloaderInfo>(
@@ -403,9 +398,9 @@ std::size_t Http2Stream::_WriteCallback(char* data, std::size_t size, std::size_
     if (length >= kBodyLengthLimit - body.getLength()) {
         return kAbort;
     }
-    // Counted before it is kept: a body past the room of all the bodies ends, to be asked for
-    // again once readers have let theirs go.
-    if (!BodyMemory::process().take(self._bodyShare, length)) {
+    // Counted before it is kept, by what its storage grows to: a body past the room of all the
+    // bodies ends, to be asked for again once readers have let theirs go.
+    if (!BodyMemory::process().takeToGrow(self._bodyShare, body, length, kBodyLengthLimit)) {
         self._logNoRoom();
         self.markPassingFailure();
         return kAbort;

@@ -34,7 +34,7 @@ public:
     /// Where the built-in fonts lie in the bundle.
     static const std::map<std::int32_t, std::string>& RESOURCE_MAPPING_TABLE;
     /// The downloads that may wait at once. They go one at a time, some thirty a second, and a
-    /// view's styles name at most four fonts; a style that named thousands would keep the manager
+    /// view's styles name at most eight fonts; a style that named thousands would keep the manager
     /// downloading for minutes.
     static constexpr std::size_t kMaxWaitingFonts = 8;
     /// The fonts asked for while every download waits, which then wait their turn in the order

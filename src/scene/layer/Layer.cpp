@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/toolkit/Clock.h"
 #include "common/Log.h"
 #include "content/IContentManager.h"
 #include "graphics/buffer/MeshMemory.h"
@@ -36,12 +37,20 @@ Layer<I>::Layer(std::shared_ptr<IShapeCollector> collector)
 }
 
 template <class I>
+Layer<I>::~Layer() {
+    _leaveRoom();
+}
+
+template <class I>
 void Layer<I>::unregistTerrain(const std::shared_ptr<ITerrain>&) {
     // In this order, or the policy would go on listening to a terrain that it cannot reach.
     setEnable(false);
     _roomWatch.reset();
     _waitingForRoom.clear();
     _leftOut.clear();
+    _letGo.clear();
+    _tookRoomAt.clear();
+    _leaveRoom();
     _terrain.reset();
 }
 
@@ -115,6 +124,7 @@ void Layer<I>::_askAgainWhereRoomCameBack(bool mayStopWatching) {
     if (!_isPolicyRunning()) {
         return;
     }
+    _holdRoom();
     std::vector<std::pair<TileKey, node::shape::RoomShortfall>> lacking;
     for (const auto& [key, shape] : _contentTiles) {
         if (const node::shape::RoomShortfall& shortfall = shape->getShortfall();
@@ -122,10 +132,15 @@ void Layer<I>::_askAgainWhereRoomCameBack(bool mayStopWatching) {
             lacking.emplace_back(key, shortfall);
         }
     }
+    // A tile let go for a nearer one that its policy asked for meanwhile waits no more.
+    std::erase_if(_letGo, [&](const auto& entry) { return _contentTiles.contains(entry.first); });
     std::erase_if(_waitingForRoom, [&](const auto& entry) {
         const auto tile = _contentTiles.find(entry.first);
-        return tile == _contentTiles.end() || tile->second->getShortfall().isWhole();
+        return tile == _contentTiles.end() ? !_letGo.contains(entry.first)
+                                           : tile->second->getShortfall().isWhole();
     });
+    std::erase_if(_tookRoomAt,
+                  [&](const auto& entry) { return !_waitingForRoom.contains(entry.first); });
     // A tile left out whole is asked for again, once, by a policy that still wants it: should it
     // be left out again, it is remembered again. The policy may change what the layer holds.
     for (const TileKey& key : std::exchange(_leftOut, {})) {
@@ -143,16 +158,26 @@ void Layer<I>::_askAgainWhereRoomCameBack(bool mayStopWatching) {
             }
         }
     }
-    bool isShort = !_leftOut.empty();
+    bool isShort = !_leftOut.empty() || !_letGo.empty();
     // The nearest ask first, and wait first where they begin to.
     if (_terrain && lacking.size() > 1) {
         const terrain::CoverTable& cover = _terrain->getCover();
         std::ranges::stable_sort(
             lacking, {}, [&](const auto& tile) { return cover.distanceOf(tile.first, this); });
     }
-    // The policy may change what the layer holds.
+    // The policy may change what the layer holds, and a nearer tile have a farther one let go.
     for (const auto& [key, shortfall] : lacking) {
-        isShort = !_askAgainIfRoomIsFree(key, shortfall) || isShort;
+        if (_contentTiles.contains(key)) {
+            isShort = !_askAgainIfRoomIsFree(key, shortfall) || isShort;
+        }
+    }
+    // Those let go, which are farther, come back once their room is back; they take none.
+    for (const auto& [key, room] : std::map(_letGo)) {
+        if (_askAgainIfRoomIsFree(key, room, /*mayTakeRoom=*/false)) {
+            _letGo.erase(key);
+        } else {
+            isShort = true;
+        }
     }
     // A layer of any view that found no room, this one's or another's, has every view's memory
     // cache give back what was drawn longest ago.
@@ -181,7 +206,8 @@ void Layer<I>::_askAgainWhereRoomCameBack(bool mayStopWatching) {
 
 template <class I>
 bool Layer<I>::_askAgainIfRoomIsFree(const TileKey& key,
-                                     const node::shape::RoomShortfall& shortfall) {
+                                     const node::shape::RoomShortfall& shortfall,
+                                     bool mayTakeRoom) {
     RoomClaims& claims = RoomClaims::process();
     // The tiles of one view go nearest first, by the distances of the places of its cover.
     RoomRank rank{.view = this};
@@ -197,8 +223,12 @@ bool Layer<I>::_askAgainIfRoomIsFree(const TileKey& key,
     }
     const std::shared_ptr<RoomClaims::Claim> claim = claims.claim(waiting->second, shortfall, rank);
     if (!claim) {
+        if (mayTakeRoom && _terrain) {
+            _takeRoomOfFartherTiles(key, shortfall);
+        }
         return false;
     }
+    _tookRoomAt.erase(key);
     const bool isAsked = _policy->onRoomForShape(key, claim);
     if (!isAsked || claim.use_count() == 1) {
         // Not wanted now, or already asked for by a request that holds no claim: it waits again
@@ -206,6 +236,88 @@ bool Layer<I>::_askAgainIfRoomIsFree(const TileKey& key,
         _waitingForRoom.erase(key);
     }
     return true;
+}
+
+template <class I>
+void Layer<I>::_takeRoomOfFartherTiles(const TileKey& key,
+                                       const node::shape::RoomShortfall& shortfall) {
+    // Not for a turn, which room that comes back serves, but for room that others hold.
+    const node::shape::RoomShortfall lack = RoomClaims::process().lackOf(shortfall);
+    if (lack.isWhole()) {
+        return;
+    }
+    const auto now = base::toolkit::Clock::SteadyNow();
+    const auto [took, isNew] = _tookRoomAt.try_emplace(key, now);
+    if (!isNew && now - took->second < RoomClaims::kTurnKept) {
+        return;  // What was let go for it comes back as its holders go.
+    }
+    took->second = now;
+    _terrain->getCover().giveRoomTo(this, key, lack);
+}
+
+template <class I>
+void Layer<I>::RoomGiver::forEachHeld(const Tile& tile) const {
+    for (const auto& [key, shape] : _layer._contentTiles) {
+        if (const node::shape::RoomShortfall& held = shape->getHeld(); !held.isWhole()) {
+            tile(key, held);
+        }
+    }
+}
+
+template <class I>
+void Layer<I>::_giveRoom(const TileKey& key) {
+    const auto tile = _contentTiles.find(key);
+    if (tile == _contentTiles.end()) {
+        return;
+    }
+    const node::shape::RoomShortfall& held = tile->second->getHeld();
+    const node::shape::RoomShortfall& shortfall = tile->second->getShortfall();
+    const node::shape::RoomShortfall room{
+        .meshBytes = held.meshBytes + shortfall.meshBytes,
+        .pictureBytes = held.pictureBytes + shortfall.pictureBytes,
+        .labelBytes = held.labelBytes + shortfall.labelBytes};
+    common::log2Error(common::kCoreTag,
+                      "tile %d/%d/%d of layer %s gives its room among the meshes, pictures and "
+                      "labels of the process to a tile nearer to the camera; it is asked for "
+                      "again once there is room",
+                      key.level, key.row, key.column, _id.c_str());
+    const base::io::Uri uri = makeLoadingOption(key).uri;
+    _waitingForRoom.erase(key);
+    _tookRoomAt.erase(key);
+    try {
+        _letGo.insert_or_assign(key, room);
+    } catch (const std::exception&) {
+        // Not remembered: it is asked for again when it next comes into view.
+    }
+    if (_policy) {
+        _policy->letGo(key);
+    }
+    removeShape(key);
+    // Its room comes back once nothing holds it, the memory cache neither.
+    if (_contentManager) {
+        _contentManager->forgetMemoryCache(uri);
+    }
+    if (_terrain) {
+        _terrain->needUpdate();
+    }
+}
+
+template <class I>
+void Layer<I>::_holdRoom() {
+    if (!_terrain || _roomTerrain.lock() == _terrain) {
+        return;
+    }
+    _leaveRoom();
+    _terrain->getCover().holdRoom(this, _roomGiver);
+    _roomTerrain = _terrain;
+}
+
+template <class I>
+void Layer<I>::_leaveRoom() {
+    if (const std::shared_ptr<ITerrain> terrain = _roomTerrain.lock()) {
+        terrain->getCover().leaveRoom(this);
+    }
+    _roomTerrain.reset();
 }
 
 template <class I>
@@ -261,6 +373,9 @@ void Layer<I>::release() {
     _roomWatch.reset();
     _waitingForRoom.clear();
     _leftOut.clear();
+    _letGo.clear();
+    _tookRoomAt.clear();
+    _leaveRoom();
     _contentManager.reset();
     _terrain.reset();
     _policy.reset();
@@ -310,6 +425,8 @@ void Layer<I>::_doDisable() {
     _roomWatch.reset();
     _waitingForRoom.clear();
     _leftOut.clear();
+    _letGo.clear();
+    _tookRoomAt.clear();
     if (_policy) {
         _policy->disable();
     }

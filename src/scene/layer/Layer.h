@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <exception>
 #include <map>
 #include <set>
@@ -9,6 +10,7 @@
 #include "base/toolkit/Timer.h"
 #include "scene/layer/IVyrLayer.h"
 #include "scene/layer/RoomClaims.h"
+#include "scene/terrain/CoverTable.h"
 #include "scene/terrain/TerrainOption.h"
 
 namespace orvex::scene::layer {
@@ -21,6 +23,8 @@ template <class I>
 class Layer : public base::event::EventDispatcherBase<I> {
 public:
     Layer();
+    /// Its tiles no longer hold room in its view.
+    ~Layer() override;
 
     void registTerrain(const std::shared_ptr<ITerrain>& terrain) override { _terrain = terrain; }
 
@@ -125,13 +129,34 @@ protected:
     void _onTileSystemUpdated() { _askAgainWhereRoomCameBack(/*mayStopWatching=*/false); }
     void _askAgainWhereRoomCameBack(bool mayStopWatching);
     /// Claims the room that the tile of `key` lacks and has the policy ask for it again, if its
-    /// turn has come. Returns whether it is asked for, or was already.
-    bool _askAgainIfRoomIsFree(const TileKey& key, const node::shape::RoomShortfall& shortfall);
+    /// turn has come. Returns whether it is asked for, or was already. Where the room lacks it and
+    /// `mayTakeRoom`, farther tiles of the view that hold it let it go (`CoverTable::giveRoomTo`),
+    /// once in `RoomClaims::kTurnKept` at most.
+    bool _askAgainIfRoomIsFree(const TileKey& key, const node::shape::RoomShortfall& shortfall,
+                               bool mayTakeRoom = true);
+    void _takeRoomOfFartherTiles(const TileKey& key, const node::shape::RoomShortfall& shortfall);
 
     const std::shared_ptr<IShapeCollector> _collector;
     ContentTiles _contentTiles;
 
 private:
+    /// The tiles of the layer, as the view's cover table sees those that hold room.
+    class RoomGiver final : public terrain::RoomHolder {
+    public:
+        explicit RoomGiver(Layer& layer) : _layer(layer) {}
+        void forEachHeld(const Tile& tile) const override;
+        void giveRoom(const TileKey& key) override { _layer._giveRoom(key); }
+
+    private:
+        Layer& _layer;
+    };
+
+    /// Lets go of the tile of `key` for a nearer one, and has it wait for its room.
+    void _giveRoom(const TileKey& key);
+    /// Says to the cover table of the terrain that the layer's tiles hold room there.
+    void _holdRoom();
+    void _leaveRoom();
+
     std::string _id;
     int _maxLevel = TerrainOption::kDeepestLevel;
     int _minLevel = 0;
@@ -158,6 +183,14 @@ private:
     std::map<TileKey, RoomClaims::Place> _waitingForRoom;
     /// The tiles that could not be added, to be asked for again.
     std::set<TileKey> _leftOut;
+    /// The tiles let go for nearer ones, each with the room that it took, to be asked for again
+    /// once that room is back.
+    std::map<TileKey, node::shape::RoomShortfall> _letGo;
+    /// When each tile that lacks room last had farther tiles let go for it.
+    std::map<TileKey, std::chrono::steady_clock::time_point> _tookRoomAt;
+    RoomGiver _roomGiver{*this};
+    /// The terrain whose cover table the layer's tiles hold room in.
+    std::weak_ptr<ITerrain> _roomTerrain;
 
     bool _collisionable = true;
     bool _visible = false;

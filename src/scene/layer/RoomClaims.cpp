@@ -175,6 +175,23 @@ bool fitsBeside(const base::concurrency::MemoryBudget& memory, std::uint64_t cla
 
 }  // namespace
 
+RoomShortfall RoomClaims::lackOf(const RoomShortfall& shortfall) const {
+    const std::lock_guard lock(_mutex);
+    const auto lacked = [](const base::concurrency::MemoryBudget& memory, std::uint64_t claimed,
+                           std::uint64_t bytes) -> std::uint64_t {
+        if (bytes == 0 || fitsBeside(memory, claimed, bytes)) {
+            return 0;
+        }
+        const std::uint64_t budget = memory.budget();
+        const std::uint64_t taken = memory.held() + claimed;
+        const std::uint64_t free = taken < budget ? budget - taken : 0;
+        return bytes - std::min(bytes, free);
+    };
+    return {.meshBytes = lacked(_meshes, _claimed.meshBytes, shortfall.meshBytes),
+            .pictureBytes = lacked(_pictures, _claimed.pictureBytes, shortfall.pictureBytes),
+            .labelBytes = lacked(_labels, _claimed.labelBytes, shortfall.labelBytes)};
+}
+
 bool RoomClaims::_fits(const RoomShortfall& bytes) const {
     return fitsBeside(_meshes, _claimed.meshBytes, bytes.meshBytes) &&
            fitsBeside(_pictures, _claimed.pictureBytes, bytes.pictureBytes) &&

@@ -82,6 +82,10 @@ public:
     /// How long a waiting tile keeps its turn without being looked for.
     static constexpr std::chrono::milliseconds kTurnKept{2000};
 
+    /// What of `shortfall` the room neither held nor claimed lacks, in bytes of each kind: all 0
+    /// where it fits, and a claim that failed then waited for its turn alone.
+    node::shape::RoomShortfall lackOf(const node::shape::RoomShortfall& shortfall) const;
+
     /// Whether a claim of the tile of `place` is still held.
     bool isClaimed(const Place& place) const;
 

@@ -1,9 +1,10 @@
 #include "scene/layer/VyrLayer.h"
 
+#include <algorithm>
 #include <exception>
-#include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/toolkit/Clock.h"
 #include "common/Log.h"
@@ -327,12 +328,29 @@ void VyrLayer::_askWhereCoverCameBack() {
     if (_scout && !isInView(*_scout)) {
         _scout.reset();
     }
-    for (auto tile = _askingLater.begin(); tile != _askingLater.end();) {
-        const TileKey key = tile->first;
+    // The nearest first: the tile asked for to see what its level draws is the foreground's, and
+    // room that one claim finds goes to the nearest that it would take.
+    std::vector<std::pair<double, TileKey>> order;
+    try {
+        order.reserve(_askingLater.size());
+    } catch (const std::exception&) {
+        // Where memory runs short, they are asked for in a later frame.
+        table.lookAgainBy(now + kAskedAtLatest);
+        return;
+    }
+    for (const auto& [key, since] : _askingLater) {
+        order.emplace_back(table.distanceOf(key, this), key);
+    }
+    std::ranges::sort(order);
+    for (const auto& [distance, key] : order) {
+        const auto tile = _askingLater.find(key);
+        if (tile == _askingLater.end()) {
+            continue;  // Answered at once, as another was asked for.
+        }
         const auto since = tile->second;
         if (!isInView(key)) {
             table.leave(this, key);
-            tile = _askingLater.erase(tile);
+            _askingLater.erase(tile);
             continue;
         }
         // One tile of a level other than that of the last that waited is asked for to see what
@@ -342,7 +360,6 @@ void VyrLayer::_askWhereCoverCameBack() {
             const bool isClaimed = _lastWaited && !sees && table.claim(this, key, _lastCover);
             if (_lastWaited && !sees && !isClaimed && now - since < kAskedAtLatest) {
                 table.lookAgainBy(since + kAskedAtLatest);
-                ++tile;
                 continue;
             }
             if (isClaimed) {
@@ -358,12 +375,10 @@ void VyrLayer::_askWhereCoverCameBack() {
             // Where memory runs short, it is asked for later still.
             table.leave(this, key);
             table.lookAgainBy(now + kAskedAtLatest);
-            ++tile;
             continue;
         }
         // A tile that the content manager answers at once is added, and taken out of the tiles
         // asked for later, before the policy returns.
-        const auto next = std::next(tile);
         if (sees) {
             _scout = key;
         }
@@ -381,11 +396,9 @@ void VyrLayer::_askWhereCoverCameBack() {
             if (_scout == key) {
                 _scout.reset();
             }
-            tile = next;
             continue;
         }
         _askingLater.erase(key);
-        tile = next;
         if (!isAsked) {
             if (_claimedCover.erase(key) > 0) {
                 table.leave(this, key);

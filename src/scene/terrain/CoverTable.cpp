@@ -294,6 +294,65 @@ double CoverTable::_distanceOf(const TileKey& key, Holder holder) const {
     return std::numeric_limits<double>::infinity();
 }
 
+void CoverTable::holdRoom(Holder holder, RoomHolder& room) {
+    _roomHolders[holder] = &room;
+}
+
+bool CoverTable::giveRoomTo(Holder holder, const TileKey& key,
+                            const node::shape::RoomShortfall& lack) {
+    const double distance = _distanceOf(key, holder);
+    if (!std::isfinite(distance) || lack.isWhole()) {
+        return false;
+    }
+    struct Held {
+        double distance;
+        TileKey key;
+        RoomHolder* holder;
+        node::shape::RoomShortfall bytes;
+    };
+    std::vector<Held> farther;
+    for (const auto& [other, room] : _roomHolders) {
+        room->forEachHeld([&](const TileKey& at, const node::shape::RoomShortfall& held) {
+            const bool helps = (lack.meshBytes > 0 && held.meshBytes > 0) ||
+                               (lack.pictureBytes > 0 && held.pictureBytes > 0) ||
+                               (lack.labelBytes > 0 && held.labelBytes > 0);
+            if (const double away = _distanceOf(at, other); helps && away > distance) {
+                farther.push_back({away, at, room, held});
+            }
+        });
+    }
+    std::ranges::sort(farther, [](const Held& a, const Held& b) {
+        return a.distance != b.distance ? a.distance > b.distance : b.key < a.key;
+    });
+    // The farthest, as many as it takes, and only those that hold a kind still lacking.
+    node::shape::RoomShortfall given;
+    const auto lacks = [&](std::uint64_t wanted, std::uint64_t has) { return has < wanted; };
+    std::vector<const Held*> going;
+    for (const Held& tile : farther) {
+        const bool helps =
+            (lacks(lack.meshBytes, given.meshBytes) && tile.bytes.meshBytes > 0) ||
+            (lacks(lack.pictureBytes, given.pictureBytes) && tile.bytes.pictureBytes > 0) ||
+            (lacks(lack.labelBytes, given.labelBytes) && tile.bytes.labelBytes > 0);
+        if (!helps) {
+            continue;
+        }
+        going.push_back(&tile);
+        given.meshBytes += tile.bytes.meshBytes;
+        given.pictureBytes += tile.bytes.pictureBytes;
+        given.labelBytes += tile.bytes.labelBytes;
+        if (!lacks(lack.meshBytes, given.meshBytes) &&
+            !lacks(lack.pictureBytes, given.pictureBytes) &&
+            !lacks(lack.labelBytes, given.labelBytes)) {
+            // A layer that lets go may change what the others hold, so the list is made first.
+            for (const Held* each : going) {
+                each->holder->giveRoom(each->key);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
 void CoverTable::keepLevel(Holder holder, std::optional<int> level) {
     const auto kept = _keptLevels.find(holder);
     if (kept == _keptLevels.end() ? !level : level == kept->second) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -12,6 +13,19 @@
 #include "scene/node/shape/IShape.h"
 
 namespace orvex::scene::terrain {
+
+/// A layer whose tiles hold room among the meshes, pictures and labels of the process, which a
+/// nearer tile of its view that lacks room may have it let go of (`CoverTable::giveRoomTo`).
+class RoomHolder {
+public:
+    using Tile = std::function<void(const TileKey&, const node::shape::RoomShortfall&)>;
+
+    virtual ~RoomHolder() = default;
+    /// Calls `tile` with each tile that it holds and what that holds.
+    virtual void forEachHeld(const Tile& tile) const = 0;
+    /// Lets go of its tile of `key`, which waits for its room to be asked for again.
+    virtual void giveRoom(const TileKey& key) = 0;
+};
 
 /// How many times over the lines and fills of all the layers of one view may cover one place
 /// together, each tile counted by what its own lines and fills cover of it (`IShape::getCover`).
@@ -148,6 +162,17 @@ public:
 
     /// What the tiles of all places may draw together in one frame of the view.
     std::uint64_t frameIndices() const { return _frameIndices; }
+
+    /// The tiles of `holder`, `room`, hold room among the meshes, pictures and labels of the
+    /// process, until `leaveRoom`; `room` must outlive that.
+    void holdRoom(Holder holder, RoomHolder& room);
+    void leaveRoom(Holder holder) { _roomHolders.erase(holder); }
+
+    /// Has the tiles of the view farther than the tile of `holder` at `key` let go of the room
+    /// that it lacks, `lack`, the farthest first, if together they hold it: whether they did. What
+    /// a budget leaves out is then what the user sees least; a tile that is not nearer than
+    /// another takes none of its room.
+    bool giveRoomTo(Holder holder, const TileKey& key, const node::shape::RoomShortfall& lack);
 
     /// Why a tile waits, as its last `admit` or `claim` found.
     enum class Wait {
@@ -324,6 +349,7 @@ private:
     std::map<Holder, int> _keptLevels;
     std::unordered_map<TileKey, double> _nearestUnder;
     std::map<Holder, std::vector<TileKey>> _displaced;
+    std::map<Holder, RoomHolder*> _roomHolders;
     std::size_t _waiters = 0;
     bool _turnsDue = false;
     std::optional<std::chrono::steady_clock::time_point> _lookDue;

@@ -177,22 +177,26 @@ TEST(StyleDocument, TheStylesOfAViewNameFewFontsTogether) {
     Reader reader(view.get(), "style", DeviceType::Default);
     test::LogCapture log;
     const auto first = read<StyleResult>(reader, R"({"font_set": {"1": "A", "2": "B", "3": "A"}})");
-    auto second =
-        read<StyleResult>(reader, R"({"font_set": {"1": "C", "2": "B", "3": "D", "4": "E"}})");
-    auto third = read<StyleResult>(reader, R"({"font_set": {"1": "F", "2": "A"}})");
+    auto second = read<StyleResult>(
+        reader,
+        R"({"font_set": {"1": "C", "2": "B", "3": "D", "4": "E", "5": "F", "6": "G", "7": "H",
+                         "8": "I"}})");
+    auto third = read<StyleResult>(reader, R"({"font_set": {"1": "J", "2": "A"}})");
     EXPECT_THAT(first->fonts, ElementsAre("A", "B"));
-    EXPECT_THAT(second->fonts, ElementsAre("C", "B", "D"));
+    EXPECT_THAT(second->fonts, ElementsAre("C", "B", "D", "E", "F", "G", "H"));
     EXPECT_THAT(third->fonts, ElementsAre("A"));
-    static_assert(Reader::kMaxFonts == 4);
-    EXPECT_EQ(log.count("a style names 1 fonts past the 4"), 2u);
+    static_assert(Reader::kMaxFonts == 8);
+    EXPECT_EQ(log.count("a style names 1 fonts past the 8"), 2u);
 
     // The styles that the view lets go give their fonts' room back; the first keeps A and B.
     second.reset();
     third.reset();
-    const auto fourth =
-        read<StyleResult>(reader, R"({"font_set": {"1": "F", "2": "G", "3": "H", "4": "A"}})");
-    EXPECT_THAT(fourth->fonts, ElementsAre("F", "G", "A"));
-    EXPECT_EQ(log.count("a style names 1 fonts past the 4"), 3u);
+    const auto fourth = read<StyleResult>(
+        reader,
+        R"({"font_set": {"1": "F", "2": "G", "3": "H", "4": "I", "5": "J", "6": "K", "7": "L",
+                         "8": "A"}})");
+    EXPECT_THAT(fourth->fonts, ElementsAre("F", "G", "H", "I", "J", "K", "A"));
+    EXPECT_EQ(log.count("a style names 1 fonts past the 8"), 3u);
 }
 
 TEST(StyleDocument, ThePalettesOfAllTheStylesOfAViewShareItsBudgetWhicheverMapReadsThem) {

@@ -362,25 +362,32 @@ TEST_F(LayerKinds, AViewKeepsTheFontsOfTheStyleThatItChangesTo) {
     const auto path = [](const char* name) {
         return std::string("/mapstyle/z/font/") + name + ".otf";
     };
-    for (const char* name : {"A", "B", "C", "D", "E"}) {
+    for (const char* name : {"A", "B", "C", "D", "E", "F", "G", "H", "I"}) {
         town->serve(path(name), font);
     }
-    // The day style names the four fonts that a view may name; the night one a fifth alone.
+    // The day style names the eight fonts that a view may name; the night one a ninth alone.
     Json::Value day = styleOf("roads", "label");
-    day["font_set"] = object({{"1", "A"}, {"2", "B"}, {"3", "C"}, {"4", "D"}});
+    day["font_set"] = object({{"1", "A"},
+                              {"2", "B"},
+                              {"3", "C"},
+                              {"4", "D"},
+                              {"5", "E"},
+                              {"6", "F"},
+                              {"7", "G"},
+                              {"8", "H"}});
     Json::Value night = styleOf("roads", "label");
-    night["font_set"] = object({{"1", "E"}});
+    night["font_set"] = object({{"1", "I"}});
     town->serve("/night.json", toText(night));
     Json::Value styled = layer("a", "vector", day, [](auto&) { return ""; });
     styled["styles"].append(object({{"key", "night"}, {"url", town->url("/night.json")}}));
     show(array({styled}));
     const auto fetched = [&](const char* name) { return town->countRequests(path(name)) == 1; };
-    ASSERT_TRUE(town->engine.runUntil([&] { return fetched("A") && fetched("D"); }));
+    ASSERT_TRUE(town->engine.runUntil([&] { return fetched("A") && fetched("H"); }));
 
     const test::LogCapture log;
     town->engine->getViewManager(*town->view)->changeStyle("night");
-    EXPECT_TRUE(town->engine.runUntil([&] { return fetched("E"); }));
-    EXPECT_FALSE(log.contains("past the 4")) << "the day style's fonts are gone with it";
+    EXPECT_TRUE(town->engine.runUntil([&] { return fetched("I"); }));
+    EXPECT_FALSE(log.contains("past the 8")) << "the day style's fonts are gone with it";
 }
 
 TEST_F(LayerKinds, LabelsInVectorTilesStayUnclickableWhenTheirStyleComesLast) {

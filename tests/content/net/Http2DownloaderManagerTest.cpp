@@ -1454,13 +1454,56 @@ private:
     const std::uint64_t _was;
 };
 
+/// What the storage of `bodies` takes together.
+std::uint64_t storageOf(const std::vector<std::shared_ptr<ByteArray>>& bodies) {
+    std::uint64_t bytes = 0;
+    for (const auto& body : bodies) {
+        bytes += body->getStorageSize();
+    }
+    return bytes;
+}
+
+/// Twelve large bodies at once on a budget of four.
+constexpr std::uint32_t kBody = 1 << 20;
+constexpr int kCount = 12;
+constexpr std::uint64_t kBudget = 4 * std::uint64_t{kBody};
+
+/// Readers of bodies that should come as `expected`, which keep those that come whole while
+/// `keeps`; any other answer is a failure that passes.
+struct KeepingReaders {
+    std::string expected;
+    bool keeps = true;
+    std::vector<std::shared_ptr<ByteArray>> kept;
+    int whole = 0;
+    int answers = 0;
+
+    /// Has `map` download each of `urls` for them.
+    void askFor(Client& map, const std::vector<std::string>& urls) {
+        for (const std::string& url : urls) {
+            const auto request = std::make_shared<LoadingOption>(tile(url));
+            map.downloader.download(request, [&, request](const auto& bytes, const auto& info) {
+                ASSERT_TRUE(bytes && info);
+                ++answers;
+                if (info->code == DownloaderInfo::Success ||
+                    info->code == DownloaderInfo::DiskCache) {
+                    EXPECT_EQ(bytes->asText(), expected);
+                    ++whole;
+                    if (keeps) {
+                        kept.push_back(bytes);
+                    }
+                } else {
+                    EXPECT_TRUE(info->isPassing) << info->message;
+                }
+                map.downloader.confirmDiskCache(request, true);
+            });
+        }
+    }
+};
+
 TEST_F(PassingFailures, BodiesPastTheRoomOfAllTheBodiesAreAskedForAgainAndComeOnceReadersLetGo) {
     // Twelve large bodies at once on a budget of four, read by readers that keep them: the bodies
     // that wait count as those in flight, one body at a time goes on past the budget, and the
     // others end, each with its line, to be asked for again.
-    constexpr std::uint32_t kBody = 1 << 20;
-    constexpr int kCount = 12;
-    constexpr std::uint64_t kBudget = 4 * std::uint64_t{kBody};
     const BodyMemory& memory = BodyMemory::process();
     ASSERT_EQ(memory.held(), 0U);
     const BodyBudget budget(kBudget);
@@ -1468,26 +1511,13 @@ TEST_F(PassingFailures, BodiesPastTheRoomOfAllTheBodiesAreAskedForAgainAndComeOn
     server.serve("/large", large);
     Client map(server.cacheDirectory(), server.trustFile(), kCount);
 
-    bool keeps = true;
-    std::vector<std::shared_ptr<ByteArray>> kept;
-    int whole = 0;
+    KeepingReaders readers{.expected = large};
+    auto& [expected, keeps, kept, whole, answers] = readers;
+    std::vector<std::string> urls;
     for (int i = 0; i < kCount; ++i) {
-        const auto request =
-            std::make_shared<LoadingOption>(tile(server.url("/large/" + std::to_string(i))));
-        map.downloader.download(request, [&, request](const auto& bytes, const auto& info) {
-            ASSERT_TRUE(bytes && info);
-            if (info->code == DownloaderInfo::Success) {
-                EXPECT_EQ(bytes->asText(), large);
-                ++whole;
-                if (keeps) {
-                    kept.push_back(bytes);
-                }
-            } else {
-                EXPECT_TRUE(info->isPassing) << info->message;
-            }
-            map.downloader.confirmDiskCache(request, true);
-        });
+        urls.push_back(server.url("/large/" + std::to_string(i)));
     }
+    readers.askFor(map, urls);
     std::uint64_t mostHeld = 0;
     const auto refused = [&] { return static_cast<int>(log.count("finds no room")); };
     ASSERT_TRUE(map.runUntil([&] {
@@ -1496,8 +1526,10 @@ TEST_F(PassingFailures, BodiesPastTheRoomOfAllTheBodiesAreAskedForAgainAndComeOn
     }));
     EXPECT_GE(whole, 1);
     EXPECT_LE(whole, 5);
-    EXPECT_EQ(memory.held(), kBody * std::uint64_t(kept.size()));
-    EXPECT_LE(mostHeld, kBudget + kBody);
+    // Each counts what its storage takes, which grew by doubling as it came.
+    EXPECT_EQ(memory.held(), storageOf(kept));
+    EXPECT_GT(memory.held(), kBody * std::uint64_t(kept.size()));
+    EXPECT_LE(mostHeld, kBudget + 2 * kBody);
     EXPECT_TRUE(memory.isBeyond()) << "the bodies that wait hold every request up";
 
     // Once the readers let theirs go and read as the bodies come, every one comes whole.
@@ -1510,7 +1542,7 @@ TEST_F(PassingFailures, BodiesPastTheRoomOfAllTheBodiesAreAskedForAgainAndComeOn
         mostHeld = std::max(mostHeld, memory.held());
         return whole == kCount;
     }));
-    EXPECT_LE(mostHeld, kBudget + kBody);
+    EXPECT_LE(mostHeld, kBudget + 2 * kBody);
     EXPECT_EQ(log.count("finds no room"), log.count(kAskedAgain));
     for (int i = 0; i < kCount; ++i) {
         EXPECT_EQ(countOf("/large/" + std::to_string(i)),
@@ -1522,6 +1554,75 @@ TEST_F(PassingFailures, BodiesPastTheRoomOfAllTheBodiesAreAskedForAgainAndComeOn
                                             }))
             << i;
     }
+    EXPECT_EQ(memory.held(), 0U);
+}
+
+TEST_F(PassingFailures, BodiesInflatedFromWhatCameAndCopiesFromTheDiskTakeTheirRoomAmongTheBodies) {
+    // Twelve bodies of a few kilobytes that inflate to 1 MiB each, on a budget of four, read by
+    // readers that keep them: first as they come, then as copies from the disk cache.
+    const BodyMemory& memory = BodyMemory::process();
+    ASSERT_EQ(memory.held(), 0U);
+    const BodyBudget budget(kBudget);
+    const std::string large(kBody, 'x');
+    const std::string packed(
+        base::compression::Zip::Compress(ByteArray::CopyOf(large).get())->asText());
+    ASSERT_LT(packed.size(), kBody / 64);
+    server.serve("/packed", packed, {{"cache-control", "max-age=600"}});
+    Client map(server.cacheDirectory(), server.trustFile(), kCount);
+
+    KeepingReaders readers{.expected = large};
+    auto& [expected, keeps, kept, whole, answers] = readers;
+    std::vector<std::string> urls;
+    for (int i = 0; i < kCount; ++i) {
+        urls.push_back(server.url("/packed/" + std::to_string(i)));
+    }
+    const auto askForAll = [&] { readers.askFor(map, urls); };
+    std::uint64_t mostHeld = 0;
+    const auto expectWithinTheBudget = [&](const char* when) {
+        EXPECT_GE(whole, 1) << when;
+        EXPECT_LE(whole, 6) << when;
+        EXPECT_GE(memory.held(), kBody * std::uint64_t(kept.size())) << when;
+        EXPECT_LE(mostHeld, kBudget + 2 * kBody) << when;
+    };
+    // Those refused are asked for again after waits, which the clock does not run yet.
+    const auto refused = [&] { return static_cast<int>(log.count("the body of")); };
+    const auto hasAnswered = [&](int before) {
+        return map.runUntil([&] {
+            mostHeld = std::max(mostHeld, memory.held());
+            return whole + refused() - before == kCount &&
+                   log.count(kAskedAgain) == std::size_t(refused());
+        });
+    };
+    askForAll();
+    ASSERT_TRUE(hasAnswered(0));
+    expectWithinTheBudget("as they came");
+    EXPECT_GE(refused(), 1);
+
+    // Once the readers let theirs go and read as the bodies come, every one comes whole.
+    keeps = false;
+    kept.clear();
+    ASSERT_TRUE(map.runUntil([&] {
+        clock.advance(seconds(1));
+        return whole == kCount;
+    }));
+    EXPECT_EQ(memory.held(), 0U);
+
+    // The copies on the disk wait for their readers as the downloads did.
+    // The copies on the disk wait for their readers as the downloads did. Where one finds no room,
+    // the service is asked; where its body finds none either, the copy would stand in for it, and
+    // what it stood in for passes.
+    keeps = true;
+    whole = 0;
+    answers = 0;
+    mostHeld = 0;
+    askForAll();
+    ASSERT_TRUE(map.runUntil([&] {
+        mostHeld = std::max(mostHeld, memory.held());
+        return answers == kCount;
+    }));
+    expectWithinTheBudget("from the disk");
+    EXPECT_GE(log.count("in the disk cache finds no room"), 1u);
+    kept.clear();
     EXPECT_EQ(memory.held(), 0U);
 }
 

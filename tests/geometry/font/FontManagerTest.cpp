@@ -277,7 +277,7 @@ TEST(FontsThatFailForAWhile, DoNotCostTheFontsAskedForMeanwhile) {
         clock.advance(std::chrono::milliseconds(250));
         return !fonts.listensToUpdates();
     }));
-    // The manager keeps the four fonts last used.
+    // The manager keeps the fonts last used, as many as a view may name.
     EXPECT_TRUE(isAvailable(*fonts.manager, "Late"));
     EXPECT_TRUE(isAvailable(*fonts.manager, names.back()));
     EXPECT_EQ(std::ranges::count(server.requestedPaths(), "/font/Late.otf"), 1);
@@ -366,31 +366,34 @@ TEST_F(FontLoading, AFontThatMemoryRunsOutForWhileItOpensIsMissingAlone) {
     EXPECT_TRUE(isAvailable(manager, "a"));
 }
 
-TEST_F(FontLoading, TheFifthFontEvictsTheLeastRecentlyUsed) {
+TEST_F(FontLoading, AFontPastThoseThatAViewMayNameEvictsTheLeastRecentlyUsed) {
     const auto bytes = ByteArray::CopyOf(fontFile());
     manager.loadFontFromMemory("a", ByteArray::CopyOf(""), nullptr);
     manager.loadFontFromMemory("a", ByteArray::CopyOf(std::string(2000, 'x')), nullptr);
     EXPECT_FALSE(isAvailable(manager, "a"));
 
-    for (const char* name : {"a", "b", "c", "d"}) {
+    const std::vector<std::string> names{"a", "b", "c", "d", "e", "f", "g", "h"};
+    ASSERT_EQ(names.size(), FontCacheOption{}.maxFonts);
+    for (const std::string& name : names) {
         manager.loadFontFromMemory(name, bytes, callback(name));
     }
-    for (const char* name : {"a", "b", "c", "d"}) {
+    for (const std::string& name : names) {
         EXPECT_TRUE(isAvailable(manager, name)) << name;
     }
     EXPECT_TRUE(isAvailable(manager, "a"));
-    manager.loadFontFromMemory("e", bytes, nullptr);
+    manager.loadFontFromMemory("i", bytes, nullptr);
     EXPECT_TRUE(isAvailable(manager, "a"));
     EXPECT_FALSE(isAvailable(manager, "b"));
-    EXPECT_TRUE(isAvailable(manager, "c") && isAvailable(manager, "d") &&
-                isAvailable(manager, "e"));
+    for (const char* name : {"c", "d", "e", "f", "g", "h", "i"}) {
+        EXPECT_TRUE(isAvailable(manager, name)) << name;
+    }
     EXPECT_THAT(calls, IsEmpty());
     EXPECT_THAT(server.requests(), IsEmpty());
 }
 
 TEST_F(FontLoading, AViewKeepsAndDrawsEveryFontThatItNamesEachFetchedOnce) {
     server.serve("/font/", fontFile());
-    const std::vector<std::string> names{"a", "b", "c", "d"};
+    const std::vector<std::string> names{"a", "b", "c", "d", "e", "f", "g", "h"};
     ASSERT_EQ(names.size(), FontCacheOption{}.maxFonts);
     // The stand-in font has no Latin letters: its "a" is drawn from nothing, the default's from its
     // own.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -529,6 +530,62 @@ TEST_F(Cover, ATileThatGoesWhileAnotherWaitsHasTheViewDrawAgain) {
     table.leave(&a, kPlace);
     EXPECT_TRUE(table.takeTurnsDue());
     EXPECT_TRUE(table.admit(&b, kPlace, times(7)));
+}
+
+/// The tiles of a layer that hold room, and those that it was asked to let go of.
+struct HeldTiles final : RoomHolder {
+    std::map<TileKey, node::shape::RoomShortfall> tiles;
+    std::vector<TileKey> given;
+
+    void forEachHeld(const Tile& tile) const override {
+        for (const auto& [key, held] : tiles) {
+            tile(key, held);
+        }
+    }
+    void giveRoom(const TileKey& key) override {
+        given.push_back(key);
+        tiles.erase(key);
+    }
+};
+
+TEST_F(Cover, ANearTileThatLacksRoomHasTheFarthestTilesThatHoldItLetItGoAsFewAsItTakes) {
+    const auto at = [](std::int32_t column) { return TileKey{16, 1, column}; };
+    constexpr TileKey kGone{15, 0, 5};  // A stand-in, which the view no longer selects.
+    std::vector<std::pair<TileKey, double>> places;
+    for (std::int32_t column = 0; column < 6; ++column) {
+        places.emplace_back(at(column), 1000.0 * (6 - column));  // Column 5 is the nearest.
+    }
+    table.showPlaces(places);
+    HeldTiles first;
+    HeldTiles second;
+    first.tiles = {{at(5), {.meshBytes = 900}},
+                   {at(1), {.meshBytes = 300}},
+                   {at(3), {.labelBytes = 500}},
+                   {kGone, {.meshBytes = 100}}};
+    second.tiles = {{at(0), {.meshBytes = 200, .labelBytes = 100}}, {at(2), {.meshBytes = 400}}};
+    table.holdRoom(&a, first);
+    table.holdRoom(&b, second);
+
+    // Meshes for the tile of column 4: the stand-in first, then the farthest, as few as it takes,
+    // and neither the labels' holder nor the nearer tile.
+    EXPECT_TRUE(table.giveRoomTo(&c, at(4), {.meshBytes = 550}));
+    EXPECT_EQ(first.given, (std::vector<TileKey>{kGone, at(1)}));
+    EXPECT_EQ(second.given, (std::vector<TileKey>{at(0)}));
+
+    // More than the farther tiles hold together: none goes.
+    first.given.clear();
+    second.given.clear();
+    EXPECT_FALSE(table.giveRoomTo(&c, at(3), {.meshBytes = 500}));
+    EXPECT_TRUE(first.given.empty());
+    EXPECT_TRUE(second.given.empty());
+    // A tile at a place that the view does not select takes none.
+    EXPECT_FALSE(table.giveRoomTo(&c, kGone, {.meshBytes = 1}));
+
+    // A layer that left holds nothing.
+    table.leaveRoom(&b);
+    EXPECT_FALSE(table.giveRoomTo(&c, at(4), {.meshBytes = 350}));
+    EXPECT_TRUE(table.giveRoomTo(&c, at(4), {.labelBytes = 1}));
+    EXPECT_EQ(first.given, (std::vector<TileKey>{at(3)}));
 }
 
 }  // namespace

@@ -4,7 +4,8 @@ namespace orvex::test {
 
 /// What the bounds of tiles, labels, meshes, pictures, bodies and the view's cover say when they
 /// are met: a payload's labels ("may take") and the labels of the process ("are left out") among
-/// them, and the bodies of the process ("finds no room").
+/// them, the bodies of the process ("finds no room"), and a tile let go for a nearer one ("gives
+/// its room").
 inline constexpr const char* kBoundLines[] = {
     "waits to be drawn",
     "waits for its turn",
@@ -17,6 +18,7 @@ inline constexpr const char* kBoundLines[] = {
     "a feature is left out",
     "limit label renderable count",
     "finds no room",
+    "gives its room",
 };
 
 }  // namespace orvex::test

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "base/concurrency/MemoryBudget.h"
 #include "base/container/ByteArray.h"
+#include "graphics/buffer/MeshMemory.h"
+#include "image/LabelMemory.h"
+#include "image/PictureMemory.h"
 #include "scene/mesh/IMesh.h"
 #include "scene/node/shape/IShape.h"
 #include "scene/traverser/IShapeCollector.h"
@@ -24,11 +28,39 @@ FedLayer::FedLayer(MapView& map, std::shared_ptr<scene::ILayer> layer,
     _layer->setEnable(true);
 }
 
+namespace {
+
+/// A shape that holds room of the process's budgets for as long as it lives.
+struct Holding {
+    std::shared_ptr<scene::IShape> shape;
+    base::concurrency::MemoryBudget::Share meshes;
+    base::concurrency::MemoryBudget::Share pictures;
+    base::concurrency::MemoryBudget::Share labels;
+};
+
+std::shared_ptr<scene::IShape> holding(std::shared_ptr<scene::IShape> shape,
+                                       const scene::node::shape::RoomShortfall& held) {
+    if (held.isWhole()) {
+        return shape;
+    }
+    shape->setHeld(held);
+    auto holder = std::make_shared<Holding>(
+        Holding{.shape = std::move(shape),
+                .meshes = graphics::buffer::MeshMemory::process().hold(held.meshBytes),
+                .pictures = image::PictureMemory::process().hold(held.pictureBytes),
+                .labels = image::LabelMemory::process().hold(held.labelBytes)});
+    scene::IShape* inner = holder->shape.get();
+    return {std::move(holder), inner};
+}
+
+}  // namespace
+
 std::shared_ptr<scene::IShape> FedLayer::deliver(const TileKey& key,
                                                  const scene::node::shape::RoomShortfall& shortfall,
-                                                 const scene::node::shape::PlaceCover& cover) {
+                                                 const scene::node::shape::PlaceCover& cover,
+                                                 const scene::node::shape::RoomShortfall& held) {
     const double side = _map.tileSystem().getTileInfoPerLevel(key.level)->tileSize;
-    const auto shape = makePickableShape({makeSquareChunk("tile", 0.5f, 0)});
+    const auto shape = holding(makePickableShape({makeSquareChunk("tile", 0.5f, 0)}), held);
     shape->getMeshes().front()->setName("ground");
     shape->setPosition(_map.tileSystem().getTileCenter(key));
     shape->setScale({side, side, 1});

@@ -32,10 +32,12 @@ public:
     HandFedContent& content() const { return *_content; }
 
     /// Answers a request with a square that covers the tile, in one mesh named "ground", which
-    /// lacked `shortfall` of room and draws `cover` over its place.
+    /// lacked `shortfall` of room, draws `cover` over its place, and holds `held` of the room of
+    /// the process's meshes, pictures and labels until it goes.
     std::shared_ptr<scene::IShape> deliver(const scene::TileKey& key,
                                            const scene::node::shape::RoomShortfall& shortfall = {},
-                                           const scene::node::shape::PlaceCover& cover = {});
+                                           const scene::node::shape::PlaceCover& cover = {},
+                                           const scene::node::shape::RoomShortfall& held = {});
     void deliverAll();
 
     /// Answers a request with something that is no shape.

@@ -31,8 +31,10 @@ public:
     /// The fonts that the view's styles may name together: as many as the font manager's table
     /// keeps by default, so that they do not evict one another and are fetched again at each
     /// reload. A style's fonts past them are dropped, with one error line for the style; its text
-    /// keeps the default font.
-    static constexpr std::size_t kMaxFonts = 4;
+    /// keeps the default font. A real city names its streets in up to four scripts (Latin,
+    /// Cyrillic, Hangul and Arabic, say), each drawn in a regular and a bold font of its own:
+    /// eight, where the local service's styles name four.
+    static constexpr std::size_t kMaxFonts = 8;
 
     /// The categories that one style may list. Each becomes a sub-layer, or two, with their passes,
     /// or a label policy; the service's styles list a dozen at most. Those past this number are

@@ -82,7 +82,12 @@ void ImageTypeReaderToTileShape::read(const std::shared_ptr<ByteArray>& bytes,
         },
         command, std::move(callback),
         [this, key](const auto& bitmap) {
-            return _makeTile(_upload(std::static_pointer_cast<image::ImageData>(bitmap)), key);
+            const auto image = std::static_pointer_cast<image::ImageData>(bitmap);
+            Shape tile = _makeTile(_upload(image), key);
+            // What its texture holds among the pictures for as long as it lives.
+            tile->setHeld({.pictureBytes = std::uint64_t{image->getWidth()} * image->getHeight() *
+                                           image::GetPixelSize(image->getPixelFormat())});
+            return tile;
         },
         [this, key, lacked] {
             Shape tile = _makeTile(_emptyTexture, key);

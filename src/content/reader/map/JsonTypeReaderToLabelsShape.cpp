@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "base/container/ByteArray.h"
 #include "common/Log.h"
@@ -34,6 +37,7 @@ namespace serialization = geometry::serialization;
 using base::container::SharedText;
 using common::StringUtils;
 using geometry::factory::LabelFactory;
+using geometry::label::ILabel;
 using geometry::label::Labels;
 using geometry::label::PointLabelData;
 using geometry::style::LabelStyleData;
@@ -224,6 +228,27 @@ std::optional<SharedText> _shareIdType(const Json::Value& group, Labels& labels,
     return idType;
 }
 
+/// The places of `members` in the order in which they are built: the highest score first, as
+/// the labels are placed, so that those left out past what a payload's labels may take are those
+/// that would be placed last; in the document's order where their scores are alike.
+std::vector<Json::ArrayIndex> _byScore(const Json::Value& members) {
+    std::vector<std::pair<double, Json::ArrayIndex>> scored;
+    scored.reserve(members.size());
+    for (Json::ArrayIndex index = 0; index < members.size(); ++index) {
+        const Json::Value& member = members[index];
+        const bool hasScore = member.isObject() && member["score"].isNumeric();
+        scored.emplace_back(hasScore ? member["score"].asDouble() : 0.0, index);
+    }
+    std::ranges::stable_sort(scored, std::greater<>{},
+                             [](const auto& member) { return member.first; });
+    std::vector<Json::ArrayIndex> order;
+    order.reserve(scored.size());
+    for (const auto& [score, index] : scored) {
+        order.push_back(index);
+    }
+    return order;
+}
+
 void _makeGroups(Labels& labels, const Json::Value& category, const LabelParam& param,
                  serialization::LabelAllowance& allowance) {
     const std::string name = category["category"].asString();
@@ -239,7 +264,11 @@ void _makeGroups(Labels& labels, const Json::Value& category, const LabelParam& 
                                                      ? SharedText()
                                                      : _shareIdType(group, labels, allowance);
         const SharedText idType = shared.value_or(SharedText());
-        for (const Json::Value& label : members) {
+        // Built by score, kept in the document's order.
+        const std::size_t groupStart = labels.labels.size();
+        std::vector<std::pair<Json::ArrayIndex, std::shared_ptr<ILabel>>> built;
+        built.reserve(members.size());
+        for (const Json::ArrayIndex index : _byScore(members)) {
             if (param.isCancelled()) {
                 return;
             }
@@ -248,7 +277,15 @@ void _makeGroups(Labels& labels, const Json::Value& category, const LabelParam& 
                 allowance.leaveOut();
                 continue;
             }
-            _allowLabel(labels, label, idType, *styles, param, allowance);
+            const std::size_t before = labels.labels.size();
+            _allowLabel(labels, members[index], idType, *styles, param, allowance);
+            if (labels.labels.size() > before) {
+                built.emplace_back(index, labels.labels.back());
+            }
+        }
+        std::ranges::sort(built, {}, [](const auto& label) { return label.first; });
+        for (std::size_t i = 0; i < built.size(); ++i) {
+            labels.labels[groupStart + i] = std::move(built[i].second);
         }
     }
     labels.ranges.push_back({name, first, static_cast<int>(labels.labels.size()) - first});
@@ -352,8 +389,10 @@ void JsonTypeReaderToLabelsShape::read(const std::shared_ptr<ByteArray>& bytes,
             if (!labels->labels) {
                 return nullptr;
             }
+            const std::uint64_t held = labels->labels->room.bytes();
             auto shape = std::make_shared<LabelsContainerShape>(std::move(labels->labels));
             shape->setShortfall({.labelBytes = labels->shortfall});
+            shape->setHeld({.labelBytes = held});
             return shape;
         });
 }

@@ -136,6 +136,12 @@ std::shared_ptr<scene::IShape> QsmShapeData::toShape(scene::ISceneManager* scene
     }
     _placement.applyTo(*shape);
     shape->setShortfall({.meshBytes = _meshShortfall, .pictureBytes = _getPictureShortfall()});
+    // Its textures hold their pictures for as long as they live; its meshes, once uploaded, none.
+    std::uint64_t picturesHeld = 0;
+    for (const TextureData& texture : _textures) {
+        picturesHeld += texture.room.lacked ? 0 : texture.room.bytes;
+    }
+    shape->setHeld({.pictureBytes = picturesHeld});
     return shape;
 }
 

@@ -142,6 +142,7 @@ void holdWithPoints(BufferSet& buffers, base::concurrency::MemoryBudget::Share r
 void TileShapeData::reserveMeshes() {
     graphics::buffer::MeshReservation meshes(_meshShares);
     _keptIndices = 0;
+    _meshHeld = 0;
     // A mesh and its pickable parts find room together or are left out together.
     _reserveMeshes([&](BufferSet& buffers, BufferSet* more) {
         const PickingBytes picking = pickingBytesOf(buffers);
@@ -159,6 +160,7 @@ void TileShapeData::reserveMeshes() {
             holdWithPoints(buffers, std::move(*kept));
         }
         _keptIndices += buffers.indexCount + (more ? more->indexCount : 0);
+        _meshHeld += picking.kept + morePicking.kept;
         return true;
     });
     _meshShortfall = meshes.shortfall();
@@ -223,6 +225,12 @@ std::shared_ptr<scene::IShape> TileShapeData::toShape(scene::ISceneManager* scen
     shape->setShortfall({.meshBytes = _meshShortfall,
                          .pictureBytes = _getPictureShortfall(),
                          .labelBytes = _labelShortfall});
+    std::uint64_t labelsHeld = 0;
+    for (const auto& [name, labelSet] : labels) {
+        labelsHeld += labelSet->room.bytes();
+    }
+    shape->setHeld(
+        {.meshBytes = _meshHeld, .pictureBytes = _getPictureHeld(), .labelBytes = labelsHeld});
     shape->setCover({.times = cover, .indices = _keptIndices});
     return shape;
 }
@@ -373,6 +381,14 @@ std::uint64_t RasterMeshShapeData::_getPictureShortfall() const {
         lacked = lacked || texture.room.lacked;
     }
     return lacked ? all : 0;
+}
+
+std::uint64_t RasterMeshShapeData::_getPictureHeld() const {
+    std::uint64_t held = 0;
+    for (const auto& [id, texture] : textures) {
+        held += texture.room.lacked ? 0 : texture.room.bytes;
+    }
+    return held;
 }
 
 void RasterMeshShapeData::_reserveMeshes(

@@ -97,6 +97,8 @@ protected:
     virtual void _reserveMeshes(const std::function<bool(BufferSet&, BufferSet*)>& reserve) = 0;
     /// Where a picture of the tile lacked room, what all of its pictures take; 0 if none did.
     virtual std::uint64_t _getPictureShortfall() const { return 0; }
+    /// What the pictures of the tile that found room hold of it.
+    virtual std::uint64_t _getPictureHeld() const { return 0; }
     /// The meshes that can be made ahead, in the order of `_addMeshes`; none for a kind that
     /// makes none ahead.
     virtual Meshes _makeMeshParts(double) const { return {}; }
@@ -111,6 +113,8 @@ private:
     mutable Meshes _prepared;
     MeshShares _meshShares;
     std::uint64_t _meshShortfall = 0;
+    /// What the pickable parts of the meshes kept hold among the meshes for the mesh's life.
+    std::uint64_t _meshHeld = 0;
     std::uint64_t _labelShortfall = 0;
     bool _labelsLeftOut = false;
     std::uint64_t _keptIndices = 0;
@@ -154,6 +158,7 @@ private:
     void _addMeshes(const view::IRenderView& view, scene::IShape& shape) const override;
     void _reserveMeshes(const std::function<bool(BufferSet&, BufferSet*)>& reserve) override;
     std::uint64_t _getPictureShortfall() const override;
+    std::uint64_t _getPictureHeld() const override;
 };
 
 }  // namespace orvex::geometry::serialization::vyr

@@ -57,6 +57,12 @@ public:
     /// is being asked for.
     virtual bool onRoomForShape(const TileKey&, const std::shared_ptr<RoomClaim>&) { return false; }
 
+    /// The layer lets go of its tile of `key` so that a nearer tile of its view has its room, and
+    /// asks for it again once that room is back (`onRoomForShape`). A policy that shows tiles in
+    /// its own way takes it out of the layer as it takes out a tile that leaves the view; the layer
+    /// takes out what it still holds of it after.
+    virtual void letGo(const TileKey&) {}
+
     /// The tile of `key`, which the layer had its policy ask for later (`ILayer::asksLater`), may
     /// be asked for now. A policy that still wants it in view and neither holds it, has it in
     /// flight nor keeps it for a swap asks for it. Returns whether it is asked for, or was already;

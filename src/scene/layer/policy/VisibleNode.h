@@ -74,6 +74,8 @@ public:
     /// the next swap.
     bool onRoomForShape(const TileKey& key, const std::shared_ptr<RoomClaim>& claim) override;
     bool askNow(const TileKey& key) override;
+    /// The animator lets go of it too.
+    void letGo(const TileKey& key) override { _removeContent(key); }
 
 protected:
     /// Whether the content of `key` is on show: its tile is in view, or it is kept for the swap.

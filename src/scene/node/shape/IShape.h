@@ -50,6 +50,12 @@ public:
     virtual const RoomShortfall& getShortfall() const = 0;
     virtual void setShortfall(const RoomShortfall& shortfall) = 0;
 
+    /// What it holds of the room of the meshes, the pictures and the labels of the process, in
+    /// bytes of each, which comes back once it goes: a nearer tile of its view that lacks room may
+    /// have it let go for that.
+    virtual const RoomShortfall& getHeld() const = 0;
+    virtual void setHeld(const RoomShortfall& held) = 0;
+
     /// What it draws over its tile's place.
     virtual const PlaceCover& getCover() const = 0;
     virtual void setCover(const PlaceCover& cover) = 0;

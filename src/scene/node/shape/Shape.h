@@ -17,11 +17,14 @@ public:
     bool getVisible() const override { return _visible; }
     const RoomShortfall& getShortfall() const override { return _shortfall; }
     void setShortfall(const RoomShortfall& shortfall) override { _shortfall = shortfall; }
+    const RoomShortfall& getHeld() const override { return _held; }
+    void setHeld(const RoomShortfall& held) override { _held = held; }
     const PlaceCover& getCover() const override { return _cover; }
     void setCover(const PlaceCover& cover) override { _cover = cover; }
 
 private:
     RoomShortfall _shortfall;
+    RoomShortfall _held;
     PlaceCover _cover;
     int _zOrder = 0;
     bool _collisionable = true;

@@ -270,6 +270,31 @@ TEST_F(LabelDocumentImages, LabelsPastWhatAPayloadsLabelsMayTakeAreLeftOutAndThe
     EXPECT_EQ(memory.held(), before) << "given back with the labels";
 }
 
+TEST_F(LabelDocumentImages, LabelsPastWhatAPayloadsLabelsMayTakeAreThoseOfTheLowestScores) {
+    // Of a group of tall labels past what fits, the seven that come last score highest.
+    const std::uint64_t each = textBytes + geometry::serialization::kLabelRecordBytes + kTallKept;
+    const std::uint64_t fit = geometry::serialization::kMaxPayloadLabelBytes / each;
+    ASSERT_GE(fit, 3u);
+    const std::string label = R"({"sid": "1", "dpNames": [")" + kLine + R"(", ")" + kLine +
+                              R"(", ")" + kLine + R"("], "score": )";
+    std::string list;
+    const std::uint64_t count = fit + 10;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        list += (i == 0 ? "" : ", ") + label + std::to_string(i + 7 >= count ? 1000 + i : 1) + "}";
+    }
+    LogCapture log;
+    const auto shape = map.read(*reader, "[" + category("tall", list) + "]");
+    const auto labels = dynamic_cast<ILabelsContainer&>(*shape).getLabels();
+    ASSERT_THAT(labels->labels, SizeIs(fit));
+    std::vector<std::int64_t> scores;
+    for (const auto& kept : labels->labels) {
+        scores.push_back(kept->getData().score);
+    }
+    EXPECT_THAT(scores, testing::IsSupersetOf({std::int64_t(1000 + count - 1),
+                                               std::int64_t(1000 + count - 2),
+                                               std::int64_t(1000 + count - 3)}));
+}
+
 TEST_F(LabelDocumentImages, ALabelWhoseBadgesPassWhatIsLeftCostsItselfAndThoseAfterIt) {
     // A badge with a text takes 16 MiB, past all that a document's labels may take: the label of
     // two is left out, and so is the one after it; the one before stays.

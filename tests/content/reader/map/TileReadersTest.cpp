@@ -301,6 +301,8 @@ TEST_F(TileReaders, ARasterTileThatFindsNoRoomAmongThePicturesSaysWhatItWouldTak
     const auto shape = map.read(*reader, makeQuarteredPng());
     EXPECT_TRUE(shape->getShortfall().isWhole());
     EXPECT_FALSE(reader->foundNoRoom(shape));
+    EXPECT_EQ(shape->getHeld().pictureBytes, 32u * 32 * 2) << "what its texture holds";
+    EXPECT_EQ(empty->getHeld().pictureBytes, 0u);
     expectQuarters(map.show({shape}, "raster"), 0, 0, 100);
 }
 
@@ -693,6 +695,7 @@ TEST_F(TileReaders, TheLabelsOfATileKeepWithinWhatAPayloadAndTheLabelsOfTheProce
         EXPECT_LE(keptBytes, geometry::serialization::kMaxPayloadLabelBytes);
         EXPECT_GT(keptBytes, geometry::serialization::kMaxPayloadLabelBytes * 9 / 10);
         EXPECT_EQ(memory.held() - before, keptBytes) << "held while the labels live";
+        EXPECT_EQ(whole->getHeld().labelBytes, keptBytes);
         EXPECT_TRUE(whole->getShortfall().isWhole());
         EXPECT_EQ(log.count("the labels of a tile may take 2097152 bytes: " +
                             std::to_string(500 - kept) + " labels are left out"),

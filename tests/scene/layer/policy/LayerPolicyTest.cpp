@@ -30,6 +30,7 @@ namespace {
 
 using content::LoadingPriority;
 using factory::LayerFactory;
+using node::shape::RoomShortfall;
 using test::FedLayer;
 using test::TileKeys;
 using testing::Contains;
@@ -67,6 +68,15 @@ protected:
         goTo(level);
         tiles.deliverAll();
         _map.draw();
+    }
+
+    const terrain::CoverTable& cover() { return _map.terrain().getCover(); }
+
+    /// The nearest of `keys` to the camera, and the farthest.
+    std::pair<TileKey, TileKey> nearestAndFarthest(const TileKeys& keys) {
+        const auto [nearest, farthest] = std::ranges::minmax_element(
+            keys, {}, [&](const TileKey& key) { return cover().distanceOf(key); });
+        return {*nearest, *farthest};
     }
 
     void deliverAllBut(FedLayer& tiles, const TileKey& slow) {
@@ -287,14 +297,8 @@ TEST_P(LoadingPolicy, OfTheTilesOfAViewThatLackedRoomTheNearestClaimsItFirst) {
     _map.lookAtLevel(_map.tileSystem().getTileCenter(kParent).xy(), 13, /*tilt=*/50);
     _map.draw();
     FedLayer tiles = add(GetParam().make({}));
-    const terrain::CoverTable& cover = _map.terrain().getCover();
-    TileKey nearest = *tiles.pending().begin();
-    TileKey farthest = nearest;
-    for (const TileKey& key : tiles.pending()) {
-        nearest = cover.distanceOf(key) < cover.distanceOf(nearest) ? key : nearest;
-        farthest = cover.distanceOf(key) > cover.distanceOf(farthest) ? key : farthest;
-    }
-    ASSERT_LT(cover.distanceOf(nearest), cover.distanceOf(farthest));
+    const auto [nearest, farthest] = nearestAndFarthest(tiles.pending());
+    ASSERT_LT(cover().distanceOf(nearest), cover().distanceOf(farthest));
     for (const TileKey& key : tiles.pending()) {
         if (key != nearest && key != farthest) {
             tiles.deliver(key);
@@ -316,6 +320,54 @@ TEST_P(LoadingPolicy, OfTheTilesOfAViewThatLackedRoomTheNearestClaimsItFirst) {
     _map.draw();
     _map.draw();
     EXPECT_THAT(tiles.pending(), ElementsAre(nearest));
+}
+
+TEST_P(LoadingPolicy, ANearTileThatLacksRoomTakesItFromFartherTilesThatComeBackWithTheRoom) {
+    _map.lookAtLevel(_map.tileSystem().getTileCenter(kParent).xy(), 13, /*tilt=*/50);
+    _map.draw();
+    FedLayer tiles = add(GetParam().make({}));
+    // The horizon's tile is of another layer of the view.
+    FedLayer horizon = add(GetParam().make({}), 0, 21, LayerFactory::CreateLayer("horizon"));
+    const auto [nearest, farthest] = nearestAndFarthest(tiles.pending());
+    ASSERT_LT(cover().distanceOf(nearest), cover().distanceOf(farthest));
+    constexpr std::uint64_t kLacked = 1000;
+    constexpr RoomShortfall kHeld{.meshBytes = 3 * kLacked};
+    deliverAllBut(tiles, nearest);
+    for (const TileKey& key : horizon.pending()) {
+        horizon.deliver(key, {}, {}, key == farthest ? kHeld : RoomShortfall{});
+    }
+    _map.draw();
+    ASSERT_THAT(horizon.held(), Contains(farthest));
+    const std::size_t asked = horizon.content().requests().size();
+
+    auto& memory = graphics::buffer::MeshMemory::process();
+    auto others = std::optional(memory.hold(memory.budget() - memory.held()));
+    tiles.deliver(nearest, {.meshBytes = kLacked});
+    for (int frame = 0; frame < 3; ++frame) {
+        _map.draw();
+    }
+    // The horizon's tile went, and its room with it: the foreground's is asked for again.
+    EXPECT_THAT(horizon.held(), Not(Contains(farthest)));
+    EXPECT_EQ(horizon.countLivingShapes(), horizon.held().size());
+    EXPECT_THAT(tiles.pending(), ElementsAre(nearest));
+
+    // The foreground's comes whole and takes what it lacked; the horizon's waits for its room (a
+    // policy that asks for every tile that it wants and lacks has asked for it already).
+    tiles.deliver(nearest, {}, {}, {.meshBytes = kLacked});
+    for (int frame = 0; frame < 3; ++frame) {
+        _map.draw();
+    }
+    EXPECT_THAT(tiles.drawn(), Contains(nearest));
+
+    // Once there is room again, it is asked for, once, and comes back.
+    others.reset();
+    _map.draw();
+    _map.draw();
+    EXPECT_THAT(horizon.pending(), ElementsAre(farthest));
+    horizon.deliver(farthest, {}, {}, kHeld);
+    _map.draw();
+    EXPECT_THAT(horizon.held(), Contains(farthest));
+    EXPECT_EQ(horizon.content().requests().size(), asked + 1);
 }
 
 TEST_P(LoadingPolicy, ATileThatMemoryRanOutForWhileItWasAddedIsAskedForAgainWhileTheCameraRests) {
@@ -414,6 +466,29 @@ TEST_P(CoverPolicy,
     // A layer whose tiles never waited asks for every tile at once.
     first->setEnable(true);
     EXPECT_EQ(first.pending(), wanted);
+}
+
+TEST_P(CoverPolicy, ALayerWhoseTilesWaitAsksForTheNearestOfANewLevelToSeeWhatItDraws) {
+    const auto lookAt = [&](int level) {
+        _map.lookAtLevel(_map.tileSystem().getTileCenter(kParent).xy(), level, /*tilt=*/50);
+        _map.draw();
+    };
+    lookAt(13);
+    FedLayer first = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("first"));
+    FedLayer second = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("second"));
+    constexpr node::shape::PlaceCover kCover{.times = 7, .indices = 6};
+    for (FedLayer* tiles : {&first, &second}) {
+        for (const TileKey& key : tiles->pending()) {
+            tiles->deliver(key, {}, kCover);
+        }
+        _map.draw();
+    }
+
+    lookAt(14);
+    const TileKeys wanted = first.pending();
+    ASSERT_GT(wanted.size(), 2u);
+    const TileKey nearest = nearestAndFarthest(wanted).first;
+    EXPECT_THAT(second.pending(), ElementsAre(nearest));
 }
 
 TEST_P(CoverPolicy, ATileAskedForLaterIsAskedForAtItsLatestWhileTheCameraRests) {
