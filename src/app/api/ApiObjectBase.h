@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -139,6 +140,19 @@ bool KeepWhole(Object& object, Keep&& keep, TakeBack&& takeBack) {
                           object.getId().c_str());
         return false;
     }
+}
+
+/// Initializes `object` and keeps it, enabled, in `table` under `id`, which holds none: whole or
+/// not at all, as `KeepWhole` says. Answers whether it was kept.
+template <class Object, class Table>
+bool MakeAndKeep(const std::shared_ptr<Object>& object, Table& table, const std::string& id) {
+    return InitializeHolds(*object) && KeepWhole(
+                                           *object,
+                                           [&] {
+                                               table.emplace(id, object);
+                                               object->enable();
+                                           },
+                                           [&] { table.erase(id); });
 }
 
 /// Initializes a part that its owner cannot do without, and throws where it does not hold, so that

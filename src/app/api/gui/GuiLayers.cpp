@@ -28,13 +28,7 @@ std::shared_ptr<Item> addOnce(std::map<std::string, std::shared_ptr<Item>>& item
     }
     auto item = make();
     // Not kept where it cannot be made whole: the next call makes it again.
-    if (!InitializeHolds(*item) || !KeepWhole(
-                                       *item,
-                                       [&] {
-                                           items.emplace(data.id, item);
-                                           item->enable();
-                                       },
-                                       [&] { items.erase(data.id); })) {
+    if (!MakeAndKeep(item, items, data.id)) {
         return nullptr;
     }
     return item;

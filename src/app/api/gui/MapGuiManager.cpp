@@ -114,13 +114,7 @@ std::shared_ptr<gui::animation::IInfoWindowAnimator> MapGuiManager::addInfoWindo
     auto animator =
         std::make_shared<gui::animation::InfoWindowDropAnimator>(_engine, _renderView, data);
     // The id stays free where it cannot be made whole: the next call makes it again.
-    if (!InitializeHolds(*animator) || !KeepWhole(
-                                           *animator,
-                                           [&] {
-                                               _infoWindowAnimators.emplace(data.id, animator);
-                                               animator->enable();
-                                           },
-                                           [&] { _infoWindowAnimators.erase(data.id); })) {
+    if (!MakeAndKeep(animator, _infoWindowAnimators, data.id)) {
         return _defaultAnimator;
     }
     return animator;

@@ -28,13 +28,7 @@ std::shared_ptr<route::IRouteLayer> MapRouteManager::addLayer(const route::Route
     }
     auto layer = std::make_shared<RouteLayer>(_engine, _renderView, data);
     // Not kept where it cannot be made whole: the next call makes it again.
-    if (!InitializeHolds(*layer) || !KeepWhole(
-                                        *layer,
-                                        [&] {
-                                            _routeLayers[data.id] = layer;
-                                            layer->enable();
-                                        },
-                                        [&] { _routeLayers.erase(data.id); })) {
+    if (!MakeAndKeep(layer, _routeLayers, data.id)) {
         return _defaultLayer;
     }
     return layer;

@@ -35,13 +35,7 @@ std::shared_ptr<IVectorLayer> MapVectorManager::addLayer(const LayerData& data) 
     }
     auto layer = std::make_shared<VectorLayer>(_engine, _renderView, data);
     // Not kept where it cannot be made whole: the next call makes it again.
-    if (!InitializeHolds(*layer) || !KeepWhole(
-                                        *layer,
-                                        [&] {
-                                            _layers.emplace(data.id, layer);
-                                            layer->enable();
-                                        },
-                                        [&] { _layers.erase(data.id); })) {
+    if (!MakeAndKeep(layer, _layers, data.id)) {
         return _defaultLayer;
     }
     return layer;

@@ -35,13 +35,7 @@ std::shared_ptr<IShapeAnimator> ShapeAnimatorTable::addCircleWaveAnimator(
     }
     auto animator = std::make_shared<CircleWaveShapeAnimator>(engine, renderView, data);
     // The id stays free where it cannot be made whole: the next call makes it again.
-    if (!InitializeHolds(*animator) || !KeepWhole(
-                                           *animator,
-                                           [&] {
-                                               _animators.emplace(data.id, animator);
-                                               animator->enable();
-                                           },
-                                           [&] { _animators.erase(data.id); })) {
+    if (!MakeAndKeep(animator, _animators, data.id)) {
         return _nullAnimator;
     }
     return animator;
