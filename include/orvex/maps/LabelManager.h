@@ -65,7 +65,9 @@ public:
 
     /// Made from a drop effect, or from key frames, which play once. An id in use logs a warning
     /// and answers its animator, whatever the effect. Null for an effect of another kind, or once
-    /// the map has gone.
+    /// the map has gone. Where the engine could not make it (memory ran short), it leaves the
+    /// manager in a later frame: `getPoiAnimator` no longer answers it, what is called on it
+    /// reaches no map, and its id is free again, so that adding it again makes it.
     std::shared_ptr<PoiAnimator> addPoiAnimator(const std::string& animatorID,
                                                 const PoiAnimationEffect& effect);
     /// A running animator stops, and calls back in a later frame. The animator lives on for

@@ -206,6 +206,9 @@ public:
 
     /// Makes an animator of the layers' shapes from a copy of the effect's values, or answers the
     /// one of that id, whatever the effect. Null for an effect other than a `WaveAnimationEffect`.
+    /// Where the engine could not make it (memory ran short), it leaves the manager in a later
+    /// frame: `getShapeAnimator` no longer answers it, what is called on it reaches no map, and
+    /// its id is free again, so that adding it again makes it.
     std::shared_ptr<ShapeAnimator> addShapeAnimator(const std::string& animatorID,
                                                     const ShapeAnimationEffect& effect);
     /// A running animator stops, and calls back in a later frame. The animator lives on for
