@@ -115,7 +115,7 @@ void BM_HostAddsPoisInOneCall(benchmark::State& state) {
                             .textStyle = maps::PoiTextStyle{.textLineStyles = {{}}}}},
                           "pin", "map");
     bridge.createLabelLayer({.layerID = "pois", .competitionType = maps::CompetitionType::All},
-                            "map");
+                            "map", {});
     engine.frame();
 
     maps::PoiOptions options{.styleID = "pin", .clickable = true};

@@ -75,6 +75,41 @@ protected:
         return std::move(result).value_or(typename decltype(result)::value_type());
     }
 
+    /// Has `make`, the engine's making of a layer, an animator or a GUI under an id, called on the
+    /// view's `Manager` in a later frame, as `_post` does, and then tells the host's `made` whether
+    /// the engine holds one under that id, as `holds` of the manager answers (it must allocate
+    /// nothing). That is false where the engine could not make it (memory ran short), which the
+    /// engine does not keep, so that the same id makes it again; where the command itself throws,
+    /// `made` is told the same before the failure goes on. `made` runs in that frame, once, only
+    /// while the view is hosted, and allocates nothing of its own as it runs; it does not run where
+    /// the view or its manager is missing then.
+    template <class Manager, class Make, class Holds>
+    void _postMaking(const std::string& viewName, std::function<void(bool)> made, Make make,
+                     Holds holds) const {
+        auto outcome = std::make_shared<bool>(false);
+        std::function<void()> tell;
+        if (made) {
+            tell = _whileHosted(viewName, [outcome, made = std::move(made)] { made(*outcome); });
+        }
+        _post<Manager>(viewName,
+                       [make = std::move(make), holds = std::move(holds), outcome,
+                        tell = std::move(tell)](Manager& manager, const HostedView& view) {
+                           const auto told = [&] {
+                               *outcome = holds(manager);
+                               if (tell) {
+                                   tell();
+                               }
+                           };
+                           try {
+                               _call(make, manager, view);
+                           } catch (...) {
+                               told();
+                               throw;
+                           }
+                           told();
+                       });
+    }
+
     /// The host's `completion` as the engine is to hold it: it never runs once the view has gone,
     /// even if the engine had queued it by then. Empty stays empty.
     std::function<void()> _whileHosted(const std::string& viewName,

@@ -101,7 +101,11 @@ void Window::sendTouches(TouchPhase phase, const std::vector<Contact>& contacts)
 }
 
 void Window::sendScroll(const Point& location, const ScrollGesture& gesture) {
-    _parts->router.scroll(location, gesture);
+    try {
+        _parts->router.scroll(location, gesture);
+    } catch (const std::bad_alloc& error) {
+        common::log2Error(common::kApiTag, "a scroll is dropped: %s", error.what());
+    }
 }
 
 void Window::_takePixelSize(unsigned width, unsigned height) {

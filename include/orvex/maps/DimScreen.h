@@ -97,6 +97,7 @@ public:
 
     /// Makes an animator of the highlights from a copy of the effect's values, or answers the one
     /// of that id, whatever the effect. Null for an effect other than a `WaveAnimationEffect`.
+    /// Where the engine could not make it, it leaves the dim screen as the layers' animators do.
     std::shared_ptr<ShapeAnimator> addShapeAnimator(const std::string& animatorID,
                                                     const ShapeAnimationEffect& effect);
     /// A running animator stops, and calls back in a later frame. The animator lives on for

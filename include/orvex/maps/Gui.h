@@ -250,7 +250,7 @@ private:
 };
 
 /// The sprite GUIs of a map, by name. Get it from `GuiManager::spriteGuiLayer`.
-class SpriteGuiLayer {
+class SpriteGuiLayer : public std::enable_shared_from_this<SpriteGuiLayer> {
 public:
     /// For the framework's own use.
     SpriteGuiLayer(std::shared_ptr<bridge::MapGuiManagerProtocol> manager,
@@ -262,7 +262,9 @@ public:
     void setVisible(bool visible);
 
     /// Sends it to the map, which draws it from a later frame on: it needs no `show`. A GUI whose
-    /// name the layer holds already is not added, and stays as it was.
+    /// name the layer holds already is not added, and stays as it was. Where the map could not
+    /// make it (memory ran short), the GUI leaves the layer in that frame: the layer no longer
+    /// holds it, its calls reach no map, and adding it again makes it.
     void addSpriteGui(const std::shared_ptr<SpriteGui>& gui);
     /// Removes the GUI that the layer holds under that GUI's name, whichever object it is.
     void removeSpriteGui(const std::shared_ptr<SpriteGui>& gui);
@@ -281,7 +283,7 @@ public:
 private:
     /// The view's name while the map exists.
     std::optional<std::string> _viewName() const;
-    void _detach(SpriteGui& gui) const;
+    static void _detach(SpriteGui& gui);
 
     std::map<std::string, std::shared_ptr<SpriteGui>> _guiItems;
     const std::shared_ptr<bridge::MapGuiManagerProtocol> _manager;

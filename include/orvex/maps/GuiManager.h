@@ -28,7 +28,7 @@ class ViewBase;
 /// offset from it in points: one pixel on a screen of scale 1, two on a screen of scale 2. Every
 /// call here is sent to the map, even one that repeats the last.
 /// Once the map has gone, nothing is sent.
-class GuiManager {
+class GuiManager : public std::enable_shared_from_this<GuiManager> {
 public:
     /// For the framework's own use.
     GuiManager(const std::shared_ptr<ViewBase>& view,
@@ -44,7 +44,10 @@ public:
 
     /// Made from a drop effect, the one kind that info windows take, with copies of its values. An
     /// id in use answers its animator, whatever the effect, and sends nothing. Null for an effect
-    /// of another kind, or once the map has gone.
+    /// of another kind, or once the map has gone. Where the engine could not make it (memory ran
+    /// short), it leaves the manager in a later frame: `getInfoWindowAnimator` no longer answers
+    /// it, what is called on it reaches no map, and its id is free again, so that adding it again
+    /// makes it.
     std::shared_ptr<InfoWindowAnimator> addInfoWindowAnimator(
         const std::string& animatorID, const InfoWindowAnimationEffect& effect);
     /// A running animator stops, and calls back in a later frame. The animator lives on for

@@ -87,7 +87,7 @@ private:
 using InfoWindowPtr = std::shared_ptr<InfoWindow>;
 
 /// The info windows of a map, by name. Get it from `GuiManager::infoWindowLayer`.
-class InfoWindowLayer final {
+class InfoWindowLayer final : public std::enable_shared_from_this<InfoWindowLayer> {
 public:
     /// For the framework's own use: the map's `GuiManager` makes its layer.
     InfoWindowLayer(std::shared_ptr<bridge::MapGuiManagerProtocol> manager,
@@ -100,7 +100,10 @@ public:
     void setVisible(bool visible);
 
     /// Sends it to the map, which draws it from a later frame on: it needs no `show`. A window
-    /// whose name the layer holds already is not added, and stays as it was.
+    /// whose name the layer holds already is not added, and stays as it was. Where the map could
+    /// not make it (memory ran short), the window leaves the layer in that frame: the layer no
+    /// longer holds it, its calls reach no map, and adding it again makes it. One that the map
+    /// refuses (a body that is not a stretched image) stays, for an update to mend.
     void addInfoWindow(const InfoWindowPtr& window);
     /// Removes the window that the layer holds under that window's name, whichever object it is.
     void removeInfoWindow(const InfoWindowPtr& window);
@@ -119,7 +122,7 @@ public:
 private:
     /// The view's name while the map exists.
     std::optional<std::string> _viewName() const;
-    void _detach(InfoWindow& window) const;
+    static void _detach(InfoWindow& window);
 
     std::map<std::string, InfoWindowPtr> _guiItems;
     const std::shared_ptr<bridge::MapGuiManagerProtocol> _manager;

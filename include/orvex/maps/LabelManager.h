@@ -9,6 +9,7 @@
 #include <orvex/maps/Layer.h>
 #include <orvex/maps/LodLabelLayer.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -24,7 +25,7 @@ class OrvexMap;
 
 /// A map's label layers and the styles that their POIs share. Get it from
 /// `OrvexMap::getLabelManager`. Changes take effect in a later frame. UI thread only.
-class LabelManager final {
+class LabelManager final : public std::enable_shared_from_this<LabelManager> {
 public:
     /// For the framework's own use: each map makes one.
     LabelManager(const std::shared_ptr<OrvexMap>& view,
@@ -43,7 +44,11 @@ public:
     void addWaveTextStyle(const WaveTextStyle& style);
 
     /// An id of a label layer that exists already logs a warning and answers that layer; an id of
-    /// a layer of levels of detail logs the same warning and answers none.
+    /// a layer of levels of detail logs the same warning and answers none. Otherwise the layer,
+    /// which the engine makes in a later frame; POIs may be added to it at once. Where the engine
+    /// could not make it (memory ran short), the layer leaves the manager in that frame:
+    /// `getLabelLayer` no longer answers it, the POIs and texts added to it meanwhile are never
+    /// drawn and leave it, and its id is free again, so that adding it again makes it.
     std::shared_ptr<LabelLayer> addLabelLayer(const LabelLayerOptions& option);
     void removeLabelLayer(const std::string& layerID);
     void clearAllLabelLayers();
@@ -60,7 +65,9 @@ public:
 
     /// Made from a drop effect, or from key frames, which play once. An id in use logs a warning
     /// and answers its animator, whatever the effect. Null for an effect of another kind, or once
-    /// the map has gone.
+    /// the map has gone. Where the engine could not make it (memory ran short), it leaves the
+    /// manager in a later frame: `getPoiAnimator` no longer answers it, what is called on it
+    /// reaches no map, and its id is free again, so that adding it again makes it.
     std::shared_ptr<PoiAnimator> addPoiAnimator(const std::string& animatorID,
                                                 const PoiAnimationEffect& effect);
     /// A running animator stops, and calls back in a later frame. The animator lives on for
@@ -75,6 +82,11 @@ public:
 
 private:
     std::optional<std::string> _viewName() const;
+    /// What the engine's making of `layer` tells: where it could not be made, the layer leaves.
+    template <class LayerT>
+    std::function<void(bool)> _onMade(const std::shared_ptr<LayerT>& layer, const std::string& id);
+    std::function<void(bool)> _onAnimatorMade(const std::shared_ptr<PoiAnimator>& animator,
+                                              const std::string& id);
     /// The same for an addition named `call`, with none where memory is too short for the name.
     std::optional<std::string> _viewNameFor(const char* call) const;
 

@@ -218,7 +218,7 @@ private:
 
 /// A map's route layers, and the style sets that their routes use. Get it from
 /// `OrvexMap::getRouteManager`.
-class RouteManager {
+class RouteManager : public std::enable_shared_from_this<RouteManager> {
 public:
     /// For the framework's own use.
     RouteManager(const std::shared_ptr<OrvexMap>& view,
@@ -227,7 +227,11 @@ public:
     /// Sends the set as it is now. An ID that is taken keeps its first set.
     void addRouteStyleSet(const RouteStyleSet& styleSet);
 
-    /// A taken ID gives the layer that has it, after a warning.
+    /// A taken ID gives the layer that has it, after a warning. Otherwise the layer, which the
+    /// engine makes in a later frame; routes may be added to it at once. Where the engine could not
+    /// make it (memory ran short), the layer leaves the manager in that frame: `getRouteLayer` no
+    /// longer answers it, the routes added to it meanwhile draw nothing and leave it, and its ID is
+    /// free again, so that adding it again makes it.
     std::shared_ptr<RouteLayer> addRouteLayer(const std::string& layerID, std::int64_t zOrder);
     std::shared_ptr<RouteLayer> getRouteLayer(const std::string& layerID) const;
     void removeRouteLayer(const std::string& layerID);

@@ -183,7 +183,7 @@ private:
 
 /// A map's layers of shapes, the style sets that their shapes name, and the animators that play
 /// waves on them. UI thread only.
-class ShapeManager {
+class ShapeManager : public std::enable_shared_from_this<ShapeManager> {
 public:
     /// For the framework's own use: the map makes its shape manager.
     explicit ShapeManager(const std::shared_ptr<bridge::EngineInterfaceProtocol>& engineInterface);
@@ -192,7 +192,11 @@ public:
     void addPolygonStyleSet(const PolygonStyleSet& styleSet);
     void addPolylineStyleSet(const PolylineStyleSet& styleSet);
 
-    /// An id that is taken gives the layer already there, with a warning.
+    /// An id that is taken gives the layer already there, with a warning. Otherwise the layer,
+    /// which the engine makes in a later frame; shapes may be added to it at once. Where the engine
+    /// could not make it (memory ran short), the layer leaves the manager in that frame:
+    /// `getShapeLayer` no longer answers it, the shapes added to it meanwhile draw nothing and
+    /// leave it, and its id is free again, so that adding it again makes it.
     std::shared_ptr<ShapeLayer> addShapeLayer(const std::string& layerID, std::int64_t zOrder,
                                               ShapeLayerPassType passType = {});
     /// Null if there is none.
@@ -202,6 +206,9 @@ public:
 
     /// Makes an animator of the layers' shapes from a copy of the effect's values, or answers the
     /// one of that id, whatever the effect. Null for an effect other than a `WaveAnimationEffect`.
+    /// Where the engine could not make it (memory ran short), it leaves the manager in a later
+    /// frame: `getShapeAnimator` no longer answers it, what is called on it reaches no map, and
+    /// its id is free again, so that adding it again makes it.
     std::shared_ptr<ShapeAnimator> addShapeAnimator(const std::string& animatorID,
                                                     const ShapeAnimationEffect& effect);
     /// A running animator stops, and calls back in a later frame. The animator lives on for

@@ -54,7 +54,8 @@ public:
     /// dropped, with one error line, as a screen drops what it cannot take.
     void sendTouches(TouchPhase phase, const std::vector<Contact>& contacts);
 
-    /// Plays a step of a trackpad scroll. It goes to the view at `location` as it begins.
+    /// Plays a step of a trackpad scroll. It goes to the view at `location` as it begins. Where
+    /// memory is too short for it, it is dropped, with one error line, as `sendTouches` drops.
     void sendScroll(const Point& location, const ScrollGesture& gesture);
 
 private:

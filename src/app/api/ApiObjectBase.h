@@ -1,7 +1,9 @@
 #pragma once
 
 #include <exception>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -120,6 +122,37 @@ template <class Object>
 bool InitializeHolds(Object& object) {
     object.initialize();
     return object.isInitialize();
+}
+
+/// Runs `keep`, which puts an initialized `object` in its owner's tables and registrations, and
+/// answers whether that held. Where memory runs short in it, `takeBack` undoes what `keep` did (it
+/// must cope with what was never done), the object is released, with one error line, and the answer
+/// is false: the owner keeps nothing of it, so that the next call makes it again.
+template <class Object, class Keep, class TakeBack>
+bool KeepWhole(Object& object, Keep&& keep, TakeBack&& takeBack) {
+    try {
+        keep();
+        return true;
+    } catch (const std::bad_alloc&) {
+        takeBack();
+        object.release();
+        common::log2Error(common::kCoreTag, "fail to keep %s: memory is too short",
+                          object.getId().c_str());
+        return false;
+    }
+}
+
+/// Initializes `object` and keeps it, enabled, in `table` under `id`, which holds none: whole or
+/// not at all, as `KeepWhole` says. Answers whether it was kept.
+template <class Object, class Table>
+bool MakeAndKeep(const std::shared_ptr<Object>& object, Table& table, const std::string& id) {
+    return InitializeHolds(*object) && KeepWhole(
+                                           *object,
+                                           [&] {
+                                               table.emplace(id, object);
+                                               object->enable();
+                                           },
+                                           [&] { table.erase(id); });
 }
 
 /// Initializes a part that its owner cannot do without, and throws where it does not hold, so that

@@ -89,15 +89,18 @@ void EventMediator::_listen(Category category, base::event::EventTypeName auto t
 
 template <class Operation, class... Arguments>
 void EventMediator::_forward(Operation operation, const Arguments&... arguments) const {
-    // The name is copied, since the host may remove the view and this mediator with it.
+    // The name is held for the call, since the host may remove the view and this mediator with
+    // it; a share of it allocates nothing, so that no event is lost on its way for the name.
     if (const auto host = _engine->getAppPlatformInterface()) {
-        std::invoke(operation, *host, std::string(_viewName), arguments...);
+        const std::shared_ptr<const std::string> name = _sharedName;
+        std::invoke(operation, *host, *name, arguments...);
     }
 }
 
 EventMediator::EventMediator(IAppEngine* engine, std::string viewName)
     : _engine(engine),
-      _viewName(std::move(viewName)),
+      _sharedName(std::make_shared<const std::string>(std::move(viewName))),
+      _viewName(*_sharedName),
       _eventManager(FindEventManager(*engine, _viewName)) {
     if (_eventManager.expired()) {
         return;

@@ -76,7 +76,8 @@ private:
     void _forward(Operation operation, const Arguments&... arguments) const;
 
     IAppEngine* const _engine;
-    const std::string _viewName;
+    const std::shared_ptr<const std::string> _sharedName;
+    const std::string& _viewName;
     std::weak_ptr<event::IAppEventManager> _eventManager;
     std::vector<Registration> _registrations;
     base::event::Subscription _panoramaParsed;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <utility>
 
 #include "app/AppInfo.h"
@@ -57,6 +58,7 @@ void TouchEventConverter::dispatchConvertEvent(const platform::Touches& touches,
                                                const platform::Touches& allTouches,
                                                TouchEventPhase phase) {
     _dropStaleFingers(allTouches);
+    _resetIfOwed();
     if (phase == TouchEventPhase::Moved) {
         _dispatchMoveEvent(touches);
     } else if (phase == TouchEventPhase::Began || isLift(phase)) {
@@ -67,10 +69,28 @@ void TouchEventConverter::dispatchConvertEvent(const platform::Touches& touches,
 void TouchEventConverter::dispatchPanRecognizerEvent(const platform::Point& point,
                                                      std::uint32_t& pointID,
                                                      TouchEventPhase phase) {
+    _resetIfOwed();
     if (phase == TouchEventPhase::Began) {
         pointID = _nextPointID++;
     }
-    _post({{phase, pointID, _toPixels(point), platform::Touch::Now()}}, phase);
+    try {
+        _post({{phase, pointID, _toPixels(point), platform::Touch::Now()}}, phase);
+    } catch (const std::bad_alloc&) {
+        _resetOwed |= isLift(phase);
+        throw;
+    }
+}
+
+void TouchEventConverter::_resetIfOwed() {
+    if (!_resetOwed) {
+        return;
+    }
+    try {
+        PostToReceiver(*_engine, [](ITouchEventReceiver& receiver) { receiver.resetAll(); });
+        _resetOwed = false;
+    } catch (const std::bad_alloc&) {
+        common::log2Error(kApiTag, "the touches are not reset yet: memory is too short");
+    }
 }
 
 /// A finger that has lifted without our hearing of it would stay down in the engine for good.
@@ -81,12 +101,15 @@ void TouchEventConverter::_dropStaleFingers(const platform::Touches& allTouches)
                std::ranges::find(allTouches, finger.touch) == allTouches.end();
     };
     if (std::erase_if(_fingers, isStale) > 0) {
-        PostToReceiver(*_engine, [](ITouchEventReceiver& receiver) { receiver.resetAll(); });
+        _resetOwed = true;
     }
 }
 
 void TouchEventConverter::_dispatchOtherEvent(const platform::Touches& touches,
                                               TouchEventPhase phase) {
+    const auto ofThese = [&](const Finger& finger) {
+        return std::ranges::find(touches, finger.touch) != touches.end();
+    };
     try {
         Batch batch;
         for (const auto& touch : touches) {
@@ -95,13 +118,18 @@ void TouchEventConverter::_dispatchOtherEvent(const platform::Touches& touches,
                 finger = _fingers.insert(finger, {touch, _nextPointID++});
             }
             batch.push_back(_convert(*finger, phase));
-            if (isLift(phase)) {
-                _fingers.erase(finger);
-            }
         }
         _post(std::move(batch), phase);
     } catch (const std::exception&) {
         common::log2Error(kApiTag, ">>> INVALID TOUCH EVENT");
+        // The engine heard none of these: fingers that it does not know are not kept, and one
+        // that lifted unheard would stay down in it, so it is reset before the next touch.
+        std::erase_if(_fingers, ofThese);
+        _resetOwed = true;
+        return;
+    }
+    if (isLift(phase)) {
+        std::erase_if(_fingers, ofThese);
     }
 }
 

@@ -32,11 +32,15 @@ public:
     TouchEventConverter& operator=(const TouchEventConverter&) = delete;
     ~TouchEventConverter();
 
-    /// `touches` are those that have changed; `allTouches` are all of the event's.
+    /// `touches` are those that have changed; `allTouches` are all of the event's. Where a lift
+    /// could not be posted (memory ran short), the engine is reset before the next touch, so that
+    /// no finger stays down in it.
     void dispatchConvertEvent(const platform::Touches& touches, const platform::Touches& allTouches,
                               TouchEventPhase phase);
 
     /// Plays a scroll as one finger at `point`, in points. `pointID` is set as the scroll begins.
+    /// Where memory is too short to post it, `std::bad_alloc` leaves; an end that was not posted
+    /// resets the engine before the next touch.
     void dispatchPanRecognizerEvent(const platform::Point& point, std::uint32_t& pointID,
                                     TouchEventPhase phase);
 
@@ -49,6 +53,8 @@ private:
     };
 
     void _dropStaleFingers(const platform::Touches& allTouches);
+    /// Posts the reset that the engine is owed, if any; it stays owed where it cannot be posted.
+    void _resetIfOwed();
     void _dispatchOtherEvent(const platform::Touches& touches, TouchEventPhase phase);
     void _dispatchMoveEvent(const platform::Touches& touches);
 
@@ -60,6 +66,8 @@ private:
     const std::shared_ptr<IAppEngine> _engine;
     std::uint32_t _nextPointID = 0;
     std::vector<Finger> _fingers;
+    /// The engine may hold a finger that has lifted: it is reset before the next touch.
+    bool _resetOwed = false;
 };
 
 }  // namespace orvex::app::input::touch::ios

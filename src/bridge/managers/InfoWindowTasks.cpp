@@ -93,14 +93,16 @@ std::string InfoWindowTasks::engineName(const std::string& name) {
     return std::string(MapGuiManager::kInfoWindowPrefix).append(name);
 }
 
-void InfoWindowTasks::create(const HostedView& view, const maps::InfoWindowDescription& window) {
+bool InfoWindowTasks::create(const HostedView& view, const maps::InfoWindowDescription& window) {
     const auto layer = layerOf(view);
     if (!layer) {
-        return;
+        return true;
     }
-    if (const auto data = recordOf(view, window)) {
+    const auto data = recordOf(view, window);
+    if (data) {
         addAndShow(*layer, *data);
     }
+    return data.has_value();
 }
 
 void InfoWindowTasks::update(const HostedView& view, const maps::InfoWindowDescription& window) {

@@ -24,8 +24,9 @@ public:
     /// "iw_" followed by `name`.
     static std::string engineName(const std::string& name);
 
-    /// Adds and shows the window, unless it has no stretched body: that is refused with a warning.
-    static void create(const HostedView& view, const maps::InfoWindowDescription& window);
+    /// Adds and shows the window, unless it has no stretched body: that is refused with a warning,
+    /// and the answer is false.
+    static bool create(const HostedView& view, const maps::InfoWindowDescription& window);
     /// Replaces the window by a new one, shown, which keeps the z-order of the description. A
     /// refused description leaves the old window as it was.
     static void update(const HostedView& view, const maps::InfoWindowDescription& window);

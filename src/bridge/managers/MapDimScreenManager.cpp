@@ -271,7 +271,8 @@ void MapDimScreenManager::createShapeAnimator(const std::string& animatorID,
                                               const maps::AnimationInterpolation& interpolation,
                                               std::uint64_t playCount,
                                               const std::vector<maps::WaveAnimationData>& datas,
-                                              bool hideAtStop, const std::string& viewName) {
+                                              bool hideAtStop, const std::string& viewName,
+                                              Made made) {
     // Without a wave there is nothing to play, and no animator is made.
     if (datas.empty()) {
         checkInitialized();
@@ -279,9 +280,10 @@ void MapDimScreenManager::createShapeAnimator(const std::string& animatorID,
     }
     auto record = ShapeDataConverter::getCircleWaveDatas(animatorID, interpolation, playCount,
                                                          datas, hideAtStop);
-    _post<Dim>(viewName, [record = std::move(record)](Dim& manager) {
-        manager.addCircleWaveAnimator(record);
-    });
+    _postMaking<Dim>(
+        viewName, std::move(made),
+        [record = std::move(record)](Dim& manager) { manager.addCircleWaveAnimator(record); },
+        [animatorID](const Dim& manager) { return manager.holdsAnimator(animatorID); });
 }
 
 void MapDimScreenManager::removeShapeAnimator(const std::string& animatorID,

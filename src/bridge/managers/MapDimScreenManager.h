@@ -48,7 +48,7 @@ public:
                              const maps::AnimationInterpolation& interpolation,
                              std::uint64_t playCount,
                              const std::vector<maps::WaveAnimationData>& datas, bool hideAtStop,
-                             const std::string& viewName) override;
+                             const std::string& viewName, Made made) override;
     void removeShapeAnimator(const std::string& animatorID, const std::string& viewName) override;
     void clearAllShapeAnimators(const std::string& viewName) override;
     void addMapPolygonShapes(const std::vector<std::string>& shapeIDs,

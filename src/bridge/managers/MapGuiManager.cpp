@@ -16,6 +16,7 @@
 #include "bridge/managers/InfoWindowTasks.h"
 #include "math/algebra/EulerAngle.h"
 #include "public_api/values/GuiDescription.h"
+#include "public_api/values/InfoWindowDescription.h"
 
 namespace orvex::bridge {
 
@@ -86,17 +87,25 @@ math::Vector2f MapGuiManager::toScreenOffset(const maps::Point& offset, float re
 }
 
 void MapGuiManager::createSpriteGui(std::shared_ptr<const maps::SpriteGuiDescription> gui,
-                                    const std::string& viewName) {
+                                    const std::string& viewName, Made made) {
     checkInitialized();
     if (!gui) {
         return;
     }
-    _post<Gui>(viewName, [gui = std::move(gui), viewName](Gui& manager, const HostedView& view) {
-        const auto sprite = manager.getSpriteLayer()->addSprite(SpriteRecord(*gui, viewName, view));
-        if (sprite) {
-            sprite->show();
-        }
-    });
+    auto engineName = SpriteName(gui->name);
+    _postMaking<Gui>(
+        viewName, std::move(made),
+        [gui = std::move(gui), viewName](Gui& manager, const HostedView& view) {
+            const auto sprite =
+                manager.getSpriteLayer()->addSprite(SpriteRecord(*gui, viewName, view));
+            if (sprite) {
+                sprite->show();
+            }
+        },
+        [engineName = std::move(engineName)](const Gui& manager) {
+            const auto layer = manager.getSpriteLayer();
+            return layer && layer->holdsSprite(engineName);
+        });
 }
 
 void MapGuiManager::updateSpriteGui(std::shared_ptr<const maps::SpriteGuiDescription> gui,
@@ -330,10 +339,24 @@ void MapGuiManager::pauseAnimationBitmap(const std::string& componentID, const s
 // Info windows. Each command does its work through `InfoWindowTasks` when it runs.
 
 void MapGuiManager::createInfoWindow(std::shared_ptr<const maps::InfoWindowDescription> window,
-                                     const std::string& viewName) {
-    _post<Gui>(viewName, [window = std::move(window)](Gui&, const HostedView& view) {
-        InfoWindowTasks::create(view, *window);
-    });
+                                     const std::string& viewName, Made made) {
+    checkInitialized();
+    if (!window) {
+        return;
+    }
+    // A description that the engine refuses is the host's to mend with an update: it keeps that
+    // window.
+    auto refused = std::make_shared<bool>(false);
+    auto engineName = InfoWindowTasks::engineName(window->name);
+    _postMaking<Gui>(
+        viewName, std::move(made),
+        [window = std::move(window), refused](Gui&, const HostedView& view) {
+            *refused = !InfoWindowTasks::create(view, *window);
+        },
+        [refused, name = std::move(engineName)](const Gui& manager) {
+            const auto layer = manager.getInfoWindowLayer();
+            return *refused || (layer && layer->holdsInfoWindow(name));
+        });
 }
 
 void MapGuiManager::updateInfoWindow(std::shared_ptr<const maps::InfoWindowDescription> window,
@@ -409,21 +432,25 @@ auto OnAnimator(std::string animatorID, Operation operation) {
 void MapGuiManager::createInfoWindowAnimator(const std::string& animatorID,
                                              const maps::AnimationInterpolation& interpolation,
                                              std::uint64_t playCount, float pixelHeight,
-                                             bool hideAtStop, const std::string& viewName) {
-    _post<Gui>(viewName, [=](Gui& gui, const HostedView& view) {
-        motion::InfoWindowDropAnimationData data;
-        data.id = animatorID;
-        data.interpolation = {
-            .duration = interpolation.duration,
-            .repeatCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(playCount)),
-            .method = static_cast<math::interpolation::InterpolationMethod>(
-                static_cast<std::int32_t>(interpolation.method)),
-        };
-        data.hideAtStop = hideAtStop;
-        // Points to the engine's units; the engine brings them to the screen.
-        data.pixelHeight = ReferenceScale(view) * pixelHeight;
-        gui.addInfoWindowDropAnimator(data);
-    });
+                                             bool hideAtStop, const std::string& viewName,
+                                             Made made) {
+    _postMaking<Gui>(
+        viewName, std::move(made),
+        [=](Gui& gui, const HostedView& view) {
+            motion::InfoWindowDropAnimationData data;
+            data.id = animatorID;
+            data.interpolation = {
+                .duration = interpolation.duration,
+                .repeatCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(playCount)),
+                .method = static_cast<math::interpolation::InterpolationMethod>(
+                    static_cast<std::int32_t>(interpolation.method)),
+            };
+            data.hideAtStop = hideAtStop;
+            // Points to the engine's units; the engine brings them to the screen.
+            data.pixelHeight = ReferenceScale(view) * pixelHeight;
+            gui.addInfoWindowDropAnimator(data);
+        },
+        [animatorID](const Gui& gui) { return gui.holdsInfoWindowAnimator(animatorID); });
 }
 
 void MapGuiManager::removeInfoWindowAnimator(const std::string& animatorID,

@@ -23,7 +23,7 @@ public:
     static constexpr std::string_view kInfoWindowPrefix = "iw_";
 
     void createSpriteGui(std::shared_ptr<const maps::SpriteGuiDescription> gui,
-                         const std::string& viewName) override;
+                         const std::string& viewName, Made made) override;
     void updateSpriteGui(std::shared_ptr<const maps::SpriteGuiDescription> gui,
                          const std::string& viewName) override;
     void removeSpriteGui(const std::string& guiName, const std::string& viewName) override;
@@ -70,7 +70,7 @@ public:
                               std::int64_t guiType, const std::string& viewName) override;
 
     void createInfoWindow(std::shared_ptr<const maps::InfoWindowDescription> window,
-                          const std::string& viewName) override;
+                          const std::string& viewName, Made made) override;
     void updateInfoWindow(std::shared_ptr<const maps::InfoWindowDescription> window,
                           const std::string& viewName) override;
     void removeInfoWindow(const std::string& guiName, const std::string& viewName) override;
@@ -88,7 +88,7 @@ public:
     void createInfoWindowAnimator(const std::string& animatorID,
                                   const maps::AnimationInterpolation& interpolation,
                                   std::uint64_t playCount, float pixelHeight, bool hideAtStop,
-                                  const std::string& viewName) override;
+                                  const std::string& viewName, Made made) override;
     void removeInfoWindowAnimator(const std::string& animatorID,
                                   const std::string& viewName) override;
     void clearAllInfoWindowAnimators(const std::string& viewName) override;

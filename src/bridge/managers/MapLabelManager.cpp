@@ -45,11 +45,11 @@ enum class OtherTypes { AreNothing, AreLabelLayers };
 constexpr std::int64_t kLodLayer = MapLabelManagerProtocol::kLodLabelLayer;
 
 /// The item that a command made, set as it is made: its build ends in a later frame.
-using Made = std::weak_ptr<const app::api::IApiObject>;
+using MadeItem = std::weak_ptr<const app::api::IApiObject>;
 
 /// The engine's completion of one item's build, which tells `built` whether the item in `made` was
 /// built; one whose build failed is forgotten by its layer already.
-std::function<void()> WhenBuilt(std::shared_ptr<const Made> made,
+std::function<void()> WhenBuilt(std::shared_ptr<const MadeItem> made,
                                 MapLabelManagerProtocol::Built built) {
     if (!built) {
         return {};
@@ -61,7 +61,7 @@ std::function<void()> WhenBuilt(std::shared_ptr<const Made> made,
 }
 
 /// The items that the command of a batch made, by their places in it.
-using MadeBatch = std::vector<Made>;
+using MadeBatch = std::vector<MadeItem>;
 
 /// The engine's completion of a batch's build, which tells `built` of each item in `made` whether
 /// it was built. Its answers are made with it, so that it allocates nothing as it runs.
@@ -106,7 +106,7 @@ void AddBatchTelling(Group& group, std::vector<label::PointLabelData> datas,
 /// Sets in `made` the item that `add` makes. Where memory is too short to make it, `ended` is told
 /// at once that it was not built.
 template <class Add>
-void MakeTelling(Made& made, const std::function<void()>& ended, Add&& add) {
+void MakeTelling(MadeItem& made, const std::function<void()>& ended, Add&& add) {
     try {
         made = add();
     } catch (const std::bad_alloc&) {
@@ -310,6 +310,13 @@ void AddAnimator(Labels& labels, motion::ScaleAlphaAnimationDatas& data) {
     labels.addScaleAlphaAnimator(data);
 }
 
+/// Whether the engine holds an animator of its own under the id.
+auto HoldsAnimator(std::string animatorID) {
+    return [animatorID = std::move(animatorID)](const Labels& labels) {
+        return labels.holdsAnimator(animatorID);
+    };
+}
+
 /// Finds the animator of an id when the command runs; the stand-in for an unknown one.
 template <class Operation>
 auto OnAnimator(std::string animatorID, Operation operation) {
@@ -352,7 +359,7 @@ std::shared_ptr<label::ILodPointLabel> MapLabelManager::getPointLabel(const std:
 // Layers.
 
 void MapLabelManager::createLabelLayer(const maps::LabelLayerOptions& options,
-                                       const std::string& viewName) {
+                                       const std::string& viewName, Made made) {
     const label::LabelGroupData data{
         .id = options.layerID,
         .competitionType = static_cast<std::int32_t>(options.competitionType),
@@ -360,11 +367,13 @@ void MapLabelManager::createLabelLayer(const maps::LabelLayerOptions& options,
         .orderType = static_cast<std::int32_t>(options.orderType),
         .zOrder = static_cast<std::int32_t>(options.zOrder),
     };
-    _post<Labels>(viewName, [data](Labels& labels) { labels.addGroup(data); });
+    _postMaking<Labels>(
+        viewName, std::move(made), [data](Labels& labels) { labels.addGroup(data); },
+        [id = options.layerID](const Labels& labels) { return labels.holdsGroup(id); });
 }
 
 void MapLabelManager::createLodLabelLayer(const maps::LodLabelLayerOptions& options,
-                                          const std::string& viewName) {
+                                          const std::string& viewName, Made made) {
     label::LodLabelGroupData data;
     data.radius = options.radius;
     data.group = {
@@ -374,7 +383,9 @@ void MapLabelManager::createLodLabelLayer(const maps::LodLabelLayerOptions& opti
         .orderType = static_cast<std::int32_t>(options.orderType),
         .zOrder = static_cast<std::int32_t>(options.zOrder),
     };
-    _post<Labels>(viewName, [data](Labels& labels) { labels.addLodGroup(data); });
+    _postMaking<Labels>(
+        viewName, std::move(made), [data](Labels& labels) { labels.addLodGroup(data); },
+        [id = options.layerID](const Labels& labels) { return labels.holdsGroup(id); });
 }
 
 void MapLabelManager::removeLodLabelLayer(const std::optional<std::string>& layerID,
@@ -578,7 +589,7 @@ void MapLabelManager::createPoi(const std::string& poiID, const maps::PoiOptions
                                 const maps::MapPoint& position, const std::string& layerID,
                                 std::int64_t layerType, const std::string& viewName,
                                 Built completion) {
-    auto made = std::make_shared<Made>();
+    auto made = std::make_shared<MadeItem>();
     auto ended = _whileHosted(viewName, WhenBuilt(made, std::move(completion)));
     checkInitialized();
     auto data = createLabelData(options, poiID, OXCoordConverter::to3857(position));
@@ -849,7 +860,7 @@ void MapLabelManager::changeWaveTextData(const std::string& text, const std::str
 void MapLabelManager::createWaveText(const maps::WaveTextOptions& options,
                                      const std::string& waveTextID, const std::string& layerID,
                                      const std::string& viewName, Built completion) {
-    auto made = std::make_shared<Made>();
+    auto made = std::make_shared<MadeItem>();
     auto ended = _whileHosted(viewName, WhenBuilt(made, std::move(completion)));
     checkInitialized();
     label::PolylineLabelData data;
@@ -1198,52 +1209,58 @@ void MapLabelManager::createDropPoiAnimator(const std::string& animatorID,
                                             const maps::AnimationInterpolation& interpolation,
                                             std::uint64_t playCount, float pixelHeight,
                                             bool hideAtStop, bool removeAtStop,
-                                            const std::string& viewName) {
-    _post<Labels>(viewName, [=](Labels& labels, const HostedView& view) {
-        motion::DropAnimationData data;
-        data.id = animatorID;
-        data.pixelHeight = pixelHeight * view.referenceScale();
-        data.interpolation = {
-            .duration = interpolation.duration,
-            .repeatCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(playCount)),
-            .method = MethodOf(interpolation),
-        };
-        data.hideAtStop = hideAtStop;
-        data.removeAtStop = removeAtStop;
-        labels.addDropAnimator(data);
-    });
+                                            const std::string& viewName, Made made) {
+    _postMaking<Labels>(
+        viewName, std::move(made),
+        [=](Labels& labels, const HostedView& view) {
+            motion::DropAnimationData data;
+            data.id = animatorID;
+            data.pixelHeight = pixelHeight * view.referenceScale();
+            data.interpolation = {
+                .duration = interpolation.duration,
+                .repeatCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(playCount)),
+                .method = MethodOf(interpolation),
+            };
+            data.hideAtStop = hideAtStop;
+            data.removeAtStop = removeAtStop;
+            labels.addDropAnimator(data);
+        },
+        HoldsAnimator(animatorID));
 }
 
 void MapLabelManager::createKeyFramePoiAnimator(const std::string& animatorID,
                                                 const PoiKeyFrames& keyFrames,
                                                 std::uint64_t /*playCount*/, bool hideAtStop,
                                                 bool removeAtStop, bool resetAtStop,
-                                                const std::string& viewName) {
+                                                const std::string& viewName, Made made) {
     // Key-frame animators always play their list once.
     if (std::holds_alternative<std::monostate>(keyFrames)) {
         checkInitialized();
         return;
     }
-    _post<Labels>(viewName, [=](Labels& labels, const HostedView& view) {
-        std::visit(
-            [&](const auto& frames) {
-                using Frames = std::decay_t<decltype(frames)>;
-                if constexpr (!std::is_same_v<Frames, std::monostate>) {
-                    using Frame = decltype(ToEngine(frames.front(), 0.0f));
-                    motion::KeyFrameAnimationDatas<Frame> data;
-                    data.id = animatorID;
-                    data.hideAtStop = hideAtStop;
-                    data.resetToInitialState = resetAtStop;
-                    data.removeAtStop = removeAtStop;
-                    data.keyFrames.reserve(frames.size());
-                    for (const auto& frame : frames) {
-                        data.keyFrames.push_back(ToEngine(frame, view.referenceScale()));
+    _postMaking<Labels>(
+        viewName, std::move(made),
+        [=](Labels& labels, const HostedView& view) {
+            std::visit(
+                [&](const auto& frames) {
+                    using Frames = std::decay_t<decltype(frames)>;
+                    if constexpr (!std::is_same_v<Frames, std::monostate>) {
+                        using Frame = decltype(ToEngine(frames.front(), 0.0f));
+                        motion::KeyFrameAnimationDatas<Frame> data;
+                        data.id = animatorID;
+                        data.hideAtStop = hideAtStop;
+                        data.resetToInitialState = resetAtStop;
+                        data.removeAtStop = removeAtStop;
+                        data.keyFrames.reserve(frames.size());
+                        for (const auto& frame : frames) {
+                            data.keyFrames.push_back(ToEngine(frame, view.referenceScale()));
+                        }
+                        AddAnimator(labels, data);
                     }
-                    AddAnimator(labels, data);
-                }
-            },
-            keyFrames);
-    });
+                },
+                keyFrames);
+        },
+        HoldsAnimator(animatorID));
 }
 
 void MapLabelManager::removePoiAnimator(const std::string& animatorID,

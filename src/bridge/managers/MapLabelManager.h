@@ -21,10 +21,10 @@ class MapLabelManager final : public APIManager, public MapLabelManagerProtocol 
 public:
     using APIManager::APIManager;
 
-    void createLabelLayer(const maps::LabelLayerOptions& options,
-                          const std::string& viewName) override;
-    void createLodLabelLayer(const maps::LodLabelLayerOptions& options,
-                             const std::string& viewName) override;
+    void createLabelLayer(const maps::LabelLayerOptions& options, const std::string& viewName,
+                          Made made) override;
+    void createLodLabelLayer(const maps::LodLabelLayerOptions& options, const std::string& viewName,
+                             Made made) override;
     void removeLodLabelLayer(const std::optional<std::string>& layerID,
                              const std::string& viewName) override;
     void clearAllExitTransitionLodLabels(const std::string& layerID,
@@ -156,10 +156,11 @@ public:
     void createDropPoiAnimator(const std::string& animatorID,
                                const maps::AnimationInterpolation& interpolation,
                                std::uint64_t playCount, float pixelHeight, bool hideAtStop,
-                               bool removeAtStop, const std::string& viewName) override;
+                               bool removeAtStop, const std::string& viewName, Made made) override;
     void createKeyFramePoiAnimator(const std::string& animatorID, const PoiKeyFrames& keyFrames,
                                    std::uint64_t playCount, bool hideAtStop, bool removeAtStop,
-                                   bool resetAtStop, const std::string& viewName) override;
+                                   bool resetAtStop, const std::string& viewName,
+                                   Made made) override;
     void removePoiAnimator(const std::string& animatorID, const std::string& viewName) override;
     void clearAllPoiAnimators(const std::string& viewName) override;
     void addPois(const std::vector<PoiKey>& pois, const std::string& animatorID,

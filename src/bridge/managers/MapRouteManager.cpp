@@ -79,10 +79,13 @@ std::shared_ptr<route::IRoute> MapRouteManager::getRoute(const std::string& rout
 }
 
 void MapRouteManager::createRouteLayer(const std::string& layerID, std::int32_t zOrder,
-                                       const std::string& viewName) {
-    _post<Routes>(viewName, [layer = route::RouteLayerData{layerID, zOrder}](Routes& manager) {
-        manager.addLayer(layer);
-    });
+                                       const std::string& viewName, Made made) {
+    _postMaking<Routes>(
+        viewName, std::move(made),
+        [layer = route::RouteLayerData{layerID, zOrder}](Routes& manager) {
+            manager.addLayer(layer);
+        },
+        [layerID](const Routes& manager) { return manager.holdsLayer(layerID); });
 }
 
 void MapRouteManager::removeRouteLayer(const std::string& layerID, const std::string& viewName) {

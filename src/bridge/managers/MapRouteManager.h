@@ -23,7 +23,7 @@ public:
                                                       const std::string& viewName);
 
     void createRouteLayer(const std::string& layerID, std::int32_t zOrder,
-                          const std::string& viewName) override;
+                          const std::string& viewName, Made made) override;
     void removeRouteLayer(const std::string& layerID, const std::string& viewName) override;
     void setLayerVisible(bool visible, const std::string& layerID,
                          const std::string& viewName) override;

@@ -96,12 +96,15 @@ std::shared_ptr<IShape> LayerShape(const Vectors& vectors,
 }  // namespace
 
 void MapVectorShapeManager::createShapeLayer(const std::string& layerID, std::int32_t zOrder,
-                                             std::int64_t passType, const std::string& viewName) {
+                                             std::int64_t passType, const std::string& viewName,
+                                             Made made) {
     const app::api::shape::LayerData data{.id = layerID,
                                           .zOrder = zOrder,
                                           .passType = static_cast<app::api::shape::VectorLayerPass>(
                                               static_cast<std::int32_t>(passType))};
-    _post<Vectors>(viewName, [data](Vectors& vectors) { vectors.addLayer(data); });
+    _postMaking<Vectors>(
+        viewName, std::move(made), [data](Vectors& vectors) { vectors.addLayer(data); },
+        [layerID](const Vectors& vectors) { return vectors.findLayer(layerID) != nullptr; });
 }
 
 void MapVectorShapeManager::removeShapeLayer(const std::string& layerID,
@@ -434,7 +437,8 @@ void MapVectorShapeManager::createShapeAnimator(const std::string& animatorID,
                                                 const maps::AnimationInterpolation& interpolation,
                                                 std::uint64_t playCount,
                                                 const std::vector<maps::WaveAnimationData>& datas,
-                                                bool hideAtStop, const std::string& viewName) {
+                                                bool hideAtStop, const std::string& viewName,
+                                                Made made) {
     // Without a wave there is nothing to play, and no animator is made.
     if (datas.empty()) {
         checkInitialized();
@@ -442,9 +446,10 @@ void MapVectorShapeManager::createShapeAnimator(const std::string& animatorID,
     }
     auto record = ShapeDataConverter::getCircleWaveDatas(animatorID, interpolation, playCount,
                                                          datas, hideAtStop);
-    _post<Vectors>(viewName, [record = std::move(record)](Vectors& manager) {
-        manager.addCircleWaveAnimator(record);
-    });
+    _postMaking<Vectors>(
+        viewName, std::move(made),
+        [record = std::move(record)](Vectors& manager) { manager.addCircleWaveAnimator(record); },
+        [animatorID](const Vectors& manager) { return manager.holdsAnimator(animatorID); });
 }
 
 void MapVectorShapeManager::removeShapeAnimator(const std::string& animatorID,

@@ -14,7 +14,7 @@ public:
     using APIManager::APIManager;
 
     void createShapeLayer(const std::string& layerID, std::int32_t zOrder, std::int64_t passType,
-                          const std::string& viewName) override;
+                          const std::string& viewName, Made made) override;
     void removeShapeLayer(const std::string& layerID, const std::string& viewName) override;
     void setShapeLayerVisible(bool visible, const std::string& layerID,
                               const std::string& viewName) override;
@@ -89,7 +89,7 @@ public:
                              const maps::AnimationInterpolation& interpolation,
                              std::uint64_t playCount,
                              const std::vector<maps::WaveAnimationData>& datas, bool hideAtStop,
-                             const std::string& viewName) override;
+                             const std::string& viewName, Made made) override;
     void removeShapeAnimator(const std::string& animatorID, const std::string& viewName) override;
     void clearAllShapeAnimators(const std::string& viewName) override;
     void addMapPolygonShapes(const std::vector<ShapeKey>& shapes, const std::string& animatorID,

@@ -53,7 +53,10 @@ void SpriteGuiLayer::addSpriteGui(const std::shared_ptr<SpriteGui>& gui) {
             if (_manager) {
                 // Sent before the GUI knows its layer, so nothing that this sets off reaches the
                 // map twice.
-                _manager->createSpriteGui(gui->_description, *viewName);
+                _manager->createSpriteGui(
+                    gui->_description, *viewName,
+                    detail::OnMade(weak_from_this(), &SpriteGuiLayer::_guiItems, gui, gui->name(),
+                                   [](SpriteGui& made) { _detach(made); }));
             }
             return true;
         },
@@ -136,7 +139,7 @@ void SpriteGuiLayer::removeAllItems() {
     }
 }
 
-void SpriteGuiLayer::_detach(SpriteGui& gui) const {
+void SpriteGuiLayer::_detach(SpriteGui& gui) {
     gui.setView(nullptr);
     gui.setViewName(std::nullopt);
     gui.setManager(nullptr);

@@ -74,9 +74,11 @@ std::shared_ptr<InfoWindowAnimator> GuiManager::addInfoWindowAnimator(
         [&] {
             auto animator = std::make_shared<InfoWindowAnimator>(view, animatorID);
             held = _animators.emplace(animatorID, animator).second;
-            _manager->createInfoWindowAnimator(animatorID, drop->interpolation(), drop->playCount(),
-                                               drop->pixelHeight(), drop->hideAtStop(),
-                                               view->viewName());
+            _manager->createInfoWindowAnimator(
+                animatorID, drop->interpolation(), drop->playCount(), drop->pixelHeight(),
+                drop->hideAtStop(), view->viewName(),
+                detail::OnMade(weak_from_this(), &GuiManager::_animators, animator, animatorID,
+                               [](InfoWindowAnimator& made) { made.setView(nullptr); }));
             return animator;
         },
         [&] {

@@ -20,7 +20,7 @@ std::optional<std::string> InfoWindowLayer::_viewName() const {
     return view ? std::optional(view->viewName()) : std::nullopt;
 }
 
-void InfoWindowLayer::_detach(InfoWindow& window) const {
+void InfoWindowLayer::_detach(InfoWindow& window) {
     window.setView(nullptr);
     window.setViewName(std::nullopt);
     window.setManager(nullptr);
@@ -58,7 +58,10 @@ void InfoWindowLayer::addInfoWindow(const InfoWindowPtr& window) {
             viewName = view->viewName();
             held = _guiItems.emplace(window->name(), window).second;
             if (_manager) {
-                _manager->createInfoWindow(window->description(), *viewName);
+                _manager->createInfoWindow(
+                    window->description(), *viewName,
+                    detail::OnMade(weak_from_this(), &InfoWindowLayer::_guiItems, window,
+                                   window->name(), [](InfoWindow& made) { _detach(made); }));
             }
             return true;
         },

@@ -22,6 +22,23 @@ std::optional<std::string> LabelManager::_viewNameFor(const char* call) const {
         call, [&] { return _viewName(); }, std::optional<std::string>());
 }
 
+template <class LayerT>
+std::function<void(bool)> LabelManager::_onMade(const std::shared_ptr<LayerT>& layer,
+                                                const std::string& id) {
+    // Its items leave with it, and what is called on it no longer reaches the engine.
+    return detail::OnMade(weak_from_this(), &LabelManager::_labelLayers, layer, id,
+                          [](LayerT& made) {
+                              made.removeAllItems();
+                              made.setManager(nullptr);
+                          });
+}
+
+std::function<void(bool)> LabelManager::_onAnimatorMade(
+    const std::shared_ptr<PoiAnimator>& animator, const std::string& id) {
+    return detail::OnMade(weak_from_this(), &LabelManager::_poiAnimators, animator, id,
+                          [](PoiAnimator& made) { made.setView(nullptr); });
+}
+
 void LabelManager::addPoiStyle(const PoiStyle& style) {
     detail::DoOrDrop("addPoiStyle", [&] {
         if (const auto name = _viewName()) {
@@ -66,7 +83,7 @@ std::shared_ptr<LabelLayer> LabelManager::addLabelLayer(const LabelLayerOptions&
             _labelLayers[option.layerID] = layer;
             layer->setMap(_view.lock());
             layer->setManager(_manager);
-            _manager->createLabelLayer(option, *name);
+            _manager->createLabelLayer(option, *name, _onMade(layer, option.layerID));
             return layer;
         },
         [&] { _labelLayers.erase(option.layerID); }, std::shared_ptr<LabelLayer>());
@@ -123,7 +140,7 @@ std::shared_ptr<LodLabelLayer> LabelManager::addLodLabelLayer(const LodLabelLaye
             _labelLayers[option.layerID] = layer;
             layer->setMap(_view.lock());
             layer->setManager(_manager);
-            _manager->createLodLabelLayer(option, *name);
+            _manager->createLodLabelLayer(option, *name, _onMade(layer, option.layerID));
             return layer;
         },
         [&] { _labelLayers.erase(option.layerID); }, std::shared_ptr<LodLabelLayer>());
@@ -194,7 +211,8 @@ std::shared_ptr<PoiAnimator> LabelManager::addPoiAnimator(const std::string& ani
                 _poiAnimators[animatorID] = animator;
                 _manager->createDropPoiAnimator(animatorID, drop->interpolation(),
                                                 drop->playCount(), drop->pixelHeight(),
-                                                drop->hideAtStop(), drop->removeAtStop(), *name);
+                                                drop->hideAtStop(), drop->removeAtStop(), *name,
+                                                _onAnimatorMade(animator, animatorID));
                 return animator;
             },
             undo, std::shared_ptr<PoiAnimator>());
@@ -208,7 +226,7 @@ std::shared_ptr<PoiAnimator> LabelManager::addPoiAnimator(const std::string& ani
                 _manager->createKeyFramePoiAnimator(
                     animatorID, bridge::CopyKeyFrames(keyFrames->keyFrames()), 1,
                     keyFrames->hideAtStop(), keyFrames->removeAtStop(),
-                    keyFrames->resetToInitialState(), *name);
+                    keyFrames->resetToInitialState(), *name, _onAnimatorMade(animator, animatorID));
                 return animator;
             },
             undo, std::shared_ptr<PoiAnimator>());

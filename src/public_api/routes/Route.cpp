@@ -335,7 +335,10 @@ std::shared_ptr<RouteLayer> RouteManager::addRouteLayer(const std::string& layer
             layer->attach(_view, _manager);
             _layers[layerID] = layer;
             if (const auto view = _view.lock(); view && _manager) {
-                _manager->createRouteLayer(layerID, ToOrder(zOrder), view->viewName());
+                _manager->createRouteLayer(
+                    layerID, ToOrder(zOrder), view->viewName(),
+                    detail::OnMade(weak_from_this(), &RouteManager::_layers, layer, layerID,
+                                   [](RouteLayer& made) { made.detach(); }));
             }
             return layer;
         },

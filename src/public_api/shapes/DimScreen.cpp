@@ -222,7 +222,8 @@ void DimScreen::setCover(DimScreenCover cover) {
 
 std::shared_ptr<ShapeAnimator> DimScreen::addShapeAnimator(const std::string& animatorID,
                                                            const ShapeAnimationEffect& effect) {
-    return detail::AddAnimator(_shapeAnimator, _manager, _map, animatorID, effect, true);
+    return detail::AddAnimator(*this, &DimScreen::_shapeAnimator, _manager, _map, animatorID,
+                               effect, true);
 }
 
 void DimScreen::removeShapeAnimator(const std::string& animatorID) {

@@ -295,8 +295,14 @@ std::shared_ptr<ShapeLayer> ShapeManager::addShapeLayer(const std::string& layer
             layer->setMap(std::dynamic_pointer_cast<OrvexMap>(_view.lock()));
             layer->setManager(_manager);
             if (std::string viewName; _reach(viewName)) {
-                _manager->createShapeLayer(layerID, static_cast<std::int32_t>(zOrder),
-                                           static_cast<std::int64_t>(passType), viewName);
+                _manager->createShapeLayer(
+                    layerID, static_cast<std::int32_t>(zOrder), static_cast<std::int64_t>(passType),
+                    viewName,
+                    detail::OnMade(weak_from_this(), &ShapeManager::_shapeLayers, layer, layerID,
+                                   [](ShapeLayer& made) {
+                                       made.removeAllItems();
+                                       made.setMap(nullptr);
+                                   }));
             }
             return layer;
         },
@@ -329,7 +335,8 @@ void ShapeManager::removeShapeLayer(const std::string& layerID) {
 
 std::shared_ptr<ShapeAnimator> ShapeManager::addShapeAnimator(const std::string& animatorID,
                                                               const ShapeAnimationEffect& effect) {
-    return detail::AddAnimator(_shapeAnimator, _manager, _view, animatorID, effect, false);
+    return detail::AddAnimator(*this, &ShapeManager::_shapeAnimator, _manager, _view, animatorID,
+                               effect, false);
 }
 
 void ShapeManager::removeShapeAnimator(const std::string& animatorID) {

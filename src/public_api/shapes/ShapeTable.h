@@ -111,13 +111,16 @@ inline std::shared_ptr<ShapeAnimator> FindAnimator(const AnimatorMap& animators,
     return found != animators.end() ? found->second : nullptr;
 }
 
-/// The animator held under `animatorID`, or a new one for a wave effect; no other effect makes one.
-template <class Manager, class View>
-std::shared_ptr<ShapeAnimator> AddAnimator(AnimatorMap& animators,
+/// The animator held under `animatorID` in `table` of `owner`, or a new one for a wave effect; no
+/// other effect makes one. One that the engine could not make leaves the table once it says so,
+/// and takes no more calls.
+template <class Owner, class Manager, class View>
+std::shared_ptr<ShapeAnimator> AddAnimator(Owner& owner, AnimatorMap Owner::*table,
                                            const std::shared_ptr<Manager>& manager,
                                            const std::weak_ptr<View>& map,
                                            const std::string& animatorID,
                                            const ShapeAnimationEffect& effect, bool dimmed) {
+    AnimatorMap& animators = owner.*table;
     if (const auto held = FindAnimator(animators, animatorID)) {
         return held;
     }
@@ -133,8 +136,11 @@ std::shared_ptr<ShapeAnimator> AddAnimator(AnimatorMap& animators,
                                                             waves->hideAtStop(), dimmed);
             held = animators.emplace(animatorID, animator).second;
             if (std::string viewName; Reach(manager, map, viewName)) {
-                manager->createShapeAnimator(animatorID, waves->interpolation(), waves->playCount(),
-                                             waves->datas(), waves->hideAtStop(), viewName);
+                manager->createShapeAnimator(
+                    animatorID, waves->interpolation(), waves->playCount(), waves->datas(),
+                    waves->hideAtStop(), viewName,
+                    OnMade(owner.weak_from_this(), table, animator, animatorID,
+                           [](ShapeAnimator& made) { made.setView(nullptr); }));
             }
             return animator;
         },

@@ -136,6 +136,28 @@ std::function<void(bool)> OnBuilt(std::weak_ptr<Layer> layer, Table Layer::*tabl
     };
 }
 
+/// The completion of the making of a layer or an animator for the host's side. Where the engine
+/// says that it could not make it (memory ran short), the item leaves `table` of its owner, which
+/// is held weakly, unless a new item holds its id meanwhile, and `forget` is called on it: the
+/// engine holds nothing under the id, so that the same addition makes it again.
+template <class Owner, class Table, class Item, class Forget>
+std::function<void(bool)> OnMade(std::weak_ptr<Owner> owner, Table Owner::*table,
+                                 const std::shared_ptr<Item>& item, std::string id, Forget forget) {
+    return [owner = std::move(owner), table, weak = std::weak_ptr(item), id = std::move(id),
+            forget = std::move(forget)](bool made) {
+        const auto self = owner.lock();
+        const auto kept = weak.lock();
+        if (made || !self || !kept) {
+            return;
+        }
+        Table& items = (*self).*table;
+        if (const auto held = items.find(id); held != items.end() && held->second == kept) {
+            items.erase(held);
+            forget(*kept);
+        }
+    };
+}
+
 /// The same for a batch, whose `items` are those that the host's side made, each with its place in
 /// the batch: those that could not be built leave `table`, and `callback` gets those built that
 /// still exist, or none if none does. The list that it gets is made with the completion, so that

@@ -1,5 +1,7 @@
 #include <orvex/platform/Screen.h>
 
+#include <limits>
+
 #include "app/event/AppEventDispatchers.h"
 #include "bridge/event/AppPlatformInterfaceIos.h"
 #include "bridge/event/EventMediator.h"
@@ -175,6 +177,37 @@ TEST_F(EventPath, AMediatorThatMemoryIsTooShortForLeavesNoListenerBehind) {
     }
     EXPECT_CALL(*view, onCameraCallback(true));
     finishCameraMove();
+}
+
+// A camera event reaches the host while every allocation fails, for a view whose name is past the
+// room of a short string: a move's end or callback lost on the way would leave the host's queue of
+// camera callbacks out of step for the view's life.
+TEST(EventPathOfALongName, ACameraEventReachesTheHostWithoutAllocating) {
+    /// Counts the callbacks, allocating nothing as it does.
+    struct CountingView : MockView {
+        void onCameraCallback(bool finished) override { heard += finished ? 1 : 0; }
+        int heard = 0;
+    };
+    const std::string name = "a map of the old town";
+    TestEngine engine;
+    const auto renderView = engine.addBareView(name);
+    const auto connector = std::make_shared<bridge::NativeConnector>();
+    const auto view = std::make_shared<CountingView>();
+    const app::EventMediator mediator(engine.get(), name);
+    connector->setDelegate(view, name);
+    engine->setAppPlatformInterface(std::make_shared<app::AppPlatformInterfaceIos>(connector));
+    const auto dispatcher =
+        event::FindEventDispatcher(*engine.get(), *renderView, Category::Camera);
+    ASSERT_TRUE(dispatcher);
+    const event::CameraApplicationEvent callback(nullptr,
+                                                 event::CameraApplicationEventType::Callback);
+    try {
+        const FailingAllocation failing(0, std::numeric_limits<long>::max());
+        dispatcher->dispatch(callback);
+    } catch (const std::bad_alloc&) {
+        ADD_FAILURE() << "the delivery allocated";
+    }
+    EXPECT_EQ(view->heard, 1);
 }
 
 TEST_F(EventPath, AnEventEndsWhereALinkIsMissing) {

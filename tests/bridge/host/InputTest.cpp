@@ -11,6 +11,7 @@
 #include "bridge/host/TouchEventConverter.h"
 #include "platform/MouseTouches.h"
 #include "platform/TouchRouter.h"
+#include "support/base/FailingAllocation.h"
 #include "support/base/LogCapture.h"
 #include "support/engine/TestEngine.h"
 #include "support/host/TestHost.h"
@@ -100,6 +101,34 @@ TEST_F(TouchEventConverterTest, AFingerWhoseLiftWasMissedResetsTheEngineFirst) {
                 ElementsAre("began 0:30,60", "reset", "began 1:60,60", "began 2:90,60"));
 }
 
+// A lift or a scroll's end that memory was too short to post leaves no finger down in the engine:
+// it is reset before the next touch.
+TEST_F(TouchEventConverterTest, ALiftThatCouldNotBePostedResetsTheEngineFirst) {
+    const auto lifted = finger({10, 20});
+    send(TouchEventPhase::Began, {lifted});
+    lifted->phase = TouchPhase::Ended;
+    const platform::Touches lift{lifted};
+    // Memory runs short past the batch, in the posting.
+    {
+        const test::FailingAllocation failing(1, 1L << 40);
+        converter.dispatchConvertEvent(lift, lift, TouchEventPhase::Ended);
+    }
+    engine.frame();
+    send(TouchEventPhase::Began, {finger({20, 20})});
+
+    std::uint32_t scroll = 0;
+    converter.dispatchPanRecognizerEvent({5, 5}, scroll, TouchEventPhase::Began);
+    engine.frame();
+    {
+        const test::FailingAllocation failing(0, 1L << 40);
+        EXPECT_THROW(converter.dispatchPanRecognizerEvent({5, 5}, scroll, TouchEventPhase::Ended),
+                     std::bad_alloc);
+    }
+    send(TouchEventPhase::Began, {finger({30, 20})});
+    EXPECT_THAT(heard->lines, ElementsAre("began 0:30,60", "reset", "began 1:60,60",
+                                          "began 2:15,15", "reset", "began 3:90,60"));
+}
+
 TEST(ContainerInput, TouchesAndScrollsReachTheEngineInTheContainersPixels) {
     struct Watcher : ZelMapContainerDelegate {
         void touchesBegan(const platform::Touches& touches) override { count += touches.size(); }
@@ -134,6 +163,15 @@ TEST(ContainerInput, TouchesAndScrollsReachTheEngineInTheContainersPixels) {
     EXPECT_THAT(heard->lines, ElementsAre("began 1:150,180", "moved 1:165,150", "ended 1:228,150",
                                           "began 2:150,180", "cancelled 2:150,180", "reset"));
     EXPECT_DOUBLE_EQ(heard->lastTime, 3600500);
+
+    // A scroll that memory is too short for is dropped.
+    heard->lines.clear();
+    {
+        const test::FailingAllocation failing(0, 1L << 40);
+        EXPECT_NO_THROW(window.sendScroll({60, 60}, {Began}));
+    }
+    application.frame();
+    EXPECT_THAT(heard->lines, testing::IsEmpty());
 }
 
 /// The mouse's fingers against the real recognisers and camera controllers.

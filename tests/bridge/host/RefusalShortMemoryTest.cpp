@@ -44,13 +44,13 @@ MapPolygonShapeOptions AShape(int points) {
 TEST(RefusalsShortOfMemory, AreAnsweredAsTheHeadersSayAndTellTheCallback) {
     const auto bridge = std::make_shared<test::MockBridge>();
     // What the map makes before memory runs short; nothing more reaches the bridge.
-    EXPECT_CALL(bridge->labels, createLabelLayer(_, kMapName));
-    EXPECT_CALL(bridge->labels, createLodLabelLayer(_, kMapName));
-    EXPECT_CALL(bridge->labels, createDropPoiAnimator(kItem, _, _, _, _, _, kMapName));
+    EXPECT_CALL(bridge->labels, createLabelLayer(_, kMapName, _));
+    EXPECT_CALL(bridge->labels, createLodLabelLayer(_, kMapName, _));
+    EXPECT_CALL(bridge->labels, createDropPoiAnimator(kItem, _, _, _, _, _, kMapName, _));
     EXPECT_CALL(bridge->labels, createPoi(kItem, _, _, kLayer, _, kMapName, _));
-    EXPECT_CALL(bridge->routes, createRouteLayer(kLayer, 3, kMapName));
+    EXPECT_CALL(bridge->routes, createRouteLayer(kLayer, 3, kMapName, _));
     EXPECT_CALL(bridge->routes, createRoute(kItem, "s", _, _, kLayer, _, kMapName));
-    EXPECT_CALL(bridge->shapes, createShapeLayer(kLayer, 7, _, kMapName));
+    EXPECT_CALL(bridge->shapes, createShapeLayer(kLayer, 7, _, kMapName, _));
     EXPECT_CALL(bridge->shapes, createMapPolygonShapes(_, _, kLayer, _, kMapName));
     const auto map = LanInterface::createMapviewWithName(kMapName, {0, 0, 300, 200}, bridge);
     const auto labels = map->getLabelManager();

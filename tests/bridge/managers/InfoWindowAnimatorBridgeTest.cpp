@@ -66,7 +66,7 @@ protected:
 };
 
 TEST_F(BridgedInfoWindowAnimators, ThirtyPointsStartNinetyPixelsUpAndTwoPlaysCallBackOnce) {
-    bridge.createInfoWindowAnimator("drop", {.duration = 800}, 2, 30.0f, false, "map");
+    bridge.createInfoWindowAnimator("drop", {.duration = 800}, 2, 30.0f, false, "map", {});
     bridge.addInfoWindows({"a", "b", "ghost"}, "drop", "map");
     int calls = 0;
     bridge.startAnimator("drop", "map", [&] { ++calls; });
@@ -93,7 +93,7 @@ TEST_F(BridgedInfoWindowAnimators, ThirtyPointsStartNinetyPixelsUpAndTwoPlaysCal
     EXPECT_FALSE(bridge.getIsStartAnimator("drop", "map")) << "a run forgets its windows";
     EXPECT_EQ(again, 0);
 
-    bridge.createInfoWindowAnimator("drop", {.duration = 5000}, 1, 10.0f, true, "map");
+    bridge.createInfoWindowAnimator("drop", {.duration = 5000}, 1, 10.0f, true, "map", {});
     bridge.addInfoWindows({"a"}, "drop", "map");
     bridge.startAnimator("drop", "map", {});
     engine.frame(0ms);
@@ -102,7 +102,7 @@ TEST_F(BridgedInfoWindowAnimators, ThirtyPointsStartNinetyPixelsUpAndTwoPlaysCal
     EXPECT_FALSE(bridge.getIsStartAnimator("drop", "map")) << "played twice, nothing called";
     EXPECT_TRUE(a->isShow()) << "nor hidden";
 
-    bridge.createInfoWindowAnimator("once", {.duration = 100}, 0, 30.0f, false, "map");
+    bridge.createInfoWindowAnimator("once", {.duration = 100}, 0, 30.0f, false, "map", {});
     bridge.addInfoWindows({"b"}, "once", "map");
     int once = 0;
     bridge.startAnimator("once", "map", [&] { ++once; });
@@ -114,7 +114,7 @@ TEST_F(BridgedInfoWindowAnimators, ThirtyPointsStartNinetyPixelsUpAndTwoPlaysCal
 }
 
 TEST_F(BridgedInfoWindowAnimators, StopsRemovalsAndUnknownIdsCallBackOnceOrNever) {
-    bridge.createInfoWindowAnimator("hiding", {.duration = 1000}, 0, 30.0f, true, "map");
+    bridge.createInfoWindowAnimator("hiding", {.duration = 1000}, 0, 30.0f, true, "map", {});
     bridge.addInfoWindows({"a"}, "hiding", "map");
     int calls = 0;
     bridge.startAnimator("hiding", "map", [&] { ++calls; });
@@ -129,7 +129,7 @@ TEST_F(BridgedInfoWindowAnimators, StopsRemovalsAndUnknownIdsCallBackOnceOrNever
     engine.frame();
     EXPECT_EQ(calls, 1);
 
-    bridge.createInfoWindowAnimator("removed", {.duration = 1000}, 1, 30.0f, false, "map");
+    bridge.createInfoWindowAnimator("removed", {.duration = 1000}, 1, 30.0f, false, "map", {});
     bridge.addInfoWindows({"b"}, "removed", "map");
     bridge.startAnimator("removed", "map", [&] { ++calls; });
     engine.runFor(100ms);
@@ -138,13 +138,13 @@ TEST_F(BridgedInfoWindowAnimators, StopsRemovalsAndUnknownIdsCallBackOnceOrNever
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(b->getPosition(), math::Vector3d(200.0, 0.0, 0.0));
 
-    bridge.createInfoWindowAnimator("cleared", {.duration = 1000}, 1, 30.0f, false, "map");
+    bridge.createInfoWindowAnimator("cleared", {.duration = 1000}, 1, 30.0f, false, "map", {});
     bridge.addInfoWindows({"b"}, "cleared", "map");
     bridge.clearAllInfoWindowsInAnimator("cleared", "map");
     bridge.startAnimator("cleared", "map", [&] { ++calls; });
     bridge.addInfoWindows({"b"}, "never made", "map");
     bridge.startAnimator("never made", "map", [&] { ++calls; });
-    bridge.createInfoWindowAnimator("elsewhere", {}, 1, 30.0f, false, "nowhere");
+    bridge.createInfoWindowAnimator("elsewhere", {}, 1, 30.0f, false, "nowhere", {});
     bridge.startAnimator("elsewhere", "nowhere", [&] { ++calls; });
     engine.runFor(100ms);
     EXPECT_FALSE(bridge.getIsStartAnimator("cleared", "map"));

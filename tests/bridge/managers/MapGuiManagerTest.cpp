@@ -69,7 +69,7 @@ protected:
 
 TEST_F(BridgedGui, CreationUpdateAndTheSetterPlaceAlikeAndAnUpdateKeepsTheZOrder) {
     const auto description = menu();
-    bridge.createSpriteGui(description, "map");
+    bridge.createSpriteGui(description, "map", {});
     // Read when the command runs.
     description->origin = {2, 0};
     EXPECT_FALSE(bridge.getSpriteGuiIsShow("menu", "map"));
@@ -109,7 +109,7 @@ TEST_F(BridgedGui, CreationUpdateAndTheSetterPlaceAlikeAndAnUpdateKeepsTheZOrder
 }
 
 TEST_F(BridgedGui, ASecondCreationOfANameKeepsTheFirstAndShowsIt) {
-    bridge.createSpriteGui(menu(), "map");
+    bridge.createSpriteGui(menu(), "map", {});
     engine.frame();
     const auto first = sprite("sg_menu");
     bridge.hideSpriteGui("menu", "map");
@@ -119,8 +119,8 @@ TEST_F(BridgedGui, ASecondCreationOfANameKeepsTheFirstAndShowsIt) {
     LogCapture log;
     auto other = menu();
     other->zOrder = 2;
-    bridge.createSpriteGui(other, "map");
-    bridge.createSpriteGui(other, "map");
+    bridge.createSpriteGui(other, "map", {});
+    bridge.createSpriteGui(other, "map", {});
     engine.frame();
     EXPECT_EQ(sprite("sg_menu"), first);
     EXPECT_TRUE(first->isShow());
@@ -150,7 +150,7 @@ TEST_F(BridgedGui, WhatNamesNoSpriteChangesNothingNotEvenTheStandIn) {
 }
 
 TEST_F(BridgedGui, AnAnimatedImageIsFoundInTheKindOfGuiThatIsNamed) {
-    bridge.createSpriteGui(menu(), "map");
+    bridge.createSpriteGui(menu(), "map", {});
     engine.frame();
     const auto spinner = std::dynamic_pointer_cast<app::api::gui::component::AnimationBitmap>(
         sprite("sg_menu")->findComponent("spinner"));
@@ -183,7 +183,7 @@ TEST_F(BridgedGui, LayersAndTheViewsOwnGuiTakeWhatTheyAreSent) {
     EXPECT_FALSE(bridge.getSpriteGuiLayerVisible("map"));
     EXPECT_FALSE(bridge.getInfoWindowLayerVisible("map"));
 
-    bridge.createSpriteGui(menu(), "map");
+    bridge.createSpriteGui(menu(), "map", {});
     engine.frame();
     bridge.clearAllInfoWindows("map");
     engine.frame();

@@ -24,7 +24,7 @@ protected:
         module->onControllerInitialized();
         engine.addManager<app::api::ExternalResourceManager>(*view);
         labels = engine.addManager<Engine>(*view);
-        bridge.createLabelLayer({.layerID = "L"}, "map");
+        bridge.createLabelLayer({.layerID = "L"}, "map", {});
         engine.frame();
     }
 

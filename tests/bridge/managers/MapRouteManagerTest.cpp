@@ -17,7 +17,7 @@ protected:
     BridgedRoutes() {
         module->onControllerInitialized();
         routes = engine.addManager<Engine>(*view);
-        bridge.createRouteLayer("L", 1, "map");
+        bridge.createRouteLayer("L", 1, "map", {});
         engine.frame();
     }
 

@@ -29,7 +29,7 @@ protected:
         module->onControllerInitialized();
         engine.addManager<app::api::ExternalResourceManager>(*view);
         labels = engine.addManager<Engine>(*view);
-        bridge.createLabelLayer({.layerID = "L"}, "map");
+        bridge.createLabelLayer({.layerID = "L"}, "map", {});
         bridge.createPoi("p", {}, {127.0, 37.5}, "L", 0, "map", {});
         engine.frame();
         poi = labels->getGroup("L")->getLabel("p");
@@ -58,7 +58,7 @@ protected:
 };
 
 TEST_F(BridgedPoiAnimators, ADropOfThirtyPointsPlaysThreeTimesAndCallsBackOnce) {
-    bridge.createDropPoiAnimator("drop", {.duration = 200}, 3, 30.0f, false, false, "map");
+    bridge.createDropPoiAnimator("drop", {.duration = 200}, 3, 30.0f, false, false, "map", {});
     bridge.addPois({{"L", "p"}}, "drop", "map");
     int calls = 0;
     bridge.startAnimator("drop", "map", [&] { ++calls; });
@@ -75,7 +75,7 @@ TEST_F(BridgedPoiAnimators, ADropOfThirtyPointsPlaysThreeTimesAndCallsBackOnce) 
     engine.runFor(300ms);
     EXPECT_EQ(calls, 1);
 
-    bridge.createDropPoiAnimator("drop", {.duration = 5000}, 1, 90.0f, false, false, "map");
+    bridge.createDropPoiAnimator("drop", {.duration = 5000}, 1, 90.0f, false, false, "map", {});
     bridge.addPois({{"L", "p"}}, "drop", "map");
     bridge.startAnimator("drop", "map", {});
     engine.frame(0ms);
@@ -88,7 +88,8 @@ TEST_F(BridgedPoiAnimators, ADropOfThirtyPointsPlaysThreeTimesAndCallsBackOnce) 
 TEST_F(BridgedPoiAnimators, KeyFramesChooseTheirKindByTheFirstAndTranslateInPoints) {
     const bridge::TransformKeyFrame up{.translation = {0.0, -50.0},
                                        .interpolation = {.duration = 100}};
-    bridge.createKeyFramePoiAnimator("moves", std::vector{up, up}, 5, false, false, false, "map");
+    bridge.createKeyFramePoiAnimator("moves", std::vector{up, up}, 5, false, false, false, "map",
+                                     {});
     bridge.addPois({{"L", "p"}}, "moves", "map");
     bridge.startAnimator("moves", "map", {});
     engine.runFor(300ms);
@@ -96,8 +97,9 @@ TEST_F(BridgedPoiAnimators, KeyFramesChooseTheirKindByTheFirstAndTranslateInPoin
     EXPECT_NEAR(liftInPoints(), 100.0, 0.25);
 
     const bridge::ScaleAlphaKeyFrame fade{.scale = {2.0, 0.5}, .alpha = 0.25f};
-    bridge.createKeyFramePoiAnimator("fade", std::vector{fade}, 1, false, false, false, "map");
-    bridge.createKeyFramePoiAnimator("none", bridge::PoiKeyFrames{}, 1, false, false, false, "map");
+    bridge.createKeyFramePoiAnimator("fade", std::vector{fade}, 1, false, false, false, "map", {});
+    bridge.createKeyFramePoiAnimator("none", bridge::PoiKeyFrames{}, 1, false, false, false, "map",
+                                     {});
     bridge.addPois({{"L", "p"}, {"L", "stray"}, {"nowhere", "p"}}, "fade", "map");
     bridge.addPois({{"L", "p"}}, "none", "map");
     int calls = 0;
@@ -113,7 +115,7 @@ TEST_F(BridgedPoiAnimators, KeyFramesChooseTheirKindByTheFirstAndTranslateInPoin
 }
 
 TEST_F(BridgedPoiAnimators, RemovalStopsARunningAnimatorAndAViewThatHasGoneHearsNothing) {
-    bridge.createDropPoiAnimator("drop", {.duration = 1000}, 1, 30.0f, false, false, "map");
+    bridge.createDropPoiAnimator("drop", {.duration = 1000}, 1, 30.0f, false, false, "map", {});
     bridge.addPois({{"L", "p"}}, "drop", "map");
     int calls = 0;
     bridge.startAnimator("drop", "map", [&] { ++calls; });
@@ -123,9 +125,9 @@ TEST_F(BridgedPoiAnimators, RemovalStopsARunningAnimatorAndAViewThatHasGoneHears
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(poi->getPosition(), rest);
 
-    bridge.createDropPoiAnimator("a", {}, 1, 30.0f, false, false, "map");
+    bridge.createDropPoiAnimator("a", {}, 1, 30.0f, false, false, "map", {});
     bridge.clearAllPoiAnimators("map");
-    bridge.createDropPoiAnimator("b", {}, 1, 30.0f, false, false, "elsewhere");
+    bridge.createDropPoiAnimator("b", {}, 1, 30.0f, false, false, "elsewhere", {});
     bridge.startAnimator("b", "elsewhere", [&] { ++calls; });
     engine.runFor(600ms);
     EXPECT_EQ(calls, 1);

@@ -76,7 +76,7 @@ protected:
 
 TEST_F(BridgedShapeAnimators, AWaveIsHalfGrownAndHalfFadedHalfWayAndCallsBackOnceAfterItsPlays) {
     const auto shape = layerCircle("c");
-    shapes.createShapeAnimator("wave", {.duration = 1000}, 2, kRipple, true, "map");
+    shapes.createShapeAnimator("wave", {.duration = 1000}, 2, kRipple, true, "map", {});
     // Both forms of polygon name one set; a polygon's id through a polyline call finds a stand-in.
     shapes.addPolygonShapes({{"mine", "c"}}, "wave", "map");
     shapes.addMapPolygonShapes({{"mine", "c"}}, "wave", "map");
@@ -107,7 +107,7 @@ TEST_F(BridgedShapeAnimators, AWaveIsHalfGrownAndHalfFadedHalfWayAndCallsBackOnc
     engine.runFor(100ms);
     EXPECT_FALSE(shapes.getIsStartAnimator("wave", "map"));
     shapes.createShapeAnimator("wave", {.duration = 50}, 1, {{0.5f, 0.5f, 9.0f, 9.0f, 0}}, false,
-                               "map");
+                               "map", {});
     shapes.addPolygonShapes({{"mine", "c"}}, "wave", "map");
     shapes.startAnimator("wave", "map", {});
     engine.frame(0ms);
@@ -119,9 +119,9 @@ TEST_F(BridgedShapeAnimators, AWaveIsHalfGrownAndHalfFadedHalfWayAndCallsBackOnc
 
 TEST_F(BridgedShapeAnimators, WavesCrossInTheirOrderAndNoneMakeNoAnimator) {
     using app::api::shape::animation::CircleWaveShapeAnimator;
-    shapes.createShapeAnimator("odd", {}, 1, {{1, 0, 0, 2, 12}, {1, 0, 0, 1, 5}}, false, "map");
-    shapes.createShapeAnimator("none", {}, 1, {}, false, "map");
-    dimScreen.createShapeAnimator("none", {}, 1, {}, false, "map");
+    shapes.createShapeAnimator("odd", {}, 1, {{1, 0, 0, 2, 12}, {1, 0, 0, 1, 5}}, false, "map", {});
+    shapes.createShapeAnimator("none", {}, 1, {}, false, "map", {});
+    dimScreen.createShapeAnimator("none", {}, 1, {}, false, "map", {});
     engine.frame();
     const auto odd =
         std::dynamic_pointer_cast<CircleWaveShapeAnimator>(vectors->getAnimator("odd"));
@@ -148,7 +148,7 @@ TEST_F(BridgedShapeAnimators, TheStandInPlaysHalfASecondOnShapesThatAreNotThere)
 TEST_F(BridgedShapeAnimators, TheDimScreenHasAnimatorsOfItsOwnAndFindsHighlightsByIdAlone) {
     const auto lit = highlight("h");
     const auto shape = layerCircle("h");
-    dimScreen.createShapeAnimator("wave", {.duration = 1000}, 1, kRipple, false, "map");
+    dimScreen.createShapeAnimator("wave", {.duration = 1000}, 1, kRipple, false, "map", {});
     dimScreen.addPolygonShapes({"h"}, "wave", "map");
     int calls = 0;
     dimScreen.startAnimator("wave", "map", [&] { ++calls; });
@@ -171,7 +171,7 @@ TEST_F(BridgedShapeAnimators, ClearingStopsEveryAnimatorAndAViewThatIsNotThereHe
     layerCircle("c");
     int calls = 0;
     for (const char* id : {"a", "b"}) {
-        shapes.createShapeAnimator(id, {.duration = 1000}, 1, kRipple, false, "map");
+        shapes.createShapeAnimator(id, {.duration = 1000}, 1, kRipple, false, "map", {});
         shapes.addPolygonShapes({{"mine", "c"}}, id, "map");
         shapes.startAnimator(id, "map", [&] { ++calls; });
     }
@@ -181,7 +181,7 @@ TEST_F(BridgedShapeAnimators, ClearingStopsEveryAnimatorAndAViewThatIsNotThereHe
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(vectors->getAnimator("a"), vectors->getAnimator("unknown"));
 
-    shapes.createShapeAnimator("w", {}, 1, kRipple, false, "elsewhere");
+    shapes.createShapeAnimator("w", {}, 1, kRipple, false, "elsewhere", {});
     shapes.addPolygonShapes({{"mine", "c"}}, "w", "elsewhere");
     shapes.startAnimator("w", "elsewhere", [&] { ++calls; });
     dimScreen.startAnimator("w", "elsewhere", [&] { ++calls; });

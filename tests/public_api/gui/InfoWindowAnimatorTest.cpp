@@ -33,7 +33,7 @@ struct Sway final : InfoWindowAnimationEffect {
 class InfoWindowAnimators : public testing::Test {
 protected:
     std::shared_ptr<InfoWindowAnimator> addDrop(const std::string& id) {
-        EXPECT_CALL(gui, createInfoWindowAnimator(id, _, _, _, _, "main"));
+        EXPECT_CALL(gui, createInfoWindowAnimator(id, _, _, _, _, "main", _));
         return manager->addInfoWindowAnimator(id, DropAnimationEffect(10.0f));
     }
 
@@ -61,7 +61,7 @@ TEST_F(InfoWindowAnimators, ADropIsSentAsItIsAtTheCallAndNothingElseMakesOne) {
     drop.setHideAtStop(true);
     EXPECT_CALL(gui, createInfoWindowAnimator(
                          "d", AnimationInterpolation{800, InterpolationMethodType::QuadraticIn}, 2u,
-                         30.0f, true, "main"));
+                         30.0f, true, "main", _));
     const auto animator = manager->addInfoWindowAnimator("d", drop);
     ASSERT_NE(animator, nullptr);
     EXPECT_EQ(animator->animatorID(), "d");
@@ -70,7 +70,7 @@ TEST_F(InfoWindowAnimators, ADropIsSentAsItIsAtTheCallAndNothingElseMakesOne) {
     testing::Mock::VerifyAndClearExpectations(&gui);
 
     drop.setPlayCount(7);
-    EXPECT_CALL(gui, createInfoWindowAnimator(_, _, _, _, _, _)).Times(0);
+    EXPECT_CALL(gui, createInfoWindowAnimator(_, _, _, _, _, _, _)).Times(0);
     EXPECT_EQ(manager->addInfoWindowAnimator("d", Sway()), animator) << "an id in use";
     EXPECT_EQ(manager->addInfoWindowAnimator("sway", Sway()), nullptr);
     EXPECT_EQ(manager->getInfoWindowAnimator("sway"), nullptr);

@@ -117,7 +117,7 @@ protected:
 
     std::shared_ptr<InfoWindow> added(const std::string& name) {
         auto window = InfoWindow::make(name);
-        EXPECT_CALL(bridge->gui, createInfoWindow(_, "main"));
+        EXPECT_CALL(bridge->gui, createInfoWindow(_, "main", _));
         layer().addInfoWindow(window);
         testing::Mock::VerifyAndClearExpectations(&bridge->gui);
         return window;
@@ -132,8 +132,8 @@ TEST_F(InfoWindowMessages, TheLayerSendsAWindowOnceAndBeforeItKnowsItsLayer) {
     const auto window = InfoWindow::make("shop");
     window->setZOrder(7);
     EXPECT_CALL(bridge->gui,
-                createInfoWindow(Pointee(Field(&maps::GuiDescription::zOrder, 7)), "main"))
-        .WillOnce([&](auto description, const std::string&) {
+                createInfoWindow(Pointee(Field(&maps::GuiDescription::zOrder, 7)), "main", _))
+        .WillOnce([&](auto description, const std::string&, auto) {
             EXPECT_EQ(description, window->description());
             EXPECT_FALSE(window->viewName());
         });

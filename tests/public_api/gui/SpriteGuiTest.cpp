@@ -50,7 +50,7 @@ protected:
     std::shared_ptr<SpriteGui> added(const std::string& name) {
         auto gui = SpriteGui::make(name);
         EXPECT_CALL(bridge->gui,
-                    createSpriteGui(Pointee(Field(&GuiDescription::name, name)), "main"));
+                    createSpriteGui(Pointee(Field(&GuiDescription::name, name)), "main", _));
         layer().addSpriteGui(gui);
         testing::Mock::VerifyAndClearExpectations(&bridge->gui);
         return gui;
@@ -100,8 +100,8 @@ TEST_F(SpriteGuiTest, TheLayerCreatesEachNameOnceAndSendsTheDescriptionAsItStand
     const auto gui = SpriteGui::make("menu");
     gui->setZOrder(7);
     std::shared_ptr<const SpriteGuiDescription> sent;
-    EXPECT_CALL(bridge->gui, createSpriteGui(_, "main"))
-        .WillOnce([&](auto description, const std::string&) {
+    EXPECT_CALL(bridge->gui, createSpriteGui(_, "main", _))
+        .WillOnce([&](auto description, const std::string&, auto) {
             sent = description;
             // The GUI is not attached yet, so what the bridge does now cannot come back to it.
             EXPECT_EQ(gui->viewName(), std::nullopt);
@@ -178,7 +178,8 @@ TEST_F(SpriteGuiTest, RemovalGoesByNameAndDetaches) {
 
     // It can come back, and is created again from what it is now.
     gui->setZOrder(4);
-    EXPECT_CALL(bridge->gui, createSpriteGui(Pointee(Field(&GuiDescription::zOrder, 4)), "main"));
+    EXPECT_CALL(bridge->gui,
+                createSpriteGui(Pointee(Field(&GuiDescription::zOrder, 4)), "main", _));
     layer().addSpriteGui(gui);
 }
 

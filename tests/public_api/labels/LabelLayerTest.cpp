@@ -29,7 +29,7 @@ class LabelLayers : public testing::Test {
 protected:
     LabelLayers() {
         EXPECT_CALL(labels,
-                    createLabelLayer(testing::Field(&LabelLayerOptions::layerID, "L"), "main"));
+                    createLabelLayer(testing::Field(&LabelLayerOptions::layerID, "L"), "main", _));
         layer = map->getLabelManager()->addLabelLayer({.layerID = "L", .zOrder = 3});
     }
 

@@ -40,7 +40,7 @@ protected:
         EXPECT_CALL(labels,
                     createLodLabelLayer(testing::AllOf(Field(&LodLabelLayerOptions::layerID, "L"),
                                                        Field(&LodLabelLayerOptions::radius, 40.0f)),
-                                        "main"));
+                                        "main", testing::_));
         layer = manager->addLodLabelLayer({.layerID = "L", .zOrder = 3, .radius = 40.0f});
     }
 
@@ -107,12 +107,12 @@ TEST_F(LodLayers, MakeTheirOwnIdsAndSendTheirLayerTypeWithEveryPoi) {
 
 TEST_F(LodLayers, AndLabelLayersShareIdsAndTheFirstOfAnIdStays) {
     // The engine keeps the first layer of an id: a second of the other kind would be dead.
-    EXPECT_CALL(labels, createLabelLayer(_, _)).Times(0);
+    EXPECT_CALL(labels, createLabelLayer(_, _, _)).Times(0);
     EXPECT_EQ(manager->addLabelLayer({.layerID = "L"}), nullptr);
     EXPECT_EQ(log.count("LabelLayer L already exists."), 1u);
     EXPECT_EQ(manager->getLodLabelLayer("L"), layer);
 
-    EXPECT_CALL(labels, createLabelLayer(Field(&LabelLayerOptions::layerID, "P"), "main"));
+    EXPECT_CALL(labels, createLabelLayer(Field(&LabelLayerOptions::layerID, "P"), "main", _));
     const auto pois = manager->addLabelLayer({.layerID = "P"});
     EXPECT_EQ(manager->addLodLabelLayer({.layerID = "P"}), nullptr);
     EXPECT_EQ(log.count("LodLabelLayer P already exists."), 1u);

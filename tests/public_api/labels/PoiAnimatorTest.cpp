@@ -19,7 +19,7 @@ using Key = MapLabelManagerProtocol::PoiKey;
 class PoiAnimators : public testing::Test {
 protected:
     std::shared_ptr<PoiAnimator> addDrop(const std::string& id) {
-        EXPECT_CALL(labels, createDropPoiAnimator(id, _, _, _, _, _, "main"));
+        EXPECT_CALL(labels, createDropPoiAnimator(id, _, _, _, _, _, "main", _));
         return manager->addPoiAnimator(id, DropAnimationEffect(10.0f));
     }
 
@@ -52,7 +52,7 @@ TEST_F(PoiAnimators, ADropEffectIsSentAsItIsAtTheCallAndAnIdInUseKeepsItsAnimato
     drop.setRemoveAtStop(true);
     EXPECT_CALL(labels, createDropPoiAnimator(
                             "d", AnimationInterpolation{800, InterpolationMethodType::CubicOut}, 3u,
-                            30.0f, false, true, "main"));
+                            30.0f, false, true, "main", _));
     const auto animator = manager->addPoiAnimator("d", drop);
     ASSERT_NE(animator, nullptr);
     EXPECT_EQ(animator->animatorID(), "d");
@@ -75,7 +75,7 @@ TEST_F(PoiAnimators, KeyFramesCrossAsACopyInOrderAndPlayOnce) {
     effect.addKeyframe(nullptr);
     effect.setResetToInitialState(true);
     bridge::PoiKeyFrames sent;
-    EXPECT_CALL(labels, createKeyFramePoiAnimator("k", _, 1u, false, false, true, "main"))
+    EXPECT_CALL(labels, createKeyFramePoiAnimator("k", _, 1u, false, false, true, "main", _))
         .WillOnce(SaveArg<1>(&sent));
     ASSERT_NE(manager->addPoiAnimator("k", effect), nullptr);
     a->setTranslation({99.0, 99.0});
@@ -90,12 +90,12 @@ TEST_F(PoiAnimators, KeyFramesCrossAsACopyInOrderAndPlayOnce) {
     ScaleAlphaAnimationEffect fades;
     fades.addKeyframe(std::make_shared<ScaleAlphaAnimationKeyFrame>(Vector2{2.0, 3.0}, 0.5f,
                                                                     AnimationInterpolation{}));
-    EXPECT_CALL(labels, createKeyFramePoiAnimator("f", _, 1u, _, _, _, _))
+    EXPECT_CALL(labels, createKeyFramePoiAnimator("f", _, 1u, _, _, _, _, _))
         .WillOnce(SaveArg<1>(&sent));
     manager->addPoiAnimator("f", fades);
     EXPECT_TRUE(std::holds_alternative<std::vector<bridge::ScaleAlphaKeyFrame>>(sent));
 
-    EXPECT_CALL(labels, createKeyFramePoiAnimator("none", _, 1u, _, _, _, _))
+    EXPECT_CALL(labels, createKeyFramePoiAnimator("none", _, 1u, _, _, _, _, _))
         .WillOnce(SaveArg<1>(&sent));
     EXPECT_NE(manager->addPoiAnimator("none", KeyFrameAnimationEffect()), nullptr);
     EXPECT_TRUE(std::holds_alternative<std::monostate>(sent));
@@ -103,7 +103,7 @@ TEST_F(PoiAnimators, KeyFramesCrossAsACopyInOrderAndPlayOnce) {
 
 TEST_F(PoiAnimators, SendTheirItemsAndAskTheEngineWhetherTheyRun) {
     const auto animator = addDrop("d");
-    EXPECT_CALL(labels, createLabelLayer(_, _));
+    EXPECT_CALL(labels, createLabelLayer(_, _, _));
     const auto layer = manager->addLabelLayer({.layerID = "L"});
     EXPECT_CALL(labels, createPoi(_, _, _, _, _, _, _)).Times(2);
     const auto p = layer->addPoi({.styleID = "s", .itemID = "p"}, {127.0, 37.5});

@@ -14,7 +14,7 @@ using testing::ElementsAre;
 class PoiMoves : public testing::Test {
 protected:
     PoiMoves() {
-        EXPECT_CALL(labels, createLabelLayer(_, _));
+        EXPECT_CALL(labels, createLabelLayer(_, _, _));
         EXPECT_CALL(labels, createPoi(_, _, _, _, _, _, _)).Times(2);
         const auto layer = map->getLabelManager()->addLabelLayer({.layerID = "L"});
         poi = layer->addPoi({.itemID = "p"}, here);

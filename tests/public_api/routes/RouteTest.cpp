@@ -33,7 +33,7 @@ RouteOptions Options(std::vector<int> pointsPerSegment, std::optional<std::strin
 class PublicRoutes : public testing::Test {
 protected:
     PublicRoutes() {
-        EXPECT_CALL(bridge->routes, createRouteLayer("L", 3, "main"));
+        EXPECT_CALL(bridge->routes, createRouteLayer("L", 3, "main", _));
         layer = map->getRouteManager()->addRouteLayer("L", 3);
     }
 

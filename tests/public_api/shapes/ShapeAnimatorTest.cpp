@@ -35,10 +35,10 @@ class ShapeAnimators : public testing::Test {
 protected:
     std::shared_ptr<ShapeAnimator> addWave(const std::string& id, bool dimmed = false) {
         if (dimmed) {
-            EXPECT_CALL(bridge->dimScreen, createShapeAnimator(id, _, _, _, _, "main"));
+            EXPECT_CALL(bridge->dimScreen, createShapeAnimator(id, _, _, _, _, "main", _));
             return map->dimScreen()->addShapeAnimator(id, WaveAnimationEffect());
         }
-        EXPECT_CALL(shapes, createShapeAnimator(id, _, _, _, _, "main"));
+        EXPECT_CALL(shapes, createShapeAnimator(id, _, _, _, _, "main", _));
         return manager.addShapeAnimator(id, WaveAnimationEffect());
     }
 
@@ -66,7 +66,7 @@ TEST_F(ShapeAnimators, AWaveEffectIsSentAsItIsAtTheCallAndAnIdInUseKeepsItsAnima
     effect.setHideAtStop(true);
     EXPECT_CALL(shapes, createShapeAnimator(
                             "w", AnimationInterpolation{800, InterpolationMethodType::CubicOut}, 3u,
-                            ElementsAre(a, b), true, "main"));
+                            ElementsAre(a, b), true, "main", _));
     const auto animator = manager.addShapeAnimator("w", effect);
     ASSERT_NE(animator, nullptr);
     EXPECT_EQ(animator->animatorID(), "w");

@@ -39,7 +39,7 @@ PolylineShapeOptions PolylineOptions(std::optional<std::string> id = std::nullop
 class ShapeLayerTest : public testing::Test {
 protected:
     ShapeLayerTest() {
-        EXPECT_CALL(bridge->shapes, createShapeLayer("L", 7, 1, "main"));
+        EXPECT_CALL(bridge->shapes, createShapeLayer("L", 7, 1, "main", _));
         layer = map->getShapeManager()->addShapeLayer("L", 7, ShapeLayerPassType::Overlay);
     }
 

@@ -20,7 +20,7 @@ struct MockGuiManager : bridge::MapGuiManagerProtocol {
     using Origin = const maps::GuiAlignment&;
     using Offset = const maps::Point&;
 
-    MOCK_METHOD(void, createSpriteGui, (Sprite, Name));
+    MOCK_METHOD(void, createSpriteGui, (Sprite, Name, Made));
     MOCK_METHOD(void, updateSpriteGui, (Sprite, Name));
     MOCK_METHOD(void, removeSpriteGui, (Name, Name));
     MOCK_METHOD(void, showSpriteGui, (Name, Name));
@@ -51,7 +51,7 @@ struct MockGuiManager : bridge::MapGuiManagerProtocol {
     MOCK_METHOD(void, pauseAnimationBitmap, (Name, Name, std::int64_t, Name));
 
     using Window = std::shared_ptr<const maps::InfoWindowDescription>;
-    MOCK_METHOD(void, createInfoWindow, (Window, Name));
+    MOCK_METHOD(void, createInfoWindow, (Window, Name, Made));
     MOCK_METHOD(void, updateInfoWindow, (Window, Name));
     MOCK_METHOD(void, removeInfoWindow, (Name, Name));
     MOCK_METHOD(void, showInfoWindow, (Name, bool, bool, Name));
@@ -62,7 +62,8 @@ struct MockGuiManager : bridge::MapGuiManagerProtocol {
     MOCK_METHOD(bool, getInfoWindowIsShow, (Name, Name));
 
     MOCK_METHOD(void, createInfoWindowAnimator,
-                (Name, const maps::AnimationInterpolation&, std::uint64_t, float, bool, Name));
+                (Name, const maps::AnimationInterpolation&, std::uint64_t, float, bool, Name,
+                 Made));
     MOCK_METHOD(void, removeInfoWindowAnimator, (Name, Name));
     MOCK_METHOD(void, clearAllInfoWindowAnimators, (Name));
     MOCK_METHOD(void, addInfoWindows, (const std::vector<std::string>&, Name, Name));

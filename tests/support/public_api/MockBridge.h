@@ -105,7 +105,7 @@ struct MockLabelManager : bridge::MapLabelManagerProtocol {
     MockLabelManager();
     ~MockLabelManager() override;
 
-    MOCK_METHOD(void, createLabelLayer, (const maps::LabelLayerOptions&, Name));
+    MOCK_METHOD(void, createLabelLayer, (const maps::LabelLayerOptions&, Name, Made));
     MOCK_METHOD(void, removeLabelLayer, (const std::optional<std::string>&, Name));
     MOCK_METHOD(void, clearAllLabelLayers, (Name));
     MOCK_METHOD(void, clearAllExitTransitionLabels, (Name, Name));
@@ -151,7 +151,7 @@ struct MockLabelManager : bridge::MapLabelManagerProtocol {
     MOCK_METHOD(void, removeWaveTexts,
                 (const std::vector<std::string>&, Name, Name, std::function<void()>));
     MOCK_METHOD(bool, getWaveTextIsShow, (Name, Name, Name));
-    MOCK_METHOD(void, createLodLabelLayer, (const maps::LodLabelLayerOptions&, Name));
+    MOCK_METHOD(void, createLodLabelLayer, (const maps::LodLabelLayerOptions&, Name, Made));
     MOCK_METHOD(void, removeLodLabelLayer, (const std::optional<std::string>&, Name));
     MOCK_METHOD(void, clearAllExitTransitionLodLabels, (Name, Name));
     MOCK_METHOD(void, setLodLabelLayerClickable, (bool, Name, Name));
@@ -199,10 +199,10 @@ struct MockLabelManager : bridge::MapLabelManagerProtocol {
     MOCK_METHOD(void, hideStyleBadges, (Name, Name, std::int64_t, Name, Name));
     MOCK_METHOD(void, showAllStyleBadges, (Name, Name, std::int64_t, Name));
     MOCK_METHOD(void, createDropPoiAnimator,
-                (Name, const maps::AnimationInterpolation&, std::uint64_t, float, bool, bool,
-                 Name));
+                (Name, const maps::AnimationInterpolation&, std::uint64_t, float, bool, bool, Name,
+                 Made));
     MOCK_METHOD(void, createKeyFramePoiAnimator,
-                (Name, const bridge::PoiKeyFrames&, std::uint64_t, bool, bool, bool, Name));
+                (Name, const bridge::PoiKeyFrames&, std::uint64_t, bool, bool, bool, Name, Made));
     MOCK_METHOD(void, removePoiAnimator, (Name, Name));
     MOCK_METHOD(void, clearAllPoiAnimators, (Name));
     MOCK_METHOD(void, addPois, (const std::vector<PoiKey>&, Name, Name));
@@ -220,7 +220,7 @@ struct MockRouteManager : bridge::MapRouteManagerProtocol {
     ~MockRouteManager() override;
 
     using Segments = const std::vector<maps::RouteSegment>&;
-    MOCK_METHOD(void, createRouteLayer, (Name, std::int32_t, Name));
+    MOCK_METHOD(void, createRouteLayer, (Name, std::int32_t, Name, Made));
     MOCK_METHOD(void, removeRouteLayer, (Name, Name));
     MOCK_METHOD(void, setLayerVisible, (bool, Name, Name));
     MOCK_METHOD(bool, getLayerVisible, (Name, Name));
@@ -246,7 +246,7 @@ struct MockVectorShapeManager : bridge::MapVectorShapeManagerProtocol {
     MockVectorShapeManager();
     ~MockVectorShapeManager() override;
 
-    MOCK_METHOD(void, createShapeLayer, (Name, std::int32_t, std::int64_t, Name));
+    MOCK_METHOD(void, createShapeLayer, (Name, std::int32_t, std::int64_t, Name, Made));
     MOCK_METHOD(void, removeShapeLayer, (Name, Name));
     MOCK_METHOD(void, setShapeLayerVisible, (bool, Name, Name));
     MOCK_METHOD(bool, getShapeLayerVisible, (Name, Name));
@@ -286,7 +286,7 @@ struct MockVectorShapeManager : bridge::MapVectorShapeManagerProtocol {
     MOCK_METHOD(double, getShapeOrientation, (Name, std::int64_t, Name, Name));
     MOCK_METHOD(void, createShapeAnimator,
                 (Name, const maps::AnimationInterpolation&, std::uint64_t,
-                 const std::vector<maps::WaveAnimationData>&, bool, Name));
+                 const std::vector<maps::WaveAnimationData>&, bool, Name, Made));
     MOCK_METHOD(void, removeShapeAnimator, (Name, Name));
     MOCK_METHOD(void, clearAllShapeAnimators, (Name));
     MOCK_METHOD(void, addMapPolygonShapes, (const std::vector<ShapeKey>&, Name, Name));
@@ -326,7 +326,7 @@ struct MockDimScreenManager : bridge::MapDimScreenManagerProtocol {
     MOCK_METHOD(double, getShapeOrientation, (Name, Name));
     MOCK_METHOD(void, createShapeAnimator,
                 (Name, const maps::AnimationInterpolation&, std::uint64_t,
-                 const std::vector<maps::WaveAnimationData>&, bool, Name));
+                 const std::vector<maps::WaveAnimationData>&, bool, Name, Made));
     MOCK_METHOD(void, removeShapeAnimator, (Name, Name));
     MOCK_METHOD(void, clearAllShapeAnimators, (Name));
     MOCK_METHOD(void, addMapPolygonShapes, (Ids, Name, Name));

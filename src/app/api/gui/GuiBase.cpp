@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <new>
 
 #include "app/AppObjectKey.h"
 #include "app/IAppEngine.h"
@@ -166,18 +167,30 @@ void GuiBase::show() {
     if (_shown || !_layer || !_initialized) {
         return;
     }
-    _shown = true;
-    _layer->addShape(_shapeKey, _shape);
-    _renderView->addEventListener(
-        base::event::ToEventType(view::RenderViewEventType::ViewportChanged), _resizeListener);
-    _renderView->addEventListener(
-        base::event::ToEventType(view::RenderViewEventType::VirtualViewportChanged),
-        _virtualResizeListener);
-    _doShow();
-    if (_clickable) {
-        _doClickable();
+    // Shown only once all is in place: where memory runs short on the way, what was put in place
+    // is taken back, with one line, and the next `show` does it all again.
+    try {
+        _layer->addShape(_shapeKey, _shape);
+        if (!_layer->getContentTiles().contains(_shapeKey)) {
+            throw std::bad_alloc();  // The layer left it out, and has said why.
+        }
+        _renderView->addEventListener(
+            base::event::ToEventType(view::RenderViewEventType::ViewportChanged), _resizeListener);
+        _renderView->addEventListener(
+            base::event::ToEventType(view::RenderViewEventType::VirtualViewportChanged),
+            _virtualResizeListener);
+        _doShow();
+        if (_clickable) {
+            _doClickable();
+        }
+        _shown = true;
+        updateViewTransform();
+    } catch (const std::bad_alloc&) {
+        _shown = false;
+        _takeBackShowing();
+        common::log2Error(common::kCoreTag, "%s is not shown: memory is too short", _name.c_str());
+        return;
     }
-    updateViewTransform();
     _engine->needDrawing();
 }
 
@@ -186,6 +199,11 @@ void GuiBase::hide() {
         return;
     }
     _shown = false;
+    _takeBackShowing();
+    _engine->needDrawing();
+}
+
+void GuiBase::_takeBackShowing() {
     _doHide();
     _layer->removeShape(_shapeKey);
     _renderView->removeEventListener(
@@ -196,7 +214,6 @@ void GuiBase::hide() {
     if (_clickable) {
         _doUnclickable();
     }
-    _engine->needDrawing();
 }
 
 void GuiBase::setClickable(bool clickable) {
@@ -212,9 +229,14 @@ void GuiBase::setZOrder(int zOrder) {
         _shape->setZOrder(zOrder);
     }
     if (_shown) {
-        // The ordered layer sorts a shape when it is added.
+        // The ordered layer sorts a shape when it is added. One that it left out (memory ran
+        // short, which it has said) is no longer shown: the next `show` puts it back.
         _layer->removeShape(_shapeKey);
         _layer->addShape(_shapeKey, _shape);
+        if (!_layer->getContentTiles().contains(_shapeKey)) {
+            _shown = false;
+            _takeBackShowing();
+        }
     }
     if (_engine) {
         _engine->needDrawing();

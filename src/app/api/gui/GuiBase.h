@@ -51,7 +51,8 @@ public:
     void initialize() override;
     void release() override;
 
-    /// Both need a layer and an initialized panel.
+    /// Both need a layer and an initialized panel. A showing that memory is too short for is taken
+    /// back, with one error line: the panel is not shown, and the next `show` shows it.
     void show() override;
     void hide() override;
     bool isShow() const override { return _shown; }
@@ -167,6 +168,8 @@ protected:
     std::shared_ptr<scene::IShape> _shape;
 
 private:
+    /// Takes back what showing puts in place, as far as it went.
+    void _takeBackShowing();
     void _makePanel();
     void _setPanelShape(const std::shared_ptr<scene::IShape>& shape);
     std::shared_ptr<graphics::renderable::IRenderable> _createRenderable() const;

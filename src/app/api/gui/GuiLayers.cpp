@@ -27,11 +27,10 @@ std::shared_ptr<Item> addOnce(std::map<std::string, std::shared_ptr<Item>>& item
         return found->second;
     }
     auto item = make();
-    if (!InitializeHolds(*item)) {
-        return nullptr;  // Not kept: the next call makes it again.
+    // Not kept where it cannot be made whole: the next call makes it again.
+    if (!MakeAndKeep(item, items, data.id)) {
+        return nullptr;
     }
-    items.emplace(data.id, item);
-    item->enable();
     return item;
 }
 

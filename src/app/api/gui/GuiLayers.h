@@ -24,6 +24,8 @@ public:
     virtual std::shared_ptr<ISprite> addSprite(const SpriteData& data) = 0;
     /// Never empty while the layer is initialized: an absent id gives a sprite that does nothing.
     virtual std::shared_ptr<ISprite> getSprite(const std::string& id) = 0;
+    /// Whether a sprite of its own holds the id: not the one that an absent id gives.
+    virtual bool holdsSprite(const std::string& id) const = 0;
     virtual void removeSprite(const std::string& id) = 0;
     virtual void clearAllSprites() = 0;
 };
@@ -32,6 +34,8 @@ class IInfoWindowLayer : public IGuiLayer {
 public:
     virtual std::shared_ptr<IInfoWindow> addInfoWindow(const InfoWindowData& data) = 0;
     virtual std::shared_ptr<IInfoWindow> getInfoWindow(const std::string& id) = 0;
+    /// Whether a window of its own holds the id: not the one that an absent id gives.
+    virtual bool holdsInfoWindow(const std::string& id) const = 0;
     virtual void removeInfoWindow(const std::string& id) = 0;
     virtual void clearAllInfoWindows() = 0;
 };
@@ -50,6 +54,7 @@ public:
 
     std::shared_ptr<ISprite> addSprite(const SpriteData& data) override;
     std::shared_ptr<ISprite> getSprite(const std::string& id) override;
+    bool holdsSprite(const std::string& id) const override { return _sprites.contains(id); }
     void removeSprite(const std::string& id) override;
     void clearAllSprites() override;
 
@@ -68,6 +73,7 @@ public:
 
     std::shared_ptr<IInfoWindow> addInfoWindow(const InfoWindowData& data) override;
     std::shared_ptr<IInfoWindow> getInfoWindow(const std::string& id) override;
+    bool holdsInfoWindow(const std::string& id) const override { return _infoWindows.contains(id); }
     void removeInfoWindow(const std::string& id) override;
     void clearAllInfoWindows() override;
 

@@ -113,11 +113,10 @@ std::shared_ptr<gui::animation::IInfoWindowAnimator> MapGuiManager::addInfoWindo
     }
     auto animator =
         std::make_shared<gui::animation::InfoWindowDropAnimator>(_engine, _renderView, data);
-    if (!InitializeHolds(*animator)) {
-        return _defaultAnimator;  // The id stays free: the next call makes it again.
+    // The id stays free where it cannot be made whole: the next call makes it again.
+    if (!MakeAndKeep(animator, _infoWindowAnimators, data.id)) {
+        return _defaultAnimator;
     }
-    _infoWindowAnimators.emplace(data.id, animator);
-    animator->enable();
     return animator;
 }
 

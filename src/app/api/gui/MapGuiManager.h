@@ -36,6 +36,10 @@ public:
         const gui::animation::InfoWindowDropAnimationData& data);
     /// For an unknown id, the one stand-in that never starts; null before `initialize` and after
     /// `release`.
+    /// Whether an animator of its own holds the id: not the stand-in.
+    bool holdsInfoWindowAnimator(const std::string& id) const {
+        return _infoWindowAnimators.contains(id);
+    }
     std::shared_ptr<gui::animation::IInfoWindowAnimator> getInfoWindowAnimator(
         const std::string& id) const;
     /// A running animator stops first, and calls back.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <utility>
 
 #include "app/AppInfo.h"
@@ -14,6 +15,7 @@
 #include "app/api/controller/CameraOrientation.h"
 #include "app/api/label/IPointLabel.h"
 #include "app/api/label/style/IPointLabelStyle.h"
+#include "common/Log.h"
 #include "image/ImageData.h"
 #include "math/Truncate.h"
 #include "math/intersection/Intersection.h"
@@ -483,8 +485,15 @@ const scene::ITileSystem& MapCameraManager::_getTileSystem() const {
 }
 
 void MapCameraManager::_dispatch(CameraApplicationEventType type) {
-    if (_renderView) {
+    if (!_renderView) {
+        return;
+    }
+    // An event whose delivery ran short is lost alone: the move's callback after its end still
+    // goes, so that the host's callbacks keep step with its moves.
+    try {
         DispatchCameraEvent(*_engine, *_renderView, this, type, GestureType::None);
+    } catch (const std::bad_alloc&) {
+        common::log2Error(common::kCoreTag, "a camera event was lost: memory is too short");
     }
 }
 

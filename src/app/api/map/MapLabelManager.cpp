@@ -134,11 +134,10 @@ std::shared_ptr<label::animation::IPointLabelAnimator> MapLabelManager::_addAnim
         return nullptr;  // Released.
     }
     auto animator = std::make_shared<Animator>(_engine, _renderView, data);
-    if (!InitializeHolds(*animator)) {
-        return _nullAnimator;  // The id stays free: the next call makes it again.
+    // The id stays free where it cannot be made whole: the next call makes it again.
+    if (!MakeAndKeep(animator, _animators, data.id)) {
+        return _nullAnimator;
     }
-    _animators.emplace(data.id, animator);
-    animator->enable();
     return animator;
 }
 
@@ -205,6 +204,25 @@ void MapLabelManager::clearAllAnimators() {
 
 // Groups.
 
+template <class Group>
+void MapLabelManager::_registerGroup(const std::string& id, const std::shared_ptr<Group>& group) {
+    if (const auto& labels = _renderView->getGeometryManager()->getLabelManager()) {
+        labels->addLabelLayer(id, group);
+    }
+    if (isEnable()) {
+        group->enable();
+    }
+}
+
+void MapLabelManager::_forgetGroup(const std::string& id) noexcept {
+    if (const auto& labels = _renderView->getGeometryManager()->getLabelManager()) {
+        labels->removeLabelLayer(id);
+    }
+    _groups.erase(id);
+    _lodGroups.erase(id);
+    _groupIds.erase(id);
+}
+
 std::shared_ptr<label::ILabelGroup> MapLabelManager::addGroup(const label::LabelGroupData& data) {
     if (_groupIds.contains(data.id)) {
         common::log2Warn(common::kCoreTag, "A group with the same ID( %s ) already exists.",
@@ -216,16 +234,16 @@ std::shared_ptr<label::ILabelGroup> MapLabelManager::addGroup(const label::Label
         return nullptr;  // Released.
     }
     auto group = std::make_shared<LabelGroup>(_engine, _renderView, data, _retirement, _ticker);
-    if (!InitializeHolds(*group)) {
-        return _defaultGroup;  // The id stays free: the next call makes it again.
-    }
-    _groupIds.insert(data.id);
-    _groups.emplace(data.id, group);
-    if (const auto& labels = _renderView->getGeometryManager()->getLabelManager()) {
-        labels->addLabelLayer(data.id, group);
-    }
-    if (isEnable()) {
-        group->enable();
+    // The id stays free where it cannot be made whole: the next call makes it again.
+    if (!InitializeHolds(*group) || !KeepWhole(
+                                        *group,
+                                        [&] {
+                                            _groupIds.insert(data.id);
+                                            _groups.emplace(data.id, group);
+                                            _registerGroup(data.id, group);
+                                        },
+                                        [&] { _forgetGroup(data.id); })) {
+        return _defaultGroup;
     }
     return group;
 }
@@ -285,16 +303,15 @@ std::shared_ptr<label::ILodLabelGroup> MapLabelManager::addLodGroup(
     }
     auto group =
         std::make_shared<label::LodLabelGroup>(_engine, _renderView, data, _retirement, _ticker);
-    if (!InitializeHolds(*group)) {
-        return _defaultLodGroup;  // The id stays free: the next call makes it again.
-    }
-    _groupIds.insert(id);
-    _lodGroups.emplace(id, group);
-    if (const auto& labels = _renderView->getGeometryManager()->getLabelManager()) {
-        labels->addLabelLayer(id, group);
-    }
-    if (isEnable()) {
-        group->enable();
+    if (!InitializeHolds(*group) || !KeepWhole(
+                                        *group,
+                                        [&] {
+                                            _groupIds.insert(id);
+                                            _lodGroups.emplace(id, group);
+                                            _registerGroup(id, group);
+                                        },
+                                        [&] { _forgetGroup(id); })) {
+        return _defaultLodGroup;
     }
     return group;
 }

@@ -51,6 +51,8 @@ public:
 
     /// For an unknown id, a layer whose labels are built but never shown. Null once released.
     std::shared_ptr<label::ILabelGroup> getGroup(const std::string& id) const;
+    /// Whether a layer of its own, of either kind, holds the id: not a stand-in.
+    bool holdsGroup(const std::string& id) const { return _groupIds.contains(id); }
     void removeGroup(const std::string& id);
     void clearGroups();
     /// Layers of both kinds.
@@ -97,6 +99,8 @@ public:
         label::animation::ScaleAlphaAnimationDatas& data);
     /// For an unknown id, an animator that takes labels and never starts. Null once released.
     std::shared_ptr<label::animation::IPointLabelAnimator> getAnimator(const std::string& id) const;
+    /// Whether an animator of its own holds the id: not the stand-in.
+    bool holdsAnimator(const std::string& id) const { return _animators.contains(id); }
     /// Releases it, which stops it if it runs.
     void removeAnimator(const std::string& id);
     void clearAllAnimators();
@@ -109,6 +113,11 @@ public:
         const label::TextLineData& line, const label::style::TextLineStyleData& style) const;
 
 private:
+    /// Has the placement take a group that was kept, and enables it with the manager.
+    template <class Group>
+    void _registerGroup(const std::string& id, const std::shared_ptr<Group>& group);
+    /// Undoes what keeping a group of either kind did, as far as it went.
+    void _forgetGroup(const std::string& id) noexcept;
     template <class Animator, class Data>
     std::shared_ptr<label::animation::IPointLabelAnimator> _addAnimator(const Data& data);
 

@@ -27,11 +27,10 @@ std::shared_ptr<route::IRouteLayer> MapRouteManager::addLayer(const route::Route
         return found->second;
     }
     auto layer = std::make_shared<RouteLayer>(_engine, _renderView, data);
-    if (!InitializeHolds(*layer)) {
-        return _defaultLayer;  // Not kept: the next call makes it again.
+    // Not kept where it cannot be made whole: the next call makes it again.
+    if (!MakeAndKeep(layer, _routeLayers, data.id)) {
+        return _defaultLayer;
     }
-    _routeLayers[data.id] = layer;
-    layer->enable();
     return layer;
 }
 

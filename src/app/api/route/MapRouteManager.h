@@ -35,6 +35,8 @@ public:
     /// A taken id gives the layer that has it, unchanged.
     std::shared_ptr<route::IRouteLayer> addLayer(const route::RouteLayerData& data);
     std::shared_ptr<route::IRouteLayer> getLayer(const std::string& id) const;
+    /// Whether a layer of its own holds the id: not the stand-in that `getLayer` finds.
+    bool holdsLayer(const std::string& id) const { return _routeLayers.contains(id); }
     void removeLayer(const std::string& id);
     /// Of every layer that the host has added.
     void clearAllRoutes();

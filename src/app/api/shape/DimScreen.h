@@ -89,6 +89,8 @@ public:
     std::shared_ptr<shape::animation::IShapeAnimator> getAnimator(const std::string& id) const {
         return _animators.getAnimator(id);
     }
+    /// Whether an animator of its own holds the id: not the stand-in.
+    bool holdsAnimator(const std::string& id) const { return _animators.holds(id); }
     void removeAnimator(const std::string& id) { _animators.removeAnimator(id); }
     void clearAllAnimators() { _animators.clearAllAnimators(); }
 

@@ -34,11 +34,10 @@ std::shared_ptr<IVectorLayer> MapVectorManager::addLayer(const LayerData& data) 
         return found->second;
     }
     auto layer = std::make_shared<VectorLayer>(_engine, _renderView, data);
-    if (!InitializeHolds(*layer)) {
-        return _defaultLayer;  // Not kept: the next call makes it again.
+    // Not kept where it cannot be made whole: the next call makes it again.
+    if (!MakeAndKeep(layer, _layers, data.id)) {
+        return _defaultLayer;
     }
-    _layers.emplace(data.id, layer);
-    layer->enable();
     return layer;
 }
 

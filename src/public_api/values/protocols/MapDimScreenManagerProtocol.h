@@ -7,6 +7,7 @@
 #include <orvex/maps/Types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,11 +65,14 @@ public:
     // Wave animators of the highlights, as those of `MapVectorShapeManagerProtocol` but with ids
     // of their own. A highlight is found by its id alone.
 
+    /// As the layers' animators tell theirs.
+    using Made = std::function<void(bool made)>;
+
     virtual void createShapeAnimator(const std::string& animatorID,
                                      const maps::AnimationInterpolation& interpolation,
                                      std::uint64_t playCount,
                                      const std::vector<maps::WaveAnimationData>& datas,
-                                     bool hideAtStop, const std::string& viewName) = 0;
+                                     bool hideAtStop, const std::string& viewName, Made made) = 0;
     virtual void removeShapeAnimator(const std::string& animatorID,
                                      const std::string& viewName) = 0;
     virtual void clearAllShapeAnimators(const std::string& viewName) = 0;

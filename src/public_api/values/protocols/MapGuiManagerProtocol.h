@@ -33,11 +33,19 @@ public:
 
     using Completion = std::function<void()>;
 
+    /// Runs in the frame in which the engine has made a GUI or an animator, and tells whether the
+    /// engine holds one under its name or id: not where it could not be made (memory ran short),
+    /// which the engine does not keep, so that the same call makes it again.
+    using Made = std::function<void(bool made)>;
+
     // Sprite GUIs. Creation and update read the description when the engine gets to them, in a
     // later frame, so what changes before then is what appears. Both show the GUI.
 
+    /// `made` hears, in the frame that ran it, whether the engine holds the GUI: not where it
+    /// could not be made (memory ran short), which the engine does not keep, so that the same GUI
+    /// makes it again.
     virtual void createSpriteGui(std::shared_ptr<const maps::SpriteGuiDescription> gui,
-                                 const std::string& viewName) = 0;
+                                 const std::string& viewName, Made made) = 0;
     /// Builds the GUI again from its whole description, with its z-order; creates it if missing.
     virtual void updateSpriteGui(std::shared_ptr<const maps::SpriteGuiDescription> gui,
                                  const std::string& viewName) = 0;
@@ -100,9 +108,10 @@ public:
     // changes nothing, and a query about one answers false.
 
     /// The description is read when the command runs. A window is shown as it is made; one whose
-    /// body is not a stretched image is refused with a warning.
+    /// body is not a stretched image is refused with a warning. `made` as for a sprite GUI, but a
+    /// refused description hears true: the host keeps that window, which an update may mend.
     virtual void createInfoWindow(std::shared_ptr<const maps::InfoWindowDescription> window,
-                                  const std::string& viewName) = 0;
+                                  const std::string& viewName, Made made) = 0;
     /// Makes the window anew from its description, shown and with its z-order; makes it if the
     /// view has none of that name. A refused description leaves the old window.
     virtual void updateInfoWindow(std::shared_ptr<const maps::InfoWindowDescription> window,
@@ -131,7 +140,8 @@ public:
     virtual void createInfoWindowAnimator(const std::string& animatorID,
                                           const maps::AnimationInterpolation& interpolation,
                                           std::uint64_t playCount, float pixelHeight,
-                                          bool hideAtStop, const std::string& viewName) = 0;
+                                          bool hideAtStop, const std::string& viewName,
+                                          Made made) = 0;
     /// A running animator is stopped, and its completion runs.
     virtual void removeInfoWindowAnimator(const std::string& animatorID,
                                           const std::string& viewName) = 0;

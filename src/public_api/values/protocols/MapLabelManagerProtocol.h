@@ -48,10 +48,16 @@ public:
     /// was built.
     using BatchBuilt = std::function<void(std::span<const bool> built)>;
 
+    /// Runs in the frame in which the engine has made a layer or an animator, and tells whether the
+    /// engine holds one under its id: not where it could not be made (memory ran short), which the
+    /// engine does not keep, so that the same id makes it again.
+    using Made = std::function<void(bool made)>;
+
     // Layers.
 
+    /// An id that a layer of either kind holds keeps it, and `made` hears true.
     virtual void createLabelLayer(const maps::LabelLayerOptions& options,
-                                  const std::string& viewName) = 0;
+                                  const std::string& viewName, Made made) = 0;
     /// None removes every label layer.
     virtual void removeLabelLayer(const std::optional<std::string>& layerID,
                                   const std::string& viewName) = 0;
@@ -77,8 +83,9 @@ public:
 
     // Layers of levels of detail.
 
+    /// As `createLabelLayer`.
     virtual void createLodLabelLayer(const maps::LodLabelLayerOptions& options,
-                                     const std::string& viewName) = 0;
+                                     const std::string& viewName, Made made) = 0;
     /// None removes every such layer.
     virtual void removeLodLabelLayer(const std::optional<std::string>& layerID,
                                      const std::string& viewName) = 0;
@@ -271,16 +278,18 @@ public:
     // POI animators, by id within a view. Made from copies of the effect's values; an id in use
     // keeps its animator. An unknown id reaches a stand-in that takes POIs and never starts.
 
-    /// `pixelHeight` is in points. A play count of 0 plays once.
+    /// `pixelHeight` is in points. A play count of 0 plays once. `made` as for layers.
     virtual void createDropPoiAnimator(const std::string& animatorID,
                                        const maps::AnimationInterpolation& interpolation,
                                        std::uint64_t playCount, float pixelHeight, bool hideAtStop,
-                                       bool removeAtStop, const std::string& viewName) = 0;
-    /// Key frames play once, in order, whatever `playCount`. None make no animator.
+                                       bool removeAtStop, const std::string& viewName,
+                                       Made made) = 0;
+    /// Key frames play once, in order, whatever `playCount`. None make no animator, and `made`
+    /// is not told.
     virtual void createKeyFramePoiAnimator(const std::string& animatorID,
                                            const PoiKeyFrames& keyFrames, std::uint64_t playCount,
                                            bool hideAtStop, bool removeAtStop, bool resetAtStop,
-                                           const std::string& viewName) = 0;
+                                           const std::string& viewName, Made made) = 0;
     /// A running animator is stopped, and its completion runs.
     virtual void removePoiAnimator(const std::string& animatorID, const std::string& viewName) = 0;
     virtual void clearAllPoiAnimators(const std::string& viewName) = 0;

@@ -24,9 +24,14 @@ public:
     /// the same id makes it again.
     using Built = std::function<void(bool built)>;
 
-    /// A taken ID keeps its layer.
+    /// Runs in the frame in which the engine has made a layer, and tells whether the engine holds
+    /// one under its id: not where it could not be made (memory ran short), which the engine does
+    /// not keep, so that the same id makes it again.
+    using Made = std::function<void(bool made)>;
+
+    /// A taken ID keeps its layer, and `made` hears true.
     virtual void createRouteLayer(const std::string& layerID, std::int32_t zOrder,
-                                  const std::string& viewName) = 0;
+                                  const std::string& viewName, Made made) = 0;
     virtual void removeRouteLayer(const std::string& layerID, const std::string& viewName) = 0;
     virtual void setLayerVisible(bool visible, const std::string& layerID,
                                  const std::string& viewName) = 0;

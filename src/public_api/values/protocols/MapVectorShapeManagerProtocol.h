@@ -49,10 +49,16 @@ public:
         bool operator==(const ShapeKey&) const = default;
     };
 
+    /// Runs in the frame in which the engine has made a layer or an animator, and tells whether the
+    /// engine holds one under its id: not where it could not be made (memory ran short), which the
+    /// engine does not keep, so that the same id makes it again.
+    using Made = std::function<void(bool made)>;
+
     /// `passType` 0, 1 or 2 draws the layer with the map's vectors, over them, or with routes. An
-    /// id that is taken keeps its layer.
+    /// id that is taken keeps its layer, and `made` hears true.
     virtual void createShapeLayer(const std::string& layerID, std::int32_t zOrder,
-                                  std::int64_t passType, const std::string& viewName) = 0;
+                                  std::int64_t passType, const std::string& viewName,
+                                  Made made) = 0;
     virtual void removeShapeLayer(const std::string& layerID, const std::string& viewName) = 0;
     virtual void setShapeLayerVisible(bool visible, const std::string& layerID,
                                       const std::string& viewName) = 0;
@@ -144,12 +150,12 @@ public:
     // shows them when started and calls back after half a second, changing nothing.
 
     /// The waves are copied at the call, in their order, one for each level from which it holds.
-    /// A play count of 0 plays once. No waves make no animator.
+    /// A play count of 0 plays once. No waves make no animator, and `made` is not told.
     virtual void createShapeAnimator(const std::string& animatorID,
                                      const maps::AnimationInterpolation& interpolation,
                                      std::uint64_t playCount,
                                      const std::vector<maps::WaveAnimationData>& datas,
-                                     bool hideAtStop, const std::string& viewName) = 0;
+                                     bool hideAtStop, const std::string& viewName, Made made) = 0;
     /// A running animator is stopped, and its completion runs.
     virtual void removeShapeAnimator(const std::string& animatorID,
                                      const std::string& viewName) = 0;

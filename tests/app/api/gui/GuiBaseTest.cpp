@@ -8,6 +8,7 @@
 #include "graphics/texture/ITexture.h"
 #include "scene/mesh/IMesh.h"
 #include "scene/node/shape/IShape.h"
+#include "support/base/FailingAllocation.h"
 #include "support/engine_api/GuiStage.h"
 #include "view/IRenderView.h"
 
@@ -106,6 +107,39 @@ TEST(GuiBase, ZOrderAndClickabilityWaitForTheNextShow) {
     panel->show();
     EXPECT_EQ(panel->getPanelShape()->getZOrder(), 7);
     EXPECT_TRUE(panel->isShow());
+}
+
+// A showing that memory ran short in, at any of its allocations, is not kept as done: the panel is
+// not shown, and the next `show` puts it all in place, so that it is drawn and follows a resize.
+TEST(GuiBase, AShowingThatRanShortIsTakenBackAndTheNextShowIsWhole) {
+    GuiStage stage;
+    auto panel = stage.showPanel(
+        [](TestPanel& panel) { panel.addRootComponent(solidBitmap(panel, "red", 20, 10, kRed)); });
+    panel->setViewPositionOrigin({Vertical::Top, Horizontal::Right});
+    panel->setViewPosition({10.0f, 0.0f});
+    int shortRounds = 0;
+    for (long allowed = 0;; ++allowed) {
+        SCOPED_TRACE(allowed);
+        panel->hide();
+        bool failed = false;
+        {
+            const FailingAllocation failing(allowed);
+            panel->show();
+            failed = FailingAllocation::hasFailed();
+        }
+        if (!failed) {
+            break;
+        }
+        ++shortRounds;
+        EXPECT_FALSE(panel->isShow());
+        panel->show();
+        ASSERT_TRUE(panel->isShow());
+        stage.view->setViewport({0, 0, 200, 200});
+        EXPECT_THAT(stage.draw().at(142, 5), IsColor(kRed, 8));
+        stage.view->setViewport({0, 0, 300, 200});
+        EXPECT_THAT(stage.draw().at(242, 5), IsColor(kRed, 8));
+    }
+    EXPECT_GT(shortRounds, 0);
 }
 
 TEST(GuiBase, PlacementsFollowTheTableOfOrigins) {

@@ -1,5 +1,7 @@
 #include "app/api/map/MapCameraManager.h"
 
+#include <new>
+
 #include "support/engine_api/CameraRig.h"
 #include "support/map/MapView.h"
 #include "support/math/Matchers.h"
@@ -195,6 +197,15 @@ TEST_F(CameraMoves, AMoveOfAHiddenViewIsNotReplayedLater) {
         EXPECT_NEAR(eye().x, 0, 1e-6);
         EXPECT_THAT(takeEvents(), ElementsAre("callback", "begin", "callback", "end"));
     }
+}
+
+// A move's end whose delivery ran short costs that event alone: the callback after it still goes,
+// so that the host's callbacks keep step with its moves.
+TEST_F(CameraMoves, AnEndWhoseDeliveryRanShortStillCallsBack) {
+    const auto listener = cameraEvents->subscribe(CameraApplicationEventType::MoveEnded,
+                                                  [] { throw std::bad_alloc(); });
+    EXPECT_NO_THROW(moves->jumpAt({14e6, 4.5e6, 2000}, angles(45, 30), true));
+    EXPECT_THAT(takeEvents(), ElementsAre("begin", "end", "callback"));
 }
 
 TEST_F(CameraMoves, AListenerMayBeginTheNextMove) {

@@ -34,11 +34,10 @@ std::shared_ptr<IShapeAnimator> ShapeAnimatorTable::addCircleWaveAnimator(
         return _nullAnimator;  // No wave to play: the id stays free.
     }
     auto animator = std::make_shared<CircleWaveShapeAnimator>(engine, renderView, data);
-    if (!InitializeHolds(*animator)) {
-        return _nullAnimator;  // The id stays free: the next call makes it again.
+    // The id stays free where it cannot be made whole: the next call makes it again.
+    if (!MakeAndKeep(animator, _animators, data.id)) {
+        return _nullAnimator;
     }
-    _animators.emplace(data.id, animator);
-    animator->enable();
     return animator;
 }
 

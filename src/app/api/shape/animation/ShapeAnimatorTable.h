@@ -32,6 +32,7 @@ public:
                                                           const PerLevelCircleWaveDatas& data);
     /// The stand-in for an unknown id; null once released.
     std::shared_ptr<IShapeAnimator> getAnimator(const std::string& id) const;
+    bool holds(const std::string& id) const { return _animators.contains(id); }
     /// Releases it, which stops it if it runs.
     void removeAnimator(const std::string& id);
     void clearAllAnimators();

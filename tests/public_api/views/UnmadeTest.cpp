@@ -1,0 +1,203 @@
+#include <orvex/maps/DimScreen.h>
+#include <orvex/maps/Gui.h>
+#include <orvex/maps/GuiManager.h>
+#include <orvex/maps/InfoWindow.h>
+#include <orvex/maps/LabelManager.h>
+#include <orvex/maps/OrvexMap.h>
+#include <orvex/maps/Route.h>
+#include <orvex/maps/ShapeLayer.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "public_api/views/LanInterface.h"
+#include "support/base/LogCapture.h"
+#include "support/public_api/MockBridge.h"
+
+namespace orvex::maps {
+namespace {
+
+using testing::_;
+using Made = std::function<void(bool)>;
+
+/// A kind of layer, animator or GUI that a map's manager adds under the id or name "L".
+struct LayerKind {
+    const char* name;
+    /// Expects the layer's creation twice, and keeps what each is to tell.
+    std::function<void(test::MockBridge&, std::vector<Made>&)> expect;
+    std::function<std::shared_ptr<const void>(OrvexMap&)> add;
+    std::function<std::shared_ptr<const void>(OrvexMap&)> get;
+};
+
+const LayerKind kKinds[] = {
+    {"label layers",
+     [](test::MockBridge& bridge, std::vector<Made>& made) {
+         EXPECT_CALL(bridge.labels, createLabelLayer(_, "main", _))
+             .Times(2)
+             .WillRepeatedly([&made](auto&&, auto&&, Made told) { made.push_back(told); });
+     },
+     [](OrvexMap& map) { return map.getLabelManager()->addLabelLayer({.layerID = "L"}); },
+     [](OrvexMap& map) { return map.getLabelManager()->getLayer("L"); }},
+    {"layers of levels of detail",
+     [](test::MockBridge& bridge, std::vector<Made>& made) {
+         EXPECT_CALL(bridge.labels, createLodLabelLayer(_, "main", _))
+             .Times(2)
+             .WillRepeatedly([&made](auto&&, auto&&, Made told) { made.push_back(told); });
+     },
+     [](OrvexMap& map) { return map.getLabelManager()->addLodLabelLayer({.layerID = "L"}); },
+     [](OrvexMap& map) { return map.getLabelManager()->getLayer("L"); }},
+    {"route layers",
+     [](test::MockBridge& bridge, std::vector<Made>& made) {
+         EXPECT_CALL(bridge.routes, createRouteLayer("L", 3, "main", _))
+             .Times(2)
+             .WillRepeatedly([&made](auto&&, auto, auto&&, Made told) { made.push_back(told); });
+     },
+     [](OrvexMap& map) { return map.getRouteManager()->addRouteLayer("L", 3); },
+     [](OrvexMap& map) { return map.getRouteManager()->getRouteLayer("L"); }},
+    {"shape layers",
+     [](test::MockBridge& bridge, std::vector<Made>& made) {
+         EXPECT_CALL(bridge.shapes, createShapeLayer("L", 3, _, "main", _))
+             .Times(2)
+             .WillRepeatedly(
+                 [&made](auto&&, auto, auto, auto&&, Made told) { made.push_back(told); });
+     },
+     [](OrvexMap& map) { return map.getShapeManager()->addShapeLayer("L", 3); },
+     [](OrvexMap& map) { return map.getShapeManager()->getShapeLayer("L"); }},
+    {"POI animators",
+     [](test::MockBridge& bridge, std::vector<Made>& made) {
+         EXPECT_CALL(bridge.labels, createDropPoiAnimator("L", _, _, _, _, _, "main", _))
+             .Times(2)
+             .WillRepeatedly([&made](auto&&, auto&&, auto, auto, auto, auto, auto&&, Made told) {
+                 made.push_back(told);
+             });
+     },
+     [](OrvexMap& map) {
+         return map.getLabelManager()->addPoiAnimator("L", DropAnimationEffect(10.0f));
+     },
+     [](OrvexMap& map) { return map.getLabelManager()->getPoiAnimator("L"); }},
+    {"shape animators",
+     [](test::MockBridge& bridge, std::vector<Made>& made) {
+         EXPECT_CALL(bridge.shapes, createShapeAnimator("L", _, _, _, _, "main", _))
+             .Times(2)
+             .WillRepeatedly([&made](auto&&, auto&&, auto, auto&&, auto, auto&&, Made told) {
+                 made.push_back(told);
+             });
+     },
+     [](OrvexMap& map) {
+         return map.getShapeManager()->addShapeAnimator("L", WaveAnimationEffect());
+     },
+     [](OrvexMap& map) { return map.getShapeManager()->getShapeAnimator("L"); }},
+    {"the dim screen's animators",
+     [](test::MockBridge& bridge, std::vector<Made>& made) {
+         EXPECT_CALL(bridge.dimScreen, createShapeAnimator("L", _, _, _, _, "main", _))
+             .Times(2)
+             .WillRepeatedly([&made](auto&&, auto&&, auto, auto&&, auto, auto&&, Made told) {
+                 made.push_back(told);
+             });
+     },
+     [](OrvexMap& map) { return map.dimScreen()->addShapeAnimator("L", WaveAnimationEffect()); },
+     [](OrvexMap& map) { return map.dimScreen()->getShapeAnimator("L"); }},
+    {"info-window animators",
+     [](test::MockBridge& bridge, std::vector<Made>& made) {
+         EXPECT_CALL(bridge.gui, createInfoWindowAnimator("L", _, _, _, _, "main", _))
+             .Times(2)
+             .WillRepeatedly([&made](auto&&, auto&&, auto, auto, auto, auto&&, Made told) {
+                 made.push_back(told);
+             });
+     },
+     [](OrvexMap& map) {
+         return map.getGuiManager()->addInfoWindowAnimator("L", DropAnimationEffect(10.0f));
+     },
+     [](OrvexMap& map) { return map.getGuiManager()->getInfoWindowAnimator("L"); }},
+    {"sprite GUIs",
+     [](test::MockBridge& bridge, std::vector<Made>& made) {
+         EXPECT_CALL(bridge.gui, createSpriteGui(_, "main", _))
+             .Times(2)
+             .WillRepeatedly([&made](auto&&, auto&&, Made told) { made.push_back(told); });
+     },
+     [](OrvexMap& map) {
+         const auto gui = SpriteGui::make("L");
+         map.getGuiManager()->spriteGuiLayer()->addSpriteGui(gui);
+         return gui;
+     },
+     [](OrvexMap& map) { return map.getGuiManager()->spriteGuiLayer()->getSpriteGui("L"); }},
+    {"info windows",
+     [](test::MockBridge& bridge, std::vector<Made>& made) {
+         EXPECT_CALL(bridge.gui, createInfoWindow(_, "main", _))
+             .Times(2)
+             .WillRepeatedly([&made](auto&&, auto&&, Made told) { made.push_back(told); });
+     },
+     [](OrvexMap& map) {
+         const auto window = InfoWindow::make("L");
+         map.getGuiManager()->infoWindowLayer()->addInfoWindow(window);
+         return window;
+     },
+     [](OrvexMap& map) { return map.getGuiManager()->infoWindowLayer()->getInfoWindow("L"); }},
+};
+
+// A layer, an animator or a GUI that the engine could not make leaves its manager once the engine
+// says so, and the same addition makes it again; one made, or one made anew meanwhile, stays.
+TEST(Unmade, ItemsLeaveTheirManagerSoThatTheSameAdditionMakesThemAgain) {
+    for (const LayerKind& kind : kKinds) {
+        SCOPED_TRACE(kind.name);
+        const test::LogCapture log;
+        const auto bridge = std::make_shared<test::MockBridge>();
+        const auto map = LanInterface::createMapviewWithName("main", {0, 0, 300, 200}, bridge);
+        std::vector<Made> made;
+        kind.expect(*bridge, made);
+
+        const auto failed = kind.add(*map);
+        ASSERT_TRUE(failed);
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(kind.get(*map), failed);
+        made[0](false);
+        EXPECT_EQ(kind.get(*map), nullptr);
+
+        const auto again = kind.add(*map);
+        ASSERT_TRUE(again);
+        EXPECT_NE(again, failed);
+        EXPECT_FALSE(log.contains("already exists"));
+        ASSERT_EQ(made.size(), 2u);
+        made[1](true);
+        EXPECT_EQ(kind.get(*map), again);
+        // A late answer for the one that was forgotten leaves the new one.
+        made[0](false);
+        EXPECT_EQ(kind.get(*map), again);
+    }
+}
+
+// What was added to a layer that the engine could not make leaves it, and what is called on it
+// later no longer reaches the engine.
+TEST(Unmade, LayersTakeWhatWasAddedToThemWithThemAndSendNothingMore) {
+    const auto bridge = std::make_shared<test::MockBridge>();
+    const auto map = LanInterface::createMapviewWithName("main", {0, 0, 300, 200}, bridge);
+    Made labels;
+    Made routes;
+    EXPECT_CALL(bridge->labels, createLabelLayer(_, "main", _))
+        .WillOnce([&](auto&&, auto&&, Made told) { labels = told; });
+    EXPECT_CALL(bridge->routes, createRouteLayer("L", 3, "main", _))
+        .WillOnce([&](auto&&, auto, auto&&, Made told) { routes = told; });
+    const auto labelLayer = map->getLabelManager()->addLabelLayer({.layerID = "L"});
+    const auto routeLayer = map->getRouteManager()->addRouteLayer("L", 3);
+    EXPECT_CALL(bridge->labels, createPoi).Times(1);
+    EXPECT_CALL(bridge->routes, createRoute).Times(1);
+    RouteOptions route{.routeID = "r", .styleID = "s"};
+    route.segments.push_back({{MapPoint(127.0, 37.5), MapPoint(127.01, 37.5)}, 0});
+    ASSERT_TRUE(labelLayer->addPoi({.styleID = "s", .itemID = "p"}, MapPoint(127.0, 37.5)));
+    ASSERT_TRUE(routeLayer->addRoute(route));
+
+    labels(false);
+    routes(false);
+    EXPECT_EQ(labelLayer->getPoi("p"), nullptr);
+    EXPECT_EQ(routeLayer->getRoute("r"), nullptr);
+    testing::Mock::VerifyAndClearExpectations(&bridge->labels);
+    testing::Mock::VerifyAndClearExpectations(&bridge->routes);
+    EXPECT_CALL(bridge->labels, createPoi).Times(0);
+    EXPECT_CALL(bridge->routes, createRoute).Times(0);
+    labelLayer->addPoi({.styleID = "s", .itemID = "q"}, MapPoint(127.0, 37.5));
+    routeLayer->addRoute(route);
+}
+
+}  // namespace
+}  // namespace orvex::maps
