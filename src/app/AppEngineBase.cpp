@@ -124,7 +124,9 @@ void AppEngineBase::start() {
             }
             return;
         }
-        for (auto* worker : {_commandWorker.get(), _processingWorker.get(), _inputWorker.get()}) {
+        const std::array<base::invoke::IInvokable*, 3> workers{
+            _commandWorker.get(), _processingWorker.get(), _inputWorker.get()};
+        for (auto* worker : workers) {
             worker->clear();
             worker->start();
         }
@@ -172,6 +174,10 @@ void AppEngineBase::stop() {
             return;
         }
         _commandWorker->stop();
+        // The builds still queued would be made only for their completions to be dropped below,
+        // with the host waiting: they are cancelled unmade. The one that runs is waited for, as a
+        // cancel waits for it.
+        _processingWorker->cancelQueued();
         _processingWorker->stop();
         _inputWorker->stop();
 

@@ -14,6 +14,7 @@
 #include "app/IAppEngine.h"
 #include "app/IViewInfo.h"
 #include "base/event/EventDispatcherBase.h"
+#include "base/invoke/AsyncInvokableWorker.h"
 #include "base/invoke/IInvokable.h"
 #include "graphics/GraphicsFwd.h"
 
@@ -181,7 +182,7 @@ private:
         std::make_shared<std::atomic<std::size_t>>(0);
     std::unique_ptr<base::invoke::IInvokable> _inputWorker;
     /// Last, so that its thread has ended before anything that it uses goes.
-    std::unique_ptr<base::invoke::IInvokable> _processingWorker;
+    std::unique_ptr<base::invoke::AsyncInvokableWorker> _processingWorker;
 };
 
 }  // namespace orvex::app

@@ -410,5 +410,22 @@ TEST(Processing, StopDropsTheCompletionsOfTheLastTasks) {
     EXPECT_TRUE(late.captured.expired());
 }
 
+TEST(Processing, StopWaitsForTheRunningTaskAloneAndDropsTheQueuedOnes) {
+    TestEngine engine;
+    const auto release = engine.holdProcessing();
+    const Probe queued[3] = {Probe(*engine.get()), Probe(*engine.get()), Probe(*engine.get())};
+    // The held task ends only once the stop has begun, so that the stop meets a queue behind it.
+    std::thread letGo([&] {
+        EXPECT_TRUE(test::waitUntil([&] { return !engine->isActive(); }));
+        release();
+    });
+    engine->stop();
+    letGo.join();
+    for (const Probe& probe : queued) {
+        EXPECT_EQ(probe.tasks + probe.completions, 0);
+        EXPECT_TRUE(probe.captured.expired());
+    }
+}
+
 }  // namespace
 }  // namespace orvex::app

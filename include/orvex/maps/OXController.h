@@ -77,7 +77,9 @@ public:
     bool startEngine();
 
     /// Destroys every view. Those that the host still holds throw `OXInitializeException` when
-    /// used. The screen keeps the last picture until a frame of the engine started again.
+    /// used. The screen keeps the last picture until a frame of the engine started again. The
+    /// additions still waiting to be built are never built: the stop waits only for the one build
+    /// under way, if any.
     void stopEngine();
 
     /// Has the thread's run loop drive frames. Changes to views take effect only in frames.

@@ -36,6 +36,16 @@ public:
         }
     }
 
+    /// Cancels and drops every queued command on the calling thread, so that what the commands
+    /// hold is let go here and whoever holds one sees that it will not run.
+    void cancelQueued() {
+        for (auto& queue : _queues) {
+            while (const auto command = queue.pop()) {
+                command->cancel();
+            }
+        }
+    }
+
     void setExcutionTime(std::uint32_t milliseconds) override { _excutionTime = milliseconds; }
 
     void excute() override {}
