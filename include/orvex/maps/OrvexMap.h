@@ -305,8 +305,8 @@ private:
     std::shared_ptr<OrvexMap> _self();
 
     /// Send an operation of the GUI manager's bridge manager, with the view's name; nothing
-    /// without a GUI manager.
-    void sendGuiCommand(void (bridge::MapGuiManagerProtocol::*command)(const std::string&));
+    /// without a GUI manager. Answers whether it was sent: not where memory was too short for it.
+    bool sendGuiCommand(void (bridge::MapGuiManagerProtocol::*command)(const std::string&));
     void sendGuiPosition(void (bridge::MapGuiManagerProtocol::*command)(const GuiAlignment&,
                                                                         const Point&,
                                                                         const std::string&),

@@ -353,15 +353,18 @@ void OrvexMap::setEventDelegate(const std::shared_ptr<OrvexMapEventDelegate>& de
     _delegate = delegate;
 }
 
-void OrvexMap::sendGuiCommand(void (bridge::MapGuiManagerProtocol::*command)(const std::string&)) {
+bool OrvexMap::sendGuiCommand(void (bridge::MapGuiManagerProtocol::*command)(const std::string&)) {
     if (!_guiManager) {
-        return;
+        return false;
     }
-    detail::DoOrDrop("OrvexMap's GUI", [&] {
+    bool sent = false;
+    const bool passed = detail::Passed("OrvexMap's GUI", [&] {
         if (const auto name = _guiManager->viewName(); name && _guiManager->manager()) {
             std::invoke(command, *_guiManager->manager(), *name);
+            sent = true;
         }
     });
+    return passed && sent;
 }
 
 void OrvexMap::sendGuiPosition(void (bridge::MapGuiManagerProtocol::*command)(const GuiAlignment&,
@@ -407,16 +410,14 @@ void OrvexMap::showCompass() {
         return;
     }
     // Kept only once it was sent, so that the host may ask for it again.
-    _showCompass = detail::Passed(
-        "showCompass", [&] { sendGuiCommand(&bridge::MapGuiManagerProtocol::showCompass); });
+    _showCompass = sendGuiCommand(&bridge::MapGuiManagerProtocol::showCompass);
 }
 
 void OrvexMap::hideCompass() {
     if (!_guiManager || !_showCompass) {
         return;
     }
-    _showCompass = !detail::Passed(
-        "hideCompass", [&] { sendGuiCommand(&bridge::MapGuiManagerProtocol::hideCompass); });
+    _showCompass = !sendGuiCommand(&bridge::MapGuiManagerProtocol::hideCompass);
 }
 
 void OrvexMap::setCompassPosition(const GuiAlignment& origin, const Point& position) {
