@@ -30,13 +30,14 @@ class OrvexMap;
 template <class PoiT>
 class PoiLayerBase : public Layer {
 public:
-    /// Runs in a later frame, once the POI is built; with none if it has gone by then, or if it
-    /// could not be built (memory ran short, or its text could not be read): the layer then holds
-    /// it no more, its handle draws nothing, and adding it again under its id makes it.
+    /// Runs in a later frame, once the POI is built; with none if it has left the layer by then
+    /// (removed, or gone with a layer that the engine could not make), or if it could not be built
+    /// (memory ran short, or its text could not be read): the layer then holds it no more, its
+    /// handle draws nothing, and adding it again under its id makes it.
     using PoiCallback = std::function<void(const std::shared_ptr<PoiT>&)>;
     /// Runs once for the whole batch, in a later frame, with those of its POIs that were built and
-    /// still exist; none if none does. One that could not be built leaves the layer as a single
-    /// POI does.
+    /// that the layer still holds; none if it holds none of them. One that could not be built
+    /// leaves the layer as a single POI does.
     using PoisCallback =
         std::function<void(const std::optional<std::vector<std::shared_ptr<PoiT>>>&)>;
     using RemovalCallback = std::function<void()>;

@@ -31,7 +31,8 @@ enum class ShapeLayerPassType : std::int64_t { Vector = 0, Overlay = 1, Route = 
 /// layer's id and a number. UI thread only.
 ///
 /// A callback of an add runs in a later frame, once the engine has built the shapes, with those
-/// that still exist; an add that is refused here calls it at once with nothing. A shape that the
+/// that the layer still holds (not one removed meanwhile, nor one gone with a layer that the engine
+/// could not make); an add that is refused here calls it at once with nothing. A shape that the
 /// engine could not build (memory ran short) is not among them: it leaves the layer, draws nothing,
 /// and its id is free again, so that adding it again makes it. A layer made with its own
 /// constructor keeps its table, but reaches no map, and calls nothing back.

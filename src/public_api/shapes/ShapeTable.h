@@ -245,6 +245,19 @@ void ForgetUnbuilt(const std::weak_ptr<ShapeMap>& owned, const std::string& shap
     }
 }
 
+/// Whether the table, while it lives, holds `shape` under `shapeID`: a shape built after it left
+/// (removed, or gone with a layer that the engine could not make) is drawn by nobody.
+template <class Kind>
+bool StillHeld(const std::weak_ptr<ShapeMap>& owned, const std::string& shapeID,
+               const std::shared_ptr<Kind>& shape) {
+    const auto shapes = owned.lock();
+    if (!shapes || !shape) {
+        return false;
+    }
+    const auto held = shapes->find(shapeID);
+    return held != shapes->end() && held->second == shape;
+}
+
 /// The place of a shape of a batch that was held already, and so was not sent.
 inline constexpr std::size_t kReused = static_cast<std::size_t>(-1);
 
@@ -268,6 +281,8 @@ std::shared_ptr<Kind> AddOne(ShapeTable table, typename ShapeKind<Kind>::Options
                     auto made = weak.lock();
                     if (built.empty() || !built.front()) {
                         ForgetUnbuilt(owned, shapeID, made);
+                        made = nullptr;
+                    } else if (!StillHeld(owned, shapeID, made)) {
                         made = nullptr;
                     }
                     if (callback) {
@@ -352,7 +367,7 @@ std::optional<ShapeList<Kind>> AddMany(
                         }
                         if (place < built.size() && !built[place]) {
                             ForgetUnbuilt(owned, shape->shapeID(), shape);
-                        } else if (callback) {
+                        } else if (callback && StillHeld(owned, shape->shapeID(), shape)) {
                             given->push_back(std::move(shape));
                         }
                     }

@@ -113,22 +113,26 @@ auto AllOf(const char* what, const Table& table) {
 /// The completion of an item's build for the host's side. Where the engine says that the build
 /// failed (memory ran short), the item leaves `table` of its layer, which is held weakly, unless a
 /// new item holds its id meanwhile: the engine has forgotten it, so that an addition under its id
-/// makes it again; and `callback` gets none. Otherwise it gets the item, while that exists.
+/// makes it again; and `callback` gets none. Otherwise it gets the item, while its layer still
+/// holds it: one that left meanwhile (removed, or gone with a layer that the engine could not
+/// make) is drawn by nobody, and the callback gets none.
 template <class Layer, class Table, class Item, class Callback>
 std::function<void(bool)> OnBuilt(std::weak_ptr<Layer> layer, Table Layer::*table,
                                   const std::shared_ptr<Item>& item, std::string id,
                                   Callback callback) {
     return [layer = std::move(layer), table, weak = std::weak_ptr(item), id = std::move(id),
             callback = std::move(callback)](bool built) {
-        auto made = weak.lock();
-        if (!built) {
-            if (const auto self = layer.lock()) {
-                Table& items = (*self).*table;
-                if (const auto held = items.find(id); held != items.end() && held->second == made) {
+        std::shared_ptr<Item> made;
+        const auto self = layer.lock();
+        if (const auto kept = weak.lock(); self && kept) {
+            Table& items = (*self).*table;
+            if (const auto held = items.find(id); held != items.end() && held->second == kept) {
+                if (built) {
+                    made = kept;
+                } else {
                     items.erase(held);
                 }
             }
-            made = nullptr;
         }
         if (callback) {
             callback(made);
@@ -160,8 +164,8 @@ std::function<void(bool)> OnMade(std::weak_ptr<Owner> owner, Table Owner::*table
 
 /// The same for a batch, whose `items` are those that the host's side made, each with its place in
 /// the batch: those that could not be built leave `table`, and `callback` gets those built that
-/// still exist, or none if none does. The list that it gets is made with the completion, so that
-/// the completion allocates nothing as it runs.
+/// the layer still holds, or none if it holds none of them. The list that it gets is made with the
+/// completion, so that the completion allocates nothing as it runs.
 template <class Layer, class Table, class Item, class Callback>
 std::function<void(std::span<const bool>)> OnBatchBuilt(
     std::weak_ptr<Layer> layer, Table Layer::*table,
@@ -179,14 +183,16 @@ std::function<void(std::span<const bool>)> OnBatchBuilt(
             if (!item) {
                 continue;
             }
+            if (!self) {
+                continue;
+            }
+            Table& held = (*self).*table;
+            const auto found = held.find(item->itemID());
+            if (found == held.end() || found->second != item) {
+                continue;  // It left the layer meanwhile: nobody draws it.
+            }
             if (place < built.size() && !built[place]) {
-                if (self) {
-                    Table& held = (*self).*table;
-                    if (const auto found = held.find(item->itemID());
-                        found != held.end() && found->second == item) {
-                        held.erase(found);
-                    }
-                }
+                held.erase(found);
             } else if (callback) {
                 given->push_back(std::move(item));
             }

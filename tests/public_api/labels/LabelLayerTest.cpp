@@ -91,21 +91,23 @@ TEST_F(LabelLayers, PassDuplicatesOfABatchOnButReturnOnlyWhatIsNew) {
                 ElementsAre("agpL1", "agpL2"));
 }
 
-TEST_F(LabelLayers, GiveABatchsCallbackThePoisThatStillExist) {
+TEST_F(LabelLayers, GiveABatchsCallbackThePoisThatTheLayerStillHolds) {
     bridge::MapLabelManagerProtocol::BatchBuilt done;
     EXPECT_CALL(labels, createPois(_, testing::A<const PoiOptions&>(), _, _, _, _, _))
         .WillOnce(testing::SaveArg<6>(&done));
     std::optional<std::vector<std::shared_ptr<Poi>>> given;
-    std::shared_ptr<Poi> kept =
-        layer->addPois({.styleID = "s"}, {here, here}, [&](const auto& pois) { given = pois; })[1];
-    layer->removeAllItems();
+    const auto made =
+        layer->addPois({.styleID = "s"}, {here, here}, [&](const auto& pois) { given = pois; });
+    EXPECT_CALL(labels, removePoi("agpL0", "L", 0, "main", _));
+    layer->removePoi(made[0]->itemID());
     ASSERT_TRUE(done);
     const bool both[] = {true, true};
     done(both);
     ASSERT_TRUE(given.has_value());
     EXPECT_THAT(idsOf(*given), ElementsAre("agpL1"));
+    // Removed from the layer, though the host still holds it: nobody draws it.
     given = std::vector<std::shared_ptr<Poi>>{};
-    kept.reset();
+    layer->removeAllItems();
     done(both);
     EXPECT_EQ(given, std::nullopt) << "none left";
 }

@@ -138,6 +138,32 @@ TEST_F(ShapeLayerTest, AShapeThatTheEngineCouldNotBuildLeavesTheLayerAndItsIdMak
     EXPECT_EQ(completions.size(), 3u);
 }
 
+TEST_F(ShapeLayerTest, ShapesThatLeftTheLayerBeforeTheyWereBuiltAreNotHandedToTheHost) {
+    std::vector<bridge::ShapesBuilt> completions;
+    EXPECT_CALL(bridge->shapes, createMapPolygonShapes(_, _, "L", _, "main"))
+        .Times(2)
+        .WillRepeatedly([&](auto&&, auto&&, auto&&, auto completion, auto&&) {
+            completions.push_back(std::move(completion));
+        });
+    EXPECT_CALL(bridge->shapes, removeShapes(_, _, "L", _, "main")).Times(2);
+    std::vector<std::shared_ptr<MapPolygonShape>> heard;
+    const auto one = layer->addMapPolygonShape(MapPolygonOptions("a"),
+                                               [&](const auto& shape) { heard.push_back(shape); });
+    std::optional<std::vector<std::shared_ptr<MapPolygonShape>>> reported;
+    const auto many = layer->addMapPolygonShapes({MapPolygonOptions("b"), MapPolygonOptions("c")},
+                                                 [&](const auto& shapes) { reported = shapes; });
+    ASSERT_TRUE(one && many);
+    layer->removeMapPolygonShape("a");
+    layer->removeMapPolygonShape("b");
+    ASSERT_EQ(completions.size(), 2u);
+    const bool built[] = {true, true};
+    completions[0](std::span(built, 1));
+    completions[1](built);
+    EXPECT_EQ(heard, (std::vector<std::shared_ptr<MapPolygonShape>>{nullptr}));
+    ASSERT_TRUE(reported);
+    EXPECT_EQ(*reported, (std::vector{many->at(1)}));
+}
+
 TEST_F(ShapeLayerTest, RemovalsSkipOtherKindsAndDetachWhatTheyRemove) {
     EXPECT_CALL(bridge->shapes, createMapPolygonShapes(_, _, _, _, _));
     EXPECT_CALL(bridge->shapes, createPolylineShapes(_, _, _, _, _));

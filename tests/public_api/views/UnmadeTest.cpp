@@ -180,17 +180,34 @@ TEST(Unmade, LayersTakeWhatWasAddedToThemWithThemAndSendNothingMore) {
         .WillOnce([&](auto&&, auto, auto&&, Made told) { routes = told; });
     const auto labelLayer = map->getLabelManager()->addLabelLayer({.layerID = "L"});
     const auto routeLayer = map->getRouteManager()->addRouteLayer("L", 3);
-    EXPECT_CALL(bridge->labels, createPoi).Times(1);
-    EXPECT_CALL(bridge->routes, createRoute).Times(1);
+    // Each addition is built by the engine's stand-in meanwhile, and told so.
+    Made poiBuilt;
+    Made routeBuilt;
+    EXPECT_CALL(bridge->labels, createPoi).WillOnce([&](auto&&... arguments) {
+        poiBuilt = std::get<6>(std::forward_as_tuple(arguments...));
+    });
+    EXPECT_CALL(bridge->routes, createRoute).WillOnce([&](auto&&... arguments) {
+        routeBuilt = std::get<5>(std::forward_as_tuple(arguments...));
+    });
     RouteOptions route{.routeID = "r", .styleID = "s"};
     route.segments.push_back({{MapPoint(127.0, 37.5), MapPoint(127.01, 37.5)}, 0});
-    ASSERT_TRUE(labelLayer->addPoi({.styleID = "s", .itemID = "p"}, MapPoint(127.0, 37.5)));
-    ASSERT_TRUE(routeLayer->addRoute(route));
+    std::vector<std::string> heard;
+    const auto poi =
+        labelLayer->addPoi({.styleID = "s", .itemID = "p"}, MapPoint(127.0, 37.5),
+                           [&](const auto& built) { heard.push_back(built ? "poi" : "no poi"); });
+    ASSERT_TRUE(poi);
+    const auto kept = routeLayer->addRoute(
+        route, [&](const auto& built) { heard.push_back(built ? "route" : "no route"); });
+    ASSERT_TRUE(kept);
 
     labels(false);
     routes(false);
     EXPECT_EQ(labelLayer->getPoi("p"), nullptr);
     EXPECT_EQ(routeLayer->getRoute("r"), nullptr);
+    // Left with their layers, they are drawn by nobody: the host is not told that they were built.
+    poiBuilt(true);
+    routeBuilt(true);
+    EXPECT_THAT(heard, testing::ElementsAre("no poi", "no route"));
     testing::Mock::VerifyAndClearExpectations(&bridge->labels);
     testing::Mock::VerifyAndClearExpectations(&bridge->routes);
     EXPECT_CALL(bridge->labels, createPoi).Times(0);
