@@ -297,8 +297,13 @@ void OXController::_removeView(const std::string& viewName,
 
 void OXController::resizeSubView(const std::shared_ptr<ViewBase>& view, const maps::Rect& rect) {
     _initCheck();
-    if (view) {
-        _connection->appModule().resizeSubView(view->viewName(), rect);
+    if (!view) {
+        return;
+    }
+    // The view takes the rectangle only once the engine's view was sent it, so that the two agree.
+    if (maps::detail::Passed("resizeSubView", [&] {
+            _connection->appModule().resizeSubView(view->viewName(), rect);
+        })) {
         view->setViewRect(
             {rect.x, rect.y, rect.width == 0 ? 1 : rect.width, rect.height == 0 ? 1 : rect.height});
     }

@@ -145,6 +145,39 @@ TEST_F(ControllerTest, AResizeBeforeAnyViewIsReportedOnceAfterTheNextAddViews) {
               base::toolkit::RectangleI(10, 20, 1, 50));
 }
 
+TEST_F(ControllerTest, AResizeThatMemoryWasTooShortForThrowsNothingAndIsMadeByTheSameCall) {
+    host.start();
+    controller.addView(application.town());
+    const auto map = controller.getView("main");
+    const Rect before = map->viewRect();
+    const auto viewport = [&] {
+        return host.container->getEngine()->getRenderView("main")->getViewport().getRectangle();
+    };
+    const base::toolkit::RectangleI moved(10, 20, 100, 50);
+    for (long allowed = 0;; ++allowed) {
+        bool failed = false;
+        {
+            const test::FailingAllocation failing(allowed, 1L << 40);
+            EXPECT_NO_THROW(controller.resizeSubView(map, {10, 20, 100, 50}));
+            failed = test::FailingAllocation::hasFailed();
+        }
+        application.frame();
+        // The host's view never takes a rectangle that the engine's view was not sent.
+        if (map->viewRect() == Rect{10, 20, 100, 50}) {
+            EXPECT_EQ(viewport(), moved) << allowed;
+        }
+        controller.resizeSubView(map, {10, 20, 100, 50});
+        application.frame();
+        EXPECT_EQ(map->viewRect(), (Rect{10, 20, 100, 50})) << allowed;
+        EXPECT_EQ(viewport(), moved) << allowed;
+        if (!failed) {
+            break;
+        }
+        controller.resizeSubView(map, before);
+        application.frame();
+    }
+}
+
 TEST_F(ControllerTest, AChangeOfConfigurationIsReportedAndTapsStillArrive) {
     struct Listener : OrvexMapEventDelegate {
         void onViewInfoChangedWithOrvexMap(OrvexMap&, const std::string& name) override {
