@@ -42,11 +42,30 @@ View::~View() {
 }
 
 void View::setFrame(const Rect& frame) {
-    const Size before = std::exchange(_frame, frame).size();
+    if (_frame.size() == frame.size()) {
+        _frame = frame;
+        return;
+    }
+    // What allocates is done before any frame changes: a call that memory is too short for
+    // throws having changed nothing, but for layout passes that will find the frames as they were.
+    std::vector<Resize> resizes;
+    _planResize(frame, resizes);
+    for (const Resize& resize : resizes) {
+        if (resize.view->_frame.size() != resize.frame.size()) {
+            resize.view->setNeedsLayout();
+        }
+    }
+    for (const Resize& resize : resizes) {
+        resize.view->_frame = resize.frame;
+    }
+}
+
+void View::_planResize(const Rect& frame, std::vector<Resize>& resizes) {
+    resizes.push_back({this, frame});
+    const Size before = _frame.size();
     if (before == frame.size()) {
         return;
     }
-    setNeedsLayout();
     for (const auto& subview : _subviews) {
         Rect resized = subview->_frame;
         if (subview->_autoresizing.flexibleWidth) {
@@ -55,7 +74,7 @@ void View::setFrame(const Rect& frame) {
         if (subview->_autoresizing.flexibleHeight) {
             resized.height = Follow(resized.height, before.height, frame.height);
         }
-        subview->setFrame(resized);
+        subview->_planResize(resized, resizes);
     }
 }
 
@@ -71,6 +90,8 @@ void View::insertSubview(std::shared_ptr<View> view, std::size_t index) {
     if (!view) {
         return;
     }
+    // The room first, so that memory too short for it changes nothing.
+    _subviews.reserve(_subviews.size() + 1);
     view->removeFromSuperview();
     view->_superview = this;
     const auto place = static_cast<std::ptrdiff_t>(std::min(index, _subviews.size()));
@@ -85,7 +106,9 @@ void View::removeFromSuperview() {
 }
 
 void View::setNeedsLayout() {
-    _pendingLayout = RunLoop::Current().after({}, [this] { _layOut(); });
+    if (!_pendingLayout) {
+        _pendingLayout = RunLoop::Current().after({}, [this] { _layOut(); });
+    }
 }
 
 void View::layoutIfNeeded() {

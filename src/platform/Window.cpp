@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "common/Log.h"
 #include "platform/MouseTouches.h"
@@ -37,6 +38,8 @@ struct Window::Parts {
 
     /// What the desktop shows; nothing while that has to be drawn afresh.
     std::optional<std::vector<PlacedLayer>> shown;
+    /// The desktop's new size, while memory has been too short to take it.
+    bool resizeWaits = false;
 };
 
 bool Window::IsDisplayAvailable() {
@@ -116,9 +119,18 @@ void Window::_takePixelSize(unsigned width, unsigned height) {
 void Window::_takeInput() {
     const NativeWindow::Changes changes = _parts->native->pumpEvents();
     _parts->mouse.update();
-    if (changes.resized) {
-        const base::toolkit::SizeU pixels = _parts->native->getPixelSize();
-        _takePixelSize(pixels.width, pixels.height);
+    if (changes.resized || _parts->resizeWaits) {
+        // Taken again at the next turn where memory was too short for it.
+        try {
+            const base::toolkit::SizeU pixels = _parts->native->getPixelSize();
+            _takePixelSize(pixels.width, pixels.height);
+            _parts->resizeWaits = false;
+        } catch (const std::bad_alloc&) {
+            if (!std::exchange(_parts->resizeWaits, true)) {
+                common::log2Error(common::kApiTag,
+                                  "the window's new size waits: memory is too short for it");
+            }
+        }
     }
     if (changes.resized || changes.exposed) {
         _parts->shown.reset();

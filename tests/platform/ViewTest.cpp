@@ -59,6 +59,37 @@ TEST_F(ViewTest, ResizesFlexibleSubviewsAtOnceAndLaysThemOutOnceLater) {
     EXPECT_EQ(fixed->layoutCount, 1);
 }
 
+TEST_F(ViewTest, AResizeThatMemoryIsTooShortForChangesNoFrameAndTheSameResizeIsWhole) {
+    const auto wide = add({10, 10, 180, 50});
+    wide->setAutoresizing({.flexibleWidth = true});
+    const auto inner = std::make_shared<RecordingView>(Rect{0, 0, 180, 50});
+    inner->setAutoresizing({.flexibleWidth = true});
+    wide->addSubview(inner);
+    const auto widths = [&] {
+        return std::vector{window.frame().width, wide->frame().width, inner->frame().width};
+    };
+    for (long allowed = 0;; ++allowed) {
+        bool failed = false;
+        {
+            const test::FailingAllocation failing(allowed, 1 << 20);
+            try {
+                window.resize(600, 400);
+            } catch (const std::bad_alloc&) {
+            }
+            failed = test::FailingAllocation::hasFailed();
+        }
+        if (failed) {
+            EXPECT_THAT(widths(), ElementsAre(200, 180, 180)) << allowed;
+        }
+        window.resize(600, 400);
+        EXPECT_THAT(widths(), ElementsAre(300, 280, 280)) << allowed;
+        if (!failed) {
+            break;
+        }
+        window.resize(400, 200);
+    }
+}
+
 TEST_F(ViewTest, AFlexibleSubviewRecoversFromASizeThatIsNotFinite) {
     const auto outer = add({0, 0, 100, 50});
     const auto inner = std::make_shared<View>(outer->bounds());

@@ -44,7 +44,8 @@ public:
     /// Where the view lies in its superview.
     const Rect& frame() const { return _frame; }
 
-    /// A new size resizes the flexible subviews at once, and asks for a layout pass.
+    /// A new size resizes the flexible subviews at once, and asks for a layout pass. Where memory
+    /// is too short for it, it throws `std::bad_alloc`, having changed no frame.
     void setFrame(const Rect& frame);
 
     /// The view in its own coordinates: the frame's size, at (0, 0).
@@ -61,12 +62,14 @@ public:
     /// From back to front.
     const std::vector<std::shared_ptr<View>>& subviews() const { return _subviews; }
 
-    /// Both take the view from its former superview, and keep it alive.
+    /// Both take the view from its former superview, and keep it alive. Where memory is too short
+    /// for it, they throw `std::bad_alloc`, having changed nothing.
     void addSubview(std::shared_ptr<View> view);
     void insertSubview(std::shared_ptr<View> view, std::size_t index);
     void removeFromSuperview();
 
-    /// Has `layoutSubviews` called in the run loop's next turn, before anything is drawn.
+    /// Has `layoutSubviews` called in the run loop's next turn, before anything is drawn. Asking
+    /// again before then changes nothing.
     void setNeedsLayout();
 
     /// Runs the layout passes that this view and those inside it are waiting for, now.
@@ -110,6 +113,14 @@ protected:
     virtual void layoutSubviews() {}
 
 private:
+    /// A view whose frame a resize changes, and its new frame.
+    struct Resize {
+        View* view;
+        Rect frame;
+    };
+
+    /// Lists this view and the subviews that its new frame resizes, each with its new frame.
+    void _planResize(const Rect& frame, std::vector<Resize>& resizes);
     void _layOut();
     void _collectLayers(const Point& origin, std::vector<PlacedLayer>& layers) const;
     /// The screenshot, which may throw where memory runs short.

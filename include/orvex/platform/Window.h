@@ -39,10 +39,13 @@ public:
     explicit Window(const WindowOptions& options = {});
     ~Window() override;
 
-    /// Adds a subview that fills the window, whatever its size.
+    /// Adds a subview that fills the window, whatever its size. Where memory is too short for
+    /// it, it throws `std::bad_alloc`, and the window holds the view no more than before.
     void addFillingSubview(std::shared_ptr<View> view);
 
-    /// In pixels. The desktop may choose another size.
+    /// In pixels. The desktop may choose another size. Where memory is too short for it, an
+    /// offscreen window throws `std::bad_alloc`, having changed nothing; a desktop's window takes
+    /// the size once memory is back.
     void resize(unsigned width, unsigned height);
 
     /// Is called when the user asks to close the window, which stays open until it is destroyed.
