@@ -43,7 +43,7 @@ public:
     /// Comes once for each camera request that asked for it, in the order of the requests.
     virtual void onCameraCallback(bool /*finished*/) {}
 
-    /// The outcomes of a panorama request: a panorama, none there, a failure, a request refused.
+    /// The outcomes of a panorama request: a panorama, none there, a failure, an invalid request.
     virtual void onWayscapeRequestResultReceived(const std::string& /*panoID*/,
                                                  const maps::MapPoint& /*position*/,
                                                  const std::vector<std::string>& /*prevItems*/,

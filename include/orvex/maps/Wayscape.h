@@ -38,7 +38,8 @@ public:
     virtual void noWayscapeResult(Wayscape&) {}
     /// The service could not be reached, or its answer could not be read.
     virtual void wayscapeRequestDidFailed(Wayscape&) {}
-    /// The service answered with something that is not a panorama.
+    /// The request was invalid. This engine tells none so: an answer that cannot be read is
+    /// `wayscapeRequestDidFailed`.
     virtual void invalidWayscapeRequest(Wayscape&) {}
 
     /// The first finger came down on the view, or the last one lifted.
@@ -61,8 +62,10 @@ public:
              const std::shared_ptr<bridge::EngineInterfaceProtocol>& engineInterface);
     ~Wayscape() override;
 
-    /// Asks for the panorama nearest to `position`, or for the panorama `panoID` there. A request
-    /// made while the view moves to a panorama is refused. The delegate hears the outcome.
+    /// Asks for the panorama nearest to `position`, or for the panorama `panoID` there. The delegate
+    /// hears the outcome once. A request made while another is under way (one not yet answered, or
+    /// a move to a panorama) is refused with one line, and the delegate hears nothing of it; so is
+    /// one that memory is too short for, with one error line: ask again.
     void requestWayscape(const MapPoint& position,
                          const std::optional<std::vector<PanoramaMarker>>& markers = std::nullopt,
                          const std::optional<WayscapeLookAt>& lookAt = std::nullopt);
