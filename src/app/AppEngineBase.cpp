@@ -422,12 +422,21 @@ std::shared_ptr<IRenderView> AppEngineBase::_createRenderView(
                                                 _appInfo.assetManager);
     view->initialize();
     view->setViewport(viewport);
-    _renderViews.push_back(view);
-    _touchEventManagers[view.get()] =
-        std::make_shared<input::touch::TouchEventManager>(this, view.get());
-    if (_touchEventReceiver) {
-        _touchEventReceiver->addRenderView(view);
+    // Kept whole or not at all: a view that the frames walk without its touches would answer its
+    // name to the next addition, half made.
+    auto touches = std::make_shared<input::touch::TouchEventManager>(this, view.get());
+    _renderViews.reserve(_renderViews.size() + 1);
+    try {
+        _touchEventManagers[view.get()] = std::move(touches);
+        if (_touchEventReceiver) {
+            _touchEventReceiver->addRenderView(view);
+        }
+    } catch (...) {
+        _touchEventManagers.erase(view.get());
+        releaseAlone(name, "scene", [&view] { view->release(); });
+        throw;
     }
+    _renderViews.push_back(view);
     view->getSceneManager()->update();
     return view;
 }

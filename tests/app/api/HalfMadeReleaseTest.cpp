@@ -209,5 +209,33 @@ TEST_F(HalfMade, AMotionThatMemoryWasTooShortToAddIsNotInItsTicker) {
     EXPECT_GT(points, 1);
 }
 
+TEST(HalfMadeView, ARenderViewThatMemoryRanShortForIsKeptWholeOrNotAtAllAndItsNameMakesItAgain) {
+    test::TestEngine engine;
+    for (long allowed = 0;; ++allowed) {
+        bool failed = false;
+        {
+            const test::FailingAllocation failing(allowed);
+            try {
+                engine->createRenderView("late", {0, 0, 64, 64}, {});
+            } catch (const std::exception&) {
+                // Made again below.
+            }
+            failed = test::FailingAllocation::hasFailed();
+        }
+        const auto kept = engine->getRenderView("late");
+        if (kept) {
+            EXPECT_NO_THROW(EXPECT_TRUE(engine->getTouchEventManager(kept.get()))) << allowed;
+        }
+        if (!failed) {
+            EXPECT_TRUE(kept);
+            return;
+        }
+        const auto again = engine->createRenderView("late", {0, 0, 64, 64}, {});
+        ASSERT_TRUE(again) << allowed;
+        EXPECT_NO_THROW(EXPECT_TRUE(engine->getTouchEventManager(again.get()))) << allowed;
+        engine->removeRenderView("late");
+    }
+}
+
 }  // namespace
 }  // namespace orvex::app::api
