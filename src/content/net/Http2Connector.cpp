@@ -410,7 +410,7 @@ void Http2Connector::_hold(Http2Stream& stream) {
 bool Http2Connector::_isOpening(std::chrono::steady_clock::time_point now) const {
     return std::ranges::any_of(_openedSockets, [now](const OpenedSocket& opened) {
         return opened.socket != CURL_SOCKET_BAD && !opened.hasConnected && !opened.isGone &&
-               now - opened.when < kConnectionInterval;
+               !opened.isCarriers && now - opened.when < kConnectionInterval;
     });
 }
 
@@ -466,7 +466,8 @@ curl_socket_t Http2Connector::_openSocket(void* transfer, curlsocktype, curl_soc
                 opened.socket = CURL_SOCKET_BAD;  // Its number now serves this one.
             }
         }
-        self._openedSockets[self._nextOpened] = {socket, now};
+        self._openedSockets[self._nextOpened] = {
+            .socket = socket, .when = now, .isCarriers = &asking == &self._carrierHook};
         self._nextOpened = (self._nextOpened + 1) % self._openedSockets.size();
     }
     return socket;

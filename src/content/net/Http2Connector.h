@@ -185,6 +185,9 @@ private:
         /// Whether this side closed it, as one that served nobody, and whether libcurl has since.
         bool isClosedHere = false;
         bool isGone = false;
+        /// Whether the carrier opened it, which gives up before any request goes and is never
+        /// marked as connected: no transfer waits for it.
+        bool isCarriers = false;
     };
     /// Enough for the connections that a host keeps open at once, as those that it closed at once
     /// make way.
