@@ -407,11 +407,29 @@ void Http2Connector::_hold(Http2Stream& stream) {
     _held.push_back(stream.getHandle());
 }
 
+bool Http2Connector::_isOpening(std::chrono::steady_clock::time_point now) const {
+    return std::ranges::any_of(_openedSockets, [now](const OpenedSocket& opened) {
+        return opened.socket != CURL_SOCKET_BAD && !opened.hasConnected && !opened.isGone &&
+               !opened.isCarriers && now - opened.when < kConnectionInterval;
+    });
+}
+
 void Http2Connector::_releaseHeld() {
-    if (_held.empty() ||
-        std::chrono::steady_clock::now() - _lastConnectionOpened < kConnectionInterval) {
+    if (_held.empty()) {
         return;
     }
+    // Once the last connection to open is made, those that waited for it share it; else they wait
+    // for the next that may open.
+    const auto now = std::chrono::steady_clock::now();
+    const OpenedSocket& last =
+        _openedSockets[(_nextOpened + _openedSockets.size() - 1) % _openedSockets.size()];
+    const bool isMade = last.socket != CURL_SOCKET_BAD && last.hasConnected && !last.isGone &&
+                        !last.isClosedHere && last.when == _lastConnectionOpened &&
+                        _releasedOn != _lastConnectionOpened;
+    if (!isMade && now - _lastConnectionOpened < kConnectionInterval) {
+        return;
+    }
+    _releasedOn = _lastConnectionOpened;
     // All at once, so that they share the one connection that the first of them opens.
     for (CURL* const handle : std::exchange(_held, {})) {
         const auto found = _streams.find(handle);
@@ -430,8 +448,10 @@ curl_socket_t Http2Connector::_openSocket(void* transfer, curlsocktype, curl_soc
     // connection over each in a second; but where the transfer's own socket was the last to open,
     // this one of the other family is libcurl's next try within the same attempt.
     const bool isFallback = asking.lastOpenedFamily && *asking.lastOpenedFamily != address->family;
-    if (isRetiring && !asking.isConnectingAgain && !isFallback &&
-        now - self._lastConnectionOpened < kConnectionInterval) {
+    // Nor does a connection that opens while another is still on its way, which the transfers
+    // that a connection left all at once would each make: they wait for it, and share it.
+    const bool isSpaced = isRetiring && now - self._lastConnectionOpened < kConnectionInterval;
+    if ((isSpaced || self._isOpening(now)) && !asking.isConnectingAgain && !isFallback) {
         asking.isGated = true;
         asking.lastOpenedFamily.reset();
         return CURL_SOCKET_BAD;
@@ -446,7 +466,8 @@ curl_socket_t Http2Connector::_openSocket(void* transfer, curlsocktype, curl_soc
                 opened.socket = CURL_SOCKET_BAD;  // Its number now serves this one.
             }
         }
-        self._openedSockets[self._nextOpened] = {socket, now};
+        self._openedSockets[self._nextOpened] = {
+            .socket = socket, .when = now, .isCarriers = &asking == &self._carrierHook};
         self._nextOpened = (self._nextOpened + 1) % self._openedSockets.size();
     }
     return socket;
@@ -465,8 +486,18 @@ int Http2Connector::_closeSocket(void* connector, curl_socket_t socket) {
     for (auto& opened : self._openedSockets) {
         if (opened.socket == socket && socket != CURL_SOCKET_BAD) {
             if (opened.hasConnected && !opened.isClosedHere &&
-                now - opened.when < kConnectionInterval && hasPeerClosed(socket)) {
-                self._lastQuickClose = now;
+                now - opened.when < kConnectionInterval) {
+                if (hasPeerClosed(socket)) {
+                    self._lastQuickClose = now;
+                } else {
+                    // libcurl's own, as to try a refused stream again on a new connection: once
+                    // says nothing of the server, twice in a second that it refuses every stream.
+                    if (self._lastQuickSelfClose &&
+                        now - *self._lastQuickSelfClose < kConnectionInterval) {
+                        self._lastQuickClose = now;
+                    }
+                    self._lastQuickSelfClose = now;
+                }
             }
             // One closed here is still known as such to the transfers that it held, whose ends
             // may come after, until its number serves another socket.

@@ -103,19 +103,23 @@ private:
     /// Keeps a transfer that was refused a new connection off the multi handle until
     /// `_releaseHeld`. Throws where memory is short.
     void _hold(Http2Stream& stream);
-    /// Puts back on the multi handle, once the next connection may open, the transfers that wait
-    /// for it.
+    /// Puts back on the multi handle the transfers that wait for a connection, once the last to
+    /// open is made, or once the next may open.
     void _releaseHeld();
+    /// Whether a connection that opened less than `kConnectionInterval` ago is still on its way.
+    bool _isOpening(std::chrono::steady_clock::time_point now) const;
     /// libcurl's hook for every socket that it opens: while the host's connections go soon after
     /// they open, it refuses one that would open no more than `kConnectionInterval` after the
-    /// last, and its transfer, if any, waits for the next.
+    /// last, and its transfer, if any, waits for the next; and so it does where another connection
+    /// is still on its way, whose transfer waits to share it.
     static curl_socket_t _openSocket(void* transfer, curlsocktype purpose, curl_sockaddr* address);
     /// As a socket opens: no transfer's socket is the host's last any more.
     void _forgetLastOpenedFamily();
     /// libcurl's hook for every socket that it closes: it notes a connection that the server
     /// retired within `kConnectionInterval` of opening. A socket that never connected, such as one
     /// to an address that refuses, says nothing of the server; nor does one that the server still
-    /// holds open, which libcurl closes of its own accord, as after a stream that was refused.
+    /// holds open, which libcurl closes of its own accord, as after a stream that was refused,
+    /// unless libcurl closed another so within `kConnectionInterval` before.
     static int _closeSocket(void* connector, curl_socket_t socket);
     /// libcurl's hook for every request, once its connection is made or taken up again: it marks
     /// the socket of a connection just made as connected, and tells the transfer's stream.
@@ -181,6 +185,9 @@ private:
         /// Whether this side closed it, as one that served nobody, and whether libcurl has since.
         bool isClosedHere = false;
         bool isGone = false;
+        /// Whether the carrier opened it, which gives up before any request goes and is never
+        /// marked as connected: no transfer waits for it.
+        bool isCarriers = false;
     };
     /// Enough for the connections that a host keeps open at once, as those that it closed at once
     /// make way.
@@ -197,6 +204,11 @@ private:
     /// asks for a connection of its own makes one, and those after it share it.
     bool _isFreshConnectionWanted = false;
     std::vector<CURL*> _held;
+    /// The opening of the connection that the held transfers were last put back for.
+    std::chrono::steady_clock::time_point _releasedOn;
+    /// When libcurl last closed a connection of its own accord within `kConnectionInterval` of
+    /// opening it.
+    std::optional<std::chrono::steady_clock::time_point> _lastQuickSelfClose;
     /// Stands for the carrier as it opens a socket, which is refused as a transfer's is, and then
     /// gives up.
     Transfer _carrierHook{.connector = this};

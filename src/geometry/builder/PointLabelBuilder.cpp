@@ -1,9 +1,11 @@
 #include "geometry/builder/PointLabelBuilder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 
+#include "common/Log.h"
 #include "common/StringUtils.h"
 #include "geometry/IGeometryManager.h"
 #include "geometry/font/TextField.h"
@@ -70,6 +72,24 @@ public:
 
     bool isEmpty() const { return _lines.empty(); }
     bool hasStroke() const { return _hasStroke; }
+
+    /// Whether the lines stacked, as `getSize` stacks them, take no more than `most` rows: not
+    /// where a spacing, which a host sets as it likes, would stack them past it, above the first
+    /// row, or by no number at all. Judged before any of that is sized or made.
+    bool stacksWithin(std::uint32_t most) const {
+        float total = 0.0f;
+        float gap = 0.0f;
+        for (const Line& line : _lines) {
+            const auto height = static_cast<float>(line.size.height);
+            const float next = gap + (std::floor(total) + height);
+            if (!(next >= 0.0f && next <= static_cast<float>(most))) {
+                return false;
+            }
+            total = next;
+            gap = line.spacing * height - height;
+        }
+        return true;
+    }
 
     /// Of the lines stacked. The spacing of the last one adds nothing.
     SizeU getSize() const {
@@ -185,7 +205,14 @@ namespace {
 
 /// Text that no atlas can hold would cost megabytes and push other labels out, all unseen.
 bool isDrawn(const LaidOutLines& lines) {
-    return !lines.isEmpty() && lines.getSize().height <= label::kAtlasSize;
+    return !lines.isEmpty() && lines.stacksWithin(label::kAtlasSize);
+}
+
+void logTooTall(const char* what, std::size_t lines) {
+    common::log2Warn(common::kCoreTag,
+                     "the %zu lines of %s would stack past the %u pixels that a label draws: "
+                     "they are not drawn",
+                     lines, what, label::kAtlasSize);
 }
 
 }  // namespace
@@ -257,7 +284,12 @@ PointLabelBuilder::Image PointLabelBuilder::MakeTextImage(const view::IRenderVie
                                                           const Lines& lines,
                                                           const style::LabelStyleData& style,
                                                           float fontScale) {
-    return LaidOutLines(view, lines, style.text.formats, fontScale).merge();
+    LaidOutLines laidOut(view, lines, style.text.formats, fontScale);
+    if (!laidOut.isEmpty() && !isDrawn(laidOut)) {
+        logTooTall("a text image", lines.size());
+        return nullptr;
+    }
+    return laidOut.merge();
 }
 
 PointLabelBuilder::Image PointLabelBuilder::MakeBadgeTextImages(
@@ -265,7 +297,11 @@ PointLabelBuilder::Image PointLabelBuilder::MakeBadgeTextImages(
     const std::vector<TextFormat>& formats, float scale, image::BitmapBudget* images) {
     const image::ImageData& backdrop = background ? *background : *_GetNullImage();
     LaidOutLines text(view, lines, formats, scale);
-    const SizeU textSize = text.getSize();
+    const bool hasText = isDrawn(text);
+    if (!text.isEmpty() && !hasText) {
+        logTooTall("a badge's text", lines.size());
+    }
+    const SizeU textSize = hasText ? text.getSize() : SizeU();
     const SizeU size(std::max(textSize.width, backdrop.getWidth()),
                      std::max(textSize.height, backdrop.getHeight()));
     if (!LaidOutLines::fits(images, size)) {
@@ -275,6 +311,9 @@ PointLabelBuilder::Image PointLabelBuilder::MakeBadgeTextImages(
     auto badge = makeClearImage(size.width, size.height);
     badge->fillBitmap(backdrop, centeredIn(size, backdrop.getSize()));
     const PointI textOrigin = centeredIn(size, textSize);
+    if (!hasText) {
+        return badge;  // Its background alone.
+    }
     if (text.hasStroke()) {
         // An outline replaces the pixels under it, so it is drawn apart and then blended in.
         badge->overlayBitmap(*text.merge(), textOrigin);

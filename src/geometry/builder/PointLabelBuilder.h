@@ -59,12 +59,15 @@ public:
         const view::IRenderView& view, const Lines& lines, const style::LabelStyleData& style,
         float fontScale);
 
-    /// All lines in one image, centred.
+    /// All lines in one image, centred. Null, with one warning line, where they would stack past
+    /// the `label::kAtlasSize` rows that a label draws, as a host's spacing may have them.
     static Image MakeTextImage(const view::IRenderView& view, const Lines& lines,
                                const style::LabelStyleData& style, float fontScale);
 
-    /// The lines centred over a copy of `background`, which may be null. It grows to hold them.
-    /// With `images`, the copy is counted there before it is made, and null once it passes.
+    /// The lines centred over a copy of `background`, which may be null. It grows to hold them,
+    /// unless they would stack past the `label::kAtlasSize` rows that a label draws: then it is
+    /// the background alone, with one warning line. With `images`, the copy is counted there
+    /// before it is made, and null once it passes.
     static Image MakeBadgeTextImages(const view::IRenderView& view, const Image& background,
                                      const Lines& lines,
                                      const std::vector<font::TextFormat>& formats, float scale,

@@ -1,8 +1,10 @@
 #include "scene/layer/ZoneLayer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <exception>
+#include <limits>
 #include <string_view>
 
 #include "base/io/PercentEncoding.h"
@@ -83,21 +85,10 @@ void ZoneLayer::addShape(const TileKey& key, const std::shared_ptr<IShape>& shap
         return;  // Left out, and said so.
     }
     try {
-        std::size_t pieces = 0;
         std::size_t piecesLeftOut = 0;
         std::size_t detailsLeftOut = 0;
-        for (const auto& mesh : shape->getMeshes()) {
-            for (const auto& chunk : mesh->getChunks()) {
-                if (chunk->getTagInfo(ChunkTag::Type) != "zone") {
-                    continue;
-                }
-                if (pieces == kMaxPiecesPerTile) {
-                    ++piecesLeftOut;
-                    continue;
-                }
-                ++pieces;
-                detailsLeftOut += _addZonePiece(tileKey, *shape, *chunk);
-            }
+        for (const physics::IChunk* piece : _piecesToAdd(*shape, piecesLeftOut)) {
+            detailsLeftOut += _addZonePiece(tileKey, *shape, *piece);
         }
         if (piecesLeftOut > 0 || detailsLeftOut > 0) {
             common::log2Error(common::kCoreTag,
@@ -111,6 +102,53 @@ void ZoneLayer::addShape(const TileKey& key, const std::shared_ptr<IShape>& shap
         removeShape(tileKey);
         _reportShapeLeftOut(tileKey, error);
     }
+}
+
+std::vector<const physics::IChunk*> ZoneLayer::_piecesToAdd(const IShape& shape,
+                                                            std::size_t& leftOut) const {
+    struct Piece {
+        const physics::IChunk* chunk;
+        double distance;
+        std::size_t order;
+    };
+    const ICamera& camera = *_view.getSceneManager()->getCamera();
+    const math::Vector3d ground(camera.getAbsolutePosition().xy(), 0.0);
+    std::vector<Piece> pieces;
+    for (const auto& mesh : shape.getMeshes()) {
+        for (const auto& chunk : mesh->getChunks()) {
+            if (chunk->getTagInfo(ChunkTag::Type) != "zone") {
+                continue;
+            }
+            const physics::IBoundingVolume& bound = *chunk->getBound();
+            const math::Vector3d center =
+                (bound.getMin() + bound.getMax()) * 0.5 * shape.getAbsoluteScale() +
+                shape.getAbsolutePosition();
+            // A piece without vertices, or of coordinates that are no numbers, is farthest.
+            const double distance = ground.distanceSquared(center);
+            pieces.push_back(
+                {chunk.get(),
+                 std::isnan(distance) ? std::numeric_limits<double>::infinity() : distance,
+                 pieces.size()});
+        }
+    }
+    if (pieces.size() > kMaxPiecesPerTile) {
+        // Those past it that the user sees least go: the farthest from the camera.
+        leftOut = pieces.size() - kMaxPiecesPerTile;
+        const auto isNearer = [](const Piece& a, const Piece& b) {
+            return a.distance < b.distance || (a.distance == b.distance && a.order < b.order);
+        };
+        std::ranges::nth_element(pieces, pieces.begin() + kMaxPiecesPerTile, isNearer);
+        pieces.resize(kMaxPiecesPerTile);
+        // Then in the tile's order, in which a zone's first piece that lists its details founds
+        // it.
+        std::ranges::sort(pieces, {}, &Piece::order);
+    }
+    std::vector<const physics::IChunk*> chunks;
+    chunks.reserve(pieces.size());
+    for (const Piece& piece : pieces) {
+        chunks.push_back(piece.chunk);
+    }
+    return chunks;
 }
 
 void ZoneLayer::removeShape(const TileKey& key) {

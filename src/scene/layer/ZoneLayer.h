@@ -26,10 +26,12 @@ public:
     void setLastestDetailId(const std::string& zoneId, const std::string& detailId) override;
     void setZoneScale(int level, const math::Vector2d& scale) override;
 
-    /// The pieces of zones that one tile may add. A mall, a station or a campus is a handful of
-    /// pieces, and a tile holds a few of them; a tile of thousands would make every layer look
-    /// through all of them after each frame. The pieces past it are left out, with one line.
-    static constexpr std::size_t kMaxPiecesPerTile = 64;
+    /// The pieces of zones that one tile may add. A zone is a piece in each tile that it reaches,
+    /// and the densest downtowns have a few hundred buildings of floors of their own (malls,
+    /// stations, department stores, towers) in a tile of the levels that show them; a tile of
+    /// many thousands would make the layer look through all of them each time that the camera
+    /// moves. Past it, the pieces farthest from the camera are left out, with one line.
+    static constexpr std::size_t kMaxPiecesPerTile = 1024;
     /// The details that a zone keeps: more floors than the tallest building has. A zone keeps its
     /// first ones, and the tile says how many it left out.
     static constexpr std::size_t kMaxDetailsPerZone = 256;
@@ -46,6 +48,11 @@ private:
     void _doDisable() override;
     void onPostDraw();
 
+    /// The pieces of zones in `shape`, in its order: where it holds more than
+    /// `kMaxPiecesPerTile`, those nearest to the camera's ground point, and `leftOut` counts the
+    /// others.
+    std::vector<const physics::IChunk*> _piecesToAdd(const IShape& shape,
+                                                     std::size_t& leftOut) const;
     /// Gives the zone of `chunk` its piece; answers the details that the zone left out, if the
     /// piece founded it.
     std::size_t _addZonePiece(const TileKey& key, const IShape& shape,

@@ -844,11 +844,9 @@ TEST_F(Downloader, AServerThatRetiresEveryConnectionGetsANewOneASecondAtMostAndL
         const double seconds = std::ceil(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         EXPECT_THAT(map.outcomes, testing::Each(success(kNew)));
-        // The first retirement comes unannounced: the transfers under way as it comes, the first
-        // half of them where they go together, may each open one at once. After it, one a second.
-        const std::size_t unannounced = retiring.isOneAtATime ? 1 : retiring.requests / 2 + 1;
-        EXPECT_LE(server.connectionCount() - connections,
-                  static_cast<std::size_t>(seconds) + unannounced + 1);
+        // The first retirement comes unannounced, and the transfers under way as it comes share
+        // the one connection that the first of them opens. After it, one a second.
+        EXPECT_LE(server.connectionCount() - connections, static_cast<std::size_t>(seconds) + 2);
         server.setRetirement({});
     }
 }
@@ -863,7 +861,9 @@ TEST_F(Downloader,
         const char* path;
         service::Fault fault;
     } cases[] = {
-        {"/refused", {.refuse = true, .times = 6}},  // Past libcurl's own five tries.
+        // libcurl tries it again on a connection of its own: a server that refused a second
+        // within the second would space them.
+        {"/refused", {.refuse = true, .times = 1}},
         {"/reset", {.cutAfter = 10, .times = 1}},
     };
     for (const auto& resetting : cases) {
@@ -1362,6 +1362,41 @@ TEST_F(PassingFailures, TilesThatAStalledConnectionHeldShareOneNewConnectionEach
         clock.advance(seconds(60));
     }
     EXPECT_LE(server.connectionCount() - connections, kRounds);
+    server.clearFaults();
+    ASSERT_TRUE(map.runUntil([&] {
+        clock.advance(seconds(60));
+        return map.outcomes.size() == 1 + kTiles;
+    }));
+    EXPECT_THAT(map.outcomes, testing::Each(success(kNew)));
+}
+
+TEST_F(PassingFailures, AServerThatRefusesEveryStreamGetsANewConnectionASecondAtMost) {
+    // libcurl tries a refused stream again at once, on a connection of its own, and the tiles
+    // refused together would each open one. The downloader's waits are let pass at once, so that
+    // only the connector spaces the connections.
+    server.setFault("/refused/", {.refuse = true});
+    constexpr std::size_t kTiles = 4;
+    constexpr long kRequests = 16;
+    Client map(server.cacheDirectory(), server.trustFile(), kTiles);
+    map.start({.uri = server.url("/view")});
+    ASSERT_TRUE(map.runUntilOutcomes(1));
+    const std::size_t connections = server.connectionCount();
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < kTiles; ++i) {
+        map.start(tile(server.url("/refused/" + std::to_string(i))));
+    }
+    ASSERT_TRUE(map.runUntil([&] {
+        clock.advance(seconds(60));
+        return std::ranges::count_if(server.requestedPaths(), [](const std::string& path) {
+                   return path.starts_with("/refused/");
+               }) >= kRequests;
+    }));
+    const double begun =
+        std::ceil(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    // The first refusal may be an honest server's, whose stream alone goes; the second in a second
+    // spaces them.
+    EXPECT_LE(server.connectionCount() - connections, static_cast<std::size_t>(begun) + 2);
+    EXPECT_TRUE(log.contains(kSpaced));
     server.clearFaults();
     ASSERT_TRUE(map.runUntil([&] {
         clock.advance(seconds(60));

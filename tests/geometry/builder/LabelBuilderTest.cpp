@@ -136,6 +136,25 @@ TEST_F(LabelBuilder, BadgeTextIsCentredOverItsBackground) {
               SizeU(1, 1));
 }
 
+TEST_F(LabelBuilder, AHostsTextThatWouldStackPastWhatALabelDrawsMakesNoImage) {
+    // Two lines of 24 pixels 2,400 rows apart, or above each other, or by no number at all.
+    for (const float spacing : {100.0f, -5.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(spacing);
+        test::LogCapture log;
+        style::LabelStyleData style = makeStyle();
+        style.text.formats[1].lineSpace = spacing;
+        EXPECT_EQ(PointLabelBuilder::MakeTextImage(view, {{"H", 1}, {"H", 1}}, style, 1), nullptr);
+
+        const auto background = solidImage(60, 60, kGreen);
+        const Picture badge(PointLabelBuilder::MakeBadgeTextImages(
+            view, background, {{"H", 1}, {"H", 1}}, style.text.formats, 1));
+        EXPECT_EQ(badge.width(), 60);
+        EXPECT_EQ(badge.height(), 60);
+        EXPECT_EQ(badge.count(kGreen), 3600) << "its background alone";
+        EXPECT_EQ(log.count("would stack past the 1024 pixels that a label draws"), 2u);
+    }
+}
+
 TEST_F(LabelBuilder, EachCellOfBothStripsHoldsItsGlyphWhole) {
     style::LabelStyleData style = makeStyle(solidImage(18, 12, kRed));
     style.text.formats = {makeFormat(24, kGreen, 2)};

@@ -160,30 +160,38 @@ TEST_F(Zones, APieceWithoutVerticesHidesNoOtherZone) {
     EXPECT_THAT(draw(), ElementsAre("+mall 1F"));
 }
 
-TEST_F(Zones, ATileAddsItsFirstPiecesAndAZoneKeepsItsFirstDetailsWithOneLine) {
+TEST_F(Zones, ATileAddsItsNearestPiecesAndAZoneKeepsItsFirstDetailsWithOneLine) {
     test::LogCapture log;
     std::string details = "1F";
     for (int detail = 1; detail < 300; ++detail) {
         details += "||D" + std::to_string(detail);  // Empty details count for nothing.
     }
+    // A row of zones eastwards, and last in the tile the one under the camera.
+    const auto pieceAt = [](const std::string& id, float x, const std::string& zoneInfo) {
+        auto chunk = test::makeChunk(
+            id, {{x - 1, -1, 0, 0}, {x + 1, -1, 0, 0}, {x + 1, 1, 0, 0}, {x - 1, 1, 0, 0}},
+            {0, 1, 2, 0, 2, 3});
+        chunk->setTagInfo(physics::chunk::ChunkTag::Type, "zone");
+        chunk->setTagInfo(physics::chunk::ChunkTag::ZoneInfo, zoneInfo);
+        return chunk;
+    };
     std::vector<std::shared_ptr<physics::IChunk>> chunks;
     for (std::size_t piece = 0; piece < ZoneLayer::kMaxPiecesPerTile; ++piece) {
-        chunks.push_back(test::makeSquareChunk("b" + std::to_string(100 + piece), 1, 0));
-        chunks.back()->setTagInfo(physics::chunk::ChunkTag::ZoneInfo, piece == 0 ? details : "1F");
+        chunks.push_back(pieceAt("b" + std::to_string(piece), 10.0f + piece, "1F"));
     }
-    // Of zones at one place the first by id wins, so this one would, were it added.
-    chunks.push_back(test::makeSquareChunk("a", 1, 0));
-    chunks.back()->setTagInfo(physics::chunk::ChunkTag::ZoneInfo, "1F");
-    for (const auto& chunk : chunks) {
-        chunk->setTagInfo(physics::chunk::ChunkTag::Type, "zone");
-    }
+    chunks.push_back(pieceAt("a", 0, details));
     _zones->addShape({0, 0, 0}, test::makePickableShape(chunks));
 
-    EXPECT_THAT(draw(), ElementsAre("+b100 1F"));
+    EXPECT_THAT(draw(), ElementsAre("+a 1F"));
     ASSERT_EQ(_lastEvent.detailIds.size(), ZoneLayer::kMaxDetailsPerZone);
     EXPECT_EQ(_lastEvent.detailIds.back(), "D255");
     EXPECT_EQ(log.count("[E]"), 1u);
     EXPECT_EQ(log.count("1 pieces and 44 details are left out"), 1u);
+
+    // The farthest is the one left out.
+    const std::size_t last = ZoneLayer::kMaxPiecesPerTile - 1;
+    _map.lookAtLevel({10.0 + last, 0}, kLevel);
+    EXPECT_THAT(draw(), ElementsAre("+b" + std::to_string(last - 1) + " 1F"));
 }
 
 TEST_F(Zones, TheNearestWinsAndOfEqualsTheFirstById) {

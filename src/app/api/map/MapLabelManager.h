@@ -105,7 +105,8 @@ public:
     void removeAnimator(const std::string& id);
     void clearAllAnimators();
 
-    /// The lines in one image, centred.
+    /// The lines in one image, centred; null where their spacing would stack them past what a
+    /// label draws.
     std::shared_ptr<image::ImageData> makeTextImage(
         const std::vector<label::TextLineData>& lines,
         const std::vector<label::style::TextLineStyleData>& styles) const;

@@ -110,7 +110,11 @@ void readText(const Json::Value& label, PointLabelData* data) {
         return;
     }
     const Json::Value& offsets = listOf(label["dpNameStyleOffsets"]);
-    for (Json::ArrayIndex i = 0; i < std::min<std::size_t>(offsets.size(), lines.size()); ++i) {
+    if (offsets.size() > lines.size()) {
+        // An offset for a line that the label does not have: the document is not one of ours.
+        throw std::invalid_argument("a label has more style offsets than lines");
+    }
+    for (Json::ArrayIndex i = 0; i < offsets.size(); ++i) {
         lines[i].formatIndex = static_cast<std::uint32_t>(offsets[i].asInt());
     }
 }

@@ -78,12 +78,20 @@ TEST_F(LabelDocument, ALabelTakesItsPlaceAndIdentity) {
     EXPECT_EQ(labels[4]->getData().score, labels[3]->getData().score + 1);
 }
 
-TEST_F(LabelDocument, AnEmptyNameAddsNoLineAndSurplusOffsetsAreIgnored) {
+TEST_F(LabelDocument, AnEmptyNameAddsNoLineAndOffsetsPastTheLinesEmptyTheTile) {
     const auto labels =
-        readGroup(R"({"sid": "2", "dpNames": ["A", "", "B"], "dpNameStyleOffsets": [1, -1, 0]})");
-    ASSERT_EQ(labels.size(), 1u);
+        readGroup(R"({"sid": "2", "dpNames": ["A", "", "B"], "dpNameStyleOffsets": [1, 0]},
+                     {"sid": "2", "dpNames": ["C", "D"], "dpNameStyleOffsets": [1]})");
+    ASSERT_EQ(labels.size(), 2u);
     EXPECT_EQ(labels[0]->getData().name, "A  B");
     EXPECT_EQ(labels[0]->getText()->getImages().size(), 2u);
+    EXPECT_EQ(labels[1]->getText()->getImages().size(), 2u);
+
+    // One offset for each name, the empty one too, is one more than the lines.
+    EXPECT_THAT(readGroup(R"({"sid": "2", "dpNames": ["C"]},
+                             {"sid": "2", "dpNames": ["A", "", "B"],
+                              "dpNameStyleOffsets": [1, -1, 0]})"),
+                IsEmpty());
 }
 
 TEST_F(LabelDocument, ATransformTurnsTheLabelItsMoveAndItsStylesOffset) {
