@@ -73,5 +73,22 @@ INSTANTIATE_TEST_SUITE_P(All, HonestViews,
                                          HonestView{Data::DenseCity, 3840, 2160, 3, 16, 45}),
                          nameOf);
 
+/// Every size, scale and tilt, each data at the level where it is densest.
+std::vector<HonestView> everyScreen() {
+    std::vector<HonestView> views;
+    for (const auto& [data, level] : {std::pair{Data::Town, 16}, std::pair{Data::DenseCity, 15}}) {
+        for (const auto& [width, height] : {std::pair{800, 600}, {1920, 1080}, {3840, 2160}}) {
+            for (const float scale : {1.0f, 2.0f, 3.0f}) {
+                for (const double tilt : {0.0, 45.0, 54.0}) {
+                    views.push_back({data, width, height, scale, level, tilt});
+                }
+            }
+        }
+    }
+    return views;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScreen, HonestViews, testing::ValuesIn(everyScreen()), nameOf);
+
 }  // namespace
 }  // namespace orvex::app::config

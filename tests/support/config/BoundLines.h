@@ -5,7 +5,8 @@ namespace orvex::test {
 /// What the bounds of tiles, labels, meshes, pictures, bodies and the view's cover say when they
 /// are met: a payload's labels ("may take") and the labels of the process ("are left out") among
 /// them, the bodies of the process ("finds no room"), and a tile let go for a nearer one ("gives
-/// its room").
+/// its room"); and what the bounds of documents, styles, fonts, texts, palettes, pictures and
+/// panoramas say where they drop, cut or refuse.
 inline constexpr const char* kBoundLines[] = {
     "waits to be drawn",
     "waits for its turn",
@@ -19,6 +20,24 @@ inline constexpr const char* kBoundLines[] = {
     "limit label renderable count",
     "finds no room",
     "gives its room",
+    "is asked for again later",
+    // Documents and styles: a view's layers, a style's categories and fonts, a label document.
+    "those past them are dropped",
+    "fonts past the",
+    "are not fetched",
+    "one may be; it is not read",
+    "that its reader reads",
+    // Pictures, icon sheets, texts and palettes.
+    "a side that it may be",
+    "pixels that one may have",
+    "and is cut",
+    "the rasteriser do more than",
+    "has no room for",
+    // Panoramas.
+    "neighbours past the",
+    "that it may keep",
+    "longer than they may be",
+    "may be; it is refused",
 };
 
 }  // namespace orvex::test
