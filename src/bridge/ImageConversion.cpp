@@ -50,6 +50,13 @@ ImageDataPtr Decode(platform::Image::Bytes encoded) {
     return bitmap ? ToDrawableFormat(bitmap) : nullptr;
 }
 
+/// Null for damaged bytes; `std::bad_alloc` where memory is too short.
+ImageDataPtr DecodeOrThrow(platform::Image::Bytes encoded, bool pack) {
+    const ImageDataPtr bitmap = Decode(encoded);
+    const bool packs = bitmap && pack && GetPackablePixelFormat(bitmap->getPixelFormat());
+    return packs ? convertImageFormat(bitmap) : bitmap;
+}
+
 }  // namespace
 
 ImageDataPtr convertBitmapObjectToImageData(const platform::ImagePtr& image, bool pack) {
@@ -60,7 +67,7 @@ ImageDataPtr convertBitmapObjectToImageData(const platform::ImagePtr& image, boo
         log2Error(kApiTag, "Getting data from UIImage reference failed");
         return nullptr;
     }
-    return convertNSDataToImageData(image->pngData(), pack);
+    return DecodeOrThrow(image->pngData(), pack);
 }
 
 ImageDataPtr convertNSDataToImageData(platform::Image::Bytes encoded, bool pack) {
@@ -71,9 +78,7 @@ ImageDataPtr convertNSDataToImageData(platform::Image::Bytes encoded, bool pack)
     // What memory is too short for is no image, as damaged bytes are, and never throws into the
     // host.
     try {
-        const ImageDataPtr bitmap = Decode(encoded);
-        const bool packs = bitmap && pack && GetPackablePixelFormat(bitmap->getPixelFormat());
-        return packs ? convertImageFormat(bitmap) : bitmap;
+        return DecodeOrThrow(encoded, pack);
     } catch (const std::bad_alloc& error) {
         log2Error(kApiTag, "an image could not be converted: %s", error.what());
         return nullptr;

@@ -16,11 +16,14 @@ namespace orvex::bridge {
 
 using ImageDataPtr = std::shared_ptr<image::ImageData>;
 
-/// Null for no image. With `pack`, the result has 16 bits a pixel.
+/// Null for no image, or one that cannot be encoded or decoded. With `pack`, the result has 16 bits
+/// a pixel. Where memory is too short to decode it, it throws `std::bad_alloc`, so that the caller
+/// may tell that from a damaged image.
 ImageDataPtr convertBitmapObjectToImageData(const platform::ImagePtr& image, bool pack);
 
-/// Decodes PNG, JPEG or WebP bytes; null if they are damaged. Grey with alpha comes out as RGBA.
-/// `pack` applies to the formats that can be packed.
+/// Decodes PNG, JPEG or WebP bytes; null if they are damaged, or, with one error line, where
+/// memory is too short. Grey with alpha comes out as RGBA. `pack` applies to the formats that can
+/// be packed.
 ImageDataPtr convertNSDataToImageData(platform::Image::Bytes encoded, bool pack);
 
 /// True for RGB and RGBA. Throws `std::logic_error` for what is not the format of a bitmap.

@@ -191,6 +191,18 @@ void MapAppModule::resizeSubView(const std::string& viewName, const platform::Re
 
 ImageDataPtr MapAppModule::getImageData(const platform::ImagePtr& image,
                                         const std::string& viewName) const {
+    // What memory is too short for fails this image alone, as a damaged one does, and never
+    // throws into the host.
+    try {
+        return convertImage(image, viewName);
+    } catch (const std::bad_alloc& error) {
+        common::log2Error(kApiTag, "an image could not be converted: %s", error.what());
+        return nullptr;
+    }
+}
+
+ImageDataPtr MapAppModule::convertImage(const platform::ImagePtr& image,
+                                        const std::string& viewName) const {
     const auto resources =
         app::api::ExternalResourceManager::Get(_engine.get(), getRenderView(viewName).get());
     if (!resources) {
@@ -202,33 +214,30 @@ ImageDataPtr MapAppModule::getImageData(const platform::ImagePtr& image,
         return resources->getImage({});
     }
 
-    // What memory is too short for fails this image alone, as a damaged one does, and never
-    // throws into the host.
-    try {
-        const std::optional<std::string> assetId = getAssetId(image);
-        if (!assetId) {
-            common::log2Error(kApiTag, "Getting data from UIImage reference failed");
-            return nullptr;
-        }
-        if (!resources->hasImage(*assetId)) {
-            const ImageDataPtr bitmap = convertBitmapObjectToImageData(image, /*pack=*/false);
-            if (!bitmap) {
-                return nullptr;
-            }
-            resources->addImage(*assetId, bitmap);
-        }
-        return resources->getImage(*assetId);
-    } catch (const std::bad_alloc& error) {
-        common::log2Error(kApiTag, "an image could not be converted: %s", error.what());
+    const std::optional<std::string> assetId = getAssetId(image);
+    if (!assetId) {
+        common::log2Error(kApiTag, "Getting data from UIImage reference failed");
         return nullptr;
     }
+    if (!resources->hasImage(*assetId)) {
+        const ImageDataPtr bitmap = convertBitmapObjectToImageData(image, /*pack=*/false);
+        if (!bitmap) {
+            return nullptr;
+        }
+        resources->addImage(*assetId, bitmap);
+    }
+    return resources->getImage(*assetId);
 }
 
 std::optional<std::string> MapAppModule::getAssetId(const platform::ImagePtr& image) {
-    if (!image || image->pngData().empty()) {
+    if (!image) {
         return std::nullopt;
     }
-    return image->assetId([](Bytes png) { return *getPNGDataAssetId(png); });
+    // An image that cannot be encoded is named empty, for good; one that memory is too short to
+    // encode throws, and is named by a later call.
+    const std::string& name =
+        image->assetId([](Bytes png) { return getPNGDataAssetId(png).value_or(std::string()); });
+    return name.empty() ? std::nullopt : std::optional(name);
 }
 
 std::optional<std::string> MapAppModule::getPNGDataAssetId(Bytes png) {

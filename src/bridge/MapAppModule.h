@@ -80,10 +80,17 @@ public:
     void resizeSubView(const std::string& viewName, const platform::Rect& rect) const;
 
     /// The view's copy of `image`, which is made on first use. No image gives a transparent pixel;
-    /// an unknown view, or an image that cannot be converted, gives null.
+    /// an unknown view, or an image that cannot be converted, gives null. Where memory is too short
+    /// to convert it, null too, with one error line: for what is made again as the host changes it.
     ImageDataPtr getImageData(const platform::ImagePtr& image, const std::string& viewName) const;
 
-    /// The name under which views keep an image: "api://" and its digest. Nothing for no image.
+    /// The same, but where memory is too short it throws `std::bad_alloc`: for what is kept under
+    /// an id as it was first made, such as a style, which must fail whole so that the same
+    /// addition makes it once memory is back.
+    ImageDataPtr convertImage(const platform::ImagePtr& image, const std::string& viewName) const;
+
+    /// The name under which views keep an image: "api://" and its digest. Nothing for no image, or
+    /// one that cannot be encoded; `std::bad_alloc` where memory is too short to encode it.
     static std::optional<std::string> getAssetId(const platform::ImagePtr& image);
     static std::optional<std::string> getPNGDataAssetId(platform::Image::Bytes png);
 

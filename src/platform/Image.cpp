@@ -117,16 +117,20 @@ Image::Image(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t
 
 Image::Bytes Image::pngData() const {
     try {
-        std::call_once(_pngOnce, [this] {
-            if (_png.empty()) {
-                _png = _encode();
-            }
-        });
+        return _encoded();
     } catch (const std::bad_alloc&) {
-        // The next call tries again: the flag is set only by a call that returns. Whoever asked
-        // for the encoding says what it could not do without it.
+        // Whoever asked for the encoding says what it could not do without it.
         return {};
     }
+}
+
+Image::Bytes Image::_encoded() const {
+    // The next call tries again: the flag is set only by a call that returns.
+    std::call_once(_pngOnce, [this] {
+        if (_png.empty()) {
+            _png = _encode();
+        }
+    });
     return _png;
 }
 
@@ -142,7 +146,8 @@ bool Image::writePng(const std::string& path) const {
 }
 
 const std::string& Image::assetId(const std::function<std::string(Bytes png)>& derive) const {
-    std::call_once(_assetIdOnce, [&] { _assetId = derive(pngData()); });
+    // Never from the empty PNG of a short memory, which would name the image wrong for good.
+    std::call_once(_assetIdOnce, [&] { _assetId = derive(_encoded()); });
     return _assetId;
 }
 

@@ -225,6 +225,28 @@ TEST(Image, IsWrittenTopRowFirstAndNamedOnce) {
     EXPECT_EQ(image->assetId([](Image::Bytes) { return "again"; }), "P");
 }
 
+TEST(Image, AnEncodingOrANameThatMemoryRanShortForIsMadeByTheNextCall) {
+    const std::vector<std::uint8_t> pixels(8 * 8 * 4, 90);
+    const auto name = [](Image::Bytes png) { return std::to_string(png.size()); };
+    for (long allowed = 0;; ++allowed) {
+        const ImagePtr image = Image::FromPixels(8, 8, pixels);
+        bool failed = false;
+        {
+            const test::FailingAllocation failing(allowed);
+            try {
+                image->assetId(name);
+            } catch (const std::bad_alloc&) {
+            }
+            failed = test::FailingAllocation::hasFailed();
+        }
+        EXPECT_FALSE(image->pngData().empty()) << allowed;
+        EXPECT_EQ(image->assetId(name), std::to_string(image->pngData().size())) << allowed;
+        if (!failed) {
+            break;
+        }
+    }
+}
+
 TEST(Image, IsEncodedLookingForRunsAlone) {
     // Two colours in turn: the filtered rows repeat every 8 bytes and hold no run of one byte, so
     // zlib's usual search for repeats would shrink them to a few hundred bytes.

@@ -36,7 +36,9 @@ public:
     LabelManager& operator=(const LabelManager&) = delete;
 
     /// A style id that is taken keeps its first style: remove it first to replace it. POIs that
-    /// have a style keep it when it is removed.
+    /// have a style keep it when it is removed. Where memory is too short for the style or one of
+    /// its pictures, nothing is kept, with one error line, and the same call makes it once memory
+    /// is back.
     void addPoiStyle(const PoiStyle& style);
     void removePoiStyle(const std::string& styleID);
 

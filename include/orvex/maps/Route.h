@@ -225,7 +225,9 @@ public:
     RouteManager(const std::shared_ptr<OrvexMap>& view,
                  std::shared_ptr<bridge::MapRouteManagerProtocol> manager);
 
-    /// Sends the set as it is now. An ID that is taken keeps its first set.
+    /// Sends the set as it is now. An ID that is taken keeps its first set. Where memory is too
+    /// short for the set or one of its pictures, nothing is kept, with one error line, and the same
+    /// call makes it once memory is back.
     void addRouteStyleSet(const RouteStyleSet& styleSet);
 
     /// A taken ID gives the layer that has it, after a warning. Otherwise the layer, which the

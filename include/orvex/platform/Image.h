@@ -60,7 +60,8 @@ public:
     [[nodiscard]] bool writePng(const std::string& path) const;
 
     /// The name under which maps keep their copy of this image. The first call has `derive` work it
-    /// out from `pngData`; later calls give that answer.
+    /// out from `pngData`; later calls give that answer. Where memory is too short for the PNG or
+    /// for `derive`, it throws `std::bad_alloc`, and the next call works it out.
     const std::string& assetId(const std::function<std::string(Bytes png)>& derive) const;
 
 private:
@@ -74,6 +75,9 @@ private:
     const std::uint32_t _width;
     const std::uint32_t _height;
     const std::vector<std::uint8_t> _pixels;
+
+    /// `pngData`, letting `std::bad_alloc` out.
+    Bytes _encoded() const;
 
     mutable std::once_flag _pngOnce;
     mutable std::vector<std::uint8_t> _png;

@@ -165,7 +165,14 @@ void NativeConnector::onPanoramaUpdated(const std::string& viewName,
 }
 
 ImageDataPtr NativeConnector::getImageData(const std::string& path, bool needPacking) const {
-    return convertBitmapObjectToImageData(platform::Image::FromFile(path), needPacking);
+    // What memory is too short for is no image, as damaged bytes are, and never throws into the
+    // engine.
+    try {
+        return convertBitmapObjectToImageData(platform::Image::FromFile(path), needPacking);
+    } catch (const std::bad_alloc& error) {
+        common::log2Error(common::kApiTag, "an image could not be converted: %s", error.what());
+        return nullptr;
+    }
 }
 
 }  // namespace orvex::bridge

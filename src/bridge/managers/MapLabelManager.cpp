@@ -240,13 +240,19 @@ style::TextLineStyleData ToLineStyle(const maps::TextStyle& text) {
     };
 }
 
+/// How a picture is converted: `getImageData` keeps null where memory is too short,
+/// `convertImage` throws, for what must then fail whole.
+using ImageConversion = ImageDataPtr (MapAppModule::*)(const platform::ImagePtr&,
+                                                       const std::string&) const;
+
 label::BadgeData ToBadge(const MapAppModule* appModule, const maps::PoiBadge& badge,
-                         const std::string& viewName) {
+                         const std::string& viewName,
+                         ImageConversion convert = &MapAppModule::getImageData) {
     label::BadgeData data;
     data.id = badge.badgeID;
     data.offset = {static_cast<float>(badge.offset.x), static_cast<float>(badge.offset.y)};
     if (appModule) {
-        data.image = appModule->getImageData(badge.image, viewName);
+        data.image = (appModule->*convert)(badge.image, viewName);
     }
     data.zOrder = static_cast<std::int32_t>(badge.zOrder);
     return data;
@@ -514,7 +520,9 @@ void MapLabelManager::hideAllPois(const std::string& layerID, const std::string&
 
 void MapLabelManager::createPoiStyle(const std::vector<maps::PerLevelPoiStyle>& styles,
                                      const std::string& styleID, const std::string& viewName) {
-    // The pictures are converted by the command, for the view that it finds.
+    // The pictures are converted by the command, for the view that it finds. A picture that memory
+    // is too short for fails the whole style, which the engine would keep under its id without it:
+    // nothing is kept, and the same addition makes it once memory is back.
     _post<Labels>(viewName, [styles, styleID, viewName](Labels& labels, const HostedView& view) {
         style::PointLabelStyleDatas datas{.id = styleID, .styles = {}};
         datas.styles.reserve(styles.size());
@@ -522,12 +530,13 @@ void MapLabelManager::createPoiStyle(const std::vector<maps::PerLevelPoiStyle>& 
             style::PointLabelStyleData entry;
             entry.level = static_cast<std::int32_t>(level.level);
             const maps::PoiIconStyle& icon = level.iconStyle;
-            entry.unit.icon.symbol = view.appModule.getImageData(icon.symbol, viewName);
+            entry.unit.icon.symbol = view.appModule.convertImage(icon.symbol, viewName);
             entry.unit.icon.anchorPoint = {static_cast<float>(icon.anchorPoint.x),
                                            static_cast<float>(icon.anchorPoint.y)};
             entry.unit.icon.transition = ToTransition(icon.transition);
             for (const maps::PoiBadge& badge : icon.badges) {
-                entry.unit.icon.badges.push_back(ToBadge(&view.appModule, badge, viewName));
+                entry.unit.icon.badges.push_back(
+                    ToBadge(&view.appModule, badge, viewName, &MapAppModule::convertImage));
             }
             entry.iconExitEnabled = icon.enableExitTransition;
             entry.iconEntranceEnabled = icon.enableEntranceTransition;

@@ -108,11 +108,13 @@ void MapRouteManager::createRouteStyleSet(const std::vector<maps::RouteStyle>& s
                                           const std::string& styleSetID,
                                           const std::string& viewName) {
     checkInitialized();
-    // Converted now, images included, so that the host may reuse its values at once.
+    // Converted now, images included, so that the host may reuse its values at once. A picture
+    // that memory is too short for fails the whole set, which the engine would keep under its id
+    // without it: nothing is sent, and the same addition makes it once memory is back.
     route::style::RouteMultiStyleDatas datas{.id = styleSetID};
     const auto& appModule = getAppModule();
     const auto convert = [&](const platform::ImagePtr& image) -> ImageDataPtr {
-        return appModule ? appModule->getImageData(image, viewName) : nullptr;
+        return appModule ? appModule->convertImage(image, viewName) : nullptr;
     };
     for (const maps::RoutePattern& pattern : patterns) {
         datas.patterns.push_back({.pattern = convert(pattern.pattern),

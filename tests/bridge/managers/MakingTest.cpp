@@ -8,8 +8,10 @@
 #include "app/api/TouchInteractionManager.h"
 #include "app/api/gui/GuiLayers.h"
 #include "app/api/gui/MapGuiManager.h"
+#include "app/api/label/style/IPointLabelStyle.h"
 #include "app/api/map/MapLabelManager.h"
 #include "app/api/route/MapRouteManager.h"
+#include "app/api/route/style/IRouteStyle.h"
 #include "app/api/shape/DimScreen.h"
 #include "app/api/shape/MapVectorManager.h"
 #include "bridge/MapAppModule.h"
@@ -156,6 +158,78 @@ TEST_F(BridgedMaking, TellsTheHostWhetherTheEngineHoldsWhatItMadeWhereMemoryRanS
             }
         }
         EXPECT_GT(unmade, 0);
+    }
+}
+
+/// A picture of its own for each `seed`, so that no view has it converted already.
+platform::ImagePtr pictureOf(long seed) {
+    std::vector<std::uint8_t> pixels(8 * 8 * 4, 200);
+    pixels[0] = static_cast<std::uint8_t>(seed);
+    pixels[1] = static_cast<std::uint8_t>(seed >> 8);
+    return platform::Image::FromPixels(8, 8, pixels);
+}
+
+// A style that the engine keeps under its id as it was first made fails whole where memory is too
+// short for one of its pictures, so that the same addition makes it with its pictures.
+TEST_F(BridgedMaking, AStyleWhosePictureMemoryWasTooShortForIsNotKeptWithoutIt) {
+    const auto poiIcon = [this](const std::string& id) -> std::optional<bool> {
+        // An id that is not held answers the default style.
+        const auto style = labels->getStyle(id);
+        if (!style || style->getDatas().id != id || style->getDatas().styles.empty()) {
+            return std::nullopt;
+        }
+        return style->getDatas().styles.front().unit.icon.symbol != nullptr;
+    };
+    for (long allowed = 0;; ++allowed) {
+        const std::string id = "poi" + std::to_string(allowed);
+        maps::PerLevelPoiStyle level;
+        level.iconStyle.symbol = pictureOf(allowed);
+        labelBridge.createPoiStyle({level}, id, "map");
+        bool failed = false;
+        {
+            const FailingAllocation failing(allowed);
+            engine.frame();
+            failed = FailingAllocation::hasFailed();
+        }
+        engine.frame();
+        EXPECT_NE(poiIcon(id), std::optional(false)) << "failing from allocation " << allowed;
+        labelBridge.createPoiStyle({level}, id, "map");
+        engine.frame();
+        EXPECT_EQ(poiIcon(id), std::optional(true)) << "failing from allocation " << allowed;
+        if (!failed) {
+            break;
+        }
+    }
+
+    const auto routePattern = [this](const std::string& id) -> std::optional<bool> {
+        const auto style = routes->getRouteStyle(id);
+        if (!style || style->getDatas().id != id || style->getDatas().patterns.empty()) {
+            return std::nullopt;
+        }
+        return style->getDatas().patterns.front().pattern != nullptr;
+    };
+    maps::RouteStyle look{.styles = {{.width = 8, .patternIndex = 0}}};
+    for (long allowed = 0;; ++allowed) {
+        const std::string id = "route" + std::to_string(allowed);
+        const std::vector<maps::RoutePattern> patterns{{.pattern = pictureOf(1000 + allowed)}};
+        bool failed = false;
+        {
+            const FailingAllocation failing(allowed);
+            try {
+                routeBridge.createRouteStyleSet({look}, patterns, id, "map");
+            } catch (const std::bad_alloc&) {
+                // The host's side logs it; nothing was sent.
+            }
+            failed = FailingAllocation::hasFailed();
+        }
+        engine.frame();
+        EXPECT_NE(routePattern(id), std::optional(false)) << "failing from allocation " << allowed;
+        routeBridge.createRouteStyleSet({look}, patterns, id, "map");
+        engine.frame();
+        EXPECT_EQ(routePattern(id), std::optional(true)) << "failing from allocation " << allowed;
+        if (!failed) {
+            break;
+        }
     }
 }
 
