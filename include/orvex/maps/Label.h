@@ -16,6 +16,8 @@ public:
     virtual void hide() = 0;
 
     /// Gives the item another registered style. Without `enableTransition` it changes at once.
+    /// Where memory is too short to build the new look, the old one stays, with one error line:
+    /// make the change again.
     virtual void changeStyle(const std::string& styleID, bool enableTransition) = 0;
 
     virtual const std::string& layerID() const = 0;

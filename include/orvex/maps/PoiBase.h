@@ -36,7 +36,7 @@ public:
     void hide() override;
 
     void changeStyle(const std::string& styleID, bool enableTransition) override;
-    /// Also replaces the lines of text.
+    /// Also replaces the lines of text; where memory is too short to build them, as `changeStyle`.
     void changeTextAndStyle(const std::vector<PoiText>& texts, const std::string& styleID,
                             bool enableTransition);
 

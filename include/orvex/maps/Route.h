@@ -133,7 +133,9 @@ public:
     /// a `hide`.
     bool isShow() const;
 
-    /// New points and another style set; the old line stays until the new one is ready.
+    /// New points and another style set; the old line stays until the new one is ready. Where
+    /// memory is too short to build the new line, the old one stays, with one error line: make the
+    /// change again.
     void changeStyleAndData(const std::string& styleID, const std::vector<RouteSegment>& segments);
 
     /// Among the routes of its layer; higher draws later.

@@ -24,7 +24,9 @@ class ViewBase;
 /// has gone, or a removal by its id has taken it, it still holds its ids but changes nothing, and
 /// its getters answer zero. One that left its table otherwise (by `clearAllShapes`,
 /// `clearAllHighlightShapes`, `removeAllItems` or its layer's removal) still reaches the map
-/// under its ids, and so whatever shape is made under them later. UI thread only.
+/// under its ids, and so whatever shape is made under them later. A `changeStyleAndData` is built
+/// in a later frame; where memory is too short to build the new look, the old one stays, with one
+/// error line: make the change again. UI thread only.
 class Shape {
 public:
     virtual ~Shape() = default;
