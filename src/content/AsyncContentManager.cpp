@@ -10,6 +10,7 @@
 
 #include "base/command/Command.h"
 #include "base/compression/Zip.h"
+#include "base/concurrency/MemoryBudget.h"
 #include "base/toolkit/Clock.h"
 #include "common/Log.h"
 #include "content/ContentManagerInfo.h"
@@ -330,9 +331,22 @@ std::shared_ptr<ICommand> AsyncContentManager::requestProcessing(std::function<v
     // Both steps travel on to the frame thread, so that what they hold is destroyed there. The
     // completion's command is made here, so that all that the worker has left to do is to queue
     // it; where memory is too short even for that, the job waits for a frame in `_unqueued`.
+    // Both count what they reserve and hold in the room of the view that asked, on every thread.
     auto job = std::make_shared<ProcessingJob>();
-    job->task = MakeCommand(std::move(task));
-    job->completion = std::move(completion);
+    job->task = MakeCommand(
+        [room = base::concurrency::MemoryBudget::currentRoom(), task = std::move(task)] {
+            const base::concurrency::MemoryBudget::ForRoom inRoom(room);
+            if (task) {
+                task();
+            }
+        });
+    job->completion = [room = base::concurrency::MemoryBudget::currentRoom(),
+                       completion = std::move(completion)] {
+        const base::concurrency::MemoryBudget::ForRoom inRoom(room);
+        if (completion) {
+            completion();
+        }
+    };
     auto finish = MakeCommand([job] { runCompletion(*job); });
     auto command = MakeCommand([this, job, finish = std::move(finish), priority]() mutable {
         const std::shared_ptr<ProcessingJob> ownJob = std::move(job);
