@@ -18,6 +18,7 @@
 #include "content/RetryWait.h"
 #include "content/asset/AssetManager.h"
 #include "content/cache/DiskCache.h"
+#include "content/net/BodyMemory.h"
 #include "content/net/Http2DownloaderManager.h"
 #include "content/reader/ITypeReader.h"
 
@@ -286,9 +287,14 @@ std::shared_ptr<IObject> AsyncContentManager::loadSyncFromDiskCache(const Loadin
     // Shared with the reader, whose answer may come after this call has returned.
     const auto result = std::make_shared<std::shared_ptr<IObject>>(reader->getNullData());
     const auto item = _isInitialized ? _diskCache->getCache(key) : cache::DiskCacheItem();
-    if (item.hasData()) {
-        _read(reader, base::compression::Zip::CheckAndUncompress(item.data),
-              std::make_shared<Command>(), [result, reader](const Reading& reading) {
+    // The copy waits for its reader, which may keep it, as a download's body does.
+    const auto copy =
+        item.hasData() ? net::BodyMemory::withRoomForCopy(
+                             base::compression::Zip::CheckAndUncompress(item.data),
+                             option.uri.text, "it is not read")
+                       : nullptr;
+    if (copy) {
+        _read(reader, copy, std::make_shared<Command>(), [result, reader](const Reading& reading) {
                   *result = reading.result == reader::ShortOfMemory() ? reader->getNullData()
                                                                       : reading.result;
               });
