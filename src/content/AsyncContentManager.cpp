@@ -288,16 +288,15 @@ std::shared_ptr<IObject> AsyncContentManager::loadSyncFromDiskCache(const Loadin
     const auto result = std::make_shared<std::shared_ptr<IObject>>(reader->getNullData());
     const auto item = _isInitialized ? _diskCache->getCache(key) : cache::DiskCacheItem();
     // The copy waits for its reader, which may keep it, as a download's body does.
-    const auto copy =
-        item.hasData() ? net::BodyMemory::withRoomForCopy(
-                             base::compression::Zip::CheckAndUncompress(item.data),
-                             option.uri.text, "it is not read")
-                       : nullptr;
+    const auto copy = item.hasData() ? net::BodyMemory::withRoomForCopy(
+                                           base::compression::Zip::CheckAndUncompress(item.data),
+                                           option.uri.text, "it is not read")
+                                     : nullptr;
     if (copy) {
         _read(reader, copy, std::make_shared<Command>(), [result, reader](const Reading& reading) {
-                  *result = reading.result == reader::ShortOfMemory() ? reader->getNullData()
-                                                                      : reading.result;
-              });
+            *result =
+                reading.result == reader::ShortOfMemory() ? reader->getNullData() : reading.result;
+        });
     }
     return *result;
 }

@@ -213,12 +213,12 @@ std::pair<RoomShortfall, RoomShortfall> RoomClaims::_claimsOf(const void* room) 
 RoomShortfall RoomClaims::lackOf(const RoomShortfall& shortfall, const void* room) const {
     const std::lock_guard lock(_mutex);
     const auto [own, elsewhere] = _claimsOf(room);
-    return {.meshBytes = lacked(_meshes, room, own.meshBytes, elsewhere.meshBytes,
-                                shortfall.meshBytes),
-            .pictureBytes = lacked(_pictures, room, own.pictureBytes, elsewhere.pictureBytes,
-                                   shortfall.pictureBytes),
-            .labelBytes = lacked(_labels, room, own.labelBytes, elsewhere.labelBytes,
-                                 shortfall.labelBytes)};
+    return {
+        .meshBytes = lacked(_meshes, room, own.meshBytes, elsewhere.meshBytes, shortfall.meshBytes),
+        .pictureBytes = lacked(_pictures, room, own.pictureBytes, elsewhere.pictureBytes,
+                               shortfall.pictureBytes),
+        .labelBytes =
+            lacked(_labels, room, own.labelBytes, elsewhere.labelBytes, shortfall.labelBytes)};
 }
 
 bool RoomClaims::_fits(const RoomShortfall& bytes, const void* room) const {

@@ -110,8 +110,7 @@ private:
     bool _isTurnOfAnother(std::uint64_t ticket, std::chrono::steady_clock::time_point lately) const;
 
     void _leave(std::uint64_t ticket);
-    void _giveBack(std::uint64_t ticket, const node::shape::RoomShortfall& bytes,
-                   const void* room);
+    void _giveBack(std::uint64_t ticket, const node::shape::RoomShortfall& bytes, const void* room);
     /// What is claimed for tiles of `room`, and elsewhere.
     std::pair<node::shape::RoomShortfall, node::shape::RoomShortfall> _claimsOf(
         const void* room) const;

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "base/concurrency/MemoryBudget.h"
-#include "scene/terrain/CoverTable.h"
 #include "base/container/ByteArray.h"
 #include "graphics/buffer/MeshMemory.h"
 #include "image/LabelMemory.h"
 #include "image/PictureMemory.h"
 #include "scene/mesh/IMesh.h"
 #include "scene/node/shape/IShape.h"
+#include "scene/terrain/CoverTable.h"
 #include "scene/traverser/IShapeCollector.h"
 #include "support/map/PickableShapes.h"
 

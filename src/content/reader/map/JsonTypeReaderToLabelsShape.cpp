@@ -301,8 +301,8 @@ void _makeCategories(Labels& labels, const Json::Value& root, const LabelParam& 
             allowance.leaveOut();
             continue;
         }
-        const Json::Value& group = root[static_cast<Json::ArrayIndex>(member.category)]["groups"]
-                                       [member.group];
+        const Json::Value& group =
+            root[static_cast<Json::ArrayIndex>(member.category)]["groups"][member.group];
         Category& category = categories[member.category];
         auto idType = category.idTypes.find(member.group);
         if (idType == category.idTypes.end()) {
@@ -331,8 +331,7 @@ void _makeCategories(Labels& labels, const Json::Value& root, const LabelParam& 
         for (; next < built.size() && built[next].member->category == category; ++next) {
             labels.labels.push_back(std::move(built[next].label));
         }
-        labels.ranges.push_back(
-            {categories[category].name, first, static_cast<int>(next) - first});
+        labels.ranges.push_back({categories[category].name, first, static_cast<int>(next) - first});
     }
 }
 

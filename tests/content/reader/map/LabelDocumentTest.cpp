@@ -296,12 +296,10 @@ TEST_F(LabelDocumentImages, LabelsPastWhatAPayloadsLabelsMayTakeAreThoseOfTheLow
         std::string document;
     } layouts[] = {
         {"one group", "[" + category("tall", labelsOf(0, count)) + "]"},
-        {"a group after",
-         R"([{"category": "tall", "groups": [)" + group(labelsOf(0, low)) + ", " +
-             group(labelsOf(low, count)) + "]}]"},
-        {"a category after",
-         "[" + category("tall", labelsOf(0, low)) + ", " + category("tall", labelsOf(low, count)) +
-             "]"},
+        {"a group after", R"([{"category": "tall", "groups": [)" + group(labelsOf(0, low)) + ", " +
+                              group(labelsOf(low, count)) + "]}]"},
+        {"a category after", "[" + category("tall", labelsOf(0, low)) + ", " +
+                                 category("tall", labelsOf(low, count)) + "]"},
     };
     for (const auto& l : layouts) {
         LogCapture log;
