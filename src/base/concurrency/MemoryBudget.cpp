@@ -164,16 +164,14 @@ std::optional<MemoryBudget::Share> MemoryBudget::reserve(std::uint64_t bytes, Ro
 
 MemoryBudget::Share MemoryBudget::hold(std::uint64_t bytes, Room room) {
     const std::lock_guard lock(_mutex);
-    Room counted = nullptr;
-    _find(room, &counted);
+    const Room counted = room && _rooms.contains(room) ? room : nullptr;
     _count(counted, bytes);
     return Share(*this, bytes, counted);
 }
 
 MemoryBudget::Share MemoryBudget::recount(std::uint64_t bytes, Room room) {
     const std::lock_guard lock(_mutex);
-    Room counted = nullptr;
-    _find(room, &counted);
+    const Room counted = room && _rooms.contains(room) ? room : nullptr;
     // No more than no room holds, so that neither goes below what it holds.
     bytes = std::min(bytes, _unroomed);
     if (counted) {
