@@ -18,6 +18,11 @@
 #include "Measures.h"
 #include "app/api/map/MapViewInfoManager.h"
 #include "content/AsyncContentManager.h"
+#include "content/net/BodyMemory.h"
+#include "graphics/buffer/MeshMemory.h"
+#include "graphics/texture/MadeTextureMemory.h"
+#include "image/LabelMemory.h"
+#include "image/PictureMemory.h"
 #include "panorama/app/api/PanoramaViewInfoManager.h"
 #include "panorama/app/api/WayscapeSceneManager.h"
 #include "service/data/DenseCity.h"
@@ -50,6 +55,26 @@ using test::kBoundLines;
 constexpr const char* kLabelBoundLines[] = {"the labels of a tile may take", "labels of tile"};
 
 constexpr std::size_t kLinesShown = 5;
+
+/// The budgets of the process whose peaks a run shows.
+struct Budget {
+    const char* name;
+    base::concurrency::MemoryBudget& (*memory)();
+};
+constexpr std::array<Budget, 5> kBudgets = {{
+    {"meshes held peak MB",
+     []() -> base::concurrency::MemoryBudget& { return graphics::buffer::MeshMemory::process(); }},
+    {"pictures held peak MB",
+     []() -> base::concurrency::MemoryBudget& { return image::PictureMemory::process(); }},
+    {"labels held peak MB",
+     []() -> base::concurrency::MemoryBudget& { return image::LabelMemory::process(); }},
+    {"made textures held peak MB",
+     []() -> base::concurrency::MemoryBudget& {
+         return graphics::texture::MadeTextureMemory::process();
+     }},
+    {"bodies held peak MB",
+     []() -> base::concurrency::MemoryBudget& { return content::net::BodyMemory::process(); }},
+}};
 
 class HonestRun {
 public:
@@ -107,11 +132,19 @@ public:
                               drew = town.engine.frame(idle ? test::kFrameTime
                                                             : std::chrono::milliseconds(0));
                           });
+                          noteHeld();
                           quiet = idle && !drew ? quiet + 1 : 0;
                           return quiet >= 3;
                       },
                       std::chrono::minutes(10)) &&
                   settled;
+    }
+
+    /// The most that each budget of the process has held at the end of a frame.
+    void noteHeld() {
+        for (std::size_t kind = 0; kind < kBudgets.size(); ++kind) {
+            heldPeak[kind] = std::max(heldPeak[kind], kBudgets[kind].memory().held());
+        }
     }
 
     bool isIdle() const {
@@ -149,6 +182,7 @@ public:
     bool isSecondMap = false;
     double longestFrame = 0;
     bool settled = true;
+    std::array<std::uint64_t, 5> heldPeak{};
 };
 
 void honestViews(benchmark::State& state) {
@@ -185,6 +219,10 @@ void honestViews(benchmark::State& state) {
         state.counters["peak resident MB"] = bench::residentMegabytes("VmHWM");
         state.counters["longest frame s"] = run.longestFrame;
         state.counters["settled"] = run.settled;
+        for (std::size_t kind = 0; kind < kBudgets.size(); ++kind) {
+            state.counters[kBudgets[kind].name] =
+                static_cast<double>(run.heldPeak[kind]) / (1 << 20);
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "base/command/Command.h"
 #include "base/compression/Zip.h"
+#include "base/concurrency/MemoryBudget.h"
 #include "base/toolkit/Clock.h"
 #include "common/Log.h"
 #include "content/ContentManagerInfo.h"
@@ -17,6 +18,7 @@
 #include "content/RetryWait.h"
 #include "content/asset/AssetManager.h"
 #include "content/cache/DiskCache.h"
+#include "content/net/BodyMemory.h"
 #include "content/net/Http2DownloaderManager.h"
 #include "content/reader/ITypeReader.h"
 
@@ -285,12 +287,16 @@ std::shared_ptr<IObject> AsyncContentManager::loadSyncFromDiskCache(const Loadin
     // Shared with the reader, whose answer may come after this call has returned.
     const auto result = std::make_shared<std::shared_ptr<IObject>>(reader->getNullData());
     const auto item = _isInitialized ? _diskCache->getCache(key) : cache::DiskCacheItem();
-    if (item.hasData()) {
-        _read(reader, base::compression::Zip::CheckAndUncompress(item.data),
-              std::make_shared<Command>(), [result, reader](const Reading& reading) {
-                  *result = reading.result == reader::ShortOfMemory() ? reader->getNullData()
-                                                                      : reading.result;
-              });
+    // The copy waits for its reader, which may keep it, as a download's body does.
+    const auto copy = item.hasData() ? net::BodyMemory::withRoomForCopy(
+                                           base::compression::Zip::CheckAndUncompress(item.data),
+                                           option.uri.text, "it is not read")
+                                     : nullptr;
+    if (copy) {
+        _read(reader, copy, std::make_shared<Command>(), [result, reader](const Reading& reading) {
+            *result =
+                reading.result == reader::ShortOfMemory() ? reader->getNullData() : reading.result;
+        });
     }
     return *result;
 }
@@ -330,9 +336,22 @@ std::shared_ptr<ICommand> AsyncContentManager::requestProcessing(std::function<v
     // Both steps travel on to the frame thread, so that what they hold is destroyed there. The
     // completion's command is made here, so that all that the worker has left to do is to queue
     // it; where memory is too short even for that, the job waits for a frame in `_unqueued`.
+    // Both count what they reserve and hold in the room of the view that asked, on every thread.
     auto job = std::make_shared<ProcessingJob>();
-    job->task = MakeCommand(std::move(task));
-    job->completion = std::move(completion);
+    job->task = MakeCommand(
+        [room = base::concurrency::MemoryBudget::currentRoom(), task = std::move(task)] {
+            const base::concurrency::MemoryBudget::ForRoom inRoom(room);
+            if (task) {
+                task();
+            }
+        });
+    job->completion = [room = base::concurrency::MemoryBudget::currentRoom(),
+                       completion = std::move(completion)] {
+        const base::concurrency::MemoryBudget::ForRoom inRoom(room);
+        if (completion) {
+            completion();
+        }
+    };
     auto finish = MakeCommand([job] { runCompletion(*job); });
     auto command = MakeCommand([this, job, finish = std::move(finish), priority]() mutable {
         const std::shared_ptr<ProcessingJob> ownJob = std::move(job);

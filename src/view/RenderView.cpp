@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "base/concurrency/MemoryBudget.h"
 #include "base/toolkit/Clock.h"
 #include "common/Log.h"
 #include "content/IContentManager.h"
@@ -160,6 +161,8 @@ void RenderView::updateScene() {
     if (!_sceneManager) {
         return;
     }
+    // What the view's layers and readers reserve and hold is counted in its room.
+    const base::concurrency::MemoryBudget::ForRoom inRoom(static_cast<const IRenderView*>(this));
     _watchCamera();
     if (isValid()) {
         _expectLabels();
@@ -191,6 +194,7 @@ void RenderView::draw(bool first) {
     if (!_sceneManager) {
         return;
     }
+    const base::concurrency::MemoryBudget::ForRoom inRoom(static_cast<const IRenderView*>(this));
     _needDrawing = false;
     _collectors.clear();
     // The labels are placed on a thread of their own, where the technique says when its passes

@@ -9,6 +9,7 @@
 
 #include "base/compression/Zip.h"
 #include "content/IContentManager.h"
+#include "content/net/BodyMemory.h"
 #include "content/reader/ReaderFactory.h"
 #include "content/reader/TypeReaderBase.h"
 #define ORVEX_REPLACES_OPERATOR_NEW
@@ -739,6 +740,33 @@ TEST_F(ContentManager, BytesFromMemoryAreCachedOnlyWhenAskedAndUsable) {
     EXPECT_EQ(manager->loadSyncFromDiskCache(request("/kept")), reader->getNullData());
     EXPECT_TRUE(pumpUntil(*manager, [&] { return hasFinished; }));
     EXPECT_THAT(server.requests(), IsEmpty());
+}
+
+// A copy read from the disk cache at once waits for its reader, which may keep it, as a download's
+// body does: it takes its room among the bodies of the process, and where there is none it is not
+// read.
+TEST_F(ContentManager, ACopyReadFromTheDiskCacheAtOnceTakesItsRoomAmongTheBodies) {
+    LoadingOption option = request("/kept", "byteArray");
+    manager->loadSyncFromMemory(option, "/kept", ByteArray::CopyOf(kBody));
+    ASSERT_EQ(rowsAfterRestart(), 1);
+
+    net::BodyMemory& memory = net::BodyMemory::process();
+    const std::uint64_t before = memory.held();
+    auto kept = manager->loadSyncFromDiskCache(option);
+    EXPECT_EQ(textOf(kept), kBody);
+    EXPECT_GE(memory.held() - before, kBody.size()) << "held while its reader keeps it";
+    kept.reset();
+    EXPECT_EQ(memory.held(), before);
+
+    // Where the bodies are full, and the one that may go on past them does.
+    const std::uint64_t budget = memory.budget();
+    memory.setBudget(memory.held());
+    net::BodyMemory::Share beyond;
+    ASSERT_TRUE(memory.take(beyond, 1));
+    restart();
+    EXPECT_NE(textOf(manager->loadSyncFromDiskCache(option)), kBody);
+    EXPECT_EQ(log.count("in the disk cache finds no room"), 1u);
+    memory.setBudget(budget);
 }
 
 TEST_F(ContentManager, ABrokenCacheOnlyMeansLoadingFromTheNetwork) {

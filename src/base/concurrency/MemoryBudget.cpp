@@ -6,23 +6,58 @@
 
 namespace orvex::base::concurrency {
 
+namespace {
+
+thread_local MemoryBudget::Room tRoom = nullptr;
+
+/// `a + b`, or the most that the bytes can say where that passes it.
+std::uint64_t sum(std::uint64_t a, std::uint64_t b) {
+    return b > std::numeric_limits<std::uint64_t>::max() - a
+               ? std::numeric_limits<std::uint64_t>::max()
+               : a + b;
+}
+
+}  // namespace
+
+MemoryBudget::ForRoom::ForRoom(Room room) : _previous(std::exchange(tRoom, room)) {}
+
+MemoryBudget::ForRoom::~ForRoom() {
+    tRoom = _previous;
+}
+
+MemoryBudget::Room MemoryBudget::currentRoom() {
+    return tRoom;
+}
+
 MemoryBudget::Share::Share(Share&& other) noexcept
-    : _memory(std::exchange(other._memory, nullptr)), _bytes(std::exchange(other._bytes, 0)) {}
+    : _memory(std::exchange(other._memory, nullptr)),
+      _bytes(std::exchange(other._bytes, 0)),
+      _room(std::exchange(other._room, nullptr)),
+      _isRecounted(std::exchange(other._isRecounted, false)) {}
 
 MemoryBudget::Share& MemoryBudget::Share::operator=(Share&& other) noexcept {
     if (this != &other) {
-        if (_memory) {
-            _memory->_giveBack(_bytes);
-        }
+        _end();
         _memory = std::exchange(other._memory, nullptr);
         _bytes = std::exchange(other._bytes, 0);
+        _room = std::exchange(other._room, nullptr);
+        _isRecounted = std::exchange(other._isRecounted, false);
     }
     return *this;
 }
 
 MemoryBudget::Share::~Share() {
-    if (_memory) {
-        _memory->_giveBack(_bytes);
+    _end();
+}
+
+void MemoryBudget::Share::_end() {
+    if (!_memory) {
+        return;
+    }
+    if (_isRecounted) {
+        _memory->_move(_bytes, _room, nullptr);
+    } else {
+        _memory->_giveBack(_bytes, _room);
     }
 }
 
@@ -32,7 +67,7 @@ MemoryBudget::Share MemoryBudget::Share::split(std::uint64_t bytes) {
     }
     bytes = std::min(bytes, _bytes);
     _bytes -= bytes;
-    return Share(*_memory, bytes);
+    return Share(*_memory, bytes, _room, _isRecounted);
 }
 
 void MemoryBudget::Share::join(Share&& other) {
@@ -43,49 +78,207 @@ void MemoryBudget::Share::join(Share&& other) {
         *this = std::move(other);
         return;
     }
-    _bytes += std::exchange(other._bytes, 0);
+    const std::uint64_t bytes = std::exchange(other._bytes, 0);
+    if (_bytes == 0) {
+        _room = other._room;  // Nothing was counted in this one's room.
+    } else if (other._room != _room) {
+        _memory->_move(bytes, other._room, _room);
+    }
+    _bytes += bytes;
     other._memory = nullptr;
+    other._room = nullptr;
 }
 
-std::optional<MemoryBudget::Share> MemoryBudget::reserve(std::uint64_t bytes) {
-    std::uint64_t held = _held.load(std::memory_order_relaxed);
-    const std::uint64_t budget = this->budget();
-    do {
-        if (bytes > budget || held > budget - bytes) {
-            return std::nullopt;
+MemoryBudget::RoomHeld MemoryBudget::_find(Room room, Room* counted) const {
+    if (room) {
+        if (const auto found = _rooms.find(room); found != _rooms.end()) {
+            *counted = room;
+            return found->second;
         }
-    } while (!_held.compare_exchange_weak(held, held + bytes, std::memory_order_relaxed));
-    return Share(*this, bytes);
+    }
+    *counted = nullptr;
+    return {.share = 0, .held = _unroomed};
 }
 
-MemoryBudget::Share MemoryBudget::hold(std::uint64_t bytes) {
+std::uint64_t MemoryBudget::_freeFor(const RoomHeld& room, std::uint64_t claimed,
+                                     std::uint64_t claimedElsewhere) const {
+    const std::uint64_t budget = this->budget();
+    const std::uint64_t held = sum(room.held, claimed);
+    const std::uint64_t ownLeft = room.share > held ? room.share - held : 0;
+    // The pool is what the shares leave of the budget; what passes them takes it, this room's
+    // with its claims, and what is claimed elsewhere too.
+    const std::uint64_t pool = budget > _shares ? budget - _shares : 0;
+    const std::uint64_t over = held > room.share ? held - room.share : 0;
+    const std::uint64_t pooled = sum(sum(_pooled - _over(room), over), claimedElsewhere);
+    return sum(ownLeft, pool > pooled ? pool - pooled : 0);
+}
+
+std::uint64_t MemoryBudget::freeFor(Room room, std::uint64_t claimed,
+                                    std::uint64_t claimedElsewhere) const {
+    const std::lock_guard lock(_mutex);
+    Room counted = nullptr;
+    return _freeFor(_find(room, &counted), claimed, claimedElsewhere);
+}
+
+std::uint64_t MemoryBudget::heldIn(Room room) const {
+    const std::lock_guard lock(_mutex);
+    Room counted = nullptr;
+    const RoomHeld held = _find(room, &counted);
+    return counted == room ? held.held : 0;
+}
+
+std::uint64_t MemoryBudget::shareOf(Room room) const {
+    const std::lock_guard lock(_mutex);
+    Room counted = nullptr;
+    return _find(room, &counted).share;
+}
+
+void MemoryBudget::_count(Room room, std::uint64_t bytes) {
+    RoomHeld* entry = nullptr;
+    if (room) {
+        if (const auto found = _rooms.find(room); found != _rooms.end()) {
+            entry = &found->second;
+        }
+    }
+    if (!entry) {
+        _unroomed += bytes;
+        _pooled += bytes;
+    } else {
+        const std::uint64_t before = _over(*entry);
+        entry->held += bytes;
+        _pooled += _over(*entry) - before;
+    }
     _held.fetch_add(bytes, std::memory_order_relaxed);
-    return Share(*this, bytes);
+}
+
+std::optional<MemoryBudget::Share> MemoryBudget::reserve(std::uint64_t bytes, Room room) {
+    const std::lock_guard lock(_mutex);
+    Room counted = nullptr;
+    const RoomHeld held = _find(room, &counted);
+    if (bytes > _freeFor(held, 0, 0)) {
+        return std::nullopt;
+    }
+    _count(counted, bytes);
+    return Share(*this, bytes, counted);
+}
+
+MemoryBudget::Share MemoryBudget::hold(std::uint64_t bytes, Room room) {
+    const std::lock_guard lock(_mutex);
+    const Room counted = room && _rooms.contains(room) ? room : nullptr;
+    _count(counted, bytes);
+    return Share(*this, bytes, counted);
+}
+
+MemoryBudget::Share MemoryBudget::recount(std::uint64_t bytes, Room room) {
+    const std::lock_guard lock(_mutex);
+    const Room counted = room && _rooms.contains(room) ? room : nullptr;
+    // No more than no room holds, so that neither goes below what it holds.
+    bytes = std::min(bytes, _unroomed);
+    if (counted) {
+        _count(counted, bytes);
+        _uncount(bytes, nullptr);
+    }
+    return Share(*this, bytes, counted, /*isRecounted=*/true);
+}
+
+void MemoryBudget::_giveBack(std::uint64_t bytes, Room room) {
+    if (bytes == 0) {
+        return;
+    }
+    const std::lock_guard lock(_mutex);
+    _uncount(bytes, room);
+}
+
+void MemoryBudget::_move(std::uint64_t bytes, Room from, Room to) {
+    if (bytes == 0) {
+        return;
+    }
+    const std::lock_guard lock(_mutex);
+    _count(to, bytes);
+    _uncount(bytes, from);
+}
+
+void MemoryBudget::_uncount(std::uint64_t bytes, Room room) {
+    const auto found = room ? _rooms.find(room) : _rooms.end();
+    if (found == _rooms.end()) {
+        _unroomed -= bytes;
+        _pooled -= bytes;
+    } else {
+        RoomHeld& entry = found->second;
+        const std::uint64_t before = _over(entry);
+        entry.held -= bytes;
+        _pooled -= before - _over(entry);
+        if (entry.held == 0 && entry.share == 0) {
+            _rooms.erase(found);
+        }
+    }
+    _held.fetch_sub(bytes, std::memory_order_relaxed);
+}
+
+void MemoryBudget::setBudget(std::uint64_t budget) {
+    const std::lock_guard lock(_mutex);
+    _budget.store(budget, std::memory_order_relaxed);
+}
+
+void MemoryBudget::setShare(Room room, std::uint64_t share) {
+    const std::lock_guard lock(_mutex);
+    auto found = _rooms.find(room);
+    if (found == _rooms.end()) {
+        if (share == 0) {
+            return;
+        }
+        // The bytes that the room held before it had a share were counted in the pool; they stay
+        // there, so that what the room gives back later is given back where it was counted.
+        found = _rooms.emplace(room, RoomHeld{}).first;
+    }
+    RoomHeld& entry = found->second;
+    const std::uint64_t before = _over(entry);
+    _shares = _shares - entry.share + share;
+    entry.share = share;
+    _pooled = _pooled - before + _over(entry);
+    if (entry.held == 0 && entry.share == 0) {
+        _rooms.erase(found);
+    }
 }
 
 void ShownMemoryBudget::showPlaces(const void* view, std::size_t places) {
+    showPlaces(view, view, places);
+}
+
+void ShownMemoryBudget::showPlaces(const void* table, Room room, std::size_t places) {
     const std::lock_guard lock(_mutex);
     if (places == 0) {
-        _places.erase(view);
+        _places.erase(table);
     } else {
-        _places[view] = places;
+        _places.insert_or_assign(table, std::pair(room, places));
     }
     std::uint64_t shown = 0;
-    for (const auto& [each, count] : _places) {
-        shown += count;
+    std::uint64_t inRoom = 0;
+    for (const auto& [each, shows] : _places) {
+        shown += shows.second;
+        inRoom += shows.first == room ? shows.second : 0;
     }
     // Past what any count of places could ask for, the budget is what the bytes can say.
     const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
-    const std::uint64_t wanted =
-        _perPlace > 0 && shown > most / _perPlace ? most : shown * _perPlace;
-    setBudget(std::max(_least, wanted));
+    const auto bytesOf = [&](std::uint64_t count) {
+        return _perPlace > 0 && count > most / _perPlace ? most : count * _perPlace;
+    };
+    const std::uint64_t budget = std::max(_least, bytesOf(shown));
+    // Set before the share grows and after it shrinks, so that the shares keep within it.
+    if (budget > this->budget()) {
+        setBudget(budget);
+    }
+    setShare(room, bytesOf(inRoom) / 2);
+    if (budget < this->budget()) {
+        setBudget(budget);
+    }
 }
 
 std::size_t ShownMemoryBudget::places() const {
     const std::lock_guard lock(_mutex);
     std::size_t shown = 0;
-    for (const auto& [each, count] : _places) {
-        shown += count;
+    for (const auto& [each, shows] : _places) {
+        shown += shows.second;
     }
     return shown;
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/container/ByteArray.h"
+#include "common/Log.h"
 
 namespace orvex::content::net {
 
@@ -70,6 +71,22 @@ std::shared_ptr<base::container::ByteArray> BodyMemory::withShare(
     auto held = std::make_shared<Held>(Held{std::move(body), std::move(share)});
     base::container::ByteArray* const bytes = held->body.get();
     return {std::move(held), bytes};
+}
+
+std::shared_ptr<base::container::ByteArray> BodyMemory::withRoomForCopy(
+    std::shared_ptr<base::container::ByteArray> copy, const std::string& uri,
+    const char* otherwise) {
+    BodyMemory& memory = process();
+    Share share;
+    if (!copy || memory.takeRead(share, *copy)) {
+        return withShare(std::move(copy), std::move(share));
+    }
+    common::log2Error(common::kCoreTag,
+                      "the copy of %s in the disk cache finds no room: the bodies of the process "
+                      "hold %llu of the %llu bytes that they may take; %s",
+                      uri.c_str(), static_cast<unsigned long long>(memory.held()),
+                      static_cast<unsigned long long>(memory.budget()), otherwise);
+    return nullptr;
 }
 
 }  // namespace orvex::content::net

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "base/concurrency/MemoryBudget.h"
 
@@ -74,6 +75,14 @@ public:
     /// `body`, which holds `share` until the last of its holders lets it go.
     static std::shared_ptr<base::container::ByteArray> withShare(
         std::shared_ptr<base::container::ByteArray> body, Share share);
+
+    /// `copy`, a body read from the disk cache for the request of `uri`, which waits for its
+    /// reader as a download does and takes its room among the bodies of the process so, until the
+    /// last of its holders lets it go; null where there is none, with one line that ends with
+    /// `otherwise`, what then comes of the request.
+    static std::shared_ptr<base::container::ByteArray> withRoomForCopy(
+        std::shared_ptr<base::container::ByteArray> copy, const std::string& uri,
+        const char* otherwise);
 
     /// Whether a body goes on past the budget now.
     bool isBeyond() const { return _isBeyondTaken.load(std::memory_order_relaxed); }

@@ -420,18 +420,7 @@ bool Http2DownloaderManager::_asksAgainLater(const Download& download, const Dow
 std::shared_ptr<ByteArray> Http2DownloaderManager::_readCopy(std::shared_ptr<ByteArray> copy,
                                                              const base::io::Uri& uri,
                                                              const char* otherwise) {
-    // A copy from the disk waits for its reader as a download does, and takes its room so.
-    BodyMemory& memory = BodyMemory::process();
-    BodyMemory::Share share;
-    if (!copy || memory.takeRead(share, *copy)) {
-        return BodyMemory::withShare(std::move(copy), std::move(share));
-    }
-    common::log2Error(common::kCoreTag,
-                      "the copy of %s in the disk cache finds no room: the bodies of the process "
-                      "hold %llu of the %llu bytes that they may take; %s",
-                      uri.text.c_str(), static_cast<unsigned long long>(memory.held()),
-                      static_cast<unsigned long long>(memory.budget()), otherwise);
-    return nullptr;
+    return BodyMemory::withRoomForCopy(std::move(copy), uri.text, otherwise);
 }
 
 void Http2DownloaderManager::_serveCachedCopy(const Download& download,

@@ -335,7 +335,14 @@ bool LabelManager::_makePoieVertex(Plane& plane, Policies policies, float factor
     if (total > kQuadCapacity) {
         extract(policies, &plane.components);
     } else if (total > 0) {
-        extract(std::views::reverse(policies), plane.components.getComponent(total));
+        // The policy latest in the table is drawn first and the earliest last, over it; but the
+        // images of those placed first, which the user sees first, take the atlas first, so that
+        // those left out where its pages fill are those placed last.
+        ILabelShapeDataComponent* component = plane.components.getComponent(total);
+        for (const auto& policy : policies) {
+            component->beginGroup();
+            moving |= policy->isValid() && policy->extractVisibleLabels(component, factor);
+        }
     }
     plane.components.arrange();
     return moving;

@@ -211,8 +211,9 @@ std::uint64_t LabelAllowance::leftInRoom() const {
     if (!_room) {
         return left();
     }
-    const std::uint64_t held = _room->held() + _taken;
-    return std::min(left(), held < _room->budget() ? _room->budget() - held : 0);
+    // What the thread's room, the view that the payload is read for, has free.
+    const std::uint64_t free = _room->freeFor(base::concurrency::MemoryBudget::currentRoom());
+    return std::min(left(), free > _taken ? free - _taken : 0);
 }
 
 std::optional<std::uint64_t> LabelAllowance::takeShared(const base::container::SharedText& text) {

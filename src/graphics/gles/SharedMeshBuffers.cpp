@@ -11,6 +11,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "base/concurrency/MemoryBudget.h"
+#include "graphics/buffer/MeshMemory.h"
 #include "graphics/buffer/VertexComponent.h"
 #include "graphics/gles/Buffers.h"
 
@@ -141,13 +143,15 @@ struct SharedMeshBuffers::Pages {
 class SharedMeshBuffers::Range final : public SharedMeshRange {
 public:
     Range(std::shared_ptr<Page> page, std::weak_ptr<Pages> pages, std::uint32_t firstVertex,
-          std::uint32_t vertexCount, std::uint32_t firstIndex, std::uint32_t indexCount)
+          std::uint32_t vertexCount, std::uint32_t firstIndex, std::uint32_t indexCount,
+          base::concurrency::MemoryBudget::Share counted)
         : _page(std::move(page)),
           _pages(std::move(pages)),
           _firstVertex(firstVertex),
           _vertexCount(vertexCount),
           _firstIndex(firstIndex),
-          _indexCount(indexCount) {
+          _indexCount(indexCount),
+          _counted(std::move(counted)) {
         ++_page->meshes;
     }
     Range(const Range&) = delete;
@@ -179,6 +183,8 @@ private:
     std::uint32_t _vertexCount;
     std::uint32_t _firstIndex;
     std::uint32_t _indexCount;
+    /// What the mesh takes of its page, counted in the room of its view; it goes before the page.
+    base::concurrency::MemoryBudget::Share _counted;
 };
 
 SharedMeshBuffers::SharedMeshBuffers(std::shared_ptr<device::IRenderingContext> context)
@@ -221,8 +227,11 @@ std::shared_ptr<SharedMeshRange> SharedMeshBuffers::place(
         page->freeVertices.take(vertexCount, firstVertex);
         page->freeIndices.take(indexCount, firstIndex);
     }
-    auto range =
-        std::make_shared<Range>(page, _pages, firstVertex, vertexCount, firstIndex, indexCount);
+    // The page is the pool's; the part of it that the mesh takes is its view's.
+    auto range = std::make_shared<Range>(
+        page, _pages, firstVertex, vertexCount, firstIndex, indexCount,
+        MeshMemory::process().recount(vertexBytes + indexBytes,
+                                      base::concurrency::MemoryBudget::currentRoom()));
 
     // In pieces: the driver copies a large write through fresh memory of its own, page by page.
     const std::uint32_t vertexSize = layout->getVertexSize();
@@ -267,6 +276,8 @@ std::uint32_t SharedMeshBuffers::_countIn(const std::shared_ptr<VertexComponent>
 std::shared_ptr<SharedMeshBuffers::Page> SharedMeshBuffers::_makePage(
     const std::shared_ptr<VertexComponent>& layout, std::uint32_t vertexRoom,
     std::uint32_t indexRoom) {
+    // Shared by the meshes of every view, it is counted in no view's room.
+    const base::concurrency::MemoryBudget::ForRoom shared(nullptr);
     auto page = std::make_shared<Page>(vertexRoom, indexRoom);
     page->layout = layout;
     page->vertexBuffer = std::make_shared<VertexBuffer>(

@@ -213,7 +213,7 @@ bool Layer<I>::_askAgainIfRoomIsFree(const TileKey& key,
     RoomRank rank{.view = this};
     if (_terrain) {
         const terrain::CoverTable& cover = _terrain->getCover();
-        rank = {.view = &cover, .distance = cover.distanceOf(key, this)};
+        rank = {.view = &cover, .distance = cover.distanceOf(key, this), .room = cover.getRoom()};
     }
     auto [waiting, isNew] = _waitingForRoom.try_emplace(key);
     if (isNew) {
@@ -242,7 +242,8 @@ template <class I>
 void Layer<I>::_takeRoomOfFartherTiles(const TileKey& key,
                                        const node::shape::RoomShortfall& shortfall) {
     // Not for a turn, which room that comes back serves, but for room that others hold.
-    const node::shape::RoomShortfall lack = RoomClaims::process().lackOf(shortfall);
+    const node::shape::RoomShortfall lack =
+        RoomClaims::process().lackOf(shortfall, _terrain->getCover().getRoom());
     if (lack.isWhole()) {
         return;
     }

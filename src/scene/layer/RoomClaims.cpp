@@ -16,16 +16,17 @@ using node::shape::RoomShortfall;
 
 class RoomClaims::Claim {
 public:
-    Claim(RoomClaims& claims, std::uint64_t ticket, const RoomShortfall& bytes)
-        : _claims(claims), _ticket(ticket), _bytes(bytes) {}
+    Claim(RoomClaims& claims, std::uint64_t ticket, const RoomShortfall& bytes, const void* room)
+        : _claims(claims), _ticket(ticket), _bytes(bytes), _room(room) {}
     Claim(const Claim&) = delete;
     Claim& operator=(const Claim&) = delete;
-    ~Claim() { _claims._giveBack(_ticket, _bytes); }
+    ~Claim() { _claims._giveBack(_ticket, _bytes, _room); }
 
 private:
     RoomClaims& _claims;
     const std::uint64_t _ticket;
     const RoomShortfall _bytes;
+    const void* const _room;
 };
 
 RoomClaims::Place::Place(Place&& other) noexcept
@@ -79,25 +80,33 @@ std::shared_ptr<RoomClaims::Claim> RoomClaims::claim(const Place& place,
     waiter->second.shortfall = shortfall;
     waiter->second.rank = rank;
     waiter->second.lookedAt = now;
-    if (!_fits(shortfall)) {
-        _noteShortageOf(shortfall);
+    if (!_fits(shortfall, rank.room)) {
+        _noteShortageOf(shortfall, rank.room);
         return nullptr;
     }
     if (_isTurnOfAnother(place._ticket, now - kTurnKept)) {
         return nullptr;
     }
     const RoomShortfall& bytes = waiter->second.shortfall;
-    _claimed.meshBytes += bytes.meshBytes;
-    _claimed.pictureBytes += bytes.pictureBytes;
-    _claimed.labelBytes += bytes.labelBytes;
+    auto claim = std::make_shared<Claim>(*this, place._ticket, bytes, rank.room);
+    const auto add = [&](RoomShortfall& to) {
+        to.meshBytes += bytes.meshBytes;
+        to.pictureBytes += bytes.pictureBytes;
+        to.labelBytes += bytes.labelBytes;
+    };
+    if (rank.room) {
+        add(_claimedIn[rank.room]);
+    }
+    add(_claimed);
     waiter->second.isClaimed = true;
-    return std::make_shared<Claim>(*this, place._ticket, bytes);
+    return claim;
 }
 
 bool RoomClaims::_isTurnOfAnother(std::uint64_t ticket,
                                   std::chrono::steady_clock::time_point lately) const {
     const auto mayGoFirst = [&](const Waiter& other) {
-        return !other.isClaimed && other.lookedAt >= lately && _fits(other.shortfall);
+        return !other.isClaimed && other.lookedAt >= lately &&
+               _fits(other.shortfall, other.rank.room);
     };
     if (std::ranges::none_of(_waiters, [&](const auto& entry) {
             return entry.first != ticket && mayGoFirst(entry.second);
@@ -156,11 +165,20 @@ void RoomClaims::_leave(std::uint64_t ticket) {
     _waiters.erase(ticket);
 }
 
-void RoomClaims::_giveBack(std::uint64_t ticket, const RoomShortfall& bytes) {
+void RoomClaims::_giveBack(std::uint64_t ticket, const RoomShortfall& bytes, const void* room) {
     const std::lock_guard lock(_mutex);
-    _claimed.meshBytes -= bytes.meshBytes;
-    _claimed.pictureBytes -= bytes.pictureBytes;
-    _claimed.labelBytes -= bytes.labelBytes;
+    const auto take = [&](RoomShortfall& from) {
+        from.meshBytes -= bytes.meshBytes;
+        from.pictureBytes -= bytes.pictureBytes;
+        from.labelBytes -= bytes.labelBytes;
+    };
+    take(_claimed);
+    if (const auto in = room ? _claimedIn.find(room) : _claimedIn.end(); in != _claimedIn.end()) {
+        take(in->second);
+        if (in->second.isWhole()) {
+            _claimedIn.erase(in);
+        }
+    }
     if (const auto waiter = _waiters.find(ticket); waiter != _waiters.end()) {
         waiter->second.isClaimed = false;
     }
@@ -168,40 +186,55 @@ void RoomClaims::_giveBack(std::uint64_t ticket, const RoomShortfall& bytes) {
 
 namespace {
 
-bool fitsBeside(const base::concurrency::MemoryBudget& memory, std::uint64_t claimed,
-                std::uint64_t bytes) {
-    return claimed + bytes >= claimed && memory.hasRoomFor(claimed + bytes);
+/// What of `bytes` more the room of `room` lacks in `memory`, beside `own` claimed in it and
+/// `elsewhere` claimed in other rooms.
+std::uint64_t lacked(const base::concurrency::MemoryBudget& memory, const void* room,
+                     std::uint64_t own, std::uint64_t elsewhere, std::uint64_t bytes) {
+    if (bytes == 0) {
+        return 0;
+    }
+    const std::uint64_t free = memory.freeFor(room, own, elsewhere);
+    return bytes - std::min(bytes, free);
 }
 
 }  // namespace
 
-RoomShortfall RoomClaims::lackOf(const RoomShortfall& shortfall) const {
+std::pair<RoomShortfall, RoomShortfall> RoomClaims::_claimsOf(const void* room) const {
+    RoomShortfall own;
+    if (const auto in = room ? _claimedIn.find(room) : _claimedIn.end(); in != _claimedIn.end()) {
+        own = in->second;
+    }
+    return {own,
+            {.meshBytes = _claimed.meshBytes - own.meshBytes,
+             .pictureBytes = _claimed.pictureBytes - own.pictureBytes,
+             .labelBytes = _claimed.labelBytes - own.labelBytes}};
+}
+
+RoomShortfall RoomClaims::lackOf(const RoomShortfall& shortfall, const void* room) const {
     const std::lock_guard lock(_mutex);
-    const auto lacked = [](const base::concurrency::MemoryBudget& memory, std::uint64_t claimed,
-                           std::uint64_t bytes) -> std::uint64_t {
-        if (bytes == 0 || fitsBeside(memory, claimed, bytes)) {
-            return 0;
-        }
-        const std::uint64_t budget = memory.budget();
-        const std::uint64_t taken = memory.held() + claimed;
-        const std::uint64_t free = taken < budget ? budget - taken : 0;
-        return bytes - std::min(bytes, free);
-    };
-    return {.meshBytes = lacked(_meshes, _claimed.meshBytes, shortfall.meshBytes),
-            .pictureBytes = lacked(_pictures, _claimed.pictureBytes, shortfall.pictureBytes),
-            .labelBytes = lacked(_labels, _claimed.labelBytes, shortfall.labelBytes)};
+    const auto [own, elsewhere] = _claimsOf(room);
+    return {
+        .meshBytes = lacked(_meshes, room, own.meshBytes, elsewhere.meshBytes, shortfall.meshBytes),
+        .pictureBytes = lacked(_pictures, room, own.pictureBytes, elsewhere.pictureBytes,
+                               shortfall.pictureBytes),
+        .labelBytes =
+            lacked(_labels, room, own.labelBytes, elsewhere.labelBytes, shortfall.labelBytes)};
 }
 
-bool RoomClaims::_fits(const RoomShortfall& bytes) const {
-    return fitsBeside(_meshes, _claimed.meshBytes, bytes.meshBytes) &&
-           fitsBeside(_pictures, _claimed.pictureBytes, bytes.pictureBytes) &&
-           fitsBeside(_labels, _claimed.labelBytes, bytes.labelBytes);
+bool RoomClaims::_fits(const RoomShortfall& bytes, const void* room) const {
+    const auto [own, elsewhere] = _claimsOf(room);
+    return lacked(_meshes, room, own.meshBytes, elsewhere.meshBytes, bytes.meshBytes) == 0 &&
+           lacked(_pictures, room, own.pictureBytes, elsewhere.pictureBytes, bytes.pictureBytes) ==
+               0 &&
+           lacked(_labels, room, own.labelBytes, elsewhere.labelBytes, bytes.labelBytes) == 0;
 }
 
-void RoomClaims::_noteShortageOf(const RoomShortfall& bytes) {
-    if (!fitsBeside(_meshes, _claimed.meshBytes, bytes.meshBytes)) {
+void RoomClaims::_noteShortageOf(const RoomShortfall& bytes, const void* room) {
+    const auto [own, elsewhere] = _claimsOf(room);
+    if (lacked(_meshes, room, own.meshBytes, elsewhere.meshBytes, bytes.meshBytes) > 0) {
         _meshes.noteShortage();
-    } else if (!fitsBeside(_pictures, _claimed.pictureBytes, bytes.pictureBytes)) {
+    } else if (lacked(_pictures, room, own.pictureBytes, elsewhere.pictureBytes,
+                      bytes.pictureBytes) > 0) {
         _pictures.noteShortage();
     } else {
         _labels.noteShortage();

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "scene/node/shape/IShape.h"
 
@@ -15,10 +16,12 @@ class MemoryBudget;
 namespace orvex::scene::layer {
 
 /// Where a tile that lacks room stands in its view: the view's tiles go nearest the camera first.
-/// Distances of different views are not compared.
+/// Distances of different views are not compared. `room` is the view's room among the budgets
+/// (`base::concurrency::MemoryBudget::Room`), whose share its tile may fill whatever others hold.
 struct RoomRank {
     const void* view = nullptr;
     double distance = 0;
+    const void* room = nullptr;
 };
 
 /// The order in which the tiles that lacked room among the meshes, pictures and labels of the
@@ -82,9 +85,11 @@ public:
     /// How long a waiting tile keeps its turn without being looked for.
     static constexpr std::chrono::milliseconds kTurnKept{2000};
 
-    /// What of `shortfall` the room neither held nor claimed lacks, in bytes of each kind: all 0
-    /// where it fits, and a claim that failed then waited for its turn alone.
-    node::shape::RoomShortfall lackOf(const node::shape::RoomShortfall& shortfall) const;
+    /// What of `shortfall` the room neither held nor claimed lacks, in bytes of each kind, for a
+    /// tile of `room` (its share's and the pool's): all 0 where it fits, and a claim that failed
+    /// then waited for its turn alone.
+    node::shape::RoomShortfall lackOf(const node::shape::RoomShortfall& shortfall,
+                                      const void* room = nullptr) const;
 
     /// Whether a claim of the tile of `place` is still held.
     bool isClaimed(const Place& place) const;
@@ -105,9 +110,12 @@ private:
     bool _isTurnOfAnother(std::uint64_t ticket, std::chrono::steady_clock::time_point lately) const;
 
     void _leave(std::uint64_t ticket);
-    void _giveBack(std::uint64_t ticket, const node::shape::RoomShortfall& bytes);
-    bool _fits(const node::shape::RoomShortfall& bytes) const;
-    void _noteShortageOf(const node::shape::RoomShortfall& bytes);
+    void _giveBack(std::uint64_t ticket, const node::shape::RoomShortfall& bytes, const void* room);
+    /// What is claimed for tiles of `room`, and elsewhere.
+    std::pair<node::shape::RoomShortfall, node::shape::RoomShortfall> _claimsOf(
+        const void* room) const;
+    bool _fits(const node::shape::RoomShortfall& bytes, const void* room) const;
+    void _noteShortageOf(const node::shape::RoomShortfall& bytes, const void* room);
 
     base::concurrency::MemoryBudget& _meshes;
     base::concurrency::MemoryBudget& _pictures;
@@ -116,6 +124,7 @@ private:
     std::map<std::uint64_t, Waiter> _waiters;  // By ticket, which is the order of waiting.
     std::uint64_t _nextTicket = 1;
     node::shape::RoomShortfall _claimed;
+    std::map<const void*, node::shape::RoomShortfall> _claimedIn;  ///< By room.
 };
 
 }  // namespace orvex::scene::layer

@@ -251,20 +251,20 @@ PlaceCover CoverTable::_undraw(Place& place, Holder holder) {
 namespace {
 
 /// The budgets of the process that follow the places that its views show.
-void showPlacesToTheProcess(const void* view, std::size_t places) {
-    graphics::buffer::MeshMemory::process().showPlaces(view, places);
-    image::PictureMemory::process().showPlaces(view, places);
-    image::LabelMemory::process().showPlaces(view, places);
+void showPlacesToTheProcess(const void* table, const void* room, std::size_t places) {
+    graphics::buffer::MeshMemory::process().showPlaces(table, room, places);
+    image::PictureMemory::process().showPlaces(table, room, places);
+    image::LabelMemory::process().showPlaces(table, room, places);
 }
 
 }  // namespace
 
 CoverTable::~CoverTable() {
-    showPlacesToTheProcess(this, 0);
+    showPlacesToTheProcess(this, getRoom(), 0);
 }
 
 void CoverTable::showPlaces(const std::vector<std::pair<TileKey, double>>& places) {
-    showPlacesToTheProcess(this, places.size());
+    showPlacesToTheProcess(this, getRoom(), places.size());
     _distances.clear();
     _distances.reserve(places.size());
     for (const auto& [key, distance] : places) {

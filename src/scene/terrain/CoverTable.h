@@ -148,6 +148,12 @@ public:
     /// process may take is from how many all views show, and the nearest go first where tiles wait.
     void showPlaces(const std::vector<std::pair<TileKey, double>>& places);
 
+    /// The view whose room among the meshes, pictures and labels of the process its places bring
+    /// (`base::concurrency::MemoryBudget::Room`): the one that its tiles are read and drawn for.
+    /// The table itself until it is said.
+    void setRoom(const void* room) { _room = room; }
+    const void* getRoom() const { return _room ? _room : this; }
+
     /// How far the place of `key` is from the camera for the tiles of `holder`, as `showPlaces`
     /// said; a place that the view does not select is farther than all that it does, save where
     /// `holder` keeps its level (`keepLevel`). The view's other bounds rank its tiles by it too.
@@ -337,6 +343,7 @@ private:
     std::map<TileKey, Place> _places;
     /// The place of each tile that waits for the frame's room, by ticket.
     std::map<std::uint64_t, TileKey> _waitingForFrame;
+    const void* _room = nullptr;
     std::uint64_t _drawnIndices = 0;
     /// What the frame counts: at each place, what its tiles draw beside its largest.
     std::uint64_t _countedIndices = 0;

@@ -30,6 +30,8 @@ constexpr double kReferenceShift = 0.1;
 FlatTerrain::FlatTerrain(std::shared_ptr<physics::IBoundingVolume> area, view::IRenderView& view)
     : _view(view) {
     _area = std::move(area);
+    // What its tiles are read and drawn for is counted in its view's room.
+    getCover().setRoom(static_cast<const view::IRenderView*>(&_view));
 }
 
 void FlatTerrain::initialize() {

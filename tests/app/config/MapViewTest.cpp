@@ -389,18 +389,30 @@ TEST(MapView, TilesThatFindNoRoomForTheirMeshesAreDrawnWholeOnceRoomComesBack) {
     plain.open();
     const Picture expected = plain.settle();
 
-    // Whatever the view holds, its tiles find no room for any of their meshes.
+    // Whatever the view holds, its tiles find no room for any of their meshes: the other tiles of
+    // the view hold its share, and those of other views the pool, from the moment that it shows
+    // its places, before it reads a tile.
     auto& memory = graphics::buffer::MeshMemory::process();
-    auto others = std::optional(memory.hold(memory.budget() - memory.held()));
+    auto others = std::optional(memory.hold(memory.freeFor(nullptr)));
     test::LogCapture log;
     TownView town;
     town.open();
+    const void* const room = static_cast<const view::IRenderView*>(town.view.get());
+    std::optional<base::concurrency::MemoryBudget::Share> own;
+    auto shown = town.view->subscribe(view::RenderViewEventType::SceneUpdated, [&] {
+        if (!own && memory.shareOf(room) > 0) {
+            own = memory.hold(memory.freeFor(room), room);
+        }
+    });
     const Picture crowded = town.settle();
+    ASSERT_TRUE(own);
+    shown.reset();
     EXPECT_TRUE(log.contains("are left out: the meshes of the process hold"));
     EXPECT_GT(crowded.countDifferences(expected), 1000);
 
     // Room comes back, and the camera stays where it is.
     others.reset();
+    own.reset();
     const Picture picture = town.settle();
     for (Kind kind : {Kind::Water, Kind::Park, Kind::Building, Kind::Street, Kind::MajorRoad}) {
         EXPECT_EQ(picture.count(day(kind)), expected.count(day(kind))) << int(kind);

@@ -33,24 +33,26 @@ protected:
     LabelDrawing() { addPolicy({.name = "p"}); }
 
     /// A square of `pixels` on the screen, which takes `texels` of an atlas.
-    PointLabel addShrunk(const math::Vector2d& at, int texels, int pixels, std::uint32_t color) {
+    PointLabel addShrunk(const math::Vector2d& at, int texels, int pixels, std::uint32_t color,
+                         const std::string& policy = "p") {
         auto look = makeLook({.icon = {texels, texels}, .iconColor = color});
         look.scale = static_cast<float>(pixels) / texels;
-        return add("p", {.at = at}, look);
+        return add(policy, {.at = at}, look);
     }
 
-    /// Labels that take a page each, in a row.
-    void addPageFillers(int count, int firstColor) {
+    /// Labels that take a page each, in a row at `y`.
+    void addPageFillers(int count, int firstColor, const std::string& policy = "p", int y = 280) {
         for (int i = 0; i < count; ++i) {
-            addShrunk({10.0 + 12 * i, 280}, 600, 10, colorOf(firstColor + i));
+            addShrunk({10.0 + 12 * i, static_cast<double>(y)}, 600, 10, colorOf(firstColor + i),
+                      policy);
         }
     }
 
-    int countPageFillers(int count, int firstColor) {
+    int countPageFillers(int count, int firstColor, int y = 280) {
         const test::Picture picture = gl().picture();
         int found = 0;
         for (int i = 0; i < count; ++i) {
-            found += picture.at(10 + 12 * i, 280).getRGBAColor() == colorOf(firstColor + i);
+            found += picture.at(10 + 12 * i, y).getRGBAColor() == colorOf(firstColor + i);
         }
         return found;
     }
@@ -108,6 +110,30 @@ TEST_F(LabelDrawing, FullAtlasesDropTheRestAndRecover) {
     EXPECT_LE(settle(), 2);
     EXPECT_EQ(countPageFillers(20, 100), 20);
     EXPECT_EQ(gl().picture().count(kRed), 2300);
+}
+
+// Where the pages fill, the labels left out are those placed last, of the policy of the lower
+// z-order, though that policy is drawn first, under the other.
+TEST_F(LabelDrawing, FullAtlasesDropTheLabelsOfThePolicyPlacedLast) {
+    addPolicy({.name = "first", .zOrder = 10});
+    addPolicy({.name = "last", .zOrder = 1});
+    addPageFillers(15, 0, "first", 280);
+    addPageFillers(15, 100, "last", 200);
+    settle();
+    EXPECT_EQ(countPageFillers(15, 0, 280), 15);
+    EXPECT_EQ(countPageFillers(15, 100, 200), 8);
+}
+
+TEST_F(LabelDrawing, ThePolicyPlacedFirstIsDrawnOverThoseAfterIt) {
+    addPolicy({.name = "first", .competitionType = policy::CompetitionType::None, .zOrder = 10});
+    addPolicy({.name = "last", .competitionType = policy::CompetitionType::None, .zOrder = 1});
+    addShrunk({300, 100}, 20, 20, kBlue, "last");
+    addShrunk({300, 100}, 20, 20, kGreen, "first");
+    addShrunk({300, 150}, 20, 20, kGreen, "first");
+    addShrunk({300, 150}, 20, 20, kBlue, "last");
+    settle();
+    EXPECT_EQ(gl().picture().at(300, 100).getRGBAColor(), kGreen);
+    EXPECT_EQ(gl().picture().at(300, 150).getRGBAColor(), kGreen);
 }
 
 TEST_F(LabelDrawing, ANewImageAtAnOldAddressIsNotMistakenForTheOldOne) {

@@ -9,6 +9,7 @@
 #include "image/PictureMemory.h"
 #include "scene/mesh/IMesh.h"
 #include "scene/node/shape/IShape.h"
+#include "scene/terrain/CoverTable.h"
 #include "scene/traverser/IShapeCollector.h"
 #include "support/map/PickableShapes.h"
 
@@ -39,16 +40,17 @@ struct Holding {
 };
 
 std::shared_ptr<scene::IShape> holding(std::shared_ptr<scene::IShape> shape,
-                                       const scene::node::shape::RoomShortfall& held) {
+                                       const scene::node::shape::RoomShortfall& held,
+                                       base::concurrency::MemoryBudget::Room room) {
     if (held.isWhole()) {
         return shape;
     }
     shape->setHeld(held);
     auto holder = std::make_shared<Holding>(
         Holding{.shape = std::move(shape),
-                .meshes = graphics::buffer::MeshMemory::process().hold(held.meshBytes),
-                .pictures = image::PictureMemory::process().hold(held.pictureBytes),
-                .labels = image::LabelMemory::process().hold(held.labelBytes)});
+                .meshes = graphics::buffer::MeshMemory::process().hold(held.meshBytes, room),
+                .pictures = image::PictureMemory::process().hold(held.pictureBytes, room),
+                .labels = image::LabelMemory::process().hold(held.labelBytes, room)});
     scene::IShape* inner = holder->shape.get();
     return {std::move(holder), inner};
 }
@@ -60,7 +62,9 @@ std::shared_ptr<scene::IShape> FedLayer::deliver(const TileKey& key,
                                                  const scene::node::shape::PlaceCover& cover,
                                                  const scene::node::shape::RoomShortfall& held) {
     const double side = _map.tileSystem().getTileInfoPerLevel(key.level)->tileSize;
-    const auto shape = holding(makePickableShape({makeSquareChunk("tile", 0.5f, 0)}), held);
+    // What it holds is counted in its view's room, as what a reader reads for the view is.
+    const auto shape = holding(makePickableShape({makeSquareChunk("tile", 0.5f, 0)}), held,
+                               _map.terrain().getCover().getRoom());
     shape->getMeshes().front()->setName("ground");
     shape->setPosition(_map.tileSystem().getTileCenter(key));
     shape->setScale({side, side, 1});

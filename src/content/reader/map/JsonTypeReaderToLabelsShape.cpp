@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -232,67 +234,109 @@ std::optional<SharedText> _shareIdType(const Json::Value& group, Labels& labels,
     return idType;
 }
 
-/// The places of `members` in the order in which they are built: the highest score first, as
-/// the labels are placed, so that those left out past what a payload's labels may take are those
-/// that would be placed last; in the document's order where their scores are alike.
-std::vector<Json::ArrayIndex> _byScore(const Json::Value& members) {
-    std::vector<std::pair<double, Json::ArrayIndex>> scored;
-    scored.reserve(members.size());
-    for (Json::ArrayIndex index = 0; index < members.size(); ++index) {
-        const Json::Value& member = members[index];
-        const bool hasScore = member.isObject() && member["score"].isNumeric();
-        scored.emplace_back(hasScore ? member["score"].asDouble() : 0.0, index);
+/// A point label of the document, where it stands in it, and its score.
+struct Member {
+    double score = 0;
+    std::size_t category = 0;
+    Json::ArrayIndex group = 0;
+    Json::ArrayIndex index = 0;
+};
+
+/// The point labels of every group of every category of `root` in the order in which they are
+/// built: the highest score first, as the score sorter places them, so that those left out past
+/// what a payload's labels may take are those that would be placed last, whatever their group or
+/// category; in the document's order where their scores are alike. A category is a policy of its
+/// own, placed by its z-order, which the document does not know: the order of the scores stands
+/// for it.
+std::vector<Member> _byScore(const Json::Value& root) {
+    std::vector<Member> members;
+    std::size_t category = 0;
+    for (const Json::Value& each : listOf(root)) {
+        const Json::Value& groups = listOf(each["groups"]);
+        for (Json::ArrayIndex group = 0; group < groups.size(); ++group) {
+            if (groups[group]["labelType"].asString() != kPointLabelType) {
+                continue;
+            }
+            const Json::Value& labels = listOf(groups[group]["labels"]);
+            for (Json::ArrayIndex index = 0; index < labels.size(); ++index) {
+                const Json::Value& member = labels[index];
+                const bool hasScore = member.isObject() && member["score"].isNumeric();
+                members.push_back({.score = hasScore ? member["score"].asDouble() : 0.0,
+                                   .category = category,
+                                   .group = group,
+                                   .index = index});
+            }
+        }
+        ++category;
     }
-    std::ranges::stable_sort(scored, std::greater<>{},
-                             [](const auto& member) { return member.first; });
-    std::vector<Json::ArrayIndex> order;
-    order.reserve(scored.size());
-    for (const auto& [score, index] : scored) {
-        order.push_back(index);
-    }
-    return order;
+    std::ranges::stable_sort(members, std::greater<>{}, &Member::score);
+    return members;
 }
 
-void _makeGroups(Labels& labels, const Json::Value& category, const LabelParam& param,
-                 serialization::LabelAllowance& allowance) {
-    const std::string name = category["category"].asString();
-    const auto styles = param.stylesSet->getStyles(name);
-    const auto first = static_cast<int>(labels.labels.size());
-    for (const Json::Value& group : listOf(category["groups"])) {
-        if (group["labelType"].asString() != kPointLabelType) {
+/// Builds the point labels of the document's categories by score (`_byScore`), and keeps them in
+/// the document's order, each category a range of its own.
+void _makeCategories(Labels& labels, const Json::Value& root, const LabelParam& param,
+                     serialization::LabelAllowance& allowance) {
+    const std::vector<Member> order = _byScore(root);
+    allowance.expect(order.size());
+    struct Category {
+        std::string name;
+        std::shared_ptr<geometry::style::ILabelStyles> styles;
+        /// The "idType" of each group, once its first label is built.
+        std::map<Json::ArrayIndex, SharedText> idTypes;
+    };
+    std::vector<Category> categories;
+    for (const Json::Value& category : listOf(root)) {
+        const std::string name = category["category"].asString();
+        categories.push_back({name, param.stylesSet->getStyles(name), {}});
+    }
+    struct Built {
+        const Member* member;
+        std::shared_ptr<ILabel> label;
+    };
+    std::vector<Built> built;
+    built.reserve(order.size());
+    for (const Member& member : order) {
+        if (param.isCancelled()) {
+            return;
+        }
+        // Once one label found no room, those after it are not built.
+        if (allowance.isSpent()) {
+            allowance.leaveOut();
             continue;
         }
-        const Json::Value& members = listOf(group["labels"]);
-        allowance.expect(members.size());
-        const std::optional<SharedText> shared = members.empty() || allowance.isSpent()
-                                                     ? SharedText()
-                                                     : _shareIdType(group, labels, allowance);
-        const SharedText idType = shared.value_or(SharedText());
-        // Built by score, kept in the document's order.
-        const std::size_t groupStart = labels.labels.size();
-        std::vector<std::pair<Json::ArrayIndex, std::shared_ptr<ILabel>>> built;
-        built.reserve(members.size());
-        for (const Json::ArrayIndex index : _byScore(members)) {
-            if (param.isCancelled()) {
-                return;
-            }
-            // Once one label found no room, those after it are not built.
-            if (allowance.isSpent()) {
+        const Json::Value& group =
+            root[static_cast<Json::ArrayIndex>(member.category)]["groups"][member.group];
+        Category& category = categories[member.category];
+        auto idType = category.idTypes.find(member.group);
+        if (idType == category.idTypes.end()) {
+            const std::optional<SharedText> shared = _shareIdType(group, labels, allowance);
+            if (!shared) {
                 allowance.leaveOut();
                 continue;
             }
-            const std::size_t before = labels.labels.size();
-            _allowLabel(labels, members[index], idType, *styles, param, allowance);
-            if (labels.labels.size() > before) {
-                built.emplace_back(index, labels.labels.back());
-            }
+            idType = category.idTypes.emplace(member.group, *shared).first;
         }
-        std::ranges::sort(built, {}, [](const auto& label) { return label.first; });
-        for (std::size_t i = 0; i < built.size(); ++i) {
-            labels.labels[groupStart + i] = std::move(built[i].second);
+        const std::size_t before = labels.labels.size();
+        _allowLabel(labels, group["labels"][member.index], idType->second, *category.styles, param,
+                    allowance);
+        if (labels.labels.size() > before) {
+            built.push_back({&member, labels.labels.back()});
         }
     }
-    labels.ranges.push_back({name, first, static_cast<int>(labels.labels.size()) - first});
+    // Back in the document's order.
+    std::ranges::sort(built, {}, [](const Built& each) {
+        return std::tuple(each.member->category, each.member->group, each.member->index);
+    });
+    labels.labels.clear();  // Its storage holds them all already.
+    std::size_t next = 0;
+    for (std::size_t category = 0; category < categories.size(); ++category) {
+        const auto first = static_cast<int>(next);
+        for (; next < built.size() && built[next].member->category == category; ++next) {
+            labels.labels.push_back(std::move(built[next].label));
+        }
+        labels.ranges.push_back({categories[category].name, first, static_cast<int>(next) - first});
+    }
 }
 
 /// A document's labels, and the room among the labels of the process that those left out for want
@@ -337,9 +381,7 @@ ReadLabels _makePoies(const ByteArray& bytes, const LabelParam& param) {
         auto labels = LabelFactory::CreateLabels();
         serialization::LabelAllowance allowance(serialization::kMaxPayloadLabelBytes,
                                                 &image::LabelMemory::process());
-        for (const Json::Value& category : listOf(*root)) {
-            _makeGroups(*labels, category, param, allowance);
-        }
+        _makeCategories(*labels, *root, param, allowance);
         allowance.report("label document");
         return reserveRoom(std::move(labels), allowance, param.tile);
     } catch (const std::exception&) {

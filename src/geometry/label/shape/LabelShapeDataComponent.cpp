@@ -101,7 +101,15 @@ void LabelShapeDataComponent::reset() {
     _vertexData.reset();
     _runs.clear();
     _quadCount = 0;
+    _groups.clear();
     _arranged = {};
+}
+
+void LabelShapeDataComponent::beginGroup() {
+    if (_groups.empty() && !_runs.empty()) {
+        _groups.emplace_back(0, 0);  // What came before is a group too.
+    }
+    _groups.emplace_back(_runs.size(), _quadCount);
 }
 
 bool LabelShapeDataComponent::_write(const auto& item, const auto& content,
@@ -177,10 +185,30 @@ void LabelShapeDataComponent::makeText(const IText& text) {
 }
 
 void LabelShapeDataComponent::arrange() {
-    const std::span written(reinterpret_cast<const LabelQuad*>(_vertexData.getBegin()), _quadCount);
+    std::span written(reinterpret_cast<const LabelQuad*>(_vertexData.getBegin()), _quadCount);
+    std::span<const QuadBatcher::Run> runs = _runs;
+    if (_groups.size() > 1) {
+        // The last group written is drawn first.
+        _groupedQuads.clear();
+        _groupedRuns.clear();
+        _groupedQuads.reserve(written.size());
+        _groupedRuns.reserve(_runs.size());
+        for (std::size_t group = _groups.size(); group-- > 0;) {
+            const auto [firstRun, firstQuad] = _groups[group];
+            const auto [endRun, endQuad] = group + 1 < _groups.size()
+                                               ? _groups[group + 1]
+                                               : std::pair(_runs.size(), _quadCount);
+            _groupedQuads.insert(_groupedQuads.end(), written.begin() + firstQuad,
+                                 written.begin() + endQuad);
+            _groupedRuns.insert(_groupedRuns.end(), _runs.begin() + firstRun,
+                                _runs.begin() + endRun);
+        }
+        written = _groupedQuads;
+        runs = _groupedRuns;
+    }
     const std::span into(reinterpret_cast<LabelQuad*>(_storage.data()),
                          _storage.size() / sizeof(LabelQuad));
-    _arranged = _batcher.arrange(written, _runs, _view->getViewportRectangle(), into);
+    _arranged = _batcher.arrange(written, runs, _view->getViewportRectangle(), into);
 }
 
 void LabelShapeDataComponent::extractVisibleShape(

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "base/container/ByteArray.h"
@@ -35,6 +36,7 @@ public:
     void mapVertices() override;
     void unmapVertices() override;
     void reset() override;
+    void beginGroup() override;
     void makeIcon(const IIcon& icon) override;
     void makeText(const IText& text) override;
     void arrange() override;
@@ -83,6 +85,11 @@ private:
     base::container::ByteArray _vertexData;  ///< This frame's quads, as they were written.
     std::vector<QuadBatcher::Run> _runs;     ///< What each icon, badge or text wrote, and where.
     std::uint32_t _quadCount = 0;
+    /// Where each group begins: its first run and its first quad.
+    std::vector<std::pair<std::size_t, std::uint32_t>> _groups;
+    /// The quads and runs with their groups in drawing order, where there are several.
+    std::vector<LabelQuad> _groupedQuads;
+    std::vector<QuadBatcher::Run> _groupedRuns;
     std::span<const LabelQuad> _arranged;  ///< The quads in the order of the batches.
 };
 

@@ -1,7 +1,12 @@
 #include "geometry/serialization/vyr/LabelChunk.h"
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "common/StringUtils.h"
 #include "geometry/builder/PointLabelBuilder.h"
@@ -75,10 +80,22 @@ void readLabel(ByteArray& bytes, std::size_t dimension, const Placement& placeme
     record->tag.fromByteArray(bytes);
 }
 
+/// Where a label of the chunk begins in the payload, and its score.
+struct LabelAt {
+    std::uint16_t score = 0;
+    std::uint32_t at = 0;
+};
+
 /// What the labels to come take at the least, read ahead and built not.
 struct LabelsAhead {
     std::uint64_t placed = 0;      ///< Those that lie somewhere.
     std::uint64_t imageBytes = 0;  ///< What the texts of those at a point take, laid out.
+    /// Those that can be read, highest score first, as the score sorter places them; in the
+    /// payload's order where their scores are alike, those without one last.
+    std::vector<LabelAt> order;
+    /// Where the first that cannot be read begins, if one cannot; else where the labels end.
+    std::uint32_t end = 0;
+    bool isUnreadable = false;
 };
 
 /// The `count` labels that `bytes` hold next, up to the first that cannot be read; `bytes` stay
@@ -93,23 +110,34 @@ LabelsAhead readAhead(ByteArray& bytes, int count, std::size_t dimension, const 
     bool isMeasured = room < allowance.left();
     LabelRecord record;
     LabelsAhead ahead;
-    try {
-        for (int i = 0; i < count && bytes.getAvailLength() > 0 && !option.isCancelled(); ++i) {
+    ahead.order.reserve(static_cast<std::size_t>(count));  // So that none is lost to a copy.
+    ahead.end = start;
+    for (int i = 0; i < count && bytes.getAvailLength() > 0 && !option.isCancelled(); ++i) {
+        try {
             readLabel<Coordinate>(bytes, dimension, option.placement, &record);
-            ahead.placed += record.points.empty() ? 0 : 1;
-            if (isMeasured && record.points.size() == 1) {
+        } catch (const std::exception&) {
+            // Read again after the rest, it fails there as it would.
+            ahead.isUnreadable = true;
+            break;
+        }
+        ahead.order.push_back({record.score, ahead.end});
+        ahead.end = bytes.getPosition();
+        ahead.placed += record.points.empty() ? 0 : 1;
+        if (isMeasured && record.points.size() == 1) {
+            try {
                 label::PointTextData text;
                 text.lines = record.lines;
                 ahead.imageBytes += builder::PointLabelBuilder::MeasureImages(
                     *option.renderView, text,
                     styles.getStyle(record.styleId)->getData(option.tile.level));
                 isMeasured = ahead.placed * kLabelRecordBytes + ahead.imageBytes <= room;
+            } catch (const std::exception&) {
+                isMeasured = false;  // The label fails as it is built, as it would.
             }
         }
-    } catch (const std::exception&) {
-        // The labels are read again, and what cannot be read fails there as it would.
     }
     bytes.setPosition(start);
+    std::ranges::stable_sort(ahead.order, std::greater<>{}, &LabelAt::score);
     return ahead;
 }
 
@@ -201,9 +229,18 @@ void _MakeLabelData(ByteArray& bytes, label::Labels& labels, const ChunkOption& 
         readAhead<Coordinate>(bytes, labelCount, dimension, option, *styles, allowance);
     allowance.expectKept(ahead.placed, ahead.imageBytes);
 
+    // Built by score, so that those past what the payload's labels may take are those placed
+    // last, and kept in the payload's order.
     LayerNames layerNames(std::move(chunkTag.idType));
     LabelRecord record;
-    for (int i = 0; i < labelCount && bytes.getAvailLength() > 0 && !option.isCancelled(); ++i) {
+    const std::size_t chunkStart = labels.labels.size();
+    std::vector<std::pair<std::uint32_t, std::shared_ptr<label::ILabel>>> built;
+    built.reserve(ahead.order.size());
+    for (const LabelAt& next : ahead.order) {
+        if (option.isCancelled()) {
+            break;
+        }
+        bytes.setPosition(next.at);
         readLabel<Coordinate>(bytes, dimension, option.placement, &record);
         std::optional<base::container::SharedText> layerName;
         if (allowance.isSpent() || !(layerName = layerNames.nameOf(record, labels, allowance))) {
@@ -241,6 +278,18 @@ void _MakeLabelData(ByteArray& bytes, label::Labels& labels, const ChunkOption& 
         }
         images.takeBytes(labelImages.taken());
         allowLast(labels, countBefore, labelImages.taken(), kept, allowance);
+        if (labels.labels.size() > countBefore) {
+            built.emplace_back(next.at, labels.labels.back());
+        }
+    }
+    std::ranges::sort(built, {}, [](const auto& label) { return label.first; });
+    labels.labels.resize(chunkStart);  // Its storage holds them all already.
+    for (auto& [at, label] : built) {
+        labels.labels.push_back(std::move(label));
+    }
+    bytes.setPosition(ahead.end);
+    if (ahead.isUnreadable && !option.isCancelled()) {
+        readLabel<Coordinate>(bytes, dimension, option.placement, &record);  // Fails as it would.
     }
 }
 

@@ -279,28 +279,50 @@ TEST_F(LabelDocumentImages, LabelsPastWhatAPayloadsLabelsMayTakeAreLeftOutAndThe
 }
 
 TEST_F(LabelDocumentImages, LabelsPastWhatAPayloadsLabelsMayTakeAreThoseOfTheLowestScores) {
-    // Of a group of tall labels past what fits, the seven that come last score highest.
+    // Of tall labels past what fits, the seven that come last score highest: in one group, in a
+    // group after it, or in a category after it, which is a policy of its own.
     const std::uint64_t each = textBytes + geometry::serialization::kLabelRecordBytes + kTallKept;
     const std::uint64_t fit = geometry::serialization::kMaxPayloadLabelBytes / each;
     ASSERT_GE(fit, 3u);
     const std::string label = R"({"sid": "1", "dpNames": [")" + kLine + R"(", ")" + kLine +
                               R"(", ")" + kLine + R"("], "score": )";
-    std::string list;
     const std::uint64_t count = fit + 10;
-    for (std::uint64_t i = 0; i < count; ++i) {
-        list += (i == 0 ? "" : ", ") + label + std::to_string(i + 7 >= count ? 1000 + i : 1) + "}";
+    const auto labelsOf = [&](std::uint64_t from, std::uint64_t to) {
+        std::string list;
+        for (std::uint64_t i = from; i < to; ++i) {
+            list += (i == from ? "" : ", ") + label +
+                    std::to_string(i + 7 >= count ? 1000 + i : 1) + "}";
+        }
+        return list;
+    };
+    const auto group = [](const std::string& labels) {
+        return R"({"labelType": "point", "labels": [)" + labels + "]}";
+    };
+    const std::uint64_t low = count - 7;
+    const struct {
+        const char* layout;
+        std::string document;
+    } layouts[] = {
+        {"one group", "[" + category("tall", labelsOf(0, count)) + "]"},
+        {"a group after", R"([{"category": "tall", "groups": [)" + group(labelsOf(0, low)) + ", " +
+                              group(labelsOf(low, count)) + "]}]"},
+        {"a category after", "[" + category("tall", labelsOf(0, low)) + ", " +
+                                 category("tall", labelsOf(low, count)) + "]"},
+    };
+    for (const auto& l : layouts) {
+        LogCapture log;
+        const auto shape = map.read(*reader, l.document);
+        const auto labels = dynamic_cast<ILabelsContainer&>(*shape).getLabels();
+        ASSERT_THAT(labels->labels, SizeIs(fit)) << l.layout;
+        std::vector<std::int64_t> scores;
+        for (const auto& kept : labels->labels) {
+            scores.push_back(kept->getData().score);
+        }
+        EXPECT_THAT(scores, testing::IsSupersetOf({std::int64_t(1000 + count - 1),
+                                                   std::int64_t(1000 + count - 2),
+                                                   std::int64_t(1000 + count - 3)}))
+            << l.layout;
     }
-    LogCapture log;
-    const auto shape = map.read(*reader, "[" + category("tall", list) + "]");
-    const auto labels = dynamic_cast<ILabelsContainer&>(*shape).getLabels();
-    ASSERT_THAT(labels->labels, SizeIs(fit));
-    std::vector<std::int64_t> scores;
-    for (const auto& kept : labels->labels) {
-        scores.push_back(kept->getData().score);
-    }
-    EXPECT_THAT(scores, testing::IsSupersetOf({std::int64_t(1000 + count - 1),
-                                               std::int64_t(1000 + count - 2),
-                                               std::int64_t(1000 + count - 3)}));
 }
 
 TEST_F(LabelDocumentImages, ALabelWhoseBadgesPassWhatIsLeftCostsItselfAndThoseAfterIt) {

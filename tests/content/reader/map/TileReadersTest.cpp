@@ -378,7 +378,7 @@ TEST_F(TileReaders, RasterMeshesAndModelsDrawWhatTheirPicturesFindRoomForAndLeav
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         auto& memory = image::PictureMemory::process();
-        auto others = std::optional(memory.hold(memory.budget() - memory.held() - 8192 - 100));
+        auto others = std::optional(memory.hold(memory.freeFor(nullptr) - 8192 - 100));
         LogCapture log;
         const auto part = map.read(*c.reader, c.payload);
         others.reset();
@@ -649,7 +649,7 @@ TEST_F(TileReaders, TheCopiesThatATilesZonesKeepForPickingAreCountedWithItsMeshe
 
 TEST_F(TileReaders, TheLabelsOfATileKeepWithinWhatAPayloadAndTheLabelsOfTheProcessMayTake) {
     // 500 names of 24 letters along lines, 47 kB: each name is drawn as a row and as a column of
-    // some 70 kB together, and keeps them compact in some 15 kB.
+    // some 70 kB together, and keeps them compact in some 15 kB. The last five score highest.
     std::vector<service::payload::TileLabel> names;
     for (int name = 0; name < 500; ++name) {
         std::string text;
@@ -657,7 +657,8 @@ TEST_F(TileReaders, TheLabelsOfATileKeepWithinWhatAPayloadAndTheLabelsOfTheProce
             text += static_cast<char>('a' + (name * 7 + letter * 3) % 26);
         }
         const double y = -90 + 0.36 * name;
-        names.push_back({kPlainName, 4, {text}, {{-80, y}, {0, y + 1}, {80, y}}, "n"});
+        const auto score = static_cast<std::uint16_t>(name < 495 ? 4 : 1000 + name);
+        names.push_back({kPlainName, score, {text}, {{-80, y}, {0, y + 1}, {80, y}}, "n"});
     }
     service::payload::TileWriter tile(service::payload::TileKind::Vector,
                                       service::payload::Coordinates::Float32);
@@ -700,6 +701,14 @@ TEST_F(TileReaders, TheLabelsOfATileKeepWithinWhatAPayloadAndTheLabelsOfTheProce
         EXPECT_EQ(log.count("the labels of a tile may take 2097152 bytes: " +
                             std::to_string(500 - kept) + " labels are left out"),
                   1u);
+        // Those left out are those placed last, and those kept stay in the payload's order.
+        std::vector<std::int64_t> scores;
+        for (const auto& label : labels->labels) {
+            scores.push_back(label->getData().score);
+        }
+        EXPECT_THAT(scores, testing::IsSupersetOf({1495, 1496, 1497, 1498, 1499}));
+        EXPECT_THAT(std::vector(scores.end() - 5, scores.end()),
+                    ElementsAre(1495, 1496, 1497, 1498, 1499));
     }
     EXPECT_EQ(memory.held(), before) << "given back with the labels";
 

@@ -71,6 +71,8 @@ protected:
     }
 
     const terrain::CoverTable& cover() { return _map.terrain().getCover(); }
+    /// The view's room among the budgets, which its tiles fill.
+    const void* room() { return cover().getRoom(); }
 
     /// The nearest of `keys` to the camera, and the farthest.
     std::pair<TileKey, TileKey> nearestAndFarthest(const TileKeys& keys) {
@@ -169,7 +171,7 @@ TEST_P(LoadingPolicy, ATileThatLackedRoomIsAskedForAgainOnceRoomComesBackWhileTh
     FedLayer tiles = add(GetParam().make({}));
     auto& memory = graphics::buffer::MeshMemory::process();
     constexpr std::uint64_t kLacked = 1000;
-    auto others = std::optional(memory.hold(memory.budget() - memory.held() - kLacked + 1));
+    auto others = std::optional(memory.hold(memory.freeFor(room()) - kLacked + 1, room()));
     deliverAllBut(tiles, kLastChild);
     tiles.deliver(kLastChild, {.meshBytes = kLacked});
     _map.draw();
@@ -208,7 +210,7 @@ TEST_P(LoadingPolicy, ATileThatLacksRoomHasTheMemoryCacheOfEveryLayerGiveBackNot
 
     auto& memory = graphics::buffer::MeshMemory::process();
     constexpr std::uint64_t kLacked = 1000;
-    auto others = std::optional(memory.hold(memory.budget() - memory.held() - kLacked + 1));
+    auto others = std::optional(memory.hold(memory.freeFor(room()) - kLacked + 1, room()));
     tiles.deliver(kLastChild, {.meshBytes = kLacked});
     _map.draw();
     _map.draw();
@@ -229,7 +231,7 @@ TEST_P(LoadingPolicy, TilesThatLackedRoomClaimItInTheOrderInWhichTheyWaitedAndAr
     auto& memory = graphics::buffer::MeshMemory::process();
     constexpr std::uint64_t kLacked = 1000;
     const auto leaveFree = [&](std::uint64_t free) {
-        return std::optional(memory.hold(memory.budget() - memory.held() - free));
+        return std::optional(memory.hold(memory.freeFor(room()) - free, room()));
     };
     auto others = leaveFree(kLacked - 1);
     std::vector<FedLayer> layers;
@@ -275,7 +277,7 @@ TEST_P(LoadingPolicy, TilesThatLackedRoomClaimItInTheOrderInWhichTheyWaitedAndAr
 
     // Its answer is whole and takes the room; what is left is too little for the others.
     c.deliver(kLastChild);
-    auto taken = std::optional(memory.hold(kLacked));
+    auto taken = std::optional(memory.hold(kLacked, room()));
     EXPECT_EQ(askedWhileDrawing(), (Counts{0, 0, 0}));
 
     // Once it gives the room back, the next that waited is asked, once.
@@ -284,7 +286,7 @@ TEST_P(LoadingPolicy, TilesThatLackedRoomClaimItInTheOrderInWhichTheyWaitedAndAr
 
     // Another takes the room while it builds, so that its answer lacks room again: it keeps its
     // turn, and is not asked for again until the room comes back.
-    taken = memory.hold(kLacked);
+    taken = memory.hold(kLacked, room());
     b.deliver(kLastChild, {.meshBytes = kLacked});
     EXPECT_EQ(askedWhileDrawing(), (Counts{0, 0, 0}));
     taken.reset();
@@ -306,7 +308,7 @@ TEST_P(LoadingPolicy, OfTheTilesOfAViewThatLackedRoomTheNearestClaimsItFirst) {
     }
     auto& memory = graphics::buffer::MeshMemory::process();
     constexpr std::uint64_t kLacked = 1000;
-    auto others = std::optional(memory.hold(memory.budget() - memory.held()));
+    auto others = std::optional(memory.hold(memory.freeFor(room()), room()));
     // The horizon's tile lacks room first, the foreground's after it.
     tiles.deliver(farthest, {.meshBytes = kLacked});
     _map.draw();
@@ -316,7 +318,7 @@ TEST_P(LoadingPolicy, OfTheTilesOfAViewThatLackedRoomTheNearestClaimsItFirst) {
 
     // Room for one: the foreground's tile is asked for again, the horizon's waits.
     others.reset();
-    others = std::optional(memory.hold(memory.budget() - memory.held() - kLacked * 3 / 2));
+    others = std::optional(memory.hold(memory.freeFor(room()) - kLacked * 3 / 2, room()));
     _map.draw();
     _map.draw();
     EXPECT_THAT(tiles.pending(), ElementsAre(nearest));
@@ -341,7 +343,7 @@ TEST_P(LoadingPolicy, ANearTileThatLacksRoomTakesItFromFartherTilesThatComeBackW
     const std::size_t asked = horizon.content().requests().size();
 
     auto& memory = graphics::buffer::MeshMemory::process();
-    auto others = std::optional(memory.hold(memory.budget() - memory.held()));
+    auto others = std::optional(memory.hold(memory.freeFor(room()), room()));
     tiles.deliver(nearest, {.meshBytes = kLacked});
     for (int frame = 0; frame < 3; ++frame) {
         _map.draw();

@@ -1,0 +1,96 @@
+// No view takes another's room among the meshes, pictures and labels of the process: each has a
+// share of its own, sized from the places that it shows, whatever the other views' tiles hold.
+
+#include <gmock/gmock.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/api/map/MapViewInfoManager.h"
+#include "base/concurrency/MemoryBudget.h"
+#include "content/AsyncContentManager.h"
+#include "graphics/buffer/MeshMemory.h"
+#include "image/LabelMemory.h"
+#include "image/PictureMemory.h"
+#include "support/base/LogCapture.h"
+#include "support/base/WaitUntil.h"
+#include "support/config/BoundLines.h"
+#include "support/config/TownView.h"
+
+namespace orvex::app::config {
+namespace {
+
+using base::concurrency::MemoryBudget;
+using test::TownView;
+
+/// The room of `view` among the budgets.
+MemoryBudget::Room roomOf(const std::shared_ptr<view::IRenderView>& view) {
+    return static_cast<const view::IRenderView*>(view.get());
+}
+
+/// Runs frames until neither view loads and neither draws.
+void settleBoth(TownView& town, const std::shared_ptr<view::IRenderView>& other) {
+    const auto isIdle = [](const std::shared_ptr<view::IRenderView>& view) {
+        return dynamic_cast<const content::AsyncContentManager&>(*view->getContentManager())
+            .isIdle();
+    };
+    int quiet = 0;
+    EXPECT_TRUE(test::waitUntil([&] {
+        const bool idle = isIdle(town.view) && isIdle(other);
+        const bool drew = town.engine.frame(idle ? test::kFrameTime : std::chrono::milliseconds(0));
+        quiet = idle && !drew ? quiet + 1 : 0;
+        return quiet >= 3;
+    })) << "the views never came to rest";
+}
+
+// Read against the places of two views: the first view's tiles, as those of a hostile service or
+// of a map of very many layers would, take all the room that they may, its share and the pool; the
+// second view, opened beside it, still reads and draws all that it shows, in its own share.
+TEST(ViewRooms, AViewWhoseTilesFillTheRoomOfTheProcessLeavesAnotherViewItsShare) {
+    const test::LogCapture log;
+    TownView town({.width = 800, .height = 600});
+    town.open();
+    town.manager()->setViewport({0, 0, 400, 600});
+    town.lookAt(16);
+    town.settle();
+
+    const MemoryBudget::Room first = roomOf(town.view);
+    std::array<MemoryBudget*, 3> kinds = {&graphics::buffer::MeshMemory::process(),
+                                          &image::PictureMemory::process(),
+                                          &image::LabelMemory::process()};
+    std::vector<MemoryBudget::Share> taken;
+    for (MemoryBudget* memory : kinds) {
+        ASSERT_GT(memory->shareOf(first), 0u);
+        taken.push_back(memory->hold(memory->freeFor(first), first));
+        ASSERT_FALSE(memory->reserve(1, first));
+        ASSERT_FALSE(memory->reserve(1, nullptr)) << "the pool is full";
+    }
+
+    app::api::ViewData second;
+    second.name = "second";
+    second.viewType = "map";
+    second.viewport = {400, 0, 400, 600};
+    second.cameraPosition = {test::townCentre(), 1500};
+    const auto other = app::api::MapViewInfoManager::CreateMapView(town.engine.get(), second);
+    ASSERT_NE(other, nullptr);
+    TownView::lookAt(*other, 16);
+    settleBoth(town, other);
+
+    for (const std::string& line : log.lines()) {
+        for (const char* bound : test::kBoundLines) {
+            EXPECT_EQ(line.find(bound), std::string::npos) << line;
+        }
+    }
+    const MemoryBudget::Room room = roomOf(other);
+    EXPECT_GT(graphics::buffer::MeshMemory::process().heldIn(room), 0u)
+        << "its meshes are counted in its own room";
+    EXPECT_GT(image::LabelMemory::process().heldIn(room), 0u);
+    for (MemoryBudget* memory : kinds) {
+        EXPECT_LE(memory->heldIn(room), memory->shareOf(room)) << "within its share";
+    }
+}
+
+}  // namespace
+}  // namespace orvex::app::config
