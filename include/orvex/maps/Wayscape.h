@@ -62,10 +62,10 @@ public:
              const std::shared_ptr<bridge::EngineInterfaceProtocol>& engineInterface);
     ~Wayscape() override;
 
-    /// Asks for the panorama nearest to `position`, or for the panorama `panoID` there. The delegate
-    /// hears the outcome once. A request made while another is under way (one not yet answered, or
-    /// a move to a panorama) is refused with one line, and the delegate hears nothing of it; so is
-    /// one that memory is too short for, with one error line: ask again.
+    /// Asks for the panorama nearest to `position`, or for the panorama `panoID` there. The
+    /// delegate hears the outcome once. A request made while another is under way (one not yet
+    /// answered, or a move to a panorama) is refused with one line, and the delegate hears nothing
+    /// of it; so is one that memory is too short for, with one error line: ask again.
     void requestWayscape(const MapPoint& position,
                          const std::optional<std::vector<PanoramaMarker>>& markers = std::nullopt,
                          const std::optional<WayscapeLookAt>& lookAt = std::nullopt);
