@@ -461,9 +461,11 @@ bool Http2DownloaderManager::_asksAgainLater(const Download& download, const Dow
     if (!info.isPassing || download->command->isCancelled()) {
         return false;
     }
-    // A body that found no room among the bodies is no failure of the server's: whoever asked
-    // for it, it waits for that room, with no wait of the server's and nothing told to the host.
-    if (info.roomLacked > 0) {
+    // A body that found no room among the bodies is no failure of the server's: where it is to be
+    // asked for again, it waits for that room, with no wait of the server's and nothing told to
+    // whoever asked. One that is not asked for again ends so, as it did, since its caller may wait
+    // for it on the thread whose readers would give the room back.
+    if (info.roomLacked > 0 && download->option->retriesPassingFailures) {
         _waitForRoom(download, info);
         return true;
     }
