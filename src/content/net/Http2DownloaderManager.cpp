@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <new>
+#include <utility>
 
 #include "base/command/Command.h"
 #include "base/compression/Zip.h"
@@ -128,6 +129,7 @@ void Http2DownloaderManager::excute() {
     _settlePending();
     reset();
     _wakeDelayed();
+    _wakeForRoom();
     _admitDownloads();
 }
 
@@ -159,6 +161,73 @@ void Http2DownloaderManager::_wakeDelayed() {
     }
 }
 
+void Http2DownloaderManager::_waitForRoom(const Download& download, const DownloaderInfo& info) {
+    // Room first, so that a download that cannot wait completes as it would have.
+    _waitingForRoom.reserve(_waitingForRoom.size() + 1);
+    // A body that grew past the room that it lacked before lacks more: so it waits for more, and
+    // what waits for room is not asked for again and again for every scrap that comes free.
+    download->roomLacked = std::max(download->roomLacked, info.roomLacked);
+    download->roomTurn = _nextRoomTurn++;
+    download->stream = nullptr;
+    download->connector = nullptr;
+    _waitingForRoom.push_back(download);
+    common::log2Info(common::kCoreTag,
+                     "download of %s waits for %llu bytes of room among the bodies to be asked for "
+                     "again",
+                     download->option->uri.text.c_str(),
+                     static_cast<unsigned long long>(download->roomLacked));
+}
+
+void Http2DownloaderManager::_wakeForRoom() {
+    if (_waitingForRoom.empty()) {
+        return;
+    }
+    const auto isCancelled = [](const Download& download) {
+        return download->command->isCancelled();
+    };
+    // One at a time, since a completion may start or cancel downloads.
+    for (auto found = std::ranges::find_if(_waitingForRoom, isCancelled);
+         found != _waitingForRoom.end();
+         found = std::ranges::find_if(_waitingForRoom, isCancelled)) {
+        const Download download = *found;
+        _waitingForRoom.erase(found);
+        _completeCancelled(download);
+    }
+    // What those asked for again count on is not free for the next: judged against the free room
+    // alone, every one that waits would see the same room, and all but the first be refused again.
+    std::uint64_t counted = 0;
+    const auto count = [&counted](const auto& downloads) {
+        for (const Download& download : downloads) {
+            counted += download->countsOnRoom ? download->roomLacked : 0;
+        }
+    };
+    count(_active);
+    std::ranges::for_each(_waiting, count);
+    const BodyMemory& memory = BodyMemory::process();
+    std::ranges::stable_sort(_waitingForRoom, [](const Download& one, const Download& other) {
+        return std::pair(one->option->priority, one->roomTurn) <
+               std::pair(other->option->priority, other->roomTurn);
+    });
+    while (!_waitingForRoom.empty()) {
+        const Download& next = _waitingForRoom.front();
+        // One body may go on past the budget where no other does, as far as its own longest, so
+        // that the first in turn goes where nothing counts on the room and none goes on so.
+        const bool fits =
+            memory.hasRoomFor(counted + next->roomLacked) || (counted == 0 && !memory.isBeyond());
+        if (!fits) {
+            return;
+        }
+        try {
+            _makeDownloadCommand(next);
+        } catch (const std::bad_alloc&) {
+            return;  // It waits for the next tick.
+        }
+        counted += next->roomLacked;
+        next->countsOnRoom = true;
+        _waitingForRoom.erase(_waitingForRoom.begin());
+    }
+}
+
 void Http2DownloaderManager::start() {
     if (_network) {
         return;
@@ -182,6 +251,7 @@ void Http2DownloaderManager::stop() {
     _active.clear();
     _onWorker.clear();
     _delayed.clear();
+    _waitingForRoom.clear();
 }
 
 void Http2DownloaderManager::_post(std::function<void()> step) {
@@ -274,8 +344,9 @@ void Http2DownloaderManager::_admitDownloads() {
 void Http2DownloaderManager::_doExcuteCommand(const Download& download) {
     try {
         // A command runs once: one asked for again has run already.
-        const bool isWanted = download->passingFailures > 0 ? !download->command->isCancelled()
-                                                            : download->command->excute();
+        const bool isWanted = std::exchange(download->hasRun, true)
+                                  ? !download->command->isCancelled()
+                                  : download->command->excute();
         if (isWanted) {
             _doDownload(download);
             return;
@@ -367,6 +438,7 @@ void Http2DownloaderManager::_onLoadingComplete(const Download& download,
                                                 const std::shared_ptr<DownloaderInfo>& info) {
     // The books are done before the completion is posted, since a reader may confirm at once.
     std::erase(_active, download);
+    download->countsOnRoom = false;
     try {
         if (_asksAgainLater(download, *info)) {
             return;
@@ -388,6 +460,14 @@ void Http2DownloaderManager::_onLoadingComplete(const Download& download,
 bool Http2DownloaderManager::_asksAgainLater(const Download& download, const DownloaderInfo& info) {
     if (!info.isPassing || download->command->isCancelled()) {
         return false;
+    }
+    // A body that found no room among the bodies is no failure of the server's: where it is to be
+    // asked for again, it waits for that room, with no wait of the server's and nothing told to
+    // whoever asked. One that is not asked for again ends so, as it did, since its caller may wait
+    // for it on the thread whose readers would give the room back.
+    if (info.roomLacked > 0 && download->option->retriesPassingFailures) {
+        _waitForRoom(download, info);
+        return true;
     }
     // A request that timed out unsent was never processed, whoever asked for it: it goes once more
     // at once, on a connection of its own, since the one that held it would hold it again. Only

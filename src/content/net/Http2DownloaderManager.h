@@ -43,7 +43,9 @@ public:
                                        DownloadCompletion completion) override;
     void confirmDiskCache(const std::shared_ptr<LoadingOption>& option, bool ok) override;
     void reset() override;
-    std::size_t getRetryingCount() const override { return _delayed.size(); }
+    std::size_t getRetryingCount() const override {
+        return _delayed.size() + _waitingForRoom.size();
+    }
     void setInvoker(base::invoke::IInvokable* invoker) override { _invoker = invoker; }
 
     /// Runs the posted steps, interrupts cancelled transfers and starts waiting ones. No budget.
@@ -76,6 +78,16 @@ private:
         std::size_t passingFailures = 0;
         std::chrono::steady_clock::time_point askedAgainAt;
         bool wantsOtherConnection = false;
+
+        /// The most bytes that its body lacked among the bodies of the process, in the times that
+        /// it found no room, and the order in which it began to wait for the last of them. Once it
+        /// is asked for again, it counts on that room until its transfer ends, so that the room is
+        /// not free for the next one that waits.
+        std::uint64_t roomLacked = 0;
+        std::uint64_t roomTurn = 0;
+        bool countsOnRoom = false;
+        /// Whether its command has run: one asked for again is not run again.
+        bool hasRun = false;
     };
     using Download = std::shared_ptr<DownloadParam>;
 
@@ -112,6 +124,12 @@ private:
     bool _asksAgainLater(const Download& download, const DownloaderInfo& info);
     /// Queues those whose wait is over, and ends those that were cancelled while they waited.
     void _wakeDelayed();
+    /// Has a download whose body found no room among the bodies wait for that room.
+    void _waitForRoom(const Download& download, const DownloaderInfo& info);
+    /// Queues, the most urgent first and then in the order that they began to wait, those that
+    /// waited for room, as far as the room that the bodies have free and that no download asked
+    /// for again so counts on yet holds them; and ends those that were cancelled meanwhile.
+    void _wakeForRoom();
     /// Completes a download whose command was cancelled before its transfer started.
     void _completeCancelled(const Download& download);
     /// Completes with the cached copy that the stream answered with, read now on the worker.
@@ -141,6 +159,9 @@ private:
     std::vector<Download> _onWorker;
     /// Those that failed for a reason that passes, waiting to be asked for again.
     std::vector<Download> _delayed;
+    /// Those whose body found no room among the bodies, waiting for that room.
+    std::vector<Download> _waitingForRoom;
+    std::uint64_t _nextRoomTurn = 0;
     std::unordered_set<std::shared_ptr<LoadingOption>> _awaitingConfirmation;
 
     /// These two exist between `start` and `stop`.

@@ -1,5 +1,6 @@
 #include "content/net/Http2Stream.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <utility>
@@ -122,6 +123,7 @@ void Http2Stream::_resetOutcome() {
     _wantsOtherConnection = false;
     _retryAfterSeconds = -1;
     _isShortAnswer = false;
+    _roomLacked = 0;
 }
 
 void Http2Stream::markPassingFailure(bool wantsOtherConnection) {
@@ -308,8 +310,7 @@ void Http2Stream::_complete(const std::shared_ptr<ByteArray>& bytes, DownloaderI
         // A body inflated from what came takes its room too: past the room of all the bodies, it
         // is refused for now, and asked for again.
         if (bytes && read && read != bytes && !BodyMemory::process().takeRead(share, *read)) {
-            _logNoRoom();
-            markPassingFailure();
+            _refuseForRoom(share.bytes() + read->getStorageSize());
             code = DownloaderInfo::NotFound;
             message = "no room among the bodies";
             read = std::make_shared<ByteArray>();
@@ -317,10 +318,10 @@ void Http2Stream::_complete(const std::shared_ptr<ByteArray>& bytes, DownloaderI
         body = bytes ? BodyMemory::withShare(std::move(read), std::move(share)) : std::move(read);
         // A stale copy stands in for what failed, and the request has its answer.
         const bool isPassing = _isPassingFailure && code == DownloaderInfo::NotFound;
-        info = std::make_shared<DownloaderInfo>(
-            DownloaderInfo{code, message, fromDiskCache, isPassing,
-                           isPassing ? _retryAfterSeconds : -1, isPassing && _wantsOtherConnection,
-                           _isShortAnswer && code == DownloaderInfo::NotFound});
+        info = std::make_shared<DownloaderInfo>(DownloaderInfo{
+            code, message, fromDiskCache, isPassing, isPassing ? _retryAfterSeconds : -1,
+            isPassing && _wantsOtherConnection, _isShortAnswer && code == DownloaderInfo::NotFound,
+            isPassing ? _roomLacked : 0});
     } catch (const std::exception& error) {
         _logFailure(error);
         body = nullptr;
@@ -350,7 +351,9 @@ std::shared_ptr<ByteArray> inflateBody(const std::shared_ptr<ByteArray>& body,
     return inflated;
 }
 
-void Http2Stream::_logNoRoom() const {
+void Http2Stream::_refuseForRoom(std::uint64_t bytes) {
+    markPassingFailure();
+    _roomLacked = std::max<std::uint64_t>(bytes, 1);
     const BodyMemory& memory = BodyMemory::process();
     common::log2Error(common::kCoreTag,
                       "the body of %s finds no room: the bodies of the process hold %llu of the "
@@ -401,8 +404,7 @@ std::size_t Http2Stream::_WriteCallback(char* data, std::size_t size, std::size_
     // Counted before it is kept, by what its storage grows to: a body past the room of all the
     // bodies ends, to be asked for again once readers have let theirs go.
     if (!BodyMemory::process().takeToGrow(self._bodyShare, body, length, kBodyLengthLimit)) {
-        self._logNoRoom();
-        self.markPassingFailure();
+        self._refuseForRoom(body.storageFor(length, kBodyLengthLimit));
         return kAbort;
     }
     try {

@@ -90,8 +90,9 @@ private:
     void _logFailure(const std::exception& error) const;
     /// The one line for a body that its reader would not read for its length.
     void _logPastLongest() const;
-    /// The one line for a body that found no room among the bodies of the process.
-    void _logNoRoom() const;
+    /// The one line for a body that found no room among the bodies of the process, and its end
+    /// as one that waits for `bytes` of that room.
+    void _refuseForRoom(std::uint64_t bytes);
 
     static std::size_t _HeaderFunction(char* data, std::size_t size, std::size_t count,
                                        void* stream);
@@ -122,6 +123,8 @@ private:
     std::int64_t _retryAfterSeconds = -1;
     /// Whether it was answered with a 2xx status and too short a body.
     bool _isShortAnswer = false;
+    /// What its body would have taken among the bodies where it found no room; 0 if it found room.
+    std::uint64_t _roomLacked = 0;
 };
 
 }  // namespace orvex::content::net

@@ -1076,6 +1076,8 @@ LoadingOption tile(const std::string& url) {
 }
 
 constexpr const char* kAskedAgain = "it is asked for again in";
+/// What the log says where a body that found no room waits for it.
+constexpr const char* kWaitsForRoom = "bytes of room among the bodies to be asked for again";
 const std::string kMarker = "a marker's body, long enough to be taken seriously";
 
 /// Failures that pass, on a clock that moves only when told to.
@@ -1511,11 +1513,14 @@ struct KeepingReaders {
     std::vector<std::shared_ptr<ByteArray>> kept;
     int whole = 0;
     int answers = 0;
+    /// The passing failures that their requests were told of.
+    int toldPassing = 0;
 
     /// Has `map` download each of `urls` for them.
     void askFor(Client& map, const std::vector<std::string>& urls) {
         for (const std::string& url : urls) {
             const auto request = std::make_shared<LoadingOption>(tile(url));
+            request->onPassingFailure = [this](bool) { ++toldPassing; };
             map.downloader.download(request, [&, request](const auto& bytes, const auto& info) {
                 ASSERT_TRUE(bytes && info);
                 ++answers;
@@ -1538,7 +1543,8 @@ struct KeepingReaders {
 TEST_F(PassingFailures, BodiesPastTheRoomOfAllTheBodiesAreAskedForAgainAndComeOnceReadersLetGo) {
     // Twelve large bodies at once on a budget of four, read by readers that keep them: the bodies
     // that wait count as those in flight, one body at a time goes on past the budget, and the
-    // others end, each with its line, to be asked for again.
+    // others end, each with its line, to wait for the room that they lacked: no failure of the
+    // server's, so neither a wait of the server's nor a word to whoever asked.
     const BodyMemory& memory = BodyMemory::process();
     ASSERT_EQ(memory.held(), 0U);
     const BodyBudget budget(kBudget);
@@ -1547,18 +1553,23 @@ TEST_F(PassingFailures, BodiesPastTheRoomOfAllTheBodiesAreAskedForAgainAndComeOn
     Client map(server.cacheDirectory(), server.trustFile(), kCount);
 
     KeepingReaders readers{.expected = large};
-    auto& [expected, keeps, kept, whole, answers] = readers;
+    auto& [expected, keeps, kept, whole, answers, toldPassing] = readers;
     std::vector<std::string> urls;
     for (int i = 0; i < kCount; ++i) {
         urls.push_back(server.url("/large/" + std::to_string(i)));
     }
     readers.askFor(map, urls);
     std::uint64_t mostHeld = 0;
-    const auto refused = [&] { return static_cast<int>(log.count("finds no room")); };
+    // Each is whole or waits for room, and none is in flight: a body may find no room more than
+    // once, where room that came free was taken before it grew into it.
+    const auto waiting = [&] { return static_cast<int>(map.downloader.getRetryingCount()); };
     ASSERT_TRUE(map.runUntil([&] {
         mostHeld = std::max(mostHeld, memory.held());
-        return whole + refused() == kCount && log.count(kAskedAgain) == std::size_t(refused());
+        return whole + waiting() == kCount;
     }));
+    EXPECT_GE(log.count("finds no room"), std::size_t(waiting()));
+    EXPECT_EQ(log.count("finds no room"), log.count(kWaitsForRoom));
+    EXPECT_EQ(log.count(kAskedAgain), 0U);
     EXPECT_GE(whole, 1);
     EXPECT_LE(whole, 5);
     // Each counts what its storage takes, which grew by doubling as it came.
@@ -1567,18 +1578,20 @@ TEST_F(PassingFailures, BodiesPastTheRoomOfAllTheBodiesAreAskedForAgainAndComeOn
     EXPECT_LE(mostHeld, kBudget + 2 * kBody);
     EXPECT_TRUE(memory.isBeyond()) << "the bodies that wait hold every request up";
 
-    // Once the readers let theirs go and read as the bodies come, every one comes whole.
+    // Once the readers let theirs go and read as the bodies come, every one comes whole, with no
+    // time passing: what waited for room is asked for again as the room comes back.
     keeps = false;
     kept.clear();
     EXPECT_EQ(memory.held(), 0U);
     EXPECT_FALSE(memory.isBeyond());
     ASSERT_TRUE(map.runUntil([&] {
-        clock.advance(seconds(1));
         mostHeld = std::max(mostHeld, memory.held());
         return whole == kCount;
     }));
     EXPECT_LE(mostHeld, kBudget + 2 * kBody);
-    EXPECT_EQ(log.count("finds no room"), log.count(kAskedAgain));
+    EXPECT_EQ(log.count("finds no room"), log.count(kWaitsForRoom));
+    EXPECT_EQ(log.count(kAskedAgain), 0U);
+    EXPECT_EQ(toldPassing, 0);
     for (int i = 0; i < kCount; ++i) {
         EXPECT_EQ(countOf("/large/" + std::to_string(i)),
                   1 + std::ranges::count_if(log.lines(),
@@ -1606,7 +1619,7 @@ TEST_F(PassingFailures, BodiesInflatedFromWhatCameAndCopiesFromTheDiskTakeTheirR
     Client map(server.cacheDirectory(), server.trustFile(), kCount);
 
     KeepingReaders readers{.expected = large};
-    auto& [expected, keeps, kept, whole, answers] = readers;
+    auto& [expected, keeps, kept, whole, answers, toldPassing] = readers;
     std::vector<std::string> urls;
     for (int i = 0; i < kCount; ++i) {
         urls.push_back(server.url("/packed/" + std::to_string(i)));
@@ -1619,13 +1632,13 @@ TEST_F(PassingFailures, BodiesInflatedFromWhatCameAndCopiesFromTheDiskTakeTheirR
         EXPECT_GE(memory.held(), kBody * std::uint64_t(kept.size())) << when;
         EXPECT_LE(mostHeld, kBudget + 2 * kBody) << when;
     };
-    // Those refused are asked for again after waits, which the clock does not run yet.
+    // Those refused wait for the room that they lacked.
     const auto refused = [&] { return static_cast<int>(log.count("the body of")); };
     const auto hasAnswered = [&](int before) {
         return map.runUntil([&] {
             mostHeld = std::max(mostHeld, memory.held());
             return whole + refused() - before == kCount &&
-                   log.count(kAskedAgain) == std::size_t(refused());
+                   log.count(kWaitsForRoom) == std::size_t(refused());
         });
     };
     askForAll();
@@ -1636,10 +1649,8 @@ TEST_F(PassingFailures, BodiesInflatedFromWhatCameAndCopiesFromTheDiskTakeTheirR
     // Once the readers let theirs go and read as the bodies come, every one comes whole.
     keeps = false;
     kept.clear();
-    ASSERT_TRUE(map.runUntil([&] {
-        clock.advance(seconds(1));
-        return whole == kCount;
-    }));
+    ASSERT_TRUE(map.runUntil([&] { return whole == kCount; }));
+    EXPECT_EQ(toldPassing, 0);
     EXPECT_EQ(memory.held(), 0U);
 
     // The copies on the disk wait for their readers as the downloads did.

@@ -34,6 +34,10 @@ struct DownloaderInfo {
     /// A 2xx answer whose body was too short to be content, such as an empty one (`NotFound`):
     /// as unreadable as one that is not of its kind.
     bool isShortAnswer = false;
+    /// Where the body found no room among the bodies of the process, the bytes that it would have
+    /// taken by then: no failure of the server's, and the request waits for that room, not for a
+    /// time. 0 otherwise.
+    std::uint64_t roomLacked = 0;
 };
 
 }  // namespace orvex::base::io::net
