@@ -372,9 +372,11 @@ void MapGuiManager::removeInfoWindow(const std::string& guiName, const std::stri
 }
 
 void MapGuiManager::showInfoWindow(const std::string& guiName, bool autoMove, bool callback,
-                                   const std::string& viewName) {
-    _post<Gui>(viewName, [guiName, autoMove, callback](Gui&, const HostedView& view) {
-        InfoWindowTasks::show(view, guiName, autoMove, callback);
+                                   const std::string& viewName, CameraUntaken untaken) {
+    untaken = autoMove && callback ? _whileHosted(viewName, std::move(untaken)) : CameraUntaken();
+    _post<Gui>(viewName, [guiName, autoMove, callback, untaken = std::move(untaken)](
+                             Gui&, const HostedView& view) {
+        InfoWindowTasks::show(view, guiName, autoMove, callback, untaken);
     });
 }
 
