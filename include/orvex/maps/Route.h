@@ -171,8 +171,9 @@ public:
     /// then runs at once with null. Otherwise the route, which the engine makes in a later frame:
     /// the callback runs then. The route is drawn from then on, with no `show`. Where the engine
     /// could not build it (memory ran short), the callback gets null, and the route leaves the
-    /// layer: `getRoute` no longer answers it, it draws nothing, and its ID is free again, so that
-    /// adding it again makes it.
+    /// layer: `getRoute` no longer answers it, it draws nothing, its handle does nothing (nor
+    /// reaches a later route of its ID), and its ID is free again, so that adding it again makes
+    /// it.
     std::shared_ptr<Route> addRoute(const RouteOptions& option, AddCallback callback = {});
     /// The callback runs once the engine has removed it. An unknown ID does nothing.
     void removeRoute(const std::string& routeID, Callback callback = {});
