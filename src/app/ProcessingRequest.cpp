@@ -56,8 +56,8 @@ void ProcessingRequest::_process() {
                               base::invoke::Priority::Normal);
     } catch (const std::bad_alloc&) {
         // The queue had no room for it: the frame thread runs it at its next frame all the same.
-        if (_late) {
-            _late->_keep(finish);
+        if (const auto late = _late.lock()) {
+            late->_keep(finish);
         }
     }
 }

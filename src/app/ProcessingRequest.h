@@ -59,7 +59,8 @@ private:
     std::shared_ptr<Work> _takeWork();
 
     base::invoke::IInvokable& _commandWorker;
-    const std::shared_ptr<LateCompletions> _late;
+    /// Weakly: a late completion holds its request, and must not keep the engine's list.
+    const std::weak_ptr<LateCompletions> _late;
     /// Made with the request, so that once the work has run nothing is left to allocate but the
     /// queue's room to post it: memory short on the processing thread then loses no completion.
     /// Both leave the request as it is posted: it does not hold itself.
