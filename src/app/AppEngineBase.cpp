@@ -184,9 +184,11 @@ void AppEngineBase::stop() {
         // Whatever is posted from here on is meant for views that are about to go. The last
         // builds' completions are dropped first, while the device can still take back their parts.
         _commandWorker->clear();
+        _lateCompletions->drop();
         clear();
         _doStop();
         _commandWorker->clear();
+        _lateCompletions->drop();
         log2Info(kCoreTag, "Engine{%ld} stopped.", _engineId);
     });
 }
@@ -282,6 +284,7 @@ bool AppEngineBase::_preUpdate() {
     _dispatch(AppEngineEventType::InputUpdate);
     _inputWorker->excute();
     _commandWorker->excute();
+    _lateCompletions->runAll();
     _dispatch(AppEngineEventType::Update);
     _forEachView([this](IRenderView& view) {
         view.updateScene();
@@ -377,8 +380,9 @@ std::shared_ptr<ICommand> AppEngineBase::requestProcessing(base::command::Task t
     if (_stopped) {
         return std::make_shared<base::command::WaitingCancelCommand>();
     }
-    auto request = std::make_shared<ProcessingRequest>(std::move(task), std::move(completion),
-                                                       *_commandWorker, _unfinishedProcessing);
+    auto request =
+        std::make_shared<ProcessingRequest>(std::move(task), std::move(completion), *_commandWorker,
+                                            _lateCompletions, _unfinishedProcessing);
     _processingWorker->invoke(request, Priority::Normal);
     return request;
 }

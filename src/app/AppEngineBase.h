@@ -13,6 +13,7 @@
 #include "app/AppInfo.h"
 #include "app/IAppEngine.h"
 #include "app/IViewInfo.h"
+#include "app/ProcessingRequest.h"
 #include "base/event/EventDispatcherBase.h"
 #include "base/invoke/AsyncInvokableWorker.h"
 #include "base/invoke/IInvokable.h"
@@ -180,6 +181,9 @@ private:
     /// Shared with the requests, which may outlive the engine.
     const std::shared_ptr<std::atomic<std::size_t>> _unfinishedProcessing =
         std::make_shared<std::atomic<std::size_t>>(0);
+    /// Shared with the requests too: the completions that could not be posted, run by the frame.
+    const std::shared_ptr<ProcessingRequest::LateCompletions> _lateCompletions =
+        std::make_shared<ProcessingRequest::LateCompletions>();
     std::unique_ptr<base::invoke::IInvokable> _inputWorker;
     /// Last, so that its thread has ended before anything that it uses goes.
     std::unique_ptr<base::invoke::AsyncInvokableWorker> _processingWorker;

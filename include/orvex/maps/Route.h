@@ -174,8 +174,9 @@ public:
     /// the callback runs then, with null if the route has left the layer by then (removed, or gone
     /// with a layer that the engine could not make). The route is drawn from then on, with no
     /// `show`. Where the engine could not build it (memory ran short), the callback gets null, and
-    /// the route leaves the layer: `getRoute` no longer answers it, it draws nothing, and its ID is
-    /// free again, so that adding it again makes it.
+    /// the route leaves the layer: `getRoute` no longer answers it, it draws nothing, its handle
+    /// does nothing (nor reaches a later route of its ID), and its ID is free again, so that adding
+    /// it again makes it.
     std::shared_ptr<Route> addRoute(const RouteOptions& option, AddCallback callback = {});
     /// The callback runs once the engine has removed it. An unknown ID does nothing.
     void removeRoute(const std::string& routeID, Callback callback = {});

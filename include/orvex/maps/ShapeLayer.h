@@ -34,7 +34,8 @@ enum class ShapeLayerPassType : std::int64_t { Vector = 0, Overlay = 1, Route = 
 /// that the layer still holds (not one removed meanwhile, nor one gone with a layer that the engine
 /// could not make); an add that is refused here calls it at once with nothing. A shape that the
 /// engine could not build (memory ran short) is not among them: it leaves the layer, draws nothing,
-/// and its id is free again, so that adding it again makes it. A layer made with its own
+/// its handle does nothing (nor reaches a later shape of its id), and its id is free again, so
+/// that adding it again makes it. A layer made with its own
 /// constructor keeps its table, but reaches no map, and calls nothing back.
 class ShapeLayer : public std::enable_shared_from_this<ShapeLayer> {
 public:

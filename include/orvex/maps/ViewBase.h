@@ -3,10 +3,12 @@
 #include <orvex/maps/NativeEventDelegate.h>
 #include <orvex/maps/Types.h>
 
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace orvex::bridge {
 class EngineInterfaceProtocol;
@@ -90,13 +92,17 @@ protected:
     ViewBase(MapType type, std::string viewName, const Rect& viewRect,
              std::shared_ptr<bridge::EngineInterfaceProtocol> engineInterface);
 
-    /// Queues the callback of a request that is about to be sent, and says whether there is one.
-    bool _awaitCamera(CameraCallback callback);
+    /// Queues the callback of a request that is about to be sent. The answer, for the request to
+    /// carry, runs that very callback, taken out of the queue, where the request fails before the
+    /// camera takes it on; it is empty where there is no callback.
+    std::function<void()> _awaitCamera(CameraCallback callback);
     /// Takes back the callback that `_awaitCamera` queued last, whose request was not sent.
     void _forgetCamera() noexcept;
 
     /// Runs the oldest waiting callback, if there is one.
     void _finishCamera();
+    /// Runs the waiting callback of that request, if it still waits.
+    void _finishCamera(std::uint64_t request);
 
     /// What `setViewport` does, answering whether the rectangle reached the engine: false where
     /// memory was too short to pass it on, with one error line.
@@ -110,8 +116,9 @@ private:
     const std::string _viewName;
     const MapType _mapType;
     const std::shared_ptr<bridge::EngineInterfaceProtocol> _engineInterface;
-    /// A list, which lets go of them all without allocating.
-    std::list<CameraCallback> _cameraCallbacks;
+    /// A list, which lets go of them all without allocating; each with its request's number.
+    std::list<std::pair<std::uint64_t, CameraCallback>> _cameraCallbacks;
+    std::uint64_t _cameraRequests = 0;
 };
 
 }  // namespace orvex::maps

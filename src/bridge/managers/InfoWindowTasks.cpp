@@ -10,6 +10,7 @@
 #include "bridge/GuiComponentConverter.h"
 #include "bridge/HostedView.h"
 #include "bridge/managers/MapGuiManager.h"
+#include "bridge/managers/ViewCamera.h"
 #include "common/Log.h"
 #include "public_api/values/InfoWindowDescription.h"
 #include "public_api/values/OXCoordConverter.h"
@@ -123,25 +124,28 @@ void InfoWindowTasks::remove(const HostedView& view, const std::string& name) {
 }
 
 void InfoWindowTasks::show(const HostedView& view, const std::string& name, bool autoMove,
-                           bool callback) {
-    const auto window = windowOf(view, name);
-    if (autoMove) {
-        if (const auto camera = view.find<app::api::MapCameraManager>()) {
-            if (window) {
-                const float scale = view.engine.getAppInfo().deviceInfo.display.displayScale;
-                const auto margin = static_cast<std::uint32_t>(std::trunc(kAutoMoveMargin * scale));
-                const auto size = window->getViewSize();
-                camera->moveToEnteringViewport(window->getPosition(), kAutoMoveAnchor,
-                                               {size.width + margin, size.height + margin},
-                                               kAutoMoveMilliseconds, callback);
-            } else if (callback) {
-                // Nothing to bring into view, but the map still waits for its callback: for no
-                // label, the camera only reports.
-                camera->moveToEnteringViewport(std::shared_ptr<app::api::label::IPointLabel>(),
-                                               kAutoMoveMilliseconds, true);
-            }
+                           bool callback, const CameraUntaken& untaken) {
+    std::shared_ptr<IInfoWindow> window;
+    const auto camera = autoMove ? view.find<app::api::MapCameraManager>() : nullptr;
+    CallingBackOnce(camera.get(), untaken, [&] {
+        window = windowOf(view, name);
+        if (!camera) {
+            return;
         }
-    }
+        if (window) {
+            const float scale = view.engine.getAppInfo().deviceInfo.display.displayScale;
+            const auto margin = static_cast<std::uint32_t>(std::trunc(kAutoMoveMargin * scale));
+            const auto size = window->getViewSize();
+            camera->moveToEnteringViewport(window->getPosition(), kAutoMoveAnchor,
+                                           {size.width + margin, size.height + margin},
+                                           kAutoMoveMilliseconds, callback);
+        } else if (callback) {
+            // Nothing to bring into view, but the map still waits for its callback: for no label,
+            // the camera only reports.
+            camera->moveToEnteringViewport(std::shared_ptr<app::api::label::IPointLabel>(),
+                                           kAutoMoveMilliseconds, true);
+        }
+    });
     if (window) {
         window->show();
     }

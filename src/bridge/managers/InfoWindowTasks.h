@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "public_api/values/protocols/EngineInterfaceProtocol.h"
+
 namespace orvex::maps {
 class MapPoint;
 struct InfoWindowDescription;
@@ -32,8 +34,10 @@ public:
     static void update(const HostedView& view, const maps::InfoWindowDescription& window);
     static void remove(const HostedView& view, const std::string& name);
     /// With `autoMove`, first pans the camera so that the window comes into the viewport; with
-    /// `callback`, the map hears of the camera's arrival, also when nothing moves.
-    static void show(const HostedView& view, const std::string& name, bool autoMove, bool callback);
+    /// `callback`, the map hears of the camera's arrival, also when nothing moves, or `untaken`
+    /// runs in its place where the show failed before the camera took it on.
+    static void show(const HostedView& view, const std::string& name, bool autoMove, bool callback,
+                     const CameraUntaken& untaken);
     static void hide(const HostedView& view, const std::string& name);
     static void moveAt(const HostedView& view, const std::string& name,
                        const maps::MapPoint& target, std::uint32_t milliseconds);

@@ -25,19 +25,43 @@ double ToHostAngle(double radians) {
 
 }  // namespace
 
+// Each of these calls back once, whatever fails on the way (`CallingBackOnce`).
+
 void MapCameraManager::moveCameraWithCameraUpdate(const maps::CameraUpdate& update,
-                                                  const std::string& viewName, bool callback) {
-    _post<ViewCamera>(viewName, &ViewCamera::move, update, callback);
+                                                  const std::string& viewName, bool callback,
+                                                  CameraUntaken untaken) {
+    untaken = callback ? _whileHosted(viewName, std::move(untaken)) : CameraUntaken();
+    _post<EngineCamera>(viewName, [update, callback, untaken = std::move(untaken)](
+                                      EngineCamera& camera, const HostedView& view) {
+        CallingBackOnce(&camera, untaken, [&] {
+            if (const auto viewCamera = ViewCamera::Get(view)) {
+                viewCamera->move(update, callback);
+            }
+        });
+    });
 }
 
 void MapCameraManager::animateCameraWithCameraUpdate(const maps::CameraUpdate& update,
                                                      const maps::CameraAnimationOptions& options,
-                                                     const std::string& viewName, bool callback) {
-    _post<ViewCamera>(viewName, &ViewCamera::animate, update, options, callback);
+                                                     const std::string& viewName, bool callback,
+                                                     CameraUntaken untaken) {
+    untaken = callback ? _whileHosted(viewName, std::move(untaken)) : CameraUntaken();
+    _post<EngineCamera>(viewName, [update, options, callback, untaken = std::move(untaken)](
+                                      EngineCamera& camera, const HostedView& view) {
+        CallingBackOnce(&camera, untaken, [&] {
+            if (const auto viewCamera = ViewCamera::Get(view)) {
+                viewCamera->animate(update, options, callback);
+            }
+        });
+    });
 }
 
-void MapCameraManager::resetOrientation(const std::string& viewName, bool callback) {
-    _post<EngineCamera>(viewName, &EngineCamera::getBackNorth, callback);
+void MapCameraManager::resetOrientation(const std::string& viewName, bool callback,
+                                        CameraUntaken untaken) {
+    untaken = callback ? _whileHosted(viewName, std::move(untaken)) : CameraUntaken();
+    _post<EngineCamera>(viewName, [callback, untaken = std::move(untaken)](EngineCamera& camera) {
+        CallingBackOnce(&camera, untaken, [&] { camera.getBackNorth(callback); });
+    });
 }
 
 void MapCameraManager::enableBackToNorthDuringAutoElevationAnimation(bool enable,

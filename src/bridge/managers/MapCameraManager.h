@@ -12,11 +12,13 @@ public:
     using APIManager::APIManager;
 
     void moveCameraWithCameraUpdate(const maps::CameraUpdate& update, const std::string& viewName,
-                                    bool callback) override;
+                                    bool callback, CameraUntaken untaken) override;
     void animateCameraWithCameraUpdate(const maps::CameraUpdate& update,
                                        const maps::CameraAnimationOptions& options,
-                                       const std::string& viewName, bool callback) override;
-    void resetOrientation(const std::string& viewName, bool callback) override;
+                                       const std::string& viewName, bool callback,
+                                       CameraUntaken untaken) override;
+    void resetOrientation(const std::string& viewName, bool callback,
+                          CameraUntaken untaken) override;
     void enableBackToNorthDuringAutoElevationAnimation(bool enable,
                                                        const std::string& viewName) override;
     void setAnimationEnabled(bool enabled, const std::string& viewName) override;

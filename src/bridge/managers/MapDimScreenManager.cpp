@@ -1,6 +1,7 @@
 #include "bridge/managers/MapDimScreenManager.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "app/api/map/MapViewInfoManager.h"
@@ -198,13 +199,19 @@ void MapDimScreenManager::removeShapes(const std::vector<std::string>& shapeIDs,
     auto completion =
         CountingCompletion(_whileHosted(viewName, std::move(callback)), shapeIDs.size());
     _post<Dim>(viewName, [shapeIDs, completion = std::move(completion)](Dim& dim) {
-        const auto layer = dim.getDimScreenLayer();
-        if (!layer) {
-            return;
-        }
-        for (const auto& shapeID : shapeIDs) {
-            layer->removePolygon(shapeID, completion);
-        }
+        // Every id counts, whether the layer holds it or not: without a layer (memory was too
+        // short to make it), none is held.
+        std::optional<decltype(dim.getDimScreenLayer())> layer;
+        RemoveEach(shapeIDs, completion, [&](const std::string& shapeID) {
+            if (!layer) {
+                layer = dim.getDimScreenLayer();
+            }
+            if (*layer) {
+                (*layer)->removePolygon(shapeID, completion);
+            } else if (completion) {
+                completion();
+            }
+        });
     });
 }
 

@@ -116,9 +116,12 @@ void MapGuiManager::updateSpriteGui(std::shared_ptr<const maps::SpriteGuiDescrip
     }
     _post<Gui>(viewName, [gui = std::move(gui), viewName](Gui& manager, const HostedView& view) {
         const auto layer = manager.getSpriteLayer();
-        layer->removeSprite(SpriteName(gui->name));
-        // The z-order comes along: the host's GUI keeps it, and sends it again only on a change.
-        if (const auto sprite = layer->addSprite(SpriteRecord(*gui, viewName, view))) {
+        // The new record first, so that an update that memory is too short to convert leaves the
+        // sprite as it was. The z-order comes along: the host's GUI keeps it, and sends it again
+        // only on a change.
+        const SpriteData record = SpriteRecord(*gui, viewName, view);
+        layer->removeSprite(record.id);
+        if (const auto sprite = layer->addSprite(record)) {
             sprite->show();
         }
     });
@@ -372,9 +375,11 @@ void MapGuiManager::removeInfoWindow(const std::string& guiName, const std::stri
 }
 
 void MapGuiManager::showInfoWindow(const std::string& guiName, bool autoMove, bool callback,
-                                   const std::string& viewName) {
-    _post<Gui>(viewName, [guiName, autoMove, callback](Gui&, const HostedView& view) {
-        InfoWindowTasks::show(view, guiName, autoMove, callback);
+                                   const std::string& viewName, CameraUntaken untaken) {
+    untaken = autoMove && callback ? _whileHosted(viewName, std::move(untaken)) : CameraUntaken();
+    _post<Gui>(viewName, [guiName, autoMove, callback, untaken = std::move(untaken)](
+                             Gui&, const HostedView& view) {
+        InfoWindowTasks::show(view, guiName, autoMove, callback, untaken);
     });
 }
 

@@ -75,7 +75,7 @@ public:
                           const std::string& viewName) override;
     void removeInfoWindow(const std::string& guiName, const std::string& viewName) override;
     void showInfoWindow(const std::string& guiName, bool autoMove, bool callback,
-                        const std::string& viewName) override;
+                        const std::string& viewName, CameraUntaken untaken) override;
     void hideInfoWindow(const std::string& guiName, const std::string& viewName) override;
     void moveInfoWindow(const std::string& guiName, const maps::MapPoint& position,
                         std::uint64_t duration, const std::string& viewName) override;

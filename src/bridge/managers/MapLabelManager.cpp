@@ -23,6 +23,7 @@
 #include "app/api/shape/VectorLayer.h"
 #include "bridge/EngineInterface.h"
 #include "bridge/MapAppModule.h"
+#include "bridge/managers/ViewCamera.h"
 #include "public_api/values/OXCoordConverter.h"
 
 #include <orvex/maps/Label.h>
@@ -679,15 +680,19 @@ void MapLabelManager::createPois(const std::vector<std::string>& poiIDs,
 
 void MapLabelManager::showPois(const std::vector<std::string>& poiIDs, const std::string& layerID,
                                std::int64_t layerType, bool autoMove, bool callback,
-                               const std::string& viewName) {
+                               const std::string& viewName, CameraUntaken untaken) {
+    untaken = autoMove && callback ? _whileHosted(viewName, std::move(untaken)) : CameraUntaken();
     _post<Labels>(viewName, [=](Labels& labels, const HostedView& view) {
         const auto camera = autoMove ? view.find<app::api::MapCameraManager>() : nullptr;
         for (const std::string& poiID : poiIDs) {
-            const auto poi = PoiOf(labels, layerID, layerType, poiID);
-            if (camera) {
-                // For a POI that the layer lacks, the camera stays and only the callback comes.
-                camera->moveToEnteringViewport(poi, kAutoMoveMilliseconds, callback);
-            }
+            std::shared_ptr<app::api::label::ILodPointLabel> poi;
+            // For a POI that the layer lacks, the camera stays and only the callback comes.
+            CallingBackOnce(camera.get(), untaken, [&] {
+                poi = PoiOf(labels, layerID, layerType, poiID);
+                if (camera) {
+                    camera->moveToEnteringViewport(poi, kAutoMoveMilliseconds, callback);
+                }
+            });
             if (poi) {
                 poi->show();
                 poi->showAllStyleBadge();

@@ -76,8 +76,8 @@ public:
                     std::int64_t layerType, const std::string& viewName,
                     BatchBuilt completion) override;
     void showPois(const std::vector<std::string>& poiIDs, const std::string& layerID,
-                  std::int64_t layerType, bool autoMove, bool callback,
-                  const std::string& viewName) override;
+                  std::int64_t layerType, bool autoMove, bool callback, const std::string& viewName,
+                  CameraUntaken untaken) override;
     void hidePois(const std::vector<std::string>& poiIDs, const std::string& layerID,
                   std::int64_t layerType, const std::string& viewName) override;
     void removePoi(const std::string& poiID, const std::string& layerID, std::int64_t layerType,

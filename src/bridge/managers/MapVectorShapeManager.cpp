@@ -354,13 +354,13 @@ void MapVectorShapeManager::removeShapes(const std::vector<std::string>& shapeID
                               completion = std::move(completion)](Vectors& vectors) {
         // Every id counts, whether the layer holds it or not.
         const auto layer = vectors.getLayer(layerID);
-        for (const auto& shapeID : shapeIDs) {
+        RemoveEach(shapeIDs, completion, [&](const std::string& shapeID) {
             if (shapeType == kPolygonShapeType) {
                 layer->removePolygon(shapeID, completion);
             } else {
                 layer->removePolyline(shapeID, completion);
             }
-        }
+        });
     });
 }
 

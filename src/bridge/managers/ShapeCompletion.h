@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,25 @@ inline app::api::shape::ShapeCallback CountingCompletion(ShapeCompletion callbac
             callback();
         }
     };
+}
+
+/// Has `remove` take each of `ids` out, each with `completion`, which counts it. Where that fails
+/// on the way (memory ran short), the ids not yet taken out count all the same, so that the host's
+/// callback still runs; the failure then goes on. Frame thread only.
+template <class Remove>
+void RemoveEach(const std::vector<std::string>& ids,
+                const app::api::shape::ShapeCallback& completion, Remove remove) {
+    std::size_t done = 0;
+    try {
+        for (; done < ids.size(); ++done) {
+            remove(ids[done]);
+        }
+    } catch (...) {
+        for (; completion && done < ids.size(); ++done) {
+            completion();
+        }
+        throw;
+    }
 }
 
 /// What the engine's layer answered for each shape of one host call, by its place in the call.

@@ -58,6 +58,17 @@ maps::Size FreePixels(const RectangleI& viewport, const RectangleI& virtualViewp
 
 }  // namespace
 
+std::uint64_t CallbacksTaken(const app::api::MapCameraManager* camera) {
+    return camera ? camera->getCallbacksTaken() : 0;
+}
+
+void SettleCallback(const app::api::MapCameraManager* camera, std::uint64_t taken,
+                    const std::function<void()>& untaken) {
+    if (untaken && (!camera || camera->getCallbacksTaken() == taken)) {
+        untaken();
+    }
+}
+
 double HeightAtLevel(const app::api::MapViewInfoManager& viewInfo,
                      const app::api::MapCameraManager& camera, std::int64_t level, bool middle) {
     const auto nearest = static_cast<int>(std::min<std::int64_t>(

@@ -4,8 +4,10 @@
 #include <orvex/maps/Types.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "bridge/HostedView.h"
 #include "math/Fwd.h"
@@ -19,6 +21,31 @@ class MapViewInfoManager;
 }  // namespace orvex::app
 
 namespace orvex::bridge {
+
+/// How many callbacks the camera has taken on; 0 for none.
+std::uint64_t CallbacksTaken(const app::api::MapCameraManager* camera);
+/// Runs `untaken` where there is one and the camera (if any) has taken on no callback since it had
+/// `taken`.
+void SettleCallback(const app::api::MapCameraManager* camera, std::uint64_t taken,
+                    const std::function<void()>& untaken);
+
+/// Runs `request`, which asks `camera` for a move with a callback where `untaken` is set, so that
+/// the host hears exactly one callback for it whatever fails on the way: where the request ends,
+/// or fails (memory ran short), before the camera took its callback on, `untaken` runs in its
+/// place, the host's callback of that very request, and a failure then goes on. So no failure
+/// puts the host's callbacks out of step with its requests.
+template <class Request>
+void CallingBackOnce(const app::api::MapCameraManager* camera, const std::function<void()>& untaken,
+                     Request&& request) {
+    const std::uint64_t taken = CallbacksTaken(camera);
+    try {
+        std::forward<Request>(request)();
+    } catch (...) {
+        SettleCallback(camera, taken, untaken);
+        throw;
+    }
+    SettleCallback(camera, taken, untaken);
+}
 
 /// The camera's height, in metres, at the nearest level that a map has. With `middle`, half-way to
 /// the next level.

@@ -82,15 +82,18 @@ void InfoWindow::setPosition(const std::optional<MapPoint>& position) {
 
 void InfoWindow::showWithAutoMove(std::function<void()> callback) {
     const auto view = this->view();
-    bool awaited = false;
+    std::function<void()> untaken;
     if (!detail::Passed("InfoWindow::showWithAutoMove",
                         [&] {
                             _whenLinked([&](const Link& link) {
-                                awaited = view && view->_awaitCamera(std::move(callback));
-                                link.manager.showInfoWindow(name(), true, awaited, link.viewName);
+                                if (view) {
+                                    untaken = view->_awaitCamera(std::move(callback));
+                                }
+                                link.manager.showInfoWindow(name(), true, bool(untaken),
+                                                            link.viewName, untaken);
                             });
                         }) &&
-        awaited) {
+        untaken) {
         // Nothing was sent: the callback would run at the end of another move.
         view->_forgetCamera();
     }
@@ -121,7 +124,7 @@ GuiComponentPtr InfoWindow::getChild(const std::string& componentId) const {
 }
 
 void InfoWindow::doShow(const Link& link) {
-    link.manager.showInfoWindow(name(), false, false, link.viewName);
+    link.manager.showInfoWindow(name(), false, false, link.viewName, {});
 }
 
 void InfoWindow::doHide(const Link& link) {

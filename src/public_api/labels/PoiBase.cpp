@@ -47,7 +47,7 @@ void PoiBase::show() {
     detail::DoOrDrop("Poi::show", [&] {
         if (const auto bridge = _bridge()) {
             bridge->manager->showPois({_itemID}, _layerID, _layerType, false, false,
-                                      bridge->viewName);
+                                      bridge->viewName, {});
         }
     });
 }
@@ -57,17 +57,18 @@ void PoiBase::showWithAutoMove(std::function<void()> callback) {
     if (!view) {
         return;
     }
-    bool awaited = false;
+    std::function<void()> untaken;
     if (!detail::Passed("Poi::showWithAutoMove",
                         [&] {
-                            const auto bridge = _bridge();
-                            awaited = view->_awaitCamera(std::move(callback));
-                            if (bridge) {
+                            // Queued only where it is sent: a callback of nothing sent would run
+                            // at the end of another move.
+                            if (const auto bridge = _bridge()) {
+                                untaken = view->_awaitCamera(std::move(callback));
                                 bridge->manager->showPois({_itemID}, _layerID, _layerType, true,
-                                                          awaited, bridge->viewName);
+                                                          bool(untaken), bridge->viewName, untaken);
                             }
                         }) &&
-        awaited) {
+        untaken) {
         // Nothing was sent: the callback would run at the end of another move.
         view->_forgetCamera();
     }

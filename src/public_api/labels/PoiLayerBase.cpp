@@ -249,7 +249,8 @@ template <class PoiT>
 void PoiLayerBase<PoiT>::_showPois(const std::vector<std::string>& poiIDs) {
     const auto held = HeldIn(_poiItems, poiIDs);
     if (const auto bridge = _bridge()) {
-        bridge->manager.showPois(held, _layerID, _kind.layerType, false, false, bridge->viewName);
+        bridge->manager.showPois(held, _layerID, _kind.layerType, false, false, bridge->viewName,
+                                 {});
     }
 }
 

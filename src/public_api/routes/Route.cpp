@@ -185,11 +185,11 @@ std::shared_ptr<Route> RouteLayer::addRoute(const RouteOptions& option, AddCallb
                 };
             }
             // A route whose build failed leaves the table, so that its id makes it again.
-            _manager->createRoute(routeID, option.styleID, ToOrder(option.zOrder), option.segments,
-                                  _layerID,
-                                  detail::OnBuilt(weak_from_this(), &RouteLayer::_routes, route,
-                                                  routeID, std::move(heard)),
-                                  *viewName);
+            _manager->createRoute(
+                routeID, option.styleID, ToOrder(option.zOrder), option.segments, _layerID,
+                detail::OnBuilt(weak_from_this(), &RouteLayer::_routes, route, routeID,
+                                std::move(heard), [](Route& unbuilt) { unbuilt.setView({}); }),
+                *viewName);
             return route;
         },
         [&] { _routes.erase(routeID); }, std::shared_ptr<Route>());

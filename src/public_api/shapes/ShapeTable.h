@@ -233,7 +233,8 @@ bool Refused(const ShapeMap& shapes, const typename ShapeKind<Kind>::Options& op
 }
 
 /// Takes `shape`, whose build failed in the engine, out of its table, unless the table has gone or
-/// a newer shape holds its id.
+/// a newer shape holds its id, and lets it go of its map: the host's handle then does nothing, and
+/// never reaches a later shape under its id.
 template <class Kind>
 void ForgetUnbuilt(const std::weak_ptr<ShapeMap>& owned, const std::string& shapeID,
                    const std::shared_ptr<Kind>& shape) {
@@ -242,6 +243,9 @@ void ForgetUnbuilt(const std::weak_ptr<ShapeMap>& owned, const std::string& shap
             held != shapes->end() && held->second == shape) {
             shapes->erase(held);
         }
+    }
+    if (shape) {
+        shape->setView(nullptr);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -113,18 +114,20 @@ auto AllOf(const char* what, const Table& table) {
 /// The completion of an item's build for the host's side. Where the engine says that the build
 /// failed (memory ran short), the item leaves `table` of its layer, which is held weakly, unless a
 /// new item holds its id meanwhile: the engine has forgotten it, so that an addition under its id
-/// makes it again; and `callback` gets none. Otherwise it gets the item, while its layer still
-/// holds it: one that left meanwhile (removed, or gone with a layer that the engine could not
-/// make) is drawn by nobody, and the callback gets none.
-template <class Layer, class Table, class Item, class Callback>
+/// makes it again; `forget`, where given, lets the item go of its map, so that the host's handle
+/// never reaches a later item under its id; and `callback` gets none. Otherwise it gets the item,
+/// while its layer still holds it: one that left meanwhile (removed, or gone with a layer that the
+/// engine could not make) is drawn by nobody, and the callback gets none.
+template <class Layer, class Table, class Item, class Callback, class Forget = std::nullptr_t>
 std::function<void(bool)> OnBuilt(std::weak_ptr<Layer> layer, Table Layer::*table,
                                   const std::shared_ptr<Item>& item, std::string id,
-                                  Callback callback) {
+                                  Callback callback, Forget forget = nullptr) {
     return [layer = std::move(layer), table, weak = std::weak_ptr(item), id = std::move(id),
-            callback = std::move(callback)](bool built) {
+            callback = std::move(callback), forget = std::move(forget)](bool built) {
         std::shared_ptr<Item> made;
         const auto self = layer.lock();
-        if (const auto kept = weak.lock(); self && kept) {
+        const auto kept = weak.lock();
+        if (self && kept) {
             Table& items = (*self).*table;
             if (const auto held = items.find(id); held != items.end() && held->second == kept) {
                 if (built) {
@@ -132,6 +135,11 @@ std::function<void(bool)> OnBuilt(std::weak_ptr<Layer> layer, Table Layer::*tabl
                 } else {
                     items.erase(held);
                 }
+            }
+        }
+        if constexpr (!std::is_same_v<Forget, std::nullptr_t>) {
+            if (!built && kept) {
+                forget(*kept);
             }
         }
         if (callback) {

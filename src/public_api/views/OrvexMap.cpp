@@ -95,14 +95,14 @@ const std::shared_ptr<RouteManager>& OrvexMap::getRouteManager() {
 }
 
 void OrvexMap::moveCamera(const CameraUpdate& cameraUpdate, CameraCallback callback) {
-    bool awaited = false;
+    std::function<void()> untaken;
     if (!detail::Passed("moveCamera",
                         [&] {
-                            awaited = _awaitCamera(std::move(callback));
+                            untaken = _awaitCamera(std::move(callback));
                             _cameraManager->moveCameraWithCameraUpdate(cameraUpdate, viewName(),
-                                                                       awaited);
+                                                                       bool(untaken), untaken);
                         }) &&
-        awaited) {
+        untaken) {
         // The move was not sent: its callback would run at the end of the next one.
         _forgetCamera();
     }
@@ -110,14 +110,14 @@ void OrvexMap::moveCamera(const CameraUpdate& cameraUpdate, CameraCallback callb
 
 void OrvexMap::animateCamera(const CameraUpdate& cameraUpdate,
                              const CameraAnimationOptions& options, CameraCallback callback) {
-    bool awaited = false;
+    std::function<void()> untaken;
     if (!detail::Passed("animateCamera",
                         [&] {
-                            awaited = _awaitCamera(std::move(callback));
-                            _cameraManager->animateCameraWithCameraUpdate(cameraUpdate, options,
-                                                                          viewName(), awaited);
+                            untaken = _awaitCamera(std::move(callback));
+                            _cameraManager->animateCameraWithCameraUpdate(
+                                cameraUpdate, options, viewName(), bool(untaken), untaken);
                         }) &&
-        awaited) {
+        untaken) {
         _forgetCamera();
     }
 }

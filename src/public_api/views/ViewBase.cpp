@@ -48,12 +48,18 @@ void ViewBase::setGestureEnable(GestureType type, bool enable) {
     });
 }
 
-bool ViewBase::_awaitCamera(CameraCallback callback) {
+std::function<void()> ViewBase::_awaitCamera(CameraCallback callback) {
     if (!callback) {
-        return false;
+        return {};
     }
-    _cameraCallbacks.push_back(std::move(callback));
-    return true;
+    const std::uint64_t request = ++_cameraRequests;
+    std::function<void()> untaken = [view = weak_from_this(), request] {
+        if (const auto self = view.lock()) {
+            self->_finishCamera(request);
+        }
+    };
+    _cameraCallbacks.emplace_back(request, std::move(callback));
+    return untaken;
 }
 
 void ViewBase::_forgetCamera() noexcept {
@@ -65,7 +71,7 @@ void ViewBase::_forgetCamera() noexcept {
 void ViewBase::onDisconnected() noexcept {
     // A waiting callback may well hold this view, and would keep it for ever. They go from a list
     // of their own, as the last may take the view with it.
-    std::list<CameraCallback>().swap(_cameraCallbacks);
+    std::list<std::pair<std::uint64_t, CameraCallback>>().swap(_cameraCallbacks);
 }
 
 void ViewBase::_finishCamera() {
@@ -73,8 +79,19 @@ void ViewBase::_finishCamera() {
         return;
     }
     // Off the queue first, as it may well ask for the next move.
-    const CameraCallback callback = std::move(_cameraCallbacks.front());
+    const CameraCallback callback = std::move(_cameraCallbacks.front().second);
     _cameraCallbacks.pop_front();
+    callback();
+}
+
+void ViewBase::_finishCamera(std::uint64_t request) {
+    const auto waiting = std::ranges::find(_cameraCallbacks, request,
+                                           &std::pair<std::uint64_t, CameraCallback>::first);
+    if (waiting == _cameraCallbacks.end()) {
+        return;
+    }
+    const CameraCallback callback = std::move(waiting->second);
+    _cameraCallbacks.erase(waiting);
     callback();
 }
 

@@ -369,7 +369,7 @@ TEST_F(HostedInfoWindows, ANameThatTheMapLacksChangesNothing) {
     layer->addInfoWindow(cafe);
     host.settle();
     for (const std::string name : {"ghost", "iw_cafe", ""}) {
-        gui->showInfoWindow(name, false, false, "map");
+        gui->showInfoWindow(name, false, false, "map", {});
         gui->setInfoWindowZOrder(name, 9, "map");
         gui->setInfoWindowPosition(name, kPark, "map");
         gui->moveInfoWindow(name, kPark, 100, "map");
@@ -380,7 +380,7 @@ TEST_F(HostedInfoWindows, ANameThatTheMapLacksChangesNothing) {
         EXPECT_FALSE(gui->getInfoWindowIsShow(name, "map")) << name;
     }
     gui->hideInfoWindow("ghost", "map");
-    gui->showInfoWindow("nobody", true, false, "nowhere");
+    gui->showInfoWindow("nobody", true, false, "nowhere", {});
     host.settle();
     EXPECT_TRUE(cafe->isShow());
     EXPECT_EQ(bodyAt(centre), kRed);

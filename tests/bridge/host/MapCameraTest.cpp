@@ -5,6 +5,7 @@
 
 #include "app/IAppEngine.h"
 #include "public_api/values/protocols/MapCameraManagerProtocol.h"
+#include "support/base/FailingAllocation.h"
 #include "support/host/Lakeside.h"
 #include "view/IRenderView.h"
 
@@ -360,6 +361,72 @@ TEST_F(MapCamera, RecoversFromAGoalThatIsNoPlace) {
         moveNow(goTo(kLake, *map));
         EXPECT_THAT(centreOf(*map), IsAt(kLake));
     }
+}
+
+// Where memory runs short in the frame that runs a camera request, from each of its allocations on
+// in turn, each request still calls back once, in its turn: one that failed before the camera took
+// it on calls back then, and does not take the callback of the next request. The callbacks count
+// without allocating, as they may run while memory is short.
+TEST_F(MapCamera, EachRequestCallsBackItsOwnCallbackWhereMemoryRanShortInItsFrame) {
+    using Request = std::function<void(maps::OrvexMap&, std::function<void()>)>;
+    const std::pair<const char*, Request> requests[] = {
+        {"jump", [](maps::OrvexMap& map,
+                    auto callback) { map.moveCamera(goTo(kPark, map), std::move(callback)); }},
+        {"animation",
+         [](maps::OrvexMap& map, auto callback) {
+             map.animateCamera(goTo(kPark, map), {.durationInMillis = 1000}, std::move(callback));
+         }},
+        {"turn to north",
+         [](maps::OrvexMap& map, auto callback) {
+             map.resetCameraOrientation({.durationInMillis = 1000}, std::move(callback));
+         }},
+    };
+    host.settle();
+    for (const auto& [name, request] : requests) {
+        for (long allowed = 0;; ++allowed) {
+            // In the order heard; 0 for not yet.
+            int heard = 0;
+            int first = 0;
+            int second = 0;
+            request(*map, [&] { first = first == 0 ? ++heard : -1; });
+            bool ranShort = false;
+            {
+                const FailingAllocation failing(allowed, 1L << 40);
+                world.frame();
+                ranShort = FailingAllocation::hasFailed();
+            }
+            // It cuts the first short, and so ends it, if that was taken on.
+            map->moveCamera(goTo(kLake, *map), [&] { second = second == 0 ? ++heard : -1; });
+            world.frame();
+            world.frame();
+            ASSERT_EQ(std::pair(first, second), std::pair(1, 2))
+                << name << ", from allocation " << allowed;
+            if (!ranShort) {
+                break;
+            }
+        }
+    }
+}
+
+// A request cut short before the camera took it on, here by a handler of the move's start that
+// throws, calls back in its turn, and the next request's callback stays the next request's.
+TEST_F(MapCamera, ARequestCutShortBeforeTheCameraTookItOnCallsBackInItsTurn) {
+    host.settle();
+    const auto target = std::make_shared<int>();
+    bool throwing = true;
+    map->addCameraWillMovedEventHandler(target, [&](const maps::CameraActionEventParam&) {
+        if (std::exchange(throwing, false)) {
+            throw std::runtime_error("a handler that fails");
+        }
+    });
+    std::vector<std::string> heard;
+    map->moveCamera(goTo(kPark, *map), [&] { heard.emplace_back("first"); });
+    world.frame();
+    EXPECT_THAT(heard, ElementsAre("first"));
+    map->moveCamera(goTo(kLake, *map), [&] { heard.emplace_back("second"); });
+    world.frame();
+    EXPECT_THAT(heard, ElementsAre("first", "second"));
+    EXPECT_THAT(centreOf(*map), IsAt(kLake));
 }
 
 TEST_F(MapCamera, ADragPansUnlessThatIsSwitchedOff) {

@@ -1,7 +1,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "public_api/values/protocols/MapDimScreenManagerProtocol.h"
 #include "public_api/values/protocols/MapVectorShapeManagerProtocol.h"
+#include "support/base/FailingAllocation.h"
 #include "support/base/LogCapture.h"
 #include "support/host/Lakeside.h"
 #include "support/platform/Pixels.h"
@@ -363,6 +365,29 @@ TEST_F(HostedShapes, ARemovalCallsBackOnceAfterItsLastIdAndNeverForAnEmptyList) 
     EXPECT_EQ(emptyCalls, 0);
     EXPECT_EQ(world.colorAt({100, 150}), kGroundColor);
     EXPECT_EQ(world.colorAt({300, 150}), kGroundColor);
+}
+
+// A removal from the dim screen counts every id, held or not, also where memory was too short to
+// make the dim screen's layer in the frame that ran it: none is held then.
+TEST_F(HostedShapes, ADimScreenRemovalCallsBackWhereMemoryWasTooShortForTheDimScreensLayer) {
+    host.settle();
+    const auto dim = map->engineInterface()->fetch<bridge::MapDimScreenManagerProtocol>();
+    for (long allowed = 0;; ++allowed) {
+        int calls = 0;
+        dim->removeShapes(
+            {"a", "b"}, [&] { ++calls; }, map->viewName());
+        bool ranShort = false;
+        {
+            const FailingAllocation failing(allowed, 1L << 40);
+            world.frame();
+            ranShort = FailingAllocation::hasFailed();
+        }
+        world.frame();
+        ASSERT_EQ(calls, 1) << "from allocation " << allowed;
+        if (!ranShort) {
+            break;
+        }
+    }
 }
 
 TEST_F(HostedShapes, ALongWindingLineIsDrawnWholeWithItsCapsAtItsEnds) {

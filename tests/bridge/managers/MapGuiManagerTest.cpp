@@ -12,6 +12,7 @@
 #include "bridge/MapAppModule.h"
 #include "math/algebra/EulerAngle.h"
 #include "public_api/values/GuiDescription.h"
+#include "support/base/FailingAllocation.h"
 #include "support/base/LogCapture.h"
 #include "support/engine/TestEngine.h"
 
@@ -106,6 +107,22 @@ TEST_F(BridgedGui, CreationUpdateAndTheSetterPlaceAlikeAndAnUpdateKeepsTheZOrder
     engine.frame();
     EXPECT_NE(sprite("sg_menu")->getId(), "sg_menu");
     EXPECT_FALSE(bridge.getSpriteGuiIsShow("menu", "map"));
+}
+
+// An update that memory is too short for as it converts the new description leaves the sprite
+// that there was, shown.
+TEST_F(BridgedGui, AnUpdateThatMemoryRanShortForAsItConvertedLeavesTheSpriteAsItWas) {
+    bridge.createSpriteGui(menu(), "map", {});
+    engine.frame();
+    const auto before = sprite("sg_menu");
+    ASSERT_EQ(before->getId(), "sg_menu");
+    bridge.updateSpriteGui(menu(), "map");
+    {
+        const FailingAllocation failing(0, 1L << 40);
+        engine.frame();
+    }
+    EXPECT_EQ(sprite("sg_menu"), before);
+    EXPECT_TRUE(bridge.getSpriteGuiIsShow("menu", "map"));
 }
 
 TEST_F(BridgedGui, ASecondCreationOfANameKeepsTheFirstAndShowsIt) {

@@ -161,7 +161,7 @@ TEST_F(InfoWindowMessages, EachChangeOfAnAddedWindowIsOneMessage) {
     EXPECT_CALL(bridge->gui, setInfoWindowZOrder("shop", 3, "main"));
     EXPECT_CALL(bridge->gui, setInfoWindowPosition("shop", _, "main"));
     EXPECT_CALL(bridge->gui, moveInfoWindow("shop", _, 400u, "main"));
-    EXPECT_CALL(bridge->gui, showInfoWindow("shop", false, false, "main"));
+    EXPECT_CALL(bridge->gui, showInfoWindow("shop", false, false, "main", _));
     EXPECT_CALL(bridge->gui, hideInfoWindow("shop", "main"));
     EXPECT_CALL(bridge->gui, updateInfoWindow(window->description(), "main"));
     EXPECT_CALL(bridge->gui, getInfoWindowIsShow("shop", "main")).WillOnce(Return(true));
@@ -183,8 +183,8 @@ TEST_F(InfoWindowMessages, EachChangeOfAnAddedWindowIsOneMessage) {
 TEST_F(InfoWindowMessages, AShowWithAutoMoveWaitsForTheCameraOnlyWithACallback) {
     const auto window = added("shop");
     int calls = 0;
-    EXPECT_CALL(bridge->gui, showInfoWindow("shop", true, true, "main"));
-    EXPECT_CALL(bridge->gui, showInfoWindow("shop", true, false, "main"));
+    EXPECT_CALL(bridge->gui, showInfoWindow("shop", true, true, "main", _));
+    EXPECT_CALL(bridge->gui, showInfoWindow("shop", true, false, "main", _));
     window->showWithAutoMove([&] { ++calls; });
     window->showWithAutoMove();
     static_cast<bridge::NativeEventDelegate&>(*map).onCameraCallback(true);

@@ -137,7 +137,7 @@ TEST_F(LabelLayers, SendListsOfTheIdsThatTheyHold) {
     EXPECT_CALL(labels, createPoi(_, _, _, _, _, _, _)).Times(2);
     layer->addPoi(named("a"), here);
     layer->addPoi(named("b"), here);
-    EXPECT_CALL(labels, showPois(ElementsAre("b", "a"), "L", 0, false, false, "main"));
+    EXPECT_CALL(labels, showPois(ElementsAre("b", "a"), "L", 0, false, false, "main", _));
     EXPECT_CALL(labels, hidePois(IsEmpty(), "L", 0, "main"));
     EXPECT_CALL(labels, removePois(ElementsAre("a"), "L", 0, "main", _));
     EXPECT_CALL(labels, removePois(IsEmpty(), "L", 0, "main", _));
@@ -238,9 +238,9 @@ TEST_F(PoiBadges, AreSentOncePerIdAndWarnOfWhatWasNeverAdded) {
 }
 
 TEST_F(PoiBadges, AMoveToShowAPoiAsksForACallbackOnlyWithOne) {
-    EXPECT_CALL(labels, showPois(ElementsAre("p"), "L", 0, true, false, "main"));
+    EXPECT_CALL(labels, showPois(ElementsAre("p"), "L", 0, true, false, "main", _));
     poi->showWithAutoMove();
-    EXPECT_CALL(labels, showPois(ElementsAre("p"), "L", 0, true, true, "main"));
+    EXPECT_CALL(labels, showPois(ElementsAre("p"), "L", 0, true, true, "main", _));
     poi->showWithAutoMove([] {});
 }
 

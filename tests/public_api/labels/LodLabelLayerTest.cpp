@@ -77,7 +77,7 @@ TEST_F(LodLayers, MakeTheirOwnIdsAndSendTheirLayerTypeWithEveryPoi) {
 
     EXPECT_CALL(labels, removePoi("aglpL0", "L", kLod, "main", _));
     EXPECT_CALL(labels, removePois(ElementsAre("aglpL1"), "L", kLod, "main", _));
-    EXPECT_CALL(labels, showPois(ElementsAre("aglpL2"), "L", kLod, false, false, "main"));
+    EXPECT_CALL(labels, showPois(ElementsAre("aglpL2"), "L", kLod, false, false, "main", _));
     EXPECT_CALL(labels, hidePois(ElementsAre("aglpL3"), "L", kLod, "main"));
     EXPECT_CALL(labels, showAllLodPois("L", "main"));
     EXPECT_CALL(labels, hideAllLodPois("L", "main"));
@@ -150,7 +150,7 @@ TEST_F(LodLayers, HavePoisWhoseBadgeCallsAreSilentAndSentOncePerId) {
     EXPECT_EQ(log.count("badge"), 0u);
 
     EXPECT_CALL(labels, hidePois(ElementsAre("p"), "L", kLod, "main"));
-    EXPECT_CALL(labels, showPois(ElementsAre("p"), "L", kLod, true, true, "main"));
+    EXPECT_CALL(labels, showPois(ElementsAre("p"), "L", kLod, true, true, "main", _));
     EXPECT_CALL(labels, setPoiRank(4, "p", "L", kLod, "main"));
     EXPECT_CALL(labels, getPoiIsShow("p", "L", kLod, "main")).WillOnce(testing::Return(true));
     poi->hide();

@@ -130,6 +130,9 @@ TEST_F(PublicRoutes, ForgetARouteThatTheEngineCouldNotBuildSoThatItsIdMakesItAga
     completions[1](true);
     EXPECT_EQ(heard, again);
     EXPECT_EQ(layer->getRoute("r"), again);
+    // The handle of the route not built reaches nothing: not the new route of its id.
+    EXPECT_CALL(bridge->routes, showRoutes(_, _, _)).Times(0);
+    failed->show();
 
     // The answer for a route that was removed and made anew meanwhile leaves the new one.
     EXPECT_CALL(bridge->routes, removeRoutes(Ids{"r"}, "L", _, "main"));

@@ -136,6 +136,11 @@ TEST_F(ShapeLayerTest, AShapeThatTheEngineCouldNotBuildLeavesTheLayerAndItsIdMak
 
     ASSERT_TRUE(layer->addMapPolygonShape(MapPolygonOptions("a")));
     EXPECT_EQ(completions.size(), 3u);
+
+    // The handles of those not built reach nothing: not the new shape of their id.
+    EXPECT_CALL(bridge->shapes, showShapes(_, _, _, _)).Times(0);
+    failed->show();
+    made->at(0)->show();
 }
 
 TEST_F(ShapeLayerTest, ShapesThatLeftTheLayerBeforeTheyWereBuiltAreNotHandedToTheHost) {

@@ -144,14 +144,14 @@ TEST_F(OrvexMapTest, FactoriesFillInFromTheCamera) {
 
     const CameraAnimationOptions slowly{.durationInMillis = 900};
     EXPECT_CALL(bridge->camera, animateCameraWithCameraUpdate(CameraUpdate({here, 500, 0, 0}, true),
-                                                              slowly, "main", false));
+                                                              slowly, "main", false, _));
     map->resetCameraOrientation(slowly);
 }
 
 TEST_F(OrvexMapTest, CameraCallbacksAreOneQueueThatTheyMayAddTo) {
-    EXPECT_CALL(bridge->camera, moveCameraWithCameraUpdate(anyMove, "main", true)).Times(2);
-    EXPECT_CALL(bridge->camera, animateCameraWithCameraUpdate(_, _, "main", true));
-    EXPECT_CALL(bridge->camera, animateCameraWithCameraUpdate(_, _, "main", false));
+    EXPECT_CALL(bridge->camera, moveCameraWithCameraUpdate(anyMove, "main", true, _)).Times(2);
+    EXPECT_CALL(bridge->camera, animateCameraWithCameraUpdate(_, _, "main", true, _));
+    EXPECT_CALL(bridge->camera, animateCameraWithCameraUpdate(_, _, "main", false, _));
     map->moveCamera(anyMove, [&] {
         host->say("first");
         map->moveCamera(anyMove, [&] { host->say("third"); });
@@ -162,6 +162,25 @@ TEST_F(OrvexMapTest, CameraCallbacksAreOneQueueThatTheyMayAddTo) {
         native.onCameraCallback(true);
     }
     EXPECT_THAT(host->heard, ElementsAre("first", "second", "third"));
+}
+
+// A request that failed before the camera took it on carries its own callback, which leaves the
+// queue from where it stands: the callbacks of the requests around it keep their turns.
+TEST_F(OrvexMapTest, ARequestThatTheCameraDidNotTakeOnCallsBackItsOwnCallbackAndNoOther) {
+    std::vector<bridge::CameraUntaken> untaken(3);
+    EXPECT_CALL(bridge->camera, moveCameraWithCameraUpdate(anyMove, "main", true, _))
+        .WillOnce(testing::SaveArg<3>(&untaken[0]))
+        .WillOnce(testing::SaveArg<3>(&untaken[1]))
+        .WillOnce(testing::SaveArg<3>(&untaken[2]));
+    for (const char* name : {"first", "second", "third"}) {
+        map->moveCamera(anyMove, [&, name] { host->say(name); });
+    }
+    untaken[1]();
+    EXPECT_THAT(host->take(), ElementsAre("second"));
+    untaken[1]();  // It is no longer waiting.
+    native.onCameraCallback(true);
+    native.onCameraCallback(true);
+    EXPECT_THAT(host->take(), ElementsAre("first", "third"));
 }
 
 TEST_F(OrvexMapTest, EachKindOfClickReachesItsHandlersAndThenTheDelegate) {

@@ -54,7 +54,7 @@ struct MockGuiManager : bridge::MapGuiManagerProtocol {
     MOCK_METHOD(void, createInfoWindow, (Window, Name, Made));
     MOCK_METHOD(void, updateInfoWindow, (Window, Name));
     MOCK_METHOD(void, removeInfoWindow, (Name, Name));
-    MOCK_METHOD(void, showInfoWindow, (Name, bool, bool, Name));
+    MOCK_METHOD(void, showInfoWindow, (Name, bool, bool, Name, bridge::CameraUntaken));
     MOCK_METHOD(void, hideInfoWindow, (Name, Name));
     MOCK_METHOD(void, moveInfoWindow, (Name, const maps::MapPoint&, std::uint64_t, Name));
     MOCK_METHOD(void, setInfoWindowZOrder, (Name, std::int32_t, Name));

@@ -31,10 +31,12 @@ struct MockCameraManager : bridge::MapCameraManagerProtocol {
     MockCameraManager();
     ~MockCameraManager() override;
 
-    MOCK_METHOD(void, moveCameraWithCameraUpdate, (const maps::CameraUpdate&, Name, bool));
+    MOCK_METHOD(void, moveCameraWithCameraUpdate,
+                (const maps::CameraUpdate&, Name, bool, bridge::CameraUntaken));
     MOCK_METHOD(void, animateCameraWithCameraUpdate,
-                (const maps::CameraUpdate&, const maps::CameraAnimationOptions&, Name, bool));
-    MOCK_METHOD(void, resetOrientation, (Name, bool));
+                (const maps::CameraUpdate&, const maps::CameraAnimationOptions&, Name, bool,
+                 bridge::CameraUntaken));
+    MOCK_METHOD(void, resetOrientation, (Name, bool, bridge::CameraUntaken));
     MOCK_METHOD(void, enableBackToNorthDuringAutoElevationAnimation, (bool, Name));
     MOCK_METHOD(void, setAnimationEnabled, (bool, Name));
     MOCK_METHOD(bridge::Vector3, getCameraPosition, (Name));
@@ -172,7 +174,8 @@ struct MockLabelManager : bridge::MapLabelManagerProtocol {
                 (const std::vector<std::string>&, const std::vector<maps::PoiOptions>&,
                  const std::vector<maps::MapPoint>&, Name, std::int64_t, Name, BatchBuilt));
     MOCK_METHOD(void, showPois,
-                (const std::vector<std::string>&, Name, std::int64_t, bool, bool, Name));
+                (const std::vector<std::string>&, Name, std::int64_t, bool, bool, Name,
+                 bridge::CameraUntaken));
     MOCK_METHOD(void, hidePois, (const std::vector<std::string>&, Name, std::int64_t, Name));
     MOCK_METHOD(void, removePoi, (Name, Name, std::int64_t, Name, Completion));
     MOCK_METHOD(void, removePois,

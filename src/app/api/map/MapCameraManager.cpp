@@ -132,6 +132,7 @@ void MapCameraManager::jumpAt(const Vector3d& position, const EulerAngled& orien
 
     _dispatch(CameraApplicationEventType::MoveEnded);
     if (notify) {
+        ++_callbacksTaken;
         _dispatch(CameraApplicationEventType::Callback);
     }
 }
@@ -208,6 +209,7 @@ void MapCameraManager::moveToEnteringViewport(const std::shared_ptr<label::ILodP
     const auto& style = label ? label->getLabelData().style : nullptr;
     if (!label || label->isPlaceholder() || !style) {
         if (notify) {
+            ++_callbacksTaken;
             _dispatch(CameraApplicationEventType::Callback);
         }
         return;
@@ -215,6 +217,7 @@ void MapCameraManager::moveToEnteringViewport(const std::shared_ptr<label::ILodP
     const auto& look = style->getData(_getTileSystem().getCurrentLevel());
     if (!look.icon.symbol) {
         if (notify) {
+            ++_callbacksTaken;
             _dispatch(CameraApplicationEventType::Callback);
         }
         return;
@@ -244,6 +247,7 @@ void MapCameraManager::moveToEnteringViewport(const Vector3d& position,
         GetShiftInto(std::trunc(point.y - height * anchor.y), height, visible.y, visible.height));
     if (shift == math::Vector2d::Zero()) {
         if (notify) {
+            ++_callbacksTaken;
             _dispatch(CameraApplicationEventType::Callback);
         }
         return;
@@ -352,6 +356,7 @@ void MapCameraManager::_request(const Move& move, bool consecutive) {
         }
     }
     _moves.push_back(move);
+    _callbacksTaken += move.notify ? 1 : 0;
     if (_moves.size() == 1) {
         _prepare(move);
         start();

@@ -107,6 +107,14 @@ public:
     void onBeginCamera(GestureType cause);
     void onEndAnimation();
 
+    /// How many callbacks it has taken on: one for each request with `notify` that it called back
+    /// at once or holds a move for, whose callback comes once the move is over.
+    std::uint64_t getCallbacksTaken() const { return _callbacksTaken; }
+
+    /// The callback event of a request with `notify` that failed before it was taken on (memory
+    /// ran short), so that the host still hears one callback for each request that asked for one.
+    void callBackUntaken() { _dispatch(event::CameraApplicationEventType::Callback); }
+
 private:
     struct Move {
         enum class Kind { Absolute, Relative, Rotation };
@@ -169,6 +177,7 @@ private:
     /// tells the rest before the new move is announced.
     std::ptrdiff_t _callbacksOwed = 0;
     bool _endOwed = false;
+    std::uint64_t _callbacksTaken = 0;
 
     base::event::Subscription _viewportChanged;
     base::event::Subscription _cameraBegan;

@@ -2,6 +2,7 @@
 
 #include <orvex/maps/Exceptions.h>
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -22,6 +23,12 @@ class ManagerProtocol {
 public:
     virtual ~ManagerProtocol() = default;
 };
+
+/// The host's callback of a camera request, which the request carries with it: it runs, in the
+/// frame that ran the request and while the view is hosted, in place of the view's
+/// `onCameraCallback` where the request failed before the camera took it on (memory ran short), so
+/// that the view's callbacks keep step with its requests. Empty for a request without a callback.
+using CameraUntaken = std::function<void()>;
 
 /// All that the public API holds of the bridge.
 class EngineInterfaceProtocol {

@@ -25,17 +25,20 @@ struct EulerAngle {
 };
 
 /// Moves a map's camera and tells where it is. With `callback`, the view gets one
-/// `onCameraCallback` when the move has ended or been stopped.
+/// `onCameraCallback` when the move has ended or been stopped, or `untaken` runs in its place.
 class MapCameraManagerProtocol : public ManagerProtocol {
 public:
     static constexpr std::string_view kName = "MapCameraManagerProtocol";
 
     virtual void moveCameraWithCameraUpdate(const maps::CameraUpdate& update,
-                                            const std::string& viewName, bool callback) = 0;
+                                            const std::string& viewName, bool callback,
+                                            CameraUntaken untaken) = 0;
     virtual void animateCameraWithCameraUpdate(const maps::CameraUpdate& update,
                                                const maps::CameraAnimationOptions& options,
-                                               const std::string& viewName, bool callback) = 0;
-    virtual void resetOrientation(const std::string& viewName, bool callback) = 0;
+                                               const std::string& viewName, bool callback,
+                                               CameraUntaken untaken) = 0;
+    virtual void resetOrientation(const std::string& viewName, bool callback,
+                                  CameraUntaken untaken) = 0;
     virtual void enableBackToNorthDuringAutoElevationAnimation(bool enable,
                                                                const std::string& viewName) = 0;
     virtual void setAnimationEnabled(bool enabled, const std::string& viewName) = 0;

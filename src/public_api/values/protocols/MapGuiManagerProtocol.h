@@ -118,9 +118,10 @@ public:
                                   const std::string& viewName) = 0;
     virtual void removeInfoWindow(const std::string& guiName, const std::string& viewName) = 0;
     /// With `autoMove`, first pans the camera over 300 ms so that the window comes into view; with
-    /// `callback` too, the map hears `onCameraCallback` once, also when nothing had to move.
+    /// `callback` too, the map hears `onCameraCallback` once, also when nothing had to move, or
+    /// `untaken` runs in its place (`CameraUntaken`).
     virtual void showInfoWindow(const std::string& guiName, bool autoMove, bool callback,
-                                const std::string& viewName) = 0;
+                                const std::string& viewName, CameraUntaken untaken) = 0;
     virtual void hideInfoWindow(const std::string& guiName, const std::string& viewName) = 0;
     /// Glides in a straight line over `duration` milliseconds; the map hears `onGuiMoveEvent` on
     /// arrival.

@@ -133,10 +133,11 @@ public:
                             const std::string& viewName, BatchBuilt completion = {}) = 0;
 
     /// Shows them and their style's badges. With `autoMove` the camera brings each into view over
-    /// 300 ms; with `callback` too, the view hears one camera callback for each.
+    /// 300 ms; with `callback` too, the view hears one camera callback for each, or `untaken` runs
+    /// in its place (`CameraUntaken`).
     virtual void showPois(const std::vector<std::string>& poiIDs, const std::string& layerID,
                           std::int64_t layerType, bool autoMove, bool callback,
-                          const std::string& viewName) = 0;
+                          const std::string& viewName, CameraUntaken untaken) = 0;
     virtual void hidePois(const std::vector<std::string>& poiIDs, const std::string& layerID,
                           std::int64_t layerType, const std::string& viewName) = 0;
     /// From a label layer, `completion` runs at once when the command runs, found or not.
