@@ -377,14 +377,18 @@ TEST_F(HostedShapes, ADimScreenRemovalCallsBackWhereMemoryWasTooShortForTheDimSc
         dim->removeShapes(
             {"a", "b"}, [&] { ++calls; }, map->viewName());
         bool ranShort = false;
+        bool calledBack = false;
         {
             const FailingAllocation failing(allowed, 1L << 40);
             world.frame();
             ranShort = FailingAllocation::hasFailed();
+            calledBack = calls == 1;
         }
         world.frame();
         ASSERT_EQ(calls, 1) << "from allocation " << allowed;
-        if (!ranShort) {
+        // Once the removal calls back before memory runs short, what fails later in the frame
+        // (the drawing, which takes many more on some devices) is none of its business.
+        if (!ranShort || calledBack) {
             break;
         }
     }
