@@ -141,6 +141,8 @@ std::function<void(bool)> OnBuilt(std::weak_ptr<Layer> layer, Table Layer::*tabl
             if (!built && kept) {
                 forget(*kept);
             }
+        } else {
+            static_cast<void>(forget);
         }
         if (callback) {
             callback(made);
