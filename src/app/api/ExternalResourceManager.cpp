@@ -1,5 +1,7 @@
 #include "app/api/ExternalResourceManager.h"
 
+#include <cstddef>
+#include <limits>
 #include <mutex>
 
 #include "app/IAppEngine.h"
@@ -35,14 +37,24 @@ ExternalResourceManager::Image ExternalResourceManager::getImage(const std::stri
 
 bool ExternalResourceManager::loadFont(const std::string& name) {
     const std::lock_guard guard(_lock);
-    _engine->getFontManager()->loadFont(name, nullptr);
+    _claimFont(name).loadFont(name, nullptr);
     return true;
 }
 
 bool ExternalResourceManager::loadFontFromMemory(const std::string& name, const Bytes& bytes) {
     const std::lock_guard guard(_lock);
-    _engine->getFontManager()->loadFontFromMemory(name, bytes, nullptr);
+    _claimFont(name).loadFontFromMemory(name, bytes, nullptr);
     return true;
+}
+
+geometry::font::IFontManager& ExternalResourceManager::_claimFont(const std::string& name) {
+    geometry::font::IFontManager& fonts = *_engine->getFontManager();
+    if (!_fontClaims.contains(name)) {
+        // The host's calls decide how many, so they have no most.
+        _fontClaims.emplace(
+            name, fonts.claimFonts(this, {name}, std::numeric_limits<std::size_t>::max()).hold);
+    }
+    return fonts;
 }
 
 void ExternalResourceManager::_doInitialize() {
@@ -50,9 +62,12 @@ void ExternalResourceManager::_doInitialize() {
 }
 
 void ExternalResourceManager::_doRelease() {
+    // Given back after the lock, as each takes the font manager's.
+    std::map<std::string, std::shared_ptr<const void>> claims;
     const std::lock_guard guard(_lock);
     _images.clear();
     _placeholder.reset();
+    claims.swap(_fontClaims);
 }
 
 }  // namespace orvex::app::api

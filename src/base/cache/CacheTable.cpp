@@ -53,6 +53,14 @@ void CacheTable::evictLeastRecent(std::vector<std::shared_ptr<object::IObject>>&
     }
 }
 
+std::size_t CacheTable::countItems(
+    const std::function<bool(const object::IObject&)>& isCounted) const {
+    return static_cast<std::size_t>(std::ranges::count_if(_items, [&](const auto& entry) {
+        const auto& item = entry->getItem();
+        return item && isCounted(*item);
+    }));
+}
+
 void CacheTable::reset() {
     _index.clear();
     _items.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -58,6 +59,10 @@ public:
     /// accepts go, and the others keep their places.
     void evictLeastRecent(std::vector<std::shared_ptr<object::IObject>>& evicted,
                           const std::function<bool(const object::IObject&)>& isEvictable = nullptr);
+
+    /// The entries whose objects `isCounted` accepts, those that only took a slot under a key that
+    /// was taken included.
+    std::size_t countItems(const std::function<bool(const object::IObject&)>& isCounted) const;
 
     void reset();
 

@@ -32,12 +32,6 @@ std::shared_ptr<FtCacheContext> makeContext(const FontCacheOption& option, FaceO
     return context;
 }
 
-/// The capacity of a table that keeps `fonts` fonts: the table drops the least recently used as an
-/// addition brings it to its capacity, so it needs one place more than it keeps.
-std::uint32_t tableCapacityFor(std::uint32_t fonts) {
-    return fonts == 0 ? 0 : fonts + 1;
-}
-
 /// Fonts are few and large: one download at a time, and no memory cache.
 content::ContentManagerOption contentOption(std::int32_t performanceLevel) {
     return {.maxActiveDownloads = 1,
@@ -79,7 +73,7 @@ FontManager::FontManager(FontManagerHost host, std::string baseAddress,
     : _host(std::move(host)),
       _baseAddress(std::move(baseAddress)),
       _option(option),
-      _loadedFonts(std::make_shared<base::cache::CacheTable>(tableCapacityFor(option.maxFonts))) {}
+      _loadedFonts(std::make_shared<base::cache::CacheTable>(0)) {}
 
 std::shared_ptr<IObject> FontManager::memberwiseClone() const {
     const std::lock_guard guard(*_mutex);
@@ -178,6 +172,72 @@ void FontManager::cancelFontCallback(const std::string& name, const FontCallback
     cancelled.insert(callback);
 }
 
+FontClaim FontManager::claimFonts(const void* room, const std::vector<std::string>& names,
+                                  std::size_t most) {
+    // Gives back what it counted when it goes, so that memory that runs short half way through
+    // leaves no count behind.
+    struct Held {
+        std::weak_ptr<Claims> claims;
+        std::shared_ptr<std::mutex> mutex;
+        std::uintptr_t room = 0;
+        std::vector<std::string> fonts;
+
+        ~Held() {
+            const std::lock_guard guard(*mutex);
+            const auto counts = claims.lock();
+            if (!counts) {
+                return;
+            }
+            for (const std::string& font : fonts) {
+                const auto inRoom = counts->rooms.find({room, font});
+                if (--inRoom->second == 0) {
+                    counts->rooms.erase(inRoom);
+                }
+                const auto named = counts->fonts.find(font);
+                if (--named->second == 0) {
+                    counts->fonts.erase(named);
+                }
+            }
+        }
+    };
+    const auto key = reinterpret_cast<std::uintptr_t>(room);
+    const auto held = std::make_shared<Held>();
+    held->claims = _claims;
+    held->mutex = _mutex;
+    held->room = key;
+    held->fonts.reserve(names.size());
+
+    const std::lock_guard guard(*_mutex);
+    auto& rooms = _claims->rooms;
+    std::size_t named = 0;
+    for (auto it = rooms.lower_bound({key, std::string()});
+         it != rooms.end() && it->first.first == key; ++it) {
+        ++named;
+    }
+    for (const std::string& font : names) {
+        if (std::ranges::find(held->fonts, font) != held->fonts.end()) {
+            continue;
+        }
+        const auto [inRoom, isNew] = rooms.try_emplace({key, font}, 0);
+        if (isNew && named >= most) {
+            rooms.erase(inRoom);
+            continue;
+        }
+        try {
+            ++_claims->fonts[font];
+        } catch (const std::bad_alloc&) {
+            if (isNew) {
+                rooms.erase(inRoom);
+            }
+            throw;
+        }
+        ++inRoom->second;
+        named += isNew ? 1 : 0;
+        held->fonts.push_back(font);
+    }
+    return {.fonts = held->fonts, .hold = held};
+}
+
 void FontManager::_addEngineUpdateListenerForLoadedFonts(const FontCallback& callback) {
     const std::uint32_t request = ++_requestCount;
     _listenToUpdates(request, [weak = weak_from_this(), request, callback] {
@@ -238,9 +298,32 @@ bool FontManager::_addFont(const std::string& name, const std::shared_ptr<IObjec
     if (!renderer) {
         return false;
     }
+    const Record font = makeRecord(name, std::move(renderer));
+    // Let go after the lock, as what a renderer holds may take a while to go.
+    std::vector<std::shared_ptr<IObject>> evicted;
     const std::lock_guard guard(*_mutex);
-    _loadedFonts->addItem(name, makeRecord(name, std::move(renderer)));
+    _addLoaded(name, font, evicted);
     return true;
+}
+
+void FontManager::_addLoaded(const std::string& name, const Record& font,
+                             std::vector<std::shared_ptr<IObject>>& evicted) {
+    _loadedFonts->addItem(name, font);
+    if (_option.maxFonts == 0) {
+        return;
+    }
+    const auto isUnclaimed = [this](const IObject& item) {
+        return !_claims->fonts.contains(static_cast<const FontRendererInfo&>(item).getName());
+    };
+    while (_loadedFonts->countItems(isUnclaimed) > _option.maxFonts) {
+        // The table lets one go at a time, as it never evicts by itself.
+        evicted.reserve(evicted.size() + 1);
+        const std::size_t before = evicted.size();
+        _loadedFonts->evictLeastRecent(evicted, isUnclaimed);
+        if (evicted.size() == before) {
+            break;
+        }
+    }
 }
 
 FontManager::Record FontManager::_findLoadedFont(const std::string& name) {
@@ -375,8 +458,9 @@ void FontManager::_download(const std::string& name, std::vector<FontCallback> c
     bool isCounted = false;
     try {
         {
+            std::vector<std::shared_ptr<IObject>> evicted;
             const std::lock_guard guard(*_mutex);
-            _loadedFonts->addItem(name, font);
+            _addLoaded(name, font, evicted);
         }
         ++_downloadCounts[name];
         isCounted = true;

@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "base/cache/CacheTable.h"
@@ -24,8 +25,9 @@ class FontRendererInfo;
 class FtCacheContext;
 
 /// Files are read and fonts opened outside the lock, so a worker never waits for a disk. It keeps
-/// `FontCacheOption::maxFonts` fonts besides the built-in ones, as many as a view may name, so a
-/// view keeps and uses every font that its styles name, each fetched once.
+/// every font that a live claim names (the styles of each view, the host's own fonts), so that
+/// each is fetched once and none pushes out another that is drawn, and besides them
+/// `FontCacheOption::maxFonts` fonts that nobody names, the least recently used of those going.
 class FontManager final : public base::object::ObjectBase<IFontManager>,
                           public std::enable_shared_from_this<FontManager> {
 public:
@@ -57,6 +59,8 @@ public:
                             const std::shared_ptr<base::container::ByteArray>& bytes,
                             const FontCallback& callback) override;
     void cancelFontCallback(const std::string& name, const FontCallback& callback) override;
+    FontClaim claimFonts(const void* room, const std::vector<std::string>& names,
+                         std::size_t most) override;
 
     /// Runs `callback` once, at the next update, unless the manager is released first.
     void _addEngineUpdateListenerForLoadedFonts(const FontCallback& callback);
@@ -71,6 +75,10 @@ private:
                                             const std::shared_ptr<IObject>& bytes) const;
     /// False if `bytes` are no font.
     bool _addFont(const std::string& name, const std::shared_ptr<IObject>& bytes);
+    /// Adds the font and lets the least recently used that nobody names go, to `evicted`, while
+    /// there are more of those than `FontCacheOption::maxFonts`. Needs the lock.
+    void _addLoaded(const std::string& name, const Record& font,
+                    std::vector<std::shared_ptr<IObject>>& evicted);
 
     /// Marks the font as used. Empty if it is not among the loaded fonts. Needs the lock.
     Record _findLoadedFont(const std::string& name);
@@ -129,9 +137,18 @@ private:
     /// Guards all below, and the records. A clone shares it along with them.
     std::shared_ptr<std::mutex> _mutex = std::make_shared<std::mutex>();
     std::unordered_map<std::string, Record> _builtInFonts;
-    /// Holds `FontCacheOption::maxFonts` fonts, so a view keeps every font that it names (its
-    /// styles name at most as many); a further font drops the least recently used.
+    /// Every font that a claim names, and `FontCacheOption::maxFonts` that none names; it never
+    /// drops one by itself.
     std::shared_ptr<base::cache::CacheTable> _loadedFonts;
+    /// What the live claims name. A claim holds it weakly, so that one that outlives the manager
+    /// gives back nothing.
+    struct Claims {
+        /// By font: how many claims name it.
+        std::map<std::string, std::size_t> fonts;
+        /// By room and font: how many of the room's claims name it.
+        std::map<std::pair<std::uintptr_t, std::string>, std::size_t> rooms;
+    };
+    std::shared_ptr<Claims> _claims = std::make_shared<Claims>();
     std::map<std::string, std::unordered_set<FontCallback>> _cancelledCallbacks;
 };
 

@@ -197,6 +197,12 @@ TEST(StyleDocument, TheStylesOfAViewNameFewFontsTogether) {
                          "8": "A"}})");
     EXPECT_THAT(fourth->fonts, ElementsAre("F", "G", "H", "I", "J", "K", "A"));
     EXPECT_EQ(log.count("a style names 1 fonts past the 8"), 3u);
+
+    // An overlay's styles, read by a reader of its own, name them with the base map's.
+    Reader overlay(view.get(), "overlay_style", DeviceType::Default);
+    const auto fifth = read<StyleResult>(overlay, R"({"font_set": {"1": "M", "2": "A"}})");
+    EXPECT_THAT(fifth->fonts, ElementsAre("A"));
+    EXPECT_EQ(log.count("a style names 1 fonts past the 8"), 4u);
 }
 
 TEST(StyleDocument, ThePalettesOfAllTheStylesOfAViewShareItsBudgetWhicheverMapReadsThem) {

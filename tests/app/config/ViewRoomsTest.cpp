@@ -1,19 +1,24 @@
 // No view takes another's room among the meshes, pictures and labels of the process: each has a
-// share of its own, sized from the places that it shows, whatever the other views' tiles hold.
+// share of its own, sized from the places that it shows, whatever the other views' tiles hold. Nor
+// among the engine's fonts: each keeps every font that its styles name, as the host keeps its own.
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/api/ExternalResourceManager.h"
 #include "app/api/map/MapViewInfoManager.h"
 #include "base/concurrency/MemoryBudget.h"
 #include "content/AsyncContentManager.h"
+#include "geometry/font/IFontManager.h"
 #include "graphics/buffer/MeshMemory.h"
 #include "image/LabelMemory.h"
 #include "image/PictureMemory.h"
+#include "support/Paths.h"
 #include "support/base/LogCapture.h"
 #include "support/base/WaitUntil.h"
 #include "support/config/BoundLines.h"
@@ -90,6 +95,98 @@ TEST(ViewRooms, AViewWhoseTilesFillTheRoomOfTheProcessLeavesAnotherViewItsShare)
     for (MemoryBudget* memory : kinds) {
         EXPECT_LE(memory->heldIn(room), memory->shareOf(room)) << "within its share";
     }
+}
+
+/// A view type whose one layer is styled by a document that names `fonts` and nothing else.
+void serveViewNaming(TownView& town, const std::string& viewType,
+                     const std::vector<std::string>& fonts) {
+    std::string fontSet;
+    for (const std::string& font : fonts) {
+        fontSet += (fontSet.empty() ? "\"" : ", \"") + font + "\": \"" + font + "\"";
+    }
+    town.serve("/" + viewType + ".json", R"({"font_set": {)" + fontSet + "}}");
+    town.serveView(viewType, R"({"terrain": {"system": "world"}, "technique": "map",
+        "maps": {"basemap": {"layers": [{"id": "named", "type": "vector", "maxLevel": 20,
+        "tile": ")" + town.url("/nothing/[z]/[y]/[x]") +
+                                 R"(", "styles": [{"key": "default", "url": ")" +
+                                 town.url("/" + viewType + ".json") + R"("}]}]}}})");
+    // Any font is the same file.
+    town.serve("/mapstyle/z/font/",
+               test::readFile(test::bundlePath() + "/svc/fonts/TwemojiMozilla.ttf"));
+}
+
+std::vector<std::string> fontsNamed(const std::string& prefix, int count) {
+    std::vector<std::string> fonts;
+    for (int i = 1; i <= count; ++i) {
+        fonts.push_back(prefix + std::to_string(i));
+    }
+    return fonts;
+}
+
+/// Runs frames of both views until every one of `fonts` is there, as their labels would ask.
+[[nodiscard]] bool fontsCome(TownView& town, const std::vector<std::string>& fonts) {
+    geometry::font::IFontManager& manager = *town.engine.get()->getFontManager();
+    return test::waitUntil([&] {
+        town.engine.frame(test::kFrameTime);
+        return std::ranges::all_of(fonts, [&](const std::string& font) {
+            return manager.getFont(font) != manager.getFont("");
+        });
+    });
+}
+
+// Two views of different styles, each of which names as many fonts as a view's styles may: each
+// keeps all of its own, each fetched once, where the engine's one table of fonts pushed out the
+// first view's for the second's.
+TEST(ViewRooms, TwoViewsKeepEveryFontThatTheirStylesNameEachFetchedOnce) {
+    TownView town({.width = 800, .height = 600});
+    const std::vector<std::string> first = fontsNamed("First ", 8);
+    const std::vector<std::string> second = fontsNamed("Second ", 8);
+    serveViewNaming(town, "first_fonts", first);
+    serveViewNaming(town, "second_fonts", second);
+    town.open("first_fonts");
+    town.manager()->setViewport({0, 0, 400, 600});
+    ASSERT_TRUE(fontsCome(town, first));
+
+    app::api::ViewData data;
+    data.name = "second";
+    data.viewType = "second_fonts";
+    data.viewport = {400, 0, 400, 600};
+    data.cameraPosition = {test::townCentre(), 1500};
+    const auto other = app::api::MapViewInfoManager::CreateMapView(town.engine.get(), data);
+    ASSERT_NE(other, nullptr);
+    std::vector<std::string> both = first;
+    both.insert(both.end(), second.begin(), second.end());
+    EXPECT_TRUE(fontsCome(town, both)) << "a font of the first view was pushed out";
+
+    geometry::font::IFontManager& manager = *town.engine.get()->getFontManager();
+    for (int frame = 0; frame < 10; ++frame) {
+        town.engine.frame(test::kFrameTime);
+        for (const std::string& font : both) {
+            EXPECT_NE(manager.getFont(font), manager.getFont("")) << font;
+        }
+    }
+    EXPECT_EQ(town.countRequests("/mapstyle/z/font/"), 16);
+}
+
+// The host's own fonts, given from memory before and after a view's styles named theirs, stay: one
+// pushed out could never come back, as only the host had its bytes.
+TEST(ViewRooms, TheHostsFontsStayBesideEveryFontThatAViewsStylesName) {
+    TownView town({.width = 800, .height = 600});
+    const std::vector<std::string> styled = fontsNamed("Styled ", 8);
+    serveViewNaming(town, "styled_fonts", styled);
+    const auto file = base::container::ByteArray::CopyOf(
+        test::readFile(test::bundlePath() + "/svc/fonts/TwemojiMozilla.ttf"));
+    town.open("styled_fonts");
+    const auto resources = api::ExternalResourceManager::Get(town.engine.get(), town.view.get());
+    ASSERT_NE(resources, nullptr);
+    resources->loadFontFromMemory("Host Before", file);
+    ASSERT_TRUE(fontsCome(town, styled));
+    resources->loadFontFromMemory("Host After", file);
+
+    std::vector<std::string> all = styled;
+    all.insert(all.end(), {"Host Before", "Host After"});
+    EXPECT_TRUE(fontsCome(town, all));
+    EXPECT_EQ(town.countRequests("/mapstyle/z/font/"), 8);
 }
 
 }  // namespace

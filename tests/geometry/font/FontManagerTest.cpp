@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <latch>
 #include <thread>
 
@@ -432,6 +433,59 @@ TEST_F(FontLoading, AViewKeepsAndDrawsEveryFontThatItNamesEachFetchedOnce) {
         fonts.update();
     }
     EXPECT_EQ(server.requests().size(), names.size());
+}
+
+TEST_F(FontLoading, FontsThatALiveClaimNamesStayAndThoseOfNoneGoLeastRecentFirst) {
+    const auto bytes = ByteArray::CopyOf(fontFile());
+    const auto named = [](const std::string& prefix, int from, int to) {
+        std::vector<std::string> names;
+        for (int i = from; i <= to; ++i) {
+            names.push_back(prefix + std::to_string(i));
+        }
+        return names;
+    };
+    const auto available = [this](const std::vector<std::string>& names) {
+        std::vector<std::string> found;
+        std::ranges::copy_if(names, std::back_inserter(found),
+                             [this](const auto& name) { return isAvailable(manager, name); });
+        return found;
+    };
+    const int first = 0;
+    const int second = 0;
+    const std::vector<std::string> firsts = named("first ", 1, 8);
+    const std::vector<std::string> seconds = named("second ", 1, 8);
+    FontClaim firstClaim = manager.claimFonts(&first, firsts, 8);
+    const FontClaim secondClaim = manager.claimFonts(&second, seconds, 8);
+    EXPECT_EQ(firstClaim.fonts, firsts);
+    EXPECT_EQ(secondClaim.fonts, seconds);
+    // A room's claims name at most their most together, the names that they hold already aside.
+    const FontClaim again = manager.claimFonts(&first, {"first 2", "first 9", "first 2"}, 8);
+    EXPECT_THAT(again.fonts, ElementsAre("first 2"));
+
+    for (const auto* names : {&firsts, &seconds}) {
+        for (const std::string& name : *names) {
+            manager.loadFontFromMemory(name, bytes, nullptr);
+        }
+    }
+    // One past those that nobody names that the manager keeps: the least recently used goes.
+    const std::vector<std::string> others = named("other ", 1, 9);
+    ASSERT_EQ(others.size(), FontCacheOption{}.maxFonts + 1);
+    for (const std::string& name : others) {
+        manager.loadFontFromMemory(name, bytes, nullptr);
+    }
+    EXPECT_EQ(available(firsts), firsts);
+    EXPECT_EQ(available(seconds), seconds);
+    EXPECT_EQ(available(others), named("other ", 2, 9));
+
+    // Once the first claim goes, its fonts are named by none but "first 2", which the other claim
+    // of the room names. They were used before the others, and go first.
+    firstClaim = {};
+    manager.loadFontFromMemory("other 10", bytes, nullptr);
+    EXPECT_EQ(available(seconds), seconds);
+    EXPECT_THAT(available(firsts), ElementsAre("first 2"));
+    EXPECT_EQ(available(others), named("other ", 3, 9));
+    EXPECT_TRUE(isAvailable(manager, "other 10"));
+    EXPECT_THAT(server.requests(), IsEmpty());
 }
 
 TEST_F(FontLoading, FontsEvictedWhileDownloadingStillAnswerTheirCallbacks) {

@@ -52,7 +52,8 @@ struct StyleResult final : base::object::ObjectBase<base::object::IObject> {
     std::shared_ptr<geometry::style::IStylesSet> stylesSet;
     std::shared_ptr<geometry::style::ILabelStylesSet> labelStylesSet;
     std::vector<std::string> fonts;
-    /// Counts `fonts` among those that the view's styles name, for as long as the style lives.
+    /// Has the font manager keep `fonts`, and count them among those that the view's styles name,
+    /// for as long as the style lives.
     std::shared_ptr<const void> fontClaim;
     /// What all categories agree on. With none at all, that counts as `TopViewOnly`.
     VisibleOnTilt visibleOnTilt = VisibleOnTilt::Always;

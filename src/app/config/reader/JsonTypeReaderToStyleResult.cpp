@@ -3,9 +3,9 @@
 #include <json/value.h>
 
 #include <algorithm>
-#include <map>
-#include <mutex>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "app/config/builder/Documents.h"
 #include "app/config/builder/Words.h"
@@ -15,6 +15,7 @@
 #include "base/io/net/DownloaderInfo.h"
 #include "common/Log.h"
 #include "geometry/IGeometryManager.h"
+#include "geometry/font/IFontManager.h"
 #include "geometry/style/ILabelStyleManager.h"
 #include "geometry/style/IStyleManager.h"
 #include "geometry/style/LabelStyleFactory.h"
@@ -70,36 +71,10 @@ VisibleOnTilt Summarize(const std::vector<CategroryData>& categories) {
 
 }  // namespace
 
-struct JsonTypeReaderToStyleResult::NamedFonts {
-    std::mutex mutex;
-    std::map<std::string, std::size_t> styles;
-};
-
-std::shared_ptr<const void> JsonTypeReaderToStyleResult::_claimFonts(
-    const std::vector<std::string>& fonts) const {
-    const auto release = [weak = std::weak_ptr(_fonts), fonts](const void*) {
-        const auto named = weak.lock();
-        if (!named) {
-            return;
-        }
-        const std::scoped_lock lock(named->mutex);
-        for (const std::string& font : fonts) {
-            if (const auto found = named->styles.find(font);
-                found != named->styles.end() && --found->second == 0) {
-                named->styles.erase(found);
-            }
-        }
-    };
-    return {static_cast<const void*>(_fonts.get()), release};
-}
-
 JsonTypeReaderToStyleResult::JsonTypeReaderToStyleResult(view::IRenderView* view,
                                                          const std::string& contentType,
                                                          app::DeviceType deviceType)
-    : TypeReaderBase(contentType),
-      _view(view),
-      _fonts(std::make_shared<NamedFonts>()),
-      _deviceType(deviceType) {
+    : TypeReaderBase(contentType), _view(view), _deviceType(deviceType) {
     _nullData->stylesSet = geometry::factory::StyleFactory::CreateStylesSet();
     _nullData->stylesSet->initialize();
     _nullData->labelStylesSet = geometry::factory::LabelStyleFactory::CreateStylesSet();
@@ -164,33 +139,36 @@ std::shared_ptr<builder::StyleResult> JsonTypeReaderToStyleResult::_makeStyleRes
 }
 
 void JsonTypeReaderToStyleResult::_admitFonts(const Json::Value& fontSet, StyleResult& result) {
-    std::vector<std::string>& fonts = result.fonts;
-    std::size_t dropped = 0;
-    {
-        const std::scoped_lock lock(_fonts->mutex);
-        std::size_t named = _fonts->styles.size();
-        for (const std::string& id : fontSet.getMemberNames()) {
-            std::string font = fontSet[id].asString();
-            if (std::ranges::find(fonts, font) != fonts.end()) {
-                continue;
-            }
-            if (!_fonts->styles.contains(font)) {
-                if (named == kMaxFonts) {
-                    ++dropped;
-                    continue;
-                }
-                ++named;
-            }
-            fonts.push_back(std::move(font));
-            if (_deviceType == app::DeviceType::Watch) {
-                break;
-            }
-        }
-        for (const std::string& font : fonts) {
-            ++_fonts->styles[font];
+    std::vector<std::string> named;
+    for (const std::string& id : fontSet.getMemberNames()) {
+        std::string font = fontSet[id].asString();
+        if (std::ranges::find(named, font) == named.end()) {
+            named.push_back(std::move(font));
         }
     }
-    result.fontClaim = _claimFonts(fonts);
+    const auto& manager = _view->getGeometryManager()->getFontManager();
+    if (named.empty() || !manager) {
+        return;
+    }
+    // Counted by view, so that the view's maps, each with a reader of its own, share them.
+    const void* room = _view;
+    std::size_t dropped = 0;
+    geometry::font::FontClaim claim;
+    if (_deviceType == app::DeviceType::Watch) {
+        // The first font that there is room for.
+        for (const std::string& font : named) {
+            claim = manager->claimFonts(room, {font}, kMaxFonts);
+            if (!claim.fonts.empty()) {
+                break;
+            }
+            ++dropped;
+        }
+    } else {
+        claim = manager->claimFonts(room, named, kMaxFonts);
+        dropped = named.size() - claim.fonts.size();
+    }
+    result.fonts = std::move(claim.fonts);
+    result.fontClaim = std::move(claim.hold);
     if (dropped > 0) {
         common::log2Error(common::kCoreTag,
                           "a style names %zu fonts past the %zu that a view's styles may name "

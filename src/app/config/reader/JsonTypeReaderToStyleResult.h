@@ -28,12 +28,12 @@ public:
     /// of a style past what is left are refused, with an error line, and the rest of it is kept.
     static constexpr std::uint64_t kIconBudget = image::kMaxBitmapBytes;
 
-    /// The fonts that the view's styles may name together: as many as the font manager's table
-    /// keeps by default, so that they do not evict one another and are fetched again at each
-    /// reload. A style's fonts past them are dropped, with one error line for the style; its text
-    /// keeps the default font. A real city names its streets in up to four scripts (Latin,
-    /// Cyrillic, Hangul and Arabic, say), each drawn in a regular and a bold font of its own:
-    /// eight, where the local service's styles name four.
+    /// The fonts that the view's styles may name together, whichever of its maps they style. The
+    /// font manager keeps each of them while a style names it, so this is what a view's styles
+    /// may have it keep. A style's fonts past them are dropped, with one error line for the style;
+    /// its text keeps the default font. A real city names its streets in up to four scripts
+    /// (Latin, Cyrillic, Hangul and Arabic, say), each drawn in a regular and a bold font of its
+    /// own: eight, where the local service's styles name four.
     static constexpr std::size_t kMaxFonts = 8;
 
     /// The categories that one style may list. Each becomes a sub-layer, or two, with their passes,
@@ -52,20 +52,13 @@ private:
     using StyleResult = app::config::builder::StyleResult;
 
     std::shared_ptr<StyleResult> _makeStyleResult(const ByteArray& bytes);
-    /// Appends to `result`'s fonts those of `fontSet` that are named already, or that still have
-    /// room, and has it hold them.
+    /// Appends to `result`'s fonts those of `fontSet` that the view's styles name already, or that
+    /// still have room among them, and has it claim them from the font manager.
     void _admitFonts(const Json::Value& fontSet, StyleResult& result);
-    /// What gives back the count of `fonts`, counted already, when it goes.
-    std::shared_ptr<const void> _claimFonts(const std::vector<std::string>& fonts) const;
 
     view::IRenderView* _view;
     const std::shared_ptr<geometry::style::IconBudget> _iconBudget =
         std::make_shared<geometry::style::IconBudget>(kIconBudget);
-    /// Every font that a style of this view names, with how many of the styles read and not yet
-    /// gone name it: a style that the view lets go, on a change of style for one, gives its fonts'
-    /// room back. Any thread, as a style may go on any.
-    struct NamedFonts;
-    const std::shared_ptr<NamedFonts> _fonts;
     const std::shared_ptr<StyleResult> _nullData = std::make_shared<StyleResult>();
     app::DeviceType _deviceType;
 };
