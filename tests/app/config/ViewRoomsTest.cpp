@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,14 +124,22 @@ std::vector<std::string> fontsNamed(const std::string& prefix, int count) {
     return fonts;
 }
 
-/// Runs frames of both views until every one of `fonts` is there, as their labels would ask.
-[[nodiscard]] bool fontsCome(TownView& town, const std::vector<std::string>& fonts) {
+/// Those of `fonts` that the engine's font manager answers with the default font.
+std::vector<std::string> missingOf(TownView& town, const std::vector<std::string>& fonts) {
     geometry::font::IFontManager& manager = *town.engine.get()->getFontManager();
+    std::vector<std::string> missing;
+    std::ranges::copy_if(fonts, std::back_inserter(missing), [&](const std::string& font) {
+        return manager.getFont(font) == manager.getFont("");
+    });
+    return missing;
+}
+
+/// Runs frames of the engine's views until every one of `fonts` is there, as their labels would
+/// ask for them.
+[[nodiscard]] bool fontsCome(TownView& town, const std::vector<std::string>& fonts) {
     return test::waitUntil([&] {
         town.engine.frame(test::kFrameTime);
-        return std::ranges::all_of(fonts, [&](const std::string& font) {
-            return manager.getFont(font) != manager.getFont("");
-        });
+        return missingOf(town, fonts).empty();
     });
 }
 
@@ -158,12 +167,9 @@ TEST(ViewRooms, TwoViewsKeepEveryFontThatTheirStylesNameEachFetchedOnce) {
     both.insert(both.end(), second.begin(), second.end());
     EXPECT_TRUE(fontsCome(town, both)) << "a font of the first view was pushed out";
 
-    geometry::font::IFontManager& manager = *town.engine.get()->getFontManager();
     for (int frame = 0; frame < 10; ++frame) {
         town.engine.frame(test::kFrameTime);
-        for (const std::string& font : both) {
-            EXPECT_NE(manager.getFont(font), manager.getFont("")) << font;
-        }
+        EXPECT_THAT(missingOf(town, both), testing::IsEmpty()) << frame;
     }
     EXPECT_EQ(town.countRequests("/mapstyle/z/font/"), 16);
 }
@@ -186,6 +192,7 @@ TEST(ViewRooms, TheHostsFontsStayBesideEveryFontThatAViewsStylesName) {
     std::vector<std::string> all = styled;
     all.insert(all.end(), {"Host Before", "Host After"});
     EXPECT_TRUE(fontsCome(town, all));
+    EXPECT_THAT(missingOf(town, all), testing::IsEmpty());
     EXPECT_EQ(town.countRequests("/mapstyle/z/font/"), 8);
 }
 
