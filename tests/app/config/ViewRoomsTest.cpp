@@ -51,6 +51,17 @@ void settleBoth(TownView& town, const std::shared_ptr<view::IRenderView>& other)
     })) << "the views never came to rest";
 }
 
+/// A second map view of the engine of `town`, whose view fills the left half of 800 x 600, in the
+/// right half.
+std::shared_ptr<view::IRenderView> openRightHalf(TownView& town, const std::string& viewType) {
+    app::api::ViewData second;
+    second.name = "second";
+    second.viewType = viewType;
+    second.viewport = {400, 0, 400, 600};
+    second.cameraPosition = {test::townCentre(), 1500};
+    return app::api::MapViewInfoManager::CreateMapView(town.engine.get(), second);
+}
+
 // Read against the places of two views: the first view's tiles, as those of a hostile service or
 // of a map of very many layers would, take all the room that they may, its share and the pool; the
 // second view, opened beside it, still reads and draws all that it shows, in its own share.
@@ -74,12 +85,7 @@ TEST(ViewRooms, AViewWhoseTilesFillTheRoomOfTheProcessLeavesAnotherViewItsShare)
         ASSERT_FALSE(memory->reserve(1, nullptr)) << "the pool is full";
     }
 
-    app::api::ViewData second;
-    second.name = "second";
-    second.viewType = "map";
-    second.viewport = {400, 0, 400, 600};
-    second.cameraPosition = {test::townCentre(), 1500};
-    const auto other = app::api::MapViewInfoManager::CreateMapView(town.engine.get(), second);
+    const auto other = openRightHalf(town, "map");
     ASSERT_NE(other, nullptr);
     TownView::lookAt(*other, 16);
     settleBoth(town, other);
@@ -156,12 +162,7 @@ TEST(ViewRooms, TwoViewsKeepEveryFontThatTheirStylesNameEachFetchedOnce) {
     town.manager()->setViewport({0, 0, 400, 600});
     ASSERT_TRUE(fontsCome(town, first));
 
-    app::api::ViewData data;
-    data.name = "second";
-    data.viewType = "second_fonts";
-    data.viewport = {400, 0, 400, 600};
-    data.cameraPosition = {test::townCentre(), 1500};
-    const auto other = app::api::MapViewInfoManager::CreateMapView(town.engine.get(), data);
+    const auto other = openRightHalf(town, "second_fonts");
     ASSERT_NE(other, nullptr);
     std::vector<std::string> both = first;
     both.insert(both.end(), second.begin(), second.end());
