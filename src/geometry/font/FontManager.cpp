@@ -188,15 +188,20 @@ FontClaim FontManager::claimFonts(const void* room, const std::vector<std::strin
             if (!counts) {
                 return;
             }
+            // Finds what it counted without a copy of a name, as it may go where memory is short.
+            const auto inRoom = counts->rooms.find(room);
             for (const std::string& font : fonts) {
-                const auto inRoom = counts->rooms.find({room, font});
-                if (--inRoom->second == 0) {
-                    counts->rooms.erase(inRoom);
+                const auto count = inRoom->second.find(font);
+                if (--count->second == 0) {
+                    inRoom->second.erase(count);
                 }
                 const auto named = counts->fonts.find(font);
                 if (--named->second == 0) {
                     counts->fonts.erase(named);
                 }
+            }
+            if (inRoom != counts->rooms.end() && inRoom->second.empty()) {
+                counts->rooms.erase(inRoom);
             }
         }
     };
@@ -208,32 +213,35 @@ FontClaim FontManager::claimFonts(const void* room, const std::vector<std::strin
     held->fonts.reserve(names.size());
 
     const std::lock_guard guard(*_mutex);
-    auto& rooms = _claims->rooms;
-    std::size_t named = 0;
-    for (auto it = rooms.lower_bound({key, std::string()});
-         it != rooms.end() && it->first.first == key; ++it) {
-        ++named;
-    }
-    for (const std::string& font : names) {
-        if (std::ranges::find(held->fonts, font) != held->fonts.end()) {
-            continue;
-        }
-        const auto [inRoom, isNew] = rooms.try_emplace({key, font}, 0);
-        if (isNew && named >= most) {
-            rooms.erase(inRoom);
-            continue;
-        }
-        try {
-            ++_claims->fonts[font];
-        } catch (const std::bad_alloc&) {
-            if (isNew) {
-                rooms.erase(inRoom);
+    auto& inRoom = _claims->rooms[key];
+    try {
+        for (const std::string& font : names) {
+            const bool isNew = !inRoom.contains(font);
+            if ((isNew && inRoom.size() >= most) ||
+                std::ranges::find(held->fonts, font) != held->fonts.end()) {
+                continue;
             }
-            throw;
+            std::size_t& count = inRoom[font];
+            try {
+                ++_claims->fonts[font];
+            } catch (const std::bad_alloc&) {
+                if (count == 0) {
+                    inRoom.erase(font);
+                }
+                throw;
+            }
+            ++count;
+            held->fonts.push_back(font);
         }
-        ++inRoom->second;
-        named += isNew ? 1 : 0;
-        held->fonts.push_back(font);
+    } catch (const std::bad_alloc&) {
+        // What was counted goes with `held`; a room that it opened goes now.
+        if (inRoom.empty()) {
+            _claims->rooms.erase(key);
+        }
+        throw;
+    }
+    if (inRoom.empty()) {
+        _claims->rooms.erase(key);
     }
     return {.fonts = held->fonts, .hold = held};
 }

@@ -10,7 +10,6 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
-#include <utility>
 #include <vector>
 
 #include "base/cache/CacheTable.h"
@@ -145,8 +144,8 @@ private:
     struct Claims {
         /// By font: how many claims name it.
         std::map<std::string, std::size_t> fonts;
-        /// By room and font: how many of the room's claims name it.
-        std::map<std::pair<std::uintptr_t, std::string>, std::size_t> rooms;
+        /// By room, and in it by font: how many of the room's claims name it.
+        std::map<std::uintptr_t, std::map<std::string, std::size_t>> rooms;
     };
     std::shared_ptr<Claims> _claims = std::make_shared<Claims>();
     std::map<std::string, std::unordered_set<FontCallback>> _cancelledCallbacks;

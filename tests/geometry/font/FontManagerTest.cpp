@@ -488,6 +488,34 @@ TEST_F(FontLoading, FontsThatALiveClaimNamesStayAndThoseOfNoneGoLeastRecentFirst
     EXPECT_THAT(server.requests(), IsEmpty());
 }
 
+TEST_F(FontLoading, AClaimThatMemoryRunsShortForCountsNothingAndTheNextIsWhole) {
+    const int room = 0;
+    const std::vector<std::string> names{"a", "b", "c", "d", "e", "f", "g", "h", "i"};
+    const FontClaim kept = manager.claimFonts(&room, {"a"}, 8);
+    bool hasFailed = true;
+    for (long allowed = 0; hasFailed; ++allowed) {
+        SCOPED_TRACE(allowed);
+        FontClaim claim;
+        {
+            const test::FailingAllocation failing(allowed);
+            try {
+                claim = manager.claimFonts(&room, names, 8);
+            } catch (const std::bad_alloc&) {
+                EXPECT_EQ(claim.hold, nullptr);
+            }
+            hasFailed = failing.hasFailed();
+        }
+        // Whole or not at all: the room still names "a" alone, and may name seven more.
+        if (claim.hold) {
+            EXPECT_THAT(claim.fonts, ElementsAre("a", "b", "c", "d", "e", "f", "g", "h"));
+            claim = {};
+        }
+        EXPECT_THAT(manager.claimFonts(&room, names, 8).fonts,
+                    ElementsAre("a", "b", "c", "d", "e", "f", "g", "h"));
+    }
+    EXPECT_THAT(kept.fonts, ElementsAre("a"));
+}
+
 TEST_F(FontLoading, FontsEvictedWhileDownloadingStillAnswerTheirCallbacks) {
     server.serve("/font/", fontFile());
     for (const char* name : {"a", "b", "c", "d", "e"}) {
