@@ -144,7 +144,9 @@ private:
 /// theirs 4.0 times at most (at levels 19 and 20, where a tile lies in a park with water, over
 /// land, over the ground), 2.5 at level 15, 1.3 at level 12 and 1.0 up to level 9; its
 /// footprints 1.0, and its buildings, roofs and walls, 1.34 (at level 20). Astana's buildings, the
-/// whole city at levels 15 and 16, cover 1.16 at most, its footprints 1.0.
+/// whole city at levels 15 and 16, cover 1.16 at most, its footprints 1.0, and its tiles of any
+/// layer 3.0 (at levels 14 to 16). The densest, the dense city's tiles, cover theirs 5.9 times at
+/// most (at levels 15 to 17), the nearest that an honest map comes.
 inline constexpr double kMaxFillCover = 8;
 
 /// How many times over the lines of one payload may cover its tile together, where the tile is
@@ -155,7 +157,8 @@ inline constexpr double kMaxFillCover = 8;
 /// roads of 2,000 points that turn at each, covered its tile 25 times at level 16. Twice what the
 /// local service's town needs, and a little more: its base tiles, seen at 1280 by 800 points round
 /// its middle, cover theirs 1.6 times at most (at level 13), 1.3 at levels 15 and 20, 0.8 at 17
-/// and 0.3 at 12.
+/// and 0.3 at 12. Denser maps come nearer: Astana's tiles, at every level from 10 to 20, cover
+/// theirs 1.8 times at most (at level 17), and the dense city's 2.7 (at levels 15 and 16).
 inline constexpr double kMaxLineCover = 4;
 
 /// The side of a tile in pixels against which its lines' widths are judged: the service's views
@@ -214,8 +217,9 @@ private:
 /// and a casing draws the line twice, so that a payload of roads that turn at every point makes
 /// three vertices a byte, 9 MiB of meshes from 64 kB. Not quite twice what the local service's
 /// town needs: its base, footprint and building tiles, seven a side round its middle at every
-/// level, make at most 1.2 vertices a byte. A mesh chunk's own vertices come from its bytes and
-/// are not counted.
+/// level, make at most 1.2 vertices a byte. A real city comes nearer: Astana's tiles, at every
+/// level from 10 to 20, make 1.66 at most (at levels 14 to 16), and the dense city's 1.04. A mesh
+/// chunk's own vertices come from its bytes and are not counted.
 inline constexpr std::uint64_t kMaxVerticesPerByte = 2;
 
 /// Counts the vertices that the lines, polygons and walls of one payload make against
