@@ -584,6 +584,26 @@ TEST(WayscapeScene, AnAnswerThatFailsForGoodOrIsNoLongerWantedIsNotAskedForAgain
         EXPECT_TRUE(stage.depthMaps->hasDepthmap("101"));
     }
     {
+        // Nor does a request that is refused, here while the host's search is under way.
+        test::PanoramaStage stage;
+        const std::string depthMap = "/images/2021/07/P101_W.png";
+        stage.service.server().setFault(servicePath(stage, depthMap), {.status = 503});
+        stage.scenes->requestWayscape("101", stage.placeOf("101"), {}, {});
+        stage.settle();
+        ASSERT_EQ(stage.terrain->getPanoramaId(), "101");
+        stage.service.server().setFault(servicePath(stage, "/search/"), {.hold = true});
+        const service::Panorama& first = *stage.service.panoramas().find("101");
+        stage.scenes->searchWayscape(
+            test::PanoramaStage::fromGrid(first.place.x / 2.5, first.place.y / 2.5), 50, 5);
+        const test::LogCapture log;
+        stage.scenes->requestWayscape("102", stage.placeOf("102"), {}, {});
+        EXPECT_TRUE(log.contains("Previous wayscape info request exist."));
+        stage.service.server().clearFaults();
+        rideOut(stage);
+        EXPECT_EQ(stage.terrain->getPanoramaId(), "101");
+        EXPECT_TRUE(stage.depthMaps->hasDepthmap("101"));
+    }
+    {
         test::PanoramaStage stage;
         stage.service.server().setFault(servicePath(stage, "/info/"), {.status = 503});
         stage.scenes->requestWayscape("101", stage.placeOf("101"), {}, {});
