@@ -1173,7 +1173,8 @@ void MapLabelManager::addBadges(const std::vector<maps::PoiBadge>& badges, const
                 // Counted as not taken below.
             }
             if (taken < records.size()) {
-                for (std::size_t i = 0; i < taken; ++i) {
+                // The one that failed too, which may have been added before its showing failed.
+                for (std::size_t i = 0; i <= taken; ++i) {
                     poi->removeBadge(records[i].id);
                 }
                 common::log2Error(common::kApiTag,
