@@ -35,7 +35,7 @@ builder::Data childOf(const maps::GuiComponentPtr& child, const std::string& vie
 // A stretched image or a button: its size falls back to the bitmap's own when a side is zero.
 void fillNinePatch(builder::NinePatchBitmapData& data, const maps::GuiImage& image,
                    const std::string& viewName, const MapAppModule& appModule) {
-    data.image = appModule.getImageData(image.image, viewName);
+    data.image = appModule.convertImage(image.image, viewName);
     data.fixedWidth = static_cast<std::uint32_t>(image.imageSize.width);
     data.fixedHeight = static_cast<std::uint32_t>(image.imageSize.height);
     if ((data.fixedWidth == 0 || data.fixedHeight == 0) && data.image) {
@@ -101,7 +101,7 @@ builder::Data GuiComponentConverter::convertGuiImage(const maps::GuiImage& image
                                                      const MapAppModule& appModule) {
     if (image.type() == GuiComponentType::Image) {
         auto data = std::make_shared<builder::BitmapData>();
-        data->image = appModule.getImageData(image.image, viewName);
+        data->image = appModule.convertImage(image.image, viewName);
         data->fixedWidth = static_cast<std::uint32_t>(image.imageSize.width);
         data->fixedHeight = static_cast<std::uint32_t>(image.imageSize.height);
         data->child = childOf(image.child(), viewName, appModule);
@@ -118,7 +118,7 @@ builder::Data GuiComponentConverter::convertGuiButton(const maps::GuiButton& but
     auto data = std::make_shared<builder::ButtonData>();
     fillNinePatch(*data, button, viewName, appModule);
     if (button.pressedImage) {
-        data->clickImage.image = appModule.getImageData(button.pressedImage, viewName);
+        data->clickImage.image = appModule.convertImage(button.pressedImage, viewName);
         data->clickImage.fixedWidth = static_cast<std::uint32_t>(button.pressedImageSize.width);
         data->clickImage.fixedHeight = static_cast<std::uint32_t>(button.pressedImageSize.height);
     }
@@ -175,7 +175,7 @@ builder::Data GuiComponentConverter::convertGuiAnimatedImage(
     auto data = std::make_shared<builder::AnimationBitmapData>();
     data->frames.reserve(animation.images().size());
     for (const auto& frame : animation.images()) {
-        data->frames.push_back(appModule.getImageData(frame, viewName));
+        data->frames.push_back(appModule.convertImage(frame, viewName));
     }
     data->fixedWidth = static_cast<std::uint32_t>(animation.imageSize.width);
     data->fixedHeight = static_cast<std::uint32_t>(animation.imageSize.height);

@@ -15,7 +15,9 @@ class MapAppModule;
 /// Turns a GUI's component tree into the engine's description of a panel: one record for each
 /// component, and one for each dividing line of a layout. It reads the tree when it is called and
 /// keeps nothing; images go through the application module, so equal images share one engine
-/// image within a view.
+/// image within a view. Where memory is too short for an image, the conversion throws
+/// `std::bad_alloc`, so that no panel is made without its picture: the GUI's making fails whole,
+/// and its update leaves the old panel.
 class GuiComponentConverter {
 public:
     GuiComponentConverter() = delete;

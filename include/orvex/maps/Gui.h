@@ -15,6 +15,7 @@
 #include <orvex/maps/Types.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -80,7 +81,10 @@ public:
     /// These take effect in a later frame, not at the call.
     void show();
     void hide();
-    /// Sends the whole GUI again, components included, and shows it.
+    /// Sends the whole GUI again, components included, and shows it. Where memory is too short to
+    /// build the new one, the map keeps the old one; where the map could make neither (the old one
+    /// taken away, memory too short for the new), the GUI leaves its layer in that frame, as an
+    /// addition that the map could not make does: adding it again makes it.
     void updateGui();
     /// Asks the map as it is now: false while the GUI is in no layer, and until a frame has run
     /// its adding or its `show`; true until a frame has run a `hide`.
@@ -133,6 +137,9 @@ public:
     }
     void setViewName(std::optional<std::string> viewName) { _viewName = std::move(viewName); }
     void setView(const std::shared_ptr<ViewBase>& view) { _view = view; }
+    /// The layer sets this when it takes the GUI, and clears it when it lets it go: what hears,
+    /// in the frame that ran an update, whether the map still holds the GUI.
+    void setUpdateMade(std::function<void(bool made)> made) { _updateMade = std::move(made); }
 
     /// The map tells of its events through these.
     void onGuiClicked(const std::string& componentId);
@@ -146,12 +153,14 @@ protected:
     struct Link {
         bridge::MapGuiManagerProtocol& manager;
         const std::string& viewName;
+        /// What an update hands the bridge, to hear whether the map still holds the GUI.
+        const std::function<void(bool)>& updateMade;
     };
     /// Calls `send` with the link, if there is one.
     template <class Send>
     void _whenLinked(Send send) const {
         if (const auto manager = _linkedManager()) {
-            send(Link{*manager, *_viewName});
+            send(Link{*manager, *_viewName, _updateMade});
         }
     }
 
@@ -173,6 +182,7 @@ private:
     std::optional<std::string> _viewName;
     const std::shared_ptr<GuiDescription> _description;
     std::weak_ptr<ViewBase> _view;
+    std::function<void(bool)> _updateMade;
     std::weak_ptr<GuiEventDelegate> _eventDelegate;
     OXEvent<GuiInteractionEventParam> _guiTappedEvent;
     OXEvent<GuiAnimationEventParam> _guiAnimationEvent;

@@ -17,6 +17,9 @@ public:
     /// For the framework's own use: layers of levels of detail make them.
     LodPoi(std::string layerID, std::string itemID, const std::shared_ptr<ViewBase>& view);
     ~LodPoi() override;
+
+private:
+    std::weak_ptr<PoiBase> _weakBase() override { return weak_from_this(); }
 };
 
 }  // namespace orvex::maps

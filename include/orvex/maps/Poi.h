@@ -63,6 +63,9 @@ public:
     /// a pixel on a screen of scale 1, one pixel on a screen of scale 2.
     Point pixelOffset() const;
     void setPixelOffset(const Point& offset);
+
+private:
+    std::weak_ptr<PoiBase> _weakBase() override { return weak_from_this(); }
 };
 
 }  // namespace orvex::maps

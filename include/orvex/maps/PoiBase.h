@@ -43,6 +43,9 @@ public:
     // The POI's own badges, which are shown as they are added. Each id is added once. A `Poi`
     // warns of an id added twice and of an unknown one; a `LodPoi` passes over them.
 
+    /// Where the map could not add them all (memory too short for one of them or its picture),
+    /// it adds none of them, and they are forgotten here in that frame, so that the same addition
+    /// makes them.
     void addBadge(const PoiBadge& badge);
     void addBadges(const std::vector<PoiBadge>& badges);
     void removeBadge(const std::string& badgeID);
@@ -96,6 +99,9 @@ protected:
         std::string viewName;
     };
     std::optional<Bridge> _bridge() const;
+
+    /// This POI, held weakly, for what hears of it in a later frame.
+    virtual std::weak_ptr<PoiBase> _weakBase() = 0;
 
 private:
     /// Those of the ids that were added here.

@@ -106,15 +106,17 @@ bool InfoWindowTasks::create(const HostedView& view, const maps::InfoWindowDescr
     return data.has_value();
 }
 
-void InfoWindowTasks::update(const HostedView& view, const maps::InfoWindowDescription& window) {
+bool InfoWindowTasks::update(const HostedView& view, const maps::InfoWindowDescription& window) {
     const auto layer = layerOf(view);
     if (!layer) {
-        return;
+        return true;
     }
-    if (const auto data = recordOf(view, window)) {
+    const auto data = recordOf(view, window);
+    if (data) {
         layer->removeInfoWindow(data->id);
         addAndShow(*layer, *data);
     }
+    return data.has_value();
 }
 
 void InfoWindowTasks::remove(const HostedView& view, const std::string& name) {

@@ -30,8 +30,8 @@ public:
     /// and the answer is false.
     static bool create(const HostedView& view, const maps::InfoWindowDescription& window);
     /// Replaces the window by a new one, shown, which keeps the z-order of the description. A
-    /// refused description leaves the old window as it was.
-    static void update(const HostedView& view, const maps::InfoWindowDescription& window);
+    /// refused description leaves the old window as it was, and the answer is false.
+    static bool update(const HostedView& view, const maps::InfoWindowDescription& window);
     static void remove(const HostedView& view, const std::string& name);
     /// With `autoMove`, first pans the camera so that the window comes into the viewport; with
     /// `callback`, the map hears of the camera's arrival, also when nothing moves, or `untaken`

@@ -109,22 +109,29 @@ void MapGuiManager::createSpriteGui(std::shared_ptr<const maps::SpriteGuiDescrip
 }
 
 void MapGuiManager::updateSpriteGui(std::shared_ptr<const maps::SpriteGuiDescription> gui,
-                                    const std::string& viewName) {
+                                    const std::string& viewName, Made made) {
     checkInitialized();
     if (!gui) {
         return;
     }
-    _post<Gui>(viewName, [gui = std::move(gui), viewName](Gui& manager, const HostedView& view) {
-        const auto layer = manager.getSpriteLayer();
-        // The new record first, so that an update that memory is too short to convert leaves the
-        // sprite as it was. The z-order comes along: the host's GUI keeps it, and sends it again
-        // only on a change.
-        const SpriteData record = SpriteRecord(*gui, viewName, view);
-        layer->removeSprite(record.id);
-        if (const auto sprite = layer->addSprite(record)) {
-            sprite->show();
-        }
-    });
+    auto engineName = SpriteName(gui->name);
+    _postMaking<Gui>(
+        viewName, std::move(made),
+        [gui = std::move(gui), viewName](Gui& manager, const HostedView& view) {
+            const auto layer = manager.getSpriteLayer();
+            // The new record first, so that an update that memory is too short to convert leaves
+            // the sprite as it was. The z-order comes along: the host's GUI keeps it, and sends it
+            // again only on a change.
+            const SpriteData record = SpriteRecord(*gui, viewName, view);
+            layer->removeSprite(record.id);
+            if (const auto sprite = layer->addSprite(record)) {
+                sprite->show();
+            }
+        },
+        [engineName = std::move(engineName)](const Gui& manager) {
+            const auto layer = manager.getSpriteLayer();
+            return layer && layer->holdsSprite(engineName);
+        });
 }
 
 void MapGuiManager::removeSpriteGui(const std::string& guiName, const std::string& viewName) {
@@ -347,14 +354,19 @@ void MapGuiManager::createInfoWindow(std::shared_ptr<const maps::InfoWindowDescr
     if (!window) {
         return;
     }
+    _postWindow(std::move(window), viewName, std::move(made), &InfoWindowTasks::create);
+}
+
+void MapGuiManager::_postWindow(std::shared_ptr<const maps::InfoWindowDescription> window,
+                                const std::string& viewName, Made made, WindowTask task) {
     // A description that the engine refuses is the host's to mend with an update: it keeps that
     // window.
     auto refused = std::make_shared<bool>(false);
     auto engineName = InfoWindowTasks::engineName(window->name);
     _postMaking<Gui>(
         viewName, std::move(made),
-        [window = std::move(window), refused](Gui&, const HostedView& view) {
-            *refused = !InfoWindowTasks::create(view, *window);
+        [window = std::move(window), refused, task](Gui&, const HostedView& view) {
+            *refused = !task(view, *window);
         },
         [refused, name = std::move(engineName)](const Gui& manager) {
             const auto layer = manager.getInfoWindowLayer();
@@ -363,10 +375,12 @@ void MapGuiManager::createInfoWindow(std::shared_ptr<const maps::InfoWindowDescr
 }
 
 void MapGuiManager::updateInfoWindow(std::shared_ptr<const maps::InfoWindowDescription> window,
-                                     const std::string& viewName) {
-    _post<Gui>(viewName, [window = std::move(window)](Gui&, const HostedView& view) {
-        InfoWindowTasks::update(view, *window);
-    });
+                                     const std::string& viewName, Made made) {
+    checkInitialized();
+    if (!window) {
+        return;
+    }
+    _postWindow(std::move(window), viewName, std::move(made), &InfoWindowTasks::update);
 }
 
 void MapGuiManager::removeInfoWindow(const std::string& guiName, const std::string& viewName) {

@@ -25,7 +25,7 @@ public:
     void createSpriteGui(std::shared_ptr<const maps::SpriteGuiDescription> gui,
                          const std::string& viewName, Made made) override;
     void updateSpriteGui(std::shared_ptr<const maps::SpriteGuiDescription> gui,
-                         const std::string& viewName) override;
+                         const std::string& viewName, Made made) override;
     void removeSpriteGui(const std::string& guiName, const std::string& viewName) override;
     void showSpriteGui(const std::string& guiName, const std::string& viewName) override;
     void hideSpriteGui(const std::string& guiName, const std::string& viewName) override;
@@ -72,7 +72,7 @@ public:
     void createInfoWindow(std::shared_ptr<const maps::InfoWindowDescription> window,
                           const std::string& viewName, Made made) override;
     void updateInfoWindow(std::shared_ptr<const maps::InfoWindowDescription> window,
-                          const std::string& viewName) override;
+                          const std::string& viewName, Made made) override;
     void removeInfoWindow(const std::string& guiName, const std::string& viewName) override;
     void showInfoWindow(const std::string& guiName, bool autoMove, bool callback,
                         const std::string& viewName, CameraUntaken untaken) override;
@@ -107,6 +107,14 @@ public:
     static math::Vector2f toScreenOffset(const maps::Point& offset, float referenceScale);
 
 private:
+    /// A task of `InfoWindowTasks` that makes a window: false where it refused the description.
+    using WindowTask = bool (*)(const HostedView&, const maps::InfoWindowDescription&);
+
+    /// Has `task` make the window in a later frame, and tells `made` whether the engine then
+    /// holds a window of its name, or refused the description (which the host keeps, to mend).
+    void _postWindow(std::shared_ptr<const maps::InfoWindowDescription> window,
+                     const std::string& viewName, Made made, WindowTask task);
+
     /// Has `operation` run on the animated image of that ID in a GUI, if there is one.
     template <class Operation>
     void _onAnimation(const std::string& componentID, const std::string& guiName,

@@ -7,6 +7,7 @@
 #include <span>
 #include <utility>
 
+#include "app/api/label/Badge.h"
 #include "app/api/label/IBadge.h"
 #include "app/api/label/ILabelGroup.h"
 #include "app/api/label/ILodLabelGroup.h"
@@ -24,6 +25,7 @@
 #include "bridge/EngineInterface.h"
 #include "bridge/MapAppModule.h"
 #include "bridge/managers/ViewCamera.h"
+#include "common/Log.h"
 #include "public_api/values/OXCoordConverter.h"
 
 #include <orvex/maps/Label.h>
@@ -1140,16 +1142,49 @@ void MapLabelManager::removePoiTransformShareWithShape(const std::shared_ptr<map
 
 void MapLabelManager::addBadges(const std::vector<maps::PoiBadge>& badges, const std::string& poiID,
                                 const std::string& layerID, std::int64_t layerType,
-                                const std::string& viewName) {
-    _post<Labels>(viewName, [=](Labels& labels, const HostedView& view) {
-        const auto poi = PoiOf(labels, layerID, layerType, poiID);
-        if (!poi) {
-            return;
-        }
-        for (const maps::PoiBadge& badge : badges) {
-            poi->addBadge(ToBadge(&view.appModule, badge, viewName))->show();
-        }
-    });
+                                const std::string& viewName, Made added) {
+    // The POI takes them all or none of them, so that the host's side, told, forgets them all.
+    auto whole = std::make_shared<bool>(false);
+    _postMaking<Labels>(
+        viewName, std::move(added),
+        [=](Labels& labels, const HostedView& view) {
+            const auto poi = PoiOf(labels, layerID, layerType, poiID);
+            if (!poi || poi->isPlaceholder()) {
+                *whole = true;
+                return;
+            }
+            // Every picture first: where memory is too short for one, nothing is added.
+            std::vector<label::BadgeData> records;
+            records.reserve(badges.size());
+            for (const maps::PoiBadge& badge : badges) {
+                records.push_back(
+                    ToBadge(&view.appModule, badge, viewName, &MapAppModule::convertImage));
+            }
+            std::size_t taken = 0;
+            try {
+                for (; taken < records.size(); ++taken) {
+                    const auto badge = poi->addBadge(records[taken]);
+                    if (badge == label::Badge::GetNullBadge()) {
+                        break;  // It could not be made.
+                    }
+                    badge->show();
+                }
+            } catch (const std::bad_alloc&) {
+                // Counted as not taken below.
+            }
+            if (taken < records.size()) {
+                // The one that failed too, which may have been added before its showing failed.
+                for (std::size_t i = 0; i <= taken; ++i) {
+                    poi->removeBadge(records[i].id);
+                }
+                common::log2Error(common::kApiTag,
+                                  "the badges of %s could not be added: memory is too short",
+                                  poiID.c_str());
+                return;
+            }
+            *whole = true;
+        },
+        [whole](const Labels&) { return *whole; });
 }
 
 void MapLabelManager::showBadges(const std::vector<std::string>& badgeIDs, const std::string& poiID,

@@ -107,8 +107,8 @@ public:
                       const std::string& viewName) override;
 
     void addBadges(const std::vector<maps::PoiBadge>& badges, const std::string& poiID,
-                   const std::string& layerID, std::int64_t layerType,
-                   const std::string& viewName) override;
+                   const std::string& layerID, std::int64_t layerType, const std::string& viewName,
+                   Made added) override;
     void showBadges(const std::vector<std::string>& badgeIDs, const std::string& poiID,
                     const std::string& layerID, std::int64_t layerType,
                     const std::string& viewName) override;

@@ -243,7 +243,7 @@ void SpriteGui::doHide(const Link& link) {
 }
 
 void SpriteGui::update(const Link& link) {
-    link.manager.updateSpriteGui(_description, link.viewName);
+    link.manager.updateSpriteGui(_description, link.viewName, link.updateMade);
 }
 
 void SpriteGui::_sendZOrder(const Link& link) {

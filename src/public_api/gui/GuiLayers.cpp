@@ -44,6 +44,7 @@ void SpriteGuiLayer::addSpriteGui(const std::shared_ptr<SpriteGui>& gui) {
     }
     // What memory is too short for adds nothing: the GUI stays in no layer, to be added again.
     std::optional<std::string> viewName;
+    std::function<void(bool)> updateMade;
     bool held = false;
     detail::AnswerOrNone(
         "addSpriteGui",
@@ -53,10 +54,11 @@ void SpriteGuiLayer::addSpriteGui(const std::shared_ptr<SpriteGui>& gui) {
             if (_manager) {
                 // Sent before the GUI knows its layer, so nothing that this sets off reaches the
                 // map twice.
-                _manager->createSpriteGui(
-                    gui->_description, *viewName,
-                    detail::OnMade(weak_from_this(), &SpriteGuiLayer::_guiItems, gui, gui->name(),
-                                   [](SpriteGui& made) { _detach(made); }));
+                // The same outcome serves its updates, which may leave the map without it.
+                auto made = detail::OnMade(weak_from_this(), &SpriteGuiLayer::_guiItems, gui,
+                                           gui->name(), [](SpriteGui& unmade) { _detach(unmade); });
+                updateMade = made;
+                _manager->createSpriteGui(gui->_description, *viewName, std::move(made));
             }
             return true;
         },
@@ -71,6 +73,7 @@ void SpriteGuiLayer::addSpriteGui(const std::shared_ptr<SpriteGui>& gui) {
         gui->setView(view);
         gui->setViewName(std::move(viewName));
         gui->setManager(_manager);
+        gui->setUpdateMade(std::move(updateMade));
     }
 }
 
@@ -143,6 +146,7 @@ void SpriteGuiLayer::_detach(SpriteGui& gui) {
     gui.setView(nullptr);
     gui.setViewName(std::nullopt);
     gui.setManager(nullptr);
+    gui.setUpdateMade(nullptr);
 }
 
 }  // namespace orvex::maps

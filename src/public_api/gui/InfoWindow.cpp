@@ -132,7 +132,7 @@ void InfoWindow::doHide(const Link& link) {
 }
 
 void InfoWindow::update(const Link& link) {
-    link.manager.updateInfoWindow(_description, link.viewName);
+    link.manager.updateInfoWindow(_description, link.viewName, link.updateMade);
 }
 
 void InfoWindow::_sendZOrder(const Link& link) {

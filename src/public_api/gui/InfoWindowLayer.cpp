@@ -24,6 +24,7 @@ void InfoWindowLayer::_detach(InfoWindow& window) {
     window.setView(nullptr);
     window.setViewName(std::nullopt);
     window.setManager(nullptr);
+    window.setUpdateMade(nullptr);
 }
 
 bool InfoWindowLayer::visible() const {
@@ -51,6 +52,7 @@ void InfoWindowLayer::addInfoWindow(const InfoWindowPtr& window) {
     }
     // What memory is too short for adds nothing: the window stays in no layer, to be added again.
     std::optional<std::string> viewName;
+    std::function<void(bool)> updateMade;
     bool held = false;
     detail::AnswerOrNone(
         "addInfoWindow",
@@ -58,10 +60,12 @@ void InfoWindowLayer::addInfoWindow(const InfoWindowPtr& window) {
             viewName = view->viewName();
             held = _guiItems.emplace(window->name(), window).second;
             if (_manager) {
-                _manager->createInfoWindow(
-                    window->description(), *viewName,
+                // The same outcome serves its updates, which may leave the map without it.
+                auto made =
                     detail::OnMade(weak_from_this(), &InfoWindowLayer::_guiItems, window,
-                                   window->name(), [](InfoWindow& made) { _detach(made); }));
+                                   window->name(), [](InfoWindow& unmade) { _detach(unmade); });
+                updateMade = made;
+                _manager->createInfoWindow(window->description(), *viewName, std::move(made));
             }
             return true;
         },
@@ -76,6 +80,7 @@ void InfoWindowLayer::addInfoWindow(const InfoWindowPtr& window) {
         window->setView(view);
         window->setViewName(std::move(viewName));
         window->setManager(_manager);
+        window->setUpdateMade(std::move(updateMade));
     }
 }
 

@@ -124,11 +124,26 @@ void PoiBase::addBadges(const std::vector<PoiBadge>& badges) {
         if (fresh.empty()) {
             return;
         }
-        // The badges are known only once the engine is to have them.
+        // The badges are known only once the engine is to have them, and forgotten where it
+        // could not add them.
         if (detail::Passed("PoiBase::addBadges", [&] {
                 if (const auto bridge = _bridge()) {
-                    bridge->manager->addBadges(fresh, _itemID, _layerID, _layerType,
-                                               bridge->viewName);
+                    std::vector<std::string> added;
+                    added.reserve(fresh.size());
+                    for (const PoiBadge& badge : fresh) {
+                        added.push_back(badge.badgeID);
+                    }
+                    bridge->manager->addBadges(
+                        fresh, _itemID, _layerID, _layerType, bridge->viewName,
+                        [weak = _weakBase(), added = std::move(added)](bool whole) {
+                            const auto self = weak.lock();
+                            if (whole || !self || !self->_badgeIDs) {
+                                return;
+                            }
+                            for (const std::string& id : added) {
+                                self->_badgeIDs->erase(id);
+                            }
+                        });
                 }
             })) {
             _badgeIDs = std::move(ids);

@@ -8,6 +8,7 @@
 #include "app/api/TouchInteractionManager.h"
 #include "app/api/gui/GuiLayers.h"
 #include "app/api/gui/MapGuiManager.h"
+#include "app/api/gui/component/Bitmap.h"
 #include "app/api/label/style/IPointLabelStyle.h"
 #include "app/api/map/MapLabelManager.h"
 #include "app/api/route/MapRouteManager.h"
@@ -20,6 +21,7 @@
 #include "bridge/managers/MapLabelManager.h"
 #include "bridge/managers/MapRouteManager.h"
 #include "bridge/managers/MapVectorShapeManager.h"
+#include "public_api/values/InfoWindowDescription.h"
 #include "support/base/FailingAllocation.h"
 #include "support/engine/TestEngine.h"
 
@@ -92,20 +94,75 @@ protected:
              [this](const std::string& id) { return gui->holdsInfoWindowAnimator(id); }},
             {"sprite GUI",
              [this](const std::string& id, auto made) {
-                 auto description = std::make_shared<maps::SpriteGuiDescription>();
-                 description->name = id;
-                 description->main = std::make_shared<maps::GuiLayout>("main");
-                 guiBridge.createSpriteGui(description, "map", std::move(made));
+                 guiBridge.createSpriteGui(spriteOf(id), "map", std::move(made));
              },
-             [this](const std::string& id) {
-                 return gui->getSpriteLayer()->holdsSprite(
-                     std::string(bridge::MapGuiManager::kSpritePrefix) + id);
-             }},
+             [this](const std::string& id) { return holdsSprite(id); }},
+            {"sprite GUI's update",
+             [this](const std::string& id, auto made) {
+                 const auto description = spriteOf(id);
+                 guiBridge.createSpriteGui(description, "map", {});
+                 engine.frame();
+                 guiBridge.updateSpriteGui(description, "map", std::move(made));
+             },
+             [this](const std::string& id) { return holdsSprite(id); }},
+            {"info window",
+             [this](const std::string& id, auto made) {
+                 guiBridge.createInfoWindow(windowOf(id), "map", std::move(made));
+             },
+             [this](const std::string& id) { return holdsWindow(id); }},
+            {"info window's update",
+             [this](const std::string& id, auto made) {
+                 const auto description = windowOf(id);
+                 guiBridge.createInfoWindow(description, "map", {});
+                 engine.frame();
+                 guiBridge.updateInfoWindow(description, "map", std::move(made));
+             },
+             [this](const std::string& id) { return holdsWindow(id); }},
         };
+    }
+
+    static std::shared_ptr<maps::SpriteGuiDescription> spriteOf(const std::string& id) {
+        auto description = std::make_shared<maps::SpriteGuiDescription>();
+        description->name = id;
+        description->main = std::make_shared<maps::GuiLayout>("main");
+        return description;
+    }
+
+    /// A window with a stretched body, which the engine takes.
+    static std::shared_ptr<maps::InfoWindowDescription> windowOf(const std::string& id) {
+        auto description = std::make_shared<maps::InfoWindowDescription>();
+        description->name = id;
+        auto body = std::make_shared<maps::GuiImage>("body");
+        body->image = platform::Image::FromPixels(8, 8, std::vector<std::uint8_t>(8 * 8 * 4, 200));
+        body->setImageStretch({.top = 2, .left = 2, .bottom = 2, .right = 2});
+        description->body = std::move(body);
+        return description;
+    }
+
+    /// A frame with every allocation failing from the `allowed`-th on, then one with memory back.
+    void run(long allowed) {
+        {
+            const FailingAllocation failing(allowed);
+            engine.frame();
+            failed = FailingAllocation::hasFailed();
+        }
+        engine.frame();
+    }
+
+    bool holdsSprite(const std::string& id) const {
+        return gui->getSpriteLayer()->holdsSprite(
+            std::string(bridge::MapGuiManager::kSpritePrefix) + id);
+    }
+
+    bool holdsWindow(const std::string& id) const {
+        return gui->getInfoWindowLayer()->holdsInfoWindow(
+            std::string(bridge::MapGuiManager::kInfoWindowPrefix) + id);
     }
 
     TestEngine engine;
     std::shared_ptr<view::IRenderView> view = engine.addBareView();
+    /// Whether an allocation failed in the last `run`.
+    bool failed = false;
     std::shared_ptr<app::api::MapLabelManager> labels;
     std::shared_ptr<app::api::MapRouteManager> routes;
     std::shared_ptr<app::api::MapVectorManager> vectors;
@@ -229,6 +286,70 @@ TEST_F(BridgedMaking, AStyleWhosePictureMemoryWasTooShortForIsNotKeptWithoutIt) 
         EXPECT_EQ(routePattern(id), std::optional(true)) << "failing from allocation " << allowed;
         if (!failed) {
             break;
+        }
+    }
+}
+
+// A GUI that memory was too short for one of its pictures for is not made without it: where the
+// engine holds the sprite or the window, it has its picture, and the same creation with memory
+// back makes it with its picture.
+TEST_F(BridgedMaking, AGuiWhosePictureMemoryWasTooShortForIsNotMadeWithoutIt) {
+    using app::api::gui::component::Bitmap;
+    const auto pictured = [](const auto& component) {
+        const auto bitmap = std::dynamic_pointer_cast<Bitmap>(component);
+        // Without its picture, a bitmap shows two transparent pixels of its own.
+        return bitmap && bitmap->getImage() && bitmap->getImage()->getWidth() == 8;
+    };
+    const auto sprite = [&](const std::string& id) -> std::optional<bool> {
+        if (!holdsSprite(id)) {
+            return std::nullopt;
+        }
+        const auto held = gui->getSpriteLayer()->getSprite(
+            std::string(bridge::MapGuiManager::kSpritePrefix) + id);
+        return pictured(held->findComponent("picture"));
+    };
+    const auto window = [&](const std::string& id) -> std::optional<bool> {
+        if (!holdsWindow(id)) {
+            return std::nullopt;
+        }
+        const auto held = gui->getInfoWindowLayer()->getInfoWindow(
+            std::string(bridge::MapGuiManager::kInfoWindowPrefix) + id);
+        return pictured(held->findComponent("picture"));
+    };
+    const std::function<void(long)> kinds[] = {
+        [&](long allowed) {
+            const std::string id = "sprite" + std::to_string(allowed);
+            const auto description = spriteOf(id);
+            auto picture = std::make_shared<maps::GuiImage>("picture");
+            picture->image = pictureOf(2000 + allowed);
+            description->main->addChild(picture);
+            guiBridge.createSpriteGui(description, "map", {});
+            run(allowed);
+            EXPECT_NE(sprite(id), std::optional(false)) << "failing from allocation " << allowed;
+            guiBridge.createSpriteGui(description, "map", {});
+            engine.frame();
+            EXPECT_EQ(sprite(id), std::optional(true)) << "failing from allocation " << allowed;
+        },
+        [&](long allowed) {
+            const std::string id = "window" + std::to_string(allowed);
+            const auto description = windowOf(id);
+            auto picture = std::make_shared<maps::GuiImage>("picture");
+            picture->image = pictureOf(3000 + allowed);
+            description->body->setChild(picture);
+            guiBridge.createInfoWindow(description, "map", {});
+            run(allowed);
+            EXPECT_NE(window(id), std::optional(false)) << "failing from allocation " << allowed;
+            guiBridge.createInfoWindow(description, "map", {});
+            engine.frame();
+            EXPECT_EQ(window(id), std::optional(true)) << "failing from allocation " << allowed;
+        },
+    };
+    for (const auto& kind : kinds) {
+        for (long allowed = 0;; ++allowed) {
+            kind(allowed);
+            if (!failed) {
+                break;
+            }
         }
     }
 }

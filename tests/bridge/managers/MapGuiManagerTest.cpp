@@ -94,7 +94,7 @@ TEST_F(BridgedGui, CreationUpdateAndTheSetterPlaceAlikeAndAnUpdateKeepsTheZOrder
     EXPECT_EQ(transformOf(*created).position, math::Vector2f(2, 4));
 
     // An update builds it again from the description, shown, with its z-order.
-    bridge.updateSpriteGui(description, "map");
+    bridge.updateSpriteGui(description, "map", {});
     engine.frame();
     const auto updated = sprite("sg_menu");
     EXPECT_NE(updated, created);
@@ -116,7 +116,7 @@ TEST_F(BridgedGui, AnUpdateThatMemoryRanShortForAsItConvertedLeavesTheSpriteAsIt
     engine.frame();
     const auto before = sprite("sg_menu");
     ASSERT_EQ(before->getId(), "sg_menu");
-    bridge.updateSpriteGui(menu(), "map");
+    bridge.updateSpriteGui(menu(), "map", {});
     {
         const FailingAllocation failing(0, 1L << 40);
         engine.frame();

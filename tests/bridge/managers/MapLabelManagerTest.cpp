@@ -5,11 +5,13 @@
 #include <span>
 
 #include "app/api/ExternalResourceManager.h"
+#include "app/api/label/Badge.h"
 #include "app/api/label/ILabelGroup.h"
 #include "app/api/label/IPointLabel.h"
 #include "app/api/label/style/IPointLabelStyle.h"
 #include "app/api/map/MapLabelManager.h"
 #include "bridge/MapAppModule.h"
+#include "support/base/FailingAllocation.h"
 #include "support/engine/TestEngine.h"
 
 namespace orvex::test {
@@ -157,6 +159,69 @@ TEST_F(BridgedLabels, APoiArrivesWithItsOptionsAndIsReadBack) {
     EXPECT_EQ(bridge.getLayerZOrder("L", 0, "elsewhere"), 0);
     EXPECT_FALSE(bridge.getLayerVisible("L", 0, "elsewhere"));
     EXPECT_FALSE(bridge.getLayerVisible("L", 7, "elsewhere"));
+}
+
+// A POI takes its own badges all or none where memory is too short for one of them or its
+// picture, and the host hears which, in the frame that ran the addition: for each allocation of
+// that frame failing in turn, the badges held are both with their pictures, or none, as told, and
+// the same addition with memory back adds them.
+TEST_F(BridgedLabels, APoiTakesItsBadgesWholeOrNoneWhereMemoryRanShortAndTheHostHearsWhich) {
+    bridge.createPoi("p", {.styleID = "s"}, here, "L", 0, "map", {});
+    engine.frame();
+    engine.finishProcessing();
+    const auto poi = labels->getGroup("L")->getLabel("p");
+    ASSERT_FALSE(poi->isPlaceholder());
+    const auto picture = [](long seed) {
+        std::vector<std::uint8_t> pixels(8 * 8 * 4, 200);
+        pixels[0] = static_cast<std::uint8_t>(seed);
+        pixels[1] = static_cast<std::uint8_t>(seed >> 8);
+        return platform::Image::FromPixels(8, 8, pixels);
+    };
+    // 1 where the POI holds the badge with its picture, 0 where it holds none, 2 where it holds
+    // one without.
+    const auto held = [&](const std::string& id) {
+        const auto badge = poi->getBadge(id);
+        if (badge == app::api::label::Badge::GetNullBadge()) {
+            return 0;
+        }
+        const auto& image = dynamic_cast<const app::api::label::Badge&>(*badge).getData().image;
+        return image && image->getWidth() == 8 ? 1 : 2;
+    };
+    int unmade = 0;
+    for (long allowed = 0;; ++allowed) {
+        const std::string a = "a" + std::to_string(allowed);
+        const std::string b = "b" + std::to_string(allowed);
+        const std::vector<maps::PoiBadge> badges{{.badgeID = a, .image = picture(2 * allowed)},
+                                                 {.badgeID = b, .image = picture(2 * allowed + 1)}};
+        int told = 0;
+        bool whole = false;
+        bridge.addBadges(badges, "p", "L", 0, "map", [&](bool added) {
+            ++told;
+            whole = added;
+        });
+        bool failed = false;
+        {
+            const FailingAllocation failing(allowed);
+            engine.frame();
+            failed = FailingAllocation::hasFailed();
+        }
+        engine.frame();
+        ASSERT_EQ(told, 1) << "failing from allocation " << allowed;
+        EXPECT_EQ(held(a), whole ? 1 : 0) << "failing from allocation " << allowed;
+        EXPECT_EQ(held(b), whole ? 1 : 0) << "failing from allocation " << allowed;
+        if (!whole) {
+            ++unmade;
+            bridge.addBadges(badges, "p", "L", 0, "map", [&](bool added) { whole = added; });
+            engine.frame();
+            EXPECT_TRUE(whole);
+            EXPECT_EQ(held(a) + held(b), 2) << "failing from allocation " << allowed;
+        }
+        if (!failed) {
+            EXPECT_TRUE(whole);
+            break;
+        }
+    }
+    EXPECT_GT(unmade, 0);
 }
 
 }  // namespace

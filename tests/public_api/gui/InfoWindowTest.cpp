@@ -163,7 +163,7 @@ TEST_F(InfoWindowMessages, EachChangeOfAnAddedWindowIsOneMessage) {
     EXPECT_CALL(bridge->gui, moveInfoWindow("shop", _, 400u, "main"));
     EXPECT_CALL(bridge->gui, showInfoWindow("shop", false, false, "main", _));
     EXPECT_CALL(bridge->gui, hideInfoWindow("shop", "main"));
-    EXPECT_CALL(bridge->gui, updateInfoWindow(window->description(), "main"));
+    EXPECT_CALL(bridge->gui, updateInfoWindow(window->description(), "main", _));
     EXPECT_CALL(bridge->gui, getInfoWindowIsShow("shop", "main")).WillOnce(Return(true));
     EXPECT_CALL(bridge->gui, removeInfoWindow("shop", "main"));
     window->setZOrder(3);

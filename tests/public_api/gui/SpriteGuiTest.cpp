@@ -137,7 +137,7 @@ TEST_F(SpriteGuiTest, PlacementGoesAtOnceAndEverythingElseWithUpdateGui) {
         EXPECT_CALL(bridge->gui, hideSpriteGui("menu", "main"));
         EXPECT_CALL(bridge->gui, getSpriteGuiIsShow("menu", "main")).WillOnce(Return(true));
         EXPECT_CALL(bridge->gui,
-                    updateSpriteGui(Pointee(Field(&GuiDescription::zOrder, 7)), "main"));
+                    updateSpriteGui(Pointee(Field(&GuiDescription::zOrder, 7)), "main", _));
     }
     // Each write is sent, also when it repeats the last.
     gui->setOrigin({2, 1});

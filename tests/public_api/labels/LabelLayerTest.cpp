@@ -211,12 +211,12 @@ TEST_F(PoiBadges, AreSentOncePerIdAndWarnOfWhatWasNeverAdded) {
     EXPECT_CALL(labels, clearBadges(_, _, _, _)).Times(0);
     poi->removeAllBadge();
 
-    EXPECT_CALL(labels, addBadges(BadgeIds(Ids{"a"}), "p", "L", 0, "main"));
+    EXPECT_CALL(labels, addBadges(BadgeIds(Ids{"a"}), "p", "L", 0, "main", _));
     poi->addBadge(badge("a"));
     poi->addBadge(badge("a"));
     EXPECT_EQ(log.count("badge a already exists."), 1u);
 
-    EXPECT_CALL(labels, addBadges(BadgeIds(Ids{"b", "c"}), "p", "L", 0, "main"));
+    EXPECT_CALL(labels, addBadges(BadgeIds(Ids{"b", "c"}), "p", "L", 0, "main", _));
     poi->addBadges({badge("a"), badge("b"), badge("c"), badge("b")});
     poi->addBadges({badge("a")});
 
@@ -235,6 +235,30 @@ TEST_F(PoiBadges, AreSentOncePerIdAndWarnOfWhatWasNeverAdded) {
     poi->removeAllBadge();
     EXPECT_CALL(labels, showStyleBadges("p", "L", 0, "anything", "main"));
     poi->showStyleBadge("anything");
+}
+
+// Badges that the map could not add (memory too short for one of them or its picture) are
+// forgotten here, so that the same addition sends them again; those added stay known.
+TEST_F(PoiBadges, ThoseThatTheMapCouldNotAddAreForgottenSoThatTheSameAdditionSendsThem) {
+    std::vector<std::function<void(bool)>> told;
+    EXPECT_CALL(labels, addBadges(BadgeIds(Ids{"a", "b"}), "p", "L", 0, "main", _))
+        .Times(2)
+        .WillRepeatedly([&](auto&&, auto&&, auto&&, auto, auto&&, auto added) {
+            told.push_back(std::move(added));
+        });
+    poi->addBadges({badge("a"), badge("b")});
+    ASSERT_EQ(told.size(), 1u);
+    told[0](false);
+    EXPECT_CALL(labels, removeBadges(_, _, _, _, _)).Times(0);
+    poi->removeBadge("a");
+    EXPECT_EQ(log.count("try to remove invalid badgeID a. "), 1u);
+
+    poi->addBadges({badge("a"), badge("b")});
+    ASSERT_EQ(told.size(), 2u);
+    told[1](true);
+    EXPECT_CALL(labels, addBadges(_, _, _, _, _, _)).Times(0);
+    poi->addBadge(badge("b"));
+    EXPECT_EQ(log.count("badge b already exists."), 1u);
 }
 
 TEST_F(PoiBadges, AMoveToShowAPoiAsksForACallbackOnlyWithOne) {

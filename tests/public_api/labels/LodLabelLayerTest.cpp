@@ -140,7 +140,7 @@ TEST_F(LodLayers, HavePoisWhoseBadgeCallsAreSilentAndSentOncePerId) {
     poi->hideBadge("never");
     poi->removeAllBadge();
 
-    EXPECT_CALL(labels, addBadges(BadgeIds(Ids{"a", "b"}), "p", "L", kLod, "main"));
+    EXPECT_CALL(labels, addBadges(BadgeIds(Ids{"a", "b"}), "p", "L", kLod, "main", _));
     poi->addBadges({{.badgeID = "a"}, {.badgeID = "b"}, {.badgeID = "a"}});
     poi->addBadge({.badgeID = "a"});
     EXPECT_CALL(labels, hideBadges(ElementsAre("a"), "p", "L", kLod, "main"));

@@ -216,5 +216,92 @@ TEST(Unmade, LayersTakeWhatWasAddedToThemWithThemAndSendNothingMore) {
     routeLayer->addRoute(route);
 }
 
+/// A kind of GUI, added to its layer and updated, both under the name "G".
+struct GuiKind {
+    const char* name;
+    /// Expects the creation twice and the updates, and keeps what each is to tell.
+    std::function<void(test::MockBridge&, std::vector<Made>& created, std::vector<Made>& updated)>
+        expect;
+    std::function<std::shared_ptr<GuiBase>(OrvexMap&)> add;
+    std::function<std::shared_ptr<GuiBase>(OrvexMap&)> get;
+};
+
+const GuiKind kGuis[] = {
+    {"sprite GUIs",
+     [](test::MockBridge& bridge, std::vector<Made>& created, std::vector<Made>& updated) {
+         EXPECT_CALL(bridge.gui, createSpriteGui(_, "main", _))
+             .Times(2)
+             .WillRepeatedly([&created](auto&&, auto&&, Made told) { created.push_back(told); });
+         EXPECT_CALL(bridge.gui, updateSpriteGui(_, "main", _))
+             .Times(2)
+             .WillRepeatedly([&updated](auto&&, auto&&, Made told) { updated.push_back(told); });
+         EXPECT_CALL(bridge.gui, showSpriteGui("G", "main")).Times(0);
+     },
+     [](OrvexMap& map) -> std::shared_ptr<GuiBase> {
+         const auto gui = SpriteGui::make("G");
+         map.getGuiManager()->spriteGuiLayer()->addSpriteGui(gui);
+         return gui;
+     },
+     [](OrvexMap& map) -> std::shared_ptr<GuiBase> {
+         return map.getGuiManager()->spriteGuiLayer()->getSpriteGui("G");
+     }},
+    {"info windows",
+     [](test::MockBridge& bridge, std::vector<Made>& created, std::vector<Made>& updated) {
+         EXPECT_CALL(bridge.gui, createInfoWindow(_, "main", _))
+             .Times(2)
+             .WillRepeatedly([&created](auto&&, auto&&, Made told) { created.push_back(told); });
+         EXPECT_CALL(bridge.gui, updateInfoWindow(_, "main", _))
+             .Times(2)
+             .WillRepeatedly([&updated](auto&&, auto&&, Made told) { updated.push_back(told); });
+         EXPECT_CALL(bridge.gui, showInfoWindow("G", _, _, "main", _)).Times(0);
+     },
+     [](OrvexMap& map) -> std::shared_ptr<GuiBase> {
+         const auto window = InfoWindow::make("G");
+         map.getGuiManager()->infoWindowLayer()->addInfoWindow(window);
+         return window;
+     },
+     [](OrvexMap& map) -> std::shared_ptr<GuiBase> {
+         return map.getGuiManager()->infoWindowLayer()->getInfoWindow("G");
+     }},
+};
+
+// A GUI whose update left the map without it (the old one taken away, memory too short for the
+// new) leaves its layer, as one that could not be made does: its calls reach no map, and adding it
+// again makes it. An update that the map made keeps it.
+TEST(Unmade, AGuiThatItsUpdateLeftTheMapWithoutLeavesItsLayerAndAddingItAgainMakesIt) {
+    for (const GuiKind& kind : kGuis) {
+        SCOPED_TRACE(kind.name);
+        const auto bridge = std::make_shared<test::MockBridge>();
+        const auto map = LanInterface::createMapviewWithName("main", {0, 0, 300, 200}, bridge);
+        std::vector<Made> created;
+        std::vector<Made> updated;
+        kind.expect(*bridge, created, updated);
+
+        const auto gui = kind.add(*map);
+        ASSERT_EQ(created.size(), 1u);
+        created[0](true);
+        gui->updateGui();
+        ASSERT_EQ(updated.size(), 1u);
+        updated[0](true);
+        EXPECT_EQ(kind.get(*map), gui);
+
+        gui->updateGui();
+        ASSERT_EQ(updated.size(), 2u);
+        updated[1](false);
+        EXPECT_EQ(kind.get(*map), nullptr);
+        EXPECT_FALSE(gui->viewName());
+        gui->show();
+        gui->updateGui();
+
+        const auto again = kind.add(*map);
+        ASSERT_EQ(created.size(), 2u);
+        created[1](true);
+        EXPECT_EQ(kind.get(*map), again);
+        // A late answer for an update of the one that left changes nothing.
+        updated[1](false);
+        EXPECT_EQ(kind.get(*map), again);
+    }
+}
+
 }  // namespace
 }  // namespace orvex::maps

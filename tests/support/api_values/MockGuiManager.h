@@ -21,7 +21,7 @@ struct MockGuiManager : bridge::MapGuiManagerProtocol {
     using Offset = const maps::Point&;
 
     MOCK_METHOD(void, createSpriteGui, (Sprite, Name, Made));
-    MOCK_METHOD(void, updateSpriteGui, (Sprite, Name));
+    MOCK_METHOD(void, updateSpriteGui, (Sprite, Name, Made));
     MOCK_METHOD(void, removeSpriteGui, (Name, Name));
     MOCK_METHOD(void, showSpriteGui, (Name, Name));
     MOCK_METHOD(void, hideSpriteGui, (Name, Name));
@@ -52,7 +52,7 @@ struct MockGuiManager : bridge::MapGuiManagerProtocol {
 
     using Window = std::shared_ptr<const maps::InfoWindowDescription>;
     MOCK_METHOD(void, createInfoWindow, (Window, Name, Made));
-    MOCK_METHOD(void, updateInfoWindow, (Window, Name));
+    MOCK_METHOD(void, updateInfoWindow, (Window, Name, Made));
     MOCK_METHOD(void, removeInfoWindow, (Name, Name));
     MOCK_METHOD(void, showInfoWindow, (Name, bool, bool, Name, bridge::CameraUntaken));
     MOCK_METHOD(void, hideInfoWindow, (Name, Name));

@@ -190,7 +190,7 @@ struct MockLabelManager : bridge::MapLabelManagerProtocol {
     MOCK_METHOD(double, getPoiOrientation, (Name, Name, Name));
     MOCK_METHOD(bool, getPoiIsShow, (Name, Name, std::int64_t, Name));
     MOCK_METHOD(void, addBadges,
-                (const std::vector<maps::PoiBadge>&, Name, Name, std::int64_t, Name));
+                (const std::vector<maps::PoiBadge>&, Name, Name, std::int64_t, Name, Made));
     MOCK_METHOD(void, showBadges,
                 (const std::vector<std::string>&, Name, Name, std::int64_t, Name));
     MOCK_METHOD(void, hideBadges,

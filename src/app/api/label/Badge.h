@@ -35,6 +35,8 @@ public:
     void setOffset(const math::Vector2f& offset) override;
     const math::Vector2f& getOffset() const override { return _data.offset; }
     std::int32_t getZOrder() const override { return _data.zOrder; }
+    /// The record that it was made from.
+    const BadgeData& getData() const { return _data; }
 
 private:
     void _doInitialize() override;

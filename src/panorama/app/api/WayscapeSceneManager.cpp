@@ -179,8 +179,9 @@ bool WayscapeSceneManager::_failureUnheard(PanoramaEventType told) {
 }
 
 void WayscapeSceneManager::_cancelDepthMap() {
-    // The depth map of the panorama shown is not wanted once another is asked for, even where
-    // that request is refused; one that waits to be asked for again would go on for good.
+    // The depth map of the panorama shown is wanted while it is shown, which a request for another
+    // that is refused or fails does not change: it goes once another panorama's move begins, as a
+    // download that waits to be asked for again would otherwise go on for good.
     if (const auto depthMaps = DepthMapManager::Get(_engine, _renderView)) {
         depthMaps->cancelDownload();
     }
@@ -188,7 +189,6 @@ void WayscapeSceneManager::_cancelDepthMap() {
 
 bool WayscapeSceneManager::_load(const std::string& panoId, const math::Vector3d& position,
                                  bool heard) {
-    _cancelDepthMap();
     // What is under way gives way only where the host has heard that it failed: the host's
     // request and its search are each answered once.
     const bool searching = _searchOf == SearchOf::Host;
@@ -231,7 +231,6 @@ bool WayscapeSceneManager::_load(const std::string& panoId, const math::Vector3d
 }
 
 void WayscapeSceneManager::_retryLargerArea(const math::Vector2d& point, bool heard) {
-    _cancelDepthMap();
     if (!_renderView || !_rangeReader || !_searchUriFunc) {
         return;
     }
@@ -524,7 +523,9 @@ bool WayscapeSceneManager::_handleResultData(const std::shared_ptr<WayscapeResul
                     result->getImagePath(), &result->getShotTool())) {
         return false;
     }
-    // The move has begun, whatever becomes of the depth map.
+    // The move has begun, whatever becomes of the depth map; the one of the panorama that it
+    // replaces is no longer wanted.
+    _cancelDepthMap();
     try {
         if (const auto depthMaps = DepthMapManager::Get(_engine, _renderView)) {
             depthMaps->downloadDepthMap(result->getImagePath(), result->getPanoId());
@@ -547,8 +548,14 @@ bool WayscapeSceneManager::_handlePastData(
         return false;
     }
     common::log2Debug(kCoreTag, "==PastData pano ID : %s", past->getPanoId().c_str());
-    return _startMove(past->getPanoId(), past->getPosition(), past->getAngle(),
-                      past->getImagePath(), nullptr);
+    if (!_startMove(past->getPanoId(), past->getPosition(), past->getAngle(), past->getImagePath(),
+                    nullptr)) {
+        return false;
+    }
+    // A past panorama has no depth map of its own; the one of the panorama that it replaces is no
+    // longer wanted.
+    _cancelDepthMap();
+    return true;
 }
 
 bool WayscapeSceneManager::_startMove(const std::string& panoId, const math::Vector3d& position,

@@ -47,8 +47,12 @@ public:
     virtual void createSpriteGui(std::shared_ptr<const maps::SpriteGuiDescription> gui,
                                  const std::string& viewName, Made made) = 0;
     /// Builds the GUI again from its whole description, with its z-order; creates it if missing.
+    /// Where memory is too short to convert the description, the old GUI stays. `made` hears, in
+    /// the frame that ran it, whether the engine holds a GUI of that name after it: not where the
+    /// new one could not be made once the old one was taken away, so that the host's side does
+    /// not keep as made what the engine no longer holds.
     virtual void updateSpriteGui(std::shared_ptr<const maps::SpriteGuiDescription> gui,
-                                 const std::string& viewName) = 0;
+                                 const std::string& viewName, Made made) = 0;
     virtual void removeSpriteGui(const std::string& guiName, const std::string& viewName) = 0;
     /// These change nothing for a name that no sprite GUI has.
     virtual void showSpriteGui(const std::string& guiName, const std::string& viewName) = 0;
@@ -113,9 +117,11 @@ public:
     virtual void createInfoWindow(std::shared_ptr<const maps::InfoWindowDescription> window,
                                   const std::string& viewName, Made made) = 0;
     /// Makes the window anew from its description, shown and with its z-order; makes it if the
-    /// view has none of that name. A refused description leaves the old window.
+    /// view has none of that name. A refused description leaves the old window, as does one that
+    /// memory is too short to convert. `made` as for the update of a sprite GUI; a refused
+    /// description hears true, as on creation.
     virtual void updateInfoWindow(std::shared_ptr<const maps::InfoWindowDescription> window,
-                                  const std::string& viewName) = 0;
+                                  const std::string& viewName, Made made) = 0;
     virtual void removeInfoWindow(const std::string& guiName, const std::string& viewName) = 0;
     /// With `autoMove`, first pans the camera over 300 ms so that the window comes into view; with
     /// `callback` too, the map hears `onCameraCallback` once, also when nothing had to move, or

@@ -251,9 +251,14 @@ public:
 
     // Badges: a POI's own, which are shown when added, and its style's.
 
+    /// Adds and shows them, each of its picture. `added` hears, in the frame that ran it, whether
+    /// the POI took them all: not where memory was too short for one of them or its picture, in
+    /// which case the POI keeps none of them, so that the same addition makes them all. A POI that
+    /// the engine does not hold takes nothing, and `added` hears true: that is the POI's own
+    /// outcome.
     virtual void addBadges(const std::vector<maps::PoiBadge>& badges, const std::string& poiID,
                            const std::string& layerID, std::int64_t layerType,
-                           const std::string& viewName) = 0;
+                           const std::string& viewName, Made added) = 0;
     virtual void showBadges(const std::vector<std::string>& badgeIDs, const std::string& poiID,
                             const std::string& layerID, std::int64_t layerType,
                             const std::string& viewName) = 0;

@@ -527,7 +527,7 @@ TEST(WayscapeScene, AShortAnswerThatSaysThereIsNoPanoramaIsReadAsSuch) {
 TEST(WayscapeScene, AnAnswerThatFailsForGoodOrIsNoLongerWantedIsNotAskedForAgain) {
     // A 404 is told as before, once and not asked for again. An answer that keeps failing is
     // asked for no more once the host asks for another panorama, nor once the view goes; nor is
-    // the depth map of the panorama shown.
+    // the depth map of a panorama once another is shown.
     {
         test::PanoramaStage stage;
         stage.service.server().setFault(servicePath(stage, "/info/"), {.status = 404});
@@ -551,13 +551,17 @@ TEST(WayscapeScene, AnAnswerThatFailsForGoodOrIsNoLongerWantedIsNotAskedForAgain
         EXPECT_EQ(stage.countRequests("/info/101"), 2);
         EXPECT_EQ(stage.events, (Events{{0, 3}, {0, 0}, {2, 0}, {2, 4}}));
     }
-    {
-        // The depth map of the panorama shown is not wanted once the host asks for another, even
-        // one that it never gets.
+    for (const bool found : {false, true}) {
+        // The depth map of the panorama shown is wanted while it is shown: a request for another
+        // that fails for good leaves it asked for, and it comes once the server answers. Once the
+        // other's move has begun, it is asked for no more.
+        SCOPED_TRACE(found ? "the other found" : "the other not found");
         test::PanoramaStage stage;
         const std::string depthMap = "/images/2021/07/P101_W.png";
         stage.service.server().setFault(servicePath(stage, depthMap), {.status = 503});
-        stage.service.server().setFault(servicePath(stage, "/info/102"), {.status = 404});
+        if (!found) {
+            stage.service.server().setFault(servicePath(stage, "/info/102"), {.status = 404});
+        }
         stage.scenes->requestWayscape("101", stage.placeOf("101"), {}, {});
         stage.settle();
         stage.engine.runFor(std::chrono::seconds(2));
@@ -567,8 +571,37 @@ TEST(WayscapeScene, AnAnswerThatFailsForGoodOrIsNoLongerWantedIsNotAskedForAgain
         EXPECT_GE(asked, 2);
         stage.scenes->requestWayscape("102", stage.placeOf("102"), {}, {});
         rideOut(stage);
-        EXPECT_EQ(stage.countRequests(depthMap), asked);
+        if (found) {
+            EXPECT_EQ(stage.terrain->getPanoramaId(), "102");
+            EXPECT_EQ(stage.countRequests(depthMap), asked);
+            continue;
+        }
         EXPECT_EQ(stage.events, (Events{{0, 0}, {2, 0}, {2, 4}, {0, 3}}));
+        ASSERT_EQ(stage.terrain->getPanoramaId(), "101");
+        EXPECT_GT(stage.countRequests(depthMap), asked);
+        stage.service.server().clearFaults();
+        rideOut(stage);
+        EXPECT_TRUE(stage.depthMaps->hasDepthmap("101"));
+    }
+    {
+        // Nor does a request that is refused, here while the host's search is under way.
+        test::PanoramaStage stage;
+        const std::string depthMap = "/images/2021/07/P101_W.png";
+        stage.service.server().setFault(servicePath(stage, depthMap), {.status = 503});
+        stage.scenes->requestWayscape("101", stage.placeOf("101"), {}, {});
+        stage.settle();
+        ASSERT_EQ(stage.terrain->getPanoramaId(), "101");
+        stage.service.server().setFault(servicePath(stage, "/search/"), {.hold = true});
+        const service::Panorama& first = *stage.service.panoramas().find("101");
+        stage.scenes->searchWayscape(
+            test::PanoramaStage::fromGrid(first.place.x / 2.5, first.place.y / 2.5), 50, 5);
+        const test::LogCapture log;
+        stage.scenes->requestWayscape("102", stage.placeOf("102"), {}, {});
+        EXPECT_TRUE(log.contains("Previous wayscape info request exist."));
+        stage.service.server().clearFaults();
+        rideOut(stage);
+        EXPECT_EQ(stage.terrain->getPanoramaId(), "101");
+        EXPECT_TRUE(stage.depthMaps->hasDepthmap("101"));
     }
     {
         test::PanoramaStage stage;
