@@ -221,10 +221,10 @@ private:
 /// past what honest streets can make: Astana's tiles, at every level from 10 to 20, make 1.66 at
 /// most (at levels 14 to 16), the dense city's 1.04, the local service's town's base, footprint
 /// and building tiles, seven a side round its middle at every level, 1.2; a tile of nothing but
-/// cased streets that turn at every point, of 16-bit points, makes nearly three. So a hostile
-/// payload makes at most 176 bytes of vertices for each of its bytes, and its meshes' budget and
-/// its tile's covers bound the rest. A mesh chunk's own vertices come from its bytes and are not
-/// counted.
+/// cased streets that turn at every point, of 16-bit points, makes 2.7 and never three. So a
+/// hostile payload makes at most 176 bytes of vertices for each of its bytes, and its meshes'
+/// budget and its tile's covers bound the rest. A mesh chunk's own vertices come from its bytes and
+/// are not counted.
 inline constexpr std::uint64_t kMaxVerticesPerByte = 4;
 
 /// Counts the vertices that the lines, polygons and walls of one payload make against
