@@ -659,7 +659,7 @@ std::vector<service::payload::Polyline> windingRoads(int count, int points, doub
 TEST_F(Importing, TheLinesPolygonsAndWallsOfATileMakeFourVerticesForEachOfItsBytesAtMost) {
     using namespace service::payload;
     // Of 8-bit points, roads that turn at every point make six vertices a byte, rows of diamonds
-    // outlined four times round more, and walled four times round eight. The roads are read in a
+    // outlined four times round eleven, and walled four times round nine. The roads are read in a
     // tile wide enough that they cover it less than their bound, and the buildings are a metre
     // tall, so that what their walls hide keeps within what their tile may cover.
     ReadingView wide{{.size = 64, .unitsPerTile = 1 << 17}};
