@@ -140,14 +140,15 @@ private:
 /// behind them from the steepest camera. A fill costs a few bytes and has every pixel under it
 /// drawn again, in every frame, so that without this a payload of 2.7 kB, 100 squares stacked over
 /// the tile, had a tile cost a hundred times what it shows, and 1,393 slivers 5,000 m tall had a
-/// tilted view draw for seconds. Twice what the local service's town needs: its base tiles cover
-/// theirs 4.0 times at most (at levels 19 and 20, where a tile lies in a park with water, over
-/// land, over the ground), 2.5 at level 15, 1.3 at level 12 and 1.0 up to level 9; its
-/// footprints 1.0, and its buildings, roofs and walls, 1.34 (at level 20). Astana's buildings, the
-/// whole city at levels 15 and 16, cover 1.16 at most, its footprints 1.0, and its tiles of any
-/// layer 3.0 (at levels 14 to 16). The densest, the dense city's tiles, cover theirs 5.9 times at
-/// most (at levels 15 to 17), the nearest that an honest map comes.
-inline constexpr double kMaxFillCover = 8;
+/// tilted view draw for seconds. About twice what the densest honest map needs: the dense city's
+/// tiles (a downtown of 4,400 buildings a square kilometre and every street named) cover theirs
+/// 5.92 times at most (at levels 15 to 17), Astana's 3.0 (at levels 14 to 16), the local service's
+/// town's base tiles 4.0 (at levels 19 and 20, where a tile lies in a park with water, over land,
+/// over the ground), 2.5 at level 15, 1.3 at level 12 and 1.0 up to level 9. Buildings alone cover
+/// little: the town's, roofs and walls, 1.34 (at level 20), Astana's 1.16, their footprints 1.0. So
+/// a hostile tile has its ground drawn 12 times over at most by its fills, and the view's cover and
+/// indices bound what its layers stack.
+inline constexpr double kMaxFillCover = 12;
 
 /// How many times over the lines of one payload may cover its tile together, where the tile is
 /// drawn `kLineCoverResolution` pixels a side: each line by its length times the width that its
@@ -215,12 +216,16 @@ private:
 /// How many vertices the lines, polygons and walls of one payload may make for each of its bytes.
 /// Stroking makes a pair of vertices for each point of a line and two more pairs at each corner,
 /// and a casing draws the line twice, so that a payload of roads that turn at every point makes
-/// three vertices a byte, 9 MiB of meshes from 64 kB. Not quite twice what the local service's
-/// town needs: its base, footprint and building tiles, seven a side round its middle at every
-/// level, make at most 1.2 vertices a byte. A real city comes nearer: Astana's tiles, at every
-/// level from 10 to 20, make 1.66 at most (at levels 14 to 16), and the dense city's 1.04. A mesh
-/// chunk's own vertices come from its bytes and are not counted.
-inline constexpr std::uint64_t kMaxVerticesPerByte = 2;
+/// three vertices a byte of 16-bit points, 9 MiB of meshes from 64 kB, and six of 8-bit points;
+/// outlines stroked four times round a polygon make more. About twice what a real city needs, and
+/// past what honest streets can make: Astana's tiles, at every level from 10 to 20, make 1.66 at
+/// most (at levels 14 to 16), the dense city's 1.04, the local service's town's base, footprint
+/// and building tiles, seven a side round its middle at every level, 1.2; a tile of nothing but
+/// cased streets that turn at every point, of 16-bit points, makes 2.7 and never three. So a
+/// hostile payload makes at most 176 bytes of vertices for each of its bytes, and its meshes'
+/// budget and its tile's covers bound the rest. A mesh chunk's own vertices come from its bytes and
+/// are not counted.
+inline constexpr std::uint64_t kMaxVerticesPerByte = 4;
 
 /// Counts the vertices that the lines, polygons and walls of one payload make against
 /// `kMaxVerticesPerByte` times its length. One thread at a time.

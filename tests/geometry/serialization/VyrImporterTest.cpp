@@ -507,12 +507,12 @@ std::uint32_t indicesOf(const IShapeData& data) {
     return count;
 }
 
-TEST_F(Importing, TheFillsOfATileCoverItEightTimesAtMost) {
+TEST_F(Importing, TheFillsOfATileCoverItTwelveTimesAtMost) {
     using namespace service::payload;
     enum class Fill { Polygon, Roof, Mesh };
-    // The test tile is 200 units a side. A hundred squares over it, the hostile tile, draw eight;
-    // sixteen halves of it draw whole. The roofs are of buildings with no height, whose walls hide
-    // nothing.
+    // The test tile is 200 units a side. A hundred squares over it, the hostile tile, draw twelve;
+    // twenty-four halves of it, more than the densest honest tile covers, draw whole. The roofs are
+    // of buildings with no height, whose walls hide nothing.
     const auto tileOf = [](Fill fill, int count, double top) {
         const Polygon square{.style = kRedFill, .rings = {ringAround(-100, -100, 100, top)}};
         const auto y = static_cast<float>(top);
@@ -535,12 +535,12 @@ TEST_F(Importing, TheFillsOfATileCoverItEightTimesAtMost) {
         const std::uint32_t one = indicesOf(*map.import(tileOf(fill, 1, 100)));
         const std::uint32_t half = indicesOf(*map.import(tileOf(fill, 1, 0)));
         ASSERT_GT(one, 0u);
-        EXPECT_EQ(indicesOf(*map.import(tileOf(fill, 16, 0))), 16 * half);
+        EXPECT_EQ(indicesOf(*map.import(tileOf(fill, 24, 0))), 24 * half);
         EXPECT_THAT(log.lines(), IsEmpty());
-        EXPECT_EQ(indicesOf(*map.import(tileOf(fill, 100, 100))), 8 * one);
+        EXPECT_EQ(indicesOf(*map.import(tileOf(fill, 100, 100))), 12 * one);
         EXPECT_THAT(log.lines(),
-                    ElementsAre("[E][ZelCore] a tile's fills may cover it 8 times over: 92 fills "
-                                "that cover it 92.0 times are left out, and the rest cover it 8.0 "
+                    ElementsAre("[E][ZelCore] a tile's fills may cover it 12 times over: 88 fills "
+                                "that cover it 88.0 times are left out, and the rest cover it 12.0 "
                                 "times"));
         log.clear();
     }
@@ -550,7 +550,7 @@ TEST_F(Importing, ABuildingsWallsCountInItsTilesCoverByTheGroundThatTheyHideFrom
     using namespace service::payload;
     // A footprint of 20 units a side takes a hundredth of the tile's 200 x 200. Walls 80 units
     // long and h metres tall hide 80 * (h / unit) * tan(54 degrees) square units behind them, where
-    // a unit is a metre times the level's scale: so tall that each building covers 0.9 of the
+    // a unit is a metre times the level's scale: so tall that each building covers 1.4 times the
     // tile, roof and walls, eight are drawn of ten; as tall as a tower of the town, all are.
     const double unit = map.tileSystem().getTileInfoPerLevel(ReadingView::kTile.level)->scale;
     const double tan54 = std::tan(54 * std::numbers::pi / 180);
@@ -567,16 +567,16 @@ TEST_F(Importing, ABuildingsWallsCountInItsTilesCoverByTheGroundThatTheyHideFrom
     const std::uint32_t one = indicesOf(*map.import(tileOf(60))) / 10;
     ASSERT_GT(one, 0u);
     EXPECT_THAT(log.lines(), IsEmpty());
-    EXPECT_EQ(indicesOf(*map.import(tileOf(heightCovering(0.9)))), 8 * one);
+    EXPECT_EQ(indicesOf(*map.import(tileOf(heightCovering(1.4)))), 8 * one);
     EXPECT_THAT(log.lines(),
-                ElementsAre("[E][ZelCore] a tile's fills may cover it 8 times over: 2 fills that "
-                            "cover it 1.8 times are left out, and the rest cover it 7.2 times"));
+                ElementsAre("[E][ZelCore] a tile's fills may cover it 12 times over: 2 fills that "
+                            "cover it 2.8 times are left out, and the rest cover it 11.2 times"));
 }
 
 TEST_F(Importing, ASolidsUprightFacesCountInItsTilesCoverAsABuildingsWallsDo) {
     using namespace service::payload;
     // A wall of a mesh, 80 units long and h metres tall, hides what the walls of the building
-    // above hide: so tall that it covers 0.9 of the tile, eight are drawn of ten; as tall as a
+    // above hide: so tall that it covers 1.4 times the tile, eight are drawn of ten; as tall as a
     // tower of the town, all are.
     const double unit = map.tileSystem().getTileInfoPerLevel(ReadingView::kTile.level)->scale;
     const double tan54 = std::tan(54 * std::numbers::pi / 180);
@@ -593,10 +593,10 @@ TEST_F(Importing, ASolidsUprightFacesCountInItsTilesCoverAsABuildingsWallsDo) {
     const std::uint32_t one = indicesOf(*map.import(tileOf(60))) / 10;
     ASSERT_GT(one, 0u);
     EXPECT_THAT(log.lines(), IsEmpty());
-    EXPECT_EQ(indicesOf(*map.import(tileOf(0.9 * 200 * 200 / (80 * tan54) * unit))), 8 * one);
+    EXPECT_EQ(indicesOf(*map.import(tileOf(1.4 * 200 * 200 / (80 * tan54) * unit))), 8 * one);
     EXPECT_THAT(log.lines(),
-                ElementsAre("[E][ZelCore] a tile's fills may cover it 8 times over: 2 fills that "
-                            "cover it 1.8 times are left out, and the rest cover it 7.2 times"));
+                ElementsAre("[E][ZelCore] a tile's fills may cover it 12 times over: 2 fills that "
+                            "cover it 2.8 times are left out, and the rest cover it 11.2 times"));
 }
 
 TEST_F(Importing, TheLinesOfATileCoverItFourTimesAtMost) {
@@ -632,21 +632,45 @@ TEST_F(Importing, TheLinesOfATileCoverItFourTimesAtMost) {
     }
 }
 
-TEST_F(Importing, TheLinesPolygonsAndWallsOfATileMakeTwoVerticesForEachOfItsBytesAtMost) {
+/// The vertices that the buffers of `data` hold.
+std::uint64_t verticesOf(TileShapeData& data) {
+    std::uint64_t vertices = 0;
+    for (const BufferSet& buffers : data.takeBuffers()) {
+        vertices += buffers.vertexCount;
+    }
+    return vertices;
+}
+
+/// `count` cased roads of `points` points, each turning at every point: `step` units along and
+/// `swing` units to either side, one road every `spacing` units from `first` upwards.
+std::vector<service::payload::Polyline> windingRoads(int count, int points, double step,
+                                                     double swing, double first, double spacing) {
+    std::vector<service::payload::Polyline> roads(count);
+    for (int road = 0; road < count; ++road) {
+        roads[road].style = kCasedRoad;
+        for (int i = 0; i < points; ++i) {
+            roads[road].points.push_back(
+                {(i - points / 2) * step, first + road * spacing + (i % 2 ? swing : -swing)});
+        }
+    }
+    return roads;
+}
+
+TEST_F(Importing, TheLinesPolygonsAndWallsOfATileMakeFourVerticesForEachOfItsBytesAtMost) {
     using namespace service::payload;
-    // Roads that turn at every point, and rows of diamonds outlined or walled four times round,
-    // make three vertices a byte or more. The roads are read in a tile wide enough that they cover
-    // it less than their bound, and the buildings are a metre tall, so that what their walls hide
-    // keeps within what their tile may cover.
+    // Of 8-bit points, roads that turn at every point make six vertices a byte, rows of diamonds
+    // outlined four times round eleven, and walled four times round nine. The roads are read in a
+    // tile wide enough that they cover it less than their bound, and the buildings are a metre
+    // tall, so that what their walls hide keeps within what their tile may cover.
     ReadingView wide{{.size = 64, .unitsPerTile = 1 << 17}};
     log.clear();
     Polygon diamonds = touchingDiamonds(20, kRedFill);
     diamonds.outlines.assign(4, {0, static_cast<std::uint16_t>(diamonds.rings[0].size())});
-    TileWriter roads(TileKind::Vector);
-    roads.addPolylines("shapes", zigzagRoads(8, 2000, kCasedRoad));
-    TileWriter outlines(TileKind::Vector);
+    TileWriter roads(TileKind::Vector, Coordinates::Int8);
+    roads.addPolylines("shapes", windingRoads(16, 250, 1, 100, 0, 0));
+    TileWriter outlines(TileKind::Vector, Coordinates::Int8);
     outlines.addPolygons("shapes", std::vector<Polygon>(100, diamonds));
-    TileWriter buildings(TileKind::VectorMesh);
+    TileWriter buildings(TileKind::VectorMesh, Coordinates::Int8);
     buildings.addExtrusions("shapes", std::vector<Extrusion>(100, {diamonds, 0, 1}));
 
     for (TileWriter* tile : {&roads, &outlines, &buildings}) {
@@ -654,23 +678,43 @@ TEST_F(Importing, TheLinesPolygonsAndWallsOfATileMakeTwoVerticesForEachOfItsByte
         const auto data =
             std::dynamic_pointer_cast<TileShapeData>((tile == &roads ? wide : map).import(payload));
         ASSERT_TRUE(data);
-        std::uint64_t vertices = 0;
-        for (const BufferSet& buffers : data->takeBuffers()) {
-            vertices += buffers.vertexCount;
-        }
+        const std::uint64_t vertices = verticesOf(*data);
         // Each feature is left out whole, and the rest drawn.
-        EXPECT_LE(vertices, 2 * payload.size());
-        EXPECT_GT(vertices, payload.size());
+        EXPECT_LE(vertices, 4 * payload.size());
+        EXPECT_GT(vertices, 3 * payload.size());
         ASSERT_THAT(log.lines(), SizeIs(1));
         EXPECT_THAT(log.lines()[0],
                     MatchesRegex("\\[E\\]\\[ZelCore\\] the lines, polygons and walls of a tile may "
-                                 "make 2 vertices for each of its " +
+                                 "make 4 vertices for each of its " +
                                  std::to_string(payload.size()) +
                                  " bytes: [0-9]+ that would make [0-9]+ are left out, and the "
                                  "rest make " +
                                  std::to_string(vertices)));
         log.clear();
     }
+}
+
+TEST_F(Importing, CasedStreetsThatTurnAtEveryPointAreKeptWhole) {
+    // A tile of nothing but a real city's winding streets, cased, of 16-bit points: each turns a
+    // little at every point, so that the tile makes more than two vertices a byte. Read in a tile
+    // wide enough that they cover it less than the lines' bound, as streets do.
+    ReadingView wide{{.size = 64, .unitsPerTile = 1 << 17}};
+    log.clear();
+    const auto tileOf = [](int streets) {
+        TileWriter tile(TileKind::Vector);
+        tile.addPolylines("shapes", windingRoads(streets, 40, 100, 15, -30000, 600));
+        return tile.finish();
+    };
+    const auto one = std::dynamic_pointer_cast<TileShapeData>(wide.import(tileOf(1)));
+    ASSERT_TRUE(one);
+    const std::uint64_t each = verticesOf(*one);
+    const std::string payload = tileOf(100);
+    const auto data = std::dynamic_pointer_cast<TileShapeData>(wide.import(payload));
+    ASSERT_TRUE(data);
+    const std::uint64_t vertices = verticesOf(*data);
+    EXPECT_EQ(vertices, 100 * each);
+    EXPECT_GT(vertices, 2 * payload.size());
+    EXPECT_THAT(log.lines(), IsEmpty());
 }
 
 TEST_F(Importing, ThePolygonsOfATileShareOneAllowanceOfClipping) {
