@@ -89,7 +89,7 @@ enum Structure : int {
 
 /// How the map is looked at.
 enum Motion : int {
-    kStill = 0,    ///< At level 16, settled, then 100 frames more.
+    kStill = 0,    ///< At level 16, settled, then 100 frames more (10 at the large screens).
     kZooming = 1,  ///< Settled at level 16, then at each of 15 to 11.
     kStopped = 2,  ///< Stopped once 150 tiles have been asked for, while the workers build.
 };
@@ -619,14 +619,18 @@ struct Sweep {
         ++frames;
     }
 
-    /// Until nothing loads for three frames, or the run has passed the ceiling.
+    /// Until nothing loads for three frames, or the run has passed the ceiling: a minute at the
+    /// small screen, ten at the largest, whose frames take seconds.
     bool settle() {
         int quiet = 0;
-        return test::waitUntil([&] {
-                   frame();
-                   quiet = isIdle() ? quiet + 1 : 0;
-                   return quiet >= 3 || isOverCeiling;
-               }) &&
+        return test::waitUntil(
+                   [&] {
+                       frame();
+                       quiet = isIdle() ? quiet + 1 : 0;
+                       return quiet >= 3 || isOverCeiling;
+                   },
+                   _size.width > kSizes[kSmall].width ? std::chrono::minutes(10)
+                                                      : test::kGenerousDeadline) &&
                !isOverCeiling;
     }
 
@@ -717,7 +721,8 @@ void layersAtTheirBound(benchmark::State& state) {
         } else {
             settled = sweep.settle();
             if (motion == kStill) {
-                for (int frame = 0; frame < 100 && !sweep.isOverCeiling; ++frame) {
+                for (int frame = 0; frame < (screen == kSmall ? 100 : 10) && !sweep.isOverCeiling;
+                     ++frame) {
                     sweep.frame();
                 }
             } else {

@@ -14,7 +14,7 @@ namespace orvex::image {
 /// and the tile is asked for again once there is room. They are a kind of their own, so that no
 /// picture from outside waits for labels, nor labels for pictures. What they may take follows the
 /// places that the views of the process show (`showPlaces`), so that a larger or steeper screen, or
-/// more views, have the room of what they show. Any thread.
+/// more views, have the room of what they show, up to a most. Any thread.
 class LabelMemory : public base::concurrency::ShownMemoryBudget {
 public:
     /// What the labels of the process may take before a tile's are refused, at the least: for views
