@@ -41,6 +41,17 @@ struct MeshOrLabels {
     base::concurrency::ShownMemoryBudget& memory;
 };
 
+/// A second map view of the town's engine, at `viewport`.
+std::shared_ptr<view::IRenderView> openSecondMap(TownView& town,
+                                                 const base::toolkit::RectangleI& viewport) {
+    app::api::ViewData second;
+    second.name = "second";
+    second.viewType = "map";
+    second.viewport = viewport;
+    second.cameraPosition = {test::townCentre(), 1500};
+    return app::api::MapViewInfoManager::CreateMapView(town.engine.get(), second);
+}
+
 /// Runs frames until neither view loads and neither draws.
 void settleBoth(TownView& town, const std::shared_ptr<view::IRenderView>& other) {
     const auto isIdle = [](const std::shared_ptr<view::IRenderView>& view) {
@@ -79,12 +90,7 @@ TEST(ViewRooms, AViewWhoseTilesFillTheRoomOfTheProcessLeavesAnotherViewItsShare)
         ASSERT_FALSE(memory->reserve(1, nullptr)) << "the pool is full";
     }
 
-    app::api::ViewData second;
-    second.name = "second";
-    second.viewType = "map";
-    second.viewport = {400, 0, 400, 600};
-    second.cameraPosition = {test::townCentre(), 1500};
-    const auto other = app::api::MapViewInfoManager::CreateMapView(town.engine.get(), second);
+    const auto other = openSecondMap(town, {400, 0, 400, 600});
     ASSERT_NE(other, nullptr);
     TownView::lookAt(*other, 16);
     settleBoth(town, other);
@@ -137,12 +143,7 @@ TEST(ViewRooms, TheLargestScreenTiltedKeepsToTheMostOfTheMeshesTheLabelsAndTheFr
     town.open();
     town.manager()->setViewport({0, 0, 3840, 4320});
     town.lookAt(16, 54);
-    app::api::ViewData second;
-    second.name = "second";
-    second.viewType = "map";
-    second.viewport = {3840, 0, 3840, 4320};
-    second.cameraPosition = {test::townCentre(), 1500};
-    const auto other = app::api::MapViewInfoManager::CreateMapView(town.engine.get(), second);
+    const auto other = openSecondMap(town, {3840, 0, 3840, 4320});
     ASSERT_NE(other, nullptr);
     TownView::lookAt(*other, 16, 54);
     const auto both = [&] {
