@@ -1,10 +1,11 @@
-// A map view of honest data, the local service's town or a dense city of our own making, on screens
-// from 800 by 600 to 7680 by 4320 device pixels, flat and at the steepest tilt: still at level 16,
-// zooming in from level 10 to 20 and settling at each, or panning at level 16; alone, beside a
-// second map view of the same, each half of the screen, or beside a panorama view of the service's
-// first panorama. No bound of what the views build or draw is for such data, so every run should
-// say no line of one; it shows how many it said (those of the labels' bounds apart, the first few
-// of the others on standard error), the process's resident peak, its CPU and its longest frame.
+// A map view of honest data, the local service's town or a dense city of our own making, of 30 or
+// 100 blocks a side, on screens from 800 by 600 to 7680 by 4320 device pixels, flat and at the
+// steepest tilt: still at level 16, zooming in from level 10 to 20 and settling at each, or panning
+// at level 16; alone, beside a second map view of the same, each half of the screen, or beside a
+// panorama view of the service's first panorama. No bound of what the views build or draw is for
+// such data, so every run should say no line of one; it shows how many it said (those of the
+// labels' bounds apart, the first few of the others on standard error), the process's resident
+// peak, its CPU, its longest frame, and the most that each budget and the frames have held.
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +26,8 @@
 #include "image/PictureMemory.h"
 #include "panorama/app/api/PanoramaViewInfoManager.h"
 #include "panorama/app/api/WayscapeSceneManager.h"
+#include "scene/terrain/CoverTable.h"
+#include "scene/terrain/ITerrain.h"
 #include "service/data/DenseCity.h"
 #include "support/base/LogCapture.h"
 #include "support/base/WaitUntil.h"
@@ -35,7 +38,9 @@
 namespace orvex {
 namespace {
 
-enum Data : int { kTown = 0, kDenseCity = 1 };
+/// The dense city of 100 blocks is 7.2 km a side, so that a flat view of 7680 by 4320 pixels at
+/// level 15 or 16 is full of it.
+enum Data : int { kTown = 0, kDenseCity = 1, kLargeDenseCity = 2 };
 enum Motion : int { kStill = 0, kZooming = 1, kPanning = 2 };
 /// What is beside the map, which then takes the left half of the screen.
 enum Beside : int { kAlone = 0, kSecondMap = 1, kPanorama = 2 };
@@ -81,8 +86,9 @@ public:
     HonestRun(Data data, Screen screen, Beside beside)
         : town({.width = screen.width,
                 .height = screen.height,
-                .features =
-                    data == kTown ? std::vector<service::Feature>{} : service::makeDenseCity()}) {
+                .features = data == kTown        ? std::vector<service::Feature>{}
+                            : data == kDenseCity ? service::makeDenseCity()
+                                                 : service::makeDenseCity(100)}) {
         town.open();
         if (beside == kAlone) {
             return;
@@ -145,6 +151,13 @@ public:
         for (std::size_t kind = 0; kind < kBudgets.size(); ++kind) {
             heldPeak[kind] = std::max(heldPeak[kind], kBudgets[kind].memory().held());
         }
+        std::uint64_t counted = 0;
+        for (const auto& view : {town.view, isSecondMap ? other : nullptr}) {
+            if (view && view->getSceneManager()->getTerrain()) {
+                counted += view->getSceneManager()->getTerrain()->getCover().countedIndices();
+            }
+        }
+        countedPeak = std::max(countedPeak, counted);
     }
 
     bool isIdle() const {
@@ -183,6 +196,8 @@ public:
     double longestFrame = 0;
     bool settled = true;
     std::array<std::uint64_t, 5> heldPeak{};
+    /// The most that the frames of the map views counted together against their bound.
+    std::uint64_t countedPeak = 0;
 };
 
 void honestViews(benchmark::State& state) {
@@ -219,6 +234,7 @@ void honestViews(benchmark::State& state) {
         state.counters["peak resident MB"] = bench::residentMegabytes("VmHWM");
         state.counters["longest frame s"] = run.longestFrame;
         state.counters["settled"] = run.settled;
+        state.counters["frame indices peak"] = static_cast<double>(run.countedPeak);
         for (std::size_t kind = 0; kind < kBudgets.size(); ++kind) {
             state.counters[kBudgets[kind].name] =
                 static_cast<double>(run.heldPeak[kind]) / (1 << 20);
@@ -228,7 +244,7 @@ void honestViews(benchmark::State& state) {
 
 BENCHMARK(honestViews)
     ->ArgNames({"data", "screen", "steep", "motion", "beside"})
-    ->ArgsProduct({{kTown, kDenseCity},
+    ->ArgsProduct({{kTown, kDenseCity, kLargeDenseCity},
                    {0, 1, 2, 3},
                    {0, 1},
                    {kStill, kZooming, kPanning},

@@ -1,8 +1,9 @@
 // A map view of 32 layers, the most that a view keeps: the service's base tiles and footprints, and
 // 30 vector layers of its own, each with a style of its own. The service sends what one structure
 // that the map builds from its bytes takes at its bound, in every tile or every style, at 1280 by
-// 800 points: still at level 16, or zooming through five levels; or the engine is stopped while its
-// workers build. Then the service turns honest, and the map looks at a level that it has not seen.
+// 800 points, or at 7680 by 4320 tilted 54 degrees, alone or as two map views of 3840 by 4320:
+// still at level 16, or zooming through five levels; or the engine is stopped while its workers
+// build. Then the service turns honest, and the map looks at a level that it has not seen.
 // Beside the same script with honest answers this shows the process's resident peak, its CPU, its
 // longest frame, how long the engine takes to stop, and whether every layer draws once honest.
 
@@ -88,13 +89,23 @@ enum Structure : int {
 
 /// How the map is looked at.
 enum Motion : int {
-    kStill = 0,    ///< At level 16, settled, then 100 frames more.
+    kStill = 0,    ///< At level 16, settled, then 100 frames more (10 at the large screens).
     kZooming = 1,  ///< Settled at level 16, then at each of 15 to 11.
     kStopped = 2,  ///< Stopped once 150 tiles have been asked for, while the workers build.
 };
 
-constexpr int kWidth = 1280;
-constexpr int kHeight = 800;
+/// The screen of a run.
+enum Screen : int {
+    kSmall = 0,     ///< 1280 by 800, tilted only for the buildings.
+    kLargest = 1,   ///< 7680 by 4320 tilted 54 degrees.
+    kTwoHalves = 2  ///< The same as two map views of 3840 by 4320 side by side.
+};
+
+struct Size {
+    int width;
+    int height;
+};
+constexpr Size kSizes[] = {{1280, 800}, {7680, 4320}, {7680, 4320}};
 constexpr int kOwnLayers = 30;
 /// The small zones in each tile of the zone pieces' case, 64 kB of them.
 constexpr int kZonePiecesPerTile = 800;
@@ -438,8 +449,9 @@ bool isTileStructure(Structure structure) {
 
 /// The view and the service of one run.
 struct Sweep {
-    explicit Sweep(Structure structure)
-        : town({.width = kWidth, .height = kHeight}),
+    Sweep(Structure structure, Screen screen)
+        : town({.width = kSizes[screen].width, .height = kSizes[screen].height}),
+          _size(kSizes[screen]),
           _structure(structure),
           _tiles(tilesOf(structure)) {
         // An atlas points into itself, and so is shared rather than copied.
@@ -531,12 +543,35 @@ struct Sweep {
 
     void beHonest() { _hostile = false; }
 
+    /// The map takes the left half of the screen, and a second map view of the same the right.
+    void openSecondMap() {
+        const int half = _size.width / 2;
+        town.manager()->setViewport({0, 0, half, _size.height});
+        app::api::ViewData second;
+        second.name = "second";
+        second.viewType = "sweep";
+        second.viewport = {half, 0, _size.width - half, _size.height};
+        second.cameraPosition = {test::townCentre(), 1500};
+        secondMap = app::api::MapViewInfoManager::CreateMapView(town.engine.get(), second);
+        if (!secondMap) {
+            std::fprintf(stderr, "the second map view was not made\n");
+        }
+    }
+
+    /// Looks at the town's centre in each map view.
+    void lookAt(int level, double tilt) {
+        town.lookAt(level, tilt);
+        if (secondMap) {
+            test::TownView::lookAt(*secondMap, level, tilt);
+        }
+    }
+
     /// A panorama view of a quarter of the window, beside the map, shows the service's first
     /// panorama: once both views have loaded, or, unless `settleFirst`, after a frame.
     void openPanorama(bool settleFirst) {
         app::api::ViewCreateData data;
         data.name = "wayscape";
-        data.viewport = {kWidth / 2, kHeight / 2, kWidth / 2, kHeight / 2};
+        data.viewport = {_size.width / 2, _size.height / 2, _size.width / 2, _size.height / 2};
         panorama = app::api::PanoramaViewInfoManager::CreatePanoramaView(town.engine.get(), data);
         if (settleFirst) {
             settle();
@@ -555,13 +590,13 @@ struct Sweep {
                    dynamic_cast<const content::AsyncContentManager&>(*view->getContentManager())
                        .isIdle();
         };
-        return idle(town.view) && idle(panorama);
+        return idle(town.view) && idle(panorama) && idle(secondMap);
     }
 
     /// The tiles, pictures and meshes of both views that still lack room.
     int countLackingRoom() const {
         int lacking = 0;
-        for (const auto& view : {town.view, panorama}) {
+        for (const auto& view : {town.view, panorama, secondMap}) {
             if (!view) {
                 continue;
             }
@@ -584,14 +619,18 @@ struct Sweep {
         ++frames;
     }
 
-    /// Until nothing loads for three frames, or the run has passed the ceiling.
+    /// Until nothing loads for three frames, or the run has passed the ceiling: a minute at the
+    /// small screen, ten at the largest, whose frames take seconds.
     bool settle() {
         int quiet = 0;
-        return test::waitUntil([&] {
-                   frame();
-                   quiet = isIdle() ? quiet + 1 : 0;
-                   return quiet >= 3 || isOverCeiling;
-               }) &&
+        return test::waitUntil(
+                   [&] {
+                       frame();
+                       quiet = isIdle() ? quiet + 1 : 0;
+                       return quiet >= 3 || isOverCeiling;
+                   },
+                   _size.width > kSizes[kSmall].width ? std::chrono::minutes(10)
+                                                      : test::kGenerousDeadline) &&
                !isOverCeiling;
     }
 
@@ -615,11 +654,13 @@ struct Sweep {
     const test::LogCapture quiet;
     test::TownView town;
     std::shared_ptr<view::IRenderView> panorama;
+    std::shared_ptr<view::IRenderView> secondMap;
     double longestFrame = 0;
     int frames = 0;
     bool isOverCeiling = false;
 
 private:
+    const Size _size;
     const Structure _structure;
     const Structure _tiles;  // What the own layers' tiles are.
     std::atomic<bool> _hostile = true;
@@ -628,6 +669,7 @@ private:
 void layersAtTheirBound(benchmark::State& state) {
     const auto structure = static_cast<Structure>(state.range(0));
     const auto motion = static_cast<Motion>(state.range(1));
+    const auto screen = static_cast<Screen>(state.range(2));
     if (isTileStructure(tilesOf(structure))) {
         hostileTile(tilesOf(structure), 0);
     }
@@ -640,23 +682,28 @@ void layersAtTheirBound(benchmark::State& state) {
     const bool isReference = structure == kHonest || structure == kRasterHonest ||
                              structure == kPanoramaHonest || structure == kPanoramaOverHonest ||
                              structure == kLabelsHonest || structure == kBuildingsHonest;
-    const int reference = motion + (isBuildingStructure(structure)     ? 50
-                                    : isLabelLayerStructure(structure) ? 40
-                                    : isPanoramaOverTiles(structure)   ? 30
-                                    : isPanoramaStructure(structure)   ? 20
-                                    : isRasterStructure(structure)     ? 10
-                                                                       : 0);
-    const double tilt = tiltOf(structure);
+    const int reference = motion +
+                          (isBuildingStructure(structure)     ? 50
+                           : isLabelLayerStructure(structure) ? 40
+                           : isPanoramaOverTiles(structure)   ? 30
+                           : isPanoramaStructure(structure)   ? 20
+                           : isRasterStructure(structure)     ? 10
+                                                              : 0) +
+                          100 * screen;
+    const double tilt = screen == kSmall ? tiltOf(structure) : 54;
     static std::map<int, test::Picture> honestPictures;
     static std::map<int, double> honestCpu;
     for (auto _ : state) {
         bench::resetResidentPeak();
         const double startCpu = bench::cpuSeconds();
         const auto start = std::chrono::steady_clock::now();
-        Sweep sweep(structure);
+        Sweep sweep(structure, screen);
         sweep.town.open("sweep");
-        if (tilt != 0) {
-            sweep.town.lookAt(16, tilt);
+        if (screen == kTwoHalves) {
+            sweep.openSecondMap();
+        }
+        if (tilt != 0 || screen == kTwoHalves) {
+            sweep.lookAt(16, tilt);
         }
         if (opensPanorama(structure)) {
             // A stopped engine is stopped while its workers build, those of both views.
@@ -674,12 +721,13 @@ void layersAtTheirBound(benchmark::State& state) {
         } else {
             settled = sweep.settle();
             if (motion == kStill) {
-                for (int frame = 0; frame < 100 && !sweep.isOverCeiling; ++frame) {
+                for (int frame = 0; frame < (screen == kSmall ? 100 : 10) && !sweep.isOverCeiling;
+                     ++frame) {
                     sweep.frame();
                 }
             } else {
                 for (int level = 15; level >= 11 && !sweep.isOverCeiling; --level) {
-                    sweep.town.lookAt(level, tilt);
+                    sweep.lookAt(level, tilt);
                     settled = sweep.settle() && settled;
                 }
             }
@@ -708,7 +756,7 @@ void layersAtTheirBound(benchmark::State& state) {
             // The service turns honest, and the map looks where it has not looked.
             sweep.beHonest();
             const std::size_t before = sweep.town.server().requests().size();
-            sweep.town.lookAt(kHonestLevel, tilt);
+            sweep.lookAt(kHonestLevel, tilt);
             settled = sweep.settle() && settled;
             const test::Picture picture = sweep.town.engine.picture();
             if (const char* folder = std::getenv("ORVEX_BENCH_PICTURES")) {
@@ -760,7 +808,7 @@ void layersAtTheirBound(benchmark::State& state) {
 
 // The honest map first, for each motion, then each structure at its bound.
 BENCHMARK(layersAtTheirBound)
-    ->ArgNames({"structure", "motion"})
+    ->ArgNames({"structure", "motion", "screen"})
     ->ArgsProduct({{kHonest,
                     kZigzagCasings,
                     kTouchingDiamonds,
@@ -783,7 +831,22 @@ BENCHMARK(layersAtTheirBound)
                     kDocumentLongNames,
                     kBuildingsHonest,
                     kTallSlivers},
-                   {kStill, kZooming, kStopped}})
+                   {kStill, kZooming, kStopped},
+                   {kSmall}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+// The structures that fill a budget that follows the places, on the largest screen tilted, alone
+// and as two views, each beside its honest twin: the meshes and the frame, the labels, the
+// pictures.
+BENCHMARK(layersAtTheirBound)
+    ->ArgNames({"structure", "motion", "screen"})
+    ->ArgsProduct({{kHonest, kZigzagCasings, kRoadNames, kLongIdTypes, kTallLabels, kRasterHonest,
+                    kRasterPictures, kLabelsHonest, kDocumentIdTypes, kBuildingsHonest,
+                    kTallSlivers},
+                   {kStill, kZooming, kStopped},
+                   {kLargest, kTwoHalves}})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

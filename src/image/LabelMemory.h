@@ -14,7 +14,7 @@ namespace orvex::image {
 /// and the tile is asked for again once there is room. They are a kind of their own, so that no
 /// picture from outside waits for labels, nor labels for pictures. What they may take follows the
 /// places that the views of the process show (`showPlaces`), so that a larger or steeper screen, or
-/// more views, have the room of what they show. Any thread.
+/// more views, have the room of what they show, up to a most. Any thread.
 class LabelMemory : public base::concurrency::ShownMemoryBudget {
 public:
     /// What the labels of the process may take before a tile's are refused, at the least: for views
@@ -40,8 +40,17 @@ public:
     /// place); the local service's town 23 MB over 293.
     static constexpr std::uint64_t kBytesPerPlace = std::uint64_t{2} << 20;
 
+    /// What the labels of the process may take at most, however many places its views show: a
+    /// view of 7680 by 4320 pixels tilted 54 degrees shows 1,042 places, most of them far and of
+    /// few names, which the figure of the densest flat place would open to 2 GiB. Twice the
+    /// largest screen full of the densest honest names, rounded: a flat view of 7680 by 4320
+    /// pixels shows about 450 places of the size of those of 1920 by 2160, and full of that
+    /// downtown at 0.96 MB a place holds about 430 MB. Past it, each view's share is its places'
+    /// part.
+    static constexpr std::uint64_t kMostBytes = std::uint64_t{1} << 30;
+
     explicit LabelMemory(std::uint64_t budget = kBudget)
-        : ShownMemoryBudget(budget, kBytesPerPlace) {}
+        : ShownMemoryBudget(budget, kBytesPerPlace, kMostBytes) {}
 
     /// The one that every reader of the process counts in.
     static LabelMemory& process();

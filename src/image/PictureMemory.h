@@ -24,7 +24,10 @@ public:
     /// comes to more than `kBudget` (`showPlaces`): twice what a raster layer of 512 by 512 tiles
     /// holds a place while it zooms, a tile of each of two levels (1 MiB each in RGBA). A view of
     /// vector tiles holds far less: at 3840 by 2160 beside a panorama, zooming, the panorama's
-    /// 25 MB over 42 places of the map (0.6 MB a place).
+    /// 25 MB over 42 places of the map (0.6 MB a place). It has no most, unlike the meshes and the
+    /// labels: a raster layer's tile at a far place of a tilted view is as large as one at a near
+    /// place, whatever its share of the screen, so the far places of a large tilted screen bring
+    /// the room of what they hold.
     static constexpr std::uint64_t kBytesPerPlace = std::uint64_t{4} << 20;
 
     explicit PictureMemory(std::uint64_t budget = kBudget)

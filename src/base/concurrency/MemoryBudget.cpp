@@ -253,34 +253,57 @@ void ShownMemoryBudget::showPlaces(const void* table, Room room, std::size_t pla
         _places.insert_or_assign(table, std::pair(room, places));
     }
     std::uint64_t shown = 0;
-    std::uint64_t inRoom = 0;
     for (const auto& [each, shows] : _places) {
         shown += shows.second;
-        inRoom += shows.first == room ? shows.second : 0;
     }
+    _shown.store(shown, std::memory_order_relaxed);
     // Past what any count of places could ask for, the budget is what the bytes can say.
-    const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+    const std::uint64_t all = std::numeric_limits<std::uint64_t>::max();
     const auto bytesOf = [&](std::uint64_t count) {
-        return _perPlace > 0 && count > most / _perPlace ? most : count * _perPlace;
+        return _perPlace > 0 && count > all / _perPlace ? all : count * _perPlace;
     };
-    const std::uint64_t budget = std::max(_least, bytesOf(shown));
-    // Set before the share grows and after it shrinks, so that the shares keep within it.
+    const std::uint64_t wanted = bytesOf(shown);
+    const std::uint64_t budget = std::max(_least, std::min(wanted, _most));
+    // Each room's share is half what its places bring, or past the most half their part of it.
+    const auto shareFor = [&](Room of) {
+        std::uint64_t inRoom = 0;
+        for (const auto& [each, shows] : _places) {
+            inRoom += shows.first == of ? shows.second : 0;
+        }
+        if (wanted <= _most) {
+            return bytesOf(inRoom) / 2;
+        }
+        return static_cast<std::uint64_t>(static_cast<unsigned __int128>(_most) * inRoom / shown) /
+               2;
+    };
+    // The budget grows before any share does, and shrinks after they all have; the shares that
+    // shrink go before those that grow, so that their sum keeps within the budget throughout.
     if (budget > this->budget()) {
         setBudget(budget);
     }
-    setShare(room, bytesOf(inRoom) / 2);
+    for (const bool growing : {false, true}) {
+        const auto set = [&](Room of) {
+            const std::uint64_t share = shareFor(of);
+            const std::uint64_t before = shareOf(of);
+            if (share != before && (share > before) == growing) {
+                setShare(of, share);
+            }
+        };
+        // The caller's room, whose places may have gone, then each other room once.
+        set(room);
+        for (auto each = _places.begin(); each != _places.end(); ++each) {
+            const Room of = each->second.first;
+            const bool isFirst = std::none_of(_places.begin(), each, [&](const auto& earlier) {
+                return earlier.second.first == of;
+            });
+            if (of != room && isFirst) {
+                set(of);
+            }
+        }
+    }
     if (budget < this->budget()) {
         setBudget(budget);
     }
-}
-
-std::size_t ShownMemoryBudget::places() const {
-    const std::lock_guard lock(_mutex);
-    std::size_t shown = 0;
-    for (const auto& [each, shows] : _places) {
-        shown += shows.second;
-    }
-    return shown;
 }
 
 }  // namespace orvex::base::concurrency

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -156,33 +158,42 @@ private:
 };
 
 /// A budget that follows the places that the views of the process show (`showPlaces`): so much for
-/// each place, and a least for views of few places, so that a larger or steeper screen, or more
-/// views, have the room of what they show. Each view has a share of its own of half that for each
-/// place that it shows (each figure is twice what honest data holds a place at its densest), which
-/// no other view takes; the rest, and the least beyond the views' shares, is pooled, so that a
-/// view that zooms, or a panorama, has room beside. A smaller budget keeps what is held, and
-/// refuses only what comes after. Any thread.
+/// each place, a least for views of few places, and a most, so that a larger or steeper screen, or
+/// more views, have the room of what they show, up to what the largest screen full of the densest
+/// honest data holds. Each view has a share of its own of half that for each place that it shows
+/// (each figure is twice what honest data holds a place at its densest), which no other view
+/// takes; past the most, each view's share is half its places' part of the most. The rest, and
+/// the least beyond the views' shares, is pooled, so that a view that zooms, or a panorama, has
+/// room beside. A smaller budget, or share, keeps what is held, and refuses only what comes after.
+/// Any thread.
 class ShownMemoryBudget : public MemoryBudget {
 public:
-    ShownMemoryBudget(std::uint64_t least, std::uint64_t perPlace)
-        : MemoryBudget(least), _least(least), _perPlace(perPlace) {}
+    ShownMemoryBudget(std::uint64_t least, std::uint64_t perPlace,
+                      std::uint64_t most = std::numeric_limits<std::uint64_t>::max())
+        : MemoryBudget(least), _least(least), _perPlace(perPlace), _most(std::max(most, least)) {}
 
-    /// The places that `view` shows now, of which the budget follows the sum over the views, and
-    /// the view's share its own; none once the view has gone.
+    /// The places that `view` shows now, of which the budget follows the sum over the views, up to
+    /// the most, and the view's share its own; none once the view has gone. Past the most, the
+    /// shares of the other views follow too, as their part of the most shrinks or grows.
     void showPlaces(const void* view, std::size_t places);
 
     /// The same, for the places of one table of `room`'s, whose share follows those of all its
     /// tables: a view may make its tables anew while the old ones still go.
     void showPlaces(const void* table, Room room, std::size_t places);
 
-    /// The places that the views show together.
-    std::size_t places() const;
+    /// The places that the views show together. Allocates nothing and takes no lock.
+    std::size_t places() const { return _shown.load(std::memory_order_relaxed); }
+
+    /// What the budget comes to at most, whatever the places.
+    std::uint64_t most() const { return _most; }
 
 private:
     const std::uint64_t _least;
     const std::uint64_t _perPlace;
+    const std::uint64_t _most;
     mutable std::mutex _mutex;
     std::map<const void*, std::pair<Room, std::size_t>> _places;  ///< By table.
+    std::atomic<std::size_t> _shown{0};                           ///< Their sum.
 };
 
 }  // namespace orvex::base::concurrency

@@ -155,12 +155,13 @@ inline constexpr double kMaxFillCover = 12;
 /// style draws at the tile's level, its casing's and its body's. Like the fills' cover, it is the
 /// payload's with its style, whatever the view. A line costs a few bytes a point and has every
 /// pixel under it drawn again, casing and body, in every frame, so that a payload of 64 kB, 8 cased
-/// roads of 2,000 points that turn at each, covered its tile 25 times at level 16. Twice what the
-/// local service's town needs, and a little more: its base tiles, seen at 1280 by 800 points round
-/// its middle, cover theirs 1.6 times at most (at level 13), 1.3 at levels 15 and 20, 0.8 at 17
-/// and 0.3 at 12. Denser maps come nearer: Astana's tiles, at every level from 10 to 20, cover
-/// theirs 1.8 times at most (at level 17), and the dense city's 2.7 (at levels 15 and 16).
-inline constexpr double kMaxLineCover = 4;
+/// roads of 2,000 points that turn at each, covered its tile 25 times at level 16. Twice what a
+/// downtown of 72 m blocks with every street drawn needs where it fills a tile, rounded up: a city
+/// of 100 such blocks a side (7.2 km) covers its base tiles 4.3 times at level 13, the densest;
+/// the dense city of 30 blocks 2.7 (at levels 15 and 16), Astana's tiles at every level from 10 to
+/// 20 1.8 at most (at level 17), and the local service's town, seen at 1280 by 800 points round its
+/// middle, 1.6 times at most (at level 13), 1.3 at levels 15 and 20, 0.8 at 17 and 0.3 at 12.
+inline constexpr double kMaxLineCover = 9;
 
 /// The side of a tile in pixels against which its lines' widths are judged: the service's views
 /// draw their tiles at 256.

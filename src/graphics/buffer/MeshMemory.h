@@ -35,8 +35,18 @@ public:
     /// 7680 by 4320 tilted, settled, 11 to 32 MB over up to 1,042 places.
     static constexpr std::uint64_t kBytesPerPlace = std::uint64_t{3} << 20;
 
+    /// What the meshes of the process may take at most, however many places its views show: the
+    /// places of a tilted view are mostly far and light, so that the figure of its densest flat
+    /// place would open a view of 7680 by 4320 pixels tilted 54 degrees, of 1,042 places, to
+    /// 3 GiB, a hundred times what it holds. Twice the largest screen full of the densest honest
+    /// data, rounded: a flat view of 7680 by 4320 pixels shows about 450 places of the size of
+    /// those of 1920 by 2160, and full of that downtown at 1.26 MB a place holds about 565 MB; a
+    /// tilted one holds less, as its far half is of coarse places. Two views of 3840 by 4320 are
+    /// the same pixels, and share it as one does. Past it, each view's share is its places' part.
+    static constexpr std::uint64_t kMostBytes = std::uint64_t{1} << 30;
+
     explicit MeshMemory(std::uint64_t budget = kBudget)
-        : ShownMemoryBudget(budget, kBytesPerPlace) {}
+        : ShownMemoryBudget(budget, kBytesPerPlace, kMostBytes) {}
 
     /// The one that every device and reader of the process counts in.
     static MeshMemory& process();

@@ -270,7 +270,7 @@ void CoverTable::showPlaces(const std::vector<std::pair<TileKey, double>>& place
     for (const auto& [key, distance] : places) {
         _distances.emplace(key, distance);
     }
-    _frameIndices = std::max(kMaxFrameIndices, places.size() * kFrameIndicesPerPlace);
+    _placesShown = places.size();
     _nearestUnder.clear();
     std::set<int> levels;
     for (const auto& [holder, level] : _keptLevels) {
@@ -279,6 +279,16 @@ void CoverTable::showPlaces(const std::vector<std::pair<TileKey, double>>& place
     for (const int level : levels) {
         _findNearestUnder(level);
     }
+}
+
+std::uint64_t CoverTable::frameIndices() const {
+    // The places that the views show together, this table's among them, as they are now: a view at
+    // rest has its frame shrink once another view opens beside it.
+    const std::uint64_t shown =
+        std::max<std::uint64_t>(graphics::buffer::MeshMemory::process().places(), _placesShown);
+    const std::uint64_t part =
+        shown == 0 ? kMostFrameIndices : kMostFrameIndices * _placesShown / shown;
+    return std::max(kMaxFrameIndices, std::min(_placesShown * kFrameIndicesPerPlace, part));
 }
 
 double CoverTable::_distanceOf(const TileKey& key, Holder holder) const {
@@ -404,7 +414,7 @@ bool CoverTable::_displaceFartherThan(Holder holder, const TileKey& key, std::ui
     const Place& place = _places.at(key);
     // What is expected counts only where a tile not asked for yet is judged, as in `_fit`.
     const std::uint64_t expected = withExpected ? _expectedIndices : 0;
-    const auto fits = [&] { return _frameWith(place, indices) + expected <= _frameIndices; };
+    const auto fits = [&] { return _frameWith(place, indices) + expected <= frameIndices(); };
     // Only a tile whose going gives the frame room goes: the largest of a place, alone there,
     // takes none.
     const std::size_t first = going.size();
@@ -607,6 +617,7 @@ bool CoverTable::_isFrameRoomDueEarlier(Holder holder, std::uint64_t ticket, con
     const std::uint64_t expected = withExpected ? _expectedIndices : 0;
     const auto now = base::toolkit::Clock::SteadyNow();
     const double distance = _distanceOf(key, holder);
+    const std::uint64_t frame = frameIndices();
     for (const auto& [other, at] : _waitingForFrame) {
         if (other == ticket) {
             continue;
@@ -625,7 +636,7 @@ bool CoverTable::_isFrameRoomDueEarlier(Holder holder, std::uint64_t ticket, con
         }
         if (now - waiter->second.lookedAt <= kTurnKept &&
             (withExpected || !waiter->second.isExpected) &&
-            _frameWith(place->second, waiter->second.cover.indices) + expected <= _frameIndices) {
+            _frameWith(place->second, waiter->second.cover.indices) + expected <= frame) {
             return true;
         }
     }
@@ -717,8 +728,8 @@ CoverTable::Fit CoverTable::_fit(const TileKey& key, const Place& place, const P
         return lacks(key, sum(here, above), cover, largestHere);
     }
     const std::uint64_t expected = withExpected ? _expectedIndices : 0;
-    return _frameWith(place, cover.indices) + expected <= _frameIndices ? Fit::Yes
-                                                                        : Fit::NotForFrame;
+    return _frameWith(place, cover.indices) + expected <= frameIndices() ? Fit::Yes
+                                                                         : Fit::NotForFrame;
 }
 
 bool CoverTable::_isWithin(const PlaceCover& covered, std::uint64_t largest) {

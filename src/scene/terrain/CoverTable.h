@@ -70,6 +70,15 @@ inline constexpr std::uint64_t kMaxFrameIndices = 410000;
 /// 3840 by 2160 tilted 60 degrees (539,403 over 308 places), the town's 976 at most.
 inline constexpr std::uint64_t kFrameIndicesPerPlace = 8000;
 
+/// How many indices the frames of all the views of the process may draw together at most, beside
+/// the largest tile of each place, however many places they show: a view of 7680 by 4320 pixels
+/// tilted 54 degrees shows about 1,042 places, most of them far and light, which the figure of a
+/// place would open to 8.3 million indices a frame, where 1.2 million made a frame take up to
+/// 1.6 s. About twice what Astana's places would draw there at 1,751 each (1.8 million), rounded
+/// up. Past it, each view's frame is its places' part of it, so that two views of 3840 by 4320
+/// draw as one view of their pixels would.
+inline constexpr std::uint64_t kMostFrameIndices = 4000000;
+
 /// What the tiles of the layers of one view cover of each place, a place being a key of the
 /// view's tile system, against `kMaxViewCover` and `kMaxViewIndices`. Places of different levels
 /// that share ground share their room: while the view changes level, the tiles of the level that
@@ -87,7 +96,9 @@ inline constexpr std::uint64_t kFrameIndicesPerPlace = 8000;
 ///
 /// What a frame may draw is sized from the places that the view's tile system selects,
 /// `kFrameIndicesPerPlace` for each, and `kMaxFrameIndices` at the least, so that a larger screen,
-/// a higher scale or a steeper tilt, which show more places, has the room of them. At each place,
+/// a higher scale or a steeper tilt, which show more places, has the room of them, up to the
+/// view's part of `kMostFrameIndices`, by the places that it shows of those that the views of the
+/// process show together. At each place,
 /// as for the place's own bound, its largest tile takes none of it: a dense tile alone is what the
 /// data is, and what the bound is for is what stacks over it.
 ///
@@ -167,7 +178,7 @@ public:
     void keepLevel(Holder holder, std::optional<int> level);
 
     /// What the tiles of all places may draw together in one frame of the view.
-    std::uint64_t frameIndices() const { return _frameIndices; }
+    std::uint64_t frameIndices() const;
 
     /// The tiles of `holder`, `room`, hold room among the meshes, pictures and labels of the
     /// process, until `leaveRoom`; `room` must outlive that.
@@ -348,7 +359,8 @@ private:
     /// What the frame counts: at each place, what its tiles draw beside its largest.
     std::uint64_t _countedIndices = 0;
     std::uint64_t _expectedIndices = 0;
-    std::uint64_t _frameIndices = kMaxFrameIndices;
+    /// How many places the view showed last (`showPlaces`).
+    std::uint64_t _placesShown = 0;
     /// The distance to the camera of each place that the view selects.
     std::unordered_map<TileKey, double> _distances;
     /// The level that each holder keeps, and the distance of each place of those levels over

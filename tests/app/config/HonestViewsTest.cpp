@@ -16,7 +16,8 @@ namespace {
 
 using test::TownView;
 
-enum class Data { Town, DenseCity };
+/// The dense city of 100 blocks is 7.2 km a side, a downtown as dense that fills a coarse tile.
+enum class Data { Town, DenseCity, LargeDenseCity };
 
 struct HonestView {
     Data data;
@@ -29,8 +30,10 @@ struct HonestView {
 
 std::string nameOf(const testing::TestParamInfo<HonestView>& info) {
     const HonestView& v = info.param;
-    return std::string(v.data == Data::Town ? "Town" : "DenseCity") + "_" +
-           std::to_string(v.width) + "x" + std::to_string(v.height) + "_scale" +
+    return std::string(v.data == Data::Town        ? "Town"
+                       : v.data == Data::DenseCity ? "DenseCity"
+                                                   : "LargeDenseCity") +
+           "_" + std::to_string(v.width) + "x" + std::to_string(v.height) + "_scale" +
            std::to_string(int(v.screenScale)) + "_level" + std::to_string(v.level) + "_tilt" +
            std::to_string(int(v.tilt));
 }
@@ -45,8 +48,9 @@ TEST_P(HonestViews, MeetNoBoundAndDrawAllThatTheyShow) {
     TownView view({.width = v.width,
                    .height = v.height,
                    .screenScale = v.screenScale,
-                   .features = v.data == Data::Town ? std::vector<service::Feature>{}
-                                                    : service::makeDenseCity()});
+                   .features = v.data == Data::Town        ? std::vector<service::Feature>{}
+                               : v.data == Data::DenseCity ? service::makeDenseCity()
+                                                           : service::makeDenseCity(100)});
     view.open();
     view.lookAt(v.level, v.tilt);
     view.settle();
@@ -70,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(All, HonestViews,
                                          HonestView{Data::DenseCity, 1920, 1080, 2, 16, 0},
                                          HonestView{Data::DenseCity, 1920, 1080, 1, 15, 60},
                                          HonestView{Data::DenseCity, 3840, 2160, 1, 17, 54},
-                                         HonestView{Data::DenseCity, 3840, 2160, 3, 16, 45}),
+                                         HonestView{Data::DenseCity, 3840, 2160, 3, 16, 45},
+                                         HonestView{Data::LargeDenseCity, 800, 600, 1, 13, 0}),
                          nameOf);
 
 /// Every size, scale and tilt, each data at the level where it is densest.

@@ -19,6 +19,8 @@
 #include "graphics/buffer/MeshMemory.h"
 #include "image/LabelMemory.h"
 #include "image/PictureMemory.h"
+#include "scene/terrain/CoverTable.h"
+#include "scene/terrain/ITerrain.h"
 #include "support/Paths.h"
 #include "support/base/LogCapture.h"
 #include "support/base/WaitUntil.h"
@@ -29,11 +31,32 @@ namespace orvex::app::config {
 namespace {
 
 using base::concurrency::MemoryBudget;
+using graphics::buffer::MeshMemory;
+using image::LabelMemory;
+using scene::terrain::kMostFrameIndices;
 using test::TownView;
 
 /// The room of `view` among the budgets.
 MemoryBudget::Room roomOf(const std::shared_ptr<view::IRenderView>& view) {
     return static_cast<const view::IRenderView*>(view.get());
+}
+
+/// A budget that follows the places, and its name.
+struct MeshOrLabels {
+    const char* name;
+    base::concurrency::ShownMemoryBudget& memory;
+};
+
+/// A second map view of the town's engine, at `viewport`, of the view type `viewType`.
+std::shared_ptr<view::IRenderView> openSecondMap(TownView& town,
+                                                 const base::toolkit::RectangleI& viewport,
+                                                 const std::string& viewType = "map") {
+    app::api::ViewData second;
+    second.name = "second";
+    second.viewType = viewType;
+    second.viewport = viewport;
+    second.cameraPosition = {test::townCentre(), 1500};
+    return app::api::MapViewInfoManager::CreateMapView(town.engine.get(), second);
 }
 
 /// Runs frames until neither view loads and neither draws.
@@ -49,17 +72,6 @@ void settleBoth(TownView& town, const std::shared_ptr<view::IRenderView>& other)
         quiet = idle && !drew ? quiet + 1 : 0;
         return quiet >= 3;
     })) << "the views never came to rest";
-}
-
-/// A second map view of the engine of `town`, whose view fills the left half of 800 x 600, in the
-/// right half.
-std::shared_ptr<view::IRenderView> openRightHalf(TownView& town, const std::string& viewType) {
-    app::api::ViewData second;
-    second.name = "second";
-    second.viewType = viewType;
-    second.viewport = {400, 0, 400, 600};
-    second.cameraPosition = {test::townCentre(), 1500};
-    return app::api::MapViewInfoManager::CreateMapView(town.engine.get(), second);
 }
 
 // Read against the places of two views: the first view's tiles, as those of a hostile service or
@@ -85,7 +97,7 @@ TEST(ViewRooms, AViewWhoseTilesFillTheRoomOfTheProcessLeavesAnotherViewItsShare)
         ASSERT_FALSE(memory->reserve(1, nullptr)) << "the pool is full";
     }
 
-    const auto other = openRightHalf(town, "map");
+    const auto other = openSecondMap(town, {400, 0, 400, 600});
     ASSERT_NE(other, nullptr);
     TownView::lookAt(*other, 16);
     settleBoth(town, other);
@@ -162,7 +174,7 @@ TEST(ViewRooms, TwoViewsKeepEveryFontThatTheirStylesNameEachFetchedOnce) {
     town.manager()->setViewport({0, 0, 400, 600});
     ASSERT_TRUE(fontsCome(town, first));
 
-    const auto other = openRightHalf(town, "second_fonts");
+    const auto other = openSecondMap(town, {400, 0, 400, 600}, "second_fonts");
     ASSERT_NE(other, nullptr);
     std::vector<std::string> both = first;
     both.insert(both.end(), second.begin(), second.end());
@@ -195,6 +207,64 @@ TEST(ViewRooms, TheHostsFontsStayBesideEveryFontThatAViewsStylesName) {
     EXPECT_TRUE(fontsCome(town, all));
     EXPECT_THAT(missingOf(town, all), testing::IsEmpty());
     EXPECT_EQ(town.countRequests("/mapstyle/z/font/"), 8);
+}
+
+/// The cover of `view`'s terrain.
+const scene::terrain::CoverTable& coverOf(view::IRenderView& view) {
+    return view.getSceneManager()->getTerrain()->getCover();
+}
+
+/// Whether the views show more places than the per-place figures of the meshes and the labels
+/// would have the room of within their most.
+bool showManyPlaces() {
+    return MeshMemory::process().places() > MeshMemory::kMostBytes / MeshMemory::kBytesPerPlace &&
+           LabelMemory::process().places() > LabelMemory::kMostBytes / LabelMemory::kBytesPerPlace;
+}
+
+// The largest screen, tilted, shows a thousand places, most of them far and light: the meshes and
+// the labels of the process keep to their most, and the frame to the most of the frames; two views
+// of half its pixels each share them as the one view has them. Their first frames are enough: the
+// places are chosen as the camera is.
+TEST(ViewRooms, TheLargestScreenTiltedKeepsToTheMostOfTheMeshesTheLabelsAndTheFrames) {
+    {
+        TownView town({.width = 7680, .height = 4320});
+        town.open();
+        town.lookAt(16, 54);
+        ASSERT_TRUE(test::waitUntil([&] {
+            town.engine.frame(std::chrono::milliseconds(0));
+            return town.view->getSceneManager()->getTerrain() && showManyPlaces();
+        }));
+        EXPECT_EQ(MeshMemory::process().budget(), MeshMemory::kMostBytes);
+        EXPECT_EQ(LabelMemory::process().budget(), LabelMemory::kMostBytes);
+        EXPECT_EQ(coverOf(*town.view).frameIndices(), kMostFrameIndices);
+    }
+
+    TownView town({.width = 7680, .height = 4320});
+    town.open();
+    town.manager()->setViewport({0, 0, 3840, 4320});
+    town.lookAt(16, 54);
+    const auto other = openSecondMap(town, {3840, 0, 3840, 4320});
+    ASSERT_NE(other, nullptr);
+    TownView::lookAt(*other, 16, 54);
+    const auto both = [&] {
+        return town.view->getSceneManager()->getTerrain() &&
+               other->getSceneManager()->getTerrain() &&
+               coverOf(*town.view).frameIndices() > scene::terrain::kMaxFrameIndices &&
+               coverOf(*other).frameIndices() > scene::terrain::kMaxFrameIndices;
+    };
+    ASSERT_TRUE(test::waitUntil([&] {
+        town.engine.frame(std::chrono::milliseconds(0));
+        return both() && showManyPlaces();
+    }));
+    EXPECT_LE(coverOf(*town.view).frameIndices() + coverOf(*other).frameIndices(),
+              kMostFrameIndices);
+    for (MeshOrLabels kind : {MeshOrLabels{"meshes", MeshMemory::process()},
+                              MeshOrLabels{"labels", LabelMemory::process()}}) {
+        EXPECT_EQ(kind.memory.budget(), kind.memory.most()) << kind.name;
+        EXPECT_LE(kind.memory.shareOf(roomOf(town.view)) + kind.memory.shareOf(roomOf(other)),
+                  kind.memory.most() / 2)
+            << kind.name << ": the views' shares keep within half of it";
+    }
 }
 
 }  // namespace

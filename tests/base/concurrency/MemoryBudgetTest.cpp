@@ -121,6 +121,50 @@ TEST_F(Rooms, WhatAViewTakesOfWhatIsSharedIsCountedInItsRoomUntilItGoes) {
     EXPECT_EQ(memory.held(), 0u);
 }
 
+// Past its most the budget keeps to it, and each view's share is half its places' part of it, so
+// that a second view's places shrink the first one's share and the shares keep within the budget.
+TEST(MostShown, PastItsMostEachViewsShareIsHalfItsPlacesPartOfIt) {
+    ShownMemoryBudget memory{40, 10, 300};
+    const int viewA = 0;
+    const int viewB = 0;
+    const void* const a = &viewA;
+    const void* const b = &viewB;
+    const auto fill = [&](MemoryBudget::Room room, std::vector<MemoryBudget::Share>& into) {
+        std::uint64_t taken = 0;
+        while (auto share = memory.reserve(1, room)) {
+            into.push_back(std::move(*share));
+            ++taken;
+        }
+        return taken;
+    };
+
+    memory.showPlaces(a, 20);
+    EXPECT_EQ(memory.budget(), 200u) << "below the most, what the places bring";
+    EXPECT_EQ(memory.shareOf(a), 100u);
+    memory.showPlaces(a, 100);
+    EXPECT_EQ(memory.budget(), 300u);
+    EXPECT_EQ(memory.shareOf(a), 150u);
+    std::vector<MemoryBudget::Share> ofA;
+    std::vector<MemoryBudget::Share> ofB;
+    EXPECT_EQ(fill(a, ofA), 300u) << "its share and the pool";
+
+    memory.showPlaces(b, 50);
+    EXPECT_EQ(memory.budget(), 300u);
+    EXPECT_EQ(memory.shareOf(a), 100u) << "two thirds of the places, two thirds of the most";
+    EXPECT_EQ(memory.shareOf(b), 50u);
+    EXPECT_EQ(fill(b, ofB), 50u) << "its share, though the first view held all of the budget";
+    ofA.resize(90);
+    EXPECT_EQ(fill(b, ofB), 150u) << "the pool, which the shares leave of the most";
+    EXPECT_EQ(fill(a, ofA), 10u) << "what is left of its share";
+
+    memory.showPlaces(a, 0);
+    EXPECT_EQ(memory.shareOf(a), 0u);
+    EXPECT_EQ(memory.shareOf(b), 150u) << "alone, 50 places still pass the most";
+    memory.showPlaces(b, 10);
+    EXPECT_EQ(memory.budget(), 100u) << "below the most again";
+    EXPECT_EQ(memory.shareOf(b), 50u);
+}
+
 TEST_F(Rooms, AThreadCountsInTheRoomOfItsScope) {
     EXPECT_EQ(MemoryBudget::currentRoom(), nullptr);
     std::optional<MemoryBudget::Share> share;

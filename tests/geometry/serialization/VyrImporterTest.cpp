@@ -599,11 +599,11 @@ TEST_F(Importing, ASolidsUprightFacesCountInItsTilesCoverAsABuildingsWallsDo) {
                             "cover it 2.8 times are left out, and the rest cover it 11.2 times"));
 }
 
-TEST_F(Importing, TheLinesOfATileCoverItFourTimesAtMost) {
+TEST_F(Importing, TheLinesOfATileCoverItNineTimesAtMost) {
     using namespace service::payload;
     // Judged at 256 pixels a side, a line straight across the tile covers it 6 / 256 = 0.0234
-    // times in green, so that 170 cover it 3.98 times; as a cased road, casing and body,
-    // (20 + 28) / 256 = 0.1875 times, so that 21 cover it 3.94 times.
+    // times in green, so that 384 cover it 9.0 times; as a cased road, casing and body,
+    // (20 + 28) / 256 = 0.1875 times, so that 48 cover it 9.0 times.
     const auto tileOf = [](std::uint16_t style, int count) {
         TileWriter tile(TileKind::Vector);
         tile.addPolylines("shapes", std::vector<Polyline>(count, {style, {{-100, 0}, {100, 0}}}));
@@ -614,12 +614,12 @@ TEST_F(Importing, TheLinesOfATileCoverItFourTimesAtMost) {
         int drawn;  // Of as many as there can be in a tile.
         const char* line;
     } cases[] = {
-        {kGreenLine, 170,
-         "[E][ZelCore] a tile's lines may cover it 4 times over: 1830 lines that cover it 42.9 "
-         "times are left out, and the rest cover it 4.0 times"},
-        {kCasedRoad, 21,
-         "[E][ZelCore] a tile's lines may cover it 4 times over: 1979 lines that cover it 371.1 "
-         "times are left out, and the rest cover it 3.9 times"},
+        {kGreenLine, 384,
+         "[E][ZelCore] a tile's lines may cover it 9 times over: 1616 lines that cover it 37.9 "
+         "times are left out, and the rest cover it 9.0 times"},
+        {kCasedRoad, 48,
+         "[E][ZelCore] a tile's lines may cover it 9 times over: 1952 lines that cover it 366.0 "
+         "times are left out, and the rest cover it 9.0 times"},
     };
     for (const auto& c : cases) {
         const std::uint32_t one = indicesOf(*map.import(tileOf(c.style, 1)));

@@ -25,6 +25,12 @@ PlaceCover times(double cover) {
     return {.times = cover};
 }
 
+/// A budget of the process that follows the places, and its name.
+struct ShownMemoryBudgetOf {
+    const char* name;
+    base::concurrency::ShownMemoryBudget& memory;
+};
+
 struct Cover : testing::Test {
     test::ManualClock clock;
     CoverTable table;
@@ -516,6 +522,60 @@ TEST_F(Cover, TheMeshesAndPicturesOfTheProcessMayTakeInProportionToThePlacesThat
         table.showPlaces(placesOf(k.least / k.perPlace / 2));
         EXPECT_EQ(k.memory.budget(), k.least) << k.kind << ": at the least";
     }
+}
+
+// A large tilted screen shows very many places, most of them far and light: the meshes and the
+// labels of the process, and the frames of its views together, keep to a most, of which each view
+// has its places' part; the pictures, as large at a far place as at a near one, follow the places.
+TEST_F(Cover, TheMeshesLabelsAndFramesOfTheViewsKeepToAMostOfWhichEachViewHasItsPlacesPart) {
+    using graphics::buffer::MeshMemory;
+    using image::LabelMemory;
+    using image::PictureMemory;
+    const auto placesOf = [](std::int32_t count) {
+        std::vector<std::pair<TileKey, double>> places;
+        for (std::int32_t column = 0; column < count; ++column) {
+            places.emplace_back(TileKey{16, 1, column}, 1.0);
+        }
+        return places;
+    };
+    // 7680 by 4320 pixels tilted 54 degrees.
+    table.showPlaces(placesOf(1042));
+    EXPECT_EQ(MeshMemory::process().budget(), MeshMemory::kMostBytes);
+    EXPECT_EQ(LabelMemory::process().budget(), LabelMemory::kMostBytes);
+    EXPECT_EQ(PictureMemory::process().budget(), 1042 * PictureMemory::kBytesPerPlace);
+    EXPECT_EQ(table.frameIndices(), kMostFrameIndices);
+    {
+        // Two views of 3840 by 4320 are the same pixels, and share what one of them has.
+        CoverTable beside;
+        beside.showPlaces(placesOf(1042));
+        EXPECT_EQ(table.frameIndices(), kMostFrameIndices / 2) << "also where the first is at rest";
+        EXPECT_EQ(beside.frameIndices(), kMostFrameIndices / 2);
+        EXPECT_EQ(MeshMemory::process().budget(), MeshMemory::kMostBytes);
+
+        table.showPlaces(placesOf(600));
+        beside.showPlaces(placesOf(400));
+        for (ShownMemoryBudgetOf kind : {ShownMemoryBudgetOf{"meshes", MeshMemory::process()},
+                                         ShownMemoryBudgetOf{"labels", LabelMemory::process()}}) {
+            EXPECT_EQ(kind.memory.budget(), kind.memory.most()) << kind.name;
+            EXPECT_EQ(kind.memory.shareOf(table.getRoom()), kind.memory.most() * 6 / 10 / 2)
+                << kind.name;
+            EXPECT_EQ(kind.memory.shareOf(beside.getRoom()), kind.memory.most() * 4 / 10 / 2)
+                << kind.name;
+        }
+        EXPECT_EQ(beside.frameIndices(), kMostFrameIndices * 4 / 10);
+        EXPECT_EQ(PictureMemory::process().shareOf(beside.getRoom()),
+                  400 * PictureMemory::kBytesPerPlace / 2);
+    }
+    EXPECT_EQ(MeshMemory::process().shareOf(table.getRoom()), MeshMemory::kMostBytes / 2)
+        << "alone, its 600 places still pass the most";
+    table.showPlaces(placesOf(300));
+    EXPECT_EQ(MeshMemory::process().budget(), 300 * MeshMemory::kBytesPerPlace);
+    EXPECT_EQ(LabelMemory::process().shareOf(table.getRoom()),
+              300 * LabelMemory::kBytesPerPlace / 2);
+    EXPECT_EQ(table.frameIndices(), 300 * kFrameIndicesPerPlace) << "below the most, as before";
+    table.showPlaces(placesOf(40));
+    EXPECT_EQ(MeshMemory::process().budget(), MeshMemory::kBudget);
+    EXPECT_EQ(table.frameIndices(), kMaxFrameIndices);
 }
 
 // A drawn tile that goes while another waits leaves a turn that the view must draw a frame for,
