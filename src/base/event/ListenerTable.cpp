@@ -92,6 +92,9 @@ auto ListenerTable<Parameters...>::find(EventType type) const -> std::shared_ptr
 template <class... Parameters>
 void ListenerTable<Parameters...>::_request(Change change) {
     if (_mustWait(change.type)) {
+        if (change.action == Action::Add) {
+            _reserveFor(change.type);
+        }
         try {
             _queuedChanges.push_back(change);
         } catch (const std::bad_alloc&) {
@@ -108,6 +111,21 @@ void ListenerTable<Parameters...>::_request(Change change) {
     } else {
         _apply(change);
     }
+}
+
+template <class... Parameters>
+void ListenerTable<Parameters...>::_reserveFor(EventType type) {
+    // The queued changes are applied as the delivery ends, in a destructor, where a failure would
+    // end the program: an addition that waits takes its entry and its place in the list now, and
+    // fails here, as one that does not wait would.
+    Entry* entry = _findEntry(type);
+    if (!entry) {
+        entry = &_entries.emplace_back(Entry{type, std::make_shared<List>()});
+    }
+    const auto waiting = std::ranges::count_if(_queuedChanges, [type](const Change& queued) {
+        return queued.type == type && queued.action == Action::Add;
+    });
+    entry->listeners->reserve(entry->listeners->size() + static_cast<std::size_t>(waiting) + 1);
 }
 
 template <class... Parameters>

@@ -16,6 +16,9 @@ public:
     using Listener = std::shared_ptr<functional::Delegate<void(const Event&, Parameters...)>>;
     using List = std::vector<Listener>;
 
+    /// An addition of the type under delivery waits until that delivery ends, having taken its room
+    /// beforehand: where memory is too short it throws `std::bad_alloc` at once, as one that waits
+    /// for nothing does, and the end of the delivery allocates nothing.
     void add(EventType type, const Listener& listener);
     void remove(EventType type, const Listener& listener);
 
@@ -47,6 +50,8 @@ private:
     };
 
     void _request(Change change);
+    /// Makes room in the list of `type` for one more addition than are waiting for it.
+    void _reserveFor(EventType type);
     bool _mustWait(EventType type) const;
     void _apply(const Change& change);
     void _doModifyListnerTable();
