@@ -217,10 +217,12 @@ void Button::_doClickButton() {
     if (_clickShowing || _isDebouncing()) {
         return;
     }
+    // The tick that ends the clicked look first: where memory is too short for it, nothing has
+    // changed, and the next tap clicks.
+    _startUpdateTick();
     setButtonState(ButtonState::Pressed);
     _clickShowing = true;
     _clickTimer.start();
-    _startUpdateTick();
     _debounceTimer.start();
     // Last, since a listener may hide the panel or release the button.
     dispatch(_clickEvent);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/api/TouchInteractionManager.h"
+#include "support/base/FailingAllocation.h"
 #include "support/engine_api/GuiStage.h"
 
 namespace orvex::test {
@@ -17,9 +18,8 @@ constexpr std::uint32_t kRed = 0xFF0000FFu;
 constexpr std::uint32_t kGreen = 0x00FF00FFu;
 
 /// A 20 x 20 point button, red, green while pressed, at (20, 20) to (60, 60) pixels.
-class ButtonTest : public ::testing::Test {
-protected:
-    ButtonTest() {
+struct TappableButton {
+    TappableButton() {
         stage.engine.addManager<app::api::TouchInteractionManager>(*stage.view)
             ->addInteractionLayer("gui", {.cancelOnLeave = true, .singleTouchOnly = true});
         panel = stage.showPanel([this](TestPanel& panel) {
@@ -37,6 +37,14 @@ protected:
         stage.engine.frame();
     }
 
+    /// A touch down and up on the button, a frame each.
+    void tap() {
+        stage.engine.touchDown(1, {40, 40});
+        stage.engine.frame();
+        stage.engine.touchUp(1, {40, 40});
+        stage.engine.frame();
+    }
+
     GuiStage stage;
     std::shared_ptr<TestPanel> panel;
     std::shared_ptr<Button> button;
@@ -45,6 +53,8 @@ protected:
 private:
     std::vector<base::event::Subscription> _subscriptions;
 };
+
+class ButtonTest : public ::testing::Test, protected TappableButton {};
 
 TEST_F(ButtonTest, TapShowsThePressedPictureAndClicksOnce) {
     stage.engine.touchDown(1, {40, 40});
@@ -108,6 +118,47 @@ TEST_F(ButtonTest, HiddenInItsClickHandlerItIsNormalWhenShownAgain) {
     stage.engine.touchDown(1, {40, 40});
     stage.engine.frame();
     EXPECT_EQ(events, (std::vector<std::uint32_t>{2}));
+}
+
+// The frame of a tap's touch up, and then the frame of a tap on a panel hidden by the click, with
+// every allocation failing from the N-th on for each N: where the button could not take the tap, it
+// is as it was, and with memory back the next tap presses and clicks it, and the panel shown again
+// gives it back. It stayed "click showing" with no tick to end it, deaf to every tap, where the
+// tick could not be started; and waited for its panel with no tick where that one could not.
+TEST(ButtonShortMemory, ATapThatMemoryRanShortForLeavesTheButtonToTakeTheNext) {
+    for (const bool hidden : {false, true}) {
+        for (long allowed = 0;; ++allowed) {
+            SCOPED_TRACE(testing::Message() << (hidden ? "hidden" : "shown") << " " << allowed);
+            TappableButton at;
+            base::event::Subscription hide;
+            if (hidden) {
+                hide = at.button->subscribe(0, [&] { at.panel->hide(); });
+                at.tap();
+                at.stage.engine.runFor(std::chrono::milliseconds(200));
+            }
+            bool failed = false;
+            at.stage.engine.touchDown(1, {40, 40});
+            at.stage.engine.frame();
+            at.stage.engine.touchUp(1, {40, 40});
+            {
+                const test::FailingAllocation failing(allowed, 1L << 40);
+                at.stage.engine.frame();
+                failed = test::FailingAllocation::hasFailed();
+            }
+            at.stage.engine.runFor(std::chrono::milliseconds(200));
+            at.panel->show();
+            at.stage.engine.runFor(std::chrono::milliseconds(200));
+            hide.reset();
+            at.events.clear();
+            at.tap();
+            EXPECT_EQ(at.events, (std::vector<std::uint32_t>{2, 0}));
+            at.stage.engine.runFor(std::chrono::milliseconds(200));
+            EXPECT_EQ(at.button->getButtonState(), ButtonState::Normal);
+            if (!failed) {
+                break;
+            }
+        }
+    }
 }
 
 TEST_F(ButtonTest, APressThatEndsOffTheButtonIsClearedByThePanelsNextTouch) {
