@@ -3,6 +3,7 @@
 #include <orvex/maps.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -184,12 +185,25 @@ void exemptLoopback() {
            true);
 }
 
+/// Whether every pixel of a picture is of one colour.
+bool isOneColour(const Image& picture) {
+    const Image::Bytes pixels = picture.pixels();
+    const std::size_t size = Image::kBytesPerPixel;
+    for (std::size_t at = size; at + size <= pixels.size(); at += size) {
+        if (!std::equal(pixels.begin(), pixels.begin() + size, pixels.begin() + at)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 /// A map draws only when it has changed, so it has settled once it has not drawn for a moment.
 /// A screenshot that memory is too short for is taken again a moment later, for up to a minute.
 void saveWhenSettled(const Window& window, const MapService* local, const std::string& path) {
     using Clock = std::chrono::steady_clock;
-    const auto moment = local ? 600ms : 2000ms;
-    const auto settle = [&] {
+    const auto shortMoment = local ? 600ms : 2000ms;
+    constexpr auto kLongerMoment = 5s;
+    const auto settle = [&](Clock::duration moment) {
         Clock::time_point active = Clock::now();
         RunLoop::Current().runUntil([&] {
             active = local && local->isBusy()
@@ -198,11 +212,18 @@ void saveWhenSettled(const Window& window, const MapService* local, const std::s
             return Clock::now() - active > moment;
         });
     };
-    settle();
+    settle(shortMoment);
     const Clock::time_point giveUp = Clock::now() + 60s;
     ImagePtr picture = window.snapshot();
     while (!picture && memoryRanShort() && Clock::now() < giveUp) {
-        settle();
+        settle(shortMoment);
+        picture = window.snapshot();
+    }
+    // Tiles that the disk cache holds ask nothing of the service, and at a large screen the first
+    // of them can take longer than the moment to be drawn: a picture of the ground alone waits
+    // for a longer quiet, which a view that shows nothing but ground (the sea) costs once.
+    if (picture && isOneColour(*picture)) {
+        settle(kLongerMoment);
         picture = window.snapshot();
     }
     if (!picture) {

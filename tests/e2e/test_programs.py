@@ -12,6 +12,7 @@ import subprocess
 import tempfile
 import time
 import unittest
+import zlib
 from collections import namedtuple
 from pathlib import Path
 
@@ -174,6 +175,27 @@ class Screenshot(ProgramTest):
         self.succeed(VIEWER, "--screenshot", "map.png", "--size", "300x200", "--scale", 2, "--tilt", 40)
         picture = (self.folder / "map.png").read_bytes()
         self.assertEqual(struct.unpack(">4sII", picture[12:24]), (b"IHDR", 300, 200))
+
+
+def byte_values(png):
+    """How many of the byte values a PNG's rows hold, from a sample: a few for a picture of one colour."""
+    data, at = b"", 8
+    while at < len(png):
+        (length,), kind = struct.unpack(">I", png[at:at + 4]), png[at + 4:at + 8]
+        if kind == b"IDAT":
+            data += png[at + 8:at + 8 + length]
+        at += 12 + length
+    return len(set(zlib.decompress(data)[::101]))
+
+
+class LargeScreenshot(ProgramTest):
+    def test_a_start_from_the_disk_cache_waits_for_the_tiles_that_it_holds(self):
+        # They ask nothing of the service, and at this size the first is drawn only after a quiet
+        # longer than the service's would be.
+        words = "--size", "7680x4320", "--scale", 1, "--level", 16, "--tilt", 54, "--screenshot"
+        for picture in "first.png", "from-the-cache.png":
+            self.succeed(VIEWER, *words, picture)
+            self.assertGreater(byte_values((self.folder / picture).read_bytes()), 100, picture)
 
 
 class Refusals(ProgramTest):
