@@ -31,16 +31,25 @@ using viewer::Options;
 /// made. Lines come from any thread.
 class LastProblem {
 public:
+    // Its room is taken beforehand, as the line that matters most often says that memory ran out.
+    LastProblem() { _line.reserve(kLongestLine); }
+
     void take(std::string_view line) {
         const std::lock_guard guard(_mutex);
-        _line.assign(line);
+        _line.assign(line.substr(0, kLongestLine));
     }
     std::string line() const {
         const std::lock_guard guard(_mutex);
         return _line;
     }
+    bool says(std::string_view words) const {
+        const std::lock_guard guard(_mutex);
+        return _line.find(words) != std::string::npos;
+    }
 
 private:
+    static constexpr std::size_t kLongestLine = 4096;
+
     mutable std::mutex _mutex;
     std::string _line;
 };
@@ -52,9 +61,7 @@ LastProblem& lastProblem() {
 
 /// Whether the framework's last problem was a want of memory, as a line of its log says it.
 bool memoryRanShort() {
-    const std::string line = lastProblem().line();
-    return line.find("bad_alloc") != std::string::npos ||
-           line.find("memory is too short") != std::string::npos;
+    return lastProblem().says("bad_alloc") || lastProblem().says("memory is too short");
 }
 
 /// Why the engine or its view could not be made, from the framework's last problem.
@@ -198,7 +205,8 @@ bool isOneColour(const Image& picture) {
 }
 
 /// A map draws only when it has changed, so it has settled once it has not drawn for a moment.
-/// A screenshot that memory is too short for is taken again a moment later, for up to a minute.
+/// A screenshot or its encoding that memory is too short for is made again a moment later, for up
+/// to a minute.
 void saveWhenSettled(const Window& window, const MapService* local, const std::string& path) {
     using Clock = std::chrono::steady_clock;
     const auto shortMoment = local ? 600ms : 2000ms;
@@ -213,12 +221,7 @@ void saveWhenSettled(const Window& window, const MapService* local, const std::s
         });
     };
     settle(shortMoment);
-    const Clock::time_point giveUp = Clock::now() + 60s;
     ImagePtr picture = window.snapshot();
-    while (!picture && memoryRanShort() && Clock::now() < giveUp) {
-        settle(shortMoment);
-        picture = window.snapshot();
-    }
     // Tiles that the disk cache holds ask nothing of the service, and at a large screen the first
     // of them can take longer than the moment to be drawn: a picture of the ground alone waits
     // for a longer quiet, which a view that shows nothing but ground (the sea) costs once.
@@ -226,10 +229,19 @@ void saveWhenSettled(const Window& window, const MapService* local, const std::s
         settle(kLongerMoment);
         picture = window.snapshot();
     }
-    if (!picture) {
+    // A picture has no encoding only where memory was too short for it.
+    const auto isEncoded = [&] { return picture && !picture->pngData().empty(); };
+    const Clock::time_point giveUp = Clock::now() + 60s;
+    while (!isEncoded() && (picture || memoryRanShort()) && Clock::now() < giveUp) {
+        settle(shortMoment);
+        if (!picture) {
+            picture = window.snapshot();
+        }
+    }
+    if (!isEncoded()) {
         throw std::runtime_error(
             "can't write " + path +
-            (memoryRanShort() ? ": memory is too short for it" : ": nothing was drawn"));
+            (picture || memoryRanShort() ? ": memory is too short for it" : ": nothing was drawn"));
     }
     if (!picture->writePng(path)) {
         throw std::runtime_error("can't write " + path);
