@@ -38,8 +38,11 @@ struct Window::Parts {
 
     /// What the desktop shows; nothing while that has to be drawn afresh.
     std::optional<std::vector<PlacedLayer>> shown;
-    /// The desktop's new size, while memory has been too short to take it.
+    /// The desktop's new size and a request to close, while memory has been too short for them.
     bool resizeWaits = false;
+    bool closeWaits = false;
+    /// Whether the log has said that the new size waits.
+    bool resizeWaitTold = false;
 };
 
 bool Window::IsDisplayAvailable() {
@@ -118,26 +121,33 @@ void Window::_takePixelSize(unsigned width, unsigned height) {
 
 void Window::_takeInput() {
     const NativeWindow::Changes changes = _parts->native->pumpEvents();
+    // Kept until they are done, as memory may be too short for them at this turn.
+    _parts->resizeWaits = _parts->resizeWaits || changes.resized;
+    _parts->closeWaits = _parts->closeWaits || changes.closeRequested;
+    if (changes.resized || changes.exposed) {
+        _parts->shown.reset();
+    }
     _parts->mouse.update();
-    if (changes.resized || _parts->resizeWaits) {
-        // Taken again at the next turn where memory was too short for it.
+    if (_parts->resizeWaits) {
         try {
             const base::toolkit::SizeU pixels = _parts->native->getPixelSize();
             _takePixelSize(pixels.width, pixels.height);
             _parts->resizeWaits = false;
+            _parts->resizeWaitTold = false;
         } catch (const std::bad_alloc&) {
-            if (!std::exchange(_parts->resizeWaits, true)) {
+            if (!std::exchange(_parts->resizeWaitTold, true)) {
                 common::log2Error(common::kApiTag,
                                   "the window's new size waits: memory is too short for it");
             }
         }
     }
-    if (changes.resized || changes.exposed) {
-        _parts->shown.reset();
-    }
-    if (changes.closeRequested && _parts->closeHandler) {
-        // A copy, and the last thing done here: it may destroy the window.
+    if (_parts->closeWaits && !_parts->closeHandler) {
+        _parts->closeWaits = false;
+    } else if (_parts->closeWaits) {
+        // A copy, which waits for the next turn where memory is too short for it, and the last
+        // thing done here: the handler may destroy the window.
         const std::function<void()> handler = _parts->closeHandler;
+        _parts->closeWaits = false;
         handler();
     }
 }

@@ -9,6 +9,8 @@
 #include <filesystem>
 
 #include "platform/TestViews.h"
+#include "support/base/ErrorLines.h"
+#include "support/base/FailingAllocation.h"
 #include "support/base/RunTool.h"
 #include "support/base/WaitUntil.h"
 #include "support/platform/IsolatedApplication.h"
@@ -116,6 +118,39 @@ TEST(Window, ShowsLayersTakesTheMouseResizesAndCloses) {
     // No window manager is there to close it, but SDL takes this for the same request.
     std::raise(SIGTERM);
     RunLoop::Current().run();
+}
+
+TEST(Window, ASizeOrACloseThatMemoryWasTooShortForIsDoneOnceItIsBack) {
+    if (!getenv(kScreenFolder)) {
+        return rerunOnVirtualDisplay();
+    }
+    const test::IsolatedApplication application;
+    Window window({.title = "sized", .width = 400, .height = 200});
+    const auto view = std::make_shared<FlagView>();
+    window.addFillingSubview(view);
+    const test::ErrorLines waits("the window's new size waits: memory is too short for it");
+    test::runTool("xdotool search --name '^sized$' windowsize --sync 600 400");
+    // Every allocation of the turns that hear of the new size fails, for as long as they last.
+    ASSERT_TRUE(test::waitUntil([&] {
+        {
+            const test::FailingAllocation failing(0, 1L << 40);
+            RunLoop::Current().tick();
+        }
+        return waits.marked() == 1;
+    }));
+    EXPECT_EQ(view->bounds().size(), (Size{200, 100}));
+    EXPECT_TRUE(tickUntil([&] { return view->bounds().size() == Size{300, 200}; }));
+
+    int closes = 0;
+    const std::string said(64, '.');  // too large a capture to copy the handler without memory
+    window.setCloseHandler([&closes, said] { closes += !said.empty(); });
+    std::raise(SIGTERM);
+    {
+        const test::FailingAllocation failing(0, 1L << 40);
+        RunLoop::Current().tick();
+    }
+    EXPECT_EQ(closes, 0);
+    EXPECT_TRUE(tickUntil([&] { return closes == 1; }));
 }
 
 }  // namespace

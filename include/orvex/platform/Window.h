@@ -48,9 +48,9 @@ public:
     /// the size once memory is back.
     void resize(unsigned width, unsigned height);
 
-    /// Is called when the user asks to close the window, which stays open until it is destroyed.
-    /// The handler may do that; no other callback of the window's views may. At first the handler
-    /// stops the run loop.
+    /// Is called when the user asks to close the window (at a later turn, where memory is too short
+    /// for it at the first), which stays open until it is destroyed. The handler may do that; no
+    /// other callback of the window's views may. At first the handler stops the run loop.
     void setCloseHandler(std::function<void()> handler);
 
     /// Plays fingers as if they were on the screen. Where memory is too short for them, they are
