@@ -127,7 +127,8 @@ public:
 
     /// Moves and resizes a view, in points; a null one is passed over. Throws
     /// `OXInitializeException` while the engine has not been given a view. Where memory is too
-    /// short to pass the change on, the view stays as it was, with one error line: call it again.
+    /// short to pass the change on, the view stays as it was, or is drawn moved while its
+    /// `viewRect` is not, with one error line: call it again, which makes the two agree.
     void resizeSubView(const std::shared_ptr<maps::ViewBase>& view, const maps::Rect& rect);
 
     /// Replaces the record of which names are taken. No view is added or removed.
