@@ -23,6 +23,7 @@
 #include "scene/mesh/IMesh.h"
 #include "scene/node/camera/ICamera.h"
 #include "scene/node/shape/IShape.h"
+#include "support/base/FailingAllocation.h"
 #include "support/base/LogCapture.h"
 #include "support/config/TownView.h"
 
@@ -367,6 +368,44 @@ TEST_P(MapGuiAtScale, AnInfoWindowDrawsInOneCallAndATapFindsItsBodyOrItsTail) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenScales, MapGuiAtScale, testing::Values(2.0f, 4.0f));
+
+}  // namespace
+}  // namespace orvex::app
+
+namespace orvex::app {
+namespace {
+
+// A zoom from level 16 to 13, whose frame has every allocation failing from the N-th on, for each
+// N: with memory back and the camera still, the scale bar is drawn as one shown afresh at that
+// height. It kept the new height and level before its panel was drawn for them, and where that ran
+// short it showed the old level's label, or none, until the camera moved.
+TEST_F(MapGui, AScaleBarWhoseZoomMemoryRanShortForIsDrawnForTheNewLevelOnceMemoryIsBack) {
+    const auto bar =
+        std::dynamic_pointer_cast<api::gui::ScaleBar>(gui->getSystemGuiLayer()->getScaleBar());
+    bar->setAutoDisappear(false);
+    bar->show();
+    town.lookAt(13);
+    town.settle();
+    for (long allowed = 0;; ++allowed) {
+        SCOPED_TRACE(allowed);
+        town.lookAt(16);
+        town.settle();
+        town.lookAt(13);
+        bool failed = false;
+        {
+            const test::FailingAllocation failing(allowed, 1L << 40);
+            town.engine.frame();
+            failed = test::FailingAllocation::hasFailed();
+        }
+        const test::Picture drawn = town.settle();
+        bar->hide();
+        bar->show();
+        EXPECT_EQ(town.settle().countDifferences(drawn), 0);
+        if (!failed) {
+            break;
+        }
+    }
+}
 
 }  // namespace
 }  // namespace orvex::app
