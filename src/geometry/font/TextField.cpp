@@ -123,7 +123,6 @@ void TextField::_layOut(int maxWidth) {
     _glyphInfo = {};
     _renderThread = std::this_thread::get_id();
     _renderer = _fontManager ? _fontManager->getFont(_format.font) : nullptr;
-    _dirty = false;
 
     const double margins = 2.0 * _format.padding;
     if (_renderer) {
@@ -140,6 +139,9 @@ void TextField::_layOut(int maxWidth) {
         common::logErrorOnce("no font is available, so text is left out");
     }
     _pixelSize = {_glyphInfo.rect.width + margins, _glyphInfo.rect.height + margins};
+    // Only once the text is laid out whole: where memory was too short for it, the next call lays
+    // it out again.
+    _dirty = false;
 }
 
 }  // namespace orvex::geometry::font

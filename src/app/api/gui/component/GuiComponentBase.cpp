@@ -330,8 +330,10 @@ void GuiComponentBase::packBitmapResource(image::packer::IPackExecutor* packer) 
     }
     if (_bitmapDirty) {
         _size = {0.0f, 0.0f};
-        _bitmapDirty = false;
         _doUpdatingBitmap();
+        // Only once the picture is made: where memory was too short for it, the next pass makes
+        // it again.
+        _bitmapDirty = false;
     }
     packer->addPackItem(_bitmap ? _bitmap->getSize() : base::toolkit::SizeU{0, 0});
 }

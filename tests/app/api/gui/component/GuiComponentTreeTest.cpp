@@ -13,6 +13,7 @@
 #include "app/event/ApplicationEvents.h"
 #include "graphics/renderable/IRenderable.h"
 #include "physics/chunk/IChunk.h"
+#include "support/base/FailingAllocation.h"
 #include "support/engine_api/GuiStage.h"
 
 namespace orvex::test {
@@ -362,6 +363,66 @@ TEST(GuiComponentTree, TextLabelCutsATextPastItsMaxWidthAndKeepsOneWithin) {
     const image::ImageData& unlimited = *shortWhole->getBitmap();
     ASSERT_EQ(limited.getLength(), unlimited.getLength());
     EXPECT_EQ(std::memcmp(limited.getBuffer(), unlimited.getBuffer(), limited.getLength()), 0);
+}
+
+// A shown label and a text box whose text changes, drawn again with every allocation failing from
+// the N-th on, for each N, and once more with memory back: the widget's picture is that of the new
+// text, as one made with it shows. It was marked drawn before its picture was made, and where that
+// ran short it kept the old picture, or none, for good.
+TEST(GuiComponentTree, AWidgetWhosePictureMemoryRanShortForIsMadeByTheNextPass) {
+    const auto pictureOf = [](const auto& widget) {
+        if (!widget->getBitmap()) {
+            return std::make_tuple(0u, 0u, std::vector<std::uint8_t>());
+        }
+        const image::ImageData& bitmap = *widget->getBitmap();
+        const auto* bytes = static_cast<const std::uint8_t*>(bitmap.getBuffer());
+        return std::make_tuple(bitmap.getWidth(), bitmap.getHeight(),
+                               std::vector<std::uint8_t>(bytes, bytes + bitmap.getLength()));
+    };
+    const auto sweep = [&](auto make) {
+        GuiStage reference;
+        std::shared_ptr<GuiComponentBase> made;
+        const auto kept = reference.showPanel([&](TestPanel& panel) {
+            made = make(panel, "Main St");
+            panel.addRootComponent(made);
+        });
+        const auto wanted = pictureOf(made);
+        for (long allowed = 0;; ++allowed) {
+            SCOPED_TRACE(allowed);
+            GuiStage stage;
+            decltype(make(std::declval<TestPanel&>(), "")) widget;
+            auto panel = stage.showPanel([&](TestPanel& panel) {
+                widget = make(panel, "a");
+                panel.addRootComponent(widget);
+            });
+            widget->setText(std::string("Main St"));
+            bool failed = false;
+            {
+                const FailingAllocation failing(allowed, 1L << 40);
+                try {
+                    panel->invalidate();
+                } catch (const std::bad_alloc&) {
+                }
+                failed = FailingAllocation::hasFailed();
+            }
+            panel->invalidate();
+            EXPECT_EQ(pictureOf(widget), wanted);
+            if (!failed) {
+                break;
+            }
+        }
+    };
+    sweep([](TestPanel& panel, const std::string& text) {
+        auto label = std::make_shared<TextLabel>(&panel, "label");
+        label->setTextFormat({.size = 20});
+        label->setText(text);
+        return label;
+    });
+    sweep([](TestPanel& panel, const std::string& text) {
+        auto box = std::make_shared<TextBox>(&panel, "box");
+        box->setText(text);
+        return box;
+    });
 }
 
 }  // namespace
