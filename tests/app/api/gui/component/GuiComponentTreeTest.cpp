@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "app/api/gui/component/AnimationBitmap.h"
 #include "app/api/gui/component/Bitmap.h"
@@ -208,6 +209,22 @@ TEST(GuiComponentTree, SizesAreKeptInPixelsOfTheDisplayScale) {
     });
     EXPECT_EQ(bitmap->getSize(), Vector2(30.0f, 12.0f));
     EXPECT_EQ(bitmap->getViewSize(), Vector2(60.0f, 24.0f));
+}
+
+// A host's image size whose pixels at the display scale are past what 32 bits hold is the most that
+// they hold, not what is left of its low bits.
+TEST(GuiComponentTree, ASizePastWhatPixelsHoldIsTheMostTheyHold) {
+    GuiStage stage;
+    std::shared_ptr<Bitmap> bitmap;
+    auto panel = stage.showPanel([&](TestPanel& panel) {
+        bitmap = solidBitmap(&panel, "huge", 4, 4, kRed);
+        panel.addRootComponent(bitmap);
+    });
+    constexpr unsigned int kMost = std::numeric_limits<unsigned int>::max();
+    bitmap->setFixedSize(base::toolkit::SizeU{3000000000u, 2000000000u});
+    EXPECT_EQ(bitmap->getMinSize(), (base::toolkit::SizeU{kMost, 4000000000u}));
+    bitmap->setMaxSize({kMost, 10});
+    EXPECT_EQ(bitmap->getMaxSize(), (base::toolkit::SizeU{kMost, 20}));
 }
 
 TEST(GuiComponentTree, PicturesOfOtherFormatsAreDrawnAsRgba) {
