@@ -269,7 +269,10 @@ public:
     void setChild(GuiComponentPtr child);
 
     /// These play, stop, resume or pause the animation on the screen; the GUI reports each change
-    /// through its animation events. They do nothing while the GUI is gone or in no layer.
+    /// through its animation events. They do nothing while the GUI is gone or in no layer. Where
+    /// memory is too short for one, it is dropped with one error line and no event comes: the
+    /// animation stays as it was, unless only the telling of its event ran short, in which case
+    /// it changes all the same. The event is what says that a change was made.
     void start() const;
     void stop() const;
     void resume() const;

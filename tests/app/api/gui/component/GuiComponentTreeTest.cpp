@@ -15,6 +15,7 @@
 #include "graphics/renderable/IRenderable.h"
 #include "physics/chunk/IChunk.h"
 #include "support/base/FailingAllocation.h"
+#include "support/base/LogCapture.h"
 #include "support/engine_api/GuiStage.h"
 
 namespace orvex::test {
@@ -286,6 +287,7 @@ TEST(GuiComponentTree, AnimationWaitsWhileItsPanelIsHidden) {
         animation->setFrameInterval(50);
         panel.addRootComponent(animation);
     });
+    const LogCapture log;
     animation->start();
     panel->hide();
     stage.engine.runFor(std::chrono::milliseconds(1000));
@@ -295,6 +297,11 @@ TEST(GuiComponentTree, AnimationWaitsWhileItsPanelIsHidden) {
     EXPECT_THAT(stage.draw().at(8, 8), IsColor(kRed, 8));
     stage.engine.runFor(std::chrono::milliseconds(60));
     EXPECT_THAT(stage.draw().at(8, 8), IsColor(kBlue, 8));
+    // An update while its panel is hidden is said once for each hiding, not at every frame.
+    EXPECT_EQ(log.count("unreachable code."), 1u);
+    panel->hide();
+    stage.engine.runFor(std::chrono::milliseconds(500));
+    EXPECT_EQ(log.count("unreachable code."), 2u);
 }
 
 TEST(GuiComponentTree, TextBoxSplitsLinesAndFormatsRuns) {
