@@ -115,6 +115,53 @@ TEST_F(MapGui, ATappedSpriteButtonReachesTheApplicationAndNotTheTerrain) {
     EXPECT_FALSE(none->isShow() && none->findComponent("ok"));
 }
 
+// A sprite and the compass shown with every allocation failing from the N-th on, for each N, and
+// shown again with memory back, as a host does whose call failed: the sprite is drawn, and the
+// compass, the camera turned, is drawn as one shown afresh at that heading. Each kept itself shown
+// before its panel was, so the second `show` did nothing: the sprite stayed hidden, or the compass
+// stopped following the camera.
+TEST_F(MapGui, AnItemWhoseShowingMemoryRanShortForIsShownWholeByTheNextShow) {
+    const auto compass = gui->getSystemGuiLayer()->getCompass();
+    for (long allowed = 0;; ++allowed) {
+        SCOPED_TRACE(allowed);
+        auto button = std::make_shared<api::gui::builder::ButtonData>();
+        button->id = "ok";
+        button->image = solid(40, 40, kRed);
+        const std::string id = "sprite" + std::to_string(allowed);
+        api::gui::SpriteData data{.id = id, .content = button};
+        data.viewTransform.position = {20.0f, 20.0f};
+        const auto sprite = gui->getSpriteLayer()->addSprite(data);
+        ASSERT_TRUE(sprite);
+        town.manager<api::MapCameraManager>()->jumpAt(math::EulerAngled(0, 0, 0), false);
+        town.settle();
+        bool failed = false;
+        {
+            const test::FailingAllocation failing(allowed, 1L << 40);
+            for (const auto& item : {std::static_pointer_cast<api::gui::ISpriteItem>(sprite),
+                                     std::static_pointer_cast<api::gui::ISpriteItem>(compass)}) {
+                try {
+                    item->show();
+                } catch (const std::bad_alloc&) {
+                }
+            }
+            failed = test::FailingAllocation::hasFailed();
+        }
+        sprite->show();
+        compass->show();
+        town.manager<api::MapCameraManager>()->jumpAt(math::EulerAngled(0, 0, 1.0), false);
+        const test::Picture drawn = town.settle();
+        EXPECT_THAT(drawn.at(40, 40), IsColor(kRed, 8));
+        compass->hide();
+        compass->show();
+        EXPECT_EQ(town.settle().countDifferences(drawn), 0);
+        gui->getSpriteLayer()->removeSprite(id);
+        compass->hide();
+        if (!failed) {
+            break;
+        }
+    }
+}
+
 TEST_F(MapGui, ASpriteWhoseImagesPassItsAtlasIsDrawnWithoutThemAndAnHonestOneIsCountedAsMade) {
     // An image of 5,000 x 2, 40 kB, would make an atlas of 5,000 x 2 at least: past its 4,096.
     const test::LogCapture log;
