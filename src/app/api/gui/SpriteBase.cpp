@@ -1,6 +1,8 @@
 #include "app/api/gui/SpriteBase.h"
 #include "app/IAppEngine.h"
 
+#include <exception>
+
 #include "app/api/gui/Compass.h"
 #include "app/api/gui/GuiLayerBase.h"
 #include "app/api/gui/Logo.h"
@@ -47,6 +49,8 @@ void SpriteBase<I>::_takeBackShowing() noexcept {
     } catch (const std::exception& error) {
         common::log2Error(common::kCoreTag, "%s could not be taken back: %s", getId().c_str(),
                           error.what());
+    } catch (...) {
+        common::log2Error(common::kCoreTag, "%s could not be taken back", getId().c_str());
     }
 }
 
