@@ -156,15 +156,7 @@ TEST(GuiBase, AnAtlasThatMemoryRanShortForIsMadeWithItsTextureByTheNextPass) {
         auto blue = solidBitmap(*panel, "blue", 80, 80, kBlue);
         blue->setStartPoint({30, 0});
         panel->addRootComponent(blue);
-        bool failed = false;
-        {
-            const FailingAllocation failing(allowed, 1L << 40);
-            try {
-                panel->invalidate();
-            } catch (const std::bad_alloc&) {
-            }
-            failed = FailingAllocation::hasFailed();
-        }
+        const bool failed = InvalidateWhereMemoryIsShort(*panel, allowed);
         panel->invalidate();
         const Picture picture = stage.draw();
         EXPECT_THAT(picture.at(10, 10), IsColor(kRed, 8));

@@ -48,6 +48,16 @@ struct TappableButton {
         stage.engine.frame();
     }
 
+    /// With memory back: a full tap is pressed and clicked, and the button is normal after its
+    /// clicked look.
+    void expectTheNextTapTaken() {
+        events.clear();
+        tap();
+        EXPECT_EQ(events, (std::vector<std::uint32_t>{2, 0}));
+        stage.engine.runFor(std::chrono::milliseconds(200));
+        EXPECT_EQ(button->getButtonState(), ButtonState::Normal);
+    }
+
     GuiStage stage;
     std::shared_ptr<TestPanel> panel;
     std::shared_ptr<Button> button;
@@ -183,11 +193,7 @@ TEST(ButtonShortMemory,
         at.stage.engine.touchUp(1, {40, 40});
         at.stage.engine.frame();
         at.stage.engine.runFor(std::chrono::milliseconds(200));
-        at.events.clear();
-        at.tap();
-        EXPECT_EQ(at.events, (std::vector<std::uint32_t>{2, 0}));
-        at.stage.engine.runFor(std::chrono::milliseconds(200));
-        EXPECT_EQ(at.button->getButtonState(), ButtonState::Normal);
+        at.expectTheNextTapTaken();
         if (!failed) {
             break;
         }
@@ -229,11 +235,7 @@ TEST(ButtonShortMemory, AButtonThatWaitsForItsHiddenPanelIsGivenBackWhereMemoryR
             hide.reset();
             at.panel->show();
             at.stage.engine.runFor(std::chrono::milliseconds(200));
-            at.events.clear();
-            at.tap();
-            EXPECT_EQ(at.events, (std::vector<std::uint32_t>{2, 0}));
-            at.stage.engine.runFor(std::chrono::milliseconds(200));
-            EXPECT_EQ(at.button->getButtonState(), ButtonState::Normal);
+            at.expectTheNextTapTaken();
             if (!failed) {
                 break;
             }

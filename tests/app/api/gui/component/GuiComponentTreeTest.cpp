@@ -14,7 +14,6 @@
 #include "app/event/ApplicationEvents.h"
 #include "graphics/renderable/IRenderable.h"
 #include "physics/chunk/IChunk.h"
-#include "support/base/FailingAllocation.h"
 #include "support/base/LogCapture.h"
 #include "support/engine_api/GuiStage.h"
 
@@ -420,15 +419,7 @@ TEST(GuiComponentTree, AWidgetWhosePictureMemoryRanShortForIsMadeByTheNextPass) 
                 panel.addRootComponent(widget);
             });
             widget->setText(std::string("Main St"));
-            bool failed = false;
-            {
-                const FailingAllocation failing(allowed, 1L << 40);
-                try {
-                    panel->invalidate();
-                } catch (const std::bad_alloc&) {
-                }
-                failed = FailingAllocation::hasFailed();
-            }
+            const bool failed = InvalidateWhereMemoryIsShort(*panel, allowed);
             panel->invalidate();
             EXPECT_EQ(pictureOf(widget), wanted);
             if (!failed) {
