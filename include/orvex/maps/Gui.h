@@ -84,7 +84,9 @@ public:
     /// Sends the whole GUI again, components included, and shows it. Where memory is too short to
     /// build the new one, the map keeps the old one; where the map could make neither (the old one
     /// taken away, memory too short for the new), the GUI leaves its layer in that frame, as an
-    /// addition that the map could not make does: adding it again makes it.
+    /// addition that the map could not make does: adding it again makes it. An update sent before
+    /// the GUI's adding was known to fail makes nothing that stays on the map once the GUI has left
+    /// its layer.
     void updateGui();
     /// Asks the map as it is now: false while the GUI is in no layer, and until a frame has run
     /// its adding or its `show`; true until a frame has run a `hide`.
@@ -294,6 +296,8 @@ private:
     /// The view's name while the map exists.
     std::optional<std::string> _viewName() const;
     static void _detach(SpriteGui& gui);
+    /// Takes the sprite GUI of that name off the map, which holds it while this layer does not.
+    void _removeFromMap(const std::string& name) const;
 
     std::map<std::string, std::shared_ptr<SpriteGui>> _guiItems;
     const std::shared_ptr<bridge::MapGuiManagerProtocol> _manager;

@@ -215,7 +215,8 @@ public:
     platform::ImagePtr image;
     /// The size at which a plain image is drawn; a zero width or height draws it at the bitmap's
     /// own size, a half-point for each pixel. Kept, but without effect on a stretched image or a
-    /// button: those are drawn at their bitmap's size, grown around their child.
+    /// button: those are drawn at their bitmap's size, grown around their child. The map reads the
+    /// low 32 bits of each; one whose pixels pass what 32 bits hold is the most that they hold.
     GuiSize imageSize;
 
     const GuiEdgeInsets& imageStretch() const { return _imageStretch; }
@@ -256,7 +257,8 @@ public:
     void addImages(const std::vector<platform::ImagePtr>& images);
     const std::vector<platform::ImagePtr>& images() const { return _images; }
 
-    /// A zero width or height shows the frames at their own size, a half-point for each pixel.
+    /// A zero width or height shows the frames at their own size, a half-point for each pixel. As
+    /// for `GuiImage`, the map reads the low 32 bits of each.
     GuiSize imageSize;
     /// How long each frame shows, in milliseconds.
     std::uint64_t duration = 0;
@@ -267,7 +269,10 @@ public:
     void setChild(GuiComponentPtr child);
 
     /// These play, stop, resume or pause the animation on the screen; the GUI reports each change
-    /// through its animation events. They do nothing while the GUI is gone or in no layer.
+    /// through its animation events. They do nothing while the GUI is gone or in no layer. Where
+    /// memory is too short for one, it is dropped with one error line and no event comes: the
+    /// animation stays as it was, unless only the telling of its event ran short, in which case
+    /// it changes all the same. The event is what says that a change was made.
     void start() const;
     void stop() const;
     void resume() const;

@@ -123,6 +123,8 @@ private:
     /// The view's name while the map exists.
     std::optional<std::string> _viewName() const;
     static void _detach(InfoWindow& window);
+    /// Takes the info window of that name off the map, which holds it while this layer does not.
+    void _removeFromMap(const std::string& name) const;
 
     std::map<std::string, InfoWindowPtr> _guiItems;
     const std::shared_ptr<bridge::MapGuiManagerProtocol> _manager;

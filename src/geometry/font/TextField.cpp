@@ -120,10 +120,10 @@ void TextField::drawBitmap(image::ImageData* image, const base::toolkit::PointI&
 }
 
 void TextField::_layOut(int maxWidth) {
+    // Laid out again by the next call until this one is whole: memory may run short in it.
+    _dirty = true;
     _glyphInfo = {};
-    _renderThread = std::this_thread::get_id();
     _renderer = _fontManager ? _fontManager->getFont(_format.font) : nullptr;
-    _dirty = false;
 
     const double margins = 2.0 * _format.padding;
     if (_renderer) {
@@ -140,6 +140,8 @@ void TextField::_layOut(int maxWidth) {
         common::logErrorOnce("no font is available, so text is left out");
     }
     _pixelSize = {_glyphInfo.rect.width + margins, _glyphInfo.rect.height + margins};
+    _renderThread = std::this_thread::get_id();
+    _dirty = false;
 }
 
 }  // namespace orvex::geometry::font

@@ -62,13 +62,14 @@ BilboardGuiBvhNode::BilboardGuiBvhNode(const IPickView& view,
     : BoundingVolumeHierachyBase(std::move(bound)), _view(view) {}
 
 void BilboardGuiBvhNode::build() {
-    _components.clear();
-    _leaf = true;
     if (!_mesh) {
+        _components.clear();
+        _leaf = true;
         return;
     }
     _bound->setMin(-kItemExtent);
     _bound->setMax(kItemExtent);
+    std::vector<Component> built;
 
     for (std::size_t root = 0; root < _rootStartIndices.size(); ++root) {
         const bool isLast = root + 1 == _rootStartIndices.size();
@@ -86,8 +87,10 @@ void BilboardGuiBvhNode::build() {
         const std::size_t renderable = renderables != 0 ? std::min(root, renderables - 1) : root;
         std::vector<Component> components{{chunk, renderable, {}}};
         _doBuild(*_bound, components, renderable, index, end);
-        std::ranges::move(components, std::back_inserter(_components));
+        std::ranges::move(components, std::back_inserter(built));
     }
+    // Kept only once whole: where memory is too short for the new tree, the old one still picks.
+    _components = std::move(built);
     _leaf = _components.empty();
 }
 

@@ -55,8 +55,10 @@ void SpriteGuiLayer::addSpriteGui(const std::shared_ptr<SpriteGui>& gui) {
                 // Sent before the GUI knows its layer, so nothing that this sets off reaches the
                 // map twice.
                 // The same outcome serves its updates, which may leave the map without it.
-                auto made = detail::OnMade(weak_from_this(), &SpriteGuiLayer::_guiItems, gui,
-                                           gui->name(), [](SpriteGui& unmade) { _detach(unmade); });
+                auto made = detail::OnMade(
+                    weak_from_this(), &SpriteGuiLayer::_guiItems, gui, gui->name(),
+                    [](SpriteGui& unmade) { _detach(unmade); },
+                    [name = gui->name()](SpriteGuiLayer& layer) { layer._removeFromMap(name); });
                 updateMade = made;
                 _manager->createSpriteGui(gui->_description, *viewName, std::move(made));
             }
@@ -140,6 +142,15 @@ void SpriteGuiLayer::removeAllItems() {
     for (const auto& [name, gui] : items) {
         _detach(*gui);
     }
+}
+
+void SpriteGuiLayer::_removeFromMap(const std::string& name) const {
+    // Where memory is too short to send it, one line: the map holds it until the layer is cleared.
+    detail::DoOrDrop("removeSpriteGui", [&] {
+        if (const auto viewName = _viewName(); _manager && viewName) {
+            _manager->removeSpriteGui(name, *viewName);
+        }
+    });
 }
 
 void SpriteGuiLayer::_detach(SpriteGui& gui) {

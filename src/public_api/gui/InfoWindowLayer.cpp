@@ -20,6 +20,15 @@ std::optional<std::string> InfoWindowLayer::_viewName() const {
     return view ? std::optional(view->viewName()) : std::nullopt;
 }
 
+void InfoWindowLayer::_removeFromMap(const std::string& name) const {
+    // Where memory is too short to send it, one line: the map holds it until the layer is cleared.
+    detail::DoOrDrop("removeInfoWindow", [&] {
+        if (const auto viewName = _viewName(); _manager && viewName) {
+            _manager->removeInfoWindow(name, *viewName);
+        }
+    });
+}
+
 void InfoWindowLayer::_detach(InfoWindow& window) {
     window.setView(nullptr);
     window.setViewName(std::nullopt);
@@ -61,9 +70,12 @@ void InfoWindowLayer::addInfoWindow(const InfoWindowPtr& window) {
             held = _guiItems.emplace(window->name(), window).second;
             if (_manager) {
                 // The same outcome serves its updates, which may leave the map without it.
-                auto made =
-                    detail::OnMade(weak_from_this(), &InfoWindowLayer::_guiItems, window,
-                                   window->name(), [](InfoWindow& unmade) { _detach(unmade); });
+                auto made = detail::OnMade(
+                    weak_from_this(), &InfoWindowLayer::_guiItems, window, window->name(),
+                    [](InfoWindow& unmade) { _detach(unmade); },
+                    [name = window->name()](InfoWindowLayer& layer) {
+                        layer._removeFromMap(name);
+                    });
                 updateMade = made;
                 _manager->createInfoWindow(window->description(), *viewName, std::move(made));
             }

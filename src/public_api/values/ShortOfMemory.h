@@ -154,17 +154,40 @@ std::function<void(bool)> OnBuilt(std::weak_ptr<Layer> layer, Table Layer::*tabl
 /// says that it could not make it (memory ran short), the item leaves `table` of its owner, which
 /// is held weakly, unless a new item holds its id meanwhile, and `forget` is called on it: the
 /// engine holds nothing under the id, so that the same addition makes it again.
-template <class Owner, class Table, class Item, class Forget>
+///
+/// The same completion may serve later makings of the item (a GUI's updates, which make it where
+/// the engine lacks it). One of them that the engine made after it was told unmade, sent before
+/// the host's side heard, leaves the engine holding what no item of the owner stands for: where
+/// `table` holds nothing under the id then, `orphaned` is called with the owner, to take it off the
+/// map. Where it holds an item, that item's own creation is still to come, and finds it made.
+template <class Owner, class Table, class Item, class Forget, class Orphaned = std::nullptr_t>
 std::function<void(bool)> OnMade(std::weak_ptr<Owner> owner, Table Owner::*table,
-                                 const std::shared_ptr<Item>& item, std::string id, Forget forget) {
+                                 const std::shared_ptr<Item>& item, std::string id, Forget forget,
+                                 Orphaned orphaned = nullptr) {
+    auto unmade = std::make_shared<bool>(false);
     return [owner = std::move(owner), table, weak = std::weak_ptr(item), id = std::move(id),
-            forget = std::move(forget)](bool made) {
+            forget = std::move(forget), orphaned = std::move(orphaned),
+            unmade = std::move(unmade)](bool made) {
         const auto self = owner.lock();
-        const auto kept = weak.lock();
-        if (made || !self || !kept) {
+        if (!self) {
             return;
         }
         Table& items = (*self).*table;
+        if (made) {
+            if constexpr (!std::is_same_v<Orphaned, std::nullptr_t>) {
+                if (*unmade && !items.contains(id)) {
+                    orphaned(*self);
+                }
+            } else {
+                static_cast<void>(orphaned);
+            }
+            return;
+        }
+        *unmade = true;
+        const auto kept = weak.lock();
+        if (!kept) {
+            return;
+        }
         if (const auto held = items.find(id); held != items.end() && held->second == kept) {
             items.erase(held);
             forget(*kept);

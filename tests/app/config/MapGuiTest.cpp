@@ -23,6 +23,7 @@
 #include "scene/mesh/IMesh.h"
 #include "scene/node/camera/ICamera.h"
 #include "scene/node/shape/IShape.h"
+#include "support/base/FailingAllocation.h"
 #include "support/base/LogCapture.h"
 #include "support/config/TownView.h"
 
@@ -112,6 +113,53 @@ TEST_F(MapGui, ATappedSpriteButtonReachesTheApplicationAndNotTheTerrain) {
     ASSERT_NE(none, nullptr);
     none->show();
     EXPECT_FALSE(none->isShow() && none->findComponent("ok"));
+}
+
+// A sprite and the compass shown with every allocation failing from the N-th on, for each N, and
+// shown again with memory back, as a host does whose call failed: the sprite is drawn, and the
+// compass, the camera turned, is drawn as one shown afresh at that heading. Each kept itself shown
+// before its panel was, so the second `show` did nothing: the sprite stayed hidden, or the compass
+// stopped following the camera.
+TEST_F(MapGui, AnItemWhoseShowingMemoryRanShortForIsShownWholeByTheNextShow) {
+    const auto compass = gui->getSystemGuiLayer()->getCompass();
+    for (long allowed = 0;; ++allowed) {
+        SCOPED_TRACE(allowed);
+        auto button = std::make_shared<api::gui::builder::ButtonData>();
+        button->id = "ok";
+        button->image = solid(40, 40, kRed);
+        const std::string id = "sprite" + std::to_string(allowed);
+        api::gui::SpriteData data{.id = id, .content = button};
+        data.viewTransform.position = {20.0f, 20.0f};
+        const auto sprite = gui->getSpriteLayer()->addSprite(data);
+        ASSERT_TRUE(sprite);
+        town.manager<api::MapCameraManager>()->jumpAt(math::EulerAngled(0, 0, 0), false);
+        town.settle();
+        bool failed = false;
+        {
+            const test::FailingAllocation failing(allowed, 1L << 40);
+            for (const auto& item : {std::static_pointer_cast<api::gui::ISpriteItem>(sprite),
+                                     std::static_pointer_cast<api::gui::ISpriteItem>(compass)}) {
+                try {
+                    item->show();
+                } catch (const std::bad_alloc&) {
+                }
+            }
+            failed = test::FailingAllocation::hasFailed();
+        }
+        sprite->show();
+        compass->show();
+        town.manager<api::MapCameraManager>()->jumpAt(math::EulerAngled(0, 0, 1.0), false);
+        const test::Picture drawn = town.settle();
+        EXPECT_THAT(drawn.at(40, 40), IsColor(kRed, 8));
+        compass->hide();
+        compass->show();
+        EXPECT_EQ(town.settle().countDifferences(drawn), 0);
+        gui->getSpriteLayer()->removeSprite(id);
+        compass->hide();
+        if (!failed) {
+            break;
+        }
+    }
 }
 
 TEST_F(MapGui, ASpriteWhoseImagesPassItsAtlasIsDrawnWithoutThemAndAnHonestOneIsCountedAsMade) {
@@ -367,6 +415,44 @@ TEST_P(MapGuiAtScale, AnInfoWindowDrawsInOneCallAndATapFindsItsBodyOrItsTail) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenScales, MapGuiAtScale, testing::Values(2.0f, 4.0f));
+
+}  // namespace
+}  // namespace orvex::app
+
+namespace orvex::app {
+namespace {
+
+// A zoom from level 16 to 13, whose frame has every allocation failing from the N-th on, for each
+// N: with memory back and the camera still, the scale bar is drawn as one shown afresh at that
+// height. It kept the new height and level before its panel was drawn for them, and where that ran
+// short it showed the old level's label, or none, until the camera moved.
+TEST_F(MapGui, AScaleBarWhoseZoomMemoryRanShortForIsDrawnForTheNewLevelOnceMemoryIsBack) {
+    const auto bar =
+        std::dynamic_pointer_cast<api::gui::ScaleBar>(gui->getSystemGuiLayer()->getScaleBar());
+    bar->setAutoDisappear(false);
+    bar->show();
+    town.lookAt(13);
+    town.settle();
+    for (long allowed = 0;; ++allowed) {
+        SCOPED_TRACE(allowed);
+        town.lookAt(16);
+        town.settle();
+        town.lookAt(13);
+        bool failed = false;
+        {
+            const test::FailingAllocation failing(allowed, 1L << 40);
+            town.engine.frame();
+            failed = test::FailingAllocation::hasFailed();
+        }
+        const test::Picture drawn = town.settle();
+        bar->hide();
+        bar->show();
+        EXPECT_EQ(town.settle().countDifferences(drawn), 0);
+        if (!failed) {
+            break;
+        }
+    }
+}
 
 }  // namespace
 }  // namespace orvex::app

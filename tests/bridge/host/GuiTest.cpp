@@ -3,6 +3,8 @@
 #include "app/IAppEngine.h"
 #include "app/api/gui/Logo.h"
 #include "app/api/gui/MapGuiManager.h"
+#include "bridge/managers/MapGuiManager.h"
+#include "support/base/FailingAllocation.h"
 #include "support/host/Lakeside.h"
 #include "support/platform/Pixels.h"
 
@@ -382,6 +384,77 @@ TEST_F(HostedGui, TheLogoTakesItsOriginAsItIsAndItsOffsetInHalfPoints) {
               (app::api::gui::LayoutInfo{app::api::gui::Vertical::Bottom,
                                          app::api::gui::Horizontal::Center}));
     EXPECT_EQ(transform.position, math::Vector2f(16, 24));
+}
+
+// A sprite GUI and an info window, each added and updated in the same frame, with one allocation of
+// that frame failing in turn, and then frames with memory back: the map holds the GUI exactly when
+// its layer does, so that nothing is drawn that no handle of the host stands for. Where the
+// creation could not be made and the update was, the map held the GUI with no handle.
+TEST_F(HostedGui, TheMapHoldsAGuiThatWasAddedAndUpdatedAtOnceExactlyWhenItsLayerDoes) {
+    const auto engine = host.container->getEngine();
+    const auto manager =
+        app::api::MapGuiManager::Get(engine.get(), engine->getRenderView("map").get());
+    ASSERT_TRUE(manager);
+    struct Kind {
+        const char* name;
+        std::function<std::shared_ptr<maps::GuiBase>(const std::string&)> add;
+        std::function<bool(const std::string&)> layerHolds;
+        std::function<bool(const std::string&)> mapHolds;
+    };
+    const Kind kinds[] = {
+        {"sprite GUI",
+         [&](const std::string& name) -> std::shared_ptr<maps::GuiBase> {
+             const auto made = SpriteGui::make(name);
+             made->addChild(Button("red", kRed));
+             gui->spriteGuiLayer()->addSpriteGui(made);
+             return made;
+         },
+         [&](const std::string& name) { return gui->spriteGuiLayer()->isSpriteGuiExist(name); },
+         [&](const std::string& name) {
+             return manager->getSpriteLayer()->holdsSprite(
+                 std::string(bridge::MapGuiManager::kSpritePrefix) + name);
+         }},
+        {"info window",
+         [&](const std::string& name) -> std::shared_ptr<maps::GuiBase> {
+             const auto made = maps::InfoWindow::make(name);
+             auto body = std::make_shared<maps::GuiImage>("body");
+             body->image = Solid(40, 20, kBlue);
+             body->setImageStretch({.top = 4, .left = 4, .bottom = 4, .right = 4});
+             made->setBody(body);
+             made->setPosition(map->getPosition({150, 100}));
+             gui->infoWindowLayer()->addInfoWindow(made);
+             return made;
+         },
+         [&](const std::string& name) { return gui->infoWindowLayer()->isInfoWindowExist(name); },
+         [&](const std::string& name) {
+             return manager->getInfoWindowLayer()->holdsInfoWindow(
+                 std::string(bridge::MapGuiManager::kInfoWindowPrefix) + name);
+         }},
+    };
+    for (const Kind& kind : kinds) {
+        int unmade = 0;
+        for (long allowed = 0;; ++allowed) {
+            SCOPED_TRACE(testing::Message() << kind.name << " " << allowed);
+            const std::string name = "g" + std::to_string(allowed);
+            const auto added = kind.add(name);
+            added->updateGui();
+            bool failed = false;
+            {
+                const FailingAllocation failing(allowed);
+                world.frame();
+                failed = FailingAllocation::hasFailed();
+            }
+            unmade += !kind.layerHolds(name);
+            world.frame();
+            world.frame();
+            EXPECT_EQ(kind.mapHolds(name), kind.layerHolds(name));
+            if (!failed) {
+                break;
+            }
+        }
+        // The sweep met creations that could not be made.
+        EXPECT_GT(unmade, 0) << kind.name;
+    }
 }
 
 TEST_F(HostedGui, ASpriteAnInfoWindowTheCompassTheScaleBarAndTheLogoShowTogether) {

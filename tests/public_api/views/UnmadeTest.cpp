@@ -303,5 +303,87 @@ TEST(Unmade, AGuiThatItsUpdateLeftTheMapWithoutLeavesItsLayerAndAddingItAgainMak
     }
 }
 
+/// A kind of GUI whose creation and updates tell what they are given to `made`, and whose removals
+/// from the map are written down.
+struct RemovableGui {
+    const char* name;
+    std::function<void(test::MockBridge&, std::vector<Made>& made, int& removals)> expect;
+    std::function<std::shared_ptr<GuiBase>(OrvexMap&, const char* name)> add;
+    std::function<std::shared_ptr<GuiBase>(OrvexMap&)> get;
+};
+
+const RemovableGui kRemovableGuis[] = {
+    {"sprite GUIs",
+     [](test::MockBridge& bridge, std::vector<Made>& made, int& removals) {
+         const auto keep = [&made](auto&&, auto&&, Made told) { made.push_back(told); };
+         EXPECT_CALL(bridge.gui, createSpriteGui(_, "main", _)).WillRepeatedly(keep);
+         EXPECT_CALL(bridge.gui, updateSpriteGui(_, "main", _)).WillRepeatedly(keep);
+         EXPECT_CALL(bridge.gui, removeSpriteGui("G", "main")).WillRepeatedly([&removals] {
+             ++removals;
+         });
+     },
+     [](OrvexMap& map, const char* name) -> std::shared_ptr<GuiBase> {
+         const auto gui = SpriteGui::make(name);
+         map.getGuiManager()->spriteGuiLayer()->addSpriteGui(gui);
+         return gui;
+     },
+     [](OrvexMap& map) -> std::shared_ptr<GuiBase> {
+         return map.getGuiManager()->spriteGuiLayer()->getSpriteGui("G");
+     }},
+    {"info windows",
+     [](test::MockBridge& bridge, std::vector<Made>& made, int& removals) {
+         const auto keep = [&made](auto&&, auto&&, Made told) { made.push_back(told); };
+         EXPECT_CALL(bridge.gui, createInfoWindow(_, "main", _)).WillRepeatedly(keep);
+         EXPECT_CALL(bridge.gui, updateInfoWindow(_, "main", _)).WillRepeatedly(keep);
+         EXPECT_CALL(bridge.gui, removeInfoWindow("G", "main")).WillRepeatedly([&removals] {
+             ++removals;
+         });
+     },
+     [](OrvexMap& map, const char* name) -> std::shared_ptr<GuiBase> {
+         const auto window = InfoWindow::make(name);
+         map.getGuiManager()->infoWindowLayer()->addInfoWindow(window);
+         return window;
+     },
+     [](OrvexMap& map) -> std::shared_ptr<GuiBase> {
+         return map.getGuiManager()->infoWindowLayer()->getInfoWindow("G");
+     }},
+};
+
+// A GUI updated before the host heard that its creation could not be made: the map makes it with
+// the update, which no handle of the host stands for, so it is taken off the map. Where the layer
+// holds a GUI of that name again by then, its own creation finds it made, and nothing is taken off.
+TEST(Unmade, WhatAnUpdateMadeOfAGuiThatCouldNotBeMadeIsTakenOffTheMapUnlessItsNameIsHeldAgain) {
+    for (const RemovableGui& kind : kRemovableGuis) {
+        for (const bool addedAgain : {false, true}) {
+            SCOPED_TRACE(testing::Message() << kind.name << (addedAgain ? ", added again" : ""));
+            const auto bridge = std::make_shared<test::MockBridge>();
+            const auto map = LanInterface::createMapviewWithName("main", {0, 0, 300, 200}, bridge);
+            std::vector<Made> made;
+            int removals = 0;
+            kind.expect(*bridge, made, removals);
+
+            const auto gui = kind.add(*map, "G");
+            gui->updateGui();
+            ASSERT_EQ(made.size(), 2u);
+            made[0](false);
+            EXPECT_EQ(kind.get(*map), nullptr);
+            std::shared_ptr<GuiBase> again;
+            if (addedAgain) {
+                again = kind.add(*map, "G");
+            }
+            made[1](true);
+            EXPECT_EQ(removals, addedAgain ? 0 : 1);
+            EXPECT_EQ(kind.get(*map), again);
+            // An update that the map made of a GUI that it held all along takes nothing off.
+            const auto other = kind.add(*map, "H");
+            ASSERT_FALSE(made.empty());
+            made.back()(true);
+            other->updateGui();
+            made.back()(true);
+            EXPECT_EQ(removals, addedAgain ? 0 : 1);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace orvex::maps

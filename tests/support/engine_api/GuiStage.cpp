@@ -7,6 +7,7 @@
 #include "graphics/gles/EffectTechnique.h"
 #include "scene/ISceneManager.h"
 #include "scene/factory/LayerFactory.h"
+#include "support/base/FailingAllocation.h"
 #include "support/engine/BareViewManager.h"
 #include "view/IRenderView.h"
 
@@ -78,6 +79,15 @@ std::shared_ptr<image::ImageData> GuiStage::solid(int width, int height, std::ui
     auto image = std::make_shared<image::ImageData>(width, height, image::PixelFormat::RGBA);
     image->fillColor(image::Color(rgba));
     return image;
+}
+
+bool InvalidateWhereMemoryIsShort(app::api::gui::GuiBase& panel, long allowed) {
+    const FailingAllocation failing(allowed, 1L << 40);
+    try {
+        panel.invalidate();
+    } catch (const std::bad_alloc&) {
+    }
+    return FailingAllocation::hasFailed();
 }
 
 }  // namespace orvex::test

@@ -52,4 +52,8 @@ public:
     std::shared_ptr<scene::ILayer> layer;
 };
 
+/// Draws `panel` again with every allocation failing from the `allowed`-th on, as memory that
+/// stays short does, and answers whether one failed.
+bool InvalidateWhereMemoryIsShort(app::api::gui::GuiBase& panel, long allowed);
+
 }  // namespace orvex::test

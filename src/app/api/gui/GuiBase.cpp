@@ -436,12 +436,16 @@ void GuiBase::_updateAtlas() {
     const auto width = fits ? std::max(size.width, 1u) : 1u;
     const auto height = fits ? std::max(size.height, 1u) : 1u;
     if (!_atlasImage || _atlasImage->getWidth() != width || _atlasImage->getHeight() != height) {
-        _atlasImage = std::make_shared<image::ImageData>(width, height, image::PixelFormat::RGBA);
-        _atlasImage->fillColor(kAtlasClear);
+        auto atlas = std::make_shared<image::ImageData>(width, height, image::PixelFormat::RGBA);
+        atlas->fillColor(kAtlasClear);
         // Counted apart from the pictures from outside, whose room it would otherwise take.
-        _atlasTexture = _renderView->getGraphicsDevice()->createTexture2D(
+        auto texture = _renderView->getGraphicsDevice()->createTexture2D(
             static_cast<int>(width), static_cast<int>(height), image::PixelFormat::RGBA, {}, true,
             &graphics::texture::MadeTextureMemory::process());
+        // The image and its texture are kept together: where memory is too short for either, the
+        // next pass makes both.
+        _atlasImage = std::move(atlas);
+        _atlasTexture = std::move(texture);
     }
     std::uint32_t index = 0;
     const auto& rects = _packer.getPackRects();

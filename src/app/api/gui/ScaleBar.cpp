@@ -191,12 +191,14 @@ void ScaleBarGui::updateScaleBar() {
         setViewScale({bodyScale, getViewScale().y});
     }
 
-    _lastHeight = height;
     if (level != _lastLevel) {
-        _lastLevel = level;
         _label->setImage(_labelImages[level]);
         invalidate();
+        _lastLevel = level;
     }
+    // Kept only once the panel is drawn for them: where memory was too short for it, the next fit
+    // tries again with the camera still.
+    _lastHeight = height;
     updateViewTransform();
     updateSpriteTransform();
     _engine->needDrawing();
@@ -430,8 +432,8 @@ void ScaleBar::_updateFadeInOut() {
         _setAlpha(1.0f);
         _fadeState = Shown;
         if (height != _lastCameraHeight) {
-            _lastCameraHeight = height;
             _fit();
+            _lastCameraHeight = height;
         }
         return;
     }

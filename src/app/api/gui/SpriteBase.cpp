@@ -1,11 +1,14 @@
 #include "app/api/gui/SpriteBase.h"
 #include "app/IAppEngine.h"
 
+#include <exception>
+
 #include "app/api/gui/Compass.h"
 #include "app/api/gui/GuiLayerBase.h"
 #include "app/api/gui/Logo.h"
 #include "app/api/gui/ScaleBar.h"
 #include "app/api/gui/Sprite.h"
+#include "common/Log.h"
 #include "math/algebra/EulerAngle.h"
 
 namespace orvex::app::api::gui {
@@ -21,9 +24,33 @@ void SpriteBase<I>::show() {
         return;
     }
     _shown = true;
-    if (isEnable()) {
+    if (!isEnable()) {
+        return;
+    }
+    // Kept shown only once its panel is, listeners and all: where memory ran short on the way,
+    // what was put in place is taken back, and the next `show` does it all again.
+    try {
         _doChangeZOrder();
         _doShow();
+    } catch (...) {
+        _takeBackShowing();
+        throw;
+    }
+    if (SpriteGuiBase* panel = _readyPanel(); !panel || !panel->isShow()) {
+        _takeBackShowing();
+    }
+}
+
+template <class I>
+void SpriteBase<I>::_takeBackShowing() noexcept {
+    _shown = false;
+    try {
+        _doHide();
+    } catch (const std::exception& error) {
+        common::log2Error(common::kCoreTag, "%s could not be taken back: %s", getId().c_str(),
+                          error.what());
+    } catch (...) {
+        common::log2Error(common::kCoreTag, "%s could not be taken back", getId().c_str());
     }
 }
 

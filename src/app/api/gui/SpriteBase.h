@@ -73,6 +73,8 @@ protected:
 
     /// The item's panel, built first if it has none yet; null where it cannot be built.
     virtual SpriteGuiBase* _readyPanel() = 0;
+    /// Undoes a `show` that could not be made whole: the item is hidden again, as before it.
+    void _takeBackShowing() noexcept;
 
     /// Whether the owning layer has its scene layer.
     bool _hasSceneLayer() const;

@@ -142,6 +142,31 @@ TEST(GuiBase, AShowingThatRanShortIsTakenBackAndTheNextShowIsWhole) {
     EXPECT_GT(shortRounds, 0);
 }
 
+// A root added to a shown panel grows its atlas; the panel drawn again with every allocation
+// failing from the N-th on, for each N, and once more with memory back, draws both roots. The new
+// atlas image was kept before its texture was made, and where that ran short every later pass
+// found the image of the right size and wrote it into the old, smaller texture.
+TEST(GuiBase, AnAtlasThatMemoryRanShortForIsMadeWithItsTextureByTheNextPass) {
+    for (long allowed = 0;; ++allowed) {
+        SCOPED_TRACE(allowed);
+        GuiStage stage;
+        auto panel = stage.showPanel([](TestPanel& panel) {
+            panel.addRootComponent(solidBitmap(panel, "red", 10, 10, kRed));
+        });
+        auto blue = solidBitmap(*panel, "blue", 80, 80, kBlue);
+        blue->setStartPoint({30, 0});
+        panel->addRootComponent(blue);
+        const bool failed = InvalidateWhereMemoryIsShort(*panel, allowed);
+        panel->invalidate();
+        const Picture picture = stage.draw();
+        EXPECT_THAT(picture.at(10, 10), IsColor(kRed, 8));
+        EXPECT_THAT(picture.at(100, 50), IsColor(kBlue, 8));
+        if (!failed) {
+            break;
+        }
+    }
+}
+
 TEST(GuiBase, PlacementsFollowTheTableOfOrigins) {
     GuiStage stage;
     auto panel = stage.showPanel([](TestPanel& panel) {

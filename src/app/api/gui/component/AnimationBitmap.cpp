@@ -2,6 +2,7 @@
 
 #include "app/IAppEngine.h"
 #include "app/api/gui/GuiBase.h"
+#include "common/Log.h"
 #include "image/ImageData.h"
 
 namespace orvex::app::api::gui::component {
@@ -100,10 +101,16 @@ void AnimationBitmap::stop() {
 }
 
 void AnimationBitmap::onUpdate() {
-    // A hidden panel shows nothing, so its frames wait until it is shown again.
+    // A hidden panel shows nothing, so its frames wait until it is shown again. Said once for
+    // each hiding: the animation keeps listening while it waits.
     if (!_owner || !_owner->isShow()) {
+        if (!_saidHidden) {
+            common::log2Error(common::kCoreTag, "unreachable code.");
+            _saidHidden = true;
+        }
         return;
     }
+    _saidHidden = false;
     if (static_cast<std::uint64_t>(_timer.getElapsedTime()) < _nextFrameTime) {
         return;
     }

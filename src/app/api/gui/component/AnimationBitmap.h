@@ -63,6 +63,8 @@ private:
     bool _started = false;
     bool _paused = false;
     bool _fireEvents = true;
+    /// Whether an update has said that the panel is hidden, since it was last found shown.
+    bool _saidHidden = false;
 };
 
 }  // namespace orvex::app::api::gui::component

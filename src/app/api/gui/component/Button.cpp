@@ -53,9 +53,11 @@ void ButtonBase::_doUpdatingVertex(const std::shared_ptr<base::container::ByteAr
     } else {
         Bitmap::_doUpdatingVertex(vertices);
     }
-    if (_chunk) {
-        _pick.reset();
-        _listenToPicks();
+    if (_chunk && _owner && _owner->getLayer()) {
+        // The new listener takes the old one's place only once it is made: where memory is too
+        // short for it, the button still hears the picks.
+        _pick = _owner->getLayer()->subscribe(physics::pick::PickEventType::Pick, this,
+                                              &ButtonBase::onPicked);
     }
 }
 
@@ -68,11 +70,13 @@ void ButtonBase::_listenToPicks() {
 }
 
 void ButtonBase::_doShow() {
-    _waitingForPanel = false;
     _listenToPicks();
     _pressed = false;
     _debounceTimer.start();
     _doShowButton();
+    // Only once the button listens and looks normal: where memory was too short for either, the
+    // tick tries again at the next frame.
+    _waitingForPanel = false;
 }
 
 void ButtonBase::_doHide() {
@@ -83,10 +87,14 @@ void ButtonBase::_doHide() {
 }
 
 void ButtonBase::_waitForPanel() {
-    _doHide();
-    // The tick sees the panel shown again, and gives the button back its normal state.
-    _waitingForPanel = true;
+    // The tick sees the panel shown again, and gives the button back its normal state. It comes
+    // first, and the tick of a click showing is kept for it: where memory is too short for it,
+    // the button has not changed and the next pick tries again.
     _startUpdateTick();
+    _waitingForPanel = true;
+    _removeListner();
+    _doHideButton();
+    _pressed = false;
 }
 
 bool ButtonBase::_isLive() const {

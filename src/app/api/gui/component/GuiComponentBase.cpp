@@ -26,6 +26,18 @@ constexpr std::uint32_t kQuadIndexCount = 6;
 
 std::atomic<unsigned int> gAutoId{0};
 
+/// A size in points as pixels of `scale`, truncated; one past what 32 bits hold (a host's image
+/// size) is the most that they hold.
+unsigned int toPixels(unsigned int points, float scale) {
+    const float pixels = static_cast<float>(points) * scale;
+    if (!(pixels > 0.0f)) {
+        return 0;
+    }
+    constexpr float kPastTheMost = 4294967296.0f;
+    return pixels >= kPastTheMost ? std::numeric_limits<unsigned int>::max()
+                                  : static_cast<unsigned int>(pixels);
+}
+
 /// Where a root stands against its start point along one axis, by its origin info.
 float anchorAlong(std::uint32_t info, float origin, float layoutSize, double scale,
                   float startPoint) {
@@ -138,13 +150,11 @@ base::toolkit::SizeU GuiComponentBase::getFixedSize() const {
 }
 
 void GuiComponentBase::setMaxSize(const base::toolkit::SizeU& size) {
-    _maxSize = {static_cast<unsigned int>(size.width * _dpScale),
-                static_cast<unsigned int>(size.height * _dpScale)};
+    _maxSize = {toPixels(size.width, _dpScale), toPixels(size.height, _dpScale)};
 }
 
 void GuiComponentBase::setMinSize(const base::toolkit::SizeU& size) {
-    _minSize = {static_cast<unsigned int>(size.width * _dpScale),
-                static_cast<unsigned int>(size.height * _dpScale)};
+    _minSize = {toPixels(size.width, _dpScale), toPixels(size.height, _dpScale)};
 }
 
 void GuiComponentBase::setStartPoint(const base::toolkit::PointI& point) {
@@ -330,8 +340,10 @@ void GuiComponentBase::packBitmapResource(image::packer::IPackExecutor* packer) 
     }
     if (_bitmapDirty) {
         _size = {0.0f, 0.0f};
-        _bitmapDirty = false;
         _doUpdatingBitmap();
+        // Only once the picture is made: where memory was too short for it, the next pass makes
+        // it again.
+        _bitmapDirty = false;
     }
     packer->addPackItem(_bitmap ? _bitmap->getSize() : base::toolkit::SizeU{0, 0});
 }

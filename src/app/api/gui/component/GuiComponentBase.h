@@ -72,7 +72,8 @@ public:
     virtual void setFixedSize(const base::toolkit::SizeU& size);
     virtual base::toolkit::SizeU getFixedSize() const;
 
-    /// Given in dp, kept and returned in pixels of the display scale of the moment.
+    /// Given in dp, kept and returned in pixels of the display scale of the moment, truncated; a
+    /// size whose pixels pass what 32 bits hold is kept as the most that they hold.
     virtual void setMaxSize(const base::toolkit::SizeU& size);
     virtual base::toolkit::SizeU getMaxSize() const { return _maxSize; }
     virtual void setMinSize(const base::toolkit::SizeU& size);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "app/api/TouchInteractionManager.h"
 #include "support/base/FailingAllocation.h"
 #include "support/engine_api/GuiStage.h"
@@ -17,15 +19,16 @@ using app::api::gui::component::ButtonState;
 constexpr std::uint32_t kRed = 0xFF0000FFu;
 constexpr std::uint32_t kGreen = 0x00FF00FFu;
 
-/// A 20 x 20 point button, red, green while pressed, at (20, 20) to (60, 60) pixels.
+/// A 20 x 20 point button, red, green while pressed, at (20, 20) to (60, 60) pixels. A pressed
+/// picture of another side than 20 has a press draw the panel again, inside the touch's pick.
 struct TappableButton {
-    TappableButton() {
+    explicit TappableButton(int pressedSide = 20) {
         stage.engine.addManager<app::api::TouchInteractionManager>(*stage.view)
             ->addInteractionLayer("gui", {.cancelOnLeave = true, .singleTouchOnly = true});
-        panel = stage.showPanel([this](TestPanel& panel) {
+        panel = stage.showPanel([this, pressedSide](TestPanel& panel) {
             button = std::make_shared<Button>(&panel, "ok");
             button->setImage(GuiStage::solid(20, 20, kRed));
-            button->setClickImage(GuiStage::solid(20, 20, kGreen));
+            button->setClickImage(GuiStage::solid(pressedSide, pressedSide, kGreen));
             button->setClickImageDuration(100);
             button->setStartPoint({10, 10});
             panel.addRootComponent(button);
@@ -43,6 +46,16 @@ struct TappableButton {
         stage.engine.frame();
         stage.engine.touchUp(1, {40, 40});
         stage.engine.frame();
+    }
+
+    /// With memory back: a full tap is pressed and clicked, and the button is normal after its
+    /// clicked look.
+    void expectTheNextTapTaken() {
+        events.clear();
+        tap();
+        EXPECT_EQ(events, (std::vector<std::uint32_t>{2, 0}));
+        stage.engine.runFor(std::chrono::milliseconds(200));
+        EXPECT_EQ(button->getButtonState(), ButtonState::Normal);
     }
 
     GuiStage stage;
@@ -154,6 +167,75 @@ TEST(ButtonShortMemory, ATapThatMemoryRanShortForLeavesTheButtonToTakeTheNext) {
             EXPECT_EQ(at.events, (std::vector<std::uint32_t>{2, 0}));
             at.stage.engine.runFor(std::chrono::milliseconds(200));
             EXPECT_EQ(at.button->getButtonState(), ButtonState::Normal);
+            if (!failed) {
+                break;
+            }
+        }
+    }
+}
+
+// A press whose new picture draws the panel again, so that every button of it listens to the picks
+// anew inside the pick: the touch down's frame with every allocation failing from the N-th on, for
+// each N. With memory back the button takes the next tap. It stopped listening before it listened
+// again, and where that failed it heard no tap until its panel was drawn again.
+TEST(ButtonShortMemory,
+     APressThatMemoryRanShortForWhileThePanelWasDrawnAgainLeavesTheButtonListening) {
+    for (long allowed = 0;; ++allowed) {
+        SCOPED_TRACE(allowed);
+        TappableButton at(30);
+        bool failed = false;
+        at.stage.engine.touchDown(1, {40, 40});
+        {
+            const test::FailingAllocation failing(allowed, 1L << 40);
+            at.stage.engine.frame();
+            failed = test::FailingAllocation::hasFailed();
+        }
+        at.stage.engine.touchUp(1, {40, 40});
+        at.stage.engine.frame();
+        at.stage.engine.runFor(std::chrono::milliseconds(200));
+        at.expectTheNextTapTaken();
+        if (!failed) {
+            break;
+        }
+    }
+}
+
+// A panel hidden by its button's click: every allocation failing from the N-th on, for each N,
+// over the touch up and the frames in which the button finds its panel hidden and waits for it,
+// and, a second case, over the panel shown again and the frames in which the button finds it
+// shown. With memory back and the panel shown, the button is normal and takes the next tap. It gave
+// up its listeners before it started the tick that waits for the panel, and stopped waiting before
+// it listened again: where either failed it stayed disabled and deaf.
+TEST(ButtonShortMemory, AButtonThatWaitsForItsHiddenPanelIsGivenBackWhereMemoryRanShort) {
+    for (const bool whileShown : {false, true}) {
+        for (long allowed = 0;; ++allowed) {
+            SCOPED_TRACE(testing::Message() << (whileShown ? "shown" : "hidden") << " " << allowed);
+            TappableButton at;
+            base::event::Subscription hide = at.button->subscribe(0, [&] { at.panel->hide(); });
+            at.stage.engine.touchDown(1, {40, 40});
+            at.stage.engine.frame();
+            at.stage.engine.touchUp(1, {40, 40});
+            bool failed = false;
+            const auto failingIf = [&](bool here, const std::function<void()>& run) {
+                std::optional<test::FailingAllocation> failing;
+                if (here) {
+                    failing.emplace(allowed, 1L << 40);
+                }
+                run();
+                failed = failed || (here && test::FailingAllocation::hasFailed());
+            };
+            failingIf(!whileShown, [&] {
+                at.stage.engine.frame();
+                at.stage.engine.runFor(std::chrono::milliseconds(200));
+            });
+            failingIf(whileShown, [&] {
+                at.panel->show();
+                at.stage.engine.runFor(std::chrono::milliseconds(200));
+            });
+            hide.reset();
+            at.panel->show();
+            at.stage.engine.runFor(std::chrono::milliseconds(200));
+            at.expectTheNextTapTaken();
             if (!failed) {
                 break;
             }

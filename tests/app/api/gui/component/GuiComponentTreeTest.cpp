@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "app/api/gui/component/AnimationBitmap.h"
 #include "app/api/gui/component/Bitmap.h"
@@ -13,6 +14,7 @@
 #include "app/event/ApplicationEvents.h"
 #include "graphics/renderable/IRenderable.h"
 #include "physics/chunk/IChunk.h"
+#include "support/base/LogCapture.h"
 #include "support/engine_api/GuiStage.h"
 
 namespace orvex::test {
@@ -209,6 +211,22 @@ TEST(GuiComponentTree, SizesAreKeptInPixelsOfTheDisplayScale) {
     EXPECT_EQ(bitmap->getViewSize(), Vector2(60.0f, 24.0f));
 }
 
+// A host's image size whose pixels at the display scale are past what 32 bits hold is the most that
+// they hold, not what is left of its low bits.
+TEST(GuiComponentTree, ASizePastWhatPixelsHoldIsTheMostTheyHold) {
+    GuiStage stage;
+    std::shared_ptr<Bitmap> bitmap;
+    auto panel = stage.showPanel([&](TestPanel& panel) {
+        bitmap = solidBitmap(&panel, "huge", 4, 4, kRed);
+        panel.addRootComponent(bitmap);
+    });
+    constexpr unsigned int kMost = std::numeric_limits<unsigned int>::max();
+    bitmap->setFixedSize(base::toolkit::SizeU{3000000000u, 2000000000u});
+    EXPECT_EQ(bitmap->getMinSize(), (base::toolkit::SizeU{kMost, 4000000000u}));
+    bitmap->setMaxSize({kMost, 10});
+    EXPECT_EQ(bitmap->getMaxSize(), (base::toolkit::SizeU{kMost, 20}));
+}
+
 TEST(GuiComponentTree, PicturesOfOtherFormatsAreDrawnAsRgba) {
     GuiStage stage;
     auto panel = stage.showPanel([](TestPanel& panel) {
@@ -268,6 +286,7 @@ TEST(GuiComponentTree, AnimationWaitsWhileItsPanelIsHidden) {
         animation->setFrameInterval(50);
         panel.addRootComponent(animation);
     });
+    const LogCapture log;
     animation->start();
     panel->hide();
     stage.engine.runFor(std::chrono::milliseconds(1000));
@@ -277,6 +296,11 @@ TEST(GuiComponentTree, AnimationWaitsWhileItsPanelIsHidden) {
     EXPECT_THAT(stage.draw().at(8, 8), IsColor(kRed, 8));
     stage.engine.runFor(std::chrono::milliseconds(60));
     EXPECT_THAT(stage.draw().at(8, 8), IsColor(kBlue, 8));
+    // An update while its panel is hidden is said once for each hiding, not at every frame.
+    EXPECT_EQ(log.count("unreachable code."), 1u);
+    panel->hide();
+    stage.engine.runFor(std::chrono::milliseconds(500));
+    EXPECT_EQ(log.count("unreachable code."), 2u);
 }
 
 TEST(GuiComponentTree, TextBoxSplitsLinesAndFormatsRuns) {
@@ -362,6 +386,58 @@ TEST(GuiComponentTree, TextLabelCutsATextPastItsMaxWidthAndKeepsOneWithin) {
     const image::ImageData& unlimited = *shortWhole->getBitmap();
     ASSERT_EQ(limited.getLength(), unlimited.getLength());
     EXPECT_EQ(std::memcmp(limited.getBuffer(), unlimited.getBuffer(), limited.getLength()), 0);
+}
+
+// A shown label and a text box whose text changes, drawn again with every allocation failing from
+// the N-th on, for each N, and once more with memory back: the widget's picture is that of the new
+// text, as one made with it shows. It was marked drawn before its picture was made, and where that
+// ran short it kept the old picture, or none, for good.
+TEST(GuiComponentTree, AWidgetWhosePictureMemoryRanShortForIsMadeByTheNextPass) {
+    const auto pictureOf = [](const auto& widget) {
+        if (!widget->getBitmap()) {
+            return std::make_tuple(0u, 0u, std::vector<std::uint8_t>());
+        }
+        const image::ImageData& bitmap = *widget->getBitmap();
+        const auto* bytes = static_cast<const std::uint8_t*>(bitmap.getBuffer());
+        return std::make_tuple(bitmap.getWidth(), bitmap.getHeight(),
+                               std::vector<std::uint8_t>(bytes, bytes + bitmap.getLength()));
+    };
+    const auto sweep = [&](auto make) {
+        GuiStage reference;
+        std::shared_ptr<GuiComponentBase> made;
+        const auto kept = reference.showPanel([&](TestPanel& panel) {
+            made = make(panel, "Main St");
+            panel.addRootComponent(made);
+        });
+        const auto wanted = pictureOf(made);
+        for (long allowed = 0;; ++allowed) {
+            SCOPED_TRACE(allowed);
+            GuiStage stage;
+            decltype(make(std::declval<TestPanel&>(), "")) widget;
+            auto panel = stage.showPanel([&](TestPanel& panel) {
+                widget = make(panel, "a");
+                panel.addRootComponent(widget);
+            });
+            widget->setText(std::string("Main St"));
+            const bool failed = InvalidateWhereMemoryIsShort(*panel, allowed);
+            panel->invalidate();
+            EXPECT_EQ(pictureOf(widget), wanted);
+            if (!failed) {
+                break;
+            }
+        }
+    };
+    sweep([](TestPanel& panel, const std::string& text) {
+        auto label = std::make_shared<TextLabel>(&panel, "label");
+        label->setTextFormat({.size = 20});
+        label->setText(text);
+        return label;
+    });
+    sweep([](TestPanel& panel, const std::string& text) {
+        auto box = std::make_shared<TextBox>(&panel, "box");
+        box->setText(text);
+        return box;
+    });
 }
 
 }  // namespace
