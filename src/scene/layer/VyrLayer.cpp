@@ -16,8 +16,6 @@
 #include "scene/node/shape/IShape.h"
 #include "scene/terrain/CoverTable.h"
 #include "scene/terrain/ITerrain.h"
-#include "scene/terrain/ITileNode.h"
-#include "scene/terrain/ITileSystem.h"
 #include "scene/traverser/ShapeCollector.h"
 #include "scene/traverser/ShapeCollectorTable.h"
 
@@ -310,10 +308,11 @@ void VyrLayer::_askWhereCoverCameBack() {
     if (_askingLater.empty() && _claimedCover.empty()) {
         return;
     }
-    const ITileSystem* tiles = _findTileSystem();
-    const auto isInView = [tiles](const TileKey& key) {
-        const auto& node = tiles ? tiles->findNode(key) : nullptr;
-        return node && node->isInFrustum();
+    // A tile whose node split or merged as the camera moved is no longer asked for: its policy
+    // cancelled it, and what was kept for it goes.
+    const auto& policy = getPolicy();
+    const auto isInView = [&policy](const TileKey& key) {
+        return policy && policy->wantsInView(key);
     };
     terrain::CoverTable& table = _coverTerrain->getCover();
     const auto now = base::toolkit::Clock::SteadyNow();

@@ -520,6 +520,51 @@ TEST_P(CoverPolicy, ATileAskedForLaterWhileMemoryRunsShortIsAskedForOnceItHasPas
     EXPECT_EQ(second.pending().size(), wanted.size() - 1);
 }
 
+// The first layer keeps its level 14 deeper down, so that the second's tiles of level 15 find no
+// room under its tiles, which are as near as they: only the one asked for to see a level can ask.
+TEST_P(CoverPolicy, AZoomThatCancelsTheTileAskedForToSeeALevelAsksForOneOfTheNewLevelAtOnce) {
+    test::ManualClock clock;  // Stands: nothing is asked for by the clock.
+    goTo(13);
+    FedLayer first =
+        add(GetParam().make({.keepMaxLevel = true}), 0, 14, LayerFactory::CreateVyrLayer("first"));
+    FedLayer second = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("second"));
+    constexpr node::shape::PlaceCover kCover{.times = 7, .indices = 6};
+    for (const TileKey& key : kChildren) {
+        first.deliver(key, {}, kCover);
+        second.deliver(key, {}, kCover);
+    }
+    _map.draw();
+    goTo(14);
+    for (const TileKey& key : first.pending()) {
+        first.deliver(key, {}, kCover);
+    }
+    _map.draw();
+    const TileKeys seeing = second.pending();
+    ASSERT_EQ(seeing.size(), 1u) << "the one asked for to see what level 14 draws";
+
+    goTo(15);  // Its node splits, and its request goes; the first keeps its level 14.
+    ASSERT_THAT(second.pending(), Not(Contains(*seeing.begin())));
+    _map.draw();
+    const TileKeys asked = second.pending();
+    ASSERT_EQ(asked.size(), 1u) << "one of level 15, at once";
+    EXPECT_EQ(asked.begin()->level, 15);
+}
+
+TEST_P(CoverPolicy, AZoomThatCancelsTheTilesWhoseRoomWasClaimedGivesThatRoomToTheNewLevel) {
+    test::ManualClock clock;  // Stands: no claim runs out.
+    auto [first, second, wanted] = twoLayersWaitingAtLevel14();
+    first->setEnable(false);
+    _map.draw();
+    ASSERT_EQ(second.pending().size(), wanted.size() - 1) << "the rest, each with its room claimed";
+
+    goTo(15);  // Before they come: their nodes split, and their requests go.
+    const TileKeys asked = second.pending();
+    EXPECT_EQ(asked.size(), 4u) << "every tile of level 15 in view, in the room of those gone";
+    for (const TileKey& key : asked) {
+        EXPECT_EQ(key.level, 15);
+    }
+}
+
 TEST_P(CoveringPolicy, TheParentStaysUntilTheLastChildHasAnswered) {
     for (const bool fails : {false, true}) {
         FedLayer tiles = add(GetParam().make({}));
