@@ -287,6 +287,14 @@ void Http2DownloaderManager::_onTransferEnded(const std::weak_ptr<DownloadParam>
 void Http2DownloaderManager::_checkDiskCache(Download download) {
     const std::string key = download->option->uri.cacheKey;
     auto lookUp = [this, key, download] {
+        if (download->command->isCancelled()) {
+            // Cancelled while it waited for the worker: it leaves its turn to those still wanted.
+            _post([this, download] {
+                _backFromWorker(download);
+                _completeCancelled(download);
+            });
+            return;
+        }
         cache::DiskCacheItem& item = download->cacheItem;
         const std::int64_t requestTime = item.requestTime;
         item = _diskCache->findCache(key);

@@ -30,7 +30,8 @@ class Network;
 ///
 /// A request goes: cache look-up (on a worker), queue, transfer (on a network thread), completion,
 /// confirmation. Other threads only post steps to this manager's own queue, which `excute` runs, so
-/// all tables belong to the frame thread.
+/// all tables belong to the frame thread. One cancelled before its look-up runs ends there, and
+/// takes no turn on the worker from those still wanted.
 class Http2DownloaderManager final : public base::invoke::InvokableBase<IDownloaderManager> {
 public:
     /// `trustFile` holds the certificates to trust; empty means the system's.

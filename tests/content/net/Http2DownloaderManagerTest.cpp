@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -939,6 +940,65 @@ TEST_F(Downloader, ACancellationDuringTheLookUpHolds) {
     EXPECT_THAT(client.outcomes, ElementsAre(StartsWith("0 canceled")));
     EXPECT_TRUE(command->isCancelled());
     EXPECT_THAT(server.requests(), IsEmpty());
+}
+
+/// While this lives, the first thread that logs a line with `text` in it is held there until
+/// `open`. It counts those lines, which go nowhere else meanwhile.
+class HeldAtLine {
+public:
+    explicit HeldAtLine(std::string text) : _text(std::move(text)) {
+        _previous = common::setLogSink([this](common::LogType, std::string_view line) {
+            if (line.find(_text) == std::string_view::npos) {
+                return;
+            }
+            ++_count;
+            std::unique_lock lock(_mutex);
+            _isHeld = true;
+            _opened.wait(lock, [this] { return _isOpen; });
+        });
+    }
+    ~HeldAtLine() {
+        open();
+        common::setLogSink(std::move(_previous));
+    }
+
+    bool isHeld() const {
+        const std::lock_guard lock(_mutex);
+        return _isHeld;
+    }
+    void open() {
+        const std::lock_guard lock(_mutex);
+        _isOpen = true;
+        _opened.notify_all();
+    }
+    int count() const { return _count; }
+
+private:
+    const std::string _text;
+    mutable std::mutex _mutex;
+    std::condition_variable _opened;
+    bool _isHeld = false;
+    bool _isOpen = false;
+    std::atomic<int> _count = 0;
+    common::LogSink _previous;
+};
+
+TEST_F(Downloader, ARequestCancelledBeforeItsLookUpTakesNoTurnOnTheDiskCache) {
+    // With the disk cache closed, each look-up says so on the worker; the first is held there
+    // while the second is asked for and cancelled behind it.
+    server.serve("/", kNew);
+    client.cache->release();
+    HeldAtLine held("DiskCache not initiallized");
+    client.start({.uri = server.url("/first"), .diskCacheType = DiskCacheType::ShortTerm});
+    ASSERT_TRUE(test::waitUntil([&] { return held.isHeld(); }));
+    client.start({.uri = server.url("/second"), .diskCacheType = DiskCacheType::ShortTerm})
+        ->cancel();
+    held.open();
+    ASSERT_TRUE(client.runUntilOutcomes(2));
+    EXPECT_THAT(client.outcomes,
+                testing::UnorderedElementsAre(StartsWith("0 canceled"), success(kNew)));
+    EXPECT_EQ(held.count(), 1) << "the first's look-up alone";
+    EXPECT_THAT(server.requestedPaths(), ElementsAre("/first"));
 }
 
 TEST_F(Downloader, AHandshakeThatStallsIsTriedAgainForAllWhoWaitOnIt) {
