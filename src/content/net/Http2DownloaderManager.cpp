@@ -1,8 +1,11 @@
 #include "content/net/Http2DownloaderManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
+#include <limits>
 #include <new>
+#include <ranges>
 #include <utility>
 
 #include "base/command/Command.h"
@@ -202,7 +205,9 @@ void Http2DownloaderManager::_wakeForRoom() {
         }
     };
     count(_active);
-    std::ranges::for_each(_waiting, count);
+    for (const Queue& queue : _waiting) {
+        count(std::views::values(queue));
+    }
     const BodyMemory& memory = BodyMemory::process();
     std::ranges::stable_sort(_waitingForRoom, [](const Download& one, const Download& other) {
         return std::pair(one->option->priority, one->roomTurn) <
@@ -336,14 +341,18 @@ void Http2DownloaderManager::onDiskCacheComplete(const Download& download,
 }
 
 void Http2DownloaderManager::_makeDownloadCommand(const Download& download) {
-    _waiting.at(static_cast<std::size_t>(download->option->priority)).push_back(download);
+    const double distance = download->option->distance;
+    _waiting.at(static_cast<std::size_t>(download->option->priority))
+        .try_emplace({std::isnan(distance) ? std::numeric_limits<double>::infinity() : distance,
+                      _nextTurn++},
+                     download);
 }
 
 void Http2DownloaderManager::_admitDownloads() {
     for (auto& queue : _waiting) {
         while (!queue.empty() && _active.size() < _maxActiveDownloads) {
-            const Download download = std::move(queue.front());
-            queue.pop_front();
+            const Download download = std::move(queue.begin()->second);
+            queue.erase(queue.begin());
             _doExcuteCommand(download);
         }
     }

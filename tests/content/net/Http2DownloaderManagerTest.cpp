@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <optional>
 
@@ -584,6 +585,23 @@ TEST_F(Downloader, TheMostUrgentRequestStartsFirst) {
     }
     ASSERT_TRUE(single.runUntilOutcomes(4));
     EXPECT_THAT(server.requestedPaths(), ElementsAre("/0a", "/0b", "/1", "/2"));
+}
+
+TEST_F(Downloader, OfOnePriorityTheNearestStartsFirstThenTheFirstAsked) {
+    server.serve("/", kNew);
+    Client single(server.cacheDirectory(), server.trustFile(), 1);
+    constexpr double kHorizon = std::numeric_limits<double>::infinity();
+    const std::pair<const char*, double> requests[] = {
+        {"/far-a", 10},   {"/horizon", kHorizon},    {"/far-b", 10}, {"/near", 1}, {"/far-c", 10},
+        {"/unplaced", 0}, {"/unknown", std::nan("")}};
+    for (const auto& [path, distance] : requests) {
+        single.start({.uri = server.url(path), .distance = distance});
+    }
+    single.start(
+        {.uri = server.url("/urgent"), .priority = LoadingPriority::High, .distance = 100});
+    ASSERT_TRUE(single.runUntilOutcomes(8));
+    EXPECT_THAT(server.requestedPaths(), ElementsAre("/urgent", "/unplaced", "/near", "/far-a",
+                                                     "/far-b", "/far-c", "/horizon", "/unknown"));
 }
 
 TEST_F(Downloader, ACancelledTransferFreesItsSlotForTheQueue) {

@@ -493,6 +493,19 @@ TEST_P(CoverPolicy, ALayerWhoseTilesWaitAsksForTheNearestOfANewLevelToSeeWhatItD
     EXPECT_THAT(second.pending(), ElementsAre(nearest));
 }
 
+TEST_P(CoverPolicy, ATiltedViewAsksForEachTileWithHowFarItsGroundIsFromTheCamera) {
+    _map.lookAtLevel(_map.tileSystem().getTileCenter(kParent).xy(), 14, /*tilt=*/50);
+    _map.draw();
+    FedLayer tiles = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("tiles"));
+    const TileKeys asked = tiles.pending();
+    ASSERT_GT(asked.size(), 2u);
+    const auto [nearest, farthest] = nearestAndFarthest(asked);
+    ASSERT_LT(cover().distanceOf(nearest), cover().distanceOf(farthest));
+    for (const content::LoadingOption& request : tiles.content().requests()) {
+        EXPECT_DOUBLE_EQ(request.distance, cover().distanceOf(request.tileKey));
+    }
+}
+
 TEST_P(CoverPolicy, ATileAskedForLaterIsAskedForAtItsLatestWhileTheCameraRests) {
     test::ManualClock clock;
     auto [first, second, wanted] = twoLayersWaitingAtLevel14();
