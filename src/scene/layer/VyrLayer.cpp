@@ -39,6 +39,11 @@ std::shared_ptr<IShapeCollector> makePlaceholderCollector() {
     return collector;
 }
 
+/// The bit of `level` among the levels seen waiting; the deepest levels share the last.
+std::uint64_t levelBit(int level) {
+    return std::uint64_t{1} << std::clamp(level, 0, 63);
+}
+
 }  // namespace
 
 VyrLayer::VyrLayer()
@@ -77,8 +82,8 @@ void VyrLayer::addShape(const TileKey& key, const std::shared_ptr<IShape>& shape
         if (const node::shape::PlaceCover& cover = shape->getCover();
             cover.times > 0 || cover.indices > 0) {
             _lastCover = cover;
-            _lastLevel = key.level;
             _lastWaited = !isDrawn;
+            _levelsSeenWaiting = isDrawn ? 0 : _levelsSeenWaiting | levelBit(key.level);
         }
         if (isDrawn) {
             _handOutMeshes(key, shape);
@@ -354,7 +359,7 @@ void VyrLayer::_askWhereCoverCameBack() {
         }
         // One tile of a level other than that of the last that waited is asked for to see what
         // the tiles of its level draw; the rest wait for room like the last that waited.
-        const bool sees = _lastWaited && !_scout && key.level != _lastLevel;
+        const bool sees = _lastWaited && !_scout && (_levelsSeenWaiting & levelBit(key.level)) == 0;
         try {
             const bool isClaimed = _lastWaited && !sees && table.claim(this, key, _lastCover);
             if (_lastWaited && !sees && !isClaimed && now - since < kAskedAtLatest) {
@@ -421,6 +426,7 @@ void VyrLayer::_forgetAskingLater() {
     _askingLater.clear();
     _claimedCover.clear();
     _scout.reset();
+    _levelsSeenWaiting = 0;
 }
 
 void VyrLayer::_doDisable() {

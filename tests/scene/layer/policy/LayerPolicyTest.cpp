@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <limits>
+#include <map>
 #include <random>
 #include <utility>
 
@@ -503,6 +504,42 @@ TEST_P(CoverPolicy, ATiltedViewAsksForEachTileWithHowFarItsGroundIsFromTheCamera
     ASSERT_LT(cover().distanceOf(nearest), cover().distanceOf(farthest));
     for (const content::LoadingOption& request : tiles.content().requests()) {
         EXPECT_DOUBLE_EQ(request.distance, cover().distanceOf(request.tileKey));
+    }
+}
+
+// A tilted view shows tiles of several levels, each of which waits as it comes.
+TEST_P(CoverPolicy, ALayerWhoseTilesWaitAsksForOneOfEachLevelOnceWhileTheCameraRests) {
+    test::ManualClock clock;  // Stands: nothing is asked for by the clock.
+    const auto lookAt = [&](int level) {
+        _map.lookAtLevel(_map.tileSystem().getTileCenter(kParent).xy(), level, /*tilt=*/60);
+        _map.draw();
+    };
+    lookAt(13);
+    FedLayer first = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("first"));
+    FedLayer second = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("second"));
+    constexpr node::shape::PlaceCover kCover{.times = 7, .indices = 6};
+    const auto deliverAll = [&](FedLayer& tiles) {
+        const TileKeys asked = tiles.pending();
+        for (const TileKey& key : asked) {
+            tiles.deliver(key, {}, kCover);
+        }
+        _map.draw();
+        return asked;
+    };
+    deliverAll(first);
+    deliverAll(second);  // They wait.
+    lookAt(14);
+    deliverAll(first);
+
+    std::map<int, int> askedOfLevel;
+    for (int round = 0; round < 10; ++round) {
+        for (const TileKey& key : deliverAll(second)) {
+            ++askedOfLevel[key.level];
+        }
+    }
+    ASSERT_GE(askedOfLevel.size(), 2u) << "tiles of two levels at least";
+    for (const auto& [level, asked] : askedOfLevel) {
+        EXPECT_EQ(asked, 1) << "of level " << level;
     }
 }
 
