@@ -60,8 +60,8 @@ protected:
         return {_map, layer, policy};
     }
 
-    void goTo(int level) {
-        _map.lookAtLevel(_map.tileSystem().getTileCenter(kParent).xy(), level);
+    void goTo(int level, double tilt = 0) {
+        _map.lookAtLevel(_map.tileSystem().getTileCenter(kParent).xy(), level, tilt);
         _map.draw();
     }
 
@@ -115,6 +115,16 @@ struct LoadingPolicy : SomePolicy {};
 struct CoveringPolicy : SomePolicy {};
 struct MaxLevelPolicy : SomePolicy {};
 struct CoverPolicy : SomePolicy {
+    /// Delivers what `tiles` asks for, each tile covering its place 7 times, and draws.
+    TileKeys deliverAsked(FedLayer& tiles) {
+        const TileKeys asked = tiles.pending();
+        for (const TileKey& key : asked) {
+            tiles.deliver(key, {}, {.times = 7, .indices = 6});
+        }
+        _map.draw();
+        return asked;
+    }
+
     struct Waiting {
         FedLayer first;
         FedLayer second;
@@ -472,22 +482,13 @@ TEST_P(CoverPolicy,
 }
 
 TEST_P(CoverPolicy, ALayerWhoseTilesWaitAsksForTheNearestOfANewLevelToSeeWhatItDraws) {
-    const auto lookAt = [&](int level) {
-        _map.lookAtLevel(_map.tileSystem().getTileCenter(kParent).xy(), level, /*tilt=*/50);
-        _map.draw();
-    };
-    lookAt(13);
+    goTo(13, /*tilt=*/50);
     FedLayer first = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("first"));
     FedLayer second = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("second"));
-    constexpr node::shape::PlaceCover kCover{.times = 7, .indices = 6};
-    for (FedLayer* tiles : {&first, &second}) {
-        for (const TileKey& key : tiles->pending()) {
-            tiles->deliver(key, {}, kCover);
-        }
-        _map.draw();
-    }
+    deliverAsked(first);
+    deliverAsked(second);
 
-    lookAt(14);
+    goTo(14, /*tilt=*/50);
     const TileKeys wanted = first.pending();
     ASSERT_GT(wanted.size(), 2u);
     const TileKey nearest = nearestAndFarthest(wanted).first;
@@ -495,8 +496,7 @@ TEST_P(CoverPolicy, ALayerWhoseTilesWaitAsksForTheNearestOfANewLevelToSeeWhatItD
 }
 
 TEST_P(CoverPolicy, ATiltedViewAsksForEachTileWithHowFarItsGroundIsFromTheCamera) {
-    _map.lookAtLevel(_map.tileSystem().getTileCenter(kParent).xy(), 14, /*tilt=*/50);
-    _map.draw();
+    goTo(14, /*tilt=*/50);
     FedLayer tiles = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("tiles"));
     const TileKeys asked = tiles.pending();
     ASSERT_GT(asked.size(), 2u);
@@ -510,30 +510,17 @@ TEST_P(CoverPolicy, ATiltedViewAsksForEachTileWithHowFarItsGroundIsFromTheCamera
 // A tilted view shows tiles of several levels, each of which waits as it comes.
 TEST_P(CoverPolicy, ALayerWhoseTilesWaitAsksForOneOfEachLevelOnceWhileTheCameraRests) {
     test::ManualClock clock;  // Stands: nothing is asked for by the clock.
-    const auto lookAt = [&](int level) {
-        _map.lookAtLevel(_map.tileSystem().getTileCenter(kParent).xy(), level, /*tilt=*/60);
-        _map.draw();
-    };
-    lookAt(13);
+    goTo(13, /*tilt=*/60);
     FedLayer first = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("first"));
     FedLayer second = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("second"));
-    constexpr node::shape::PlaceCover kCover{.times = 7, .indices = 6};
-    const auto deliverAll = [&](FedLayer& tiles) {
-        const TileKeys asked = tiles.pending();
-        for (const TileKey& key : asked) {
-            tiles.deliver(key, {}, kCover);
-        }
-        _map.draw();
-        return asked;
-    };
-    deliverAll(first);
-    deliverAll(second);  // They wait.
-    lookAt(14);
-    deliverAll(first);
+    deliverAsked(first);
+    deliverAsked(second);  // They wait.
+    goTo(14, /*tilt=*/60);
+    deliverAsked(first);
 
     std::map<int, int> askedOfLevel;
     for (int round = 0; round < 10; ++round) {
-        for (const TileKey& key : deliverAll(second)) {
+        for (const TileKey& key : deliverAsked(second)) {
             ++askedOfLevel[key.level];
         }
     }
@@ -578,17 +565,10 @@ TEST_P(CoverPolicy, AZoomThatCancelsTheTileAskedForToSeeALevelAsksForOneOfTheNew
     FedLayer first =
         add(GetParam().make({.keepMaxLevel = true}), 0, 14, LayerFactory::CreateVyrLayer("first"));
     FedLayer second = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("second"));
-    constexpr node::shape::PlaceCover kCover{.times = 7, .indices = 6};
-    for (const TileKey& key : kChildren) {
-        first.deliver(key, {}, kCover);
-        second.deliver(key, {}, kCover);
-    }
-    _map.draw();
+    deliverAsked(first);
+    deliverAsked(second);  // They wait.
     goTo(14);
-    for (const TileKey& key : first.pending()) {
-        first.deliver(key, {}, kCover);
-    }
-    _map.draw();
+    deliverAsked(first);
     const TileKeys seeing = second.pending();
     ASSERT_EQ(seeing.size(), 1u) << "the one asked for to see what level 14 draws";
 
