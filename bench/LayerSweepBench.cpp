@@ -777,6 +777,8 @@ void layersAtTheirBound(benchmark::State& state) {
                 std::chrono::duration<double>(sweep.town.engine.clock().steadyNow() - engineBefore)
                     .count();
             state.counters["own requests once honest"] = sweep.ownTilesAskedSince(before);
+            state.counters["requests once honest"] =
+                static_cast<double>(sweep.town.server().requests().size() - before);
             const test::Picture picture = sweep.town.engine.picture();
             if (const char* folder = std::getenv("ORVEX_BENCH_PICTURES")) {
                 picture.writePng(std::string(folder) + "/layers-" + std::to_string(structure) +
