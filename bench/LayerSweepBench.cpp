@@ -636,6 +636,17 @@ struct Sweep {
 
     int ownTilesAsked() { return town.countRequests("/sweep/tiles/own"); }
 
+    /// How many requests for the own layers' tiles, of any level, the server has had since
+    /// `after` requests.
+    int ownTilesAskedSince(std::size_t after) {
+        const auto requests = town.server().requests();
+        int asked = 0;
+        for (std::size_t i = after; i < requests.size(); ++i) {
+            asked += requests[i].path.starts_with("/sweep/tiles/own") ? 1 : 0;
+        }
+        return asked;
+    }
+
     /// How many of the 30 layers have been asked for a tile of `level` since `after` requests.
     int layersAskedAt(int level, std::size_t after) {
         std::vector<bool> asked(kOwnLayers);
@@ -756,8 +767,18 @@ void layersAtTheirBound(benchmark::State& state) {
             // The service turns honest, and the map looks where it has not looked.
             sweep.beHonest();
             const std::size_t before = sweep.town.server().requests().size();
+            const int framesBefore = sweep.frames;
+            const auto engineBefore = sweep.town.engine.clock().steadyNow();
             sweep.lookAt(kHonestLevel, tilt);
             settled = sweep.settle() && settled;
+            state.counters["frames hostile"] = framesBefore;
+            state.counters["frames honest"] = sweep.frames - framesBefore;
+            state.counters["engine s once honest"] =
+                std::chrono::duration<double>(sweep.town.engine.clock().steadyNow() - engineBefore)
+                    .count();
+            state.counters["own requests once honest"] = sweep.ownTilesAskedSince(before);
+            state.counters["requests once honest"] =
+                static_cast<double>(sweep.town.server().requests().size() - before);
             const test::Picture picture = sweep.town.engine.picture();
             if (const char* folder = std::getenv("ORVEX_BENCH_PICTURES")) {
                 picture.writePng(std::string(folder) + "/layers-" + std::to_string(structure) +

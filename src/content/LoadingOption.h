@@ -23,6 +23,10 @@ struct LoadingOption {
     base::io::Uri uri = {};
     ContentType contentType = {};
     LoadingPriority priority = LoadingPriority::Normal;
+    /// How far the ground of what it is for lies from the camera of its view, for the downloader
+    /// to start the nearest first among requests of one priority, then in the order asked: 0 for
+    /// what has no place on a view's ground, infinite for a tile that its view does not place.
+    double distance = 0;
     /// For the whole transfer.
     std::uint32_t timeoutMs = 12000;
     TileKey tileKey = {};

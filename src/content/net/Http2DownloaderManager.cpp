@@ -1,8 +1,11 @@
 #include "content/net/Http2DownloaderManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
+#include <limits>
 #include <new>
+#include <ranges>
 #include <utility>
 
 #include "base/command/Command.h"
@@ -202,7 +205,9 @@ void Http2DownloaderManager::_wakeForRoom() {
         }
     };
     count(_active);
-    std::ranges::for_each(_waiting, count);
+    for (const Queue& queue : _waiting) {
+        count(std::views::values(queue));
+    }
     const BodyMemory& memory = BodyMemory::process();
     std::ranges::stable_sort(_waitingForRoom, [](const Download& one, const Download& other) {
         return std::pair(one->option->priority, one->roomTurn) <
@@ -287,6 +292,14 @@ void Http2DownloaderManager::_onTransferEnded(const std::weak_ptr<DownloadParam>
 void Http2DownloaderManager::_checkDiskCache(Download download) {
     const std::string key = download->option->uri.cacheKey;
     auto lookUp = [this, key, download] {
+        if (download->command->isCancelled()) {
+            // Cancelled while it waited for the worker: it leaves its turn to those still wanted.
+            _post([this, download] {
+                _backFromWorker(download);
+                _completeCancelled(download);
+            });
+            return;
+        }
         cache::DiskCacheItem& item = download->cacheItem;
         const std::int64_t requestTime = item.requestTime;
         item = _diskCache->findCache(key);
@@ -328,14 +341,18 @@ void Http2DownloaderManager::onDiskCacheComplete(const Download& download,
 }
 
 void Http2DownloaderManager::_makeDownloadCommand(const Download& download) {
-    _waiting.at(static_cast<std::size_t>(download->option->priority)).push_back(download);
+    const double distance = download->option->distance;
+    _waiting.at(static_cast<std::size_t>(download->option->priority))
+        .try_emplace({std::isnan(distance) ? std::numeric_limits<double>::infinity() : distance,
+                      _nextTurn++},
+                     download);
 }
 
 void Http2DownloaderManager::_admitDownloads() {
     for (auto& queue : _waiting) {
         while (!queue.empty() && _active.size() < _maxActiveDownloads) {
-            const Download download = std::move(queue.front());
-            queue.pop_front();
+            const Download download = std::move(queue.begin()->second);
+            queue.erase(queue.begin());
             _doExcuteCommand(download);
         }
     }

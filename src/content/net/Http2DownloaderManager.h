@@ -3,11 +3,12 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <deque>
 #include <exception>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "base/invoke/AsyncInvokableWorker.h"
@@ -26,11 +27,13 @@ class IStream;
 class Network;
 
 /// Answers requests from the disk cache where it holds a fresh body, and otherwise over HTTP/2,
-/// a few at a time and the most urgent first.
+/// a few at a time: the most urgent first, and of those the nearest to the camera, so that where a
+/// view asks for more than can go at once, what waits is what it shows farthest away.
 ///
 /// A request goes: cache look-up (on a worker), queue, transfer (on a network thread), completion,
 /// confirmation. Other threads only post steps to this manager's own queue, which `excute` runs, so
-/// all tables belong to the frame thread.
+/// all tables belong to the frame thread. One cancelled before its look-up runs ends there, and
+/// takes no turn on the worker from those still wanted.
 class Http2DownloaderManager final : public base::invoke::InvokableBase<IDownloaderManager> {
 public:
     /// `trustFile` holds the certificates to trust; empty means the system's.
@@ -152,8 +155,11 @@ private:
     const std::string _trustFile;
     base::invoke::IInvokable* _invoker = nullptr;
 
-    /// Indexed by `LoadingPriority`.
-    std::array<std::deque<Download>, kLoadingPriorityCount> _waiting;
+    /// Those that wait for a transfer, indexed by `LoadingPriority`: each the nearest first
+    /// (`LoadingOption::distance`), then in the order that they began to wait.
+    using Queue = std::map<std::pair<double, std::uint64_t>, Download>;
+    std::array<Queue, kLoadingPriorityCount> _waiting;
+    std::uint64_t _nextTurn = 0;
     std::vector<Download> _active;
     /// Those whose step on the worker has not posted the next yet.
     std::vector<Download> _onWorker;

@@ -324,9 +324,11 @@ void Layer<I>::_leaveRoom() {
 template <class I>
 content::LoadingOption Layer<I>::makeLoadingOption(const TileKey& key) const {
     const bool hasAddresses = _contentUriFunc && *_contentUriFunc;
+    // The nearest tiles of a view are downloaded first: what waits is its horizon.
     return {.uri = hasAddresses ? (*_contentUriFunc)(key, _cacheKey) : base::io::Uri(),
             .contentType = _contentOption.contentType,
             .priority = _contentOption.priority,
+            .distance = _terrain ? _terrain->getGroundDistance(key) : 0,
             .tileKey = key,
             .layerId = _contentOption.cacheGroup,
             .diskCacheType = _contentOption.diskCache,

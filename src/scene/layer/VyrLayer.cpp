@@ -16,8 +16,6 @@
 #include "scene/node/shape/IShape.h"
 #include "scene/terrain/CoverTable.h"
 #include "scene/terrain/ITerrain.h"
-#include "scene/terrain/ITileNode.h"
-#include "scene/terrain/ITileSystem.h"
 #include "scene/traverser/ShapeCollector.h"
 #include "scene/traverser/ShapeCollectorTable.h"
 
@@ -39,6 +37,11 @@ std::shared_ptr<IShapeCollector> makePlaceholderCollector() {
     mesh->extractRenderable(collector.get());
     collector->addShapes(shape);
     return collector;
+}
+
+/// The bit of `level` among the levels seen waiting; the deepest levels share the last.
+std::uint64_t levelBit(int level) {
+    return std::uint64_t{1} << std::clamp(level, 0, 63);
 }
 
 }  // namespace
@@ -79,8 +82,8 @@ void VyrLayer::addShape(const TileKey& key, const std::shared_ptr<IShape>& shape
         if (const node::shape::PlaceCover& cover = shape->getCover();
             cover.times > 0 || cover.indices > 0) {
             _lastCover = cover;
-            _lastLevel = key.level;
             _lastWaited = !isDrawn;
+            _levelsSeenWaiting = isDrawn ? 0 : _levelsSeenWaiting | levelBit(key.level);
         }
         if (isDrawn) {
             _handOutMeshes(key, shape);
@@ -310,10 +313,11 @@ void VyrLayer::_askWhereCoverCameBack() {
     if (_askingLater.empty() && _claimedCover.empty()) {
         return;
     }
-    const ITileSystem* tiles = _findTileSystem();
-    const auto isInView = [tiles](const TileKey& key) {
-        const auto& node = tiles ? tiles->findNode(key) : nullptr;
-        return node && node->isInFrustum();
+    // A tile whose node split or merged as the camera moved is no longer asked for: its policy
+    // cancelled it, and what was kept for it goes.
+    const auto& policy = getPolicy();
+    const auto isInView = [&policy](const TileKey& key) {
+        return policy && policy->wantsInView(key);
     };
     terrain::CoverTable& table = _coverTerrain->getCover();
     const auto now = base::toolkit::Clock::SteadyNow();
@@ -355,7 +359,7 @@ void VyrLayer::_askWhereCoverCameBack() {
         }
         // One tile of a level other than that of the last that waited is asked for to see what
         // the tiles of its level draw; the rest wait for room like the last that waited.
-        const bool sees = _lastWaited && !_scout && key.level != _lastLevel;
+        const bool sees = _lastWaited && !_scout && (_levelsSeenWaiting & levelBit(key.level)) == 0;
         try {
             const bool isClaimed = _lastWaited && !sees && table.claim(this, key, _lastCover);
             if (_lastWaited && !sees && !isClaimed && now - since < kAskedAtLatest) {
@@ -422,6 +426,7 @@ void VyrLayer::_forgetAskingLater() {
     _askingLater.clear();
     _claimedCover.clear();
     _scout.reset();
+    _levelsSeenWaiting = 0;
 }
 
 void VyrLayer::_doDisable() {

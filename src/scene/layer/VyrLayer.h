@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -28,9 +29,11 @@ class VyrSubLayer;
 /// would most likely wait too, and be built for nothing: its policy asks for it only once its place
 /// has room for a tile like the last that waited, in its turn among the tiles that wait there, with
 /// what the tiles asked for and not yet come are expected to take counted too
-/// (`CoverTable::claim`), and that room is expected for it until it comes. Of a level other than
-/// that of the last tile that waited, one tile at a time is asked for at once, to see what the
-/// tiles there draw; one whose place stays full is asked for after `kAskedAtLatest` all the same,
+/// (`CoverTable::claim`), and that room is expected for it until it comes. Of a level none of whose
+/// tiles has come and waited since the last that was drawn as it came, one tile at a time is asked
+/// for at once, to see what the tiles there draw, so that a view of many levels asks one of each
+/// level once and not one after another for as long as its tiles wait; one whose place stays
+/// full is asked for after `kAskedAtLatest` all the same,
 /// the view drawing a frame for it then while the camera rests (`CoverTable::lookAgainBy`);
 /// and once a tile of the layer is drawn as it comes, the rest are asked for. A tile that comes
 /// waits as before, if it must, and goes before those not asked for yet. One whose asking fails,
@@ -118,10 +121,12 @@ private:
     std::optional<TileKey> _scout;
     /// The tiles asked for since they were asked for later, by when their room was claimed.
     std::map<TileKey, std::chrono::steady_clock::time_point> _claimedCover;
-    /// What the last tile given with a cover drew, its level, and whether it had to wait.
+    /// What the last tile given with a cover drew, and whether it had to wait.
     node::shape::PlaceCover _lastCover;
-    int _lastLevel = 0;
     bool _lastWaited = false;
+    /// The levels of which a tile given with a cover has waited since the last that was drawn as
+    /// it came, one bit each.
+    std::uint64_t _levelsSeenWaiting = 0;
     /// The terrain whose places the layer's tiles were counted in.
     std::shared_ptr<ITerrain> _coverTerrain;
 };

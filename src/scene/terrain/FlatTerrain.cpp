@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -71,15 +72,26 @@ void FlatTerrain::_showPlaces() {
     const math::Vector3d& eye = _traverser->getCamera()->getAbsolutePosition();
     std::vector<std::pair<TileKey, double>> places;
     for (const auto& node : _traverser->getLeafNodes()) {
-        if (!node->isInFrustum()) {
-            continue;
+        if (node->isInFrustum()) {
+            places.emplace_back(node->getKey(), _distanceOf(*node, eye));
         }
-        const TileBound& bound = node->getTileBound();
-        const double dx = std::max({bound.minX - eye.x, 0.0, eye.x - bound.maxX});
-        const double dy = std::max({bound.minY - eye.y, 0.0, eye.y - bound.maxY});
-        places.emplace_back(node->getKey(), std::sqrt(dx * dx + dy * dy + eye.z * eye.z));
     }
     getCover().showPlaces(places);
+}
+
+double FlatTerrain::_distanceOf(const ITileNode& node, const math::Vector3d& eye) {
+    const TileBound& bound = node.getTileBound();
+    const double dx = std::max({bound.minX - eye.x, 0.0, eye.x - bound.maxX});
+    const double dy = std::max({bound.minY - eye.y, 0.0, eye.y - bound.maxY});
+    return std::sqrt(dx * dx + dy * dy + eye.z * eye.z);
+}
+
+double FlatTerrain::getGroundDistance(const TileKey& key) const {
+    const auto& node = _tileSystem ? _tileSystem->findNode(key) : nullptr;
+    if (!node || !_traverser || !_traverser->getCamera()) {
+        return std::numeric_limits<double>::infinity();
+    }
+    return _distanceOf(*node, _traverser->getCamera()->getAbsolutePosition());
 }
 
 math::Vector3d FlatTerrain::getTerrainCoordinate(const math::Rayd& ray) const {

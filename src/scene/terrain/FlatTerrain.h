@@ -15,6 +15,7 @@ public:
     void release() override { _releaseTiles(); }
     void update() override;
     math::Vector3d getTerrainCoordinate(const math::Rayd& ray) const override;
+    double getGroundDistance(const TileKey& key) const override;
 
 protected:
     view::IRenderView& _view;
@@ -23,6 +24,8 @@ private:
     math::Vector3d _findReferencePosition() const;
     /// Tells the cover table which places the view selects, and how near each is.
     void _showPlaces();
+    /// How far the nearest ground of `node` is from the camera's `eye`.
+    static double _distanceOf(const ITileNode& node, const math::Vector3d& eye);
 };
 
 }  // namespace orvex::scene::terrain

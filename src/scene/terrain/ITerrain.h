@@ -56,6 +56,11 @@ public:
 
     /// What the layers' tiles cover of each place, which the layers share.
     virtual CoverTable& getCover() = 0;
+
+    /// How far the ground of the tile of `key` is from the camera now, as the cover ranks places
+    /// (`CoverTable::showPlaces`); infinite for a tile that the terrain's tree does not hold, and 0
+    /// from a terrain that places no tiles on a ground.
+    virtual double getGroundDistance(const TileKey&) const { return 0; }
     virtual bool hasHeight() const = 0;
 };
 

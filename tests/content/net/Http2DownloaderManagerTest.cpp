@@ -13,10 +13,12 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <optional>
 
@@ -585,6 +587,23 @@ TEST_F(Downloader, TheMostUrgentRequestStartsFirst) {
     EXPECT_THAT(server.requestedPaths(), ElementsAre("/0a", "/0b", "/1", "/2"));
 }
 
+TEST_F(Downloader, OfOnePriorityTheNearestStartsFirstThenTheFirstAsked) {
+    server.serve("/", kNew);
+    Client single(server.cacheDirectory(), server.trustFile(), 1);
+    constexpr double kHorizon = std::numeric_limits<double>::infinity();
+    const std::pair<const char*, double> requests[] = {
+        {"/far-a", 10},   {"/horizon", kHorizon},    {"/far-b", 10}, {"/near", 1}, {"/far-c", 10},
+        {"/unplaced", 0}, {"/unknown", std::nan("")}};
+    for (const auto& [path, distance] : requests) {
+        single.start({.uri = server.url(path), .distance = distance});
+    }
+    single.start(
+        {.uri = server.url("/urgent"), .priority = LoadingPriority::High, .distance = 100});
+    ASSERT_TRUE(single.runUntilOutcomes(8));
+    EXPECT_THAT(server.requestedPaths(), ElementsAre("/urgent", "/unplaced", "/near", "/far-a",
+                                                     "/far-b", "/far-c", "/horizon", "/unknown"));
+}
+
 TEST_F(Downloader, ACancelledTransferFreesItsSlotForTheQueue) {
     server.serve("/", kNew);
     server.setFault("/running", {.hold = true});
@@ -939,6 +958,65 @@ TEST_F(Downloader, ACancellationDuringTheLookUpHolds) {
     EXPECT_THAT(client.outcomes, ElementsAre(StartsWith("0 canceled")));
     EXPECT_TRUE(command->isCancelled());
     EXPECT_THAT(server.requests(), IsEmpty());
+}
+
+/// While this lives, the first thread that logs a line with `text` in it is held there until
+/// `open`. It counts those lines, which go nowhere else meanwhile.
+class HeldAtLine {
+public:
+    explicit HeldAtLine(std::string text) : _text(std::move(text)) {
+        _previous = common::setLogSink([this](common::LogType, std::string_view line) {
+            if (line.find(_text) == std::string_view::npos) {
+                return;
+            }
+            ++_count;
+            std::unique_lock lock(_mutex);
+            _isHeld = true;
+            _opened.wait(lock, [this] { return _isOpen; });
+        });
+    }
+    ~HeldAtLine() {
+        open();
+        common::setLogSink(std::move(_previous));
+    }
+
+    bool isHeld() const {
+        const std::lock_guard lock(_mutex);
+        return _isHeld;
+    }
+    void open() {
+        const std::lock_guard lock(_mutex);
+        _isOpen = true;
+        _opened.notify_all();
+    }
+    int count() const { return _count; }
+
+private:
+    const std::string _text;
+    mutable std::mutex _mutex;
+    std::condition_variable _opened;
+    bool _isHeld = false;
+    bool _isOpen = false;
+    std::atomic<int> _count = 0;
+    common::LogSink _previous;
+};
+
+TEST_F(Downloader, ARequestCancelledBeforeItsLookUpTakesNoTurnOnTheDiskCache) {
+    // With the disk cache closed, each look-up says so on the worker; the first is held there
+    // while the second is asked for and cancelled behind it.
+    server.serve("/", kNew);
+    client.cache->release();
+    HeldAtLine held("DiskCache not initiallized");
+    client.start({.uri = server.url("/first"), .diskCacheType = DiskCacheType::ShortTerm});
+    ASSERT_TRUE(test::waitUntil([&] { return held.isHeld(); }));
+    client.start({.uri = server.url("/second"), .diskCacheType = DiskCacheType::ShortTerm})
+        ->cancel();
+    held.open();
+    ASSERT_TRUE(client.runUntilOutcomes(2));
+    EXPECT_THAT(client.outcomes,
+                testing::UnorderedElementsAre(StartsWith("0 canceled"), success(kNew)));
+    EXPECT_EQ(held.count(), 1) << "the first's look-up alone";
+    EXPECT_THAT(server.requestedPaths(), ElementsAre("/first"));
 }
 
 TEST_F(Downloader, AHandshakeThatStallsIsTriedAgainForAllWhoWaitOnIt) {

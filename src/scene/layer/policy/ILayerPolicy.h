@@ -46,6 +46,11 @@ public:
     virtual void setLayer(ILayer* layer) = 0;
     virtual const LayerPolicyOption& getOption() const = 0;
 
+    /// Whether the policy wants the tile of `key` for the view as it is now. A tile whose node is
+    /// in view but has split, or is beyond the layer's levels, is not wanted, and what was asked
+    /// for it has been cancelled.
+    virtual bool wantsInView(const TileKey&) const { return false; }
+
     /// The layer could not add the tile of `key`, for want of memory; it holds nothing of it.
     virtual void onShapeLeftOut(const TileKey&) {}
 

@@ -40,7 +40,7 @@ bool VisibleNodeBase::_isWanted(const ITileNode& node) const {
            level <= _layer->getMaxLevel();
 }
 
-bool VisibleNodeBase::_isWantedInView(const TileKey& key) const {
+bool VisibleNodeBase::wantsInView(const TileKey& key) const {
     const auto& node = _getTileSystem().findNode(key);
     return node && node->isInFrustum() && _isWanted(*node);
 }
@@ -85,7 +85,7 @@ void VisibleNode::disable() {
 }
 
 bool VisibleNode::onRoomForShape(const TileKey& key, const std::shared_ptr<RoomClaim>& claim) {
-    if (!_isWantedInView(key)) {
+    if (!wantsInView(key)) {
         return false;
     }
     _askAgain(_loadingCommands, key, claim, [this](const auto& answer) {
@@ -108,7 +108,7 @@ void VisibleNode::_createVisibleNode(const ITileNode& node) {
 }
 
 bool VisibleNode::askNow(const TileKey& key) {
-    if (!_isWantedInView(key) || _hasContent(key)) {
+    if (!wantsInView(key) || _hasContent(key)) {
         return false;
     }
     if (!_loadingCommands.contains(key)) {
@@ -171,7 +171,7 @@ void KeepingVisibleNode::onShapeLeftOut(const TileKey& key) {
 
 bool KeepingVisibleNode::onRoomForShape(const TileKey& key,
                                         const std::shared_ptr<RoomClaim>& claim) {
-    if (!_isWantedInView(key) || _waitingShapes.contains(key)) {
+    if (!wantsInView(key) || _waitingShapes.contains(key)) {
         return false;
     }
     _askAgain(_loadingCommands, key, claim, [this](const auto& answer) {
@@ -247,7 +247,7 @@ void KeepingVisibleNode::_provide(const TileKey& key) {
 }
 
 bool KeepingVisibleNode::askNow(const TileKey& key) {
-    if (!_isWantedInView(key) || _hasContent(key) || _waitingShapes.contains(key)) {
+    if (!wantsInView(key) || _hasContent(key) || _waitingShapes.contains(key)) {
         return false;
     }
     if (!_loadingCommands.contains(key)) {

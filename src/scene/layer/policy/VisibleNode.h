@@ -17,6 +17,7 @@ public:
     using LayerPolicyBase::LayerPolicyBase;
 
     void enable() override;
+    bool wantsInView(const TileKey& key) const override;
 
 protected:
     /// `node` is in view: it has just come into it, or become a leaf.
@@ -26,8 +27,6 @@ protected:
     virtual void _removeVisibleNode(const ITileNode& node) = 0;
 
     bool _isWanted(const ITileNode& node) const;
-    /// Whether the tile of `key` is in view and wanted.
-    bool _isWantedInView(const TileKey& key) const;
 
     TileRequests _loadingCommands;
     std::vector<base::event::Subscription> _subscriptions;

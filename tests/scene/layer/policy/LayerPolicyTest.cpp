@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <limits>
+#include <map>
 #include <random>
 #include <utility>
 
@@ -59,8 +60,8 @@ protected:
         return {_map, layer, policy};
     }
 
-    void goTo(int level) {
-        _map.lookAtLevel(_map.tileSystem().getTileCenter(kParent).xy(), level);
+    void goTo(int level, double tilt = 0) {
+        _map.lookAtLevel(_map.tileSystem().getTileCenter(kParent).xy(), level, tilt);
         _map.draw();
     }
 
@@ -114,6 +115,16 @@ struct LoadingPolicy : SomePolicy {};
 struct CoveringPolicy : SomePolicy {};
 struct MaxLevelPolicy : SomePolicy {};
 struct CoverPolicy : SomePolicy {
+    /// Delivers what `tiles` asks for, each tile covering its place 7 times, and draws.
+    TileKeys deliverAsked(FedLayer& tiles) {
+        const TileKeys asked = tiles.pending();
+        for (const TileKey& key : asked) {
+            tiles.deliver(key, {}, {.times = 7, .indices = 6});
+        }
+        _map.draw();
+        return asked;
+    }
+
     struct Waiting {
         FedLayer first;
         FedLayer second;
@@ -471,26 +482,52 @@ TEST_P(CoverPolicy,
 }
 
 TEST_P(CoverPolicy, ALayerWhoseTilesWaitAsksForTheNearestOfANewLevelToSeeWhatItDraws) {
-    const auto lookAt = [&](int level) {
-        _map.lookAtLevel(_map.tileSystem().getTileCenter(kParent).xy(), level, /*tilt=*/50);
-        _map.draw();
-    };
-    lookAt(13);
+    goTo(13, /*tilt=*/50);
     FedLayer first = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("first"));
     FedLayer second = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("second"));
-    constexpr node::shape::PlaceCover kCover{.times = 7, .indices = 6};
-    for (FedLayer* tiles : {&first, &second}) {
-        for (const TileKey& key : tiles->pending()) {
-            tiles->deliver(key, {}, kCover);
-        }
-        _map.draw();
-    }
+    deliverAsked(first);
+    deliverAsked(second);
 
-    lookAt(14);
+    goTo(14, /*tilt=*/50);
     const TileKeys wanted = first.pending();
     ASSERT_GT(wanted.size(), 2u);
     const TileKey nearest = nearestAndFarthest(wanted).first;
     EXPECT_THAT(second.pending(), ElementsAre(nearest));
+}
+
+TEST_P(CoverPolicy, ATiltedViewAsksForEachTileWithHowFarItsGroundIsFromTheCamera) {
+    goTo(14, /*tilt=*/50);
+    FedLayer tiles = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("tiles"));
+    const TileKeys asked = tiles.pending();
+    ASSERT_GT(asked.size(), 2u);
+    const auto [nearest, farthest] = nearestAndFarthest(asked);
+    ASSERT_LT(cover().distanceOf(nearest), cover().distanceOf(farthest));
+    for (const content::LoadingOption& request : tiles.content().requests()) {
+        EXPECT_DOUBLE_EQ(request.distance, cover().distanceOf(request.tileKey));
+    }
+}
+
+// A tilted view shows tiles of several levels, each of which waits as it comes.
+TEST_P(CoverPolicy, ALayerWhoseTilesWaitAsksForOneOfEachLevelOnceWhileTheCameraRests) {
+    test::ManualClock clock;  // Stands: nothing is asked for by the clock.
+    goTo(13, /*tilt=*/60);
+    FedLayer first = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("first"));
+    FedLayer second = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("second"));
+    deliverAsked(first);
+    deliverAsked(second);  // They wait.
+    goTo(14, /*tilt=*/60);
+    deliverAsked(first);
+
+    std::map<int, int> askedOfLevel;
+    for (int round = 0; round < 10; ++round) {
+        for (const TileKey& key : deliverAsked(second)) {
+            ++askedOfLevel[key.level];
+        }
+    }
+    ASSERT_GE(askedOfLevel.size(), 2u) << "tiles of two levels at least";
+    for (const auto& [level, asked] : askedOfLevel) {
+        EXPECT_EQ(asked, 1) << "of level " << level;
+    }
 }
 
 TEST_P(CoverPolicy, ATileAskedForLaterIsAskedForAtItsLatestWhileTheCameraRests) {
@@ -518,6 +555,44 @@ TEST_P(CoverPolicy, ATileAskedForLaterWhileMemoryRunsShortIsAskedForOnceItHasPas
     clock.advance(VyrLayer::kAskedAtLatest);
     EXPECT_TRUE(_map.frame()) << "while the camera rests";
     EXPECT_EQ(second.pending().size(), wanted.size() - 1);
+}
+
+// The first layer keeps its level 14 deeper down, so that the second's tiles of level 15 find no
+// room under its tiles, which are as near as they: only the one asked for to see a level can ask.
+TEST_P(CoverPolicy, AZoomThatCancelsTheTileAskedForToSeeALevelAsksForOneOfTheNewLevelAtOnce) {
+    test::ManualClock clock;  // Stands: nothing is asked for by the clock.
+    goTo(13);
+    FedLayer first =
+        add(GetParam().make({.keepMaxLevel = true}), 0, 14, LayerFactory::CreateVyrLayer("first"));
+    FedLayer second = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("second"));
+    deliverAsked(first);
+    deliverAsked(second);  // They wait.
+    goTo(14);
+    deliverAsked(first);
+    const TileKeys seeing = second.pending();
+    ASSERT_EQ(seeing.size(), 1u) << "the one asked for to see what level 14 draws";
+
+    goTo(15);  // Its node splits, and its request goes; the first keeps its level 14.
+    ASSERT_THAT(second.pending(), Not(Contains(*seeing.begin())));
+    _map.draw();
+    const TileKeys asked = second.pending();
+    ASSERT_EQ(asked.size(), 1u) << "one of level 15, at once";
+    EXPECT_EQ(asked.begin()->level, 15);
+}
+
+TEST_P(CoverPolicy, AZoomThatCancelsTheTilesWhoseRoomWasClaimedGivesThatRoomToTheNewLevel) {
+    test::ManualClock clock;  // Stands: no claim runs out.
+    auto [first, second, wanted] = twoLayersWaitingAtLevel14();
+    first->setEnable(false);
+    _map.draw();
+    ASSERT_EQ(second.pending().size(), wanted.size() - 1) << "the rest, each with its room claimed";
+
+    goTo(15);  // Before they come: their nodes split, and their requests go.
+    const TileKeys asked = second.pending();
+    EXPECT_EQ(asked.size(), 4u) << "every tile of level 15 in view, in the room of those gone";
+    for (const TileKey& key : asked) {
+        EXPECT_EQ(key.level, 15);
+    }
 }
 
 TEST_P(CoveringPolicy, TheParentStaysUntilTheLastChildHasAnswered) {
