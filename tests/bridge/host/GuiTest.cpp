@@ -400,6 +400,7 @@ TEST_F(HostedGui, TheMapHoldsAGuiThatWasAddedAndUpdatedAtOnceExactlyWhenItsLayer
         std::function<std::shared_ptr<maps::GuiBase>(const std::string&)> add;
         std::function<bool(const std::string&)> layerHolds;
         std::function<bool(const std::string&)> mapHolds;
+        std::function<void(const std::string&)> remove;
     };
     const Kind kinds[] = {
         {"sprite GUI",
@@ -413,7 +414,8 @@ TEST_F(HostedGui, TheMapHoldsAGuiThatWasAddedAndUpdatedAtOnceExactlyWhenItsLayer
          [&](const std::string& name) {
              return manager->getSpriteLayer()->holdsSprite(
                  std::string(bridge::MapGuiManager::kSpritePrefix) + name);
-         }},
+         },
+         [&](const std::string& name) { gui->spriteGuiLayer()->removeSpriteGui(name); }},
         {"info window",
          [&](const std::string& name) -> std::shared_ptr<maps::GuiBase> {
              const auto made = maps::InfoWindow::make(name);
@@ -429,7 +431,8 @@ TEST_F(HostedGui, TheMapHoldsAGuiThatWasAddedAndUpdatedAtOnceExactlyWhenItsLayer
          [&](const std::string& name) {
              return manager->getInfoWindowLayer()->holdsInfoWindow(
                  std::string(bridge::MapGuiManager::kInfoWindowPrefix) + name);
-         }},
+         },
+         [&](const std::string& name) { gui->infoWindowLayer()->removeInfoWindow(name); }},
     };
     for (const Kind& kind : kinds) {
         int unmade = 0;
@@ -448,6 +451,9 @@ TEST_F(HostedGui, TheMapHoldsAGuiThatWasAddedAndUpdatedAtOnceExactlyWhenItsLayer
             world.frame();
             world.frame();
             EXPECT_EQ(kind.mapHolds(name), kind.layerHolds(name));
+            // Each frame of the sweep draws as many GUIs as the first.
+            kind.remove(name);
+            world.frame();
             if (!failed) {
                 break;
             }
