@@ -29,6 +29,9 @@ public:
 
     /// Loads a configuration, blocking, and puts it in place of the previous one. The view then
     /// dispatches `ViewInfoChanged`, or `ViewInfoFailed` with the previous one left as it was.
+    /// Where memory runs short as it is put in place, the view is left without a configuration,
+    /// its managers disabled, and is built again from its document on a later frame (after 1 s,
+    /// doubling up to a minute), which then dispatches `ViewInfoChanged`.
     virtual void createView(const std::shared_ptr<IViewInfo>& viewInfo) = 0;
 
     /// Has no effect: configurations go only together, with the next `createView`.

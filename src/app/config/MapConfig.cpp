@@ -186,8 +186,11 @@ void MapConfigBase::_doRelease() {
     }
     _entries.clear();
     _zoneGroups.clear();
-    _view->getContentManager()->removeTypeReader(_styleReader->getContentType());
-    _styleReader->release();
+    // None where memory ran short before it was made.
+    if (_styleReader) {
+        _view->getContentManager()->removeTypeReader(_styleReader->getContentType());
+        _styleReader->release();
+    }
 }
 
 void MapConfigBase::_doEnable() {

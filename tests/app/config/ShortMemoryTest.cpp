@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/IApiManager.h"
 #include "app/IViewManager.h"
 #include "app/api/gui/GuiLayers.h"
 #include "app/api/gui/Logo.h"
@@ -30,6 +32,7 @@
 #include "app/api/shape/Shapes.h"
 #include "app/api/shape/VectorLayer.h"
 #include "app/config/MapConfig.h"
+#include "base/command/Command.h"
 #include "base/event/Subscription.h"
 #include "content/AsyncContentManager.h"
 #include "content/IContentManager.h"
@@ -430,6 +433,85 @@ TEST(ShortMemory, ATileRequestThatMemoryRunsOutForIsAnsweredAndTheMapComesToRest
     // A larger move, tilted, asks for enough tiles in its first frame that some of their
     // requests fail in the content manager, whose answer lets the map come to rest.
     EXPECT_GT(sweepTheFirstFrameOfAMove({16, 0}, {17, 40, {120, 60}}), 300);
+}
+
+/// The names of the API managers that a test of the map's configuration asks whether they work.
+constexpr const char* kSomeManagers[] = {"map_view_info_manager", "gestures", "map_gui_manager",
+                                         "map_camera_manager", "map_label_manager",
+                                         "map_tracking_object_manager"};
+
+/// The identities of the layers of the view's scene, in order.
+std::vector<std::string> layerIds(const TownView& town) {
+    std::vector<std::string> ids;
+    for (const auto& [id, layer] : town.scene().getLayers()) {
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+/// The next point of a sweep: every allocation at first, then about eleven of each power of two.
+long nextPoint(long allowed) {
+    return allowed < 256 ? allowed + 1 : allowed + allowed / 16;
+}
+
+// A change of configuration whose call runs short of memory from any point on, memory coming back
+// only after it: the view is left with its managers working and no layer of a configuration that
+// was half made, the host hears once how it went, and the new configuration is drawn, built again
+// by the view or by the same call.
+TEST(ShortMemory, AConfigurationThatMemoryRunsShortForAsItIsPutInPlaceIsBuiltOnceMemoryIsBack) {
+    TownView town;
+    town.open();
+    const Picture map = town.settle();
+    const std::vector<std::string> mapLayers = layerIds(town);
+    town.manager()->changeViewInfo({.viewType = "raster"});
+    const Picture raster = town.settle();
+    const std::vector<std::string> rasterLayers = layerIds(town);
+    ASSERT_GT(raster.countDifferences(map), 1000);
+    IViewManager& views = *town.engine->getViewManager(*town.view);
+
+    int failures = 0;
+    int built = 0;
+    for (long allowed = 0;; allowed = nextPoint(allowed)) {
+        SCOPED_TRACE(allowed);
+        town.manager()->changeViewInfo({});
+        ASSERT_LT(town.settle().countDifferences(map), 100);
+        town.outcomes.clear();
+        std::optional<FailingAllocation> failing;
+        bool failed = false;
+        town.engine->invoke(base::command::MakeCommand(
+            [&] { failing.emplace(allowed, std::numeric_limits<long>::max()); }));
+        town.manager()->changeViewInfo({.viewType = "raster"});
+        town.engine->invoke(base::command::MakeCommand([&] {
+            failed = FailingAllocation::hasFailed();
+            failing.reset();
+        }));
+        town.engine.frame();
+        // Built again after its first wait.
+        town.engine.runFor(std::chrono::seconds(2));
+        town.settle();
+        if (std::ranges::count(town.outcomes, view::RenderViewEventType::ViewInfoChanged) == 1) {
+            built += failed ? 1 : 0;
+        } else {
+            // Nothing was changed yet: the same call changes it.
+            EXPECT_TRUE(failed);
+            town.manager()->changeViewInfo({.viewType = "raster"});
+        }
+        const Picture picture = town.settle();
+        EXPECT_LT(picture.countDifferences(raster), 100);
+        EXPECT_EQ(layerIds(town), rasterLayers);
+        EXPECT_EQ(std::ranges::count(town.outcomes, view::RenderViewEventType::ViewInfoChanged), 1);
+        for (const char* name : kSomeManagers) {
+            const auto manager = views.getApiManager(name);
+            EXPECT_TRUE(manager && manager->isEnable()) << name;
+        }
+        if (!failed || ::testing::Test::HasFailure()) {
+            break;
+        }
+        ++failures;
+    }
+    EXPECT_GT(failures, 100);
+    // Of which the view built again by itself.
+    EXPECT_GT(built, 5);
 }
 
 // The view's start shows the logo where its document asks for it; where memory was too short to
