@@ -166,6 +166,10 @@ void MapConfigBase::setLabelLanguage(const std::string& language) {
 }
 
 void MapConfigBase::_doInitialize(const ConfigData& data) {
+    // Kept until the configuration goes, so that an ask that memory runs short for, even the
+    // first of an enabling, waits for a later update without needing memory to.
+    _styleRetries =
+        _view->subscribe(view::RenderViewEventType::SceneUpdated, this, &MapConfigBase::_retryStyles);
     _styleReader = _register(content::factory::MapReaderFactory::CreateJsonTypeReaderToStyleResult(
         _view, "styleReader", _engine->getAppInfo().systemInfo.deviceType));
     for (const LayerData& layer : data.layers) {
@@ -181,6 +185,7 @@ void MapConfigBase::_doInitialize(const ConfigData& data) {
 }
 
 void MapConfigBase::_doRelease() {
+    _styleRetries.reset();
     for (Entry& entry : _entries) {
         _releaseLayers(entry);
     }
@@ -195,17 +200,16 @@ void MapConfigBase::_doRelease() {
 
 void MapConfigBase::_doEnable() {
     for (Entry& entry : _entries) {
-        _loadStyle(entry);
+        try {
+            _loadStyle(entry);
+        } catch (const std::exception&) {
+            // Asked for on the next update, where memory may be back.
+            entry.styleRetry = base::toolkit::Clock::SteadyNow();
+        }
     }
 }
 
 void MapConfigBase::_loadStyle(Entry& entry) {
-    // Made before the style is asked for, and kept while any is asked for or waits, so that the
-    // failure of a load never needs memory to have its style asked for again.
-    if (!_styleRetries) {
-        _styleRetries = _view->subscribe(view::RenderViewEventType::SceneUpdated, this,
-                                         &MapConfigBase::_retryStyles);
-    }
     entry.styleLoad = _view->getContentManager()->load(
         {.uri = _getUri(entry.data),
          .contentType = _styleReader->getContentType(),
@@ -239,8 +243,11 @@ void MapConfigBase::_retryStyleLater(Entry& entry, bool shortOfMemory) {
 }
 
 void MapConfigBase::_retryStyles() {
+    if (std::exchange(_isReloadDue, false)) {
+        _reload();
+        return;
+    }
     const auto now = base::toolkit::Clock::SteadyNow();
-    bool isAnyWaiting = false;
     for (Entry& entry : _entries) {
         if (entry.styleRetry && *entry.styleRetry <= now) {
             // Forgotten once it is asked for: an ask that memory runs out for is made again on
@@ -248,19 +255,12 @@ void MapConfigBase::_retryStyles() {
             _loadStyle(entry);
             entry.styleRetry.reset();
         }
-        isAnyWaiting = isAnyWaiting || entry.styleRetry || entry.styleLoad;
-    }
-    if (!isAnyWaiting) {
-        _styleRetries.reset();
     }
 }
 
+// The layers go first, and what may need memory last, so that a disabling cut short leaves every
+// layer hidden and waiting for its style.
 void MapConfigBase::_doDisable() {
-    _fontWaiters.cancelAll();
-    for (const auto& [name, policy] : std::exchange(_labelPolicies, {})) {
-        _view->getGeometryManager()->getLabelManager()->removePolicy(name);
-    }
-    _styleRetries.reset();
     for (Entry& entry : _entries) {
         if (const auto load = std::exchange(entry.styleLoad, nullptr)) {
             load->cancel();
@@ -274,6 +274,10 @@ void MapConfigBase::_doDisable() {
         }
         entry.style.reset();
     }
+    for (const auto& [name, policy] : std::exchange(_labelPolicies, {})) {
+        _view->getGeometryManager()->getLabelManager()->removePolicy(name);
+    }
+    _fontWaiters.cancelAll();
 }
 
 void MapConfigBase::_makeTileUri(Entry& entry) const {
@@ -413,10 +417,19 @@ bool MapConfigBase::_namesNoStyle(const LayerData& data) const {
 }
 
 void MapConfigBase::_reload() {
-    if (isEnable()) {
-        disable();
-        enable();
+    if (!isEnable()) {
+        return;
     }
+    try {
+        disable();
+    } catch (const std::exception& error) {
+        // A layer may still hold what it drew with the old style: it is all made again on the next
+        // update, where memory may be back.
+        _isReloadDue = true;
+        common::log2Warn(kCoreTag, "the configuration %s was not disabled whole: %s",
+                         getId().c_str(), error.what());
+    }
+    enable();
 }
 
 void MapConfigBase::_onStyleLoaded(Entry& entry, const std::shared_ptr<IObject>& result) {

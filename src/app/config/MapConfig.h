@@ -92,7 +92,11 @@ private:
     /// Made by the style being applied, while it is.
     std::vector<std::shared_ptr<geometry::label::policy::ILabelPolicy>> _policiesOfStyle;
     ZoneGroups _zoneGroups;
+    /// From the making to the release: the asks of styles that wait are made on the view's
+    /// updates.
     base::event::Subscription _styleRetries;
+    /// A change of style or scale whose disabling memory cut short is made whole on an update.
+    bool _isReloadDue = false;
     std::string _styleKey;
     std::string _labelScale = "@2x";
     const std::string _passSuffix;

@@ -138,21 +138,25 @@ void MapViewManager::removeApiManager(std::string_view name) {
     _apiManagers.remove(name);
 }
 
+// Each key is taken once every configuration has it, so that a change that memory ran short for
+// is made by the same call.
 void MapViewManager::changeStyle(const std::string& key) {
-    if (std::exchange(_styleKey, key) != key) {
+    if (_styleKey != key) {
         _view->getContentManager()->clearMemoryCache();
         for (const Config& config : _getConfigs()) {
             config->changeStyle(key);
         }
+        _styleKey = key;
     }
 }
 
 void MapViewManager::changeLabelScale(const std::string& suffix) {
-    if (std::exchange(_labelScale, suffix) != suffix) {
+    if (_labelScale != suffix) {
         _view->getContentManager()->clearMemoryCache();
         for (const Config& config : _getConfigs()) {
             config->changeLabelScale(suffix);
         }
+        _labelScale = suffix;
     }
 }
 

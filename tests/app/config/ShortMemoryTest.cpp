@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "app/api/label/ILabelGroup.h"
 #include "app/api/label/IPointLabel.h"
 #include "app/api/map/MapLabelManager.h"
+#include "app/api/map/MapSystemLayerManager.h"
 #include "app/api/route/IRoute.h"
 #include "app/api/route/IRouteLayer.h"
 #include "app/api/route/MapRouteManager.h"
@@ -512,6 +514,59 @@ TEST(ShortMemory, AConfigurationThatMemoryRunsShortForAsItIsPutInPlaceIsBuiltOnc
     EXPECT_GT(failures, 100);
     // Of which the view built again by itself.
     EXPECT_GT(built, 5);
+}
+
+/// Whether each layer of the view is shown, by its identity.
+std::vector<std::pair<std::string, bool>> shownLayers(const TownView& town) {
+    std::vector<std::pair<std::string, bool>> shown;
+    for (const auto& [id, layer] : town.scene().getLayers()) {
+        shown.emplace_back(id, layer->getVisible());
+    }
+    return shown;
+}
+
+// A change of the labels' scale, whose call runs short of memory from any point on as it asks for
+// the styles again: every layer is shown with its style once memory is back, by itself or by the
+// same call, and the same call after it changes nothing more.
+TEST(ShortMemory, AChangeOfLabelScaleThatMemoryRunsShortForShowsEveryLayerOnceMemoryIsBack) {
+    using Scale = api::MapSystemLayerManager::LabelScale;
+    TownView town;
+    town.open();
+    town.settle();
+    const auto layers = town.manager<api::MapSystemLayerManager>();
+    layers->setLabelScale(Scale::Large);
+    const Picture large = town.settle();
+    const auto shown = shownLayers(town);
+    layers->setLabelScale(Scale::Regular);
+    const Picture regular = town.settle();
+    ASSERT_GT(large.countDifferences(regular), 100);
+
+    int failures = 0;
+    for (long allowed = 0;; ++allowed) {
+        SCOPED_TRACE(allowed);
+        bool failed = false;
+        {
+            const FailingAllocation failing(allowed, std::numeric_limits<long>::max());
+            try {
+                layers->setLabelScale(Scale::Large);
+            } catch (const std::bad_alloc&) {
+            }
+            failed = FailingAllocation::hasFailed();
+        }
+        // The asks that failed wait for an update; none is asked for again before a second.
+        town.engine.runFor(std::chrono::seconds(2));
+        town.settle();
+        layers->setLabelScale(Scale::Large);
+        EXPECT_LT(town.settle().countDifferences(large), 100);
+        EXPECT_EQ(shownLayers(town), shown);
+        if (!failed || ::testing::Test::HasFailure()) {
+            break;
+        }
+        ++failures;
+        layers->setLabelScale(Scale::Regular);
+        ASSERT_LT(town.settle().countDifferences(regular), 100);
+    }
+    EXPECT_GT(failures, 50);
 }
 
 // The view's start shows the logo where its document asks for it; where memory was too short to
