@@ -16,8 +16,14 @@ bool ApiManagerRegistry::add(const std::shared_ptr<IApiManager>& manager) {
         common::log2Warn(common::kCoreTag, "같은 이름을 가진 UI 추가");
         return false;
     }
+    // Found while it is made, as it may look for itself; kept only once it is whole.
     _managers.push_back(manager);
-    manager->initialize();
+    try {
+        manager->initialize();
+    } catch (...) {
+        std::erase(_managers, manager);
+        throw;
+    }
     return true;
 }
 

@@ -13,7 +13,7 @@ namespace orvex::app::api {
 class ApiManagerRegistry {
 public:
     /// Registers and initializes `manager`, but does not enable it. If its name is taken, warns
-    /// and returns false.
+    /// and returns false. One whose initializing throws is not kept, and the throw goes on.
     bool add(const std::shared_ptr<IApiManager>& manager);
 
     /// The manager of that name; if there is none, warns and returns null.

@@ -24,6 +24,7 @@ struct ViewControlData {
 class IViewManager : public base::object::IObject {
 public:
     /// Makes the event manager and the API managers, which outlast every change of configuration.
+    /// Where memory runs short, what it made goes again and the throw goes on.
     virtual void initialize() = 0;
     virtual void release() = 0;
 

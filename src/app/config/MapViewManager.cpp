@@ -43,6 +43,35 @@ constexpr float kFieldOfView = 0.6435011f;
 }  // namespace
 
 void MapViewManager::initialize() {
+    try {
+        _initialize();
+    } catch (...) {
+        _takeBackHalfMade();
+        throw;
+    }
+}
+
+// Whatever the step that ran short, the view is left as it was before.
+void MapViewManager::_takeBackHalfMade() noexcept {
+    _buildAgain.stop();
+    releaseStep("a map's API managers", [this] {
+        _apiManagers.releaseAll();
+        _apiManagers.clear();
+    });
+    releaseStep("a map's touches",
+                [this] { _engine->getTouchEventReceiver()->removeReceiverInfo(_view->getName()); });
+    if (_viewReader) {
+        releaseStep("a map's view reader", [this] {
+            _view->getContentManager()->removeTypeReader(_viewReader->getContentType());
+        });
+    }
+    if (_appEventManager) {
+        releaseStep("a map's events", [this] { std::exchange(_appEventManager, nullptr)->release(); });
+    }
+    _bareStage = {};
+}
+
+void MapViewManager::_initialize() {
     _bareStage = {_view->getSceneManager()->getTerrain(), _view->getEffectTechnique()};
 
     _viewReader = content::factory::MapReaderFactory::CreateJsonTypeReaderToViewResult(

@@ -32,6 +32,7 @@ class MapViewManager final : public base::object::ObjectBase<IViewManager> {
 public:
     MapViewManager(IAppEngine* engine, view::IRenderView* view) : _engine(engine), _view(view) {}
 
+    /// Where memory runs short, what it made goes, and the throw goes on.
     void initialize() override;
     void release() override;
     void createView(const std::shared_ptr<IViewInfo>& viewInfo) override;
@@ -69,6 +70,8 @@ private:
         std::shared_ptr<graphics::effect::IEffectTechnique> technique;
     };
 
+    void _initialize();
+    void _takeBackHalfMade() noexcept;
     void _buildInteration();
     void _addAndEnable(const std::shared_ptr<api::IApiManager>& manager);
 

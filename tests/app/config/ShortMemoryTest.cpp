@@ -34,6 +34,7 @@
 #include "app/api/shape/Shapes.h"
 #include "app/api/shape/VectorLayer.h"
 #include "app/config/MapConfig.h"
+#include "app/config/ViewInfo.h"
 #include "base/command/Command.h"
 #include "base/event/Subscription.h"
 #include "content/AsyncContentManager.h"
@@ -49,6 +50,7 @@
 #include "service/style/Styles.h"
 #include "support/base/LogCapture.h"
 #include "support/config/TownView.h"
+#include "support/engine/TestEngine.h"
 #include "view/RenderViewEvent.h"
 
 namespace orvex::app::config {
@@ -567,6 +569,43 @@ TEST(ShortMemory, AChangeOfLabelScaleThatMemoryRunsShortForShowsEveryLayerOnceMe
         ASSERT_LT(town.settle().countDifferences(regular), 100);
     }
     EXPECT_GT(failures, 50);
+}
+
+// The first configuration of a view whose view manager memory runs short for as it is made, from
+// any point on: none is kept half made, and the next making of the view makes it whole.
+TEST(ShortMemory, AViewManagerThatMemoryRunsShortForIsNotKeptAndTheNextMakingMakesItWhole) {
+    test::TestEngine engine({.viewInfoFactory = app::factory::CreateViewInfo});
+    const std::shared_ptr<IViewInfo> info = engine->createViewInfo({.type = ViewType::Map});
+    ASSERT_TRUE(info);
+    int failures = 0;
+    for (long allowed = 0;; allowed = nextPoint(allowed)) {
+        SCOPED_TRACE(allowed);
+        const auto view = engine->createRenderView("late", {0, 0, 64, 64}, {});
+        ASSERT_TRUE(view);
+        bool failed = false;
+        {
+            const FailingAllocation failing(allowed, std::numeric_limits<long>::max());
+            try {
+                engine->makeView(view.get(), info);
+            } catch (const std::bad_alloc&) {
+                // Made again below.
+            }
+            failed = FailingAllocation::hasFailed();
+        }
+        const auto manager = engine->makeView(view.get(), info);
+        ASSERT_TRUE(manager);
+        EXPECT_EQ(engine->getViewManager(*view), manager);
+        for (const char* name : kSomeManagers) {
+            const auto found = manager->getApiManager(name);
+            EXPECT_TRUE(found && found->isEnable()) << name;
+        }
+        engine->removeRenderView("late");
+        if (!failed || ::testing::Test::HasFailure()) {
+            break;
+        }
+        ++failures;
+    }
+    EXPECT_GT(failures, 100);
 }
 
 // The view's start shows the logo where its document asks for it; where memory was too short to
