@@ -243,10 +243,6 @@ void MapConfigBase::_retryStyleLater(Entry& entry, bool shortOfMemory) {
 }
 
 void MapConfigBase::_retryStyles() {
-    if (std::exchange(_isReloadDue, false)) {
-        _reload();
-        return;
-    }
     const auto now = base::toolkit::Clock::SteadyNow();
     for (Entry& entry : _entries) {
         if (entry.styleRetry && *entry.styleRetry <= now) {
@@ -423,9 +419,6 @@ void MapConfigBase::_reload() {
     try {
         disable();
     } catch (const std::exception& error) {
-        // A layer may still hold what it drew with the old style: it is all made again on the next
-        // update, where memory may be back.
-        _isReloadDue = true;
         common::log2Warn(kCoreTag, "the configuration %s was not disabled whole: %s",
                          getId().c_str(), error.what());
     }

@@ -95,8 +95,6 @@ private:
     /// From the making to the release: the asks of styles that wait are made on the view's
     /// updates.
     base::event::Subscription _styleRetries;
-    /// A change of style or scale whose disabling memory cut short is made whole on an update.
-    bool _isReloadDue = false;
     std::string _styleKey;
     std::string _labelScale = "@2x";
     const std::string _passSuffix;
