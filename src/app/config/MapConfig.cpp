@@ -254,9 +254,11 @@ void MapConfigBase::_retryStyles() {
     }
 }
 
-// The layers go first, and what may need memory last, so that a disabling cut short leaves every
-// layer hidden and waiting for its style.
 void MapConfigBase::_doDisable() {
+    _fontWaiters.cancelAll();
+    for (const auto& [name, policy] : std::exchange(_labelPolicies, {})) {
+        _view->getGeometryManager()->getLabelManager()->removePolicy(name);
+    }
     for (Entry& entry : _entries) {
         if (const auto load = std::exchange(entry.styleLoad, nullptr)) {
             load->cancel();
@@ -270,10 +272,6 @@ void MapConfigBase::_doDisable() {
         }
         entry.style.reset();
     }
-    for (const auto& [name, policy] : std::exchange(_labelPolicies, {})) {
-        _view->getGeometryManager()->getLabelManager()->removePolicy(name);
-    }
-    _fontWaiters.cancelAll();
 }
 
 void MapConfigBase::_makeTileUri(Entry& entry) const {
@@ -413,16 +411,10 @@ bool MapConfigBase::_namesNoStyle(const LayerData& data) const {
 }
 
 void MapConfigBase::_reload() {
-    if (!isEnable()) {
-        return;
-    }
-    try {
+    if (isEnable()) {
         disable();
-    } catch (const std::exception& error) {
-        common::log2Warn(kCoreTag, "the configuration %s was not disabled whole: %s",
-                         getId().c_str(), error.what());
+        enable();
     }
-    enable();
 }
 
 void MapConfigBase::_onStyleLoaded(Entry& entry, const std::shared_ptr<IObject>& result) {
