@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "app/IAppEngine.h"
-#include "common/Log.h"
 #include "app/IViewManager.h"
+#include "common/Log.h"
 #include "view/IRenderView.h"
 
 namespace orvex::app::api {
@@ -29,8 +29,8 @@ void ApiManagerBase<I>::initialize() {
         try {
             _doRelease();
         } catch (const std::exception& error) {
-            common::log2Error(common::kCoreTag, "%s could not be released whole: %s",
-                              _name.c_str(), error.what());
+            common::log2Error(common::kCoreTag, "%s could not be released whole: %s", _name.c_str(),
+                              error.what());
         }
         _visibilityChanged.reset();
         throw;

@@ -168,8 +168,8 @@ void MapConfigBase::setLabelLanguage(const std::string& language) {
 void MapConfigBase::_doInitialize(const ConfigData& data) {
     // Kept until the configuration goes, so that an ask that memory runs short for, even the
     // first of an enabling, waits for a later update without needing memory to.
-    _styleRetries =
-        _view->subscribe(view::RenderViewEventType::SceneUpdated, this, &MapConfigBase::_retryStyles);
+    _styleRetries = _view->subscribe(view::RenderViewEventType::SceneUpdated, this,
+                                     &MapConfigBase::_retryStyles);
     _styleReader = _register(content::factory::MapReaderFactory::CreateJsonTypeReaderToStyleResult(
         _view, "styleReader", _engine->getAppInfo().systemInfo.deviceType));
     for (const LayerData& layer : data.layers) {

@@ -66,7 +66,8 @@ void MapViewManager::_takeBackHalfMade() noexcept {
         });
     }
     if (_appEventManager) {
-        releaseStep("a map's events", [this] { std::exchange(_appEventManager, nullptr)->release(); });
+        releaseStep("a map's events",
+                    [this] { std::exchange(_appEventManager, nullptr)->release(); });
     }
     _bareStage = {};
 }

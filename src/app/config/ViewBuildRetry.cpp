@@ -15,8 +15,8 @@ namespace orvex::app::config {
 
 void ViewBuildRetry::start(Build build) {
     _alive = std::make_shared<const bool>(true);
-    _updates = _view->subscribe(view::RenderViewEventType::SceneUpdated, this,
-                                &ViewBuildRetry::_onUpdate);
+    _updates =
+        _view->subscribe(view::RenderViewEventType::SceneUpdated, this, &ViewBuildRetry::_onUpdate);
     _build = std::move(build);
 }
 

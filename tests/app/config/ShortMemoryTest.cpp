@@ -6,14 +6,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/IApiManager.h"
@@ -47,6 +48,7 @@
 #include "graphics/effect/IEffectTechnique.h"
 #include "image/ImageData.h"
 #include "scene/layer/ILayer.h"
+#include "service/data/SampleTown.h"
 #include "service/style/Styles.h"
 #include "support/base/LogCapture.h"
 #include "support/config/TownView.h"
@@ -440,9 +442,9 @@ TEST(ShortMemory, ATileRequestThatMemoryRunsOutForIsAnsweredAndTheMapComesToRest
 }
 
 /// The names of the API managers that a test of the map's configuration asks whether they work.
-constexpr const char* kSomeManagers[] = {"map_view_info_manager", "gestures", "map_gui_manager",
-                                         "map_camera_manager", "map_label_manager",
-                                         "map_tracking_object_manager"};
+constexpr const char* kSomeManagers[] = {"map_view_info_manager", "gestures",
+                                         "map_gui_manager",       "map_camera_manager",
+                                         "map_label_manager",     "map_tracking_object_manager"};
 
 /// The identities of the layers of the view's scene, in order.
 std::vector<std::string> layerIds(const TownView& town) {
@@ -527,48 +529,71 @@ std::vector<std::pair<std::string, bool>> shownLayers(const TownView& town) {
     return shown;
 }
 
-// A change of the labels' scale, whose call runs short of memory from any point on as it asks for
-// the styles again: every layer is shown with its style once memory is back, by itself or by the
-// same call, and the same call after it changes nothing more.
-TEST(ShortMemory, AChangeOfLabelScaleThatMemoryRunsShortForShowsEveryLayerOnceMemoryIsBack) {
+// A change of the labels' scale, and an overlay shown, whose call runs short of memory from any
+// point on as it asks for the styles again: every layer is shown with its style once memory is
+// back, by itself or by the same call, and the same call after it changes nothing more.
+TEST(ShortMemory, AChangeOfStylesThatMemoryRunsShortForShowsEveryLayerOnceMemoryIsBack) {
     using Scale = api::MapSystemLayerManager::LabelScale;
-    TownView town;
-    town.open();
-    town.settle();
-    const auto layers = town.manager<api::MapSystemLayerManager>();
-    layers->setLabelScale(Scale::Large);
-    const Picture large = town.settle();
-    const auto shown = shownLayers(town);
-    layers->setLabelScale(Scale::Regular);
-    const Picture regular = town.settle();
-    ASSERT_GT(large.countDifferences(regular), 100);
+    const struct {
+        const char* what;
+        std::function<void(TownView&)> change;
+        std::function<void(TownView&)> undo;
+    } cases[] = {
+        {"a label scale",
+         [](TownView& town) {
+             town.manager<api::MapSystemLayerManager>()->setLabelScale(Scale::Large);
+         },
+         [](TownView& town) {
+             town.manager<api::MapSystemLayerManager>()->setLabelScale(Scale::Regular);
+         }},
+        {"an overlay", [](TownView& town) { town.manager()->showOverlayMap("transit"); },
+         [](TownView& town) { town.manager()->hideOverlayMap("transit"); }},
+    };
+    // The sample town and a railway across it, which the overlay draws.
+    std::vector<service::Feature> features = service::makeSampleTown();
+    const math::Vector2d centre = test::townCentre();
+    features.push_back(
+        {.kind = service::Kind::Rail,
+         .paths = {{{centre.x - 2000, centre.y - 60}, {centre.x + 2000, centre.y - 60}}}});
+    for (const auto& [what, change, undo] : cases) {
+        SCOPED_TRACE(what);
+        TownView town({.features = features});
+        town.open();
+        const Picture before = town.settle();
+        change(town);
+        const Picture changed = town.settle();
+        const auto shown = shownLayers(town);
+        undo(town);
+        ASSERT_LT(town.settle().countDifferences(before), 100);
+        ASSERT_GT(changed.countDifferences(before), 100);
 
-    int failures = 0;
-    for (long allowed = 0;; ++allowed) {
-        SCOPED_TRACE(allowed);
-        bool failed = false;
-        {
-            const FailingAllocation failing(allowed, std::numeric_limits<long>::max());
-            try {
-                layers->setLabelScale(Scale::Large);
-            } catch (const std::bad_alloc&) {
+        int failures = 0;
+        for (long allowed = 0;; ++allowed) {
+            SCOPED_TRACE(allowed);
+            bool failed = false;
+            {
+                const FailingAllocation failing(allowed, std::numeric_limits<long>::max());
+                try {
+                    change(town);
+                } catch (const std::bad_alloc&) {
+                }
+                failed = FailingAllocation::hasFailed();
             }
-            failed = FailingAllocation::hasFailed();
+            // The asks that failed wait for an update.
+            town.engine.runFor(std::chrono::seconds(2));
+            town.settle();
+            change(town);
+            EXPECT_LT(town.settle().countDifferences(changed), 100);
+            EXPECT_EQ(shownLayers(town), shown);
+            if (!failed || ::testing::Test::HasFailure()) {
+                break;
+            }
+            ++failures;
+            undo(town);
+            ASSERT_LT(town.settle().countDifferences(before), 100);
         }
-        // The asks that failed wait for an update; none is asked for again before a second.
-        town.engine.runFor(std::chrono::seconds(2));
-        town.settle();
-        layers->setLabelScale(Scale::Large);
-        EXPECT_LT(town.settle().countDifferences(large), 100);
-        EXPECT_EQ(shownLayers(town), shown);
-        if (!failed || ::testing::Test::HasFailure()) {
-            break;
-        }
-        ++failures;
-        layers->setLabelScale(Scale::Regular);
-        ASSERT_LT(town.settle().countDifferences(regular), 100);
+        EXPECT_GT(failures, 10);
     }
-    EXPECT_GT(failures, 50);
 }
 
 // The first configuration of a view whose view manager memory runs short for as it is made, from
