@@ -5,19 +5,10 @@
 #include <functional>
 #include <memory>
 
+#include "app/AppFwd.h"
 #include "base/event/Subscription.h"
 
-namespace orvex::view {
-class IRenderView;
-}
-
-namespace orvex::app {
-class IAppEngine;
-}
-
 namespace orvex::app::config {
-
-class IViewInfo;
 
 /// Builds a view again where memory ran short as its configuration was put in place: on a later
 /// frame, after the downloader's waits (1 s, doubling up to a minute), among the engine's
