@@ -1,6 +1,7 @@
 #include "app/ApiManagerRegistry.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <utility>
 
@@ -15,8 +16,14 @@ bool ApiManagerRegistry::add(const std::shared_ptr<IApiManager>& manager) {
         common::log2Warn(common::kCoreTag, "같은 이름을 가진 UI 추가");
         return false;
     }
+    // Found while it is made, as it may look for itself; kept only once it is whole.
     _managers.push_back(manager);
-    manager->initialize();
+    try {
+        manager->initialize();
+    } catch (...) {
+        std::erase(_managers, manager);
+        throw;
+    }
     return true;
 }
 
@@ -39,18 +46,35 @@ void ApiManagerRegistry::remove(std::string_view name) {
 }
 
 void ApiManagerRegistry::disableAll() {
-    for (const auto& manager : Managers(_managers)) {
+    const Managers managers = _managers;
+    // Room is taken before any is disabled, so that each one disabled is remembered.
+    _paused.reserve(managers.size());
+    for (const auto& manager : managers) {
         if (manager->isEnable()) {
+            if (std::ranges::find(_paused, manager) == _paused.end()) {
+                _paused.push_back(manager);
+            }
             manager->disable();
-            _paused.push_back(manager);
         }
     }
+    // In the order of the table, beside those that an `enableAll` that ran short left paused.
+    std::ranges::sort(_paused, {}, [&managers](const auto& manager) {
+        return std::ranges::find(managers, manager) - managers.begin();
+    });
 }
 
 void ApiManagerRegistry::enableAll() {
-    for (const auto& manager : std::exchange(_paused, {})) {
-        manager->enable();
+    // One whose enabling throws stays paused with those after it, for the next call.
+    std::size_t enabled = 0;
+    try {
+        for (; enabled < _paused.size(); ++enabled) {
+            _paused[enabled]->enable();
+        }
+    } catch (...) {
+        _paused.erase(_paused.begin(), _paused.begin() + static_cast<std::ptrdiff_t>(enabled));
+        throw;
     }
+    _paused.clear();
 }
 
 void ApiManagerRegistry::releaseAll() {

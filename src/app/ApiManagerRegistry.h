@@ -13,7 +13,7 @@ namespace orvex::app::api {
 class ApiManagerRegistry {
 public:
     /// Registers and initializes `manager`, but does not enable it. If its name is taken, warns
-    /// and returns false.
+    /// and returns false. One whose initializing throws is not kept, and the throw goes on.
     bool add(const std::shared_ptr<IApiManager>& manager);
 
     /// The manager of that name; if there is none, warns and returns null.
@@ -22,10 +22,12 @@ public:
     /// Disables, releases and drops the manager of that name, if there is one.
     void remove(std::string_view name);
 
-    /// Disables the managers that are enabled, and remembers them for `enableAll`.
+    /// Disables the managers that are enabled, and remembers them for `enableAll`, beside those
+    /// that an `enableAll` left paused.
     void disableAll();
 
-    /// Enables exactly those again, in the same order.
+    /// Enables exactly those again, in the same order. Where one of them throws, it and those
+    /// after it stay paused for the next call, and the throw goes on.
     void enableAll();
 
     /// Disables all in order, then releases them last first. They can still be found afterwards,

@@ -463,7 +463,13 @@ std::shared_ptr<config::IViewManager> AppEngineBase::makeView(
     if (!manager) {
         manager = viewInfo->createViewManager(this, view);
         _viewManagers[view->getName()] = manager;
-        manager->initialize();
+        try {
+            manager->initialize();
+        } catch (...) {
+            // One that memory ran short for is not kept: the next call makes it again.
+            _viewManagers.erase(view->getName());
+            throw;
+        }
     }
     manager->createView(viewInfo);
     return manager;

@@ -51,8 +51,9 @@ public:
     virtual std::shared_ptr<config::IViewInfo> createViewInfo(
         const config::ViewInfoData& data) const = 0;
 
-    /// Configures `view`, for the first time or anew. The first time makes its view manager.
-    /// Touches in progress, on any view, are forgotten.
+    /// Configures `view`, for the first time or anew. The first time makes its view manager; one
+    /// that memory runs short for as it is made is not kept, and `std::bad_alloc` goes on: the
+    /// next call makes it again. Touches in progress, on any view, are forgotten.
     virtual std::shared_ptr<config::IViewManager> makeView(
         view::IRenderView* view, const std::shared_ptr<config::IViewInfo>& viewInfo) = 0;
 

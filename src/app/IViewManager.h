@@ -24,11 +24,15 @@ struct ViewControlData {
 class IViewManager : public base::object::IObject {
 public:
     /// Makes the event manager and the API managers, which outlast every change of configuration.
+    /// Where memory runs short, what it made goes again and the throw goes on.
     virtual void initialize() = 0;
     virtual void release() = 0;
 
     /// Loads a configuration, blocking, and puts it in place of the previous one. The view then
     /// dispatches `ViewInfoChanged`, or `ViewInfoFailed` with the previous one left as it was.
+    /// Where memory runs short as it is put in place, the view is left without a configuration,
+    /// its managers disabled, and is built again from its document on a later frame (after 1 s,
+    /// doubling up to a minute), which then dispatches `ViewInfoChanged`.
     virtual void createView(const std::shared_ptr<IViewInfo>& viewInfo) = 0;
 
     /// Has no effect: configurations go only together, with the next `createView`.

@@ -4,6 +4,7 @@
 
 #include "app/IAppEngine.h"
 #include "app/IViewManager.h"
+#include "common/Log.h"
 #include "view/IRenderView.h"
 
 namespace orvex::app::api {
@@ -20,8 +21,21 @@ void ApiManagerBase<I>::initialize() {
     }
     _visibilityChanged = _renderView->subscribe(view::RenderViewEventType::VisibilityChanged, this,
                                                 &ApiManagerBase::onChangedRenderViewVisible);
+    // Initialized only once it is whole: where memory runs short, what it made goes and the next
+    // call makes it again.
+    try {
+        _doInitialize();
+    } catch (...) {
+        try {
+            _doRelease();
+        } catch (const std::exception& error) {
+            common::log2Error(common::kCoreTag, "%s could not be released whole: %s", _name.c_str(),
+                              error.what());
+        }
+        _visibilityChanged.reset();
+        throw;
+    }
     _initialized = true;
-    _doInitialize();
 }
 
 template <class I>

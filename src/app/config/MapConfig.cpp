@@ -166,6 +166,10 @@ void MapConfigBase::setLabelLanguage(const std::string& language) {
 }
 
 void MapConfigBase::_doInitialize(const ConfigData& data) {
+    // Kept until the configuration goes, so that an ask that memory runs short for, even the
+    // first of an enabling, waits for a later update without needing memory to.
+    _styleRetries = _view->subscribe(view::RenderViewEventType::SceneUpdated, this,
+                                     &MapConfigBase::_retryStyles);
     _styleReader = _register(content::factory::MapReaderFactory::CreateJsonTypeReaderToStyleResult(
         _view, "styleReader", _engine->getAppInfo().systemInfo.deviceType));
     for (const LayerData& layer : data.layers) {
@@ -181,28 +185,31 @@ void MapConfigBase::_doInitialize(const ConfigData& data) {
 }
 
 void MapConfigBase::_doRelease() {
+    _styleRetries.reset();
     for (Entry& entry : _entries) {
         _releaseLayers(entry);
     }
     _entries.clear();
     _zoneGroups.clear();
-    _view->getContentManager()->removeTypeReader(_styleReader->getContentType());
-    _styleReader->release();
+    // None where memory ran short before it was made.
+    if (_styleReader) {
+        _view->getContentManager()->removeTypeReader(_styleReader->getContentType());
+        _styleReader->release();
+    }
 }
 
 void MapConfigBase::_doEnable() {
     for (Entry& entry : _entries) {
-        _loadStyle(entry);
+        try {
+            _loadStyle(entry);
+        } catch (const std::exception&) {
+            // Asked for on the next update, where memory may be back.
+            entry.styleRetry = base::toolkit::Clock::SteadyNow();
+        }
     }
 }
 
 void MapConfigBase::_loadStyle(Entry& entry) {
-    // Made before the style is asked for, and kept while any is asked for or waits, so that the
-    // failure of a load never needs memory to have its style asked for again.
-    if (!_styleRetries) {
-        _styleRetries = _view->subscribe(view::RenderViewEventType::SceneUpdated, this,
-                                         &MapConfigBase::_retryStyles);
-    }
     entry.styleLoad = _view->getContentManager()->load(
         {.uri = _getUri(entry.data),
          .contentType = _styleReader->getContentType(),
@@ -237,7 +244,6 @@ void MapConfigBase::_retryStyleLater(Entry& entry, bool shortOfMemory) {
 
 void MapConfigBase::_retryStyles() {
     const auto now = base::toolkit::Clock::SteadyNow();
-    bool isAnyWaiting = false;
     for (Entry& entry : _entries) {
         if (entry.styleRetry && *entry.styleRetry <= now) {
             // Forgotten once it is asked for: an ask that memory runs out for is made again on
@@ -245,10 +251,6 @@ void MapConfigBase::_retryStyles() {
             _loadStyle(entry);
             entry.styleRetry.reset();
         }
-        isAnyWaiting = isAnyWaiting || entry.styleRetry || entry.styleLoad;
-    }
-    if (!isAnyWaiting) {
-        _styleRetries.reset();
     }
 }
 
@@ -257,7 +259,6 @@ void MapConfigBase::_doDisable() {
     for (const auto& [name, policy] : std::exchange(_labelPolicies, {})) {
         _view->getGeometryManager()->getLabelManager()->removePolicy(name);
     }
-    _styleRetries.reset();
     for (Entry& entry : _entries) {
         if (const auto load = std::exchange(entry.styleLoad, nullptr)) {
             load->cancel();

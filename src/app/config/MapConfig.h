@@ -92,6 +92,8 @@ private:
     /// Made by the style being applied, while it is.
     std::vector<std::shared_ptr<geometry::label::policy::ILabelPolicy>> _policiesOfStyle;
     ZoneGroups _zoneGroups;
+    /// From the making to the release: the asks of styles that wait are made on the view's
+    /// updates.
     base::event::Subscription _styleRetries;
     std::string _styleKey;
     std::string _labelScale = "@2x";

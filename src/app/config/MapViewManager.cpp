@@ -2,6 +2,7 @@
 
 #include "app/ReleaseStep.h"
 
+#include <exception>
 #include <set>
 #include <utility>
 
@@ -42,6 +43,36 @@ constexpr float kFieldOfView = 0.6435011f;
 }  // namespace
 
 void MapViewManager::initialize() {
+    try {
+        _initialize();
+    } catch (...) {
+        _takeBackHalfMade();
+        throw;
+    }
+}
+
+// Whatever the step that ran short, the view is left as it was before.
+void MapViewManager::_takeBackHalfMade() noexcept {
+    _buildAgain.stop();
+    releaseStep("a map's API managers", [this] {
+        _apiManagers.releaseAll();
+        _apiManagers.clear();
+    });
+    releaseStep("a map's touches",
+                [this] { _engine->getTouchEventReceiver()->removeReceiverInfo(_view->getName()); });
+    if (_viewReader) {
+        releaseStep("a map's view reader", [this] {
+            _view->getContentManager()->removeTypeReader(_viewReader->getContentType());
+        });
+    }
+    if (_appEventManager) {
+        releaseStep("a map's events",
+                    [this] { std::exchange(_appEventManager, nullptr)->release(); });
+    }
+    _bareStage = {};
+}
+
+void MapViewManager::_initialize() {
     _bareStage = {_view->getSceneManager()->getTerrain(), _view->getEffectTechnique()};
 
     _viewReader = content::factory::MapReaderFactory::CreateJsonTypeReaderToViewResult(
@@ -55,10 +86,14 @@ void MapViewManager::initialize() {
         _appEventManager->addEventCategory(category);
     }
     _buildInteration();
+    // Made with the view, so that a configuration that memory runs short for as it is put in
+    // place needs no memory of its own to be made again.
+    _buildAgain.start([this](const auto& info) { createView(info); });
 }
 
 void MapViewManager::release() {
     _viewDocument.cancel();
+    _buildAgain.stop();
     if (!_appEventManager) {
         return;
     }
@@ -76,17 +111,32 @@ void MapViewManager::release() {
 }
 
 void MapViewManager::createView(const std::shared_ptr<IViewInfo>& viewInfo) {
-    _finishView(*viewInfo, _loadViewResult(viewInfo));
+    _finishView(viewInfo, _loadViewResult(viewInfo));
 }
 
-void MapViewManager::_finishView(const IViewInfo& viewInfo,
+void MapViewManager::_finishView(const std::shared_ptr<IViewInfo>& viewInfo,
                                  const std::shared_ptr<ViewResult>& result) {
-    if (result || !_baseConfig) {
-        _viewData = viewInfo.getViewInfoData();
-        _styleKey = _viewData.viewInfoName;
-    }
     if (result) {
-        _rebuild(*result);
+        // From here on, memory that runs short leaves the view to be built again on a later
+        // frame, from its document read afresh.
+        _buildAgain.begin(viewInfo);
+        try {
+            _viewData = viewInfo->getViewInfoData();
+            _styleKey = _viewData.viewInfoName;
+            _rebuild(*result);
+        } catch (const std::exception& error) {
+            _waitToBuild(error.what());
+            return;
+        }
+        _buildAgain.built();
+    } else {
+        // Its document failed as it was read again: the host hears so, and the document is asked
+        // for again where that failure passes.
+        _buildAgain.forget(viewInfo);
+        if (!_baseConfig) {
+            _viewData = viewInfo->getViewInfoData();
+            _styleKey = _viewData.viewInfoName;
+        }
     }
     if (!_appEventManager) {
         return;  // Released by a listener that heard of the old configuration's end.
@@ -118,21 +168,25 @@ void MapViewManager::removeApiManager(std::string_view name) {
     _apiManagers.remove(name);
 }
 
+// Each key is taken once every configuration has it, so that a change that memory ran short for
+// is made by the same call.
 void MapViewManager::changeStyle(const std::string& key) {
-    if (std::exchange(_styleKey, key) != key) {
+    if (_styleKey != key) {
         _view->getContentManager()->clearMemoryCache();
         for (const Config& config : _getConfigs()) {
             config->changeStyle(key);
         }
+        _styleKey = key;
     }
 }
 
 void MapViewManager::changeLabelScale(const std::string& suffix) {
-    if (std::exchange(_labelScale, suffix) != suffix) {
+    if (_labelScale != suffix) {
         _view->getContentManager()->clearMemoryCache();
         for (const Config& config : _getConfigs()) {
             config->changeLabelScale(suffix);
         }
+        _labelScale = suffix;
     }
 }
 
@@ -186,7 +240,7 @@ std::shared_ptr<builder::ViewResult> MapViewManager::_loadViewResult(
         request, [this](const auto& object) { return !_usable(object); },
         [this, viewInfo](const auto& object) {
             if (const auto result = _usable(object)) {
-                _finishView(*viewInfo, result);
+                _finishView(viewInfo, result);
             }
         });
     return _usable(answer);
@@ -221,6 +275,23 @@ void MapViewManager::_rebuild(const ViewResult& result) {
     _apiManagers.enableAll();
 }
 
+void MapViewManager::_waitToBuild(const char* why) noexcept {
+    if (!_appEventManager) {
+        return;  // Released by a listener while it was built.
+    }
+    _built = false;
+    // The view stands on its own terrain again at once, since what it was given may be half made;
+    // what the build made so far stays, its managers disabled, until the next build takes it away
+    // with the memory that that needs.
+    if (_configuredStage.terrain) {
+        releaseStep("a map's terrain that memory ran short for", [this] {
+            _view->setEffectTechnique(_bareStage.technique);
+            _view->getSceneManager()->setTerrain(_bareStage.terrain);
+        });
+    }
+    _buildAgain.failed(why);
+}
+
 void MapViewManager::_makeViewInfo(const ViewResult& result) {
     _configuredStage = {result.terrain, result.technique};
     _view->getSceneManager()->setTerrain(result.terrain);
@@ -253,27 +324,27 @@ void MapViewManager::_makeConfigs(const ViewResult& result) {
     const std::string appInfo =
         MakeAppInfoItem(_engine->getAppInfo(), "&view=" + _viewData.viewKind);
     std::set<std::string> styleKeys;
-    const auto prepare = [&](Config config, const ConfigData& data) {
+    // Each is held before it is made, so that one that memory ran short for is released.
+    const auto prepare = [&](const Config& config, const ConfigData& data) {
         config->changeLabelScale(_labelScale);
         config->setAppInfo(appInfo);
         config->initialize(data);
         styleKeys.merge(config->getStyleKeys());
-        return config;
     };
 
-    _baseConfig =
-        prepare(std::make_shared<BaseMapConfig>(_engine, _view, _viewControlData, _styleKey),
-                result.baseConfig);
+    _baseConfig = std::make_shared<BaseMapConfig>(_engine, _view, _viewControlData, _styleKey);
+    prepare(_baseConfig, result.baseConfig);
     for (const ConfigData& overlay : result.overlayConfigs) {
         if (_overlayConfigs.contains(overlay.name)) {
             common::log2Error(common::kCoreTag, "a second overlay is named %s",
                               overlay.name.c_str());
             continue;
         }
-        _overlayConfigs[overlay.name] =
-            prepare(std::make_shared<OverlayMapConfig>(_engine, _view, _viewControlData, _styleKey),
-                    overlay);
+        const Config config =
+            std::make_shared<OverlayMapConfig>(_engine, _view, _viewControlData, _styleKey);
+        _overlayConfigs[overlay.name] = config;
         _overlayIds.push_back(overlay.name);
+        prepare(config, overlay);
     }
     _styleKeys.assign(styleKeys.begin(), styleKeys.end());
 }

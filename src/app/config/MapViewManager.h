@@ -8,6 +8,7 @@
 #include "app/ApiManagerRegistry.h"
 #include "app/IViewInfo.h"
 #include "app/IViewManager.h"
+#include "app/config/ViewBuildRetry.h"
 #include "app/config/ViewDocumentRetry.h"
 #include "base/object/ObjectBase.h"
 #include "content/ContentFwd.h"
@@ -31,6 +32,7 @@ class MapViewManager final : public base::object::ObjectBase<IViewManager> {
 public:
     MapViewManager(IAppEngine* engine, view::IRenderView* view) : _engine(engine), _view(view) {}
 
+    /// Where memory runs short, what it made goes, and the throw goes on.
     void initialize() override;
     void release() override;
     void createView(const std::shared_ptr<IViewInfo>& viewInfo) override;
@@ -68,6 +70,8 @@ private:
         std::shared_ptr<graphics::effect::IEffectTechnique> technique;
     };
 
+    void _initialize();
+    void _takeBackHalfMade() noexcept;
     void _buildInteration();
     void _addAndEnable(const std::shared_ptr<api::IApiManager>& manager);
 
@@ -76,8 +80,13 @@ private:
     std::shared_ptr<ViewResult> _loadViewResult(const std::shared_ptr<IViewInfo>& viewInfo);
     /// The document as a result, or null where it is none or the reader's null data.
     std::shared_ptr<ViewResult> _usable(const std::shared_ptr<content::IObject>& answer) const;
-    /// Builds the view from `result` where there is one, and tells the host how it went.
-    void _finishView(const IViewInfo& viewInfo, const std::shared_ptr<ViewResult>& result);
+    /// Builds the view from `result` where there is one, and tells the host how it went. Where
+    /// memory runs short as it is built, the view is left without a configuration, its managers
+    /// disabled, and is built again on a later frame; the host hears of it once it is.
+    void _finishView(const std::shared_ptr<IViewInfo>& viewInfo,
+                     const std::shared_ptr<ViewResult>& result);
+    /// Takes away what a build that ran short made, and plans the next.
+    void _waitToBuild(const char* why) noexcept;
     void _rebuild(const ViewResult& result);
     void _makeViewInfo(const ViewResult& result);
     void _makeCamera() const;
@@ -91,6 +100,8 @@ private:
     IAppEngine* _engine;
     view::IRenderView* _view;
     ViewDocumentRetry _viewDocument{_engine, _view};
+
+    ViewBuildRetry _buildAgain{_engine, _view};
     std::shared_ptr<content::reader::ITypeReader> _viewReader;
     std::shared_ptr<event::IAppEventManager> _appEventManager;
     api::ApiManagerRegistry _apiManagers;

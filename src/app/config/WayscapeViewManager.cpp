@@ -2,6 +2,7 @@
 
 #include "app/ReleaseStep.h"
 
+#include <exception>
 #include <numbers>
 
 #include "app/IApiManager.h"
@@ -84,6 +85,7 @@ void WayscapeViewManager::initialize() {
         _appEventManager->addEventCategory(category);
     }
     _buildInteration();
+    _buildAgain.start([this](const auto& info) { createView(info); });
 }
 
 // A manager may rely on those before it.
@@ -135,25 +137,51 @@ void WayscapeViewManager::removeApiManager(std::string_view name) {
 
 void WayscapeViewManager::createView(const std::shared_ptr<IViewInfo>& viewInfo) {
     _viewData = viewInfo->getViewInfoData();
-    _finishView(_loadViewResult(viewInfo));
+    _finishView(viewInfo, _loadViewResult(viewInfo));
 }
 
-void WayscapeViewManager::_finishView(const std::shared_ptr<ViewResult>& result) {
-    if (result) {
-        _viewControlData.clickable = result->clickable;
-        _viewControlData.displayLogo = result->displayLogo;
-        _apiManagers.disableAll();
+void WayscapeViewManager::_finishView(const std::shared_ptr<IViewInfo>& viewInfo,
+                                      const std::shared_ptr<ViewResult>& result) {
+    if (!result) {
+        // Its document failed as it was read again: the host hears so.
+        _buildAgain.forget(viewInfo);
+    } else {
+        // From here on, memory that runs short leaves the view to be built again on a later
+        // frame, from its document read afresh.
+        _buildAgain.begin(viewInfo);
+        try {
+            _rebuild(*result);
+        } catch (const std::exception& error) {
+            if (_appEventManager) {
+                _built = false;
+                // What the build made so far goes; the managers stay disabled until one ends.
+                releaseStep("a panorama's configuration that memory ran short for",
+                            [this] { _removeViewInfo(); });
+                _buildAgain.failed(error.what());
+            }
+            return;
+        }
+        _buildAgain.built();
         if (!_appEventManager) {
             return;  // Released by a listener that heard of a camera move's end.
         }
-        _removeViewInfo();
-        _makeViewInfo(*result);
-        _engine->needDrawing();
-        _apiManagers.enableAll();
     }
     _built = result != nullptr;
     _view->dispatch(base::event::Event(_view, _built ? RenderViewEventType::ViewInfoChanged
                                                      : RenderViewEventType::ViewInfoFailed));
+}
+
+void WayscapeViewManager::_rebuild(const ViewResult& result) {
+    _viewControlData.clickable = result.clickable;
+    _viewControlData.displayLogo = result.displayLogo;
+    _apiManagers.disableAll();
+    if (!_appEventManager) {
+        return;
+    }
+    _removeViewInfo();
+    _makeViewInfo(result);
+    _engine->needDrawing();
+    _apiManagers.enableAll();
 }
 
 std::shared_ptr<WayscapeViewManager::ViewResult> WayscapeViewManager::_loadViewResult(
@@ -171,9 +199,9 @@ std::shared_ptr<WayscapeViewManager::ViewResult> WayscapeViewManager::_loadViewR
     // as the host's own call would have.
     const auto answer = _viewDocument.load(
         request, [this](const auto& object) { return !_usable(object); },
-        [this](const auto& object) {
+        [this, viewInfo](const auto& object) {
             if (const auto result = _usable(object)) {
-                _finishView(result);
+                _finishView(viewInfo, result);
             }
         });
     return _usable(answer);
@@ -202,6 +230,7 @@ void WayscapeViewManager::_makeViewInfo(const ViewResult& result) {
     if (const auto depthMaps = api::DepthMapManager::Get(_engine, _view)) {
         depthMaps->setUri(_depthMapUri->getTileUriFuncData());
     }
+    // Held before it is made, so that one that memory ran short for is released.
     _config = std::make_shared<WayscapeConfig>(_engine, _view);
     _config->initialize(result.baseConfig);
     _config->enable();
@@ -237,6 +266,7 @@ void WayscapeViewManager::_removeViewInfo() {
 
 void WayscapeViewManager::release() {
     _viewDocument.cancel();
+    _buildAgain.stop();
     if (!_appEventManager) {
         return;
     }

@@ -6,6 +6,7 @@
 
 #include "app/ApiManagerRegistry.h"
 #include "app/IViewManager.h"
+#include "app/config/ViewBuildRetry.h"
 #include "app/config/ViewDocumentRetry.h"
 #include "app/config/builder/ViewResult.h"
 #include "base/object/ObjectBase.h"
@@ -29,7 +30,8 @@ public:
     void initialize() override;
     void release() override;
     /// Tells the view of the outcome: `ViewInfoChanged`, or `ViewInfoFailed` with what was there
-    /// left as it was.
+    /// left as it was. Where memory runs short as the configuration is put in place, the view is
+    /// left without one and is built again on a later frame, and then tells it.
     void createView(const std::shared_ptr<IViewInfo>& viewInfo) override;
 
     void removeConfig(const std::string&) override {}
@@ -65,8 +67,12 @@ private:
     std::shared_ptr<ViewResult> _loadViewResult(const std::shared_ptr<IViewInfo>& viewInfo);
     /// The document as a result, or null where it is none or the reader's null data.
     std::shared_ptr<ViewResult> _usable(const std::shared_ptr<content::IObject>& answer) const;
-    /// Builds the view from `result` where there is one, and tells the host how it went.
-    void _finishView(const std::shared_ptr<ViewResult>& result);
+    /// Builds the view from `result` where there is one, and tells the host how it went. Where
+    /// memory runs short as it is built, the view is left without a configuration, its managers
+    /// disabled, and is built again on a later frame; the host hears of it once it is.
+    void _finishView(const std::shared_ptr<IViewInfo>& viewInfo,
+                     const std::shared_ptr<ViewResult>& result);
+    void _rebuild(const ViewResult& result);
     void _makeViewInfo(const ViewResult& result);
     void _makeCamera() const;
     void _removeViewInfo();
@@ -74,6 +80,7 @@ private:
     IAppEngine* _engine;
     view::IRenderView* _view;
     ViewDocumentRetry _viewDocument{_engine, _view};
+    ViewBuildRetry _buildAgain{_engine, _view};
     std::shared_ptr<content::reader::ITypeReader> _viewReader;
     std::shared_ptr<event::IAppEventManager> _appEventManager;
     api::ApiManagerRegistry _apiManagers;

@@ -6,14 +6,18 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "app/IApiManager.h"
 #include "app/IViewManager.h"
 #include "app/api/gui/GuiLayers.h"
 #include "app/api/gui/Logo.h"
@@ -23,6 +27,7 @@
 #include "app/api/label/ILabelGroup.h"
 #include "app/api/label/IPointLabel.h"
 #include "app/api/map/MapLabelManager.h"
+#include "app/api/map/MapSystemLayerManager.h"
 #include "app/api/route/IRoute.h"
 #include "app/api/route/IRouteLayer.h"
 #include "app/api/route/MapRouteManager.h"
@@ -30,6 +35,8 @@
 #include "app/api/shape/Shapes.h"
 #include "app/api/shape/VectorLayer.h"
 #include "app/config/MapConfig.h"
+#include "app/config/ViewInfo.h"
+#include "base/command/Command.h"
 #include "base/event/Subscription.h"
 #include "content/AsyncContentManager.h"
 #include "content/IContentManager.h"
@@ -41,9 +48,11 @@
 #include "graphics/effect/IEffectTechnique.h"
 #include "image/ImageData.h"
 #include "scene/layer/ILayer.h"
+#include "service/data/SampleTown.h"
 #include "service/style/Styles.h"
 #include "support/base/LogCapture.h"
 #include "support/config/TownView.h"
+#include "support/engine/TestEngine.h"
 #include "view/RenderViewEvent.h"
 
 namespace orvex::app::config {
@@ -430,6 +439,198 @@ TEST(ShortMemory, ATileRequestThatMemoryRunsOutForIsAnsweredAndTheMapComesToRest
     // A larger move, tilted, asks for enough tiles in its first frame that some of their
     // requests fail in the content manager, whose answer lets the map come to rest.
     EXPECT_GT(sweepTheFirstFrameOfAMove({16, 0}, {17, 40, {120, 60}}), 300);
+}
+
+/// The names of the API managers that a test of the map's configuration asks whether they work.
+constexpr const char* kSomeManagers[] = {"map_view_info_manager", "gestures",
+                                         "map_gui_manager",       "map_camera_manager",
+                                         "map_label_manager",     "map_tracking_object_manager"};
+
+/// The identities of the layers of the view's scene, in order.
+std::vector<std::string> layerIds(const TownView& town) {
+    std::vector<std::string> ids;
+    for (const auto& [id, layer] : town.scene().getLayers()) {
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+/// The next point of a sweep: every allocation at first, then about eleven of each power of two.
+long nextPoint(long allowed) {
+    return allowed < 256 ? allowed + 1 : allowed + allowed / 16;
+}
+
+// A change of configuration whose call runs short of memory from any point on, memory coming back
+// only after it: the view is left with its managers working and no layer of a configuration that
+// was half made, the host hears once how it went, and the new configuration is drawn, built again
+// by the view or by the same call.
+TEST(ShortMemory, AConfigurationThatMemoryRunsShortForAsItIsPutInPlaceIsBuiltOnceMemoryIsBack) {
+    TownView town;
+    town.open();
+    const Picture map = town.settle();
+    const std::vector<std::string> mapLayers = layerIds(town);
+    town.manager()->changeViewInfo({.viewType = "raster"});
+    const Picture raster = town.settle();
+    const std::vector<std::string> rasterLayers = layerIds(town);
+    ASSERT_GT(raster.countDifferences(map), 1000);
+    IViewManager& views = *town.engine->getViewManager(*town.view);
+
+    int failures = 0;
+    int built = 0;
+    for (long allowed = 0;; allowed = nextPoint(allowed)) {
+        SCOPED_TRACE(allowed);
+        town.manager()->changeViewInfo({});
+        ASSERT_LT(town.settle().countDifferences(map), 100);
+        town.outcomes.clear();
+        std::optional<FailingAllocation> failing;
+        bool failed = false;
+        town.engine->invoke(base::command::MakeCommand(
+            [&] { failing.emplace(allowed, std::numeric_limits<long>::max()); }));
+        town.manager()->changeViewInfo({.viewType = "raster"});
+        town.engine->invoke(base::command::MakeCommand([&] {
+            failed = FailingAllocation::hasFailed();
+            failing.reset();
+        }));
+        town.engine.frame();
+        // Built again after its first wait.
+        town.engine.runFor(std::chrono::seconds(2));
+        town.settle();
+        if (std::ranges::count(town.outcomes, view::RenderViewEventType::ViewInfoChanged) == 1) {
+            built += failed ? 1 : 0;
+        } else {
+            // Nothing was changed yet: the same call changes it.
+            EXPECT_TRUE(failed);
+            town.manager()->changeViewInfo({.viewType = "raster"});
+        }
+        const Picture picture = town.settle();
+        EXPECT_LT(picture.countDifferences(raster), 100);
+        EXPECT_EQ(layerIds(town), rasterLayers);
+        EXPECT_EQ(std::ranges::count(town.outcomes, view::RenderViewEventType::ViewInfoChanged), 1);
+        for (const char* name : kSomeManagers) {
+            const auto manager = views.getApiManager(name);
+            EXPECT_TRUE(manager && manager->isEnable()) << name;
+        }
+        if (!failed || ::testing::Test::HasFailure()) {
+            break;
+        }
+        ++failures;
+    }
+    EXPECT_GT(failures, 100);
+    // Of which the view built again by itself.
+    EXPECT_GT(built, 5);
+}
+
+/// Whether each layer of the view is shown, by its identity.
+std::vector<std::pair<std::string, bool>> shownLayers(const TownView& town) {
+    std::vector<std::pair<std::string, bool>> shown;
+    for (const auto& [id, layer] : town.scene().getLayers()) {
+        shown.emplace_back(id, layer->getVisible());
+    }
+    return shown;
+}
+
+// A change of the labels' scale, and an overlay shown, whose call runs short of memory from any
+// point on as it asks for the styles again: every layer is shown with its style once memory is
+// back, by itself or by the same call, and the same call after it changes nothing more.
+TEST(ShortMemory, AChangeOfStylesThatMemoryRunsShortForShowsEveryLayerOnceMemoryIsBack) {
+    using Scale = api::MapSystemLayerManager::LabelScale;
+    const struct {
+        const char* what;
+        std::function<void(TownView&)> change;
+        std::function<void(TownView&)> undo;
+    } cases[] = {
+        {"a label scale",
+         [](TownView& town) {
+             town.manager<api::MapSystemLayerManager>()->setLabelScale(Scale::Large);
+         },
+         [](TownView& town) {
+             town.manager<api::MapSystemLayerManager>()->setLabelScale(Scale::Regular);
+         }},
+        {"an overlay", [](TownView& town) { town.manager()->showOverlayMap("transit"); },
+         [](TownView& town) { town.manager()->hideOverlayMap("transit"); }},
+    };
+    // The sample town and a railway across it, which the overlay draws.
+    std::vector<service::Feature> features = service::makeSampleTown();
+    const math::Vector2d centre = test::townCentre();
+    features.push_back(
+        {.kind = service::Kind::Rail,
+         .paths = {{{centre.x - 2000, centre.y - 60}, {centre.x + 2000, centre.y - 60}}}});
+    for (const auto& [what, change, undo] : cases) {
+        SCOPED_TRACE(what);
+        TownView town({.features = features});
+        town.open();
+        const Picture before = town.settle();
+        change(town);
+        const Picture changed = town.settle();
+        const auto shown = shownLayers(town);
+        undo(town);
+        ASSERT_LT(town.settle().countDifferences(before), 100);
+        ASSERT_GT(changed.countDifferences(before), 100);
+
+        int failures = 0;
+        for (long allowed = 0;; ++allowed) {
+            SCOPED_TRACE(allowed);
+            bool failed = false;
+            {
+                const FailingAllocation failing(allowed, std::numeric_limits<long>::max());
+                try {
+                    change(town);
+                } catch (const std::bad_alloc&) {
+                }
+                failed = FailingAllocation::hasFailed();
+            }
+            // The asks that failed wait for an update.
+            town.engine.runFor(std::chrono::seconds(2));
+            town.settle();
+            change(town);
+            EXPECT_LT(town.settle().countDifferences(changed), 100);
+            EXPECT_EQ(shownLayers(town), shown);
+            if (!failed || ::testing::Test::HasFailure()) {
+                break;
+            }
+            ++failures;
+            undo(town);
+            ASSERT_LT(town.settle().countDifferences(before), 100);
+        }
+        EXPECT_GT(failures, 10);
+    }
+}
+
+// The first configuration of a view whose view manager memory runs short for as it is made, from
+// any point on: none is kept half made, and the next making of the view makes it whole.
+TEST(ShortMemory, AViewManagerThatMemoryRunsShortForIsNotKeptAndTheNextMakingMakesItWhole) {
+    test::TestEngine engine({.viewInfoFactory = app::factory::CreateViewInfo});
+    const std::shared_ptr<IViewInfo> info = engine->createViewInfo({.type = ViewType::Map});
+    ASSERT_TRUE(info);
+    int failures = 0;
+    for (long allowed = 0;; allowed = nextPoint(allowed)) {
+        SCOPED_TRACE(allowed);
+        const auto view = engine->createRenderView("late", {0, 0, 64, 64}, {});
+        ASSERT_TRUE(view);
+        bool failed = false;
+        {
+            const FailingAllocation failing(allowed, std::numeric_limits<long>::max());
+            try {
+                engine->makeView(view.get(), info);
+            } catch (const std::bad_alloc&) {
+                // Made again below.
+            }
+            failed = FailingAllocation::hasFailed();
+        }
+        const auto manager = engine->makeView(view.get(), info);
+        ASSERT_TRUE(manager);
+        EXPECT_EQ(engine->getViewManager(*view), manager);
+        for (const char* name : kSomeManagers) {
+            const auto found = manager->getApiManager(name);
+            EXPECT_TRUE(found && found->isEnable()) << name;
+        }
+        engine->removeRenderView("late");
+        if (!failed || ::testing::Test::HasFailure()) {
+            break;
+        }
+        ++failures;
+    }
+    EXPECT_GT(failures, 100);
 }
 
 // The view's start shows the logo where its document asks for it; where memory was too short to

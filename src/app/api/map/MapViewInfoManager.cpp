@@ -134,18 +134,29 @@ ContentManagerOption MapViewInfoManager::GetPerformanceOption(const AppInfo& app
 }
 
 void MapViewInfoManager::changeViewInfo(const MapViewData& data) {
-    if (std::exchange(_viewType, data.viewType) == data.viewType) {
+    if (_viewType == data.viewType) {
         return;
     }
     _post(_viewInfoChange, [engine = _engine, view = _renderView, data] {
         // The host hears the outcome inside this call, and may remove the view and this manager.
         const auto keepView = engine->getRenderView(view->getName());
         const auto self = Get(engine, view);
-        MakeView(*engine, view, data);
+        try {
+            MakeView(*engine, view, data);
+        } catch (const std::exception&) {
+            // Memory ran short before the view was changed: the same call makes it.
+            if (self && self->_engine && !self->_viewInfoChange) {
+                self->_viewType.clear();
+            }
+            throw;
+        }
         if (self && self->_engine) {
             self->_noteShownViewType();
         }
     });
+    // Taken once the change is under way, so that one that memory was too short to post is made
+    // by the same call.
+    _viewType = data.viewType;
 }
 
 void MapViewInfoManager::changeMapStyle(const std::string& style) {

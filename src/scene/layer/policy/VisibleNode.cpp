@@ -1,5 +1,6 @@
 #include "scene/layer/policy/VisibleNode.h"
 
+#include <cstddef>
 #include <exception>
 
 #include "common/Log.h"
@@ -149,8 +150,11 @@ void KeepingVisibleNode::enable() {
 void KeepingVisibleNode::disable() {
     getOption().animator->disable();
     _subscriptions.clear();
-    for (const TileKey& key : _copyContentKeys()) {
-        _removeContent(key);
+    // One at a time, without a copy of the keys, so that a disabling that memory is short for
+    // leaves no tile of what the layer drew before.
+    const ContentTiles& tiles = _layer->getContentTiles();
+    for (std::size_t left = tiles.size(); left > 0 && left == tiles.size(); --left) {
+        _removeContent(TileKey(tiles.begin()->first));
     }
     _loadingCommands.cancelAll();
     _waitingShapes.clear();
