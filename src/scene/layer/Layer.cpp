@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -48,6 +49,7 @@ void Layer<I>::unregistTerrain(const std::shared_ptr<ITerrain>&) {
     _roomWatch.reset();
     _waitingForRoom.clear();
     _leftOut.clear();
+    _isLeftOutLost = false;
     _letGo.clear();
     _tookRoomAt.clear();
     _leaveRoom();
@@ -78,11 +80,12 @@ void Layer<I>::_reportShapeLeftOut(const TileKey& key, const std::exception& err
                       key.level, key.row, key.column, _id.c_str(), error.what());
     try {
         _leftOut.insert(key);
-        if (_terrain) {
-            _terrain->needUpdate();
-        }
     } catch (const std::exception&) {
-        // Not remembered: the tile is asked for again when it next comes into view.
+        // Not remembered by its key: the policy asks for every tile that the layer lacks.
+        _isLeftOutLost = true;
+    }
+    if (_terrain) {
+        _terrain->needUpdate();
     }
     if (_policy) {
         _policy->onShapeLeftOut(key);
@@ -142,23 +145,27 @@ void Layer<I>::_askAgainWhereRoomCameBack(bool mayStopWatching) {
     std::erase_if(_tookRoomAt,
                   [&](const auto& entry) { return !_waitingForRoom.contains(entry.first); });
     // A tile left out whole is asked for again, once, by a policy that still wants it: should it
-    // be left out again, it is remembered again. The policy may change what the layer holds.
-    for (const TileKey& key : std::exchange(_leftOut, {})) {
-        if (_contentTiles.contains(key)) {
-            continue;
-        }
-        try {
-            _policy->onRoomForShape(key, nullptr);
-        } catch (const std::exception&) {
-            // Memory is short still: it is asked for at a later update.
+    // be left out again, it is remembered again. The policy may change what the layer holds. The
+    // keys move back without allocating, as memory may be short still.
+    for (std::set<TileKey> leftOut = std::exchange(_leftOut, {}); !leftOut.empty();) {
+        auto entry = leftOut.extract(leftOut.begin());
+        if (!_contentTiles.contains(entry.value())) {
             try {
-                _leftOut.insert(key);
+                _policy->onRoomForShape(entry.value(), nullptr);
             } catch (const std::exception&) {
-                // Then when it next comes into view.
+                _leftOut.insert(std::move(entry));  // It is asked for at a later update.
             }
         }
     }
-    bool isShort = !_leftOut.empty() || !_letGo.empty();
+    if (_isLeftOutLost) {
+        try {
+            _policy->askForEveryLackingTile();
+            _isLeftOutLost = false;
+        } catch (const std::exception&) {
+            // Memory is short still: they are asked for at a later update.
+        }
+    }
+    bool isShort = !_leftOut.empty() || _isLeftOutLost || !_letGo.empty();
     // The nearest ask first, and wait first where they begin to.
     if (_terrain && lacking.size() > 1) {
         const terrain::CoverTable& cover = _terrain->getCover();
@@ -376,6 +383,7 @@ void Layer<I>::release() {
     _roomWatch.reset();
     _waitingForRoom.clear();
     _leftOut.clear();
+    _isLeftOutLost = false;
     _letGo.clear();
     _tookRoomAt.clear();
     _leaveRoom();
@@ -428,6 +436,7 @@ void Layer<I>::_doDisable() {
     _roomWatch.reset();
     _waitingForRoom.clear();
     _leftOut.clear();
+    _isLeftOutLost = false;
     _letGo.clear();
     _tookRoomAt.clear();
     if (_policy) {

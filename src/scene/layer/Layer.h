@@ -183,6 +183,9 @@ private:
     std::map<TileKey, RoomClaims::Place> _waitingForRoom;
     /// The tiles that could not be added, to be asked for again.
     std::set<TileKey> _leftOut;
+    /// Whether a tile could not be added, nor its key kept in `_leftOut`, for want of memory: then
+    /// the policy asks for every tile that it lacks.
+    bool _isLeftOutLost = false;
     /// The tiles let go for nearer ones, each with the room that it took, to be asked for again
     /// once that room is back.
     std::map<TileKey, node::shape::RoomShortfall> _letGo;

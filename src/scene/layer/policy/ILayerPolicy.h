@@ -54,6 +54,11 @@ public:
     /// The layer could not add the tile of `key`, for want of memory; it holds nothing of it.
     virtual void onShapeLeftOut(const TileKey&) {}
 
+    /// The layer could not add a tile, nor remember which, for want of memory, which has passed:
+    /// the policy asks for every tile that it wants for the view as it is now and neither holds,
+    /// has in flight nor keeps for a swap. Throws as the asking throws where memory runs short.
+    virtual void askForEveryLackingTile() {}
+
     /// The tile of `key`, which the layer holds without what found no room among the meshes or
     /// pictures of the process, would find that room now, which `claim` keeps for it; or, with no
     /// claim, the layer could not add the tile at all for want of memory, which has passed. A

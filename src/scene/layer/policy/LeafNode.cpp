@@ -65,6 +65,16 @@ bool LeafNode::onRoomForShape(const TileKey& key, const std::shared_ptr<RoomClai
     return true;
 }
 
+void LeafNode::askForEveryLackingTile() {
+    for (const Node& node : _getTraverser().getLeafNodes()) {
+        const TileKey& key = node->getKey();
+        if (!_hasContent(key) && !_requests.contains(key) && !_isWaiting(key)) {
+            _createContent(*node, node->isInFrustum() ? _layer->getContentOption().priority
+                                                      : LoadingPriority::Low);
+        }
+    }
+}
+
 /// Gives up on every tile that has stopped being a leaf before it was shown.
 void LeafNode::onChanged() {
     const auto isObsolete = [&tileSystem = _getTileSystem()](const TileKey& key) {

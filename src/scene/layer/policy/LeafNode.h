@@ -26,6 +26,7 @@ public:
     void extractVisibleShape(IShapeCollector* collector) override;
     /// Every leaf is wanted, in view or not.
     bool onRoomForShape(const TileKey& key, const std::shared_ptr<RoomClaim>& claim) override;
+    void askForEveryLackingTile() override;
 
 private:
     using Node = std::shared_ptr<ITileNode>;

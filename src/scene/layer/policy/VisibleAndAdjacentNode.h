@@ -25,6 +25,7 @@ public:
     void extractVisibleShape(IShapeCollector* collector) override;
     /// A tile that is still wanted, time-limited or not, is asked for again.
     bool onRoomForShape(const TileKey& key, const std::shared_ptr<RoomClaim>& claim) override;
+    void askForEveryLackingTile() override { onChanged(); }
 
 private:
     void onChanged();

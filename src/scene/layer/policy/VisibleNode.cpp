@@ -118,6 +118,16 @@ bool VisibleNode::askNow(const TileKey& key) {
     return true;
 }
 
+void VisibleNode::askForEveryLackingTile() {
+    for (const auto& node : _getTraverser().getVisibleNodes()) {
+        const TileKey& key = node->getKey();
+        if (_isWanted(*node) && !_loadingCommands.contains(key) && !_hasContent(key) &&
+            !_layer->asksLater(key)) {
+            _ask(key);
+        }
+    }
+}
+
 void VisibleNode::_ask(const TileKey& key) {
     _loadingCommands.start(*_layer->getContentManager(), _layer->makeLoadingOption(key),
                            [this](const auto& answer) { onLoadingComplete(answer); });
@@ -160,16 +170,27 @@ void KeepingVisibleNode::disable() {
     _waitingShapes.clear();
     _keptKeys.clear();
     _leftOut.clear();
+    _isLeftOutLost = false;
 }
 
 void KeepingVisibleNode::onShapeLeftOut(const TileKey& key) {
     try {
         _leftOut.insert(key);
-        if (const auto& terrain = _layer->getTerrain()) {
-            terrain->needUpdate();
-        }
     } catch (const std::exception&) {
-        // The layer has said why; the tile is asked for again when it next comes into view.
+        // The layer has said why. Not remembered by its key: the next update asks for every tile
+        // in view that the layer lacks.
+        _isLeftOutLost = true;
+    }
+    if (const auto& terrain = _layer->getTerrain()) {
+        terrain->needUpdate();
+    }
+}
+
+void KeepingVisibleNode::askForEveryLackingTile() {
+    for (const auto& node : _getTraverser().getVisibleNodes()) {
+        if (_isWanted(*node)) {
+            _provide(node->getKey());
+        }
     }
 }
 
@@ -306,6 +327,11 @@ void KeepingVisibleNode::_onUpdated() {
 }
 
 void KeepingVisibleNode::_askAgainForLeftOut() {
+    if (_isLeftOutLost) {
+        askForEveryLackingTile();
+        // Only now, so that what could not be asked for is asked for at a later update.
+        _isLeftOutLost = false;
+    }
     while (!_leftOut.empty()) {
         const TileKey key = *_leftOut.begin();
         const auto& node = _getTileSystem().findNode(key);

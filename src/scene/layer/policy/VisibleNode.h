@@ -49,6 +49,7 @@ public:
     void disable() override;
     bool onRoomForShape(const TileKey& key, const std::shared_ptr<RoomClaim>& claim) override;
     bool askNow(const TileKey& key) override;
+    void askForEveryLackingTile() override;
 
 private:
     void _createVisibleNode(const ITileNode& node) override;
@@ -69,6 +70,7 @@ public:
     void extractVisibleShape(IShapeCollector* collector) override;
     /// Asks for it again at the tile system's next update, if it is still in view then.
     void onShapeLeftOut(const TileKey& key) override;
+    void askForEveryLackingTile() override;
     /// What comes takes the place of what is held, at once or, where tiles below it are kept, at
     /// the next swap.
     bool onRoomForShape(const TileKey& key, const std::shared_ptr<RoomClaim>& claim) override;
@@ -104,6 +106,9 @@ private:
     ContentTiles _waitingShapes;  // To be shown at the swap.
     std::set<TileKey> _keptKeys;  // Content to be removed at the swap.
     std::set<TileKey> _leftOut;   // Tiles that the layer could not add, to be asked for again.
+    /// Whether a tile could not be added, nor its key kept in `_leftOut`, for want of memory: then
+    /// the next update asks for every tile that the layer lacks.
+    bool _isLeftOutLost = false;
 };
 
 /// The policy of a layer that lies on the terrain's own tiles.

@@ -3,6 +3,7 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <string>
 #include <utility>
 
 #include "base/container/ByteArray.h"
@@ -385,26 +386,32 @@ TEST_P(LoadingPolicy, ANearTileThatLacksRoomTakesItFromFartherTilesThatComeBackW
 
 TEST_P(LoadingPolicy, ATileThatMemoryRanOutForWhileItWasAddedIsAskedForAgainWhileTheCameraRests) {
     goTo(13);
-    FedLayer tiles = add(GetParam().make({}));
-    deliverAllBut(tiles, kLastChild);
-    tiles.fail(kLastChild);  // Its request ends, and what it brought is added as memory runs out.
-    {
-        const auto shape = factory::ShapeFactory::CreateShape();
-        const test::FailingAllocation failing(0);
-        tiles->addShape(kLastChild, shape);
-        ASSERT_TRUE(failing.hasFailed());
-    }
-    ASSERT_FALSE(tiles->getContentTiles().contains(kLastChild));
-    ASSERT_THAT(tiles.pending(), IsEmpty());
+    // Memory that runs out for one allocation, and memory that stays short for all that the
+    // addition takes, down to the layer's and the policy's notes of the tile that it left out.
+    for (const long burst : {1L, 1L << 20}) {
+        FedLayer tiles = add(GetParam().make({}), 0, 21,
+                             LayerFactory::CreateLayer("tiles " + std::to_string(burst)));
+        deliverAllBut(tiles, kLastChild);
+        // Its request ends, and what it brought is added as memory runs out.
+        tiles.fail(kLastChild);
+        {
+            const auto shape = factory::ShapeFactory::CreateShape();
+            const test::FailingAllocation failing(0, burst);
+            tiles->addShape(kLastChild, shape);
+            ASSERT_TRUE(failing.hasFailed());
+        }
+        ASSERT_FALSE(tiles->getContentTiles().contains(kLastChild)) << burst;
+        ASSERT_THAT(tiles.pending(), IsEmpty()) << burst;
 
-    _map.draw();
-    _map.draw();
-    EXPECT_THAT(tiles.pending(), ElementsAre(kLastChild));
-    tiles.deliver(kLastChild);
-    _map.draw();
-    EXPECT_THAT(tiles.drawn(), Contains(kLastChild));
-    _map.draw();
-    EXPECT_THAT(tiles.pending(), IsEmpty()) << "asked for once";
+        _map.draw();
+        _map.draw();
+        EXPECT_THAT(tiles.pending(), ElementsAre(kLastChild)) << burst;
+        tiles.deliver(kLastChild);
+        _map.draw();
+        EXPECT_THAT(tiles.drawn(), Contains(kLastChild)) << burst;
+        _map.draw();
+        EXPECT_THAT(tiles.pending(), IsEmpty()) << "asked for once, " << burst;
+    }
 }
 
 TEST_P(LoadingPolicy, DisablingCancelsAndEmptiesAndResettingStartsAnew) {
