@@ -51,15 +51,14 @@ void MapViewManager::initialize() {
     }
 }
 
-// Whatever the step that ran short, the view is left as it was before.
+// Whatever the step that ran short, the view is left as it was before. The touches that the
+// managers listened to stop with them; the view keeps its own, for the next making.
 void MapViewManager::_takeBackHalfMade() noexcept {
     _buildAgain.stop();
     releaseStep("a map's API managers", [this] {
         _apiManagers.releaseAll();
         _apiManagers.clear();
     });
-    releaseStep("a map's touches",
-                [this] { _engine->getTouchEventReceiver()->removeReceiverInfo(_view->getName()); });
     if (_viewReader) {
         releaseStep("a map's view reader", [this] {
             _view->getContentManager()->removeTypeReader(_viewReader->getContentType());

@@ -65,6 +65,38 @@ uri::UriData addressOf(const builder::PanoramaViewResult& result, const std::str
 }  // namespace
 
 void WayscapeViewManager::initialize() {
+    try {
+        _initialize();
+    } catch (...) {
+        _takeBackHalfMade();
+        throw;
+    }
+}
+
+// Whatever the step that ran short, the view is left as it was before. The touches that the
+// managers listened to stop with them; the view keeps its own, for the next making.
+void WayscapeViewManager::_takeBackHalfMade() noexcept {
+    _buildAgain.stop();
+    releaseStep("a panorama's API managers", [this] {
+        _apiManagers.releaseAll();
+        _apiManagers.clear();
+    });
+    if (_viewReader) {
+        releaseStep("a panorama's view reader", [this] {
+            _view->getContentManager()->removeTypeReader(_viewReader->getContentType());
+        });
+    }
+    if (_appEventManager) {
+        releaseStep("a panorama's events",
+                    [this] { std::exchange(_appEventManager, nullptr)->release(); });
+    }
+    _bareStage = {};
+    _infoUri.reset();
+    _searchUri.reset();
+    _depthMapUri.reset();
+}
+
+void WayscapeViewManager::_initialize() {
     _bareStage = {_view->getSceneManager()->getTerrain(), _view->getEffectTechnique()};
     _infoUri = std::make_shared<uri::RequestUri>();
     _searchUri = std::make_shared<uri::RequestUri>();

@@ -27,6 +27,7 @@ public:
     WayscapeViewManager(IAppEngine* engine, view::IRenderView* view)
         : _engine(engine), _view(view) {}
 
+    /// Where memory runs short, what it made goes, and the throw goes on.
     void initialize() override;
     void release() override;
     /// Tells the view of the outcome: `ViewInfoChanged`, or `ViewInfoFailed` with what was there
@@ -60,6 +61,8 @@ private:
         std::shared_ptr<graphics::effect::IEffectTechnique> technique;
     };
 
+    void _initialize();
+    void _takeBackHalfMade() noexcept;
     void _buildInteration();
     void _addAndEnable(const std::shared_ptr<api::IApiManager>& manager);
     /// Null if there is no usable document. Where it failed for a reason that passes, it is asked

@@ -53,6 +53,7 @@
 #include "support/base/LogCapture.h"
 #include "support/config/TownView.h"
 #include "support/engine/TestEngine.h"
+#include "view/IRenderViewTouchManager.h"
 #include "view/RenderViewEvent.h"
 
 namespace orvex::app::config {
@@ -599,38 +600,56 @@ TEST(ShortMemory, AChangeOfStylesThatMemoryRunsShortForShowsEveryLayerOnceMemory
 // The first configuration of a view whose view manager memory runs short for as it is made, from
 // any point on: none is kept half made, and the next making of the view makes it whole.
 TEST(ShortMemory, AViewManagerThatMemoryRunsShortForIsNotKeptAndTheNextMakingMakesItWhole) {
-    test::TestEngine engine({.viewInfoFactory = app::factory::CreateViewInfo});
-    const std::shared_ptr<IViewInfo> info = engine->createViewInfo({.type = ViewType::Map});
-    ASSERT_TRUE(info);
-    int failures = 0;
-    for (long allowed = 0;; allowed = nextPoint(allowed)) {
-        SCOPED_TRACE(allowed);
-        const auto view = engine->createRenderView("late", {0, 0, 64, 64}, {});
-        ASSERT_TRUE(view);
-        bool failed = false;
-        {
-            const FailingAllocation failing(allowed, std::numeric_limits<long>::max());
-            try {
-                engine->makeView(view.get(), info);
-            } catch (const std::bad_alloc&) {
-                // Made again below.
+    const struct {
+        ViewType type;
+        std::vector<const char*> managers;
+    } kinds[] = {
+        {ViewType::Map, {std::begin(kSomeManagers), std::end(kSomeManagers)}},
+        {ViewType::Wayscape,
+         {"wayscape_scene_manager", "gestures", "panorama_camera_manager",
+          "panorama_view_info_manager", "wayscape_system_gui_manager"}},
+    };
+    for (const auto& [type, managers] : kinds) {
+        SCOPED_TRACE(static_cast<int>(type));
+        test::TestEngine engine({.viewInfoFactory = app::factory::CreateViewInfo});
+        const std::shared_ptr<IViewInfo> info = engine->createViewInfo({.type = type});
+        ASSERT_TRUE(info);
+        int failures = 0;
+        for (long allowed = 0;; allowed = nextPoint(allowed)) {
+            SCOPED_TRACE(allowed);
+            const auto view = engine->createRenderView("late", {0, 0, 64, 64}, {});
+            ASSERT_TRUE(view);
+            bool failed = false;
+            {
+                const FailingAllocation failing(allowed, std::numeric_limits<long>::max());
+                try {
+                    engine->makeView(view.get(), info);
+                } catch (const std::bad_alloc&) {
+                    // Made again below.
+                }
+                failed = FailingAllocation::hasFailed();
             }
-            failed = FailingAllocation::hasFailed();
+            const auto manager = engine->makeView(view.get(), info);
+            ASSERT_TRUE(manager);
+            EXPECT_EQ(engine->getViewManager(*view), manager);
+            for (const char* name : managers) {
+                const auto found = manager->getApiManager(name);
+                EXPECT_TRUE(found && found->isEnable()) << name;
+            }
+            // The view still has its touches.
+            engine.touchDown(0, {32, 32});
+            engine.frame();
+            EXPECT_TRUE(view->getRenderViewTouchManager()->isFocused());
+            engine.touchUp(0, {32, 32});
+            engine.frame();
+            engine->removeRenderView("late");
+            if (!failed || ::testing::Test::HasFailure()) {
+                break;
+            }
+            ++failures;
         }
-        const auto manager = engine->makeView(view.get(), info);
-        ASSERT_TRUE(manager);
-        EXPECT_EQ(engine->getViewManager(*view), manager);
-        for (const char* name : kSomeManagers) {
-            const auto found = manager->getApiManager(name);
-            EXPECT_TRUE(found && found->isEnable()) << name;
-        }
-        engine->removeRenderView("late");
-        if (!failed || ::testing::Test::HasFailure()) {
-            break;
-        }
-        ++failures;
+        EXPECT_GT(failures, 100);
     }
-    EXPECT_GT(failures, 100);
 }
 
 // The view's start shows the logo where its document asks for it; where memory was too short to
