@@ -6,12 +6,16 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/IAppEngine.h"
 #include "app/event/IAppEventManager.h"
+#include "base/command/Command.h"
+#include "base/event/Event.h"
 #include "content/AsyncContentManager.h"
 #include "math/coords/GeoCoords2.h"
 #include "panorama/app/api/PanoramaViewInfoManager.h"
@@ -27,6 +31,7 @@
 #include "support/base/LogCapture.h"
 #include "support/base/WaitUntil.h"
 #include "support/config/TownView.h"
+#include "view/RenderViewEvent.h"
 
 namespace orvex::app::config {
 namespace {
@@ -275,6 +280,65 @@ TEST_F(WayscapeShortMemory, AnArrowARoadNameOrAMarkerThatMemoryRunsOutForIsMissi
             EXPECT_TRUE(made >= all - 1 || log.contains("are missing")) << kind << " " << allowed;
         }
     }
+}
+
+// A change of the panorama's configuration whose call runs short of memory from any point on,
+// memory coming back only after it: the view is built again by itself on a later frame, or by the
+// same call, the host hears once that it changed, and its managers show the panorama asked for.
+TEST_F(WayscapeShortMemory,
+       AConfigurationThatMemoryRunsShortForAsItIsPutInPlaceIsBuiltOnceMemoryIsBack) {
+    std::vector<view::RenderViewEventType> outcomes;
+    const auto listener =
+        std::make_shared<base::event::EventDelegate>([&outcomes](const base::event::Event& event) {
+            outcomes.push_back(static_cast<view::RenderViewEventType>(event.type));
+        });
+    for (const auto type :
+         {view::RenderViewEventType::ViewInfoChanged, view::RenderViewEventType::ViewInfoFailed}) {
+        view->addEventListener(base::event::ToEventType(type), listener);
+    }
+    request("102");
+    settle();
+    ASSERT_EQ(shownId(), "102");
+
+    int failures = 0;
+    int built = 0;
+    for (long allowed = 0;; allowed = allowed < 256 ? allowed + 1 : allowed + allowed / 16) {
+        SCOPED_TRACE(allowed);
+        outcomes.clear();
+        std::optional<test::FailingAllocation> failing;
+        bool failed = false;
+        town.engine->invoke(base::command::MakeCommand(
+            [&] { failing.emplace(allowed, std::numeric_limits<long>::max()); }));
+        api::PanoramaViewInfoManager::Get(town.engine.get(), view.get())->changeViewInfo({});
+        town.engine->invoke(base::command::MakeCommand([&] {
+            failed = test::FailingAllocation::hasFailed();
+            failing.reset();
+        }));
+        town.engine.frame();
+        // Built again after its first wait.
+        town.engine.runFor(2s);
+        settle();
+        if (std::ranges::count(outcomes, view::RenderViewEventType::ViewInfoChanged) == 1) {
+            built += failed ? 1 : 0;
+        } else {
+            // Nothing was changed yet: the same call changes it.
+            EXPECT_TRUE(failed);
+            api::PanoramaViewInfoManager::Get(town.engine.get(), view.get())->changeViewInfo({});
+            settle();
+        }
+        EXPECT_EQ(std::ranges::count(outcomes, view::RenderViewEventType::ViewInfoChanged), 1);
+        const std::string id = allowed % 2 == 0 ? "101" : "102";
+        request(id);
+        settle();
+        EXPECT_EQ(shownId(), id);
+        if (!failed || ::testing::Test::HasFailure()) {
+            break;
+        }
+        ++failures;
+    }
+    EXPECT_GT(failures, 100);
+    // Of which the view built again by itself.
+    EXPECT_GT(built, 5);
 }
 
 }  // namespace
