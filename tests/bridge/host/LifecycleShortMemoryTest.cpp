@@ -9,6 +9,7 @@
 #include <execinfo.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -1475,6 +1476,8 @@ TEST_P(TheEnginesThreadsThatMemoryRunsShortForAtRandom, EndNothingAndTheViewsCom
     const Share& share = GetParam().share;
     long failures = 0;
     long allocations = 0;
+    // The longest stop while the threads ran short, for the record: a stop waits for no worker.
+    std::chrono::duration<double> longestStop{0};
     // The first run finds the disk cache that the picture to match filled; each run after one
     // that found it filled finds it empty.
     bool cold = false;
@@ -1510,7 +1513,10 @@ TEST_P(TheEnginesThreadsThatMemoryRunsShortForAtRandom, EndNothingAndTheViewsCom
         cold = !cold;
         {
             const FailingThreads failing(kThreadOneIn, kThreadBurst, seed);
+            const auto began = std::chrono::steady_clock::now();
             stage->stop();
+            longestStop = std::max<std::chrono::duration<double>>(
+                longestStop, std::chrono::steady_clock::now() - began);
             failures += FailingThreads::failures();
             allocations += FailingThreads::allocations();
         }
@@ -1519,8 +1525,10 @@ TEST_P(TheEnginesThreadsThatMemoryRunsShortForAtRandom, EndNothingAndTheViewsCom
         stage.reset();
     }
     std::printf(
-        "the engine's threads at random, %s, share %d of %d: %ld of %ld allocations failed\n",
-        nameOf(views()).c_str(), share.index + 1, share.count, failures, allocations);
+        "the engine's threads at random, %s, share %d of %d: %ld of %ld allocations failed, the "
+        "longest stop %.2f s\n",
+        nameOf(views()).c_str(), share.index + 1, share.count, failures, allocations,
+        longestStop.count());
     EXPECT_GT(failures, 0);
 }
 
