@@ -516,6 +516,10 @@ protected:
             },
             [&](long point) {
                 expectStartSaidSo(point, std::is_same_v<Failing, FailingAllocation>);
+                // The host hears that the frames did not start, and asks again.
+                if (stage->host.controller.engineStarted() && !stage->host.controller.rendering()) {
+                    stage->host.controller.startRendering();
+                }
                 expectSound(*stage, point);
             },
             stride);
