@@ -561,6 +561,8 @@ protected:
         stage->host.settle();
 
         const auto expectSized = [&](long point) {
+            // Frames that the layout stopped run again by themselves, by the next turn at latest.
+            application.frame();
             EXPECT_TRUE(container.rendering()) << "point " << point;
             EXPECT_EQ(engineSize(), smaller) << "point " << point;
             EXPECT_LT(countDifferences(settled(*stage), smallerPicture), 200) << "point " << point;
