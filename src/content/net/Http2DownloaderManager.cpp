@@ -121,8 +121,7 @@ bool Http2DownloaderManager::_asksAgainForMemory(const Download& download) {
         return false;
     }
     _delayed.reserve(_delayed.size() + 1);
-    ++download->passingFailures;
-    const std::chrono::milliseconds wait = RetryWait(download->passingFailures);
+    const std::chrono::milliseconds wait = ShortOfMemoryWait(download->timesShortOfMemory++);
     download->askedAgainAt = base::toolkit::Clock::SteadyNow() + wait;
     download->wantsOtherConnection = false;
     download->countsOnRoom = false;

@@ -74,8 +74,10 @@ private:
         /// Set on a network thread or the worker when a step ended and what follows could not be
         /// posted, for want of memory; the next `excute` ends the download, or asks for it again.
         std::atomic<bool> hasEndedUnheard = false;
-        /// Set before that where the step ended for want of memory.
+        /// Set before that where the step ended for want of memory, and how many of its steps in a
+        /// row memory was too short for.
         std::atomic<bool> endedShortOfMemory = false;
+        std::uint32_t timesShortOfMemory = 0;
 
         /// Its transfers in a row that failed for a reason that passes (for a request that does
         /// not retry those, the one unsent time-out that it is sent again for), and when it is
@@ -108,10 +110,10 @@ private:
     /// Ends, with no body, the downloads whose end could not be posted, save those that memory ran
     /// short for, which are asked for again as `_asksAgainForMemory` says.
     void _endUnheard();
-    /// Whether a download that memory ran short for, not completed yet, is tried again after the
-    /// wait of a failure that passes, as one that is to be asked for again after those is: memory
-    /// says nothing of the server's answer. Throws, and changes nothing, where memory is too short
-    /// to keep it waiting.
+    /// Whether a download that memory ran short for, not completed yet, is tried again, as one that
+    /// is to be asked for again after the failures that pass is: memory says nothing of the
+    /// server's answer. It waits as a read that memory was too short for does. Throws, and changes
+    /// nothing, where memory is too short to keep it waiting.
     bool _asksAgainForMemory(const Download& download);
     /// Has `step` run on the worker for `download`, whose next step it posts; where it cannot,
     /// for want of memory, the download ends with one error line.

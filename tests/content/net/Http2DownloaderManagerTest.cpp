@@ -1220,7 +1220,7 @@ private:
 TEST_F(PassingFailures, ATileThatMemoryRanShortForOnTheDiskCachesWorkerIsAskedForAgain) {
     // As a download that ends alone where the worker's allocation fails, but a tile, which is asked
     // for again after the failures that pass: memory says nothing of the server's answer, and the
-    // tile comes a second later.
+    // tile is asked for again at once.
     const std::string closed = "DiskCache not initiallized";
     int askedAgain = 0;
     bool failed = true;
@@ -1236,7 +1236,7 @@ TEST_F(PassingFailures, ATileThatMemoryRanShortForOnTheDiskCachesWorkerIsAskedFo
             return !sweep.outcomes.empty();
         })) << path;
         EXPECT_THAT(sweep.outcomes, ElementsAre(success(kNew))) << path;
-        askedAgain += log.contains("ran short of memory: it is asked for again in 1000 ms");
+        askedAgain += log.contains("ran short of memory: it is asked for again in 0 ms");
         sweep.downloader.stop();
         failed = failing.hasFailed();
     }
