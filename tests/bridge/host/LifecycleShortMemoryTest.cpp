@@ -203,10 +203,9 @@ constexpr std::uint64_t kRandomSeeds = 16;
 constexpr long kOneIn = 50;
 constexpr int kRandomFrames = 30;
 // Runs with the allocations of the engine's own threads failing at random: one in `kThreadOneIn`
-// begins a burst of `kThreadBurst`, some 10 % of them in all, from each seed up to `kThreadSeeds`,
-// while the engine starts and its views are added and load until they rest (the map's make some
-// 5,000 allocations on those threads, the panorama's 1,000) or for `kThreadLoading` at most, and
-// while it stops.
+// begins a burst of `kThreadBurst`, from each seed up to `kThreadSeeds`, while the engine starts
+// and its views are added and load until they rest (the map's make some 5,000 allocations on
+// those threads, the panorama's 1,000) or for `kThreadLoading` at most, and while it stops.
 constexpr int kThreadShares = 2;
 constexpr std::uint64_t kThreadSeeds = 8;
 constexpr long kThreadOneIn = 500;
@@ -218,9 +217,9 @@ constexpr int kMetalStopShares = 6;
 constexpr int kMetalTeardownShares = 8;
 
 // The sweeps of memory that stays short for a while, of a start, a restart and a view's addition,
-// take every `kBurstStride`-th point: a burst that begins one allocation later fails the same
-// allocations but its first and last, so that each step of those operations still sees its own
-// failure and the clean-up after it fail too.
+// take every `kBurstStride`-th point: a burst that begins that many allocations later fails the
+// same allocations but as many at each end, so that each step of those operations still sees its
+// own failure, and the clean-up after it fail too.
 constexpr long kBurstStride = 8;
 constexpr int kBurstStartShares = 4;
 constexpr int kMetalBurstStartShares = 4;
