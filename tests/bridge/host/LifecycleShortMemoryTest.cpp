@@ -25,7 +25,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "app/IAppEngine.h"
@@ -88,8 +90,9 @@ private:
 
 /// Has the allocations of the engine's own threads fail at random for as long as it lives, each
 /// failure the first of a burst: its processing worker, each content manager's downloader and
-/// reader workers and network threads, the labels' side tasks. The engine's threads are those that
-/// the program starts while a `Marking` lives, save the GL driver's; the local service's were
+/// reader workers and network threads. The engine's threads are those that the program starts
+/// while a `Marking` lives, save the GL driver's and those that do a frame's own work beside it
+/// (the labels' side task and painter), whose failures are the frame's; the local service's were
 /// started before.
 class FailingThreads {
 public:
@@ -172,6 +175,27 @@ const bool kFailsTheEnginesThreads = [] {
     FailingAllocation::alsoFails = FailingThreads::failsNow;
     return true;
 }();
+
+/// What the standard library starts each `std::thread` with, and whether it is being found.
+void* (*standardStart)(void*) = nullptr;
+bool findsTheStandardStart = false;
+
+const bool kFoundTheStandardStart = [] {
+    findsTheStandardStart = true;
+    std::thread([] {}).join();
+    findsTheStandardStart = false;
+    return standardStart != nullptr;
+}();
+
+/// Whether a thread about to start does a frame's own work beside it.
+bool isTheFramesHelper(void* (*run)(void*), void* argument) {
+    if (!kFoundTheStandardStart || run != standardStart) {
+        return false;
+    }
+    const std::string_view kind = typeid(*static_cast<std::thread::_State*>(argument)).name();
+    return kind.find("SideTask") != std::string_view::npos ||
+           kind.find("AtlasPainter") != std::string_view::npos;
+}
 
 /// Memory that stays short for a while: the N-th allocation of the thread fails, and the `Burst`
 /// - 1 after it too.
@@ -1578,7 +1602,11 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
     if (orvex::test::FailingThreadStart::failsNow()) {
         return EAGAIN;
     }
-    if (!orvex::test::FailingThreads::marksNewThreads() || orvex::test::isTheDrivers()) {
+    if (orvex::test::findsTheStandardStart) {
+        orvex::test::standardStart = run;
+    }
+    if (!orvex::test::FailingThreads::marksNewThreads() || orvex::test::isTheDrivers() ||
+        orvex::test::isTheFramesHelper(run, argument)) {
         return create(thread, attributes, run, argument);
     }
     // The engine's: the thread marks itself before it runs.
