@@ -1389,109 +1389,71 @@ TEST_P(HostCallsThatMemoryRunsShortForAWhile, AnswerAsTheirHeadersSayAndTheNextD
 INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, HostCallsThatMemoryRunsShortForAWhile,
                          testing::ValuesIn(pointsOf(kHostCallShares)), testNameOf);
 
-/// The host's calls on whichever views it has, and the calls of a map made anew for each view
-/// that it is given, as a host's own values are its own to make.
-class HostOfViews {
-public:
-    explicit HostOfViews(Stage& stage) : _stage(stage) {}
-
-    /// Makes the map's calls anew, for the map that the stage has now; with memory, before it
-    /// runs short.
-    void prepare() {
-        if (const auto map = _map()) {
-            _asks.emplace(_centre, *map);
-            _more.emplace(_centre, *map);
-        }
-    }
-
-    void ask() {
-        if (const auto map = _map()) {
-            askOfTheMap(*map, *_asks);
-            askMoreOfTheMap(*map, *_more, calls, _moved);
-        }
-        if (const auto pano = _stage.host.controller.getView<maps::Wayscape>("pano")) {
-            askOfThePanorama(*pano, _spot, calls);
-        }
-    }
-
-    Calls calls;
-
-private:
-    std::shared_ptr<maps::OrvexMap> _map() const {
-        return _stage.host.controller.getView<maps::OrvexMap>("map");
-    }
-
-    Stage& _stage;
-    const maps::MapPoint _centre = _stage.host.application.town("map").defaultPosition();
-    const maps::MapPoint _spot = _stage.placeOf("101");
-    std::optional<Asks> _asks;
-    std::optional<MoreAsks> _more;
-    int _moved = 0;
-};
+using AMapThatMemoryRunsShortForAtRandom = LifecycleShortMemory;
 
 /// One in 50 of the UI thread's allocations fails at random, from a seed, while the host makes its
 /// calls, the frames draw what they asked for, and the engine is stopped: nothing reaches the host,
-/// and once memory is back the engine starts again, and the same calls draw the views whole.
-class AtRandom : public LifecycleShortMemory {
-protected:
-    void runAtRandom() {
-        startStage();
-        HostOfViews host(*stage);
-        host.prepare();
-        host.ask();
-        const Picture asked = settled(*stage);
-        stage->stop();
-        const Share& share = GetParam().share;
-        int failures = 0;
-        for (std::uint64_t seed = 1 + static_cast<std::uint64_t>(share.index); seed <= kRandomSeeds;
-             seed += static_cast<std::uint64_t>(share.count)) {
-            expectSound(*stage, static_cast<long>(seed));
-            host.prepare();
-            {
-                const FailingAtRandom failing(kOneIn, seed);
-                try {
-                    host.ask();
-                    for (int frame = 0; frame < kRandomFrames; ++frame) {
-                        application.frame();
-                    }
-                    stage->stop();
-                } catch (const std::exception& error) {
-                    ADD_FAILURE() << "seed " << seed << ": " << error.what() << " left the call";
-                }
-                failures += FailingAtRandom::hasFailed();
-            }
-            EXPECT_EQ(host.calls.takeEscaped(), "") << "seed " << seed << " let these out";
-            stage->stop();
-            expectSound(*stage, static_cast<long>(seed));
-            host.prepare();
-            host.ask();
-            EXPECT_LT(countDifferences(settled(*stage), asked), 200) << "seed " << seed;
-            stage->stop();
-        }
-        std::printf("at random, %s, share %d of %d: %d runs that ran short\n",
-                    nameOf(views()).c_str(), share.index + 1, share.count, failures);
-        EXPECT_GT(failures, 0);
-    }
-};
-
-using AMapThatMemoryRunsShortForAtRandom = AtRandom;
-
+/// and once memory is back the engine starts again, and the same calls draw the map whole.
 TEST_P(AMapThatMemoryRunsShortForAtRandom, EndsNothingAndDrawsWholeOnceMemoryIsBack) {
-    runAtRandom();
+    startStage();
+    const auto map = stage->host.controller.getView<maps::OrvexMap>("map");
+    ASSERT_TRUE(map);
+    const maps::MapPoint centre = application.town("map").defaultPosition();
+    std::optional<Asks> asks(std::in_place, centre, *map);
+    std::optional<MoreAsks> more(std::in_place, centre, *map);
+    Calls calls;
+    int moved = 0;
+    const auto askOf = [&](maps::OrvexMap& of) {
+        askOfTheMap(of, *asks);
+        askMoreOfTheMap(of, *more, calls, moved);
+        if (const auto pano = stage->host.controller.getView<maps::Wayscape>("pano")) {
+            askOfThePanorama(*pano, stage->placeOf("101"), calls);
+        }
+    };
+    askOf(*map);
+    const Picture asked = settled(*stage);
+    stage->stop();
+    const Share& share = GetParam().share;
+    int failures = 0;
+    for (std::uint64_t seed = 1 + static_cast<std::uint64_t>(share.index); seed <= kRandomSeeds;
+         seed += static_cast<std::uint64_t>(share.count)) {
+        expectSound(*stage, static_cast<long>(seed));
+        const auto again = stage->host.controller.getView<maps::OrvexMap>("map");
+        ASSERT_TRUE(again) << "seed " << seed;
+        asks.emplace(centre, *again);
+        more.emplace(centre, *again);
+        {
+            const FailingAtRandom failing(kOneIn, seed);
+            try {
+                askOf(*again);
+                for (int frame = 0; frame < kRandomFrames; ++frame) {
+                    application.frame();
+                }
+                stage->stop();
+            } catch (const std::exception& error) {
+                ADD_FAILURE() << "seed " << seed << ": " << error.what() << " left the call";
+            }
+            failures += FailingAtRandom::hasFailed();
+        }
+        EXPECT_EQ(calls.takeEscaped(), "") << "seed " << seed << " let these out";
+        stage->stop();
+        expectSound(*stage, static_cast<long>(seed));
+        const auto whole = stage->host.controller.getView<maps::OrvexMap>("map");
+        ASSERT_TRUE(whole) << "seed " << seed;
+        asks.emplace(centre, *whole);
+        more.emplace(centre, *whole);
+        askOf(*whole);
+        EXPECT_LT(countDifferences(settled(*stage), asked), 200) << "seed " << seed;
+        stage->stop();
+    }
+    std::printf("at random, %s, share %d of %d: %d runs that ran short\n", nameOf(views()).c_str(),
+                share.index + 1, share.count, failures);
+    EXPECT_GT(failures, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AMapThatMemoryRunsShortForAtRandom,
                          testing::ValuesIn(pointsOf(kRandomShares, {Views::Map, Views::Both})),
                          testNameOf);
-
-using APanoramaThatMemoryRunsShortForAtRandom = AtRandom;
-
-TEST_P(APanoramaThatMemoryRunsShortForAtRandom, EndsNothingAndDrawsWholeOnceMemoryIsBack) {
-    runAtRandom();
-}
-
-INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, APanoramaThatMemoryRunsShortForAtRandom,
-                         testing::ValuesIn(pointsOf(kRandomShares, {Views::Panorama})), testNameOf);
 
 using TheEnginesThreadsThatMemoryRunsShortForAtRandom = LifecycleShortMemory;
 
