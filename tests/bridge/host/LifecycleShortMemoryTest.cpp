@@ -1061,6 +1061,15 @@ struct RestAsks {
                          .styleID = "hole",
                          .basePosition = corners[3],
                          .polygons = circle(20)});
+        // The route, the park and the shapes above as they are, for their changes of style and
+        // data.
+        const std::vector<maps::MapPoint> route = squareAround(centre, 0.004);
+        walk = {maps::RouteSegment{{route[0], route[2]}, 0}};
+        park = mapSquare(centre, 0.002);
+        padPolygons = circle(30);
+        fenceLines = {maps::MapPolyline({corners[1], corners[3]}, 0)};
+        railLines = {maps::Polyline({{0, 0}, {40, 40}}, 0)};
+        calloutAt = squareAround(centre, 0.002)[2];
         ripple.addAnimationData(1.0f, 0.0f, 0.0f, 40.0f, 0);
         ripple.setInterpolation({.duration = 10000});
         pois = {{.styleID = "red", .itemID = "north"}, {.styleID = "red", .itemID = "south"}};
@@ -1084,7 +1093,14 @@ struct RestAsks {
     maps::PolygonShapeOptions spot;
     std::vector<maps::MapPolygonShapeOptions> holes;
     std::vector<maps::PolygonShapeOptions> spots;
+    std::vector<maps::RouteSegment> walk;
+    std::vector<maps::MapPolygon> park;
+    std::vector<maps::Polygon> padPolygons;
+    std::vector<maps::MapPolyline> fenceLines;
+    std::vector<maps::Polyline> railLines;
+    maps::MapPoint calloutAt;
     maps::WaveAnimationEffect ripple;
+    std::shared_ptr<int> listener = std::make_shared<int>(0);
     std::vector<maps::PoiOptions> pois;
     std::vector<maps::MapPoint> poiPlaces;
     maps::PoiOptions unnamed;
@@ -1149,6 +1165,7 @@ void askTheRestOfTheMap(maps::OrvexMap& map, RestAsks& asks, Calls& calls) {
             calls("WaveText::changeTextAndStyle",
                   [&] { wave->changeTextAndStyle(asks.waveText, "road"); });
             calls("WaveText::show", [&] { wave->show(); });
+            calls("WaveText::isShow", [&] { (void)wave->isShow(); });
         }
     }
     if (poi) {
@@ -1199,6 +1216,8 @@ void askTheRestOfTheMap(maps::OrvexMap& map, RestAsks& asks, Calls& calls) {
                 calls("Route::hide", [&] { walk->hide(); });
                 calls("Route::show", [&] { walk->show(); });
                 calls("Route::setZOrder", [&] { walk->setZOrder(0); });
+                calls("Route::changeStyleAndData",
+                      [&] { walk->changeStyleAndData("line", asks.walk); });
                 calls("Route::isShow", [&] { (void)walk->isShow(); });
             }
         }
@@ -1256,12 +1275,33 @@ void askTheRestOfTheMap(maps::OrvexMap& map, RestAsks& asks, Calls& calls) {
                   [&] { areas->showPolylineShapes(asks.railIDs); });
             calls("ShapeLayer::setVisible", [&] { areas->setVisible(true); });
             calls("ShapeLayer::getAllPolylineShapes", [&] { (void)areas->getAllPolylineShapes(); });
+            if (const auto park = areas->getMapPolygonShape("park")) {
+                calls("MapPolygonShape::changeStyleAndData",
+                      [&] { park->changeStyleAndData("area", asks.park); });
+            }
+            if (const auto rail = areas->getPolylineShape("rail")) {
+                calls("PolylineShape::changeStyleAndData",
+                      [&] { rail->changeStyleAndData("fence", asks.railLines); });
+                calls("PolylineShape::isShow", [&] { (void)rail->isShow(); });
+            }
             if (const auto pad = areas->getPolygonShape("pad")) {
+                calls("PolygonShape::changeStyleAndData",
+                      [&] { pad->changeStyleAndData("area", asks.padPolygons); });
                 calls("PolygonShape::setPosition", [&] { pad->setPosition(pad->position()); });
                 calls("PolygonShape::setOrientation", [&] { pad->setOrientation(0.0); });
                 calls("ShapeAnimator::addPolygonShape", [&] {
                     if (const auto ripple = shapes->addShapeAnimator("ripple", asks.ripple)) {
                         ripple->addPolygonShape(pad);
+                        if (const auto fence = areas->getMapPolylineShape("fence")) {
+                            ripple->addMapPolylineShape(fence);
+                        }
+                        if (const auto rail = areas->getPolylineShape("rail")) {
+                            ripple->addPolylineShape(rail);
+                        }
+                        if (const auto lot = areas->getMapPolygonShape("lot")) {
+                            ripple->addMapPolygonShape(lot);
+                        }
+                        ripple->setStopCallback();
                         ripple->setHideAtStop(false);
                         ripple->start();
                         ripple->stop();
@@ -1276,6 +1316,8 @@ void askTheRestOfTheMap(maps::OrvexMap& map, RestAsks& asks, Calls& calls) {
                 }
             }
             if (const auto fence = areas->getMapPolylineShape("fence")) {
+                calls("MapPolylineShape::changeStyleAndData",
+                      [&] { fence->changeStyleAndData("fence", asks.fenceLines); });
                 calls("MapPolylineShape::hide", [&] { fence->hide(); });
                 calls("MapPolylineShape::show", [&] { fence->show(); });
             }
@@ -1319,6 +1361,11 @@ void askTheRestOfTheMap(maps::OrvexMap& map, RestAsks& asks, Calls& calls) {
               [&] { dim->showHighlightPolygonShapes(asks.spotIDs); });
         calls("DimScreen::getHighlightMapPolygonShapes",
               [&] { (void)dim->getHighlightMapPolygonShapes(asks.holeIDs); });
+        calls("DimScreen::getHighlightPolygonShapes",
+              [&] { (void)dim->getHighlightPolygonShapes(asks.spotIDs); });
+        calls("DimScreen::getAllHighlightPolygonShapes",
+              [&] { (void)dim->getAllHighlightPolygonShapes(); });
+        calls("DimScreen::getShapeAnimator", [&] { (void)dim->getShapeAnimator("ripple"); });
         if (const auto spot = dim->getHighlightPolygonShape("spot")) {
             calls("DimScreen::addShapeAnimator", [&] {
                 if (const auto ripple = dim->addShapeAnimator("ripple", asks.ripple)) {
@@ -1334,12 +1381,38 @@ void askTheRestOfTheMap(maps::OrvexMap& map, RestAsks& asks, Calls& calls) {
             calls("GuiBase::hide", [&] { panel->hide(); });
             calls("GuiBase::updateGui", [&] { panel->updateGui(); });
             calls("GuiBase::setZOrder", [&] { panel->setZOrder(2); });
+            calls("GuiBase::isShow", [&] { (void)panel->isShow(); });
+            calls("GuiBase::zOrder", [&] { (void)panel->zOrder(); });
+            calls("GuiBase::addAnimationEventHandler", [&] {
+                (void)panel->addAnimationEventHandler(asks.listener,
+                                                      [](const maps::GuiAnimationEventParam&) {});
+            });
+            calls("GuiBase::addMoveEndEventHandler", [&] {
+                (void)panel->addMoveEndEventHandler(asks.listener,
+                                                    [](const maps::GuiMoveEventParam&) {});
+            });
         }
+        calls("SpriteGuiLayer::setVisible", [&] { gui->spriteGuiLayer()->setVisible(true); });
+        calls("SpriteGuiLayer::visible", [&] { (void)gui->spriteGuiLayer()->visible(); });
+        calls("SpriteGuiLayer::isSpriteGuiExist",
+              [&] { (void)gui->spriteGuiLayer()->isSpriteGuiExist("panel"); });
+        calls("SpriteGuiLayer::getAllSpriteGuis",
+              [&] { (void)gui->spriteGuiLayer()->getAllSpriteGuis(); });
+        calls("InfoWindowLayer::setVisible", [&] { gui->infoWindowLayer()->setVisible(true); });
+        calls("InfoWindowLayer::isInfoWindowExist",
+              [&] { (void)gui->infoWindowLayer()->isInfoWindowExist("callout"); });
+        calls("GuiManager::setScaleBarPosition", [&] {
+            gui->setScaleBarPosition({2, 0}, {10, 10});
+        });
+        calls("GuiManager::setCompassPosition", [&] { gui->setCompassPosition({0, 2}, {10, 10}); });
+        calls("GuiManager::setLogoPosition", [&] { gui->setLogoPosition({2, 0}, {10, 10}); });
         if (const auto callout = gui->infoWindowLayer()->getInfoWindow("callout")) {
             calls("InfoWindow::updateGui", [&] { callout->updateGui(); });
             calls("InfoWindow::showWithAutoMove", [&] { callout->showWithAutoMove(); });
+            calls("InfoWindow::moveAt", [&] { callout->moveAt(asks.calloutAt, 0); });
             if (const auto drop = gui->getInfoWindowAnimator("drop")) {
                 calls("InfoWindowAnimator::addInfoWindow", [&] { drop->addInfoWindow(callout); });
+                calls("InfoWindowAnimator::setStopCallback", [&] { drop->setStopCallback(); });
                 calls("InfoWindowAnimator::start", [&] { drop->start(); });
                 calls("InfoWindowAnimator::stop", [&] { drop->stop(); });
                 calls("InfoWindowAnimator::clearAllInfoWindows",
@@ -1360,6 +1433,7 @@ void askTheRestOfTheMap(maps::OrvexMap& map, RestAsks& asks, Calls& calls) {
     calls("OrvexMap::setPoiEnabled", [&] { map.setPoiEnabled(true); });
     calls("OrvexMap::setIsEnabled", [&] { map.setIsEnabled(true); });
     calls("OrvexMap::isEnabled", [&] { (void)map.isEnabled(); });
+    calls("OrvexMap::refresh", [&] { map.refresh(); });
     calls("OrvexMap::resetMargins", [&] { map.resetMargins(); });
     calls("OrvexMap::setBackToNorthDuringAutoElevation",
           [&] { map.setBackToNorthDuringAutoElevation(false); });
@@ -1614,7 +1688,8 @@ protected:
         takeBack();
         EXPECT_EQ(host.calls.takeEscaped(), "");
         sweep<FailingFor<Burst>>(
-            "host calls", [&] { host.ask(movedShort); },
+            Burst == 1 ? "host calls, one allocation" : "host calls, for a while",
+            [&] { host.ask(movedShort); },
             [&](long point) {
                 EXPECT_EQ(host.calls.takeEscaped(), "") << "point " << point << " let these out";
                 host.askAgain();
@@ -1648,7 +1723,8 @@ protected:
         const Picture asked = askAgain();
         EXPECT_EQ(host.calls.takeEscaped(), "");
         sweep<FailingFor<Burst>>(
-            "host removals", [&] { host.takeBack(); },
+            Burst == 1 ? "host removals, one allocation" : "host removals, for a while",
+            [&] { host.takeBack(); },
             [&](long point) {
                 EXPECT_EQ(host.calls.takeEscaped(), "") << "point " << point << " let these out";
                 host.takeBack();
