@@ -1158,6 +1158,7 @@ void askTheRestOfTheMap(maps::OrvexMap& map, RestAsks& asks, Calls& calls) {
         calls("LabelLayer::addPois of one option",
               [&] { (void)layer->addPois(asks.unnamed, asks.poiPlaces); });
         calls("LabelLayer::setZOrder", [&] { layer->setZOrder(5); });
+        calls("LabelLayer::showAllPois", [&] { layer->showAllPois(); });
         calls("LabelLayer::hideWaveTexts", [&] { layer->hideWaveTexts(asks.waveIDs); });
         calls("LabelLayer::showWaveTexts", [&] { layer->showWaveTexts(asks.waveIDs); });
         if (const auto wave = layer->getWaveText("elm")) {
@@ -1195,7 +1196,7 @@ void askTheRestOfTheMap(maps::OrvexMap& map, RestAsks& asks, Calls& calls) {
             calls("LodLabelLayer::addLodPois of one option",
                   [&] { (void)lod->addLodPois(asks.unnamed, asks.mastPlaces); });
             calls("LodLabelLayer::hideLodPois", [&] { lod->hideLodPois(asks.mastIDs); });
-            calls("LodLabelLayer::showLodPois", [&] { lod->showLodPois(asks.mastIDs); });
+            calls("LodLabelLayer::showAllLodPois", [&] { lod->showAllLodPois(); });
             calls("LodLabelLayer::setClickable", [&] { lod->setClickable(true); });
             calls("LodLabelLayer::clearAllExitTransitionLodPois",
                   [&] { lod->clearAllExitTransitionLodPois(); });
@@ -1273,6 +1274,17 @@ void askTheRestOfTheMap(maps::OrvexMap& map, RestAsks& asks, Calls& calls) {
                   [&] { areas->hidePolylineShapes(asks.railIDs); });
             calls("ShapeLayer::showPolylineShapes",
                   [&] { areas->showPolylineShapes(asks.railIDs); });
+            // Each kind hidden and shown again, by list and all at once.
+            calls("ShapeLayer::hideMapPolygonShapes",
+                  [&] { areas->hideMapPolygonShapes(asks.lotIDs); });
+            calls("ShapeLayer::hidePolygonShapes", [&] { areas->hidePolygonShapes(asks.padIDs); });
+            calls("ShapeLayer::hideMapPolylineShapes",
+                  [&] { areas->hideMapPolylineShapes(asks.fenceIDs); });
+            calls("ShapeLayer::hideAllPolygonShapes", [&] { areas->hideAllPolygonShapes(); });
+            calls("ShapeLayer::hideAllPolylineShapes", [&] { areas->hideAllPolylineShapes(); });
+            calls("ShapeLayer::showAllPolygonShapes", [&] { areas->showAllPolygonShapes(); });
+            calls("ShapeLayer::showAllPolylineShapes", [&] { areas->showAllPolylineShapes(); });
+            calls("ShapeLayer::showAllShapes", [&] { areas->showAllShapes(); });
             calls("ShapeLayer::setVisible", [&] { areas->setVisible(true); });
             calls("ShapeLayer::getAllPolylineShapes", [&] { (void)areas->getAllPolylineShapes(); });
             if (const auto park = areas->getMapPolygonShape("park")) {
@@ -1355,6 +1367,10 @@ void askTheRestOfTheMap(maps::OrvexMap& map, RestAsks& asks, Calls& calls) {
             (void)dim->addHighlightPolygonShapes(std::move(asks.spots));
             dim->showHighlightPolygonShapes(asks.spotIDs);
         });
+        calls("DimScreen::hideHighlightMapPolygonShapes",
+              [&] { dim->hideHighlightMapPolygonShapes(asks.holeIDs); });
+        calls("DimScreen::showHighlightMapPolygonShapes again",
+              [&] { dim->showHighlightMapPolygonShapes(asks.holeIDs); });
         calls("DimScreen::hideHighlightPolygonShapes",
               [&] { dim->hideHighlightPolygonShapes(asks.spotIDs); });
         calls("DimScreen::showHighlightPolygonShapes",
@@ -1399,6 +1415,7 @@ void askTheRestOfTheMap(maps::OrvexMap& map, RestAsks& asks, Calls& calls) {
         calls("SpriteGuiLayer::getAllSpriteGuis",
               [&] { (void)gui->spriteGuiLayer()->getAllSpriteGuis(); });
         calls("InfoWindowLayer::setVisible", [&] { gui->infoWindowLayer()->setVisible(true); });
+        calls("InfoWindowLayer::visible", [&] { (void)gui->infoWindowLayer()->visible(); });
         calls("InfoWindowLayer::isInfoWindowExist",
               [&] { (void)gui->infoWindowLayer()->isInfoWindowExist("callout"); });
         calls("GuiManager::setScaleBarPosition", [&] {
