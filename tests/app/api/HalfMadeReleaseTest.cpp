@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "app/api/PendingBuilds.h"
 #include "app/api/label/ILabelGroup.h"
 #include "app/api/label/IPointLabel.h"
 #include "app/api/label/animation/IPointLabelAnimator.h"
@@ -258,6 +259,28 @@ TEST_F(HalfMade, ALabelThatMemoryWasTooShortToAddToAnAnimatorIsNotInItAndTheOthe
                   });
         EXPECT_GT(allocations, 1);
     }
+}
+
+// A build whose record ran short after it was asked for was left out of its owner's cancel, and its
+// completion ran once the owner had gone (a use after free where a label group went meanwhile).
+TEST_F(HalfMade, ABuildThatMemoryWasTooShortToStartCompletesNeverAfterItsOwnerHasGone) {
+    int completions = 0;
+    std::optional<PendingBuilds> builds;
+    const long points = sweep(
+        [&] {
+            builds.emplace();
+            builds->start(
+                *engine.get(), [] {}, [&completions] { ++completions; }, "a build");
+        },
+        [&] {
+            const bool started = builds && !builds->empty();
+            builds.reset();
+            engine.finishProcessing();
+            engine.frame();
+            EXPECT_EQ(completions, 0) << (started ? "a build cancelled" : "a build not started");
+            completions = 0;
+        });
+    EXPECT_GT(points, 1);
 }
 
 TEST(HalfMadeView, ARenderViewThatMemoryRanShortForIsKeptWholeOrNotAtAllAndItsNameMakesItAgain) {
