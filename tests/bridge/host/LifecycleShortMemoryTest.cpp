@@ -1792,6 +1792,10 @@ INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, HostRemovalsThatMemoryRunsShortFo
 
 using AMapThatMemoryRunsShortForAtRandom = LifecycleShortMemory;
 
+/// The random runs' seeds: four times the first sixteen, as many as it took to meet a build that
+/// outlived its owner.
+constexpr std::uint64_t kRandomRunSeeds = 4 * kRandomSeeds;
+
 /// One in 50 of the UI thread's allocations fails at random, from a seed, while the host makes its
 /// calls, the frames draw what they asked for, the host takes it all away again, and the engine is
 /// stopped: nothing reaches the host, and once memory is back the engine starts again, and the same
@@ -1811,7 +1815,7 @@ TEST_P(AMapThatMemoryRunsShortForAtRandom, EndsNothingAndDrawsWholeOnceMemoryIsB
     stage->stop();
     const Share& share = GetParam().share;
     int failures = 0;
-    for (std::uint64_t seed = 1 + static_cast<std::uint64_t>(share.index); seed <= kRandomSeeds;
+    for (std::uint64_t seed = 1 + static_cast<std::uint64_t>(share.index); seed <= kRandomRunSeeds;
          seed += static_cast<std::uint64_t>(share.count)) {
         expectSound(*stage, static_cast<long>(seed));
         std::string escaped;
