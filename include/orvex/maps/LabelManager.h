@@ -38,7 +38,9 @@ public:
     /// A style id that is taken keeps its first style: remove it first to replace it. POIs that
     /// have a style keep it when it is removed. Where memory is too short for the style or one of
     /// its pictures, nothing is kept, with one error line, and the same call makes it once memory
-    /// is back.
+    /// is back. A POI added meanwhile under its id, as under any id that no style holds, takes the
+    /// engine's placeholder style, and keeps it until `changeStyle` or `changeTextAndStyle` gives
+    /// it this one.
     void addPoiStyle(const PoiStyle& style);
     void removePoiStyle(const std::string& styleID);
 

@@ -98,7 +98,7 @@ public:
     bool isInitialized() const;
 
     /// Lets frames come as fast as the screen shows them, rather than 60 a second, from the next
-    /// `startRendering` on.
+    /// `startRendering` on. It makes nothing, so a short memory does not stop it.
     void enableProMotionSupport(bool enable);
     bool proMotionSupport() const { return _proMotionSupport; }
 
@@ -140,7 +140,8 @@ public:
     /// it, nothing is deleted, with one error line, and the host may ask again.
     void clearDiskCache();
 
-    /// Forgets the tiles that one view keeps in memory.
+    /// Forgets the tiles that one view keeps in memory. It makes nothing, so a short memory does
+    /// not stop it.
     void clearMemoryCache(const std::string& viewName);
 
     /// Has no effect: configurations are in the disk cache with everything else.

@@ -18,7 +18,15 @@ std::uint32_t PendingBuilds::start(IAppEngine& engine, base::command::Task build
             completion();
         }
     };
-    _requests[sequence] = engine.requestProcessing(std::move(build), std::move(finish), name);
+    // Its place is made before the build is asked for: a build that could not be recorded would
+    // outlive the owner's cancel, and its completion would run on the owner gone.
+    auto& request = _requests[sequence];
+    try {
+        request = engine.requestProcessing(std::move(build), std::move(finish), name);
+    } catch (...) {
+        _requests.erase(sequence);
+        throw;
+    }
     return sequence;
 }
 

@@ -149,12 +149,15 @@ std::vector<std::shared_ptr<PoiT>> PoiLayerBase<PoiT>::_addPois(const PoiOptions
                 made.push_back(_makePoi(ids.back()));
                 weak.emplace_back(i, made.back());
             }
+            // The answer is made before the POIs are sent: a copy that ran short after would
+            // take back POIs that the engine makes.
+            auto answer = made;
             if (const auto bridge = _bridge()) {
                 bridge->manager.createPois(ids, option, at, _layerID, _kind.layerType,
                                            bridge->viewName,
                                            _batchCompletion(std::move(weak), std::move(callback)));
             }
-            return made;
+            return answer;
         },
         [&] {
             for (const auto& poi : made) {
@@ -196,12 +199,14 @@ std::optional<std::vector<std::shared_ptr<PoiT>>> PoiLayerBase<PoiT>::_addPois(
                 }
                 ids.push_back(std::move(itemID));
             }
+            // As above: made before the POIs are sent.
+            auto answer = made.empty() ? std::nullopt : std::optional(made);
             if (const auto bridge = _bridge()) {
                 bridge->manager.createPois(ids, options, at, _layerID, _kind.layerType,
                                            bridge->viewName,
                                            _batchCompletion(std::move(weak), std::move(callback)));
             }
-            return made.empty() ? std::nullopt : std::optional(made);
+            return answer;
         },
         [&] {
             for (const auto& poi : made) {

@@ -155,7 +155,9 @@ void DimScreen::_showOrHide(const std::vector<std::string>& shapeIDs, bool show)
         return detail::FindAll<Kind>("DimScreen::getAllHighlight...s", _shapes);                  \
     }                                                                                             \
     void DimScreen::removeHighlight##Kind(const std::string& shapeID, RemoveCallback callback) {  \
-        _remove<Kind>({shapeID}, std::move(callback), true);                                      \
+        /* The list of one is made where a short memory keeps the highlight. */                   \
+        detail::DoOrDrop("DimScreen::remove",                                                     \
+                         [&] { _remove<Kind>({shapeID}, std::move(callback), true); });           \
     }                                                                                             \
     void DimScreen::removeHighlight##Kind##s(const std::vector<std::string>& shapeIDs,            \
                                              RemoveCallback callback) {                           \

@@ -227,7 +227,9 @@ std::vector<std::shared_ptr<Kind>> ShapeLayer::_getAll() const {
         return _addMany<Kind>(std::move(options), std::move(callback));                  \
     }                                                                                    \
     void ShapeLayer::remove##Kind(const std::string& shapeID, RemoveCallback callback) { \
-        _remove<Kind>({shapeID}, std::move(callback), true);                             \
+        /* The list of one is made where a short memory keeps the shape. */              \
+        detail::DoOrDrop("ShapeLayer::remove",                                           \
+                         [&] { _remove<Kind>({shapeID}, std::move(callback), true); });  \
     }                                                                                    \
     void ShapeLayer::remove##Kind##s(const std::vector<std::string>& shapeIDs,           \
                                      RemoveCallback callback) {                          \

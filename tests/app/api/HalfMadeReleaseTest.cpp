@@ -4,14 +4,20 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
 
+#include "app/api/PendingBuilds.h"
+#include "app/api/label/ILabelGroup.h"
+#include "app/api/label/IPointLabel.h"
+#include "app/api/label/animation/IPointLabelAnimator.h"
 #include "app/api/label/animation/MotionTicker.h"
 #include "app/api/map/MapCameraManager.h"
+#include "app/api/map/MapLabelManager.h"
 #include "app/api/route/MapRouteManager.h"
 #include "app/api/route/RouteLayer.h"
 #include "app/api/shape/DimScreen.h"
@@ -205,6 +211,74 @@ TEST_F(HalfMade, AMotionThatMemoryWasTooShortToAddIsNotInItsTicker) {
             EXPECT_EQ(ticker->size(), 1u);
             ticker->remove(motion);
             ticker.reset();
+        });
+    EXPECT_GT(points, 1);
+}
+
+// A label whose addition to an animator ran short after it was listed was kept without what the
+// animator records of it, so that each label added after it took the resting place or the first
+// look of the one before it, and the last read past the records' end.
+TEST_F(HalfMade, ALabelThatMemoryWasTooShortToAddToAnAnimatorIsNotInItAndTheOthersKeepTheirOwn) {
+    using label::animation::IPointLabelAnimator;
+    const auto labels = engine.addManager<MapLabelManager>(*view);
+    const auto group = labels->addGroup({.id = "pois"});
+    const auto made = [&](const std::string& id, double x, float scale) {
+        label::PointLabelData data;
+        data.id = id;
+        data.position = {x, 0.0, 0.0};
+        const auto point = group->addLabel(data, {});
+        point->setScale({scale, scale});
+        return point;
+    };
+    const std::shared_ptr<label::IPointLabel> points[] = {made("first", 0.0, 1.0f),
+                                                          made("second", 100.0, 3.0f)};
+    const std::function<std::shared_ptr<IPointLabelAnimator>(int)> kinds[] = {
+        [&](int n) { return labels->addDropAnimator({.id = "drop" + std::to_string(n)}); },
+        [&](int n) {
+            label::animation::ScaleAnimationDatas scales{.id = "scale" + std::to_string(n),
+                                                         .keyFrames = {{.scale = {2.0f, 2.0f}}}};
+            return labels->addScaleAnimator(scales);
+        },
+    };
+    for (const auto& kind : kinds) {
+        int count = 0;
+        std::shared_ptr<IPointLabelAnimator> animator = kind(count++);
+        const long allocations =
+            sweep([&] { animator->addPointLabel(points[0]); },
+                  [&] {
+                      // The next label, added once memory is back.
+                      animator->addPointLabel(points[1]);
+                      animator->start({});
+                      engine.frame(std::chrono::milliseconds(100));
+                      animator->stop();
+                      EXPECT_EQ(points[0]->getPosition(), math::Vector3d(0.0, 0.0, 0.0));
+                      EXPECT_EQ(points[1]->getPosition(), math::Vector3d(100.0, 0.0, 0.0));
+                      EXPECT_EQ(points[0]->getScale(), math::Vector2f(1.0f, 1.0f));
+                      EXPECT_EQ(points[1]->getScale(), math::Vector2f(3.0f, 3.0f));
+                      animator = kind(count++);
+                  });
+        EXPECT_GT(allocations, 1);
+    }
+}
+
+// A build whose record ran short after it was asked for was left out of its owner's cancel, and its
+// completion ran once the owner had gone (a use after free where a label group went meanwhile).
+TEST_F(HalfMade, ABuildThatMemoryWasTooShortToStartCompletesNeverAfterItsOwnerHasGone) {
+    int completions = 0;
+    std::optional<PendingBuilds> builds;
+    const long points = sweep(
+        [&] {
+            builds.emplace();
+            builds->start(
+                *engine.get(), [] {}, [&completions] { ++completions; }, "a build");
+        },
+        [&] {
+            const bool started = builds && !builds->empty();
+            builds.reset();
+            engine.finishProcessing();
+            engine.frame();
+            EXPECT_EQ(completions, 0) << (started ? "a build cancelled" : "a build not started");
+            completions = 0;
         });
     EXPECT_GT(points, 1);
 }

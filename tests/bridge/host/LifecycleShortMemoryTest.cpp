@@ -1284,25 +1284,683 @@ void askOfThePanorama(maps::Wayscape& pano, const maps::MapPoint& spot, Calls& c
     calls("Wayscape::unlinkMapView", [&] { pano.unlinkMapView(); });
 }
 
-/// Takes away what `askOfTheMap` and `askMoreOfTheMap` added, as a host would before asking again.
-void takeBackFromTheMap(maps::OrvexMap& map) {
-    if (const auto& labels = map.getLabelManager()) {
-        labels->removeLabelLayer("shops");
-        labels->removeLodLabelLayer("far");
-        labels->removePoiAnimator("drop");
+/// What the rest of a host's calls take, made before memory runs short: polylines, and shapes of
+/// screen points around a place, batches of POIs and shapes, the dim screen's highlights, a shape
+/// animator, a smooth camera move, and the settings that the map and the controller already have.
+/// The shapes' options, taken by value, are moved in; the same calls made again take a fresh set.
+struct RestAsks {
+    RestAsks(const maps::MapPoint& centre, const maps::OrvexMap& map, const maps::ViewInfo& info)
+        : camera(maps::CameraUpdate::make(centre, map)),
+          appName(info.appName()),
+          viewInfoName(info.viewInfoName()) {
+        const std::vector<maps::MapPoint> corners = squareAround(centre, 0.003);
+        const auto circle = [](double radius) {
+            return std::vector{
+                maps::Polygon(maps::Primitives::getCirclePoints(radius, 24, false), {}, 0)};
+        };
+        const auto mapSquare = [](const maps::MapPoint& at, double side) {
+            return std::vector{maps::MapPolygon(squareAround(at, side), {}, 0)};
+        };
+        lineStyle = {
+            .styleSetID = "fence",
+            .styles = {{.styles = {{.bodyColor = maps::Color::Hex(0xFF8000), .bodyWidth = 8}}}}};
+        holeStyle = {.styleSetID = "hole",
+                     .styles = {{.styles = {{.color = maps::Color::Hex(0xFFFFFF, 0)}}}}};
+        fence = {.shapeID = "fence",
+                 .styleID = "fence",
+                 .zOrder = 1,
+                 .polylines = {maps::MapPolyline({corners[1], corners[3]}, 0)}};
+        pad = {.shapeID = "pad",
+               .styleID = "area",
+               .basePosition = corners[1],
+               .polygons = circle(30)};
+        rail = {.shapeID = "rail",
+                .styleID = "fence",
+                .zOrder = 1,
+                .basePosition = corners[3],
+                .polylines = {maps::Polyline({{0, 0}, {40, 40}}, 0)}};
+        lots.push_back(
+            {.shapeID = "lot", .styleID = "area", .polygons = mapSquare(corners[0], 0.0005)});
+        pads.push_back({.shapeID = "pads",
+                        .styleID = "area",
+                        .basePosition = corners[2],
+                        .polygons = circle(20)});
+        fences.push_back({.shapeID = "fences",
+                          .styleID = "fence",
+                          .zOrder = 1,
+                          .polylines = {maps::MapPolyline({corners[0], corners[2]}, 0)}});
+        rails.push_back({.shapeID = "rails",
+                         .styleID = "fence",
+                         .zOrder = 1,
+                         .basePosition = corners[0],
+                         .polylines = {maps::Polyline({{0, 0}, {-40, 40}}, 0)}});
+        hole = {.shapeID = "hole", .styleID = "hole", .polygons = mapSquare(centre, 0.001)};
+        spot = {.shapeID = "spot",
+                .styleID = "hole",
+                .basePosition = corners[1],
+                .polygons = circle(20)};
+        holes.push_back(
+            {.shapeID = "holes", .styleID = "hole", .polygons = mapSquare(corners[2], 0.0005)});
+        spots.push_back({.shapeID = "spots",
+                         .styleID = "hole",
+                         .basePosition = corners[3],
+                         .polygons = circle(20)});
+        // The route, the park and the shapes above as they are, for their changes of style and
+        // data.
+        const std::vector<maps::MapPoint> route = squareAround(centre, 0.004);
+        walk = {maps::RouteSegment{{route[0], route[2]}, 0}};
+        park = mapSquare(centre, 0.002);
+        padPolygons = circle(30);
+        fenceLines = {maps::MapPolyline({corners[1], corners[3]}, 0)};
+        railLines = {maps::Polyline({{0, 0}, {40, 40}}, 0)};
+        calloutAt = squareAround(centre, 0.002)[2];
+        ripple.addAnimationData(1.0f, 0.0f, 0.0f, 40.0f, 0);
+        ripple.setInterpolation({.duration = 10000});
+        pois = {{.styleID = "red", .itemID = "north"}, {.styleID = "red", .itemID = "south"}};
+        poiPlaces = {corners[0], corners[2]};
+        unnamed = {.styleID = "red"};
+        masts = {{.styleID = "red", .itemID = "mast"}};
+        mastPlaces = {corners[1]};
+    }
+
+    maps::CameraUpdate camera;
+    maps::PolylineStyleSet lineStyle;
+    maps::PolygonStyleSet holeStyle;
+    maps::MapPolylineShapeOptions fence;
+    maps::PolygonShapeOptions pad;
+    maps::PolylineShapeOptions rail;
+    std::vector<maps::MapPolygonShapeOptions> lots;
+    std::vector<maps::PolygonShapeOptions> pads;
+    std::vector<maps::MapPolylineShapeOptions> fences;
+    std::vector<maps::PolylineShapeOptions> rails;
+    maps::MapPolygonShapeOptions hole;
+    maps::PolygonShapeOptions spot;
+    std::vector<maps::MapPolygonShapeOptions> holes;
+    std::vector<maps::PolygonShapeOptions> spots;
+    std::vector<maps::RouteSegment> walk;
+    std::vector<maps::MapPolygon> park;
+    std::vector<maps::Polygon> padPolygons;
+    std::vector<maps::MapPolyline> fenceLines;
+    std::vector<maps::Polyline> railLines;
+    maps::MapPoint calloutAt;
+    maps::WaveAnimationEffect ripple;
+    std::shared_ptr<int> listener = std::make_shared<int>(0);
+    std::vector<maps::PoiOptions> pois;
+    std::vector<maps::MapPoint> poiPlaces;
+    maps::PoiOptions unnamed;
+    std::vector<maps::PoiOptions> masts;
+    std::vector<maps::MapPoint> mastPlaces;
+    std::vector<std::string> poiIDs{"north", "south"};
+    std::vector<std::string> mastIDs{"mast"};
+    std::vector<std::string> waveIDs{"elm"};
+    std::vector<std::string> routeIDs{"walk"};
+    std::vector<std::string> lotIDs{"lot"};
+    std::vector<std::string> padIDs{"pads"};
+    std::vector<std::string> fenceIDs{"fences"};
+    std::vector<std::string> railIDs{"rails"};
+    std::vector<std::string> holeIDs{"holes"};
+    std::vector<std::string> spotIDs{"spots"};
+    std::string language = "ko";
+    maps::LanguageCode languageCode{"ko"};
+    /// The map's own configuration, which a change to leaves as it is.
+    std::string appName;
+    std::string viewInfoName;
+    maps::FadeInOutOptions fading;
+    /// No places: a path that changes nothing.
+    std::vector<maps::MapPoint> path;
+    std::string waveText = "Elm Road";
+};
+
+/// What the controller's calls take, made before memory runs short.
+struct ControllerAsks {
+    maps::ServiceSettings settings;
+    std::string digest = "a text to digest, longer than a string holds in itself";
+};
+
+/// The rest of the host's calls on its map, through `calls`: polylines and plain shapes, the
+/// batch additions, the items' changes and the shape animators, the dim screen and its
+/// highlights, a smooth camera move, and the map's settings, each set to what it already is. What
+/// they draw is drawn the same however often they are made.
+void askTheRestOfTheMap(maps::OrvexMap& map, RestAsks& asks, Calls& calls) {
+    const auto& labels = map.getLabelManager();
+    const auto layer = labels ? labels->getLabelLayer("shops") : nullptr;
+    const auto poi = layer ? layer->getPoi("corner") : nullptr;
+    if (layer) {
+        calls("LabelLayer::addPois", [&] {
+            if (!layer->getPoi("north")) {
+                (void)layer->addPois(asks.pois, asks.poiPlaces);
+            }
+            layer->showPois(asks.poiIDs);
+        });
+        // As for "corner": a POI made while its style could not be kept is given it again.
+        for (const std::string& id : asks.poiIDs) {
+            if (const auto made = layer->getPoi(id)) {
+                calls("Poi::changeStyle of a batch", [&] { made->changeStyle("red", false); });
+            }
+        }
+        // Hidden until shown, and each time with ids of the layer's own.
+        calls("LabelLayer::addPois of one option",
+              [&] { (void)layer->addPois(asks.unnamed, asks.poiPlaces); });
+        calls("LabelLayer::setZOrder", [&] { layer->setZOrder(5); });
+        calls("LabelLayer::showAllPois", [&] { layer->showAllPois(); });
+        calls("LabelLayer::hideWaveTexts", [&] { layer->hideWaveTexts(asks.waveIDs); });
+        calls("LabelLayer::showWaveTexts", [&] { layer->showWaveTexts(asks.waveIDs); });
+        if (const auto wave = layer->getWaveText("elm")) {
+            calls("WaveText::hide", [&] { wave->hide(); });
+            calls("WaveText::changeTextAndStyle",
+                  [&] { wave->changeTextAndStyle(asks.waveText, "road"); });
+            calls("WaveText::show", [&] { wave->show(); });
+            calls("WaveText::isShow", [&] { (void)wave->isShow(); });
+        }
+    }
+    if (poi) {
+        calls("Poi::hide", [&] { poi->hide(); });
+        calls("Poi::showWithAutoMove", [&] { poi->showWithAutoMove(); });
+        calls("Poi::showAllStyleBadges", [&] { poi->showAllStyleBadges(); });
+        calls("Poi::hideAllStyleBadges", [&] { poi->hideAllStyleBadges(); });
+        calls("Poi::moveOnPath", [&] { poi->moveOnPath(asks.path, 0); });
+        calls("Poi::moveAndRotateOnPath", [&] { poi->moveAndRotateOnPath(asks.path, 0.0f, 0); });
+        if (const auto north = layer->getPoi("north")) {
+            calls("Poi::sharePositionWithPoi", [&] { north->sharePositionWithPoi(poi); });
+            calls("Poi::removeSharePositionWithPoi",
+                  [&] { north->removeSharePositionWithPoi(poi); });
+            calls("Poi::shareTransformWithPoi", [&] { north->shareTransformWithPoi(poi); });
+            calls("Poi::removeShareTransformWithPoi",
+                  [&] { north->removeShareTransformWithPoi(poi); });
+        }
+    }
+    if (labels) {
+        if (const auto lod = labels->getLodLabelLayer("far")) {
+            calls("LodLabelLayer::addLodPois", [&] {
+                if (!lod->getLodPoi("mast")) {
+                    (void)lod->addLodPois(asks.masts, asks.mastPlaces);
+                }
+                lod->showLodPois(asks.mastIDs);
+            });
+            calls("LodLabelLayer::addLodPois of one option",
+                  [&] { (void)lod->addLodPois(asks.unnamed, asks.mastPlaces); });
+            calls("LodLabelLayer::hideLodPois", [&] { lod->hideLodPois(asks.mastIDs); });
+            calls("LodLabelLayer::showAllLodPois", [&] { lod->showAllLodPois(); });
+            calls("LodLabelLayer::setClickable", [&] { lod->setClickable(true); });
+            calls("LodLabelLayer::clearAllExitTransitionLodPois",
+                  [&] { lod->clearAllExitTransitionLodPois(); });
+        }
+        if (const auto drop = labels->getPoiAnimator("drop"); drop && poi) {
+            calls("PoiAnimator::addPoi", [&] { drop->addPoi(poi); });
+            calls("PoiAnimator::setStopCallback", [&] { drop->setStopCallback(); });
+            calls("PoiAnimator::start", [&] { drop->start(); });
+            calls("PoiAnimator::stop", [&] { drop->stop(); });
+        }
     }
     if (const auto& routes = map.getRouteManager()) {
-        routes->removeRouteLayer("way");
+        if (const auto way = routes->getRouteLayer("way")) {
+            calls("RouteLayer::hideRoutes", [&] { way->hideRoutes(asks.routeIDs); });
+            calls("RouteLayer::showRoutes", [&] { way->showRoutes(asks.routeIDs); });
+            calls("RouteLayer::setVisible", [&] { way->setVisible(true); });
+            if (const auto walk = way->getRoute("walk")) {
+                calls("Route::hide", [&] { walk->hide(); });
+                calls("Route::show", [&] { walk->show(); });
+                calls("Route::setZOrder", [&] { walk->setZOrder(0); });
+                calls("Route::changeStyleAndData",
+                      [&] { walk->changeStyleAndData("line", asks.walk); });
+                calls("Route::isShow", [&] { (void)walk->isShow(); });
+            }
+        }
     }
     if (const auto& shapes = map.getShapeManager()) {
-        shapes->removeShapeLayer("areas");
+        calls("ShapeManager::addPolylineStyleSet",
+              [&] { shapes->addPolylineStyleSet(asks.lineStyle); });
+        if (const auto areas = shapes->getShapeLayer("areas")) {
+            calls("ShapeLayer::addMapPolylineShape", [&] {
+                auto fence = areas->getMapPolylineShape("fence");
+                if (!fence) {
+                    fence = areas->addMapPolylineShape(std::move(asks.fence));
+                }
+                if (fence) {
+                    fence->show();
+                }
+            });
+            calls("ShapeLayer::addPolygonShape", [&] {
+                auto pad = areas->getPolygonShape("pad");
+                if (!pad) {
+                    pad = areas->addPolygonShape(std::move(asks.pad));
+                }
+                if (pad) {
+                    pad->show();
+                }
+            });
+            calls("ShapeLayer::addPolylineShape", [&] {
+                auto rail = areas->getPolylineShape("rail");
+                if (!rail) {
+                    rail = areas->addPolylineShape(std::move(asks.rail));
+                }
+                if (rail) {
+                    rail->show();
+                }
+            });
+            calls("ShapeLayer::addMapPolygonShapes", [&] {
+                (void)areas->addMapPolygonShapes(std::move(asks.lots));
+                areas->showMapPolygonShapes(asks.lotIDs);
+            });
+            calls("ShapeLayer::addPolygonShapes", [&] {
+                (void)areas->addPolygonShapes(std::move(asks.pads));
+                areas->showPolygonShapes(asks.padIDs);
+            });
+            calls("ShapeLayer::addMapPolylineShapes", [&] {
+                (void)areas->addMapPolylineShapes(std::move(asks.fences));
+                areas->showMapPolylineShapes(asks.fenceIDs);
+            });
+            calls("ShapeLayer::addPolylineShapes", [&] {
+                (void)areas->addPolylineShapes(std::move(asks.rails));
+                areas->showPolylineShapes(asks.railIDs);
+            });
+            calls("ShapeLayer::hidePolylineShapes",
+                  [&] { areas->hidePolylineShapes(asks.railIDs); });
+            calls("ShapeLayer::showPolylineShapes",
+                  [&] { areas->showPolylineShapes(asks.railIDs); });
+            // Each kind hidden and shown again, by list and all at once.
+            calls("ShapeLayer::hideMapPolygonShapes",
+                  [&] { areas->hideMapPolygonShapes(asks.lotIDs); });
+            calls("ShapeLayer::hidePolygonShapes", [&] { areas->hidePolygonShapes(asks.padIDs); });
+            calls("ShapeLayer::hideMapPolylineShapes",
+                  [&] { areas->hideMapPolylineShapes(asks.fenceIDs); });
+            calls("ShapeLayer::hideAllPolygonShapes", [&] { areas->hideAllPolygonShapes(); });
+            calls("ShapeLayer::hideAllPolylineShapes", [&] { areas->hideAllPolylineShapes(); });
+            calls("ShapeLayer::showAllPolygonShapes", [&] { areas->showAllPolygonShapes(); });
+            calls("ShapeLayer::showAllPolylineShapes", [&] { areas->showAllPolylineShapes(); });
+            calls("ShapeLayer::showAllShapes", [&] { areas->showAllShapes(); });
+            calls("ShapeLayer::setVisible", [&] { areas->setVisible(true); });
+            calls("ShapeLayer::getAllPolylineShapes", [&] { (void)areas->getAllPolylineShapes(); });
+            if (const auto park = areas->getMapPolygonShape("park")) {
+                calls("MapPolygonShape::changeStyleAndData",
+                      [&] { park->changeStyleAndData("area", asks.park); });
+            }
+            if (const auto rail = areas->getPolylineShape("rail")) {
+                calls("PolylineShape::changeStyleAndData",
+                      [&] { rail->changeStyleAndData("fence", asks.railLines); });
+                calls("PolylineShape::isShow", [&] { (void)rail->isShow(); });
+            }
+            if (const auto pad = areas->getPolygonShape("pad")) {
+                calls("PolygonShape::changeStyleAndData",
+                      [&] { pad->changeStyleAndData("area", asks.padPolygons); });
+                calls("PolygonShape::setPosition", [&] { pad->setPosition(pad->position()); });
+                calls("PolygonShape::setOrientation", [&] { pad->setOrientation(0.0); });
+                calls("ShapeAnimator::addPolygonShape", [&] {
+                    if (const auto ripple = shapes->addShapeAnimator("ripple", asks.ripple)) {
+                        ripple->addPolygonShape(pad);
+                        if (const auto fence = areas->getMapPolylineShape("fence")) {
+                            ripple->addMapPolylineShape(fence);
+                        }
+                        if (const auto rail = areas->getPolylineShape("rail")) {
+                            ripple->addPolylineShape(rail);
+                        }
+                        if (const auto lot = areas->getMapPolygonShape("lot")) {
+                            ripple->addMapPolygonShape(lot);
+                        }
+                        ripple->setStopCallback();
+                        ripple->setHideAtStop(false);
+                        ripple->start();
+                        ripple->stop();
+                        (void)ripple->isStart();
+                    }
+                });
+                if (poi) {
+                    calls("Poi::shareTransformWithShape",
+                          [&] { poi->shareTransformWithShape(pad); });
+                    calls("Poi::removeShareTransformWithShape",
+                          [&] { poi->removeShareTransformWithShape(pad); });
+                }
+            }
+            if (const auto fence = areas->getMapPolylineShape("fence")) {
+                calls("MapPolylineShape::changeStyleAndData",
+                      [&] { fence->changeStyleAndData("fence", asks.fenceLines); });
+                calls("MapPolylineShape::hide", [&] { fence->hide(); });
+                calls("MapPolylineShape::show", [&] { fence->show(); });
+            }
+        }
+        calls("ShapeManager::getShapeAnimator", [&] { (void)shapes->getShapeAnimator("ripple"); });
+    }
+    if (const auto& dim = map.dimScreen()) {
+        calls("DimScreen::addPolygonStyleSet", [&] { dim->addPolygonStyleSet(asks.holeStyle); });
+        calls("DimScreen::setColor", [&] { dim->setColor(maps::Color::Hex(0x000000, 0.4)); });
+        calls("DimScreen::setCover", [&] { dim->setCover(maps::DimScreenCover::Low); });
+        calls("DimScreen::setIsEnabled", [&] { dim->setIsEnabled(true); });
+        calls("DimScreen::addHighlightMapPolygonShape", [&] {
+            auto hole = dim->getHighlightMapPolygonShape("hole");
+            if (!hole) {
+                hole = dim->addHighlightMapPolygonShape(std::move(asks.hole));
+            }
+            if (hole) {
+                hole->show();
+            }
+        });
+        calls("DimScreen::addHighlightPolygonShape", [&] {
+            auto spot = dim->getHighlightPolygonShape("spot");
+            if (!spot) {
+                spot = dim->addHighlightPolygonShape(std::move(asks.spot));
+            }
+            if (spot) {
+                spot->show();
+            }
+        });
+        calls("DimScreen::addHighlightMapPolygonShapes", [&] {
+            (void)dim->addHighlightMapPolygonShapes(std::move(asks.holes));
+            dim->showHighlightMapPolygonShapes(asks.holeIDs);
+        });
+        calls("DimScreen::addHighlightPolygonShapes", [&] {
+            (void)dim->addHighlightPolygonShapes(std::move(asks.spots));
+            dim->showHighlightPolygonShapes(asks.spotIDs);
+        });
+        calls("DimScreen::hideHighlightMapPolygonShapes",
+              [&] { dim->hideHighlightMapPolygonShapes(asks.holeIDs); });
+        calls("DimScreen::showHighlightMapPolygonShapes again",
+              [&] { dim->showHighlightMapPolygonShapes(asks.holeIDs); });
+        calls("DimScreen::hideHighlightPolygonShapes",
+              [&] { dim->hideHighlightPolygonShapes(asks.spotIDs); });
+        calls("DimScreen::showHighlightPolygonShapes",
+              [&] { dim->showHighlightPolygonShapes(asks.spotIDs); });
+        calls("DimScreen::getHighlightMapPolygonShapes",
+              [&] { (void)dim->getHighlightMapPolygonShapes(asks.holeIDs); });
+        calls("DimScreen::getHighlightPolygonShapes",
+              [&] { (void)dim->getHighlightPolygonShapes(asks.spotIDs); });
+        calls("DimScreen::getAllHighlightPolygonShapes",
+              [&] { (void)dim->getAllHighlightPolygonShapes(); });
+        calls("DimScreen::getShapeAnimator", [&] { (void)dim->getShapeAnimator("ripple"); });
+        if (const auto spot = dim->getHighlightPolygonShape("spot")) {
+            calls("DimScreen::addShapeAnimator", [&] {
+                if (const auto ripple = dim->addShapeAnimator("ripple", asks.ripple)) {
+                    ripple->addPolygonShape(spot);
+                    ripple->start();
+                    ripple->stop();
+                }
+            });
+        }
     }
     if (const auto& gui = map.getGuiManager()) {
-        gui->spriteGuiLayer()->removeSpriteGui("panel");
-        gui->infoWindowLayer()->removeInfoWindow("callout");
-        gui->removeInfoWindowAnimator("drop");
+        if (const auto panel = gui->spriteGuiLayer()->getSpriteGui("panel")) {
+            calls("GuiBase::hide", [&] { panel->hide(); });
+            calls("GuiBase::updateGui", [&] { panel->updateGui(); });
+            calls("GuiBase::setZOrder", [&] { panel->setZOrder(2); });
+            calls("GuiBase::isShow", [&] { (void)panel->isShow(); });
+            calls("GuiBase::zOrder", [&] { (void)panel->zOrder(); });
+            calls("GuiBase::addAnimationEventHandler", [&] {
+                (void)panel->addAnimationEventHandler(asks.listener,
+                                                      [](const maps::GuiAnimationEventParam&) {});
+            });
+            calls("GuiBase::addMoveEndEventHandler", [&] {
+                (void)panel->addMoveEndEventHandler(asks.listener,
+                                                    [](const maps::GuiMoveEventParam&) {});
+            });
+        }
+        calls("SpriteGuiLayer::setVisible", [&] { gui->spriteGuiLayer()->setVisible(true); });
+        calls("SpriteGuiLayer::visible", [&] { (void)gui->spriteGuiLayer()->visible(); });
+        calls("SpriteGuiLayer::isSpriteGuiExist",
+              [&] { (void)gui->spriteGuiLayer()->isSpriteGuiExist("panel"); });
+        calls("SpriteGuiLayer::getAllSpriteGuis",
+              [&] { (void)gui->spriteGuiLayer()->getAllSpriteGuis(); });
+        calls("InfoWindowLayer::setVisible", [&] { gui->infoWindowLayer()->setVisible(true); });
+        calls("InfoWindowLayer::visible", [&] { (void)gui->infoWindowLayer()->visible(); });
+        calls("InfoWindowLayer::isInfoWindowExist",
+              [&] { (void)gui->infoWindowLayer()->isInfoWindowExist("callout"); });
+        calls("GuiManager::setScaleBarPosition", [&] {
+            gui->setScaleBarPosition({2, 0}, {10, 10});
+        });
+        calls("GuiManager::setCompassPosition", [&] { gui->setCompassPosition({0, 2}, {10, 10}); });
+        calls("GuiManager::setLogoPosition", [&] { gui->setLogoPosition({2, 0}, {10, 10}); });
+        if (const auto callout = gui->infoWindowLayer()->getInfoWindow("callout")) {
+            calls("InfoWindow::updateGui", [&] { callout->updateGui(); });
+            calls("InfoWindow::showWithAutoMove", [&] { callout->showWithAutoMove(); });
+            calls("InfoWindow::moveAt", [&] { callout->moveAt(asks.calloutAt, 0); });
+            if (const auto drop = gui->getInfoWindowAnimator("drop")) {
+                calls("InfoWindowAnimator::addInfoWindow", [&] { drop->addInfoWindow(callout); });
+                calls("InfoWindowAnimator::setStopCallback", [&] { drop->setStopCallback(); });
+                calls("InfoWindowAnimator::start", [&] { drop->start(); });
+                calls("InfoWindowAnimator::stop", [&] { drop->stop(); });
+                calls("InfoWindowAnimator::clearAllInfoWindows",
+                      [&] { drop->clearAllInfoWindows(); });
+            }
+        }
+        calls("GuiManager::setScaleBarAutoDisappear", [&] { gui->setScaleBarAutoDisappear(true); });
+        calls("GuiManager::setScaleBarFadeInOutOptions",
+              [&] { gui->setScaleBarFadeInOutOptions(asks.fading); });
+    }
+    if (const auto& tracking = map.getTrackingManager()) {
+        calls("TrackingManager::setIsTrackingRoll", [&] { tracking->setIsTrackingRoll(false); });
+    }
+    calls("OrvexMap::changeViewInfo", [&] { map.changeViewInfo(asks.appName, asks.viewInfoName); });
+    calls("OrvexMap::setPoiScale", [&] { map.setPoiScale(map.poiScale()); });
+    calls("OrvexMap::setLanguage", [&] { map.setLanguage(asks.language); });
+    calls("OrvexMap::setLanguage by code", [&] { map.setLanguage(asks.languageCode); });
+    calls("OrvexMap::setPoiEnabled", [&] { map.setPoiEnabled(true); });
+    calls("OrvexMap::setIsEnabled", [&] { map.setIsEnabled(true); });
+    calls("OrvexMap::isEnabled", [&] { (void)map.isEnabled(); });
+    calls("OrvexMap::refresh", [&] { map.refresh(); });
+    calls("OrvexMap::resetMargins", [&] { map.resetMargins(); });
+    calls("OrvexMap::setBackToNorthDuringAutoElevation",
+          [&] { map.setBackToNorthDuringAutoElevation(false); });
+    calls("OrvexMap::showScaleBar", [&] { map.showScaleBar(); });
+    calls("OrvexMap::hideScaleBar", [&] { map.hideScaleBar(); });
+    calls("OrvexMap::setScaleBarPosition", [&] { map.setScaleBarPosition({2, 0}, {10, 10}); });
+    calls("OrvexMap::setScaleBarAutoDisappear", [&] { map.setScaleBarAutoDisappear(true); });
+    calls("OrvexMap::setScaleBarFadeInOutOption",
+          [&] { map.setScaleBarFadeInOutOption(asks.fading); });
+    calls("OrvexMap::showCompass", [&] { map.showCompass(); });
+    calls("OrvexMap::hideCompass", [&] { map.hideCompass(); });
+    calls("OrvexMap::setCompassPosition", [&] { map.setCompassPosition({0, 2}, {10, 10}); });
+    calls("OrvexMap::setLogoPosition", [&] { map.setLogoPosition({2, 0}, {10, 10}); });
+    calls("OrvexMap::resetCameraOrientation", [&] { map.resetCameraOrientation(); });
+    calls("OrvexMap::animateCamera",
+          [&] { map.animateCamera(asks.camera, {.durationInMillis = 200}); });
+}
+
+/// The controller's own calls, through `calls`: its settings, as they are, its caches, and its
+/// questions.
+void askOfTheController(maps::OXController& controller, const std::string& viewName,
+                        const ControllerAsks& asks, Calls& calls) {
+    calls("OXController::setServiceSettings",
+          [&] { controller.setServiceSettings(asks.settings); });
+    calls("OXController::enableProMotionSupport",
+          [&] { controller.enableProMotionSupport(controller.proMotionSupport()); });
+    calls("OXController::clearViewInfoCaches", [&] { controller.clearViewInfoCaches(); });
+    calls("OXController::clearMemoryCache", [&] { controller.clearMemoryCache(viewName); });
+    calls("OXController::clearDiskCache", [&] { controller.clearDiskCache(); });
+    calls("OXController::getStateDescMessage", [&] { (void)controller.getStateDescMessage(); });
+    calls("OXController::createMD5", [&] { (void)maps::OXController::createMD5(asks.digest); });
+    calls("OXController::isInitialized", [&] { (void)controller.isInitialized(); });
+}
+
+/// The ids that the removals by list name, made as the program starts: a list made in the call
+/// would be the test's own allocation.
+const struct {
+    std::vector<std::string> pois{"north", "south"};
+    std::vector<std::string> waves{"elm"};
+    std::vector<std::string> masts{"mast"};
+    std::vector<std::string> routes{"walk"};
+    std::vector<std::string> lots{"lot"};
+    std::vector<std::string> pads{"pads"};
+    std::vector<std::string> fences{"fences"};
+    std::vector<std::string> rails{"rails"};
+    std::vector<std::string> holes{"holes"};
+    std::vector<std::string> spots{"spots"};
+} kTaken;
+
+/// Takes away, through `calls`, all that `askOfTheMap`, `askMoreOfTheMap` and
+/// `askTheRestOfTheMap` added, by every kind of removal and clearing that a host has: items one
+/// by one and by lists, then what a layer, an animator or the dim screen holds, then the layers,
+/// animators and styles themselves, as a host would before asking again.
+void takeBackFromTheMap(maps::OrvexMap& map, Calls& calls) {
+    const auto& labels = map.getLabelManager();
+    if (const auto layer = labels ? labels->getLabelLayer("shops") : nullptr) {
+        if (const auto poi = layer->getPoi("corner")) {
+            calls("Poi::removeBadge", [&] { poi->removeBadge("dot"); });
+            calls("Poi::removeAllBadge", [&] { poi->removeAllBadge(); });
+        }
+        calls("LabelLayer::hideAllPois", [&] { layer->hideAllPois(); });
+        calls("LabelLayer::hideAllWaveTexts", [&] { layer->hideAllWaveTexts(); });
+        calls("LabelLayer::removePoi", [&] { layer->removePoi("corner"); });
+        calls("LabelLayer::removePois", [&] { layer->removePois(kTaken.pois); });
+        calls("LabelLayer::removeWaveText", [&] { layer->removeWaveText("elm"); });
+        calls("LabelLayer::removeWaveTexts", [&] { layer->removeWaveTexts(kTaken.waves); });
+        calls("LabelLayer::clearAllItems", [&] { layer->clearAllItems(); });
+    }
+    if (labels) {
+        if (const auto lod = labels->getLodLabelLayer("far")) {
+            calls("LodLabelLayer::hideAllLodPois", [&] { lod->hideAllLodPois(); });
+            calls("LodLabelLayer::removeLodPoi", [&] { lod->removeLodPoi("tower"); });
+            calls("LodLabelLayer::removeLodPois", [&] { lod->removeLodPois(kTaken.masts); });
+            calls("LodLabelLayer::clearAllItems", [&] { lod->clearAllItems(); });
+        }
+        if (const auto drop = labels->getPoiAnimator("drop")) {
+            calls("PoiAnimator::clearAllPois", [&] { drop->clearAllPois(); });
+        }
+        calls("LabelManager::removeLabelLayer", [&] { labels->removeLabelLayer("shops"); });
+        calls("LabelManager::removeLodLabelLayer", [&] { labels->removeLodLabelLayer("far"); });
+        calls("LabelManager::removePoiAnimator", [&] { labels->removePoiAnimator("drop"); });
+        calls("LabelManager::clearAllLabelLayers", [&] { labels->clearAllLabelLayers(); });
+        calls("LabelManager::clearAllLodLabelLayers", [&] { labels->clearAllLodLabelLayers(); });
+        calls("LabelManager::clearAllPoiAnimators", [&] { labels->clearAllPoiAnimators(); });
+        calls("LabelManager::removePoiStyle", [&] { labels->removePoiStyle("red"); });
+    }
+    if (const auto& routes = map.getRouteManager()) {
+        if (const auto way = routes->getRouteLayer("way")) {
+            calls("RouteLayer::removeRoute", [&] { way->removeRoute("walk"); });
+            calls("RouteLayer::removeRoutes", [&] { way->removeRoutes(kTaken.routes); });
+            calls("RouteLayer::clearAllRoutes", [&] { way->clearAllRoutes(); });
+        }
+        calls("RouteManager::removeRouteLayer", [&] { routes->removeRouteLayer("way"); });
+    }
+    if (const auto& shapes = map.getShapeManager()) {
+        if (const auto ripple = shapes->getShapeAnimator("ripple")) {
+            calls("ShapeAnimator::clearAllShapes", [&] { ripple->clearAllShapes(); });
+        }
+        if (const auto areas = shapes->getShapeLayer("areas")) {
+            calls("ShapeLayer::hideAllShapes", [&] { areas->hideAllShapes(); });
+            calls("ShapeLayer::removeMapPolygonShape",
+                  [&] { areas->removeMapPolygonShape("park"); });
+            calls("ShapeLayer::removeMapPolygonShapes",
+                  [&] { areas->removeMapPolygonShapes(kTaken.lots); });
+            calls("ShapeLayer::removePolygonShape", [&] { areas->removePolygonShape("pad"); });
+            calls("ShapeLayer::removePolygonShapes",
+                  [&] { areas->removePolygonShapes(kTaken.pads); });
+            calls("ShapeLayer::removeMapPolylineShape",
+                  [&] { areas->removeMapPolylineShape("fence"); });
+            calls("ShapeLayer::removeMapPolylineShapes",
+                  [&] { areas->removeMapPolylineShapes(kTaken.fences); });
+            calls("ShapeLayer::removePolylineShape", [&] { areas->removePolylineShape("rail"); });
+            calls("ShapeLayer::removePolylineShapes",
+                  [&] { areas->removePolylineShapes(kTaken.rails); });
+            calls("ShapeLayer::clearAllShapes", [&] { areas->clearAllShapes(); });
+        }
+        calls("ShapeManager::removeShapeAnimator", [&] { shapes->removeShapeAnimator("ripple"); });
+        calls("ShapeManager::clearAllShapeAnimators", [&] { shapes->clearAllShapeAnimators(); });
+        calls("ShapeManager::removeShapeLayer", [&] { shapes->removeShapeLayer("areas"); });
+    }
+    if (const auto& dim = map.dimScreen()) {
+        calls("DimScreen::removeHighlightMapPolygonShape",
+              [&] { dim->removeHighlightMapPolygonShape("hole"); });
+        calls("DimScreen::removeHighlightMapPolygonShapes",
+              [&] { dim->removeHighlightMapPolygonShapes(kTaken.holes); });
+        calls("DimScreen::removeHighlightPolygonShape",
+              [&] { dim->removeHighlightPolygonShape("spot"); });
+        calls("DimScreen::removeHighlightPolygonShapes",
+              [&] { dim->removeHighlightPolygonShapes(kTaken.spots); });
+        calls("DimScreen::clearAllHighlightShapes", [&] { dim->clearAllHighlightShapes(); });
+        calls("DimScreen::removeShapeAnimator", [&] { dim->removeShapeAnimator("ripple"); });
+        calls("DimScreen::clearAllShapeAnimators", [&] { dim->clearAllShapeAnimators(); });
+        calls("DimScreen::setIsEnabled off", [&] { dim->setIsEnabled(false); });
+    }
+    if (const auto& gui = map.getGuiManager()) {
+        const auto& sprites = gui->spriteGuiLayer();
+        const auto& windows = gui->infoWindowLayer();
+        calls("SpriteGuiLayer::removeSpriteGui by handle",
+              [&] { sprites->removeSpriteGui(sprites->getSpriteGui("panel")); });
+        calls("SpriteGuiLayer::removeSpriteGui", [&] { sprites->removeSpriteGui("panel"); });
+        calls("SpriteGuiLayer::clear", [&] { sprites->clear(); });
+        calls("InfoWindowLayer::removeInfoWindow by handle",
+              [&] { windows->removeInfoWindow(windows->getInfoWindow("callout")); });
+        calls("InfoWindowLayer::removeInfoWindow", [&] { windows->removeInfoWindow("callout"); });
+        calls("InfoWindowLayer::clear", [&] { windows->clear(); });
+        calls("GuiManager::removeInfoWindowAnimator",
+              [&] { gui->removeInfoWindowAnimator("drop"); });
+        calls("GuiManager::clearAllInfoWindowAnimators",
+              [&] { gui->clearAllInfoWindowAnimators(); });
     }
 }
+
+/// A host's calls on the views of a stage, and the values that they take, made anew before each
+/// round of calls since some are moved in.
+class HostCalls {
+public:
+    HostCalls(Stage& stage, const maps::MapviewInfo& town)
+        : map(stage.host.controller.getView<maps::OrvexMap>("map")),
+          pano(stage.host.controller.getView<maps::Wayscape>("pano")),
+          _stage(stage),
+          _town(town),
+          _centre(town.defaultPosition()),
+          _spot(stage.placeOf("101")) {
+        askAnew();
+    }
+
+    /// All that the calls take, made anew, as for a map that holds none of it.
+    void askAnew() {
+        if (map) {
+            _more.emplace(_centre, *map);
+        }
+        askAgain();
+    }
+
+    /// What the calls move in, made anew; the items that the host holds, such as its GUIs, stay.
+    void askAgain() {
+        if (map) {
+            _asks.emplace(_centre, *map);
+            _rest.emplace(_centre, *map, _town);
+        }
+    }
+
+    /// Every call that adds, shows or changes, of the map, the panorama and the controller. The
+    /// camera's callback counts in `calledBack`.
+    void ask(int& calledBack) {
+        if (map) {
+            askOfTheMap(*map, *_asks);
+            askMoreOfTheMap(*map, *_more, calls, calledBack);
+            askTheRestOfTheMap(*map, *_rest, calls);
+        }
+        if (pano) {
+            // The panorama is asked for its spot again, as a host does.
+            askOfThePanorama(*pano, _spot, calls);
+        }
+        for (const auto& view :
+             {std::shared_ptr<maps::ViewBase>(map), std::shared_ptr<maps::ViewBase>(pano)}) {
+            if (view) {
+                askOfTheController(_stage.host.controller, view->viewName(), _controller, calls);
+            }
+        }
+    }
+
+    /// Every removal and clearing of what `ask` added.
+    void takeBack() {
+        if (map) {
+            takeBackFromTheMap(*map, calls);
+        }
+        if (pano) {
+            calls("Wayscape::unlinkMapView", [&] { pano->unlinkMapView(); });
+        }
+    }
+
+    Calls calls;
+    const std::shared_ptr<maps::OrvexMap> map;
+    const std::shared_ptr<maps::Wayscape> pano;
+
+private:
+    Stage& _stage;
+    const maps::MapviewInfo& _town;
+    const maps::MapPoint _centre;
+    const maps::MapPoint _spot;
+    std::optional<Asks> _asks;
+    std::optional<MoreAsks> _more;
+    std::optional<RestAsks> _rest;
+    const ControllerAsks _controller;
+};
 
 template <long Burst>
 class HostCallsThatMemoryRunsShortFor : public LifecycleShortMemory {
@@ -1314,59 +1972,66 @@ protected:
     void sweepTheCalls() {
         startStage();
         // Either may be missing: the map, or the panorama, is there alone.
-        const auto map = stage->host.controller.getView<maps::OrvexMap>("map");
-        const auto pano = stage->host.controller.getView<maps::Wayscape>("pano");
-        const maps::MapPoint centre = application.town("map").defaultPosition();
-        std::optional<Asks> asks;
-        std::optional<MoreAsks> more;
-        const auto askAnew = [&] {
-            if (map) {
-                asks.emplace(centre, *map);
-                more.emplace(centre, *map);
-            }
-        };
-        Calls calls;
+        const maps::MapviewInfo town = application.town("map");
+        HostCalls host(*stage, town);
         // How often the camera's callbacks ran, of the calls with memory short and of those made
         // again.
         int movedShort = 0;
         int moved = 0;
-        const maps::MapPoint spot = stage->placeOf("101");
-        const auto askOfBoth = [&](int& calledBack) {
-            if (map) {
-                askOfTheMap(*map, *asks);
-                askMoreOfTheMap(*map, *more, calls, calledBack);
-            }
-            if (pano) {
-                // The panorama is asked for its spot again, as a host does.
-                askOfThePanorama(*pano, spot, calls);
-            }
-        };
         const auto takeBack = [&] {
-            if (map) {
-                takeBackFromTheMap(*map);
-            }
+            host.takeBack();
             stage->host.settle();
-            askAnew();
+            host.askAnew();
         };
-        askAnew();
-        askOfBoth(moved);
+        host.ask(moved);
         const Picture asked = settled(*stage);
-        EXPECT_EQ(calls.takeEscaped(), "");
+        EXPECT_EQ(host.calls.takeEscaped(), "");
         takeBack();
+        EXPECT_EQ(host.calls.takeEscaped(), "");
         sweep<FailingFor<Burst>>(
-            "host calls", [&] { askOfBoth(movedShort); },
+            Burst == 1 ? "host calls, one allocation" : "host calls, for a while",
+            [&] { host.ask(movedShort); },
             [&](long point) {
-                EXPECT_EQ(calls.takeEscaped(), "") << "point " << point << " let these out";
-                if (map) {
-                    asks.emplace(centre, *map);
-                }
+                EXPECT_EQ(host.calls.takeEscaped(), "") << "point " << point << " let these out";
+                host.askAgain();
                 moved = 0;
-                askOfBoth(moved);
+                host.ask(moved);
                 EXPECT_LT(countDifferences(settled(*stage), asked), 200) << "point " << point;
                 // The move made again calls back once: that of a move that was not sent does
                 // not take its place.
-                EXPECT_EQ(moved, map ? 1 : 0) << "point " << point;
+                EXPECT_EQ(moved, host.map ? 1 : 0) << "point " << point;
                 takeBack();
+                EXPECT_EQ(host.calls.takeEscaped(), "") << "point " << point;
+            });
+    }
+
+    /// Sweeps every removal and clearing of all that the host's calls added, with `Burst`
+    /// allocations in a row failing from the N-th on: no exception reaches the host, and what
+    /// could not be taken away is kept where it was, so that the same removals made again once
+    /// memory is back leave the map as it was before anything was added, and the same additions
+    /// then draw it whole again.
+    void sweepTheRemovals() {
+        startStage();
+        const Picture bare = settled(*stage);
+        const maps::MapviewInfo town = application.town("map");
+        HostCalls host(*stage, town);
+        int moved = 0;
+        const auto askAgain = [&] {
+            host.askAnew();
+            host.ask(moved);
+            return settled(*stage);
+        };
+        const Picture asked = askAgain();
+        EXPECT_EQ(host.calls.takeEscaped(), "");
+        sweep<FailingFor<Burst>>(
+            Burst == 1 ? "host removals, one allocation" : "host removals, for a while",
+            [&] { host.takeBack(); },
+            [&](long point) {
+                EXPECT_EQ(host.calls.takeEscaped(), "") << "point " << point << " let these out";
+                host.takeBack();
+                EXPECT_LT(countDifferences(settled(*stage), bare), 200) << "point " << point;
+                EXPECT_LT(countDifferences(askAgain(), asked), 200) << "point " << point;
+                EXPECT_EQ(host.calls.takeEscaped(), "") << "point " << point;
             });
     }
 };
@@ -1389,61 +2054,83 @@ TEST_P(HostCallsThatMemoryRunsShortForAWhile, AnswerAsTheirHeadersSayAndTheNextD
 INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, HostCallsThatMemoryRunsShortForAWhile,
                          testing::ValuesIn(pointsOf(kHostCallShares)), testNameOf);
 
+using OneHostRemovalThatMemoryRunsShortFor = HostCallsThatMemoryRunsShortFor<1>;
+
+TEST_P(OneHostRemovalThatMemoryRunsShortFor, KeepsWhatItCouldNotTakeAwayToBeTakenAwayAgain) {
+    sweepTheRemovals();
+}
+
+INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, OneHostRemovalThatMemoryRunsShortFor,
+                         testing::ValuesIn(pointsOf(kHostCallShares, {Views::Map, Views::Both})),
+                         testNameOf);
+
+using HostRemovalsThatMemoryRunsShortForAWhile = HostCallsThatMemoryRunsShortFor<kBurst>;
+
+TEST_P(HostRemovalsThatMemoryRunsShortForAWhile, KeepWhatTheyCouldNotTakeAwayToBeTakenAwayAgain) {
+    sweepTheRemovals();
+}
+
+INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, HostRemovalsThatMemoryRunsShortForAWhile,
+                         testing::ValuesIn(pointsOf(kHostCallShares, {Views::Map, Views::Both})),
+                         testNameOf);
+
 using AMapThatMemoryRunsShortForAtRandom = LifecycleShortMemory;
 
+/// The random runs' seeds: four times the first sixteen, as many as it took to meet a build that
+/// outlived its owner.
+constexpr std::uint64_t kRandomRunSeeds = 4 * kRandomSeeds;
+
 /// One in 50 of the UI thread's allocations fails at random, from a seed, while the host makes its
-/// calls, the frames draw what they asked for, and the engine is stopped: nothing reaches the host,
-/// and once memory is back the engine starts again, and the same calls draw the map whole.
+/// calls, the frames draw what they asked for, the host takes it all away again, and the engine is
+/// stopped: nothing reaches the host, and once memory is back the engine starts again, and the same
+/// calls draw the views whole.
 TEST_P(AMapThatMemoryRunsShortForAtRandom, EndsNothingAndDrawsWholeOnceMemoryIsBack) {
     startStage();
-    const auto map = stage->host.controller.getView<maps::OrvexMap>("map");
-    ASSERT_TRUE(map);
-    const maps::MapPoint centre = application.town("map").defaultPosition();
-    std::optional<Asks> asks(std::in_place, centre, *map);
-    std::optional<MoreAsks> more(std::in_place, centre, *map);
-    Calls calls;
+    const maps::MapviewInfo town = application.town("map");
     int moved = 0;
-    const auto askOf = [&](maps::OrvexMap& of) {
-        askOfTheMap(of, *asks);
-        askMoreOfTheMap(of, *more, calls, moved);
-        if (const auto pano = stage->host.controller.getView<maps::Wayscape>("pano")) {
-            askOfThePanorama(*pano, stage->placeOf("101"), calls);
-        }
-    };
-    askOf(*map);
-    const Picture asked = settled(*stage);
+    Picture asked;
+    {
+        HostCalls host(*stage, town);
+        ASSERT_TRUE(host.map || views() == Views::Panorama);
+        host.ask(moved);
+        asked = settled(*stage);
+        EXPECT_EQ(host.calls.takeEscaped(), "");
+    }
     stage->stop();
     const Share& share = GetParam().share;
     int failures = 0;
-    for (std::uint64_t seed = 1 + static_cast<std::uint64_t>(share.index); seed <= kRandomSeeds;
+    for (std::uint64_t seed = 1 + static_cast<std::uint64_t>(share.index); seed <= kRandomRunSeeds;
          seed += static_cast<std::uint64_t>(share.count)) {
         expectSound(*stage, static_cast<long>(seed));
-        const auto again = stage->host.controller.getView<maps::OrvexMap>("map");
-        ASSERT_TRUE(again) << "seed " << seed;
-        asks.emplace(centre, *again);
-        more.emplace(centre, *again);
+        std::string escaped;
         {
-            const FailingAtRandom failing(kOneIn, seed);
-            try {
-                askOf(*again);
-                for (int frame = 0; frame < kRandomFrames; ++frame) {
-                    application.frame();
+            HostCalls host(*stage, town);
+            {
+                const FailingAtRandom failing(kOneIn, seed);
+                try {
+                    host.ask(moved);
+                    for (int frame = 0; frame < kRandomFrames; ++frame) {
+                        application.frame();
+                    }
+                    host.takeBack();
+                    for (int frame = 0; frame < kRandomFrames; ++frame) {
+                        application.frame();
+                    }
+                    stage->stop();
+                } catch (const std::exception& error) {
+                    ADD_FAILURE() << "seed " << seed << ": " << error.what() << " left the call";
                 }
-                stage->stop();
-            } catch (const std::exception& error) {
-                ADD_FAILURE() << "seed " << seed << ": " << error.what() << " left the call";
+                failures += FailingAtRandom::hasFailed();
             }
-            failures += FailingAtRandom::hasFailed();
+            escaped = host.calls.takeEscaped();
         }
-        EXPECT_EQ(calls.takeEscaped(), "") << "seed " << seed << " let these out";
+        EXPECT_EQ(escaped, "") << "seed " << seed << " let these out";
         stage->stop();
         expectSound(*stage, static_cast<long>(seed));
-        const auto whole = stage->host.controller.getView<maps::OrvexMap>("map");
-        ASSERT_TRUE(whole) << "seed " << seed;
-        asks.emplace(centre, *whole);
-        more.emplace(centre, *whole);
-        askOf(*whole);
+        HostCalls host(*stage, town);
+        host.ask(moved);
         EXPECT_LT(countDifferences(settled(*stage), asked), 200) << "seed " << seed;
+        EXPECT_EQ(host.calls.takeEscaped(), "") << "seed " << seed;
         stage->stop();
     }
     std::printf("at random, %s, share %d of %d: %d runs that ran short\n", nameOf(views()).c_str(),
@@ -1452,8 +2139,7 @@ TEST_P(AMapThatMemoryRunsShortForAtRandom, EndsNothingAndDrawsWholeOnceMemoryIsB
 }
 
 INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AMapThatMemoryRunsShortForAtRandom,
-                         testing::ValuesIn(pointsOf(kRandomShares, {Views::Map, Views::Both})),
-                         testNameOf);
+                         testing::ValuesIn(pointsOf(kRandomShares)), testNameOf);
 
 using TheEnginesThreadsThatMemoryRunsShortForAtRandom = LifecycleShortMemory;
 

@@ -15,6 +15,7 @@
 #include "scene/node/camera/ICamera.h"
 #include "scene/terrain/ITerrain.h"
 #include "scene/terrain/ITileSystem.h"
+#include "support/base/FailingAllocation.h"
 #include "support/engine/TestEngine.h"
 #include "support/engine_api/GuiStage.h"
 #include "view/IRenderView.h"
@@ -113,6 +114,40 @@ TEST_F(InfoWindowAnimators,
     EXPECT_TRUE(comesToRest());
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(updateListeners(), listeners) << "a finished animator leaves its listener behind";
+}
+
+// A window whose addition ran short after it was listed was kept without its resting place, so
+// that the window added after it came to rest at that one's place, and the last read past the
+// records' end. (This program's operator new lets an allocation fail.)
+TEST_F(InfoWindowAnimators,
+       AWindowThatMemoryWasTooShortToAddIsNotInItAndTheNextRestsAtItsOwnPlace) {
+    const auto a = window("a");
+    const auto b = window("b", 300.0);
+    const math::Vector3d restA = a->getPosition();
+    const math::Vector3d restB = b->getPosition();
+    for (long allowed = 0, count = 0;; ++allowed) {
+        const auto drop = gui->addInfoWindowDropAnimator({.id = "drop" + std::to_string(count++)});
+        bool failed = false;
+        {
+            const test::FailingAllocation failing(allowed);
+            try {
+                drop->addInfoWindow(a);
+            } catch (const std::bad_alloc&) {
+                // The command that adds it says so, and the window is not in the animator.
+            }
+            failed = test::FailingAllocation::hasFailed();
+        }
+        drop->addInfoWindow(b);
+        drop->start({});
+        engine.frame(100ms);
+        drop->stop();
+        EXPECT_EQ(a->getPosition(), restA) << "allocation " << allowed;
+        EXPECT_EQ(b->getPosition(), restB) << "allocation " << allowed;
+        if (!failed) {
+            EXPECT_GT(allowed, 0);
+            break;
+        }
+    }
 }
 
 TEST_F(InfoWindowAnimators, TwoPlaysFallTwiceAndAStopPutsTheWindowsBackAndHidesThem) {

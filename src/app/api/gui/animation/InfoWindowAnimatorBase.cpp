@@ -15,7 +15,14 @@ void InfoWindowAnimatorBase::addInfoWindow(const std::shared_ptr<IInfoWindow>& w
         return;
     }
     _windows.push_back(window);
-    _initializeWindow(*window);
+    // What memory was too short to record of the window leaves it out, so that what each window's
+    // animation keeps stays beside it.
+    try {
+        _initializeWindow(*window);
+    } catch (...) {
+        _windows.pop_back();
+        throw;
+    }
 }
 
 void InfoWindowAnimatorBase::clearInfoWindows() {

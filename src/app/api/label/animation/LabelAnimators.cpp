@@ -162,7 +162,12 @@ template <class KeyFrame>
 void KeyFrameLabelAnimator<KeyFrame>::_initializeLabel(const IPointLabel& label) {
     const LabelInitialData pose = PoseOf(label);
     _initial.push_back(pose);
-    _from.push_back(pose);
+    try {
+        _from.push_back(pose);
+    } catch (...) {
+        _initial.pop_back();
+        throw;
+    }
     // Every run begins with the first key frame and its own timing.
     _current = _keyFrames.front();
     _clock.setOption(OptionOf(_current));

@@ -20,7 +20,14 @@ void PointLabelAnimatorBase::addPointLabel(const std::shared_ptr<IPointLabel>& l
         return;
     }
     _labels.push_back(label);
-    _initializeLabel(*label);
+    // What memory was too short to record of the label leaves it out, so that what each label's
+    // animation keeps stays beside it.
+    try {
+        _initializeLabel(*label);
+    } catch (...) {
+        _labels.pop_back();
+        throw;
+    }
 }
 
 void PointLabelAnimatorBase::clearPointLabels() {
