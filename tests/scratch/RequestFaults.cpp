@@ -175,9 +175,12 @@ public:
     }
     /// Routes the kind's paths to a long HTML page, such as a portal sends, while `bad`.
     void serveHtml(const std::string& kind, const std::vector<std::string>& prefixes,
-                   const std::vector<std::string>& exact) {
+                   const std::vector<std::string>& exact, bool empty = false) {
         for (const auto& prefix : exact.empty() ? prefixes : exact) {
-            server().route(prefix, [this, kind, bad = bad](const service::Request& request) {
+            server().route(prefix, [this, kind, empty, bad = bad](const service::Request& request) {
+                if (*bad && empty) {
+                    return service::Response{};
+                }
                 if (*bad) {
                     std::string page =
                         "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Sign in to "
@@ -605,9 +608,9 @@ TEST(Scratch, Cell) {
             {.afterAnswer = 1, .everyAnswer = true, .closesSocket = cell.fault == "goaway-close"});
     } else if (cell.fault == "nolistener") {
         server.closePort();
-    } else if (cell.fault == "html") {
+    } else if (cell.fault == "html" || cell.fault == "empty") {
         *stage->bad = true;
-        stage->serveHtml(cell.kind, prefixes, stage->exactPaths(cell.kind));
+        stage->serveHtml(cell.kind, prefixes, stage->exactPaths(cell.kind), cell.fault == "empty");
     } else {
         const auto fault = faultOf(cell.fault);
         ASSERT_TRUE(fault) << cell.fault;

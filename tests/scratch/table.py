@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
-# table.py RUN.tsv : the table of requests, in markdown, from the lines of run-cells.sh
+# table.py RUN.tsv [OLDER.tsv TAG] : the table of requests, in markdown, from the lines of run-cells.sh
 import sys, re
 rows = {}
-for line in open(sys.argv[1]):
+older = sys.argv[2] if len(sys.argv) > 2 else None
+tag = sys.argv[3] if len(sys.argv) > 3 else 'older'
+files = ([(older, True)] if older else []) + [(sys.argv[1], False)]
+for name, isOlder in files:
+  for line in open(name):
     f = line.rstrip('\n').split('\t')
     if len(f) < 4 or 'FAILED' in line:
-        if len(f) >= 2: rows[tuple(f[0].split(' '))] = {'failed': f[1]}
+        if len(f) >= 2 and 'FAILED' in line: rows[tuple(f[0].split(' '))] = {'failed': f[1]}
         continue
-    d = {'view': f[0], 'kind': f[1], 'fault': f[2]}
+    d = {'view': f[0], 'kind': f[1], 'fault': f[2], 'older': isOlder}
     d['req'] = dict(kv.split('=') for kv in f[3].split()[1:])
     for x in f[4:]:
         if '=' in x:
@@ -40,6 +44,7 @@ def cell(d, kind, withConn=True, label=''):
     if d['view'] != 'panorama' and h != 'changed': s += ', heard %s' % h
     if d['view'] == 'panorama' and float(d['whole']) < 0: s += ', held %s' % d.get('held', '').split(' honest')[0].strip('[]')
     if d.get('pagesInCache', '0') != '0': s += ', **%s pages in the disk cache**' % d['pagesInCache']
+    if d.get('older'): s += ' (%s)' % tag
     return s
 faults = ['503', '429', 'reset', 'goaway', 'timeout', 'cut', 'nolistener', 'page', 'refuse']
 print('| kind | ' + ' | '.join(['5xx (503)', '429 (none; 5; 120)', 'reset', 'GOAWAY (graceful; closing)', 'time-out (held)', 'cut (10 bytes)', 'no listener (30 s)', 'unreadable 2xx', 'refused stream']) + ' |')
@@ -52,7 +57,7 @@ for name, view, kind in kinds:
         elif f == 'goaway':
             out.append('; '.join(cell(rows.get((view, 'all', x)), kind, label=l) for x, l in [('goaway', ''), ('goaway-close', 'closing: ')]))
         elif f == 'page':
-            out.append('; '.join(cell(rows.get((view, kind, x)), kind, label=l) for x, l in [('page', 'short page: '), ('html', 'HTML page: '), ('page2', 'two short pages: ')]))
+            out.append('; '.join(cell(rows.get((view, kind, x)), kind, label=l) for x, l in [('page', 'short page: '), ('html', 'HTML page: '), ('empty', 'empty: '), ('page2', 'two short pages: ')]))
         elif f == 'nolistener':
             out.append(cell(rows.get((view, 'all', f)), kind))
         else:
