@@ -57,19 +57,6 @@ void runCompletion(Job& job) {
     }
 }
 
-/// How long a request that memory was too short for waits before it is asked for again, for the
-/// `times`-th time in a row: not at all the first time, since memory that ran short for a moment
-/// is often back by the next frame; then from a quarter of a second, doubling, to half a minute.
-std::chrono::milliseconds ShortOfMemoryWait(std::uint32_t times) {
-    constexpr std::chrono::milliseconds kFirst{250};
-    constexpr std::chrono::milliseconds kLongest{30'000};
-    if (times == 0) {
-        return std::chrono::milliseconds(0);
-    }
-    const std::uint32_t doublings = std::min<std::uint32_t>(times - 1, 7);
-    return std::min(kLongest, kFirst * (1u << doublings));
-}
-
 /// How many answers in a row that cannot be read a request that retries is asked for again after,
 /// before it is answered as one that failed for good.
 constexpr std::uint32_t kUnreadAnswersAskedAgain = 3;

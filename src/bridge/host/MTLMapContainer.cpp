@@ -43,7 +43,9 @@ MTLMapContainer::MTLMapContainer(const platform::Rect& frame, std::string bundle
                                  bool proMotionDisplay)
     : MapContainer(frame, std::move(bundlePath), proMotionDisplay, "MTLMapContainer"),
       _metalLayer(std::make_shared<mtl::MetalLayer>()),
-      _picture(std::make_unique<platform::GLLayer>()) {}
+      _picture(std::make_unique<platform::GLLayer>()) {
+    _owedFramesCheck = platform::RunLoop::Current().beforeEachTurn([this] { _startOwedFrames(); });
+}
 
 MTLMapContainer::~MTLMapContainer() {
     stopRendering();
@@ -160,6 +162,7 @@ void MTLMapContainer::_doStartRendering() {
 }
 
 void MTLMapContainer::stopRendering() {
+    _framesOwed = false;
     hostStep(_logPrefix(), "the frames could not be stopped", [this] { _doStopRendering(); });
 }
 
@@ -175,6 +178,7 @@ void MTLMapContainer::_doStopRendering() {
 }
 
 void MTLMapContainer::stopEngine() {
+    _framesOwed = false;
     hostStep(_logPrefix(), "the engine could not be stopped", [this] { _doStopEngine(); });
 }
 
@@ -190,11 +194,20 @@ void MTLMapContainer::_doStopEngine() {
 
 void MTLMapContainer::layoutSubviews() {
     common::log2Debug(kApiTag, "%s layoutSubviews", _logPrefix());
-    const bool wasAnimating = isAnimating();
+    const bool wasAnimating = isAnimating() || _framesOwed;
     hostStep(_logPrefix(), "the new size could not be taken", [this] { _setScreenInfo(); });
-    // Frames that the resize stopped run again, also where it ran short part way.
+    // Frames that the resize stopped run again, also where it ran short part way; and where memory
+    // is still too short for that, by a later layout.
     if (wasAnimating && !isAnimating()) {
         startRendering();
+    }
+    _framesOwed = wasAnimating && !isAnimating();
+}
+
+void MTLMapContainer::_startOwedFrames() {
+    if (_framesOwed) {
+        startRendering();
+        _framesOwed = !isAnimating();
     }
 }
 

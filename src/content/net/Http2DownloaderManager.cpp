@@ -95,11 +95,46 @@ void Http2DownloaderManager::_endUnheard() {
         for (auto found = std::ranges::find_if(*downloads, hasEndedUnheard);
              found != downloads->end(); found = std::ranges::find_if(*downloads, hasEndedUnheard)) {
             const Download download = *found;
+            if (download->endedShortOfMemory.load(std::memory_order_acquire)) {
+                try {
+                    if (_asksAgainForMemory(download)) {
+                        downloads->erase(std::ranges::find(*downloads, download));
+                        continue;
+                    }
+                } catch (const std::bad_alloc&) {
+                    return;  // It waits for the next tick, unheard still.
+                }
+            }
             downloads->erase(found);
             download->stream = nullptr;
             _completeWithoutBody(*download);
         }
     }
+}
+
+bool Http2DownloaderManager::_asksAgainForMemory(const Download& download) {
+    const auto isWaiting = [&download](const std::vector<Download>& downloads) {
+        return std::ranges::find(downloads, download) != downloads.end();
+    };
+    if (!download->option->retriesPassingFailures || !download->completion ||
+        download->command->isCancelled() || isWaiting(_delayed) || isWaiting(_waitingForRoom)) {
+        return false;
+    }
+    _delayed.reserve(_delayed.size() + 1);
+    const std::chrono::milliseconds wait = ShortOfMemoryWait(download->timesShortOfMemory++);
+    download->askedAgainAt = base::toolkit::Clock::SteadyNow() + wait;
+    download->wantsOtherConnection = false;
+    download->countsOnRoom = false;
+    download->stream = nullptr;
+    download->connector = nullptr;
+    download->endedShortOfMemory.store(false, std::memory_order_relaxed);
+    download->hasEndedUnheard.store(false, std::memory_order_relaxed);
+    _delayed.push_back(download);
+    common::log2Info(common::kCoreTag,
+                     "download of %s ran short of memory: it is asked for again in %lld ms",
+                     download->option->uri.text.c_str(), static_cast<long long>(wait.count()));
+    tellPassingFailure(*_invoker, download->option, download->command, /*unread=*/false);
+    return true;
 }
 
 void Http2DownloaderManager::_postToWorker(const Download& download, std::function<void()> step) {
@@ -108,6 +143,10 @@ void Http2DownloaderManager::_postToWorker(const Download& download, std::functi
         try {
             step();
             return;
+        } catch (const std::bad_alloc& error) {
+            common::log2Error(common::kCoreTag, "download of %s failed: %s",
+                              download->option->uri.text.c_str(), error.what());
+            download->endedShortOfMemory.store(true, std::memory_order_relaxed);
         } catch (const std::exception& error) {
             common::log2Error(common::kCoreTag, "download of %s failed: %s",
                               download->option->uri.text.c_str(), error.what());
@@ -286,6 +325,8 @@ void Http2DownloaderManager::_onTransferEnded(const std::weak_ptr<DownloadParam>
         common::log2Error(common::kCoreTag, "download of %s failed: %s",
                           download->option->uri.text.c_str(), "its end could not be passed on");
     }
+    // Either way, for want of memory: a stream that cannot make its answer gives none.
+    download->endedShortOfMemory.store(true, std::memory_order_relaxed);
     download->hasEndedUnheard.store(true, std::memory_order_release);
 }
 
@@ -336,7 +377,7 @@ void Http2DownloaderManager::onDiskCacheComplete(const Download& download,
             _makeDownloadCommand(download);
         }
     } catch (const std::exception& error) {
-        _fail(*download, error);
+        _fail(download, error);
     }
 }
 
@@ -369,7 +410,7 @@ void Http2DownloaderManager::_doExcuteCommand(const Download& download) {
             return;
         }
     } catch (const std::exception& error) {
-        _fail(*download, error);
+        _fail(download, error);
         return;
     }
     _completeCancelled(download);
@@ -383,7 +424,7 @@ void Http2DownloaderManager::_completeCancelled(const Download& download) {
         const DownloadCompletion completion = std::exchange(download->completion, nullptr);
         completion(body, info);
     } catch (const std::exception& error) {
-        _fail(*download, error);
+        _fail(download, error);
     }
 }
 
@@ -409,10 +450,19 @@ void Http2DownloaderManager::_doDownload(const Download& download) {
     }
 }
 
-void Http2DownloaderManager::_fail(DownloadParam& download, const std::exception& error) {
+void Http2DownloaderManager::_fail(const Download& download, const std::exception& error) {
     common::log2Error(common::kCoreTag, "download of %s failed: %s",
-                      download.option->uri.text.c_str(), error.what());
-    _completeWithoutBody(download);
+                      download->option->uri.text.c_str(), error.what());
+    if (dynamic_cast<const std::bad_alloc*>(&error)) {
+        try {
+            if (_asksAgainForMemory(download)) {
+                return;
+            }
+        } catch (const std::bad_alloc&) {
+            // Then it ends, as it did.
+        }
+    }
+    _completeWithoutBody(*download);
 }
 
 void Http2DownloaderManager::_completeWithoutBody(DownloadParam& download) {
@@ -470,7 +520,7 @@ void Http2DownloaderManager::_onLoadingComplete(const Download& download,
             _complete(*download, bytes, info);
         }
     } catch (const std::exception& error) {
-        _fail(*download, error);
+        _fail(download, error);
     }
 }
 
@@ -548,7 +598,7 @@ void Http2DownloaderManager::_serveCachedCopy(const Download& download,
                               makeInfo({DownloaderInfo::NotFound, "download canceled", false}));
                 }
             } catch (const std::exception& error) {
-                _fail(*download, error);
+                _fail(download, error);
             }
         });
     };

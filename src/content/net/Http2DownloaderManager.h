@@ -72,8 +72,12 @@ private:
         IConnector* connector = nullptr;
         std::shared_ptr<IStream> stream;
         /// Set on a network thread or the worker when a step ended and what follows could not be
-        /// posted, for want of memory; the next `excute` ends the download.
+        /// posted, for want of memory; the next `excute` ends the download, or asks for it again.
         std::atomic<bool> hasEndedUnheard = false;
+        /// Set before that where the step ended for want of memory, and how many of its steps in a
+        /// row memory was too short for.
+        std::atomic<bool> endedShortOfMemory = false;
+        std::uint32_t timesShortOfMemory = 0;
 
         /// Its transfers in a row that failed for a reason that passes (for a request that does
         /// not retry those, the one unsent time-out that it is sent again for), and when it is
@@ -103,8 +107,14 @@ private:
     void _onTransferEnded(const std::weak_ptr<DownloadParam>& weak,
                           const std::shared_ptr<ByteArray>& bytes,
                           const std::shared_ptr<DownloaderInfo>& info);
-    /// Ends, with no body, the downloads whose end could not be posted.
+    /// Ends, with no body, the downloads whose end could not be posted, save those that memory ran
+    /// short for, which are asked for again as `_asksAgainForMemory` says.
     void _endUnheard();
+    /// Whether a download that memory ran short for, not completed yet, is tried again, as one that
+    /// is to be asked for again after the failures that pass is: memory says nothing of the
+    /// server's answer. It waits as a read that memory was too short for does. Throws, and changes
+    /// nothing, where memory is too short to keep it waiting.
+    bool _asksAgainForMemory(const Download& download);
     /// Has `step` run on the worker for `download`, whose next step it posts; where it cannot,
     /// for want of memory, the download ends with one error line.
     void _postToWorker(const Download& download, std::function<void()> step);
@@ -143,9 +153,9 @@ private:
                                                 const base::io::Uri& uri, const char* otherwise);
     void _complete(DownloadParam& download, std::shared_ptr<ByteArray> bytes,
                    std::shared_ptr<DownloaderInfo> info);
-    /// Ends, with no body and one error line, a request that a step could not take further, such
-    /// as for want of memory.
-    void _fail(DownloadParam& download, const std::exception& error);
+    /// Ends, with no body and one error line, a request that a step could not take further; or,
+    /// where memory ran short, asks for it again as `_asksAgainForMemory` says.
+    void _fail(const Download& download, const std::exception& error);
     /// Completes with no body, at once and without a line of its own.
     static void _completeWithoutBody(DownloadParam& download);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <new>
 #include <utility>
 
 #include "base/compression/Zip.h"
@@ -135,6 +136,9 @@ void Http2Stream::fail(const std::exception& error) {
     _state = State::Canceled;
     if (_param.completion) {
         _logFailure(error);
+        if (dynamic_cast<const std::bad_alloc*>(&error)) {
+            _isPassingFailure = true;
+        }
         _complete(nullptr, DownloaderInfo::NotFound, "download canceled", false);
     }
 }
@@ -371,6 +375,13 @@ void Http2Stream::_logFailure(const std::exception& error) const {
                       error.what());
 }
 
+void Http2Stream::_failInCallback(const std::exception& error) {
+    _logFailure(error);
+    if (dynamic_cast<const std::bad_alloc*>(&error)) {
+        markPassingFailure();
+    }
+}
+
 int Http2Stream::connectedCallback(void* stream, char*, char*, int, int) {
     static_cast<Http2Stream*>(stream)->_hasConnected = true;
     return CURL_PREREQFUNC_OK;
@@ -386,7 +397,7 @@ std::size_t Http2Stream::_HeaderFunction(char* data, std::size_t size, std::size
         }
     } catch (const std::exception& error) {
         // Nothing may be thrown through libcurl. The transfer ends as cancelled.
-        self._logFailure(error);
+        self._failInCallback(error);
         return kAbort;
     }
     self._headerCount += static_cast<std::uint32_t>(length);
@@ -417,8 +428,8 @@ std::size_t Http2Stream::_WriteCallback(char* data, std::size_t size, std::size_
             return kAbort;
         }
     } catch (const std::exception& error) {
-        // The body is larger than the memory can hold. The transfer ends as cancelled.
-        self._logFailure(error);
+        // Memory ran short for the body. The transfer ends as cancelled, and passes.
+        self._failInCallback(error);
         return kAbort;
     }
     return length;

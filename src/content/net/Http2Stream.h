@@ -41,7 +41,8 @@ public:
     static void setConnectionOptions(CURL* handle, const std::string& trustFile);
 
     /// Ends the request, with one error line, after a step could not take it further, such as for
-    /// want of memory. Its completion, if it has not had it, hears that it failed.
+    /// want of memory. Its completion, if it has not had it, hears that it failed: for a while,
+    /// where memory ran short, as memory says nothing of the answer.
     void fail(const std::exception& error);
 
     /// Whether the transfer got as far as sending its request.
@@ -88,6 +89,9 @@ private:
     void _complete(const std::shared_ptr<ByteArray>& bytes, DownloaderInfo::Code code,
                    const char* message, bool fromDiskCache);
     void _logFailure(const std::exception& error) const;
+    /// Logs the failure of a callback, which ends the transfer; one that memory ran short for
+    /// passes, as the answer itself may be whole.
+    void _failInCallback(const std::exception& error);
     /// The one line for a body that its reader would not read for its length.
     void _logPastLongest() const;
     /// The one line for a body that found no room among the bodies of the process, and its end

@@ -119,8 +119,11 @@ void LabelManager::extractShape(scene::ShapeCollectorTable* table) {
 
 void LabelManager::prepareShape() {
     _prepared = Prepared::Nothing;
-    if (std::exchange(_sortNeeded, false)) {
+    // Sorted again until a sorting runs whole: one that memory ran short for would leave the
+    // policies that came since out of every later frame.
+    if (_sortNeeded) {
         _updateOrder();
+        _sortNeeded = false;
     }
     _reset();
     if (_ordered.empty()) {

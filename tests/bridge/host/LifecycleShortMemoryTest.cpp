@@ -9,10 +9,14 @@
 #include <execinfo.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <initializer_list>
 #include <limits>
@@ -21,6 +25,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "app/IAppEngine.h"
@@ -81,6 +88,115 @@ private:
     static inline thread_local long _left = -1;
 };
 
+/// Has the allocations of the engine's own threads fail at random for as long as it lives, each
+/// failure the first of a burst: its processing worker, each content manager's downloader and
+/// reader workers and network threads. The engine's threads are those that the program starts
+/// while a `Marking` lives, save the GL driver's and those that do a frame's own work beside it
+/// (the labels' side task and painter), whose failures are the frame's; the local service's were
+/// started before.
+class FailingThreads {
+public:
+    /// One in `oneIn` of an engine's thread's allocations begins a burst of `burst` that fail.
+    FailingThreads(long oneIn, long burst, std::uint64_t seed) {
+        _burst = burst;
+        _seed = seed;
+        _failures = 0;
+        _allocations = 0;
+        ++_generation;
+        _oneIn = oneIn;
+    }
+    ~FailingThreads() { _oneIn = 0; }
+    FailingThreads(const FailingThreads&) = delete;
+    FailingThreads& operator=(const FailingThreads&) = delete;
+
+    /// How many allocations of the engine's threads have failed since it was made, and how many
+    /// they asked for.
+    static long failures() { return _failures; }
+    static long allocations() { return _allocations; }
+
+    /// Has the threads that the program starts while it lives be the engine's.
+    class Marking {
+    public:
+        Marking() { _marking = true; }
+        ~Marking() { _marking = false; }
+        Marking(const Marking&) = delete;
+        Marking& operator=(const Marking&) = delete;
+    };
+
+    static bool marksNewThreads() { return _marking; }
+    static void markThisThread() { _isEngines = true; }
+
+    /// Whether this allocation fails. It allocates nothing.
+    static bool failsNow() {
+        const long oneIn = _oneIn;
+        if (!_isEngines || oneIn <= 0) {
+            return false;
+        }
+        ++_allocations;
+        if (_seenGeneration != _generation) {
+            // A stream of the thread's own for each run, from the run's seed.
+            _seenGeneration = _generation;
+            _random = (_seed + 1) * 0x9E3779B97F4A7C15ULL ^
+                      reinterpret_cast<std::uintptr_t>(&_seenGeneration);
+            _random = _random == 0 ? 1 : _random;
+            _burstLeft = 0;
+        }
+        if (_burstLeft > 0) {
+            --_burstLeft;
+            ++_failures;
+            return true;
+        }
+        _random ^= _random << 13;
+        _random ^= _random >> 7;
+        _random ^= _random << 17;
+        if (_random % static_cast<std::uint64_t>(oneIn) != 0) {
+            return false;
+        }
+        _burstLeft = _burst - 1;
+        ++_failures;
+        return true;
+    }
+
+private:
+    static inline std::atomic<long> _oneIn{0};
+    static inline std::atomic<long> _burst{1};
+    static inline std::atomic<std::uint64_t> _seed{0};
+    static inline std::atomic<std::uint64_t> _generation{0};
+    static inline std::atomic<long> _failures{0};
+    static inline std::atomic<long> _allocations{0};
+    static inline std::atomic<bool> _marking{false};
+    static inline thread_local bool _isEngines = false;
+    static inline thread_local std::uint64_t _seenGeneration = 0;
+    static inline thread_local std::uint64_t _random = 1;
+    static inline thread_local long _burstLeft = 0;
+};
+
+const bool kFailsTheEnginesThreads = [] {
+    FailingAllocation::alsoFails = FailingThreads::failsNow;
+    return true;
+}();
+
+/// What the standard library starts each `std::thread` with, and whether it is being found.
+void* (*standardStart)(void*) = nullptr;
+bool findsTheStandardStart = false;
+
+const bool kFoundTheStandardStart = [] {
+    findsTheStandardStart = true;
+    std::thread([] {}).join();
+    findsTheStandardStart = false;
+    return standardStart != nullptr;
+}();
+
+/// Whether a thread about to start does a frame's own work beside it.
+bool isTheFramesHelper(void* (*run)(void*), void* argument) {
+    if (!kFoundTheStandardStart || run != standardStart) {
+        return false;
+    }
+    const std::string_view kind = typeid(*static_cast<std::thread::_State*>(argument)).name();
+    return kind.find("SideTask") != std::string_view::npos ||
+           kind.find("AtlasPainter") != std::string_view::npos;
+}
+
 /// Memory that stays short for a while: the N-th allocation of the thread fails, and the `Burst`
 /// - 1 after it too.
 template <long Burst>
@@ -110,10 +226,34 @@ constexpr int kRandomShares = 2;
 constexpr std::uint64_t kRandomSeeds = 16;
 constexpr long kOneIn = 50;
 constexpr int kRandomFrames = 30;
+// Runs with the allocations of the engine's own threads failing at random: one in `kThreadOneIn`
+// begins a burst of `kThreadBurst`, from each seed up to `kThreadSeeds`, while the engine starts
+// and its views are added and load until they rest (the map's make some 5,000 allocations on
+// those threads, the panorama's 1,000) or for `kThreadLoading` at most, and while it stops.
+constexpr int kThreadShares = 2;
+constexpr std::uint64_t kThreadSeeds = 8;
+constexpr long kThreadOneIn = 500;
+constexpr long kThreadBurst = 50;
+constexpr std::chrono::seconds kThreadLoading{20};
 // The Metal container's, of both views side by side.
 constexpr int kMetalStartShares = 32;
 constexpr int kMetalStopShares = 6;
 constexpr int kMetalTeardownShares = 8;
+
+// The sweeps of memory that stays short for a while, of a start, a restart and a view's addition,
+// take every `kBurstStride`-th point: a burst that begins that many allocations later fails the
+// same allocations but as many at each end, so that each step of those operations still sees its
+// own failure, and the clean-up after it fail too.
+constexpr long kBurstStride = 8;
+constexpr int kBurstStartShares = 4;
+constexpr int kMetalBurstStartShares = 4;
+constexpr int kBurstAdditionShares = 4;
+constexpr int kBurstBothAdditionShares = 8;
+// A restart is a stop, which its own sweeps go through whole, and a start of an engine that was
+// made before: every `kRestartStride`-th point of the two.
+constexpr long kRestartStride = 2;
+constexpr int kRestartShares = 4;
+constexpr int kMetalRestartShares = 4;
 
 std::string nameOf(Views views) {
     return views == Views::Map ? "Map" : views == Views::Panorama ? "Panorama" : "Both";
@@ -230,11 +370,12 @@ struct Share {
 
 /// Fails the N-th allocation of this thread (or what `Failing` fails) within `operation`, for each
 /// N of `share` in turn until it runs without a failure; after each, `check` runs with memory back.
+/// With a `stride`, only every `stride`-th N is a point, and the shares cover those.
 template <class Failing = FailingAllocation>
 Figures sweep(const Share& share, const std::function<void()>& operation,
-              const std::function<void(long)>& check) {
+              const std::function<void(long)>& check, long stride = 1) {
     Figures figures;
-    for (long allowed = share.index;; allowed += share.count) {
+    for (long allowed = share.index * stride;; allowed += share.count * stride) {
         std::string escaped;
         bool failed = false;
         {
@@ -302,6 +443,21 @@ protected:
         EXPECT_LT(countDifferences(settled(stage), expected), 200) << "point " << point;
     }
 
+    /// How many pixels the stage's views draw unlike a run that never ran short, once what failed
+    /// for want of memory has been asked for again: as soon as they match, or once the longest
+    /// wait before a request is asked for again has passed.
+    int differencesOnceAskedAgain(Stage& stage) {
+        constexpr std::chrono::seconds kLongestWait{61};
+        constexpr std::chrono::seconds kStep{1};
+        int differences = countDifferences(settled(stage), expected);
+        for (std::chrono::seconds waited{0}; differences >= 200 && waited < kLongestWait;
+             waited += kStep) {
+            application.frame(kStep);
+            differences = countDifferences(settled(stage), expected);
+        }
+        return differences;
+    }
+
     /// A stage started with its views, settled.
     void startStage() {
         stage.emplace(application, views());
@@ -324,13 +480,145 @@ protected:
 
     template <class Failing = FailingAllocation>
     Figures sweep(const char* what, const std::function<void()>& operation,
-                  const std::function<void(long)>& check) {
+                  const std::function<void(long)>& check, long stride = 1) {
         const Share& share = GetParam().share;
-        const Figures figures = test::sweep<Failing>(share, operation, check);
-        std::printf("%s, %s%s, share %d of %d: %d of %d points, %d escaped\n", what,
-                    GetParam().metal ? "Metal " : "", nameOf(views()).c_str(), share.index + 1,
-                    share.count, figures.swept, figures.points, figures.escaped);
+        const auto began = std::chrono::steady_clock::now();
+        const Figures figures = test::sweep<Failing>(share, operation, check, stride);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
+        std::printf("%s, %s%s, share %d of %d: %d of %d points, every %ld, %d escaped, %.1f s\n",
+                    what, GetParam().metal ? "Metal " : "", nameOf(views()).c_str(),
+                    share.index + 1, share.count, figures.swept, figures.points, stride,
+                    figures.escaped, took.count());
         return figures;
+    }
+
+    /// Whether a start said what came of it: one whose engine says that it failed has not
+    /// started, and gave one error line, or with `oneLine` false one or more (where memory stays
+    /// short, what cleans up after the failure may fail too, and the host's next call of the start
+    /// fails again, each with its own line); one that started gave none of a failed start.
+    void expectStartSaidSo(long point, bool oneLine) const {
+        EXPECT_EQ(stage->started, stage->host.controller.engineStarted()) << "point " << point;
+        if (stage->started) {
+            EXPECT_EQ(stage->markedErrorsOfStart, 0) << "point " << point;
+        } else if (oneLine) {
+            EXPECT_EQ(stage->errorsOfStart, 1) << "point " << point;
+        } else {
+            EXPECT_GE(stage->errorsOfStart, 1) << "point " << point;
+        }
+    }
+
+    /// Sweeps the start of a new engine, which is then stopped, started again and torn down.
+    template <class Failing>
+    void sweepStart(const char* what, long stride = 1) {
+        stage.emplace(application, views());
+        const ErrorLines errors("Error while start");
+        sweep<Failing>(
+            what, [&] { stage->start(&errors); },
+            [&](long point) {
+                expectStartSaidSo(point, std::is_same_v<Failing, FailingAllocation>);
+                stage->stop();
+                EXPECT_FALSE(stage->host.controller.engineStarted()) << "point " << point;
+                expectSound(*stage, point);
+                stage.reset();
+                stage.emplace(application, views());
+            },
+            stride);
+    }
+
+    /// Sweeps a stop and a start of the engine that drew the views: the same engine, whose
+    /// workers and font manager outlive its stop. The host adds its views again once it starts.
+    template <class Failing>
+    void sweepRestart(const char* what, long stride = 1) {
+        startStage();
+        const ErrorLines errors("Error while start");
+        sweep<Failing>(
+            what,
+            [&] {
+                stage->stop();
+                stage->start(&errors);
+            },
+            [&](long point) {
+                expectStartSaidSo(point, std::is_same_v<Failing, FailingAllocation>);
+                // The host hears that the frames did not start, and asks again.
+                if (stage->host.controller.engineStarted() && !stage->host.controller.rendering()) {
+                    stage->host.controller.startRendering();
+                }
+                expectSound(*stage, point);
+            },
+            stride);
+    }
+
+    /// Sweeps the addition of the views to a started engine, without the host's calls that follow
+    /// it, which may throw for their own arguments.
+    template <class Failing>
+    void sweepAddition(const char* what, long stride = 1) {
+        startStage();
+        stage->removeViews();
+        sweep<Failing>(
+            what, [&] { stage->addViews(false); },
+            [&](long point) {
+                stage->removeViews();
+                expectSound(*stage, point);
+                stage->removeViews();
+            },
+            stride);
+    }
+
+    /// Sweeps a resize that runs short, as the window lays the container out while frames run and
+    /// as frames start again after a resize that was made while they were stopped: it throws
+    /// nothing into the host, and once memory is back the map draws at the new size; frames that
+    /// the layout stopped run again by themselves; and back at its first size the map draws as
+    /// before.
+    template <class Failing>
+    void sweepResize(const std::string& what) {
+        startStage();
+        maps::OXViewContainer& container = *stage->host.container;
+        const std::shared_ptr<platform::View>& view = container.renderView();
+        const base::toolkit::SizeU smaller(160, 120);
+        const auto engineSize = [&] { return container.getEngine()->getViewSize(); };
+        // What the smaller window shows when memory never ran short.
+        application.window.resize(smaller.width, smaller.height);
+        view->layoutIfNeeded();
+        const Picture smallerPicture = settled(*stage);
+        application.window.resize(320, 240);
+        stage->host.settle();
+
+        const auto expectSized = [&](long point) {
+            // Frames that the layout stopped run again by themselves, by the next turn at latest.
+            application.frame();
+            EXPECT_TRUE(container.rendering()) << "point " << point;
+            EXPECT_EQ(engineSize(), smaller) << "point " << point;
+            EXPECT_LT(countDifferences(settled(*stage), smallerPicture), 200) << "point " << point;
+            application.window.resize(320, 240);
+            EXPECT_LT(countDifferences(settled(*stage), expected), 200) << "point " << point;
+        };
+
+        application.window.resize(smaller.width, smaller.height);
+        sweep<Failing>(("layout" + what).c_str(), [&] { view->layoutIfNeeded(); },
+                       [&](long point) {
+                           expectSized(point);
+                           application.window.resize(smaller.width, smaller.height);
+                       });
+        view->layoutIfNeeded();
+        application.window.resize(320, 240);
+        stage->host.settle();
+
+        const auto stoppedAndResized = [&] {
+            container.stopRendering();
+            application.window.resize(smaller.width, smaller.height);
+            view->layoutIfNeeded();
+        };
+        stoppedAndResized();
+        sweep<Failing>(("frames' start after a resize" + what).c_str(),
+                       [&] { container.startRendering(); },
+                       [&](long point) {
+                           // The host hears that the frames did not start, and asks again.
+                           if (!container.rendering()) {
+                               container.startRendering();
+                           }
+                           expectSized(point);
+                           stoppedAndResized();
+                       });
     }
 
     TestApplication application{320, 240, 1, service::makeSampleTown(), 64};
@@ -434,119 +722,115 @@ TEST_P(AViewThatMemoryRunsOutForAsItIsRemoved, LeavesTheEngineSound) {
 INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AViewThatMemoryRunsOutForAsItIsRemoved,
                          testing::ValuesIn(pointsOf(kRemovalShares)), testNameOf);
 
+using AViewThatMemoryRunsShortForAWhileAsItIsRemoved = LifecycleShortMemory;
+
+TEST_P(AViewThatMemoryRunsShortForAWhileAsItIsRemoved, LeavesTheEngineSound) {
+    sweepStarted<FailingFor<kBurst>>(
+        "removal, memory short for a while", [&] { stage->removeViews(); },
+        [&] { stage->removeViews(); });
+}
+
+INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AViewThatMemoryRunsShortForAWhileAsItIsRemoved,
+                         testing::ValuesIn(pointsOf(kRemovalShares)), testNameOf);
+
 using AViewThatMemoryRunsOutForAsItIsAdded = LifecycleShortMemory;
 
 TEST_P(AViewThatMemoryRunsOutForAsItIsAdded, LeavesTheEngineSound) {
-    startStage();
-    stage->removeViews();
-    sweep(
-        "addition", [&] { stage->addViews(false); },
-        [&](long point) {
-            stage->removeViews();
-            expectSound(*stage, point);
-            stage->removeViews();
-        });
+    sweepAddition<FailingAllocation>("addition");
 }
 
-std::vector<Point> additionPoints() {
-    std::vector<Point> points = pointsOf(kAdditionShares, {Views::Map, Views::Panorama});
-    for (const Point& point : pointsOf(kBothAdditionShares, {Views::Both})) {
+std::vector<Point> additionPoints(int shares, int bothShares) {
+    std::vector<Point> points = pointsOf(shares, {Views::Map, Views::Panorama});
+    for (const Point& point : pointsOf(bothShares, {Views::Both})) {
         points.push_back(point);
     }
     return points;
 }
 
 INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AViewThatMemoryRunsOutForAsItIsAdded,
-                         testing::ValuesIn(additionPoints()), testNameOf);
+                         testing::ValuesIn(additionPoints(kAdditionShares, kBothAdditionShares)),
+                         testNameOf);
+
+using AViewThatMemoryRunsShortForAWhileAsItIsAdded = LifecycleShortMemory;
+
+TEST_P(AViewThatMemoryRunsShortForAWhileAsItIsAdded, LeavesTheEngineSound) {
+    sweepAddition<FailingFor<kBurst>>("addition, memory short for a while", kBurstStride);
+}
+
+INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AViewThatMemoryRunsShortForAWhileAsItIsAdded,
+                         testing::ValuesIn(additionPoints(kBurstAdditionShares,
+                                                          kBurstBothAdditionShares)),
+                         testNameOf);
 
 using AStartThatMemoryRunsOutFor = LifecycleShortMemory;
 
 /// A start that fails says so, in its result and one error line, and one whose engine says that it
 /// failed has not started; its engine is released, started again and torn down.
 TEST_P(AStartThatMemoryRunsOutFor, SaysSoAndLeavesAnEngineThatStartsAgain) {
-    stage.emplace(application, views());
-    const ErrorLines errors("Error while start");
-    sweep(
-        "start", [&] { stage->start(&errors); },
-        [&](long point) {
-            EXPECT_EQ(stage->started, stage->host.controller.engineStarted()) << "point " << point;
-            if (stage->started) {
-                EXPECT_EQ(stage->markedErrorsOfStart, 0) << "point " << point;
-            } else {
-                EXPECT_EQ(stage->errorsOfStart, 1) << "point " << point;
-            }
-            stage->stop();
-            EXPECT_FALSE(stage->host.controller.engineStarted()) << "point " << point;
-            expectSound(*stage, point);
-            stage.reset();
-            stage.emplace(application, views());
-        });
+    sweepStart<FailingAllocation>("start");
 }
 
 INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AStartThatMemoryRunsOutFor,
                          testing::ValuesIn(withMetal(pointsOf(kStartShares), kMetalStartShares)),
                          testNameOf);
 
-using AResizeThatMemoryRunsOutFor = LifecycleShortMemory;
+using AStartThatMemoryRunsShortForAWhile = LifecycleShortMemory;
 
-/// A resize that runs short, as the window lays the container out while frames run and as frames
-/// start again after a resize that was made while they were stopped, throws nothing into the host.
-/// Once memory is back the map draws at the new size; frames that the layout stopped run again by
-/// themselves; and back at its first size the map draws as before.
-TEST_P(AResizeThatMemoryRunsOutFor, IsTakenOnceMemoryIsBack) {
-    startStage();
-    maps::OXViewContainer& container = *stage->host.container;
-    const std::shared_ptr<platform::View>& view = container.renderView();
-    const base::toolkit::SizeU smaller(160, 120);
-    const auto engineSize = [&] { return container.getEngine()->getViewSize(); };
-    // What the smaller window shows when memory never ran short.
-    application.window.resize(smaller.width, smaller.height);
-    view->layoutIfNeeded();
-    const Picture smallerPicture = settled(*stage);
-    application.window.resize(320, 240);
-    stage->host.settle();
-
-    const auto expectSized = [&](long point) {
-        EXPECT_TRUE(container.rendering()) << "point " << point;
-        EXPECT_EQ(engineSize(), smaller) << "point " << point;
-        EXPECT_LT(countDifferences(settled(*stage), smallerPicture), 200) << "point " << point;
-        application.window.resize(320, 240);
-        EXPECT_LT(countDifferences(settled(*stage), expected), 200) << "point " << point;
-    };
-
-    application.window.resize(smaller.width, smaller.height);
-    sweep(
-        "layout", [&] { view->layoutIfNeeded(); },
-        [&](long point) {
-            expectSized(point);
-            application.window.resize(smaller.width, smaller.height);
-        });
-    view->layoutIfNeeded();
-    application.window.resize(320, 240);
-    stage->host.settle();
-
-    const auto stoppedAndResized = [&] {
-        container.stopRendering();
-        application.window.resize(smaller.width, smaller.height);
-        view->layoutIfNeeded();
-    };
-    stoppedAndResized();
-    sweep(
-        "frames' start after a resize", [&] { container.startRendering(); },
-        [&](long point) {
-            // The host hears that the frames did not start, and asks again.
-            if (!container.rendering()) {
-                container.startRendering();
-            }
-            expectSized(point);
-            stoppedAndResized();
-        });
+TEST_P(AStartThatMemoryRunsShortForAWhile, SaysSoAndLeavesAnEngineThatStartsAgain) {
+    sweepStart<FailingFor<kBurst>>("start, memory short for a while", kBurstStride);
 }
 
-INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AResizeThatMemoryRunsOutFor,
-                         testing::Values(Point{Views::Both, {0, 1}, false},
-                                         Point{Views::Both, {0, 1}, true}),
+INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AStartThatMemoryRunsShortForAWhile,
+                         testing::ValuesIn(withMetal(pointsOf(kBurstStartShares),
+                                                     kMetalBurstStartShares)),
                          testNameOf);
+
+using ARestartThatMemoryRunsOutFor = LifecycleShortMemory;
+
+/// The engine that drew the views is stopped and started again, as a host that goes to the
+/// background and comes back does: a start that fails says so, and the next start draws the views
+/// whole.
+TEST_P(ARestartThatMemoryRunsOutFor, SaysSoAndTheNextStartDrawsTheViewsWhole) {
+    sweepRestart<FailingAllocation>("restart", kRestartStride);
+}
+
+INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, ARestartThatMemoryRunsOutFor,
+                         testing::ValuesIn(withMetal(pointsOf(kRestartShares),
+                                                     kMetalRestartShares)),
+                         testNameOf);
+
+using ARestartThatMemoryRunsShortForAWhile = LifecycleShortMemory;
+
+TEST_P(ARestartThatMemoryRunsShortForAWhile, SaysSoAndTheNextStartDrawsTheViewsWhole) {
+    sweepRestart<FailingFor<kBurst>>("restart, memory short for a while", kBurstStride);
+}
+
+INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, ARestartThatMemoryRunsShortForAWhile,
+                         testing::ValuesIn(withMetal(pointsOf(kRestartShares),
+                                                     kMetalRestartShares)),
+                         testNameOf);
+
+/// Both views side by side, in each container.
+const auto kBothInEachContainer =
+    testing::Values(Point{Views::Both, {0, 1}, false}, Point{Views::Both, {0, 1}, true});
+
+using AResizeThatMemoryRunsOutFor = LifecycleShortMemory;
+
+TEST_P(AResizeThatMemoryRunsOutFor, IsTakenOnceMemoryIsBack) {
+    sweepResize<FailingAllocation>("");
+}
+
+INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AResizeThatMemoryRunsOutFor, kBothInEachContainer,
+                         testNameOf);
+
+using AResizeThatMemoryRunsShortForAWhile = LifecycleShortMemory;
+
+TEST_P(AResizeThatMemoryRunsShortForAWhile, IsTakenOnceMemoryIsBack) {
+    sweepResize<FailingFor<kBurst>>(", memory short for a while");
+}
+
+INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AResizeThatMemoryRunsShortForAWhile,
+                         kBothInEachContainer, testNameOf);
 
 /// A square of `side` degrees around `centre`.
 std::vector<maps::MapPoint> squareAround(const maps::MapPoint& centre, double side) {
@@ -1171,6 +1455,77 @@ INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AMapThatMemoryRunsShortForAtRando
                          testing::ValuesIn(pointsOf(kRandomShares, {Views::Map, Views::Both})),
                          testNameOf);
 
+using TheEnginesThreadsThatMemoryRunsShortForAtRandom = LifecycleShortMemory;
+
+/// The allocations of the engine's own threads fail at random in bursts while the engine starts,
+/// its views are added and load, cold from the service or warm from the disk cache, and while it
+/// stops: nothing ends the program or reaches the host, every view that was added is drawn whole
+/// once memory is back without the host's doing anything, and the engine starts again and draws
+/// them whole.
+TEST_P(TheEnginesThreadsThatMemoryRunsShortForAtRandom, EndNothingAndTheViewsComeWhole) {
+    const FailingThreads::Marking marking;
+    const Share& share = GetParam().share;
+    long failures = 0;
+    long allocations = 0;
+    // The longest stop while the threads ran short, for the record: a stop waits for no worker.
+    std::chrono::duration<double> longestStop{0};
+    // The first run finds the disk cache that the picture to match filled; each run after one
+    // that found it filled finds it empty.
+    bool cold = false;
+    for (std::uint64_t seed = 1 + static_cast<std::uint64_t>(share.index); seed <= kThreadSeeds;
+         seed += static_cast<std::uint64_t>(share.count)) {
+        stage.emplace(application, views());
+        bool added = false;
+        {
+            const FailingThreads failing(kThreadOneIn, kThreadBurst, seed);
+            try {
+                stage->start();
+                added = stage->addViews();
+                // Whether they come to rest while memory is short is not the question.
+                (void)application.comeToRest(*stage->host.container, kThreadLoading);
+            } catch (const std::exception& error) {
+                ADD_FAILURE() << "seed " << seed << ": " << error.what() << " left the call";
+            }
+            failures += FailingThreads::failures();
+            allocations += FailingThreads::allocations();
+        }
+        EXPECT_TRUE(stage->host.controller.engineStarted()) << "seed " << seed;
+        if (!added) {
+            // The host heard that a view could not be made, and makes it again.
+            stage->removeViews();
+            EXPECT_TRUE(stage->addViews()) << "seed " << seed;
+        }
+        EXPECT_LT(differencesOnceAskedAgain(*stage), 200) << "seed " << seed;
+        if (!cold) {
+            // So that the next run asks the service.
+            stage->host.controller.clearDiskCache();
+            stage->host.settle();
+        }
+        cold = !cold;
+        {
+            const FailingThreads failing(kThreadOneIn, kThreadBurst, seed);
+            const auto began = std::chrono::steady_clock::now();
+            stage->stop();
+            longestStop = std::max<std::chrono::duration<double>>(
+                longestStop, std::chrono::steady_clock::now() - began);
+            failures += FailingThreads::failures();
+            allocations += FailingThreads::allocations();
+        }
+        EXPECT_FALSE(stage->host.controller.engineStarted()) << "seed " << seed;
+        expectSound(*stage, static_cast<long>(seed));
+        stage.reset();
+    }
+    std::printf(
+        "the engine's threads at random, %s, share %d of %d: %ld of %ld allocations failed, the "
+        "longest stop %.2f s\n",
+        nameOf(views()).c_str(), share.index + 1, share.count, failures, allocations,
+        longestStop.count());
+    EXPECT_GT(failures, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, TheEnginesThreadsThatMemoryRunsShortForAtRandom,
+                         testing::ValuesIn(pointsOf(kThreadShares)), testNameOf);
+
 using AStartWhoseThreadCannotBeMade = LifecycleShortMemory;
 
 /// As the system refuses a thread (`std::system_error` from the thread's making), in the start or
@@ -1209,5 +1564,34 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
     if (orvex::test::FailingThreadStart::failsNow()) {
         return EAGAIN;
     }
-    return create(thread, attributes, run, argument);
+    if (orvex::test::findsTheStandardStart) {
+        orvex::test::standardStart = run;
+    }
+    if (!orvex::test::FailingThreads::marksNewThreads() || orvex::test::isTheDrivers() ||
+        orvex::test::isTheFramesHelper(run, argument)) {
+        return create(thread, attributes, run, argument);
+    }
+    // The engine's: the thread marks itself before it runs.
+    struct Start {
+        void* (*run)(void*);
+        void* argument;
+    };
+    auto* start = static_cast<Start*>(std::malloc(sizeof(Start)));
+    if (!start) {
+        return EAGAIN;
+    }
+    *start = {run, argument};
+    const int result = create(
+        thread, attributes,
+        [](void* begun) -> void* {
+            const Start what = *static_cast<Start*>(begun);
+            std::free(begun);
+            orvex::test::FailingThreads::markThisThread();
+            return what.run(what.argument);
+        },
+        start);
+    if (result != 0) {
+        std::free(start);
+    }
+    return result;
 }

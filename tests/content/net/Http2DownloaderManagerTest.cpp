@@ -1217,6 +1217,32 @@ private:
     int _markers = 0;
 };
 
+TEST_F(PassingFailures, ATileThatMemoryRanShortForOnTheDiskCachesWorkerIsAskedForAgain) {
+    // As a download that ends alone where the worker's allocation fails, but a tile, which is asked
+    // for again after the failures that pass: memory says nothing of the server's answer, and the
+    // tile is asked for again at once.
+    const std::string closed = "DiskCache not initiallized";
+    int askedAgain = 0;
+    bool failed = true;
+    for (long allowed = 0; failed; ++allowed) {
+        const std::string path = "/worker-" + std::to_string(allowed);
+        const test::FailingAfterLine failing(closed, allowed);
+        Client sweep(server.cacheDirectory(), server.trustFile());
+        sweep.cache->release();
+        log.clear();
+        sweep.start(tile(server.url(path)));
+        ASSERT_TRUE(sweep.runUntil([&] {
+            clock.advance(std::chrono::milliseconds(100));
+            return !sweep.outcomes.empty();
+        })) << path;
+        EXPECT_THAT(sweep.outcomes, ElementsAre(success(kNew))) << path;
+        askedAgain += log.contains("ran short of memory: it is asked for again in 0 ms");
+        sweep.downloader.stop();
+        failed = failing.hasFailed();
+    }
+    EXPECT_GT(askedAgain, 0);
+}
+
 TEST_F(PassingFailures, AreAskedForAgainAfterWaitsThatDoubleToAMinuteOneTileAtATime) {
     // A Retry-After shorter than the wait does not make it shorter; nor does a portal that sends
     // every request to its page.

@@ -1,4 +1,5 @@
 #include <memory>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -6,6 +7,7 @@
 #include "geometry/IGeometryManager.h"
 #include "graphics/effect/IEffectPass.h"
 #include "graphics/effect/IEffectTechnique.h"
+#include "support/base/FailingAllocation.h"
 
 namespace orvex::geometry::label {
 namespace {
@@ -18,6 +20,22 @@ struct ThreadProbe final : ILabelLayer {
     void updateTerrainHeight(const scene::TileKey&) override {}
 
     std::vector<std::thread::id> threads;
+};
+
+/// Has every allocation of one thread fail for as long as it lives, that thread's own failures
+/// aside.
+class FailingOn {
+public:
+    explicit FailingOn(std::thread::id thread) {
+        _thread = thread;
+        test::FailingAllocation::alsoFails = [] { return std::this_thread::get_id() == _thread; };
+    }
+    ~FailingOn() { test::FailingAllocation::alsoFails = nullptr; }
+    FailingOn(const FailingOn&) = delete;
+    FailingOn& operator=(const FailingOn&) = delete;
+
+private:
+    static inline std::thread::id _thread;
 };
 
 /// Labels are placed beside the frame thread while it draws the passes before theirs.
@@ -64,6 +82,26 @@ TEST_F(LabelFrames, AreWorkedOutOnOneThreadOfTheirOwn) {
     for (const std::thread::id thread : probe->threads) {
         EXPECT_EQ(thread, probe->threads.front());
     }
+}
+
+TEST_F(LabelFrames, APolicyThatCameWhileMemoryRanShortForItsOrderIsDrawnOnceMemoryIsBack) {
+    add("p", {.at = {100, 100}, .iconColor = kRed});
+    EXPECT_EQ(drawn(kRed), 20 * 20);
+    ASSERT_FALSE(probe->threads.empty());
+    addPolicy({.name = "q"});
+    add("q", {.at = {300, 200}, .iconColor = kGreen});
+    {
+        // The frame that orders the policies anew finds no memory on the labels' thread.
+        const FailingOn failing(probe->threads.back());
+        try {
+            snapshot();
+        } catch (const std::bad_alloc&) {
+            // The frame's own failure, which the engine's frame takes.
+        }
+    }
+    const test::Picture whole = snapshot();
+    EXPECT_EQ(whole.count(kRed), 20 * 20);
+    EXPECT_EQ(whole.count(kGreen), 20 * 20);
 }
 
 TEST_F(LabelFrames, AreStillPlacedWhereNoPassDrawsThem) {

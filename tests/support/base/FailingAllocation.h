@@ -37,6 +37,11 @@ public:
     /// and the next one fails instead: for code that cannot take a failure, such as a driver's.
     static inline bool (*spares)() = nullptr;
 
+    /// Whether an allocation that this thread's own failures let through fails all the same: for
+    /// failures that one thread decides for others, such as a program's worker threads. It must
+    /// allocate nothing.
+    static inline bool (*alsoFails)() = nullptr;
+
     static void* AllocateOrFail(std::size_t size) {
         if (_left >= 0 && _left-- == 0) {
             if (spares && spares()) {
@@ -56,6 +61,9 @@ public:
         if (_oneIn > 0 && _nextRandom() % static_cast<std::uint64_t>(_oneIn) == 0 &&
             !(spares && spares())) {
             _failedAtRandom = true;
+            throw std::bad_alloc();
+        }
+        if (alsoFails && alsoFails() && !(spares && spares())) {
             throw std::bad_alloc();
         }
         return Allocate(size);

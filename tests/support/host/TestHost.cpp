@@ -66,16 +66,23 @@ bool TestApplication::runUntil(const std::function<bool()>& condition) {
 }
 
 void TestApplication::settle(const maps::OXViewContainer& container) {
+    EXPECT_TRUE(comeToRest(container, kGenerousDeadline)) << "the map never came to rest";
+}
+
+bool TestApplication::comeToRest(const maps::OXViewContainer& container,
+                                 std::chrono::milliseconds deadline) {
     int quietFrames = 0;
-    EXPECT_TRUE(waitUntil([&] {
-        // Time stands still while anything loads or is worked out, so that nothing expires on a
-        // slow machine.
-        const std::uint64_t before = presentCount(container);
-        frame(isBusy(container) ? 0ms : 100ms);
-        const bool isQuiet = presentCount(container) == before && !isBusy(container);
-        quietFrames = isQuiet ? quietFrames + 1 : 0;
-        return quietFrames >= 2;
-    })) << "the map never came to rest";
+    return waitUntil(
+        [&] {
+            // Time stands still while anything loads or is worked out, so that nothing expires on
+            // a slow machine.
+            const std::uint64_t before = presentCount(container);
+            frame(isBusy(container) ? 0ms : 100ms);
+            const bool isQuiet = presentCount(container) == before && !isBusy(container);
+            quietFrames = isQuiet ? quietFrames + 1 : 0;
+            return quietFrames >= 2;
+        },
+        deadline);
 }
 
 void TestApplication::tap(const maps::Point& point) {

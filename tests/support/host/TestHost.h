@@ -39,6 +39,10 @@ public:
     /// processing thread has finished all that was asked of it.
     void settle(const maps::OXViewContainer& container);
 
+    /// The same, for no longer than `deadline` of real time. Returns whether they came to rest.
+    [[nodiscard]] bool comeToRest(const maps::OXViewContainer& container,
+                                  std::chrono::milliseconds deadline);
+
     /// A single tap at a point of the window, and the wait until it is known to be single.
     void tap(const maps::Point& point);
 
