@@ -50,7 +50,9 @@ enum class AddViewResult : std::int64_t {
 /// engine can be started again. A call that does not suit the engine's state does nothing.
 class OXController {
 public:
-    /// Throws `std::invalid_argument` for a null container.
+    /// Throws `std::invalid_argument` for a null container, and `std::bad_alloc` where memory is
+    /// too short to make the controller: nothing of it is left then, and the container can be given
+    /// to another.
     explicit OXController(std::shared_ptr<OXViewContainer> container);
     OXController(const OXController&) = delete;
     OXController& operator=(const OXController&) = delete;

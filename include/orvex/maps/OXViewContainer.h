@@ -64,7 +64,8 @@ public:
     static void setUseMetal(bool use);
     static bool useMetal();
 
-    /// The frame is in points.
+    /// The frame is in points. Throws `std::bad_alloc` where memory is too short to make the
+    /// container and its drawing view: nothing of it is left then.
     explicit OXViewContainer(const platform::Rect& frame = {});
     ~OXViewContainer() override;
 

@@ -34,6 +34,10 @@ enum class ApplicationState {
 
 /// The host program, as the framework sees it. Change what needs changing before making a view
 /// container. UI thread only.
+///
+/// Where memory is too short, a call that makes a text or a folder's path (the folders, `Open`,
+/// the first `Shared` and `Framework`) or takes a handler throws `std::bad_alloc` as the standard
+/// containers do, having changed nothing; the next call tries again. The rest make nothing.
 class Application {
 public:
     /// Is told whether a line is a warning or an error, and the line without its line feed.

@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <orvex/maps.h>
 
+#include <optional>
+#include <set>
+
 #include "app/IAppEngine.h"
 #include "bridge/host/GLMapContainer.h"
 #include "support/base/FailingAllocation.h"
@@ -321,6 +324,67 @@ TEST(Controller, ItsEndStopsTheEngineOnlyIfThatWasGivenAView) {
         EXPECT_EQ(container->engineStarted(), !withView);
         EXPECT_EQ(container->rendering(), !withView);
     }
+}
+
+// Making a container or a controller is what a short memory answers with `std::bad_alloc`, and
+// nothing else: what the half-made one had begun is gone with it (a controller's observers of the
+// container among it), and the container that outlived its controller takes a new one whole.
+TEST(Controller, MakingItOrItsContainerWhereMemoryIsTooShortThrowsBadAllocAndLeavesNothing) {
+    struct Delegate : MapControllerDelegate {
+        void addViews() override { added = controller->addView(application->town()); }
+        test::TestApplication* application = nullptr;
+        OXController* controller = nullptr;
+        std::optional<AddViewResult> added;
+    };
+    test::TestApplication application;
+    const auto drawsTheTown = [&](const std::shared_ptr<OXViewContainer>& container) {
+        application.window.addFillingSubview(container);
+        OXController controller(container);
+        const auto delegate = std::make_shared<Delegate>();
+        delegate->application = &application;
+        delegate->controller = &controller;
+        controller.setDelegate(delegate);
+        controller.setServiceSettings(application.settings());
+        controller.initEngine();
+        EXPECT_TRUE(controller.startEngine());
+        controller.startRendering();
+        EXPECT_EQ(delegate->added, Ready);
+        application.settle(*container);
+        const auto picture = application.window.snapshot();
+        std::set<std::uint32_t> colours;
+        for (std::uint32_t y = 0; y < picture->height(); y += 4) {
+            for (std::uint32_t x = 0; x < picture->width(); x += 4) {
+                colours.insert(test::pixelAt(*picture, x, y));
+            }
+        }
+        EXPECT_GT(colours.size(), 8u) << "the town shows";
+        container->removeFromSuperview();
+    };
+    int containersRefused = 0;
+    int controllersRefused = 0;
+    for (long allowed = 0;; ++allowed) {
+        SCOPED_TRACE(testing::Message() << "allocation " << allowed);
+        std::shared_ptr<OXViewContainer> container;
+        std::optional<OXController> controller;
+        try {
+            const test::FailingAllocation failing(allowed, 1L << 40);
+            container = std::make_shared<OXViewContainer>(Rect{0, 0, 320, 240});
+            controller.emplace(container);
+        } catch (const std::bad_alloc&) {
+            // Anything else fails the test.
+        }
+        if (controller) {
+            break;
+        }
+        if (!container) {
+            ++containersRefused;
+        } else if (++controllersRefused <= 3) {
+            drawsTheTown(container);
+        }
+    }
+    EXPECT_GT(containersRefused, 10);
+    EXPECT_GT(controllersRefused, 0);
+    drawsTheTown(std::make_shared<OXViewContainer>());
 }
 
 TEST(Controller, AsksForTheScreensOwnRateOnlyOfAFastScreen) {
