@@ -259,6 +259,13 @@ void showPlacesToTheProcess(const void* table, const void* room, std::size_t pla
 
 }  // namespace
 
+CoverTable::CoverTable() {
+    // Each is made at its first use, which must not be the end of a table.
+    (void)graphics::buffer::MeshMemory::process();
+    (void)image::PictureMemory::process();
+    (void)image::LabelMemory::process();
+}
+
 CoverTable::~CoverTable() {
     showPlacesToTheProcess(this, getRoom(), 0);
 }

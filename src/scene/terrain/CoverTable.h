@@ -118,7 +118,9 @@ public:
     /// Who holds a tile at a place: its layer.
     using Holder = const void*;
 
-    CoverTable() = default;
+    /// Makes the budgets of the process, if they are not yet, so that its end needs no memory:
+    /// where memory is too short for them, it throws `std::bad_alloc`.
+    CoverTable();
     CoverTable(const CoverTable&) = delete;
     CoverTable& operator=(const CoverTable&) = delete;
     /// The meshes, pictures and labels of the process no longer count the places that it showed.

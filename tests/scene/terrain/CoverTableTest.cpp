@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "graphics/buffer/MeshMemory.h"
 #include "image/LabelMemory.h"
 #include "image/PictureMemory.h"
+#include "support/base/FailingAllocation.h"
 #include "support/base/ManualClock.h"
 
 namespace orvex::scene::terrain {
@@ -36,6 +39,23 @@ struct Cover : testing::Test {
     CoverTable table;
     const int a = 0, b = 0, c = 0, d = 0;  // Their addresses stand for four layers.
 };
+
+// The budgets of the process are made at their first use. A view whose making ran short may drop
+// the first table of the process before anything else has used them: its end needs no memory even
+// then. The test runs in a program of its own, where nothing has made them yet.
+TEST(CoverTableDeathTest, ItsEndNeedsNoMemoryWhereItIsTheFirstOfTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto table = std::make_unique<CoverTable>();
+            {
+                const test::FailingAllocation failing(0, 1L << 40);
+                table.reset();
+            }
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
 
 TEST_F(Cover, APlaceTakesWhatItMayAndTheLongestWaitingThatFitsGoesFirstWhenRoomComesBack) {
     EXPECT_TRUE(table.admit(&a, kPlace, times(7)));
