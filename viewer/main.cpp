@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <numbers>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "Options.h"
 #include "service/MapService.h"
@@ -46,6 +48,13 @@ public:
         const std::lock_guard guard(_mutex);
         return _line.find(words) != std::string::npos;
     }
+    /// Writes the line, if there is one, after `before`, with no memory of its own.
+    void write(std::FILE* file, const char* before) const {
+        const std::lock_guard guard(_mutex);
+        if (!_line.empty()) {
+            std::fprintf(file, "%s%s\n", before, _line.c_str());
+        }
+    }
 
 private:
     static constexpr std::size_t kLongestLine = 4096;
@@ -62,6 +71,24 @@ LastProblem& lastProblem() {
 /// Whether the framework's last problem was a want of memory, as a line of its log says it.
 bool memoryRanShort() {
     return lastProblem().says("bad_alloc") || lastProblem().says("memory is too short");
+}
+
+/// Runs `step`, and again a moment after each time that memory was too short for the viewer's own
+/// part of it, for up to a minute.
+template <class Step>
+void onceMemoryIsBack(const Step& step) {
+    const auto giveUp = std::chrono::steady_clock::now() + 60s;
+    for (;;) {
+        try {
+            step();
+            return;
+        } catch (const std::bad_alloc&) {
+            if (std::chrono::steady_clock::now() > giveUp) {
+                throw;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+    }
 }
 
 /// Why the engine or its view could not be made, from the framework's last problem.
@@ -89,7 +116,22 @@ public:
         const char* const what = _options.panorama ? "no panorama: " : "no map: ";
         if (!started) {
             throw std::runtime_error(std::string(what) +
-                                     "the engine could not be started: " + causeOfFailure());
+                                     (memoryRanShort() ? "memory ran short as the engine started: "
+                                                       : "the engine could not be started: ") +
+                                     causeOfFailure());
+        }
+        // A view that memory was too short to make keeps its name until it is removed: the view
+        // is removed and added again a moment later, for up to a minute, as memory comes back.
+        const auto giveUp = std::chrono::steady_clock::now() + 60s;
+        while (!_map && !_wayscape && memoryRanShort() &&
+               std::chrono::steady_clock::now() < giveUp) {
+            onceMemoryIsBack([&] {
+                bool waited = false;
+                const RunLoop::Schedule wait = RunLoop::Current().after(1s, [&] { waited = true; });
+                RunLoop::Current().runUntil([&] { return waited; });
+                _controller.removeView("main");
+                addViews();
+            });
         }
         if (!_map && !_wayscape) {
             if (memoryRanShort()) {
@@ -207,7 +249,7 @@ bool isOneColour(const Image& picture) {
 /// A map draws only when it has changed, so it has settled once it has not drawn for a moment.
 /// A screenshot or its encoding that memory is too short for is made again a moment later, for up
 /// to a minute.
-void saveWhenSettled(const Window& window, const MapService* local, const std::string& path) {
+void settleAndSave(const Window& window, const MapService* local, const std::string& path) {
     using Clock = std::chrono::steady_clock;
     const auto shortMoment = local ? 600ms : 2000ms;
     constexpr auto kLongerMoment = 5s;
@@ -246,6 +288,11 @@ void saveWhenSettled(const Window& window, const MapService* local, const std::s
     if (!picture->writePng(path)) {
         throw std::runtime_error("can't write " + path);
     }
+}
+
+/// The same, from the start again where memory was too short for the viewer's own steps.
+void saveWhenSettled(const Window& window, const MapService* local, const std::string& path) {
+    onceMemoryIsBack([&] { settleAndSave(window, local, path); });
 }
 
 void show(Options options) {
@@ -294,7 +341,9 @@ int main(int count, char** words) try {
         return 0;
     }
     // The framework's log is for developers, who get it on standard output with DEBUG_CONSOLE=1;
-    // its last problem says why something could not be made.
+    // its last problem says why something could not be made. Its room is taken now, while there is
+    // memory for it.
+    lastProblem();
     Application::Shared().setLogHandler([](bool isProblem, std::string_view line) {
         if (isProblem) {
             lastProblem().take(line);
@@ -302,6 +351,11 @@ int main(int count, char** words) try {
     });
     show(options);
     return 0;
+} catch (const std::bad_alloc&) {
+    // The message of the cause would need memory too: the framework's last problem says it.
+    std::fputs("orvex-viewer: memory ran short\n", stderr);
+    lastProblem().write(stderr, "orvex-viewer: the framework's last problem: ");
+    return 1;
 } catch (const std::exception& error) {
     std::fprintf(stderr, "orvex-viewer: %s\n", error.what());
     return 1;

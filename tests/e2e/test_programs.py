@@ -14,6 +14,7 @@ import time
 import unittest
 import zlib
 from collections import namedtuple
+from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 from desktop import PATIENCE, Desktop, wait_for
@@ -252,6 +253,45 @@ class ServiceProgram(ProgramTest):
         result = self.run_program(SERVICE, "--fast", "yes")
         self.assertEqual((result.returncode, result.stdout), (1, ""))
         self.assertRegex(result.stderr, r"\A[^\n]*\[--data FILE\] \[--port N\][^\n]*try --help\n\Z")
+
+
+class ShortMemory(ProgramTest):
+    """The viewer whose main thread runs short of memory for a moment, at points across its start."""
+
+    MOMENT_MS = 200
+
+    def screenshot(self, name, **shortage):
+        environment = self.environment | {"LD_PRELOAD": os.environ["ORVEX_SHORT_MEMORY"]}
+        environment |= {key: str(value) for key, value in shortage.items()}
+        words = (VIEWER, "--service", self.address, "--trust", "trust.pem", "--size", "320x240",
+                 "--cache", name, "--screenshot", f"{name}.png")
+        return subprocess.run([str(word) for word in words], env=environment, cwd=self.folder,
+                              capture_output=True, text=True, timeout=PATIENCE)
+
+    def test_says_that_memory_ran_short_or_writes_its_picture_once_memory_is_back(self):
+        _, self.address = self.start_service()
+        whole = self.screenshot("whole", ORVEX_SHORT_COUNT=1)
+        self.assertEqual(whole.returncode, 0, whole.stderr)
+        count = int(re.search(r"allocations of the main thread: (\d+)", whole.stderr)[1])
+        points = range(count // 50, count, count // 50)
+        with ThreadPoolExecutor(4) as runs:
+            results = runs.map(lambda point: self.screenshot(
+                f"short-{point}", ORVEX_SHORT_FROM=point, ORVEX_SHORT_FOR_MS=self.MOMENT_MS), points)
+        outcomes = []
+        for point, result in zip(points, results):
+            picture = self.folder / f"short-{point}.png"
+            if result.returncode == 0:
+                self.assertGreater(byte_values(picture.read_bytes()), 20, point)
+            else:
+                # Only as the engine is made and started: it says so, and why.
+                self.assertEqual(result.returncode, 1, f"{point}: {result.stderr}")
+                self.assertIn("memory ran short", result.stderr, point)
+                self.assertIn("engine", result.stderr, point)
+            outcomes.append((point, result.returncode == 0))
+        # Once the engine has started, a view or a picture that memory was short for is made again.
+        first = next(point for point, drawn in outcomes if drawn)
+        self.assertEqual([point for point, drawn in outcomes if not drawn and point > first], [])
+        self.assertLess(first, count // 2)
 
 
 class InstalledPackage(ProgramTest):
