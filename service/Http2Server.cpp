@@ -92,7 +92,16 @@ public:
         SSL_CTX_set_alpn_select_cb(_tls.native_handle(), selectHttp2, nullptr);
 
         _accept();
-        _ioThread = std::thread([this] { _io.run(); });
+        _ioThread = std::thread([this] {
+            // A step that memory ran short for ends alone: the connection's client asks again.
+            for (;;) {
+                try {
+                    _io.run();
+                    return;
+                } catch (const std::exception&) {
+                }
+            }
+        });
     }
 
     ~Impl() { stop(); }
@@ -290,25 +299,43 @@ private:
 
     void _run(Job job) {
         asio::post(_pool, [this, job = std::move(job)] {
-            Response response = job.fault.status ? errorPage(*job.fault.status, "a forced fault")
-                                                 : answer(job.handler, job.request);
-            if (job.fault.status) {
-                response.headers.insert(response.headers.end(), job.fault.headers.begin(),
-                                        job.fault.headers.end());
+            try {
+                _answer(job);
+            } catch (const std::exception&) {
+                // Memory ran short for the answer: the stream is refused, which a client sends
+                // again, or else its time-out asks again.
+                try {
+                    asio::post(_io, [weak = job.connection, stream = job.stream] {
+                        if (const auto connection = weak.lock()) {
+                            connection->refuse(stream);
+                        }
+                    });
+                } catch (const std::exception&) {
+                }
             }
-            asio::post(_io, [this, weak = job.connection, stream = job.stream, fault = job.fault,
-                             response = std::move(response)]() mutable {
-                const auto connection = weak.lock();
-                if (!connection || !connection->respond(stream, std::move(response), fault)) {
-                    return;
-                }
-                if (const auto limit = _takeStreamLimit()) {
-                    connection->limitStreams(*limit);
-                }
-                if (const auto closesSocket = _takeRetirement()) {
-                    connection->retire(*closesSocket);
-                }
-            });
+        });
+    }
+
+    /// Answers on a worker of the pool, and hands the answer to the I/O thread.
+    void _answer(const Job& job) {
+        Response response = job.fault.status ? errorPage(*job.fault.status, "a forced fault")
+                                             : answer(job.handler, job.request);
+        if (job.fault.status) {
+            response.headers.insert(response.headers.end(), job.fault.headers.begin(),
+                                    job.fault.headers.end());
+        }
+        asio::post(_io, [this, weak = job.connection, stream = job.stream, fault = job.fault,
+                         response = std::move(response)]() mutable {
+            const auto connection = weak.lock();
+            if (!connection || !connection->respond(stream, std::move(response), fault)) {
+                return;
+            }
+            if (const auto limit = _takeStreamLimit()) {
+                connection->limitStreams(*limit);
+            }
+            if (const auto closesSocket = _takeRetirement()) {
+                connection->retire(*closesSocket);
+            }
         });
     }
 

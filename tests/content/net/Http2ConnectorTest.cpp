@@ -5,7 +5,10 @@
 #include <asio/executor_work_guard.hpp>
 #include <asio/post.hpp>
 #include <future>
+#include <mutex>
 #include <optional>
+#include <set>
+#include <string>
 #include <thread>
 
 #include "content/cache/DiskCache.h"
@@ -164,6 +167,33 @@ TEST(Http2Connector, ATransferThatMemoryRunsOutForAsItStartsLeavesItsHandleToThe
         connection.settle();
         EXPECT_EQ(connection.lastHandle, handle) << path;
     }
+}
+
+TEST(Http2Connector, AnAnswerThatTheServerRanShortOfMemoryForIsAskedForAgain) {
+    // The server's worker runs short from the N-th allocation after the handler has answered, the
+    // first time that each path is asked for: the answer is refused, the connector sends the
+    // request again, and the second answer comes. The server goes on answering.
+    test::TestServer server;
+    std::mutex mutex;
+    std::set<std::string> shortOnce;
+    server.route("/short-", [&](const service::Request& request) {
+        service::Response response{.body = kBody};
+        thread_local std::optional<test::FailingAllocation> failing;
+        failing.reset();
+        const std::lock_guard lock(mutex);
+        if (shortOnce.insert(request.path).second) {
+            const long allowed = std::stol(request.path.substr(std::string("/short-").size()));
+            failing.emplace(allowed, 16);
+        }
+        return response;
+    });
+    server.serve("/", kBody);
+    Connection connection(server, nullptr, -1);
+    for (long allowed = 0; allowed < 24; ++allowed) {
+        const std::string path = "/short-" + std::to_string(allowed);
+        EXPECT_EQ(connection.fetch(path, DiskCacheType::None), "200 " + kBody) << path;
+    }
+    EXPECT_EQ(connection.fetch("/after", DiskCacheType::None), "200 " + kBody);
 }
 
 }  // namespace
