@@ -39,6 +39,18 @@ public:
     void take(std::string_view line) {
         const std::lock_guard guard(_mutex);
         _line.assign(line.substr(0, kLongestLine));
+        _memoryRanShort |= line.find("bad_alloc") != std::string_view::npos ||
+                           line.find("memory is too short") != std::string_view::npos;
+    }
+    /// Whether a line has said that memory ran short since `forgetMemory`: a line that follows
+    /// it may say only what could not be made.
+    bool memoryRanShort() const {
+        const std::lock_guard guard(_mutex);
+        return _memoryRanShort;
+    }
+    void forgetMemory() {
+        const std::lock_guard guard(_mutex);
+        _memoryRanShort = false;
     }
     std::string line() const {
         const std::lock_guard guard(_mutex);
@@ -61,6 +73,7 @@ private:
 
     mutable std::mutex _mutex;
     std::string _line;
+    bool _memoryRanShort = false;
 };
 
 LastProblem& lastProblem() {
@@ -68,9 +81,10 @@ LastProblem& lastProblem() {
     return problem;
 }
 
-/// Whether the framework's last problem was a want of memory, as a line of its log says it.
+/// Whether a line of the framework's log has said that memory ran short since the viewer last tried
+/// again.
 bool memoryRanShort() {
-    return lastProblem().says("bad_alloc") || lastProblem().says("memory is too short");
+    return lastProblem().memoryRanShort();
 }
 
 /// Runs `step`, and again a moment after each time that memory was too short for the viewer's own
@@ -126,6 +140,7 @@ public:
         while (!_map && !_wayscape && memoryRanShort() &&
                std::chrono::steady_clock::now() < giveUp) {
             onceMemoryIsBack([&] {
+                lastProblem().forgetMemory();
                 bool waited = false;
                 const RunLoop::Schedule wait = RunLoop::Current().after(1s, [&] { waited = true; });
                 RunLoop::Current().runUntil([&] { return waited; });
@@ -169,6 +184,10 @@ private:
         }
         _wayscape = _controller.getView<Wayscape>("main");
         _wayscape->setEventDelegate(shared_from_this());
+        _requestPanorama();
+    }
+
+    void _requestPanorama() {
         // The map's turn and tilt serve as the direction to look in.
         _wayscape->requestWayscape(_options.at.value_or(MapPoint()), std::nullopt,
                                    WayscapeLookAt(_options.rotation, _options.tilt));
@@ -189,7 +208,15 @@ private:
         std::fflush(stdout);
     }
     void noWayscapeResult(Wayscape&) override { _complain("no panorama near there"); }
-    void wayscapeRequestDidFailed(Wayscape&) override { _complain("the panorama can't be had"); }
+    /// A request that memory ran short for is made again a second later, for up to a minute.
+    void wayscapeRequestDidFailed(Wayscape&) override {
+        if (!memoryRanShort() || ++_panoramaRequests > kMostPanoramaRequests) {
+            _complain("the panorama can't be had");
+            return;
+        }
+        lastProblem().forgetMemory();
+        _askAgain = RunLoop::Current().after(1s, [this] { _requestPanorama(); });
+    }
     void invalidWayscapeRequest(Wayscape&) override { _complain("the request was refused"); }
 
     static void _complain(const char* what) { std::fprintf(stderr, "orvex-viewer: %s\n", what); }
@@ -210,6 +237,9 @@ private:
     OXController _controller{_container};
     std::shared_ptr<OrvexMap> _map;
     std::shared_ptr<Wayscape> _wayscape;
+    static constexpr int kMostPanoramaRequests = 60;
+    int _panoramaRequests = 0;
+    RunLoop::Schedule _askAgain;
 };
 
 /// The map service in this process, and the file by which the framework trusts it.
