@@ -5,6 +5,7 @@
 #include <latch>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <random>
 #include <ranges>
@@ -403,6 +404,66 @@ TEST(LabelAtlas, FindsWhatItHoldsUntilItsPageIsEmptied) {
     EXPECT_EQ(forgotten,
               std::ranges::count(placed | std::views::values, 0u, &LabelAtlas::Slot::page));
     EXPECT_GT(forgotten, 0);
+}
+
+TEST(LabelAtlas, PixelsWhosePaintingFailedAreNotFoundButAddedAgain) {
+    test::HeadlessDevice gl;
+    const auto failing = [](auto...) { throw std::bad_alloc(); };
+    const struct {
+        const char* painting;
+        void (*add)(LabelAtlas&, const std::shared_ptr<int>&, AtlasPlace&,
+                    const LabelAtlas::Painter&);
+    } cases[] = {
+        {"on the caller",
+         [](LabelAtlas& atlas, const std::shared_ptr<int>& content, AtlasPlace& place,
+            const LabelAtlas::Painter& paint) {
+             atlas.add({content.get()}, content, {40, 40}, paint, place);
+         }},
+        {"aside",
+         [](LabelAtlas& atlas, const std::shared_ptr<int>& content, AtlasPlace& place,
+            const LabelAtlas::Painter& paint) {
+             atlas.addPaintedAside({content.get()}, content, {40, 40}, paint, place);
+             atlas.upload();
+         }},
+    };
+    for (const auto& c : cases) {
+        LabelAtlas atlas(gl.device());
+        const auto content = std::make_shared<int>();
+        AtlasPlace place;
+        atlas.beginFrame();
+        EXPECT_THROW(c.add(atlas, content, place, failing), std::bad_alloc) << c.painting;
+        atlas.beginFrame();
+        EXPECT_EQ(atlas.find({content.get()}, place), nullptr) << c.painting;
+        EXPECT_EQ(atlas.find({content.get()}), nullptr) << c.painting;
+        int painted = 0;
+        c.add(atlas, content, place, [&painted](auto...) { ++painted; });
+        EXPECT_EQ(painted, 1) << c.painting;
+        EXPECT_NE(atlas.find({content.get()}, place), nullptr) << c.painting;
+    }
+}
+
+TEST(LabelAtlas, PixelsWhoseFailureAnotherAtlasToldOfAreAddedAgainByAFrameOfTheirOwn) {
+    test::HeadlessDevice gl;
+    const auto painter = std::make_shared<AtlasPainter>();
+    LabelAtlas first(gl.device(), painter);
+    LabelAtlas second(gl.device(), painter);
+    const auto content = std::make_shared<int>();
+    AtlasPlace place;
+    first.beginFrame();
+    second.beginFrame();
+    ASSERT_NE(
+        first.addPaintedAside(
+            {content.get()}, content, {40, 40}, [](auto...) { throw std::bad_alloc(); }, place),
+        nullptr);
+    // The frame that uploads the second first hears of the failure there, and is given up.
+    EXPECT_THROW(second.upload(), std::bad_alloc);
+    EXPECT_FALSE(second.canMakeRoom());
+    // The next frame has drawn them unpainted, and asks for another, which adds them again.
+    EXPECT_NO_THROW(first.upload());
+    EXPECT_TRUE(first.canMakeRoom());
+    first.beginFrame();
+    EXPECT_EQ(first.find({content.get()}, place), nullptr);
+    EXPECT_FALSE(first.canMakeRoom());
 }
 
 TEST(LabelAtlas, AKeptPlaceHoldsOnlyWhileItsEntryHasTheSamePixels) {
