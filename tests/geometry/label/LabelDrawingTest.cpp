@@ -16,6 +16,7 @@
 #include "LabelTest.h"
 #include "geometry/label/shape/AtlasPainter.h"
 #include "geometry/label/shape/LabelAtlas.h"
+#include "support/base/FailingAllocation.h"
 #include "support/base/LogCapture.h"
 
 namespace orvex::geometry::label {
@@ -464,6 +465,47 @@ TEST(LabelAtlas, PixelsWhoseFailureAnotherAtlasToldOfAreAddedAgainByAFrameOfThei
     first.beginFrame();
     EXPECT_EQ(first.find({content.get()}, place), nullptr);
     EXPECT_FALSE(first.canMakeRoom());
+}
+
+TEST(LabelAtlas, APageWhoseEmptyingRanShortOfMemoryIsEmptiedWholeOnceMemoryIsBack) {
+    test::HeadlessDevice gl;
+    constexpr int kCount = 100;
+    for (long point = 0;; ++point) {
+        LabelAtlas atlas(gl.device());
+        std::vector<std::shared_ptr<int>> contents;
+        std::vector<AtlasPlace> places(kCount);
+        // Most of a page, of which the next frame shows a tenth: the frame after empties it.
+        atlas.beginFrame();
+        for (int i = 0; i < kCount; ++i) {
+            const auto& content = contents.emplace_back(std::make_shared<int>());
+            ASSERT_NE(atlas.add(
+                          {content.get()}, content, {200, 40}, [](auto...) {}, places[i]),
+                      nullptr);
+        }
+        atlas.beginFrame();
+        for (int i = 0; i < kCount / 10; ++i) {
+            ASSERT_NE(atlas.find({contents[i].get()}, places[i]), nullptr);
+        }
+        bool failed = false;
+        {
+            const test::FailingAllocation failing(point);
+            try {
+                atlas.beginFrame();
+            } catch (const std::bad_alloc&) {
+                // The frame's, which it gives up.
+            }
+            failed = test::FailingAllocation::hasFailed();
+        }
+        atlas.beginFrame();
+        // Nothing of it is found, neither in the table nor at the places that the labels keep.
+        for (int i = 0; i < kCount; ++i) {
+            EXPECT_EQ(atlas.find({contents[i].get()}, places[i]), nullptr)
+                << "point " << point << ", " << i;
+        }
+        if (!failed) {
+            break;
+        }
+    }
 }
 
 TEST(LabelAtlas, AKeptPlaceHoldsOnlyWhileItsEntryHasTheSamePixels) {

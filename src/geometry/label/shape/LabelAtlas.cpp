@@ -479,6 +479,9 @@ std::uint32_t LabelAtlas::_insert(const Key& key) {
 }
 
 void LabelAtlas::_rebuild(std::size_t capacity, std::uint32_t droppedPage) {
+    // All that may run short of memory comes before the table changes: a table left half laid out
+    // would lose entries that labels still find by their places.
+    _freeEntries.reserve(_entries.size());
     std::vector<Bucket> old = std::exchange(_buckets, std::vector<Bucket>(capacity));
     _hashShift = 64 - std::countr_zero(capacity);
     _usedBuckets = 0;
