@@ -224,6 +224,22 @@ const Change kChanges[] = {
          town.addPolicy({.name = "parks", .zOrder = 4});
          town.add("parks", {.at = {200, 160}, .icon = {24, 24}, .iconColor = kWhite});
      }},
+    {"policies added that compete",
+     [](Town& town) {
+         // Each new to the placement, with a name too long to be kept in place, and placed before
+         // the bus stops, which give way to them: the first has its label off the screen, the last
+         // hides a stop.
+         using enum policy::CompetitionType;
+         const struct {
+             int rank;
+             math::Vector2d at;
+         } landmarks[] = {{7, {-300, 90}}, {6, {60, 70}}, {5, {240, 70}}, {4, {150, 90}}};
+         for (const auto& landmark : landmarks) {
+             const std::string name = "district landmarks of rank " + std::to_string(landmark.rank);
+             town.addPolicy({.name = name, .competitionType = Lower, .zOrder = landmark.rank});
+             town.add(name, {.at = landmark.at, .icon = {12, 12}, .iconColor = kWhite});
+         }
+     }},
     {"labels added",
      [](Town& town) {
          town.add("stops", {.at = {100, 200}, .icon = {16, 16}, .iconColor = kGreen});
@@ -327,6 +343,54 @@ std::string shortCaseName(const testing::TestParamInfo<ShortCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Labels, LabelFramesShortOfMemory, testing::ValuesIn(shortCases()),
                          shortCaseName);
+
+/// Labels of one policy that compete with each other, of which the first placed hides the second:
+/// a frame whose placement learns the policy's name as memory runs short leaves them competing all
+/// the same once memory is back.
+TEST(LabelPlacementShortOfMemory, KeepsItsCompetitorsOnceMemoryIsBack) {
+    const PatternedBlocks patterned;
+    const std::string name = "landmarks that give way to each other";
+    const auto build = [&name](Town& town) {
+        town.addPolicy({.name = name, .competitionType = policy::CompetitionType::Same});
+        town.add(name, {.at = {200, 250}, .score = 2, .iconColor = kWhite});
+        town.add(name, {.at = {205, 252}, .score = 1, .iconColor = kGreen});
+    };
+    const auto alone = [](Town& town) {
+        for (const char* other : {"shops", "stops", "roads"}) {
+            town.labels(other).clear();
+        }
+    };
+    const test::Picture honest = [&] {
+        Town town;
+        alone(town);
+        town.settle();
+        build(town);
+        town.settle();
+        return town.snapshot();
+    }();
+    ASSERT_EQ(honest.count(kGreen), 0) << "the second gives way";
+    for (long point = 0;; ++point) {
+        Town town;
+        alone(town);
+        town.settle();
+        build(town);
+        bool failed = false;
+        {
+            const FailingBeside failing(Beside::SideTask, town.probe->threads.back(), point);
+            try {
+                town.draw();
+            } catch (const std::bad_alloc&) {
+                // The frame's own failure, which the engine's frame takes.
+            }
+            failed = FailingBeside::hasFailed();
+        }
+        town.settle();
+        EXPECT_EQ(town.snapshot().countDifferences(honest), 0) << "point " << point;
+        if (!failed) {
+            break;
+        }
+    }
+}
 
 TEST_F(LabelFrames, AreStillPlacedWhereNoPassDrawsThem) {
     add("p", {.at = {100, 100}, .iconColor = kRed});
