@@ -405,6 +405,7 @@ void LabelBVHNode::reset() {
     if (_knownNames.size() > kMaxKnownNames) {
         _knownNames.clear();
         _competitorNames.clear();
+        _competitorsResolved = true;
         _competitorVersion = 0;
         _competes.clear();
     }
@@ -437,6 +438,8 @@ LabelBVHNode::PolicyId LabelBVHNode::_findPolicy(const std::string& name) const 
 LabelBVHNode::PolicyId LabelBVHNode::_internPolicy(const std::string& name) {
     const PolicyId policy = _findPolicy(name);
     if (policy == _knownNames.size()) {
+        // Both lists grow, or neither: a name without its flag would be looked up past the flags.
+        _competes.reserve(_knownNames.size() + 1);
         _knownNames.push_back(name);
         _competes.push_back(false);
     }
@@ -444,15 +447,20 @@ LabelBVHNode::PolicyId LabelBVHNode::_internPolicy(const std::string& name) {
 }
 
 void LabelBVHNode::_resolveCompetitors(const std::vector<std::string>& names) {
-    if (names == _competitorNames) {
+    if (_competitorsResolved && names == _competitorNames) {
         return;
     }
-    _competitorNames = names;
+    // The names are kept as resolved only once they are: a resolution cut short by memory is made
+    // again by the next call, whatever list that brings.
+    std::vector<std::string> resolving = names;
+    _competitorsResolved = false;
     std::ranges::fill(_competes, false);
     for (const std::string& name : names) {
         const PolicyId policy = _internPolicy(name);
         _competes[policy] = true;
     }
+    _competitorNames.swap(resolving);
+    _competitorsResolved = true;
 }
 
 }  // namespace orvex::physics::bvh

@@ -88,6 +88,7 @@ private:
 
     std::vector<std::string> _knownNames;
     std::vector<std::string> _competitorNames;  // As last resolved into `_competes`.
+    bool _competitorsResolved = true;           // False while a resolution is cut short.
     std::uint64_t _competitorVersion = 0;       // Of the list resolved last, if it had one.
     std::vector<char> _competes;                // By policy id.
 };

@@ -25,9 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <type_traits>
-#include <typeinfo>
 #include <vector>
 
 #include "app/IAppEngine.h"
@@ -90,10 +88,9 @@ private:
 
 /// Has the allocations of the engine's own threads fail at random for as long as it lives, each
 /// failure the first of a burst: its processing worker, each content manager's downloader and
-/// reader workers and network threads. The engine's threads are those that the program starts
-/// while a `Marking` lives, save the GL driver's and those that do a frame's own work beside it
-/// (the labels' side task and painter), whose failures are the frame's; the local service's were
-/// started before.
+/// reader workers and network threads, and beside each view's frame its labels' side task and the
+/// painter of their atlases. The engine's threads are those that the program starts while a
+/// `Marking` lives, save the GL driver's; the local service's were started before.
 class FailingThreads {
 public:
     /// One in `oneIn` of an engine's thread's allocations begins a burst of `burst` that fail.
@@ -176,27 +173,6 @@ const bool kFailsTheEnginesThreads = [] {
     return true;
 }();
 
-/// What the standard library starts each `std::thread` with, and whether it is being found.
-void* (*standardStart)(void*) = nullptr;
-bool findsTheStandardStart = false;
-
-const bool kFoundTheStandardStart = [] {
-    findsTheStandardStart = true;
-    std::thread([] {}).join();
-    findsTheStandardStart = false;
-    return standardStart != nullptr;
-}();
-
-/// Whether a thread about to start does a frame's own work beside it.
-bool isTheFramesHelper(void* (*run)(void*), void* argument) {
-    if (!kFoundTheStandardStart || run != standardStart) {
-        return false;
-    }
-    const std::string_view kind = typeid(*static_cast<std::thread::_State*>(argument)).name();
-    return kind.find("SideTask") != std::string_view::npos ||
-           kind.find("AtlasPainter") != std::string_view::npos;
-}
-
 /// Memory that stays short for a while: the N-th allocation of the thread fails, and the `Burst`
 /// - 1 after it too.
 template <long Burst>
@@ -229,9 +205,10 @@ constexpr int kRandomFrames = 30;
 // Runs with the allocations of the engine's own threads failing at random: one in `kThreadOneIn`
 // begins a burst of `kThreadBurst`, from each seed up to `kThreadSeeds`, while the engine starts
 // and its views are added and load until they rest (the map's make some 5,000 allocations on
-// those threads, the panorama's 1,000) or for `kThreadLoading` at most, and while it stops.
+// those threads, the panorama's 1,000) or for `kThreadLoading` at most, and while it stops. The
+// labels' side task and painter make some 25 of them a run, and run short in one run in fifteen.
 constexpr int kThreadShares = 2;
-constexpr std::uint64_t kThreadSeeds = 8;
+constexpr std::uint64_t kThreadSeeds = 32;
 constexpr long kThreadOneIn = 500;
 constexpr long kThreadBurst = 50;
 constexpr std::chrono::seconds kThreadLoading{20};
@@ -2250,11 +2227,7 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
     if (orvex::test::FailingThreadStart::failsNow()) {
         return EAGAIN;
     }
-    if (orvex::test::findsTheStandardStart) {
-        orvex::test::standardStart = run;
-    }
-    if (!orvex::test::FailingThreads::marksNewThreads() || orvex::test::isTheDrivers() ||
-        orvex::test::isTheFramesHelper(run, argument)) {
+    if (!orvex::test::FailingThreads::marksNewThreads() || orvex::test::isTheDrivers()) {
         return create(thread, attributes, run, argument);
     }
     // The engine's: the thread marks itself before it runs.

@@ -5,6 +5,7 @@
 #include <latch>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <random>
 #include <ranges>
@@ -15,6 +16,7 @@
 #include "LabelTest.h"
 #include "geometry/label/shape/AtlasPainter.h"
 #include "geometry/label/shape/LabelAtlas.h"
+#include "support/base/FailingAllocation.h"
 #include "support/base/LogCapture.h"
 
 namespace orvex::geometry::label {
@@ -403,6 +405,107 @@ TEST(LabelAtlas, FindsWhatItHoldsUntilItsPageIsEmptied) {
     EXPECT_EQ(forgotten,
               std::ranges::count(placed | std::views::values, 0u, &LabelAtlas::Slot::page));
     EXPECT_GT(forgotten, 0);
+}
+
+TEST(LabelAtlas, PixelsWhosePaintingFailedAreNotFoundButAddedAgain) {
+    test::HeadlessDevice gl;
+    const auto failing = [](auto...) { throw std::bad_alloc(); };
+    const struct {
+        const char* painting;
+        void (*add)(LabelAtlas&, const std::shared_ptr<int>&, AtlasPlace&,
+                    const LabelAtlas::Painter&);
+    } cases[] = {
+        {"on the caller",
+         [](LabelAtlas& atlas, const std::shared_ptr<int>& content, AtlasPlace& place,
+            const LabelAtlas::Painter& paint) {
+             atlas.add({content.get()}, content, {40, 40}, paint, place);
+         }},
+        {"aside",
+         [](LabelAtlas& atlas, const std::shared_ptr<int>& content, AtlasPlace& place,
+            const LabelAtlas::Painter& paint) {
+             atlas.addPaintedAside({content.get()}, content, {40, 40}, paint, place);
+             atlas.upload();
+         }},
+    };
+    for (const auto& c : cases) {
+        LabelAtlas atlas(gl.device());
+        const auto content = std::make_shared<int>();
+        AtlasPlace place;
+        atlas.beginFrame();
+        EXPECT_THROW(c.add(atlas, content, place, failing), std::bad_alloc) << c.painting;
+        atlas.beginFrame();
+        EXPECT_EQ(atlas.find({content.get()}, place), nullptr) << c.painting;
+        EXPECT_EQ(atlas.find({content.get()}), nullptr) << c.painting;
+        int painted = 0;
+        c.add(atlas, content, place, [&painted](auto...) { ++painted; });
+        EXPECT_EQ(painted, 1) << c.painting;
+        EXPECT_NE(atlas.find({content.get()}, place), nullptr) << c.painting;
+    }
+}
+
+TEST(LabelAtlas, PixelsWhoseFailureAnotherAtlasToldOfAreAddedAgainByAFrameOfTheirOwn) {
+    test::HeadlessDevice gl;
+    const auto painter = std::make_shared<AtlasPainter>();
+    LabelAtlas first(gl.device(), painter);
+    LabelAtlas second(gl.device(), painter);
+    const auto content = std::make_shared<int>();
+    AtlasPlace place;
+    first.beginFrame();
+    second.beginFrame();
+    ASSERT_NE(
+        first.addPaintedAside(
+            {content.get()}, content, {40, 40}, [](auto...) { throw std::bad_alloc(); }, place),
+        nullptr);
+    // The frame that uploads the second first hears of the failure there, and is given up.
+    EXPECT_THROW(second.upload(), std::bad_alloc);
+    EXPECT_FALSE(second.canMakeRoom());
+    // The next frame has drawn them unpainted, and asks for another, which adds them again.
+    EXPECT_NO_THROW(first.upload());
+    EXPECT_TRUE(first.canMakeRoom());
+    first.beginFrame();
+    EXPECT_EQ(first.find({content.get()}, place), nullptr);
+    EXPECT_FALSE(first.canMakeRoom());
+}
+
+TEST(LabelAtlas, APageWhoseEmptyingRanShortOfMemoryIsEmptiedWholeOnceMemoryIsBack) {
+    test::HeadlessDevice gl;
+    constexpr int kCount = 100;
+    for (long point = 0;; ++point) {
+        LabelAtlas atlas(gl.device());
+        std::vector<std::shared_ptr<int>> contents;
+        std::vector<AtlasPlace> places(kCount);
+        // Most of a page, of which the next frame shows a tenth: the frame after empties it.
+        atlas.beginFrame();
+        for (int i = 0; i < kCount; ++i) {
+            const auto& content = contents.emplace_back(std::make_shared<int>());
+            ASSERT_NE(atlas.add(
+                          {content.get()}, content, {200, 40}, [](auto...) {}, places[i]),
+                      nullptr);
+        }
+        atlas.beginFrame();
+        for (int i = 0; i < kCount / 10; ++i) {
+            ASSERT_NE(atlas.find({contents[i].get()}, places[i]), nullptr);
+        }
+        bool failed = false;
+        {
+            const test::FailingAllocation failing(point);
+            try {
+                atlas.beginFrame();
+            } catch (const std::bad_alloc&) {
+                // The frame's, which it gives up.
+            }
+            failed = test::FailingAllocation::hasFailed();
+        }
+        atlas.beginFrame();
+        // Nothing of it is found, neither in the table nor at the places that the labels keep.
+        for (int i = 0; i < kCount; ++i) {
+            EXPECT_EQ(atlas.find({contents[i].get()}, places[i]), nullptr)
+                << "point " << point << ", " << i;
+        }
+        if (!failed) {
+            break;
+        }
+    }
 }
 
 TEST(LabelAtlas, AKeptPlaceHoldsOnlyWhileItsEntryHasTheSamePixels) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <bit>
 #include <cstring>
+#include <exception>
 #include <utility>
 
 #include "common/Log.h"
@@ -97,6 +98,13 @@ std::uint64_t nextGeneration() {
 
 }  // namespace
 
+struct LabelAtlas::Painting {
+    explicit Painting(const SizeU& size) : pixels(size, kPixelFormat) {}
+
+    image::ImageData pixels;
+    std::atomic<bool> failed = false;
+};
+
 struct LabelAtlas::Page {
     std::uint32_t index = 0;
     std::shared_ptr<graphics::texture::ITexture> texture;
@@ -151,6 +159,7 @@ void LabelAtlas::beginFrame() {
         page->liveArea = 0;
     }
     _pressure = Pressure::None;
+    _gaveBack = false;
     ++_frame;
 }
 
@@ -230,16 +239,21 @@ void LabelAtlas::Premultiply(image::ImageData& image) {
 const LabelAtlas::Slot* LabelAtlas::add(const Key& key, std::weak_ptr<const void> owner,
                                         const SizeU& size, const Painter& paint, AtlasPlace& place,
                                         Colors colors) {
-    std::shared_ptr<image::ImageData> pixels;
+    std::shared_ptr<Painting> painting;
     PointI border;
-    const Slot* slot = _take(key, std::move(owner), size, place, pixels, border);
+    const Slot* slot = _take(key, std::move(owner), size, place, painting, border);
     if (!slot) {
         return nullptr;
     }
-    prepare(*pixels, colors);
-    paint(pixels.get(), border);
+    try {
+        prepare(painting->pixels, colors);
+        paint(&painting->pixels, border);
+    } catch (...) {
+        _giveBack(place);
+        throw;
+    }
     if (colors == Colors::Straight) {
-        premultiply(*pixels);
+        premultiply(painting->pixels);
     }
     return slot;
 }
@@ -247,26 +261,36 @@ const LabelAtlas::Slot* LabelAtlas::add(const Key& key, std::weak_ptr<const void
 const LabelAtlas::Slot* LabelAtlas::addPaintedAside(const Key& key, std::weak_ptr<const void> owner,
                                                     const SizeU& size, Painter paint,
                                                     AtlasPlace& place, Colors colors) {
-    std::shared_ptr<image::ImageData> pixels;
+    std::shared_ptr<Painting> painting;
     PointI border;
-    const Slot* slot = _take(key, std::move(owner), size, place, pixels, border);
+    const Slot* slot = _take(key, std::move(owner), size, place, painting, border);
     if (!slot) {
         return nullptr;
     }
-    _painter->post([pixels, border, colors, paint = std::move(paint)] {
-        prepare(*pixels, colors);
-        paint(pixels.get(), border);
-        if (colors == Colors::Straight) {
-            premultiply(*pixels);
-        }
-    });
+    try {
+        _painter->post([painting, border, colors, paint = std::move(paint)] {
+            try {
+                prepare(painting->pixels, colors);
+                paint(&painting->pixels, border);
+            } catch (...) {
+                // Told to the frame's upload, which gives the place back.
+                painting->failed.store(true, std::memory_order_relaxed);
+                throw;
+            }
+            if (colors == Colors::Straight) {
+                premultiply(painting->pixels);
+            }
+        });
+    } catch (...) {
+        _giveBack(place);
+        throw;
+    }
     return slot;
 }
 
 const LabelAtlas::Slot* LabelAtlas::_take(const Key& key, std::weak_ptr<const void> owner,
                                           const SizeU& size, AtlasPlace& place,
-                                          std::shared_ptr<image::ImageData>& pixels,
-                                          PointI& border) {
+                                          std::shared_ptr<Painting>& painting, PointI& border) {
     if (size.width > kAtlasSize || size.height > kAtlasSize) {
         return nullptr;
     }
@@ -278,21 +302,68 @@ const LabelAtlas::Slot* LabelAtlas::_take(const Key& key, std::weak_ptr<const vo
         common::log2Error(common::kCoreTag, "limit label renderable count");
         return nullptr;
     }
-    pixels = std::make_shared<image::ImageData>(framed, kPixelFormat);
-    _uploads.push_back({slot.page, slot.at, pixels});
+    painting = std::make_shared<Painting>(framed);
+    // The entry names the pixels only once they are sure to be sent, so that a failure on the way
+    // leaves no entry that draws what the page held there before.
+    const std::uint32_t index = _insert(key);
+    const std::uint64_t generation = nextGeneration();
+    _uploads.push_back({.page = slot.page,
+                        .at = slot.at,
+                        .painting = painting,
+                        .entry = index,
+                        .generation = generation});
 
     slot.at += border;
-    const std::uint32_t index = _insert(key);
     _entries[index] = {.key = key,
                        .owner = std::move(owner),
                        .slot = slot,
                        .area = framed.width * framed.height,
-                       .generation = nextGeneration()};
+                       .generation = generation};
     return _useAt(index, place);
 }
 
+void LabelAtlas::_giveBack(const AtlasPlace& place) {
+    _forget(place.entry, place.generation);
+    std::erase_if(_uploads, [&place](const Upload& upload) {
+        return upload.entry == place.entry && upload.generation == place.generation;
+    });
+}
+
+void LabelAtlas::_giveBackUnpainted() {
+    // One look at each flag, which a painting that is still running may set meanwhile.
+    std::erase_if(_uploads, [this](const Upload& upload) {
+        if (!upload.painting->failed.load(std::memory_order_relaxed)) {
+            return false;
+        }
+        _forget(upload.entry, upload.generation);
+        _gaveBack = true;
+        return true;
+    });
+}
+
+void LabelAtlas::_forget(std::uint32_t index, std::uint64_t generation) {
+    Entry& entry = _entries[index];
+    if (entry.generation == generation) {
+        // Not found again, and taken again by the key's next `add`; its area stays packed until
+        // its page is emptied.
+        entry.owner.reset();
+        entry.generation = 0;
+    }
+}
+
 void LabelAtlas::upload() {
-    _painter->finish();
+    std::exception_ptr failure;
+    try {
+        _painter->finish();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Whatever failed to be painted is added again by a later frame, here or in another atlas
+    // that shares the painter, rather than drawn from an image that was never filled.
+    _giveBackUnpainted();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
     for (const auto& page : _pages) {
         if (!page->texture) {
             // An atlas has the pages of twice its screen at most; they are counted apart from the
@@ -303,13 +374,17 @@ void LabelAtlas::upload() {
         }
     }
     for (const Upload& upload : _uploads) {
-        getTexture(upload.page)->uploadPartially(upload.pixels, upload.at.x, upload.at.y);
+        getTexture(upload.page)
+            ->uploadPartially(
+                std::shared_ptr<image::ImageData>(upload.painting, &upload.painting->pixels),
+                upload.at.x, upload.at.y);
     }
     _uploads.clear();
 }
 
 bool LabelAtlas::canMakeRoom() const {
-    return _pressure == Pressure::Overflowed && std::ranges::any_of(_pages, &Page::isPartlyStale);
+    return _gaveBack ||
+           (_pressure == Pressure::Overflowed && std::ranges::any_of(_pages, &Page::isPartlyStale));
 }
 
 const std::shared_ptr<graphics::texture::ITexture>& LabelAtlas::getTexture(
@@ -389,19 +464,24 @@ std::uint32_t LabelAtlas::_insert(const Key& key) {
     if (bucket.entry != kNoEntry) {
         return bucket.entry;
     }
-    bucket.key = key;
+    // The entry is there before the bucket names it, where memory runs short for it.
+    std::uint32_t entry = 0;
     if (_freeEntries.empty()) {
-        bucket.entry = static_cast<std::uint32_t>(_entries.size());
+        entry = static_cast<std::uint32_t>(_entries.size());
         _entries.emplace_back();
     } else {
-        bucket.entry = _freeEntries.back();
+        entry = _freeEntries.back();
         _freeEntries.pop_back();
     }
+    bucket = {.key = key, .entry = entry};
     ++_usedBuckets;
-    return bucket.entry;
+    return entry;
 }
 
 void LabelAtlas::_rebuild(std::size_t capacity, std::uint32_t droppedPage) {
+    // All that may run short of memory comes before the table changes: a table left half laid out
+    // would lose entries that labels still find by their places.
+    _freeEntries.reserve(_entries.size());
     std::vector<Bucket> old = std::exchange(_buckets, std::vector<Bucket>(capacity));
     _hashShift = 64 - std::countr_zero(capacity);
     _usedBuckets = 0;

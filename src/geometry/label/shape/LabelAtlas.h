@@ -95,10 +95,13 @@ public:
                                 Colors colors = Colors::Premultiplied);
 
     /// Frame thread: makes the textures of new pages, and sends them what was added since the
-    /// last call, in the order of adding, once it has all been painted.
+    /// last call, in the order of adding, once it has all been painted. What failed to be painted
+    /// is not sent, and its pixels are not found again, so that a later frame adds them anew; the
+    /// first failure is thrown here, after that.
     void upload();
 
-    /// Whether this frame had to leave out something that the next one may have room for.
+    /// Whether this frame had to leave out something that the next one may have room for, or
+    /// gave back pixels that were not painted, which the next one adds again.
     bool canMakeRoom() const;
 
     /// Null until the page's first `upload`.
@@ -126,20 +129,33 @@ private:
         std::uint32_t entry = kNoEntry;
     };
 
-    /// Pixels that `add` took in and `upload` has not sent yet.
+    /// Pixels that `add` took in, and whether their painting failed, which the painter may tell
+    /// from its thread.
+    struct Painting;
+
+    /// Pixels that `add` took in and `upload` has not sent yet, for the entry of that generation.
     struct Upload {
         std::uint32_t page = 0;
         base::toolkit::PointI at;
-        std::shared_ptr<image::ImageData> pixels;
+        std::shared_ptr<Painting> painting;
+        std::uint32_t entry = 0;
+        std::uint64_t generation = 0;
     };
 
     enum class Pressure { None, PageOpened, Overflowed };
 
-    /// Finds room for the pixels, framed, and takes them in as `pixels` to be painted at `border`,
-    /// over an image that is not filled yet.
+    /// Finds room for the pixels, framed, and takes them in as `painting` to be painted at
+    /// `border`, over an image that is not filled yet.
     const Slot* _take(const Key& key, std::weak_ptr<const void> owner,
                       const base::toolkit::SizeU& size, AtlasPlace& place,
-                      std::shared_ptr<image::ImageData>& pixels, base::toolkit::PointI& border);
+                      std::shared_ptr<Painting>& painting, base::toolkit::PointI& border);
+    /// Forgets the pixels that `_take` took in at `place` and that were not painted, so that the
+    /// next frame that shows them adds them again rather than drawing what the page held there.
+    void _giveBack(const AtlasPlace& place);
+    /// The same for every upload whose painting failed.
+    void _giveBackUnpainted();
+    /// Has the entry's pixels not be found again, if it still has that generation.
+    void _forget(std::uint32_t index, std::uint64_t generation);
     bool _allocate(Slot& slot, const base::toolkit::SizeU& size);
     Page* _openPage();
     void _clear(Page& page);
@@ -170,6 +186,7 @@ private:
     int _hashShift = 64;
     std::uint64_t _frame = 1;
     Pressure _pressure = Pressure::None;
+    bool _gaveBack = false;  ///< Since `beginFrame`, pixels that were not painted.
     std::shared_ptr<AtlasPainter> _painter;
 };
 
