@@ -317,14 +317,42 @@ void LodLabelGroup::_startRemoval(Entries entries, Completion completion) {
     const auto batch = std::make_shared<const Entries>(entries);
     const bool single = entries.size() == 1;
     _removing.emplace(removal, std::move(entries));
-    auto work = [this, batch] {
-        auto cells = _copyCells();
-        _remove(*cells, *batch);
-        _publish(std::move(cells));
+    // Set by the work once the batch is out of the cells, which the completion reads after it.
+    const auto taken = std::make_shared<bool>(false);
+    auto work = [this, batch, taken] {
+        // Where memory runs short for the copy of the cells, they are left as they were and the
+        // labels keep their homes, so that the removal asked again takes them out.
+        try {
+            auto cells = _copyCells();
+            _remove(*cells, *batch);
+            _publish(std::move(cells));
+        } catch (const std::bad_alloc&) {
+            common::log2Error(common::kCoreTag,
+                              "%zu LOD labels of %s could not be taken out: memory is too short",
+                              batch->size(), _data.group.id.c_str());
+            return;
+        }
+        for (const Entry& entry : *batch) {
+            _homes.erase(entry.label.get());
+        }
+        *taken = true;
     };
-    auto done = [this, removal, completion = std::move(completion)] {
+    auto done = [this, removal, taken, completion = std::move(completion)] {
         const auto found = _removing.find(removal);
-        if (found != _removing.end()) {
+        if (found != _removing.end() && !*taken) {
+            // Asked again; hidden meanwhile. Where even that runs short, the labels stay among
+            // the removals, which the next clearing releases.
+            try {
+                _startRemoval(found->second, completion);
+                _removing.erase(found);
+                return;
+            } catch (const std::bad_alloc&) {
+                common::log2Error(common::kCoreTag,
+                                  "LOD labels of %s are left for the next clearing: memory is "
+                                  "too short",
+                                  _data.group.id.c_str());
+            }
+        } else if (found != _removing.end()) {
             const Entries removed = std::move(found->second);
             _removing.erase(found);
             for (const Entry& entry : removed) {
@@ -557,7 +585,6 @@ void LodLabelGroup::_remove(LodCells& cells, const Entries& entries) {
             continue;
         }
         scene::TileKey key = home->second;
-        _homes.erase(home);
         for (;;) {
             if (cells.find(key)) {
                 auto& list = cells.edit(key);
